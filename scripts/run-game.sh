@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the game and runs it on the project's sample data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENIL_TESTS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)"
+if [ ! -x build/release/Ostrak ]; then
+  echo "The game is not yet runnable: the engine start-up has not been built."
+  exit 0
+fi
+exec build/release/Ostrak "$@"
