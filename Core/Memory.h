@@ -45,3 +45,17 @@ inline bool AssertionCheck(bool ok, const char* condition, const char* file, int
 // BR_CHECK(cond) -> bool: like BR_ASSERT but yields the condition, for guards:
 //   if (!BR_CHECK(index < CurrentSize && index>=0)) return Fallback;
 #define BR_CHECK(cond) AssertionCheck(!!(cond), #cond, __FILE__, __LINE__)
+
+// The engine's allocator interface (table order: allocate, free, reallocate,
+// object size, aligned reallocate). Implementations serialise nothing; their
+// owners do.
+class MemoryAllocator
+{
+public:
+    virtual ~MemoryAllocator() {}
+    virtual void* Allocate(size_t size) = 0;
+    virtual void Free(void* pointer) = 0;
+    virtual void* Reallocate(void* pointer, size_t size) = 0;
+    virtual size_t GetObjectSize(const void* pointer) const = 0;
+    virtual void* ReallocateAligned(void* pointer, size_t size, size_t alignment) = 0;
+};
