@@ -1,0 +1,106 @@
+// Interned, reference-counted names: one pointer wide, compared by pointer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Core/CriticalSection.h"
+#include "Core/DynArray.h"
+
+class InputStream;
+class OutputStream;
+
+// A name is a pointer to the characters of an entry of the NameStringTable, or
+// null for the empty name; there is never an entry for the empty text. Two
+// names are equal exactly when their pointers are. Any thread may use names:
+// sharing and releasing take the table's lock, comparing and reading do not.
+class NameString
+{
+public:
+    // The empty name.
+    static const NameString Null;
+
+    NameString() = default;
+    // Null or "" gives the empty name; any other text is interned.
+    NameString(const char* text);
+    NameString(const NameString& other);
+    NameString(NameString&& other) noexcept : Text(other.Text) { other.Text = nullptr; }
+    NameString& operator=(const NameString& other);
+    NameString& operator=(NameString&& other) noexcept;
+    ~NameString();
+
+    // Releases the current entry, then interns the text.
+    void Set(const char* text);
+
+    // The characters; null for the empty name. Valid for the whole run.
+    const char* GetText() const { return Text; }
+    // The characters; "" for the empty name.
+    const char* GetTextSafe() const { return Text ? Text : ""; }
+    bool IsEmpty() const { return Text == nullptr; }
+    int32_t GetLength() const;
+
+    // The concatenation of both texts, interned.
+    NameString operator+(const NameString& other) const;
+
+    bool operator==(const NameString& other) const { return Text == other.Text; }
+    bool operator!=(const NameString& other) const { return Text != other.Text; }
+    // Byte-wise with a C text; the empty name equals both null and "".
+    bool operator==(const char* text) const;
+    bool operator!=(const char* text) const { return !(*this == text); }
+
+    // Equal pointers, or equal texts ignoring ASCII case. The empty name equals
+    // only the empty name.
+    bool EqualsNoCase(const NameString& other) const;
+    // Case-insensitive (ASCII) order; the empty name sorts as "".
+    int CompareNoCase(const NameString& other) const;
+    // Byte-wise (strcmp) order; the empty name sorts before every other name.
+    int Compare(const NameString& other) const;
+
+    // u32 length (0 for the empty name), then the characters without
+    // terminator, little-endian. False when the stream refused a write.
+    bool Save(OutputStream& writer) const;
+    // Reads a u32 length and that many characters; a length of 0 leaves the
+    // name unchanged. False (name unchanged) when the stream runs out.
+    bool Load(InputStream& reader);
+
+private:
+    explicit NameString(const char* interned, bool /*adopt*/) : Text(interned) {}
+
+    const char* Text = nullptr;
+};
+
+// The global table of interned texts. Entries never move and are never freed
+// while the program runs: an entry whose count falls to 0 stays and is reused
+// by the next intern of its text, so no name pointer is ever invalidated.
+class NameStringTable
+{
+public:
+    static NameStringTable& Instance();
+
+    // The characters of the entry for `text`, with one more reference; null
+    // for null or "".
+    const char* Intern(const char* text);
+    // As Intern, for the first `length` bytes of `text`.
+    const char* Intern(const char* text, int32_t length);
+    // One more reference on an interned entry (null is ignored).
+    void AddRef(const char* characters);
+    // One reference less; the entry stays. Does nothing once the table is gone.
+    void Release(const char* characters);
+
+    // Statistics and checks.
+    int32_t GetReferenceCount(const char* characters);
+    int32_t GetEntryCount();
+    // Sum of Length + 9 over all entries.
+    size_t GetTotalSize();
+
+    ~NameStringTable();
+
+private:
+    NameStringTable() = default;
+    NameStringTable(const NameStringTable&) = delete;
+    NameStringTable& operator=(const NameStringTable&) = delete;
+
+    CriticalSection Lock;
+    DynArray<char*> Entries;  // characters of each entry, sorted byte-wise
+    size_t TotalSize = 0;
+};
