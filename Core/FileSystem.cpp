@@ -1,5 +1,6 @@
 #include "Core/FileSystem.h"
 
+#include "Core/Container/ContainerMountPoint.h"
 #include "Core/CriticalSection.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -158,12 +159,37 @@ bool FileSystem::MountDirectory(const char* mountName, const char* directory)
     return true;
 }
 
-bool FileSystem::MountContainer(const char* mountName, const char* dataFilePath, uint32_t, uint32_t, uint32_t)
+bool FileSystem::MountContainer(const char* mountName, const char* dataFilePath, uint32_t containerId,
+                                uint32_t hashMultiplier, uint32_t extraFileCount)
 {
     if (!mountName || !dataFilePath)
         return false;
-    GameConsole::PrintWarning(2, "Unable to mount container: %s", dataFilePath);
-    return false;
+    FileSystemState& state = State();
+    ScopedCriticalSection lock(state.Lock);
+    const size_t position = InsertPosition(state.Mounts, mountName);
+    if (position > 0 && strcasecmp(state.Mounts[position - 1]->GetName(), mountName) == 0)
+    {
+        MountPoint* existing = state.Mounts[position - 1];
+        GameConsole::Print(0, 2, "Adding extra files to mounted container %s at %s", dataFilePath, mountName);
+        if (!existing->AddExtraFiles(dataFilePath, containerId, hashMultiplier, extraFileCount))
+        {
+            GameConsole::PrintWarning(2, "Mount point %s already mounted", mountName);
+            return false;
+        }
+        return true;
+    }
+    GameConsole::Print(0, 2, "Mounting container %s at %s", dataFilePath, mountName);
+    ContainerMountPoint* mount =
+        new ContainerMountPoint(mountName, dataFilePath, containerId, hashMultiplier, extraFileCount);
+    if (!mount->IsValid())
+    {
+        GameConsole::PrintWarning(2, "Unable to mount container: %s", dataFilePath);
+        delete mount;
+        return false;
+    }
+    GameConsole::Print(1, 2, "Container mounted successfully: %s", dataFilePath);
+    state.Mounts.insert(state.Mounts.begin() + static_cast<std::ptrdiff_t>(position), mount);
+    return true;
 }
 
 MountPoint* FileSystem::FindMount(const char* mountName)

@@ -1,0 +1,108 @@
+// Temp folders, files and the Python fixture writers shared by the file system tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ContainerTestSupport
+{
+inline std::string MakeTempDir()
+{
+    char pattern[] = "/tmp/brenil_container_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "";
+}
+
+inline void RemoveTree(const std::string& dir)
+{
+    if (dir.size() > 5 && dir.compare(0, 5, "/tmp/") == 0)
+        std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Bytes that compress somewhat but not to nothing.
+inline std::string SampleBytes(size_t size, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i % 7 == 0) ? rng() & 0xFF : 'a' + (rng() % 4));
+    return bytes;
+}
+
+// Runs a command and returns its standard output; fails the test on a nonzero exit.
+inline std::string Run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << command << "\n" << out;
+    return out;
+}
+
+inline std::string Script(const char* name)
+{
+    return std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/" + name + "'";
+}
+
+struct PackEntry
+{
+    std::string Key;      // path inside the mount, as the index is keyed
+    std::string Content;  // bytes a reader receives
+    bool Compressed;
+};
+
+// Writes `dataFile` and its index with the independent Python writer.
+inline void PackContainer(const std::string& dataFile, uint32_t seed, uint32_t kind,
+                          const std::vector<PackEntry>& entries)
+{
+    const std::string sources = dataFile + ".src";
+    mkdir(sources.c_str(), 0777);
+    std::string command = Script("container_fixture.py") + " pack '" + dataFile + "' " + std::to_string(seed) + " " +
+                          std::to_string(kind);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const std::string source = sources + "/" + std::to_string(i);
+        WriteFile(source, entries[i].Content);
+        command += " '" + entries[i].Key + "=" + source + ":" + (entries[i].Compressed ? "z" : "p") + "'";
+    }
+    Run(command);
+}
+}  // namespace ContainerTestSupport
