@@ -1,6 +1,7 @@
 #include "Core/FileSystem.h"
 
 #include "Core/Container/ContainerMountPoint.h"
+#include "Core/CrcFile.h"
 #include "Core/CriticalSection.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -123,14 +124,14 @@ OutputStream* DiscardInvalid(OutputStream* stream)
 InputStream* OpenDeviceInputStream(const char* path, uint32_t flags)
 {
     if (flags & FILESYSTEMFLAG_CRC)
-        return nullptr;
+        return new CrcFileInputStream(path);
     return new PhysicalFileInputStream(path);
 }
 
 OutputStream* OpenDeviceOutputStream(const char* path, uint32_t flags)
 {
     if (flags & FILESYSTEMFLAG_CRC)
-        return nullptr;
+        return new CrcFileOutputStream(path);
     return new PhysicalFileOutputStream(path);
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Core/MountPoint.h"
 
+#include "Core/CrcFile.h"
 #include "Core/FileSystem.h"
 #include "Core/InputStream.h"
 #include "Core/Memory.h"
@@ -187,7 +188,7 @@ InputStream* DirectoryMountPoint::OpenInputStream(const char* path, uint32_t fla
     if (!Resolve(path, false, full))
         return nullptr;
     if (flags & FILESYSTEMFLAG_CRC)
-        return nullptr;
+        return new CrcFileInputStream(full.c_str());
     return new PhysicalFileInputStream(full.c_str());
 }
 
@@ -197,7 +198,7 @@ OutputStream* DirectoryMountPoint::OpenOutputStream(const char* path, uint32_t f
     if (!Resolve(path, true, full))
         return nullptr;
     if (flags & FILESYSTEMFLAG_CRC)
-        return nullptr;
+        return new CrcFileOutputStream(full.c_str());
     return new PhysicalFileOutputStream(full.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "Core/PhysicalFileReader.h"
 
+#include "Core/CriticalSection.h"
 #include "Core/GameConsole.h"
 #include "Core/InputStream.h"
 #include "Core/Memory.h"
@@ -8,56 +9,181 @@
 
 #include <cstring>
 
+namespace
+{
+const uint32_t READER_QUEUE_SIZE = 64 * 1024;
+const uint32_t READER_STACK_SIZE = 4 * 1024 * 1024;
+// Longest path a command carries, with its terminating zero.
+const uint32_t READER_MAX_PATH = 4096;
+}  // namespace
+
 PhysicalFileReader& PhysicalFileReader::Get()
 {
     static PhysicalFileReader reader;
     return reader;
 }
 
-PhysicalFileReader::PhysicalFileReader() {}
+PhysicalFileReader::PhysicalFileReader()
+    : Thread("PhysicalFileReader", READER_QUEUE_SIZE, true, -1, READER_STACK_SIZE)
+{
+}
 
 PhysicalFileReader::~PhysicalFileReader()
 {
+    Stop();
     CloseAll();
 }
 
 void PhysicalFileReader::Start()
 {
-    Running.store(true, std::memory_order_release);
+    ScopedCriticalSection lock(*PostingLock);
+    Thread::Start();
 }
 
 void PhysicalFileReader::Stop()
 {
-    Running.store(false, std::memory_order_release);
+    ScopedCriticalSection lock(*PostingLock);
+    Thread::Stop();
 }
 
-bool PhysicalFileReader::IsRunning() const
+uint32_t PhysicalFileReader::GetIssuedCount()
 {
-    return Running.load(std::memory_order_acquire);
+    ScopedCriticalSection lock(*PostingLock);
+    return Issued;
+}
+
+bool PhysicalFileReader::BeginCall(Command command, uint32_t payloadLength)
+{
+    if (!BeginMemberCall(&PhysicalFileReader::Dispatch, command, 8 + payloadLength))
+        return false;
+    const uint64_t self = reinterpret_cast<uintptr_t>(this);
+    WriteMessageData(&self, sizeof(self));
+    return true;
 }
 
 void PhysicalFileReader::RegisterContainerFile(uint32_t containerId, uint32_t slot, const char* path)
 {
-    ScopedCriticalSection lock(PostLock);
-    DoOpen(containerId, slot, path);
+    if (!path)
+        return;
+    const uint32_t length = static_cast<uint32_t>(std::strlen(path));
+    if (!BR_CHECK(length < READER_MAX_PATH))
+        return;
+    ScopedCriticalSection lock(*PostingLock);
+    if (!IsRunning())
+    {
+        DoOpen(containerId, slot, path);
+        return;
+    }
+    if (BeginCall(COMMAND_OPEN, 12 + length + 1))
+    {
+        WriteMessageData(&containerId, 4);
+        WriteMessageData(&slot, 4);
+        WriteMessageData(&length, 4);
+        WriteMessageData(path, length + 1);
+    }
+    EndMessage();
 }
 
 void PhysicalFileReader::CloseContainer(uint32_t containerId)
 {
-    ScopedCriticalSection lock(PostLock);
-    DoClose(containerId);
+    ScopedCriticalSection lock(*PostingLock);
+    if (!IsRunning())
+    {
+        DoClose(containerId);
+        return;
+    }
+    if (BeginCall(COMMAND_CLOSE, 4))
+        WriteMessageData(&containerId, 4);
+    EndMessage();
 }
 
 uint32_t PhysicalFileReader::RequestRead(uint32_t containerId, uint32_t slot, const char* path, uint32_t offset,
                                          void* destination, uint32_t length, uint32_t* bytesRead)
 {
-    ScopedCriticalSection lock(PostLock);
+    uint32_t pathLength = path ? static_cast<uint32_t>(std::strlen(path)) : 0;
+    if (!BR_CHECK(pathLength < READER_MAX_PATH))
+    {
+        // Still issued and completed in order, reading nothing.
+        path = nullptr;
+        pathLength = 0;
+    }
+    ScopedCriticalSection lock(*PostingLock);
     const uint32_t id = ++Issued;
-    ReadBlock(containerId, slot, path, offset, destination, length, bytesRead);
+    if (!IsRunning())
+    {
+        ReadBlock(containerId, slot, path, offset, destination, length, bytesRead);
+        return id;
+    }
+    const uint64_t destinationAddress = reinterpret_cast<uintptr_t>(destination);
+    const uint64_t resultAddress = reinterpret_cast<uintptr_t>(bytesRead);
+    if (BeginCall(COMMAND_READ, 4 * 4 + 8 + 4 + 8 + pathLength + 1))
+    {
+        WriteMessageData(&containerId, 4);
+        WriteMessageData(&slot, 4);
+        WriteMessageData(&pathLength, 4);
+        WriteMessageData(&offset, 4);
+        WriteMessageData(&destinationAddress, 8);
+        WriteMessageData(&length, 4);
+        WriteMessageData(&resultAddress, 8);
+        WriteMessageData(path ? path : "", pathLength + 1);
+    }
+    EndMessage();
     return id;
 }
 
-void PhysicalFileReader::Flush() {}
+void PhysicalFileReader::Dispatch(uint32_t command)
+{
+    uint64_t self = 0;
+    ReadMessageData(&self, sizeof(self));
+    BR_ASSERT(self == reinterpret_cast<uintptr_t>(this));
+    char path[READER_MAX_PATH];
+    switch (command)
+    {
+    case COMMAND_OPEN:
+    {
+        uint32_t containerId = 0, slot = 0, length = 0;
+        ReadMessageData(&containerId, 4);
+        ReadMessageData(&slot, 4);
+        ReadMessageData(&length, 4);
+        if (BR_CHECK(length < READER_MAX_PATH) && ReadMessageData(path, length + 1))
+        {
+            path[length] = 0;
+            DoOpen(containerId, slot, path);
+        }
+        break;
+    }
+    case COMMAND_CLOSE:
+    {
+        uint32_t containerId = 0;
+        ReadMessageData(&containerId, 4);
+        DoClose(containerId);
+        break;
+    }
+    case COMMAND_READ:
+    {
+        uint32_t containerId = 0, slot = 0, pathLength = 0, offset = 0, length = 0;
+        uint64_t destination = 0, result = 0;
+        ReadMessageData(&containerId, 4);
+        ReadMessageData(&slot, 4);
+        ReadMessageData(&pathLength, 4);
+        ReadMessageData(&offset, 4);
+        ReadMessageData(&destination, 8);
+        ReadMessageData(&length, 4);
+        ReadMessageData(&result, 8);
+        const bool havePath = pathLength < READER_MAX_PATH && ReadMessageData(path, pathLength + 1);
+        if (havePath)
+            path[pathLength] = 0;
+        // Every read completes, so that its waiter never hangs.
+        ReadBlock(containerId, slot, havePath && pathLength ? path : nullptr, offset,
+                  reinterpret_cast<void*>(static_cast<uintptr_t>(destination)), length,
+                  reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(result)));
+        break;
+    }
+    default:
+        BR_ASSERT(false && "Unknown file reader command");
+        break;
+    }
+}
 
 void PhysicalFileReader::DoOpen(uint32_t containerId, uint32_t slot, const char* path)
 {

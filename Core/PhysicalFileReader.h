@@ -2,7 +2,7 @@
 // the read cache through which one container entry is consumed.
 #pragma once
 
-#include "Core/CriticalSection.h"
+#include "Core/Thread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,28 +18,28 @@ constexpr uint32_t MAX_CONTAINER_FILE_NUM = 4;
 constexpr uint32_t PHYSICAL_FILE_BLOCK_SIZE = 32768;
 constexpr uint32_t PHYSICAL_FILE_BLOCK_COUNT = 3;
 
-// One global reader. Any thread may post; requests run in the order posted, so
-// request n is done exactly when the completed count has reached n. While the
-// thread is not running, requests run at once on the caller's thread.
-class PhysicalFileReader
+// The one global reader thread, "PhysicalFileReader". Any thread may post;
+// requests run in the order posted, so request n is done exactly when the
+// completed count has reached n. While the thread is not running (before the
+// engine starts it, after it stops), requests run at once on the caller's
+// thread, so tools and tests read containers without it.
+class PhysicalFileReader : public Thread
 {
 public:
     static PhysicalFileReader& Get();
 
     PhysicalFileReader();
-    ~PhysicalFileReader();
+    ~PhysicalFileReader() override;
 
-    PhysicalFileReader(const PhysicalFileReader&) = delete;
-    PhysicalFileReader& operator=(const PhysicalFileReader&) = delete;
-
-    void Start();
+    // Start and stop hold the posting lock, so that no request slips between
+    // the inline and the queued path.
+    void Start() override;
     // Runs every request posted before, then ends the thread.
-    void Stop();
-    bool IsRunning() const;
+    void Stop() override;
 
     // Opens the data file of a container slot (a different path replaces it).
     void RegisterContainerFile(uint32_t containerId, uint32_t slot, const char* path);
-    // Closes the data files of a container's slots.
+    // Closes the data files of a container's four slots.
     void CloseContainer(uint32_t containerId);
     // Reads up to `length` bytes at `offset` into `destination`; the count read
     // lands in *bytesRead before the request counts as completed. Returns the
@@ -47,11 +47,21 @@ public:
     uint32_t RequestRead(uint32_t containerId, uint32_t slot, const char* path, uint32_t offset, void* destination,
                          uint32_t length, uint32_t* bytesRead);
     uint32_t GetCompletedCount() const { return Completed.load(std::memory_order_acquire); }
-    // Returns when every request posted before the call has run.
-    void Flush();
+    uint32_t GetIssuedCount();
 
 private:
-    // Commands as the reader thread runs them.
+    enum Command : uint32_t
+    {
+        COMMAND_OPEN = 0,
+        COMMAND_CLOSE = 1,
+        COMMAND_READ = 2,
+    };
+
+    // Reserves a member call to Dispatch carrying the command and this reader's
+    // address; the command's arguments follow. Called under the posting lock.
+    bool BeginCall(Command command, uint32_t payloadLength);
+    // Runs on the reader thread.
+    void Dispatch(uint32_t command);
     void DoOpen(uint32_t containerId, uint32_t slot, const char* path);
     void DoClose(uint32_t containerId);
     void ReadBlock(uint32_t containerId, uint32_t slot, const char* path, uint32_t offset, void* destination,
@@ -63,12 +73,10 @@ private:
         FILE* File = nullptr;
         std::string Path;
     };
+    // Touched by the reader thread while it runs, else under the posting lock.
     OpenFile Files[CONTAINER_MAX][MAX_CONTAINER_FILE_NUM];
-    uint32_t Issued = 0;  // advanced under PostLock
+    uint32_t Issued = 0;  // advanced under the posting lock
     std::atomic<uint32_t> Completed{0};
-    // Serialises posting (and the inline path while the thread is not running).
-    CriticalSection PostLock;
-    std::atomic<bool> Running{false};
 };
 
 // Read cache over one container entry's stored bytes: a ring of three 32 KiB

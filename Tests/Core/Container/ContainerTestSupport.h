@@ -61,7 +61,7 @@ inline std::string SampleBytes(size_t size, uint32_t seed)
 }
 
 // Runs a command and returns its standard output; fails the test on a nonzero exit.
-inline std::string Run(const std::string& command)
+inline std::string RunCommand(const std::string& command)
 {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -103,6 +103,6 @@ inline void PackContainer(const std::string& dataFile, uint32_t seed, uint32_t k
         WriteFile(source, entries[i].Content);
         command += " '" + entries[i].Key + "=" + source + ":" + (entries[i].Compressed ? "z" : "p") + "'";
     }
-    Run(command);
+    RunCommand(command);
 }
 }  // namespace ContainerTestSupport
