@@ -64,7 +64,7 @@ TEST_F(CrcFileTest, WrittenFileReadsBackAndMatchesTheIndependentReader)
     const std::string raw = ReadFile(Root + "/save.bin");
     ASSERT_EQ(raw.size(), 12 + data.size());
     EXPECT_EQ(raw.substr(0, 4), "FWSF");
-    EXPECT_EQ(raw.substr(12), data);
+    EXPECT_TRUE(raw.substr(12) == data);
     const std::string check = RunCommand(Script("crc_file_fixture.py") + " check '" + Root + "/save.bin'");
     EXPECT_EQ(check.substr(0, 3 + std::to_string(data.size()).size()), "ok " + std::to_string(data.size())) << check;
     EXPECT_NE(check.find(Hex(data)), std::string::npos);
@@ -77,7 +77,7 @@ TEST_F(CrcFileTest, WrittenFileReadsBackAndMatchesTheIndependentReader)
     EXPECT_TRUE(reader.Read(nullptr, 10));
     EXPECT_TRUE(reader.Read(&back[20], static_cast<uint32_t>(data.size() - 20)));
     EXPECT_EQ(back.substr(0, 10), data.substr(0, 10));
-    EXPECT_EQ(back.substr(20), data.substr(20));
+    EXPECT_TRUE(back.substr(20) == data.substr(20));
     EXPECT_FALSE(reader.Read(&back[0], 1));
 }
 

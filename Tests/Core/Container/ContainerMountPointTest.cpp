@@ -86,8 +86,8 @@ TEST_F(ContainerMountPointTest, EntriesReadBackByteIdentical)
     for (const PackEntry& entry : entries)
     {
         const std::string path = "common/" + entry.Key;
-        EXPECT_EQ(ReadEntry(path.c_str()), entry.Content) << entry.Key << " seed " << Seed;
-        EXPECT_EQ(ReadEntry(path.c_str(), 1000), entry.Content) << entry.Key << " in chunks";
+        EXPECT_TRUE(ReadEntry(path.c_str()) == entry.Content) << entry.Key << " seed " << Seed;
+        EXPECT_TRUE(ReadEntry(path.c_str(), 1000) == entry.Content) << entry.Key << " in chunks";
         EXPECT_TRUE(FileSystem::FileExists(path.c_str(), nullptr, nullptr));
     }
     EXPECT_EQ(ReadEntry("common/scripts/missing.lua"), "<none>");
@@ -240,7 +240,7 @@ TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
     EXPECT_TRUE(compressed.Read(nullptr, 65000));
     std::string rest(packed.size() - 65000, '\0');
     EXPECT_TRUE(compressed.Read(&rest[0], static_cast<uint32_t>(rest.size())));
-    EXPECT_EQ(rest, packed.substr(65000));
+    EXPECT_TRUE(rest == packed.substr(65000));
     EXPECT_FALSE(compressed.Read(buffer, 1));
     EXPECT_EQ(compressed.GetStreamValue(), 0u);
 }
@@ -320,7 +320,7 @@ TEST_F(ContainerMountPointTest, PreheatOpensTheAnnouncedFileAhead)
 
     FileSystem::SetPreheatRequest("second", "bin", "common", 0);
     // Once every byte of the first entry has been requested, the second is opened ahead.
-    EXPECT_EQ(ReadEntry("common/first.bin"), first);
+    EXPECT_TRUE(ReadEntry("common/first.bin") == first);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadEntry("common/third.bin"), "third");
