@@ -1,19 +1,34 @@
-// The engine's log: any thread formats a line with a severity and a channel.
+// The engine's log: any thread formats a line with a severity and a channel;
+// the log writer thread (ConsoleThread) writes it to the HTML log, standard
+// error and a connected remote console.
 #pragma once
 
 #include <cstdint>
 
-// Severities: 0, 1 information; 2 script output; 3 warning; 4 error.
-// Channels: 0 general, 2 core, 3 resources, 4 game and scripts, 5 rendering,
-// 6 sound and video, 7 entities and network, 8 server requests, 9 user
-// interface, 10 container index errors.
+class ConsoleThread;
+
+// Severities: 0, 1 information (1 notable events); 2 script output; 3 warning;
+// 4 error. Channels: 0 general, 2 core, 3 resources, 4 game and scripts,
+// 5 rendering, 6 sound and video, 7 entities and network, 8 server requests,
+// 9 user interface, 10 container index errors.
+//
+// Lines are formatted on the caller's thread (at most 8191 characters) and
+// cut to 1024 for the log. Before Init and after Shutdown lines go straight to
+// standard error. On the log thread itself every line is written at once.
 class GameConsole
 {
 public:
     typedef void (*Callback)(uint8_t severity, uint8_t channel, const char* text);
+    // Supplies the Game's logic step and UI frame counters for frame tags.
+    typedef void (*FrameCounterProvider)(uint32_t& logicStepCounter, uint32_t& uiFrameCounter);
 
+    // Starts the log thread; null log file name: "ConsoleOutput.html".
     static void Init(const char* logFileName);
+    // Writes everything posted, stops and deletes the log thread.
     static void Shutdown();
+    // Returns when every line posted so far is written (not on the log thread).
+    static void Flush();
+    static bool IsRunning();
 
     static void Print(uint8_t severity, uint8_t channel, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
@@ -21,7 +36,21 @@ public:
     // Severity 4; returns only after the line is written.
     static void PrintError(uint8_t channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void PrintErrorChannel10(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // The text as it is, without formatting; no wait.
     static void PrintText(uint8_t severity, uint8_t channel, const char* text);
 
+    // Script functions of the Lua class "GameConsole".
+    static void PrintScript(const char* text);
+    static void PrintScriptWarning(const char* text);
+    static void PrintScriptError(const char* text);
+    static void Toggle() {}
+    static void Show() {}
+    static void Hide() {}
+    static void Cls() {}
+
+    // Called on the logging thread after every line on channel 4.
     static void SetCallback(Callback callback);
+    static void SetFrameCounterProvider(FrameCounterProvider provider);
+    // The provider's counters, or 0 and 0 without one.
+    static void GetFrameCounters(uint32_t& logicStepCounter, uint32_t& uiFrameCounter);
 };

@@ -118,3 +118,15 @@ bool Semaphore::WaitUntil(const struct timespec* deadline)
     pthread_cond_destroy(&self.Condition);
     return signalled;
 }
+
+uint32_t Semaphore::GetWaiterCount()
+{
+    if (!IsCreated())
+        return 0;
+    pthread_mutex_lock(&Mutex);
+    uint32_t count = 0;
+    for (Waiter* waiter = Head; waiter; waiter = waiter->Next)
+        ++count;
+    pthread_mutex_unlock(&Mutex);
+    return count;
+}

@@ -26,6 +26,9 @@ public:
     // True when signalled before the time ran out.
     bool TimedWait(float seconds);
 
+    // Threads waiting right now (diagnostics and tests).
+    uint32_t GetWaiterCount();
+
 private:
     struct Waiter
     {

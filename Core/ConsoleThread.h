@@ -1,0 +1,61 @@
+// The log writer thread "GameConsole": appends lines to the HTML log in the
+// bundle directory, writes them to standard error and forwards them to a
+// connected remote console.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Core/ProducerConsumerSyncObject.h"
+#include "Core/Thread.h"
+
+class ConsoleConnection;
+
+class ConsoleThread : public Thread
+{
+public:
+    enum
+    {
+        MESSAGE_LINE = 6,      // u8 severity, u8 channel, text, 0
+        MESSAGE_BYTE = 7,      // u8 value for the remote console
+        MESSAGE_PROPERTY = 10, // u32 length, bytes for the remote console
+    };
+    static const uint32_t MAX_LINE_LENGTH = 1024;
+    static const uint32_t INPUT_LINE_SIZE = 2048;
+
+    // Null log file name: "ConsoleOutput.html".
+    explicit ConsoleThread(const char* logFileName);
+    ~ConsoleThread() override;
+
+    // Reads "Connect to external console" from the core configuration, then starts.
+    void Start() override;
+
+    // Any thread: tags the line with the frame numbers when configured, cuts
+    // it to 1024 characters and posts it.
+    void PostLine(uint8_t severity, uint8_t channel, const char* text);
+    // The console thread only: writes a line at once.
+    void WriteLine(uint8_t severity, uint8_t channel, const char* text, uint32_t length);
+
+    // The remote connection (console thread, or while it is held in a handler).
+    ConsoleConnection* GetConnection() const { return Connection; }
+    // The one received input line, when one was taken (console thread).
+    bool HasInputLine() const { return !InputSync.AllConsumed(); }
+    const char* GetInputLine() const { return InputLine; }
+
+protected:
+    void OnThreadStart() override;
+    void OnThreadExit() override;
+    void OnMessage(uint32_t type) override;
+    void ProcessMessages() override;
+
+private:
+    uint32_t LastFrame[2] = {0, 0};
+    uint32_t LastSeverity = 0xFFFFFFFFu;  // never a real value: the first line gets its marker
+    uint32_t LastChannel = 0xFFFFFFFFu;
+    ProducerConsumerSyncObject InputSync;
+    char InputLine[INPUT_LINE_SIZE + 8];
+    FILE* OutputFile = nullptr;
+    bool Connect = false;
+    ConsoleConnection* Connection = nullptr;
+    char* LogFileName = nullptr;
+};
