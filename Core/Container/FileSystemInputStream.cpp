@@ -21,8 +21,6 @@ FileSystemInputStream::FileSystemInputStream(const ContainerIndexEntry& entry, u
                                              const char* dataFilePath, uint32_t containerId, uint32_t slot)
     : Entry(entry),
       CompressionKind(compressionKind),
-      ContainerId(containerId),
-      Slot(slot),
       Decompression(compressionKind),
       Cache(containerId, slot, dataFilePath, entry.Offset, CachedBytes(entry, compressionKind))
 {

@@ -35,8 +35,6 @@ private:
 
     ContainerIndexEntry Entry;
     uint8_t CompressionKind;
-    uint32_t ContainerId;
-    uint32_t Slot;
     uint32_t Delivered = 0;
     bool Preheated = false;
     bool Failed = false;

@@ -8,7 +8,7 @@ of the index file alone (struct, gzip), plus a reference MurmurHash2.
       (stored plain). KIND is the header's compression kind. The data file gets a
       few filler bytes between entries so that offsets matter.
   murmur RNGSEED COUNT
-      Prints COUNT lines "seed hexkey hash" for random keys of every length
+      Prints COUNT lines "seed hexkey hash" ("-" for the empty key) for random keys of every length
       remainder, each hashed with a random seed.
 """
 import gzip
@@ -75,7 +75,7 @@ def murmur_table(rng_seed, count):
         length = i % 41
         key = bytes(rng.randrange(256) for _ in range(length))
         seed = rng.randrange(1 << 32)
-        print("%u %s %u" % (seed, key.hex(), murmur2(key, seed)))
+        print("%u %s %u" % (seed, key.hex() or "-", murmur2(key, seed)))
 
 
 def main(argv):

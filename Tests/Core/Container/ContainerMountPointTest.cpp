@@ -349,3 +349,24 @@ TEST_F(ContainerMountPointTest, PreheatOpensTheAnnouncedFileAhead)
               std::string::npos)
         << out;
 }
+
+TEST_F(ContainerMountPointTest, ContainerWriterToolPacksAFolder)
+{
+    const std::string folder = Root + "/data";
+    mkdir(folder.c_str(), 0777);
+    mkdir((folder + "/Scripts").c_str(), 0777);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Scripts/Main.lua", "print('main')\n"},
+        {"Templates/TemplateInfo.Bin", SampleBytes(120000, 13)},
+        {"sound.ogg", SampleBytes(3000, 14)},
+    };
+    mkdir((folder + "/Templates").c_str(), 0777);
+    for (const auto& file : files)
+        WriteFile(folder + "/" + file.first, file.second);
+    RunCommand("python3 '" BRENIL_SOURCE_DIR "/Tools/ContainerWriter/container_writer.py' '" + folder + "' '" + Pack +
+               "' --store ogg");
+    ASSERT_TRUE(Mount(0));
+    for (const auto& file : files)
+        EXPECT_TRUE(ReadEntry(("common/" + file.first).c_str()) == file.second) << file.first;
+    EXPECT_EQ(ReadEntry("common/templates/templateinfo.bin").size(), files[1].second.size());
+}
