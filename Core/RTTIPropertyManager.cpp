@@ -1,0 +1,474 @@
+#include "Core/RTTIPropertyManager.h"
+
+#include <cstring>
+#include <memory>
+
+#include "Core/Crc.h"
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Core/RTTIPropertyKinds.h"
+
+namespace
+{
+const uint32_t VersionMarker = 0xDEADD00Du;
+const size_t TextBufferSize = 65536;
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool PropertyNameLess(const RTTIProperty* p, const char* name)
+{
+    return RTTICompareNoCase(p->GetName(), name) < 0;
+}
+bool NamePropertyLess(const char* name, const RTTIProperty* p)
+{
+    return RTTICompareNoCase(name, p->GetName()) < 0;
+}
+bool ManagerNameLess(const RTTIPropertyManager* m, const char* name)
+{
+    return RTTICompareNoCase(m->ClassName, name) < 0;
+}
+bool NameManagerLess(const char* name, const RTTIPropertyManager* m)
+{
+    return RTTICompareNoCase(name, m->ClassName) < 0;
+}
+
+// Finds a manager by name in a list sorted ignoring case.
+RTTIPropertyManager* FindSorted(const DynArray<RTTIPropertyManager*>& list, const char* name)
+{
+    if (!name)
+        return nullptr;
+    const int ind = list.LowerBound(name, ManagerNameLess);
+    if (ind < list.Size() && RTTICompareNoCase(list.GetData()[ind]->ClassName, name) == 0)
+        return list.GetData()[ind];
+    return nullptr;
+}
+
+// The registry lives from its first use to exit; at exit it deletes the
+// managers that the registration helpers gave it.
+bool gRegistryDestroyed = false;
+
+struct Registry
+{
+    DynArray<RTTIPropertyManager*> PropertyManagers;
+
+    ~Registry()
+    {
+        gRegistryDestroyed = true;
+        for (RTTIPropertyManager* manager : PropertyManagers)
+            if (manager->OwnedByRegistry)
+                delete manager;
+        PropertyManagers.Reset();
+    }
+};
+
+Registry& GetRegistryObject()
+{
+    static Registry registry;
+    return registry;
+}
+
+RTTI::BeginPhaseFunction gBeginPhase = nullptr;
+RTTI::EndPhaseFunction gEndPhase = nullptr;
+
+char* TextBuffer()
+{
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer.reset(new char[TextBufferSize]);
+    return buffer.get();
+}
+
+bool SkipProperty(const RTTIProperty* property, uint32_t flags)
+{
+    const uint32_t propertyFlags = property->GetFlags();
+    if (propertyFlags & PROP_DONOTSERIALIZEBINARY)
+        return true;
+    return (propertyFlags & PROP_TRANSIENT) && (flags & SERIALIZATIONFLAG_SKIPTRANSIENT);
+}
+}  // namespace
+
+int RTTICompareNoCase(const char* a, const char* b)
+{
+    if (!a)
+        a = "";
+    if (!b)
+        b = "";
+    for (;; ++a, ++b)
+    {
+        const unsigned char ca = static_cast<unsigned char>(LowerAscii(*a));
+        const unsigned char cb = static_cast<unsigned char>(LowerAscii(*b));
+        if (ca != cb || ca == 0)
+            return static_cast<int>(ca) - static_cast<int>(cb);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// RTTIPropertyManager
+
+RTTIPropertyManager::~RTTIPropertyManager()
+{
+    if (!gRegistryDestroyed && ClassName)
+        RTTI::UnregisterManager(this);
+    for (RTTIProperty* property : Properties)
+        delete property;
+}
+
+void RTTIPropertyManager::Init(const char* className, const char* superClassName, const char* /*description*/)
+{
+    BR_ASSERT(!ClassName && AncestorsByName.Size()==0);
+    ClassName = className;
+    AncestorsByName.Add(this);
+    if (!superClassName)
+        superClassName = "RTTIPropertiesBase";
+    RTTIPropertyManager* parent = RTTI::FindManager(superClassName);
+    BR_ASSERT_INFO(parent || strcmp(superClassName,"RTTIPropertiesBase")==0, "Super class has to be registered first!!!");
+    SetParent(parent);
+    RTTI::RegisterManager(this);
+}
+
+void RTTIPropertyManager::SetParent(RTTIPropertyManager* parent)
+{
+    BR_ASSERT(!Parent);
+    Parent = parent;
+    for (RTTIPropertyManager* ancestor = parent; ancestor; ancestor = ancestor->Parent)
+    {
+        const int ind = AncestorsByName.UpperBound(ancestor->ClassName, NameManagerLess);
+        auto cmp = [&](const RTTIPropertyManager* other) { return RTTICompareNoCase(ancestor->ClassName, other->ClassName); };
+        BR_ASSERT(ind<=0 || cmp(AncestorsByName[ind-1])>0);
+        AncestorsByName.Insert(ind, ancestor);
+    }
+}
+
+RTTIProperty* RTTIPropertyManager::AddProperty(RTTIProperty* prop)
+{
+    if (!BR_CHECK(prop))
+        return nullptr;
+    const CrcTable& table = GetDefaultCrcTable();
+    const uint32_t head[2] = {prop->GetType(), prop->GetFlags()};
+    Crc32Update(table, LayoutCRC, head, sizeof(head));
+
+    if (prop->GetName())
+        BR_ASSERT(!Inline || (prop->StringBasedProperty() && !strchr(prop->GetName(),' ')) || (prop->GetFlags()&PROP_DONOTSERIALIZEXML)!=0);
+
+    Properties.Add(prop);
+    LastAddedProperty = prop;
+
+    const char* name = prop->GetName();
+    if (!name)
+        return prop;
+    Crc32Update(table, LayoutCRC, name, std::strlen(name));
+
+    const int ind = PropertiesByName.UpperBound(name, NamePropertyLess);
+    auto cmp = [&](const RTTIProperty* other) { return RTTICompareNoCase(name, other->GetName()); };
+    BR_ASSERT_INFO(ind==0 || cmp(PropertiesByName[ind-1])>0, name);
+    PropertiesByName.Insert(ind, prop);
+    return prop;
+}
+
+void RTTIPropertyManager::SetLastPropertyVersion(uint32_t version)
+{
+    if (!BR_CHECK(LastAddedProperty))
+        return;
+    LastAddedProperty->SetSinceVersion(version);
+}
+
+namespace
+{
+template <class Kind>
+RTTIProperty* AddKind(RTTIPropertyManager* manager, const char* name, uint32_t offset, uint32_t flags, void* extra,
+                      const char* description)
+{
+    Kind* property = new Kind(name, flags, extra, description);
+    property->SetOffset(offset);
+    return manager->AddProperty(property);
+}
+}  // namespace
+
+RTTIProperty* RTTIPropertyManager::AddNameStringProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                         const char* description)
+{
+    return AddKind<RTTIPropertyNameString>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddBoolProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                   const char* description)
+{
+    return AddKind<RTTIPropertyBool>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddFloatProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                    const char* description)
+{
+    return AddKind<RTTIPropertyFloat>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddEnumProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                   const char* description)
+{
+    return AddKind<RTTIPropertyUnsigned>(this, name, offset, extra ? flags | PROP_HASVALUENAMES : flags, extra,
+                                         description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddIntProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                  const char* description)
+{
+    return AddKind<RTTIPropertyInt>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddByteEnumProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                       const char* description)
+{
+    return AddKind<RTTIPropertyUnsignedChar>(this, name, offset, extra ? flags | PROP_HASVALUENAMES : flags, extra,
+                                             description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddGUIDProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                   const char* description)
+{
+    return AddKind<RTTIPropertyGUID>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddVectorProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                     const char* description)
+{
+    return AddKind<RTTIPropertyVector>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddColorProperty(const char* name, uint32_t offset, uint32_t flags, void* extra,
+                                                    const char* description)
+{
+    return AddKind<RTTIPropertyColor>(this, name, offset, flags, extra, description);
+}
+
+RTTIProperty* RTTIPropertyManager::AddGroupProperty(const char* name, uint32_t memberCount, uint32_t flags,
+                                                    const char* description)
+{
+    return AddProperty(new RTTIPropertyGroup(name, flags, nullptr, description, memberCount));
+}
+
+RTTIProperty* RTTIPropertyManager::AddSeparatorProperty(const char* name, uint32_t flags, const char* description)
+{
+    return AddProperty(new RTTIPropertySeparator(name, flags, nullptr, description));
+}
+
+RTTIProperty* RTTIPropertyManager::FindProperty(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const int ind = PropertiesByName.LowerBound(name, PropertyNameLess);
+    if (ind < PropertiesByName.Size() && RTTICompareNoCase(PropertiesByName.GetData()[ind]->GetName(), name) == 0)
+        return PropertiesByName.GetData()[ind];
+    return nullptr;
+}
+
+RTTIProperty* RTTIPropertyManager::FindPropertyInHierarchy(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const RTTIPropertyManager* level = this; level; level = level->Parent)
+        if (RTTIProperty* property = level->FindProperty(name))
+            return property;
+    return nullptr;
+}
+
+RTTIProperty* RTTIPropertyManager::GetProperty(int index) const
+{
+    if (!BR_CHECK(index >= 0 && index < Properties.Size()))
+        return nullptr;
+    return Properties.GetData()[index];
+}
+
+RTTIPropertyManager* RTTIPropertyManager::FindAncestor(const char* className) const
+{
+    return FindSorted(AncestorsByName, className);
+}
+
+const char* RTTIPropertyManager::GetPropertyValueAsText(const void* object, const char* name) const
+{
+    const RTTIProperty* property = FindPropertyInHierarchy(name);
+    if (!property)
+        return nullptr;
+    char* buffer = TextBuffer();
+    buffer[0] = 0;
+    property->ToString(object, buffer, TextBufferSize);
+    return buffer;
+}
+
+bool RTTIPropertyManager::SetPropertyFromText(void* object, const char* name, const char* text) const
+{
+    if (!name || !text)
+        return false;
+    const RTTIProperty* property = FindPropertyInHierarchy(name);
+    if (!property || !property->StringBasedProperty())
+        return false;
+    property->FromString(object, text);
+    return true;
+}
+
+bool RTTIPropertyManager::ObjectsEqual(const void* a, const void* b) const
+{
+    for (const RTTIPropertyManager* level : AncestorsByName)
+        for (const RTTIProperty* property : level->Properties)
+            if (!property->Equals(a, b))
+                return false;
+    return true;
+}
+
+uint32_t RTTIPropertyManager::GetLayoutSignature(const void* object) const
+{
+    uint32_t signature = 0;
+    for (const RTTIPropertyManager* level = this; level; level = level->Parent)
+    {
+        uint32_t value = level->LayoutCRC;
+        for (const RTTIProperty* property : level->Properties)
+            value ^= property->GetLayoutHash(object);
+        signature ^= value ^ static_cast<uint32_t>(level->Properties.Size());
+    }
+    return signature;
+}
+
+// ---------------------------------------------------------------------------
+// Compact binary form
+
+uint32_t RTTIPropertyManager::WriteBinary(char* buffer, const void* object, uint32_t flags) const
+{
+    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
+        return WriteClassLevelBinary(buffer, object, flags);
+    uint32_t size = 0;
+    for (const RTTIPropertyManager* level : AncestorsByName)
+        size += level->WriteClassLevelBinary(buffer ? buffer + size : nullptr, object, flags);
+    return size;
+}
+
+uint32_t RTTIPropertyManager::WriteClassLevelBinary(char* buffer, const void* object, uint32_t flags) const
+{
+    uint32_t size = 0;
+    if (ClassVersion != 0)
+    {
+        // The version header is never swapped.
+        size += RTTIBinary::WriteU32(buffer, VersionMarker, 0);
+        size += RTTIBinary::WriteU32(buffer ? buffer + size : nullptr, ClassVersion, 0);
+    }
+    for (const RTTIProperty* property : Properties)
+        if (!SkipProperty(property, flags))
+            size += property->WriteBinary(buffer ? buffer + size : nullptr, object, flags);
+    return size;
+}
+
+uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, void* object, uint32_t flags) const
+{
+    if (!BR_CHECK(buffer))
+        return RTTI_READ_FAILED;
+    const bool openedPhase = !(flags & SERIALIZATIONFLAG_LOADINGTHREAD) && RTTI::BeginGUIDDeserialization();
+
+    uint32_t result = 0;
+    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
+        result = ReadClassLevelBinary(buffer, end, object, flags);
+    else
+    {
+        for (const RTTIPropertyManager* level : AncestorsByName)
+        {
+            const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
+            if (used == RTTI_READ_FAILED)
+            {
+                result = RTTI_READ_FAILED;
+                break;
+            }
+            result += used;
+        }
+    }
+
+    if (openedPhase)
+        RTTI::EndGUIDDeserialization();
+    return result;
+}
+
+uint32_t RTTIPropertyManager::ReadClassLevelBinary(const char* buffer, const char* end, void* object,
+                                                   uint32_t flags) const
+{
+    const char* p = buffer;
+    uint32_t storedVersion = 0;
+    if (ClassVersion != 0)
+    {
+        // Data written before the class got a version has no marker: version 1.
+        uint32_t marker = 0;
+        storedVersion = 1;
+        if (RTTIBinary::ReadU32(p, end, marker) && marker == VersionMarker)
+        {
+            if (!RTTIBinary::ReadU32(p + 4, end, storedVersion))
+            {
+                GameConsole::PrintError(2, "Binary data ends inside the version header of class %s", ClassName);
+                return RTTI_READ_FAILED;
+            }
+            p += 8;
+        }
+    }
+    for (const RTTIProperty* property : Properties)
+    {
+        if (SkipProperty(property, flags))
+            continue;
+        if (ClassVersion != 0 && storedVersion < property->GetSinceVersion())
+            continue;  // not in data of that version: keeps its value
+        const uint32_t used = property->ReadBinary(p, end, object, flags);
+        if (used == RTTI_READ_FAILED)
+            return RTTI_READ_FAILED;
+        p += used;
+    }
+    return static_cast<uint32_t>(p - buffer);
+}
+
+// ---------------------------------------------------------------------------
+// RTTI
+
+DynArray<RTTIPropertyManager*>& RTTI::GetRegistry()
+{
+    return GetRegistryObject().PropertyManagers;
+}
+
+RTTIPropertyManager* RTTI::FindManager(const char* className)
+{
+    if (gRegistryDestroyed)
+        return nullptr;
+    return FindSorted(GetRegistry(), className);
+}
+
+void RTTI::RegisterManager(RTTIPropertyManager* manager)
+{
+    if (gRegistryDestroyed || !BR_CHECK(manager))
+        return;
+    DynArray<RTTIPropertyManager*>& PropertyManagers = GetRegistry();
+    const int ind = PropertyManagers.UpperBound(manager->ClassName, NameManagerLess);
+    auto cmp = [&](const RTTIPropertyManager* other) { return RTTICompareNoCase(manager->ClassName, other->ClassName); };
+    BR_ASSERT(ind==0 || cmp(PropertyManagers[ind-1])>0);
+    PropertyManagers.Insert(ind, manager);
+}
+
+void RTTI::UnregisterManager(RTTIPropertyManager* manager)
+{
+    if (gRegistryDestroyed)
+        return;
+    DynArray<RTTIPropertyManager*>& managers = GetRegistry();
+    const int ind = managers.Find(manager);
+    if (ind >= 0)
+        managers.Remove(ind);
+}
+
+void RTTI::SetGUIDDeserializationHandlers(BeginPhaseFunction begin, EndPhaseFunction end)
+{
+    gBeginPhase = begin;
+    gEndPhase = end;
+}
+
+bool RTTI::BeginGUIDDeserialization()
+{
+    return gBeginPhase ? gBeginPhase() : false;
+}
+
+void RTTI::EndGUIDDeserialization()
+{
+    if (gEndPhase)
+        gEndPhase();
+}

@@ -1,0 +1,29 @@
+#include "Core/RTTIPropertyObjects.h"
+
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+
+uint32_t RTTIObjectIO::ReportCannotCreate(const char* className)
+{
+    GameConsole::PrintError(2, "Class factory cannot create an object of class %s. Some objects cannot be deserialized properly.",
+                            className ? className : "");
+    BR_ASSERT(false);
+    return RTTI_READ_FAILED;
+}
+
+uint32_t RTTIObjectIO::ReportWrongClass(const char* className, const char* declaredClass)
+{
+    GameConsole::PrintError(2, "Stored class %s is not a %s. Some objects cannot be deserialized properly.",
+                            className ? className : "", declaredClass ? declaredClass : "");
+    return RTTI_READ_FAILED;
+}
+
+bool RTTIObjectIO::SameObjects(const RTTIPropertiesBase* a, const RTTIPropertiesBase* b)
+{
+    if (!a || !b)
+        return a == b;
+    const RTTIPropertyManager* manager = a->GetPropertyManager();
+    if (manager != b->GetPropertyManager())
+        return false;
+    return !manager || manager->ObjectsEqual(a, b);
+}

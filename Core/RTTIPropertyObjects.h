@@ -1,0 +1,166 @@
+// Property kinds holding reflected objects: an object embedded in its owner
+// (kind 4) and an owned pointer to an object of any registered class (kind 5).
+// Both have no text form; the object writes and reads itself.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Core/ClassFactory.h"
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIProperty.h"
+#include "Core/RTTIPropertyManager.h"
+
+// Shared helpers of the object and array kinds.
+namespace RTTIObjectIO
+{
+// Nested objects are written whole: "this class level only" is for the top.
+inline uint32_t NestedFlags(uint32_t flags)
+{
+    return flags & ~SERIALIZATIONFLAG_CLASSLEVELONLY;
+}
+// Prints "Class factory cannot create an object of class %s. ..." and
+// reports; the enclosing load fails, since the object's bytes cannot be skipped.
+uint32_t ReportCannotCreate(const char* className);
+// An object whose class is not the declared one (or not derived from it).
+uint32_t ReportWrongClass(const char* className, const char* declaredClass);
+// Class name of an object for the binary form; null when it has none.
+inline const char* ClassNameOf(const RTTIPropertiesBase* object)
+{
+    const RTTIPropertyManager* manager = object ? object->GetPropertyManager() : nullptr;
+    return manager ? manager->ClassName : nullptr;
+}
+// Same class and every property equal (both null counts as equal).
+bool SameObjects(const RTTIPropertiesBase* a, const RTTIPropertiesBase* b);
+// Creates an object by exact class name and checks it is a C.
+template <class C>
+C* CreateByName(const char* className, uint32_t& failure)
+{
+    RTTIPropertiesBase* object = ClassFactory::CreateObject(className);
+    if (!object)
+    {
+        failure = ReportCannotCreate(className);
+        return nullptr;
+    }
+    C* typed = dynamic_cast<C*>(object);
+    if (!typed)
+    {
+        delete object;
+        const RTTIPropertyManager* declared = C::BuildPropertyManager();
+        failure = ReportWrongClass(className, declared ? declared->ClassName : "?");
+    }
+    return typed;
+}
+}  // namespace RTTIObjectIO
+
+// Kind 4: an object of class C stored inside the owner; written through the
+// object's SolidSerialize, so its hooks run.
+template <class C>
+class RTTIPropertyEmbeddedObject : public RTTIProperty
+{
+public:
+    typedef C ValueType;
+    using RTTIProperty::RTTIProperty;
+
+    bool StringBasedProperty() const override { return false; }
+    uint32_t GetType() const override { return PROPERTY_EMBEDDED_OBJECT; }
+
+    C* Object(const void* owner) const { return static_cast<C*>(GetAddress(owner)); }
+
+    bool Equals(const void* a, const void* b) const override
+    {
+        return RTTIObjectIO::SameObjects(Object(a), Object(b));
+    }
+    uint32_t WriteBinary(char* buffer, const void* owner, uint32_t flags) const override
+    {
+        return Object(owner)->SolidSerialize(buffer, RTTIObjectIO::NestedFlags(flags));
+    }
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        return Object(owner)->SolidDeserialize(buffer, end, RTTIObjectIO::NestedFlags(flags));
+    }
+    // The layout signature of the embedded object's class.
+    uint32_t GetLayoutHash(const void* owner) const override
+    {
+        if (owner)
+        {
+            const C* object = Object(owner);
+            if (const RTTIPropertyManager* manager = object->GetPropertyManager())
+                return manager->GetLayoutSignature(object);
+        }
+        const RTTIPropertyManager* declared = C::BuildPropertyManager();
+        return declared ? declared->GetLayoutSignature(nullptr) : RTTIProperty::GetLayoutHash(owner);
+    }
+};
+
+// Kind 5: an owned pointer to an object of any registered class derived from
+// C: a zero byte for null, else the class name's length (at most 255), the
+// name and the object's binary form.
+template <class C = RTTIPropertiesBase>
+class RTTIPropertyObjectPointer : public RTTIProperty
+{
+public:
+    typedef C* ValueType;
+    using RTTIProperty::RTTIProperty;
+
+    bool StringBasedProperty() const override { return false; }
+    uint32_t GetType() const override { return PROPERTY_OBJECT_POINTER; }
+
+    C*& Pointer(const void* owner) const { return *static_cast<C**>(GetAddress(owner)); }
+
+    bool Equals(const void* a, const void* b) const override { return Pointer(a) == Pointer(b); }
+
+    uint32_t WriteBinary(char* buffer, const void* owner, uint32_t flags) const override
+    {
+        C* object = Pointer(owner);
+        const char* className = RTTIObjectIO::ClassNameOf(object);
+        const size_t length = className ? std::strlen(className) : 0;
+        if (!object || !BR_CHECK(className && length <= 255))
+        {
+            if (buffer)
+                buffer[0] = 0;
+            return 1;
+        }
+        if (buffer)
+        {
+            buffer[0] = static_cast<char>(length);
+            std::memcpy(buffer + 1, className, length);
+        }
+        const uint32_t head = static_cast<uint32_t>(1 + length);
+        return head + object->SolidSerialize(buffer ? buffer + head : nullptr, RTTIObjectIO::NestedFlags(flags));
+    }
+
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        C*& pointer = Pointer(owner);
+        delete pointer;
+        pointer = nullptr;
+        if (!RTTIBinary::HasBytes(buffer, end, 1))
+            return ReportTruncated();
+        const size_t length = static_cast<uint8_t>(buffer[0]);
+        if (length == 0)
+            return 1;
+        if (!RTTIBinary::HasBytes(buffer + 1, end, length))
+            return ReportTruncated();
+        char className[256];
+        std::memcpy(className, buffer + 1, length);
+        className[length] = 0;
+        uint32_t failure = RTTI_READ_FAILED;
+        C* object = RTTIObjectIO::CreateByName<C>(className, failure);
+        if (!object)
+            return failure;
+        pointer = object;
+        const uint32_t used = object->SolidDeserialize(buffer + 1 + length, end, RTTIObjectIO::NestedFlags(flags));
+        if (used == RTTI_READ_FAILED)
+            return RTTI_READ_FAILED;
+        return static_cast<uint32_t>(1 + length) + used;
+    }
+
+    // The layout signature of the current object's class; kind and flags for null.
+    uint32_t GetLayoutHash(const void* owner) const override
+    {
+        const C* object = owner ? Pointer(owner) : nullptr;
+        const RTTIPropertyManager* manager = object ? object->GetPropertyManager() : nullptr;
+        return manager ? manager->GetLayoutSignature(object) : RTTIProperty::GetLayoutHash(owner);
+    }
+};
