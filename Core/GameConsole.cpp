@@ -133,6 +133,14 @@ bool GameConsole::IsRunning()
     return running;
 }
 
+ConsoleThread* GameConsole::GetConsoleThread()
+{
+    pthread_rwlock_rdlock(&ConsoleLock);
+    ConsoleThread* console = gConsoleThread;
+    pthread_rwlock_unlock(&ConsoleLock);
+    return console;
+}
+
 void GameConsole::Print(uint8_t severity, uint8_t channel, const char* format, ...)
 {
     va_list args;

@@ -29,6 +29,8 @@ public:
     // Returns when every line posted so far is written (not on the log thread).
     static void Flush();
     static bool IsRunning();
+    // The log thread, or null; valid until Shutdown (tools and tests).
+    static ConsoleThread* GetConsoleThread();
 
     static void Print(uint8_t severity, uint8_t channel, const char* format, ...)
         __attribute__((format(printf, 3, 4)));

@@ -13,9 +13,13 @@ namespace
 template <class F>
 bool Eventually(F condition)
 {
-    for (int i = 0; i < 5000 && !condition(); ++i)
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (condition())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return condition();
+    }
+    return false;
 }
 }  // namespace
 

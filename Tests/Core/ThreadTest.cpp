@@ -23,7 +23,7 @@ bool Eventually(F condition)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return condition();
+    return false;
 }
 
 class RecordingThread : public Thread

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/ConsoleConnection.h"
+#include "Core/ConsoleThread.h"
+#include "Core/CoreConfig.h"
+#include "Core/CoreInit.h"
+#include "Core/GameConsole.h"
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+uint32_t gLogicStep = 0;
+uint32_t gUIFrame = 0;
+void ProvideFrame(uint32_t& logicStep, uint32_t& uiFrame)
+{
+    logicStep = gLogicStep;
+    uiFrame = gUIFrame;
+}
+
+struct CallbackLine
+{
+    uint8_t severity;
+    uint8_t channel;
+    std::string text;
+};
+std::vector<CallbackLine> gCallbackLines;
+void RecordCallback(uint8_t severity, uint8_t channel, const char* text)
+{
+    gCallbackLines.push_back({severity, channel, text});
+}
+
+const char* const EXPECTED_HEADER =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\r\n"
+    "<html>\r\n<head>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=Windows-1250\">\r\n"
+    "<title>Console Log</title>\r\n"
+    "<style type=\"text/css\">\r\n"
+    "body { background-color: white; color: black; }\r\n"
+    "h1 { font-family: Verdana, Arial, sans-serif; font-size: 16pt; color: black; font-weight: bold; text-align: "
+    "center; }\r\n"
+    ".header { font-family: Verdana, Arial, sans-serif; font-size: 9pt; color: black; }\r\n"
+    "div#msgs { font-family: Consolas, 'Courier New', Courier, monospace; font-size: 9pt; }\r\n"
+    "div#msgs p { margin-top: 0; margin-bottom: 0; }\r\n"
+    "</style>\r\n</head>\r\n<body>\r\n<h1>Console Log</h1>\r\n";
+const char* const EXPECTED_FOOTER = "<h1>Console Log End</h1>\r\n</div>\r\n</body>\r\n";
+
+class GameConsoleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/brenil-console-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Directory = pattern;
+        SetBundlePath(Directory.c_str());
+        SetCoreConfig(&Config);
+        gCallbackLines.clear();
+    }
+    void TearDown() override
+    {
+        GameConsole::Shutdown();
+        GameConsole::SetCallback(nullptr);
+        GameConsole::SetFrameCounterProvider(nullptr);
+        SetCoreConfig(nullptr);
+        SetBundlePath(nullptr);
+        ConsoleBSDSocketConnection::SetSettings(ConsoleBSDSocketConnection::DefaultSettings());
+        RunCommand("rm -rf '" + Directory + "'");
+    }
+    std::string LogPath(const char* name = "ConsoleOutput.html") const { return Directory + "/" + name; }
+    std::string Body()
+    {
+        const std::string text = ReadFile(LogPath());
+        const std::string header = EXPECTED_HEADER;
+        EXPECT_EQ(text.compare(0, header.size(), header), 0) << text;
+        return text.size() > header.size() ? text.substr(header.size()) : std::string();
+    }
+
+    std::string Directory;
+    CoreConfig Config;
+};
+}  // namespace
+
+TEST_F(GameConsoleTest, HtmlLogHasHeaderMarkersColoursAndEnd)
+{
+    testing::internal::CaptureStderr();
+    GameConsole::Init(nullptr);
+    GameConsole::Print(1, 2, "Mounted %s", "locals");
+    GameConsole::PrintWarning(2, "first %d", 1);
+    GameConsole::PrintWarning(2, "second %d", 2);
+    GameConsole::PrintError(2, "broken");
+    GameConsole::Print(5, 2, "highest");
+    GameConsole::Print(0, 3, "plain <b>kept</b>");
+    GameConsole::Shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    const std::string expected = std::string(EXPECTED_HEADER) +
+                                 "<!-- 1 2 -->Mounted locals<br>\r\n"
+                                 "<!-- 3 2 --><FONT COLOR=#808000>first 1</FONT><br>\r\n"
+                                 "<FONT COLOR=#808000>second 2</FONT><br>\r\n"
+                                 "<!-- 4 2 --><FONT COLOR=#FF0000>broken</FONT><br>\r\n"
+                                 "<!-- 5 2 --><FONT COLOR=#FF8000>highest</FONT><br>\r\n"
+                                 "<!-- 0 3 -->plain <b>kept</b><br>\r\n" +
+                                 EXPECTED_FOOTER;
+    EXPECT_EQ(ReadFile(LogPath()), expected);
+    EXPECT_NE(err.find("Mounted locals\nfirst 1\nsecond 2\nbroken\nhighest\n"), std::string::npos) << err;
+}
+
+TEST_F(GameConsoleTest, StandardHtmlParserReadsTheLog)
+{
+    GameConsole::Init("Parsed.html");
+    testing::internal::CaptureStderr();
+    GameConsole::Print(0, 0, "info");
+    GameConsole::PrintWarning(4, "careful");
+    GameConsole::PrintError(10, "index");
+    GameConsole::Print(1, 10, "after");
+    GameConsole::Shutdown();
+    testing::internal::GetCapturedStderr();
+
+    const std::string output =
+        RunCommand("python3 '" BRENIL_TEST_SCRIPTS_DIR "/console_html_check.py' '" + LogPath("Parsed.html") + "'");
+    const std::string expected =
+        "doctype: DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\"\n"
+        "meta: Content-Type text/html;charset=Windows-1250\n"
+        "title: Console Log\n"
+        "rule: body { background-color: white; color: black; }\n"
+        "rule: h1 { font-family: Verdana, Arial, sans-serif; font-size: 16pt; color: black; font-weight: bold; "
+        "text-align: center; }\n"
+        "rule: .header { font-family: Verdana, Arial, sans-serif; font-size: 9pt; color: black; }\n"
+        "rule: div#msgs { font-family: Consolas, 'Courier New', Courier, monospace; font-size: 9pt; }\n"
+        "rule: div#msgs p { margin-top: 0; margin-bottom: 0; }\n"
+        "h1: Console Log\n"
+        "line: 0 0 - info\n"
+        "line: 3 4 #808000 careful\n"
+        "line: 4 10 #FF0000 index\n"
+        "line: 1 10 - after\n"
+        "h1: Console Log End\n";
+    EXPECT_EQ(output, expected);
+}
+
+TEST_F(GameConsoleTest, ErrorIsOnDiskWhenPrintErrorReturns)
+{
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; ++i)
+        GameConsole::Print(0, 0, "filler %d", i);
+    GameConsole::PrintError(3, "Cannot open %s", "x.dat");
+    const std::string text = ReadFile(LogPath());
+    GameConsole::Shutdown();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("filler 49<br>\r\n<!-- 4 3 --><FONT COLOR=#FF0000>Cannot open x.dat</FONT><br>\r\n"),
+              std::string::npos);
+}
+
+TEST_F(GameConsoleTest, LongLinesAreCutToTheirTagAndLimit)
+{
+    struct Case
+    {
+        uint8_t frameInfo;
+        uint8_t channel;
+        std::string tag;
+    };
+    const Case cases[] = {
+        {CoreConfig::LOG_FRAME_INFO_DISABLED, 4, ""},
+        {CoreConfig::LOG_FRAME_INFO_EVERY_LINE, 4, " [frame: 12/345]"},
+        {CoreConfig::LOG_FRAME_INFO_EVERY_LINE, 2, ""},
+    };
+    gLogicStep = 12;
+    gUIFrame = 345;
+    GameConsole::SetFrameCounterProvider(&ProvideFrame);
+    const std::string longText(2000, 'x');
+    for (const Case& c : cases)
+    {
+        Config.LogFrameInfo = c.frameInfo;
+        GameConsole::Init(nullptr);
+        testing::internal::CaptureStderr();
+        GameConsole::PrintText(0, c.channel, longText.c_str());
+        GameConsole::Shutdown();
+        testing::internal::GetCapturedStderr();
+        const std::string line = std::string(1024 - c.tag.size(), 'x') + c.tag;
+        const std::string marker = "<!-- 0 " + std::to_string(c.channel) + " -->";
+        EXPECT_EQ(Body(), marker + line + "<br>\r\n" + EXPECTED_FOOTER) << int(c.frameInfo);
+    }
+}
+
+TEST_F(GameConsoleTest, FrameLineOnlyWhenTheFrameChanges)
+{
+    Config.LogFrameInfo = CoreConfig::LOG_FRAME_INFO_WHEN_CHANGED;
+    GameConsole::SetFrameCounterProvider(&ProvideFrame);
+    gLogicStep = 7;
+    gUIFrame = 9;
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    GameConsole::Print(0, 4, "a");
+    GameConsole::Print(0, 4, "b");
+    GameConsole::Print(0, 2, "core");
+    GameConsole::Print(3, 7, "network");
+    gUIFrame = 10;
+    GameConsole::Print(0, 2, "core again");
+    GameConsole::Print(0, 7, "c");
+    GameConsole::Shutdown();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Body(),
+              "<!-- 0 4 -->[frame: 7/9]<br>\r\n"
+              "a<br>\r\n"
+              "b<br>\r\n"
+              "<!-- 0 2 -->core<br>\r\n"
+              "<!-- 3 7 --><FONT COLOR=#808000>network</FONT><br>\r\n"
+              "<!-- 0 2 -->core again<br>\r\n"
+              "<!-- 0 7 -->[frame: 7/10]<br>\r\n"
+              "c<br>\r\n" +
+                  std::string(EXPECTED_FOOTER));
+}
+
+TEST_F(GameConsoleTest, CallbackGetsEveryLineOfTheGameChannel)
+{
+    GameConsole::SetCallback(&RecordCallback);
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    GameConsole::Print(0, 4, "p%d", 1);
+    GameConsole::Print(0, 2, "not this");
+    GameConsole::PrintWarning(4, "w");
+    GameConsole::PrintError(4, "e");
+    GameConsole::PrintText(1, 4, "t");
+    GameConsole::PrintScript("s");
+    GameConsole::PrintScriptWarning("sw");
+    GameConsole::PrintScriptError("se %d");
+    GameConsole::Shutdown();
+    testing::internal::GetCapturedStderr();
+    const std::vector<std::string> texts = {"p1", "w", "e", "t", "s", "sw", "se %d"};
+    const std::vector<int> severities = {0, 3, 4, 1, 2, 3, 4};
+    ASSERT_EQ(gCallbackLines.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        EXPECT_EQ(gCallbackLines[i].text, texts[i]);
+        EXPECT_EQ(gCallbackLines[i].severity, severities[i]);
+        EXPECT_EQ(gCallbackLines[i].channel, 4);
+    }
+}
+
+TEST_F(GameConsoleTest, WithoutTheLogThreadLinesGoToStandardError)
+{
+    testing::internal::CaptureStderr();
+    GameConsole::PrintError(2, "early %d", 1);
+    GameConsole::Print(0, 0, "early info");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "early 1\nearly info\n");
+    EXPECT_NE(access(LogPath().c_str(), F_OK), 0);
+}
+
+TEST_F(GameConsoleTest, SecondInitIsReported)
+{
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    GameConsole::Init(nullptr);
+    GameConsole::Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Assertion failed! (!ConsoleThread)"), std::string::npos) << err;
+}
+
+TEST_F(GameConsoleTest, LinesOfManyThreadsStayWholeAndInOrder)
+{
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    const int threads = 4;
+    const int lines = 300;
+    std::atomic<bool> errorsOnDisk{true};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < lines; ++i)
+            {
+                if (i % 100 == 99)
+                {
+                    GameConsole::PrintError(0, "thread %d error %d", t, i);
+                    const std::string text = ReadFile(LogPath());
+                    const std::string wanted = "thread " + std::to_string(t) + " error " + std::to_string(i) + "<";
+                    if (text.find(wanted) == std::string::npos)
+                        errorsOnDisk = false;
+                }
+                else
+                {
+                    GameConsole::Print(0, 0, "thread %d line %d", t, i);
+                }
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    GameConsole::Shutdown();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errorsOnDisk.load());
+
+    const std::string body = Body();
+    int next[threads] = {};
+    size_t position = 0;
+    int total = 0;
+    while (true)
+    {
+        const size_t start = body.find("thread ", position);
+        if (start == std::string::npos)
+            break;
+        int t = -1, i = -1;
+        char kind[8] = {};
+        ASSERT_EQ(std::sscanf(body.c_str() + start, "thread %d %7s %d", &t, kind, &i), 3);
+        ASSERT_TRUE(t >= 0 && t < threads);
+        EXPECT_EQ(i, next[t]) << "thread " << t;
+        next[t] = i + 1;
+        ++total;
+        position = start + 1;
+    }
+    EXPECT_EQ(total, threads * lines);
+}
+
+TEST_F(GameConsoleTest, ErrorOnTheLogThreadIsWrittenAtOnce)
+{
+    // An oversized property for the remote console fails an assertion on the
+    // log thread itself; its report must not wait for that thread.
+    Config.ConnectToExternalConsole = true;
+    RemoteConsoleSettings settings = ConsoleBSDSocketConnection::DefaultSettings();
+    settings.Port = 0;
+    settings.AnnouncePort = 9;  // discard
+    ConsoleBSDSocketConnection::SetSettings(settings);
+    GameConsole::Init(nullptr);
+    ConsoleThread* console = GameConsole::GetConsoleThread();
+    ASSERT_NE(console, nullptr);
+    testing::internal::CaptureStderr();
+    const uint32_t length = 5000;
+    std::vector<uint8_t> data(length, 0x42);
+    console->BeginMessage(ConsoleThread::MESSAGE_PROPERTY, 4 + length);
+    console->WriteMessageData(&length, 4);
+    console->WriteMessageData(data.data(), length);
+    console->EndMessage();
+    GameConsole::Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Property data too large for one packet"), std::string::npos) << err;
+    EXPECT_NE(ReadFile(LogPath()).find("Property data too large for one packet"), std::string::npos);
+}
+
+TEST_F(GameConsoleTest, RemoteToolReceivesLinesAndSendsACommand)
+{
+    Config.ConnectToExternalConsole = true;
+    RemoteConsoleSettings settings = ConsoleBSDSocketConnection::DefaultSettings();
+    settings.Port = 0;
+    settings.AnnouncePort = 9;
+    ConsoleBSDSocketConnection::SetSettings(settings);
+    GameConsole::Init(nullptr);
+    ConsoleThread* console = GameConsole::GetConsoleThread();
+    ASSERT_NE(console, nullptr);
+    GameConsole::Flush();  // the connection exists once the start message was handled
+    auto* connection = static_cast<ConsoleBSDSocketConnection*>(console->GetConnection());
+    ASSERT_NE(connection, nullptr);
+    const uint16_t port = connection->GetListeningPort();
+    ASSERT_NE(port, 0);
+
+    FILE* client = popen(("python3 '" BRENIL_TEST_SCRIPTS_DIR "/remote_console_client.py' " + std::to_string(port) +
+                          " 'hello tool' 'spawn crate'")
+                             .c_str(),
+                         "r");
+    ASSERT_NE(client, nullptr);
+    for (int i = 0; i < 5000 && !connection->IsConnected(); ++i)
+        usleep(1000);
+    ASSERT_TRUE(connection->IsConnected());
+    testing::internal::CaptureStderr();
+    GameConsole::Print(1, 4, "hello tool");
+    std::string output;
+    char buffer[1024];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), client)) > 0)
+        output.append(buffer, n);
+    EXPECT_EQ(pclose(client), 0) << output;
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("line 1 4 hello tool size 16"), std::string::npos) << output;
+
+    // The command arrived and the log thread took it as its input line.
+    bool taken = false;
+    for (int i = 0; i < 5000 && !taken; ++i)
+    {
+        GameConsole::Flush();
+        taken = console->HasInputLine();
+        if (!taken)
+            usleep(1000);
+    }
+    ASSERT_TRUE(taken);
+    const char* line = console->GetInputLine();
+    EXPECT_EQ(static_cast<uint8_t>(line[0]) | (static_cast<uint8_t>(line[1]) << 8), 11);
+    EXPECT_STREQ(line + 2, "spawn crate");
+}
