@@ -74,6 +74,8 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
 
     DynArray<ContainerIndexEntry> entries;
     entries.Resize(static_cast<int>(count));
+    DynArray<uint32_t> hashes;
+    hashes.Resize(static_cast<int>(count));
     const uint8_t* p = data + CONTAINER_INDEX_HEADER_SIZE;
     for (uint32_t i = 0; i < count; ++i, p += CONTAINER_INDEX_ENTRY_SIZE)
     {
@@ -83,6 +85,7 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
         entry.Size = ReadU32(p + 8);
         entry.Offset = ReadU32(p + 12);
         entry.Compressed = p[16];
+        hashes[static_cast<int>(i)] = entry.Hash;
         if (static_cast<uint64_t>(entry.Offset) + entry.StoredSize > dataFileSize)
         {
             GameConsole::PrintErrorChannel10("Index file %s: entry %u lies outside its data file", name, i);
@@ -96,6 +99,7 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
     }
 
     Entries = std::move(entries);
+    Hashes = std::move(hashes);
     Reserved = data[1];
     CompressionKind = data[2];
     Seed = ReadU32(data + 7);
@@ -125,20 +129,28 @@ bool ContainerIndex::FindKey(const char* key, uint32_t keyLength, ContainerIndex
 {
     const uint32_t hash = MurmurHash2(key, keyLength, Seed, HashMultiplier);
     // First entry whose hash is not below the key's.
+    // Branch-free lower bound: the first hash not below the key's.
+    const uint32_t* table = Hashes.GetData();
+    const int size = Hashes.Size();
     int low = 0;
-    int high = Entries.Size();
-    const ContainerIndexEntry* table = Entries.GetData();
-    while (low < high)
+    if (size > 0)
     {
-        const int mid = low + (high - low) / 2;
-        if (table[mid].Hash < hash)
-            low = mid + 1;
-        else
-            high = mid;
+        const uint32_t* base = table;
+        int count = size;
+        while (count > 1)
+        {
+            const int half = count / 2;
+            // Both possible next probes are fetched while this one compares.
+            __builtin_prefetch(base + half / 2);
+            __builtin_prefetch(base + half + half / 2);
+            base = (base[half] < hash) ? base + half : base;
+            count -= half;
+        }
+        low = static_cast<int>(base - table) + (*base < hash);
     }
-    if (low < Entries.Size() && table[low].Hash == hash)
+    if (low < size && table[low] == hash)
     {
-        entry = table[low];
+        entry = Entries[low];
         return true;
     }
     return false;

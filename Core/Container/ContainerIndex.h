@@ -55,6 +55,8 @@ public:
 
 private:
     DynArray<ContainerIndexEntry> Entries;
+    // The entries' hashes alone, so that the search touches 4 bytes a step.
+    DynArray<uint32_t> Hashes;
     uint32_t Seed = 0;
     uint8_t Reserved = 0;
     uint8_t CompressionKind = 0;
