@@ -37,44 +37,6 @@ uint32_t RTTIPropertiesBase::SolidDeserialize(const char* buffer, const char* en
     return used;
 }
 
-// The XML form and the file operations come with the XML and solid-file
-// readers and writers; until then they report and do nothing.
-void RTTIPropertiesBase::WriteXML(TiXmlElement*, uint32_t)
-{
-    BR_ASSERT(false);
-}
-void RTTIPropertiesBase::ReadXML(TiXmlElement*, uint32_t)
-{
-    BR_ASSERT(false);
-}
-void RTTIPropertiesBase::WriteXMLAttributes(TiXmlElement*, uint32_t)
-{
-    BR_ASSERT(false);
-}
-void RTTIPropertiesBase::ReadXMLAttributes(TiXmlElement*, uint32_t)
-{
-    BR_ASSERT(false);
-}
-bool RTTIPropertiesBase::SaveToXMLFile(const char*, const char*, const char*)
-{
-    BR_ASSERT(false);
-    return false;
-}
-bool RTTIPropertiesBase::LoadFromXMLFile(const char*, const char*, const char*)
-{
-    BR_ASSERT(false);
-    return false;
-}
-bool RTTIPropertiesBase::LoadFromSolidFile(const char*, const char*, const char*, uint32_t)
-{
-    BR_ASSERT(false);
-    return false;
-}
-bool RTTIPropertiesBase::SaveToSolidFile(const char*, const char*, const char*, uint32_t)
-{
-    BR_ASSERT(false);
-    return false;
-}
 bool RTTIPropertiesBase::LoadFromSolidBinFile(const char* path, const char* directory)
 {
     return LoadFromSolidFile(path, "bin", directory, 0);

@@ -9,6 +9,8 @@
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
 
+class FileReader;
+class FileWriter;
 class RTTIPropertyManager;
 class TiXmlElement;
 
@@ -54,6 +56,15 @@ public:
     virtual void OnAfterDeserialize(uint32_t flags);
     virtual void OnBeforeSerialize(uint32_t flags);
     virtual void OnAfterSerialize(uint32_t flags);
+
+    // Solid file body: u32 size, under SERIALIZATIONFLAG_LAYOUTCHECK the layout
+    // signature and the CRC-32 of the data, then the binary form. False when a
+    // write fails.
+    bool SolidSerializeToFileWriter(FileWriter& writer, uint32_t flags);
+    // The reverse. A stored size of 0 leaves the object untouched. False after
+    // a console error when the file is short, the size does not fit it, the
+    // signature or CRC differ, or the object does not consume exactly the size.
+    bool SolidDeserializeFromFileReader(FileReader& reader, uint32_t flags);
 
     // The text operations of the class's description on this object.
     const char* GetPropertyValueAsString(const char* name) const;

@@ -14,7 +14,9 @@
 #include "Core/DynArray.h"
 #include "Core/RTTIProperty.h"
 
+class FileReader;
 class NameString;
+class TiXmlElement;
 struct HDRColor;
 struct SimpleGUID;
 struct Vector;
@@ -165,6 +167,23 @@ public:
     // SERIALIZATIONFLAG_LOADINGTHREAD, runs inside a GUID deserialisation phase.
     uint32_t ReadBinary(const char* buffer, const char* end, void* object, uint32_t flags) const;
     uint32_t ReadClassLevelBinary(const char* buffer, const char* end, void* object, uint32_t flags) const;
+
+    // Reads a u32 size and that many bytes of binary form from the stream into
+    // the caller's work buffer (left empty, capacity kept), then the object
+    // from them. False after a console error when the stream ends early or
+    // the object does not consume exactly the stored size.
+    bool ReadBinaryFromStream(FileReader& reader, DynArray<char>& tempBuffer, void* object, uint32_t flags) const;
+
+    // XML form: a Properties element per class level (most derived first), or
+    // attributes of the element for inline classes. Reading skips classes and
+    // properties the object does not have.
+    void WritePropertiesToXML(const void* object, TiXmlElement* element, uint32_t flags) const;
+    void WriteClassLevelToXML(const void* object, TiXmlElement* element, uint32_t flags) const;
+    void WriteAttributesToXML(const void* object, TiXmlElement* element, uint32_t flags) const;
+    // Unless SERIALIZATIONFLAG_LOADINGTHREAD, runs inside a GUID deserialisation phase.
+    void ReadPropertiesFromXML(void* object, TiXmlElement* element, uint32_t flags) const;
+    void ReadClassLevelFromXML(void* object, TiXmlElement* element, uint32_t flags) const;
+    void ReadAttributesFromXML(void* object, TiXmlElement* element, uint32_t flags) const;
 
     const char* GetClassName() const { return ClassName; }
     RTTIPropertyManager* GetParent() const { return Parent; }
