@@ -33,8 +33,16 @@ MessageQueue::~MessageQueue() { MemoryFree(Buffer); }
 
 bool MessageQueue::BeginWrite(uint32_t type, uint32_t length)
 {
+    if (TryReserve(type, length, SeenReadPosition))
+        return true;
+    // A stale view of the reader can only make the queue look fuller.
+    SeenReadPosition = ReadPosition.load(std::memory_order_acquire);
+    return TryReserve(type, length, SeenReadPosition);
+}
+
+bool MessageQueue::TryReserve(uint32_t type, uint32_t length, uint32_t readPosition)
+{
     const uint32_t writePosition = WritePosition.load(std::memory_order_relaxed);
-    const uint32_t readPosition = ReadPosition.load(std::memory_order_acquire);
     int64_t used = static_cast<int64_t>(writePosition) - readPosition;
     if (used < 0)
         used += Size;
@@ -106,8 +114,12 @@ uint32_t MessageQueue::Align()
 bool MessageQueue::BeginRead()
 {
     const uint32_t readPosition = ReadPosition.load(std::memory_order_relaxed);
-    if (WritePosition.load(std::memory_order_acquire) == readPosition)
-        return false;
+    if (SeenWritePosition == readPosition)
+    {
+        SeenWritePosition = WritePosition.load(std::memory_order_acquire);
+        if (SeenWritePosition == readPosition)
+            return false;
+    }
     ReadRecord = Buffer + readPosition;
     ReadCursor = ReadRecord + HEADER_SIZE;
     ReadRemaining = LoadU32(ReadRecord + 4);

@@ -55,6 +55,8 @@ public:
     uint32_t GetReadPosition() const { return ReadPosition.load(std::memory_order_acquire); }
 
 private:
+    bool TryReserve(uint32_t type, uint32_t length, uint32_t readPosition);
+
     // Writer's fields.
     uint8_t* Buffer;
     uint32_t Size;
@@ -64,10 +66,14 @@ private:
     uint8_t* WriteCursor = nullptr;
     uint32_t WrittenBytes = 0;
     uint32_t ReservedBytes = 0;
+    // The reader's position as last seen; reloaded only when it looks full,
+    // so that the writer does not touch the reader's cache line per record.
+    uint32_t SeenReadPosition = 0;
 
     // Reader's fields, on their own cache line.
     alignas(128) std::atomic<uint32_t> ReadPosition{0};
     uint8_t* ReadRecord = nullptr;
     uint8_t* ReadCursor = nullptr;
     uint32_t ReadRemaining = 0;
+    uint32_t SeenWritePosition = 0;  // as above, for the reader
 };
