@@ -5,6 +5,7 @@
 #include "Core/CriticalSection.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/PhysicalFileReader.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -33,6 +34,9 @@ struct FileSystemState
     InputStream* PreheatedStream = nullptr;
     std::string PreheatedPath;
 
+    // Container streams and mounts talk to the reader when they are deleted, so
+    // the reader is built first and therefore outlives this state at exit.
+    FileSystemState() { PhysicalFileReader::Get(); }
     ~FileSystemState() { Clear(); }
 
     void Clear()
