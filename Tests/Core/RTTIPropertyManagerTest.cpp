@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/ClassFactory.h"
+#include "Core/Crc.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIPropertyManager.h"
+#include "Support/RTTITestClasses.h"
+
+// A small hierarchy registered by static initialisers: RegZed -> RegMid ->
+// RegAlpha, and RegBase -> RegTop.
+class RegAlpha : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(RegAlpha)
+public:
+    int32_t A = 0;
+};
+class RegMid : public RegAlpha
+{
+    RTTI_DECLARE_CLASS(RegMid)
+public:
+    int32_t M = 0;
+};
+class RegZed : public RegMid
+{
+    RTTI_DECLARE_CLASS(RegZed)
+public:
+    int32_t Z = 0;
+};
+class RegTop : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(RegTop)
+public:
+    int32_t T = 0;
+};
+class RegBase : public RegTop
+{
+    RTTI_DECLARE_CLASS(RegBase)
+public:
+    int32_t B = 0;
+};
+
+RTTI_IMPLEMENT_CLASS(RegZed, RegMid, "")
+void RegZed::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("Z", &RegZed::Z, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(RegMid, RegAlpha, "")
+void RegMid::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("M", &RegMid::M, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(RegAlpha, RTTIPropertiesBase, "")
+void RegAlpha::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("A", &RegAlpha::A, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(RegBase, RegTop, "")
+void RegBase::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("B", &RegBase::B, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(RegTop, RTTIPropertiesBase, "")
+void RegTop::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("T", &RegTop::T, 0, nullptr, "");
+}
+
+// Runs during static initialisation, after the registrations above (same file).
+static const bool gZedRegisteredBeforeMain = RTTI::FindManager("RegZed") != nullptr;
+
+// An int and a name, unversioned and at version 2.
+struct PlainIntName : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(PlainIntName)
+public:
+    int32_t Number = 0;
+    NameString Name;
+};
+RTTI_IMPLEMENT_CLASS(PlainIntName, RTTIPropertiesBase, "")
+void PlainIntName::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("Number", &PlainIntName::Number, 0, nullptr, "");
+    m->AddNameStringProperty("Name", &PlainIntName::Name, 0, nullptr, "");
+}
+
+// Version 3; "Two" came with version 2 and "Three" with version 3. "Skipped"
+// is transient and "Never" is not in the binary form at all.
+struct VersionedSample : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(VersionedSample)
+public:
+    int32_t One = 0, Two = -2, Three = -3, Skipped = -4, Never = -5;
+};
+RTTI_IMPLEMENT_CLASS(VersionedSample, RTTIPropertiesBase, "")
+void VersionedSample::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef VersionedSample C;
+    m->SetClassVersion(3);
+    m->AddIntProperty("One", &C::One, 0, nullptr, "");
+    m->AddIntProperty("Two", &C::Two, 0, nullptr, "");
+    m->SetLastPropertyVersion(2);
+    m->AddIntProperty("Three", &C::Three, 0, nullptr, "");
+    m->SetLastPropertyVersion(3);
+    m->AddIntProperty("Skipped", &C::Skipped, PROP_TRANSIENT, nullptr, "");
+    m->AddIntProperty("Never", &C::Never, PROP_DONOTSERIALIZEBINARY, nullptr, "");
+}
+
+// Level order: LvlA is the base of LvlB; LvlZ is the base of LvlC.
+struct LvlA : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(LvlA)
+public:
+    uint8_t A = 0;
+};
+struct LvlB : public LvlA
+{
+    RTTI_DECLARE_CLASS(LvlB)
+public:
+    uint8_t B = 0;
+};
+struct LvlZ : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(LvlZ)
+public:
+    uint8_t Z = 0;
+};
+struct LvlC : public LvlZ
+{
+    RTTI_DECLARE_CLASS(LvlC)
+public:
+    uint8_t C = 0;
+};
+RTTI_IMPLEMENT_CLASS(LvlA, RTTIPropertiesBase, "")
+void LvlA::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddByteEnumProperty("A", &LvlA::A, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(LvlB, LvlA, "")
+void LvlB::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddByteEnumProperty("B", &LvlB::B, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(LvlZ, RTTIPropertiesBase, "")
+void LvlZ::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddByteEnumProperty("Z", &LvlZ::Z, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(LvlC, LvlZ, "")
+void LvlC::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddByteEnumProperty("C", &LvlC::C, 0, nullptr, "");
+}
+
+namespace
+{
+std::vector<std::string> AncestorNames(const RTTIPropertyManager* m)
+{
+    std::vector<std::string> names;
+    for (const RTTIPropertyManager* a : m->AncestorsByName)
+        names.push_back(a->ClassName);
+    return names;
+}
+
+std::string Hex(const std::vector<char>& bytes)
+{
+    return ToHex(bytes.data(), bytes.size());
+}
+
+// A manager built by hand: one int "Speed" and one float whose name, kind,
+// flags and description vary.
+struct ManualClass
+{
+    RTTIPropertyManager Manager;
+    ManualClass(const char* className, const char* secondName, uint32_t secondKind, uint32_t secondFlags,
+                const char* description, const char* superClass = "RTTIPropertiesBase")
+    {
+        Manager.Init(className, superClass, "");
+        Manager.AddIntProperty("Speed", 0, 0, nullptr, "metres per second");
+        RTTIProperty* second = secondKind == PROPERTY_FLOAT
+                                   ? static_cast<RTTIProperty*>(new RTTIPropertyFloat(secondName, secondFlags, nullptr, description))
+                                   : static_cast<RTTIProperty*>(new RTTIPropertyInt(secondName, secondFlags, nullptr, description));
+        second->SetOffset(4);
+        Manager.AddProperty(second);
+    }
+};
+}  // namespace
+
+TEST(RTTIPropertyManager, ClassesRegisterBeforeMain)
+{
+    EXPECT_TRUE(gZedRegisteredBeforeMain);
+    const RTTIPropertyManager* zed = RTTI::FindManager("RegZed");
+    ASSERT_NE(zed, nullptr);
+    EXPECT_EQ(zed, RegZed::BuildPropertyManager());
+    EXPECT_EQ(zed->Parent, RTTI::FindManager("RegMid"));
+    EXPECT_EQ(zed->Parent->Parent, RTTI::FindManager("RegAlpha"));
+    EXPECT_EQ(zed->Parent->Parent->Parent, nullptr);
+    RegZed object;
+    EXPECT_EQ(object.GetPropertyManager(), zed);
+}
+
+TEST(RTTIPropertyManager, AncestorsAreSortedByName)
+{
+    EXPECT_EQ(AncestorNames(RegZed::BuildPropertyManager()), (std::vector<std::string>{"RegAlpha", "RegMid", "RegZed"}));
+    EXPECT_EQ(AncestorNames(RegBase::BuildPropertyManager()), (std::vector<std::string>{"RegBase", "RegTop"}));
+    EXPECT_EQ(RegZed::BuildPropertyManager()->FindAncestor("regmid"), RTTI::FindManager("RegMid"));
+    EXPECT_EQ(RegZed::BuildPropertyManager()->FindAncestor("RegTop"), nullptr);
+}
+
+TEST(RTTIPropertyManager, LookupsIgnoreCaseButTheFactoryDoesNot)
+{
+    EXPECT_EQ(RTTI::FindManager("regzed"), RegZed::BuildPropertyManager());
+    EXPECT_EQ(RTTI::FindManager("REGZED"), RegZed::BuildPropertyManager());
+    EXPECT_EQ(ClassFactory::CreateObject("regzed"), nullptr);
+    RTTIPropertiesBase* created = ClassFactory::CreateObject("RegZed");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetPropertyManager(), RegZed::BuildPropertyManager());
+    delete created;
+
+    const RTTIPropertyManager* zed = RegZed::BuildPropertyManager();
+    EXPECT_EQ(zed->FindProperty("z"), zed->GetProperty(0));
+    EXPECT_EQ(zed->FindProperty("A"), nullptr);  // this level only
+    EXPECT_EQ(zed->FindPropertyInHierarchy("a"), RegAlpha::BuildPropertyManager()->GetProperty(0));
+    EXPECT_EQ(zed->FindPropertyInHierarchy(nullptr), nullptr);
+}
+
+TEST(RTTIPropertyManager, SuperClassMustBeRegisteredFirst)
+{
+    testing::internal::CaptureStderr();
+    RTTIPropertyManager orphan;
+    orphan.Init("RegOrphan", "RegNotRegistered", "");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("parent || strcmp(superClassName,\"RTTIPropertiesBase\")==0"), std::string::npos) << out;
+    EXPECT_NE(out.find("Super class has to be registered first!!!"), std::string::npos) << out;
+    EXPECT_EQ(orphan.Parent, nullptr);
+    EXPECT_EQ(RTTI::FindManager("regorphan"), &orphan);
+}
+
+TEST(RTTIPropertyManager, ManagerLeavesTheRegistryWhenDeleted)
+{
+    {
+        RTTIPropertyManager temporary;
+        temporary.Init("RegTemporary", "RTTIPropertiesBase", "");
+        EXPECT_EQ(RTTI::FindManager("RegTemporary"), &temporary);
+    }
+    EXPECT_EQ(RTTI::FindManager("RegTemporary"), nullptr);
+}
+
+TEST(RTTIPropertyManager, NamesDifferingOnlyInCaseAreReported)
+{
+    RTTIPropertyManager manager;
+    manager.Init("RegDuplicates", "RTTIPropertiesBase", "");
+    manager.AddFloatProperty("Speed", 0, 0, nullptr, "");
+    testing::internal::CaptureStderr();
+    manager.AddFloatProperty("speed", 4, 0, nullptr, "");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("ind==0 || cmp(PropertiesByName[ind-1])>0"), std::string::npos) << out;
+    EXPECT_NE(out.find("Info: speed"), std::string::npos) << out;
+    EXPECT_EQ(manager.GetPropertyCount(), 2);
+    EXPECT_NE(manager.FindProperty("SPEED"), nullptr);
+
+    // Two classes whose names differ only in case.
+    testing::internal::CaptureStderr();
+    RTTIPropertyManager twin;
+    twin.Init("regduplicates", "RTTIPropertiesBase", "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ind==0 || cmp(PropertyManagers[ind-1])>0"), std::string::npos);
+}
+
+TEST(RTTIPropertyManager, LayoutSignatureFollowsLayoutNotDescriptions)
+{
+    ManualClass reference("SigReference", "Weight", PROPERTY_FLOAT, 0, "kilograms");
+    const uint32_t signature = reference.Manager.GetLayoutSignature(nullptr);
+
+    ManualClass described("SigDescribed", "Weight", PROPERTY_FLOAT, 0, "something else entirely");
+    EXPECT_EQ(described.Manager.GetLayoutSignature(nullptr), signature);
+
+    ManualClass renamed("SigRenamed", "Mass", PROPERTY_FLOAT, 0, "kilograms");
+    ManualClass rekinded("SigRekinded", "Weight", PROPERTY_INT, 0, "kilograms");
+    ManualClass reflagged("SigReflagged", "Weight", PROPERTY_FLOAT, 0x80, "kilograms");
+    EXPECT_NE(renamed.Manager.GetLayoutSignature(nullptr), signature);
+    EXPECT_NE(rekinded.Manager.GetLayoutSignature(nullptr), signature);
+    EXPECT_NE(reflagged.Manager.GetLayoutSignature(nullptr), signature);
+
+    // One property more on the parent changes the subclass's signature too.
+    RTTIPropertyManager child1, child2;
+    child1.Init("SigChild1", "SigReference", "");
+    child2.Init("SigChild2", "SigReference", "");
+    const uint32_t childBefore = child1.GetLayoutSignature(nullptr);
+    EXPECT_EQ(child2.GetLayoutSignature(nullptr), childBefore);
+    reference.Manager.AddFloatProperty("Extra", 8, 0, nullptr, "");
+    EXPECT_NE(reference.Manager.GetLayoutSignature(nullptr), signature);
+    EXPECT_NE(child1.GetLayoutSignature(nullptr), childBefore);
+}
+
+TEST(RTTIPropertyManager, LayoutSignatureFormula)
+{
+    // One level with a float "Speed" (flags 0) and an unnamed int (flags 4).
+    RTTIPropertyManager manager;
+    manager.Init("SigFormula", "RTTIPropertiesBase", "");
+    manager.AddFloatProperty("Speed", 0, 0, nullptr, "");
+    manager.AddIntProperty(nullptr, 4, 4, nullptr, "");
+
+    const CrcTable& table = GetDefaultCrcTable();
+    const uint32_t head1[2] = {PROPERTY_FLOAT, 0};
+    const uint32_t head2[2] = {PROPERTY_INT, 4};
+    uint32_t crc = Crc32(table, head1, 8);
+    Crc32Update(table, crc, "Speed", 5);
+    Crc32Update(table, crc, head2, 8);
+    EXPECT_EQ(manager.LayoutCRC, crc);
+    EXPECT_EQ(manager.GetLayoutSignature(nullptr), crc ^ (PROPERTY_FLOAT ^ 0u) ^ (PROPERTY_INT ^ 4u) ^ 2u);
+    // The unnamed property is serialised but cannot be found.
+    EXPECT_EQ(manager.GetPropertyCount(), 2);
+    EXPECT_EQ(manager.PropertiesByName.Size(), 1);
+}
+
+TEST(RTTIPropertyManager, TextAccessAndEquality)
+{
+    SampleContainers object;
+    object.Floats.Add(1.0f);
+    EXPECT_EQ(object.GetPropertyValueAsString("Nothing"), nullptr);
+    EXPECT_FALSE(object.SetPropertyFromString("Nothing", "1"));
+    EXPECT_FALSE(object.SetPropertyFromString("Floats", "2"));  // no text form
+    EXPECT_FALSE(object.SetPropertyFromString(nullptr, "2"));
+    ASSERT_EQ(object.Floats.Size(), 1);
+    EXPECT_EQ(object.Floats[0], 1.0f);
+
+    RegZed a, b;
+    EXPECT_TRUE(a.SetPropertyFromString("a", "12"));  // an ancestor's property, any case
+    EXPECT_STREQ(a.GetPropertyValueAsString("A"), "12");
+    EXPECT_FALSE(RegZed::BuildPropertyManager()->ObjectsEqual(&a, &b));
+    b.A = 12;
+    EXPECT_TRUE(RegZed::BuildPropertyManager()->ObjectsEqual(&a, &b));
+}
+
+TEST(RTTIPropertyManager, BinaryFormOfPlainAndVersionedClasses)
+{
+    PlainIntName plain;
+    plain.Number = 5;
+    plain.Name = "Ab";
+    EXPECT_EQ(Hex(WriteObject(plain, 0)), "05000000" "01416200");
+    EXPECT_EQ(plain.SolidSerialize(nullptr, 0), 8u);
+
+    VersionedSample versioned;
+    versioned.One = 1;
+    versioned.Two = 2;
+    versioned.Three = 3;
+    versioned.Skipped = 4;
+    // Marker and version, never swapped; "Never" is left out always and
+    // "Skipped" under flag 1.
+    EXPECT_EQ(Hex(WriteObject(versioned, 0)), "0dd0adde03000000" "01000000" "02000000" "03000000" "04000000");
+    EXPECT_EQ(Hex(WriteObject(versioned, SERIALIZATIONFLAG_SKIPTRANSIENT)),
+              "0dd0adde03000000" "01000000" "02000000" "03000000");
+    EXPECT_EQ(Hex(WriteObject(versioned, SERIALIZATIONFLAG_SWAPBYTES)),
+              "0dd0adde03000000" "00000001" "00000002" "00000003" "00000004");
+}
+
+TEST(RTTIPropertyManager, OlderVersionsKeepTheDefaultsOfNewerProperties)
+{
+    const RTTIPropertyManager* manager = VersionedSample::BuildPropertyManager();
+    struct
+    {
+        const char* Data;  // hex
+        int32_t One, Two, Three, Skipped;
+    } cases[] = {
+        // No marker: version 1.
+        {"0a000000" "0b000000", 10, -2, -3, 11},
+        // Version 2: "Three" was not there yet.
+        {"0dd0adde02000000" "0a000000" "0b000000" "0c000000", 10, 11, -3, 12},
+        // Version 3 and a version from the future read everything.
+        {"0dd0adde03000000" "0a000000" "0b000000" "0c000000" "0d000000", 10, 11, 12, 13},
+        {"0dd0adde09000000" "0a000000" "0b000000" "0c000000" "0d000000", 10, 11, 12, 13},
+    };
+    for (const auto& c : cases)
+    {
+        VersionedSample object;
+        const std::vector<char> data = FromHex(c.Data);
+        EXPECT_EQ(manager->ReadBinary(data.data(), data.data() + data.size(), &object, 0), data.size()) << c.Data;
+        EXPECT_EQ(object.One, c.One) << c.Data;
+        EXPECT_EQ(object.Two, c.Two) << c.Data;
+        EXPECT_EQ(object.Three, c.Three) << c.Data;
+        EXPECT_EQ(object.Skipped, c.Skipped) << c.Data;
+        EXPECT_EQ(object.Never, -5) << c.Data;
+    }
+}
+
+TEST(RTTIPropertyManager, ClassLevelsComeInNameOrder)
+{
+    LvlB b;
+    b.A = 1;
+    b.B = 2;
+    LvlC c;
+    c.Z = 1;
+    c.C = 2;
+    EXPECT_EQ(Hex(WriteObject(b, 0)), "0102");  // LvlA sorts before LvlB
+    EXPECT_EQ(Hex(WriteObject(c, 0)), "0201");  // LvlC sorts before LvlZ
+
+    // Flag 8: only the given level, written and read.
+    char buffer[4];
+    EXPECT_EQ(LvlB::BuildPropertyManager()->WriteBinary(buffer, &b, SERIALIZATIONFLAG_CLASSLEVELONLY), 1u);
+    EXPECT_EQ(buffer[0], 2);
+    LvlB read;
+    const char data[] = {7};
+    EXPECT_EQ(LvlB::BuildPropertyManager()->ReadBinary(data, data + 1, &read, SERIALIZATIONFLAG_CLASSLEVELONLY), 1u);
+    EXPECT_EQ(read.B, 7);
+    EXPECT_EQ(read.A, 0);
+}
+
+// Every prefix of a valid buffer, in a heap block of exactly that size (so
+// the address sanitizer sees any read past it), fails with a console error.
+TEST(RTTIPropertyManager, TruncatedBinaryDataFailsWithoutReadingPastIt)
+{
+    SampleContainers containers;
+    FillSampleContainers(containers);
+    SampleKinds kinds;
+    kinds.SetPropertyFromString("String", "text");
+    kinds.SetPropertyFromString("Name", "name");
+    kinds.SetPropertyFromString("Bits", "10110");
+    RTTIOwnedText::Assign(kinds.Unicode, u"wide");
+
+    for (RTTIPropertiesBase* source : {static_cast<RTTIPropertiesBase*>(&containers), static_cast<RTTIPropertiesBase*>(&kinds)})
+    {
+        const std::vector<char> full = WriteObject(*source, 0);
+        const RTTIPropertyManager* manager = source->GetPropertyManager();
+        {
+            RTTIPropertiesBase* whole = ClassFactory::CreateObject(manager->ClassName);
+            EXPECT_EQ(whole->SolidDeserialize(full.data(), full.data() + full.size(), 0), full.size());
+            if (source == &containers)
+                EXPECT_TRUE(SameContents(containers, *static_cast<SampleContainers*>(whole)));
+            else
+                EXPECT_TRUE(manager->ObjectsEqual(whole, source));
+            delete whole;
+        }
+        for (size_t length = 0; length < full.size(); ++length)
+        {
+            char* block = new char[length ? length : 1];
+            std::memcpy(block, full.data(), length);
+            RTTIPropertiesBase* target = ClassFactory::CreateObject(manager->ClassName);
+            testing::internal::CaptureStderr();
+            const uint32_t used = target->SolidDeserialize(block, block + length, 0);
+            const std::string out = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(used, RTTI_READ_FAILED) << manager->ClassName << " length " << length;
+            EXPECT_NE(out.find("Binary data ends inside"), std::string::npos) << out;
+            delete target;
+            delete[] block;
+        }
+    }
+}
+
+// Every byte of a valid buffer replaced by a few values: the read either
+// succeeds or fails, and never leaves the buffer.
+TEST(RTTIPropertyManager, CorruptedBinaryDataNeverReadsOutOfBounds)
+{
+    SampleContainers containers;
+    FillSampleContainers(containers);
+    const std::vector<char> full = WriteObject(containers, 0);
+    int failures = 0;
+    for (size_t at = 0; at < full.size(); ++at)
+        for (unsigned value : {0x00u, 0x01u, 0x7Fu, 0x80u, 0xFFu})
+        {
+            char* block = new char[full.size()];
+            std::memcpy(block, full.data(), full.size());
+            block[at] = static_cast<char>(value);
+            SampleContainers target;
+            testing::internal::CaptureStderr();
+            const uint32_t used = target.SolidDeserialize(block, block + full.size(), 0);
+            testing::internal::GetCapturedStderr();
+            if (used == RTTI_READ_FAILED)
+                ++failures;
+            else
+                EXPECT_LE(used, full.size());
+            delete[] block;
+        }
+    EXPECT_GT(failures, 0);
+}
