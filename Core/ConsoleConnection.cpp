@@ -121,68 +121,27 @@ private:
             Owner.State = STATE_NOT_LISTENING;
             return;
         }
-        Filled = 0;
-        DiscardRemaining = 0;
+        Packets.Reset();
         Owner.Connected = true;
         Owner.State = STATE_CONNECTED;
     }
 
     void Receive()
     {
-        const ssize_t received = recv(Owner.ConnectionSocket.load(), Buffer + Filled, sizeof(Buffer) - Filled, 0);
+        const ssize_t received = recv(Owner.ConnectionSocket.load(), Packets.GetFreeSpace(), Packets.GetFreeSize(), 0);
         if (received < 0 && errno == EINTR)
             return;
-        if (received <= 0)
-        {
+        if (received <= 0 || !Packets.Consume(static_cast<uint32_t>(received), &HandlePacket, &Owner))
             Owner.EndConnection();
-            return;
-        }
-        Filled += static_cast<uint32_t>(received);
+    }
 
-        // Reassemble packets from the stream by their size field.
-        uint32_t offset = 0;
-        for (;;)
-        {
-            if (DiscardRemaining)
-            {
-                const uint32_t skip = DiscardRemaining < Filled - offset ? DiscardRemaining : Filled - offset;
-                offset += skip;
-                DiscardRemaining -= skip;
-                if (DiscardRemaining)
-                    break;
-                continue;
-            }
-            if (Filled - offset < 2)
-                break;
-            const uint32_t size = LoadU16(Buffer + offset);
-            if (size < PACKET_HEADER_SIZE)
-            {
-                // A size smaller than its own header: the stream cannot be followed.
-                Owner.EndConnection();
-                return;
-            }
-            if (size > MAX_PACKET_SIZE)
-            {
-                DiscardRemaining = size;  // too large for any buffer here: skipped whole
-                continue;
-            }
-            if (Filled - offset < size)
-                break;
-            if (!Owner.HandlePacket(Buffer + offset, size))
-            {
-                Owner.EndConnection();
-                return;
-            }
-            offset += size;
-        }
-        std::memmove(Buffer, Buffer + offset, Filled - offset);
-        Filled -= offset;
+    static bool HandlePacket(void* owner, const uint8_t* packet, uint32_t size)
+    {
+        return static_cast<ConsoleBSDSocketConnection*>(owner)->HandlePacket(packet, size);
     }
 
     ConsoleBSDSocketConnection& Owner;
-    uint8_t Buffer[MAX_PACKET_SIZE];
-    uint32_t Filled = 0;
-    uint32_t DiscardRemaining = 0;
+    ConsolePacketReader Packets;
 };
 
 // Writes the packets posted to it to the connected tool.
@@ -286,6 +245,51 @@ private:
     bool Enabled = false;
 };
 
+bool ConsolePacketReader::Consume(uint32_t received, PacketHandler handler, void* context)
+{
+    if (received > GetFreeSize())
+        return false;
+    Filled += received;
+    uint32_t offset = 0;
+    bool ok = true;
+    for (;;)
+    {
+        if (DiscardRemaining)
+        {
+            const uint32_t skip = DiscardRemaining < Filled - offset ? DiscardRemaining : Filled - offset;
+            offset += skip;
+            DiscardRemaining -= skip;
+            if (DiscardRemaining)
+                break;
+            continue;
+        }
+        if (Filled - offset < 2)
+            break;
+        const uint32_t size = LoadU16(Buffer + offset);
+        if (size < ConsoleBSDSocketConnection::PACKET_HEADER_SIZE)
+        {
+            ok = false;  // shorter than its own header: the stream cannot be followed
+            break;
+        }
+        if (size > MAX_PACKET_SIZE)
+        {
+            DiscardRemaining = size;  // too large for any buffer here: skipped whole
+            continue;
+        }
+        if (Filled - offset < size)
+            break;
+        if (!handler(context, Buffer + offset, size))
+        {
+            ok = false;
+            break;
+        }
+        offset += size;
+    }
+    std::memmove(Buffer, Buffer + offset, Filled - offset);
+    Filled -= offset;
+    return ok;
+}
+
 RemoteConsoleSettings ConsoleBSDSocketConnection::DefaultSettings()
 {
     RemoteConsoleSettings settings;
@@ -311,8 +315,9 @@ void ConsoleBSDSocketConnection::SetSettings(const RemoteConsoleSettings& settin
 }
 
 ConsoleBSDSocketConnection::ConsoleBSDSocketConnection(int mode, Semaphore* consoleWake)
-    : ConsoleWake(consoleWake), Settings(GetSettings()), Incoming(INCOMING_QUEUE_SIZE, 0), Mode(mode)
+    : ConsoleWake(consoleWake), Settings(GetSettings()), Incoming(INCOMING_QUEUE_SIZE, 0)
 {
+    (void)mode;
     Started.Create(0);
     SocketLock.Create(1);
     Receiver = new ReceivingThread(*this);

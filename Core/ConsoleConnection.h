@@ -24,6 +24,34 @@ public:
     virtual bool ReceiveLine(char* destination, uint32_t destinationSize) = 0;
 };
 
+// Cuts the byte stream from a console tool into packets by their u16 size
+// field (3 to 4096 bytes). Larger packets are skipped whole; a size below the
+// header leaves the stream unreadable.
+class ConsolePacketReader
+{
+public:
+    static const uint32_t MAX_PACKET_SIZE = 4096;
+    typedef bool (*PacketHandler)(void* context, const uint8_t* packet, uint32_t size);
+
+    // Where the next received bytes go, and how many fit.
+    uint8_t* GetFreeSpace() { return Buffer + Filled; }
+    uint32_t GetFreeSize() const { return MAX_PACKET_SIZE - Filled; }
+    // Takes `received` bytes written to the free space and hands over every
+    // whole packet. False when the stream is broken or the handler refused a
+    // packet; the reader must then be reset.
+    bool Consume(uint32_t received, PacketHandler handler, void* context);
+    void Reset()
+    {
+        Filled = 0;
+        DiscardRemaining = 0;
+    }
+
+private:
+    uint8_t Buffer[MAX_PACKET_SIZE];
+    uint32_t Filled = 0;
+    uint32_t DiscardRemaining = 0;
+};
+
 // Where the server listens and where it announces itself. Loopback by
 // default; set before the log starts.
 struct RemoteConsoleSettings
@@ -65,6 +93,7 @@ public:
 
     // Starts the three socket threads and returns once the server has tried
     // to listen. consoleWake is signalled whenever a received record is queued.
+    // The mode is accepted for the log thread's sake; nothing reads it.
     ConsoleBSDSocketConnection(int mode, Semaphore* consoleWake);
     ~ConsoleBSDSocketConnection() override;
 
@@ -111,5 +140,4 @@ private:
     ReceivingThread* Receiver;
     SendingThread* Sender;
     AnnouncingThread* Announcer;
-    int Mode;
 };
