@@ -42,6 +42,9 @@ public:
 
     bool StringBasedProperty() const override { return false; }
     uint32_t GetType() const override { return PROPERTY_DYNARRAY; }
+    // XML form: Core/RTTIPropertyArraysXml.h.
+    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override;
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override;
 
     ValueType& Array(const void* owner) const { return *static_cast<ValueType*>(GetAddress(owner)); }
 
@@ -123,6 +126,9 @@ public:
 
     bool StringBasedProperty() const override { return false; }
     uint32_t GetType() const override { return PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECT_POINTERS; }
+    // XML form: Core/RTTIPropertyArraysXml.h.
+    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override;
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override;
 
     ValueType& Array(const void* owner) const { return *static_cast<ValueType*>(GetAddress(owner)); }
 
@@ -215,6 +221,9 @@ public:
 
     bool StringBasedProperty() const override { return false; }
     uint32_t GetType() const override { return PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECTS; }
+    // XML form: Core/RTTIPropertyArraysXml.h.
+    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override;
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override;
 
     ValueType& Array(const void* owner) const { return *static_cast<ValueType*>(GetAddress(owner)); }
     static const RTTIPropertyManager* ElementManager() { return C::BuildPropertyManager(); }
@@ -386,3 +395,5 @@ private:
     const char* ClassPrefix;  // not copied: a static text
     uint32_t PrefixLength;
 };
+
+#include "Core/RTTIPropertyArraysXml.h"

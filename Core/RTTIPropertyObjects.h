@@ -64,6 +64,9 @@ public:
 
     bool StringBasedProperty() const override { return false; }
     uint32_t GetType() const override { return PROPERTY_EMBEDDED_OBJECT; }
+    // XML form: Core/RTTIPropertyObjectsXml.h.
+    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override;
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override;
 
     C* Object(const void* owner) const { return static_cast<C*>(GetAddress(owner)); }
 
@@ -105,6 +108,9 @@ public:
 
     bool StringBasedProperty() const override { return false; }
     uint32_t GetType() const override { return PROPERTY_OBJECT_POINTER; }
+    // XML form: Core/RTTIPropertyObjectsXml.h.
+    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override;
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override;
 
     C*& Pointer(const void* owner) const { return *static_cast<C**>(GetAddress(owner)); }
 
@@ -164,3 +170,5 @@ public:
         return manager ? manager->GetLayoutSignature(object) : RTTIProperty::GetLayoutHash(owner);
     }
 };
+
+#include "Core/RTTIPropertyObjectsXml.h"
