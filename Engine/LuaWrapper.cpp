@@ -222,6 +222,8 @@ void LuaWrapper::Init()
         return;
     }
     lua_atpanic(L, LuaPanic);
+    lua_pushstring(L, "_ERRORMESSAGE");
+    ErrorMessageName = luaL_ref(L, LUA_REGISTRYINDEX);
 
     lua_gc(L, LUA_GCSTOP, 0);
     const luaL_Reg libraries[] = {
@@ -295,7 +297,9 @@ void LuaWrapper::GarbageCollect(bool full)
 int LuaWrapper::ProtectedCall(int argCount, int resultCount, const char* name)
 {
     const int function = lua_gettop(L) - argCount;
-    lua_getglobal(L, "_ERRORMESSAGE");
+    // The handler's name is kept interned in the registry: no hashing per call.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ErrorMessageName);
+    lua_gettable(L, LUA_GLOBALSINDEX);
     int handler = 0;
     if (lua_isfunction(L, -1))
     {

@@ -121,6 +121,7 @@ private:
     int GCStepMultiplier = 100;
     int GCStepSize = 15;  // KB of work per incremental step
     int ErrorCounter = 0;
+    int ErrorMessageName = 0;  // registry reference of the string "_ERRORMESSAGE"
     DynArray<float> FloatArray;
 };
 
