@@ -168,6 +168,14 @@ TEST_F(FileSystemTest, WriterCreatesFilesThatReadBack)
     char physical[FILESYSTEM_MAX_PATH];
     ASSERT_TRUE(FileSystem::GetPhysicalPath("Profile/save", "bin", "project", physical, sizeof(physical)));
     EXPECT_EQ(std::string(physical), Root + "/Profile/save.bin");
+
+    // A detached file belongs to the caller; the reader no longer closes it.
+    FileReader detached("Profile/save", "bin", "project", 0);
+    FILE* file = detached.DetachFile(true);
+    ASSERT_NE(file, nullptr);
+    detached.Close();
+    EXPECT_EQ(std::fgetc(file), 'a');
+    std::fclose(file);
 }
 
 TEST_F(FileSystemTest, ReadsAreShortWhenTheFileEnds)

@@ -243,6 +243,12 @@ TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
     EXPECT_TRUE(rest == packed.substr(65000));
     EXPECT_FALSE(compressed.Read(buffer, 1));
     EXPECT_EQ(compressed.GetStreamValue(), 0u);
+    EXPECT_EQ(compressed.DetachFile(false), nullptr);
+    // Entries are read in blocks, not byte by byte.
+    uint8_t byte = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plain.GetStream()->ReadByte(byte));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion failed! (false)"), std::string::npos);
 }
 
 TEST_F(ContainerMountPointTest, CompressedFlagWithoutKindReadsStoredBytes)
