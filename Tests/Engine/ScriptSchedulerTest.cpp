@@ -230,6 +230,16 @@ TEST_F(ScriptSchedulerTest, ScriptErrorsDoNotStopThePass)
     EXPECT_EQ(gLua.GetErrorCount(), 1);
 }
 
+TEST_F(ScriptSchedulerTest, CallbackWithoutAnEntityIsReportedWhenDue)
+{
+    scheduler.ScheduleCallback(nullptr, 4, Seconds(0), 0, 1.0f);
+    testing::internal::CaptureStderr();
+    scheduler.Run(Seconds(1));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("(s.Flags&SCRIPTCALL_ENTITYBASED)"), std::string::npos) << message;
+    EXPECT_EQ(scheduler.GetCalls().Size(), 0);
+}
+
 TEST_F(ScriptSchedulerTest, EmptyTextIsStoredAsNone)
 {
     scheduler.ScheduleScript(nullptr, "", Seconds(0), 0, 1.0f);
