@@ -3,8 +3,13 @@
 
 #include <cstdint>
 
-class CoreConfig
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
+
+// Reflected class "CoreConfig" (base "RTTIPropertiesBase").
+class CoreConfig : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(CoreConfig)
 public:
     // Values of "Log frame info".
     enum
@@ -15,7 +20,7 @@ public:
     };
 
     CoreConfig() = default;
-    virtual ~CoreConfig() = default;
+    ~CoreConfig() override = default;
 
     // Binary-data mode: the device configuration answers true.
     virtual bool IsStandaloneBuild() { return false; }
@@ -26,4 +31,7 @@ public:
     bool BreakOnAssert = false;
     // "Log frame info": frame tags on log lines of channels 4 and 7.
     uint8_t LogFrameInfo = LOG_FRAME_INFO_DISABLED;
+
+    // Captions of the "Log frame info" values for tools, null-terminated.
+    static const char* const LogFrameInfoNames[];
 };
