@@ -29,7 +29,10 @@ TEST(LuaMemory, ResizeIsANewBlockWithTheCommonPrefix)
 
 TEST(LuaMemory, EveryAllocationIsCounted)
 {
+    // A frame's sample clears the count.
+    gProfiler.Render(0, 0);
     const float before = gProfiler.GetCounter(PROFILE_LUAALLOCNUM).Value;
+    EXPECT_EQ(before, 0.0f);
     void* a = LuaAllocate(nullptr, nullptr, 0, 16);
     void* b = LuaAllocate(nullptr, a, 16, 64);
     LuaAllocate(nullptr, b, 64, 0);
