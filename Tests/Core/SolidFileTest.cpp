@@ -386,6 +386,9 @@ TEST_F(SolidFileTest, LayoutsMatchTheIndependentWriter)
     richIn.Transient = rich.Transient;
     SolidTestAChild aChildIn;
     SolidTestZChild zChildIn;
+    SolidTestZChild zChildOnly;  // only its own level is read; the base's values are the same
+    zChildOnly.Depth = zChild.Depth;
+    zChildOnly.Weight = zChild.Weight;
 
     struct Case
     {
@@ -408,8 +411,10 @@ TEST_F(SolidFileTest, LayoutsMatchTheIndependentWriter)
          SERIALIZATIONFLAG_LAYOUTCHECK | SERIALIZATIONFLAG_SWAPBYTES},
         {"subclass sorting before its base", &aChild, &aChildIn, AChildDescription, SERIALIZATIONFLAG_LAYOUTCHECK},
         {"subclass sorting after its base", &zChild, &zChildIn, ZChildDescription, SERIALIZATIONFLAG_LAYOUTCHECK},
+        {"subclass level only", &zChild, &zChildOnly, ZChildDescription,
+         SERIALIZATIONFLAG_LAYOUTCHECK | SERIALIZATIONFLAG_CLASSLEVELONLY},
     };
-    static const char* const names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"};
+    static const char* const names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9"};
     static_assert(sizeof(names) / sizeof(names[0]) == sizeof(cases) / sizeof(cases[0]), "one file per case");
     std::vector<std::pair<std::string, const char*>> descriptions;
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)

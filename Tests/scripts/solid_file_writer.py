@@ -11,7 +11,8 @@ against bytes they did not produce themselves.
 
 DESCRIPTION:
   {
-    "flags": 16,                 serialisation flags (0x2 swap, 0x10 signature+CRC)
+    "flags": 16,                 serialisation flags (0x1 leave out transient,
+                                 0x2 swap, 0x8 first level only, 0x10 signature+CRC)
     "levels": [                  the object's class levels, most derived first
       {"class": "Leaf",          (the order of class levels in the data is
        "version": 0,              computed here: sorted by name ignoring case)
@@ -99,6 +100,8 @@ def layout_signature(levels):
 
 def binary_form(levels, flags):
     swap = bool(flags & 0x2)
+    if flags & 0x8:
+        levels = levels[:1]
     out = b''
     for level in sorted(levels, key=lambda l: l['class'].lower()):
         version = level.get('version', 0)
