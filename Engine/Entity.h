@@ -9,6 +9,32 @@
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/SimpleGUID.h"
 
+// Entity type ids (the template classes' ids): an entity's TypeId.
+enum : uint32_t
+{
+    ENTITY_NULL = 0,
+    ENTITY_MESH = 1,
+    ENTITY_FLAG = 2,
+    ENTITY_GRAPH = 3,
+    ENTITY_TRIGGER = 4,
+    ENTITY_COMPOUND = 5,
+    ENTITY_PARTICLE = 6,
+    ENTITY_SFX = 7,
+    ENTITY_LIGHT = 8,
+    ENTITY_SCENEPARAMBOX = 9,
+    ENTITY_UIRECIPE = 10,
+    ENTITY_INGAMEUI = 11,
+    ENTITY_COLOR_ENVELOPE = 12,
+    ENTITY_VECTOR_ENVELOPE = 13,
+    ENTITY_BEHAVIOUR_TREE = 14,
+    ENTITY_ANIMATIONGRAPH = 15,
+    ENTITY_PHYSICALEFFECT = 16,
+    ENTITY_AMBIENTSOUND = 17,
+    ENTITY_SFXBEAM = 18,
+    ENTITY_PROJECT_SPECIFIC = 256,
+    ENTITY_UNKNOWN = 4096,
+};
+
 class Entity : public RTTIPropertiesBase
 {
 public:
@@ -23,6 +49,9 @@ public:
     // Class id copied from the template (the ENTITY_ ids).
     uint32_t GetTypeId() const { return TypeId; }
     void SetTypeId(uint32_t typeId) { TypeId = typeId; }
+    // How many "OnInit" passes scripts give the entity when it is created in
+    // game (its template's "Initialization pass count"); 0 without a template.
+    virtual uint32_t GetInitializationPassCount() const { return 0; }
 
     // The Lua class under which the entity is pushed to scripts; "Entity"
     // when it has no template.

@@ -47,3 +47,9 @@ Entity* EntityManager::FindEntityByGUID(const SimpleGUID& guid) const
         return EntitiesByGUID.GetData()[ind];
     return nullptr;
 }
+
+void EntityManager::SetHeightRange(float minimumY, float maximumY)
+{
+    MinimumHeight = minimumY;
+    MaximumHeight = maximumY;
+}

@@ -18,8 +18,17 @@ public:
     // The first live entity with this GUID, or null.
     Entity* FindEntityByGUID(const SimpleGUID& guid) const;
 
+    // The vertical extent of the world (the scene root's universe box).
+    void SetHeightRange(float minimumY, float maximumY);
+    float GetMinimumHeight() const { return MinimumHeight; }
+    float GetMaximumHeight() const { return MaximumHeight; }
+
     // Every live entity with a non-zero GUID, sorted by SimpleGUID::Compare.
     DynArray<Entity*> EntitiesByGUID;
+
+private:
+    float MinimumHeight = 0.0f;
+    float MaximumHeight = 0.0f;
 };
 
 // The one entity manager, from its static initialiser to exit; game thread only.

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "Engine/EntityManager.h"
+#include "Engine/EntityTriggerSupport.h"
+#include "Engine/SceneEntity.h"
+#include "Engine/SceneParametersEntity.h"
+
+TEST(SceneEntity, ActivatesTheNamedSceneParametersBox)
+{
+    SimpleGUID boxGuid, plainGuid;
+    boxGuid.Bytes[15] = 0x61;
+    plainGuid.Bytes[15] = 0x62;
+    SceneParametersEntity box;
+    box.SetGUID(boxGuid);
+    Entity plain;
+    plain.SetGUID(plainGuid);
+
+    SceneEntity root;
+    root.ActiveSceneParamBox = boxGuid;
+    root.ActivateSceneParameters();
+    EXPECT_EQ(SceneParametersEntity::GetActiveOverride(), &box);
+
+    // A GUID naming an entity of another kind falls back to the defaults.
+    root.ActiveSceneParamBox = plainGuid;
+    root.ActivateSceneParameters();
+    EXPECT_EQ(SceneParametersEntity::GetActiveOverride(), nullptr);
+
+    box.ActivateOverrideParams();
+    SceneParametersEntity::DeactivateOverrideParams();
+    EXPECT_EQ(SceneParametersEntity::GetActiveOverride(), nullptr);
+}
+
+TEST(SceneEntity, PassesItsHeightRangeAfterALoadOrAnEdit)
+{
+    SceneEntity root;
+    root.UniverseBox = BoundingBox4(Vector(-5, -25, -5, 1), Vector(5, 200, 5, 1));
+    root.OnAfterDeserialize(0);
+    EXPECT_EQ(gEntityManager.GetMinimumHeight(), -25.0f);
+    EXPECT_EQ(gEntityManager.GetMaximumHeight(), 200.0f);
+    root.UniverseBox.Max.y = 120.0f;
+    root.OnPropertyChanged("Universe box");
+    EXPECT_EQ(gEntityManager.GetMaximumHeight(), 120.0f);
+}
+
+TEST(EntityTriggerSupport, OnlyRegisteredEntitiesAreListedOnce)
+{
+    Entity mover, bystander;
+    EntityTriggerSupport::Register(&mover);
+    EntityTriggerSupport::OnEntityMoved(&mover);
+    EntityTriggerSupport::OnEntityMoved(&mover);
+    EntityTriggerSupport::OnEntityMoved(&bystander);
+    EXPECT_EQ(EntityTriggerSupport::GetTableSize(), 1);
+    EntityTriggerSupport::CheckTriggerTable();
+    EXPECT_EQ(EntityTriggerSupport::GetTableSize(), 0);
+    EntityTriggerSupport::OnEntityMoved(&mover);
+    EntityTriggerSupport::Unregister(&mover);
+    EXPECT_FALSE(EntityTriggerSupport::IsRegistered(&mover));
+    EXPECT_EQ(EntityTriggerSupport::GetTableSize(), 0);
+    EntityTriggerSupport::ClearTriggerTable();
+}
