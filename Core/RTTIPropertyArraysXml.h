@@ -29,18 +29,18 @@ void RTTIPropertyDynarray<ElementKind>::WriteXML(const void* owner, TiXmlElement
 template <class ElementKind>
 void RTTIPropertyDynarray<ElementKind>::ReadXML(void* owner, TiXmlElement* element, uint32_t) const
 {
-    ValueType& array = Array(owner);
-    array.Clear();
-    array.Resize(RTTIXml::CountEntries(element));
+    ValueType& data = Array(owner);
+    data.Clear();
+    data.Resize(RTTIXml::CountEntries(element));
     if (!ValueType::ClassElements)
-        for (int i = 0; i < array.Size(); ++i)
-            new (static_cast<void*>(array.GetData() + i)) ElementType();
+        for (int i = 0; i < data.Size(); ++i)
+            new (static_cast<void*>(data.GetData() + i)) ElementType();
     int ind = 0;
-    for (TiXmlElement* entry = RTTIXml::FirstEntry(element); entry && ind < array.Size();
+    for (TiXmlElement* entry = RTTIXml::FirstEntry(element); entry && ind < data.Size();
          entry = RTTIXml::NextEntry(entry), ++ind)
         if (const char* value = RTTIXml::GetValue(entry))
-            Element().FromString(array.GetData() + ind, value);
-    BR_ASSERT(ind==array.Size());
+            Element().FromString(data.GetData() + ind, value);
+    BR_ASSERT(ind==data.Size());
 }
 
 template <class C>

@@ -160,13 +160,13 @@ void RTTIPropertyManager::WriteClassLevelToXML(const void* object, TiXmlElement*
 
 void RTTIPropertyManager::WriteAttributesToXML(const void* object, TiXmlElement* element, uint32_t flags) const
 {
-    for (const RTTIProperty* property : Properties)
+    for (const RTTIProperty* prop : Properties)
     {
-        if (!property->GetName() || property->GetType() == PROPERTY_GROUP || SkipInXML(property, flags))
+        if (!prop->GetName() || prop->GetType() == PROPERTY_GROUP || SkipInXML(prop, flags))
             continue;
-        if (!BR_CHECK(property->StringBasedProperty()))
+        if (!BR_CHECK(prop->StringBasedProperty()))
             continue;
-        SetTextAttribute(element, property->GetName(), property, object);
+        SetTextAttribute(element, prop->GetName(), prop, object);
     }
 }
 
@@ -227,8 +227,12 @@ void RTTIPropertyManager::ReadAttributesFromXML(void* object, TiXmlElement* elem
         const RTTIProperty* property = FindPropertyInHierarchy(attribute->Name());
         if (!property)
             continue;
-        if (BR_CHECK(property->StringBasedProperty() && "Inline attributes name text properties"))
-            property->FromString(object, attribute->Value());
+        if (!property->StringBasedProperty())
+        {
+            BR_ASSERT(false);
+            continue;
+        }
+        property->FromString(object, attribute->Value());
     }
 }
 
