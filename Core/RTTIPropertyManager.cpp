@@ -462,6 +462,12 @@ void RTTI::SetGUIDDeserializationHandlers(BeginPhaseFunction begin, EndPhaseFunc
     gEndPhase = end;
 }
 
+void RTTI::GetGUIDDeserializationHandlers(BeginPhaseFunction& begin, EndPhaseFunction& end)
+{
+    begin = gBeginPhase;
+    end = gEndPhase;
+}
+
 bool RTTI::BeginGUIDDeserialization()
 {
     return gBeginPhase ? gBeginPhase() : false;

@@ -238,6 +238,8 @@ public:
     typedef bool (*BeginPhaseFunction)();
     typedef void (*EndPhaseFunction)();
     static void SetGUIDDeserializationHandlers(BeginPhaseFunction begin, EndPhaseFunction end);
+    // The installed handlers (null when none), so a caller can put them back.
+    static void GetGUIDDeserializationHandlers(BeginPhaseFunction& begin, EndPhaseFunction& end);
     // True only to the caller that opened the phase.
     static bool BeginGUIDDeserialization();
     static void EndGUIDDeserialization();

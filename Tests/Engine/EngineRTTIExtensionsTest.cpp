@@ -62,6 +62,7 @@ struct TestEntity
 class EngineRTTIExtensionsTest : public testing::Test
 {
 protected:
+    void SetUp() override { EngineRTTIExtensions::Install(); }
     void TearDown() override { EXPECT_FALSE(EngineRTTIExtensions::IsGUIDDeserializationActive()); }
 };
 }  // namespace
@@ -237,6 +238,18 @@ TEST_F(EngineRTTIExtensionsTest, LoaderThreadFlagOpensNoPhase)
               bytes.size());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(target.Target, &a.Object);
+}
+
+TEST_F(EngineRTTIExtensionsTest, InstalledAsTheReadersPhase)
+{
+    RTTI::BeginPhaseFunction begin = nullptr;
+    RTTI::EndPhaseFunction end = nullptr;
+    RTTI::GetGUIDDeserializationHandlers(begin, end);
+    EXPECT_EQ(begin, &EngineRTTIExtensions::BeginGUIDDeserialization);
+    EXPECT_EQ(end, &EngineRTTIExtensions::EndGUIDDeserialization);
+    EXPECT_TRUE(RTTI::BeginGUIDDeserialization());
+    EXPECT_TRUE(EngineRTTIExtensions::IsGUIDDeserializationActive());
+    RTTI::EndGUIDDeserialization();
 }
 
 TEST_F(EngineRTTIExtensionsTest, KindsAndForms)

@@ -40,6 +40,7 @@ TEST(EntitySet, ReflectedProperties)
 
 TEST(EntitySet, MembersComeBackAsWeakReferences)
 {
+    EngineRTTIExtensions::Install();  // readers open the GUID phase
     Entity a, b;
     a.SetGUID(G(0x21, 1));
     b.SetGUID(G(0x22, 2));
