@@ -1,0 +1,13 @@
+// The game thread's configuration object: the engine settings of a device
+// build, which always runs on compiled binary data from packed containers.
+// It adds no settings of its own, so its files are "EngineConfig" files.
+#pragma once
+
+#include "Engine/EngineConfig.h"
+
+class GameThreadConfig : public EngineConfig
+{
+public:
+    bool IsStandaloneBuild() override { return true; }
+    bool UsesPackedData() override { return true; }
+};
