@@ -50,6 +50,13 @@ Vector Fit(const Vector& v, float length)
     return r;
 }
 
+Vector Product(const Vector& a, const Vector& b)
+{
+    Vector r;
+    r.Mul(a, b);
+    return r;
+}
+
 Vector Cross(const Vector& a, const Vector& b)
 {
     Vector r;
@@ -65,16 +72,20 @@ void Matrix::InverseFrom(const Matrix& m)
     const Minors n(m);
     const float k = 1.0f / n.Det();
     const Vector &a0 = m.v[0], &a1 = m.v[1], &a2 = m.v[2], &a3 = m.v[3];
-    Matrix r;
-    r.v[0].Set((a1.y * n.c5 - a1.z * n.c4 + a1.w * n.c3) * k, (-a0.y * n.c5 + a0.z * n.c4 - a0.w * n.c3) * k,
-               (a3.y * n.s5 - a3.z * n.s4 + a3.w * n.s3) * k, (-a2.y * n.s5 + a2.z * n.s4 - a2.w * n.s3) * k);
-    r.v[1].Set((-a1.x * n.c5 + a1.z * n.c2 - a1.w * n.c1) * k, (a0.x * n.c5 - a0.z * n.c2 + a0.w * n.c1) * k,
-               (-a3.x * n.s5 + a3.z * n.s2 - a3.w * n.s1) * k, (a2.x * n.s5 - a2.z * n.s2 + a2.w * n.s1) * k);
-    r.v[2].Set((a1.x * n.c4 - a1.y * n.c2 + a1.w * n.c0) * k, (-a0.x * n.c4 + a0.y * n.c2 - a0.w * n.c0) * k,
-               (a3.x * n.s4 - a3.y * n.s2 + a3.w * n.s0) * k, (-a2.x * n.s4 + a2.y * n.s2 - a2.w * n.s0) * k);
-    r.v[3].Set((-a1.x * n.c3 + a1.y * n.c1 - a1.z * n.c0) * k, (a0.x * n.c3 - a0.y * n.c1 + a0.z * n.c0) * k,
-               (-a3.x * n.s3 + a3.y * n.s1 - a3.z * n.s0) * k, (a2.x * n.s3 - a2.y * n.s1 + a2.z * n.s0) * k);
-    *this = r;
+    // Each row of the adjugate is three columns of m (signs folded in) times
+    // minors: rows 2-3 minors in the first two lanes, rows 0-1 in the last two.
+    const Vector ex(-a1.x, a0.x, -a3.x, a2.x), ey(a1.y, -a0.y, a3.y, -a2.y), ez(-a1.z, a0.z, -a3.z, a2.z),
+        ew(a1.w, -a0.w, a3.w, -a2.w);
+    const Vector k0(n.c0, n.c0, n.s0, n.s0), k1(n.c1, n.c1, n.s1, n.s1), k2(n.c2, n.c2, n.s2, n.s2),
+        k3(n.c3, n.c3, n.s3, n.s3), k4(n.c4, n.c4, n.s4, n.s4), k5(n.c5, n.c5, n.s5, n.s5);
+    const Vector r0 = Product(ey, k5) + Product(ez, k4) + Product(ew, k3);
+    const Vector r1 = Product(ex, k5) - Product(ez, k2) - Product(ew, k1);
+    const Vector r2 = Product(ew, k0) - Product(ex, k4) - Product(ey, k2);
+    const Vector r3 = Product(ex, k3) + Product(ey, k1) + Product(ez, k0);
+    v[0] = r0 * k;
+    v[1] = r1 * k;
+    v[2] = r2 * k;
+    v[3] = r3 * k;
 }
 
 void Matrix::LoadXRotation(float degrees)

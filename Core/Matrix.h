@@ -30,18 +30,23 @@ struct alignas(16) Matrix
     // this may be a or b.
     void Mul(const Matrix& a, const Matrix& b)
     {
-        Matrix r;
-        for (int i = 0; i < 4; ++i)
-        {
-            const Vector& row = b.v[i];
-            Vector t = a.v[0] * row.x;
-            t.MulAdd(a.v[1], row.y);
-            t.MulAdd(a.v[2], row.z);
-            t.MulAdd(a.v[3], row.w);
-            r.v[i] = t;
-        }
-        *this = r;
+        // All four rows are formed before any is stored.
+        const Vector r0 = a.RowTimes(b.v[0]), r1 = a.RowTimes(b.v[1]), r2 = a.RowTimes(b.v[2]),
+                     r3 = a.RowTimes(b.v[3]);
+        v[0] = r0;
+        v[1] = r1;
+        v[2] = r2;
+        v[3] = r3;
     }
+    // The row vector p times this matrix.
+    Vector RowTimes(const Vector& p) const
+    {
+        return Vector(v[0].x * p.x + v[1].x * p.y + v[2].x * p.z + v[3].x * p.w,
+                      v[0].y * p.x + v[1].y * p.y + v[2].y * p.z + v[3].y * p.w,
+                      v[0].z * p.x + v[1].z * p.y + v[2].z * p.z + v[3].z * p.w,
+                      v[0].w * p.x + v[1].w * p.y + v[2].w * p.z + v[3].w * p.w);
+    }
+
     // this = b*this: b is applied before the old content.
     void Mul(const Matrix& b) { Mul(*this, b); }
     void MulInPlace(const Matrix& b) { Mul(*this, b); }
@@ -148,14 +153,7 @@ extern const char* const FaceCameraModeNames[FACECAMERA_COUNT];
 // ---------------------------------------------------------------------------
 // Vector operations with a matrix.
 
-inline void Vector::SetTransformed(const Matrix& m, const Vector& p)
-{
-    Vector r = m.v[0] * p.x;
-    r.MulAdd(m.v[1], p.y);
-    r.MulAdd(m.v[2], p.z);
-    r.MulAdd(m.v[3], p.w);
-    *this = r;
-}
+inline void Vector::SetTransformed(const Matrix& m, const Vector& p) { *this = m.RowTimes(p); }
 inline void Vector::Transform(const Vector& p, const Matrix& m) { SetTransformed(m, p); }
 inline void Vector::Transform(const Matrix& m) { SetTransformed(m, *this); }
 inline void Vector::Transform3D(const Matrix& m)
