@@ -31,6 +31,10 @@ bool ReadSized(FileReader& reader, DynArray<char>& buffer, uint32_t size)
     while (done < size)
     {
         const uint32_t step = size - done < ReadStep ? size - done : ReadStep;
+        // Grow by doubling (capped at the stored size), not step by step.
+        const uint64_t wanted = static_cast<uint64_t>(buffer.GetMaxSize()) * 2;
+        if (done + step > static_cast<uint32_t>(buffer.GetMaxSize()))
+            buffer.SetMaxSize(static_cast<int>(wanted < done + step ? done + step : wanted > size ? size : wanted));
         buffer.Resize(static_cast<int>(done + step));
         if (!reader.Read(buffer.GetData() + done, step))
             return false;

@@ -674,3 +674,34 @@ TEST_F(SolidFileTest, LoadFromSolidBinFileAddsTheBinExtension)
     EXPECT_TRUE(loaded.LoadFromSolidBinFile(PathOf("Config").c_str(), nullptr));
     EXPECT_EQ(loaded.Count, 31);
 }
+
+// An object larger than one read step arrives whole; a stored size beyond the
+// stream's end fails without allocating what it claims.
+TEST_F(SolidFileTest, ReadBinaryFromStreamReadsLargeObjectsInSteps)
+{
+    SolidTestRich big;
+    for (int i = 0; i < 400000; ++i)
+        big.Values.Add(i * 3);
+    const uint32_t size = big.SolidSerialize(nullptr, 0);
+    ASSERT_GT(size, 1u << 20);
+    std::vector<uint8_t> stream(4 + size);
+    std::memcpy(stream.data(), &size, 4);
+    big.SolidSerialize(reinterpret_cast<char*>(stream.data() + 4), 0);
+    const uint8_t lying[] = {0xF0, 0xFF, 0xFF, 0x7F, 1, 2, 3};
+    stream.insert(stream.end(), lying, lying + sizeof(lying));
+    WriteBytes(PathOf("big"), stream);
+
+    const RTTIPropertyManager* manager = SolidTestRich::BuildPropertyManager();
+    FileReader reader(PathOf("big").c_str(), nullptr, nullptr, 0);
+    DynArray<char> work;
+    SolidTestRich loaded;
+    ASSERT_TRUE(manager->ReadBinaryFromStream(reader, work, &loaded, 0));
+    EXPECT_TRUE(manager->ObjectsEqual(&loaded, &big));
+    EXPECT_LT(work.GetMaxSize(), static_cast<int>(2 * size));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager->ReadBinaryFromStream(reader, work, &loaded, 0));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("stream ends inside a SolidTestRich"), std::string::npos) << errors;
+    EXPECT_LE(work.GetMaxSize(), static_cast<int>(2 * size));
+}
