@@ -501,6 +501,9 @@ TEST_F(RTTIXMLSerializationTest, OutermostReaderOwnsTheGUIDPhase)
     static bool open;
     begins = ends = 0;
     open = false;
+    RTTI::BeginPhaseFunction previousBegin = nullptr;
+    RTTI::EndPhaseFunction previousEnd = nullptr;
+    RTTI::GetGUIDDeserializationHandlers(previousBegin, previousEnd);
     RTTI::SetGUIDDeserializationHandlers(
         [] {
             ++begins;
@@ -526,7 +529,7 @@ TEST_F(RTTIXMLSerializationTest, OutermostReaderOwnsTheGUIDPhase)
     loaded.ReadXML(&root, SERIALIZATIONFLAG_LOADINGTHREAD);
     EXPECT_EQ(begins, 0);
     EXPECT_EQ(ends, 0);
-    RTTI::SetGUIDDeserializationHandlers(nullptr, nullptr);
+    RTTI::SetGUIDDeserializationHandlers(previousBegin, previousEnd);
 }
 
 TEST(RTTIXml, EntryHelpers)
