@@ -36,6 +36,8 @@ public:
     ::GameTimer SmoothGameplayTimer;
     ScriptScheduler* ScriptCallScheduler = nullptr;          // owned
     ScriptScheduler* GameplayScriptCallScheduler = nullptr;  // owned
+    float FrameTimeScale = 1.0f;  // the time multiplier used for this frame
+    uint32_t SubStepIndex = 0;    // index of the current logic sub-step
 };
 
 extern Game gGame;
