@@ -233,7 +233,6 @@ ProjectConfig::~ProjectConfig()
 {
     BR_ASSERT(Listeners.Size() == 0);
     ReleaseData();
-    RTTIOwnedText::Free(ExecutableFileName);
 }
 
 void ProjectConfig::ResetShaderNames()
@@ -279,6 +278,7 @@ void ProjectConfig::CopyLanguageSettings(EngineConfig& config) const
 void ProjectConfig::ReleaseData()
 {
     RTTIOwnedText::Free(DefaultScene);
+    RTTIOwnedText::Free(ExecutableFileName);
     RTTIOwnedText::Free(DefaultDelegateTag);
     RTTIOwnedText::Free(DistributionTag);
     RTTIOwnedText::Free(UIPrefabPathPrefix);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
-#include "Core/FileSystem.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/SimpleStringHelpers.h"
@@ -36,26 +36,6 @@ void StoreLanguageInConfig(uint32_t slot)
 
 StringManager::LanguageSetter LanguageSetterHandler = &StoreLanguageInConfig;
 StringManager::LanguageChangedHook LanguageChangedHandler = nullptr;
-
-char16_t* CopyWide(const char16_t* text)
-{
-    if (!text || !text[0])
-        return nullptr;
-    const int32_t length = SimpleStringHelpers::WideLength(text);
-    char16_t* copy = new char16_t[length + 1];
-    std::memcpy(copy, text, sizeof(char16_t) * (length + 1));
-    return copy;
-}
-
-char* CopyText(const char* text)
-{
-    if (!text || !text[0])
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -243,11 +223,11 @@ GameString& GameString::operator=(const GameString& other)
     Id = other.Id;
     Speaker = other.Speaker;
     for (uint32_t slot = 0; slot < LANGUAGE_COUNT; ++slot)
-        Texts[slot] = CopyWide(other.Texts[slot]);
-    SituationDescription = CopyText(other.SituationDescription);
-    NotesForActors = CopyText(other.NotesForActors);
-    Notes = CopyText(other.Notes);
-    Animation = CopyText(other.Animation);
+        RTTIOwnedText::Assign(Texts[slot], other.Texts[slot]);
+    RTTIOwnedText::Assign(SituationDescription, other.SituationDescription);
+    RTTIOwnedText::Assign(NotesForActors, other.NotesForActors);
+    RTTIOwnedText::Assign(Notes, other.Notes);
+    RTTIOwnedText::Assign(Animation, other.Animation);
     AnimationPivotDrive = other.AnimationPivotDrive;
     AnimationLoop = other.AnimationLoop;
     AnimationBlendTime = other.AnimationBlendTime;
@@ -284,8 +264,7 @@ void GameString::SetText(uint32_t slot, const char16_t* text)
     if (!BR_CHECK(slot < LANGUAGE_COUNT))
         return;
     FreeResolved(slot);
-    RTTIOwnedText::Free(Texts[slot]);
-    Texts[slot] = CopyWide(text);
+    RTTIOwnedText::Assign(Texts[slot], text);
 }
 
 void GameString::OnPropertyChanged(const char* propertyName)
