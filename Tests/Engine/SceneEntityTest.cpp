@@ -33,12 +33,11 @@ TEST(SceneEntity, ActivatesTheNamedSceneParametersBox)
 TEST(SceneEntity, PassesItsHeightRangeAfterALoadOrAnEdit)
 {
     SceneEntity root;
-    root.UniverseBox = BoundingBox4(Vector(-5, -25, -5, 1), Vector(5, 200, 5, 1));
     root.OnAfterDeserialize(0);
     EXPECT_EQ(gEntityManager.GetMinimumHeight(), -25.0f);
     EXPECT_EQ(gEntityManager.GetMaximumHeight(), 200.0f);
-    root.UniverseBox.Max.y = 120.0f;
-    root.OnPropertyChanged("Universe box");
+    root.UniverseBoxMaxY = 120.0f;
+    root.OnPropertyChanged("Universe bbox max y");
     EXPECT_EQ(gEntityManager.GetMaximumHeight(), 120.0f);
 }
 
