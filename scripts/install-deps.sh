@@ -15,6 +15,8 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # test-only references
   libglm-dev lua5.1
+  # GLSL ES validation of the shader sources
+  glslang-tools
 )
 
 missing=()
