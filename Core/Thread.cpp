@@ -187,6 +187,21 @@ void Thread::EndMessage()
         StepSemaphore->Signal();
 }
 
+bool Thread::BeginFunctionCall(FunctionCall function, uint32_t argument, uint32_t payloadLength)
+{
+    const bool ok = BeginMemberCall(&Thread::RunFunctionCall, argument, sizeof(FunctionCall) + payloadLength);
+    if (ok)
+        WriteMessageData(&function, sizeof(function));
+    return ok;
+}
+
+void Thread::RunFunctionCall(uint32_t argument)
+{
+    FunctionCall function = nullptr;
+    if (Queue.Read(&function, sizeof(function)) && BR_CHECK(function))
+        function(*this, argument);
+}
+
 bool Thread::ReadMessageData(void* destination, uint32_t length) { return Queue.Read(destination, length); }
 
 bool Thread::SkipReadData(uint32_t length) { return Queue.SkipRead(length); }

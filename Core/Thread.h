@@ -71,6 +71,13 @@ public:
         return ok;
     }
 
+    // A plain function run on the thread, for work queued by code outside the
+    // thread's class (profile saves on the resource loader): posted as a
+    // member call; the function reads its payload with ReadMessageData. The
+    // caller writes the payload and calls EndMessage.
+    typedef void (*FunctionCall)(Thread& thread, uint32_t argument);
+    bool BeginFunctionCall(FunctionCall function, uint32_t argument, uint32_t payloadLength);
+
     // On the thread, inside a handler: the payload of the message being handled.
     bool ReadMessageData(void* destination, uint32_t length);
     bool SkipReadData(uint32_t length);
@@ -128,6 +135,7 @@ protected:
 
 private:
     static void* Entry(void* thread);
+    void RunFunctionCall(uint32_t argument);
     void Run();
     bool Reserve(uint32_t type, uint32_t length, bool wait);
 
