@@ -370,28 +370,31 @@ TEST_F(GameCameraControllerCameraTest, DownwardViewPlacesTheListenerOverTheGroun
     Camera.ListenerAltitude = 25;
     struct Case
     {
-        float Yaw, Pitch;
+        float Yaw, Pitch, Roll;
         Vector Position;
         Vector ListenerPosition;
         Vector Up;  // the listener's r1
     };
-    const float t30 = 10.0f / std::tan(30.0f * float(M_PI) / 180.0f);
+    auto ground = [](float pitch) { return 10.0f / std::tan(pitch * float(M_PI) / 180.0f); };
     const Case cases[] = {
-        // Steep: the camera's own up, flattened.
-        {0, 90, Vector(5, 50, 7, 1), Vector(5, 25, 7, 1), Vector(0, 0, 1, 0)},
-        {90, 90, Vector(5, 50, 7, 1), Vector(5, 25, 7, 1), Vector(1, 0, 0, 0)},
-        {0, 60, Vector(0, 10, 0, 1), Vector(0, 25, 10.0f / std::tan(60.0f * float(M_PI) / 180.0f), 1),
-         Vector(0, 0, 1, 0)},
+        // Steep: the camera's own up, flattened (a rolled camera shows it).
+        {0, 90, 0, Vector(5, 50, 7, 1), Vector(5, 25, 7, 1), Vector(0, 0, 1, 0)},
+        {90, 90, 0, Vector(5, 50, 7, 1), Vector(5, 25, 7, 1), Vector(1, 0, 0, 0)},
+        {0, 60, 0, Vector(0, 10, 0, 1), Vector(0, 25, ground(60), 1), Vector(0, 0, 1, 0)},
+        {0, 60, 90, Vector(0, 10, 0, 1), Vector(0, 25, ground(60), 1), Vector(-1, 0, 0, 0)},
         // Shallow: the viewing direction, flattened.
-        {0, 30, Vector(0, 10, 0, 1), Vector(0, 25, t30, 1), Vector(0, 0, 1, 0)},
-        {90, 30, Vector(0, 10, 0, 1), Vector(t30, 25, 0, 1), Vector(1, 0, 0, 0)},
+        {0, 30, 0, Vector(0, 10, 0, 1), Vector(0, 25, ground(30), 1), Vector(0, 0, 1, 0)},
+        {90, 30, 0, Vector(0, 10, 0, 1), Vector(ground(30), 25, 0, 1), Vector(1, 0, 0, 0)},
+        {0, 40, 90, Vector(0, 10, 0, 1), Vector(0, 25, ground(40), 1), Vector(0, 0, 1, 0)},
     };
     for (const Case& c : cases)
     {
-        Quaternion yaw, pitch;
+        Quaternion yaw, pitch, roll;
         yaw.LoadYRotation(c.Yaw);
         pitch.LoadXRotation(c.Pitch);
+        roll.LoadZRotation(c.Roll);
         Camera.Rotation.Mul(yaw, pitch);
+        Camera.Rotation.Mul(roll);
         Camera.Position = c.Position;
         testing::internal::CaptureStderr();
         ASSERT_TRUE(Camera.Apply(true));
