@@ -14,7 +14,7 @@ PACKAGES=(
   # graphics and sound: GLES2 through EGL on Mesa, OpenAL Soft
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # test-only references
-  libglm-dev lua5.1
+  libglm-dev lua5.1 python3-numpy
   # GLSL ES validation of the shader sources
   glslang-tools
 )
