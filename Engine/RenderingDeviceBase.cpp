@@ -336,14 +336,21 @@ DeviceVertexDeclaration* RenderingDeviceBase::GetVertexDeclaration(const VertexD
 
 DevicePipelineState* RenderingDeviceBase::GetPipelineState(const PipelineStateDesc& desc,
                                                            const VertexDeclarationDesc& declarationDesc,
-                                                           const NameString& uniformStructureId)
+                                                           const NameString& structureId)
 {
     if (gAssertionsEnabled)
     {
-        BR_ASSERT(gShaderUniformRegister.GetGroupDefinition(uniformStructureId.GetText()));
+        // Looked up without creating: a state must name a registered group.
+        struct
+        {
+            const NameString& Name;
+            const char* Get() const { return Name.GetText(); }
+        } uniformStructureId{structureId};
+        BR_ASSERT(gShaderUniformRegister.GetGroupDefinition(uniformStructureId.Get()));
         BR_ASSERT(desc.VertexShader);
         BR_ASSERT(desc.PixelShader);
     }
+    const NameString& uniformStructureId = structureId;
     DeviceVertexDeclaration* declaration = GetVertexDeclaration(declarationDesc);
     const int position = UpperPosition(PipelineStates, [&](const DevicePipelineState& element) {
         return DevicePipelineState::Compare(declaration, desc, element);
@@ -398,8 +405,10 @@ void RenderingDeviceBase::SetDepthStencilState(DeviceDepthStencilState* state)
 
 void RenderingDeviceBase::SetNoStencilDepthStencilState(uint32_t mode, uint32_t variant)
 {
-    if (!BR_CHECK(mode<NO_STENCIL_MODES) || !BR_CHECK(variant < NO_STENCIL_VARIANTS))
+#define _countof(array) (sizeof(array) / sizeof((array)[0]))
+    if (!BR_CHECK(mode<_countof(NoStencilDepthStencilStates)) || !BR_CHECK(variant < NO_STENCIL_VARIANTS))
         return;
+#undef _countof
     SetDepthStencilState(NoStencilDepthStencilStates[mode][variant]);
 }
 
