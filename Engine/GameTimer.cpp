@@ -13,7 +13,7 @@ void GameTimer::ResetTime(const Time& time)
 void GameTimer::Tick(float step)
 {
     ++Frame;
-    if (PauseCount > 0 && !PauseDisabled)
+    if (IsPaused())
     {
         Elapsed = 0;
         return;
@@ -29,4 +29,9 @@ void GameTimer::Pause(bool pause)
         ++PauseCount;
     else if (PauseCount > 0)
         --PauseCount;
+}
+
+float GameTimer::GetElapsedGameTime(const Time& since) const
+{
+    return static_cast<float>(static_cast<double>(CurrentTime.Ticks - since.Ticks) / Timer::TicksPerSecond);
 }

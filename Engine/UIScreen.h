@@ -1,0 +1,38 @@
+// UIScreen: one screen of the user interface. The screen stack offers it
+// touches; it answers whether it took them. Screens also hold the selection
+// candidates (the clickable areas that taps are tested against) and convert
+// between their UI units and the unit square of the view. This base takes no
+// touches and has no candidates; concrete screens override what they offer.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/Matrix.h"
+#include "Core/SafePointer.h"
+#include "Core/Vector.h"
+
+class UIScreen : public SafePointerRoot
+{
+public:
+    ~UIScreen() override = default;
+
+    // Each true when the screen took the touch (point in the unit square).
+    virtual bool OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId);
+    virtual bool OnTouchEnd(const Vector& point, uint32_t tapId, uint64_t touchId);
+    virtual bool OnTouchMove(const Vector& point, uint32_t tapId, uint64_t touchId);
+
+    // Index of the candidate of the element with that id, or -1.
+    virtual int FindSelectionCandidate(int32_t elementId) const;
+    virtual bool IsPointInSelectionCandidate(int index, const Vector& point) const;
+
+    // UI point to unit-square point for a view of the given size (z, w copied).
+    virtual void UIPointToScreenPoint(const Vector& point, float viewWidth, float viewHeight, Vector& out) const;
+    virtual void ScreenPointToUIPoint(const Vector& point, float viewWidth, float viewHeight, Vector& out) const;
+    // False when the position lies behind the camera.
+    virtual bool WorldPositionToUIPoint(const Vector& position, float viewWidth, float viewHeight, const Matrix& view,
+                                        const Matrix& projection, Vector& out) const;
+    // The position through view and projection, mapped to the unit square
+    // (y down); false when it lies behind the camera.
+    static bool ProjectToUnitSquare(const Vector& position, const Matrix& view, const Matrix& projection, Vector& out);
+};
