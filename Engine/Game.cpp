@@ -138,6 +138,26 @@ void Game::ResetPausedClocks()
             clock->Reset();
 }
 
+void Game::Pause(bool pause)
+{
+    GameTimer.Pause(pause);
+    SmoothGameTimer.Pause(pause);
+}
+
+void Game::PauseGameplay(bool pause)
+{
+    GameplayTimer.Pause(pause);
+    SmoothGameplayTimer.Pause(pause);
+}
+
+void Game::DisablePause(bool disable)
+{
+    GameTimer.DisablePause(disable);
+    GameplayTimer.DisablePause(disable);
+    SmoothGameTimer.DisablePause(disable);
+    SmoothGameplayTimer.DisablePause(disable);
+}
+
 // ---------------------------------------------------------------------------
 // Delayed entity operations
 

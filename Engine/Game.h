@@ -54,6 +54,14 @@ public:
 
     // Each of the four clocks that is paused (and may be) starts again from zero.
     void ResetPausedClocks();
+    // The script pauses: the game clock with its smooth twin, the gameplay
+    // clock with its smooth twin; one request (or release) on each.
+    void Pause(bool pause);
+    void PauseGameplay(bool pause);
+    // The pause-disabled flag of all four clocks.
+    void DisablePause(bool disable);
+    bool IsPaused() const { return GameTimer.IsPaused(); }
+    bool IsGameplayPaused() const { return GameplayTimer.IsPaused(); }
 
     // ---- Delayed entity operations (authority side).
     // Queues the operation for the next network step; destruction and
