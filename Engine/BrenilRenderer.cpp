@@ -55,6 +55,9 @@ BrenilRenderer::BrenilRenderer()
     State.FieldOfView = 60.0f;
     State.AspectRatio = 16.0f / 9.0f;
     State.AmbientLightListVersion = 0xFFFFFFFFu;
+    // The render thread never sleeps on the base wake signal: it idles on the
+    // pending-message semaphore, which every commit signals.
+    AutoWake = false;
     StepSemaphore = new Semaphore();
     StepSemaphore->Create(0);
     FrameSemaphore.Create(0);
@@ -166,7 +169,7 @@ uint8_t* BrenilRenderer::BeginTask(uint32_t opcode, uint32_t payloadSize)
 {
     if (!BR_CHECK(payloadSize <= RENDERTASK_MAX_PAYLOAD && "Render task payload larger than a chunk"))
         return nullptr;
-    WrittenTaskCounter.fetch_add(1, std::memory_order_acq_rel);
+    CountWrittenTask();
     ++ChunkTaskCount;
     uint32_t position = AlignUp4(ChunkUsed);
     if (RENDERTASK_CHUNK_SIZE - position < payloadSize + 8)
@@ -193,7 +196,7 @@ RenderTaskWriter BrenilRenderer::BeginCall(RenderTaskCallHandler handler, uint32
 void BrenilRenderer::WriteTerminator(uint32_t opcode)
 {
     // Counted like any task, so that the executed count catches up exactly.
-    WrittenTaskCounter.fetch_add(1, std::memory_order_acq_rel);
+    CountWrittenTask();
     ++ChunkTaskCount;
     const uint32_t position = AlignUp4(ChunkUsed);
     std::memset(Chunk + ChunkUsed, 0, position - ChunkUsed);

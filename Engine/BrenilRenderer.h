@@ -151,6 +151,11 @@ public:
             object = nullptr;
         }
     }
+    template <class T>
+    static void ReleaseDeviceObject(T*& object)
+    {
+        SafeRelease(object);
+    }
     RenderingDeviceBase* GetDevice() const { return Device; }
 
     // --- State, for statistics, tests and the other renderer parts ----------
@@ -216,6 +221,11 @@ protected:
 private:
     // Game thread.
     void CommitChunk();
+    // Only the game thread writes tasks: a plain increment, published.
+    void CountWrittenTask()
+    {
+        WrittenTaskCounter.store(WrittenTaskCounter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
     void WriteTerminator(uint32_t opcode);
     static void PostProfilerTask(uint32_t opcode, const void* payload, uint32_t length);
     bool CanWriteTasks() const { return ThreadInterfaceInitialized; }
