@@ -16,6 +16,7 @@ extern "C" {
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/LuaMemory.h"
+#include "Engine/LuaProfiler.h"
 #include "Engine/Profiler.h"
 #include "LuaPackages/LuaBindings.h"
 
@@ -451,11 +452,13 @@ int LuaWrapper::CallClassMethod(int argCount, int resultCount, void* object, con
         return 0;
     }
 
+    LuaProfiler::BeforeEngineCall(L);
     if (!PushUserType(object, className, false))
     {
         GameConsole::PrintError(kChannel, "Unknown LUA class %s in a call to %s method", className ? className : "(null)",
                                 methodName);
         lua_pop(L, argCount + 1);
+        LuaProfiler::AfterEngineCall(L);
         return 0;
     }
     lua_getfield(L, -1, methodName);
@@ -464,13 +467,18 @@ int LuaWrapper::CallClassMethod(int argCount, int resultCount, void* object, con
         GameConsole::PrintError(kChannel, "Variable \"%s\" is not function but %s in %s class", methodName,
                                 luaL_typename(L, -1), className);
         lua_pop(L, argCount + 2);
+        LuaProfiler::AfterEngineCall(L);
         return 0;
     }
     // args..., self, method -> method, self, args...
     lua_insert(L, -(argCount + 2));
     lua_insert(L, -(argCount + 1));
-    return ProtectedCall(argCount + 1, resultCount, methodName);
+    const int result = ProtectedCall(argCount + 1, resultCount, methodName);
+    LuaProfiler::AfterEngineCall(L);
+    return result;
 }
+
+void LuaWrapper::ProfilerCommand(const char* text) { LuaProfiler::Command(L, text); }
 
 void LuaWrapper::RegisterClass(const char* name, const char* baseName)
 {

@@ -101,6 +101,10 @@ public:
     int GetErrorCount() const { return ErrorCounter; }
     void IncErrorCounter() { ++ErrorCounter; }
 
+    // Hands a command to the script profiler ("grab", "grabOneTick", "report",
+    // "reportLuaTable"; anything else stops it).
+    void ProfilerCommand(const char* text);
+
     static void OpenBitLib(lua_State* state);
     void ReportMemoryStats() {}
     // Replicated script methods belong to multiplayer sessions, which this
