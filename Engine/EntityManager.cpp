@@ -13,7 +13,9 @@
 #include "Engine/Entity.h"
 #include "Engine/EntityLayer.h"
 #include "Engine/EntitySet.h"
+#include "Engine/DelayedEntityOperation.h"
 #include "Engine/EntityTemplate.h"
+#include "Engine/Game.h"
 #include "Engine/InGameEntitiyInitializer.h"
 #include "Engine/SceneEntity.h"
 #include "Engine/TemplateManager.h"
@@ -92,7 +94,10 @@ void EntityManager::DestroyRoot()
     Entity* root = Root;
     Root = nullptr;
     // Every entity hangs under the root, so this ends the whole scene.
-    root->Destroy();
+    if (root->IsMultiplayerAuthority())
+        gGame.ScheduleDelayedEntityOperation(root, DELAYEDENTITYOPERATION_DESTROY);
+    else
+        root->Destroy();
 }
 
 void EntityManager::NewScene()
@@ -217,8 +222,11 @@ Entity* EntityManager::CreateEntity(EntityTemplate* entityTemplate, Entity* pare
     entity->SetLocalLocationMatrix(localMatrix);
     entity->SetParent(parent, false, true);
     if (creationFlags & ENTITYCREATION_MULTIPLAYER_AUTHORITY)
+    {
         // Kept out of the world until its network initialisation has run.
         entity->RaiseFlags(ENTITYFLAG_DISABLE_UPDATE, true);
+        gGame.ScheduleDelayedEntityOperation(entity, DELAYEDENTITYOPERATION_NETWORKINIT);
+    }
     entity->OnCreated();
     return entity;
 }
@@ -330,7 +338,11 @@ void EntityManager::DestroyEntity(Entity* entity)
 {
     if (!entity)
         return;
-    entity->Destroy();
+    // A replicated entity stays until the Game runs its delayed operations.
+    if (entity->IsMultiplayerAuthority())
+        gGame.ScheduleDelayedEntityOperation(entity, DELAYEDENTITYOPERATION_DESTROY);
+    else
+        entity->Destroy();
 }
 
 // ---------------------------------------------------------------------------
@@ -615,8 +627,10 @@ void EntityManager::NetDestroyScene()
 
 void EntityManager::OnEntityTornOff(Entity* ent)
 {
-    // Without a multiplayer engine nothing replicates the entity any more.
-    BR_ASSERT(ent);
+    if (!BR_CHECK(ent))
+        return;
+    if (ent->IsMultiplayerAuthority())
+        gGame.ScheduleDelayedEntityOperation(ent, DELAYEDENTITYOPERATION_TEAROFF);
 }
 
 void EntityManager::MarkEntityDirty(Entity* entity)

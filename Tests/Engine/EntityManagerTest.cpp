@@ -5,6 +5,7 @@
 
 #include "Core/SafePointer.h"
 #include "Engine/EntityLayer.h"
+#include "Engine/Game.h"
 #include "Engine/EntitySet.h"
 #include "Engine/SceneEntity.h"
 #include "EntityTestSupport.h"
@@ -284,4 +285,34 @@ TEST_F(EntityManagerTest, InGameCreationNamesAndInitialisesTheEntity)
     err = StderrOf([&] { gEntityManager.CreateEntityInGame(missing, nullptr, Matrix::ONE, 0); });
     EXPECT_NE(err.find("Unable to find template by guid: 42000000-0000-0000-0000-000000000000"), std::string::npos)
         << err;
+}
+
+TEST_F(EntityManagerTest, AnAuthorityEntityLivesUntilTheGameRunsItsDelayedOperations)
+{
+    Entity* parent = nullptr;
+    std::string err = StderrOf([&] {
+        parent = Make("Server", nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_AUTHORITY);
+        gGame.ProcessDelayedEntities(true);
+    });
+    ASSERT_NE(parent, nullptr);
+    EXPECT_TRUE(parent->IsMultiplayerAuthority());
+    EXPECT_FALSE(parent->CheckFlag(ENTITYFLAG_DISABLE_UPDATE));
+
+    // A child of a local parent cannot be replicated.
+    err = StderrOf([&] { EXPECT_EQ(Make("Bad", Make("Local"), Matrix::ONE, ENTITYCREATION_MULTIPLAYER_AUTHORITY), nullptr); });
+    EXPECT_NE(err.find("CreateEntity MULTIPLAYER_AUTHORITY - parent is not replicable while child is template:props/Crate "
+                       "parent:Local"),
+              std::string::npos)
+        << err;
+    // Re-parenting it outside its initialisation is forbidden.
+    Entity* other = Make("Other");
+    err = StderrOf([&] { parent->SetParent(other); });
+    EXPECT_NE(err.find("is forbidden outside initialization!"), std::string::npos) << err;
+    EXPECT_EQ(parent->GetParent(), gEntityManager.GetRootEntity());
+
+    const SafePointer<Entity> weak(parent);
+    gEntityManager.DestroyEntity(parent);
+    EXPECT_NE(weak.Get(), nullptr);
+    StderrOf([] { gGame.ProcessDelayedEntities(true); });
+    EXPECT_EQ(weak.Get(), nullptr);
 }
