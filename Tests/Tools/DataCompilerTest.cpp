@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Engine/Entity.h"
+#include "Engine/EntityManager.h"
+#include "Engine/EntitySet.h"
+#include "Engine/EntityTemplate.h"
+#include "Engine/ProjectConfig.h"
+#include "Engine/ResourceManager.h"
+#include "Engine/ResourcePreloadList.h"
+#include "Engine/SceneEntity.h"
+#include "Engine/TemplateManager.h"
+#include "Engine/TileMap.h"
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+
+namespace
+{
+// The compiled sample data set, mounted from its containers as the device
+// mounts its packs.
+class SampleDataTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        const struct
+        {
+            const char* Name;
+            uint32_t Index;
+        } packs[] = {{"common", 1}, {"scenes", 2}, {"templates", 4}};
+        for (const auto& pack : packs)
+            ASSERT_TRUE(FileSystem::MountContainer(
+                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(), pack.Index,
+                0x5BD1E995, 8))
+                << pack.Name;
+        testing::internal::CaptureStderr();
+        ResourceList::InstallPreloader();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+        gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
+        testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+    }
+
+    std::string Load(uint32_t variation)
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.LoadBinarySceneFile("SampleShelter", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, variation);
+        GameConsole::Flush();
+        return testing::internal::GetCapturedStderr();
+    }
+};
+}  // namespace
+
+TEST_F(SampleDataTest, TheSampleSceneLoadsFromItsContainers)
+{
+    const std::string err = Load(0);
+    ASSERT_TRUE(gEntityManager.GetLastLoadSucceeded()) << err;
+    EXPECT_EQ(err.find("Unable to"), std::string::npos) << err;
+
+    Entity* shelter = gEntityManager.FindEntityByName("Shelter");
+    Entity* crate = gEntityManager.FindEntityByName("Crate02");
+    Entity* lamp = gEntityManager.FindEntityByName("Lamp");
+    ASSERT_TRUE(shelter && crate && lamp);
+    EXPECT_STREQ(shelter->GetLuaClassName(), "Room");
+    EXPECT_STREQ(crate->GetTemplateFullName(false), "Props/Crate");
+    EXPECT_EQ(crate->GetParent(), shelter);
+    EXPECT_EQ(lamp->GetParent(), shelter);
+    EXPECT_NEAR(lamp->GetGlobalPosition().y, 2.4f, 1e-5f);
+    EXPECT_EQ(crate->GetGlobalPosition(), Vector(-4, 1, 2, 1));
+    EXPECT_TRUE(crate->IsVisibleInTacticalView());
+    EXPECT_FALSE(shelter->IsVisibleInTacticalView());
+    EXPECT_EQ(crate->GetLocalBoundingBox().Max, Vector(0.5f, 1, 0.5f, 1));
+    // Only variation 1 has the crate outside.
+    EXPECT_EQ(gEntityManager.FindEntityByName("CrateOutside"), nullptr);
+
+    EXPECT_EQ(gEntityManager.GetSceneRoot()->SceneTag, "SampleShelter");
+    EXPECT_EQ(gEntityManager.GetMaximumHeight(), 60.0f);
+    EntitySet* supplies = gEntityManager.FindEntitySet("Supplies");
+    ASSERT_NE(supplies, nullptr);
+    ASSERT_EQ(supplies->Entities.Size(), 2);
+    EXPECT_EQ(supplies->Entities[1].Get(), crate);
+    const TileMap* map = gEntityManager.GetTileMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetWidth(), 8u);
+    EXPECT_EQ(map->GetHeight(), 6u);
+    EXPECT_TRUE(map->IsFree(1, 1));
+    EXPECT_FALSE(map->IsFree(3, 2));
+
+    Load(1);
+    EXPECT_NE(gEntityManager.FindEntityByName("CrateOutside"), nullptr);
+    EXPECT_NE(gEntityManager.FindEntityByName("Crate01"), nullptr);
+}
+
+TEST_F(SampleDataTest, ThePreloadListLoadsTheScenesTemplates)
+{
+    testing::internal::CaptureStderr();
+    gResourceManager.PreloadResourceList("SampleShelter", "ResList", "scenes");
+    gResourceManager.Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Cannot preload"), std::string::npos) << err;
+    for (const char* path : {"Shelter/Room", "Props/Crate", "Props/Lamp"})
+    {
+        EntityTemplateStub* stub = gTemplateManager.GetRoot()->FindStubByPath(path);
+        ASSERT_NE(stub, nullptr) << path;
+        ASSERT_NE(stub->Template, nullptr) << path;
+        EXPECT_TRUE(stub->Template->__IsLoaded()) << path;
+    }
+}
+
+TEST_F(SampleDataTest, TheProjectSettingsCompiledToASolidFile)
+{
+    FileReader reader("Project.ConfigBin", nullptr, "common", 0);
+    ASSERT_TRUE(reader.IsOpen());
+    ProjectConfig config;
+    ASSERT_TRUE(config.SolidDeserializeFromFileReader(reader, 0));
+    EXPECT_EQ(config.GetWorldRange(), 64.0f);
+    EXPECT_EQ(config.GetWorldCell(), 16.0f);
+}
+
+#endif

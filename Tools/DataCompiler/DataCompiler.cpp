@@ -1,0 +1,535 @@
+// BrenilDataCompiler: turns the readable form of a data set into the files
+// the engine reads on the device. It links the engine, so every object is
+// written by the engine's own reflection serialisers.
+//
+//   BrenilDataCompiler SOURCE OUTPUT
+//
+// SOURCE holds one folder per mount ("common", "scenes", "templates", ...).
+// Each file becomes, under the same relative path in OUTPUT:
+//   templates/<path>.template.xml  -> templates/<path>.BinaryTemplate, and all
+//                                     of them together templates/TemplateInfo.Bin
+//   scenes/<name>.scene.xml        -> scenes/<name>.BinaryScene and scenes/<name>.ResList
+//   <path>.xml with root <Object Class="C" [SolidFlags="16"]>
+//                                  -> <path> (the ".xml" dropped): a solid file of C
+//   anything else                  -> copied unchanged
+// A template file: <Template GUID="..." Type="0" [Class="EntityTemplate"]>
+// with the template's <Properties ClassName=...> elements. A scene file:
+// <Scene> with <Layers>, <Root>, <Entity Template="dir/Name"
+// [Variations="0xFFFFFFFF"]>, <Set>, <TileMap Width Height Origin TileSize>
+// (rows of '.' walkable and '#' blocked) and <Preload Array="Textures"
+// Name="..." [Parameter] [Flags]> elements; objects inside them in the XML form
+// of reflected properties.
+// Exit status 0 when every file compiled.
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "Core/ClassFactory.h"
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIPropertyManager.h"
+#include "Engine/BinaryScene.h"
+#include "Engine/EngineRTTIExtensions.h"
+#include "Engine/Entity.h"
+#include "Engine/EntityLayer.h"
+#include "Engine/EntityManager.h"
+#include "Engine/EntitySet.h"
+#include "Engine/EntityTemplate.h"
+#include "Engine/EntityTemplateRegister.h"
+#include "Engine/ResourcePreloadList.h"
+#include "Engine/SceneEntity.h"
+#include "Engine/TemplateManager.h"
+#include "Engine/TileMap.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+int gErrors = 0;
+
+void Error(const std::string& where, const std::string& what)
+{
+    std::fprintf(stderr, "%s: error: %s\n", where.c_str(), what.c_str());
+    ++gErrors;
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && Lower(s.substr(s.size() - tail.size())) == Lower(tail);
+}
+
+// Little-endian byte buffer of an output file.
+struct Bytes
+{
+    std::vector<char> Data;
+
+    void U32(uint32_t v) { Raw(&v, 4); }
+    void U8(uint8_t v) { Raw(&v, 1); }
+    void F32(float v) { Raw(&v, 4); }
+    void Raw(const void* p, size_t n)
+    {
+        const char* c = static_cast<const char*>(p);
+        Data.insert(Data.end(), c, c + n);
+    }
+    // The object's binary form through the engine's writer.
+    uint32_t Object(RTTIPropertiesBase& object, uint32_t flags)
+    {
+        const uint32_t size = object.SolidSerialize(nullptr, flags);
+        const size_t at = Data.size();
+        Data.resize(at + size);
+        if (size)
+            object.SolidSerialize(Data.data() + at, flags);
+        return size;
+    }
+    // u32 size, then the object's binary form.
+    void SizedObject(RTTIPropertiesBase& object, uint32_t flags)
+    {
+        const size_t at = Data.size();
+        U32(0);
+        const uint32_t size = Object(object, flags);
+        std::memcpy(Data.data() + at, &size, 4);
+    }
+};
+
+bool WriteFile(const fs::path& path, const std::vector<char>& data)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out)
+    {
+        Error(path.string(), "cannot write");
+        return false;
+    }
+    return true;
+}
+
+bool ParseGUID(const char* text, SimpleGUID& out)
+{
+    return text && out.FromString(text);
+}
+
+// A GUID that stays the same from one compile to the next: FNV-1a of the text.
+SimpleGUID StableGUID(const std::string& text)
+{
+    SimpleGUID g;
+    uint64_t h[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+    for (int k = 0; k < 2; ++k)
+        for (char c : text + (k ? "#" : ""))
+            h[k] = (h[k] ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    std::memcpy(g.Bytes, h, 16);
+    return g;
+}
+
+uint32_t ParseUnsigned(const char* text, uint32_t fallback)
+{
+    return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0)) : fallback;
+}
+
+// ---------------------------------------------------------------------------
+// Templates
+
+struct CompiledTemplate
+{
+    std::string Path;  // relative to the templates folder, without extension, '/' separated
+    std::unique_ptr<EntityTemplate> Template;
+};
+
+std::vector<CompiledTemplate> gTemplates;
+
+EntityTemplate* FindTemplate(const std::string& path)
+{
+    for (CompiledTemplate& t : gTemplates)
+        if (Lower(t.Path) == Lower(path))
+            return t.Template.get();
+    return nullptr;
+}
+
+void CompileTemplate(const fs::path& source, const fs::path& root, const fs::path& output)
+{
+    std::string relative = fs::relative(source, root).generic_string();
+    relative = relative.substr(0, relative.size() - std::strlen(".template.xml"));
+    TiXmlDocument doc;
+    if (!doc.LoadFile(source.string().c_str()))
+        return Error(source.string(), doc.ErrorDesc());
+    TiXmlElement* element = doc.RootElement();
+    if (!element || std::strcmp(element->Value(), "Template") != 0)
+        return Error(source.string(), "the root element must be <Template>");
+    SimpleGUID guid;
+    if (!ParseGUID(element->Attribute("GUID"), guid) || guid.IsZero())
+        return Error(source.string(), "<Template> needs a GUID");
+    const uint32_t type = ParseUnsigned(element->Attribute("Type"), ENTITY_NULL);
+    const char* className = element->Attribute("Class");
+    if (!className)
+        className = TemplateRegister::GetInstance().GetClassName(type);
+    RTTIPropertiesBase* object = className ? ClassFactory::CreateObject(className) : nullptr;
+    auto* entityTemplate = dynamic_cast<EntityTemplate*>(object);
+    if (!entityTemplate)
+    {
+        delete object;
+        return Error(source.string(), std::string("no template class for type ") + std::to_string(type));
+    }
+    CompiledTemplate compiled{relative, std::unique_ptr<EntityTemplate>(entityTemplate)};
+    entityTemplate->SetName(("Templates/" + relative).c_str());
+    entityTemplate->GUID = guid;
+    entityTemplate->Type = type;
+    entityTemplate->ReadXML(element, 0);
+
+    // GUID, type, layout signature, property block, then the class's own
+    // block, which the class writes itself through a file writer.
+    Bytes head;
+    head.Raw(guid.Bytes, 16);
+    head.U32(type);
+    head.U32(entityTemplate->GetSerializationMagicNumber());
+    head.SizedObject(*entityTemplate, 0);
+    const fs::path target = output / "templates" / (relative + ".BinaryTemplate");
+    fs::create_directories(target.parent_path());
+    FileWriter writer(target.string().c_str(), nullptr, nullptr, 0);
+    if (!writer.IsOpen())
+        return Error(target.string(), "cannot reopen");
+    writer.Write(head.Data.data(), static_cast<uint32_t>(head.Data.size()));
+    entityTemplate->WriteBinaryData(writer);
+    gTemplates.push_back(std::move(compiled));
+}
+
+struct DirectoryNode
+{
+    std::string Name;
+    std::map<std::string, DirectoryNode> Children;                 // by lower-case name
+    std::vector<std::pair<std::string, SimpleGUID>> Stubs;         // file name, GUID
+};
+
+void WriteNode(Bytes& out, DirectoryNode& node)
+{
+    if (node.Name.empty())
+        out.U32(0);
+    else
+    {
+        out.U32(static_cast<uint32_t>(node.Name.size() + 1));
+        out.Raw(node.Name.c_str(), node.Name.size() + 1);
+    }
+    std::sort(node.Stubs.begin(), node.Stubs.end(),
+              [](const auto& a, const auto& b) { return strcasecmp(a.first.c_str(), b.first.c_str()) < 0; });
+    out.U32(static_cast<uint32_t>(node.Stubs.size()));
+    for (const auto& stub : node.Stubs)
+        out.Raw(stub.second.Bytes, 16);
+    out.U32(static_cast<uint32_t>(node.Children.size()));
+    for (auto& child : node.Children)
+        WriteNode(out, child.second);
+}
+
+// "Templates/TemplateInfo.Bin": the stubs in GUID order, then the tree.
+void WriteCatalogue(const fs::path& output)
+{
+    std::vector<const CompiledTemplate*> byGUID;
+    for (const CompiledTemplate& t : gTemplates)
+        byGUID.push_back(&t);
+    std::sort(byGUID.begin(), byGUID.end(), [](const CompiledTemplate* a, const CompiledTemplate* b) {
+        return a->Template->GUID.Compare(b->Template->GUID) < 0;
+    });
+    Bytes out;
+    out.U32(static_cast<uint32_t>(byGUID.size()));
+    DirectoryNode root;
+    root.Name = "Templates";
+    const RTTIPropertyManager* stubManager = EntityTemplateStub::GetPropertyManager();
+    for (size_t i = 0; i < byGUID.size(); ++i)
+    {
+        const CompiledTemplate& t = *byGUID[i];
+        if (i && t.Template->GUID == byGUID[i - 1]->Template->GUID)
+            Error(t.Path, "duplicated template GUID");
+        const size_t slash = t.Path.rfind('/');
+        const std::string fileName = slash == std::string::npos ? t.Path : t.Path.substr(slash + 1);
+        EntityTemplateStub stub;
+        RTTIOwnedText::Assign(stub.FileName, fileName.c_str());
+        stub.GUID = t.Template->GUID;
+        stub.Type = t.Template->Type;
+        const uint32_t size = stubManager->WriteBinary(nullptr, &stub, 0);
+        out.U32(size);
+        const size_t at = out.Data.size();
+        out.Data.resize(at + size);
+        stubManager->WriteBinary(out.Data.data() + at, &stub, 0);
+
+        DirectoryNode* node = &root;
+        std::string rest = t.Path;
+        for (size_t cut; (cut = rest.find('/')) != std::string::npos; rest = rest.substr(cut + 1))
+        {
+            const std::string part = rest.substr(0, cut);
+            DirectoryNode& child = node->Children[Lower(part)];
+            child.Name = part;
+            node = &child;
+        }
+        node->Stubs.emplace_back(fileName, t.Template->GUID);
+    }
+    WriteNode(out, root);
+    WriteFile(output / "templates" / "TemplateInfo.Bin", out.Data);
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+bool ReadTileMap(const TiXmlElement* element, Bytes& out, const std::string& where)
+{
+    const uint32_t width = ParseUnsigned(element->Attribute("Width"), 0);
+    const uint32_t height = ParseUnsigned(element->Attribute("Height"), 0);
+    float origin[4] = {0, 0, 0, 1};
+    if (const char* text = element->Attribute("Origin"))
+        std::sscanf(text, "%f %f %f %f", &origin[0], &origin[1], &origin[2], &origin[3]);
+    double tileSize = 0;
+    element->Attribute("TileSize", &tileSize);
+    std::string tiles;
+    for (const char* p = element->GetText() ? element->GetText() : ""; *p; ++p)
+        if (*p == '.' || *p == '#')
+            tiles += *p == '.' ? '\1' : '\0';
+    if (width == 0 || height == 0 || width > TileMap::MaxTilesPerAxis || height > TileMap::MaxTilesPerAxis ||
+        tiles.size() != static_cast<size_t>(width) * height || !(tileSize > 0))
+    {
+        Error(where, "<TileMap> needs Width x Height tiles ('.' or '#') and a positive TileSize");
+        return false;
+    }
+    out.U32(TileMap::TileMapFileMagic);
+    out.U32(TileMap::TileMapFileVersion);
+    out.U32(width);
+    out.U32(height);
+    for (float f : origin)
+        out.F32(f);
+    out.F32(static_cast<float>(tileSize));
+    out.Raw(tiles.data(), tiles.size());
+    return true;
+}
+
+ResourceArray* ArrayByName(ResourceList& list, const char* name)
+{
+    struct
+    {
+        const char* Name;
+        ResourceArray ResourceList::*Array;
+    } const arrays[] = {{"Textures", &ResourceList::Textures},   {"Shaders", &ResourceList::Shaders},
+                        {"Templates", &ResourceList::Templates}, {"Fonts", &ResourceList::Fonts},
+                        {"Sounds", &ResourceList::Sounds},       {"StreamableSounds", &ResourceList::StreamableSounds},
+                        {"Animations", &ResourceList::Animations}, {"Voices", &ResourceList::Voices},
+                        {"Videos", &ResourceList::Videos}};
+    for (const auto& a : arrays)
+        if (name && strcasecmp(name, a.Name) == 0)
+            return &(list.*a.Array);
+    return nullptr;
+}
+
+void AddEntry(ResourceArray& array, const char* name, uint32_t parameter, uint32_t flags)
+{
+    for (const ResourceEntry& e : array.Resources)
+        if (e.Name == name)
+            return;
+    ResourceEntry entry;
+    entry.Name = NameString(name);
+    entry.Parameter = parameter;
+    entry.Flags = flags;
+    array.Resources.Add(entry);
+}
+
+void CompileScene(const fs::path& source, const fs::path& output)
+{
+    const std::string where = source.string();
+    std::string name = source.filename().string();
+    name = name.substr(0, name.size() - std::strlen(".scene.xml"));
+    TiXmlDocument doc;
+    if (!doc.LoadFile(where.c_str()))
+        return Error(where, doc.ErrorDesc());
+    TiXmlElement* scene = doc.RootElement();
+    if (!scene || std::strcmp(scene->Value(), "Scene") != 0)
+        return Error(where, "the root element must be <Scene>");
+
+    gEntityManager.NewScene();
+    if (TiXmlElement* layers = scene->FirstChildElement("Layers"))
+        gEntityManager.GetLayerSystem()->ReadXML(layers, 0);
+    SceneEntity* root = gEntityManager.GetSceneRoot();
+    if (TiXmlElement* rootElement = scene->FirstChildElement("Root"))
+        root->ReadXML(rootElement, 0);
+
+    // Entities: created first, references resolved once all exist.
+    struct Record
+    {
+        Entity* Ent;
+        EntityTemplate* Template;
+        uint32_t Mask;
+    };
+    std::vector<Record> records;
+    ResourceList preload;
+    const bool opened = EngineRTTIExtensions::BeginGUIDDeserialization();
+    int index = 0;
+    for (TiXmlElement* e = scene->FirstChildElement("Entity"); e; e = e->NextSiblingElement("Entity"), ++index)
+    {
+        const char* path = e->Attribute("Template");
+        EntityTemplate* entityTemplate = path ? FindTemplate(path) : nullptr;
+        if (!entityTemplate)
+        {
+            Error(where, std::string("unknown template ") + (path ? path : "(none)"));
+            continue;
+        }
+        Entity* entity = gEntityManager.CreateEntity(entityTemplate, nullptr, Matrix::ONE,
+                                                     ENTITYCREATION_DONOTCREATERENDERINGCONTEXT |
+                                                         ENTITYCREATION_NOGUIDGENERATION);
+        if (!entity)
+        {
+            Error(where, "entity not created");
+            continue;
+        }
+        entity->ReadXML(e, 0);
+        if (entity->GetGUID().IsZero())
+            entity->SetGUID(StableGUID(name + "#" + std::to_string(index)));
+        records.push_back({entity, entityTemplate, ParseUnsigned(e->Attribute("Variations"), 0xFFFFFFFFu)});
+        AddEntry(preload.Templates, ("templates/" + std::string(entityTemplate->GetName() + 10)).c_str(), 0, 0);
+    }
+    if (opened)
+        EngineRTTIExtensions::EndGUIDDeserialization();
+
+    for (TiXmlElement* s = scene->FirstChildElement("Set"); s; s = s->NextSiblingElement("Set"))
+    {
+        EntitySet* set = gEntityManager.CreateEntitySet();
+        set->ReadXML(s, 0);
+    }
+    for (TiXmlElement* p = scene->FirstChildElement("Preload"); p; p = p->NextSiblingElement("Preload"))
+    {
+        ResourceArray* array = ArrayByName(preload, p->Attribute("Array"));
+        if (!array || !p->Attribute("Name"))
+            Error(where, "<Preload> needs a known Array and a Name");
+        else
+            AddEntry(*array, p->Attribute("Name"), ParseUnsigned(p->Attribute("Parameter"), 0),
+                     ParseUnsigned(p->Attribute("Flags"), 0));
+    }
+
+    // The two u32 fields the reader skips hold the lengths of the blocks after them.
+    Bytes out;
+    Bytes layers;
+    layers.Object(*gEntityManager.GetLayerSystem(), 0);
+    out.U32(static_cast<uint32_t>(layers.Data.size()));
+    out.Raw(layers.Data.data(), layers.Data.size());
+    Bytes rootBlock;
+    rootBlock.Object(*root, SERIALIZATIONFLAG_CLASSLEVELONLY);
+    out.U32(static_cast<uint32_t>(rootBlock.Data.size()));
+    out.Raw(rootBlock.Data.data(), rootBlock.Data.size());
+    out.U32(static_cast<uint32_t>(records.size()));
+    for (const Record& r : records)
+    {
+        out.Raw(r.Template->GUID.Bytes, 16);
+        out.U32(r.Mask);
+        out.SizedObject(*r.Ent, 0);
+    }
+    out.U32(static_cast<uint32_t>(gEntityManager.GetEntitySetCount()));
+    for (int i = 0; i < gEntityManager.GetEntitySetCount(); ++i)
+        out.SizedObject(*gEntityManager.GetEntitySet(i), 0);
+    if (TiXmlElement* tiles = scene->FirstChildElement("TileMap"))
+    {
+        out.U8(1);
+        ReadTileMap(tiles, out, where);
+    }
+    else
+        out.U8(0);
+    out.U32(0);  // no sequence data
+    WriteFile(output / "scenes" / (name + ".BinaryScene"), out.Data);
+
+    Bytes list;
+    list.SizedObject(preload, 0);
+    WriteFile(output / "scenes" / (name + ".ResList"), list.Data);
+}
+
+// ---------------------------------------------------------------------------
+// Other objects and plain files
+
+void CompileObject(const fs::path& source, const fs::path& target)
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile(source.string().c_str()))
+        return Error(source.string(), doc.ErrorDesc());
+    TiXmlElement* element = doc.RootElement();
+    const char* className = element ? element->Attribute("Class") : nullptr;
+    std::unique_ptr<RTTIPropertiesBase> object(className ? ClassFactory::CreateObject(className) : nullptr);
+    if (!object)
+        return Error(source.string(), std::string("cannot create an object of class ") +
+                                          (className ? className : "(none)"));
+    object->ReadXML(element, 0);
+    Bytes out;
+    out.SizedObject(*object, ParseUnsigned(element->Attribute("SolidFlags"), 0));
+    WriteFile(target, out.Data);
+}
+
+int Compile(const fs::path& source, const fs::path& output)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(source))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    // Templates first: scenes refer to them.
+    for (const fs::path& file : files)
+    {
+        const fs::path relative = fs::relative(file, source);
+        if (Lower(relative.begin()->string()) == "templates" && EndsWith(file.string(), ".template.xml"))
+            CompileTemplate(file, source / *relative.begin(), output);
+    }
+    WriteCatalogue(output);
+    for (const fs::path& file : files)
+    {
+        const fs::path relative = fs::relative(file, source);
+        const std::string name = file.string();
+        // Files beside the mount folders (notes) are not data.
+        if (EndsWith(name, ".template.xml") || relative.parent_path().empty())
+            continue;
+        if (EndsWith(name, ".scene.xml"))
+            CompileScene(file, output);
+        else if (EndsWith(name, ".xml"))
+        {
+            fs::path target = output / relative;
+            target.replace_extension();
+            CompileObject(file, target);
+        }
+        else
+        {
+            fs::create_directories((output / relative).parent_path());
+            fs::copy_file(file, output / relative, fs::copy_options::overwrite_existing);
+        }
+    }
+    return gErrors ? 1 : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: %s SOURCE OUTPUT\n", argv[0]);
+        return 2;
+    }
+    const fs::path source = fs::absolute(argv[1]), output = fs::absolute(argv[2]);
+    if (!fs::is_directory(source))
+    {
+        std::fprintf(stderr, "%s: not a directory\n", argv[1]);
+        return 2;
+    }
+    gEntityManager.Init(BoundingBox4(Vector(-1000, -25, -1000, 1), Vector(1000, 200, 1000, 1)), 50.0f);
+    const int result = Compile(source, output);
+    gEntityManager.Clear();
+    for (CompiledTemplate& t : gTemplates)
+        t.Template->ReferenceCount = 0;
+    gTemplates.clear();
+    std::printf("%s: %d error(s)\n", output.string().c_str(), gErrors);
+    return result;
+}
