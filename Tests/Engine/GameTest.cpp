@@ -14,8 +14,8 @@ extern "C" {
 #include "Engine/Game.h"
 #include "Engine/GameCameraController.h"
 #include "Engine/LuaWrapper.h"
+#include "Engine/MultiplayerEngine.h"
 #include "Engine/NetworkClock.h"
-#include "Engine/Profiler.h"
 #include "Engine/UIScreen.h"
 
 namespace
@@ -388,4 +388,64 @@ TEST(GameCoordinatesTest, UIConversionsUseTheTopScreen)
     ExpectNear(point, Vector(640.0f, 180.0f, 0.0f, 1.0f));
     EXPECT_FALSE(gGame.WorldPositionToUIPoint(Vector(), point));  // no camera
     gGame.ScreenStack.Clear(false);
+}
+
+TEST_F(GameTest, AGameDestroyedWithOperationsLeftReportsThem)
+{
+    LoggedEntity* a = Make("A", ENTITYROLE_NONE);
+    testing::internal::CaptureStderr();
+    {
+        Game game;
+        game.ScheduleDelayedEntityOperation(a, DELAYEDENTITYOPERATION_NETWORKINIT);
+        game.ScheduleDelayedEntityOperation(a, DELAYEDENTITYOPERATION_NETWORKINIT);
+        game.MoveServerDelayedEntities(5);
+        game.ScheduleDelayedEntityOperation(a, DELAYEDENTITYOPERATION_NETWORKINIT);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("ServerDelayedEntities.Size() == 0"), std::string::npos);
+    EXPECT_NE(errors.find("DelayedEntities.Size() == 0"), std::string::npos);
+    EXPECT_EQ(Log(), "");  // nothing ran
+    a->Destroy();
+}
+
+namespace
+{
+// A session in which this game is a client.
+class ClientSession : public MultiplayerEngine
+{
+public:
+    bool IsAuthority() const override { return false; }
+    void PostFrameTime(int64_t) override { ++FramesPosted; }
+    void ProcessMessagesAndProfile() override { ++MessagePasses; }
+    int FramesPosted = 0;
+    int MessagePasses = 0;
+};
+}  // namespace
+
+TEST_F(GameTest, AClientNeitherCollectsNorMovesButTheSessionIsStepped)
+{
+    LoggedEntity* a = Make("A", ENTITYROLE_NONE);
+    gGame.ScheduleDelayedEntityOperation(a, DELAYEDENTITYOPERATION_NETWORKINIT);  // queued while authority
+    gGame.RegisterMPPropsEntity(a, true);
+    ClientSession session;
+    gMultiplayerEngine = &session;
+
+    gGame.RegisterMPPropsEntity(a, true);  // a client keeps no authority list
+    gGame.LastNetworkTime = gNetworkClock.GetTime() - 200000;
+    gGame.RunNetworkStep(2);
+    EXPECT_EQ(session.FramesPosted, 1);
+    EXPECT_EQ(session.MessagePasses, 1);
+    EXPECT_EQ(gGame.ServerDelayedEntities.Size(), 1);
+    EXPECT_EQ(gGame.MPPropsServerEntities.Size(), 1);
+    gGame.RunNetworkStep(0);  // no period: only the messages
+    EXPECT_EQ(session.FramesPosted, 1);
+    EXPECT_EQ(session.MessagePasses, 2);
+    gGame.ProcessDelayedEntities(true);  // the queued operation stays queued
+    EXPECT_EQ(gGame.ServerDelayedEntities.Size(), 1);
+    EXPECT_EQ(Log(), "");
+
+    gMultiplayerEngine = nullptr;
+    gGame.ProcessDelayedEntities(true);
+    EXPECT_EQ(Log(), "A.OnNetInit ");
+    a->Destroy();
 }
