@@ -30,7 +30,10 @@ ProfilerState& Profiler()
     return state;
 }
 
-bool IsGrabbing(int state) { return state == LuaProfiler::STATE_GRABBING || state == LuaProfiler::STATE_GRABBING_ONE_STEP; }
+bool IsGrabbing(int state)
+{
+    return state == LuaProfiler::STATE_GRABBING || state == LuaProfiler::STATE_GRABBING_ONE_STEP;
+}
 
 Time Now()
 {
