@@ -104,6 +104,10 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
     const char* failure = nullptr;
 
     const bool opened = EngineRTTIExtensions::BeginGUIDDeserialization();
+    // Entities are created at the origin and then moved by their data and
+    // their parents: they join the grid once, where they end up.
+    const bool suspendedBefore = GridUpdatesSuspended;
+    GridUpdatesSuspended = true;
 
     // Layers and the root's own settings.
     if (!in.Skip(4) || !LayerSystem)
@@ -165,6 +169,11 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
     // Parents and other references resolve now that every entity exists.
     if (opened)
         EngineRTTIExtensions::EndGUIDDeserialization();
+    GridUpdatesSuspended = suspendedBefore;
+    if (!GridUpdatesSuspended)
+        for (const SafePointer<Entity>& entity : created)
+            if (Entity* e = entity.Get())
+                e->UpdateGridRegistration(e->GetWorldBoundingBox());
 
     if (!failure)
         for (const SafePointer<Entity>& entity : created)

@@ -929,43 +929,43 @@ void Entity::RefreshBoundsAndGrid()
     if (RenderingContext)
         RenderingContext->SetWorldMatrix(GlobalLocationMatrix, GetInversedGlobalLocationMatrix(),
                                          (EnforcedRenderingFlags & ENTITYRENDERFLAG_MIRRORED) != 0, LocalBoundingBox);
-    WorldBoundingBox.Min.Set(3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
-    WorldBoundingBox.Max.Set(-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
-    WorldBoundingBox.Expand3D(LocalBoundingBox, GlobalLocationMatrix);
+    // The box around the eight placed corners, from the centre and the
+    // extent (the same box for the affine world matrices of entities).
+    WorldBoundingBox.Transform3D(LocalBoundingBox, GlobalLocationMatrix);
     ExtendWorldBox(WorldBoundingBox, GlobalLocationMatrix);
     UpdateGridRegistration(WorldBoundingBox);
 }
 
 void Entity::UpdateGridRegistration(const BoundingBox4& worldBox)
 {
+    // A scene load places every entity once it has read them all.
+    if (gEntityManager.AreGridUpdatesSuspended())
+        return;
     SimpleSubdivisionGrid& grid = gEntityManager.GetGrid();
-    if (Flags & (ENTITYFLAG_NOTINPRIMARYGRID | ENTITYFLAG_DISABLE_UPDATE))
+    const bool primary = !(Flags & (ENTITYFLAG_NOTINPRIMARYGRID | ENTITYFLAG_DISABLE_UPDATE));
+    const bool secondary = !(Flags & (ENTITYFLAG_NORENDERINGCONTEXT | ENTITYFLAG_DISABLE_UPDATE));
+    GridCellRange range;
+    if (primary || secondary)
+        range = grid.ComputeRange(worldBox);
+    if (!primary)
     {
         grid.RemoveEntity(this, SimpleSubdivisionGrid::PRIMARY, PrimaryCells);
         PrimaryCells.Clear();
     }
-    else
+    else if (range != PrimaryCells)
     {
-        const GridCellRange range = grid.ComputeRange(worldBox);
-        if (range != PrimaryCells)
-        {
-            grid.MoveEntity(this, ReusableId, TypeId, SimpleSubdivisionGrid::PRIMARY, PrimaryCells, range);
-            PrimaryCells = range;
-        }
+        grid.MoveEntity(this, ReusableId, TypeId, SimpleSubdivisionGrid::PRIMARY, PrimaryCells, range);
+        PrimaryCells = range;
     }
-    if (Flags & (ENTITYFLAG_NORENDERINGCONTEXT | ENTITYFLAG_DISABLE_UPDATE))
+    if (!secondary)
     {
         grid.RemoveEntity(this, SimpleSubdivisionGrid::SECONDARY, SecondaryCells);
         SecondaryCells.Clear();
     }
-    else
+    else if (range != SecondaryCells)
     {
-        const GridCellRange range = grid.ComputeRange(worldBox);
-        if (range != SecondaryCells)
-        {
-            grid.MoveEntity(this, ReusableId, TypeId, SimpleSubdivisionGrid::SECONDARY, SecondaryCells, range);
-            SecondaryCells = range;
-        }
+        grid.MoveEntity(this, ReusableId, TypeId, SimpleSubdivisionGrid::SECONDARY, SecondaryCells, range);
+        SecondaryCells = range;
     }
 }
 

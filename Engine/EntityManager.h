@@ -115,6 +115,8 @@ public:
                             uint32_t serializationFlags, uint32_t variation);
     int LoadBinaryScene(const char* buffer, uint32_t size, uint32_t loadFlags, uint32_t serializationFlags,
                         uint32_t variation);
+    // While a scene loads, entities join the grid only at the end.
+    bool AreGridUpdatesSuspended() const { return GridUpdatesSuspended; }
     // False when the last LoadBinaryScene refused its data.
     bool GetLastLoadSucceeded() const { return LastLoadSucceeded; }
 
@@ -191,6 +193,7 @@ private:
     uint32_t CreationCounter = 0;
     bool TemporaryEntityBufferReserved = false;
     bool LastLoadSucceeded = true;
+    bool GridUpdatesSuspended = false;
     DynArray<char> CloneBuffer;  // grow-only scratch of CloneEntity
 };
 

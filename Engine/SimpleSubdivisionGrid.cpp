@@ -12,14 +12,15 @@ bool EntryLess(const SimpleSubdivisionGridEntry& entry, const Entity* entity)
     return reinterpret_cast<uintptr_t>(entry.Ent) < reinterpret_cast<uintptr_t>(entity);
 }
 
-// floor((value - origin) / cell) clamped into [low, high] before it becomes an
-// integer, so boxes far outside (or NaN) never overflow the conversion.
+// floor((value - origin) / cell) + add, clamped into [low, high] before it
+// becomes an integer, so boxes far outside (or NaN) never overflow the
+// conversion.
 int32_t CellIndex(float value, float origin, float cell, int32_t add, int32_t low, int32_t high)
 {
-    const double f = std::floor((static_cast<double>(value) - origin) / cell) + add;
-    if (!(f >= low))  // also NaN
+    const float f = std::floor((value - origin) / cell) + static_cast<float>(add);
+    if (!(f >= static_cast<float>(low)))  // also NaN
         return low;
-    if (f > high)
+    if (f > static_cast<float>(high))
         return high;
     return static_cast<int32_t>(f);
 }
