@@ -113,7 +113,9 @@ protected:
     std::string Variant(size_t i) { return Root + "/variants/" + std::to_string(i); }
     void Use(size_t i, const char* path)
     {
-        ASSERT_EQ(std::rename(Variant(i).c_str(), (Root + path).c_str()), 0) << path;
+        const std::string target = Root + path;
+        mkdir(target.substr(0, target.rfind('/')).c_str(), 0777);
+        ASSERT_EQ(std::rename(Variant(i).c_str(), target.c_str()), 0) << path;
     }
 
     bool TemplateListed(const char* name)
