@@ -364,6 +364,9 @@ bool TemplateManager::ReadCatalogue(TemplateBinaryReader& reader, const char* fi
             GameConsole::PrintError(2, "Unable to read template directory %s: record %u runs past the file", fileName, i);
             return false;
         }
+        // An empty record leaves the stub as made, as solid data of size 0 does.
+        if (size == 0)
+            continue;
         record.Resize(static_cast<int>(size));
         if (!reader.Read(record.GetData(), size))
         {
