@@ -333,6 +333,11 @@ public:
     void DeleteRenderingContext();
     void RecreateRenderingContext(bool feedTransform);
     uint32_t GetEnforcedRenderingFlags() const { return EnforcedRenderingFlags; }
+    // This frame's render request (EntityGathering.cpp): the rendering
+    // context is registered with the renderer, else RenderWithoutContext.
+    bool Render(uint32_t renderFlags);
+    // The context's own bounds become the local box; false when it has none.
+    bool RefreshBoundsFromRenderingContext();
 
     // ---- Scripts.
     void ExecuteScript(const char* methodName);

@@ -20,6 +20,7 @@ class EntityLayerSystem;
 class EntitySet;
 class EntityTemplate;
 class SafePointerRoot;
+struct GatheringView;
 class SceneEntity;
 class TileMap;
 struct EntityListRecord;
@@ -155,6 +156,23 @@ public:
     void OnEntityTornOff(Entity* entity);
     void MarkEntityDirty(Entity* entity);
     void LogMPEntities() {}
+
+    // ---- Visible entities and grid queries (EntityGathering.cpp).
+    // Fills the visible list from the grid cells of the renderer's current view.
+    void GatherVisibleEntities(bool editorLayers, uint32_t renderFlags, uint32_t viewBlockMask);
+    void GatherVisibleEntities(const GatheringView& view, bool editorLayers, uint32_t renderFlags,
+                               uint32_t viewBlockMask);
+    void HandleMouseClicks();
+    void AnimateVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask);
+    void RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask, const Vector* renderParameter);
+    void RenderPostPass(uint32_t renderFlags, uint32_t unused, uint32_t flagMask, uint32_t flagValue);
+    void ClearVisibleEntities();
+    const DynArray<Entity*>& GetVisibleEntities() const { return VisibleEntities; }
+    const DynArray<Entity*>& GetPostPassEntities() const { return PostPassEntities; }
+    // The nearest flag entity around a point, or null.
+    Entity* GetNearestFlag(const Vector& position, float radius, Entity* excluded);
+    Entity* GetNearestFlag(const Vector& position, Entity* excluded, const Vector& direction, float radius,
+                           float minimumDot);
 
     // ---- Entity sets (owned).
     void AddEntitySet(EntitySet* set);
