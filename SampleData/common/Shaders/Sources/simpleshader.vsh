@@ -1,0 +1,29 @@
+#include "Include/Common.glh"
+
+// Block "SimpleVertexPerDrawCall".
+uniform mat4 ModelViewProjMatrix;
+uniform vec4 MappingTransform;
+uniform vec4 DiffuseColor;
+
+attribute vec3 Position;
+#ifdef VERTEX_COLOR
+attribute vec4 Color;
+#endif
+#ifdef TEXTURE
+attribute vec2 UV0;
+varying vec2 TexCoord;
+#endif
+varying vec4 VertexColor;
+
+void main()
+{
+    gl_Position = ModelViewProjMatrix * vec4(Position, 1.0);
+#ifdef TEXTURE
+    TexCoord = UV0 * MappingTransform.xy + MappingTransform.zw;
+#endif
+#ifdef VERTEX_COLOR
+    VertexColor = Color * DiffuseColor;
+#else
+    VertexColor = DiffuseColor;
+#endif
+}

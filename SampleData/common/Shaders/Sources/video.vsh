@@ -1,0 +1,19 @@
+#include "Include/Common.glh"
+
+// Block "VideoVertexPerObject": UVOffsets scales and offsets the coordinates
+// into the used part of the frame textures.
+uniform mat4 ModelViewProjMatrix;
+uniform vec4 UVOffsets;
+
+attribute vec4 Color;
+attribute vec3 Position;
+attribute vec2 UV0;
+varying vec4 VertexColor;
+varying vec2 TexCoord;
+
+void main()
+{
+    gl_Position = ModelViewProjMatrix * vec4(Position, 1.0);
+    VertexColor = Color;
+    TexCoord = UV0 * UVOffsets.xy + UVOffsets.zw;
+}
