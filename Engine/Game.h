@@ -16,6 +16,7 @@
 class BaseCamera;
 class Entity;
 class GameCameraController;
+class GameDelegate;
 class GameInput;
 class ScriptScheduler;
 
@@ -151,6 +152,10 @@ public:
     DynArray<DelayedEntityOperation> DelayedEntities;        // sorted by due time
     int64_t LastNetworkTime = 0;  // microseconds of the network clock
     int64_t LastMPPropsTime = 0;
+    GameDelegate* Delegate = nullptr;  // the game's delegate, not owned
+    uint8_t SceneVariation = 0;        // variation of the loaded scene
+
+    GameDelegate* GetDelegate() const { return Delegate; }
 
 private:
     const BaseCamera* GetCamera() const;
