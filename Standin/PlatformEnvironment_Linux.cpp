@@ -53,3 +53,5 @@ void GetSystemLanguageCode(char* buffer, size_t size)
 int GetDeviceHardwareType() { return 0; }
 
 float GetDeviceScreenAspectRatio() { return 16.0f / 9.0f; }
+
+float GetDeviceScreenPhysicalSize() { return 0.0f; }

@@ -24,3 +24,5 @@ void GetSystemLanguageCode(char* buffer, size_t size);
 int GetDeviceHardwareType();
 // The device model's screen aspect ratio; 16:9 for models outside the table.
 float GetDeviceScreenAspectRatio();
+// The device model's physical screen size in inches; 0 for models outside the table.
+float GetDeviceScreenPhysicalSize();
