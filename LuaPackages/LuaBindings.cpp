@@ -5,11 +5,14 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "Engine/BrenilEngine.h"
 #include "Engine/EngineTimer.h"
+#include "Engine/Game.h"
 #include "Engine/LuaWrapper.h"
 #include "Engine/Profiler.h"
 
 int tolua_EngineCore_open(lua_State* L);
+int tolua_GameDelegate_open(lua_State* L);
 
 namespace
 {
@@ -20,13 +23,21 @@ void PublishGlobal(lua_State* L, const char* name, void* object, const char* cla
 }
 }  // namespace
 
-void LuaBindings::OpenAll(lua_State* L) { OpenEngineCore(L); }
+void LuaBindings::OpenAll(lua_State* L)
+{
+    OpenEngineCore(L);
+    OpenGameDelegate(L);
+}
 
 void LuaBindings::OpenEngineCore(lua_State* L) { tolua_EngineCore_open(L); }
 
+void LuaBindings::OpenGameDelegate(lua_State* L) { tolua_GameDelegate_open(L); }
+
 void LuaBindings::PublishEngineGlobals(lua_State* L)
 {
+    PublishGlobal(L, "gBrenilEngine", &gBrenilEngine, "BrenilEngine");
     PublishGlobal(L, "gLua", &gLua, "LuaWrapper");
+    PublishGlobal(L, "gGame", &gGame, "Game");
     PublishGlobal(L, "gEngineTimer", &gEngineTimer, "EngineTimer");
     PublishGlobal(L, "gProfiler", &gProfiler, "Profiler");
 }

@@ -10,9 +10,13 @@ namespace LuaBindings
 // Every engine package, in order; once, after the standard libraries and
 // "bitlib" and before the engine globals.
 void OpenAll(lua_State* L);
-// LuaWrapper, EngineTimer, Profiler, Time and the SCRIPTCALL_ constants.
+// BrenilEngine, LuaWrapper, Game, EngineTimer, Profiler, Time and the
+// SCRIPTCALL_ constants.
 void OpenEngineCore(lua_State* L);
-// The engine singletons as Lua globals (gLua, gEngineTimer, gProfiler).
+// GameDelegate and LuaGameDelegate.
+void OpenGameDelegate(lua_State* L);
+// The engine singletons as Lua globals (gBrenilEngine, gLua, gGame,
+// gProfiler, gEngineTimer).
 void PublishEngineGlobals(lua_State* L);
 }  // namespace LuaBindings
 
