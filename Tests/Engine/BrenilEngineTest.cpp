@@ -1,0 +1,448 @@
+// The engine object's start-up and shutdown on the project's sample data, in
+// directory and packed mode; start-ups that fail at their step; the platform
+// settings across two starts.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Container/ContainerTestSupport.h"
+#include "Core/CoreInit.h"
+#include "Core/HDRColor.h"
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/PhysicalFileReader.h"
+#include "Engine/BrenilEngine.h"
+#include "Engine/BrenilRenderer.h"
+#include "Engine/EngineConfig.h"
+#include "Engine/EntityManager.h"
+#include "Engine/LuaWrapper.h"
+#include "Engine/ProjectConfig.h"
+#include "Engine/ResourceManager.h"
+#include "Engine/ShaderManager.h"
+#include "Engine/SoundEngine.h"
+#include "Engine/StringManager.h"
+#include "Engine/TemplateManager.h"
+#include "iPhone/PlatformEnvironment.h"
+
+using namespace ContainerTestSupport;
+
+namespace
+{
+// Binary data from directories or from containers, as a test asks.
+class TestConfig : public EngineConfig
+{
+public:
+    bool IsStandaloneBuild() override { return Standalone; }
+    bool UsesPackedData() override { return Packed; }
+    void OnPlatformConfigLoaded() override { ++LoadedHookCalls; }
+
+    void SetRoot(const std::string& root) { RTTIOwnedText::Assign(RepositoryPath, root.c_str()); }
+
+    bool Standalone = true;
+    bool Packed = false;
+    int LoadedHookCalls = 0;
+};
+
+std::vector<uint32_t> gPauses;
+void RecordPause(uint32_t milliseconds) { gPauses.push_back(milliseconds); }
+
+int CountThreads()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// Threads stopped by Close leave their loops before Close returns; the
+// host may take a moment to reap them.
+bool ThreadCountReturnsTo(int expected)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        if (CountThreads() <= expected)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Each line must appear after the one before it.
+::testing::AssertionResult LinesInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+    size_t position = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = log.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << log;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool NoEngineThreadRuns()
+{
+    return !gBrenilRenderer.IsRunning() && !gResourceManager.IsRunning() && !gSoundEngine.IsRunning() &&
+           !PhysicalFileReader::Get().IsRunning() && !GameConsole::IsRunning();
+}
+
+std::string SampleDir(const char* sub)
+{
+#ifdef BRENIL_SAMPLE_DATA_DIR
+    return std::string(BRENIL_SAMPLE_DATA_DIR) + "/" + sub;
+#else
+    (void)sub;
+    return std::string();
+#endif
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+class BrenilEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Temp = MakeTempDir();
+        ASSERT_FALSE(Temp.empty());
+        Documents = Temp + "/documents";
+        mkdir(Documents.c_str(), 0777);
+        SetDocumentsDirectory(Documents.c_str());
+        // The log file and the "locals" mount land in the temporary folder.
+        SetBundlePath(Temp.c_str());
+        gPauses.clear();
+        BrenilEngine::SetFailurePause(RecordPause);
+        SavedWorldRange = gProjectConfig.WorldRange;
+        SavedWorldCell = gProjectConfig.WorldCell;
+        SavedLanguageMask = gProjectConfig.LanguageMask;
+        SavedLightingModeSet = SceneLightingModeSet;
+        SceneLightingModeSet = 0;
+        BaselineThreads = CountThreads();
+    }
+
+    void TearDown() override
+    {
+        if (gBrenilEngine.GetConfig())
+            gBrenilEngine.Close();
+        BrenilEngine::SetFailurePause(nullptr);
+        SetDocumentsDirectory("");
+        SetBundlePath(nullptr);
+        gProjectConfig.WorldRange = SavedWorldRange;
+        gProjectConfig.WorldCell = SavedWorldCell;
+        gProjectConfig.LanguageMask = SavedLanguageMask;
+        gProjectConfig.ResetShaderNames();
+        // The renderer sets it for the rest of the run; other tests expect it clear.
+        SceneLightingModeSet = SavedLightingModeSet;
+        RemoveTree(Temp);
+    }
+
+    // A packed data root: the sample containers plus empty ones for the
+    // folders the sample set does not have.
+    std::string MakePackedRoot(bool withCommon)
+    {
+        const std::string root = Temp + "/packed";
+        mkdir(root.c_str(), 0777);
+        for (const char* name : {"common", "scenes", "templates"})
+        {
+            if (!withCommon && std::string(name) == "common")
+                continue;
+            for (const char* ext : {".dat", ".idx"})
+                symlink((SampleDir("packed/") + name + ext).c_str(), (root + "/" + name + ext).c_str());
+        }
+        // One empty container from the project's writer, copied under each name.
+        const std::string empty = Temp + "/empty";
+        mkdir(empty.c_str(), 0777);
+        RunCommand(std::string("python3 '") + BRENIL_SOURCE_DIR + "/Tools/ContainerWriter/container_writer.py' '" +
+                   empty + "' '" + empty + ".dat' --seed 7");
+        const std::string emptyIndex = ReadFile(empty + ".idx");
+        for (const char* name : {"animations", "sounds", "voices", "videos", "textures-pvr"})
+        {
+            WriteFile(root + "/" + name + ".dat", "");
+            WriteFile(root + "/" + name + ".idx", emptyIndex);
+        }
+        return root;
+    }
+
+    // Init followed by Close with the whole log captured.
+    bool StartAndClose(TestConfig& config, std::string& log, const char* project = "Ostrak")
+    {
+        testing::internal::CaptureStderr();
+        const bool started = gBrenilEngine.Init(nullptr, project, &config, true, 0);
+        if (started)
+            gBrenilEngine.Close();
+        log = testing::internal::GetCapturedStderr();
+        return started;
+    }
+
+    std::string Temp;
+    std::string Documents;
+    int BaselineThreads = 0;
+    float SavedWorldRange = 0;
+    float SavedWorldCell = 0;
+    uint32_t SavedLanguageMask = 0;
+    uint8_t SavedLightingModeSet = 0;
+};
+
+const std::vector<std::string> kCloseLines = {
+    "BrenilEngine closing...", "Closing LUA wrapper", "ResourceManager closing...", "BrenilRenderer closing...",
+    "BrenilEngine closed"};
+
+TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    GameConsole::Flush();
+    const std::string startLog = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(LinesInOrder(startLog, {"Current time: ", "Initializing engine...", "System memory: ",
+                                        "Mounting internal file system: 0xFFFFF77F", "Mounted (ok:1)",
+                                        "BrenilEngine::LoadProjectConfigFile", "BrenilRenderer::Init",
+                                        "Mounting internal file system: 0x80", "Mounted (ok:1)",
+                                        "ResourceManager::Init", "Initializing LUA wrapper...", "TemplateManager::Init",
+                                        "Engine successfully initialized"}));
+    EXPECT_EQ(startLog.find("Error"), std::string::npos) << startLog;
+    EXPECT_TRUE(gBrenilEngine.IsInitialized());
+    EXPECT_STREQ(gBrenilEngine.GetProjectName(), "Ostrak");
+    EXPECT_EQ(gBrenilEngine.GetDataRootPath(), SampleDir("data"));
+    EXPECT_EQ(gBrenilEngine.GetConfig(), &config);
+    EXPECT_EQ(config.LoadedHookCalls, 1);
+    EXPECT_FALSE(gBrenilEngine.IsPlatformConfigLoaded());
+    for (const char* mount : {"project", "animations", "common", "scenes", "sounds", "templates", "voices", "videos",
+                              "textures"})
+        EXPECT_NE(FileSystem::FindMount(mount), nullptr) << mount;
+    EXPECT_EQ(FileSystem::FindMount("sequenced"), nullptr);
+    EXPECT_EQ(FileSystem::FindMount("MainDataDir"), nullptr);  // binary data only
+
+    // The sample project's world box reached the entity manager.
+    ASSERT_TRUE(gEntityManager.IsInitialized());
+    EXPECT_FLOAT_EQ(gEntityManager.GetWorldBox().Min.x, -64.0f);
+    EXPECT_FLOAT_EQ(gEntityManager.GetWorldBox().Min.y, -25.0f);
+    EXPECT_FLOAT_EQ(gEntityManager.GetWorldBox().Max.z, 64.0f);
+    EXPECT_FLOAT_EQ(gEntityManager.GetWorldBox().Max.y, 200.0f);
+
+    EXPECT_NE(gStringManager, nullptr);
+    EXPECT_TRUE(gLua.IsOpen());
+    EXPECT_NE(gBrenilEngine.GetScriptCallScheduler(), nullptr);
+    EXPECT_TRUE(gBrenilRenderer.IsThreadInterfaceInitialized());
+    EXPECT_TRUE(gResourceManager.IsInitialized() && gResourceManager.IsRunning());
+    EXPECT_TRUE(gTemplateManager.IsInitialized());
+    EXPECT_TRUE(gShaderManager.IsInitialized());
+    EXPECT_EQ(SceneLightingModeSet, 1);
+    EXPECT_TRUE(gSoundEngine.IsRunning());
+    EXPECT_TRUE(PhysicalFileReader::Get().IsRunning());
+    EXPECT_TRUE(GameConsole::IsRunning());
+    EXPECT_TRUE(gPauses.empty());
+
+    testing::internal::CaptureStderr();
+    gBrenilEngine.Close();
+    const std::string closeLog = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(LinesInOrder(closeLog, kCloseLines));
+
+    EXPECT_TRUE(NoEngineThreadRuns());
+    EXPECT_TRUE(ThreadCountReturnsTo(BaselineThreads)) << CountThreads() << " threads, " << BaselineThreads
+                                                       << " before";
+    EXPECT_FALSE(gBrenilEngine.IsInitialized());
+    EXPECT_EQ(gBrenilEngine.GetConfig(), nullptr);
+    EXPECT_EQ(gBrenilEngine.GetProjectName(), nullptr);
+    EXPECT_EQ(gBrenilEngine.GetScriptCallScheduler(), nullptr);
+    EXPECT_EQ(gStringManager, nullptr);
+    EXPECT_FALSE(gLua.IsOpen());
+    EXPECT_FALSE(gEntityManager.IsInitialized());
+    EXPECT_FALSE(gTemplateManager.IsInitialized());
+    EXPECT_FALSE(gShaderManager.IsInitialized());
+    EXPECT_FALSE(gResourceManager.IsInitialized());
+    EXPECT_EQ(FileSystem::FindMount("common"), nullptr);
+    EXPECT_EQ(FileSystem::FindMount("project"), nullptr);
+}
+
+TEST_F(BrenilEngineTest, StartsOnSampleContainers)
+{
+    if (!Exists(SampleDir("packed/common.dat")))
+        GTEST_SKIP() << "packed sample data not built";
+    TestConfig config;
+    config.Packed = true;
+    const std::string root = MakePackedRoot(true);
+    config.SetRoot(root);
+
+    std::string log;
+    ASSERT_TRUE(StartAndClose(config, log)) << log;
+    EXPECT_TRUE(LinesInOrder(log, {"Initializing engine...", "Mounting internal file system: 0xFFFFF77F",
+                                   "Container mounted successfully: " + root + "/common.dat", "Mounted (ok:1)",
+                                   "BrenilEngine::LoadProjectConfigFile", "Mounting internal file system: 0x80",
+                                   "Mounting container " + root + "/textures-pvr.dat at textures", "Mounted (ok:1)",
+                                   "Engine successfully initialized"}));
+    EXPECT_TRUE(LinesInOrder(log, kCloseLines));
+    // The start-up never asks for the texture variants or "sequenced".
+    EXPECT_EQ(log.find(root + "/textures.dat"), std::string::npos);
+    EXPECT_EQ(log.find(root + "/sequenced.dat"), std::string::npos);
+    EXPECT_FLOAT_EQ(gProjectConfig.WorldRange, 64.0f);  // read from the container
+    EXPECT_TRUE(NoEngineThreadRuns());
+    EXPECT_TRUE(ThreadCountReturnsTo(BaselineThreads));
+}
+
+// A start-up that fails pauses once, closes what it started and leaves no thread.
+TEST_F(BrenilEngineTest, FailuresStopAtTheirStepAndCloseCleanly)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* Project;
+        bool Packed;
+        bool NullDevice;
+        std::vector<std::string> Expected;    // in order, before the close lines
+        std::vector<std::string> NotReached;  // lines of later steps
+    };
+    const std::string emptyRoot = Temp + "/emptyroot";
+    mkdir(emptyRoot.c_str(), 0777);
+    const std::vector<Case> cases = {
+        {"empty project name", "", false, false, {}, {"Initializing engine...", "Mounting internal file system"}},
+        {"missing Project.ConfigBin", "Ostrak", false, false,
+         {"Initializing engine...", "Mounted (ok:1)", "BrenilEngine::LoadProjectConfigFile"},
+         {"BrenilRenderer::Init", "ResourceManager::Init"}},
+        {"missing container", "Ostrak", true, false,
+         {"Initializing engine...", "Unable to mount container: " + emptyRoot + "/animations.dat",
+          "Unable to mount container: " + emptyRoot + "/common.dat", "Mounted (ok:0)"},
+         {"BrenilEngine::LoadProjectConfigFile", "BrenilRenderer::Init"}},
+        {"renderer device fails", "Ostrak", false, true, {}, {"ResourceManager::Init", "Initializing LUA wrapper"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        gPauses.clear();
+        TestConfig config;
+        config.Packed = c.Packed;
+        config.SetRoot(emptyRoot);
+        std::vector<std::string> expected = c.Expected;
+        if (c.NullDevice)
+        {
+            if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+                continue;
+            config.SetRoot(SampleDir("data"));
+            expected = {"BrenilEngine::LoadProjectConfigFile", "BrenilRenderer::Init"};
+            // The renderer's test hook: no device at all.
+            BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return nullptr; });
+        }
+        std::string log;
+        EXPECT_FALSE(StartAndClose(config, log, c.Project));
+        BrenilRenderer::SetDeviceFactory(nullptr);
+
+        EXPECT_EQ(gPauses, std::vector<uint32_t>{1000});
+        expected.insert(expected.end(), {"BrenilEngine closing...", "BrenilEngine closed"});
+        EXPECT_TRUE(LinesInOrder(log, expected));
+        for (const std::string& line : c.NotReached)
+            EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_FALSE(gBrenilEngine.IsInitialized());
+        EXPECT_EQ(gBrenilEngine.GetConfig(), nullptr);
+        EXPECT_EQ(gBrenilEngine.GetProjectName(), nullptr);
+        EXPECT_EQ(gStringManager, nullptr);
+        EXPECT_EQ(FileSystem::FindMount("common"), nullptr);
+        EXPECT_TRUE(NoEngineThreadRuns());
+        EXPECT_TRUE(ThreadCountReturnsTo(BaselineThreads));
+    }
+}
+
+// "iPhoneConfig" is written by SaveConfig, read back at the next start, and
+// the volumes it holds are repaired against the project's defaults.
+TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    const std::string saved = Documents + "/iPhoneConfig.bin";
+    std::string log;
+
+    // First start: no file; the project's languages and volumes stand.
+    {
+        TestConfig config;
+        config.SetRoot(SampleDir("data"));
+        config.TextLanguage = 4;
+        config.VoiceLanguage = 5;
+        config.SubtitleMode = SUBTITLEMODE_OFF;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+        EXPECT_FALSE(gBrenilEngine.IsPlatformConfigLoaded());
+        EXPECT_EQ(config.TextLanguage, gProjectConfig.TextLanguage);
+        EXPECT_EQ(config.VoiceLanguage, gProjectConfig.VoiceLanguage);
+        EXPECT_EQ(config.SubtitleMode, gProjectConfig.SubtitleMode);
+        EXPECT_FLOAT_EQ(config.SFXVolume, gProjectConfig.DefaultSoundVolume);
+        EXPECT_FLOAT_EQ(config.MusicVolume, gProjectConfig.DefaultMusicVolume);
+        EXPECT_FLOAT_EQ(config.VoiceVolume, gProjectConfig.DefaultSpeechVolume);
+        EXPECT_FALSE(Exists(saved));
+
+        config.TextLanguage = 3;
+        config.MusicVolume = 0.3f;
+        config.SFXVolume = 1.5f;  // out of range: repaired at the next start
+        config.VoiceVolume = 0.0f;
+        ASSERT_TRUE(gBrenilEngine.SaveConfig());
+        gBrenilEngine.Close();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(Exists(saved));
+    }
+
+    // Second start: the file is read; only the bad volume changes.
+    {
+        TestConfig config;
+        config.SetRoot(SampleDir("data"));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+        EXPECT_TRUE(gBrenilEngine.IsPlatformConfigLoaded());
+        EXPECT_EQ(config.TextLanguage, 3u);
+        EXPECT_FLOAT_EQ(config.MusicVolume, 0.3f);
+        EXPECT_FLOAT_EQ(config.SFXVolume, gProjectConfig.DefaultSoundVolume);
+        EXPECT_FLOAT_EQ(config.VoiceVolume, 0.0f);
+        EXPECT_EQ(config.LoadedHookCalls, 1);
+        config.ConsoleHistory.History.Add(NameString("print(1)"));
+        gBrenilEngine.Close();
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(config.ConsoleHistory.History.IsEmpty());
+    }
+
+    // A damaged file counts as missing: defaults and the project's languages.
+    {
+        std::string bytes = ReadFile(saved);
+        ASSERT_GT(bytes.size(), 20u);
+        bytes[bytes.size() - 1] ^= 0x5A;
+        WriteFile(saved, bytes);
+        TestConfig config;
+        config.SetRoot(SampleDir("data"));
+        config.TextLanguage = 4;
+        ASSERT_TRUE(StartAndClose(config, log));
+        EXPECT_NE(log.find("SolidDeserializeFromFileReader - CRC check error!!!"), std::string::npos) << log;
+        EXPECT_EQ(config.TextLanguage, gProjectConfig.TextLanguage);
+        EXPECT_FLOAT_EQ(config.MusicVolume, gProjectConfig.DefaultMusicVolume);
+    }
+}
+
+TEST_F(BrenilEngineTest, CloseWithoutStartStopsNothingTwice)
+{
+    testing::internal::CaptureStderr();
+    gBrenilEngine.Close();
+    gBrenilEngine.Close();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(LinesInOrder(log, {"BrenilEngine closing...", "BrenilEngine closed", "BrenilEngine closing...",
+                                   "BrenilEngine closed"}));
+    EXPECT_TRUE(NoEngineThreadRuns());
+    EXPECT_FALSE(gBrenilEngine.ActivateExternalBrowser("https://example.com"));
+}
+}  // namespace
