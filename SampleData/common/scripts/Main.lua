@@ -1,7 +1,51 @@
--- Main script of the sample data set: run once when the game starts.
+-- Main script of the sample data set: run once when the game starts. The
+-- engine calls the game's lifecycle hooks as methods of the class Game on
+-- gGame, and the frame hooks as methods of the delegate's class.
 SampleData = SampleData or {}
 SampleData.Started = true
+SampleData.Ticks = 0
+SampleData.InputEvents = 0
 
 function SampleData.Describe()
     return "Brenil sample data"
 end
+
+function SampleData.Log(text)
+    if gConsole and gConsole.PrintScript then
+        gConsole:PrintScript(text)
+    else
+        print(text)
+    end
+end
+
+SampleData.Log("Main script: running")
+
+function Game:OnInit() SampleData.Log("Main script: game initialised") end
+function Game:OnAfterInit() end
+function Game:OnClose() SampleData.Log("Main script: closing after " .. SampleData.Ticks .. " ticks") end
+function Game:OnAfterClose() end
+function Game:OnSwitchScene(name) SampleData.Log("Main script: switching to scene " .. tostring(name)) end
+function Game:OnSwitchSceneAfterNetEntitiesDestroyed() end
+function Game:OnDuringSwitchScene() end
+function Game:OnAfterSwitchScene() SampleData.Log("Main script: scene loaded") end
+function Game:OnAppActivate() end
+function Game:OnAppDeactivate() end
+function Game:OnInputConfigChanged() end
+function Game:OnScreenResolutionChanged() end
+function Game:OnBackPressed() end
+
+function LuaGameDelegate:OnTick()
+    SampleData.Ticks = SampleData.Ticks + 1
+    if SampleData.Ticks == 1 or SampleData.Ticks % 100 == 0 then
+        SampleData.Log("Main script: tick " .. SampleData.Ticks)
+    end
+end
+function LuaGameDelegate:OnSmoothTick() end
+function LuaGameDelegate:OnAfterTick() end
+function LuaGameDelegate:OnPauseTick() end
+function LuaGameDelegate:OnTickInput() end
+function LuaGameDelegate:OnInputEvent(eventType, value)
+    SampleData.InputEvents = SampleData.InputEvents + 1
+end
+function LuaGameDelegate:OnQuit() end
+function LuaGameDelegate:CanSleep() return true end
