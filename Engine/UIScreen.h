@@ -12,10 +12,25 @@
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
 
+class GameTimer;
+
 class UIScreen : public SafePointerRoot
 {
 public:
     ~UIScreen() override = default;
+
+    // Once per frame; true when the screen is visible and covers the scene.
+    virtual bool Update() { return false; }
+    // True while the screen is a visible input screen that stops gameplay.
+    virtual bool StopsGameplay() const { return false; }
+    virtual void Render(uint32_t width, uint32_t height, const GameTimer& smoothGameTimer,
+                        const GameTimer& smoothGameplayTimer)
+    {
+        (void)width, (void)height, (void)smoothGameTimer, (void)smoothGameplayTimer;
+    }
+    virtual void OnGamepadNavigation(const Vector& direction) { (void)direction; }
+    // True when the screen took the character.
+    virtual bool OnKeyEvent(uint32_t character) { (void)character; return false; }
 
     // Each true when the screen took the touch (point in the unit square).
     virtual bool OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId);

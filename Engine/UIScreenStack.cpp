@@ -46,3 +46,41 @@ bool UIScreenStack::OnTouchMove(uint32_t tapId, uint64_t touchId, float x, float
 }
 
 void UIScreenStack::OnTouchCancel(uint64_t touchId) { (void)touchId; }
+
+bool UIScreenStack::Update()
+{
+    bool covered = false;
+    for (UIScreen* screen : Screens)
+        covered |= screen->Update();
+    return covered;
+}
+
+bool UIScreenStack::UpdateInputScreens()
+{
+    for (int i = Screens.Size() - 1; i >= 0; --i)
+        if (Screens[i]->StopsGameplay())
+            return true;
+    return false;
+}
+
+void UIScreenStack::Render(uint32_t width, uint32_t height, const GameTimer& smoothGameTimer,
+                           const GameTimer& smoothGameplayTimer)
+{
+    for (UIScreen* screen : Screens)
+        screen->Render(width, height, smoothGameTimer, smoothGameplayTimer);
+}
+
+void UIScreenStack::UpdatePointerHover(const Vector& pointer) { (void)pointer; }
+
+void UIScreenStack::ProcessGamepadNavigation(const Vector& direction)
+{
+    if (UIScreen* top = GetTopScreen())
+        top->OnGamepadNavigation(direction);
+}
+
+void UIScreenStack::ProcessKeyEvent(uint32_t character)
+{
+    for (int i = Screens.Size() - 1; i >= 0; --i)
+        if (Screens[i]->OnKeyEvent(character))
+            return;
+}

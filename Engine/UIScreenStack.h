@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/Vector.h"
 
+class GameTimer;
 class UIScreen;
 
 class UIScreenStack
@@ -25,6 +27,19 @@ public:
     bool OnTouchEnd(uint32_t tapId, uint64_t touchId, float x, float y);
     bool OnTouchMove(uint32_t tapId, uint64_t touchId, float x, float y);
     void OnTouchCancel(uint64_t touchId);
+
+    // Once per frame: true when a visible screen covers the scene.
+    bool Update();
+    // True when a visible input screen stops gameplay from advancing.
+    bool UpdateInputScreens();
+    // Every screen, bottom to top.
+    void Render(uint32_t width, uint32_t height, const GameTimer& smoothGameTimer,
+                const GameTimer& smoothGameplayTimer);
+    void UpdatePointerHover(const Vector& pointer);
+    // The stick vector of the gamepad (d-pad folded in).
+    void ProcessGamepadNavigation(const Vector& direction);
+    // A typed character for the top screen that takes keys.
+    void ProcessKeyEvent(uint32_t character);
 
 private:
     DynArray<UIScreen*> Screens;
