@@ -53,26 +53,46 @@ public:
 std::vector<uint32_t> gPauses;
 void RecordPause(uint32_t milliseconds) { gPauses.push_back(milliseconds); }
 
-int CountThreads()
+// The names of this process's threads (as the host keeps them, at most 15
+// characters).
+std::vector<std::string> ThreadNames()
 {
-    int count = 0;
+    std::vector<std::string> names;
     if (DIR* dir = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::string name = ReadFile(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            while (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            names.push_back(name);
+        }
         closedir(dir);
     }
+    return names;
+}
+
+const char* const kEngineThreads[] = {"GameConsole", "PhysicalFileRea", "Renderer", "ResourceManager", "SoundEngine"};
+
+int CountEngineThreads()
+{
+    int count = 0;
+    for (const std::string& name : ThreadNames())
+        for (const char* engineThread : kEngineThreads)
+            if (name == engineThread)
+                ++count;
     return count;
 }
 
-// Threads stopped by Close leave their loops before Close returns; the
-// host may take a moment to reap them.
-bool ThreadCountReturnsTo(int expected)
+// A thread names itself once it runs, and the host reaps a thread a moment
+// after it left its loop: wait (bounded) for the count to settle.
+bool EngineThreadCountBecomes(int expected)
 {
     for (int i = 0; i < 500; ++i)
     {
-        if (CountThreads() <= expected)
+        if (CountEngineThreads() == expected)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -134,7 +154,7 @@ protected:
         SavedLanguageMask = gProjectConfig.LanguageMask;
         SavedLightingModeSet = SceneLightingModeSet;
         SceneLightingModeSet = 0;
-        BaselineThreads = CountThreads();
+        ASSERT_EQ(CountEngineThreads(), 0);
     }
 
     void TearDown() override
@@ -193,7 +213,6 @@ protected:
 
     std::string Temp;
     std::string Documents;
-    int BaselineThreads = 0;
     float SavedWorldRange = 0;
     float SavedWorldCell = 0;
     uint32_t SavedLanguageMask = 0;
@@ -253,6 +272,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
     EXPECT_TRUE(gSoundEngine.IsRunning());
     EXPECT_TRUE(PhysicalFileReader::Get().IsRunning());
     EXPECT_TRUE(GameConsole::IsRunning());
+    EXPECT_TRUE(EngineThreadCountBecomes(5));
     EXPECT_TRUE(gPauses.empty());
 
     testing::internal::CaptureStderr();
@@ -261,8 +281,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
     EXPECT_TRUE(LinesInOrder(closeLog, kCloseLines));
 
     EXPECT_TRUE(NoEngineThreadRuns());
-    EXPECT_TRUE(ThreadCountReturnsTo(BaselineThreads)) << CountThreads() << " threads, " << BaselineThreads
-                                                       << " before";
+    EXPECT_TRUE(EngineThreadCountBecomes(0)) << CountEngineThreads() << " engine threads left";
     EXPECT_FALSE(gBrenilEngine.IsInitialized());
     EXPECT_EQ(gBrenilEngine.GetConfig(), nullptr);
     EXPECT_EQ(gBrenilEngine.GetProjectName(), nullptr);
@@ -299,7 +318,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleContainers)
     EXPECT_EQ(log.find(root + "/sequenced.dat"), std::string::npos);
     EXPECT_FLOAT_EQ(gProjectConfig.WorldRange, 64.0f);  // read from the container
     EXPECT_TRUE(NoEngineThreadRuns());
-    EXPECT_TRUE(ThreadCountReturnsTo(BaselineThreads));
+    EXPECT_TRUE(EngineThreadCountBecomes(0));
 }
 
 // A start-up that fails pauses once, closes what it started and leaves no thread.
@@ -359,7 +378,7 @@ TEST_F(BrenilEngineTest, FailuresStopAtTheirStepAndCloseCleanly)
         EXPECT_EQ(gStringManager, nullptr);
         EXPECT_EQ(FileSystem::FindMount("common"), nullptr);
         EXPECT_TRUE(NoEngineThreadRuns());
-        EXPECT_TRUE(ThreadCountReturnsTo(BaselineThreads));
+        EXPECT_TRUE(EngineThreadCountBecomes(0));
     }
 }
 
