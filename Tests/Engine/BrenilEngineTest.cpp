@@ -18,10 +18,13 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/PhysicalFileReader.h"
+#include "Engine/BaseCamera.h"
 #include "Engine/BrenilEngine.h"
 #include "Engine/BrenilRenderer.h"
+#include "Engine/CameraServices.h"
 #include "Engine/EngineConfig.h"
 #include "Engine/EntityManager.h"
+#include "Engine/GameDelegate.h"
 #include "Engine/LuaWrapper.h"
 #include "Engine/ProjectConfig.h"
 #include "Engine/ResourceManager.h"
@@ -48,6 +51,32 @@ public:
     bool Standalone = true;
     bool Packed = false;
     int LoadedHookCalls = 0;
+};
+
+// Counts the project-settings hook.
+class CountingDelegate : public GameDelegate
+{
+public:
+    void OnProjectConfigLoaded() override { ++ProjectConfigLoaded; }
+    int ProjectConfigLoaded = 0;
+};
+
+// A camera that joins the rendering camera list as cameras do.
+class ListedCamera : public BaseCamera
+{
+public:
+    explicit ListedCamera(int& destroyed) : Destroyed(destroyed) { CameraServices::Get().RegisterCamera(this); }
+    ~ListedCamera() override
+    {
+        CameraServices::Get().UnregisterCamera(this);
+        ++Destroyed;
+    }
+    void ComputeViewProjection(Matrix& view, Matrix& projection) override
+    {
+        view = Matrix::ONE;
+        projection = Matrix::ONE;
+    }
+    int& Destroyed;
 };
 
 std::vector<uint32_t> gPauses;
@@ -161,6 +190,9 @@ protected:
     {
         if (gBrenilEngine.GetConfig())
             gBrenilEngine.Close();
+        // Stored directly while the renderer is stopped, so the next start
+        // does not hand a delegate that is gone to the render thread.
+        gBrenilRenderer.SetGameDelegate(nullptr);
         BrenilEngine::SetFailurePause(nullptr);
         SetDocumentsDirectory("");
         SetBundlePath(nullptr);
@@ -217,6 +249,7 @@ protected:
     float SavedWorldCell = 0;
     uint32_t SavedLanguageMask = 0;
     uint8_t SavedLightingModeSet = 0;
+    CountingDelegate GameDelegateForRenderer;
 };
 
 const std::vector<std::string> kCloseLines = {
@@ -229,6 +262,8 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
         GTEST_SKIP() << "compiled sample data not built";
     TestConfig config;
     config.SetRoot(SampleDir("data"));
+    // The platform hands the game's delegate to the renderer before the start.
+    gBrenilRenderer.SetGameDelegate(&GameDelegateForRenderer);
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
@@ -247,6 +282,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
     EXPECT_EQ(gBrenilEngine.GetDataRootPath(), SampleDir("data"));
     EXPECT_EQ(gBrenilEngine.GetConfig(), &config);
     EXPECT_EQ(config.LoadedHookCalls, 1);
+    EXPECT_EQ(GameDelegateForRenderer.ProjectConfigLoaded, 1);
     EXPECT_FALSE(gBrenilEngine.IsPlatformConfigLoaded());
     for (const char* mount : {"project", "animations", "common", "scenes", "sounds", "templates", "voices", "videos",
                               "textures"})
@@ -451,6 +487,30 @@ TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
         EXPECT_EQ(config.TextLanguage, gProjectConfig.TextLanguage);
         EXPECT_FLOAT_EQ(config.MusicVolume, gProjectConfig.DefaultMusicVolume);
     }
+}
+
+TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    int destroyed = 0;
+    ListedCamera* kept = new ListedCamera(destroyed);
+    ListedCamera* leaving = new ListedCamera(destroyed);
+    new ListedCamera(destroyed);
+    gBrenilEngine.RegisterCamera(kept);  // listed already: reported, not added twice
+    EXPECT_EQ(gBrenilEngine.GetCameras().Size(), 3);
+    delete leaving;
+    EXPECT_EQ(gBrenilEngine.GetCameras().Size(), 2);
+    EXPECT_EQ(gBrenilEngine.GetCameras()[0], kept);
+    gBrenilEngine.Close();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("!Cameras.Contains(camera)"), std::string::npos) << log;
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_TRUE(gBrenilEngine.GetCameras().IsEmpty());
 }
 
 TEST_F(BrenilEngineTest, CloseWithoutStartStopsNothingTwice)
