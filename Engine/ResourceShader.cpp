@@ -224,7 +224,8 @@ bool ResourceShader::LoadSource(const ResourceShader* shader, char*& text, uint3
     DynArray<ShaderOptionName> options;
     if (!gShaderManager.ResolveShaderFile(name, options, false))
         return false;
-    if (previousStamp && reader.GetStreamValue() == *previousStamp)
+    // A stamp of 0 was never taken from a file, so it tells nothing.
+    if (previousStamp && *previousStamp != 0 && reader.GetStreamValue() == *previousStamp)
         return false;  // unchanged
 
     uint64_t prefixLength = 0;

@@ -67,7 +67,7 @@ public:
     // "fsh") and a NUL, includes expanded. `text` receives a CountedMalloc
     // block, `length` its length without the NUL. False when the file does not
     // open, the name does not decode, the file is empty, or the file's stamp
-    // equals `previousStamp` (unchanged).
+    // equals a non-zero `previousStamp` (unchanged).
     static bool LoadSource(const ResourceShader* shader, char*& text, uint32_t& length, const uint64_t* previousStamp);
     // Expands "#include" lines of a NUL-terminated CountedMalloc text in
     // place; the block may be replaced. False when an include was left out.

@@ -370,7 +370,7 @@ ShaderFamily::~ShaderFamily()
 int32_t ShaderFamily::FindOption(const char* name, bool* affectsVertex, bool* affectsPixel) const
 {
     const int32_t index =
-        FindShaderNameSorted(name, OptionsByName.Size(), [this](int i) { return OptionsByName[i].Name.GetTextSafe(); });
+        FindShaderNameSorted(name, OptionsByName.Size(), [this](int i) { return OptionsByName.GetData()[i].Name.GetTextSafe(); });
     if (index >= 0)
     {
         if (affectsVertex)

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
@@ -196,27 +198,45 @@ private:
 void ShaderOptionBitsToHex(const uint32_t words[SHADER_OPTION_WORDS], char out[SHADER_OPTION_DIGITS + 1]);
 bool ShaderOptionBitsFromHex(const char* text, uint32_t words[SHADER_OPTION_WORDS]);
 
+// The order of family and option names: bytes compared after lowering ASCII
+// letters (the reflection system's order ignoring case).
+inline int ShaderNameCompareNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        ca = static_cast<unsigned char>(ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca);
+        cb = static_cast<unsigned char>(cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb);
+        if (ca != cb || ca == 0)
+            return static_cast<int>(ca) - static_cast<int>(cb);
+    }
+}
+
 // Binary search of a name in `count` elements sorted by name ignoring case
 // (getName(i) gives the i-th name): the index of the element with that name,
 // or -1. The name is looked up as its first 4095 characters.
 template <class GetName>
 int32_t FindShaderNameSorted(const char* name, int count, GetName getName)
 {
-    char key[4096];
-    size_t length = 0;
-    for (; name && name[length] && length < sizeof(key) - 1; ++length)
-        key[length] = name[length];
-    key[length] = 0;
+    if (!name)
+        name = "";
+    if (strnlen(name, 4096) == 4096)
+    {
+        // Only a name longer than the lookup takes needs a cut copy.
+        const std::string cut(name, 4095);
+        return FindShaderNameSorted(cut.c_str(), count, getName);
+    }
     int lo = 0, hi = count;
     while (lo < hi)
     {
         const int mid = (lo + hi) / 2;
-        if (RTTICompareNoCase(key, getName(mid)) > 0)
+        if (ShaderNameCompareNoCase(name, getName(mid)) > 0)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo < count && RTTICompareNoCase(key, getName(lo)) == 0)
+    if (lo < count && ShaderNameCompareNoCase(name, getName(lo)) == 0)
         return lo;
     return -1;
 }

@@ -141,7 +141,7 @@ ShaderFamily* ShaderManager::FindFamily(const char* name)
 {
     ScopedCriticalSection lock(Lock);
     const int32_t index =
-        FindShaderNameSorted(name, Families.Size(), [this](int i) { return Families[i]->Name.GetTextSafe(); });
+        FindShaderNameSorted(name, Families.Size(), [this](int i) { return Families.GetData()[i]->Name.GetTextSafe(); });
     return index >= 0 ? Families[index] : nullptr;
 }
 
@@ -234,11 +234,11 @@ ShaderManager::DefinitionResult ShaderManager::ReadDefinitionFile()
         }
         // Lookups are binary searches: the file must keep families and
         // options sorted by name. Say so when it does not.
-        if (i > 0 && RTTICompareNoCase(Families[i - 1]->Name.GetTextSafe(), family->Name.GetTextSafe()) >= 0)
+        if (i > 0 && ShaderNameCompareNoCase(Families[i - 1]->Name.GetTextSafe(), family->Name.GetTextSafe()) >= 0)
             GameConsole::PrintWarning(2, "Shaders.DefBin: family %s is not sorted after %s", family->Name.GetTextSafe(),
                                       Families[i - 1]->Name.GetTextSafe());
         for (int j = 1; j < family->OptionsByName.Size(); ++j)
-            if (RTTICompareNoCase(family->OptionsByName[j - 1].Name.GetTextSafe(),
+            if (ShaderNameCompareNoCase(family->OptionsByName[j - 1].Name.GetTextSafe(),
                                   family->OptionsByName[j].Name.GetTextSafe()) >= 0)
                 GameConsole::PrintWarning(2, "Shaders.DefBin: option %s of family %s is not sorted",
                                           family->OptionsByName[j].Name.GetTextSafe(), family->Name.GetTextSafe());
