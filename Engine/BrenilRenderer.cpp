@@ -71,6 +71,8 @@ BrenilRenderer::~BrenilRenderer()
     BR_ASSERT(!ActiveResourceAccessJob);
     BR_ASSERT(!State.LoadingScreen && "!_LoadingScreen");
     BR_ASSERT(!Device);
+    for (const PredefinedShapeBuffers& shape : Shapes)
+        BR_ASSERT(!shape.VertexBuffer && !shape.WireIndexBuffer && !shape.SolidIndexBuffer && !shape.Declaration);
     if (IsRunning())
         Thread::Stop();
     FrameSemaphore.Destroy();
@@ -121,6 +123,11 @@ bool BrenilRenderer::Init(uint32_t deviceParameter, bool scaledResolution, bool 
     ChunkTaskCount = 0;
     Start();
 
+    SceneClearColorChosen = false;
+    ComputeScreenLayout(0, 0, true, scaledResolution, ComputedLayout);
+    CurrentLayout = ComputedLayout;
+    if (GetHooks().ScreenLayoutChanged)
+        GetHooks().ScreenLayoutChanged(ComputedLayout);
     BeginTaskWriter(RENDERTASK_INIT_DEVICE, 6).Put(deviceParameter).PutBool(scaledResolution).PutBool(deviceFlag);
     ThreadInterfaceInitialized = true;
     if (PendingDelegate)
@@ -152,14 +159,6 @@ void BrenilRenderer::Close()
     GameConsole::Print(1, 2, "BrenilRenderer closed");
     gShaderUniformRegister.Clear();
     D3DInitOk.store(false);
-}
-
-void BrenilRenderer::SetInitialScreenSize(uint32_t width, uint32_t height, uint32_t osMajor, uint32_t osMinor)
-{
-    BackBufferWidth = width;
-    BackBufferHeight = height;
-    OSVersion[0] = osMajor;
-    OSVersion[1] = osMinor;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,11 +8,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/BoundingBox4.h"
 #include "Core/CriticalSection.h"
+#include "Core/DynArray.h"
+#include "Core/Matrix.h"
 #include "Core/MessageQueue.h"
 #include "Core/Semaphore.h"
 #include "Core/Thread.h"
 #include "Engine/RenderTask.h"
+#include "Engine/ScreenLayout.h"
 
 class BrenilRendererStreamingInterface;
 class BrenilRendererObject;
@@ -21,9 +25,134 @@ class GameDelegate;
 class UIScreen;
 class RendererLight;
 class EntityRenderingContext;
-struct BoundingBox4;
-struct Matrix;
-struct Vector;
+class ShaderObject;
+class DeviceVertexBuffer;
+class DeviceIndexBuffer;
+class DeviceTexture;
+class DeviceVertexDeclaration;
+class DevicePipelineState;
+class DeviceDepthStencilState;
+
+// The small meshes the renderer keeps in device buffers: light volumes, quads
+// and the shapes of debug drawing.
+enum PredefinedShape : uint32_t
+{
+    PREDEFINEDSHAPE_BOX = 0,
+    PREDEFINEDSHAPE_SPHERE,
+    PREDEFINEDSHAPE_SPOT,
+    PREDEFINEDSHAPE_WIRE_POINT_LIGHT,
+    PREDEFINEDSHAPE_WIRE_SPOT_LIGHT,
+    PREDEFINEDSHAPE_TUBE,
+    PREDEFINEDSHAPE_AXES,
+    PREDEFINEDSHAPE_GRID,
+    PREDEFINEDSHAPE_FLAG,
+    PREDEFINEDSHAPE_TEXTURED_QUAD,
+    PREDEFINEDSHAPE_FULL_RANGE_QUAD,
+    PREDEFINEDSHAPE_RAMP,
+    PREDEFINEDSHAPE_COUNT
+};
+
+// The "Simple" pipeline states of debug drawing (devices that are not mobile).
+enum SimplePipeline : uint32_t
+{
+    SIMPLEPIPELINE_TRANSLUCENT_BOX = 0,
+    SIMPLEPIPELINE_OPAQUE_BOX,
+    SIMPLEPIPELINE_SPHERE,
+    SIMPLEPIPELINE_SPOT,
+    SIMPLEPIPELINE_POINT_LIGHT,
+    SIMPLEPIPELINE_SPOT_LIGHT,
+    SIMPLEPIPELINE_TUBE,
+    SIMPLEPIPELINE_AXES,
+    SIMPLEPIPELINE_GRID,
+    SIMPLEPIPELINE_FLAG,
+    SIMPLEPIPELINE_COUNT
+};
+
+// One shape's device objects and counts.
+struct PredefinedShapeBuffers
+{
+    DeviceVertexBuffer* VertexBuffer = nullptr;
+    DeviceIndexBuffer* WireIndexBuffer = nullptr;   // lines
+    DeviceIndexBuffer* SolidIndexBuffer = nullptr;  // triangles
+    DeviceVertexDeclaration* Declaration = nullptr;
+    uint32_t VertexCount = 0;
+    uint32_t WireIndexCount = 0;
+    uint32_t SolidIndexCount = 0;
+};
+
+// What the renderer asks of the systems around it; each may be left unset.
+struct BrenilRendererHooks
+{
+    // Game thread, through the Game object: a new layout was computed.
+    void (*ScreenLayoutChanged)(const ScreenLayout& layout) = nullptr;
+    // Render thread: the game delegate's render-target hooks.
+    void (*RenderTargetsCreated)(GameDelegate* gameDelegate, uint32_t renderWidth, uint32_t renderHeight,
+                                 uint32_t backBufferWidth, uint32_t backBufferHeight) = nullptr;
+    void (*RenderTargetsReleased)(GameDelegate* gameDelegate) = nullptr;
+    // Render thread: the view's drawable size; without it the back buffer's.
+    void (*GetDrawableSize)(uint32_t& width, uint32_t& height) = nullptr;
+    // Render thread: makes the graphics context current on the calling thread.
+    void (*MakeContextCurrent)() = nullptr;
+    // Render thread: the debug shader pair of the "Simple" pipelines (with or
+    // without vertex colours); false when the shaders are not available.
+    bool (*GetSimpleShaders)(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader) = nullptr;
+};
+
+// The camera as the game thread handed it over (SetCamera).
+struct GameCameraState
+{
+    Matrix View;
+    Matrix Projection;
+    Matrix ViewProjection;
+    Matrix CameraToWorld;
+    Matrix CameraToWorldTransposed;
+    Matrix InverseViewProjection;
+    Vector FrustumPlanes[6];
+    BoundingBox4 FrustumBox;
+};
+
+// The camera and the render state of the render thread (Part of the frame
+// set-up; the matrices are row-vector matrices).
+struct RenderCameraState
+{
+    Matrix View;
+    Matrix Projection;
+    Matrix DrawingProjection;
+    Matrix Third;
+    Matrix CameraToWorld;
+    Matrix CameraToWorldTransposed;
+    Matrix InverseDrawingProjection;
+    Matrix InverseViewProjection;
+    Matrix ViewProjection;
+    Matrix BiasedProjection;
+    Matrix BiasedViewProjection;
+    Vector FrustumPlanes[6];
+    bool Mirrored = false;
+    float DepthScale = 1.0f;
+    float DepthBias = 0.0f;
+    Vector FogParams = Vector(0, 1, 0, 0);
+    bool DirectScene = false;
+    int32_t CachedCullMode = -1;    // device cull mode last set, -1 unknown
+    int32_t CachedSecondState = -1;
+    bool StateDirty = true;
+};
+
+// Values of the scene's look that the per-frame uniforms carry; the scene
+// parameters keep them up to date.
+struct RendererSceneValues
+{
+    Vector FogParams = Vector(0, 1, 0, 0);  // used while fog is on
+    Vector FogColor = Vector(0, 0, 0, 0);
+    Vector SunDirection = Vector(0, -1, 0, 0);
+    Vector SunSpecularDirection = Vector(0, -1, 0, 0);
+    Vector SunColorLinear = Vector(0, 0, 0, 0);
+    float FakeDiffuseNormalScale = 0.0f;
+    float ShadowStrength = 0.0f;
+    DeviceTexture* ReplacementTexture = nullptr;  // bound instead of textures drawn with flag 0x1000
+    Matrix ShadowCascadeMatrices[4];
+};
+
+typedef const void* DeviceRenderTargetHandle;
 
 class BrenilRenderer : public Thread
 {
@@ -70,8 +199,39 @@ public:
     void WaitForFrameSlot(uint32_t maxFrameDelay);
     // Loading-screen frames are drawn only while enabled.
     void SetRenderingEnabled(bool enabled);
-    // Stored directly before Init; the size of the back buffer.
+    // Before Init: the back buffer and viewport size of both layouts.
     void SetInitialScreenSize(uint32_t width, uint32_t height, uint32_t osMajor, uint32_t osMinor);
+
+    // Screen layout (game thread). Reads the renderer settings of the engine
+    // configuration and the project settings.
+    void ComputeScreenLayout(uint32_t width, uint32_t height, bool allowScaling, bool scaledResolution,
+                             ScreenLayout& layout);
+    static ScreenLayoutSettings GetScreenLayoutSettings();
+    // Holds the render and loader threads still, computes the layout for the
+    // new size and hands it over (render task 6); returns when it is applied.
+    void ChangeScreenResolution(uint32_t deviceParameter, uint32_t width, uint32_t height, bool allowScaling,
+                                bool scaledResolution);
+    // The index of the largest display mode within the request, which becomes
+    // that mode's size (the first mode when none fits).
+    int GetDisplayModes(uint32_t& width, uint32_t& height);
+    const DynArray<DisplayMode>& GetDisplayModeList() const { return DummyDisplayModes; }
+    const ScreenLayout& GetComputedScreenLayout() const { return ComputedLayout; }
+    // Render-thread copy; read it after a waiting flush.
+    const ScreenLayout& GetCurrentScreenLayout() const { return CurrentLayout; }
+    // Texture resolution mode chosen at device set-up (skipped mipmap levels).
+    uint32_t GetTextureResolutionMode() const { return TextureResolutionMode; }
+    bool IsNoSRGB() const { return NoSRGB; }
+
+    // Resource helpers of predefined shapes and the profiler: dynamic when
+    // usage bit 9 is set; mode 1 is passed to the device as its last flag.
+    DeviceVertexBuffer* CreateVertexBuffer(uint32_t size, uint32_t usage, uint32_t mode, const void* data);
+    DeviceIndexBuffer* CreateIndexBuffer(uint32_t size, uint32_t usage, uint32_t mode, const void* data);
+    // Instancing buffers are not supported on this platform: reported, none.
+    DeviceVertexBuffer* CreateInstancingVertexBuffer(uint32_t size, const void* data);
+    DeviceIndexBuffer* CreateInstancingIndexBuffer(uint32_t size, const void* data);
+
+    static void SetHooks(const BrenilRendererHooks& hooks);
+    static const BrenilRendererHooks& GetHooks();
 
     // Task senders (each writes one task; nothing before Init or after Close).
     void CreateDeviceStates();
@@ -95,7 +255,12 @@ public:
     void RenderShadowMap(uint32_t entityRenderFlags, bool debugDisplay);
     void RenderCascadedShadowMaps(uint32_t entityRenderFlags, uint32_t cascadeCount, float cascadeAlpha, bool debugDisplay);
     void SetBrightness(float brightness);
+    // Keeps the camera's derived matrices, frustum planes and box on the game
+    // side, then sends them (render task 27).
+    void SetCamera(const Matrix& view, const Matrix& projection, const Matrix& third);
+    // Sends the matrices with planes computed elsewhere.
     void SetCamera(const Matrix& view, const Matrix& projection, const Matrix& third, const Vector planes[6]);
+    const GameCameraState& GetGameCamera() const { return GameCamera; }
     void SetViewportParameters(float nearPlane, float farPlane, float fovDegrees, float aspect);
     void SetCameraScale(float scale);
     void SetSceneLightingMode(uint32_t mode);
@@ -157,6 +322,48 @@ public:
         SafeRelease(object);
     }
     RenderingDeviceBase* GetDevice() const { return Device; }
+
+    // Camera and per-frame uniforms (render thread).
+    void SetCameraMatrices(const Matrix& view, const Matrix& projection, const Matrix& third, bool adjustProjection);
+    void SetCameraMatricesForView(const Matrix& projection, bool adjustProjection);
+    void UpdatePerFrameUniforms();
+    const RenderCameraState& GetCameraState() const { return Camera; }
+    RendererSceneValues& GetSceneValues() { return SceneValues; }
+    // The two per-frame blocks as last uploaded.
+    const uint8_t* GetPerFrameVertexBlock() const { return PerFrameVertexBlock; }
+    const uint8_t* GetPerFramePixelBlock() const { return PerFramePixelBlock; }
+
+    // Render-state helpers for drawing code (render thread).
+    void BindTexture(uint32_t stage, DeviceTexture* texture, uint32_t flags);
+    void SetDepthBias(float bias);
+    void SetPolygonOffset(float depthBias, float slopeBias);
+    // An OpenGL face: 0 none, 0x404 front, 0x405 back; other values are ignored.
+    void SetCullMode(uint32_t glFace);
+    void SetNoStencilDepthStencilState(uint32_t mode, uint32_t variant);
+    const Vector& SetRefractionBlend(uint32_t blendMode);
+    void SetFogEnabled(bool enabled);
+    void ResetRenderState(bool forceAmbientRefresh);
+    // Indexed draw of debug shapes from the bound index data; the index count
+    // follows from the primitive type.
+    void DrawIndexedDirect(uint32_t primitiveType, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
+    void UpdateStatistics();
+
+    // Predefined shapes (render thread), created and released with the
+    // render targets.
+    void CreatePredefinedShapes();
+    void ReleasePredefinedShapes();
+    void CreateSimplePipelines();
+    const PredefinedShapeBuffers& GetPredefinedShape(uint32_t shape) const { return Shapes[shape < PREDEFINEDSHAPE_COUNT ? shape : 0]; }
+    DevicePipelineState* GetSimplePipeline(uint32_t pipeline) const
+    {
+        return pipeline < SIMPLEPIPELINE_COUNT ? SimplePipelines[pipeline] : nullptr;
+    }
+    DeviceVertexDeclaration* GetScreenQuadDeclaration() const { return FullScreenQuadVertexDeclaration; }
+    // Two triangles over {left, top, right, bottom} with the texture
+    // coordinates of the second rectangle.
+    void DrawScreenQuad(const float position[4], const float texCoords[4]);
+    // Sorts 8-byte gathered entries by their leading key, larger keys first.
+    static int CompareGatherKeys(const void* a, const void* b);
 
     // --- State, for statistics, tests and the other renderer parts ----------
 
@@ -245,6 +452,22 @@ private:
     void InitDX(uint32_t deviceParameter, bool scaledResolution, bool deviceFlag);
     void CloseDX();
     void OnRenderTargetsLost(bool released);
+    void ApplyMobileQuality();
+    void ChooseBestResolutionMode();
+    void ResetDevice(uint32_t deviceParameter);
+    void CreateRenderTargets();
+    void ReleaseRenderTargetsNow();
+    void CreateDeviceStatesNow();
+    void ReleaseDeviceStatesNow();
+    void ExecuteChangeScreenLayout(RenderTaskStream& stream);
+    void BeginSceneNow(DeviceRenderTargetHandle target, bool direct);
+    void EndSceneNow();
+    void RebuildBiasedMatrices();
+    void ExecuteDebugShape(uint32_t opcode, RenderTaskStream& stream);
+    void DrawShape(const PredefinedShapeBuffers& shape, DevicePipelineState* pipeline, const Matrix& world,
+                   const float color[4], bool wire, uint32_t indexCount);
+    void UploadSimpleUniforms(const Matrix& world, const float color[4]);
+    uint32_t GetMirroredCullFace(bool cullByte) const;
     bool ReadBonePalette(RenderTaskStream& stream, const void* renderingData, uint32_t maxBones);
     int64_t Now() const;
     float SecondsSince(int64_t ticks) const;
@@ -255,8 +478,8 @@ private:
     uint32_t ChunkTaskCount = 0;  // tasks in the open chunk, terminator included
     bool ThreadInterfaceInitialized = false;
     bool LoadingScreenRequested = false;
-    uint32_t BackBufferWidth = 0;
-    uint32_t BackBufferHeight = 0;
+    ScreenLayout ComputedLayout;
+    GameCameraState GameCamera;
     uint32_t OSVersion[2] = {0, 0};
     GameDelegate* PendingDelegate = nullptr;
     uint32_t LastVisualizationMode = 0;
@@ -287,6 +510,36 @@ private:
     BrenilRendererStreamingInterface* ActiveResourceAccessJob = nullptr;
     bool RenderTargetsCreated = false;
     bool RenderTargetsReleased = false;
+    bool ResetInProgress = false;
+    bool NoSRGB = false;
+    uint32_t DeviceParameter = 0;
+    ScreenLayout CurrentLayout;
+    DynArray<DisplayMode> DummyDisplayModes;
+    uint32_t TextureResolutionMode = 3;
+    RenderCameraState Camera;
+    RendererSceneValues SceneValues;
+    uint32_t LightListVersion = 0;  // raised by the lights whenever their list changes
+    uint32_t AmbientRenderFlags = 0;
+    bool SceneClearColorChosen = false;
+    float SceneClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector RefractionBlendParams[10];
+    alignas(16) uint8_t PerFrameVertexBlock[1024];
+    alignas(16) uint8_t PerFramePixelBlock[1024];
+    // Device-dependent states (render tasks 3 and 4).
+    DeviceDepthStencilState* DSDeferredLighting[2] = {nullptr, nullptr};
+    DeviceDepthStencilState* DSCompose = nullptr;
+    DeviceDepthStencilState* DSGBuffer = nullptr;
+    DeviceDepthStencilState* AlphaStencil = nullptr;
+    DeviceVertexDeclaration* LightVertexDeclaration = nullptr;
+    DeviceVertexDeclaration* ComposeVertexDeclaration = nullptr;
+    // Predefined shapes.
+    PredefinedShapeBuffers Shapes[PREDEFINEDSHAPE_COUNT];
+    DeviceVertexDeclaration* FullScreenQuadVertexDeclaration = nullptr;
+    DevicePipelineState* SimplePipelines[SIMPLEPIPELINE_COUNT] = {};
+    // Statistics.
+    int64_t StatisticsTime = 0;
+    int64_t StatisticsIdleTotal = 0;
+    uint32_t StatisticsAllocations = 0;
     int64_t LastLoadingScreenFrame = 0;
     int64_t PreviousPresentEnd = 0;
     uint32_t PreviousOpcode = 0;

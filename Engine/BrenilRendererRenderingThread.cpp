@@ -89,13 +89,13 @@ void BrenilRenderer::RenderLoadingScreenFrame()
     ScopedCriticalSection lock(RenderingLock);
     if (!RenderingEnabled || !RenderTargetsCreated || RenderTargetsReleased)
         return;
-    // The screen itself is drawn by the UI system's render operations over
-    // this pass once they exist; the frame is begun, cleared and presented.
+    // The screen itself, under a camera over the UI's virtual size, is drawn
+    // by the UI system's render operations inside this pass.
     static const float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    Device->BeginFrame(nullptr);
+    BeginSceneNow(nullptr, false);
     Device->BeginPass(25, kClear, 0);
     Device->EndPass(25);
-    Device->EndFrame();
+    EndSceneNow();
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     const bool presented = Device->Present(0);
     gProfiler.StopTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
@@ -115,90 +115,6 @@ void BrenilRenderer::ExecuteSetLoadingScreen(RenderTaskStream& stream)
     // system's; the first frame is drawn at once.
     LastLoadingScreenFrame = Now();
     RenderLoadingScreenFrame();
-}
-
-// ---------------------------------------------------------------------------
-// Device set-up (the least the stream needs; screen layouts, quality tables
-// and device states grow around it)
-
-void BrenilRenderer::InitDX(uint32_t deviceParameter, bool scaledResolution, bool deviceFlag)
-{
-    (void)scaledResolution, (void)deviceFlag;
-    GameConsole::Print(1, 5, "BrenilRenderer::_InitDX");
-    const bool ok = Device && Device->Init();
-    D3DInitOk.store(ok, std::memory_order_release);
-    if (!ok)
-        return;
-
-    const bool mobile = Device->IsMobileDevice();
-    DeviceSettings settings;
-    settings.SRGB = Device->SupportsSRGB();
-    settings.EnableFSE = 1;
-    settings.EnableOutlines = 1;
-    settings.SecondaryFlag = 1;
-    settings.SimplifiedLighting = 1;
-    settings.ScreenWidth = BackBufferWidth;
-    settings.ScreenHeight = BackBufferHeight;
-    const uint32_t effectDivisor = mobile && BackBufferWidth > 1024 ? 4 : 2;
-    settings.EffectWidth = BackBufferWidth / effectDivisor;
-    settings.EffectHeight = BackBufferHeight / effectDivisor;
-    settings.AuxiliaryWidth = BackBufferWidth / 2;
-    settings.AuxiliaryHeight = BackBufferHeight / 2;
-    settings.SceneWidth = BackBufferWidth;
-    settings.SceneHeight = BackBufferHeight;
-    settings.ViewportWidth = BackBufferWidth;
-    settings.ViewportHeight = BackBufferHeight;
-    Device->SetDeviceSettings(settings);
-
-    if (BackBufferWidth && BackBufferHeight)
-    {
-        Device->ResetDevice(deviceParameter);
-        PresentFailed.store(false, std::memory_order_release);
-        Device->CreateRenderTargets();
-        RenderTargetsCreated = true;
-    }
-    RenderTargetsReleased = false;
-}
-
-void BrenilRenderer::CloseDX()
-{
-    GameConsole::Print(1, 2, "_CloseDX waiting for jobs");
-    DrainCreationQueue();
-    GameConsole::Print(1, 2, "_CloseDX all jobs complete");
-    GameConsole::Print(1, 2, "_CloseDX Delete arrays");
-    GameConsole::Print(1, 2, "_CloseDX closing device");
-    if (Device)
-    {
-        if (RenderTargetsCreated)
-            Device->ReleaseRenderTargets();
-        RenderTargetsCreated = false;
-        Device->Close();
-        // The device goes with the thread that alone touched it.
-        delete Device;
-        Device = nullptr;
-    }
-    D3DInitOk.store(false, std::memory_order_release);
-    GameConsole::Print(1, 2, "_CloseDX All done!!!");
-}
-
-void BrenilRenderer::OnRenderTargetsLost(bool released)
-{
-    if (RenderTargetsReleased == released)
-        return;
-    RenderTargetsReleased = released;
-    if (!Device)
-        return;
-    if (released)
-    {
-        if (RenderTargetsCreated)
-            Device->ReleaseRenderTargets();
-        RenderTargetsCreated = false;
-    }
-    else if (BackBufferWidth && BackBufferHeight && !RenderTargetsCreated)
-    {
-        Device->CreateRenderTargets();
-        RenderTargetsCreated = true;
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -126,11 +126,20 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         break;
     }
     case RENDERTASK_CREATE_DEVICE_STATES:
-        break;  // the device-dependent state table comes with device set-up
+        CreateDeviceStatesNow();
+        break;
     case RENDERTASK_RELEASE_DEVICE_STATES:
         DrainCreationQueue();
+        // The UI batching, font displays, postprocess chain, profiler and
+        // particle renderer release theirs first.
+        ReleasePredefinedShapes();
         if (Device)
+        {
             Device->ReleaseUnusedResources();
+            ReleaseRenderTargetsNow();
+            ReleaseDeviceStatesNow();
+            Device->ReleaseUnusedResources();
+        }
         break;
     case RENDERTASK_CLOSE_DEVICE:
         CloseDX();
@@ -162,8 +171,50 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         stream.Read(State.LayerMask, sizeof(State.LayerMask));
         State.RenderFlags = stream.Get<uint32_t>();
         break;
+    case RENDERTASK_CHANGE_SCREEN_LAYOUT:
+        ExecuteChangeScreenLayout(stream);
+        break;
     case RENDERTASK_BEGIN_SCENE:
-        State.CameraScale = 0.0f;
+    {
+        const DeviceRenderTargetHandle target = stream.GetPointer<const void>();
+        BeginSceneNow(target, stream.GetBool());
+        break;
+    }
+    case RENDERTASK_END_SCENE:
+        EndSceneNow();
+        break;
+    case RENDERTASK_RUN_POSTPROCESS:
+        stream.Get<uint32_t>();
+        // Unless the scene was begun direct, the postprocess chain runs here.
+        break;
+    case RENDERTASK_SET_CAMERA:
+    {
+        Matrix view, projection, third;
+        stream.Read(view);
+        stream.Read(projection);
+        stream.Read(third);
+        stream.Read(Camera.FrustumPlanes, sizeof(Camera.FrustumPlanes));
+        if (!stream.HasFailed())
+            SetCameraMatrices(view, projection, third, true);
+        break;
+    }
+    case RENDERTASK_DEBUG_BOX:
+    case RENDERTASK_DEBUG_BOX_EX:
+    case RENDERTASK_DEBUG_SPHERE:
+    case RENDERTASK_DEBUG_SOLID_SPHERE:
+    case RENDERTASK_DEBUG_POINT_LIGHT:
+    case RENDERTASK_DEBUG_SPOT_LIGHT:
+    case RENDERTASK_DEBUG_TUBE_LIGHT:
+    case RENDERTASK_DEBUG_LIGHT_MARKER:
+    case RENDERTASK_DEBUG_AXES:
+    case RENDERTASK_DEBUG_GRID:
+    case RENDERTASK_DEBUG_FLAG:
+        ExecuteDebugShape(opcode, stream);
+        break;
+    case RENDERTASK_RENDER_MESH_INSTANCE:
+    case RENDERTASK_RENDER_PARTICLE_SYSTEM:
+        // Both draw without fog; the mesh and particle drawing follow.
+        SetFogEnabled(false);
         break;
     case RENDERTASK_SET_RENDER_LAYER_MASK:
         State.RenderLayerMask = stream.Get<uint32_t>() & 0xEu;
@@ -267,6 +318,7 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         break;
     case RENDERTASK_RENDER_MESH_INSTANCE_SKINNED:
     {
+        SetFogEnabled(false);
         const void* renderingData = stream.GetPointer<const void>();
         stream.Skip(RENDERTASK_MESH_INSTANCE_SIZE - 8);
         ReadBonePalette(stream, renderingData, RENDERTASK_MAX_INSTANCE_BONES);
@@ -280,38 +332,20 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         break;
     }
 
-    // Tasks whose handlers belong to the other renderer parts (layouts, grid,
-    // scene begin and end, postprocess, shadows, camera, gathering, debug
-    // shapes, meshes, particles): their fixed payloads are framed and skipped
-    // by the caller until those handlers are in place.
-    case RENDERTASK_CHANGE_SCREEN_LAYOUT:
+    // Tasks whose handlers belong to the other renderer parts (grid, outline,
+    // shadows, gathering, meshes, render objects): their fixed payloads are
+    // framed and skipped by the caller until those handlers are in place.
     case RENDERTASK_CREATE_SUBDIVISION_GRID:
     case RENDERTASK_SET_SUBDIVISION_GRID_PARAMETERS:
-    case RENDERTASK_END_SCENE:
     case RENDERTASK_SET_OUTLINE_PARAMETERS:
-    case RENDERTASK_RUN_POSTPROCESS:
     case RENDERTASK_RENDER_SHADOW_MAP:
     case RENDERTASK_RENDER_CASCADED_SHADOW_MAPS:
-    case RENDERTASK_SET_CAMERA:
     case RENDERTASK_RESERVED_35:
     case RENDERTASK_ADD_VISIBLE_LIGHT:
     case RENDERTASK_BEGIN_GATHERING:
     case RENDERTASK_RENDER_GATHERED:
     case RENDERTASK_RESERVED_47:
-    case RENDERTASK_DEBUG_BOX:
-    case RENDERTASK_DEBUG_BOX_EX:
-    case RENDERTASK_DEBUG_SPHERE:
-    case RENDERTASK_DEBUG_SOLID_SPHERE:
-    case RENDERTASK_DEBUG_POINT_LIGHT:
-    case RENDERTASK_DEBUG_SPOT_LIGHT:
-    case RENDERTASK_DEBUG_TUBE_LIGHT:
-    case RENDERTASK_DEBUG_LIGHT_MARKER:
-    case RENDERTASK_DEBUG_AXES:
-    case RENDERTASK_DEBUG_GRID:
-    case RENDERTASK_DEBUG_FLAG:
-    case RENDERTASK_RENDER_MESH_INSTANCE:
     case RENDERTASK_RENDER_MESH_TEMPLATE:
-    case RENDERTASK_RENDER_PARTICLE_SYSTEM:
     case RENDERTASK_REGISTER_RENDER_OBJECT:
     case RENDERTASK_RESERVED_65:
     case RENDERTASK_NOP:

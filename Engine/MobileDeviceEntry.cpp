@@ -61,3 +61,52 @@ void MobileTextureQualityEntry::RegisterProperties(RTTIPropertyManager* m)
     m->AddEnumProperty("ReqMemory", &MobileTextureQualityEntry::ReqMemory, 0, nullptr,
                        "Free memory needed: half of this in megabytes");
 }
+
+MobileQualityChoice ChooseMobileQuality(const DynArray<MobileDeviceEntry>& rows, const char* deviceModel,
+                                        const char* rendererName, uint32_t backBufferMaxSide)
+{
+    MobileQualityChoice choice;
+    if (deviceModel && *deviceModel)
+        for (const MobileDeviceEntry& row : rows)
+            if (row.Device == deviceModel)
+            {
+                choice.Matched = true;
+                choice.Quality = row.Quality;
+                choice.ScreenScaleFactor = row.ScreenScale;
+            }
+    if (choice.Matched)
+        return choice;
+
+    choice.LookedUpRenderer = true;
+    if (!rendererName || !*rendererName)
+        return choice;
+    const MobileDeviceEntry* best = nullptr;
+    for (const MobileDeviceEntry& row : rows)
+        if (row.Device == rendererName && row.RunningAtResolution <= backBufferMaxSide &&
+            (!best || row.RunningAtResolution >= best->RunningAtResolution))
+            best = &row;
+    if (best)
+    {
+        choice.Matched = true;
+        choice.Quality = best->Quality;
+        choice.ScreenScaleFactor = best->ScreenScale;
+    }
+    return choice;
+}
+
+uint32_t ChooseTextureResolutionMode(const DynArray<MobileTextureQualityEntry>& rows, uint32_t maxSide,
+                                     uint32_t freeMemoryMB)
+{
+    if (rows.Size() == 0)
+        return 3;
+    uint32_t mode = 0;
+    for (const MobileTextureQualityEntry& row : rows)
+    {
+        const float required = static_cast<float>(row.ReqMemory) * MOBILE_TEXTURE_MEMORY_MULTIPLIER - 0.001f;
+        if (row.ReqMaxSide <= maxSide && required <= static_cast<float>(freeMemoryMB) && row.ResMode > mode)
+            mode = row.ResMode;
+    }
+    return mode;
+}
+
+void QualitySettingsHook() {}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIRegistration.h"
@@ -48,3 +49,31 @@ struct MobileTextureQualityEntry
     uint32_t ReqMaxSide = 0;
     uint32_t ReqMemory = 0;
 };
+
+// What the device table grants a device at start-up.
+struct MobileQualityChoice
+{
+    bool Matched = false;           // some row applied; otherwise the factor is 1
+    bool LookedUpRenderer = false;  // the model matched no row, so the GPU name was tried
+    uint32_t Quality = 0;
+    float ScreenScaleFactor = 1.0f;
+};
+
+// Every row naming the device model applies, the last one winning. Without
+// such a row, among the rows naming the GPU whose RunningAtResolution the
+// back buffer's larger side reaches, the largest RunningAtResolution wins
+// (the later row on ties).
+MobileQualityChoice ChooseMobileQuality(const DynArray<MobileDeviceEntry>& rows, const char* deviceModel,
+                                        const char* rendererName, uint32_t backBufferMaxSide);
+
+// The largest ResMode among the rows that the side (the back buffer's larger
+// side over the resolution scale) and the free memory satisfy; 0 when none
+// does, 3 for an empty table.
+uint32_t ChooseTextureResolutionMode(const DynArray<MobileTextureQualityEntry>& rows, uint32_t maxSide,
+                                     uint32_t freeMemoryMB);
+// Multiplier of ReqMemory in the memory test.
+constexpr float MOBILE_TEXTURE_MEMORY_MULTIPLIER = 0.5f;
+
+// Called at game start and when a pending scene loads; the quality settings
+// need no per-scene work on this platform.
+void QualitySettingsHook();

@@ -57,6 +57,10 @@ public:
 
 class DeviceTexture : public RDRefCountedObjectManaged
 {
+public:
+    // Set by the device when it refused the texture's format or one of its
+    // uploads, so that the load that filled it fails; cleared on re-creation.
+    bool DataRejected = false;
 };
 
 class DeviceShader : public RDRefCountedObjectManaged
@@ -474,6 +478,13 @@ public:
     virtual DeviceDepthStencilState* CreateDepthStencilState(const DepthStencilStateDesc& desc) = 0;
     virtual void ApplyDepthStencilState() = 0;
     virtual bool UsesSymmetricClipDepth() = 0;
+    // Raw render state that the renderer core sets around the cached states:
+    // polygon offset of filled primitives (factor and units as the graphics
+    // interface takes them), depth writes, and waiting until nothing is
+    // pending (before the application goes to the background).
+    virtual void SetPolygonOffset(bool enable, float factor, float units) { (void)enable, (void)factor, (void)units; }
+    virtual void SetDepthMask(bool enable) { (void)enable; }
+    virtual void Finish() {}
 
     // Non-virtual operations.
     void GetRenderTargetSize(uint32_t kind, uint32_t& width, uint32_t& height) const;
