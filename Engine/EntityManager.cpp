@@ -13,6 +13,7 @@
 #include "Engine/Entity.h"
 #include "Engine/EntityLayer.h"
 #include "Engine/EntitySet.h"
+#include "Engine/BrenilRenderer.h"
 #include "Engine/DelayedEntityOperation.h"
 #include "Engine/EntityTemplate.h"
 #include "Engine/Game.h"
@@ -51,7 +52,13 @@ EntityManager::~EntityManager()
     BR_ASSERT(!SceneFileName);
     BR_ASSERT(!Root);
     BR_ASSERT(!EntitiesByName.Size());
-    ReportLeaks();
+    // Interned names may be gone at exit: the count alone.
+    if (LiveEntityCount != 0)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "LiveEntityCount: %u, First: %s", LiveEntityCount, "(at exit)");
+        BR_ASSERT_INFO(LiveEntityCount==0, text);
+    }
     BR_ASSERT(EntitySets.Size()==0);
     delete CurrentTileMap;
     CurrentTileMap = nullptr;
@@ -122,6 +129,7 @@ void EntityManager::NewScene()
     if (LayerSystem)
         LayerSystem->Reset();
     DeleteAllEntitySets();
+    gBrenilRenderer.CreateSceneSubdivisionGrid(WorldBox, CellSize);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     GameConsole::Print(1, 2, "NewScene in %f sec", seconds);
@@ -171,6 +179,7 @@ void EntityManager::SetHeightRange(float minimumY, float maximumY)
     WorldBox.Min.y = minimumY;
     WorldBox.Max.y = maximumY;
     Grid.SetHeightRange(minimumY, maximumY);
+    gBrenilRenderer.SetSceneSubdivisionGridParameters(minimumY, maximumY);
     ReplicationBox = WorldBox;
     if (ReplicationBox.Max.y > 200.0f)
         ReplicationBox.Max.y = 200.0f;
