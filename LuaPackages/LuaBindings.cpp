@@ -1,45 +1,85 @@
 #include "LuaPackages/LuaBindings.h"
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 #include <tolua++.h>
 
+#include "Core/GameConsole.h"
 #include "Engine/BrenilEngine.h"
 #include "Engine/EngineTimer.h"
+#include "Engine/EntityManager.h"
 #include "Engine/Game.h"
+#include "Engine/LUAConfigHelper.h"
 #include "Engine/LuaWrapper.h"
 #include "Engine/Profiler.h"
+#include "Engine/ShaderManager.h"
+#include "Engine/SoundEngine.h"
+#include "Engine/StringManager.h"
 
 int tolua_EngineCore_open(lua_State* L);
 int tolua_GameDelegate_open(lua_State* L);
+int tolua_EngineConfigHelper_open(lua_State* L);
+int tolua_EngineGlobals_open(lua_State* L);
+int tolua_UITexts_open(lua_State* L);
+int tolua_LeaderboardViewer_open(lua_State* L);
 
 namespace
 {
+// A global whose object does not exist yet, or whose class no package binds
+// yet, stays nil.
 void PublishGlobal(lua_State* L, const char* name, void* object, const char* className)
 {
-    tolua_pushusertype(L, object, className);
+    luaL_getmetatable(L, className);
+    const bool bound = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (object && bound)
+        tolua_pushusertype(L, object, className);
+    else
+        lua_pushnil(L);
     lua_setglobal(L, name);
 }
+
+// The log console is a set of static operations; scripts reach them through one object.
+GameConsole gConsoleObject;
 }  // namespace
 
 void LuaBindings::OpenAll(lua_State* L)
 {
     OpenEngineCore(L);
+    OpenUI(L);
     OpenGameDelegate(L);
 }
 
-void LuaBindings::OpenEngineCore(lua_State* L) { tolua_EngineCore_open(L); }
+void LuaBindings::OpenEngineCore(lua_State* L)
+{
+    tolua_EngineCore_open(L);
+    tolua_EngineGlobals_open(L);
+    tolua_EngineConfigHelper_open(L);
+}
 
-void LuaBindings::OpenGameDelegate(lua_State* L) { tolua_GameDelegate_open(L); }
+void LuaBindings::OpenUI(lua_State* L) { tolua_UITexts_open(L); }
+
+void LuaBindings::OpenGameDelegate(lua_State* L)
+{
+    tolua_GameDelegate_open(L);
+    tolua_LeaderboardViewer_open(L);
+}
 
 void LuaBindings::PublishEngineGlobals(lua_State* L)
 {
     PublishGlobal(L, "gBrenilEngine", &gBrenilEngine, "BrenilEngine");
     PublishGlobal(L, "gLua", &gLua, "LuaWrapper");
+    PublishGlobal(L, "gConsole", &gConsoleObject, "GameConsole");
     PublishGlobal(L, "gGame", &gGame, "Game");
-    PublishGlobal(L, "gEngineTimer", &gEngineTimer, "EngineTimer");
+    PublishGlobal(L, "gEntityManager", &gEntityManager, "EntityManager");
     PublishGlobal(L, "gProfiler", &gProfiler, "Profiler");
+    PublishGlobal(L, "gShaderManager", &gShaderManager, "ShaderManager");
+    PublishGlobal(L, "gEngineTimer", &gEngineTimer, "EngineTimer");
+    PublishGlobal(L, "gSoundEngine", &gSoundEngine, "SoundEngine");
+    PublishGlobal(L, "gConfigHelper", &gConfigHelper, "LUAConfigHelper");
+    PublishGlobal(L, "gStringManager", gStringManager, "StringManager");
 }
 
 int LuaWrapper_ExecuteFileFromScript(LuaWrapper* self, const char* fileName, const char* directory)

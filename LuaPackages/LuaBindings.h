@@ -10,13 +10,17 @@ namespace LuaBindings
 // Every engine package, in order; once, after the standard libraries and
 // "bitlib" and before the engine globals.
 void OpenAll(lua_State* L);
-// BrenilEngine, LuaWrapper, Game, EngineTimer, Profiler, Time and the
-// SCRIPTCALL_ constants.
+// BrenilEngine, LuaWrapper, Game, EngineTimer, Profiler, Time, the classes
+// of the engine globals, LUAConfigHelper, LuaUnicodeString and the
+// SCRIPTCALL_, SUBTITLEMODE_, GFXQUALITY_ and INPUTMODE_ constants.
 void OpenEngineCore(lua_State* L);
-// GameDelegate and LuaGameDelegate.
+// The UI elements: UIElement, UITextBase, UIText, GameStringPartitioner.
+void OpenUI(lua_State* L);
+// GameDelegate, LuaGameDelegate and LeaderboardViewer.
 void OpenGameDelegate(lua_State* L);
-// The engine singletons as Lua globals (gBrenilEngine, gLua, gGame,
-// gProfiler, gEngineTimer).
+// The engine singletons as Lua globals, in order: gBrenilEngine, gLua,
+// gConsole, gGame, gEntityManager, gProfiler, gShaderManager, gEngineTimer,
+// gSoundEngine, gConfigHelper, gStringManager.
 void PublishEngineGlobals(lua_State* L);
 }  // namespace LuaBindings
 
