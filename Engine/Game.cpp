@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Core/Memory.h"
+#include "Core/Semaphore.h"
 #include "Engine/BaseCamera.h"
 #include "Engine/BrenilEngine.h"
 #include "Engine/EngineTimer.h"
@@ -12,6 +13,7 @@
 #include "Engine/EntityScriptCalls.h"
 #include "Engine/EntityTemplate.h"
 #include "Engine/GameCameraController.h"
+#include "Engine/GameDelegate.h"
 #include "Engine/GameInput.h"
 #include "Engine/InGameEntitiyInitializer.h"
 #include "Engine/LuaWrapper.h"
@@ -76,15 +78,28 @@ void InsertByDueTime(DynArray<DelayedEntityOperation>& list, const DelayedEntity
 }
 }  // namespace
 
-Game::Game() { Input = new GameInput(); }
+Game::Game()
+{
+    Input = new GameInput();
+    TouchSemaphore = new Semaphore();
+    TouchSemaphore->Create(0);
+}
 
 Game::~Game()
 {
     BR_ASSERT(ServerDelayedEntities.Size() == 0);
     BR_ASSERT(DelayedEntities.Size() == 0);
+    BR_ASSERT(!ConsoleScreen);
     ReleaseScriptSchedulers();
+    delete CameraController;
+    CameraController = nullptr;
+    MemoryFree(ConsoleCommandToExecute);
+    MemoryFree(PendingSceneName);
+    FlushConsoleLines();
     delete Input;
     Input = nullptr;
+    TouchSemaphore->Destroy();
+    delete TouchSemaphore;
 }
 
 void Game::CreateScriptSchedulers()
@@ -246,7 +261,8 @@ void Game::TearOffEntity(Entity* entity, int index)
         if (DelayedEntities[j].Kind == DELAYEDENTITYOPERATION_TEAROFF && DelayedEntities[j].Target.Get() == entity)
             DelayedEntities.Remove(j);
     entity->SetMultiplayerRole(ENTITYROLE_NONE);
-    NotifyTornOff(entity);
+    if (Delegate)
+        Delegate->OnTornOff(entity);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,18 +410,6 @@ void Game::RunNetworkStep(uint32_t fixedSteps)
 // ---------------------------------------------------------------------------
 // Entity initialisation
 
-void Game::NotifyEntityCreatedInGame(Entity* entity)
-{
-    // The entity's deferred script initialisation joins the open pass.
-    InGameEntitiyInitializer::AddEntity(entity);
-}
-
-void Game::NotifyTornOff(Entity* entity)
-{
-    if (gLua.IsOpen())
-        gLua.CallEntityMethod(entity, "OnTornOff", 0, 0);
-}
-
 void Game::InitEntities(uint32_t requestFlags)
 {
     if (requestFlags & NEWSCENEREQUEST_MULTIPLAYER_CLIENT)
@@ -431,8 +435,8 @@ void Game::InitEntities(uint32_t requestFlags)
             continue;
         if (!entity->CheckFlag(ENTITYFLAG_NOINITIALIZATION | ENTITYFLAG_COMPOUNDCHILD))
             entity->OnInit();
-        if (ref.Get())
-            NotifyEntityCreatedInGame(entity);
+        if (ref.Get() && Delegate)
+            Delegate->OnEntityCreatedInGame(entity);
     }
     if (outermost)
         InGameEntitiyInitializer::RunPasses();

@@ -1,16 +1,26 @@
-// The application core object. This holds its clocks and the script calls
-// scheduled on them, the input state, the lists through which entities ask
-// for work at step and frame boundaries, and the queue of delayed entity
-// operations; scripts and entities schedule through it. Game thread only.
+// The application core object. It runs the frame: Game::Tick does the logic
+// of one frame in steps of 0.1 s and Game::Render turns the frame into render
+// tasks. It starts and stops the game, switches scenes at the start of the
+// frame after they are requested, follows the application's activation and
+// memory warnings, and holds the clocks and the script calls scheduled on
+// them, the input state, the lists through which entities ask for work at
+// step and frame boundaries and the queue of delayed entity operations.
+// Game thread only, except the console lines queued from other threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "Core/CriticalSection.h"
 #include "Core/DynArray.h"
 #include "Core/SafePointer.h"
+#include "Core/Timer.h"
 #include "Core/Vector.h"
 #include "Engine/DelayedEntityOperation.h"
+#include "Engine/FloatTransition.h"
 #include "Engine/GameTimer.h"
+#include "Engine/OutlineParams.h"
+#include "Engine/UIScreen.h"
 #include "Engine/UIScreenStack.h"
 
 class BaseCamera;
@@ -19,6 +29,7 @@ class GameCameraController;
 class GameDelegate;
 class GameInput;
 class ScriptScheduler;
+class Semaphore;
 
 // Scene request flags.
 enum : uint32_t
@@ -29,9 +40,19 @@ enum : uint32_t
     NEWSCENEREQUEST_KEEPLOADINGSCREENAFTERSWITCH = 8,
 };
 
+// The outline colours Game::RevertToDefaultOutlineParams copies.
+extern OutlineParams gDefaultOutlineParams;
+
 class Game
 {
 public:
+    // Fixed logic step and the frame-time limits of the frame loop.
+    static constexpr double LOGIC_STEP = 0.1;
+    static constexpr double MAX_FRAME_TIME = 0.2;
+    static constexpr int FRAME_TIME_HISTORY = 4;
+    static constexpr uint32_t MAX_CONSOLE_COMMAND = 1022;
+    static constexpr float CLOSE_TIMEOUT = 10.0f;  // seconds the delegate may hold Close up
+
     // Creates the input state (with the gamepad device and the input icons).
     Game();
     // The delayed operations must have been flushed.
@@ -39,6 +60,105 @@ public:
 
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
+
+    // ---- Lifecycle. The platform passes no window handle, the drawable
+    // size, the game's delegate (not owned) and two zeros.
+    void Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight, GameDelegate* gameDelegate,
+              uint32_t reserved1, uint32_t reserved2);
+    // Waits (at most CLOSE_TIMEOUT s, sleeping between polls) until the
+    // delegate may close, then ends the scene and releases what Init made.
+    void Close();
+    // The first call tells the delegate; later calls only log.
+    void Quit();
+    bool IsActive() const { return Active; }
+    bool IsQuitRequested() const { return QuitRequested; }
+
+    // ---- The frame.
+    // One frame of logic: a pending scene switch, then the logic steps.
+    void Tick();
+    // The render step of one frame; false when the renderer reports a failure.
+    bool Render(bool drawScene);
+    // Hands the queued input events to the delegate (kept without one).
+    void ProcessInput();
+    // Eases the game-time multiplier linearly to the target over `duration`
+    // seconds of engine time; at once for a duration of 0.
+    void SetTimeMultiplier(float target, float duration);
+    float GetTimeMultiplier() const { return TimeMultiplier.Current; }
+    // Keeps the highest requested frame rate until `duration` s from now.
+    void RequestFrameRate(float rate, float duration);
+    float GetRequestedFrameRate() const { return RequestedFrameRate; }
+
+    // ---- Scenes.
+    // Records a request that the start of the next Tick carries out; the
+    // delegate may refuse it. Variation 255 is none; others are limited to
+    // the project's "Scene variations".
+    void SwitchScene(const char* sceneName, uint32_t flags, uint32_t variation, Semaphore* semaphore);
+    bool IsSceneSwitchPending() const { return SceneRequestPending; }
+    const char* GetPendingSceneName() const { return PendingSceneName; }
+    // Runs a pending switch (Tick only).
+    void LoadPendingScene();
+    // The last requested scene name equals the text (none equals "").
+    bool IsLastSwitchedSceneEqual(const char* name) const;
+    void MarkCurrentSceneAsNonGameplay() { CurrentSceneIsGameplay = false; }
+
+    // ---- Activation, platform events.
+    void OnActivate(bool overlay);
+    void OnDeactivate(bool overlay);
+    void OnMemoryWarning();
+    void OnBackPressed();
+    void OnScreenResolutionChanged(uint32_t value, uint32_t width, uint32_t height, bool skipLayout);
+    void RequestScreenResoultionChange(uint32_t width, uint32_t height);
+    void GetRequestedScreenResolution(uint32_t& width, uint32_t& height) const;
+    void OnKeyChar(uint32_t character);
+
+    // ---- Loading screen and UI screens.
+    void SetLoadingUIScreen(UIScreen* screen, bool showNow, bool rendererFlag, bool temporaryResources);
+    UIScreen* GetLoadingUIScreen() const { return LoadingUIScreen.Get(); }
+    void ShowLoadingScreen();
+    void TurnLoadingScreenOff();
+    // Fades the loading screen when it fades, then tells the renderer that
+    // none is shown.
+    void HideLoadingScreen();
+    // Whether the Game last told the renderer to show a loading screen.
+    bool IsLoadingScreenShown() const { return LoadingScreenShown; }
+    void SetActiveUIScreen(UIScreen* screen);
+    void AppendUIScreen(UIScreen* screen);
+    void SetPreFSEUIScreen(UIScreen* screen) { PreFSEUIScreen = SafePointer<UIScreen>(screen); }
+    UIScreen* GetPreFSEUIScreen() const { return PreFSEUIScreen.Get(); }
+
+    // ---- Console.
+    // Any thread: the line waits for the game thread, which shows it in the
+    // console screen (dropped without one). At most MAX_CONSOLE_LINES wait.
+    void QueueConsoleLine(const char* text, const Vector& color);
+    // Game thread: the waiting lines go to the console screen.
+    void FlushConsoleLines();
+    int GetQueuedConsoleLineCount();
+    // A Lua command run by the next frame's console step (owned copy).
+    void SetConsoleCommandToExecute(const char* command);
+    static constexpr int MAX_CONSOLE_LINES = 256;
+
+    // ---- Script interface helpers.
+    void SetUserPause(bool pause);
+    bool IsUserPaused() const { return UserPaused; }
+    void SetOutlineMaskStr(const char* text);
+    void RevertToDefaultOutlineParams() { OutlineParams = gDefaultOutlineParams; }
+    float GetScreenAspect() const { return ScreenHeight ? float(ScreenWidth) / float(ScreenHeight) : 1.0f; }
+    uint32_t GetLogicStepCounter() const { return LogicStepCounter.load(std::memory_order_relaxed); }
+    uint32_t GetUIFrameCounter() const { return UIFrameCounter.load(std::memory_order_relaxed); }
+    uint32_t GetBigFrameIndex() const { return BigFrameIndex; }
+    void OnMainMenuEntered();
+    void OnMainMenuLeft();
+    void OnAfterMainMenuSceneLoaded();
+    void OnBeforeMainMenuSceneUnloaded();
+
+    // ---- Time sources. The clock gives absolute-clock ticks, the sleep
+    // waits whole milliseconds; tests install their own. Null restores the
+    // real ones.
+    typedef int64_t (*ClockFunction)();
+    typedef void (*SleepFunction)(uint32_t milliseconds);
+    static void SetTimeSource(ClockFunction clock, SleepFunction sleep);
+    static Time Now();
+    static void Sleep(uint32_t milliseconds);
 
     // The game and gameplay schedulers live from Game::Init to Game::Close.
     void CreateScriptSchedulers();
@@ -123,6 +243,13 @@ public:
     bool ScreenPointToUIPoint(const Vector& point, Vector& out) const;
     bool WorldPositionToUIPoint(const Vector& position, Vector& out) const;
 
+    bool Active = false;
+    bool HardwareCursorEnabled = true;
+    bool OverlayShown = false;        // a system overlay covers the application
+    bool AppInactive = false;         // inactive or in the background
+    bool ResourcesUnloaded = false;   // texture data waits for a reload on activation
+    bool QuitRequested = false;
+
     ::GameTimer GameTimer;
     ::GameTimer GameplayTimer;
     ::GameTimer SmoothGameTimer;
@@ -130,18 +257,62 @@ public:
     ScriptScheduler* ScriptCallScheduler = nullptr;          // owned
     ScriptScheduler* GameplayScriptCallScheduler = nullptr;  // owned
     float FrameTimeScale = 1.0f;  // the time multiplier used for this frame
+    float SmoothFrameTime = 0.0f; // the averaged frame time times FrameTimeScale
     uint32_t SubStepIndex = 0;    // index of the current logic sub-step
+    // The log's frame tags read these two from any thread.
+    std::atomic<uint32_t> UIFrameCounter{0};
+    std::atomic<uint32_t> LogicStepCounter{0};
+    uint32_t BigFrameIndex = 0;
+    bool UserPaused = false;
 
     GameInput* Input = nullptr;  // owned, from construction to destruction
     // With the lock on, only one touch at a time makes taps: the one in
     // LockedTouchId (all ones: none yet).
     bool SingleTouchLock = false;
     uint64_t LockedTouchId = ~uint64_t(0);
-    bool HardwareCursorEnabled = true;
     UIScreenStack ScreenStack;
     uint32_t ScreenWidth = 1280;
     uint32_t ScreenHeight = 720;
     GameCameraController* CameraController = nullptr;  // owned; from Game::Init to Game::Close
+    SafePointer<UIScreen> PreFSEUIScreen;
+    SafePointer<UIScreen> LoadingUIScreen;
+    bool EnableUIRendering = true;
+    bool TemporaryLoadingScreenResources = false;
+    UIScreen* ConsoleScreen = nullptr;  // none on this platform until a console is made
+    int ConsoleOutputMode = 3;
+    char* ConsoleCommandToExecute = nullptr;  // owned
+
+    // The pending scene request.
+    char* PendingSceneName = nullptr;  // owned; null for none
+    uint8_t PendingSceneFlags = 0;
+    uint8_t PendingSceneVariation = 0;
+    bool SceneRequestPending = false;
+    Semaphore* PendingSceneSemaphore = nullptr;  // not owned
+
+    bool FSEEnabled = true;
+    bool FXAAEnabled = true;
+    bool SSAOEnabled = true;
+    bool SleepEnabled = true;
+    float RequestedFrameRate = 60.0f;
+    Time FrameRateRequestDeadline;
+    Time LastFrameRateDecay;
+    float FrameTimeHistory[FRAME_TIME_HISTORY] = {};
+    Time LastFrameTime;
+    Time LogicTime;  // absolute time up to which fixed steps have run
+    FloatTransition TimeMultiplier;
+    ::OutlineParams OutlineParams;
+    uint32_t OutlineMask = 0xFFFFFFFFu;
+    uint32_t BlockRenderingMask = 0;
+    uint32_t ExtraFSEFlags = 0;
+    bool CurrentSceneIsGameplay = false;
+    bool FirstGameplaySceneLoaded = false;
+    bool MemoryWarningReceived = false;
+    // Force of the touch in progress and its maximum; -1, -1 for none.
+    float ForceTouch[2] = {-1.0f, -1.0f};
+    // The platform signals it after every posted touch; nothing waits on it.
+    Semaphore* TouchSemaphore = nullptr;  // owned
+    uint32_t RequestedScreenWidth = 0;
+    uint32_t RequestedScreenHeight = 0;
 
     DynArray<SafePointer<Entity>> TickEntities;
     DynArray<SafePointer<Entity>> MPPropsEntities;
@@ -158,14 +329,34 @@ public:
     GameDelegate* GetDelegate() const { return Delegate; }
 
 private:
+    // Frame loop pieces (GameFrame.cpp).
+    void UpdateTimeMultiplier(const Time& engineNow);
+    void DecayRequestedFrameRate(const Time& now);
+    void RunConsoleCommandStep();
+    void RunFixedSteps(uint32_t steps, bool gameplayFrozen, bool uiFrame);
+    void RunSubSteps(uint32_t count, uint32_t wholeSteps, float remainder, bool gameplayFrozen, bool uiFrame);
+    void RunOnceAfterSteps();
+    void RunGamepadNavigation();
+    // Lifecycle pieces (GameLifecycle.cpp).
+    void ResetFrameClocks(const Time& now);
+    void ReloadUnloadedResources();
+    void UnloadTextureData();
+    static void ConsolePrinter(uint8_t severity, uint8_t channel, const char* text);
+    static void ProvideFrameCounters(uint32_t& logicStepCounter, uint32_t& uiFrameCounter);
+
+    struct ConsoleLine
+    {
+        char* Text;  // owned
+        Vector Color;
+    };
+    CriticalSection ConsoleLinesLock;
+    DynArray<ConsoleLine> ConsoleLines;  // guarded by ConsoleLinesLock
+    bool LoadingScreenShown = false;
+
     const BaseCamera* GetCamera() const;
     // Tears off the entity's replicated children (deepest first), then the
     // entity; pending tear-offs after `index` are dropped.
     void TearOffEntity(Entity* entity, int index);
-    // The game delegate's hooks for these two events, as the Lua delegate
-    // answers them.
-    static void NotifyEntityCreatedInGame(Entity* entity);
-    static void NotifyTornOff(Entity* entity);
 
     MeshAnimationFunction AnimateMesh = nullptr;
     MeshAnimationFunction ReplicateMeshAnimation = nullptr;

@@ -13,6 +13,7 @@ extern "C" {
 #include "Engine/EntityScriptCalls.h"
 #include "Engine/Game.h"
 #include "Engine/GameCameraController.h"
+#include "Engine/LuaGameDelegate.h"
 #include "Engine/LuaWrapper.h"
 #include "Engine/MultiplayerEngine.h"
 #include "Engine/NetworkClock.h"
@@ -51,6 +52,8 @@ protected:
                                "end"),
                   1);
         gNetworkClock.UpdateAt(10000000, -1, 1.0f);  // real time 10 s, time 10.3 s
+        // Tear-offs and in-game creation reach the scripts through the delegate.
+        gGame.Delegate = &ScriptDelegate;
     }
     void TearDown() override
     {
@@ -62,6 +65,7 @@ protected:
         gGame.AnimationReplicationEntities.Reset();
         gGame.SetMeshAnimationFunctions(nullptr, nullptr);
         gGame.LastNetworkTime = gGame.LastMPPropsTime = 0;
+        gGame.Delegate = nullptr;
         testing::internal::CaptureStderr();
         gLua.Close();
         testing::internal::GetCapturedStderr();
@@ -74,6 +78,8 @@ protected:
         lua_pop(gLua.GetState(), 1);
         return text;
     }
+    LuaGameDelegate ScriptDelegate;
+
     static LoggedEntity* Make(const char* name, uint8_t role = ENTITYROLE_AUTHORITY)
     {
         LoggedEntity* e = new LoggedEntity(name);
