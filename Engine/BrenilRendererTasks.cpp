@@ -289,8 +289,9 @@ void BrenilRenderer::ResetRenderState(bool forceAmbientRefresh)
 {
     Camera.CachedCullMode = -1;
     Camera.CachedSecondState = -1;
-    Camera.DepthBias = 0.0f;
     Camera.StateDirty = true;
+    // A bias left by the previous frame leaves the matrices too.
+    SetDepthBias(0.0f);
     if (Device)
         Device->SetDepthMask(true);
     if (forceAmbientRefresh)

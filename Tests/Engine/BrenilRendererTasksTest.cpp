@@ -194,6 +194,8 @@ TEST_F(BrenilRendererTasksTest, DepthBiasMovesTheProjectionAndIsUploadedOnlyOnCh
                "the device has the biased projection");
     OnRenderThread([](BrenilRenderer& r) { r.SetDepthBias(0.5f); });
     EXPECT_EQ(gLog.Count("SetVertexShaderUniforms 0"), 1) << "the same bias uploads nothing";
+    OnRenderThread([](BrenilRenderer& r) { r.ResetRenderState(false); });
+    EXPECT_FLOAT_EQ(gBrenilRenderer.GetCameraState().BiasedProjection.v[2][2], unbiased) << "a reset drops the bias";
 }
 
 TEST_F(BrenilRendererTasksTest, CullModePolygonOffsetAndRenderStateReset)
