@@ -15,6 +15,8 @@
 #include "Engine/EntityRenderingContext.h"
 #include "Engine/EntityTemplate.h"
 #include "Engine/EntityTriggerSupport.h"
+#include "Engine/Game.h"
+#include "Engine/GameDelegate.h"
 #include "Engine/LuaWrapper.h"
 #include "Engine/TemplateManager.h"
 
@@ -386,9 +388,14 @@ void Entity::NotifyParentSecond(uint32_t value, Entity* origin)
 
 void Entity::RemoveChild(Entity* child)
 {
+    // A plain scan of the storage: a scene root may have thousands of children.
+    Entity* const* data = Children.GetData();
     for (int i = Children.Size() - 1; i >= 0; --i)
-        if (Children[i] == child)
+        if (data[i] == child)
+        {
             Children.Remove(i);
+            data = Children.GetData();
+        }
 }
 
 void Entity::DeleteRenderingContext()
@@ -807,6 +814,9 @@ void Entity::SetGameplayDelegate(EntityGameplayDelegate* gameplayDelegate, bool 
 
 void Entity::OnProcTargetingAnimRotStart()
 {
+    // A hidden mesh keeps animating while a procedural animation targets.
+    if (IsHidden() && IsMesh())
+        gGame.RegisterAnimatedMesh(this);
     if (EntityGameplayDelegate* gameplay = GameplayDelegate.Get())
         gameplay->OnProcTargetingAnimRotStart();
     else
@@ -815,6 +825,8 @@ void Entity::OnProcTargetingAnimRotStart()
 
 void Entity::OnProcTargetingAnimRotStop()
 {
+    if (IsHidden() && IsMesh())
+        gGame.UnregisterAnimatedMesh(this);
     if (EntityGameplayDelegate* gameplay = GameplayDelegate.Get())
         gameplay->OnProcTargetingAnimRotStop();
     else
@@ -826,7 +838,8 @@ void Entity::OnProcTargetingAnimRotStop()
 
 void Entity::ExecuteScript(const char* methodName)
 {
-    if (gLua.IsOpen())
+    GameDelegate* gameDelegate = gGame.GetDelegate();
+    if (gameDelegate && gameDelegate->IsLuaEnabled())
         gLua.CallEntityMethod(this, methodName, 0, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "Engine/DelayedEntityOperation.h"
 #include "Engine/EntityTemplate.h"
 #include "Engine/Game.h"
+#include "Engine/GameDelegate.h"
 #include "Engine/InGameEntitiyInitializer.h"
 #include "Engine/SceneEntity.h"
 #include "Engine/TemplateManager.h"
@@ -297,8 +298,9 @@ void EntityManager::InitEntityInGame(Entity* ent)
     const bool outermost = InGameEntitiyInitializer::Begin();
     ent->MakeInGameName();
     ent->OnInit();
-    // The game delegate's creation hook queues the entity's script passes.
-    InGameEntitiyInitializer::AddEntity(ent);
+    // The game delegate's hook queues the entity's script passes.
+    if (GameDelegate* gameDelegate = gGame.GetDelegate())
+        gameDelegate->OnEntityCreatedInGame(ent);
     if (outermost)
         InGameEntitiyInitializer::RunPasses();
 }
