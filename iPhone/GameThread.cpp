@@ -1,0 +1,493 @@
+#include "iPhone/GameThread.h"
+
+
+#include <cstdio>
+#include <cstring>
+
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Engine/BrenilEngine.h"
+#include "Engine/BrenilRenderer.h"
+#include "Engine/Game.h"
+#include "Engine/GameDelegate.h"
+#include "Engine/GameInput.h"
+#include "Engine/Profiler.h"
+#include "Engine/ProjectConfig.h"
+#include "Engine/SoundEngine.h"
+#include "Engine/StringManager.h"
+#include "Engine/UIScreenStack.h"
+#include "iPhone/PlatformEnvironment.h"
+
+GameThread::GameThread(const char* name, EngineConfig* config, GameDelegate* gameDelegate)
+    : Thread(name, QUEUE_SIZE, false, -1, STACK_SIZE), Config(config), Delegate(gameDelegate)
+{
+    StartSemaphore.Create(0);
+}
+
+GameThread::~GameThread()
+{
+    BR_ASSERT(!GameInitialized);
+    StartSemaphore.Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Posting operations (main thread)
+
+void GameThread::PostEmpty(uint32_t id)
+{
+    BeginMessage(id, 0);
+    EndMessage();
+}
+
+void GameThread::PostRawMessage(uint32_t id, const void* payload, uint32_t length)
+{
+    BeginMessage(id, length);
+    if (length)
+        WriteMessageData(payload, length);
+    EndMessage();
+}
+
+void GameThread::InitPhase1(uint32_t drawableWidth, uint32_t drawableHeight, const char* osVersion)
+{
+    BR_ASSERT(!IsRunning() && !Initialized);
+    int32_t version[2] = {0, 0};
+    if (osVersion)
+        std::sscanf(osVersion, "%d.%d", &version[0], &version[1]);
+    Start();
+    SetPriority(10);
+    const uint32_t size[2] = {drawableWidth, drawableHeight};
+    BeginMessage(GAMETHREADMESSAGE_INIT, 16);
+    WriteMessageData(size, 8);
+    WriteMessageData(version, 8);
+    EndMessage();
+    Started = true;
+}
+
+void GameThread::InitPhase2()
+{
+    StartSemaphore.Signal();
+    BR_ASSERT(!Initialized);
+    PostEmpty(GAMETHREADMESSAGE_INIT_PHASE2);
+    Initialized = true;
+}
+
+void GameThread::Close()
+{
+    // A close before phase 2 must not leave the start scene waiting.
+    StartSemaphore.Signal();
+    if (!Initialized)
+        return;
+    PostEmpty(GAMETHREADMESSAGE_CLOSE);
+    Flush();
+    Thread::Stop();
+    Initialized = false;
+}
+
+void GameThread::SuspendSound()
+{
+    if (!Started)
+        return;
+    PostEmpty(GAMETHREADMESSAGE_SOUND_SUSPEND);
+    if (Initialized)
+        Flush();
+}
+
+void GameThread::ResumeSound()
+{
+    if (!Started)
+        return;
+    PostEmpty(GAMETHREADMESSAGE_SOUND_RESUME);
+    if (Initialized)
+        Flush();
+}
+
+void GameThread::PauseOrOverlayOn(bool overlay)
+{
+    if (overlay)
+    {
+        if (++OverlayCount == 1 && Initialized)
+        {
+            PostEmpty(GAMETHREADMESSAGE_OVERLAY_ON);
+            Flush();
+        }
+        return;
+    }
+    if (MainSidePaused)
+        return;
+    MainSidePaused = true;
+    gBrenilRenderer.SetRenderingEnabled(false);
+    if (Initialized)
+    {
+        PostEmpty(GAMETHREADMESSAGE_PAUSE);
+        Flush();
+    }
+}
+
+void GameThread::ResumeOrOverlayOff(bool overlay)
+{
+    if (overlay)
+    {
+        if (!BR_CHECK(OverlayCount>0))
+            return;
+        if (--OverlayCount == 0 && Initialized)
+            PostEmpty(GAMETHREADMESSAGE_OVERLAY_OFF);
+        return;
+    }
+    if (!MainSidePaused)
+        return;
+    if (Initialized)
+        PostEmpty(GAMETHREADMESSAGE_RESUME);
+    MainSidePaused = false;
+    gBrenilRenderer.SetRenderingEnabled(true);
+}
+
+void GameThread::PostMemoryWarning()
+{
+    if (Initialized)
+        PostEmpty(GAMETHREADMESSAGE_MEMORY_WARNING);
+}
+
+void GameThread::PostCloudDataChanged()
+{
+    if (Initialized)
+        PostEmpty(GAMETHREADMESSAGE_CLOUD_CHANGED);
+}
+
+void GameThread::PostGameCenterEvent()
+{
+    if (Initialized)
+        PostEmpty(GAMETHREADMESSAGE_ACHIEVEMENTS);
+}
+
+void GameThread::PostLanguage(const char* code)
+{
+    if (!code || !Initialized)
+        return;
+    char payload[LANGUAGE_CODE_LENGTH] = {};
+    std::memcpy(payload, code, strnlen(code, LANGUAGE_CODE_LENGTH));
+    PostRawMessage(GAMETHREADMESSAGE_LANGUAGE, payload, LANGUAGE_CODE_LENGTH);
+}
+
+void GameThread::PostTouch(uint32_t id, uint64_t touchId, float x, float y)
+{
+    uint8_t payload[16];
+    std::memcpy(payload, &x, 4);
+    std::memcpy(payload + 4, &y, 4);
+    std::memcpy(payload + 8, &touchId, 8);
+    PostRawMessage(id, payload, sizeof(payload));
+    gGame.TouchSemaphore->Signal();
+}
+
+void GameThread::PostTouchBegan(uint64_t touchId, float x, float y)
+{
+    if (!Initialized)
+        return;
+    if (GameInput::IsInputBlocked())
+    {
+        GameConsole::Print(0, 2, "Ignoring click due to blocked input");
+        return;
+    }
+    if (Touches.OnTouchBegan(touchId, x, y))
+        PostTouch(GAMETHREADMESSAGE_TOUCH_BEGAN, touchId, x, y);
+}
+
+void GameThread::PostTouchesMoved(uint64_t touchId, float x, float y)
+{
+    if (Initialized && Touches.OnTouchMoved(touchId, x, y))
+        PostTouch(GAMETHREADMESSAGE_TOUCH_MOVED, touchId, x, y);
+}
+
+void GameThread::PostTouchesEnded(uint64_t touchId, float x, float y)
+{
+    if (Initialized && Touches.OnTouchEnded(touchId))
+        PostTouch(GAMETHREADMESSAGE_TOUCH_ENDED, touchId, x, y);
+}
+
+void GameThread::PostTouchesCancelled(uint64_t touchId, float x, float y) { PostTouchesEnded(touchId, x, y); }
+
+void GameThread::PostForceTouch(float force, float maximumForce)
+{
+    if (!Initialized)
+        return;
+    const float payload[2] = {force, maximumForce};
+    PostRawMessage(GAMETHREADMESSAGE_FORCE_TOUCH, payload, sizeof(payload));
+}
+
+// ---------------------------------------------------------------------------
+// The game thread
+
+bool GameThread::ReadPayload(void* destination, uint32_t length)
+{
+    // A message shorter than its kind's payload is refused whole.
+    if (GetReadDataRemaining() < length)
+        return false;
+    return ReadMessageData(destination, length);
+}
+
+void GameThread::ProcessMessages()
+{
+    Thread::ProcessMessages();
+    if (!GameInitialized || OverlayActive || GamePaused || StopSemaphore)
+        return;
+    gGame.Tick();
+    gGame.Render(false);
+    FrameCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)
+{
+    Game::Sleep(1000);
+    BR_ASSERT(!GameInitialized);
+    gBrenilRenderer.SetInitialScreenSize(width, height, static_cast<uint32_t>(osMajor), static_cast<uint32_t>(osMinor));
+    gBrenilRenderer.SetGameDelegate(Delegate);
+    // An engine that did not come up has closed itself again: the game
+    // stays down and the loop never runs.
+    if (!StartEngine(width, height))
+    {
+        GameConsole::PrintError(2, "The engine did not start; the game stays down");
+        EngineFailed.store(true, std::memory_order_release);
+        return;
+    }
+    EngineStarted.store(true, std::memory_order_release);
+    gGame.Init(nullptr, width, height, Delegate, 0, 0);
+    gGame.SwitchScene(gProjectConfig.DefaultScene, NEWSCENEREQUEST_NORESOURCEEVICTION, 255, &StartSemaphore);
+    gGame.Tick();
+    gProfiler.DisableProfiler(nullptr);
+}
+
+void GameThread::OnInitPhase2()
+{
+    gBrenilRenderer.SetPriority(95);
+    gSoundEngine.SetPriority(90);
+    SetPriority(80);
+    GameInitialized = EngineStarted.load(std::memory_order_relaxed);
+}
+
+void GameThread::OnClose()
+{
+    if (!EngineStarted.load(std::memory_order_relaxed))
+        return;
+    BR_ASSERT(GameInitialized);
+    gGame.Close();
+    CloseEngine();
+    GameInitialized = false;
+}
+
+bool GameThread::StartEngine(uint32_t width, uint32_t height)
+{
+    if (!gBrenilEngine.Init(nullptr, GetName(), Config, true, 0))
+        return false;
+    gBrenilRenderer.ChangeScreenResolution(0, width, height, true, true);
+    return true;
+}
+
+void GameThread::CloseEngine() { gBrenilEngine.Close(); }
+
+void GameThread::HandleLanguage()
+{
+    char code[LANGUAGE_CODE_LENGTH + 1] = {};
+    if (!ReadPayload(code, LANGUAGE_CODE_LENGTH))
+        return;
+    if (!code[0])
+        return;
+    SetSystemLanguageCode(code);
+    // The string table applies the system language: the project's available
+    // languages, the traditional-Chinese and Brazilian rules, the configured
+    // language and the delegate's language hook.
+    uint32_t slot = LANGUAGE_ENGLISH;
+    if (gStringManager)
+    {
+        gStringManager->DetectLanguage();
+        slot = gStringManager->GetDetectedLanguage();
+    }
+    GameConsole::Print(0, 2, "System language (%d) [%s]", static_cast<int>(slot), code);
+}
+
+void GameThread::OnMessage(uint32_t type)
+{
+    switch (type)
+    {
+    case GAMETHREADMESSAGE_INIT:
+    {
+        uint32_t size[2] = {0, 0};
+        int32_t version[2] = {0, 0};
+        if (ReadPayload(size, 8) && ReadPayload(version, 8))
+            OnInit(size[0], size[1], version[0], version[1]);
+        break;
+    }
+    case GAMETHREADMESSAGE_INIT_PHASE2:
+        OnInitPhase2();
+        SetIdleWait(0);
+        break;
+    case GAMETHREADMESSAGE_CLOSE:
+        OnClose();
+        break;
+    case GAMETHREADMESSAGE_RESOLUTION:
+    {
+        uint32_t size[2] = {0, 0};
+        if (!ReadPayload(size, 8))
+            break;
+        GameConsole::Print(0, 2, "Changing screen resolution to %ux%u", size[0], size[1]);
+        gBrenilRenderer.FlushTasks(true);
+        if (Delegate)
+            Delegate->OnReleaseRenderingResources();
+        gBrenilRenderer.ChangeScreenResolution(0, size[0], size[1], true, true);
+        if (Delegate)
+            Delegate->OnRestoreRenderingResources();
+        gGame.OnScreenResolutionChanged(1, size[0], size[1], false);
+        gBrenilRenderer.InsertSyncPoint();
+        break;
+    }
+    case GAMETHREADMESSAGE_OVERLAY_ON:
+        if (OverlayActive)
+            break;
+        GameConsole::Print(0, 2, "Overlay on");
+        gGame.OnDeactivate(true);
+        gBrenilRenderer.FlushTasks(true);
+        SetIdleWait(-1);
+        OverlayActive = true;
+        break;
+    case GAMETHREADMESSAGE_OVERLAY_OFF:
+        if (!OverlayActive)
+            break;
+        GameConsole::Print(0, 2, "Overlay off");
+        gGame.OnActivate(true);
+        gBrenilRenderer.FlushTasks(true);
+        gSoundEngine.Flush();
+        OverlayActive = false;
+        if (!GamePaused)
+            SetIdleWait(0);
+        break;
+    case GAMETHREADMESSAGE_PAUSE:
+        if (GamePaused)
+            break;
+        gGame.OnDeactivate(false);
+        gBrenilRenderer.ReleaseRenderTargets();
+        gBrenilRenderer.FlushTasks(true);
+        SetIdleWait(-1);
+        GamePaused = true;
+        break;
+    case GAMETHREADMESSAGE_RESUME:
+        if (!GamePaused)
+            break;
+        gBrenilRenderer.RecreateRenderTargets();
+        gBrenilRenderer.FlushTasks(false);
+        gGame.OnActivate(false);
+        GamePaused = false;
+        if (!OverlayActive)
+            SetIdleWait(0);
+        break;
+    case GAMETHREADMESSAGE_TOUCH_BEGAN:
+    case GAMETHREADMESSAGE_TOUCH_ENDED:
+    case GAMETHREADMESSAGE_TOUCH_MOVED:
+    {
+        float position[2] = {0.0f, 0.0f};
+        uint64_t touchId = 0;
+        if (!ReadPayload(position, 8) || !ReadPayload(&touchId, 8) || !GameInitialized)
+            break;
+        if (type == GAMETHREADMESSAGE_TOUCH_BEGAN)
+        {
+            gGame.Input->OnTapBegan(touchId, position[0], position[1]);
+            gGame.RequestFrameRate(60.0f, 2.0f);
+        }
+        else if (type == GAMETHREADMESSAGE_TOUCH_ENDED)
+        {
+            gGame.Input->OnTapEnded(touchId, position[0], position[1]);
+        }
+        else
+        {
+            gGame.Input->OnTapMoved(touchId, position[0], position[1]);
+        }
+        break;
+    }
+    case GAMETHREADMESSAGE_KEY_CHAR:
+    {
+        int8_t character = 0;
+        if (ReadPayload(&character, 1) && GameInitialized)
+            gGame.OnKeyChar(static_cast<uint32_t>(static_cast<uint8_t>(character)));
+        break;
+    }
+    case GAMETHREADMESSAGE_TOUCH_CANCEL:
+    {
+        uint8_t flag = 0;
+        if (ReadPayload(&flag, 1) && GameInitialized)
+            gGame.ScreenStack.OnTouchCancel(flag != 0);
+        break;
+    }
+    case GAMETHREADMESSAGE_RENDERER_FLUSH:
+        gBrenilRenderer.FlushTasks(true);
+        break;
+    case GAMETHREADMESSAGE_SOUND_SUSPEND:
+        gSoundEngine.Suspend();
+        break;
+    case GAMETHREADMESSAGE_SOUND_RESUME:
+        gSoundEngine.Resume();
+        break;
+    case GAMETHREADMESSAGE_CLOUD_CHANGED:
+        if (GameDelegate* d = gGame.GetDelegate())
+            d->OnCloudKeyValueChanged();
+        break;
+    case GAMETHREADMESSAGE_BACK:
+        if (GameInitialized)
+            gGame.OnBackPressed();
+        break;
+    case GAMETHREADMESSAGE_MEMORY_WARNING:
+        gGame.OnMemoryWarning();
+        break;
+    case GAMETHREADMESSAGE_LANGUAGE:
+        HandleLanguage();
+        break;
+    case GAMETHREADMESSAGE_RESERVED30:
+        SkipReadData(1);
+        break;
+    case GAMETHREADMESSAGE_ACCELEROMETER:
+    {
+        float values[4] = {};
+        if (ReadPayload(values, 16) && GameInitialized)
+            gGame.Input->SetAccelerometer(values[0], values[1], values[2], values[3]);
+        break;
+    }
+    case GAMETHREADMESSAGE_RESERVED32:
+        SkipReadData(5);
+        break;
+    case GAMETHREADMESSAGE_RESERVED33:
+        SkipReadData(32);
+        break;
+    case GAMETHREADMESSAGE_CANCEL_GAME:
+        if (!GameInitialized)
+            break;
+        if (GameDelegate* d = gGame.GetDelegate())
+            d->OnCancelCurrentGame();
+        gGame.Tick();
+        break;
+    case GAMETHREADMESSAGE_MATCHING_DONE:
+    {
+        uint8_t value = 0;
+        if (!ReadPayload(&value, 1))
+            break;
+        if (GameDelegate* d = gGame.GetDelegate())
+            d->OnGameCenterMatchingCompleted(value != 0);
+        break;
+    }
+    case GAMETHREADMESSAGE_ACHIEVEMENTS:
+        if (GameDelegate* d = gGame.GetDelegate())
+            d->OnGameCenterAchievementsRetrieved();
+        break;
+    case GAMETHREADMESSAGE_FORCE_TOUCH:
+    {
+        float values[2] = {-1.0f, -1.0f};
+        if (ReadPayload(values, 8) && GameInitialized)
+        {
+            gGame.ForceTouch[0] = values[0];
+            gGame.ForceTouch[1] = values[1];
+        }
+        break;
+    }
+    case GAMETHREADMESSAGE_RESERVED40:
+        SkipReadData(5);
+        break;
+    default:
+        BR_ASSERT(false);
+        break;
+    }
+}

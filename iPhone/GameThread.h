@@ -1,0 +1,158 @@
+// GameThread: the thread ("Ostrak" for the game) on which the engine, the
+// game, Lua and all entity and UI logic run. The platform's main thread never
+// calls into the engine: it posts the messages below into this thread's queue
+// through the posting operations, which it alone calls, and keeps only a few
+// flags of its own and its list of active touches. The thread starts the
+// engine and the game on message 9, runs the frame loop (Game::Tick, then
+// Game::Render) on every pass once message 10 has arrived, and shuts both
+// down on message 11.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Core/Semaphore.h"
+#include "Core/Thread.h"
+#include "Engine/GameInput.h"
+
+class EngineConfig;
+class GameDelegate;
+
+// Messages from the platform's main thread; payload fields are packed in the
+// order given, in the host's byte order.
+enum : uint32_t
+{
+    GAMETHREADMESSAGE_INIT = 9,              // u32 width, u32 height, i32 OS major, i32 OS minor
+    GAMETHREADMESSAGE_INIT_PHASE2 = 10,
+    GAMETHREADMESSAGE_CLOSE = 11,
+    GAMETHREADMESSAGE_RESOLUTION = 12,       // u32 width, u32 height
+    GAMETHREADMESSAGE_OVERLAY_ON = 13,
+    GAMETHREADMESSAGE_OVERLAY_OFF = 14,
+    GAMETHREADMESSAGE_PAUSE = 15,
+    GAMETHREADMESSAGE_RESUME = 16,
+    GAMETHREADMESSAGE_TOUCH_BEGAN = 17,      // f32 x, f32 y, u64 touch
+    GAMETHREADMESSAGE_TOUCH_ENDED = 18,      // as 17
+    GAMETHREADMESSAGE_TOUCH_MOVED = 19,      // as 17
+    GAMETHREADMESSAGE_KEY_CHAR = 20,         // i8 character
+    GAMETHREADMESSAGE_TOUCH_CANCEL = 21,     // u8 flag
+    GAMETHREADMESSAGE_RENDERER_FLUSH = 22,
+    GAMETHREADMESSAGE_SOUND_SUSPEND = 23,
+    GAMETHREADMESSAGE_SOUND_RESUME = 24,
+    GAMETHREADMESSAGE_CLOUD_CHANGED = 25,
+    GAMETHREADMESSAGE_BACK = 26,
+    GAMETHREADMESSAGE_MEMORY_WARNING = 27,
+    GAMETHREADMESSAGE_LANGUAGE = 28,         // 8 bytes, NUL-padded
+    GAMETHREADMESSAGE_RESERVED30 = 30,       // 1 byte
+    GAMETHREADMESSAGE_ACCELEROMETER = 31,    // 4 x f32
+    GAMETHREADMESSAGE_RESERVED32 = 32,       // 5 bytes
+    GAMETHREADMESSAGE_RESERVED33 = 33,       // 32 bytes
+    GAMETHREADMESSAGE_CANCEL_GAME = 34,
+    GAMETHREADMESSAGE_MATCHING_DONE = 35,    // u8 value
+    GAMETHREADMESSAGE_ACHIEVEMENTS = 37,
+    GAMETHREADMESSAGE_FORCE_TOUCH = 39,      // f32 force, f32 maximum
+    GAMETHREADMESSAGE_RESERVED40 = 40,       // 5 bytes
+};
+
+class GameThread : public Thread
+{
+public:
+    static const uint32_t QUEUE_SIZE = 8192;
+    static const uint32_t STACK_SIZE = 4194304;
+    static const uint32_t LANGUAGE_CODE_LENGTH = 8;
+
+    // Neither the configuration nor the delegate is owned; both must outlive
+    // the thread's run.
+    GameThread(const char* name, EngineConfig* config, GameDelegate* gameDelegate);
+    // Reports "!_Initialized" when the game still runs.
+    ~GameThread() override;
+
+    // ---- Posting operations (the platform's main thread only).
+    // Starts the thread at priority 10 and posts message 9. The OS version
+    // text is read as "%d.%d" (each 0 when missing).
+    void InitPhase1(uint32_t drawableWidth, uint32_t drawableHeight, const char* osVersion);
+    // Releases the start scene and posts message 10.
+    void InitPhase2();
+    // Posts message 11 and waits until the engine is down, then stops the
+    // thread. Before phase 2 it only releases the start semaphore.
+    void Close();
+    void Stop() override { Close(); }
+    void SuspendSound();
+    void ResumeSound();
+    // Overlays nest: only the first posts 13 and the last close posts 14.
+    void PauseOrOverlayOn(bool overlay);
+    void ResumeOrOverlayOff(bool overlay);
+    void PostMemoryWarning();
+    void PostCloudDataChanged();
+    void PostGameCenterEvent();
+    // At most 8 characters reach the game thread.
+    void PostLanguage(const char* code);
+    // Touch positions in the unit square of the view. Touches are dropped
+    // while input is blocked and moves held back within the drag threshold.
+    void PostTouchBegan(uint64_t touchId, float x, float y);
+    void PostTouchesMoved(uint64_t touchId, float x, float y);
+    void PostTouchesEnded(uint64_t touchId, float x, float y);
+    void PostTouchesCancelled(uint64_t touchId, float x, float y);
+    void PostForceTouch(float force, float maximumForce);
+    // Any message of the table with its payload, for the messages that no
+    // platform code of this host sends (12, 20, 21, 22, 26, 31, 34, 35).
+    void PostRawMessage(uint32_t id, const void* payload, uint32_t length);
+
+    // Main-thread state.
+    bool IsStarted() const { return Started; }
+    bool IsInitializedMainSide() const { return Initialized; }
+    int32_t GetOverlayCount() const { return OverlayCount; }
+
+    // Game-thread state (read after a Flush, or by the thread itself).
+    bool IsGameInitialized() const { return GameInitialized; }
+    bool IsOverlayActive() const { return OverlayActive; }
+    bool IsPaused() const { return GamePaused; }
+    bool IsLooping() const { return CurrentWaitTime == 0; }
+
+    // Any thread: frames run so far, whether the engine came up on message 9
+    // and whether it failed to.
+    uint32_t GetFrameCount() const { return FrameCount.load(std::memory_order_acquire); }
+    bool HasEngineStarted() const { return EngineStarted.load(std::memory_order_acquire); }
+    bool HasStopped() const { return EngineFailed.load(std::memory_order_acquire); }
+
+protected:
+    // GameThread::Loop: the queued messages, then one frame while the game
+    // runs and is neither paused nor covered.
+    void ProcessMessages() override;
+    // GameThread::ProcessMessage: the dispatcher of the message table.
+    void OnMessage(uint32_t type) override;
+    // Message 9: the engine and the game start and the start scene loads.
+    virtual void OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor);
+    // Message 10: thread priorities, then the loop runs without idling.
+    virtual void OnInitPhase2();
+    // Message 11: Game::Close, then BrenilEngine::Close.
+    virtual void OnClose();
+    // The engine's part of messages 9 and 11: BrenilEngine::Init with the
+    // drawable size set, and BrenilEngine::Close. False when it did not start.
+    virtual bool StartEngine(uint32_t width, uint32_t height);
+    virtual void CloseEngine();
+
+private:
+    void PostEmpty(uint32_t id);
+    void PostTouch(uint32_t id, uint64_t touchId, float x, float y);
+    void HandleLanguage();
+    void SetIdleWait(int32_t wait) { CurrentWaitTime = wait; }
+    bool ReadPayload(void* destination, uint32_t length);
+
+    // Main thread.
+    bool Started = false;
+    bool Initialized = false;
+    bool MainSidePaused = false;
+    int32_t OverlayCount = 0;
+    PlatformTouchFilter Touches;
+    Semaphore StartSemaphore;
+    // Game thread.
+    bool GameInitialized = false;
+    bool OverlayActive = false;
+    bool GamePaused = false;
+    std::atomic<uint32_t> FrameCount{0};
+    std::atomic<bool> EngineStarted{false};
+    std::atomic<bool> EngineFailed{false};
+    // Construction.
+    EngineConfig* Config;
+    GameDelegate* Delegate;
+};
