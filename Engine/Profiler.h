@@ -134,7 +134,11 @@ enum : uint32_t
     PROFILER_MASK_XOR = 3,
 };
 
-class ResourceFont;
+class DevicePipelineState;
+class DeviceVertexBuffer;
+class DeviceVertexDeclaration;
+class Font;
+struct Matrix;
 
 struct ProfilerCounter
 {
@@ -191,10 +195,27 @@ public:
     // name: lower-cased substring of counter names; null selects every bit.
     void EnableProfiler(const char* name, bool enable = true);
     void DisableProfiler(const char* name = nullptr) { EnableProfiler(name, false); }
-    // Game thread, once per rendered frame: samples the game-thread counters
-    // and asks the render thread to draw.
+    // Game thread, once per rendered frame: samples the game-thread counters,
+    // gives the renderer a camera in screen pixels (origin top left) and asks
+    // the render thread to draw.
     void Render(uint32_t screenWidth, uint32_t screenHeight);
     void Close();
+
+    // Render thread. The overlay: one box per enabled counter with its name,
+    // statistics and graph, filling columns from the top-right corner, and a
+    // status line; nothing without the overlay font or without a box.
+    void _Render(uint32_t width, uint32_t height);
+    // The overlay's device resources, made when the renderer sets its device
+    // up and released when it shuts it down.
+    void InitRenderingThread();
+    void CloseRenderingThread();
+
+    // How the overlay prints and measures its texts (render thread); by
+    // default through FontDisplay. Null restores the default.
+    typedef void (*OverlayTextPrinter)(::Font* font, const char* text, const Matrix& transform);
+    typedef float (*OverlayTextMeasurer)(::Font* font, const char* text);
+    static void SetOverlayTextHooks(OverlayTextPrinter printer, OverlayTextMeasurer measurer);
+    ::Font* GetFont() const { return Font.load(std::memory_order_acquire); }
 
     // "min/avg/max" or "avg/max" text of a counter's history; empty without
     // samples. At most 255 characters.
@@ -222,7 +243,15 @@ private:
     ProfilerCounter Counters[PROFILE_MAX];
     uint32_t* EnabledSet = nullptr;
     std::atomic<uint32_t> RenderEnabledMask[MASK_WORDS];  // written by the render thread only
-    ResourceFont* Font = nullptr;
+    // One reference while loaded; the render thread reads it for the overlay.
+    std::atomic<::Font*> Font{nullptr};
+    // Render thread: the overlay's box outline and background, the bar
+    // vertices of one graph drawn from memory, and its two pipelines.
+    DeviceVertexBuffer* _ProfilerFrameVertexBuffer = nullptr;
+    DeviceVertexDeclaration* OverlayDeclaration = nullptr;
+    DevicePipelineState* OverlayBlendedPipeline = nullptr;
+    DevicePipelineState* OverlayOpaquePipeline = nullptr;
+    float BarVertices[ProfilerCounter::HISTORY_SIZE * 2 * 3] = {};
     CriticalSection ProfilerMutex;  // guards counters of PROFILERTHREAD_OTHER
 };
 
