@@ -7,6 +7,9 @@
 #include "Core/Memory.h"
 #include "Core/Platform.h"
 #include "Core/Timer.h"
+#include "Engine/BrenilRenderer.h"
+#include "Engine/Font.h"
+#include "Engine/ResourceManager.h"
 
 Profiler gProfiler;
 
@@ -270,11 +273,30 @@ void Profiler::Init(uint32_t* enabledSet)
     SetEnabledSet(enabledSet);
 }
 
-// The overlay font is a resource; it arrives with the resource system, and
-// until then the overlay draws nothing.
-void Profiler::LoadFont() {}
+// The overlay font "vuzev$l.ttf", loaded and waited for; without the
+// resource system there is none and the overlay draws nothing.
+void Profiler::LoadFont()
+{
+    if (Font.load(std::memory_order_acquire) || !gResourceManager.IsInitialized())
+        return;
+    ::Font* font =
+        static_cast<::Font*>(gResourceManager.GetResource(RESOURCECLASS_FONT, "vuzev$l.ttf", 0, true, 0));
+    if (!font)
+        return;
+    font->EnsureLoaded(true);
+    Font.store(font, std::memory_order_release);
+}
 
-void Profiler::Close() { Font = nullptr; }
+void Profiler::Close()
+{
+    ::Font* font = Font.load(std::memory_order_acquire);
+    if (!font)
+        return;
+    // Overlay draws already asked for finish with the font before it goes.
+    gBrenilRenderer.FlushTasks(true);
+    Font.store(nullptr, std::memory_order_release);
+    font->Release();
+}
 
 void Profiler::SetEnabledSet(uint32_t* enabledSet)
 {
@@ -325,6 +347,12 @@ void Profiler::EnableProfiler(const char* name, bool enable)
 void Profiler::Render(uint32_t screenWidth, uint32_t screenHeight)
 {
     SendGameThreadValues();
+    // Screen pixels, y growing downwards.
+    Matrix view, projection;
+    view.LoadIdentity();
+    projection.LoadOrthoOffCenterLH(0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight), 0.0f,
+                                    0.0f, 1.0f);
+    gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
     const uint32_t size[2] = {screenWidth, screenHeight};
     PostTask(PROFILER_TASK_DRAW, size, sizeof(size));
 }
@@ -427,8 +455,7 @@ void Profiler::HandleTask(uint32_t subCommand, const uint8_t* data, const uint8_
         uint32_t size[2];
         if (!BR_CHECK(Take(data, end, size, sizeof(size))))
             return;
-        SampleRenderAndOtherCounters();
-        // The overlay itself is drawn by the renderer's profiler view.
+        _Render(size[0], size[1]);
         break;
     }
     case PROFILER_TASK_SAMPLES:
