@@ -11,6 +11,7 @@
 #include "Engine/BrenilRenderer.h"
 #include "Engine/EngineConfig.h"
 #include "Engine/MobileDeviceEntry.h"
+#include "Engine/Profiler.h"
 #include "Engine/ProjectConfig.h"
 #include "Engine/RenderingDeviceBase.h"
 #include "Engine/ResourceManager.h"
@@ -347,6 +348,7 @@ void BrenilRenderer::CreateDeviceStatesNow()
         return;
     // The postprocess chain, the font displays, the profiler's drawing and
     // the UI batching create their own states first.
+    gProfiler.InitRenderingThread();
     struct StateRow
     {
         DeviceDepthStencilState** Slot;
@@ -395,4 +397,5 @@ void BrenilRenderer::ReleaseDeviceStatesNow()
     ReleaseAndForget(AlphaStencil);
     ReleaseAndForget(LightVertexDeclaration);
     ReleaseAndForget(ComposeVertexDeclaration);
+    gProfiler.CloseRenderingThread();
 }
