@@ -189,7 +189,7 @@ protected:
     void TearDown() override
     {
         if (gBrenilEngine.GetConfig())
-            gBrenilEngine.Close();
+            CloseEngine();
         // Stored directly while the renderer is stopped, so the next start
         // does not hand a delegate that is gone to the render thread.
         gBrenilRenderer.SetGameDelegate(nullptr);
@@ -232,13 +232,21 @@ protected:
         return root;
     }
 
+    // The render thread keeps its lighting mode from one run to the next;
+    // later tests expect the default one.
+    static void CloseEngine()
+    {
+        gBrenilRenderer.SetSceneLightingMode(0);
+        gBrenilEngine.Close();
+    }
+
     // Init followed by Close with the whole log captured.
     bool StartAndClose(TestConfig& config, std::string& log, const char* project = "Ostrak")
     {
         testing::internal::CaptureStderr();
         const bool started = gBrenilEngine.Init(nullptr, project, &config, true, 0);
         if (started)
-            gBrenilEngine.Close();
+            CloseEngine();
         log = testing::internal::GetCapturedStderr();
         return started;
     }
@@ -312,7 +320,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
     EXPECT_TRUE(gPauses.empty());
 
     testing::internal::CaptureStderr();
-    gBrenilEngine.Close();
+    CloseEngine();
     const std::string closeLog = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(LinesInOrder(closeLog, kCloseLines));
 
@@ -450,7 +458,7 @@ TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
         config.SFXVolume = 1.5f;  // out of range: repaired at the next start
         config.VoiceVolume = 0.0f;
         ASSERT_TRUE(gBrenilEngine.SaveConfig());
-        gBrenilEngine.Close();
+        CloseEngine();
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(Exists(saved));
     }
@@ -468,7 +476,7 @@ TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
         EXPECT_FLOAT_EQ(config.VoiceVolume, 0.0f);
         EXPECT_EQ(config.LoadedHookCalls, 1);
         config.ConsoleHistory.History.Add(NameString("print(1)"));
-        gBrenilEngine.Close();
+        CloseEngine();
         log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(config.ConsoleHistory.History.IsEmpty());
     }
@@ -506,7 +514,7 @@ TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
     delete leaving;
     EXPECT_EQ(gBrenilEngine.GetCameras().Size(), 2);
     EXPECT_EQ(gBrenilEngine.GetCameras()[0], kept);
-    gBrenilEngine.Close();
+    CloseEngine();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("!Cameras.Contains(camera)"), std::string::npos) << log;
     EXPECT_EQ(destroyed, 3);
