@@ -146,6 +146,10 @@ public:
     uint32_t GetLogicStepCounter() const { return LogicStepCounter.load(std::memory_order_relaxed); }
     uint32_t GetUIFrameCounter() const { return UIFrameCounter.load(std::memory_order_relaxed); }
     uint32_t GetBigFrameIndex() const { return BigFrameIndex; }
+    // Process-wide: whether a back press deactivates the application (the
+    // platform's main thread reads it).
+    static void EnableAppDeactivationOnBackPressed(bool enable);
+    static bool IsAppDeactivationOnBackPressedEnabled();
     void OnMainMenuEntered();
     void OnMainMenuLeft();
     void OnAfterMainMenuSceneLoaded();

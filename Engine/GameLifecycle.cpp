@@ -3,6 +3,7 @@
 // the console lines.
 #include "Engine/Game.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +42,8 @@ OutlineParams gDefaultOutlineParams;
 
 namespace
 {
+std::atomic<bool> gAppDeactivationOnBackPressed{false};
+
 char* CopyText(const char* text)
 {
     if (!text)
@@ -682,6 +685,10 @@ void Game::SetOutlineMaskStr(const char* text)
     if (text && std::sscanf(text, "%x", &value) == 1)
         OutlineMask = value;
 }
+
+void Game::EnableAppDeactivationOnBackPressed(bool enable) { gAppDeactivationOnBackPressed.store(enable); }
+
+bool Game::IsAppDeactivationOnBackPressedEnabled() { return gAppDeactivationOnBackPressed.load(); }
 
 void Game::OnMainMenuEntered()
 {
