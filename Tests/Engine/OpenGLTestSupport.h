@@ -6,11 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/BrenilRenderer.h"
+#include "Engine/BrenilRendererStreamingInterface.h"
+#include "Engine/EngineConfig.h"
 #include "Engine/OpenGLCalls.h"
 #include "Engine/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/ShaderObject.h"
@@ -31,6 +39,8 @@ public:
         Shader = nullptr;
     }
     void Create(char*& code, uint32_t codeSize) override { (void)code, (void)codeSize; }
+    // The device shader was released elsewhere (on the render thread).
+    void Forget() { Shader = nullptr; }
 };
 
 // Position (three floats) and UV0 (two floats), 20 bytes a vertex: the layout
@@ -174,4 +184,239 @@ public:
         return testing::internal::GetCapturedStderr();
     }
 };
+
+// ---------------------------------------------------------------------------
+// The renderer over the OpenGL device: the render thread holds the context.
+
+// One texture upload as the device was asked for it.
+struct Upload
+{
+    uint32_t Level, Face, Width, Height, RowPitch, Size;
+    const void* Data;
+};
+
+// The platform device that also lists its texture uploads.
+class RecordingGLDevice : public RenderingDeviceOpenGLESiOS
+{
+public:
+    void SetTextureData(DeviceTexture* texture, uint32_t level, uint32_t face, uint32_t width, uint32_t height,
+                        uint32_t rowPitch, const void* data, uint32_t size) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Uploads().push_back(Upload{level, face, width, height, rowPitch, size, data});
+        }
+        RenderingDeviceOpenGLESiOS::SetTextureData(texture, level, face, width, height, rowPitch, data, size);
+    }
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<Upload>& Uploads()
+    {
+        static std::vector<Upload> uploads;
+        return uploads;
+    }
+    static std::vector<Upload> TakeUploads()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::vector<Upload> taken;
+        taken.swap(Uploads());
+        return taken;
+    }
+};
+
+// Runs a function on the render thread through the creation queue and waits.
+class RenderThreadCall : public BrenilRendererStreamingInterface
+{
+public:
+    explicit RenderThreadCall(std::function<void()> body) : BrenilRendererStreamingInterface(false, true, false), Body(std::move(body)) {}
+    ~RenderThreadCall() override { Wait(); }
+    uint32_t GetCost() override { return 0; }
+    bool Execute() override
+    {
+        Body();
+        return true;
+    }
+
+private:
+    std::function<void()> Body;
+};
+
+inline void OnRenderThread(std::function<void()> body)
+{
+    RenderThreadCall call(std::move(body));
+    call.Submit(true);
+}
+
+// RGBA of one level of one face of a 2D or cube texture, bottom row first
+// (render thread).
+inline std::vector<uint8_t> ReadTextureLevel(DeviceTexture* texture, uint32_t level, uint32_t face, uint32_t width,
+                                             uint32_t height)
+{
+    const GLTexture* own = static_cast<const GLTexture*>(texture);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4, 0xCD);
+    GLuint frameBuffer = 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                           own->IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, own->ResourceId,
+                           GLint(level));
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &frameBuffer);
+    return pixels;
+}
+
+class TestEngineConfig : public EngineConfig
+{
+public:
+    bool IsStandaloneBuild() override { return false; }
+};
+
+// The renderer started over a RecordingGLDevice for a 64 x 64 back buffer.
+class OpenGLRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!EGLContextStandin::IsAvailable())
+            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
+        PreviousConfig = GetCoreConfig();
+        SetCoreConfig(&Config);
+        ConfigSet = true;
+        BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RecordingGLDevice(); });
+        BeforeStart();
+        testing::internal::CaptureStderr();
+        gBrenilRenderer.SetInitialScreenSize(64, 64, 12, 0);
+        const bool started = gBrenilRenderer.Init(0, false, false);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << log;
+        RecordingGLDevice::TakeUploads();
+        Started = true;
+    }
+    void TearDown() override
+    {
+        if (Started)
+            gBrenilRenderer.Close();
+        Started = false;
+        BrenilRenderer::SetDeviceFactory(nullptr);
+        if (ConfigSet)
+            SetCoreConfig(PreviousConfig);
+        ConfigSet = false;
+    }
+    // Called before the renderer starts (project settings and the like).
+    virtual void BeforeStart() {}
+
+    RenderingDeviceOpenGLESiOS* Device() const { return static_cast<RenderingDeviceOpenGLESiOS*>(gBrenilRenderer.GetDevice()); }
+
+    TestEngineConfig Config;
+    CoreConfig* PreviousConfig = nullptr;
+    bool ConfigSet = false;
+    bool Started = false;
+};
+
+// ---------------------------------------------------------------------------
+// Texture files from the independent writer (Tests/scripts/texture_file_writer.py).
+
+struct TextureFileLevel
+{
+    uint32_t Entry, Face, Width, Height, Offset, Size;
+    uint8_t Texel[4];  // B, G, R, A as the file holds it
+};
+
+class TextureFiles
+{
+public:
+    // Writes the files into a new directory once per process.
+    static TextureFiles& Get()
+    {
+        static TextureFiles files;
+        return files;
+    }
+    const std::string& Directory() const { return Root; }
+    std::string Path(const std::string& name) const { return Root + "/textures/" + name + ".texture"; }
+    std::vector<TextureFileLevel> Levels(const std::string& name) const
+    {
+        std::vector<TextureFileLevel> levels;
+        for (const auto& line : Manifest)
+            if (line.first == name)
+                levels.push_back(line.second);
+        return levels;
+    }
+    const TextureFileLevel* Find(const std::string& name, uint32_t entry, uint32_t face) const
+    {
+        for (const auto& line : Manifest)
+            if (line.first == name && line.second.Entry == entry && line.second.Face == face)
+                return &line.second;
+        return nullptr;
+    }
+    // The file's bytes in a CountedMalloc block (null when missing).
+    uint8_t* Load(const std::string& name, uint32_t& size) const
+    {
+        size = 0;
+        FILE* file = std::fopen(Path(name).c_str(), "rb");
+        if (!file)
+            return nullptr;
+        std::fseek(file, 0, SEEK_END);
+        size = uint32_t(std::ftell(file));
+        std::fseek(file, 0, SEEK_SET);
+        uint8_t* data = static_cast<uint8_t*>(CountedMalloc(size));
+        if (std::fread(data, 1, size, file) != size)
+            size = 0;
+        std::fclose(file);
+        return data;
+    }
+    bool Ok() const { return Written; }
+
+private:
+    TextureFiles()
+    {
+        char pattern[] = "/tmp/brenil_gltex_XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        Root = pattern;
+        const std::string command =
+            std::string("python3 ") + BRENIL_TEST_SCRIPTS_DIR + "/texture_file_writer.py '" + Root + "'";
+        if (std::system(command.c_str()) != 0)
+            return;
+        FILE* manifest = std::fopen((Root + "/manifest.txt").c_str(), "r");
+        if (!manifest)
+            return;
+        char name[128];
+        TextureFileLevel level;
+        unsigned t[4];
+        while (std::fscanf(manifest, "%127s %u %u %u %u %u %u %u %u %u %u", name, &level.Entry, &level.Face, &level.Width,
+                           &level.Height, &level.Offset, &level.Size, &t[0], &t[1], &t[2], &t[3]) == 11)
+        {
+            for (int i = 0; i < 4; ++i)
+                level.Texel[i] = uint8_t(t[i]);
+            Manifest.emplace_back(name, level);
+        }
+        std::fclose(manifest);
+        Written = !Manifest.empty();
+    }
+    ~TextureFiles()
+    {
+        if (!Root.empty())
+            std::system(("rm -rf '" + Root + "'").c_str());
+    }
+
+    std::string Root;
+    std::vector<std::pair<std::string, TextureFileLevel>> Manifest;
+    bool Written = false;
+};
+
+// The RGBA that a format-21 texel of the file samples as.
+inline std::vector<uint8_t> SampledTexel(const TextureFileLevel& level)
+{
+    return {level.Texel[2], level.Texel[1], level.Texel[0], level.Texel[3]};
+}
 }  // namespace gltest
