@@ -157,6 +157,8 @@ protected:
         gGame.ResourcesUnloaded = false;
         gGame.OverlayShown = false;
         gGame.AppInactive = false;
+        gGame.ScreenWidth = 1280;
+        gGame.ScreenHeight = 720;
         gGame.Input->ClearEvents();
         gGame.Input->EndAllTaps();
         gGame.Input->EndInputFrame();

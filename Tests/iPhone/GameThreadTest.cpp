@@ -50,6 +50,8 @@ protected:
         gGame.FirstGameplaySceneLoaded = false;
         gGame.MemoryWarningReceived = false;
         gGame.OverlayShown = gGame.AppInactive = false;
+        gGame.ScreenWidth = 1280;
+        gGame.ScreenHeight = 720;
         gGame.Input->ClearEvents();
         gGame.Input->EndAllTaps();
         gGame.Input->EndInputFrame();
