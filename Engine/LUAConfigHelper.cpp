@@ -69,9 +69,12 @@ void KeyName(uint32_t code, char* buffer, size_t size)
 
 GameInput* Input() { return gGame.Input; }
 
+// Before the sound thread runs, nothing is posted: it takes the configured
+// volumes when it starts, and a queued message would run ahead of its device.
 void PostVolumes(const EngineConfig& config)
 {
-    gSoundEngine.ApplyVolumes(config.SFXVolume, config.MusicVolume, config.VoiceVolume);
+    if (gSoundEngine.IsRunning())
+        gSoundEngine.ApplyVolumes(config.SFXVolume, config.MusicVolume, config.VoiceVolume);
 }
 
 // The controller slot of a controller index; "any" is controller 0 here.
