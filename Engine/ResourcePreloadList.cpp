@@ -1,6 +1,7 @@
 #include "Engine/ResourcePreloadList.h"
 
 #include <chrono>
+#include <cstdio>
 #include <strings.h>
 
 #include "Core/FileSystem.h"
@@ -10,6 +11,7 @@
 #include "Core/RTTIPropertyObjects.h"
 #include "Engine/EntityTemplate.h"
 #include "Engine/ResourceManager.h"
+#include "Engine/ShaderManager.h"
 #include "Engine/StreamingFileReader.h"
 #include "Engine/TemplateManager.h"
 
@@ -87,11 +89,13 @@ void PreloadArray(const ResourceArray& array, uint32_t resourceClass)
 
 void PreloadShaders(const ResourceArray& array)
 {
-    // Shader names are used as listed until the shader manager rewrites them
-    // with their option suffixes.
     for (const ResourceEntry& entry : array.Resources)
     {
-        if (Resource* r = gResourceManager.GetResource(1, entry.Name.GetText(), entry.Parameter, true, entry.Flags))
+        // The listed name with this device's shader options.
+        char name[4096];
+        std::snprintf(name, sizeof(name), "%s", entry.Name.GetTextSafe());
+        gShaderManager.ResolveShaderName(name);
+        if (Resource* r = gResourceManager.GetResource(1, name, entry.Parameter, true, entry.Flags))
         {
             r->EnsureLoaded(false);
             r->Release();

@@ -47,7 +47,7 @@ protected:
             << ", \"arrays\": {\"Textures\": [{\"name\": \"wall\", \"parameter\": 3, \"flags\": 256}, "
                "{\"name\": \"floor\"}, {\"name\": \"\"}], "
                "\"Templates\": [{\"name\": \"TEMPLATES/Props/Crate\"}, {\"name\": \"Props/Crate\"}], "
-               "\"Fonts\": [{\"name\": \"font1\"}], \"Animations\": [{\"name\": \"walk\"}], "
+               "\"Fonts\": [{\"name\": \"font1\"}], \"Shaders\": [{\"name\": \"Glow/0.vsh\"}], \"Animations\": [{\"name\": \"walk\"}], "
                "\"Sounds\": [{\"name\": \"bang\"}]}}]}";
         const std::string out = RunTestScript("binary_scene_writer.py", "'" + json + "'");
         ASSERT_NE(out.find("Level.ResList"), std::string::npos) << out;
@@ -90,7 +90,7 @@ TEST_F(ResourcePreloadListTest, ReadsTheListWrittenByTheIndependentWriter)
     EXPECT_TRUE(list.Textures.Resources[2].Name.IsEmpty());
     EXPECT_EQ(list.Templates.Resources.Size(), 2);
     EXPECT_EQ(list.Fonts.Resources.Size(), 1);
-    EXPECT_EQ(list.Shaders.Resources.Size(), 0);
+    EXPECT_EQ(list.Shaders.Resources.Size(), 1);
     EXPECT_EQ(list.Videos.Resources.Size(), 0);
 
     const RTTIPropertyManager* m = RTTI::FindManager("ResourceList");
@@ -115,6 +115,7 @@ TEST_F(ResourcePreloadListTest, PreloadsByClassOrderNotFileOrder)
     const std::string err = testing::internal::GetCapturedStderr();
 
     // None of these files exist: each load is reported as it happens.
+    const size_t shader = err.find("Glow/0.vsh");
     const size_t wall = err.find("Resource loading failed (wall)");
     const size_t floor = err.find("Resource loading failed (floor)");
     const size_t walk = err.find("Resource loading failed (walk)");
@@ -123,6 +124,8 @@ TEST_F(ResourcePreloadListTest, PreloadsByClassOrderNotFileOrder)
     ASSERT_NE(floor, std::string::npos) << err;
     ASSERT_NE(walk, std::string::npos) << err;
     ASSERT_NE(bang, std::string::npos) << err;
+    ASSERT_NE(shader, std::string::npos) << err;
+    EXPECT_LT(shader, wall);
     EXPECT_LT(wall, floor);
     EXPECT_LT(floor, walk);
     EXPECT_LT(walk, bang);
