@@ -464,6 +464,9 @@ TEST_F(LUAConfigHelperTest, PlatformAnswersAndOtherPlatformsEntryPoints)
         " gConfigHelper:XBoxDisplaySigninUI() gConfigHelper:GoogleGameServicesSignIn()");
     EXPECT_FALSE(Bool("gConfigHelper:CheckIfFileExists('nothing', 'lua', 'common/scripts')"));
 
+    Run("gConfigHelper:SaveConfig()");  // the engine holds no configuration here: only the hook runs
+    EXPECT_EQ(Delegate.Saves, 1);
+
     Run("gConfigHelper:EnableConsole()");
     EXPECT_TRUE(Config.ConnectToExternalConsole);
     Run("gConfigHelper:EnableConsole(false)");
@@ -475,6 +478,31 @@ TEST_F(LUAConfigHelperTest, PlatformAnswersAndOtherPlatformsEntryPoints)
     Run("gConfigHelper:SetOutlineState(false) gConfigHelper:SetXControllerVibrationsEnabled(false)");
     EXPECT_FALSE(Bool("gConfigHelper:GetOutlineState()"));
     EXPECT_FALSE(Bool("gConfigHelper:GetXControllerVibrationsEnabled()"));
+}
+
+TEST_F(LUAConfigHelperTest, GraphicsSettingsRequestTheScaledScreenAndScenesComeFromTheirList)
+{
+    const uint32_t width = gGame.ScreenWidth, height = gGame.ScreenHeight;
+    gGame.ScreenWidth = 1000;
+    gGame.ScreenHeight = 501;
+    Config.FullScreenMode = false;
+    Config.RendererConfig.SemiResolutionScreenScale = 0.5f;
+    Run("gConfigHelper:ApplySeriousGFXSettings()");
+    uint32_t requestedWidth = 0, requestedHeight = 0;
+    gGame.GetRequestedScreenResolution(requestedWidth, requestedHeight);
+    EXPECT_EQ(requestedWidth, 500u);
+    EXPECT_EQ(requestedHeight, 250u);  // truncated
+    Config.FullScreenMode = true;
+    Run("gConfigHelper:ApplySeriousGFXSettings()");
+    gGame.GetRequestedScreenResolution(requestedWidth, requestedHeight);
+    EXPECT_EQ(requestedWidth, 1000u);
+    EXPECT_EQ(requestedHeight, 501u);
+    gGame.ScreenWidth = width;
+    gGame.ScreenHeight = height;
+
+    // Without "Scenes.Config" there is no scene to visit.
+    Run("gConfigHelper:LogResourcesUsage()");
+    EXPECT_EQ(LastLog.find("changing scene to"), std::string::npos) << LastLog;
 }
 
 TEST_F(LUAConfigHelperTest, CustomParamsAndCloudSwitchOnTheEngineSide)
