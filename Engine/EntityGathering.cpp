@@ -48,14 +48,20 @@ bool LayerBitSet(const uint32_t mask[LAYER_MASK_WORDS], uint8_t layer)
 const uint32_t NoGatheringFlags = RENDERFLAG_NOGATHERING | RENDERFLAG_NOGATHERINGA | RENDERFLAG_NOGATHERINGB;
 const uint32_t PostPassEntityFlags = ENTITYFLAG_PREFSEPOSTPASS | ENTITYFLAG_POSTFSE;
 
+// The camera the Game's camera controller last handed to the renderer, the
+// renderer's quality level (the configured one before the engine runs) and
+// its frame counter.
 void DefaultViewSource(GatheringView& view)
 {
     if (const GameCameraController* camera = gGame.CameraController)
         view.SetFromCamera(camera->GetCameraViewMatrix(), camera->GetCameraProjectionMatrix());
     else
         view.SetFromCamera(Matrix::ONE, Matrix::ONE);
-    const EngineConfig* config = gBrenilEngine.GetConfig();
-    const uint32_t quality = config ? config->RendererConfig.GFXQualityLevel : GFXQUALITY_MEDIUM;
+    uint32_t quality = GFXQUALITY_MEDIUM;
+    if (gBrenilEngine.IsInitialized())
+        quality = gBrenilRenderer.GetComputedScreenLayout().QualityLevel;
+    else if (const EngineConfig* config = gBrenilEngine.GetConfig())
+        quality = config->RendererConfig.GFXQualityLevel;
     view.QualityLevel = static_cast<uint8_t>(quality > 255 ? 255 : quality);
     view.FrameCounter = gBrenilRenderer.GetScheduledFrameCounter();
 }

@@ -73,7 +73,8 @@ struct GatheringView
     void SetFromCamera(const Matrix& view, const Matrix& projection);
 
     // Where GatherVisibleEntities takes the current view from; by default the
-    // renderer's camera as the Game's camera controller last set it.
+    // camera the camera controller last handed to the renderer, with the
+    // renderer's quality level.
     typedef void (*Source)(GatheringView& out);
     // Null restores the default.
     static void SetSource(Source source);

@@ -33,6 +33,7 @@
 #include "Engine/ProjectConfig.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/SceneParametersEntity.h"
+#include "Engine/ScreenLayout.h"
 #include "Engine/ScriptScheduler.h"
 #include "Engine/SoundEngine.h"
 #include "Engine/TemplateManager.h"
@@ -58,6 +59,15 @@ double SecondsSince(const Time& start) { return static_cast<double>((Game::Now()
 
 // Seconds since the process started (the clock's start time).
 double SecondsSinceProgramStart() { return static_cast<double>(Game::Now().Ticks) / Timer::TicksPerSecond; }
+
+// Touch points in the view's unit square become points of the letterboxed
+// viewport: offset by minus its origin, scaled by 1 / its size.
+void ApplyViewportCorrection(GameInput& input, const ScreenLayout& layout)
+{
+    const float scaleX = layout.ViewportWidthFraction > 0.0f ? 1.0f / layout.ViewportWidthFraction : 1.0f;
+    const float scaleY = layout.ViewportHeightFraction > 0.0f ? 1.0f / layout.ViewportHeightFraction : 1.0f;
+    input.SetViewportCorrection(-layout.ViewportLeft, -layout.ViewportTop, scaleX, scaleY);
+}
 
 bool BinaryDataMode()
 {
@@ -100,7 +110,7 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
     Active = true;
     QuitRequested = false;
     Input->Init();
-    Input->SetViewportCorrection(0.0f, 0.0f, 1.0f, 1.0f);
+    ApplyViewportCorrection(*Input, gBrenilRenderer.GetComputedScreenLayout());
 
     delete CameraController;
     CameraController = new GameCameraController(screenWidth, screenHeight);
@@ -528,9 +538,11 @@ void Game::OnScreenResolutionChanged(uint32_t value, uint32_t width, uint32_t he
     ScreenHeight = height;
     if (!skipLayout)
     {
+        ScreenLayout layout;
+        gBrenilRenderer.ComputeScreenLayout(width, height, true, true, layout);
         if (gResourceManager.IsInitialized())
             gResourceManager.EvictResources(8, 1, 0, 0);
-        Input->SetViewportCorrection(0.0f, 0.0f, 1.0f, 1.0f);
+        ApplyViewportCorrection(*Input, layout);
     }
     if (Delegate)
         Delegate->OnScreenResolutionChanged();
