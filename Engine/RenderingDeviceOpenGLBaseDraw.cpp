@@ -14,11 +14,12 @@
 
 #define _countof(array) (sizeof(array) / sizeof((array)[0]))
 
+// The frequencies by name: per frame, per object, per draw call.
+extern const char* const gShaderFrequencyNameSuffix[3];
+const char* const gShaderFrequencyNameSuffix[3] = {"PerFrame", "PerObject", "PerDrawCall"};
+
 namespace
 {
-// The frequencies by name: per frame, per object, per draw call.
-const char* const gShaderFrequencyNameSuffix[] = {"PerFrame", "PerObject", "PerDrawCall"};
-
 enum : uint32_t
 {
     STAGE_VERTEX = 0,

@@ -108,19 +108,25 @@ TextureCreationJob::~TextureCreationJob() { Wait(); }
 
 bool TextureCreationJob::Execute()
 {
-    Failed = true;
-    UploadedLevels = 0;
-    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    Failed = !CreateFromBlock(gBrenilRenderer.GetDevice(), Texture, WantsSRGB(Flags), Data, DataSize, UploadedLevels);
+    return true;
+}
+
+bool TextureCreationJob::CreateFromBlock(RenderingDeviceBase* device, DeviceTexture*& texture, bool sRGB, const uint8_t* data,
+                                         uint32_t dataSize, uint32_t& uploadedLevels)
+{
+    uploadedLevels = 0;
     if (!device)
-        return true;
+        return false;
+    const uint32_t DataSize = dataSize;  // the block's size, under the name its check reports
     DistroMipmapOrderedTextureHeader header;
-    if (!BR_CHECK(DataSize>=sizeof(DistroMipmapOrderedTextureHeader)) || !header.Read(Data, DataSize))
-        return true;
+    if (!BR_CHECK(DataSize>=sizeof(DistroMipmapOrderedTextureHeader)) || !header.Read(data, dataSize))
+        return false;
     const uint32_t mipCount = header.MipCount;
     if (mipCount < 1 || mipCount > DistroMipmapOrderedTextureHeader::MAX_MIPS)
     {
         GameConsole::PrintError(5, "Texture has %u mipmap levels (1 to 16 allowed)", mipCount);
-        return true;
+        return false;
     }
 
     // Offsets of the entries after the header; the levels must lie in the block.
@@ -129,13 +135,13 @@ bool TextureCreationJob::Execute()
     offsets[0] = 0;
     for (uint32_t k = 0; k < mipCount; ++k)
         offsets[k + 1] = offsets[k] + static_cast<uint64_t>(faces) * header.Mips[k].Size;
-    const uint64_t available = DataSize - DistroMipmapOrderedTextureHeader::SIZE;
+    const uint64_t available = dataSize - DistroMipmapOrderedTextureHeader::SIZE;
     if (offsets[mipCount] > available)
     {
         GameConsole::PrintError(5, "Texture data truncated: %llu bytes of levels, %llu present",
                                 static_cast<unsigned long long>(offsets[mipCount]),
                                 static_cast<unsigned long long>(available));
-        return true;
+        return false;
     }
 
     uint32_t count = mipCount;
@@ -145,9 +151,9 @@ bool TextureCreationJob::Execute()
                                 header.IsCube() ? header.Width : header.Height);
         count = 1;
     }
-    device->CreateTexture(Texture, header.Width, header.Height, count, header.Format, WantsSRGB(Flags));
-    if (!Texture)
-        return true;
+    device->CreateTexture(texture, header.Width, header.Height, count, header.Format, sRGB);
+    if (!texture)
+        return false;
 
     bool levelsFit = true;
     for (uint32_t face = 0; face < faces; ++face)
@@ -167,13 +173,12 @@ bool TextureCreationJob::Execute()
             }
             const uint64_t position =
                 DistroMipmapOrderedTextureHeader::SIZE + offsets[entry] + static_cast<uint64_t>(face) * mip.Size;
-            device->SetTextureData(Texture, level, face, mip.Width, mip.Height, rowPitch, Data + position, size);
+            device->SetTextureData(texture, level, face, mip.Width, mip.Height, rowPitch, data + position, size);
             if (face == 0)
-                ++UploadedLevels;
+                ++uploadedLevels;
         }
     }
-    Failed = !levelsFit || Texture->DataRejected;
-    return true;
+    return levelsFit && !texture->DataRejected;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Engine/DataCreationJob.h"
 
 class DeviceTexture;
+class RenderingDeviceBase;
 
 // The first 144 bytes of every texture file, little-endian. Mip entries run
 // from the smallest level (entry 0) to the largest (entry MipCount - 1), and
@@ -70,6 +71,12 @@ public:
     ~TextureCreationJob() override;
 
     bool Execute() override;
+
+    // The work of the job on any device: makes or refills `texture` from a
+    // texture file's bytes. False when the block or the device refused it;
+    // a texture object may result all the same.
+    static bool CreateFromBlock(RenderingDeviceBase* device, DeviceTexture*& texture, bool sRGB, const uint8_t* data,
+                                uint32_t dataSize, uint32_t& uploadedLevels);
 
     uint8_t Flags;
     DeviceTexture* Texture;

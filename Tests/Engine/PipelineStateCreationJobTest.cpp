@@ -61,3 +61,55 @@ TEST_F(PipelineStateCreationJobTest, JobsShareTheCachedState)
     vertexObject.Forget();
     pixelObject.Forget();
 }
+
+TEST_F(PipelineStateCreationJobTest, ShaderObjectsCompileThroughTheirJobsIntoLinkedStates)
+{
+    auto code = [](const char* text) {
+        const size_t length = std::strlen(text);
+        char* block = static_cast<char*>(CountedMalloc(length + 1));
+        std::memcpy(block, text, length + 1);
+        return block;
+    };
+    VertexShaderObject* vertex = new VertexShaderObject(nullptr);
+    PixelShaderObject* pixel = new PixelShaderObject(nullptr);
+    char* vertexCode = code(gltest::kQuadVertexShader);
+    char* pixelCode = code(gltest::kTexturePixelShader);
+    vertex->Create(vertexCode, uint32_t(std::strlen(gltest::kQuadVertexShader)));
+    pixel->Create(pixelCode, uint32_t(std::strlen(gltest::kTexturePixelShader)));
+    EXPECT_EQ(vertexCode, nullptr) << "the job took the block";
+    ASSERT_NE(vertex->GetShader(), nullptr);
+    ASSERT_NE(pixel->GetShader(), nullptr);
+    EXPECT_EQ(vertex->KeptCode, nullptr) << "this device does not keep sources";
+
+    // A broken source compiles into an object all the same, with its log.
+    PixelShaderObject* broken = new PixelShaderObject(nullptr);
+    char* brokenCode = code("void main() { gl_FragColor = ; }\n");
+    gltest::CapturedLog log;
+    broken->Create(brokenCode, 33);
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("compilation error!"), std::string::npos) << text;
+    EXPECT_NE(broken->GetShader(), nullptr);
+
+    DeviceVertexDeclaration* declaration = nullptr;
+    OnRenderThread([&] { declaration = gBrenilRenderer.GetDevice()->GetVertexDeclaration(gltest::QuadDeclaration()); });
+    PipelineStateDesc desc;
+    desc.VertexShader = vertex;
+    desc.PixelShader = pixel;
+    PipelineStateCreationJob job("Font", desc, declaration);
+    job.Submit(true);
+    ASSERT_NE(job.PipelineState, nullptr);
+    EXPECT_TRUE(static_cast<const GLPipelineState*>(job.PipelineState)->Program->Linked);
+
+    DevicePipelineState* state = job.PipelineState;
+    OnRenderThread([&] {
+        state->Release();
+        declaration->Release();
+        gBrenilRenderer.GetDevice()->ReleaseUnusedResources();
+    });
+    for (ShaderObject* shader : {static_cast<ShaderObject*>(vertex), static_cast<ShaderObject*>(pixel),
+                                 static_cast<ShaderObject*>(broken)})
+    {
+        shader->HandOverToRenderThread();
+        shader->ScheduleDeletion(false, true);
+    }
+}
