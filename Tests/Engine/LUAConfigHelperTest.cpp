@@ -497,8 +497,8 @@ TEST_F(LUAConfigHelperTest, GraphicsSettingsRequestTheScaledScreenAndScenesComeF
     gGame.GetRequestedScreenResolution(requestedWidth, requestedHeight);
     EXPECT_EQ(requestedWidth, 1000u);
     EXPECT_EQ(requestedHeight, 501u);
-    gGame.ScreenWidth = width;
-    gGame.ScreenHeight = height;
+    // Back to the screen size before, with no request left behind.
+    gGame.OnScreenResolutionChanged(0, width, height, true);
 
     // Without "Scenes.Config" there is no scene to visit.
     Run("gConfigHelper:LogResourcesUsage()");
