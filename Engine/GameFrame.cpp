@@ -136,6 +136,9 @@ void Game::DecayRequestedFrameRate(const Time& now)
 
 void Game::Tick()
 {
+    // The frame runs only between Game::Init and Game::Close.
+    if (!Active)
+        return;
     Time now = Now();
     gEngineTimer.TickAt(now, false);
 

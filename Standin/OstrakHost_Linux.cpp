@@ -4,7 +4,8 @@
 // and OS version, 10, the system language and resume), lets the frame loop
 // run headless for a number of frames or seconds, then posts the close
 // message and waits until the game thread has shut the game and the engine
-// down. The log goes to standard error as it is written.
+// down. The log goes to standard error as it is written, and to
+// "ConsoleOutput.html" beside the program.
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
 //          [--size WxH] [--language CODE]
