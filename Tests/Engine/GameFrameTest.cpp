@@ -11,6 +11,7 @@ extern "C" {
 #include "Engine/GameInput.h"
 #include "Engine/LuaGameDelegate.h"
 #include "Engine/LuaWrapper.h"
+#include "Engine/ProjectConfig.h"
 #include "Engine/ScriptScheduler.h"
 #include "Engine/UIScreen.h"
 #include "GameTestSupport.h"
@@ -312,4 +313,33 @@ TEST_F(GameFrameTest, ConsoleCommandRunsTrimmedInTheNextFrame)
     testing::internal::CaptureStderr();
     gLua.Close();
     testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GameFrameTest, GamepadNavigationFoldsTheDPadIntoTheStickLaterTestsWinning)
+{
+    struct NavigationScreen : UIScreen
+    {
+        void OnGamepadNavigation(const Vector& direction) override { Last = direction; }
+        Vector Last;
+    } screen;
+    gGame.AppendUIScreen(&screen);
+    gProjectConfig.EnableController = true;
+    GamepadState pad;
+    pad.Connected = true;
+    pad.StickX = 0.25f;
+    pad.StickY = 0.5f;
+    pad.Buttons = 4 | 8 | 2;  // left and right together, and down
+    gGame.Input->GetGamepadDevice().SetPlatformState(0, pad);
+    Frame(0.05);
+    EXPECT_FLOAT_EQ(screen.Last.x, 1.0f);
+    EXPECT_FLOAT_EQ(screen.Last.y, -1.0f);
+    pad.Buttons = 0;
+    gGame.Input->GetGamepadDevice().SetPlatformState(0, pad);
+    Frame(0.05);
+    EXPECT_FLOAT_EQ(screen.Last.x, 0.25f);
+    EXPECT_FLOAT_EQ(screen.Last.y, 0.5f);
+    gGame.Input->GetGamepadDevice().SetPlatformState(0, GamepadState());
+    Frame(0.05);
+    gProjectConfig.EnableController = false;
+    gGame.SetActiveUIScreen(nullptr);
 }
