@@ -21,6 +21,7 @@ class EntitySet;
 class EntityTemplate;
 class SafePointerRoot;
 struct GatheringView;
+struct LOSResult;
 class SceneEntity;
 class TileMap;
 struct EntityListRecord;
@@ -173,6 +174,11 @@ public:
     Entity* GetNearestFlag(const Vector& position, float radius, Entity* excluded);
     Entity* GetNearestFlag(const Vector& position, Entity* excluded, const Vector& direction, float radius,
                            float minimumDot);
+    // Line of sight from one point to another through the grid's primary
+    // lists: true when free; otherwise the result names the entity hit
+    // nearest (with LOSFLAG_BINARY the first hit found in distance order).
+    bool LOS(const Vector& from, const Vector& to, uint32_t flags, LOSResult& result, uint32_t ignoreMask,
+             Entity* ignored1, Entity* ignored2);
 
     // ---- Entity sets (owned).
     void AddEntitySet(EntitySet* set);
