@@ -155,6 +155,35 @@ TEST_F(OpenGLDeviceTest, RefusedFormatsAndUploadsMarkTheTextureRejected)
     }
 }
 
+TEST_F(OpenGLDeviceTest, DepthFormatsUploadInTheirOpenGLESForm)
+{
+    // 16-bit depth as unsigned shorts, and packed depth-stencil; an sRGB
+    // request has no depth meaning and is ignored.
+    const uint8_t block[64] = {};
+    struct Case
+    {
+        uint32_t Format;
+        bool SRGB;
+        uint32_t Size;
+        uint32_t Type;
+    };
+    const Case cases[] = {{80, false, 32, GL_UNSIGNED_SHORT}, {80, true, 32, GL_UNSIGNED_SHORT},
+                          {75, false, 64, GL_UNSIGNED_INT_24_8_OES}, {75, true, 64, GL_UNSIGNED_INT_24_8_OES}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Format);
+        GLTextureFormat format;
+        ASSERT_TRUE(Device->GetTextureFormat(c.Format, c.SRGB ? TEXTUREFORMATFLAG_SRGB : 0u, format));
+        EXPECT_EQ(format.Type, c.Type);
+        EXPECT_EQ(format.InternalFormat, format.PixelFormat);
+        DeviceTexture* texture = nullptr;
+        Device->CreateTexture(texture, 4, 4, 1, c.Format, c.SRGB);
+        Device->SetTextureData(texture, 0, 0, 4, 4, 0, block, c.Size);
+        EXPECT_FALSE(texture->DataRejected);
+        texture->Release();
+    }
+}
+
 TEST_F(OpenGLDeviceTest, RecreatingATextureKeepsTheObjectAndReplacesItsName)
 {
     DeviceTexture* texture = nullptr;
