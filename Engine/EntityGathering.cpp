@@ -1,5 +1,6 @@
 #include "Engine/EntityGathering.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -328,4 +329,97 @@ bool Entity::RefreshBoundsFromRenderingContext()
         return false;
     SetLocalBoundingBox(bounds);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Line of sight
+
+namespace
+{
+struct LOSCandidate
+{
+    Entity* Ent;
+    float Distance;  // along the segment to where it enters the entity's box
+};
+
+// Kept between queries so that the candidates' storage is allocated once.
+DynArray<LOSCandidate> gLOSCandidates;
+}  // namespace
+
+bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LOSResult& result, uint32_t ignoreMask,
+                        Entity* ignored1, Entity* ignored2)
+{
+    // The entities' own line-of-sight tests of this build take no ignore mask.
+    (void)ignoreMask;
+    gProfiler.StartTimer(PROFILE_LOS, PROFILERTHREAD_GAME);
+    result = LOSResult();
+    const BoundingBox4& world = Grid.GetWorldBox();
+    BR_ASSERT(from.x >= world.Min.x && from.x <= world.Max.x && from.z >= world.Min.z && from.z <= world.Max.z &&
+              "LOS check must begin in a point within the scene bounds");
+
+    // The candidates: every primary entry whose world box the segment crosses, once.
+    Vector low = from, high = from;
+    low.Min(to);
+    high.Max(to);
+    const GridCellRange range = Grid.ComputeRange(BoundingBox4(low, high));
+    gLOSCandidates.Clear();
+    VisitedSet visited;
+    for (int32_t cx = range.X0; cx < range.X1; ++cx)
+        for (int32_t cz = range.Z0; cz < range.Z1; ++cz)
+        {
+            const SimpleSubdivisionGridCell* cell = Grid.GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz));
+            if (!cell)
+                continue;
+            for (const SimpleSubdivisionGridEntry& entry : cell->Entries)
+            {
+                if (gLOSCandidates.Size() >= TEMPORARY_BUFFER_SIZE || !visited.Visit(entry.ReusableId))
+                    continue;
+                Vector entry3;
+                if (!entry.Ent->WorldBoundingBox.CollidesWithSegment3D(from, to, entry3))
+                    continue;
+                Vector d(entry3.x - from.x, entry3.y - from.y, entry3.z - from.z, 0.0f);
+                gLOSCandidates.Add(LOSCandidate{entry.Ent, std::sqrt(d.Dot3(d))});
+            }
+        }
+    std::sort(gLOSCandidates.begin(), gLOSCandidates.end(),
+              [](const LOSCandidate& a, const LOSCandidate& b) { return a.Distance < b.Distance; });
+
+    Vector direction(to.x - from.x, to.y - from.y, to.z - from.z, 0.0f);
+    const float length = std::sqrt(direction.Dot3(direction));
+    if (length > 0.0f)
+        direction.Mul(1.0f / length);
+    float best = FLT_MAX;
+    bool hit = false;
+    for (const LOSCandidate& candidate : gLOSCandidates)
+    {
+        if (!(best > candidate.Distance))
+            break;
+        Entity* e = candidate.Ent;
+        if (e == ignored1 || e == ignored2)
+            continue;
+        Vector point = to;
+        float distance = candidate.Distance;
+        if (e->TestLineOfSight(from, to, flags, &point, &distance))
+            continue;  // not hit
+        Vector d(point.x - from.x, point.y - from.y, point.z - from.z, 0.0f);
+        const float along = d.Dot3(direction);
+        if (!(along < best))
+            continue;
+        result.Result = LOSRESULT_ENTITY;
+        result.Ent = e;
+        result.Point = point;
+        hit = true;
+        if (flags & LOSFLAG_BINARY)
+            break;
+        best = along;
+    }
+    if (hit)
+    {
+        const float n = std::sqrt(result.Normal.Dot3(result.Normal));
+        if (n > 0.0f)
+            result.Normal.Mul(1.0f / n);
+    }
+    gLOSCandidates.Clear();
+    gProfiler.StopTimer(PROFILE_LOS, PROFILERTHREAD_GAME);
+    return !hit;
 }

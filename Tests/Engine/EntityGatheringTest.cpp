@@ -191,3 +191,55 @@ TEST(GatheringViewTest, CameraViewBoxAndPlanes)
     EXPECT_FALSE(inside(Vector(0, 0, 150, 1)));  // beyond the far plane
     EXPECT_FALSE(inside(Vector(60, 0, 50, 1)));  // off to the side
 }
+
+namespace
+{
+// An entity whose box blocks the line of sight where the segment enters it.
+class BlockingEntity : public Entity
+{
+public:
+    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t, Vector* hit, float*) override
+    {
+        Vector entry;
+        if (!GetWorldBoundingBox().CollidesWithSegment3D(from, to, entry))
+            return true;
+        *hit = entry;
+        return false;
+    }
+};
+
+class BlockingTemplate : public EntityTemplate
+{
+public:
+    Entity* CreateEntity() override { return new BlockingEntity(); }
+};
+}  // namespace
+
+TEST_F(EntityGatheringTest, LineOfSightFindsTheNearestBlockerAlongTheSegment)
+{
+    BlockingTemplate blocking;
+    blocking.SetName("walls/Wall");
+    Entity* nearWall = gEntityManager.CreateEntity(&blocking, nullptr, TranslationMatrix(-100, 0, 0), 0);
+    Entity* farWall = gEntityManager.CreateEntity(&blocking, nullptr, TranslationMatrix(120, 0, 0), 0);
+    Make("Harmless", nullptr, TranslationMatrix(0, 0, 0));  // a base entity never blocks
+    ASSERT_TRUE(nearWall && farWall);
+
+    const Vector from(-190, 0, 0, 1), to(190, 0, 0, 1);
+    LOSResult result;
+    EXPECT_FALSE(gEntityManager.LOS(from, to, 0, result, 0, nullptr, nullptr));
+    EXPECT_EQ(result.Result, uint32_t(LOSRESULT_ENTITY));
+    EXPECT_EQ(result.Ent, nearWall);
+    EXPECT_NEAR(result.Point.x, -101.0f, 1e-3f);
+
+    // Ignoring the near wall finds the far one; ignoring both the line is free.
+    EXPECT_FALSE(gEntityManager.LOS(from, to, LOSFLAG_BINARY, result, 0, nearWall, nullptr));
+    EXPECT_EQ(result.Ent, farWall);
+    EXPECT_TRUE(gEntityManager.LOS(from, to, 0, result, 0, nearWall, farWall));
+    EXPECT_EQ(result.Result, uint32_t(LOSRESULT_NONE));
+    EXPECT_EQ(result.Ent, nullptr);
+
+    // A segment that passes beside both is free.
+    EXPECT_TRUE(gEntityManager.LOS(Vector(-190, 0, 50, 1), Vector(190, 0, 50, 1), 0, result, 0, nullptr, nullptr));
+    gEntityManager.DestroyEntity(nearWall);
+    gEntityManager.DestroyEntity(farWall);
+}
