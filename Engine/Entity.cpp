@@ -13,6 +13,7 @@
 #include "Engine/EntityLayer.h"
 #include "Engine/EntityManager.h"
 #include "Engine/EntityRenderingContext.h"
+#include "Engine/EntityScriptCalls.h"
 #include "Engine/EntityTemplate.h"
 #include "Engine/EntityTriggerSupport.h"
 #include "Engine/Game.h"
@@ -841,6 +842,21 @@ void Entity::ExecuteScript(const char* methodName)
     GameDelegate* gameDelegate = gGame.GetDelegate();
     if (gameDelegate && gameDelegate->IsLuaEnabled())
         gLua.CallEntityMethod(this, methodName, 0, 0);
+}
+
+void Entity::EnableTickCallback() { EntityScriptCalls::EnableTickCallback(this); }
+void Entity::DisableTickCallback() { EntityScriptCalls::DisableTickCallback(this); }
+void Entity::CallOnTick() { EntityScriptCalls::CallOnTick(this); }
+void Entity::CallOnSmoothTick() { EntityScriptCalls::CallOnSmoothTick(this); }
+void Entity::ScheduleScriptCall(const char* text, uint32_t flags, float delay)
+{
+    EntityScriptCalls::ScheduleScriptCall(this, text, flags, delay);
+}
+void Entity::DeleteScriptCalls(const char* text) { EntityScriptCalls::DeleteScriptCalls(this, text); }
+void Entity::DeleteCallbacks(int callbackNumber) { EntityScriptCalls::DeleteCallbacks(this, callbackNumber); }
+float Entity::GetCallbackRemainingTime(int callbackNumber, uint32_t flags)
+{
+    return EntityScriptCalls::GetCallbackRemainingTime(this, callbackNumber, flags);
 }
 
 bool Entity::IsMesh() const { return TemplateRegister::GetInstance().IsA(TypeId, ENTITY_MESH); }

@@ -341,6 +341,20 @@ public:
 
     // ---- Scripts.
     void ExecuteScript(const char* methodName);
+    // The Game's tick list: "OnTick" each logic step, "OnSmoothTick" each frame.
+    void EnableTickCallback();
+    void DisableTickCallback();
+    // The entity's Lua method "OnTick" / "OnSmoothTick", without arguments.
+    void CallOnTick();
+    void CallOnSmoothTick();
+    // Script texts and numbered callbacks on the clock chosen by flags AND 0xC
+    // (SCRIPTCALL_GAMETIME, _GAMEPLAYTIME, _SYSTEMTIME).
+    void ScheduleScriptCall(const char* text, uint32_t flags, float delay);
+    // Every text for null; in every scheduler that exists.
+    void DeleteScriptCalls(const char* text);
+    void DeleteCallbacks(int callbackNumber);
+    // Seconds until the callback is due; -1 when it is not scheduled.
+    float GetCallbackRemainingTime(int callbackNumber, uint32_t flags);
     bool IsMesh() const;
     bool IsFlag() const;
     bool IsGraph() const;

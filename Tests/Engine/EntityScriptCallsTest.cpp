@@ -157,3 +157,33 @@ TEST_F(EntityScriptCallsTest, TickCallbacksReachTheEntityScript)
     EXPECT_EQ(Log(), "tick smooth ");
     EXPECT_EQ(gGame.TickEntities.Size(), 0);
 }
+
+// The entity's own entry points reach the same schedulers and tick list.
+TEST_F(EntityScriptCallsTest, TheEntityMembersScheduleCancelAndTick)
+{
+    gBrenilEngine.CreateScriptScheduler();
+    gGame.CreateScriptSchedulers();
+    gGame.GameplayTimer.ResetTime(Seconds(20));
+
+    entity->ScheduleScriptCall("Fade()", SCRIPTCALL_GAMEPLAYTIME, 0.5f);
+    ASSERT_EQ(gGame.GameplayScriptCallScheduler->GetCalls().Size(), 1);
+    EXPECT_EQ(gGame.GameplayScriptCallScheduler->GetCalls()[0].Target.Get(), entity);
+    EXPECT_EQ(gGame.GameplayScriptCallScheduler->GetCalls()[0].DueTime, Seconds(20.5).Ticks);
+    entity->DeleteScriptCalls(nullptr);
+    EXPECT_EQ(gGame.GameplayScriptCallScheduler->GetCalls()[0].Script, nullptr);
+
+    ScheduleEntityCallback(entity, 7, SCRIPTCALL_GAMEPLAYTIME, 2.0f);
+    EXPECT_NEAR(entity->GetCallbackRemainingTime(7, SCRIPTCALL_GAMEPLAYTIME), 2.0f, 1e-5f);
+    EXPECT_EQ(entity->GetCallbackRemainingTime(7, SCRIPTCALL_SYSTEMTIME), -1.0f);
+    entity->DeleteCallbacks(7);
+    EXPECT_EQ(entity->GetCallbackRemainingTime(7, SCRIPTCALL_GAMEPLAYTIME), -1.0f);
+
+    entity->EnableTickCallback();
+    gGame.CallEntitiesOnTick();
+    entity->CallOnSmoothTick();
+    entity->CallOnTick();
+    EXPECT_EQ(Log(), "tick smooth tick ");
+    entity->DisableTickCallback();
+    gGame.CallEntitiesOnTick();
+    EXPECT_EQ(Log(), "tick smooth tick ");
+}
