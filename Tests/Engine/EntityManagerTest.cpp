@@ -7,6 +7,7 @@
 #include "Engine/EntityLayer.h"
 #include "Engine/Game.h"
 #include "Engine/EntitySet.h"
+#include "Engine/GameDelegate.h"
 #include "Engine/SceneEntity.h"
 #include "EntityTestSupport.h"
 
@@ -315,4 +316,48 @@ TEST_F(EntityManagerTest, AnAuthorityEntityLivesUntilTheGameRunsItsDelayedOperat
     EXPECT_NE(weak.Get(), nullptr);
     StderrOf([] { gGame.ProcessDelayedEntities(true); });
     EXPECT_EQ(weak.Get(), nullptr);
+}
+
+namespace
+{
+// Records the entities the Game tears off, in order.
+class TearOffDelegate : public GameDelegate
+{
+public:
+    void OnTornOff(Entity* entity) override { TornOff.push_back(entity); }
+    std::vector<Entity*> TornOff;
+};
+}  // namespace
+
+TEST_F(EntityManagerTest, ATornOffAuthorityEntityLosesItsRoleWhenTheGameRunsTheTearOff)
+{
+    TearOffDelegate tearOffs;
+    GameDelegate* previous = gGame.Delegate;
+    gGame.Delegate = &tearOffs;
+    Entity* parent = nullptr;
+    Entity* child = nullptr;
+    Entity* local = nullptr;
+    StderrOf([&] {
+        parent = Make("Server", nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_AUTHORITY);
+        child = Make("ServerChild", parent, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_AUTHORITY);
+        local = Make("Local");
+        gGame.ProcessDelayedEntities(true);
+    });
+    ASSERT_TRUE(parent && child && local);
+    ASSERT_TRUE(child->IsMultiplayerAuthority());
+
+    parent->SetTornOff();
+    EXPECT_TRUE(parent->IsTornOff());
+    EXPECT_TRUE(child->IsTornOff());
+    // Queued for the Game; the roles stay until it runs the operation.
+    EXPECT_EQ(gGame.ServerDelayedEntities.Size(), 2);
+    EXPECT_TRUE(parent->IsMultiplayerAuthority());
+    local->SetTornOff();  // no role: nothing to queue
+    EXPECT_EQ(gGame.ServerDelayedEntities.Size(), 2);
+
+    StderrOf([] { gGame.ProcessDelayedEntities(true); });
+    EXPECT_FALSE(parent->IsMultiplayerEntity());
+    EXPECT_FALSE(child->IsMultiplayerEntity());
+    EXPECT_EQ(tearOffs.TornOff, (std::vector<Entity*>{child, parent}));
+    gGame.Delegate = previous;
 }
