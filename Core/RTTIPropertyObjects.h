@@ -1,6 +1,7 @@
-// Property kinds holding reflected objects: an object embedded in its owner
-// (kind 4) and an owned pointer to an object of any registered class (kind 5).
-// Both have no text form; the object writes and reads itself.
+// Property kinds holding reflected objects: an object or a plain record
+// embedded in its owner (kind 4) and an owned pointer to an object of any
+// registered class (kind 5). None has a text form; the object writes and
+// reads itself.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +95,35 @@ public:
         const RTTIPropertyManager* declared = C::BuildPropertyManager();
         return declared ? declared->GetLayoutSignature(nullptr) : RTTIProperty::GetLayoutHash(owner);
     }
+};
+
+// Kind 4 for a plain reflected record (no virtual table) embedded in its
+// owner: written through the record's description, so the bytes are those of
+// the record's binary form; its layout hash is the record's layout signature.
+template <class C>
+class RTTIPropertyEmbeddedRecord : public RTTIProperty
+{
+public:
+    typedef C ValueType;
+    using RTTIProperty::RTTIProperty;
+
+    bool StringBasedProperty() const override { return false; }
+    uint32_t GetType() const override { return PROPERTY_EMBEDDED_OBJECT; }
+    bool Equals(const void* a, const void* b) const override
+    {
+        return C::BuildPropertyManager()->ObjectsEqual(GetAddress(a), GetAddress(b));
+    }
+    uint32_t WriteBinary(char* buffer, const void* owner, uint32_t flags) const override
+    {
+        return C::BuildPropertyManager()->WriteBinary(buffer, GetAddress(owner),
+                                                      RTTIObjectIO::NestedFlags(flags));
+    }
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        return C::BuildPropertyManager()->ReadBinary(buffer, end, GetAddress(owner),
+                                                     RTTIObjectIO::NestedFlags(flags));
+    }
+    uint32_t GetLayoutHash(const void*) const override { return C::BuildPropertyManager()->GetLayoutSignature(nullptr); }
 };
 
 // Kind 5: an owned pointer to an object of any registered class derived from

@@ -46,35 +46,6 @@ enum : uint32_t
     GFXQUALITY_VERYHIGH = 4,
 };
 
-// A plain reflected record (no virtual table) embedded in its owner: written
-// through the record's description, so the bytes are those of the record's
-// binary form; its layout hash is the record's layout signature.
-template <class C>
-class RTTIPropertyEmbeddedRecord : public RTTIProperty
-{
-public:
-    typedef C ValueType;
-    using RTTIProperty::RTTIProperty;
-
-    bool StringBasedProperty() const override { return false; }
-    uint32_t GetType() const override { return PROPERTY_EMBEDDED_OBJECT; }
-    bool Equals(const void* a, const void* b) const override
-    {
-        return C::BuildPropertyManager()->ObjectsEqual(GetAddress(a), GetAddress(b));
-    }
-    uint32_t WriteBinary(char* buffer, const void* owner, uint32_t flags) const override
-    {
-        return C::BuildPropertyManager()->WriteBinary(buffer, GetAddress(owner),
-                                                      flags & ~SERIALIZATIONFLAG_CLASSLEVELONLY);
-    }
-    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
-    {
-        return C::BuildPropertyManager()->ReadBinary(buffer, end, GetAddress(owner),
-                                                     flags & ~SERIALIZATIONFLAG_CLASSLEVELONLY);
-    }
-    uint32_t GetLayoutHash(const void*) const override { return C::BuildPropertyManager()->GetLayoutSignature(nullptr); }
-};
-
 // The graphics settings, embedded in the configuration.
 class RendererConfigContainer : public RTTIPropertiesBase
 {

@@ -9,6 +9,7 @@
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIPropertyObjects.h"
 #include "Engine/EngineConfig.h"
 #include "Engine/StringManager.h"
 #include "iPhone/PlatformEnvironment.h"
