@@ -46,15 +46,7 @@ BrenilRenderer::BrenilRenderer()
 {
     std::memset(Chunk, 0, sizeof(Chunk));
     std::memset(static_cast<void*>(&State), 0, sizeof(State));
-    for (uint32_t& word : State.LayerMask)
-        word = 0xFFFFFFFFu;
-    State.EnabledTechniques = 0xFFFFFFFFu;
-    State.FrontToBackSorting = 1;
-    State.NearPlane = 1.0f;
-    State.FarPlane = 1000.0f;
-    State.FieldOfView = 60.0f;
-    State.AspectRatio = 16.0f / 9.0f;
-    State.AmbientLightListVersion = 0xFFFFFFFFu;
+    ResetFrameState();
     // The render thread never sleeps on the base wake signal: it idles on the
     // pending-message semaphore, which every commit signals.
     AutoWake = false;
@@ -86,6 +78,24 @@ void BrenilRenderer::SetClock(ClockFunction clock, SleepFunction sleep)
 
 void BrenilRenderer::SetDeviceFactory(DeviceFactory factory) { gDeviceFactory = factory; }
 
+void BrenilRenderer::ResetFrameState()
+{
+    // The loading screen is owned state, not a setting: Close must have dropped it.
+    UIScreen* const loadingScreen = State.LoadingScreen;
+    std::memset(static_cast<void*>(&State), 0, sizeof(State));
+    for (uint32_t& word : State.LayerMask)
+        word = 0xFFFFFFFFu;
+    State.EnabledTechniques = 0xFFFFFFFFu;
+    State.FrontToBackSorting = 1;
+    State.NearPlane = 1.0f;
+    State.FarPlane = 1000.0f;
+    State.FieldOfView = 60.0f;
+    State.AspectRatio = 16.0f / 9.0f;
+    State.AmbientLightListVersion = 0xFFFFFFFFu;
+    State.Delegate = GameThreadDelegate;
+    State.LoadingScreen = loadingScreen;
+}
+
 int64_t BrenilRenderer::Now() const { return Clock(); }
 
 float BrenilRenderer::SecondsSince(int64_t ticks) const
@@ -107,6 +117,13 @@ bool BrenilRenderer::Init(uint32_t deviceParameter, bool scaledResolution, bool 
     Device = gDeviceFactory ? gDeviceFactory() : CreateRenderingDevice();
     gShaderUniformRegister.Build();
 
+    // Settings the render thread took from tasks of an earlier run (lighting
+    // mode, camera planes, techniques...) do not carry over into this one.
+    BR_ASSERT(!State.LoadingScreen && "!_LoadingScreen");
+    ResetFrameState();
+    RenderTargetsReleased = false;
+    SceneClearColorChosen = false;
+
     // A new run starts from clean counters and semaphores: a stopped thread
     // may have left a signal behind.
     StepSemaphore->Destroy();
@@ -123,15 +140,12 @@ bool BrenilRenderer::Init(uint32_t deviceParameter, bool scaledResolution, bool 
     ChunkTaskCount = 0;
     Start();
 
-    SceneClearColorChosen = false;
     ComputeScreenLayout(0, 0, true, scaledResolution, ComputedLayout);
     CurrentLayout = ComputedLayout;
     if (GetHooks().ScreenLayoutChanged)
         GetHooks().ScreenLayoutChanged(ComputedLayout);
     BeginTaskWriter(RENDERTASK_INIT_DEVICE, 6).Put(deviceParameter).PutBool(scaledResolution).PutBool(deviceFlag);
     ThreadInterfaceInitialized = true;
-    if (PendingDelegate)
-        SetGameDelegate(PendingDelegate);
     FlushTasks(true);
 
     gProfilerRenderer = this;
@@ -310,10 +324,10 @@ void BrenilRenderer::InsertSyncPoint()
 
 void BrenilRenderer::SetGameDelegate(GameDelegate* gameDelegate)
 {
+    GameThreadDelegate = gameDelegate;
     if (!CanWriteTasks())
     {
         // Before the thread runs, the delegate is stored directly.
-        PendingDelegate = gameDelegate;
         State.Delegate = gameDelegate;
         return;
     }

@@ -239,7 +239,11 @@ public:
     void CreateSceneSubdivisionGrid(const BoundingBox4& box, float cellSize);
     void SetSceneSubdivisionGridParameters(float minimumY, float maximumY);
     void InsertSyncPoint();
+    // Before Init and after Close the render thread's copy is set directly;
+    // while the thread runs it follows through render task 10.
     void SetGameDelegate(GameDelegate* gameDelegate);
+    // The delegate last given to SetGameDelegate (game thread).
+    GameDelegate* GetGameDelegate() const { return GameThreadDelegate; }
     void ReleaseRenderTargets();
     void RecreateRenderTargets();
     void SetLoadingScreen(UIScreen* screen, bool flagA, bool flagB);
@@ -470,6 +474,8 @@ private:
     uint32_t GetMirroredCullFace(bool cullByte) const;
     bool ReadBonePalette(RenderTaskStream& stream, const void* renderingData, uint32_t maxBones);
     int64_t Now() const;
+    // The frame state of a new run: defaults and the game thread's delegate.
+    void ResetFrameState();
     float SecondsSince(int64_t ticks) const;
 
     // Stream (game thread).
@@ -481,7 +487,7 @@ private:
     ScreenLayout ComputedLayout;
     GameCameraState GameCamera;
     uint32_t OSVersion[2] = {0, 0};
-    GameDelegate* PendingDelegate = nullptr;
+    GameDelegate* GameThreadDelegate = nullptr;  // the game thread's copy of the delegate
     uint32_t LastVisualizationMode = 0;
 
     // Shared counters.

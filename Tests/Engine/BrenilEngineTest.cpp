@@ -232,13 +232,7 @@ protected:
         return root;
     }
 
-    // The render thread keeps its lighting mode from one run to the next;
-    // later tests expect the default one.
-    static void CloseEngine()
-    {
-        gBrenilRenderer.SetSceneLightingMode(0);
-        gBrenilEngine.Close();
-    }
+    static void CloseEngine() { gBrenilEngine.Close(); }
 
     // Init followed by Close with the whole log captured.
     bool StartAndClose(TestConfig& config, std::string& log, const char* project = "Ostrak")

@@ -82,9 +82,6 @@ TEST(BrenilEngineThreadTest, StepsRunAgainstLiveThreadsAndCloseStopsThem)
     // The engine's scheduler ran the due call during a step.
     EXPECT_EQ(gLua.Execute("assert(engineCallRan == 'yes')"), 1);
 
-    // The render thread keeps its lighting mode across runs; later tests
-    // expect the default.
-    gBrenilRenderer.SetSceneLightingMode(0);
     gBrenilEngine.Close();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Engine successfully initialized"), std::string::npos) << log;

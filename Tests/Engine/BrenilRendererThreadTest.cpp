@@ -16,11 +16,13 @@
 
 #include "Core/BoundingBox4.h"
 #include "Core/GameConsole.h"
+#include "Core/HDRColor.h"
 #include "Core/Matrix.h"
 #include "Core/Timer.h"
 #include "Engine/BrenilRenderer.h"
 #include "Engine/BrenilRendererObject.h"
 #include "Engine/BrenilRendererStreamingInterface.h"
+#include "Engine/GameDelegate.h"
 #include "Engine/Profiler.h"
 #include "Engine/RenderingDeviceNull.h"
 #include "Support/RTTITestClasses.h"
@@ -130,6 +132,57 @@ TEST_F(BrenilRendererStreamTest, InitFailsWhenTheDeviceDoesNotComeUp)
     EXPECT_FALSE(gBrenilRenderer.Init(0, false, false));
     gBrenilRenderer.Close();
     EXPECT_FALSE(gBrenilRenderer.IsRunning());
+}
+
+// The game thread always knows the delegate it gave last; the render thread
+// gets it directly while stopped and through the stream while running.
+TEST_F(BrenilRendererStreamTest, TheGameDelegateFollowsEveryChange)
+{
+    GameDelegate first;
+    GameDelegate second;
+    gBrenilRenderer.SetGameDelegate(&first);
+    EXPECT_EQ(gBrenilRenderer.GetGameDelegate(), &first);
+    Start();
+    EXPECT_EQ(gBrenilRenderer.GetFrameState().Delegate, &first);
+
+    gBrenilRenderer.SetGameDelegate(&second);
+    EXPECT_EQ(gBrenilRenderer.GetGameDelegate(), &second);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(gBrenilRenderer.GetFrameState().Delegate, &second);
+
+    // A new run starts with the delegate given last.
+    gBrenilRenderer.Close();
+    Start();
+    EXPECT_EQ(gBrenilRenderer.GetFrameState().Delegate, &second);
+    gBrenilRenderer.Close();
+    gBrenilRenderer.SetGameDelegate(nullptr);
+    EXPECT_EQ(gBrenilRenderer.GetGameDelegate(), nullptr);
+    EXPECT_EQ(gBrenilRenderer.GetFrameState().Delegate, nullptr);
+}
+
+// What one run's tasks set on the render thread does not reach the next run.
+TEST_F(BrenilRendererStreamTest, ANewRunStartsFromTheDefaultFrameState)
+{
+    const uint8_t savedLightingModeSet = SceneLightingModeSet;
+    Start();
+    const BrenilRenderer::FrameState& state = gBrenilRenderer.GetFrameState();
+    const uint32_t defaultMode = state.VisualizationMode;
+    const float defaultFar = state.FarPlane;
+    gBrenilRenderer.SetSceneLightingMode(defaultMode + 1);
+    gBrenilRenderer.EnableFrontToBackSorting(false);
+    gBrenilRenderer.SetViewportParameters(0.5f, 50.0f, 90.0f, 1.0f);
+    gBrenilRenderer.SetRenderLayerMask(0x5);
+    gBrenilRenderer.FlushTasks(true);
+    ASSERT_EQ(state.VisualizationMode, defaultMode + 1);
+    ASSERT_EQ(state.FrontToBackSorting, 0);
+    gBrenilRenderer.Close();
+
+    Start();
+    EXPECT_EQ(state.VisualizationMode, defaultMode);
+    EXPECT_EQ(state.FrontToBackSorting, 1);
+    EXPECT_FLOAT_EQ(state.FarPlane, defaultFar);
+    EXPECT_EQ(state.RenderLayerMask, 0u);
+    SceneLightingModeSet = savedLightingModeSet;
 }
 
 // A task that does not leave room for itself and a terminator starts a new
