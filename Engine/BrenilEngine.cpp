@@ -19,6 +19,7 @@
 #include "Engine/EngineConfig.h"
 #include "Engine/EngineTimer.h"
 #include "Engine/EntityManager.h"
+#include "Engine/Game.h"
 #include "Engine/GameDelegate.h"
 #include "Engine/GameTimer.h"
 #include "Engine/LuaWrapper.h"
@@ -140,11 +141,61 @@ char* CopyText(const char* text)
     return copy;
 }
 
-// The renderer keeps the game delegate it was given; it is read back here
-// only while the render thread does not run, so the two never share it.
-GameDelegate* GetRendererDelegate()
+// What the renderer asks of the engine while it runs. The render-target hooks
+// run on the render thread with the delegate the render thread was given.
+void OnRenderTargetsCreated(GameDelegate* gameDelegate, uint32_t, uint32_t, uint32_t, uint32_t)
 {
-    return gBrenilRenderer.IsThreadInterfaceInitialized() ? nullptr : gBrenilRenderer.GetFrameState().Delegate;
+    if (gameDelegate)
+        gameDelegate->OnRenderTargetsCreated();
+}
+
+void OnRenderTargetsReleased(GameDelegate* gameDelegate)
+{
+    if (gameDelegate)
+        gameDelegate->OnRenderTargetsReleased();
+}
+
+// Game thread: a new screen layout reaches the game's delegate through the Game.
+void OnScreenLayoutChanged(const ScreenLayout&)
+{
+    if (GameDelegate* gameDelegate = gGame.GetDelegate())
+        gameDelegate->OnRenderDeviceChanged();
+}
+
+// The debug shader pair: the plain "SimpleShader", or its vertex-colour variant.
+bool GetSimpleShaders(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader)
+{
+    const ShaderDefinition& definition =
+        gShaderManager.StandardShaderDefinitions[vertexColor ? STANDARDSHADER_SIMPLE_VERTEX_COLOR : STANDARDSHADER_SIMPLE];
+    if (!definition.VertexShader || !definition.PixelShader)
+        return false;
+    vertexShader = definition.VertexShader;
+    pixelShader = definition.PixelShader;
+    return true;
+}
+
+// Only the engine thread writes render tasks: a flush asked for on any other
+// thread is left to the engine thread's next one.
+void FlushRendererTasks(bool wait)
+{
+    if (PlatformIsSameThread(PlatformGetCurrentThread(), gBrenilEngine.GetEngineThread()))
+        gBrenilRenderer.FlushTasks(wait);
+}
+
+void InsertRendererSyncPoint() { gBrenilRenderer.InsertSyncPoint(); }
+
+// The renderer's hooks the engine fills; those of the platform (drawable size,
+// context) stay as the platform set them.
+void InstallRendererHooks(bool install)
+{
+    BrenilRendererHooks hooks = BrenilRenderer::GetHooks();
+    hooks.ScreenLayoutChanged = install ? &OnScreenLayoutChanged : nullptr;
+    hooks.RenderTargetsCreated = install ? &OnRenderTargetsCreated : nullptr;
+    hooks.RenderTargetsReleased = install ? &OnRenderTargetsReleased : nullptr;
+    hooks.GetSimpleShaders = install ? &GetSimpleShaders : nullptr;
+    BrenilRenderer::SetHooks(hooks);
+    ResourceManager::SetRendererFlush(install ? &FlushRendererTasks : nullptr);
+    ProjectConfig::SetRendererSyncPointHandler(install ? &InsertRendererSyncPoint : nullptr);
 }
 }  // namespace
 
@@ -219,6 +270,7 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
     const bool binaryData = config->IsStandaloneBuild();
     // This platform's devices make their own surface: no window handle reaches them.
     (void)windowHandle;
+    InstallRendererHooks(true);
     if (!gBrenilRenderer.Init(0, binaryData && config->FullScreenMode, rendererOption != 0))
         return FailInit();
 
@@ -334,7 +386,7 @@ bool BrenilEngine::LoadProjectConfigFile()
         result = gProjectConfig.LoadProjectSettingsFile();
         ConfigObject->RepairVolumes(gProjectConfig);
     }
-    if (GameDelegate* gameDelegate = GetRendererDelegate())
+    if (GameDelegate* gameDelegate = gBrenilRenderer.GetGameDelegate())
         gameDelegate->OnProjectConfigLoaded();
     gProjectConfig.FinishLoading();
     return result;
@@ -433,6 +485,7 @@ void BrenilEngine::Close()
 
     gResourceManager.Close();
     gBrenilRenderer.Close();
+    InstallRendererHooks(false);
     gProjectConfig.ReleaseData();
     PhysicalFileReader::Get().Stop();
 

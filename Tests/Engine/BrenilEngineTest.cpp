@@ -24,6 +24,7 @@
 #include "Engine/CameraServices.h"
 #include "Engine/EngineConfig.h"
 #include "Engine/EntityManager.h"
+#include "Engine/Game.h"
 #include "Engine/GameDelegate.h"
 #include "Engine/LuaWrapper.h"
 #include "Engine/ProjectConfig.h"
@@ -53,13 +54,27 @@ public:
     int LoadedHookCalls = 0;
 };
 
-// Counts the project-settings hook.
+// Counts the project-settings hook and the renderer's hooks. The render-target
+// counts are written on the render thread and read after a waiting flush.
 class CountingDelegate : public GameDelegate
 {
 public:
     void OnProjectConfigLoaded() override { ++ProjectConfigLoaded; }
+    void OnRenderDeviceChanged() override { ++RenderDeviceChanged; }
+    void OnRenderTargetsCreated() override { ++RenderTargetsCreated; }
+    void OnRenderTargetsReleased() override { ++RenderTargetsReleased; }
     int ProjectConfigLoaded = 0;
+    int RenderDeviceChanged = 0;
+    int RenderTargetsCreated = 0;
+    int RenderTargetsReleased = 0;
 };
+
+// The platform's drawable, as a view would report it.
+void PlatformDrawableSize(uint32_t& width, uint32_t& height)
+{
+    width = 1334;
+    height = 750;
+}
 
 // A camera that joins the rendering camera list as cameras do.
 class ListedCamera : public BaseCamera
@@ -513,6 +528,94 @@ TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
     EXPECT_NE(log.find("!Cameras.Contains(camera)"), std::string::npos) << log;
     EXPECT_EQ(destroyed, 3);
     EXPECT_TRUE(gBrenilEngine.GetCameras().IsEmpty());
+}
+
+// While the engine runs, the renderer reaches the game's delegate, the debug
+// shaders and the platform's drawable through its hooks; the resource system
+// flushes the render tasks and the project settings insert sync points.
+TEST_F(BrenilEngineTest, TheRunningEngineAnswersTheRenderersHooks)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+    BrenilRendererHooks platformHooks;
+    platformHooks.GetDrawableSize = PlatformDrawableSize;
+    BrenilRenderer::SetHooks(platformHooks);
+    gBrenilRenderer.SetInitialScreenSize(1334, 750, 12, 0);
+    gBrenilRenderer.SetGameDelegate(&GameDelegateForRenderer);
+    CountingDelegate gameObjectDelegate;
+    GameDelegate* const previousGameDelegate = gGame.Delegate;
+    gGame.Delegate = &gameObjectDelegate;
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    const BrenilRendererHooks& hooks = BrenilRenderer::GetHooks();
+    EXPECT_EQ(hooks.GetDrawableSize, &PlatformDrawableSize) << "the platform's hooks stay";
+    ASSERT_FALSE(gBrenilRenderer.GetDisplayModeList().IsEmpty());
+    EXPECT_EQ(gBrenilRenderer.GetDisplayModeList().Last().Width, 1334u);
+    // The device set-up made the render targets and told the renderer's delegate.
+    EXPECT_GE(GameDelegateForRenderer.RenderTargetsCreated, 1);
+    EXPECT_GE(GameDelegateForRenderer.RenderTargetsReleased, 1);
+    const int targetsCreated = GameDelegateForRenderer.RenderTargetsCreated;
+    EXPECT_EQ(gameObjectDelegate.RenderDeviceChanged, 1) << "the first layout reached the Game's delegate";
+
+    gBrenilRenderer.ChangeScreenResolution(0, 1280, 720, true, false);
+    EXPECT_EQ(gameObjectDelegate.RenderDeviceChanged, 2);
+    EXPECT_EQ(GameDelegateForRenderer.RenderDeviceChanged, 0);
+    EXPECT_EQ(GameDelegateForRenderer.RenderTargetsCreated, targetsCreated + 1);
+
+    // The debug shader pair is the standard "SimpleShader", plain or with vertex colours.
+    ASSERT_NE(hooks.GetSimpleShaders, nullptr);
+    ShaderObject* shaders[4] = {reinterpret_cast<ShaderObject*>(0x10), reinterpret_cast<ShaderObject*>(0x20),
+                                reinterpret_cast<ShaderObject*>(0x30), reinterpret_cast<ShaderObject*>(0x40)};
+    ShaderDefinition& plain = gShaderManager.StandardShaderDefinitions[STANDARDSHADER_SIMPLE];
+    ShaderDefinition& colored = gShaderManager.StandardShaderDefinitions[STANDARDSHADER_SIMPLE_VERTEX_COLOR];
+    const ShaderDefinition savedPlain = plain, savedColored = colored;
+    ShaderObject* vertexShader = nullptr;
+    ShaderObject* pixelShader = nullptr;
+    plain.VertexShader = nullptr;
+    plain.PixelShader = nullptr;
+    EXPECT_FALSE(hooks.GetSimpleShaders(false, vertexShader, pixelShader));
+    plain.VertexShader = shaders[0];
+    plain.PixelShader = shaders[1];
+    colored.VertexShader = shaders[2];
+    colored.PixelShader = shaders[3];
+    ASSERT_TRUE(hooks.GetSimpleShaders(false, vertexShader, pixelShader));
+    EXPECT_EQ(vertexShader, shaders[0]);
+    EXPECT_EQ(pixelShader, shaders[1]);
+    ASSERT_TRUE(hooks.GetSimpleShaders(true, vertexShader, pixelShader));
+    EXPECT_EQ(vertexShader, shaders[2]);
+    EXPECT_EQ(pixelShader, shaders[3]);
+    plain = savedPlain;
+    colored = savedColored;
+
+    // Resource operations hand the open chunk over, but only on the engine thread.
+    gBrenilRenderer.InsertSyncPoint();
+    ASSERT_GT(gBrenilRenderer.GetOpenChunkSize(), 0u);
+    std::thread other([] { ResourceManager::FlushRendererTasks(true); });
+    other.join();
+    EXPECT_GT(gBrenilRenderer.GetOpenChunkSize(), 0u);
+    ResourceManager::FlushRendererTasks(false);
+    EXPECT_EQ(gBrenilRenderer.GetOpenChunkSize(), 0u);
+
+    // A change of the cascaded shadow maps inserts a sync point.
+    const uint32_t written = gBrenilRenderer.GetWrittenTaskCounter();
+    gProjectConfig.NotifyPropertyChanged("Use cascaded shadow maps");
+    EXPECT_EQ(gBrenilRenderer.GetWrittenTaskCounter(), written + 1);
+
+    CloseEngine();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hooks.RenderTargetsCreated, nullptr);
+    EXPECT_EQ(hooks.RenderTargetsReleased, nullptr);
+    EXPECT_EQ(hooks.ScreenLayoutChanged, nullptr);
+    EXPECT_EQ(hooks.GetSimpleShaders, nullptr);
+    EXPECT_EQ(hooks.GetDrawableSize, &PlatformDrawableSize);
+    EXPECT_EQ(GameDelegateForRenderer.ProjectConfigLoaded, 1);
+
+    gGame.Delegate = previousGameDelegate;
+    BrenilRenderer::SetHooks(BrenilRendererHooks());
+    gBrenilRenderer.SetInitialScreenSize(0, 0, 0, 0);
 }
 
 TEST_F(BrenilEngineTest, CloseWithoutStartStopsNothingTwice)
