@@ -233,7 +233,32 @@ void Profiler::SetValue(uint32_t profilerId, uint32_t thread, float value)
     profiler.Value = value;
 }
 
+// Counters of other threads may be fed by several threads at once (the
+// resource loader and a synchronous load on the game thread both time
+// "ResourceLoading"): their whole start and stop run under the mutex.
 void Profiler::StartTimer(uint32_t profilerId, uint32_t thread)
+{
+    if (profilerId < PROFILE_MAX && Counters[profilerId].OwningThread == PROFILERTHREAD_OTHER)
+    {
+        ScopedCriticalSection lock(ProfilerMutex);
+        StartTimerUnlocked(profilerId, thread);
+        return;
+    }
+    StartTimerUnlocked(profilerId, thread);
+}
+
+void Profiler::StopTimer(uint32_t profilerId, uint32_t thread)
+{
+    if (profilerId < PROFILE_MAX && Counters[profilerId].OwningThread == PROFILERTHREAD_OTHER)
+    {
+        ScopedCriticalSection lock(ProfilerMutex);
+        StopTimerUnlocked(profilerId, thread);
+        return;
+    }
+    StopTimerUnlocked(profilerId, thread);
+}
+
+void Profiler::StartTimerUnlocked(uint32_t profilerId, uint32_t thread)
 {
     BR_PROFILER_COUNTER();
     BR_ASSERT(profilerId<PROFILE_MAX && profiler.OwningThread==thread && profiler.Mode==PROFILERMODE_TIMER);
@@ -246,7 +271,7 @@ void Profiler::StartTimer(uint32_t profilerId, uint32_t thread)
     profiler.TimerStart = gClock();
 }
 
-void Profiler::StopTimer(uint32_t profilerId, uint32_t thread)
+void Profiler::StopTimerUnlocked(uint32_t profilerId, uint32_t thread)
 {
     BR_PROFILER_COUNTER();
     BR_ASSERT(profilerId<PROFILE_MAX && profiler.OwningThread==thread && profiler.Mode==PROFILERMODE_TIMER && profiler.TimerEnabledCount>0);
@@ -255,14 +280,7 @@ void Profiler::StopTimer(uint32_t profilerId, uint32_t thread)
     if (--profiler.TimerEnabledCount != 0 || !profiler.TimerEnabled)
         return;
     profiler.TimerEnabled = false;
-    const int64_t elapsed = gClock() - profiler.TimerStart;
-    if (profiler.OwningThread == PROFILERTHREAD_OTHER)
-    {
-        ScopedCriticalSection lock(ProfilerMutex);
-        profiler.ElapsedTime += elapsed;
-    }
-    else
-        profiler.ElapsedTime += elapsed;
+    profiler.ElapsedTime += gClock() - profiler.TimerStart;
 }
 
 #undef BR_PROFILER_COUNTER

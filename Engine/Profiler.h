@@ -239,6 +239,9 @@ private:
     void TakeSample(uint32_t profilerId, float value);
     void SampleRenderAndOtherCounters();
     void LoadFont();
+    // The timer steps; for other-thread counters the caller holds ProfilerMutex.
+    void StartTimerUnlocked(uint32_t profilerId, uint32_t thread);
+    void StopTimerUnlocked(uint32_t profilerId, uint32_t thread);
 
     ProfilerCounter Counters[PROFILE_MAX];
     uint32_t* EnabledSet = nullptr;

@@ -42,3 +42,41 @@ TEST(ProfilerThread, OtherThreadCountersLoseNoUpdatesWhileSampled)
     EXPECT_EQ(total, static_cast<double>(kUpdates));
     profiler->Close();
 }
+
+// "ResourceLoading" is timed by the loader thread and, for a synchronous load,
+// by the game thread at the same time: the nesting count stays exact and no
+// timer is left running.
+TEST(ProfilerThread, AnOtherThreadTimerFedFromTwoThreadsAtOnce)
+{
+    std::unique_ptr<Profiler> profiler(new Profiler());
+    uint32_t set[3] = {0, 0, 0};
+    profiler->Init(set);
+    profiler->EnableProfiler("ResourceLoading");
+    ASSERT_TRUE(profiler->IsRenderEnabled(PROFILE_RESOURCELOADING));
+
+    const int kLoads = 20000;
+    std::atomic<int> running{0};
+    auto load = [&] {
+        running.fetch_add(1);
+        for (int i = 0; i < kLoads; ++i)
+        {
+            profiler->StartTimer(PROFILE_RESOURCELOADING, PROFILERTHREAD_OTHER);
+            profiler->StopTimer(PROFILE_RESOURCELOADING, PROFILERTHREAD_OTHER);
+        }
+        running.fetch_sub(1);
+    };
+    std::thread loader(load);
+    std::thread synchronousLoad(load);
+    while (running.load() == 0)
+        std::this_thread::yield();
+    for (int frame = 0; frame < 100; ++frame)
+        profiler->Render(640, 480);
+    loader.join();
+    synchronousLoad.join();
+
+    const ProfilerCounter& counter = profiler->GetCounter(PROFILE_RESOURCELOADING);
+    EXPECT_EQ(counter.TimerEnabledCount, 0);
+    EXPECT_FALSE(counter.TimerEnabled);
+    EXPECT_EQ(counter.SampleCount, 100u);
+    profiler->Close();
+}
