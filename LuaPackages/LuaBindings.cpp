@@ -19,6 +19,7 @@ extern "C" {
 #include "Engine/StringManager.h"
 
 int tolua_EngineCore_open(lua_State* L);
+int tolua_EngineConsole_open(lua_State* L);
 int tolua_GameDelegate_open(lua_State* L);
 int tolua_EngineConfigHelper_open(lua_State* L);
 int tolua_EngineGlobals_open(lua_State* L);
@@ -55,6 +56,7 @@ void LuaBindings::OpenAll(lua_State* L)
 void LuaBindings::OpenEngineCore(lua_State* L)
 {
     tolua_EngineCore_open(L);
+    tolua_EngineConsole_open(L);
     tolua_EngineGlobals_open(L);
     tolua_EngineConfigHelper_open(L);
 }
@@ -86,3 +88,11 @@ int LuaWrapper_ExecuteFileFromScript(LuaWrapper* self, const char* fileName, con
 {
     return self ? self->ExecuteFile(fileName, directory, true) : 0;
 }
+
+void GameConsole_PrintScript(GameConsole*, const char* text) { GameConsole::PrintScript(text); }
+
+void GameConsole_PrintScriptWarning(GameConsole*, const char* text) { GameConsole::PrintScriptWarning(text); }
+
+void GameConsole_PrintScriptError(GameConsole*, const char* text) { GameConsole::PrintScriptError(text); }
+
+void GameConsole_DoNothing(GameConsole*) {}

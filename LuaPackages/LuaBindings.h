@@ -3,6 +3,7 @@
 #pragma once
 
 struct lua_State;
+class GameConsole;
 class LuaWrapper;
 
 namespace LuaBindings
@@ -10,8 +11,8 @@ namespace LuaBindings
 // Every engine package, in order; once, after the standard libraries and
 // "bitlib" and before the engine globals.
 void OpenAll(lua_State* L);
-// BrenilEngine, LuaWrapper, Game, EngineTimer, Profiler, Time, the classes
-// of the engine globals, LUAConfigHelper, LuaUnicodeString and the
+// BrenilEngine, LuaWrapper, Game, EngineTimer, Profiler, Time, GameConsole,
+// the classes of the engine globals, LUAConfigHelper, LuaUnicodeString and the
 // SCRIPTCALL_, SUBTITLEMODE_, GFXQUALITY_ and INPUTMODE_ constants.
 void OpenEngineCore(lua_State* L);
 // The UI elements: UIElement, UITextBase, UIText, GameStringPartitioner.
@@ -27,3 +28,8 @@ void PublishEngineGlobals(lua_State* L);
 // Script-side entry points that differ from the C++ operation of the same name.
 // ExecuteFile from a script always reports a missing file.
 int LuaWrapper_ExecuteFileFromScript(LuaWrapper* self, const char* fileName, const char* directory);
+// The log console's script functions called on the gConsole object.
+void GameConsole_PrintScript(GameConsole* self, const char* text);
+void GameConsole_PrintScriptWarning(GameConsole* self, const char* text);
+void GameConsole_PrintScriptError(GameConsole* self, const char* text);
+void GameConsole_DoNothing(GameConsole* self);

@@ -10,12 +10,9 @@ function SampleData.Describe()
     return "Brenil sample data"
 end
 
+-- The lines go to the engine's log (and standard error) on the script channel.
 function SampleData.Log(text)
-    if gConsole and gConsole.PrintScript then
-        gConsole:PrintScript(text)
-    else
-        print(text)
-    end
+    GameConsole:Print(text)
 end
 
 SampleData.Log("Main script: running")
