@@ -86,21 +86,6 @@ bool MountDataDirectory(const char* root, const char* mountPoint, const char* fo
     return FileSystem::MountDirectory(mountPoint, path);
 }
 
-// The six frustum planes (near, far, right, left, top, bottom) of
-// view*projection in world space: a clip-space plane c becomes VP*c.
-void ComputeFrustumPlanes(const Matrix& viewProjection, Vector planes[6])
-{
-    static const Vector clipPlanes[6] = {Vector(0, 0, 1, 0),  Vector(0, 0, -1, 1), Vector(-1, 0, 0, 1),
-                                         Vector(1, 0, 0, 1),  Vector(0, -1, 0, 1), Vector(0, 1, 0, 1)};
-    for (int p = 0; p < 6; ++p)
-        for (int row = 0; row < 4; ++row)
-        {
-            const Vector& r = viewProjection.v[row];
-            const Vector& c = clipPlanes[p];
-            planes[p][row] = r.x * c.x + r.y * c.y + r.z * c.z + r.w * c.w;
-        }
-}
-
 // The cameras' view of the engine once it runs: the renderer takes the camera
 // set-up, the engine keeps the camera list and the sound thread the listener.
 class EngineCameraServices : public CameraServices
@@ -109,12 +94,12 @@ public:
     void SetCamera(const Matrix& view, const Matrix& projection, const Matrix& third, Matrix& outInvView,
                    Matrix& outInvViewProjection) override
     {
-        CameraServices::SetCamera(view, projection, third, outInvView, outInvViewProjection);
-        Matrix viewProjection;
-        viewProjection.Mul(projection, view);
-        Vector planes[6];
-        ComputeFrustumPlanes(viewProjection, planes);
-        gBrenilRenderer.SetCamera(view, projection, third, planes);
+        // The renderer keeps the game-side camera (derived matrices, planes,
+        // box) that gathering culls against, then sends it on.
+        gBrenilRenderer.SetCamera(view, projection, third);
+        const GameCameraState& camera = gBrenilRenderer.GetGameCamera();
+        outInvView = camera.CameraToWorld;
+        outInvViewProjection = camera.InverseViewProjection;
     }
     void SetViewportParameters(float zNear, float zFar, float fov, float aspect) override
     {

@@ -530,6 +530,35 @@ TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
     EXPECT_TRUE(gBrenilEngine.GetCameras().IsEmpty());
 }
 
+// A camera's set-up goes through the renderer's game-side camera, so the
+// camera's own inverse matrices and what gathering culls against agree.
+TEST_F(BrenilEngineTest, CameraSetUpIsKeptByTheRenderer)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    int destroyed = 0;
+    ListedCamera* camera = new ListedCamera(destroyed);
+    Matrix view = Matrix::ONE;
+    view.v[3] = Vector(-3.0f, 2.0f, 5.0f, 1.0f);
+    Matrix projection = Matrix::ONE;
+    projection.v[0].x = 0.5f;
+    CameraServices::Get().SetCamera(view, projection, Matrix::ONE, camera->InvView, camera->InvViewProjection);
+    const GameCameraState& kept = gBrenilRenderer.GetGameCamera();
+    EXPECT_TRUE(kept.View == view);
+    EXPECT_TRUE(kept.Projection == projection);
+    EXPECT_TRUE(camera->InvView == kept.CameraToWorld);
+    EXPECT_TRUE(camera->InvViewProjection == kept.InverseViewProjection);
+    EXPECT_FLOAT_EQ(kept.CameraToWorld.v[3].x, 3.0f);
+    EXPECT_FLOAT_EQ(kept.CameraToWorld.v[3].z, -5.0f);
+    CloseEngine();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(destroyed, 1);
+}
+
 // While the engine runs, the renderer reaches the game's delegate, the debug
 // shaders and the platform's drawable through its hooks; the resource system
 // flushes the render tasks and the project settings insert sync points.
