@@ -530,6 +530,27 @@ TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
     EXPECT_TRUE(gBrenilEngine.GetCameras().IsEmpty());
 }
 
+// The sample project offers Polish and English, so an English system is
+// detected as English.
+TEST_F(BrenilEngineTest, SampleProjectDetectsAnEnglishSystemAsEnglish)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+    SetSystemLanguageCode("en");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    EXPECT_EQ(gProjectConfig.LanguageMask & 3u, 3u);
+    ASSERT_NE(gStringManager, nullptr);
+    gStringManager->DetectLanguage();
+    EXPECT_EQ(gStringManager->GetDetectedLanguage(), static_cast<uint32_t>(LANGUAGE_ENGLISH));
+    CloseEngine();
+    const std::string log = testing::internal::GetCapturedStderr();
+    SetSystemLanguageCode("");
+    EXPECT_NE(log.find("System language: English (1)"), std::string::npos) << log;
+}
+
 // A camera's set-up goes through the renderer's game-side camera, so the
 // camera's own inverse matrices and what gathering culls against agree.
 TEST_F(BrenilEngineTest, CameraSetUpIsKeptByTheRenderer)
