@@ -3,6 +3,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Matrix.h"
 #include "Core/Memory.h"
+#include "Engine/EngineConfig.h"
 #include "Engine/ResourceManager.h"
 
 SoundEngine gSoundEngine;
@@ -18,7 +19,12 @@ void SoundEngine::Start()
         return;
     Thread::Start();
     PostEmpty(COMMAND_INIT, false);
-    ApplyVolumes(Volumes[0], Volumes[1], Volumes[2]);
+    // The player's volumes apply from the first sound on; the configuration
+    // helper only posts changes while the thread runs.
+    if (const EngineConfig* config = GetEngineConfig())
+        ApplyVolumes(config->SFXVolume, config->MusicVolume, config->VoiceVolume);
+    else
+        ApplyVolumes(Volumes[0], Volumes[1], Volumes[2]);
 }
 
 void SoundEngine::Shutdown()

@@ -34,8 +34,9 @@ public:
     SoundEngine();
     ~SoundEngine() override;
 
-    // Starts the thread and posts the device initialisation and the volumes
-    // last given to ApplyVolumes (all 1 at first).
+    // Starts the thread and posts the device initialisation and the
+    // configuration's SFX, music and voice volumes; without a configuration,
+    // the volumes last given to ApplyVolumes (all 1 at first).
     void Start() override;
     void Stop() override { Shutdown(); }
     // Shuts the device down on the thread, waits, stops the thread.
@@ -52,6 +53,13 @@ public:
     void SetListener(const Matrix& transform);
     // The configuration's SFX, music and voice volumes.
     void ApplyVolumes(float sfx, float music, float voice);
+    // The volumes last sent to the thread.
+    void GetVolumes(float& sfx, float& music, float& voice) const
+    {
+        sfx = Volumes[0];
+        music = Volumes[1];
+        voice = Volumes[2];
+    }
     // Work of the resource loader thread on sound data.
     void LogSoundMemoryPool();
     void EvictSoundMemoryPool();

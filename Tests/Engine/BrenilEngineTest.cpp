@@ -551,6 +551,27 @@ TEST_F(BrenilEngineTest, SampleProjectDetectsAnEnglishSystemAsEnglish)
     EXPECT_NE(log.find("System language: English (1)"), std::string::npos) << log;
 }
 
+// The sound thread starts with the player's configured volumes.
+TEST_F(BrenilEngineTest, SoundStartsWithTheConfiguredVolumes)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+    config.SFXVolume = 0.25f;
+    config.MusicVolume = 0.5f;
+    config.VoiceVolume = 0.75f;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    float sfx = 0, music = 0, voice = 0;
+    gSoundEngine.GetVolumes(sfx, music, voice);
+    CloseEngine();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(sfx, 0.25f);
+    EXPECT_FLOAT_EQ(music, 0.5f);
+    EXPECT_FLOAT_EQ(voice, 0.75f);
+}
+
 // A camera's set-up goes through the renderer's game-side camera, so the
 // camera's own inverse matrices and what gathering culls against agree.
 TEST_F(BrenilEngineTest, CameraSetUpIsKeptByTheRenderer)
