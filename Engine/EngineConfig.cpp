@@ -66,6 +66,8 @@ void RendererConfigContainer::OnPropertyChanged(const char* propertyName)
 
 void RendererConfigContainer::SetApplySettingsHandler(ApplySettingsHandler handler) { ApplySettings = handler; }
 
+RendererConfigContainer::ApplySettingsHandler RendererConfigContainer::GetApplySettingsHandler() { return ApplySettings; }
+
 // ---------------------------------------------------------------------------
 // KeyBindDef, ControlEntry
 

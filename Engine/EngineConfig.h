@@ -59,6 +59,7 @@ public:
     // particle pipelines, effect contexts, screen resolution); none by default.
     typedef void (*ApplySettingsHandler)();
     static void SetApplySettingsHandler(ApplySettingsHandler handler);
+    static ApplySettingsHandler GetApplySettingsHandler();
 
     uint32_t GFXQualityLevel = GFXQUALITY_MEDIUM;
     bool GPUSync = true;

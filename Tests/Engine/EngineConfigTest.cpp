@@ -380,13 +380,17 @@ void CountGraphicsApplied() { ++GraphicsApplied; }
 TEST(EngineConfigRendererTest, QualityChangesReapplyTheGraphicsSettings)
 {
     RendererConfigContainer renderer;
+    // The handler the configuration helper installed stays for later tests.
+    const RendererConfigContainer::ApplySettingsHandler previous = RendererConfigContainer::GetApplySettingsHandler();
     RendererConfigContainer::SetApplySettingsHandler(&CountGraphicsApplied);
+    EXPECT_EQ(RendererConfigContainer::GetApplySettingsHandler(), &CountGraphicsApplied);
     GraphicsApplied = 0;
     renderer.OnPropertyChanged("GFX quality level");
     renderer.OnPropertyChanged(nullptr);
     renderer.OnPropertyChanged("Brightness");
     RendererConfigContainer::SetApplySettingsHandler(nullptr);
     renderer.OnPropertyChanged(nullptr);
+    RendererConfigContainer::SetApplySettingsHandler(previous);
     EXPECT_EQ(GraphicsApplied, 2);
     // The level is a number; its names are for tools.
     EXPECT_STREQ(renderer.GetPropertyValueAsString("GFX quality level"), "2");
