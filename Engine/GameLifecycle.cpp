@@ -281,21 +281,15 @@ void Game::LoadPendingScene()
         if (!(flags & NEWSCENEREQUEST_NORESOURCEEVICTION))
             gTemplateManager.UnloadUnusedTemplates();
 
-        // The scene file's size, so that the loaded bytes are read bounded.
+        // The loader hands back the scene file's size with its bytes, so that
+        // they are read bounded.
         uint32_t sceneSize = 0;
-        if (name)
-        {
-            FileReader probe(name, "BinaryScene", "scenes", 0);
-            if (probe.IsOpen())
-                sceneSize = probe.GetSize();
-        }
         char* sceneData = nullptr;
         gBrenilRenderer.FlushTasks(false);
         if (name)
         {
             gResourceManager.PreloadResourceList(name, "ResList", "scenes");
-            if (sceneSize)
-                gResourceManager.ReadFile(&sceneData, name, "BinaryScene", "scenes");
+            gResourceManager.ReadFile(&sceneData, name, "BinaryScene", "scenes", &sceneSize);
         }
         gBrenilRenderer.FlushTasks(false);
         gResourceManager.Flush();

@@ -259,12 +259,13 @@ bool ResourceManager::ReadPathPayload(char* buffer, uint32_t bufferSize)
 
 void ResourceManager::HandleReadFile()
 {
-    uint64_t slotAddress = 0;
+    uint64_t slotAddresses[2] = {};
     char path[MAX_NAME];
-    if (!BR_CHECK(ReadMessageData(&slotAddress, 8) && "Short resource loader message") ||
+    if (!BR_CHECK(ReadMessageData(slotAddresses, sizeof(slotAddresses)) && "Short resource loader message") ||
         !ReadPathPayload(path, sizeof(path)))
         return;
-    char** slot = reinterpret_cast<char**>(static_cast<uintptr_t>(slotAddress));
+    char** slot = reinterpret_cast<char**>(static_cast<uintptr_t>(slotAddresses[0]));
+    uint32_t* sizeSlot = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(slotAddresses[1]));
     FileReader reader;
     if (!slot || !reader.Open(path, nullptr, nullptr, 0))
         return;
@@ -273,7 +274,11 @@ void ResourceManager::HandleReadFile()
         return;
     char* block = new char[size];
     if (reader.Read(block, size))
+    {
         *slot = block;
+        if (sizeSlot)
+            *sizeSlot = size;
+    }
     else
     {
         GameConsole::PrintError(3, "Unable to read %u bytes of %s", size, path);

@@ -202,17 +202,16 @@ void ResourceManager::PostMask(uint32_t type, uint32_t classMask)
     EndMessage();
 }
 
-void ResourceManager::PostPath(uint32_t type, const uint64_t* slot, const char* name, const char* extension,
-                               const char* directory)
+void ResourceManager::PostPath(uint32_t type, const uint64_t* slots, uint32_t slotCount, const char* name,
+                               const char* extension, const char* directory)
 {
     char path[MAX_NAME];
     const uint32_t length = FileSystem::BuildPath(path, sizeof(path), name, extension, directory);
     if (length == 0)
         return;
-    const uint32_t slotSize = slot ? 8 : 0;
-    BeginMessage(type, slotSize + 4 + length + 1);
-    if (slot)
-        WriteMessageData(slot, 8);
+    BeginMessage(type, slotCount * 8 + 4 + length + 1);
+    if (slotCount)
+        WriteMessageData(slots, slotCount * 8);
     WriteMessageData(&length, 4);
     WriteMessageData(path, length + 1);
     EndMessage();
@@ -259,15 +258,16 @@ void ResourceManager::EvictResources(uint32_t classMask, uint8_t unused, uint32_
     EndMessage();
 }
 
-void ResourceManager::ReadFile(char** slot, const char* name, const char* extension, const char* directory)
+void ResourceManager::ReadFile(char** slot, const char* name, const char* extension, const char* directory,
+                               uint32_t* size)
 {
-    const uint64_t address = reinterpret_cast<uintptr_t>(slot);
-    PostPath(MESSAGE_READ_FILE, &address, name, extension, directory);
+    const uint64_t addresses[2] = {reinterpret_cast<uintptr_t>(slot), reinterpret_cast<uintptr_t>(size)};
+    PostPath(MESSAGE_READ_FILE, addresses, 2, name, extension, directory);
 }
 
 void ResourceManager::PreloadResourceList(const char* name, const char* extension, const char* directory)
 {
-    PostPath(MESSAGE_PRELOAD_LIST, nullptr, name, extension, directory);
+    PostPath(MESSAGE_PRELOAD_LIST, nullptr, 0, name, extension, directory);
 }
 
 void ResourceManager::ReloadResources(uint32_t classMask, bool wait)

@@ -24,7 +24,7 @@ public:
         MESSAGE_LOAD = 10,               // resource (the message owns a reference)
         MESSAGE_LOAD_BATCH = 11,         // u32 n, n resources (null allowed)
         MESSAGE_EVICT = 12,              // u32 class mask, u32 flag mask, u32 flag value, u8 0
-        MESSAGE_READ_FILE = 13,          // u64 slot address, u32 n, n + 1 bytes of path
+        MESSAGE_READ_FILE = 13,          // u64 slot address, u64 size slot address (0: none), u32 n, n + 1 bytes of path
         MESSAGE_PRELOAD_LIST = 14,       // u32 n, n + 1 bytes of path
         MESSAGE_RELOAD = 15,             // u32 class mask
         MESSAGE_RELOAD_RESOURCE = 16,    // resource (the message owns a reference)
@@ -75,8 +75,10 @@ public:
     void RequestLoadBatch(Resource* const* resources, uint32_t count);
     void EvictResources(uint32_t classMask, uint8_t unused, uint32_t flagMask, uint32_t flagValue);
     // The loader reads the whole file into a new char[] and stores it in
-    // *slot; a missing or empty file leaves the slot alone.
-    void ReadFile(char** slot, const char* name, const char* extension, const char* directory);
+    // *slot, and its size in *size when given; a missing or empty file leaves
+    // both alone.
+    void ReadFile(char** slot, const char* name, const char* extension, const char* directory,
+                  uint32_t* size = nullptr);
     void PreloadResourceList(const char* name, const char* extension, const char* directory);
     void ReloadResources(uint32_t classMask, bool wait);
     void ReloadResource(Resource* resource);
@@ -121,7 +123,8 @@ private:
     friend class Resource;
     void PostResourceMessage(uint32_t type, Resource* resource);
     void PostMask(uint32_t type, uint32_t classMask);
-    void PostPath(uint32_t type, const uint64_t* slot, const char* name, const char* extension,
+    // The message: slotCount u64 caller addresses, then the built path.
+    void PostPath(uint32_t type, const uint64_t* slots, uint32_t slotCount, const char* name, const char* extension,
                   const char* directory);
 
     // Loader thread.
