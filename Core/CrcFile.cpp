@@ -1,5 +1,6 @@
 #include "Core/CrcFile.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/Crc.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -10,20 +11,6 @@ namespace
 {
 const uint8_t CRC_FILE_MAGIC[4] = {'F', 'W', 'S', 'F'};
 const uint32_t CRC_FILE_HEADER_SIZE = 12;
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t value)
-{
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-}
 
 uint32_t FileCrc(const void* data, size_t length)
 {
@@ -40,10 +27,10 @@ CrcFileInputStream::CrcFileInputStream(const char* path)
         return;
     uint8_t header[CRC_FILE_HEADER_SIZE];
     if (std::fread(header, 1, sizeof(header), file) == sizeof(header) &&
-        std::memcmp(header, CRC_FILE_MAGIC, sizeof(CRC_FILE_MAGIC)) == 0 && GetU32(header + 4) != 0)
+        std::memcmp(header, CRC_FILE_MAGIC, sizeof(CRC_FILE_MAGIC)) == 0 && LoadLittleU32(header + 4) != 0)
     {
-        const uint32_t length = GetU32(header + 4);
-        const uint32_t storedCrc = GetU32(header + 8);
+        const uint32_t length = LoadLittleU32(header + 4);
+        const uint32_t storedCrc = LoadLittleU32(header + 8);
         // The length is checked against the file before anything is allocated;
         // a file cut short fails like any other CRC mismatch.
         long fileSize = -1;
@@ -102,8 +89,8 @@ CrcFileOutputStream::~CrcFileOutputStream()
         const uint32_t length = static_cast<uint32_t>(Buffer.Size());
         uint8_t header[CRC_FILE_HEADER_SIZE];
         std::memcpy(header, CRC_FILE_MAGIC, sizeof(CRC_FILE_MAGIC));
-        PutU32(header + 4, length);
-        PutU32(header + 8, FileCrc(Buffer.GetData(), length));
+        StoreLittleU32(header + 4, length);
+        StoreLittleU32(header + 8, FileCrc(Buffer.GetData(), length));
         std::fwrite(header, 1, sizeof(header), File);
         if (length)
             std::fwrite(Buffer.GetData(), 1, length, File);

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include "Core/ByteOrder.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/EngineConfig.h"
@@ -14,20 +15,6 @@ const uint32_t kHeaderSize = 8;
 // zlib cannot pack more than about 1032 bytes into one; a header that claims
 // more than that is lying.
 const uint32_t kMaxInflateRatio = 1032;
-
-void PutU32(uint8_t* out, uint32_t value)
-{
-    out[0] = static_cast<uint8_t>(value);
-    out[1] = static_cast<uint8_t>(value >> 8);
-    out[2] = static_cast<uint8_t>(value >> 16);
-    out[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t GetU32(const uint8_t* in)
-{
-    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
 
 void StoreBlob(const char* key, const void* blob, uint32_t length)
 {
@@ -45,12 +32,12 @@ void* Inflate(const char* key, const uint8_t* blob, uint32_t blobLength, uint32_
     length = 0;
     if (blobLength < kHeaderSize)
         return nullptr;
-    if (GetU32(blob) != CloudKeyValueStore::COMPRESSED_BLOB_TAG)
+    if (LoadLittleU32(blob) != CloudKeyValueStore::COMPRESSED_BLOB_TAG)
     {
         GameConsole::PrintWarning(kChannel, "GetDataKey [%s] - invalid magic. Ignoring", key);
         return nullptr;
     }
-    const uint32_t declared = GetU32(blob + 4);
+    const uint32_t declared = LoadLittleU32(blob + 4);
     const uint32_t streamLength = blobLength - kHeaderSize;
     // The header is not trusted: a length the stream cannot hold is refused unread.
     if (declared > CloudKeyValueStore::MAX_RAW_LENGTH ||
@@ -97,8 +84,8 @@ void CloudKeyValueStore::SetDataForKey(const char* key, const void* data, uint32
     if (compress2(blob + kHeaderSize, &compressed, data ? static_cast<const Bytef*>(data) : &empty, length,
                   Z_BEST_COMPRESSION) == Z_OK)
     {
-        PutU32(blob, COMPRESSED_BLOB_TAG);
-        PutU32(blob + 4, length);
+        StoreLittleU32(blob, COMPRESSED_BLOB_TAG);
+        StoreLittleU32(blob + 4, length);
         const uint32_t blobLength = static_cast<uint32_t>(compressed) + kHeaderSize;
         GameConsole::Print(0, kChannel, "SetDataForKey [%s] - compressed %d into %d bytes", key,
                            static_cast<int>(length), static_cast<int>(blobLength));

@@ -1,19 +1,11 @@
 #include "Core/Container/ContainerIndex.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/Container/MurmurHash2.h"
 #include "Core/GameConsole.h"
 #include "Core/InputStream.h"
 
 #include <cstdio>
-
-namespace
-{
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-}  // namespace
 
 bool ContainerIndex::Load(const char* path, uint64_t dataFileSize)
 {
@@ -62,7 +54,7 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
         GameConsole::PrintErrorChannel10("wrong index file version");
         return false;
     }
-    const uint32_t count = ReadU32(data + 3);
+    const uint32_t count = LoadLittleU32(data + 3);
     const uint64_t expected =
         CONTAINER_INDEX_HEADER_SIZE + static_cast<uint64_t>(count) * CONTAINER_INDEX_ENTRY_SIZE;
     if (expected != size || count > 0x7FFFFFFFu)
@@ -80,10 +72,10 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
     for (uint32_t i = 0; i < count; ++i, p += CONTAINER_INDEX_ENTRY_SIZE)
     {
         ContainerIndexEntry& entry = entries[static_cast<int>(i)];
-        entry.Hash = ReadU32(p);
-        entry.StoredSize = ReadU32(p + 4);
-        entry.Size = ReadU32(p + 8);
-        entry.Offset = ReadU32(p + 12);
+        entry.Hash = LoadLittleU32(p);
+        entry.StoredSize = LoadLittleU32(p + 4);
+        entry.Size = LoadLittleU32(p + 8);
+        entry.Offset = LoadLittleU32(p + 12);
         entry.Compressed = p[16];
         hashes[static_cast<int>(i)] = entry.Hash;
         if (static_cast<uint64_t>(entry.Offset) + entry.StoredSize > dataFileSize)
@@ -102,7 +94,7 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
     Hashes = std::move(hashes);
     Reserved = data[1];
     CompressionKind = data[2];
-    Seed = ReadU32(data + 7);
+    Seed = LoadLittleU32(data + 7);
     return true;
 }
 
