@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "Core/Crc.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
 // Runs the independent Python reference and returns its output lines.
 std::vector<std::string> RunReference(const std::string& arguments)
 {
-    const std::string command = std::string("python3 \"") + BRENIL_TEST_SCRIPTS_DIR + "/crc_reference.py\" " + arguments;
     std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    int status = 0;
+    const std::string current = TestSupport::RunTestScript("crc_reference.py", arguments, &status);
+    if (status == -1)
         return lines;
-    std::string current;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        current.append(chunk, got);
-    EXPECT_EQ(pclose(pipe), 0) << command;
+    EXPECT_EQ(status, 0) << "crc_reference.py " << arguments;
     std::istringstream in(current);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/FileSystem.h"
+#include "Support/TestFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,20 +12,7 @@
 
 namespace
 {
-std::string MakeTempDir()
-{
-    char pattern[] = "/tmp/brenil_fs_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
+using TestSupport::WriteFile;
 
 std::string ReadAll(const char* path, const char* extension, const char* directory, uint32_t flags = 0)
 {
@@ -43,7 +31,7 @@ protected:
     void SetUp() override
     {
         FileSystem::UnmountAll();
-        Root = MakeTempDir();
+        Root = TestSupport::MakeTempDir("brenil_fs_");
         ASSERT_FALSE(Root.empty());
         ASSERT_EQ(mkdir((Root + "/Common").c_str(), 0777), 0);
         ASSERT_EQ(mkdir((Root + "/Common/Scripts").c_str(), 0777), 0);
@@ -53,7 +41,7 @@ protected:
     void TearDown() override
     {
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
     }
     std::string Root;
 };

@@ -16,30 +16,12 @@
 #include "Core/CoreConfig.h"
 #include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
+using TestSupport::ReadFile;
+using TestSupport::RunCommand;
 
 uint32_t gLogicStep = 0;
 uint32_t gUIFrame = 0;
@@ -81,9 +63,8 @@ class GameConsoleTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brenil-console-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Directory = pattern;
+        Directory = TestSupport::MakeTempDir("brenil-console-");
+        ASSERT_FALSE(Directory.empty());
         SetBundlePath(Directory.c_str());
         SetCoreConfig(&Config);
         gCallbackLines.clear();
@@ -96,7 +77,7 @@ protected:
         SetCoreConfig(nullptr);
         SetBundlePath(nullptr);
         ConsoleBSDSocketConnection::SetSettings(ConsoleBSDSocketConnection::DefaultSettings());
-        RunCommand("rm -rf '" + Directory + "'");
+        TestSupport::RemoveTree(Directory);
     }
     std::string LogPath(const char* name = "ConsoleOutput.html") const { return Directory + "/" + name; }
     std::string Body()

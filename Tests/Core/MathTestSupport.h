@@ -13,6 +13,7 @@
 
 #include "Core/Matrix.h"
 #include "Core/Vector.h"
+#include "Support/TestFiles.h"
 
 namespace MathTest
 {
@@ -75,21 +76,14 @@ public:
 // fails the test when it does not exit cleanly.
 inline std::string RunPythonScript(const std::string& script, const std::string& arguments)
 {
-    const std::string command =
-        "python3 \"" + std::string(BRENIL_TEST_SCRIPTS_DIR) + "/" + script + "\" " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    int status = 0;
+    const std::string output = TestSupport::RunTestScript(script, arguments, &status);
+    if (status == -1)
     {
-        ADD_FAILURE() << "cannot run " << command;
+        ADD_FAILURE() << "cannot run " << script << " " << arguments;
         return std::string();
     }
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << command;
+    EXPECT_EQ(status, 0) << script << " " << arguments;
     return output;
 }
 

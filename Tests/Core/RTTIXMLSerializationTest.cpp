@@ -14,6 +14,7 @@
 #include "Core/RTTIRegistration.h"
 #include "Core/RTTIXMLValue.h"
 #include "Core/RTTIXml.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -151,30 +152,13 @@ void XmlTestInline::RegisterProperties(RTTIPropertyManager* m)
     m->AddNameStringProperty("Label", &XmlTestInline::Label, 0, nullptr, "");
 }
 
+// Standard output and errors together.
 std::string RunCommand(const std::string& command, int* status)
 {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-    {
-        *status = -1;
-        return output;
-    }
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        output.append(chunk, got);
-    *status = pclose(pipe);
-    return output;
+    return TestSupport::RunCommand(command + " 2>&1", status);
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+using TestSupport::WriteFile;
 
 void Fill(XmlTestDerived& d)
 {
@@ -262,12 +246,10 @@ class RTTIXMLSerializationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brenil_xml_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Dir = dir;
+        Dir = TestSupport::MakeTempDir("brenil_xml_");
+        ASSERT_FALSE(Dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
+    void TearDown() override { TestSupport::RemoveTree(Dir); }
 
     std::string PathOf(const char* name) const { return Dir + "/" + name; }
 
@@ -330,7 +312,7 @@ TEST_F(RTTIXMLSerializationTest, SavedFileIsWellFormedAndReadsBackEqual)
 // does not mention; class levels may come in any order, names in any case.
 TEST_F(RTTIXMLSerializationTest, ReadingIsTolerant)
 {
-    WriteText(PathOf("tolerant.xml"), R"(<?xml version="1.0"?>
+    WriteFile(PathOf("tolerant.xml"), R"(<?xml version="1.0"?>
 <!-- written by hand -->
 <XmlTestDerived>
   <Properties ClassName="xmltestbase">
@@ -398,7 +380,7 @@ TEST_F(RTTIXMLSerializationTest, LoadErrorsAreReportedWithTheirTexts)
     {
         SCOPED_TRACE(c.label);
         if (c.contents)
-            WriteText(PathOf(c.file), c.contents);
+            WriteFile(PathOf(c.file), c.contents);
         XmlTestDerived loaded;
         std::string errors;
         EXPECT_FALSE(Load(loaded, c.file, &errors));

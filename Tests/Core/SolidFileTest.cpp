@@ -12,6 +12,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIRegistration.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -172,13 +173,6 @@ void SolidTestRich::RegisterProperties(RTTIPropertyManager* m)
     m->AddByteEnumProperty("Level", &SolidTestRich::Level, 0, nullptr, "");
 }
 
-std::string MakeTempDir()
-{
-    char pattern[] = "/tmp/brenil_solid_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::vector<uint8_t> bytes;
@@ -214,10 +208,10 @@ class SolidFileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Dir = MakeTempDir();
+        Dir = TestSupport::MakeTempDir("brenil_solid_");
         ASSERT_FALSE(Dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
+    void TearDown() override { TestSupport::RemoveTree(Dir); }
 
     std::string PathOf(const char* name) const { return Dir + "/" + name; }
 
@@ -242,18 +236,13 @@ protected:
             return {};
         std::fputs(list.c_str(), f);
         std::fclose(f);
-        const std::string command =
-            std::string("python3 \"") + BRENIL_TEST_SCRIPTS_DIR + "/solid_file_writer.py\" \"" + json + "\"";
-        FILE* pipe = popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        if (!pipe)
+        const std::string arguments = "\"" + json + "\"";
+        int status = 0;
+        const std::string output = TestSupport::RunTestScript("solid_file_writer.py", arguments, &status);
+        EXPECT_NE(status, -1);
+        if (status == -1)
             return {};
-        std::string output;
-        char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-            output.append(chunk, got);
-        EXPECT_EQ(pclose(pipe), 0) << command;
+        EXPECT_EQ(status, 0) << "solid_file_writer.py " << arguments;
         std::vector<std::vector<uint8_t>> files;
         size_t start = 0;
         for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)

@@ -19,6 +19,7 @@
 #include "Engine/TileMap.h"
 #include "EntityTestSupport.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -91,10 +92,8 @@ protected:
     void SetUp() override
     {
         FileSystem::UnmountAll();
-        char pattern[] = "/tmp/brenil_scene_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Root = dir;
+        Root = TestSupport::MakeTempDir("brenil_scene_");
+        ASSERT_FALSE(Root.empty());
         ASSERT_TRUE(mkdir((Root + "/Templates").c_str(), 0777) == 0 && mkdir((Root + "/scenes").c_str(), 0777) == 0);
         ASSERT_TRUE(FileSystem::MountDirectory("Templates", (Root + "/Templates").c_str()));
         ASSERT_TRUE(FileSystem::MountDirectory("scenes", (Root + "/scenes").c_str()));
@@ -118,7 +117,7 @@ protected:
         gResourceManager.Close();
         testing::internal::GetCapturedStderr();
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
     }
 
     std::string TemplateFile(const char* name, const char* guid)

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "Engine/LuaWrapper.h"
 #include "Engine/Profiler.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -53,10 +54,7 @@ protected:
     const std::string& ScriptDirectory()
     {
         if (Directory.empty())
-        {
-            char pattern[] = "/tmp/h7luaXXXXXX";
-            Directory = mkdtemp(pattern);
-        }
+            Directory = TestSupport::MakeTempDir("h7lua");
         return Directory;
     }
 
@@ -627,14 +625,10 @@ TEST_F(LuaWrapperTest, PureScriptPrintsWhatTheStockInterpreterPrints)
 {
     const std::string script = std::string(BRENIL_TEST_SCRIPTS_DIR) + "/LuaParity.lua";
     const std::string command = "lua5.1 " + script + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string stock;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        stock.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0) << stock;
+    int status = 0;
+    const std::string stock = TestSupport::RunCommand(command, &status);
+    ASSERT_NE(status, -1);
+    ASSERT_EQ(status, 0) << stock;
     ASSERT_GT(stock.size(), 200u) << stock;
 
     testing::internal::CaptureStdout();

@@ -16,6 +16,7 @@
 #include "Engine/MeshTemplate.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/ResourceTexture.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -86,10 +87,8 @@ protected:
     void SetUp() override
     {
         FileSystem::UnmountAll();
-        char pattern[] = "/tmp/brenil_res_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Root = dir;
+        Root = TestSupport::MakeTempDir("brenil_res_");
+        ASSERT_FALSE(Root.empty());
         for (const char* sub : {"/textures", "/scenes", "/sounds", "/Animations"})
             ASSERT_EQ(mkdir((Root + sub).c_str(), 0777), 0);
         ASSERT_TRUE(FileSystem::MountDirectory("textures", (Root + "/textures").c_str()));
@@ -105,7 +104,7 @@ protected:
         GatedTestTemplate::Open = true;
         gResourceManager.Close();
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
     }
 
     void WriteTexture(const char* folder, const char* name, size_t size = 200)

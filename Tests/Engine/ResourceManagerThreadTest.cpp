@@ -14,6 +14,7 @@
 #include "Core/FileSystem.h"
 #include "Engine/ResourceManager.h"
 #include "Engine/ResourceTexture.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -30,10 +31,8 @@ std::string NameOf(int i)
 TEST(ResourceManagerThreads, AcquireReleaseWhileTheLoaderLoadsAndEvicts)
 {
     FileSystem::UnmountAll();
-    char pattern[] = "/tmp/brenil_rthr_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    const std::string root = dir;
+    const std::string root = TestSupport::MakeTempDir("brenil_rthr_");
+    ASSERT_FALSE(root.empty());
     ASSERT_EQ(mkdir((root + "/Shared").c_str(), 0777), 0);
     for (int i = 0; i < NAMES; i += 2)  // every other texture exists
     {
@@ -106,5 +105,5 @@ TEST(ResourceManagerThreads, AcquireReleaseWhileTheLoaderLoadsAndEvicts)
     }
     gResourceManager.Close();
     FileSystem::UnmountAll();
-    std::system(("rm -rf '" + root + "'").c_str());
+    TestSupport::RemoveTree(root);
 }

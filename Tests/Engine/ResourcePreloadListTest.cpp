@@ -13,6 +13,7 @@
 #include "Engine/ResourcePreloadList.h"
 #include "Engine/TemplateManager.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -26,10 +27,8 @@ protected:
     void SetUp() override
     {
         FileSystem::UnmountAll();
-        char pattern[] = "/tmp/brenil_reslist_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Root = dir;
+        Root = TestSupport::MakeTempDir("brenil_reslist_");
+        ASSERT_FALSE(Root.empty());
         for (const char* mount : {"Templates", "scenes", "textures", "animations", "sounds"})
         {
             ASSERT_EQ(mkdir((Root + "/" + mount).c_str(), 0777), 0);
@@ -64,7 +63,7 @@ protected:
         gResourceManager.Close();
         testing::internal::GetCapturedStderr();
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
     }
 
     bool Listed(uint32_t resourceClass, const char* name)

@@ -26,6 +26,7 @@
 #include "Engine/ResourceShader.h"
 #include "Engine/ShaderManager.h"
 #include "Engine/ShaderObject.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -108,10 +109,8 @@ class ShaderManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brenil_shaders_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Root = dir;
+        Root = TestSupport::MakeTempDir("brenil_shaders_");
+        ASSERT_FALSE(Root.empty());
         for (const char* sub : {"/Common", "/Common/Shaders", "/locals", "/locals/inc", "/textures"})
             ASSERT_EQ(mkdir((Root + sub).c_str(), 0777), 0);
         Mount(Root + "/locals");
@@ -144,7 +143,7 @@ protected:
         gProjectConfig.Outlines = SavedOutlines;
         gProjectConfig.FakeShadows = SavedFakeShadows;
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
         EXPECT_EQ(gLiveDeviceShaders.load(), 0);
     }
 

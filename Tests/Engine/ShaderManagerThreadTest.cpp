@@ -21,13 +21,12 @@
 #include "Engine/ResourceShader.h"
 #include "Engine/ShaderManager.h"
 #include "Engine/ShaderObject.h"
+#include "Support/TestFiles.h"
 
 TEST(ShaderManagerThreadTest, VariantsRequestedWhileTheLoaderCompilesOthers)
 {
-    char pattern[] = "/tmp/brenil_shader_threads_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    const std::string root = dir;
+    const std::string root = TestSupport::MakeTempDir("brenil_shader_threads_");
+    ASSERT_FALSE(root.empty());
     for (const char* sub : {"/Common", "/Common/Shaders", "/locals", "/textures"})
         ASSERT_EQ(mkdir((root + sub).c_str(), 0777), 0);
     const std::string command = std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/shader_defbin_writer.py' '" +
@@ -90,5 +89,5 @@ TEST(ShaderManagerThreadTest, VariantsRequestedWhileTheLoaderCompilesOthers)
     gProjectConfig.Outlines = outlines;
     gProjectConfig.FakeShadows = fakeShadows;
     FileSystem::UnmountAll();
-    std::system(("rm -rf '" + root + "'").c_str());
+    TestSupport::RemoveTree(root);
 }

@@ -21,26 +21,16 @@
 #include "Engine/ResourceManager.h"
 #include "Engine/ResourceShader.h"
 #include "Engine/ShaderManager.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
 const std::string SOURCES = std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/Shaders/Sources";
 
+// Standard output and errors together.
 std::string RunCapturing(const std::string& command, int& status)
 {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-    {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    status = pclose(pipe);
-    return output;
+    return TestSupport::RunCommand(command + " 2>&1", &status);
 }
 
 class ShaderSourcesTest : public testing::Test
@@ -48,10 +38,8 @@ class ShaderSourcesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brenil_glsl_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Root = dir;
+        Root = TestSupport::MakeTempDir("brenil_glsl_");
+        ASSERT_FALSE(Root.empty());
         ASSERT_EQ(mkdir((Root + "/glsl").c_str(), 0777), 0);
         ASSERT_EQ(mkdir((Root + "/textures").c_str(), 0777), 0);
 
@@ -88,7 +76,7 @@ protected:
         gProjectConfig.Outlines = SavedOutlines;
         gProjectConfig.FakeShadows = SavedFakeShadows;
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
     }
 
     std::string Root;

@@ -15,6 +15,7 @@
 #include "Engine/ResourceManager.h"
 #include "Engine/TemplateManager.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -66,10 +67,8 @@ protected:
     void SetUp() override
     {
         FileSystem::UnmountAll();
-        char pattern[] = "/tmp/brenil_tpl_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        Root = dir;
+        Root = TestSupport::MakeTempDir("brenil_tpl_");
+        ASSERT_FALSE(Root.empty());
         ASSERT_EQ(mkdir((Root + "/Templates").c_str(), 0777), 0);
         ASSERT_EQ(mkdir((Root + "/scenes").c_str(), 0777), 0);
         ASSERT_TRUE(FileSystem::MountDirectory("Templates", (Root + "/Templates").c_str()));
@@ -81,7 +80,7 @@ protected:
         gTemplateManager.Close();
         gResourceManager.Close();
         FileSystem::UnmountAll();
-        std::system(("rm -rf '" + Root + "'").c_str());
+        TestSupport::RemoveTree(Root);
     }
 
     // Runs the independent writer over the files of the description.

@@ -184,21 +184,6 @@ std::vector<char> FromHex(const std::string& hex)
     return out;
 }
 
-std::string RunTestScript(const std::string& script, const std::string& arguments)
-{
-    const std::string command = "python3 \"" + std::string(BRENIL_TEST_SCRIPTS_DIR) + "/" + script + "\" " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::string();
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 std::vector<char> WriteObject(RTTIPropertiesBase& object, uint32_t flags)
 {
     const uint32_t size = object.SolidSerialize(nullptr, flags);

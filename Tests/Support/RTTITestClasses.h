@@ -18,6 +18,7 @@
 #include "Core/RTTIRegistration.h"
 #include "Core/SimpleGUID.h"
 #include "Core/Vector.h"
+#include "Support/TestFiles.h"
 
 // "SampleKinds": one property per value kind, in this order.
 class SampleKinds : public RTTIPropertiesBase
@@ -109,6 +110,6 @@ bool SameContents(const SampleContainers& a, const SampleContainers& b);
 std::string ToHex(const char* data, size_t size);
 std::vector<char> FromHex(const std::string& hex);
 // Runs Tests/scripts/<script> with arguments; its standard output.
-std::string RunTestScript(const std::string& script, const std::string& arguments);
+using TestSupport::RunTestScript;
 // Binary form of an object's class levels (SolidSerialize) as a byte vector.
 std::vector<char> WriteObject(RTTIPropertiesBase& object, uint32_t flags);

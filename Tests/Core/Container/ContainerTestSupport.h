@@ -12,43 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "Support/TestFiles.h"
+
 namespace ContainerTestSupport
 {
 inline std::string MakeTempDir()
 {
-    char pattern[] = "/tmp/brenil_container_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
+    return TestSupport::MakeTempDir("brenil_container_");
 }
 
-inline void RemoveTree(const std::string& dir)
-{
-    if (dir.size() > 5 && dir.compare(0, 5, "/tmp/") == 0)
-        std::system(("rm -rf '" + dir + "'").c_str());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
+using TestSupport::ReadFile;
+using TestSupport::RemoveTree;
+using TestSupport::WriteFile;
 
 // Bytes that compress somewhat but not to nothing.
 inline std::string SampleBytes(size_t size, uint32_t seed)
@@ -63,16 +38,11 @@ inline std::string SampleBytes(size_t size, uint32_t seed)
 // Runs a command and returns its standard output; fails the test on a nonzero exit.
 inline std::string RunCommand(const std::string& command)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr) << command;
-    if (!pipe)
+    int status = 0;
+    const std::string out = TestSupport::RunCommand(command, &status);
+    EXPECT_NE(status, -1) << command;
+    if (status == -1)
         return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
     EXPECT_EQ(status, 0) << command << "\n" << out;
     return out;
 }

@@ -1,0 +1,75 @@
+#include "Support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace TestSupport
+{
+std::string MakeTempDir(const char* prefix)
+{
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* dir = mkdtemp(buffer.data());
+    return dir ? dir : "";
+}
+
+void RemoveTree(const std::string& dir)
+{
+    if (dir.size() > 5 && dir.compare(0, 5, "/tmp/") == 0)
+        std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+std::string RunCommand(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        if (status)
+            *status = -1;
+        return output;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    const int result = pclose(pipe);
+    if (status)
+        *status = result;
+    return output;
+}
+
+std::string RunTestScript(const std::string& script, const std::string& arguments, int* status)
+{
+    return RunCommand("python3 \"" + std::string(BRENIL_TEST_SCRIPTS_DIR) + "/" + script + "\" " + arguments, status);
+}
+}  // namespace TestSupport
