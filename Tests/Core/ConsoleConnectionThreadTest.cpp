@@ -13,20 +13,11 @@
 #include <vector>
 
 #include "Core/ConsoleConnection.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
-template <class F>
-bool Eventually(F condition)
-{
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+using TestSupport::Eventually;
 
 std::vector<uint8_t> Packet(uint8_t type, const std::string& data, int sizeField = -1)
 {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/DynArray.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
@@ -55,13 +56,7 @@ void Fill(DynArray<T>& a, std::initializer_list<int> values)
         a.Add(T(v));
 }
 
-template <typename F>
-std::string Stderr(F f)
-{
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::Stderr;
 
 struct TaggedRecord
 {

@@ -4,16 +4,11 @@
 #include <string>
 
 #include "Core/FixedSizeBlockMemoryPool.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
-template <typename F>
-std::string Stderr(F f)
-{
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::Stderr;
 
 int BlockIndex(FixedSizeBlockMemoryPool& pool, void* first, void* block)
 {

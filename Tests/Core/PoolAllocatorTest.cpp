@@ -5,16 +5,11 @@
 #include <string>
 
 #include "Core/PoolAllocator.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
-template <typename F>
-std::string Stderr(F f)
-{
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::Stderr;
 }  // namespace
 
 TEST(PoolAllocator, SmallObjectsReportAndServeAsPointerSize)

@@ -7,20 +7,11 @@
 
 #include "Core/ProducerConsumerSyncObject.h"
 #include "Core/Semaphore.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
-template <class F>
-bool Eventually(F condition)
-{
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+using TestSupport::Eventually;
 }  // namespace
 
 TEST(Semaphore, CountsSignalsAndTimesOut)

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "Core/Thread.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
-// Waits (bounded) for a condition that another thread makes true.
-template <class F>
-bool Eventually(F condition)
-{
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+using TestSupport::Eventually;
 
 class RecordingThread : public Thread
 {
