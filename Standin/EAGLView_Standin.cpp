@@ -1,0 +1,177 @@
+#include "Standin/EAGLView_Standin.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "Core/GameConsole.h"
+#include "Standin/EGLContext_Standin.h"
+#include "Standin/PngWriter.h"
+
+namespace
+{
+// Set on the main thread before the renderer starts, read on the render thread.
+std::atomic<uint32_t> gDrawableWidth{0};
+std::atomic<uint32_t> gDrawableHeight{0};
+std::atomic<bool> gStencilEnabled{true};
+std::atomic<bool> gCaptureEnabled{false};
+std::atomic<uint32_t> gPresentedFrames{0};
+
+// Context thread only.
+GLuint gFramebuffer = 0;
+GLuint gColorRenderbuffer = 0;
+GLuint gDepthRenderbuffer = 0;
+EAGLViewStandin::PresentHook gPresentHook = nullptr;
+void* gPresentHookUser = nullptr;
+
+// The last captured frame, top row first.
+std::mutex gFrameMutex;
+std::vector<uint8_t> gLastFrame;
+uint32_t gLastFrameWidth = 0;
+uint32_t gLastFrameHeight = 0;
+
+void CaptureFrame(uint32_t width, uint32_t height)
+{
+    const size_t rowBytes = size_t(width) * 4u;
+    std::vector<uint8_t> bottomUp(rowBytes * height);
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+
+    std::lock_guard<std::mutex> lock(gFrameMutex);
+    gLastFrame.resize(bottomUp.size());
+    for (uint32_t y = 0; y < height; ++y)
+        std::copy(bottomUp.begin() + std::ptrdiff_t(rowBytes * (height - 1u - y)),
+                  bottomUp.begin() + std::ptrdiff_t(rowBytes * (height - y)),
+                  gLastFrame.begin() + std::ptrdiff_t(rowBytes * y));
+    gLastFrameWidth = width;
+    gLastFrameHeight = height;
+}
+}  // namespace
+
+void EAGLViewStandin::SetDrawableSize(uint32_t width, uint32_t height)
+{
+    gDrawableWidth.store(width);
+    gDrawableHeight.store(height);
+}
+
+void EAGLViewStandin::GetDrawableSize(uint32_t& width, uint32_t& height)
+{
+    width = gDrawableWidth.load();
+    height = gDrawableHeight.load();
+}
+
+bool EAGLViewStandin::MakeMainContextCurrent() { return EGLContextStandin::SetCurrentContext(); }
+
+bool EAGLViewStandin::CreateFramebuffer()
+{
+    DestroyFramebuffer();
+    const uint32_t width = gDrawableWidth.load(), height = gDrawableHeight.load();
+    if (!width || !height)
+        return false;
+    glGenFramebuffers(1, &gFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, gFramebuffer);
+    // The layer's storage of a real view; an offscreen RGBA8 buffer here.
+    glGenRenderbuffers(1, &gColorRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, GLsizei(width), GLsizei(height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gColorRenderbuffer);
+
+    glGenRenderbuffers(1, &gDepthRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, gDepthRenderbuffer);
+    if (gStencilEnabled.load())
+    {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, GLsizei(width), GLsizei(height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gDepthRenderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gDepthRenderbuffer);
+    }
+    else
+    {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, GLsizei(width), GLsizei(height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gDepthRenderbuffer);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
+
+    GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        GameConsole::PrintError(5, "failed to make complete framebuffer object %x", static_cast<unsigned>(status));
+        return false;
+    }
+    return true;
+}
+
+void EAGLViewStandin::DestroyFramebuffer()
+{
+    if (gFramebuffer)
+        glDeleteFramebuffers(1, &gFramebuffer);
+    if (gColorRenderbuffer)
+        glDeleteRenderbuffers(1, &gColorRenderbuffer);
+    if (gDepthRenderbuffer)
+        glDeleteRenderbuffers(1, &gDepthRenderbuffer);
+    gFramebuffer = gColorRenderbuffer = gDepthRenderbuffer = 0;
+}
+
+uint32_t EAGLViewStandin::GetFramebuffer() { return gFramebuffer; }
+uint32_t EAGLViewStandin::GetColorRenderbuffer() { return gColorRenderbuffer; }
+uint32_t EAGLViewStandin::GetDepthRenderbuffer() { return gDepthRenderbuffer; }
+void EAGLViewStandin::SetStencilEnabled(bool enabled) { gStencilEnabled.store(enabled); }
+
+bool EAGLViewStandin::PresentRenderbuffer()
+{
+    if (!gFramebuffer)
+        return false;
+    const uint32_t width = gDrawableWidth.load(), height = gDrawableHeight.load();
+    if (gCaptureEnabled.load())
+        CaptureFrame(width, height);
+    if (gPresentHook)
+        gPresentHook(gFramebuffer, width, height, gPresentHookUser);
+    gPresentedFrames.fetch_add(1);
+    return true;
+}
+
+uint32_t EAGLViewStandin::GetPresentedFrameCount() { return gPresentedFrames.load(); }
+
+void EAGLViewStandin::SetPresentHook(PresentHook hook, void* user)
+{
+    gPresentHook = hook;
+    gPresentHookUser = user;
+}
+
+void EAGLViewStandin::SetFrameCaptureEnabled(bool enabled) { gCaptureEnabled.store(enabled); }
+
+bool EAGLViewStandin::CopyLastFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height)
+{
+    std::lock_guard<std::mutex> lock(gFrameMutex);
+    if (gLastFrame.empty())
+        return false;
+    rgba = gLastFrame;
+    width = gLastFrameWidth;
+    height = gLastFrameHeight;
+    return true;
+}
+
+bool EAGLViewStandin::WriteLastFramePng(const char* path)
+{
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!CopyLastFrame(rgba, width, height))
+    {
+        GameConsole::PrintError(5, "No frame was captured to write to %s", path ? path : "(none)");
+        return false;
+    }
+    return PngWriter::WriteFile(path, rgba.data(), rgba.size(), width, height);
+}
+
+void EAGLViewStandin::ClearLastFrame()
+{
+    std::lock_guard<std::mutex> lock(gFrameMutex);
+    gLastFrame.clear();
+    gLastFrameWidth = gLastFrameHeight = 0;
+}

@@ -1,0 +1,65 @@
+// Stand-in for the platform view that owns the OpenGL ES surface: the
+// drawable size, the view's framebuffer with its colour and depth-stencil
+// renderbuffers, and presentation of the colour renderbuffer. Without a
+// window system the drawable is offscreen: the renderbuffers live in the
+// shared surfaceless context (EGLContextStandin) and "presenting" hands the
+// finished frame to whoever asked to see it, before the device discards the
+// buffers.
+//
+// The drawable size is set on the main thread before the renderer starts;
+// everything else runs on the thread that holds the context (the render
+// thread), except the copies of the last captured frame, which any thread
+// may take.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class EAGLViewStandin
+{
+public:
+    // The size the view's drawable gets at the next CreateFramebuffer.
+    static void SetDrawableSize(uint32_t width, uint32_t height);
+    // The drawable size (of the framebuffer once it exists).
+    static void GetDrawableSize(uint32_t& width, uint32_t& height);
+
+    // Makes the shared context current on the calling thread.
+    static bool MakeMainContextCurrent();
+
+    // Context thread. Replaces any framebuffer by one of the drawable size: an
+    // RGBA8 colour renderbuffer and a depth renderbuffer (24-bit depth with
+    // 8-bit stencil as depth and stencil attachment, or 16-bit depth without
+    // the stencil flag). Logs "Framebuffer size: %ux%u"; an incomplete
+    // framebuffer logs "failed to make complete framebuffer object %x" and
+    // answers false. A size of 0 creates nothing and fails.
+    static bool CreateFramebuffer();
+    // Context thread: deletes the framebuffer and renderbuffers that exist.
+    static void DestroyFramebuffer();
+    static uint32_t GetFramebuffer();
+    static uint32_t GetColorRenderbuffer();
+    static uint32_t GetDepthRenderbuffer();
+    // Whether framebuffer creation adds a stencil buffer (true at start).
+    static void SetStencilEnabled(bool enabled);
+
+    // Context thread, with the view's framebuffer bound: presents the colour
+    // renderbuffer. Captures the frame when capturing is on, then runs the
+    // present hook. False when there is no framebuffer.
+    static bool PresentRenderbuffer();
+    static uint32_t GetPresentedFrameCount();
+
+    // Called on the context thread at every present, with the view's
+    // framebuffer bound and its contents still intact.
+    typedef void (*PresentHook)(uint32_t framebuffer, uint32_t width, uint32_t height, void* user);
+    static void SetPresentHook(PresentHook hook, void* user);
+
+    // With capturing on, every present reads the frame back (RGBA, 8 bits a
+    // channel) and keeps it as the last frame.
+    static void SetFrameCaptureEnabled(bool enabled);
+    // Copies the last captured frame, top row first; false when none was captured.
+    static bool CopyLastFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
+    // Writes the last captured frame as a PNG file; false (after one error
+    // line) when there is none or the file cannot be written.
+    static bool WriteLastFramePng(const char* path);
+    // Forgets the captured frame.
+    static void ClearLastFrame();
+};

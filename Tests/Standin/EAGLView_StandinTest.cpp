@@ -1,0 +1,191 @@
+// The offscreen view on Mesa: its framebuffer is complete at the drawable
+// size, presenting captures the frame before anything discards it, and the
+// captured frame is written as a PNG.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
+#include "Standin/EAGLView_Standin.h"
+#include "Standin/EGLContext_Standin.h"
+
+namespace
+{
+class EAGLViewStandinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!EGLContextStandin::IsAvailable())
+            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
+        ASSERT_TRUE(EAGLViewStandin::MakeMainContextCurrent());
+        Current = true;
+    }
+    void TearDown() override
+    {
+        if (!Current)
+            return;
+        EAGLViewStandin::DestroyFramebuffer();
+        EAGLViewStandin::SetFrameCaptureEnabled(false);
+        EAGLViewStandin::SetPresentHook(nullptr, nullptr);
+        EAGLViewStandin::SetStencilEnabled(true);
+        EAGLViewStandin::SetDrawableSize(0, 0);
+        EAGLViewStandin::ClearLastFrame();
+        EGLContextStandin::ClearCurrentContext();
+    }
+
+    static GLint AttachmentSize(GLenum attachment, GLenum what)
+    {
+        GLint name = 0, value = -1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        if (!name)
+            return 0;
+        glBindRenderbuffer(GL_RENDERBUFFER, GLuint(name));
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, what, &value);
+        return value;
+    }
+
+    bool Current = false;
+};
+
+void ClearTo(float r, float g, float b, float a)
+{
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+}  // namespace
+
+TEST_F(EAGLViewStandinTest, TheFramebufferIsCompleteAtTheDrawableSize)
+{
+    struct Case
+    {
+        bool Stencil;
+        GLint DepthBits, StencilBits;
+    };
+    for (const Case& c : {Case{true, 24, 8}, Case{false, 16, 0}})
+    {
+        EAGLViewStandin::SetStencilEnabled(c.Stencil);
+        EAGLViewStandin::SetDrawableSize(133, 75);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(EAGLViewStandin::CreateFramebuffer());
+        GameConsole::Flush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Framebuffer size: 133x75"), std::string::npos) << log;
+
+        ASSERT_NE(EAGLViewStandin::GetFramebuffer(), 0u);
+        glBindFramebuffer(GL_FRAMEBUFFER, EAGLViewStandin::GetFramebuffer());
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(AttachmentSize(GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER_WIDTH), 133);
+        EXPECT_EQ(AttachmentSize(GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER_HEIGHT), 75);
+        EXPECT_EQ(AttachmentSize(GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER_WIDTH), 133);
+        EXPECT_GE(AttachmentSize(GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER_DEPTH_SIZE), c.DepthBits);
+        EXPECT_EQ(AttachmentSize(GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER_STENCIL_SIZE), c.StencilBits);
+        uint32_t width = 0, height = 0;
+        EAGLViewStandin::GetDrawableSize(width, height);
+        EXPECT_EQ(width, 133u);
+        EXPECT_EQ(height, 75u);
+    }
+
+    // Destroying leaves no names; a drawable without a size makes none.
+    const GLuint framebuffer = EAGLViewStandin::GetFramebuffer();
+    const GLuint color = EAGLViewStandin::GetColorRenderbuffer();
+    EAGLViewStandin::DestroyFramebuffer();
+    EXPECT_EQ(EAGLViewStandin::GetFramebuffer(), 0u);
+    EXPECT_EQ(EAGLViewStandin::GetColorRenderbuffer(), 0u);
+    EXPECT_EQ(EAGLViewStandin::GetDepthRenderbuffer(), 0u);
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+    EXPECT_FALSE(glIsRenderbuffer(color));
+    EAGLViewStandin::SetDrawableSize(0, 75);
+    EXPECT_FALSE(EAGLViewStandin::CreateFramebuffer());
+    EXPECT_EQ(EAGLViewStandin::GetFramebuffer(), 0u);
+    EXPECT_FALSE(EAGLViewStandin::PresentRenderbuffer()) << "nothing to present";
+}
+
+namespace
+{
+struct HookRecord
+{
+    uint32_t Calls = 0;
+    uint32_t Framebuffer = 0, Width = 0, Height = 0;
+    uint8_t Pixel[4] = {};
+};
+void RecordPresent(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
+{
+    HookRecord* record = static_cast<HookRecord*>(user);
+    ++record->Calls;
+    record->Framebuffer = framebuffer;
+    record->Width = width;
+    record->Height = height;
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, record->Pixel);
+}
+}  // namespace
+
+TEST_F(EAGLViewStandinTest, PresentingCapturesTheFrameTopRowFirstAndRunsTheHook)
+{
+    EAGLViewStandin::SetDrawableSize(4, 2);
+    ASSERT_TRUE(EAGLViewStandin::CreateFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, EAGLViewStandin::GetFramebuffer());
+    glViewport(0, 0, 4, 2);
+
+    std::vector<uint8_t> frame;
+    uint32_t width = 0, height = 0;
+    HookRecord record;
+    EAGLViewStandin::SetPresentHook(RecordPresent, &record);
+
+    // Without capturing nothing is kept.
+    ClearTo(0, 0, 1, 1);
+    const uint32_t before = EAGLViewStandin::GetPresentedFrameCount();
+    EXPECT_TRUE(EAGLViewStandin::PresentRenderbuffer());
+    EXPECT_EQ(EAGLViewStandin::GetPresentedFrameCount(), before + 1);
+    EXPECT_FALSE(EAGLViewStandin::CopyLastFrame(frame, width, height));
+    EXPECT_EQ(record.Calls, 1u);
+    EXPECT_EQ(record.Framebuffer, EAGLViewStandin::GetFramebuffer());
+    EXPECT_EQ(record.Width, 4u);
+    EXPECT_EQ(record.Height, 2u);
+    EXPECT_EQ(record.Pixel[2], 255);
+
+    // The bottom row red, the top row green (GL rows count from the bottom).
+    EAGLViewStandin::SetFrameCaptureEnabled(true);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 4, 1);
+    ClearTo(1, 0, 0, 1);
+    glScissor(0, 1, 4, 1);
+    ClearTo(0, 1, 0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(EAGLViewStandin::PresentRenderbuffer());
+    ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(frame, width, height));
+    ASSERT_EQ(frame.size(), 4u * 2u * 4u);
+    EXPECT_EQ(width, 4u);
+    EXPECT_EQ(height, 2u);
+    const std::vector<uint8_t> green = {0, 255, 0, 255}, red = {255, 0, 0, 255};
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 4), green) << "top row first";
+    EXPECT_EQ(std::vector<uint8_t>(frame.end() - 4, frame.end()), red);
+    EXPECT_EQ(record.Calls, 2u);
+
+    // The file holds the same frame for an independent reader.
+    const std::string path = "/tmp/brenil_view_" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(EAGLViewStandin::WriteLastFramePng(path.c_str()));
+    const std::string command =
+        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/png_reader.py' '" + path + "' 0 0 3 1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char output[256] = {};
+    const size_t n = std::fread(output, 1, sizeof(output) - 1, pipe);
+    output[n] = 0;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    std::remove(path.c_str());
+    EXPECT_STREQ(output, "4 2\n0 255 0 255\n255 0 0 255\n");
+
+    // No frame, no file.
+    EAGLViewStandin::ClearLastFrame();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(EAGLViewStandin::WriteLastFramePng(path.c_str()));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("No frame was captured"), std::string::npos) << log;
+}
