@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 layer of the OpenGL device: the extension probe, the
-// settings it keeps, and mapped buffer ranges. The platform layer below
-// supplies the context and the view's framebuffer.
+// settings it keeps, mapped buffer ranges, the full-screen-effect render
+// targets, framebuffer discards and the set-up of each pass. The platform
+// layer below supplies the context and the view's framebuffer.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,20 @@ public:
     void* LockIndexBuffer(DeviceIndexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
     void UnlockIndexBuffer(DeviceIndexBuffer* buffer) override;
 
+    // Full-screen-effect, outline, glow, blur and fake-shadow targets of the
+    // current settings, after the base part; one depth (and stencil) buffer
+    // serves every target it is attached to.
+    void CreateRenderTargets() override;
+    // The base part, then every target in creation order; all handles are 0
+    // or none afterwards.
+    void ReleaseRenderTargets() override;
+    void DiscardDepthStencil() override;
+    // Binds, sizes, discards and clears the pass's target and binds the
+    // textures it reads; passes without a row only unbind the textures.
+    void BeginPass(uint32_t pass, const float clearColor[4], uint32_t index) override;
+    void EndPass(uint32_t pass) override;
+    DeviceTexture* GetBlurTexture() override { return BlurTextures[1]; }
+
     // Supplied by the platform layer.
     virtual bool UsesMultisampling() = 0;
     virtual uint32_t GetDefaultFramebuffer() = 0;
@@ -47,6 +62,35 @@ public:
     bool HasMinMaxBlendExtension = false;
     bool HasFramebufferFetchExtension = false;
     bool FSEActive = false;
+
+    // Render targets: a colour texture and its framebuffer each (none / 0
+    // while absent).
+    GLTexture* PreFSETexture = nullptr;
+    uint32_t PreFSEFrameBuffer = 0;
+    GLTexture* PostFSETexture = nullptr;
+    uint32_t PostFSEFrameBuffer = 0;
+    GLTexture* OutlineTexture = nullptr;
+    uint32_t OutlineFrameBuffer = 0;
+    GLTexture* GlowTextures[3] = {};
+    uint32_t GlowFrameBuffers[3] = {};
+    GLTexture* BlurTextures[2] = {};
+    uint32_t BlurFrameBuffers[2] = {};
+    GLTexture* FakeShadowsTexture = nullptr;
+    uint32_t FakeShadowsFrameBuffer = 0;
+    // The scene target's depth renderbuffer (depth and stencil with the packed
+    // format) and the separate stencil renderbuffer otherwise.
+    uint32_t DepthRenderBuffer = 0;
+    uint32_t StencilRenderBuffer = 0;
+
+protected:
+    // Attaches the shared depth (and stencil) buffer to the bound framebuffer,
+    // allocating it at the given size the first time.
+    void AttachDepthBuffer(uint32_t width, uint32_t height, uint32_t numSamples);
+    // Discards the named attachments of the bound framebuffer (with the
+    // discard extension only).
+    void DiscardBuffers(bool color, bool depth, bool stencil);
+    // Clears the named buffers of the bound framebuffer with all writes on.
+    void ClearBuffers(const float clearColor[4], bool color, bool depth, bool stencil);
 
 private:
     void* MapBuffer(uint32_t target, uint32_t name, uint32_t bufferSize, uint32_t offset, uint32_t size, uint32_t flags);
