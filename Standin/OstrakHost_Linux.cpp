@@ -5,10 +5,14 @@
 // run headless for a number of frames or seconds, then posts the close
 // message and waits until the game thread has shut the game and the engine
 // down. The log goes to standard error as it is written, and to
-// "ConsoleOutput.html" beside the program.
+// "ConsoleOutput.html" beside the program. The renderer draws through the
+// OpenGL ES device into the offscreen view when EGL offers a context (or the
+// null device on request); with --screenshot the last presented frame is
+// written as a PNG file.
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
-//          [--size WxH] [--language CODE]
+//          [--size WxH] [--language CODE] [--device auto|gles|null]
+//          [--screenshot FILE]
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +23,14 @@
 #include <string>
 
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/BrenilRenderer.h"
+#include "Engine/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/LuaGameDelegate.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "Standin/EAGLView_Standin.h"
+#include "Standin/EGLContext_Standin.h"
 
 #ifndef OSTRAK_DEFAULT_DATA_DIR
 #define OSTRAK_DEFAULT_DATA_DIR "SampleData/packed"
@@ -42,19 +50,24 @@ struct HostOptions
     unsigned Width = 1280;
     unsigned Height = 720;
     std::string Language = "en";
+    std::string Device = "auto";
+    std::string Screenshot;
 };
 
 void PrintUsage()
 {
     std::fprintf(stderr,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
-                 "[--language CODE]\n"
+                 "[--language CODE] [--device auto|gles|null] [--screenshot FILE]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
                  "  --documents DIR where player data is written (default %s)\n"
                  "  --size WxH      drawable size (default 1280x720)\n"
-                 "  --language CODE the system language code (default en)\n",
+                 "  --language CODE the system language code (default en)\n"
+                 "  --device NAME   gles: OpenGL ES into an offscreen view; null: no drawing;\n"
+                 "                  auto (default): gles when EGL offers a context\n"
+                 "  --screenshot F  write the last presented frame to the PNG file F (gles only)\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -97,6 +110,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             continue;
         else if (name == "--language")
             options.Language = value;
+        else if (name == "--device" && (std::strcmp(value, "auto") == 0 || std::strcmp(value, "gles") == 0 ||
+                                        std::strcmp(value, "null") == 0))
+            options.Device = value;
+        else if (name == "--screenshot" && *value)
+            options.Screenshot = value;
         else
         {
             std::fprintf(stderr, "Bad option %s %s\n", argv[i - 1], value);
@@ -141,6 +159,23 @@ int main(int argc, char** argv)
     }
     SetDocumentsDirectory(documentsDirectory.c_str());
 
+    // The view and the device the engine start-up will pick up.
+    const bool gles = options.Device == "gles" || (options.Device == "auto" && EGLContextStandin::IsAvailable());
+    if (gles)
+    {
+        EAGLViewStandin::SetDrawableSize(options.Width, options.Height);
+        BrenilRendererHooks hooks = BrenilRenderer::GetHooks();
+        hooks.GetDrawableSize = EAGLViewStandin::GetDrawableSize;
+        BrenilRenderer::SetHooks(hooks);
+        BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
+        EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty());
+    }
+    else if (!options.Screenshot.empty())
+    {
+        std::fprintf(stderr, "--screenshot needs the OpenGL ES device\n");
+        return 2;
+    }
+
     // The device's configuration object and the script delegate; both outlive
     // the game thread's run.
     GameThreadConfig config;
@@ -163,7 +198,14 @@ int main(int argc, char** argv)
 
     thread.Close();
     const bool started = thread.HasEngineStarted();
-    std::fprintf(stderr, "Ostrak: %u frames in %.2f s; engine %s\n", thread.GetFrameCount(), Seconds() - start,
-                 started ? "closed" : "failed to start");
-    return started ? 0 : 1;
+    std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device; engine %s\n", thread.GetFrameCount(),
+                 Seconds() - start, gles ? "OpenGL ES" : "null", started ? "closed" : "failed to start");
+    bool screenshotWritten = true;
+    if (!options.Screenshot.empty())
+    {
+        screenshotWritten = EAGLViewStandin::WriteLastFramePng(options.Screenshot.c_str());
+        if (screenshotWritten)
+            std::fprintf(stderr, "Ostrak: last frame written to %s\n", options.Screenshot.c_str());
+    }
+    return started && screenshotWritten ? 0 : 1;
 }
