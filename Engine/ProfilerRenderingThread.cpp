@@ -17,13 +17,11 @@
 
 namespace
 {
-const float BOX_WIDTH = 160.0f;
-const float BOX_HEIGHT = 50.0f;
 const float GRAPH_SCALE = 29.0f;  // a full-scale bar reaches just below the separator
 const uint32_t FRAME_VERTEX_COUNT = 11;
 
 // The box outline with its separator (a line strip), then the background
-// (a triangle strip), in box pixels.
+// (a triangle strip), in box pixels (the box is 160 by 50).
 const float kFrameVertices[FRAME_VERTEX_COUNT * 3] = {
     0, 18, 0, 160, 18, 0, 160, 50, 0, 0, 50, 0, 0, 0, 0, 160, 0, 0, 160, 18, 0,
     0, 0,  0, 160, 0,  0, 0,   50, 0, 160, 50, 0,
