@@ -4,8 +4,9 @@
 // and OS version, 10, the system language and resume), lets the frame loop
 // run headless for a number of frames or seconds, then posts the close
 // message and waits until the game thread has shut the game and the engine
-// down. The log goes to standard error as it is written, and to
-// "ConsoleOutput.html" beside the program. The renderer draws through the
+// down. The data folder is the application bundle (mounted as "locals").
+// The log goes to standard error as it is written, and to
+// "ConsoleOutput.html" in the bundle. The renderer draws through the
 // OpenGL ES device into the offscreen view when EGL offers a context (or the
 // null device on request); with --screenshot the last presented frame is
 // written as a PNG file.
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "Core/CoreInit.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/BrenilRenderer.h"
 #include "Engine/RenderingDeviceOpenGLESiOS.h"
@@ -158,6 +160,9 @@ int main(int argc, char** argv)
         return 1;
     }
     SetDocumentsDirectory(documentsDirectory.c_str());
+    // The data folder stands for the application bundle: beside the containers
+    // it holds the loose files the engine reads from "locals" (shader sources).
+    SetBundlePath(dataDirectory.c_str());
 
     // The view and the device the engine start-up will pick up.
     const bool gles = options.Device == "gles" || (options.Device == "auto" && EGLContextStandin::IsAvailable());
