@@ -3,6 +3,8 @@
 // calls and the full creation queue. Runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -29,6 +31,27 @@ bool WaitUntil(Predicate predicate, int milliseconds = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// How often `text` occurs in what standard error received since the capture
+// began: the captured stream is a file, read here without moving its offset.
+size_t CountInCapturedStderr(const std::string& text)
+{
+    GameConsole::Flush();
+    std::string captured;
+    char buffer[4096];
+    for (off_t at = 0;;)
+    {
+        const ssize_t n = pread(STDERR_FILENO, buffer, sizeof(buffer), at);
+        if (n <= 0)
+            break;
+        captured.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    size_t count = 0;
+    for (size_t at = captured.find(text); at != std::string::npos; at = captured.find(text, at + 1))
+        ++count;
+    return count;
 }
 
 std::mutex gLogMutex;
@@ -251,6 +274,7 @@ TEST_F(BrenilRendererJobsTest, FullCreationQueueDelaysTheWriterWithAWarning)
     gBrenilRenderer.FlushTasks(false);
 
     const uint32_t queuedBefore = gBrenilRenderer.GetQueuedJobCounter();
+    const char* const warning = "Resource creation queue is causing delay!!!";
     testing::internal::CaptureStderr();
     std::atomic<bool> writerDone{false};
     const auto start = std::chrono::steady_clock::now();
@@ -259,8 +283,9 @@ TEST_F(BrenilRendererJobsTest, FullCreationQueueDelaysTheWriterWithAWarning)
             (new LoggingJob("job", true))->Submit(false);
         writerDone = true;
     });
-    ASSERT_TRUE(WaitUntil([&] { return gBrenilRenderer.GetQueuedJobCounter() - queuedBefore >= 31; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The writer has found the queue full once it has warned.
+    const bool warned = WaitUntil([&] { return CountInCapturedStderr(warning) >= 1; });
+    EXPECT_TRUE(warned) << "the blocked writer warns at its first try";
     EXPECT_FALSE(writerDone.load());
     const uint32_t fitted = gBrenilRenderer.GetQueuedJobCounter() - queuedBefore;
     EXPECT_TRUE(fitted == 31 || fitted == 32) << fitted << ": the 33rd entry does not fit";
@@ -272,12 +297,13 @@ TEST_F(BrenilRendererJobsTest, FullCreationQueueDelaysTheWriterWithAWarning)
     const std::string log = testing::internal::GetCapturedStderr();
 
     size_t warnings = 0;
-    for (size_t at = log.find("Resource creation queue is causing delay!!!"); at != std::string::npos;
-         at = log.find("Resource creation queue is causing delay!!!", at + 1))
+    for (size_t at = log.find(warning); at != std::string::npos; at = log.find(warning, at + 1))
         ++warnings;
-    // At the first try, then once per ten retries of at least 10 ms each.
+    // Each writer that waits warns at its first try, then once per ten
+    // retries of at least 10 ms each. With 31 entries in the ring the 32nd
+    // writer waits as well as the 33rd, once the ring has been read from.
     EXPECT_GE(warnings, 1u);
-    EXPECT_LE(warnings, static_cast<size_t>(blockedMs / 100.0) + 1);
+    EXPECT_LE(warnings, static_cast<size_t>(blockedMs / 100.0) + (33 - fitted));
     EXPECT_EQ(TakeLog().size(), 33u);
     EXPECT_EQ(gBrenilRenderer.GetExecutedJobCounter(), gBrenilRenderer.GetQueuedJobCounter());
     gRenderGate = nullptr;
@@ -293,7 +319,7 @@ TEST_F(BrenilRendererJobsTest, LoaderJobsInterleavedWithTheTaskStream)
     std::atomic<bool> stop{false};
     std::atomic<int> jobsSubmitted{0};
     std::thread loader([&] {
-        while (!stop.load())
+        do
         {
             DeviceTexture* texture = new DeviceTexture();
             texture->AddRef();
@@ -302,8 +328,10 @@ TEST_F(BrenilRendererJobsTest, LoaderJobsInterleavedWithTheTaskStream)
             BrenilRendererStreamingInterface::ReleaseResourceJob(texture, false);
             BrenilRendererStreamingInterface::ReleaseResourceJob(texture, false);  // the last one deletes it
             jobsSubmitted.fetch_add(4);
-        }
+        } while (!stop.load());
     });
+    // The frames below run while the loader submits, however late it starts.
+    EXPECT_TRUE(WaitUntil([&] { return jobsSubmitted.load() > 0; }));
     for (int frame = 0; frame < 200; ++frame)
     {
         for (int i = 0; i < 20; ++i)
