@@ -11,6 +11,10 @@ TEST(SoundEngine, ThreadRunsCommandsUntilShutdown)
     const uint32_t inits = sound.GetCommandCount(SoundEngine::COMMAND_INIT);
     const uint32_t volumes = sound.GetCommandCount(SoundEngine::COMMAND_CLASS_VOLUMES);
     const uint32_t stops = sound.GetCommandCount(SoundEngine::COMMAND_STOP);
+    // The counts run for the whole process: an engine or game closed earlier
+    // has sent frequency changes and suspends of its own.
+    const uint32_t frequencies = sound.GetCommandCount(SoundEngine::COMMAND_CHANNEL_FREQUENCY);
+    const uint32_t suspends = sound.GetCommandCount(SoundEngine::COMMAND_SUSPEND);
     sound.Start();
     EXPECT_TRUE(sound.IsRunning());
     EXPECT_STREQ(sound.GetName(), "SoundEngine");
@@ -27,8 +31,8 @@ TEST(SoundEngine, ThreadRunsCommandsUntilShutdown)
     EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_INIT), inits + 1);
     EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_CLASS_VOLUMES), volumes + 1);
     EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_STOP), stops + 1);
-    EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_CHANNEL_FREQUENCY), 2u);
-    EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_SUSPEND), 1u);
+    EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_CHANNEL_FREQUENCY), frequencies + 2);
+    EXPECT_EQ(sound.GetCommandCount(SoundEngine::COMMAND_SUSPEND), suspends + 1);
     sound.Resume();
     const uint32_t shutdowns = sound.GetCommandCount(SoundEngine::COMMAND_SHUTDOWN);
     sound.Shutdown();
