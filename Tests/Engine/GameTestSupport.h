@@ -11,6 +11,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Timer.h"
+#include "Engine/BrenilRenderer.h"
 #include "Engine/EngineTimer.h"
 #include "Engine/Game.h"
 #include "Engine/GameDelegate.h"
@@ -149,6 +150,9 @@ protected:
         gGame.Close();
         GameConsole::Flush();
         testing::internal::GetCapturedStderr();
+        // Game::Init handed the delegate to the renderer too; it dies with
+        // the fixture, so a later engine start must not find it there.
+        gBrenilRenderer.SetGameDelegate(nullptr);
         gGame.Delegate = nullptr;
         gGame.SingleTouchLock = false;
         gGame.LockedTouchId = ~uint64_t(0);

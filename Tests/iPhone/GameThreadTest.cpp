@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/BrenilRenderer.h"
 #include "Engine/Game.h"
 #include "Engine/GameInput.h"
 #include "Engine/ProjectConfig.h"
@@ -44,6 +45,8 @@ protected:
         Thread.Close();
         testing::internal::GetCapturedStderr();
         RTTIOwnedText::Free(gProjectConfig.DefaultScene);
+        // The thread handed the delegate to the renderer; it dies with the fixture.
+        gBrenilRenderer.SetGameDelegate(nullptr);
         gGame.Delegate = nullptr;
         gGame.SingleTouchLock = false;
         gGame.LockedTouchId = ~uint64_t(0);
