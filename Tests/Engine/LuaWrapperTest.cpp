@@ -599,13 +599,17 @@ TEST_F(LuaWrapperTest, GarbageCollectionFeedsTheProfiler)
 {
     std::string log;
     ASSERT_EQ(Run("junk = {} for i = 1, 20000 do junk[i] = {i} end junk = nil", log), 1);
+    // The counter adds up over the frame, and earlier collections may have
+    // left any sum in it (a step can also grow the heap): only the two
+    // collections here are measured.
+    const float collectedBefore = gProfiler.GetCounter(PROFILE_LUAGCMEM).Value;
     const int before = lua_gc(L, LUA_GCCOUNT, 0);
     gLua.GarbageCollect(false);
     gLua.GarbageCollect(true);
     const int after = lua_gc(L, LUA_GCCOUNT, 0);
     EXPECT_LT(after, before);
     EXPECT_EQ(gProfiler.GetCounter(PROFILE_LUAMEM).Value, static_cast<float>(after));
-    EXPECT_GE(gProfiler.GetCounter(PROFILE_LUAGCMEM).Value, static_cast<float>(before - after));
+    EXPECT_EQ(gProfiler.GetCounter(PROFILE_LUAGCMEM).Value - collectedBefore, static_cast<float>(before - after));
 }
 
 TEST_F(LuaWrapperTest, ErrorInAFinalizerDuringCollectionIsContained)
