@@ -198,7 +198,8 @@ protected:
         SavedLanguageMask = gProjectConfig.LanguageMask;
         SavedLightingModeSet = SceneLightingModeSet;
         SceneLightingModeSet = 0;
-        ASSERT_EQ(CountEngineThreads(), 0);
+        // An earlier test's threads have stopped, but may not be reaped yet.
+        ASSERT_TRUE(EngineThreadCountBecomes(0)) << CountEngineThreads() << " engine threads left running";
     }
 
     void TearDown() override
