@@ -147,8 +147,9 @@ void BrenilRenderer::InitDX(uint32_t deviceParameter, bool scaledResolution, boo
     D3DInitOk.store(ok, std::memory_order_release);
     if (!ok)
         return;
-    if (!Device->SupportsSRGB())
-        NoSRGB = true;
+    // Chosen anew for every start: a device of an earlier run decides nothing here.
+    NoSRGB = !Device->SupportsSRGB();
+    TextureResolutionMode = 3;
     if (Device->IsMobileDevice())
     {
         ApplyMobileQuality();
