@@ -286,7 +286,9 @@ void Game::LoadPendingScene()
         uint32_t sceneSize = 0;
         char* sceneData = nullptr;
         gBrenilRenderer.FlushTasks(false);
-        if (name)
+        // Loader work is posted only while the loader runs: a request left in
+        // its queue would run at a later start, writing into a dead slot.
+        if (name && gResourceManager.IsRunning())
         {
             gResourceManager.PreloadResourceList(name, "ResList", "scenes");
             gResourceManager.ReadFile(&sceneData, name, "BinaryScene", "scenes", &sceneSize);
