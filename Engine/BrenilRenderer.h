@@ -466,6 +466,11 @@ private:
     void ExecuteChangeScreenLayout(RenderTaskStream& stream);
     void BeginSceneNow(DeviceRenderTargetHandle target, bool direct);
     void EndSceneNow();
+    // Render task 42: the scene passes of the gathered lists, cleared with
+    // the frame's clear colour.
+    void RenderGatheredNow(const Vector& clearColor, uint32_t flags);
+    // Render task 23: the scene target becomes the image on the screen.
+    void RunPostprocessNow(uint32_t flags);
     void RebuildBiasedMatrices();
     void ExecuteDebugShape(uint32_t opcode, RenderTaskStream& stream);
     void DrawShape(const PredefinedShapeBuffers& shape, DevicePipelineState* pipeline, const Matrix& world,

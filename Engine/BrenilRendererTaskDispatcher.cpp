@@ -184,9 +184,21 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         EndSceneNow();
         break;
     case RENDERTASK_RUN_POSTPROCESS:
-        stream.Get<uint32_t>();
-        // Unless the scene was begun direct, the postprocess chain runs here.
+    {
+        const uint32_t flags = stream.Get<uint32_t>();
+        if (!stream.HasFailed())
+            RunPostprocessNow(flags);
         break;
+    }
+    case RENDERTASK_RENDER_GATHERED:
+    {
+        Vector clearColor;
+        stream.Read(clearColor);
+        const uint32_t flags = stream.Get<uint32_t>();
+        if (!stream.HasFailed())
+            RenderGatheredNow(clearColor, flags);
+        break;
+    }
     case RENDERTASK_SET_CAMERA:
     {
         Matrix view, projection, third;
@@ -343,7 +355,6 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
     case RENDERTASK_RESERVED_35:
     case RENDERTASK_ADD_VISIBLE_LIGHT:
     case RENDERTASK_BEGIN_GATHERING:
-    case RENDERTASK_RENDER_GATHERED:
     case RENDERTASK_RESERVED_47:
     case RENDERTASK_RENDER_MESH_TEMPLATE:
     case RENDERTASK_REGISTER_RENDER_OBJECT:

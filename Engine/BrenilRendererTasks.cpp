@@ -13,6 +13,7 @@
 #include "Engine/BrenilRenderer.h"
 #include "Engine/Profiler.h"
 #include "Engine/RenderingDeviceBase.h"
+#include "Engine/ShaderManager.h"
 #include "Engine/ShaderUniformRegister.h"
 
 namespace
@@ -280,6 +281,66 @@ void BrenilRenderer::EndSceneNow()
     for (uint32_t stage = 0; stage < Device->SamplerCount && stage < RenderingDeviceBase::MAX_SAMPLERS; ++stage)
         BindTexture(stage, nullptr, 0);
     Device->EndFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Gathered scene and postprocess
+
+void BrenilRenderer::RenderGatheredNow(const Vector& clearColor, uint32_t flags)
+{
+    if (!Device)
+        return;
+    SetFogEnabled(!(flags & 0x400u));
+    Device->SetStencilReference(255);
+    // The non-deferred path clears the scene target in its solid pass; the
+    // objects of the gathered lists draw into it.
+    if (!(flags & 0x10000u) && State.VisualizationMode == 1)
+    {
+        const float color[4] = {clearColor.x, clearColor.y, clearColor.z, clearColor.w};
+        Device->BeginPass(2, color, 0);
+        Device->EndPass(2);
+    }
+}
+
+void BrenilRenderer::RunPostprocessNow(uint32_t flags)
+{
+    (void)flags;
+    if (!Device || Camera.DirectScene)
+        return;
+    // Without the pre-effect target the scene went straight to the view.
+    if (!Device->IsMobileDevice() || !Device->IsFSEEnabled())
+        return;
+    // The mobile chain's last pass: the pre-effect target, bound to stage 0
+    // by the pass, copied over the screen viewport.
+    static const float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Device->BeginPass(4, kClear, 0);
+    const ShaderDefinition& shaders = gShaderManager.StandardShaderDefinitions[STANDARDSHADER_SIMPLE_TEXTURE];
+    if (FullScreenQuadVertexDeclaration && shaders.VertexShader && shaders.PixelShader)
+    {
+        PipelineStateDesc desc;
+        desc.VertexShader = shaders.VertexShader;
+        desc.PixelShader = shaders.PixelShader;
+        DevicePipelineState* state =
+            Device->GetPipelineState(desc, FullScreenQuadVertexDeclaration->Desc, NameString("Simple"));
+        Device->SetPipelineState(state);
+        SetNoStencilDepthStencilState(0, 0);
+        SetCullMode(0);
+        // The quad is given in clip space: an identity transform, mapping
+        // 0..1 and a white colour.
+        alignas(16) float block[24] = {};
+        block[0] = block[5] = block[10] = block[15] = 1.0f;
+        block[16] = block[17] = 1.0f;
+        block[20] = block[21] = block[22] = block[23] = 1.0f;
+        static const AutoUniform kAutos[1] = {{AUTOUNIFORM_END, 0}};
+        Device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, block, sizeof(block), kAutos, nullptr);
+        static const float kWhole[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+        static const float kTexCoords[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        DrawScreenQuad(kWhole, kTexCoords);
+        Device->SetPipelineState(nullptr);
+        if (state)
+            state->Release();
+    }
+    Device->EndPass(4);
 }
 
 // ---------------------------------------------------------------------------

@@ -487,7 +487,9 @@ bool Game::Render(bool drawScene)
             if (Delegate)
                 Delegate->OnBeforeRenderEntities(nullptr, f);
             gEntityManager.AnimateVisibleEntities(f, BlockRenderingMask);
-            gEntityManager.RenderVisibleEntities(f, BlockRenderingMask, nullptr);
+            // The scene passes clear to the camera's background colour.
+            const Vector clearColor = CameraController->GetBackgroundColor();
+            gEntityManager.RenderVisibleEntities(f, BlockRenderingMask, &clearColor);
             gBrenilRenderer.WaitForFrameSlot(0);
             if (Delegate)
                 Delegate->OnRenderScene(Delegate->GetSceneRenderParams(nullptr, f));
