@@ -76,6 +76,31 @@ const char kTexturePixelShader[] =
 // The uniform group the tests' pipeline states name.
 const char kTestGroup[] = "GLTest";
 
+// The process has one GL context, which every device of every test uses in
+// turn: the fixed-function state a test or its device changed goes back to
+// GL's defaults before the context passes on. Needs the context current.
+inline void RestoreDefaultGLState()
+{
+    for (GLenum cap : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_POLYGON_OFFSET_FILL, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glStencilMask(~0u);
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glPolygonOffset(0.0f, 0.0f);
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
 // A device of the platform layer on the test's thread. The uniform register
 // holds the engine's table plus the test group; render targets have the
 // sizes given to UseSizes.
@@ -104,6 +129,7 @@ protected:
         Shaders.clear();
         Device->ReleaseRenderTargets();
         Device->Close();
+        RestoreDefaultGLState();
         delete Device;
         Device = nullptr;
         gShaderUniformRegister.Clear();
