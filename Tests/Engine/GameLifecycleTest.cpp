@@ -37,6 +37,10 @@ protected:
     void TearDown() override
     {
         GameFixture::TearDown();
+        // A switch without a started entity manager still made a scene root;
+        // it goes with the test.
+        if (!gEntityManager.IsInitialized())
+            gEntityManager.Clear();
         SetCoreConfig(PreviousConfig);
     }
 
