@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -259,13 +260,16 @@ TEST_F(ResourceManagerTest, WaiterWarnsWhileTheLoadIsDelayed)
         GatedTestTemplate::Open = true;
     });
     testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
     gated->EnsureLoaded(true);
+    const double waitedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string err = testing::internal::GetCapturedStderr();
     opener.join();
     EXPECT_EQ(gated->GetState(), RESOURCESTATE_LOADED);
-    // Once before the first 10 ms sleep, then every hundredth poll.
+    // Once before the first 10 ms sleep, then every hundredth poll: at most
+    // one more per second waited, however late the opener ran.
     EXPECT_GE(CountOf(err, "Loading of slow is causing delay!"), 1u);
-    EXPECT_LE(CountOf(err, "Loading of slow is causing delay!"), 2u);
+    EXPECT_LE(CountOf(err, "Loading of slow is causing delay!"), 1u + static_cast<size_t>(waitedSeconds));
     gated->Release();
 }
 
