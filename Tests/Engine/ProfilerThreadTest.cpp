@@ -55,19 +55,19 @@ TEST(ProfilerThread, AnOtherThreadTimerFedFromTwoThreadsAtOnce)
     ASSERT_TRUE(profiler->IsRenderEnabled(PROFILE_RESOURCELOADING));
 
     const int kLoads = 20000;
-    std::atomic<int> running{0};
+    // Counts starts only: both loads may be over before this thread looks.
+    std::atomic<int> started{0};
     auto load = [&] {
-        running.fetch_add(1);
+        started.fetch_add(1);
         for (int i = 0; i < kLoads; ++i)
         {
             profiler->StartTimer(PROFILE_RESOURCELOADING, PROFILERTHREAD_OTHER);
             profiler->StopTimer(PROFILE_RESOURCELOADING, PROFILERTHREAD_OTHER);
         }
-        running.fetch_sub(1);
     };
     std::thread loader(load);
     std::thread synchronousLoad(load);
-    while (running.load() == 0)
+    while (started.load() == 0)
         std::this_thread::yield();
     for (int frame = 0; frame < 100; ++frame)
         profiler->Render(640, 480);
