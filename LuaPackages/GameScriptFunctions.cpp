@@ -2,13 +2,13 @@
 
 #include "Core/CoreConfig.h"
 #include "Core/CoreInit.h"
-#include "Engine/BrenilEngine.h"
-#include "Engine/BrenilRenderer.h"
-#include "Engine/EngineConfig.h"
-#include "Engine/Game.h"
-#include "Engine/GameInput.h"
-#include "Engine/Physics.h"
-#include "Engine/ResourceManager.h"
+#include "Engine/Framework/BrenilEngine.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Effects/Physics.h"
+#include "Engine/Scene/ResourceManager.h"
 
 namespace
 {

@@ -7,16 +7,16 @@ extern "C" {
 #include <tolua++.h>
 
 #include "Core/GameConsole.h"
-#include "Engine/BrenilEngine.h"
-#include "Engine/EngineTimer.h"
-#include "Engine/EntityManager.h"
-#include "Engine/Game.h"
-#include "Engine/LUAConfigHelper.h"
-#include "Engine/LuaWrapper.h"
-#include "Engine/Profiler.h"
-#include "Engine/ShaderManager.h"
-#include "Engine/SoundEngine.h"
-#include "Engine/StringManager.h"
+#include "Engine/Framework/BrenilEngine.h"
+#include "Engine/Framework/EngineTimer.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Framework/Profiler.h"
+#include "Engine/Graphics/ShaderManager.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Framework/StringManager.h"
 
 int tolua_EngineCore_open(lua_State* L);
 int tolua_EngineConsole_open(lua_State* L);

@@ -25,9 +25,9 @@
 
 #include "Core/CoreInit.h"
 #include "Core/RTTIPropertyKinds.h"
-#include "Engine/BrenilRenderer.h"
-#include "Engine/RenderingDeviceOpenGLESiOS.h"
-#include "Engine/LuaGameDelegate.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
+#include "Engine/Framework/LuaGameDelegate.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
 #include "iPhone/PlatformEnvironment.h"

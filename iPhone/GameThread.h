@@ -13,7 +13,7 @@
 
 #include "Core/Semaphore.h"
 #include "Core/Thread.h"
-#include "Engine/GameInput.h"
+#include "Engine/Framework/GameInput.h"
 
 class EngineConfig;
 class GameDelegate;

@@ -3,7 +3,7 @@
 // It adds no settings of its own, so its files are "EngineConfig" files.
 #pragma once
 
-#include "Engine/EngineConfig.h"
+#include "Engine/Framework/EngineConfig.h"
 
 class GameThreadConfig : public EngineConfig
 {

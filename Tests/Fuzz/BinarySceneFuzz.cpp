@@ -15,11 +15,11 @@
 #include "Core/FileSystem.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
-#include "Engine/Entity.h"
-#include "Engine/EntityManager.h"
-#include "Engine/EntityTemplate.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/TemplateManager.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/TemplateManager.h"
 
 namespace
 {

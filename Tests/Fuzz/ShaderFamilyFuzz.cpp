@@ -11,7 +11,7 @@
 
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyManager.h"
-#include "Engine/ShaderFamily.h"
+#include "Engine/Graphics/ShaderFamily.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

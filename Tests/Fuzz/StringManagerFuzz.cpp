@@ -1,5 +1,5 @@
 // Compiled localisation tables and gender-tag resolution over arbitrary bytes.
-#include "Engine/StringManager.h"
+#include "Engine/Framework/StringManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "Core/FileSystem.h"
-#include "Engine/EntityTemplate.h"
-#include "Engine/EntityTemplateRegister.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/TemplateManager.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/TemplateManager.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Core/Memory.h"
-#include "Engine/RenderingDeviceNull.h"
-#include "Engine/TextureCreationJob.h"
+#include "Engine/Graphics/RenderingDeviceNull.h"
+#include "Engine/Graphics/TextureCreationJob.h"
 
 namespace
 {

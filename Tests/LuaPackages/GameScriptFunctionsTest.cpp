@@ -9,11 +9,11 @@ extern "C" {
 #include <tolua++.h>
 
 #include "Core/Vector.h"
-#include "Engine/Game.h"
-#include "Engine/GameInput.h"
-#include "Engine/GameTestSupport.h"
-#include "Engine/LuaWrapper.h"
-#include "Engine/ScriptScheduler.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Tests/Engine/Framework/GameTestSupport.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Framework/ScriptScheduler.h"
 
 namespace
 {

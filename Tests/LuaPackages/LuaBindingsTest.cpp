@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/GameConsole.h"
-#include "Engine/LuaWrapper.h"
+#include "Engine/Framework/LuaWrapper.h"
 
 namespace
 {

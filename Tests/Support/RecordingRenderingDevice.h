@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/RenderingDeviceNull.h"
+#include "Engine/Graphics/RenderingDeviceNull.h"
 
 struct RecordedUniforms
 {

@@ -4,16 +4,16 @@
 
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
-#include "Engine/Entity.h"
-#include "Engine/EntityManager.h"
-#include "Engine/EntitySet.h"
-#include "Engine/EntityTemplate.h"
-#include "Engine/ProjectConfig.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/ResourcePreloadList.h"
-#include "Engine/SceneEntity.h"
-#include "Engine/TemplateManager.h"
-#include "Engine/TileMap.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntitySet.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourcePreloadList.h"
+#include "Engine/Scene/SceneEntity.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/Behaviour/TileMap.h"
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "Core/RTTIPropertyKinds.h"
-#include "Engine/BrenilRenderer.h"
-#include "Engine/Game.h"
-#include "Engine/GameInput.h"
-#include "Engine/ProjectConfig.h"
-#include "Engine/GameTestSupport.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Tests/Engine/Framework/GameTestSupport.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/PlatformEnvironment.h"
 

@@ -1,0 +1,7 @@
+#include "Engine/Effects/Physics.h"
+
+#include "Core/Memory.h"
+
+Physics gPhysics;
+
+void Physics::Init() { BR_ASSERT(!Initialized); }

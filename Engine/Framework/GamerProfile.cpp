@@ -1,0 +1,573 @@
+#include "Engine/Framework/GamerProfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "Core/Crc.h"
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Core/Thread.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/ResourceManager.h"
+
+namespace
+{
+const uint8_t kChannel = 2;
+const uint32_t kHeaderSize = 16;  // id, version, stamp, raw size
+// zlib cannot pack more than about 1032 bytes into one; a header that claims
+// more than that is lying.
+const uint32_t kMaxInflateRatio = 1032;
+
+// Shared by every profile; the poster raises the first, the writer the second.
+std::atomic<uint32_t> gPendingSaves{0};
+std::atomic<uint32_t> gCompletedSaves{0};
+std::atomic<Thread*> gSaveThread{nullptr};
+
+const CrcTable& ProfileCrcTable()
+{
+    static const CrcTable table = [] {
+        CrcTable t;
+        t.Init(CrcDefaultPolynomial);
+        return t;
+    }();
+    return table;
+}
+// Built before main, with the class description.
+[[maybe_unused]] const CrcTable& gProfileCrcTableBeforeMain = ProfileCrcTable();
+
+void PutU32(uint8_t* out, uint32_t value)
+{
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+    out[2] = static_cast<uint8_t>(value >> 16);
+    out[3] = static_cast<uint8_t>(value >> 24);
+}
+
+uint32_t GetU32(const uint8_t* in)
+{
+    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
+           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
+}
+
+uint32_t TextLength(const char* text) { return text ? static_cast<uint32_t>(std::strlen(text)) : 0; }
+
+// "<profile>/<file>" or "<profile>/<subfolder>/<file>"; false when it does not fit.
+bool RecordPath(char* buffer, size_t size, const char* profileName, const char* subfolder, const char* fileName)
+{
+    const int n = (subfolder && *subfolder) ? std::snprintf(buffer, size, "%s/%s/%s", profileName, subfolder, fileName)
+                                            : std::snprintf(buffer, size, "%s/%s", profileName, fileName);
+    return n > 0 && static_cast<size_t>(n) < size;
+}
+
+void WaitUntilSavesWritten()
+{
+    while (gCompletedSaves.load(std::memory_order_acquire) != gPendingSaves.load(std::memory_order_acquire))
+        usleep(5000);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+Thread& SaveThread()
+{
+    Thread* thread = gSaveThread.load(std::memory_order_acquire);
+    return thread ? *thread : gResourceManager;
+}
+}  // namespace
+
+struct GamerProfile::SaveRequest
+{
+    uint32_t Id = 0;
+    uint32_t Version = 0;
+    uint32_t Stamp = 0;
+    void* Data = nullptr;  // CountedMalloc, owned by the request
+    uint32_t Size = 0;
+    bool OverwriteNewest = false;
+    char ProfileName[MAX_NAME_LENGTH + 1] = {};
+    char Subfolder[MAX_NAME_LENGTH + 1] = {};  // empty: none
+    char FileName[MAX_NAME_LENGTH + 1] = {};
+};
+
+RTTI_IMPLEMENT_ABSTRACT_CLASS(GamerProfile, RTTIPropertiesBase, "A player profile")
+
+void GamerProfile::RegisterProperties(RTTIPropertyManager*) {}
+
+GamerProfile::GamerProfile() = default;
+
+GamerProfile::~GamerProfile()
+{
+    gBrenilRenderer.FlushTasks(false);
+    WaitUntilSavesWritten();
+}
+
+void GamerProfile::Release()
+{
+    // Queued saves call this object's virtual operations: they must be done
+    // before any derived part is destroyed.
+    gBrenilRenderer.FlushTasks(false);
+    WaitUntilSavesWritten();
+    gLua.ReleaseObject(this);
+    delete this;
+}
+
+bool GamerProfile::Init(const NameString& profileName, uint32_t)
+{
+    if (Initialized)
+        return false;
+    Initialized = true;
+    ProfileName = profileName;
+    ResetData();
+    return true;
+}
+
+bool GamerProfile::IsSaving() const
+{
+    return gPendingSaves.load(std::memory_order_acquire) != gCompletedSaves.load(std::memory_order_acquire);
+}
+
+void GamerProfile::SetSaveThread(Thread* thread) { gSaveThread.store(thread, std::memory_order_release); }
+
+void GamerProfile::WaitForPendingSaves() { WaitUntilSavesWritten(); }
+
+bool GamerProfile::WriteFile(const char*, const char*, uint32_t, uint32_t, uint32_t, const void*, uint32_t,
+                             const char*)
+{
+    return false;
+}
+
+bool GamerProfile::ReadFile(const char*, const char*, uint32_t, uint32_t, void*& payload, uint32_t& payloadSize,
+                            uint32_t&, const char*)
+{
+    payload = nullptr;
+    payloadSize = 0;
+    return false;
+}
+
+void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, void* data, uint32_t size,
+                        uint32_t& stamp, const char* subfolder, bool overwriteNewest)
+{
+    BR_ASSERT(Initialized);
+    if (size == 0)
+    {
+        MemoryFree(data);
+        return;
+    }
+    // A record needs a profile folder and a file name that fit the message,
+    // and no more data than a load will inflate.
+    const uint32_t profileLength = TextLength(ProfileName.GetText());
+    const uint32_t subfolderLength = TextLength(subfolder);
+    const uint32_t fileLength = TextLength(fileName);
+    if (!BR_CHECK(Initialized && data && size <= MAX_RAW_SIZE && profileLength > 0 &&
+                  profileLength <= MAX_NAME_LENGTH && fileLength > 0 && fileLength <= MAX_NAME_LENGTH &&
+                  subfolderLength <= MAX_NAME_LENGTH))
+    {
+        MemoryFree(data);
+        return;
+    }
+
+    ++stamp;
+    gPendingSaves.fetch_add(1, std::memory_order_acq_rel);
+
+    Thread& thread = SaveThread();
+    if (!thread.IsRunning())
+    {
+        // Nobody would ever handle the message: write now.
+        SaveRequest request;
+        request.Id = id;
+        request.Version = version;
+        request.Stamp = stamp;
+        request.Data = data;
+        request.Size = size;
+        request.OverwriteNewest = overwriteNewest;
+        std::memcpy(request.ProfileName, ProfileName.GetText(), profileLength);
+        if (subfolderLength)
+            std::memcpy(request.Subfolder, subfolder, subfolderLength);
+        std::memcpy(request.FileName, fileName, fileLength);
+        ExecuteSave(request);
+        return;
+    }
+
+    const uint64_t profile = reinterpret_cast<uintptr_t>(this);
+    const uint64_t buffer = reinterpret_cast<uintptr_t>(data);
+    const uint8_t flag = overwriteNewest ? 1 : 0;
+    const uint32_t payloadLength = 8 + 4 * 3 + 8 + 4 + (4 + profileLength) + (4 + subfolderLength) +
+                                   (4 + fileLength) + 1;
+    if (!thread.BeginFunctionCall(&GamerProfile::RunSaveTask, PROFILE_RPCTASK_SAVE, payloadLength))
+    {
+        thread.EndMessage();
+        MemoryFree(data);
+        gCompletedSaves.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+    thread.WriteMessageData(&profile, 8);
+    thread.WriteMessageData(&id, 4);
+    thread.WriteMessageData(&version, 4);
+    thread.WriteMessageData(&stamp, 4);
+    thread.WriteMessageData(&buffer, 8);
+    thread.WriteMessageData(&size, 4);
+    thread.WriteMessageData(&profileLength, 4);
+    thread.WriteMessageData(ProfileName.GetText(), profileLength);
+    thread.WriteMessageData(&subfolderLength, 4);
+    if (subfolderLength)
+        thread.WriteMessageData(subfolder, subfolderLength);
+    thread.WriteMessageData(&fileLength, 4);
+    thread.WriteMessageData(fileName, fileLength);
+    thread.WriteMessageData(&flag, 1);
+    thread.EndMessage();
+}
+
+void GamerProfile::RunSaveTask(Thread& thread, uint32_t taskId)
+{
+    uint64_t profile = 0;
+    if (BR_CHECK(thread.ReadMessageData(&profile, 8) && profile))
+        reinterpret_cast<GamerProfile*>(static_cast<uintptr_t>(profile))->SaveTask(taskId, thread);
+}
+
+void GamerProfile::SaveTask(uint32_t taskId, Thread& thread)
+{
+    if (taskId != PROFILE_RPCTASK_SAVE)
+    {
+        BR_ASSERT(false);
+        return;
+    }
+    GameConsole::Print(1, kChannel, "GamerProfile - PROFILE_RPCTASK_SAVE");
+
+    SaveRequest request;
+    uint64_t buffer = 0;
+    uint8_t flag = 0;
+    auto readName = [&thread](char* out) {
+        uint32_t length = 0;
+        if (!thread.ReadMessageData(&length, 4) || length > MAX_NAME_LENGTH)
+            return false;
+        out[length] = 0;
+        return length == 0 || thread.ReadMessageData(out, length);
+    };
+    const bool complete = thread.ReadMessageData(&request.Id, 4) && thread.ReadMessageData(&request.Version, 4) &&
+                          thread.ReadMessageData(&request.Stamp, 4) && thread.ReadMessageData(&buffer, 8) &&
+                          thread.ReadMessageData(&request.Size, 4) && readName(request.ProfileName) &&
+                          readName(request.Subfolder) && readName(request.FileName) &&
+                          thread.ReadMessageData(&flag, 1);
+    request.Data = reinterpret_cast<void*>(static_cast<uintptr_t>(buffer));
+    request.OverwriteNewest = flag != 0;
+    if (!BR_CHECK(complete && "Short profile save message"))
+    {
+        MemoryFree(request.Data);
+        gCompletedSaves.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+    ExecuteSave(request);
+}
+
+void GamerProfile::ExecuteSave(SaveRequest& request)
+{
+    const uint32_t dataSize = request.Size;
+    BR_ASSERT(dataSize>0);
+
+    const uLong bound = compressBound(dataSize);
+    uint8_t* payload = static_cast<uint8_t*>(CountedMalloc(bound + 4));
+    uLongf compressedSize = bound;
+    const bool compressed = payload && compress(payload + 4, &compressedSize,
+                                                static_cast<const Bytef*>(request.Data), dataSize) == Z_OK;
+    MemoryFree(request.Data);
+    request.Data = nullptr;
+    if (!compressed)
+    {
+        BR_ASSERT(false);
+        MemoryFree(payload);
+        gCompletedSaves.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+    PutU32(payload, dataSize);
+    const uint32_t payloadSize = static_cast<uint32_t>(compressedSize) + 4;
+
+    const char* subfolder = request.Subfolder[0] ? request.Subfolder : nullptr;
+    char altName[MAX_NAME_LENGTH + 8];
+    std::snprintf(altName, sizeof(altName), "%s.alt", request.FileName);
+
+    OnBeforeSave(request.ProfileName);
+    uint32_t stamps[2] = {0, 0};
+    const char* names[2] = {request.FileName, altName};
+    for (int i = 0; i < 2; ++i)
+    {
+        void* copy = nullptr;
+        uint32_t copySize = 0;
+        if (!ReadFile(request.ProfileName, names[i], request.Id, request.Version, copy, copySize, stamps[i],
+                      subfolder))
+            stamps[i] = 0;
+        MemoryFree(copy);
+    }
+
+    // The older copy is overwritten, or the newer one when asked.
+    const bool writeBase = request.OverwriteNewest ? stamps[1] < stamps[0] : stamps[1] >= stamps[0];
+    const char* target = writeBase ? request.FileName : altName;
+    GameConsole::Print(0, kChannel, "Storing data to %s (%d vs %d) - new stamp: %d", target,
+                       static_cast<int>(stamps[0]), static_cast<int>(stamps[1]), static_cast<int>(request.Stamp));
+    const bool written = WriteFile(request.ProfileName, target, request.Id, request.Version, request.Stamp, payload,
+                                   payloadSize, subfolder);
+    OnAfterSave(written);
+
+    MemoryFree(payload);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    gCompletedSaves.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void* GamerProfile::InflatePayload(const void* payload, uint32_t payloadSize, uint32_t& rawSize)
+{
+    rawSize = 0;
+    if (!payload || payloadSize <= 4)
+        return nullptr;
+    const uint8_t* bytes = static_cast<const uint8_t*>(payload);
+    const uint32_t declared = GetU32(bytes);
+    const uint32_t streamSize = payloadSize - 4;
+    // The header is not trusted: a size beyond what the stream can hold is refused unread.
+    const uint64_t plausible = static_cast<uint64_t>(streamSize) * kMaxInflateRatio + 64;
+    if (declared > MAX_RAW_SIZE || declared > plausible)
+        return nullptr;
+    void* data = CountedMalloc(declared ? declared : 1);
+    if (!data)
+        return nullptr;
+    uLongf produced = declared;
+    const int result = uncompress(static_cast<Bytef*>(data), &produced, bytes + 4, streamSize);
+    const uint32_t uncompressedSize = declared;
+    const uLongf uncompressedSizeL = produced;
+    if (result != Z_OK || !BR_CHECK(uncompressedSizeL==uncompressedSize))
+    {
+        MemoryFree(data);
+        return nullptr;
+    }
+    rawSize = declared;
+    return data;
+}
+
+bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, void*& data, uint32_t& size,
+                        uint32_t& stamp, const char* subfolder, bool preferOlder)
+{
+    BR_ASSERT(Initialized);
+    data = nullptr;
+    size = 0;
+    const char* profileName = ProfileName.GetText();
+    if (!Initialized || !profileName || !fileName || !*fileName || std::strlen(fileName) > MAX_NAME_LENGTH)
+        return false;
+
+    gBrenilRenderer.FlushTasks(false);
+    WaitUntilSavesWritten();
+
+    char altName[MAX_NAME_LENGTH + 8];
+    std::snprintf(altName, sizeof(altName), "%s.alt", fileName);
+    const char* names[2] = {fileName, altName};
+    void* payloads[2] = {nullptr, nullptr};
+    uint32_t payloadSizes[2] = {0, 0};
+    uint32_t stamps[2] = {0, 0};
+
+    OnBeforeLoad(profileName);
+    for (int i = 0; i < 2; ++i)
+        if (!ReadFile(profileName, names[i], id, version, payloads[i], payloadSizes[i], stamps[i], subfolder))
+        {
+            MemoryFree(payloads[i]);
+            payloads[i] = nullptr;
+            stamps[i] = 0;
+        }
+    OnAfterLoad();
+
+    void* result = nullptr;
+    uint32_t resultSize = 0;
+    for (int attempt = 0; attempt < 2 && !result; ++attempt)
+    {
+        const int chosen = preferOlder ? (stamps[0] <= stamps[1] ? 0 : 1) : (stamps[0] > stamps[1] ? 0 : 1);
+        if (chosen == 1 && stamps[1] == 0)
+            break;
+        GameConsole::Print(0, kChannel, "Loaded from %s (%d vs %d)", names[chosen], static_cast<int>(stamps[0]),
+                           static_cast<int>(stamps[1]));
+        stamp = stamps[chosen];
+        result = InflatePayload(payloads[chosen], payloadSizes[chosen], resultSize);
+        if (!result)
+        {
+            // A copy that does not inflate to its declared size counts as unreadable.
+            MemoryFree(payloads[chosen]);
+            payloads[chosen] = nullptr;
+            stamps[chosen] = 0;
+        }
+    }
+    MemoryFree(payloads[0]);
+    MemoryFree(payloads[1]);
+    if (!result)
+        return false;
+    data = result;
+    size = resultSize;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// LocalGamerProfile
+
+RTTI_IMPLEMENT_ABSTRACT_CLASS(LocalGamerProfile, GamerProfile, "A player profile kept in local files")
+
+void LocalGamerProfile::RegisterProperties(RTTIPropertyManager*) {}
+
+LocalGamerProfile::~LocalGamerProfile() { WaitUntilSavesWritten(); }
+
+bool LocalGamerProfile::WriteFile(const char* profileName, const char* fileName, uint32_t id, uint32_t version,
+                                  uint32_t stamp, const void* payload, uint32_t payloadSize, const char* subfolder)
+{
+    char path[FILESYSTEM_MAX_PATH];
+    if (!profileName || !*profileName || !fileName || !*fileName ||
+        !RecordPath(path, sizeof(path), profileName, subfolder, fileName))
+    {
+        GameConsole::PrintWarning(kChannel, "Unable to open %s for writing", fileName ? fileName : "(null)");
+        return false;
+    }
+    const uint32_t crc = Crc32(ProfileCrcTable(), payload, payloadSize);
+
+    FileSystem::CreateDirectory(profileName, "project");
+    if (subfolder && *subfolder)
+    {
+        char directory[FILESYSTEM_MAX_PATH];
+        std::snprintf(directory, sizeof(directory), "project/%s/", profileName);
+        FileSystem::CreateDirectory(subfolder, directory);
+    }
+
+    ProjectFileWriter writer(path);
+    if (!writer.IsOpen())
+    {
+        GameConsole::PrintWarning(kChannel, "Unable to open %s for writing", fileName);
+        return false;
+    }
+    GameConsole::Print(0, kChannel, "Writing %s", fileName);
+    uint8_t header[12];
+    PutU32(header, id);
+    PutU32(header + 4, version);
+    PutU32(header + 8, stamp);
+    uint8_t trailer[4];
+    PutU32(trailer, crc);
+    writer.Write(header, sizeof(header));
+    writer.Write(payload, payloadSize);
+    writer.Write(trailer, sizeof(trailer));
+    if (!writer.Commit())
+    {
+        GameConsole::PrintWarning(kChannel, "Unable to write %s", fileName);
+        return false;
+    }
+    return true;
+}
+
+bool LocalGamerProfile::ReadFile(const char* profileName, const char* fileName, uint32_t id, uint32_t version,
+                                 void*& payload, uint32_t& payloadSize, uint32_t& stamp, const char* subfolder)
+{
+    payload = nullptr;
+    payloadSize = 0;
+    char path[FILESYSTEM_MAX_PATH];
+    if (!profileName || !*profileName || !fileName || !*fileName ||
+        !RecordPath(path, sizeof(path), profileName, subfolder, fileName))
+        return false;
+    FileReader reader(path, nullptr, "project", 0);
+    if (!reader.IsOpen())
+        return false;
+    GameConsole::Print(0, kChannel, "Reading data from %s ", fileName);
+
+    uint8_t header[12];
+    if (!reader.Read(header, sizeof(header)))
+        return false;
+    stamp = GetU32(header + 8);
+    if (GetU32(header) != id || GetU32(header + 4) != version)
+        return false;
+    const uint32_t fileSize = reader.GetSize();
+    // Room for the largest stream a record may hold.
+    const uint64_t largest = compressBound(MAX_RAW_SIZE) + 4 + kHeaderSize;
+    if (fileSize <= kHeaderSize || fileSize > largest)
+        return false;
+
+    const uint32_t size = fileSize - kHeaderSize;
+    uint8_t* bytes = static_cast<uint8_t*>(CountedMalloc(size));
+    uint8_t trailer[4];
+    if (!bytes || !reader.Read(bytes, size) || !reader.Read(trailer, sizeof(trailer)) ||
+        !Crc32Check(ProfileCrcTable(), bytes, size, GetU32(trailer)))
+    {
+        MemoryFree(bytes);
+        return false;
+    }
+    payload = bytes;
+    payloadSize = size;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// ProjectFileWriter
+
+ProjectFileWriter::ProjectFileWriter(const char* path)
+{
+    Path[0] = TempPath[0] = 0;
+    const int n = std::snprintf(Path, sizeof(Path), "%s", path ? path : "");
+    const int t = std::snprintf(TempPath, sizeof(TempPath), "%s.tmp", Path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof(Path) || t <= 0 || static_cast<size_t>(t) >= sizeof(TempPath))
+        return;
+    Writer.Open(TempPath, nullptr, "project", 0);
+}
+
+ProjectFileWriter::~ProjectFileWriter()
+{
+    if (Writer.IsOpen())
+        Discard();
+}
+
+bool ProjectFileWriter::IsOpen() const { return Writer.IsOpen(); }
+
+bool ProjectFileWriter::Write(const void* data, uint32_t length)
+{
+    if (Failed || !Writer.IsOpen())
+        return false;
+    if (length && !Writer.Write(data, length))
+        Failed = true;
+    return !Failed;
+}
+
+bool ProjectFileWriter::Commit()
+{
+    if (!Writer.IsOpen())
+        return false;
+    if (!Failed)
+    {
+        FILE* file = Writer.GetFile();
+        if (file && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
+            Failed = true;
+    }
+    if (Failed)
+    {
+        Discard();
+        return false;
+    }
+    Writer.Close();
+
+    char from[FILESYSTEM_MAX_PATH] = {};
+    char to[FILESYSTEM_MAX_PATH] = {};
+    if (!FileSystem::GetPhysicalPath(TempPath, nullptr, "project", from, sizeof(from)) ||
+        !FileSystem::GetPhysicalPath(Path, nullptr, "project", to, sizeof(to)) || std::rename(from, to) != 0)
+    {
+        if (from[0])
+            std::remove(from);
+        return false;
+    }
+    // The rename itself reaches the device with its directory.
+    if (char* slash = std::strrchr(to, '/'))
+    {
+        *slash = 0;
+        const int directory = open(slash == to ? "/" : to, O_RDONLY | O_DIRECTORY);
+        if (directory >= 0)
+        {
+            fsync(directory);
+            close(directory);
+        }
+    }
+    return true;
+}
+
+void ProjectFileWriter::Discard()
+{
+    Writer.Close();
+    char physical[FILESYSTEM_MAX_PATH];
+    if (FileSystem::GetPhysicalPath(TempPath, nullptr, "project", physical, sizeof(physical)))
+        std::remove(physical);
+}

@@ -1,0 +1,63 @@
+#include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
+
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Engine/Graphics/OpenGLCalls.h"
+#include "Standin/EAGLView_Standin.h"
+#include "Standin/EGLContext_Standin.h"
+
+#define _countof(array) (sizeof(array) / sizeof((array)[0]))
+
+const char* const RenderingDeviceOpenGLESiOS::PassNames[30] = {
+    "Forward scene geometry", "Entities to outline buffer", "Postprocess quad", "Postprocess extra pass",
+    "Glow detection",         "Glow horizontal blur",       "Glow vertical blut", "Fake shadows",
+    "Outline reconstruction", "Outline dilate",             "Simplified editor pass", "G-buffer",
+    "Light buffer",           "Shadow map",                 "SSAO prepare",   "SSAO blur 1",
+    "SSAO blur 2",            "Ambient cube",               "", "", "", "", "", "", "", "", "", "", "", "",
+};
+
+RenderingDeviceOpenGLESiOS::~RenderingDeviceOpenGLESiOS()
+{
+    EAGLViewStandin::DestroyFramebuffer();
+    EGLContextStandin::ClearCurrentContext();
+}
+
+bool RenderingDeviceOpenGLESiOS::Init()
+{
+    if (!EGLContextStandin::SetCurrentContext())
+        return false;
+    GL::LoadExtensionFunctions(&EGLContextStandin::GetProcAddress);
+    uint32_t width = 0, height = 0;
+    EAGLViewStandin::GetDrawableSize(width, height);
+    if (width && height)
+        EAGLViewStandin::CreateFramebuffer();
+    return RenderingDeviceOpenGLES::Init();
+}
+
+uint32_t RenderingDeviceOpenGLESiOS::GetDefaultFramebuffer() { return EAGLViewStandin::GetFramebuffer(); }
+
+void RenderingDeviceOpenGLESiOS::BeginPass(uint32_t pass, const float clearColor[4], uint32_t index)
+{
+    if (BR_CHECK(pass<_countof(PassNames)))
+        GL::PushGroupMarkerEXT(0, PassNames[pass]);
+    RenderingDeviceOpenGLES::BeginPass(pass, clearColor, index);
+}
+
+void RenderingDeviceOpenGLESiOS::EndPass(uint32_t pass)
+{
+    RenderingDeviceOpenGLES::EndPass(pass);
+    if (BR_CHECK(pass<_countof(PassNames)))
+        GL::PopGroupMarkerEXT();
+}
+
+bool RenderingDeviceOpenGLESiOS::Present(uint32_t argument)
+{
+    (void)argument;
+    GL::BindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebuffer());
+    DiscardBuffers(false, true, true);
+    GL::BindRenderbuffer(GL_RENDERBUFFER, EAGLViewStandin::GetColorRenderbuffer());
+    if (!EAGLViewStandin::PresentRenderbuffer())
+        GameConsole::PrintError(5, "Cannot present render buffer");
+    DiscardBuffers(true, true, true);
+    return true;
+}

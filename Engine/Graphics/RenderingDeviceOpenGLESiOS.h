@@ -1,0 +1,37 @@
+// The platform layer of the OpenGL ES device: it makes the platform's shared
+// context current on the render thread, draws to the view's framebuffer,
+// presents the view's colour renderbuffer and marks each pass as a debug
+// group. Here the context is the EGL stand-in and the view the offscreen
+// stand-in (EAGLViewStandin): without a drawable size there is no view, the
+// default framebuffer is 0 and draws go to framebuffers the renderer creates.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Graphics/RenderingDeviceOpenGLES.h"
+
+class RenderingDeviceOpenGLESiOS : public RenderingDeviceOpenGLES
+{
+public:
+    // Labels of the group markers, in pass order; passes from 18 on have none.
+    static const char* const PassNames[30];
+
+    RenderingDeviceOpenGLESiOS() = default;
+    // Drops the view's framebuffer, then lets the calling thread's hold on
+    // the context go.
+    ~RenderingDeviceOpenGLESiOS() override;
+
+    // Makes the shared context current on the calling thread, looks up the
+    // extension entry points, gives the view a new framebuffer when it has a
+    // drawable size, then initialises the device. False when there is no
+    // context.
+    bool Init() override;
+    bool UsesMultisampling() override { return false; }
+    uint32_t GetDefaultFramebuffer() override;
+    // Pushes the pass's group marker, then sets the pass up.
+    void BeginPass(uint32_t pass, const float clearColor[4], uint32_t index) override;
+    void EndPass(uint32_t pass) override;
+    // Presents the view's colour renderbuffer between the discards; a refused
+    // presentation is logged and still answers true.
+    bool Present(uint32_t argument) override;
+};

@@ -1,7 +1,0 @@
-#include "Engine/Physics.h"
-
-#include "Core/Memory.h"
-
-Physics gPhysics;
-
-void Physics::Init() { BR_ASSERT(!Initialized); }

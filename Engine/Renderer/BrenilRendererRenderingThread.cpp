@@ -1,0 +1,228 @@
+// The render thread's side of BrenilRenderer: its processing step, the
+// present cap, loading-screen frames, device set-up and the creation queue.
+#include <limits>
+
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/BrenilRendererStreamingInterface.h"
+#include "Engine/Framework/Profiler.h"
+#include "Engine/Graphics/RenderingDeviceBase.h"
+
+// ---------------------------------------------------------------------------
+// Processing step
+
+void BrenilRenderer::ProcessMessages()
+{
+    Thread::ProcessMessages();
+
+    if (State.LoadingScreen && !PresentFailed.load(std::memory_order_relaxed) && RenderTargetsCreated)
+    {
+        // Idle while loading: draw the loading screen about every 0.06 s, but
+        // wake at once for a message.
+        if (RenderingLock.Enter(false))
+        {
+            const float left = LOADING_SCREEN_FRAME_INTERVAL - SecondsSince(LastLoadingScreenFrame);
+            if (left <= 0.0f || !StepSemaphore->TimedWait(left))
+            {
+                LastLoadingScreenFrame = Now();
+                RenderLoadingScreenFrame();
+            }
+            else
+            {
+                StepSemaphore->Signal();  // the wake-up belongs to the message
+            }
+            RenderingLock.Leave();
+        }
+    }
+    else if (IdleRunCount > IDLE_STEPS_BEFORE_BLOCKING)
+    {
+        StepSemaphore->Wait();
+        StepSemaphore->Signal();
+    }
+
+    if (QueuedJobCounter.load(std::memory_order_acquire) != ExecutedJobCounter.load(std::memory_order_relaxed))
+        ProcessCreationQueue(1000, 0.01f);
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
+{
+    const float elapsed = static_cast<float>(static_cast<double>(Now() - PreviousPresentEnd) / Timer::TicksPerMillisecond);
+    gProfiler.SetValue(PROFILE_RENDERROUND, PROFILERTHREAD_RENDER, elapsed);
+    const uint64_t argument = stream.Get<uint64_t>();
+    gProfiler.StartTimer(PROFILE_D3DPRESENT, PROFILERTHREAD_RENDER);
+    if (elapsed < PRESENT_INTERVAL_MS)
+        Sleep(static_cast<uint32_t>(PRESENT_INTERVAL_MS - (elapsed > 0.0f ? elapsed : 0.0f)));
+
+    gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
+    const bool presented = Device ? Device->Present(static_cast<uint32_t>(argument)) : true;
+    gProfiler.StopTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
+    if (!presented)
+        PresentFailed.store(true, std::memory_order_release);
+    gProfiler.StopTimer(PROFILE_D3DPRESENT, PROFILERTHREAD_RENDER);
+
+    PreviousPresentEnd = Now();
+    ExecutedFrameCounter.fetch_add(1, std::memory_order_acq_rel);
+    FrameSemaphore.Signal();
+    // The video engine's render-task hook comes here; it does nothing.
+    ProcessCreationQueue(1000, 0.005f);
+}
+
+void BrenilRenderer::TickLoadingScreen()
+{
+    if (!RenderTargetsCreated || SecondsSince(LastLoadingScreenFrame) + 0.001f < LOADING_SCREEN_FRAME_INTERVAL)
+        return;
+    if (!RenderingLock.Enter(false))
+        return;
+    LastLoadingScreenFrame = Now();
+    RenderLoadingScreenFrame();
+    RenderingLock.Leave();
+}
+
+void BrenilRenderer::RenderLoadingScreenFrame()
+{
+    if (!Device || !Device->IsReady())
+        return;
+    ScopedCriticalSection lock(RenderingLock);
+    if (!RenderingEnabled || !RenderTargetsCreated || RenderTargetsReleased)
+        return;
+    // The screen itself, under a camera over the UI's virtual size, is drawn
+    // by the UI system's render operations inside this pass.
+    static const float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    BeginSceneNow(nullptr, false);
+    Device->BeginPass(25, kClear, 0);
+    Device->EndPass(25);
+    EndSceneNow();
+    gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
+    const bool presented = Device->Present(0);
+    gProfiler.StopTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
+    if (!presented)
+        PresentFailed.store(true, std::memory_order_release);
+    LoadingScreenFrameCounter.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void BrenilRenderer::ExecuteSetLoadingScreen(RenderTaskStream& stream)
+{
+    UIScreen* screen = stream.GetPointer<UIScreen>();
+    stream.Skip(2);  // two flags the render thread does not use
+    if (screen == State.LoadingScreen)
+        return;
+    State.LoadingScreen = screen;
+    // The screen's render-side actions and fade-in colour are the UI
+    // system's; the first frame is drawn at once.
+    LastLoadingScreenFrame = Now();
+    RenderLoadingScreenFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Creation queue (render thread)
+
+void BrenilRenderer::RunJobImmediately(BrenilRendererStreamingInterface* job)
+{
+    if (!BR_CHECK(job))
+        return;
+    while (!job->Execute())
+    {
+    }
+    job->Finish();
+}
+
+bool BrenilRenderer::ProcessCreationQueue(uint32_t maxUnits, float maxSeconds)
+{
+    bool blocked = false;
+    return ProcessCreationQueue(maxUnits, maxSeconds, blocked);
+}
+
+bool BrenilRenderer::ProcessCreationQueue(uint32_t maxUnits, float maxSeconds, bool& blockedByStamp)
+{
+    blockedByStamp = false;
+    uint64_t units = 0;
+    bool clockStarted = false;
+    int64_t start = 0;
+    for (;;)
+    {
+        if (!ActiveResourceAccessJob)
+        {
+            if (!CreationQueue.BeginRead())
+                return false;
+            if (!clockStarted)
+            {
+                start = Now();
+                clockStarted = true;
+            }
+            switch (CreationQueue.GetReadType())
+            {
+            case 0:
+                break;
+            case 1:
+            {
+                uint64_t address = 0;
+                if (CreationQueue.Read(&address, 8))
+                    ActiveResourceAccessJob =
+                        reinterpret_cast<BrenilRendererStreamingInterface*>(static_cast<uintptr_t>(address));
+                break;
+            }
+            case 2:
+            {
+                uint64_t words[2] = {0, 0};
+                uint32_t argument = 0;
+                if (CreationQueue.Read(words, 16) && CreationQueue.Read(&argument, 4) && BR_CHECK(words[0] && !words[1]))
+                {
+                    RenderTaskStream stream(CreationQueue.GetReadCursor(), CreationQueue.GetReadRemaining());
+                    reinterpret_cast<RenderTaskCallHandler>(static_cast<uintptr_t>(words[0]))(this, argument, stream);
+                    BR_ASSERT(!stream.HasFailed() && "Queued call read past its entry");
+                }
+                ExecutedJobCounter.fetch_add(1, std::memory_order_acq_rel);
+                StepSemaphore->Wait();
+                break;
+            }
+            default:
+                BR_ASSERT(false);
+                break;
+            }
+            CreationQueue.EndRead();
+            if (SecondsSince(start) > maxSeconds)
+                return true;
+            continue;
+        }
+
+        // A job never runs before every task written before it was queued.
+        if (static_cast<int32_t>(ActiveResourceAccessJob->Stamp - ExecutedTaskCounter.load(std::memory_order_acquire)) > 0)
+        {
+            blockedByStamp = true;
+            return true;
+        }
+        if (!clockStarted)
+        {
+            start = Now();
+            clockStarted = true;
+        }
+        BrenilRendererStreamingInterface* job = ActiveResourceAccessJob;
+        const uint32_t cost = job->GetCost();
+        if (job->Execute())
+        {
+            ActiveResourceAccessJob = nullptr;
+            job->Finish();
+            ExecutedJobCounter.fetch_add(1, std::memory_order_acq_rel);
+            StepSemaphore->Wait();
+        }
+        units += cost;
+        if (units >= maxUnits || SecondsSince(start) > maxSeconds)
+            return true;
+    }
+}
+
+void BrenilRenderer::DrainCreationQueue()
+{
+    bool blocked = false;
+    while (ProcessCreationQueue(std::numeric_limits<uint32_t>::max(), std::numeric_limits<float>::infinity(), blocked))
+    {
+        // Only a job stamped past every written task could block here, and
+        // none can be while the writer waits for this drain.
+        if (!BR_CHECK(!blocked && "Creation job waits for tasks that were never written"))
+            break;
+    }
+}

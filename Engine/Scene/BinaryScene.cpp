@@ -1,0 +1,258 @@
+#include "Engine/Scene/BinaryScene.h"
+
+#include <cstring>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Engine/Scene/EngineRTTIExtensions.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityLayer.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntitySet.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/SceneEntity.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/Behaviour/TileMap.h"
+
+RTTI_IMPLEMENT_CLASS(SceneNamesTable, RTTIPropertiesBase, "Names of the scenes of a data set")
+
+void SceneNamesTable::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyNameString>>("Scene Names", &SceneNamesTable::SceneNames, 0,
+                                                                       nullptr, "Scene file names");
+}
+
+namespace
+{
+// Bounded cursor over the scene bytes: every read checks what is left.
+struct SceneCursor
+{
+    const char* P;
+    const char* End;
+
+    size_t Left() const { return static_cast<size_t>(End - P); }
+    bool Skip(size_t n)
+    {
+        if (Left() < n)
+            return false;
+        P += n;
+        return true;
+    }
+    bool ReadU32(uint32_t& out)
+    {
+        if (Left() < 4)
+            return false;
+        std::memcpy(&out, P, 4);
+        P += 4;
+        return true;
+    }
+    bool ReadBytes(void* out, size_t n)
+    {
+        if (Left() < n)
+            return false;
+        std::memcpy(out, P, n);
+        P += n;
+        return true;
+    }
+};
+
+bool InVariation(uint32_t mask, uint32_t variation)
+{
+    return variation == SCENE_ALL_VARIATIONS || (mask & (1u << (variation & 31))) != 0;
+}
+}  // namespace
+
+int EntityManager::LoadBinarySceneFile(const char* sceneName, const char* directory, uint32_t loadFlags,
+                                       uint32_t serializationFlags, uint32_t variation)
+{
+    FileReader reader(sceneName, "BinaryScene", directory, 0);
+    if (!reader.IsOpen())
+    {
+        GameConsole::PrintError(2, "Unable to open file for reading (%s/%s)", directory ? directory : "",
+                                sceneName ? sceneName : "");
+        LastLoadSucceeded = false;
+        return 0;
+    }
+    const uint32_t size = reader.GetSize();
+    char* buffer = size ? static_cast<char*>(CountedMalloc(size)) : nullptr;
+    if (size && !reader.Read(buffer, size))
+    {
+        GameConsole::PrintError(2, "Unable to read scene file (%s/%s)", directory ? directory : "", sceneName);
+        MemoryFree(buffer);
+        LastLoadSucceeded = false;
+        return 0;
+    }
+    reader.Close();
+    LoadBinaryScene(buffer, size, loadFlags, serializationFlags, variation);
+    if (buffer)
+        MemoryFree(buffer);
+    return 0;
+}
+
+int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t loadFlags,
+                                   uint32_t serializationFlags, uint32_t variation)
+{
+    if (!(loadFlags & SCENELOADFLAG_NONEWSCENE))
+        NewScene();
+    LastLoadSucceeded = false;
+    SceneCursor in{buffer, buffer + (buffer ? size : 0)};
+    DynArray<SafePointer<Entity>> created;
+    const int setsBefore = EntitySets.Size();
+    const char* failure = nullptr;
+
+    const bool opened = EngineRTTIExtensions::BeginGUIDDeserialization();
+    // Entities are created at the origin and then moved by their data and
+    // their parents: they join the grid once, where they end up.
+    const bool suspendedBefore = GridUpdatesSuspended;
+    GridUpdatesSuspended = true;
+
+    // Layers and the root's own settings.
+    if (!in.Skip(4) || !LayerSystem)
+        failure = "no layer block";
+    else
+    {
+        const uint32_t used = LayerSystem->SolidDeserialize(in.P, in.End, serializationFlags);
+        if (used == RTTI_READ_FAILED || !in.Skip(used) || !in.Skip(4))
+            failure = "layer block";
+    }
+    if (!failure)
+    {
+        const uint32_t used = Root ? Root->SolidDeserialize(in.P, in.End, serializationFlags | SERIALIZATIONFLAG_CLASSLEVELONLY)
+                                   : RTTI_READ_FAILED;
+        if (used == RTTI_READ_FAILED || !in.Skip(used))
+            failure = "root block";
+    }
+
+    // Entity records: template GUID, variation mask, data size, data.
+    uint32_t entityCount = 0;
+    if (!failure && !in.ReadU32(entityCount))
+        failure = "entity count";
+    for (uint32_t i = 0; i < entityCount && !failure; ++i)
+    {
+        SimpleGUID templateGUID;
+        uint32_t mask = 0, dataSize = 0;
+        if (!in.ReadBytes(templateGUID.Bytes, 16) || !in.ReadU32(mask) || !in.ReadU32(dataSize) ||
+            dataSize > in.Left())
+        {
+            failure = "entity record";
+            break;
+        }
+        Entity* entity = nullptr;
+        if (InVariation(mask, variation))
+        {
+            if (EntityTemplate* entityTemplate = gTemplateManager.FindTemplateByGUID(templateGUID, true))
+            {
+                entity = CreateEntity(entityTemplate, nullptr, Matrix::ONE,
+                                      ENTITYCREATION_DONOTCREATERENDERINGCONTEXT | ENTITYCREATION_NOGUIDGENERATION |
+                                          ENTITYCREATION_FROMSCENE,
+                                      nullptr);
+                if (entity)
+                    created.Add(SafePointer<Entity>(entity));
+            }
+            else
+                GameConsole::PrintError(2, "Unable to find template! Certain objects will be lost! Template GUID: %s",
+                                        templateGUID.ToStringUnsafe());
+        }
+        if (dataSize != 0 && entity)
+        {
+            const uint32_t ds = entity->SolidDeserialize(in.P, in.P + dataSize, serializationFlags);
+            BR_ASSERT(ds==dataSize);
+        }
+        in.Skip(dataSize);
+        if (entity)
+            entity->RecreateRenderingContext(false);
+    }
+
+    // Parents and other references resolve now that every entity exists.
+    if (opened)
+        EngineRTTIExtensions::EndGUIDDeserialization();
+    GridUpdatesSuspended = suspendedBefore;
+    if (!GridUpdatesSuspended)
+        for (const SafePointer<Entity>& entity : created)
+            if (Entity* e = entity.Get())
+                e->UpdateGridRegistration(e->GetWorldBoundingBox());
+
+    if (!failure)
+        for (const SafePointer<Entity>& entity : created)
+            if (entity.Get())
+                entity.Get()->OnSceneLoaded();
+
+    // Entity sets.
+    BR_ASSERT(EntitySets.Size()==0);
+    uint32_t setCount = 0;
+    if (!failure && !in.ReadU32(setCount))
+        failure = "set count";
+    for (uint32_t i = 0; i < setCount && !failure; ++i)
+    {
+        uint32_t dataSize = 0;
+        if (!in.ReadU32(dataSize) || dataSize > in.Left())
+        {
+            failure = "entity set record";
+            break;
+        }
+        EntitySet* set = new EntitySet();
+        if (dataSize != 0)
+        {
+            const uint32_t ds = set->SolidDeserialize(in.P, in.P + dataSize, serializationFlags);
+            BR_ASSERT(ds==dataSize);
+        }
+        in.Skip(dataSize);
+        AddEntitySet(set);
+    }
+
+    if (!failure && Root)
+        GetSceneRoot()->ActivateSceneParameters();
+
+    // Tile map: its block carries no length of its own, so it must be whole.
+    uint8_t tileMapFlag = 0;
+    if (!failure && !in.ReadBytes(&tileMapFlag, 1))
+        failure = "tile-map flag";
+    if (!failure && tileMapFlag)
+    {
+        TileMap* map = new TileMap();
+        const uint32_t used = map->Load(in.P, in.End, false);
+        if (used == 0)
+        {
+            delete map;
+            failure = "tile map";
+        }
+        else
+        {
+            in.Skip(used);
+            if (loadFlags & SCENELOADFLAG_KEEPTILEMAP)
+                SetTileMap(map);
+            else
+                delete map;
+        }
+    }
+    else if (!failure && (loadFlags & SCENELOADFLAG_KEEPTILEMAP))
+        SetTileMap(nullptr);
+
+    // Sequence data: the sequence system's own block, skipped by its size.
+    if (!failure && (loadFlags & SCENELOADFLAG_SEQUENCES))
+    {
+        uint32_t sequenceSize = 0;
+        if (!in.ReadU32(sequenceSize) || !in.Skip(sequenceSize))
+            failure = "sequence block";
+    }
+
+    if (failure)
+    {
+        // A broken scene is refused whole: what this load created goes again.
+        GameConsole::PrintError(2, "Binary scene is corrupt (%s at byte %u of %u); scene not loaded", failure,
+                                static_cast<unsigned>(in.P - buffer), size);
+        for (int i = created.Size() - 1; i >= 0; --i)
+            DestroyEntity(created[i].Get());
+        while (EntitySets.Size() > setsBefore)
+        {
+            delete EntitySets.Last();
+            EntitySets.Remove(EntitySets.Size() - 1);
+        }
+        return 0;
+    }
+    LastLoadSucceeded = true;
+    return 0;
+}

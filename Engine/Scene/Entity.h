@@ -1,0 +1,536 @@
+// Entity: the base class of every scene object. An entity is created from an
+// EntityTemplate by the EntityManager (the only way entities come into
+// being) and ended by Destroy. It carries a name, a GUID and a type id from
+// its template, a parent and children, a local and a world transform with
+// the bounds and grid cells that follow every move, flags, a layer, a
+// reusable id, a multiplayer identity and an optional renderer-side
+// rendering context. Entities are reflected (class "Entity"), so scenes store
+// them through their properties, and scripts see them under the Lua class the
+// entity names. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/BoundingBox4.h"
+#include "Core/DynArray.h"
+#include "Core/Matrix.h"
+#include "Core/NameString.h"
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
+#include "Core/SafePointer.h"
+#include "Core/SimpleGUID.h"
+#include "Core/Vector.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/SimpleSubdivisionGrid.h"
+
+class EntityAudioStub;
+class EntityRenderingContext;
+class EntityTemplate;
+struct EntitySetHelper;
+struct HDRColor;
+
+// Entity flags (Flags).
+enum : uint32_t
+{
+    ENTITYFLAG_SELECTED = 0x1,
+    ENTITYFLAG_NOTGATHEREDFORSPECIALPASS = 0x2,  // skipped by gathering with render flag 0x10
+    ENTITYFLAG_ANIMATED = 0x8,                   // Animate runs every frame
+    ENTITYFLAG_HIDDEN = 0x10,
+    ENTITYFLAG_GHOSTMODE = 0x20,
+    ENTITYFLAG_POSTFSE = 0x40,
+    ENTITYFLAG_PREFSEPOSTPASS = 0x80,
+    ENTITYFLAG_PARENTNOSCALE = 0x10000,
+    ENTITYFLAG_NORENDERINGCONTEXT = 0x40000,  // no context, not in the secondary grid lists
+    ENTITYFLAG_NOTINPRIMARYGRID = 0x80000,
+    ENTITYFLAG_DISABLE_LOS = 0x200000,
+    ENTITYFLAG_DISABLE_UPDATE = 0x400000,     // out of the grid altogether
+    ENTITYFLAG_NOINITIALIZATION = 0x800000,   // Game::InitEntities skips its OnInit
+    ENTITYFLAG_COMPOUNDCHILD = 0x40000000,
+    ENTITYFLAG_CLICKABLE = 0x80000000,
+};
+
+// Creation flags of EntityManager::CreateEntity and SetTemplate.
+enum : uint32_t
+{
+    ENTITYCREATION_DONOTCREATERENDERINGCONTEXT = 1,
+    ENTITYCREATION_NOGUIDGENERATION = 2,
+    ENTITYCREATION_MULTIPLAYER_AUTHORITY = 16,
+    ENTITYCREATION_MULTIPLAYER_PROXY = 32,
+    ENTITYCREATION_MULTIPLAYER_STATIC = 64,
+    ENTITYCREATION_FROMSCENE = 256,  // passed by the scene reader; the entity ignores it
+};
+
+enum : uint32_t
+{
+    ENTITYBLOCKRENDERINGMASK_COMBATVIEW = 1,
+    ENTITYBLOCKRENDERINGMASK_TACTICALVIEW = 2,
+    ENTITYBLOCKRENDERINGMASK_TACTICALVIEWEXTENDED = 4,
+};
+
+enum : uint8_t
+{
+    ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT = 0,
+    ENTITYOVERRIDETEMPLATEFLAG_TRUE = 1,
+    ENTITYOVERRIDETEMPLATEFLAG_FALSE = 2,
+};
+
+enum : uint32_t
+{
+    ENTITYGROUP_NONE = 0,
+    ENTITYREPLICATION_ONLY_OWNER_RELEVANT = 1,
+};
+
+// Render flag bits of EnforcedRenderingFlags the entity itself maintains.
+enum : uint32_t
+{
+    ENTITYRENDERFLAG_SELECTED = 0x2,
+    ENTITYRENDERFLAG_MIRRORED = 0x4,
+    ENTITYRENDERFLAG_NOSETMARKERS = 0x800,
+};
+
+// StateFlags bits.
+enum : uint32_t
+{
+    ENTITYSTATE_MOUNTEDTOBONE = 0x2,
+};
+
+// Multiplayer identity.
+enum : uint32_t
+{
+    MAX_MULTIPLAYER_ENTITIES = 4096,
+    NULL_ENTITY_MULTIPLAYER_ID = 4095,
+    MAX_DYNAMIC_MULTIPLAYER_ENTITIES = 3072,
+    MAX_STATIC_MULTIPLAYER_ENTITIES = 1023,
+};
+
+enum : uint8_t
+{
+    ENTITYROLE_NONE = 0,
+    ENTITYROLE_AUTHORITY = 1,
+    ENTITYROLE_PROXY = 2,
+};
+
+// Game-side object attached to an entity; keeps a back-pointer to it.
+class EntityGameplayDelegate : public SafePointerRoot
+{
+public:
+    ~EntityGameplayDelegate() override = default;
+    virtual void OnProcTargetingAnimRotStart() {}
+    virtual void OnProcTargetingAnimRotStop() {}
+    virtual void OnScheduledCallback(int callbackId) { (void)callbackId; }
+
+    class Entity* Owner = nullptr;
+};
+
+// "Mount to bone" data, created on first use.
+struct EntityMountToBone
+{
+    Matrix Location = Matrix::ONE;
+    Vector Rotation = Vector(0.0f, 0.0f, 0.0f, 0.0f);
+    Vector Scale = Vector(1.0f, 1.0f, 1.0f, 1.0f);
+    NameString BoneName;
+    bool RotationValid = true;
+    bool ScaleValid = true;
+};
+
+// A record of the EntityManager's temporary entity buffer and of
+// ListMeAndChildren.
+struct EntityListRecord
+{
+    class Entity* Ent;
+    int32_t Value;
+};
+
+class Entity : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(Entity)
+public:
+    // No template, identity transforms, layer 1; joins the live list.
+    Entity();
+    // Only after Destroy (or for an entity that never had a manager's parent).
+    ~Entity() override;
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    // RTTIPropertiesBase hooks.
+    void OnPropertyChanged(const char* propertyName) override;
+    void GetChoicesForProperty(const char* propertyName, DynArray<NameString>& choices) override;
+    void OnAfterDeserialize(uint32_t flags) override;
+
+    // ---- Virtual operations of the entity kinds, in order.
+    // The only way to end an entity: network destroy, triggers, weak
+    // references, then delete.
+    virtual void Destroy();
+    // The template's "Lua class", else its entity class name; "Entity" without one.
+    virtual const char* GetLuaClassName() const;
+    // Binds the template once (asserts "!Template").
+    virtual void SetTemplate(EntityTemplate* entityTemplate, uint32_t creationFlags);
+    virtual void OnCreated() {}
+    // Only to a template of the same class.
+    virtual void ChangeTemplate(EntityTemplate* entityTemplate);
+    virtual const HDRColor& GetLocalColor() const;
+    virtual void ApplyTemplateOverrides();
+    virtual void OnSceneLoaded() {}
+    virtual void ReservedHook1() {}
+    virtual void ReleaseRenderingContextIf(uint32_t reason);
+    virtual void RestoreRenderingContextIf(uint32_t reason);
+    virtual bool ShouldRefreshRenderingContext(uint32_t reason) { (void)reason; return false; }
+    // Stores the layer and passes it to the rendering context.
+    virtual void SetLayer(const uint8_t* layer);
+    virtual const BoundingBox4& GetHelperBox() const { return LocalBoundingBox; }
+    virtual void ReservedHook2() {}
+    // Registers with the trigger support when the template activates triggers.
+    virtual void OnInit();
+    virtual void ReservedHook3() {}
+    // Id 0 destroys the entity; others go to the gameplay delegate.
+    virtual void OnScheduledCallback(int callbackId);
+    // True = not hit.
+    virtual bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t flags, Vector* hit, float* distance)
+    {
+        (void)from; (void)to; (void)flags; (void)hit; (void)distance;
+        return true;
+    }
+    virtual void RenderHelpers(uint32_t renderFlags);
+    virtual void ReservedHook4() {}
+    // One marker: centre of the world box in x, z and w, its top in y.
+    virtual int GetMarkerPositions(Vector* positions, int maxPositionCount) const;
+    virtual void OnReplicatedAnim() {}
+    virtual void OnReplicatedAnimProgress() {}
+    virtual void SetRootAnimProgress() {}
+    // Joins the layer system's active layer.
+    virtual void AssignCurrentLayer();
+    virtual void CopyRenderingState(const Entity* other);
+    virtual void RefreshRenderingData() {}
+    virtual void ReservedHook5() {}
+    virtual void ReservedHook6() {}
+    virtual void ReservedHook7() {}
+    virtual bool ReservedQuery() const { return true; }
+    virtual void ReservedHook8() {}
+    virtual void NotifyParentFirst(uint32_t value, Entity* origin);
+    virtual void NotifyParentSecond(uint32_t value, Entity* origin);
+    virtual void Animate(uint32_t flags) { (void)flags; }
+    virtual bool RenderWithoutContext(uint32_t renderFlags) { (void)renderFlags; return false; }
+    virtual bool RenderExtra(uint32_t renderFlags) { (void)renderFlags; return true; }
+    virtual void DrawDebug(const BoundingBox4& box, const Vector& color) { (void)box; (void)color; }
+    virtual void ReservedHook9() {}
+    virtual void AddChild(Entity* child) { Children.Add(child); }
+    // Removes every occurrence, keeping the order of the rest.
+    virtual void RemoveChild(Entity* child);
+    // Kinds that draw create their context here.
+    virtual EntityRenderingContext* CreateRenderingContext() { return nullptr; }
+    // Mirrored bit, rendering context, world box, grid, triggers, audio.
+    virtual void OnGlobalTransformChanged();
+    virtual void ExtendWorldBox(BoundingBox4& box, const Matrix& world) { (void)box; (void)world; }
+    virtual void OnGhostModeOn() {}
+    virtual void OnGhostModeOff() {}
+
+    // ---- Identity (names, GUIDs, template).
+    void SetName(const char* name);
+    const NameString& GetName() const { return Name; }
+    const char* GetNameText() const { return Name.GetTextSafe(); }
+    void SetGUID(const SimpleGUID& guid);
+    const SimpleGUID& GetGUID() const { return GUID; }
+    // A GUID no live entity has, indexed.
+    void GenerateGUID();
+    EntityTemplate* GetTemplate() const { return Template; }
+    const char* GetTemplateName() const;
+    SimpleGUID GetTemplateGUID() const;
+    // Directory path and name of the template in one shared buffer that the
+    // next call overwrites.
+    const char* GetTemplateFullName(bool includeRoot) const;
+    // Template name, "_" and the lowest free "%03d" number.
+    void MakeUniqueName();
+    // Template name, "*" and the manager's creation counter.
+    void MakeInGameName();
+    uint32_t GetTypeId() const { return TypeId; }
+    uint32_t GetType() const { return TypeId; }
+    // Only for entities made without a template (tests and stand-alone kinds).
+    void SetTypeId(uint32_t typeId) { TypeId = typeId; }
+    uint32_t GetReusableId() const { return ReusableId; }
+    uint32_t GetRandomId() const { return RandomId; }
+    // The template's "Initialization pass count"; 0 without a template.
+    virtual uint32_t GetInitializationPassCount() const;
+
+    // ---- Hierarchy.
+    // Re-parents keeping the local matrix (null = the scene root).
+    void SetParent(Entity* newParent) { SetParent(newParent, false, false); }
+    // Re-parents keeping the world transform.
+    void SetParentInPlace(Entity* newParent) { SetParent(newParent, true, false); }
+    void SetParent(Entity* newParent, bool keepWorldTransform, bool isInitialization);
+    Entity* GetParent() const { return Parent; }
+    int GetChildrenCount() const { return Children.Size(); }
+    Entity* GetChild(int index) const;
+    // Direct child with exactly this name (case-sensitive), or null.
+    Entity* GetChildByName(const char* name) const;
+    // Appends every direct child whose name contains the text.
+    void CollectChildrenContainingName(const char* text, DynArray<Entity*>& out) const;
+    // The last ancestor below the scene root (the entity itself at the top).
+    Entity* GetTopLevelAncestor();
+    void DeleteMe();
+    void DeleteChildren();
+    // Breadth first: the entity, then its children, theirs...; returns the
+    // count, at most maximum (with a console error when it is reached).
+    int ListMeAndChildren(EntityListRecord* buffer, int maxEntities);
+
+    // ---- Flags.
+    void RaiseFlags(uint32_t mask, bool recursive);
+    void ClearFlags(uint32_t mask, bool recursive);
+    uint32_t CheckFlag(uint32_t mask) const { return Flags & mask; }
+    uint32_t GetFlags() const { return Flags; }
+    void Hide(bool recursive);
+    void Show(bool recursive);
+    bool IsHidden() const { return (Flags & ENTITYFLAG_HIDDEN) != 0; }
+    void GhostModeOn() { RaiseFlags(ENTITYFLAG_GHOSTMODE, false); }
+    void GhostModeOff() { ClearFlags(ENTITYFLAG_GHOSTMODE, false); }
+    bool IsGhostMode() const { return (Flags & ENTITYFLAG_GHOSTMODE) != 0; }
+    bool IsPartOfCompoundEntity() const { return (Flags & ENTITYFLAG_COMPOUNDCHILD) != 0; }
+    void RaiseReplicationFlag(uint8_t mask, bool recursive);
+    void ClearReplicationFlag(uint8_t mask, bool recursive);
+    uint8_t CheckReplicationFlag(uint8_t mask) const { return ReplicationFlags & mask; }
+    uint32_t GetStateFlags() const { return StateFlags; }
+    uint32_t GetGroup() const { return GroupMask; }
+    void SetGroup(uint32_t mask) { GroupMask = mask; }
+    bool IsInGroups(uint32_t mask) const { return (GroupMask & mask) != 0; }
+    void IncreaseDeleteGuardCounter() { ++DeleteGuardCounter; }
+    void DecreaseDeleteGuardCounter();
+    uint32_t GetDeleteGuardCounter() const { return DeleteGuardCounter; }
+
+    // ---- Multiplayer identity.
+    void SetMultiplayerId(uint32_t id);
+    uint32_t GetMultiplayerId() const { return MultiplayerId; }
+    bool IsMultiplayerAuthority() const { return MultiplayerRole == ENTITYROLE_AUTHORITY; }
+    bool IsMultiplayerProxy() const { return MultiplayerRole == ENTITYROLE_PROXY; }
+    bool IsMultiplayerEntity() const { return MultiplayerRole != ENTITYROLE_NONE; }
+    uint8_t GetMultiplayerRole() const { return MultiplayerRole; }
+    void SetMultiplayerRole(uint8_t role) { MultiplayerRole = role; }
+    bool IsMultiplayerStatic() const { return MultiplayerStatic; }
+    void SetTornOff();
+    bool IsTornOff() const { return TornOff; }
+    void SetMPAvatarMesh(Entity* mesh) { AvatarMesh = mesh; }
+    void MarkReplicationDirty();
+    void MarkPropertyDirty(uint32_t index);
+    void ClearReplicationDirty();
+    bool IsReplicationDirty() const { return ReplicationDirty; }
+    void SetPlayerOwner(SafePointerRoot* owner) { PlayerOwner = owner; }
+
+    // ---- Gameplay delegate.
+    void SetGameplayDelegate(EntityGameplayDelegate* gameplayDelegate, bool owned);
+    EntityGameplayDelegate* GetGameplayDelegate() const { return GameplayDelegate.Get(); }
+    void OnProcTargetingAnimRotStart();
+    void OnProcTargetingAnimRotStop();
+
+    // ---- Visibility and rendering.
+    void SetVisibleInCombatView(uint8_t value);
+    void SetVisibleInTacticalView(uint8_t value);
+    bool IsVisibleInCombatView() const { return (BlockRenderingMask & ENTITYBLOCKRENDERINGMASK_COMBATVIEW) == 0; }
+    bool IsVisibleInTacticalView() const { return (BlockRenderingMask & ENTITYBLOCKRENDERINGMASK_TACTICALVIEW) == 0; }
+    bool IsVisibleInGame() const;
+    uint32_t GetBlockRenderingMask() const { return BlockRenderingMask; }
+    uint8_t GetMinimumQualityLevel() const { return MinimumQualityLevel; }
+    uint8_t GetLayer() const { return Layer; }
+    void SetLayer(uint8_t layer) { SetLayer(&layer); }
+    EntityRenderingContext* GetRenderingContext() const { return RenderingContext; }
+    void DeleteRenderingContext();
+    void RecreateRenderingContext(bool feedTransform);
+    uint32_t GetEnforcedRenderingFlags() const { return EnforcedRenderingFlags; }
+    // This frame's render request (EntityGathering.cpp): the rendering
+    // context is registered with the renderer, else RenderWithoutContext.
+    bool Render(uint32_t renderFlags);
+    // The context's own bounds become the local box; false when it has none.
+    bool RefreshBoundsFromRenderingContext();
+
+    // ---- Scripts.
+    void ExecuteScript(const char* methodName);
+    // The Game's tick list: "OnTick" each logic step, "OnSmoothTick" each frame.
+    void EnableTickCallback();
+    void DisableTickCallback();
+    // The entity's Lua method "OnTick" / "OnSmoothTick", without arguments.
+    void CallOnTick();
+    void CallOnSmoothTick();
+    // Script texts and numbered callbacks on the clock chosen by flags AND 0xC
+    // (SCRIPTCALL_GAMETIME, _GAMEPLAYTIME, _SYSTEMTIME).
+    void ScheduleScriptCall(const char* text, uint32_t flags, float delay);
+    // Every text for null; in every scheduler that exists.
+    void DeleteScriptCalls(const char* text);
+    void DeleteCallbacks(int callbackNumber);
+    // Seconds until the callback is due; -1 when it is not scheduled.
+    float GetCallbackRemainingTime(int callbackNumber, uint32_t flags);
+    bool IsMesh() const;
+    bool IsFlag() const;
+    bool IsGraph() const;
+    bool IsTrigger() const;
+    bool IsCompound() const;
+    bool IsSFX() const;
+    bool IsInGameUI() const;
+    bool IsGraphNode() const;
+    void AddUnitToPhysXDynamicWorld() {}
+    void AddTowerToPhysXDynamicWorld() {}
+    const char* GetTemplatePropertyValueAsString(const char* name) const;
+    bool SetTemplatePropertyFromString(const char* name, const char* text);
+
+    // ---- Transforms (world = local x parent world; row vectors).
+    void SetLocalPosition(const Vector& position);
+    void SetLocalPosition3(float x, float y, float z) { SetLocalPosition(Vector(x, y, z, 1.0f)); }
+    void SetLocalRotation(const Vector& degrees);
+    void SetLocalRotation3(float x, float y, float z) { SetLocalRotation(Vector(x, y, z, 1.0f)); }
+    void SetLocalScale(const Vector& scale);
+    void SetLocalScale3(float x, float y, float z) { SetLocalScale(Vector(x, y, z, 1.0f)); }
+    void SetLocalUScale(float s) { SetLocalScale(Vector(s, s, s, 1.0f)); }
+    void SetLocalLocationMatrix(const Matrix& matrix);
+    void SetGlobalLocationMatrix(const Matrix& matrix);
+    void SetGlobalPosition(const Vector& position);
+    void SetGlobalPosition3(float x, float y, float z) { SetGlobalPosition(Vector(x, y, z, 1.0f)); }
+    void SetGlobalRotation(const Vector& degrees);
+    void SetGlobalRotation3(float x, float y, float z) { SetGlobalRotation(Vector(x, y, z, 1.0f)); }
+    void SetGlobalScale(const Vector& scale);
+    void SetGlobalScale3(float x, float y, float z) { SetGlobalScale(Vector(x, y, z, 1.0f)); }
+    void SetGlobalUScale(float s) { SetGlobalScale(Vector(s, s, s, 1.0f)); }
+    void CopyLocalLocation(const Entity* other);
+    void CopyGlobalLocation(const Entity* other);
+    const Vector& GetLocalPosition() const { return LocalLocationMatrix.v[3]; }
+    const Matrix& GetLocalLocationMatrix() const { return LocalLocationMatrix; }
+    const Vector& GetGlobalPosition() const { return GlobalLocationMatrix.v[3]; }
+    const Matrix& GetGlobalLocationMatrix() const { return GlobalLocationMatrix; }
+    const Vector& GetGlobalDirVector() const { return GlobalLocationMatrix.v[2]; }
+    const Vector& GetGlobalSideVector() const { return GlobalLocationMatrix.v[0]; }
+    const Vector& GetGlobalUpVector() const { return GlobalLocationMatrix.v[1]; }
+    const Vector& GetGlobalTargetingPoint() const { return GlobalLocationMatrix.v[3]; }
+    const Vector& GetLocalRotation();
+    const Vector& GetLocalScale();
+    const Vector& GetGlobalRotation();
+    const Vector& GetGlobalScale();
+    void RefreshLocalRotation();
+    void RefreshLocalScale();
+    void RefreshGlobalRotation();
+    void RefreshGlobalScale();
+    const Matrix& GetInversedGlobalLocationMatrix();
+    const BoundingBox4& GetLocalBoundingBox() const { return LocalBoundingBox; }
+    // Replaces the local box and refreshes the world box and the grid.
+    void SetLocalBoundingBox(const BoundingBox4& box);
+    const BoundingBox4& GetWorldBoundingBox() const { return WorldBoundingBox; }
+    float GetDistanceToBoundingBox(const Vector& point);
+    // World box, context bounds and grid without a move (steps 2 to 4 of
+    // OnGlobalTransformChanged).
+    void RefreshBoundsAndGrid();
+    // World = local x parent world (axis rows normalised under
+    // ENTITYFLAG_PARENTNOSCALE), then OnGlobalTransformChanged.
+    void UpdateWorldTransform();
+    void UpdateGridRegistration(const BoundingBox4& worldBox);
+    void RemoveFromGrid();
+    const GridCellRange& GetPrimaryCells() const { return PrimaryCells; }
+    const GridCellRange& GetSecondaryCells() const { return SecondaryCells; }
+
+    // ---- Mount to bone.
+    const NameString& GetMountBone() const;
+    void SetMountBone(const NameString& bone);
+    const Matrix& GetMountLocation() const;
+    void SetMountLocation(const Matrix& location);
+    const Vector& GetMountPosition() const;
+    void SetMountPosition(const Vector& position);
+    const Vector& GetMountRotation();
+    void SetMountRotation(const Vector& rotation);
+    const Vector& GetMountScale();
+    void SetMountScale(const Vector& scale);
+    void Remount();
+    const EntityMountToBone* GetMountToBone() const { return MountToBone; }
+
+    // ---- Entity sets.
+    // The sets the entity belongs to (kept by the entity-set code).
+    EntitySetHelper* GetSetMembership() const { return SetMembership; }
+
+    // ---- Audio.
+    void ReleaseAudioStub();
+    void UpdateAudioStubTransform();
+
+    // ---- Live list (every constructed entity, newest first).
+    Entity* GetNextLive() const { return NextLive; }
+    uint32_t GetLastRenderedFrame() const { return LastRenderedFrame; }
+    void SetLastRenderedFrame(uint32_t frame) { LastRenderedFrame = frame; }
+
+    // Trigger support's registration handle.
+    void* TriggerHelper = nullptr;
+    uint32_t MarkerMask = 0;
+
+protected:
+    friend class EntityManager;
+
+    // Propagates a transform change to the entity and its subtree (from the
+    // first or the second listed record).
+    void PropagateTransform(int firstIndex);
+    void UpdateSubtreeRecursively();
+    void ResolveVisibility();
+
+    SimpleGUID GUID;
+    EntityTemplate* Template = nullptr;
+    uint32_t TypeId = 0;
+    uint32_t GroupMask = ENTITYGROUP_NONE;
+    Entity* Parent = nullptr;
+    NameString Name;
+    uint32_t ReusableId = 0;
+    uint32_t RandomId = 0;
+    bool ReplicationDirty = true;
+    uint64_t DirtyPropertyMasks[2] = {0, 0};
+    uint32_t Flags = 0;
+    uint32_t StateFlags = 0;
+    DynArray<Entity*> Children;
+    SafePointer<EntityGameplayDelegate> GameplayDelegate;
+    bool OwnsGameplayDelegate = true;
+    EntitySetHelper* SetMembership = nullptr;
+    EntityMountToBone* MountToBone = nullptr;
+    EntityAudioStub* AudioStub = nullptr;
+    uint32_t DeleteGuardCounter = 0;
+    uint32_t LastRenderedFrame = 0;
+    float SortOffset = 0.0f;
+    bool SortOffsetFromTemplate = true;
+    float CameraDistanceSortOffsetMultiplier = 1.0f;
+    Entity* AvatarMesh = nullptr;
+    uint32_t MultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
+    SafePointer<SafePointerRoot> PlayerOwner;
+    uint8_t ReplicationFlags = 0;
+    uint8_t MultiplayerRole = ENTITYROLE_NONE;
+    bool TornOff = false;
+    bool NetDestroyPending = false;
+    bool MultiplayerStatic = false;
+
+    Matrix LocalLocationMatrix = Matrix::ONE;
+    Matrix GlobalLocationMatrix = Matrix::ONE;
+    BoundingBox4 LocalBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+    BoundingBox4 WorldBoundingBox;
+    Matrix InverseGlobalMatrix = Matrix::ONE;
+    Vector LocalRotationCache;
+    Vector LocalScaleCache = Vector(1, 1, 1, 1);
+    Vector GlobalRotationCache;
+    Vector GlobalScaleCache = Vector(1, 1, 1, 1);
+    bool LocalRotationValid = false;
+    bool LocalScaleValid = false;
+    bool GlobalRotationValid = false;
+    bool GlobalScaleValid = false;
+    bool InverseValid = false;
+    GridCellRange PrimaryCells;
+    GridCellRange SecondaryCells;
+
+    uint32_t BlockRenderingMask = 0;
+    uint8_t MinimumQualityLevel = 0;
+    EntityRenderingContext* RenderingContext = nullptr;
+    uint32_t EnforcedRenderingFlags = 0;
+    uint32_t RequestedFrameRate = 0;
+    uint8_t Layer = 1;
+    uint8_t RenderingPass = 0;
+    uint8_t VisibleInCombatView = ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT;
+    uint8_t VisibleInTacticalView = ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT;
+
+    Entity* NextLive = nullptr;
+    Entity* PreviousLive = nullptr;
+
+private:
+    // Accessors of the reflected properties.
+    Entity* const& GetParentRef() const { return Parent; }
+    void SetParentFrom(Entity* const* parent) { SetParent(*parent); }
+    const uint8_t& GetLayerRef() const { return Layer; }
+    void SetLayerFrom(const uint8_t* layer) { SetLayer(layer); }
+    const Vector& GetLocalPositionRef() const { return LocalLocationMatrix.v[3]; }
+    void SetNameFrom(const NameString& name) { SetName(name.GetText()); }
+    void SetMountBoneFrom(const NameString& bone) { SetMountBone(bone); }
+    EntityMountToBone* GetOrCreateMountToBone();
+    void UnmountFromParent();
+};

@@ -1,5 +1,0 @@
-#include "Engine/UIInputIconSet.h"
-
-UIInputIconSet* UIInputIconSet::Create() { return new UIInputIconSet(); }
-
-void UIInputIconSet::Release(UIInputIconSet* set) { delete set; }

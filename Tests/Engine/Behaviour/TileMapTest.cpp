@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Behaviour/TileMap.h"
+
+namespace
+{
+std::vector<char> Block(uint32_t magic, uint32_t version, uint32_t width, uint32_t height, float tileSize,
+                        size_t tiles)
+{
+    std::vector<char> out(36 + tiles, 1);
+    const uint32_t head[4] = {magic, version, width, height};
+    const float origin[5] = {-2.0f, 0.5f, -2.0f, 1.0f, tileSize};
+    std::memcpy(out.data(), head, 16);
+    std::memcpy(out.data() + 16, origin, 20);
+    return out;
+}
+
+uint32_t Load(TileMap& map, const std::vector<char>& bytes, std::string& err, bool tolerant = false)
+{
+    // An exact-size copy: a read past the block is caught.
+    std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    testing::internal::CaptureStderr();
+    const uint32_t used = map.Load(copy.get(), copy.get() + bytes.size(), tolerant);
+    err = testing::internal::GetCapturedStderr();
+    return used;
+}
+}  // namespace
+
+TEST(TileMap, LoadsExactlyItsTiles)
+{
+    TileMap map;
+    std::vector<char> block = Block(0xD8340F9C, 1, 3, 2, 2.0f, 6);
+    block[36 + 4] = 3;  // tile (1, 1) walkable and blocked
+    block.push_back(42);  // bytes of what follows the block
+    std::string err;
+    EXPECT_EQ(Load(map, block, err), 42u);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(map.GetWidth(), 3u);
+    EXPECT_EQ(map.GetHeight(), 2u);
+    EXPECT_EQ(map.GetOrigin(), Vector(-2.0f, 0.5f, -2.0f, 1.0f));
+    EXPECT_TRUE(map.IsFree(0, 0));
+    EXPECT_FALSE(map.IsFree(1, 1));
+    // Each tile covers one tile size around its centre.
+    const TileIndex t = map.GetTileAt(Vector(0.9f, 0, 0.0f, 1));
+    ASSERT_TRUE(t.IsValid());
+    EXPECT_EQ(t.X(), 1u);
+    EXPECT_EQ(t.Z(), 1u);
+    EXPECT_FALSE(map.GetTileAt(Vector(5.1f, 0, 0, 1)).IsValid());
+    EXPECT_EQ(map.GetTilePosition(t), Vector(0.0f, 0.5f, 0.0f, 1.0f));
+    map.UpdateObstacles();
+    EXPECT_TRUE(map.IsFree(1, 1));
+
+    // An empty map is the header alone.
+    EXPECT_EQ(Load(map, Block(0xD8340F9C, 1, 0, 7, 1.0f, 0), err), 36u);
+    EXPECT_EQ(map.GetWidth(), 0u);
+}
+
+TEST(TileMap, RefusesBlocksThatDoNotFit)
+{
+    const struct
+    {
+        const char* Label;
+        std::vector<char> Bytes;
+        const char* Message;
+    } cases[] = {
+        {"short header", std::vector<char>(35, 0), "truncated"},
+        {"magic", Block(0x12345678, 1, 1, 1, 1.0f, 1), "magic"},
+        {"version", Block(0xD8340F9C, 2, 1, 1, 1.0f, 1), "version 2"},
+        {"tiles missing", Block(0xD8340F9C, 1, 4, 4, 1.0f, 15), "does not fit"},
+        {"product past the bytes", Block(0xD8340F9C, 1, 65535, 65535, 1.0f, 8), "does not fit"},
+        {"too wide", Block(0xD8340F9C, 1, 0x10000, 1, 1.0f, 8), "too large"},
+        {"zero tile size", Block(0xD8340F9C, 1, 1, 1, 0.0f, 1), "invalid tile size"},
+        {"negative tile size", Block(0xD8340F9C, 1, 1, 1, -1.0f, 1), "invalid tile size"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Label);
+        TileMap map;
+        std::string err;
+        EXPECT_EQ(Load(map, c.Bytes, err), 0u);
+        EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+        EXPECT_EQ(map.GetWidth(), 0u);
+    }
+    // A tolerant load of a foreign block says nothing.
+    TileMap map;
+    std::string err;
+    EXPECT_EQ(Load(map, Block(0x12345678, 1, 1, 1, 1.0f, 1), err, true), 0u);
+    EXPECT_EQ(err, "");
+}

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Container/ContainerTestSupport.h"
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Core/Thread.h"
+#include "Engine/Framework/GamerProfile.h"
+
+using namespace ContainerTestSupport;
+
+namespace
+{
+class TestProfile : public LocalGamerProfile
+{
+public:
+    void ResetData() override { ++Resets; }
+    void LoadData() override {}
+    int Resets = 0;
+};
+
+const uint32_t kId = 0x53415645;
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+    {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+const uint32_t kVersion = 7;
+
+class GamerProfileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        Root = MakeTempDir();
+        ASSERT_FALSE(Root.empty());
+        ASSERT_TRUE(FileSystem::MountDirectory("project", Root.c_str()));
+        ASSERT_EQ(mkdir((Root + "/TestUser").c_str(), 0777), 0);
+        // A thread that never runs: saves are written at once, in order.
+        GamerProfile::SetSaveThread(&Idle);
+        ASSERT_TRUE(Profile.Init(NameString("TestUser")));
+    }
+    void TearDown() override
+    {
+        GamerProfile::SetSaveThread(nullptr);
+        FileSystem::UnmountAll();
+        RemoveTree(Root);
+    }
+
+    // Saves a copy of the bytes; the profile takes the copy.
+    void Save(const std::string& bytes, uint32_t& stamp, const char* file = "Saves", bool overwriteNewest = false,
+              const char* subfolder = nullptr, uint32_t version = kVersion)
+    {
+        void* data = CountedMalloc(bytes.size() ? bytes.size() : 1);
+        if (!bytes.empty())
+            std::memcpy(data, bytes.data(), bytes.size());
+        Profile.Save(file, kId, version, data, static_cast<uint32_t>(bytes.size()), stamp, subfolder,
+                     overwriteNewest);
+    }
+    // The loaded bytes, or "<none>".
+    std::string Load(uint32_t& stamp, bool preferOlder = false, const char* file = "Saves",
+                     const char* subfolder = nullptr, uint32_t version = kVersion)
+    {
+        void* data = nullptr;
+        uint32_t size = 0;
+        if (!Profile.Load(file, kId, version, data, size, stamp, subfolder, preferOlder))
+        {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(size, 0u);
+            return "<none>";
+        }
+        std::string bytes(static_cast<const char*>(data), size);
+        MemoryFree(data);
+        return bytes;
+    }
+    std::string PathOf(const char* file) const { return Root + "/TestUser/" + file; }
+    uint32_t StampOf(const char* file) const
+    {
+        const std::string raw = ReadFile(PathOf(file));
+        uint32_t stamp = 0;
+        if (raw.size() >= 12)
+            std::memcpy(&stamp, raw.data() + 8, 4);
+        return stamp;
+    }
+    // Records written by the independent Python writer, in one run.
+    struct RecordSpec
+    {
+        uint32_t Stamp;
+        std::string Data;
+        std::string RawSize = "-";  // "-": the true size; anything else is forged (CRC still valid)
+    };
+    std::vector<std::string> PythonRecords(const std::vector<RecordSpec>& specs)
+    {
+        std::string command = Script("gamer_profile_fixture.py") + " records " + std::to_string(kId) + " " +
+                              std::to_string(kVersion);
+        for (size_t i = 0; i < specs.size(); ++i)
+        {
+            const std::string in = Root + "/python" + std::to_string(i) + ".in";
+            WriteFile(in, specs[i].Data);
+            command += " '" + std::to_string(specs[i].Stamp) + "," + specs[i].RawSize + "," + in + "," + in + ".out'";
+        }
+        RunCommand(command);
+        std::vector<std::string> records;
+        for (size_t i = 0; i < specs.size(); ++i)
+            records.push_back(ReadFile(Root + "/python" + std::to_string(i) + ".in.out"));
+        return records;
+    }
+    std::string PythonRecord(uint32_t stamp, const std::string& data) { return PythonRecords({{stamp, data}})[0]; }
+    static std::string Captured()
+    {
+        GameConsole::Flush();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    std::string Root;
+    Thread Idle{"ProfileSavesIdle", 4096, false, -1, 0};
+    TestProfile Profile;
+};
+}  // namespace
+
+TEST_F(GamerProfileTest, RecordFileIsByteIdenticalToTheIndependentWriterAndReadsBack)
+{
+    const std::string data = SampleBytes(20000, 5);
+    uint32_t stamp = 0;
+    testing::internal::CaptureStderr();
+    Save(data, stamp);
+    const std::string log = Captured();
+    EXPECT_EQ(stamp, 1u);
+
+    const std::vector<std::string> python = PythonRecords({{1, data}, {9, "from python"}});
+    const std::string written = ReadFile(PathOf("Saves"));
+    EXPECT_TRUE(written == python[0]) << written.size();
+    EXPECT_NE(log.find("Storing data to Saves (0 vs 0) - new stamp: 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Writing Saves"), std::string::npos) << log;
+    EXPECT_FALSE(FileSystem::FileExists("TestUser/Saves.tmp", nullptr, "project"));
+
+    // The independent reader agrees on every field.
+    const std::string read = RunCommand(Script("gamer_profile_fixture.py") + " read '" + PathOf("Saves") + "'");
+    EXPECT_TRUE(read == std::to_string(kId) + " " + std::to_string(kVersion) + " 1 20000 1 " + Hex(data) + "\n");
+
+    // A record written by Python loads.
+    WriteFile(PathOf("Saves.alt"), python[1]);
+    uint32_t loadedStamp = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(loadedStamp), "from python");
+    const std::string loadLog = Captured();
+    EXPECT_EQ(loadedStamp, 9u);
+    EXPECT_NE(loadLog.find("Reading data from Saves.alt "), std::string::npos) << loadLog;
+    EXPECT_NE(loadLog.find("Loaded from Saves.alt (1 vs 9)"), std::string::npos) << loadLog;
+}
+
+TEST_F(GamerProfileTest, SavesAlternateBetweenTheCopiesWithRisingStamps)
+{
+    uint32_t stamp = 0;
+    const char* expectedFile[] = {"Saves", "Saves.alt", "Saves", "Saves.alt"};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        Save("version " + std::to_string(i + 1), stamp);
+        EXPECT_EQ(stamp, i + 1);
+        EXPECT_EQ(StampOf(expectedFile[i]), i + 1) << expectedFile[i];
+    }
+    uint32_t loaded = 0;
+    EXPECT_EQ(Load(loaded), "version 4");
+    EXPECT_EQ(loaded, 4u);
+    EXPECT_EQ(Load(loaded, true), "version 3");
+    EXPECT_EQ(loaded, 3u);
+
+    // Overwriting the newest copy keeps the older one.
+    loaded = 4;
+    Save("replaced", loaded, "Saves", true);
+    EXPECT_EQ(StampOf("Saves.alt"), 5u);
+    EXPECT_EQ(StampOf("Saves"), 3u);
+
+    // The counter survives a restart through the loaded stamp.
+    TestProfile next;
+    ASSERT_TRUE(next.Init(NameString("TestUser")));
+    void* data = nullptr;
+    uint32_t size = 0;
+    uint32_t resumed = 0;
+    ASSERT_TRUE(next.Load("Saves", kId, kVersion, data, size, resumed, nullptr, false));
+    MemoryFree(data);
+    EXPECT_EQ(resumed, 5u);
+}
+
+// Each way the newer copy can be spoiled: the older copy is loaded instead.
+TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
+{
+    const std::string older = "older data";
+    const std::string newer = SampleBytes(3000, 8);
+    const std::vector<std::string> records = PythonRecords({
+        {1, older},
+        {2, newer},
+        {2, newer, "0xFFFFFFFF"},
+        {2, newer, std::to_string(newer.size() + 1)},
+        {2, newer, std::to_string(newer.size() - 1)},
+    });
+    const std::string& olderRecord = records[0];
+    const std::string& good = records[1];
+    struct Case
+    {
+        const char* Name;
+        std::string Bytes;
+    };
+    std::string flipped = good;
+    flipped[40] = static_cast<char>(flipped[40] ^ 0x20);
+    std::string foreign = good;
+    foreign[0] = static_cast<char>(foreign[0] ^ 1);
+    const Case cases[] = {
+        {"stream byte flipped (CRC)", flipped},
+        {"foreign id", foreign},
+        {"cut to the header", good.substr(0, 16)},
+        {"cut in the stream", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        // CRC-valid records whose raw size field lies.
+        {"claims 4 GiB", records[2]},
+        {"claims one byte more", records[3]},
+        {"claims one byte less", records[4]},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(PathOf("Saves"), olderRecord);
+        WriteFile(PathOf("Saves.alt"), c.Bytes);
+        uint32_t stamp = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(stamp), older) << c.Name;
+        Captured();
+        EXPECT_EQ(stamp, 1u) << c.Name;
+    }
+    // Both spoiled: nothing.
+    WriteFile(PathOf("Saves"), flipped);
+    uint32_t stamp = 0;
+    EXPECT_EQ(Load(stamp), "<none>");
+}
+
+TEST_F(GamerProfileTest, OtherVersionEmptySaveAndPreferOlderWithoutBase)
+{
+    uint32_t stamp = 0;
+    Save("old layout", stamp, "Saves", false, nullptr, kVersion - 1);
+    uint32_t loaded = 0;
+    EXPECT_EQ(Load(loaded), "<none>");
+
+    // Size 0 writes nothing and keeps the counter.
+    stamp = 0;
+    Save("", stamp, "Empty");
+    EXPECT_EQ(stamp, 0u);
+    EXPECT_FALSE(FileSystem::FileExists("TestUser/Empty", nullptr, "project"));
+    EXPECT_FALSE(Profile.IsSaving());
+
+    // Prefer-older with an unreadable base fails though ".alt" is good.
+    WriteFile(PathOf("Pair.alt"), PythonRecord(3, "alt only"));
+    EXPECT_EQ(Load(loaded, false, "Pair"), "alt only");
+    EXPECT_EQ(Load(loaded, true, "Pair"), "<none>");
+}
+
+TEST_F(GamerProfileTest, SubfolderRecordsLiveInTheirOwnFolder)
+{
+    uint32_t stamp = 0;
+    Save("in a subfolder", stamp, "Log", false, "History");
+    EXPECT_EQ(ReadFile(Root + "/TestUser/History/Log").size() > 16, true);
+    uint32_t loaded = 0;
+    EXPECT_EQ(Load(loaded, false, "Log", "History"), "in a subfolder");
+    EXPECT_EQ(Load(loaded, false, "Log"), "<none>");
+}
+
+TEST_F(GamerProfileTest, FailedWriteKeepsTheOtherCopyAndCountsAsDone)
+{
+    uint32_t stamp = 0;
+    Save("first", stamp);
+    // A folder where the ".alt" file should go: it cannot be opened for writing.
+    ASSERT_EQ(mkdir(PathOf("Saves.alt.tmp").c_str(), 0777), 0);
+    testing::internal::CaptureStderr();
+    Save("second", stamp);
+    const std::string log = Captured();
+    EXPECT_NE(log.find("Unable to open Saves.alt for writing"), std::string::npos) << log;
+    EXPECT_FALSE(Profile.IsSaving());
+    uint32_t loaded = 0;
+    EXPECT_EQ(Load(loaded), "first");
+}
+
+TEST_F(GamerProfileTest, InterruptedWriteLeavesTheTargetWhole)
+{
+    uint32_t stamp = 0;
+    Save("kept", stamp);
+    const std::string before = ReadFile(PathOf("Saves"));
+    {
+        ProjectFileWriter writer("TestUser/Saves");
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_TRUE(writer.Write("partial", 7));
+        // Dropped without Commit, as when the process dies mid-write.
+    }
+    EXPECT_TRUE(ReadFile(PathOf("Saves")) == before);
+    EXPECT_FALSE(FileSystem::FileExists("TestUser/Saves.tmp", nullptr, "project"));
+    uint32_t loaded = 0;
+    EXPECT_EQ(Load(loaded), "kept");
+}
+
+TEST_F(GamerProfileTest, InitOnceAndTheBaseStoresNothing)
+{
+    EXPECT_EQ(Profile.Resets, 1);
+    EXPECT_FALSE(Profile.Init(NameString("Other")));
+    EXPECT_EQ(Profile.GetProfileName(), "TestUser");
+    EXPECT_EQ(Profile.Resets, 1);
+    EXPECT_STREQ(Profile.GetLuaClassName(), "GamerProfile");
+    ASSERT_NE(GamerProfile::BuildPropertyManager(), nullptr);
+
+    // An uninitialised profile writes nothing.
+    TestProfile fresh;
+    uint32_t stamp = 0;
+    void* data = CountedMalloc(4);
+    std::memcpy(data, "data", 4);
+    testing::internal::CaptureStderr();
+    fresh.Save("Saves", kId, kVersion, data, 4, stamp, nullptr, false);
+    void* out = nullptr;
+    uint32_t size = 0;
+    EXPECT_FALSE(fresh.Load("Saves", kId, kVersion, out, size, stamp, nullptr, false));
+    const std::string log = Captured();
+    EXPECT_NE(log.find("Initialized"), std::string::npos) << log;
+    EXPECT_EQ(stamp, 0u);
+    EXPECT_FALSE(FileSystem::FileExists("TestUser/Saves", nullptr, "project"));
+}

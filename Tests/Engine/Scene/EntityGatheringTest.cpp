@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityGathering.h"
+#include "Engine/Scene/EntityLayer.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Tests/Engine/Scene/EntityTestSupport.h"
+
+namespace
+{
+// The 400 x 400 world of the entity scene in 100-unit cells, seen through a
+// box-shaped frustum over x and z in [minX, maxX] x [minZ, maxZ], every height.
+GatheringView BoxView(float minX, float minZ, float maxX, float maxZ, uint8_t quality = 4)
+{
+    GatheringView view;
+    view.MinX = minX;
+    view.MinZ = minZ;
+    view.MaxX = maxX;
+    view.MaxZ = maxZ;
+    view.Planes[0] = Vector(0, 1, 0, 1000);     // y >= -1000
+    view.Planes[1] = Vector(0, -1, 0, 1000);    // y <= 1000
+    view.Planes[2] = Vector(-1, 0, 0, maxX);    // x <= maxX
+    view.Planes[3] = Vector(1, 0, 0, -minX);    // x >= minX
+    view.Planes[4] = Vector(0, 0, -1, maxZ);    // z <= maxZ
+    view.Planes[5] = Vector(0, 0, 1, -minZ);    // z >= minZ
+    view.QualityLevel = quality;
+    view.FrameCounter = 7;
+    return view;
+}
+
+class EntityGatheringTest : public EntitySceneTest
+{
+protected:
+    void TearDown() override
+    {
+        gEntityManager.ClearVisibleEntities();
+        EntitySceneTest::TearDown();
+    }
+
+    static int Occurrences(const Entity* e)
+    {
+        const DynArray<Entity*>& v = gEntityManager.GetVisibleEntities();
+        return static_cast<int>(std::count(v.begin(), v.end(), e));
+    }
+};
+}  // namespace
+
+TEST_F(EntityGatheringTest, AnEntitySpanningFourCellsIsGatheredOnce)
+{
+    Entity* big = Make("Big");
+    big->SetLocalBoundingBox(BoundingBox4(Vector(-60, -1, -60, 1), Vector(60, 1, 60, 1)));
+    ASSERT_EQ(gEntityManager.GetGrid().CountCellsHolding(big, SimpleSubdivisionGrid::SECONDARY), 4);
+    Entity* small = Make("Small", nullptr, TranslationMatrix(150, 0, 150));
+
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, 200, 200), false, 0, 0);
+    EXPECT_EQ(Occurrences(big), 1);
+    EXPECT_EQ(Occurrences(small), 1);
+    EXPECT_EQ(gEntityManager.GetVisibleEntities().Size(), 2);
+}
+
+TEST_F(EntityGatheringTest, OnlyEntitiesInsideTheViewAreGathered)
+{
+    Entity* inside = Make("Inside", nullptr, TranslationMatrix(-150, 0, -150));
+    Entity* outsideCell = Make("OutsideCell", nullptr, TranslationMatrix(150, 0, 150));
+    // In a cell the view reaches, but beyond the frustum.
+    Entity* outsidePlane = Make("OutsidePlane", nullptr, TranslationMatrix(-150, 0, -60));
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, -100, -100), false, 0, 0);
+    EXPECT_EQ(Occurrences(inside), 1);
+    EXPECT_EQ(Occurrences(outsideCell), 0);
+    EXPECT_EQ(Occurrences(outsidePlane), 0);
+}
+
+TEST_F(EntityGatheringTest, HiddenLayerQualityAndViewBlocksKeepEntitiesOut)
+{
+    Template.VisibleInTacticalView = true;
+    EntityTemplate fancy;
+    fancy.SetName("props/Fancy");
+    fancy.VisibleInTacticalView = true;
+    fancy.MinimumQualityLevel = 3;
+    EntityLayer hiddenLayer;
+    hiddenLayer.SetId(7);
+    hiddenLayer.VisibleInGame = false;
+
+    Entity* plain = Make("Plain");
+    Entity* hidden = Make("Hidden");
+    hidden->Hide(false);
+    Entity* onHiddenLayer = Make("OnHiddenLayer");
+    onHiddenLayer->SetLayer(uint8_t(7));
+    Entity* highQuality = gEntityManager.CreateEntity(&fancy, nullptr, Matrix::ONE, 0);
+    ASSERT_NE(highQuality, nullptr);
+    Entity* notTactical = Make("NotTactical");
+    notTactical->SetVisibleInTacticalView(ENTITYOVERRIDETEMPLATEFLAG_FALSE);
+
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, 200, 200, 2), false, 0, ENTITYBLOCKRENDERINGMASK_TACTICALVIEW);
+    EXPECT_EQ(Occurrences(plain), 1);
+    for (Entity* e : {hidden, onHiddenLayer, highQuality, notTactical})
+        EXPECT_EQ(Occurrences(e), 0) << e->GetNameText();
+
+    // At quality 3 and outside the tactical view both come back.
+    gEntityManager.ClearVisibleEntities();
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, 200, 200, 3), false, 0, 0);
+    EXPECT_EQ(Occurrences(highQuality), 1);
+    EXPECT_EQ(Occurrences(notTactical), 1);
+    EXPECT_EQ(Occurrences(hidden), 0);
+    // The editor's layer set shows the layer hidden in game.
+    hiddenLayer.Visible = true;
+    gEntityManager.ClearVisibleEntities();
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, 200, 200, 3), true, 0, 0);
+    EXPECT_EQ(Occurrences(onHiddenLayer), 1);
+
+    gEntityManager.DestroyEntity(highQuality);
+    gEntityManager.ClearVisibleEntities();
+    onHiddenLayer->SetLayer(uint8_t(1));
+}
+
+TEST_F(EntityGatheringTest, PostFSEEntitiesAreDrawnOnlyInTheSecondPostPass)
+{
+    Entity* main = Make("Main");
+    Entity* preFSE = Make("PreFSE");
+    preFSE->RaiseFlags(ENTITYFLAG_PREFSEPOSTPASS, false);
+    Entity* postFSE = Make("PostFSE");
+    postFSE->RaiseFlags(ENTITYFLAG_POSTFSE, false);
+
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, 200, 200), false, 0, 0);
+    gEntityManager.RenderVisibleEntities(RENDERFLAG_NOGATHERING, 0, nullptr);
+    EXPECT_EQ(main->GetLastRenderedFrame(), 7u);
+    EXPECT_EQ(preFSE->GetLastRenderedFrame(), 0u);
+    EXPECT_EQ(postFSE->GetLastRenderedFrame(), 0u);
+    EXPECT_EQ(gEntityManager.GetPostPassEntities().Size(), 2);
+
+    gEntityManager.RenderPostPass(0, 0, ENTITYFLAG_PREFSEPOSTPASS | ENTITYFLAG_POSTFSE, ENTITYFLAG_PREFSEPOSTPASS);
+    EXPECT_EQ(preFSE->GetLastRenderedFrame(), 7u);
+    EXPECT_EQ(postFSE->GetLastRenderedFrame(), 0u);
+    gEntityManager.RenderPostPass(0, 0, ENTITYFLAG_PREFSEPOSTPASS | ENTITYFLAG_POSTFSE, ENTITYFLAG_POSTFSE);
+    EXPECT_EQ(postFSE->GetLastRenderedFrame(), 7u);
+
+    gEntityManager.ClearVisibleEntities();
+    EXPECT_EQ(gEntityManager.GetVisibleEntities().Size(), 0);
+    EXPECT_EQ(gEntityManager.GetPostPassEntities().Size(), 0);
+}
+
+TEST_F(EntityGatheringTest, NearestFlagSkipsTheCentreAndTheRadiusAndHonoursTheDirection)
+{
+    EntityTemplate flagTemplate;
+    flagTemplate.SetName("markers/Flag");
+    flagTemplate.Type = ENTITY_FLAG;
+    auto flag = [&](float x, float z) {
+        return gEntityManager.CreateEntity(&flagTemplate, nullptr, TranslationMatrix(x, 0, z), 0);
+    };
+    Entity* atCentre = flag(10, 10);
+    Entity* atRadius = flag(30, 10);  // exactly 20 away
+    Entity* near = flag(10, 22);
+    Entity* nearer = flag(4, 10);
+    Make("NotAFlag", nullptr, TranslationMatrix(11, 0, 10));
+    ASSERT_TRUE(atCentre && atRadius && near && nearer);
+
+    const Vector centre(10, 0, 10, 1);
+    EXPECT_EQ(gEntityManager.GetNearestFlag(centre, 20.0f, nullptr), nearer);
+    EXPECT_EQ(gEntityManager.GetNearestFlag(centre, 20.0f, nearer), near);
+    // Only flags towards +z.
+    EXPECT_EQ(gEntityManager.GetNearestFlag(centre, nullptr, Vector(0, 0, 1, 0), 20.0f, 0.9f), near);
+    EXPECT_EQ(gEntityManager.GetNearestFlag(centre, 5.0f, nullptr), nullptr);
+    for (Entity* e : {atCentre, atRadius, near, nearer})
+        gEntityManager.DestroyEntity(e);
+}
+
+TEST(GatheringViewTest, CameraViewBoxAndPlanes)
+{
+    // Looking down the z axis from the origin with a 90-degree frustum.
+    Matrix view = Matrix::ONE;
+    Matrix projection;
+    projection.LoadPerspectiveLH(2.0f, 2.0f, 1.0f, 100.0f);
+    GatheringView g;
+    g.SetFromCamera(view, projection);
+    EXPECT_NEAR(g.MinZ, 1.0f, 1e-3f);
+    EXPECT_NEAR(g.MaxZ, 100.0f, 1e-2f);
+    EXPECT_NEAR(g.MinX, -100.0f, 1e-2f);
+    EXPECT_NEAR(g.MaxX, 100.0f, 1e-2f);
+    auto inside = [&](const Vector& p) {
+        for (const Vector& plane : g.Planes)
+            if (plane.Dot4(p) < 0.0f)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(inside(Vector(0, 0, 50, 1)));
+    EXPECT_FALSE(inside(Vector(0, 0, -5, 1)));   // behind
+    EXPECT_FALSE(inside(Vector(0, 0, 150, 1)));  // beyond the far plane
+    EXPECT_FALSE(inside(Vector(60, 0, 50, 1)));  // off to the side
+}
+
+namespace
+{
+// An entity whose box blocks the line of sight where the segment enters it.
+class BlockingEntity : public Entity
+{
+public:
+    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t, Vector* hit, float*) override
+    {
+        Vector entry;
+        if (!GetWorldBoundingBox().CollidesWithSegment3D(from, to, entry))
+            return true;
+        *hit = entry;
+        return false;
+    }
+};
+
+class BlockingTemplate : public EntityTemplate
+{
+public:
+    Entity* CreateEntity() override { return new BlockingEntity(); }
+};
+}  // namespace
+
+TEST_F(EntityGatheringTest, LineOfSightFindsTheNearestBlockerAlongTheSegment)
+{
+    BlockingTemplate blocking;
+    blocking.SetName("walls/Wall");
+    Entity* nearWall = gEntityManager.CreateEntity(&blocking, nullptr, TranslationMatrix(-100, 0, 0), 0);
+    Entity* farWall = gEntityManager.CreateEntity(&blocking, nullptr, TranslationMatrix(120, 0, 0), 0);
+    Make("Harmless", nullptr, TranslationMatrix(0, 0, 0));  // a base entity never blocks
+    ASSERT_TRUE(nearWall && farWall);
+
+    const Vector from(-190, 0, 0, 1), to(190, 0, 0, 1);
+    LOSResult result;
+    EXPECT_FALSE(gEntityManager.LOS(from, to, 0, result, 0, nullptr, nullptr));
+    EXPECT_EQ(result.Result, uint32_t(LOSRESULT_ENTITY));
+    EXPECT_EQ(result.Ent, nearWall);
+    EXPECT_NEAR(result.Point.x, -101.0f, 1e-3f);
+
+    // Ignoring the near wall finds the far one; ignoring both the line is free.
+    EXPECT_FALSE(gEntityManager.LOS(from, to, LOSFLAG_BINARY, result, 0, nearWall, nullptr));
+    EXPECT_EQ(result.Ent, farWall);
+    EXPECT_TRUE(gEntityManager.LOS(from, to, 0, result, 0, nearWall, farWall));
+    EXPECT_EQ(result.Result, uint32_t(LOSRESULT_NONE));
+    EXPECT_EQ(result.Ent, nullptr);
+
+    // A segment that passes beside both is free.
+    EXPECT_TRUE(gEntityManager.LOS(Vector(-190, 0, 50, 1), Vector(190, 0, 50, 1), 0, result, 0, nullptr, nullptr));
+    gEntityManager.DestroyEntity(nearWall);
+    gEntityManager.DestroyEntity(farWall);
+}
