@@ -57,7 +57,10 @@ fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
 if [ -e "${fuzz_targets[0]}" ]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DBRENIL_SANITIZE=address,undefined -DBRENIL_TESTS=OFF -DBRENIL_FUZZERS=ON -DBRENIL_WERROR=$WERROR >/dev/null
-  cmake --build build/fuzz -j "$JOBS"
+  # Only the fuzz targets: the game and its data are built and tested above.
+  fuzz_names=()
+  for src in "${fuzz_targets[@]}"; do fuzz_names+=("$(basename "$src" .cpp)"); done
+  cmake --build build/fuzz -j "$JOBS" --target "${fuzz_names[@]}"
   end_phase "configure and build (fuzz targets)"
   # One total for the whole phase, split evenly over the targets and run as
   # many at a time as there are cores.
@@ -76,30 +79,7 @@ if [ -e "${fuzz_targets[0]}" ]; then
 fi
 # One closing line over every stage: the GoogleTest cases of each shard (from
 # their XML results), the other CTest tests, and the fuzz targets.
-read -r passed failed < <(python3 - build/asan build/tsan <<'PY'
-import glob, re, sys, xml.etree.ElementTree as ET
-passed = failed = 0
-for build in sys.argv[1:]:
-    for path in glob.glob(build + "/test-results/*.xml"):
-        root = ET.parse(path).getroot()
-        tests, fails, errs = (int(root.get(k, 0)) for k in ("tests", "failures", "errors"))
-        skipped = sum(1 for c in root.iter("testcase") if c.get("result") == "skipped" or c.find("skipped") is not None)
-        passed += tests - fails - errs - skipped; failed += fails + errs
-    try:
-        log = open(build + "-ctest.log").read()
-    except OSError:
-        continue
-    # CTest tests that are not shards (whole-program runs) and shards that
-    # died before writing their results.
-    for m in re.finditer(r"Test +#\d+: (\S+) \.+\**\s*(Passed|Failed|\S.*?)\s+[\d.]+ sec", log):
-        name, status = m.group(1), m.group(2)
-        if ".shard" in name:
-            if status != "Passed": failed += 1
-        elif status == "Passed": passed += 1
-        else: failed += 1
-print(passed, failed)
-PY
-)
+read -r passed failed < <(python3 scripts/count-test-results.py build/asan build/tsan)
 passed=$((passed + fuzz_passed))
 for t in "${phase_times[@]}"; do echo "phase time: $t"; done
 echo "$passed passed, $failed failed"
