@@ -27,7 +27,7 @@ public:
     // console error. Either way the object keeps its state from before the
     // call. A stored size of 0 counts as loaded and changes nothing.
     virtual int Load();
-    // Runs after a successful load by the delegate. Nothing by default.
+    // A hook for after loading. Nothing by default.
     virtual void OnLoaded() {}
     // The file base name and the editor's name of the configuration.
     virtual const char* GetConfigName() const = 0;
@@ -43,7 +43,8 @@ public:
 protected:
     // The bounded, all-or-nothing load of "<directory>/<name>.bin" into this
     // object: the body is decoded into a scratch object of the same class
-    // first and only a body that decodes completely is applied here.
+    // first and only a body that decodes completely is applied here (a class
+    // without a create function decodes in place).
     int LoadAtomically(const char* name, const char* directory);
 };
 
