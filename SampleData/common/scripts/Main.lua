@@ -79,3 +79,9 @@ function LuaGameDelegate:OnTick()
 end
 
 SampleData.Log("Main script: marker starts at " .. SampleData.MoveMarker(0):ToString())
+
+local baseOnClose = Game.OnClose
+function Game:OnClose()
+    baseOnClose(self)
+    SampleData.Log("Main script: " .. LuaWrapper:GetErrorCount() .. " script errors")
+end
