@@ -26,6 +26,9 @@ int tolua_Entities_open(lua_State* L);
 int tolua_Sound_open(lua_State* L);
 int tolua_Network_open(lua_State* L);
 int tolua_Math_open(lua_State* L);
+int tolua_Cameras_open(lua_State* L);
+int tolua_CharacterController_open(lua_State* L);
+int tolua_Video_open(lua_State* L);
 int tolua_UITexts_open(lua_State* L);
 int tolua_GameDelegate_open(lua_State* L);
 int tolua_LeaderboardViewer_open(lua_State* L);
@@ -89,12 +92,13 @@ int LuaBindings::OpenNetwork(lua_State* L) { return tolua_Network_open(L); }
 
 int LuaBindings::OpenMath(lua_State* L) { return tolua_Math_open(L); }
 
-// Packages whose classes come later: their place in the order is kept.
+// Packages whose classes come later keep their place in the order; they
+// declare the types they pass already.
 int LuaBindings::OpenInputConstants(lua_State*) { return 1; }
 
-int LuaBindings::OpenCameras(lua_State*) { return 1; }
+int LuaBindings::OpenCameras(lua_State* L) { return tolua_Cameras_open(L); }
 
-int LuaBindings::OpenCharacterController(lua_State*) { return 1; }
+int LuaBindings::OpenCharacterController(lua_State* L) { return tolua_CharacterController_open(L); }
 
 int LuaBindings::OpenUI(lua_State* L) { return tolua_UITexts_open(L); }
 
@@ -105,7 +109,7 @@ int LuaBindings::OpenGameDelegate(lua_State* L)
     return 1;
 }
 
-int LuaBindings::OpenVideo(lua_State*) { return 1; }
+int LuaBindings::OpenVideo(lua_State* L) { return tolua_Video_open(L); }
 
 void LuaBindings::PublishEngineGlobals(lua_State* L)
 {
