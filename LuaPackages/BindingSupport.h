@@ -26,6 +26,7 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -167,6 +168,18 @@ inline T ToNumber(lua_State* L, int narg, D def)
     return NumberReader<T>::Read(L, lua_tonumber(L, narg));
 }
 
+// An element of a number array argument: index of the table at lo, its
+// default when the element is nil.
+template <typename T, typename D>
+inline T ToFieldNumber(lua_State* L, int lo, int index, D def)
+{
+    lua_pushnumber(L, index);
+    lua_gettable(L, lo);
+    const T value = lua_isnil(L, -1) ? static_cast<T>(def) : NumberReader<T>::Read(L, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
 // Every number a binder pushes passes through a float.
 template <typename T>
 inline void PushNumber(lua_State* L, T value)
@@ -217,16 +230,52 @@ inline void PushObject(lua_State* L, T* object, const char* type)
     tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(object)), name);
 }
 
+// An element of a number array result.
+template <typename T>
+inline void PushFieldNumber(lua_State* L, int lo, int index, T value)
+{
+    lua_pushnumber(L, index);
+    PushNumber(L, value);
+    lua_settable(L, lo);
+}
+
+// Whether the value at narg is a userdata of exactly the class type: the
+// common case, decided by one metatable comparison before the runtime's full
+// test of derived classes, const forms and tables holding an instance.
+inline bool IsExactUserType(lua_State* L, int narg, const char* type)
+{
+    if (!lua_isuserdata(L, narg) || !lua_getmetatable(L, narg))
+        return false;
+    luaL_getmetatable(L, type);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return same;
+}
+
+// The runtime's usertype test with that fast path: a T object passes for T
+// and for const T without the walk through the class chain.
+inline int IsUserTypeTest(lua_State* L, int narg, const char* type, int def, tolua_Error* error)
+{
+    if (IsExactUserType(L, narg, type))
+        return 1;
+    if (std::strncmp(type, "const ", 6) == 0 && IsExactUserType(L, narg, type + 6))
+        return 1;
+    return tolua_isusertype(L, narg, type, def, error);
+}
+
+inline bool IsUserType(lua_State* L, int narg, const char* type)
+{
+    tolua_Error error;
+    return IsUserTypeTest(L, narg, type, 0, &error) != 0;
+}
+
 // An object argument: null when absent (the default), nil, or not of the
 // class (or a derived class, or a table holding one in ".c_instance").
 inline void* ToUserType(lua_State* L, int narg, void* def, const char* type)
 {
     if (lua_gettop(L) < std::abs(narg))
         return def;
-    if (lua_isnil(L, narg))
-        return nullptr;
-    tolua_Error error;
-    if (!tolua_isusertype(L, narg, type, 0, &error))
+    if (lua_isnil(L, narg) || !IsUserType(L, narg, type))
         return nullptr;
     return tolua_tousertype(L, narg, nullptr);
 }
@@ -235,10 +284,21 @@ inline void* ToUserType(lua_State* L, int narg, void* def, const char* type)
 // released or of a foreign class.
 inline void* ToSelf(lua_State* L, const char* type, const char* function)
 {
-    tolua_Error error;
     void* self = nullptr;
-    if (lua_gettop(L) >= 1 && !lua_isnil(L, 1) && tolua_isusertype(L, 1, type, 0, &error))
+    if (lua_gettop(L) >= 1 && !lua_isnil(L, 1) && IsUserType(L, 1, type))
         self = tolua_tousertype(L, 1, nullptr);
+    if (!self)
+        luaL_error(L, "invalid 'self' in function '%s'", function);
+    return self;
+}
+
+// The same in a variant of an overload chain, whose tests have already
+// accepted the values (nil included where the test allows it).
+inline void* ToTestedUserType(lua_State* L, int narg, void* def) { return tolua_tousertype(L, narg, def); }
+
+inline void* ToTestedSelf(lua_State* L, const char* function)
+{
+    void* self = tolua_tousertype(L, 1, nullptr);
     if (!self)
         luaL_error(L, "invalid 'self' in function '%s'", function);
     return self;

@@ -30,12 +30,17 @@ end
 
 local out = {}
 local binder = nil
+local tested = false
 local i = 1
 while i <= #lines do
     local line = lines[i]
     local name = line:match("^static int (tolua_[%w_]+)%s*%(lua_State%* tolua_S%)")
     if name then
         binder = name
+        -- A variant of an overload chain tests its arguments in every build
+        -- (the first variant's tests are compiled out): its reads need not
+        -- test them again.
+        tested = lines[i + 1] == "{" and lines[i + 2] == " tolua_Error tolua_err;"
     end
 
     if line == '#include "tolua++.h"' then
@@ -57,9 +62,16 @@ while i <= #lines do
             if binder:match("^tolua_get_") and not selfType:match("^const ") then
                 checkedType = "const " .. selfType
             end
-            line = string.format('%s%s* self = (%s*) BindingSupport::ToSelf(tolua_S,"%s","%s");',
-                indent, selfType, selfType, checkedType, scriptName(binder, selfType))
+            if tested then
+                line = string.format('%s%s* self = (%s*) BindingSupport::ToTestedSelf(tolua_S,"%s");',
+                    indent, selfType, selfType, scriptName(binder, selfType))
+            else
+                line = string.format('%s%s* self = (%s*) BindingSupport::ToSelf(tolua_S,"%s","%s");',
+                    indent, selfType, selfType, checkedType, scriptName(binder, selfType))
+            end
         else
+            -- Overload tests of objects take the fast path for the exact class.
+            line = line:gsub("tolua_isusertype%(tolua_S,", "BindingSupport::IsUserTypeTest(tolua_S,")
             line = line:gsub("tolua_index = %(int%)tolua_tonumber%(tolua_S,2,0%)",
                 "tolua_index = BindingSupport::ToNumber<int>(tolua_S,2,0)")
             -- An object read by value or by reference must be there.
@@ -70,8 +82,23 @@ while i <= #lines do
                 end)
             line = line:gsub("%(%(([^()]-)%*%)%s+tolua_tousertype%(tolua_S,(%-?%d+),([^()]-)%)%)",
                 function(type, narg, def)
+                    if tested then
+                        return string.format('((%s*) BindingSupport::ToTestedUserType(tolua_S,%s,%s))', type, narg, def)
+                    end
                     return string.format('((%s*) BindingSupport::ToUserType(tolua_S,%s,%s,"%s"))', type, narg, def, type)
                 end)
+            -- Enumerations: the generator casts through int first.
+            line = line:gsub("%(%(([^()]-)%)%s*%(int%)%s+tolua_tonumber%(tolua_S,(%-?%d+),(.-)%)%)",
+                function(type, narg, def)
+                    return string.format("BindingSupport::ToNumber<%s>(tolua_S,%s,%s)", type, narg, def)
+                end)
+            -- Elements of number array parameters.
+            line = line:gsub("%(%(([^()]-)%)%s+tolua_tofieldnumber%(tolua_S,(%-?%d+),([^,]+),(.-)%)%)",
+                function(type, narg, index, def)
+                    return string.format("BindingSupport::ToFieldNumber<%s>(tolua_S,%s,%s,%s)", type, narg, index, def)
+                end)
+            line = line:gsub("tolua_pushfieldnumber%(tolua_S,(%-?%d+),([^,]+),%(lua_Number%)%s*(.*)%);$",
+                "BindingSupport::PushFieldNumber(tolua_S,%1,%2,%3);")
             line = line:gsub("%(%(([^()]-)%)%s+tolua_tonumber%(tolua_S,(%-?%d+),(.-)%)%)",
                 function(type, narg, def)
                     return string.format("BindingSupport::ToNumber<%s>(tolua_S,%s,%s)", type, narg, def)

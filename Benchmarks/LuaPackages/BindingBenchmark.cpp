@@ -38,7 +38,12 @@ struct HostOnce
         gLua.Init();
         lua_State* L = gLua.GetState();
         lua_register(L, "EmptyFunction", &EmptyFunction);
-        lua_register(L, "HandSetHardwareCursor", &HandWrittenSetHardwareCursor);
+        // The hand-written binder sits in the class table beside the
+        // generated one, so that both calls pay the same method lookup.
+        luaL_getmetatable(L, "Game");
+        lua_pushcfunction(L, &HandWrittenSetHardwareCursor);
+        lua_setfield(L, -2, "HandSetHardwareCursor");
+        lua_pop(L, 1);
         gLua.Execute(
             "a = Vector:Instance(1, 2, 3, 4) b = Vector:Instance(5, 6, 7, 8) v = Vector:Instance() "
             "pa = {x = 1, y = 2, z = 3, w = 4} pb = {x = 5, y = 6, z = 7, w = 8} pv = {x = 0, y = 0, z = 0, w = 0} "
@@ -49,7 +54,7 @@ struct HostOnce
             "function BenchPlainLua(n) local v, a, b = pv, pa, pb for i = 1, n do "
             "  v.x = a.x + b.x v.y = a.y + b.y v.z = a.z + b.z v.w = a.w + b.w end end "
             "function BenchGameCall(n) local g = gGame for i = 1, n do g:SetHardwareCursor('arrow', 1, 2) end end "
-            "function BenchHandCall(n) local g, f = gGame, HandSetHardwareCursor for i = 1, n do f(g, 'arrow', 1, 2) end end");
+            "function BenchHandCall(n) local g = gGame for i = 1, n do g:HandSetHardwareCursor('arrow', 1, 2) end end");
     }
     ~HostOnce() { gLua.Close(); }
 };
