@@ -200,3 +200,35 @@ void Game_RemoveAllKeyBinds(Game*)
 
 bool Game_IsLoadingScreenActive(Game*) { return gBrenilRenderer.IsLoadingScreenRequested(); }
 void Game_EnableAppDeactivationOnBackPressed(Game*, bool enable) { Game::EnableAppDeactivationOnBackPressed(enable); }
+
+namespace
+{
+HDRColor PackGammaSpaceColor(const Vector& color, float multiplier)
+{
+    HDRColor packed = HDRColor::FromVector(color);
+    packed.Multiplier *= multiplier;
+    return packed;
+}
+}  // namespace
+
+OutlineParams OutlineParams_Instance() { return OutlineParams(); }
+
+void OutlineParams_SetGammaSpaceColorHostile(OutlineParams* self, const Vector& color, float multiplier)
+{
+    self->ColorHostile = PackGammaSpaceColor(color, multiplier);
+}
+
+void OutlineParams_SetGammaSpaceColorFriendly(OutlineParams* self, const Vector& color, float multiplier)
+{
+    self->ColorFriendly = PackGammaSpaceColor(color, multiplier);
+}
+
+void OutlineParams_SetGammaSpaceColorNeutral(OutlineParams* self, const Vector& color, float multiplier)
+{
+    self->ColorNeutral = PackGammaSpaceColor(color, multiplier);
+}
+
+void OutlineParams_SetGammaSpaceColorHero(OutlineParams* self, const Vector& color, float multiplier)
+{
+    self->ColorHero = PackGammaSpaceColor(color, multiplier);
+}

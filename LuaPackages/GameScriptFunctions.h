@@ -15,6 +15,12 @@ class UITextBase;
 struct OutlineParams;
 struct Vector;
 
+// The extra full-screen-effect flags that scripts pass to SetExtraFSEFlags.
+enum LRFSEFlag : uint32_t
+{
+    LRFSEFLAG_MASSIVEOUTLINEMODE = 2,
+};
+
 bool Game_IsFinalBuild(Game* self);
 int Game_GetSceneVariation(Game* self);
 void Game_SwitchScene(Game* self, const char* sceneName, uint32_t flags, uint32_t variation);
@@ -105,3 +111,11 @@ void Game_BindKey(Game* self, uint32_t key, const char* command);
 void Game_RemoveAllKeyBinds(Game* self);
 bool Game_IsLoadingScreenActive(Game* self);
 void Game_EnableAppDeactivationOnBackPressed(Game* self, bool enable);
+
+// The outline colour set as scripts build it: colours in gamma space packed
+// into the named HDR colour, then its multiplier scaled by the given one.
+OutlineParams OutlineParams_Instance();
+void OutlineParams_SetGammaSpaceColorHostile(OutlineParams* self, const Vector& color, float multiplier);
+void OutlineParams_SetGammaSpaceColorFriendly(OutlineParams* self, const Vector& color, float multiplier);
+void OutlineParams_SetGammaSpaceColorNeutral(OutlineParams* self, const Vector& color, float multiplier);
+void OutlineParams_SetGammaSpaceColorHero(OutlineParams* self, const Vector& color, float multiplier);

@@ -20,22 +20,34 @@ extern "C" {
 
 int tolua_EngineCore_open(lua_State* L);
 int tolua_EngineConsole_open(lua_State* L);
-int tolua_GameDelegate_open(lua_State* L);
-int tolua_EngineConfigHelper_open(lua_State* L);
 int tolua_EngineGlobals_open(lua_State* L);
+int tolua_EngineConfigHelper_open(lua_State* L);
+int tolua_Entities_open(lua_State* L);
+int tolua_Sound_open(lua_State* L);
+int tolua_Network_open(lua_State* L);
+int tolua_Math_open(lua_State* L);
+int tolua_Cameras_open(lua_State* L);
+int tolua_CharacterController_open(lua_State* L);
+int tolua_Video_open(lua_State* L);
 int tolua_UITexts_open(lua_State* L);
+int tolua_GameDelegate_open(lua_State* L);
 int tolua_LeaderboardViewer_open(lua_State* L);
 
 namespace
 {
-// A global whose object does not exist yet, or whose class no package binds
-// yet, stays nil.
+// A global whose object does not exist yet, or whose class no package
+// registers yet (a declared usertype without a class table), stays nil.
 void PublishGlobal(lua_State* L, const char* name, void* object, const char* className)
 {
-    luaL_getmetatable(L, className);
-    const bool bound = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (object && bound)
+    bool bound = false;
+    if (object)
+    {
+        luaL_getmetatable(L, className);
+        lua_getglobal(L, className);
+        bound = lua_istable(L, -2) && lua_istable(L, -1);
+        lua_pop(L, 2);
+    }
+    if (bound)
         tolua_pushusertype(L, object, className);
     else
         lua_pushnil(L);
@@ -49,25 +61,55 @@ GameConsole gConsoleObject;
 void LuaBindings::OpenAll(lua_State* L)
 {
     OpenEngineCore(L);
+    OpenEntities(L);
+    OpenSound(L);
+    OpenNetwork(L);
+    OpenMath(L);
+    OpenInputConstants(L);
+    OpenCameras(L);
+    OpenCharacterController(L);
     OpenUI(L);
+    // The UI script functions ("uitext_printtable", "uielement_getprefab")
+    // are registered here, after the UI package, once the UI helpers exist.
     OpenGameDelegate(L);
+    OpenVideo(L);
 }
 
-void LuaBindings::OpenEngineCore(lua_State* L)
+int LuaBindings::OpenEngineCore(lua_State* L)
 {
     tolua_EngineCore_open(L);
     tolua_EngineConsole_open(L);
     tolua_EngineGlobals_open(L);
     tolua_EngineConfigHelper_open(L);
+    return 1;
 }
 
-void LuaBindings::OpenUI(lua_State* L) { tolua_UITexts_open(L); }
+int LuaBindings::OpenEntities(lua_State* L) { return tolua_Entities_open(L); }
 
-void LuaBindings::OpenGameDelegate(lua_State* L)
+int LuaBindings::OpenSound(lua_State* L) { return tolua_Sound_open(L); }
+
+int LuaBindings::OpenNetwork(lua_State* L) { return tolua_Network_open(L); }
+
+int LuaBindings::OpenMath(lua_State* L) { return tolua_Math_open(L); }
+
+// Packages whose classes come later keep their place in the order; they
+// declare the types they pass already.
+int LuaBindings::OpenInputConstants(lua_State*) { return 1; }
+
+int LuaBindings::OpenCameras(lua_State* L) { return tolua_Cameras_open(L); }
+
+int LuaBindings::OpenCharacterController(lua_State* L) { return tolua_CharacterController_open(L); }
+
+int LuaBindings::OpenUI(lua_State* L) { return tolua_UITexts_open(L); }
+
+int LuaBindings::OpenGameDelegate(lua_State* L)
 {
     tolua_GameDelegate_open(L);
     tolua_LeaderboardViewer_open(L);
+    return 1;
 }
+
+int LuaBindings::OpenVideo(lua_State* L) { return tolua_Video_open(L); }
 
 void LuaBindings::PublishEngineGlobals(lua_State* L)
 {
@@ -80,14 +122,27 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gShaderManager", &gShaderManager, "ShaderManager");
     PublishGlobal(L, "gEngineTimer", &gEngineTimer, "EngineTimer");
     PublishGlobal(L, "gSoundEngine", &gSoundEngine, "SoundEngine");
+    PublishGlobal(L, "gSoundEntriesContainer", nullptr, "SoundEntriesContainer");
+    PublishGlobal(L, "gDefaultReplacementContainer", nullptr, "StringReplacementContainer");
     PublishGlobal(L, "gConfigHelper", &gConfigHelper, "LUAConfigHelper");
+    PublishGlobal(L, "gSequenceSystem", nullptr, "SequenceSystem");
+    PublishGlobal(L, "gSequenceSpawner", nullptr, "SequenceSpawner");
+    PublishGlobal(L, "gSequenceActionFactory", nullptr, "SequenceActionFactory");
+    PublishGlobal(L, "gVideoEngine", nullptr, "VideoEngine");
     PublishGlobal(L, "gStringManager", gStringManager, "StringManager");
+    PublishGlobal(L, "gPostprocessManager", nullptr, "PostprocessManager");
 }
 
 int LuaWrapper_ExecuteFileFromScript(LuaWrapper* self, const char* fileName, const char* directory)
 {
     return self ? self->ExecuteFile(fileName, directory, true) : 0;
 }
+
+void LuaWrapper_ResetErrorCounter() { gLua.ResetErrorCounter(); }
+
+int LuaWrapper_GetErrorCount() { return gLua.GetErrorCount(); }
+
+void LuaWrapper_IncErrorCounter() { gLua.IncErrorCounter(); }
 
 void GameConsole_PrintScript(GameConsole*, const char* text) { GameConsole::PrintScript(text); }
 

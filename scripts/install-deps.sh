@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   cmake ninja-build g++ clang ccache pkg-config python3 libxml2-utils
+  # the Lua interpreter that rewrites the generated binding sources
+  lua5.1
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine links against
@@ -14,7 +16,7 @@ PACKAGES=(
   # graphics and sound: GLES2 through EGL on Mesa, OpenAL Soft
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # test-only references
-  libglm-dev lua5.1 python3-numpy
+  libglm-dev python3-numpy
   # GLSL ES validation of the shader sources
   glslang-tools
 )

@@ -46,3 +46,42 @@ function LuaGameDelegate:OnInputEvent(eventType, value)
 end
 function LuaGameDelegate:OnQuit() end
 function LuaGameDelegate:CanSleep() return true end
+
+-- A marker that circles the shelter's origin: its placement is rebuilt on
+-- every tick from the game clock through the math package.
+SampleData.Marker = {
+    Position = Vector:Instance(0, 0, 0),
+    Placement = Matrix:Instance(),
+    Spin = Matrix:Instance(),
+    Bounds = BoundingBox4:Instance(BoundingBox4.INVALID),
+}
+
+function SampleData.MoveMarker(ticks)
+    local marker = SampleData.Marker
+    local angle = (ticks * 3) % 360
+    marker.Spin:LoadYRotation(angle)
+    marker.Placement:LoadTranslation(4, 0, 0)
+    marker.Placement:Mul(marker.Spin, marker.Placement)
+    marker.Position:Set3(0, 0, 0)
+    marker.Position:Transform(marker.Placement)
+    marker.Bounds:Expand(marker.Position)
+    return marker.Position
+end
+
+local baseOnTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseOnTick(self)
+    local position = SampleData.MoveMarker(SampleData.Ticks)
+    if SampleData.Ticks == 1 or SampleData.Ticks % 100 == 0 then
+        SampleData.Log("Main script: marker at " .. position:ToString() .. ", frame " .. gGame:GetCurrentFrame() ..
+            ", paused " .. tostring(gGame:IsPaused()))
+    end
+end
+
+SampleData.Log("Main script: marker starts at " .. SampleData.MoveMarker(0):ToString())
+
+local baseOnClose = Game.OnClose
+function Game:OnClose()
+    baseOnClose(self)
+    SampleData.Log("Main script: " .. LuaWrapper:GetErrorCount() .. " script errors")
+end
