@@ -17,6 +17,8 @@ PACKAGES=(
   libglm-dev lua5.1 python3-numpy
   # GLSL ES validation of the shader sources
   glslang-tools
+  # the mesh converter's reader of glTF and OBJ files
+  libassimp-dev
 )
 
 missing=()
