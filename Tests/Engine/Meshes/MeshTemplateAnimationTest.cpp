@@ -209,15 +209,17 @@ std::vector<std::string> SplitKeys(const std::string& json, const char* directio
 
 TEST_F(MeshTargetingTest, ModesComeFromTheFivePoses)
 {
+    // The resources outlive the template, whose presets hold references on them.
+    std::vector<std::unique_ptr<ResourceAnimation>> resources;
     MeshTemplate t;
     {
         MeshFixtures::FixtureReader f("mesh_v61.bin");
         ASSERT_TRUE(t.ReadBinaryData(f.Reader, 61));
     }
-    std::vector<std::unique_ptr<ResourceAnimation>> resources;
-    const char* names[] = {"targeting-rifle-center", "TARGETING-Rifle-DOWN", "targeting-rifle-left",
-                           "targeting-rifle-right", "targeting-rifle-up", "targeting-rifle-upward", "targeting-up"};
-    const char* files[] = {"tr_center", "tr_down", "tr_left", "tr_right", "tr_up", "tr_up", "tr_up"};
+    const char* names[] = {"targeting-rifle-center", "targeting-rifle-down", "targeting-rifle-left",
+                           "targeting-rifle-right", "targeting-rifle-up", "targeting-rifle-upward", "targeting-up",
+                           "TARGETING-Rifle-UP"};
+    const char* files[] = {"tr_center", "tr_down", "tr_left", "tr_right", "tr_up", "tr_up", "tr_up", "tr_up"};
     for (size_t i = 0; i < std::size(names); ++i)
     {
         MeshTemplateAnimationDefinition& d = AddDefinition(t, names[i]);
@@ -228,9 +230,15 @@ TEST_F(MeshTargetingTest, ModesComeFromTheFivePoses)
     }
     t.BuildAnimationIndexSpace();
     t.BuildTargetingModes(true);
-    ASSERT_EQ(t.GetTargetingModes().Size(), 1);
+    // "upward" fits no direction and "targeting-up" names no mode; the mode
+    // part keeps its case, so "Rifle" is a mode of its own, after "rifle".
+    ASSERT_EQ(t.GetTargetingModes().Size(), 2);
     const MeshTemplateTargetingMode& mode = t.GetTargetingModes()[0];
     EXPECT_STREQ(mode.Name.GetTextSafe(), "rifle");
+    const MeshTemplateTargetingMode& other = t.GetTargetingModes()[1];
+    EXPECT_STREQ(other.Name.GetTextSafe(), "Rifle");
+    // Only its up pose exists: measured from the identity, every posed bone moves.
+    EXPECT_EQ(other.KeyRanges[0].End - other.KeyRanges[0].First, 3);
 
     const std::string json = MeshFixtures::RunWriter("targeting-keys");
     const char* directions[] = {"up", "down", "left", "right"};
@@ -255,6 +263,4 @@ TEST_F(MeshTargetingTest, ModesComeFromTheFivePoses)
             EXPECT_STRNE(bone, "root");
         }
     }
-    // The presets release their references before the resources go.
-    t.Animations.Clear();
 }

@@ -81,7 +81,8 @@ TEST(MeshTemplateRenderingDataOpenGLTest, LevelZeroGetsItsDeviceObjectsAndPipeli
         EXPECT_EQ(call.StandardPipelineState[0][0], nullptr);
         EXPECT_NE(call.ShadowPipelineState[0], nullptr);
         EXPECT_NE(call.ShadowPipelineState[1], nullptr);
-        EXPECT_TRUE(HasOption(call.VertexShaderResource, "OSTRAK_SOFTNESS_DEPTH_IN_ALPHA"));
+        // The softness option changes only the pixel shader.
+        EXPECT_TRUE(HasOption(call.PixelShaderResource, "OSTRAK_SOFTNESS_DEPTH_IN_ALPHA"));
         EXPECT_TRUE(HasOption(call.SkinnedVertexShaderResource, "SKINNING"));
         EXPECT_TRUE(HasOption(call.PixelShaderResource, "LIGHTMAP"));
         EXPECT_EQ(LiveRenderingData(), before + 1);
