@@ -14,6 +14,11 @@ data version.
       deep hierarchy: per direction up, down, left, right the list of
       [bone, x, y, z, w] with the rotation conjugate(C) . P of the decoded
       centre pose C and direction pose P (numpy, Hamilton product).
+  mesh_data_writer.py d3d9-layout HEADER
+      prints the field positions and type values of the Direct3D 9 vertex
+      element, buffer descriptions, declaration types and usages that the
+      mesh data uses, as read from HEADER (mingw-w64's d3d9types.h), one
+      "name=value" per line.
   mesh_data_writer.py model-matrix
       prints, as JSON, the model matrix of the depth-3 node of the "deep"
       hierarchy fixture as numpy computes it (node . parent . grandparent).
@@ -573,6 +578,34 @@ def parse(path):
     print(json.dumps({'levels': levels, 'trailing': trailing, 'rest': len(r.data) - r.pos}, sort_keys=True))
 
 
+def d3d9_layout(header):
+    import re
+    text = open(header).read()
+
+    def fields(struct_name):
+        body = re.search(r'typedef struct _%s\s*\{(.*?)\}' % struct_name, text, re.S).group(1)
+        return [re.findall(r'(\w+)\s*;', line)[0] for line in body.split('\n') if ';' in line]
+
+    def value(name):
+        return int(re.search(r'\b%s\s*=\s*(\w+)' % name, text).group(1), 0)
+
+    out = []
+    for struct_name, names in (('D3DVERTEXELEMENT9', ['Stream', 'Offset', 'Type', 'Method', 'Usage', 'UsageIndex']),
+                               ('D3DVERTEXBUFFER_DESC', ['Format', 'Type', 'Usage', 'Pool', 'Size', 'FVF']),
+                               ('D3DINDEXBUFFER_DESC', ['Format', 'Type', 'Usage', 'Pool', 'Size'])):
+        order = fields(struct_name)
+        for n in names:
+            out.append('%s.%s=%d' % (struct_name, n, order.index(n)))
+    for n in ('D3DDECLTYPE_FLOAT2', 'D3DDECLTYPE_FLOAT3', 'D3DDECLTYPE_SHORT4N', 'D3DDECLTYPE_UNUSED',
+              'D3DDECLUSAGE_POSITION', 'D3DDECLUSAGE_BLENDWEIGHT', 'D3DDECLUSAGE_BLENDINDICES',
+              'D3DDECLUSAGE_TEXCOORD'):
+        out.append('%s=%d' % (n, value(n)))
+    # Written as a number, possibly inside a macro: __MSABI_LONG(0x200).
+    usage = re.search(r'#define\s+D3DUSAGE_DYNAMIC\s+(?:\w+\()?(0x[0-9a-fA-F]+|\d+)', text)
+    out.append('D3DUSAGE_DYNAMIC=%d' % int(usage.group(1), 0))
+    print('\n'.join(out))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == 'fixtures':
         fixtures(sys.argv[2])
@@ -580,6 +613,8 @@ def main():
         parse(sys.argv[2])
     elif len(sys.argv) == 2 and sys.argv[1] == 'targeting-keys':
         print(json.dumps(targeting_keys()))
+    elif len(sys.argv) == 3 and sys.argv[1] == 'd3d9-layout':
+        d3d9_layout(sys.argv[2])
     elif len(sys.argv) == 2 and sys.argv[1] == 'model-matrix':
         print(json.dumps(model_matrix_of_head()))
     else:

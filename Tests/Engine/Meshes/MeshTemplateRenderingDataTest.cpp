@@ -3,11 +3,16 @@
 // copies, damaged data and the newest layout written back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/FileSystem.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Graphics/MeshDataCreationJob.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -283,4 +288,53 @@ TEST_F(MeshTemplateRenderingDataTest, WrittenDataReadsBackEqual)
     EXPECT_NE(json.find("\"start\": 3"), std::string::npos) << json;
     EXPECT_NE(json.find("\"tree\": [\"root\", \"upper\"]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"trailing\": [0, 0, 0, 0]"), std::string::npos) << json;
+}
+
+TEST(MeshDataLayoutTest, StoredTypesFollowTheDirect3D9Header)
+{
+    const char* header = "/usr/share/mingw-w64/include/d3d9types.h";
+    if (access(header, R_OK) != 0)
+        GTEST_SKIP() << "mingw-w64-common is missing (scripts/install-deps.sh installs it)";
+    int status = -1;
+    const std::string expected = MeshFixtures::RunWriter(std::string("d3d9-layout ") + header, &status);
+    ASSERT_EQ(status, 0) << expected;
+
+    std::string engine;
+    auto line = [&engine](const std::string& name, size_t value) { engine += name + "=" + std::to_string(value) + "\n"; };
+    // Vertex element fields by their position in the record.
+    const std::pair<const char*, size_t> elementFields[] = {
+        {"Stream", offsetof(VertexElement, Stream)}, {"Offset", offsetof(VertexElement, Offset)},
+        {"Type", offsetof(VertexElement, Type)},     {"Method", offsetof(VertexElement, Method)},
+        {"Usage", offsetof(VertexElement, Usage)},   {"UsageIndex", offsetof(VertexElement, UsageIndex)}};
+    for (const auto& field : elementFields)
+    {
+        size_t rank = 0;
+        for (const auto& other : elementFields)
+            rank += other.second < field.second ? 1 : 0;
+        line(std::string("D3DVERTEXELEMENT9.") + field.first, rank);
+    }
+    line("D3DVERTEXBUFFER_DESC.Format", offsetof(MeshVertexBufferDesc, Format) / 4);
+    line("D3DVERTEXBUFFER_DESC.Type", offsetof(MeshVertexBufferDesc, Type) / 4);
+    line("D3DVERTEXBUFFER_DESC.Usage", offsetof(MeshVertexBufferDesc, Usage) / 4);
+    line("D3DVERTEXBUFFER_DESC.Pool", offsetof(MeshVertexBufferDesc, Pool) / 4);
+    line("D3DVERTEXBUFFER_DESC.Size", offsetof(MeshVertexBufferDesc, Size) / 4);
+    line("D3DVERTEXBUFFER_DESC.FVF", offsetof(MeshVertexBufferDesc, FVF) / 4);
+    line("D3DINDEXBUFFER_DESC.Format", offsetof(MeshIndexBufferDesc, Format) / 4);
+    line("D3DINDEXBUFFER_DESC.Type", offsetof(MeshIndexBufferDesc, Type) / 4);
+    line("D3DINDEXBUFFER_DESC.Usage", offsetof(MeshIndexBufferDesc, Usage) / 4);
+    line("D3DINDEXBUFFER_DESC.Pool", offsetof(MeshIndexBufferDesc, Pool) / 4);
+    line("D3DINDEXBUFFER_DESC.Size", offsetof(MeshIndexBufferDesc, Size) / 4);
+    line("D3DDECLTYPE_FLOAT2", 1);  // the converter's texture coordinates
+    line("D3DDECLTYPE_FLOAT3", MESHDECLTYPE_FLOAT3);
+    line("D3DDECLTYPE_SHORT4N", MESHDECLTYPE_SHORT4N);
+    line("D3DDECLTYPE_UNUSED", MESHDECLTYPE_UNUSED);
+    line("D3DDECLUSAGE_POSITION", MESHDECLUSAGE_POSITION);
+    line("D3DDECLUSAGE_BLENDWEIGHT", MESHDECLUSAGE_BLENDWEIGHT);
+    line("D3DDECLUSAGE_BLENDINDICES", MESHDECLUSAGE_BLENDINDICES);
+    line("D3DDECLUSAGE_TEXCOORD", MESHDECLUSAGE_TEXCOORD);
+    line("D3DUSAGE_DYNAMIC", D3DUSAGE_DYNAMIC);
+    EXPECT_EQ(engine, expected);
+    EXPECT_EQ(sizeof(VertexElement), 8u);
+    EXPECT_EQ(sizeof(MeshVertexBufferDesc), 24u);
+    EXPECT_EQ(sizeof(MeshIndexBufferDesc), 20u);
 }
