@@ -9,6 +9,7 @@
 #include "Core/Memory.h"
 #include "Engine/Graphics/ResourceShader.h"
 #include "Engine/Graphics/ShaderManager.h"
+#include "Engine/Meshes/XSIFileAnimation.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -210,6 +211,13 @@ void MeshTemplateRenderingData::AddResourceFlags(uint32_t flags)
     for (ShaderPresetDefinition& preset : ShaderPresetDefinitions)
         for (MeshTemplateDrawCallDefinition& call : preset.DrawCallDefinitions)
             call.AddResourceFlags(flags);
+}
+
+Vector MeshTemplateRenderingData::DecodePosition(const int16_t* values) const
+{
+    const Vector d = DecodeSnorm16Vector(values);
+    return Vector(PositionBoxOffset.x + d.x * PositionBoxScale.x, PositionBoxOffset.y + d.y * PositionBoxScale.y,
+                  PositionBoxOffset.z + d.z * PositionBoxScale.z, PositionBoxOffset.w + d.w * PositionBoxScale.w);
 }
 
 uint32_t MeshTemplateRenderingData::GetShaderPresetFlags(int32_t presetIndex) const

@@ -224,6 +224,9 @@ public:
     void AddResourceFlags(uint32_t flags);
     uint32_t GetShaderPresetFlags(int32_t presetIndex) const;
 
+    // A position of four normalised shorts in model space: offset + value × scale.
+    Vector DecodePosition(const int16_t* values) const;
+
     // Equal stored data (device objects and resources are not compared).
     bool Equals(const MeshTemplateRenderingData& other) const;
 

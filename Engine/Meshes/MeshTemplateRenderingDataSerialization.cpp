@@ -526,6 +526,15 @@ bool MeshTemplateRenderingData::ReadBinary(TemplateBinaryReader& reader, uint32_
     if (!ReadBlock(reader, version, templateName))
     {
         GameConsole::PrintError(2, "Broken mesh data in %s", templateName ? templateName : "");
+        // The caller deletes the object on its own thread: the device objects
+        // made so far go back to the render thread.
+        DeviceResource* made[] = {VertexDeclaration, InstancingVertexDeclaration, PrimaryVertexBuffer,
+                                  PrimaryIndexBuffer, EdgeIndexBuffer};
+        for (DeviceResource* resource : made)
+            BrenilRendererStreamingInterface::ReleaseResourceJob(resource, false);
+        VertexDeclaration = InstancingVertexDeclaration = nullptr;
+        PrimaryVertexBuffer = nullptr;
+        PrimaryIndexBuffer = EdgeIndexBuffer = nullptr;
         return false;
     }
     HandOverToRenderThread();

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -337,4 +338,29 @@ TEST(MeshDataLayoutTest, StoredTypesFollowTheDirect3D9Header)
     EXPECT_EQ(sizeof(VertexElement), 8u);
     EXPECT_EQ(sizeof(MeshVertexBufferDesc), 24u);
     EXPECT_EQ(sizeof(MeshIndexBufferDesc), 20u);
+}
+
+TEST(MeshPositionBoxTest, QuantisedPositionsDecodeAsOffsetPlusValueTimesScale)
+{
+    // A 1 x 2 x 1 crate standing on the floor, quantised to its box: offset
+    // (0, 1, 0), scale (0.5, 1, 0.5).
+    MeshTemplateRenderingData data;
+    data.PositionBoxOffset = Vector(0, 1, 0, 0);
+    data.PositionBoxScale = Vector(0.5f, 1, 0.5f, 1);
+    const float corners[2][3] = {{-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f}};
+    for (const auto& corner : corners)
+    {
+        int16_t q[4];
+        const float scale[3] = {0.5f, 1, 0.5f}, offset[3] = {0, 1, 0};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float d = (corner[i] - offset[i]) / scale[i];
+            q[i] = int16_t(std::lround(d >= 0 ? d * 32767.0f : d * 32768.0f));
+        }
+        q[3] = 32767;
+        const Vector p = data.DecodePosition(q);
+        EXPECT_NEAR(p.x, corner[0], 0.5f / 32767);
+        EXPECT_NEAR(p.y, corner[1], 1.0f / 32767);
+        EXPECT_NEAR(p.z, corner[2], 0.5f / 32767);
+    }
 }
