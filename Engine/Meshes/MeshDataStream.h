@@ -29,8 +29,13 @@ class MeshDataWriter
 public:
     void Bytes(const void* data, uint32_t length)
     {
-        if (length)
-            Buffer.Append(static_cast<const uint8_t*>(data), int(length));
+        if (!length)
+            return;
+        // Geometric growth: writers emit many small fields.
+        const int needed = Buffer.Size() + int(length);
+        if (needed > Buffer.GetMaxSize())
+            Buffer.SetMaxSize(needed > 2 * Buffer.GetMaxSize() ? needed : 2 * Buffer.GetMaxSize());
+        Buffer.Append(static_cast<const uint8_t*>(data), int(length));
     }
     void U8(uint8_t value) { Bytes(&value, 1); }
     void U16(uint16_t value) { Bytes(&value, 2); }
