@@ -17,8 +17,12 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # test-only references
   libglm-dev python3-numpy
+  # the Direct3D 9 type header the mesh data layout is checked against
+  mingw-w64-common
   # GLSL ES validation of the shader sources
   glslang-tools
+  # the mesh converter's reader of glTF and OBJ files
+  libassimp-dev
 )
 
 missing=()

@@ -1,8 +1,24 @@
 #include "Engine/Meshes/MeshTemplate.h"
 
+#include <strings.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Engine/Meshes/MeshDataStream.h"
+#include "Engine/Meshes/MeshHierarchy.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Meshes/ResourceAnimation.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
 NameString DefaultShaderPresetName;
+int32_t MeshDetailLevel = 0;
 
 namespace
 {
@@ -14,9 +30,554 @@ RTTI_IMPLEMENT_CLASS(MeshTemplate, EntityTemplate, "Template of mesh entities")
 
 void MeshTemplate::RegisterProperties(RTTIPropertyManager* m) { (void)m; }
 
-bool MeshTemplate::ReadBinaryData(TemplateBinaryReader& reader, uint32_t dataVersion)
+MeshTemplate::MeshTemplate() { Type = ENTITY_MESH; }
+
+MeshTemplate::~MeshTemplate()
 {
-    return EntityTemplate::ReadBinaryData(reader, dataVersion);
+    FreeLevels();
+    for (MeshTemplateAnimationOverlayList* list : OverlaysList)
+        delete list;
+    for (MeshTemplateAnimationItemDefinition* item : AnimationsItems)
+        delete item;
 }
 
-bool MeshTemplate::LoadBinary() { return EntityTemplate::LoadBinary(); }
+void MeshTemplate::OnPropertyChanged(const char* propertyName)
+{
+    EntityTemplate::OnPropertyChanged(propertyName);
+    bool anyHierarchy = false;
+    for (MeshHierarchy* hierarchy : Hierarchies)
+        anyHierarchy = anyHierarchy || hierarchy;
+    if (anyHierarchy)
+        BuildTargetingModes(true);
+    BuildAnimationIndexSpace();
+}
+
+void MeshTemplate::OnAfterDeserialize(uint32_t flags)
+{
+    EntityTemplate::OnAfterDeserialize(flags);
+    BuildAnimationIndexSpace();
+}
+
+void MeshTemplate::FreeLevels()
+{
+    for (int32_t i = 0; i < LEVEL_COUNT; ++i)
+    {
+        MeshTemplateRenderingData* data = RenderingDataArray[i];
+        RenderingDataArray[i] = nullptr;
+        if (data && data->ControlledByBRThread)
+            data->ScheduleDeletion(false, false);
+        else
+            delete data;
+        delete Hierarchies[i];
+        Hierarchies[i] = nullptr;
+    }
+    ActiveRenderingData = nullptr;
+    ActiveHierarchy = nullptr;
+}
+
+MeshTemplateRenderingData* MeshTemplate::GetRenderingData(int32_t level) const
+{
+    return level >= 0 && level < LEVEL_COUNT ? RenderingDataArray[level] : nullptr;
+}
+
+MeshHierarchy* MeshTemplate::GetHierarchy(int32_t level) const
+{
+    return level >= 0 && level < LEVEL_COUNT ? Hierarchies[level] : nullptr;
+}
+
+void MeshTemplate::SetLevel(int32_t level, MeshTemplateRenderingData* data, MeshHierarchy* hierarchy)
+{
+    if (!BR_CHECK(level >= 0 && level < LEVEL_COUNT))
+        return;
+    BR_ASSERT(!RenderingDataArray[level] && !Hierarchies[level]);
+    RenderingDataArray[level] = data;
+    Hierarchies[level] = hierarchy;
+    SelectLevel(RequestedLevel, true);
+}
+
+bool MeshTemplate::ReadBinaryData(TemplateBinaryReader& reader, uint32_t dataVersion)
+{
+    if (!EntityTemplate::ReadBinaryData(reader, dataVersion))
+        return false;
+    const uint32_t v = dataVersion;
+    const int32_t levels = v < 54 ? 1 : LEVEL_COUNT;
+    bool ok = true;
+    bool reported = false;  // the level readers log their own failures
+    for (int32_t i = 0; ok && i < levels; ++i)
+    {
+        uint8_t hasData = 1;
+        if (v >= 2)
+            ok = ReadMeshDataU8(reader, hasData);
+        if (ok && hasData)
+        {
+            if (!BR_CHECK(!RenderingDataArray[i]))
+                break;
+            // Owned by the level from the start, so a failure frees it with the others.
+            RenderingDataArray[i] = new MeshTemplateRenderingData();
+            ok = RenderingDataArray[i]->ReadBinary(reader, v, GetName());
+            reported = !ok;
+        }
+        uint8_t hasHierarchy = 0;
+        if (ok && v >= 8)
+            ok = ReadMeshDataU8(reader, hasHierarchy);
+        if (ok && hasHierarchy)
+        {
+            if (!BR_CHECK(!Hierarchies[i]))
+                break;
+            Hierarchies[i] = new MeshHierarchy();
+            ok = Hierarchies[i]->Load(reader, v);
+            reported = !ok;
+        }
+    }
+    if (ok && v >= 42)
+        ok = reader.ReadU32(TrailingWords[0]) && reader.ReadU32(TrailingWords[1]);
+    if (ok && v >= 47)
+        ok = reader.ReadU32(TrailingWords[2]) && reader.ReadU32(TrailingWords[3]);
+    if (!ok)
+    {
+        if (!reported)
+            GameConsole::PrintError(2, "Broken mesh data in %s", GetName() ? GetName() : "");
+        FreeLevels();
+        return false;
+    }
+    // Level 0 becomes current; the head bones resolve against it.
+    ActiveRenderingData = RenderingDataArray[0];
+    ActiveHierarchy = Hierarchies[0];
+    RequestedLevel = 0;
+    ActualLevel = 0;
+    if (MeshDetailLevel == 0)
+        ResolveHeadBones();
+    return true;
+}
+
+void MeshTemplate::WriteBinaryData(FileWriter& writer)
+{
+    EntityTemplate::WriteBinaryData(writer);
+    MeshDataWriter out;
+    for (int32_t i = 0; i < LEVEL_COUNT; ++i)
+    {
+        out.U8(RenderingDataArray[i] ? 1 : 0);
+        if (RenderingDataArray[i])
+            RenderingDataArray[i]->WriteBinary(out);
+        out.U8(Hierarchies[i] ? 1 : 0);
+        if (Hierarchies[i])
+            Hierarchies[i]->Save(out);
+    }
+    for (uint32_t word : TrailingWords)
+        out.U32(word);
+    out.Flush(writer);
+}
+
+bool MeshTemplate::LoadBinary()
+{
+    const bool ok = EntityTemplate::LoadBinary();
+    if (ok)
+        LoadAnimationResources(false);
+    BuildTargetingModes(false);
+    return ok;
+}
+
+void MeshTemplate::SelectLevel(int32_t level, bool force)
+{
+    if (!RenderingDataArray[0])
+        return;
+    if (level < 0)
+        level = 0;
+    if (level >= LEVEL_COUNT)
+        level = LEVEL_COUNT - 1;
+    if (RequestedLevel == level && !force)
+        return;
+    RequestedLevel = level;
+    int32_t actualLevel = level;
+    while (actualLevel > 0 && !RenderingDataArray[actualLevel])
+        --actualLevel;
+    BR_ASSERT(RenderingDataArray[actualLevel]);
+    if (!force && actualLevel == ActualLevel && ActiveRenderingData)
+        return;
+    ActualLevel = actualLevel;
+    ActiveRenderingData = RenderingDataArray[actualLevel];
+    ActiveHierarchy = Hierarchies[actualLevel];
+    ResolveHeadBones();
+}
+
+void MeshTemplate::ResolveHeadBones()
+{
+    if (!FakeShadow.Enabled)
+        return;
+    const NameString* names[2] = {&HeadABone, &HeadBBone};
+    Vector* positions[2] = {&FakeShadow.WorkA, &FakeShadow.WorkB};
+    for (int i = 0; i < 2; ++i)
+    {
+        FakeShadow.WorkIndices[i] = -1;
+        *positions[i] = Vector(0, 0, 0, 0);
+        if (!ActiveHierarchy || names[i]->IsEmpty())
+            continue;
+        const int32_t node = ActiveHierarchy->FindNode(*names[i]);
+        if (node < 0)
+            continue;
+        // The rest transform in model space, with the template's animation scales
+        // applied to the translations as the tree evaluation does.
+        Matrix model;
+        model.LoadIdentity();
+        for (int32_t n = node; n >= 0 && n < int32_t(ActiveHierarchy->GetNodeCount());)
+        {
+            Matrix local = ActiveHierarchy->GetNodeMatrix(uint32_t(n));
+            const uint8_t parent = ActiveHierarchy->GetNode(uint32_t(n)).Parent;
+            const float scale = parent == 255 ? XSIAnimationScale : XSIAnimationHierarchyTranslationScale;
+            local.v[3].x *= scale;
+            local.v[3].y *= scale;
+            local.v[3].z *= scale;
+            model.Mul(local, model);
+            n = parent == 255 ? -1 : int32_t(parent);
+        }
+        *positions[i] = model.v[3];
+        const uint8_t bone = ActiveHierarchy->GetNode(uint32_t(node)).BoneIndex;
+        FakeShadow.WorkIndices[i] = bone == 255 ? -1 : int32_t(bone);
+    }
+}
+
+void MeshTemplate::SetHeadABone(const NameString& name)
+{
+    HeadABone = name;
+    ResolveHeadBones();
+}
+
+void MeshTemplate::SetHeadBBone(const NameString& name)
+{
+    HeadBBone = name;
+    ResolveHeadBones();
+}
+
+int32_t MeshTemplate::FindShaderPreset(const char* name) const
+{
+    if (!name || !ActiveRenderingData)
+        return -1;
+    const DynArray<ShaderPresetDefinition>& presets = ActiveRenderingData->ShaderPresetDefinitions;
+    for (int32_t i = 0; i < presets.Size(); ++i)
+        if (strcasecmp(presets[i].Name.GetTextSafe(), name) == 0)
+            return i;
+    return -1;
+}
+
+int32_t MeshTemplate::FindShaderPresetByNameString(const NameString& name) const
+{
+    if (name.IsEmpty() || !ActiveRenderingData)
+        return -1;
+    const DynArray<ShaderPresetDefinition>& presets = ActiveRenderingData->ShaderPresetDefinitions;
+    for (int32_t i = 0; i < presets.Size(); ++i)
+        if (presets[i].Name == name)
+            return i;
+    return -1;
+}
+
+int32_t MeshTemplate::FindSkinningPreset(const NameString& name) const
+{
+    if (name.IsEmpty() || !ActiveRenderingData)
+        return -1;
+    const DynArray<SkinningPresetDefinition>& presets = ActiveRenderingData->SkinningPresetDefinitions;
+    for (int32_t i = 0; i < presets.Size(); ++i)
+        if (presets[i].Name == name)
+            return i;
+    return -1;
+}
+
+void MeshTemplate::ListBoneNames(DynArray<NameString>& names, bool bonesOnly) const
+{
+    names.Clear();
+    if (MeshHierarchy* hierarchy = GetHierarchy(MeshDetailLevel))
+        hierarchy->CollectNodeNames(names, bonesOnly);
+}
+
+// ---------------------------------------------------------------------------
+// Animation lookup and setup
+
+namespace
+{
+// Names ignoring case; an empty (or null) name sorts first.
+int CompareNames(const char* key, const NameString& name)
+{
+    const char* text = name.GetTextSafe();
+    return strcasecmp(key ? key : "", text);
+}
+
+// Lower bound by name over a list sorted by name; -1 when the name is absent.
+template <class List, class NameOf>
+int32_t FindByName(const List& list, int32_t count, const char* key, NameOf nameOf)
+{
+    int32_t lo = 0, hi = count;
+    while (lo < hi)
+    {
+        const int32_t mid = (lo + hi) / 2;
+        if (CompareNames(key, nameOf(list[mid])) > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < count && CompareNames(key, nameOf(list[lo])) == 0 ? lo : -1;
+}
+
+const NameString& DefinitionName(const MeshTemplateAnimationDefinition& d) { return d.GetName(); }
+const NameString& ListName(const MeshTemplateAnimationOverlayList* l) { return l->Name; }
+}  // namespace
+
+void MeshTemplate::BuildAnimationIndexSpace()
+{
+    int32_t total = 0;
+    for (MeshTemplateAnimationDefinition& definition : Animations)
+    {
+        definition.ParentMeshTemplate = this;
+        definition.DefaultAnimationIndex = total;
+        total += definition.Presets.Size() + 1;
+    }
+    AnimationCount = total;
+    OverlayIndexEnd = total + OverlaysList.Size();
+}
+
+int32_t MeshTemplate::FindAnimation(const char* name, const char* presetTag) const
+{
+    const int32_t list = FindByName(OverlaysList, OverlaysList.Size(), name, ListName);
+    if (list >= 0)
+        return AnimationCount + list;
+    const int32_t d = FindByName(Animations, Animations.Size(), name, DefinitionName);
+    if (d < 0)
+    {
+        GameConsole::PrintError(0, "Couldn`t find animation %s!", name ? name : "");
+        return -1;
+    }
+    const MeshTemplateAnimationDefinition& definition = Animations[d];
+    BR_ASSERT(definition.DefaultAnimationIndex != -1);
+    const char* tag = presetTag ? presetTag : "";
+    for (int32_t i = 0; i < definition.Presets.Size(); ++i)
+        if (std::strcmp(definition.Presets[i].Name.GetTextSafe(), tag) == 0)
+            return definition.DefaultAnimationIndex + 1 + i;
+    return definition.DefaultAnimationIndex;
+}
+
+const MeshTemplateAnimationPreset* MeshTemplate::GetPresetByAnimationIndex(int32_t index) const
+{
+    const int32_t count = Animations.Size();
+    int32_t lo = 0, hi = count;
+    while (lo < hi)
+    {
+        const int32_t mid = (lo + hi) / 2;
+        if (index > Animations[mid].DefaultAnimationIndex + Animations[mid].Presets.Size())
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == count)
+        return nullptr;
+    const MeshTemplateAnimationDefinition& d = Animations[lo];
+    if (index < d.DefaultAnimationIndex || index > d.DefaultAnimationIndex + d.Presets.Size())
+        return nullptr;
+    if (index == d.DefaultAnimationIndex)
+        return &d.DefaultPreset;
+    return &d.Presets[index - d.DefaultAnimationIndex - 1];
+}
+
+const MeshTemplateAnimationPreset* MeshTemplate::FindPreset(const char* definitionName, const char* tag) const
+{
+    const int32_t d = FindByName(Animations, Animations.Size(), definitionName, DefinitionName);
+    if (d < 0)
+        return nullptr;
+    return Animations[d].FindPresetForTag(NameString(tag));
+}
+
+const MeshTemplateAnimationPreset* MeshTemplate::GetAnimationByIndex(int32_t index) const
+{
+    if (index >= 0 && index < AnimationCount)
+        return GetPresetByAnimationIndex(index);
+    if (index >= AnimationCount && index < OverlayIndexEnd)
+    {
+        const int32_t d = FindByName(Animations, Animations.Size(), OverlaysList[index - AnimationCount]->Name.GetText(),
+                                     DefinitionName);
+        return d >= 0 ? &Animations[d].DefaultPreset : nullptr;
+    }
+    return nullptr;
+}
+
+MeshTemplateAnimationPreset MeshTemplate::BuildAnimationSetup(int32_t index, const DynArray<NameString>& entityTags) const
+{
+    MeshTemplateAnimationPreset setup;
+    if (index < AnimationCount || index >= OverlayIndexEnd)
+    {
+        if (const MeshTemplateAnimationPreset* preset = GetPresetByAnimationIndex(index))
+            setup.CopyFrom(*preset);
+        return setup;
+    }
+    const MeshTemplateOverlayChoice choice = OverlaysList[index - AnimationCount]->ChooseOverlay(entityTags);
+    if (choice.AnimationName.IsEmpty())
+        return setup;
+    const MeshTemplateAnimationPreset* preset = FindPreset(choice.AnimationName.GetText(), nullptr);
+    if (!preset)
+        return setup;
+    setup.CopyFrom(*preset);
+    // The chosen overlay's own mark travels with the setup.
+    setup.ThreeCycle = choice.Overlay && choice.Overlay->ThreeCycle;
+    if (choice.TimeMultiplier > 0.001f)
+    {
+        setup.Time *= choice.TimeMultiplier;
+        setup.MovementSpeed /= choice.TimeMultiplier;
+    }
+    return setup;
+}
+
+ResourceAnimation* MeshTemplate::GetAnimationResource(int32_t index, const DynArray<NameString>& entityTags) const
+{
+    const MeshTemplateAnimationPreset setup = BuildAnimationSetup(index, entityTags);
+    // The template's preset keeps its reference; the setup's goes with it.
+    return setup.GetLoadedAnimation();
+}
+
+void MeshTemplate::LoadAnimationResources(bool block)
+{
+    if (Animations.Size() == 0 || !gResourceManager.IsInitialized())
+        return;
+    auto load = [block](MeshTemplateAnimationPreset& preset) {
+        preset.SetLoadedAnimation(nullptr);
+        if (preset.FileName.IsEmpty())
+            return;
+        Resource* resource =
+            gResourceManager.GetResource(RESOURCECLASS_ANIMATION, preset.FileName.GetText(), 0, true, 0);
+        if (!resource)
+            return;
+        if (block)
+            resource->EnsureLoaded(false);
+        else
+            resource->RequestLoad();
+        preset.SetLoadedAnimation(static_cast<ResourceAnimation*>(resource));
+    };
+    for (MeshTemplateAnimationDefinition& definition : Animations)
+    {
+        load(definition.DefaultPreset);
+        for (MeshTemplateAnimationPreset& preset : definition.Presets)
+            load(preset);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Targeting modes
+
+namespace
+{
+const char* const TargetingDirections[] = {"up", "down", "left", "right", "center"};
+
+struct PoseTable
+{
+    typedef void DynArrayClassElementTag;
+    NameString Name;
+    DynArray<Quaternion> Rotations;
+};
+
+float DecodeTargetingComponent(int16_t value, float minimum, float maximum)
+{
+    const float d = value >= 0 ? float(value) / 32767.0f : float(value) / 32768.0f;
+    const float u = d * 0.5f + 0.5f;
+    return minimum + u * (maximum - minimum);
+}
+}  // namespace
+
+void MeshTemplate::BuildTargetingModes(bool block)
+{
+    TargetingModes.Clear();
+    MeshHierarchy* hierarchy = Hierarchies[0];
+    if (!hierarchy)
+        return;
+    const int32_t nodeCount = int32_t(hierarchy->GetNodeCount());
+
+    MeshTemplate* source = nullptr;
+    if (!AnimationSourceTemplate.IsEmpty() && gTemplateManager.IsInitialized())
+    {
+        EntityTemplate* t = gTemplateManager.AcquireTemplate(AnimationSourceTemplate.GetText(), !block);
+        if (t && t->IsMeshTemplate())
+            source = static_cast<MeshTemplate*>(t);
+        else if (t)
+            t->ReleaseResourceReference();
+    }
+    const DynArray<MeshTemplateAnimationDefinition>& animations = source ? source->Animations : Animations;
+
+    DynArray<PoseTable> tables;
+    for (const MeshTemplateAnimationDefinition& definition : animations)
+    {
+        const char* name = definition.GetName().GetText();
+        if (!name || strncasecmp(name, "targeting-", 10) != 0)
+            continue;
+        const size_t length = std::strlen(name);
+        for (int d = 0; d < MESHANIMATIONTARGETING_MAX + 1; ++d)
+        {
+            const size_t s = std::strlen(TargetingDirections[d]);
+            if (s >= length || name[length - s - 1] != '-' || strcasecmp(name + length - s, TargetingDirections[d]) != 0)
+                continue;
+            // A direction right after "targeting-" names no mode.
+            if (length - s - 1 <= 10)
+                break;
+            const NameString modeName(std::string(name + 10, length - s - 11).c_str());
+            int table = 0;
+            while (table < tables.Size() && tables[table].Name != modeName)
+                ++table;
+            if (table == tables.Size())
+            {
+                tables.Resize(table + 1);
+                tables[table].Name = modeName;
+            }
+            DynArray<Quaternion>& rotations = tables[table].Rotations;
+            if (rotations.Size() == 0 && nodeCount > 0)
+                rotations.Resize(nodeCount * (MESHANIMATIONTARGETING_MAX + 1));
+            ResourceAnimation* resource = definition.DefaultPreset.GetLoadedAnimation();
+            if (resource && nodeCount > 0)
+            {
+                // The poses are needed now, whatever the other animations do.
+                resource->EnsureLoaded(false);
+                const XSIFileAnimation& animation = resource->GetAnimation();
+                const AnimationBounds& box = animation.RotationBounds;
+                for (uint32_t c = 0; c < animation.CurveCount; ++c)
+                {
+                    const AnimationCurveRecord& curve = animation.CurveBuffer[c];
+                    const int32_t node = hierarchy->FindNode(curve.Name);
+                    const uint32_t keys = uint32_t(curve.RotationKeyCount) + curve.PositionKeyCount + curve.ScaleKeyCount;
+                    if (node < 0 || keys == 0 || curve.FirstKey >= animation.KeyCount)
+                        continue;
+                    const AnimationKey& key = animation.KeyBuffer[curve.FirstKey];
+                    Quaternion q;
+                    q.x = DecodeTargetingComponent(key.x, box.Min.x, box.Max.x);
+                    q.y = DecodeTargetingComponent(key.y, box.Min.y, box.Max.y);
+                    q.z = DecodeTargetingComponent(key.z, box.Min.z, box.Max.z);
+                    const float ww = 1.0f - q.x * q.x - q.y * q.y - q.z * q.z;
+                    q.w = std::sqrt(ww > 0.0f ? ww : 0.0f);
+                    rotations[d * nodeCount + node] = q;
+                }
+            }
+            break;
+        }
+    }
+
+    for (PoseTable& table : tables)
+    {
+        TargetingModes.Resize(TargetingModes.Size() + 1);
+        MeshTemplateTargetingMode& mode = TargetingModes.Last();
+        mode.Name = table.Name;
+        BR_ASSERT(nodeCount*(MESHANIMATIONTARGETING_MAX+1)==table.Rotations.Size());
+        if (table.Rotations.Size() != nodeCount * (MESHANIMATIONTARGETING_MAX + 1))
+            continue;
+        for (int d = 0; d < MESHANIMATIONTARGETING_MAX; ++d)
+        {
+            mode.KeyRanges[d].First = mode.Keys.Size();
+            for (int32_t n = 0; n < nodeCount; ++n)
+            {
+                const Quaternion& c = table.Rotations[MESHANIMATIONTARGETING_MAX * nodeCount + n];
+                const Quaternion& p = table.Rotations[d * nodeCount + n];
+                if (std::fabs(c.x - p.x) + std::fabs(c.y - p.y) + std::fabs(c.z - p.z) + std::fabs(c.w - p.w) <= 0.001f)
+                    continue;
+                TargetingKey key;
+                key.Rotation = c;
+                key.Rotation.Conjugate();
+                key.Rotation.MulInPlace(p);
+                key.Bone = hierarchy->GetNode(uint32_t(n)).Name;
+                mode.Keys.Add(key);
+            }
+            mode.KeyRanges[d].End = mode.Keys.Size();
+        }
+    }
+    if (source)
+        source->ReleaseResourceReference();
+}

@@ -1,27 +1,29 @@
 // ResourceAnimation: the animation resource (class 2), one file named after
-// the animation with the extension "bin" in "Animations". It holds the file's
-// bytes, from which the animation reader builds its curves.
+// the animation with the extension "bin" in "Animations". Loading reads the
+// file's curves and keys into its XSIFileAnimation.
 #pragma once
 
 #include <cstdint>
 
+#include "Engine/Meshes/XSIFileAnimation.h"
 #include "Engine/Scene/Resource.h"
 
 class ResourceAnimation : public Resource
 {
 public:
     explicit ResourceAnimation(const char* name) : Resource(name) {}
-    ~ResourceAnimation() override;
+    ~ResourceAnimation() override = default;
 
     uint32_t GetResourceClass() const override { return RESOURCECLASS_ANIMATION; }
     void Preheat() override;
-    // False when the file does not open or is empty.
+    // False when the file does not open, its magic is wrong or its data is
+    // short or inconsistent (one error line then).
     bool Load() override;
 
-    const uint8_t* GetData() const { return Data; }
-    uint32_t GetDataSize() const { return DataSize; }
+    const XSIFileAnimation& GetAnimation() const { return Animation; }
+    uint64_t GetStamp() const { return Stamp; }
 
 private:
-    uint8_t* Data = nullptr;  // CountedMalloc
-    uint32_t DataSize = 0;
+    XSIFileAnimation Animation;
+    uint64_t Stamp = 0;
 };

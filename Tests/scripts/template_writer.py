@@ -24,7 +24,10 @@ FILE, one of:
              "props": {"Lua class": "Chair", "Sort offset": 2.5, ...},
              "magic_xor": 0 (optional, spoils the stored layout signature),
              "property_size": S (optional, written instead of the block's size),
-             "tail": HEX (optional bytes after the property block),
+             "mesh_block": HEX (optional, MeshTemplate only: the class's own block;
+                                by default an empty one: four levels without
+                                data or hierarchy and four zero words),
+             "tail": HEX (optional bytes after the property block and the class's own block),
              "truncate": BYTES (optional)}
 
   {"kind": "pack", "path": P, "version": 61,
@@ -118,6 +121,8 @@ def template_bytes(t):
     magic = magic_of(t.get("class", "MeshTemplate")) ^ t.get("magic_xor", 0)
     out = guid(t["guid"]) + struct.pack("<II", t["type"], magic)
     out += struct.pack("<I", t.get("property_size", len(block))) + block
+    if t.get("class", "MeshTemplate") == "MeshTemplate":
+        out += bytes.fromhex(t.get("mesh_block", "00" * 8 + "00" * 16))
     out += bytes.fromhex(t.get("tail", ""))
     return cut(out, t)
 

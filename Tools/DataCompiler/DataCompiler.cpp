@@ -13,7 +13,10 @@
 //                                  -> <path> (the ".xml" dropped): a solid file of C
 //   anything else                  -> copied unchanged
 // A template file: <Template GUID="..." Type="0" [Class="EntityTemplate"]>
-// with the template's <Properties ClassName=...> elements. A scene file:
+// with the template's <Properties ClassName=...> elements; a mesh template may
+// name its mesh file, converted by Tools/MeshConverter: Mesh="Barrel.obj"
+// (relative to the template file) [ShaderOptions="LIGHTMAP"] [Texture="name"]
+// [Scroll="u v"]; the file's animations go to OUTPUT/animations. A scene file:
 // <Scene> with <Layers>, <Root>, <Entity Template="dir/Name"
 // [Variations="0xFFFFFFFF"]>, <Set>, <TileMap Width Height Origin TileSize>
 // (rows of '.' walkable and '#' blocked) and <Preload Array="Textures"
@@ -52,6 +55,8 @@
 #include "Engine/Scene/SceneEntity.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Behaviour/TileMap.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Tools/MeshConverter/MeshConverter.h"
 
 namespace fs = std::filesystem;
 
@@ -192,6 +197,24 @@ void CompileTemplate(const fs::path& source, const fs::path& root, const fs::pat
     entityTemplate->GUID = guid;
     entityTemplate->Type = type;
     entityTemplate->ReadXML(element, 0);
+    if (const char* mesh = element->Attribute("Mesh"))
+    {
+        auto* meshTemplate = dynamic_cast<MeshTemplate*>(entityTemplate);
+        if (!meshTemplate)
+            return Error(source.string(), "Mesh needs a MeshTemplate");
+        MeshConversionSettings settings;
+        if (const char* options = element->Attribute("ShaderOptions"))
+            settings.ShaderOptions = options;
+        if (const char* texture = element->Attribute("Texture"))
+            settings.Texture = texture;
+        if (const char* scroll = element->Attribute("Scroll"))
+            std::sscanf(scroll, "%f %f", &settings.ScrollU, &settings.ScrollV);
+        settings.AnimationDirectory = (output / "animations").string();
+        fs::create_directories(settings.AnimationDirectory);
+        std::string error;
+        if (!ConvertMeshFile((source.parent_path() / mesh).string(), settings, *meshTemplate, error))
+            return Error(source.string(), error);
+    }
 
     // GUID, type, layout signature, property block, then the class's own
     // block, which the class writes itself through a file writer.

@@ -82,7 +82,7 @@ TEST(TemplateRegister, TemplateResourcesAreMadeByTheirTypesClass)
     EntityTemplate* meshTemplate = static_cast<EntityTemplate*>(mesh);
     EXPECT_STREQ(meshTemplate->GetClassName(), "MeshTemplate");
     EXPECT_TRUE(meshTemplate->IsMeshTemplate());
-    EXPECT_EQ(mesh->GetParameter(), 0u);  // the type comes with the loaded data
+    EXPECT_EQ(mesh->GetParameter(), uint32_t(ENTITY_MESH));  // a mesh template is of its kind from the start
     EXPECT_EQ(mesh->GetResourceClass(), RESOURCECLASS_TEMPLATE);
     EXPECT_STREQ(mesh->GetName(), "a/mesh");
 

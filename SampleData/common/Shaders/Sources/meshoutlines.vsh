@@ -2,7 +2,8 @@
 #include "Include/Skinning.glh"
 
 // Block "MeshOutlinesVertexPerDrawCall": positions are stored relative to the
-// mesh's bounding box (minimum, maximum); the default box maps them unchanged.
+// mesh's position box (offset, scale) and decode as offset + position * scale;
+// the default box (0, 0, 0) and (1, 1, 1) maps them unchanged.
 uniform mat4 ModelViewProjMatrix;
 uniform vec4 VertexDenormalizationBox[2];
 
@@ -10,9 +11,7 @@ attribute vec3 Position;
 
 void main()
 {
-    vec3 boxMin = VertexDenormalizationBox[0].xyz;
-    vec3 boxMax = VertexDenormalizationBox[1].xyz;
-    vec3 position = boxMin + Position * (boxMax - boxMin);
+    vec3 position = VertexDenormalizationBox[0].xyz + Position * VertexDenormalizationBox[1].xyz;
 #ifdef SKINNING
     position = SkinPosition(position);
 #endif

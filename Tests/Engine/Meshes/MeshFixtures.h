@@ -1,0 +1,67 @@
+// Mesh data fixtures written once per test binary by the independent writer
+// (Tests/scripts/mesh_data_writer.py) and mounted as "fixture" (and their
+// animation files as "Animations").
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "Core/FileSystem.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Support/TestFiles.h"
+
+namespace MeshFixtures
+{
+// The python that has numpy: the system's when present, else the one on the path.
+inline std::string Python()
+{
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+inline std::string RunWriter(const std::string& arguments, int* status = nullptr)
+{
+    return TestSupport::RunCommand(Python() + " \"" + std::string(BRENIL_TEST_SCRIPTS_DIR) +
+                                       "/mesh_data_writer.py\" " + arguments,
+                                   status);
+}
+
+// The folder of fixture files, written on first use.
+inline const std::string& Directory()
+{
+    static std::string dir;
+    if (dir.empty())
+    {
+        dir = TestSupport::MakeTempDir("brenil_mesh_");
+        int status = -1;
+        RunWriter("fixtures \"" + dir + "\"", &status);
+        EXPECT_EQ(status, 0);
+    }
+    return dir;
+}
+
+// Mounts the fixtures for one test and unmounts everything after it.
+class MountedFixtures : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        ASSERT_TRUE(FileSystem::MountDirectory("fixture", Directory().c_str()));
+        ASSERT_TRUE(FileSystem::MountDirectory("Animations", (Directory() + "/Animations").c_str()));
+    }
+    void TearDown() override { FileSystem::UnmountAll(); }
+};
+
+// Opens a fixture file and reads it through a template reader with its whole size as budget.
+struct FixtureReader
+{
+    explicit FixtureReader(const std::string& name)
+        : File(("fixture/" + name).c_str(), nullptr, nullptr, 0), Reader(File, File.GetSize())
+    {
+    }
+    FileReader File;
+    TemplateBinaryReader Reader;
+};
+}  // namespace MeshFixtures

@@ -1,0 +1,32 @@
+// MeshConverter: turns a mesh authored in an interchange format (glTF 2.0,
+// OBJ, anything assimp reads) into the levels of a mesh template: one level
+// with its rendering data (positions, normals, texture coordinates and, for
+// skinned meshes, four bone influences per vertex) and, when the file has
+// bones, its hierarchy. Each animation of the file becomes an animation file.
+// Used by the data compiler for templates that name a mesh file.
+#pragma once
+
+#include <string>
+
+class MeshTemplate;
+
+struct MeshConversionSettings
+{
+    std::string ShaderFamily = "Mesh";
+    std::string ShaderOptions;
+    std::string PresetName = "Default";
+    // Names of the texture resources of the draw calls, in material order; a
+    // material beyond the list takes the last one (none when empty).
+    std::string Texture;
+    // Mapping offset scroll speed in texture units per second (0: no scrolling).
+    float ScrollU = 0.0f;
+    float ScrollV = 0.0f;
+    // Folder that receives "<animation name>.bin" for each animation.
+    std::string AnimationDirectory;
+};
+
+// Fills level 0 of `target` (which must have none) from the file. False with
+// a reason in `error` when the file does not read or does not fit the limits
+// of the engine's meshes (65536 vertices, 254 nodes, 127 bones).
+bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& settings, MeshTemplate& target,
+                     std::string& error);
