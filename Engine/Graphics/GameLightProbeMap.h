@@ -34,9 +34,9 @@ static_assert(sizeof(GameLightProbe) == 18, "six colours of three bytes");
 class GameLightProbeMap
 {
 public:
-    static const uint32_t FILE_MAGIC = 0x4C504400u;
-    static const uint16_t FILE_VERSION = 4;
-    static const uint32_t LAYER_COUNT = 4;
+    static constexpr uint32_t FILE_MAGIC = 0x4C504400u;
+    static constexpr uint16_t FILE_VERSION = 4;
+    static constexpr uint32_t LAYER_COUNT = 4;
     static constexpr float CELL_SIZE = 5.0f;
     static constexpr float LAYER_HEIGHT = 10.0f;
     static constexpr float SAMPLE_MOVE_THRESHOLD = 0.1f;
@@ -81,7 +81,7 @@ class LightmapMapping : public RTTIPropertiesBase
     RTTI_DECLARE_CLASS(LightmapMapping)
 
 public:
-    static const uint32_t NO_LIGHTMAP = 0xFFFFFFFFu;
+    static constexpr uint32_t NO_LIGHTMAP = 0xFFFFFFFFu;
 
     LightmapMapping() = default;
     LightmapMapping(const Vector& uvMulAdd, uint32_t lightmapId) : UVMulAdd(uvMulAdd), LightmapID(lightmapId) {}

@@ -66,7 +66,7 @@ enum SceneParamClock : uint32_t
 class SceneParameters
 {
 public:
-    static const uint32_t MAX_LIGHTMAPS = 8;
+    static constexpr uint32_t MAX_LIGHTMAPS = 8;
 
     SceneParameters();
     // Asserts that the store was closed and every lightmap released.

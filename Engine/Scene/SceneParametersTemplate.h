@@ -87,13 +87,14 @@ public:
     HDRColor NonGlowColor = HDRColor(255, 255, 255, 255, 1.0f);
 
     // Tone mapping.
-    TEnvelopeVector ToneMappingCurve;
+    // The template's curves stand alone: their constant value combines with nothing.
+    TEnvelopeVector ToneMappingCurve{ENVELOPE_CONSTANT_UNUSED};
     float Exposition = 1.0f;
     bool SRGB = true;
     HDRColor LowSpecModeColorCorrection = HDRColor(255, 255, 255, 255, 1.0f);
 
     // Colour lookup.
-    TEnvelopeHDRColor ColorLookupCurve;
+    TEnvelopeHDRColor ColorLookupCurve{ENVELOPE_CONSTANT_UNUSED};
     HDRColor ExcludeColor0 = HDRColor(0, 0, 0, 0, 1.0f);
     HDRColor ExcludeColor1 = HDRColor(0, 0, 0, 0, 1.0f);
     float ExcludeColor0FalloffStart = 0.0f;
@@ -138,7 +139,7 @@ public:
     float ScreenCurveCoverage = 0.0f;
 
     // RGB shift.
-    TEnvelopeVector RGBShiftScaleCurve;
+    TEnvelopeVector RGBShiftScaleCurve{ENVELOPE_CONSTANT_UNUSED};
     float RGBShiftScaleCurveLength = 1.0f;
 
     // FXAA.

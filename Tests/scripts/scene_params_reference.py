@@ -15,9 +15,17 @@
                                    in (-1, 1) by math.fmod
 """
 import math
+import os
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    # numpy comes with the system's Python; another python3 first on the
+    # path may lack it.
+    if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
 
 
 def rot_x(deg):

@@ -151,21 +151,22 @@ TEST_F(RendererLightTaskTest, SubCommandsReachTheContextsLight)
 TEST_F(RendererLightTaskTest, VisibleLightsAreListedInsideTheGatheringWindow)
 {
     Start(1024, 768);
+    const uint32_t maxLights = BrenilRenderer::MAX_VISIBLE_LIGHTS;
     static RendererLight lights[2] = {RendererLight(RENDERERLIGHT_POINT), RendererLight(RENDERERLIGHT_SPOT)};
     gBrenilRenderer.AddVisibleLight(&lights[0]);  // outside the window: ignored
     gBrenilRenderer.BeginGathering();
-    for (uint32_t i = 0; i < BrenilRenderer::MAX_VISIBLE_LIGHTS + 1; ++i)
+    for (uint32_t i = 0; i < maxLights + 1; ++i)
         gBrenilRenderer.AddVisibleLight(&lights[i & 1]);
     gBrenilRenderer.FlushTasks(true);
     EXPECT_TRUE(gBrenilRenderer.IsGatheringActive());
-    EXPECT_EQ(gBrenilRenderer.GetVisibleLightCount(), BrenilRenderer::MAX_VISIBLE_LIGHTS);
+    EXPECT_EQ(gBrenilRenderer.GetVisibleLightCount(), maxLights);
     EXPECT_EQ(gBrenilRenderer.GetVisibleLights()[0], &lights[0]);
     EXPECT_EQ(gBrenilRenderer.GetVisibleLights()[511], &lights[1]);
     gBrenilRenderer.RenderGathered(nullptr, 0);
     gBrenilRenderer.AddVisibleLight(&lights[0]);
     gBrenilRenderer.FlushTasks(true);
     EXPECT_FALSE(gBrenilRenderer.IsGatheringActive());
-    EXPECT_EQ(gBrenilRenderer.GetVisibleLightCount(), BrenilRenderer::MAX_VISIBLE_LIGHTS);
+    EXPECT_EQ(gBrenilRenderer.GetVisibleLightCount(), maxLights);
     gBrenilRenderer.BeginScene(nullptr, false);
     gBrenilRenderer.EndScene();
     gBrenilRenderer.FlushTasks(true);

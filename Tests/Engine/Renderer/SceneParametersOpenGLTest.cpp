@@ -74,7 +74,11 @@ protected:
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(started) << Rig.Error << "\n" << log;
         gSceneParameters.Init();
+        gBrenilRenderer.FlushTasks(true);
+        // The loader's shader jobs wait for every task written before them:
+        // hand the chunk over before waiting for the loader.
         ASSERT_TRUE(Probe.Load("SunProbe", "", 0));
+        gBrenilRenderer.FlushTasks(false);
         gResourceManager.Flush();
         gBrenilRenderer.FlushTasks(true);
         Probe.Resolve();

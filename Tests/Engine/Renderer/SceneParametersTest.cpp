@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         RendererFixture::SetUp();
-        Timer::Init();
         SceneParameters::SetClockSource(TestClock);
         SetClocks(100.0, 10.0, 50.0);
         Start(1024, 768);
