@@ -4,6 +4,7 @@
 #include "Core/RTTIPropertyObjects.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/SceneParametersEntity.h"
 
 namespace
 {
@@ -207,3 +208,5 @@ SceneParametersTemplate::SceneParametersTemplate()
     for (int i = 0; i < 4; ++i)
         Params[i] = gProjectConfig.PostprocessParams[i];
 }
+
+Entity* SceneParametersTemplate::CreateEntity() { return new SceneParametersEntity(); }

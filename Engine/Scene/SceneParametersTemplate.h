@@ -28,6 +28,9 @@ public:
     ~SceneParametersTemplate() override = default;
 
     const char* GetClassName() const override { return "SceneParametersTemplate"; }
+    // Its entities are scene-parameter boxes.
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "SceneParametersEntity"; }
 
     float AttackTime = 1.0f;
 

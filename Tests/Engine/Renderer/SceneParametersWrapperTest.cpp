@@ -11,6 +11,7 @@
 #include "Core/Envelope.h"
 #include "Core/HDRColor.h"
 #include "Engine/Renderer/SceneParametersWrapper.h"
+#include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
 #include "Support/TestFiles.h"
@@ -221,4 +222,8 @@ TEST(SceneParametersTemplate, PropertyTable)
     EXPECT_EQ(t.WireframeColor, HDRColor(255, 127, 0, 255, 1.0f));
     EXPECT_EQ(t.ToneMappingCurve.GetKeyCount(), 3);
     EXPECT_FLOAT_EQ(t.ToneMappingCurve.GetKeyTime(2), 4.0f);
+    Entity* box = t.CreateEntity();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTypeId(), uint32_t(ENTITY_SCENEPARAMBOX));
+    delete box;
 }
