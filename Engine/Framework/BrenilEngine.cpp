@@ -29,6 +29,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Framework/ScriptScheduler.h"
 #include "Engine/Graphics/ShaderManager.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/TemplateManager.h"
@@ -182,6 +183,20 @@ void InstallRendererHooks(bool install)
     ResourceManager::SetRendererFlush(install ? &FlushRendererTasks : nullptr);
     ProjectConfig::SetRendererSyncPointHandler(install ? &InsertRendererSyncPoint : nullptr);
 }
+
+// The clocks that stamp scene-parameter blends, as render task 34 carries them.
+int64_t SceneParameterClock(uint32_t clock)
+{
+    switch (clock)
+    {
+    case SCENEPARAMCLOCK_SYSTEM:
+        return gEngineTimer.GetSystemTime().Ticks;
+    case SCENEPARAMCLOCK_GAMEPLAY:
+        return gGame.SmoothGameplayTimer.GetGameTime().Ticks;
+    default:
+        return gGame.SmoothGameTimer.GetGameTime().Ticks;
+    }
+}
 }  // namespace
 
 BrenilEngine::~BrenilEngine()
@@ -276,9 +291,12 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
 
     if (!gShaderManager.Init(binaryData))
         return FailInit();
-    // The postprocess chain, the video engine and the renderer-side scene
-    // parameters join here once they exist; the device states are the renderer's.
+    // The postprocess chain and the video engine join here once they exist;
+    // the device states are the renderer's.
     gBrenilRenderer.CreateDeviceStates();
+    SceneParameters::SetBinaryDataMode(binaryData);
+    SceneParameters::SetClockSource(SceneParameterClock);
+    gSceneParameters.Init();
 
     // The start waits until the sound thread has run its initialisation.
     gSoundEngine.Start();
@@ -445,6 +463,7 @@ void BrenilEngine::Close()
     // cleared here once they exist.
 
     gAnimationBuffer.Close();
+    gSceneParameters.Close();
     gLua.Close();
     gProfiler.Close();
     // The configuration object may not outlive the engine: the profiler

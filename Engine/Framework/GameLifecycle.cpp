@@ -32,6 +32,7 @@
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/SceneParametersEntity.h"
 #include "Engine/Renderer/ScreenLayout.h"
 #include "Engine/Framework/ScriptScheduler.h"
@@ -278,6 +279,7 @@ void Game::LoadPendingScene()
         gEntityManager.NewScene();
         gPhysics.OnSceneLoaded();
         gLua.GarbageCollect(true);
+        gSceneParameters.LoadLightmaps(name, PendingSceneVariation);
         if (!(flags & NEWSCENEREQUEST_NORESOURCEEVICTION))
             gTemplateManager.UnloadUnusedTemplates();
 

@@ -352,6 +352,21 @@ public:
     void DrawIndexedDirect(uint32_t primitiveType, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
     void UpdateStatistics();
 
+    // Scene parameters and lights (render thread). Each frame (render task
+    // 34) the scene parameters advance and the per-frame scene values follow
+    // the set in force.
+    void UpdateSceneParameters();
+    static const uint32_t MAX_VISIBLE_LIGHTS = 512;
+    RendererLight* const* GetVisibleLights() const { return VisibleLights; }
+    uint32_t GetVisibleLightCount() const { return VisibleLightCount; }
+    bool IsGatheringActive() const { return GatheringActive; }
+    // The ambient cube of the directional-ambient lights and the deferred
+    // light-buffer passes; devices that are not mobile only.
+    void RefreshAmbientCube(uint32_t exclusionMask, bool gamma);
+    void CreateSunLightBuffer(bool shadowsWanted);
+    void CreateLocalLightBuffer();
+    uint32_t GetAmbientCubeRefreshCount() const { return AmbientCubeRefreshCount; }
+
     // Predefined shapes (render thread), created and released with the
     // render targets.
     void CreatePredefinedShapes();
@@ -529,7 +544,11 @@ private:
     uint32_t TextureResolutionMode = 3;
     RenderCameraState Camera;
     RendererSceneValues SceneValues;
-    uint32_t LightListVersion = 0;  // raised by the lights whenever their list changes
+    // The frame's visible lights (render task 39) inside the gathering window.
+    RendererLight* VisibleLights[MAX_VISIBLE_LIGHTS] = {};
+    uint32_t VisibleLightCount = 0;
+    bool GatheringActive = false;
+    uint32_t AmbientCubeRefreshCount = 0;
     uint32_t AmbientRenderFlags = 0;
     bool SceneClearColorChosen = false;
     float SceneClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -197,6 +197,7 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         const uint32_t flags = stream.Get<uint32_t>();
         if (!stream.HasFailed())
             RenderGatheredNow(clearColor, flags);
+        GatheringActive = false;
         break;
     }
     case RENDERTASK_SET_CAMERA:
@@ -282,8 +283,9 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
             State.FrameTimeSeconds[clock] = Time(State.FrameTimes[clock]).ToSeconds();
         }
         State.ScheduleFlags = stream.Get<uint32_t>();
-        // Effects, particles, scene-parameter blending and the render-side UI
-        // update follow here in that order as those parts arrive.
+        // Effects and particles come first here as those parts arrive; then
+        // the scene-parameter blending; the render-side UI update follows.
+        UpdateSceneParameters();
         break;
     }
     case RENDERTASK_RESERVED_36:
@@ -319,6 +321,18 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         reinterpret_cast<RenderTaskCallHandler>(static_cast<uintptr_t>(handler))(this, argument, stream);
         break;
     }
+    case RENDERTASK_ADD_VISIBLE_LIGHT:
+    {
+        RendererLight* light = stream.GetPointer<RendererLight>();
+        if (!stream.HasFailed() && light && GatheringActive && VisibleLightCount < MAX_VISIBLE_LIGHTS)
+            VisibleLights[VisibleLightCount++] = light;
+        break;
+    }
+    case RENDERTASK_BEGIN_GATHERING:
+        // The gathering lists follow with the gathering itself.
+        VisibleLightCount = 0;
+        GatheringActive = true;
+        break;
     case RENDERTASK_DELETE_OBJECT:
         if (BrenilRendererObject* object = stream.GetPointer<BrenilRendererObject>())
             object->DeleteRendererObject();
@@ -353,8 +367,6 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
     case RENDERTASK_RENDER_SHADOW_MAP:
     case RENDERTASK_RENDER_CASCADED_SHADOW_MAPS:
     case RENDERTASK_RESERVED_35:
-    case RENDERTASK_ADD_VISIBLE_LIGHT:
-    case RENDERTASK_BEGIN_GATHERING:
     case RENDERTASK_RESERVED_47:
     case RENDERTASK_RENDER_MESH_TEMPLATE:
     case RENDERTASK_REGISTER_RENDER_OBJECT:

@@ -14,6 +14,7 @@
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ShaderManager.h"
+#include "Engine/Renderer/RendererLight.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
 
 namespace
@@ -247,12 +248,12 @@ void BrenilRenderer::BeginSceneNow(DeviceRenderTargetHandle target, bool direct)
     if (!Device)
         return;
     if (!Device->IsMobileDevice() &&
-        (LightListVersion != State.AmbientLightListVersion || State.RenderFlags != AmbientRenderFlags))
+        (gLightListVersion != State.AmbientLightListVersion || State.RenderFlags != AmbientRenderFlags))
     {
-        // The ambient cube follows the lights and the frame's render flags;
-        // the lights' part recomputes it.
-        State.AmbientLightListVersion = LightListVersion;
+        // The ambient cube follows the lights and the frame's render flags.
+        State.AmbientLightListVersion = gLightListVersion;
         AmbientRenderFlags = State.RenderFlags;
+        RefreshAmbientCube(State.RenderFlags, false);
     }
     Device->BeginFrame(static_cast<DeviceRenderTarget*>(const_cast<void*>(target)));
     if (GetHooks().MakeContextCurrent)
@@ -273,6 +274,7 @@ void BrenilRenderer::BeginSceneNow(DeviceRenderTargetHandle target, bool direct)
 
 void BrenilRenderer::EndSceneNow()
 {
+    VisibleLightCount = 0;
     if (!Device)
         return;
     if (Camera.DirectScene)
