@@ -17,6 +17,7 @@ extern "C" {
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "LuaPackages/UIScriptFunctions.h"
 
 int tolua_EngineCore_open(lua_State* L);
 int tolua_EngineConsole_open(lua_State* L);
@@ -61,7 +62,11 @@ void LuaBindings::OpenEngineCore(lua_State* L)
     tolua_EngineConfigHelper_open(L);
 }
 
-void LuaBindings::OpenUI(lua_State* L) { tolua_UITexts_open(L); }
+void LuaBindings::OpenUI(lua_State* L)
+{
+    tolua_UITexts_open(L);
+    UILuaHelpers_Register(L);
+}
 
 void LuaBindings::OpenGameDelegate(lua_State* L)
 {

@@ -5,6 +5,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/UI/UIElement.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -284,6 +285,7 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         State.ScheduleFlags = stream.Get<uint32_t>();
         // Effects, particles, scene-parameter blending and the render-side UI
         // update follow here in that order as those parts arrive.
+        UIElement::HandOverDeletedElement();
         break;
     }
     case RENDERTASK_RESERVED_36:
