@@ -97,8 +97,6 @@ bool UIElement_ApplyRecipePreset(UIElement* self, const char* name, bool recursi
 
 const char* UIElement_GetName(UIElement* self) { return self->GetName().GetText(); }
 
-UIElement* UIElement_Construct() { return new UIElement(); }
-
 namespace
 {
 int uielement_getprefab(lua_State* L)

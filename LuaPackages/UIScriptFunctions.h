@@ -35,7 +35,5 @@ bool UIElement_ApplyRecipePreset(UIElement* self, const char* name, bool recursi
                                  uint32_t channel, bool switchA, bool switchB);
 // The name, or null for an element without one (nil in scripts).
 const char* UIElement_GetName(UIElement* self);
-// A new engine-owned element.
-UIElement* UIElement_Construct();
 // Registers the global functions of the UI package ("uielement_getprefab").
 void UILuaHelpers_Register(lua_State* L);

@@ -219,6 +219,10 @@ public:
     UIElement(const UIElement&) = delete;
     UIElement& operator=(const UIElement&) = delete;
 
+    // A new element that belongs to the engine (scripts' `new`): it ends
+    // with Release or a Delete action, never by a plain delete.
+    static UIElement* Construct() { return new UIElement(); }
+
     // --- Game side: tree ----------------------------------------------------
 
     // Tears the element and its descendants down on the game side and posts

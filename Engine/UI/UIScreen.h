@@ -44,6 +44,7 @@ class UIScreen : public UIElement
 public:
     UIScreen();
     ~UIScreen() override = default;
+    static UIScreen* Construct() { return new UIScreen(); }
 
     bool IsUIScreen() const override { return true; }
     bool IsFocusableWithMouse() const override { return false; }

@@ -36,7 +36,8 @@ TEST(UIElementThreadTest, CommandsElementsAndDeletionsCrossTheQueue)
         element->Rotate3(UIACTIONFLAG_DONOTWAIT, 1, 0.0f, 0, 0, 1);
         element->ChangeLinearColorRGBA(0, 2, 0.1f, 0, 0, 0, 1);
         element->SetScaleUniform(1.5f);
-        commands += 9;
+        element->SetAnchorXYZ(1, 1, 0);
+        commands += 10;
         if (previous)
         {
             // Every other element is released at once, the others delete
@@ -53,16 +54,14 @@ TEST(UIElementThreadTest, CommandsElementsAndDeletionsCrossTheQueue)
     }
     EXPECT_GE(commands, 10000);
     previous->Release();
-    // Enough frames for every handed-over element to cross back, one a frame.
+    // One element crosses back per frame that the render thread has
+    // finished: wait for each frame before scheduling the next.
     for (int i = 0; i < 2000; ++i)
     {
         frame();
-        if (i % 100 == 99)
-        {
-            gBrenilRenderer.FlushTasks(true);
-            if (UIElement::GetPendingDeletionCount() == 0 && screen->GetFirstChild() == nullptr)
-                break;
-        }
+        gBrenilRenderer.FlushTasks(true);
+        if (UIElement::GetPendingDeletionCount() == 0 && screen->GetFirstChild() == nullptr)
+            break;
     }
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(UIElement::GetPendingDeletionCount(), 0);
