@@ -199,12 +199,11 @@ void UIElement::ExecuteRenderCommand(UIElement* element, uint32_t command, Rende
         break;
     case UICOMMAND_TRACKINGUPDATE:
     {
-        // Entity-tracking placement comes with the render-side update; the
-        // point becomes the position meanwhile.
-        const Vector point = ReadVector(stream);
+        // The entity-tracking placement belongs to the render-side update;
+        // until it runs, the record is read and the element left as it is.
+        ReadVector(stream);
         stream.Get<float>();
         stream.Get<uint32_t>();
-        element->SetRenderPosition(Vector(point.x, point.y, element->_Position.z, element->_Position.w));
         break;
     }
     case UICOMMAND_MORPHCONNECTION:
