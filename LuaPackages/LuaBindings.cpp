@@ -17,6 +17,7 @@ extern "C" {
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "LuaPackages/UIScriptFunctions.h"
 
 int tolua_EngineCore_open(lua_State* L);
 int tolua_EngineConsole_open(lua_State* L);
@@ -69,8 +70,8 @@ void LuaBindings::OpenAll(lua_State* L)
     OpenCameras(L);
     OpenCharacterController(L);
     OpenUI(L);
-    // The UI script functions ("uitext_printtable", "uielement_getprefab")
-    // are registered here, after the UI package, once the UI helpers exist.
+    // The UI script functions come right after the UI package.
+    UILuaHelpers_Register(L);
     OpenGameDelegate(L);
     OpenVideo(L);
 }

@@ -193,6 +193,7 @@ void Game::Close()
     delete CameraController;
     CameraController = nullptr;
     ScreenStack.Clear(true);
+    UIElement::DisableUIMemoryGuard();
     PreFSEUIScreen.Reset();
     LoadingUIScreen.Reset();
     ConsoleScreen = nullptr;

@@ -51,7 +51,7 @@ void GameStringPartitioner::ShowLine(int line)
     UITextBase* element = TextElement.Get();
     if (!element)
         return;
-    element->RemoveAllActions(~0u);
+    element->RemoveAllActions(-1);
     element->PostTextSmoothChange(buffer, TextFadeFlags, 0, TextFadeTime);
 }
 
@@ -80,6 +80,6 @@ void GameStringPartitioner::Clear()
     UITextBase* element = TextElement.Get();
     if (!element)
         return;
-    element->RemoveAllActions(~0u);
+    element->RemoveAllActions(-1);
     element->PostTextSmoothChange(u"", 0, 0, TextFadeTime);
 }

@@ -1,4 +1,5 @@
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/UI/UIElement.h"
 
 #include <unistd.h>
 
@@ -464,6 +465,8 @@ void BrenilRenderer::SetSceneLightingMode(uint32_t mode)
 void BrenilRenderer::ScheduleFrame(int64_t timeA, float stepA, int64_t timeB, float stepB, int64_t timeC, float stepC,
                                    uint32_t flags)
 {
+    // An element whose delete action ended is released before the frame.
+    UIElement::ReleasePendingDeletion();
     if (CanWriteTasks())
         BeginTaskWriter(RENDERTASK_SCHEDULE_FRAME, 40)
             .Put(timeA)

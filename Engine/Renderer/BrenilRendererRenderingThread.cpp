@@ -5,6 +5,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/UI/UIScreen.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -111,8 +112,22 @@ void BrenilRenderer::ExecuteSetLoadingScreen(RenderTaskStream& stream)
     if (screen == State.LoadingScreen)
         return;
     State.LoadingScreen = screen;
-    // The screen's render-side actions and fade-in colour are the UI
-    // system's; the first frame is drawn at once.
+    if (screen)
+    {
+        // A new loading screen starts without actions, opaque white or
+        // fading in from transparent white.
+        screen->RemoveRenderActions(-1);
+        if (screen->BlendingWhenUsedAsLoadingScreen)
+        {
+            screen->SetRenderColor(Vector(1.0f, 1.0f, 1.0f, 0.0f));
+            screen->AttachRenderAction(new UIActionChangeColor(Vector(1.0f, 1.0f, 1.0f, 1.0f), 0, 0, 0.3f));
+        }
+        else
+        {
+            screen->SetRenderColor(Vector(1.0f, 1.0f, 1.0f, 1.0f));
+        }
+    }
+    // The first frame is drawn at once.
     LastLoadingScreenFrame = Now();
     RenderLoadingScreenFrame();
 }

@@ -5,6 +5,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/UI/UIElement.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -284,8 +285,10 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         }
         State.ScheduleFlags = stream.Get<uint32_t>();
         // Effects and particles come first here as those parts arrive; then
-        // the scene-parameter blending; the render-side UI update follows.
+        // the scene-parameter blending and the hand-over of one deleted UI
+        // element; the render-side UI update follows.
         UpdateSceneParameters();
+        UIElement::HandOverDeletedElement();
         break;
     }
     case RENDERTASK_RESERVED_36:

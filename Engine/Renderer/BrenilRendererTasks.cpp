@@ -11,6 +11,7 @@
 #include "Core/Memory.h"
 #include "Core/Timer.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/UI/UIElement.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ShaderManager.h"
@@ -477,8 +478,7 @@ void BrenilRenderer::UpdateStatistics()
     }
     uint32_t allocations = 0, bytes = 0;
     GetLastFrameAllocationCount(allocations, bytes);
-    gProfiler.SetValue(PROFILE_UIINST, PROFILERTHREAD_RENDER,
-                       static_cast<float>(static_cast<int32_t>(allocations - StatisticsAllocations)));
+    gProfiler.SetValue(PROFILE_UIINST, PROFILERTHREAD_RENDER, static_cast<float>(UIElement::GetLiveElementCount()));
     StatisticsAllocations = allocations;
     gProfiler.SetValue(PROFILE_ALLOCCOUNT, PROFILERTHREAD_RENDER, static_cast<float>(allocations));
     gProfiler.SetValue(PROFILE_ALLOCSIZE, PROFILERTHREAD_RENDER, static_cast<float>(bytes));

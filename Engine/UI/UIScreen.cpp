@@ -1,5 +1,73 @@
 #include "Engine/UI/UIScreen.h"
 
+#include <cstring>
+
+#include "Engine/Framework/GameTimer.h"
+
+UIFrameState gUIFrameState;
+
+UIScreen::UIScreen() { LuaClassName = "UIScreen"; }
+
+void UIScreen::Render(uint32_t width, uint32_t height, const GameTimer& smoothGameTimer,
+                      const GameTimer& smoothGameplayTimer)
+{
+    PostFrame(smoothGameTimer.GetGameTime(), smoothGameplayTimer.GetGameTime(), static_cast<float>(width),
+              static_cast<float>(height));
+}
+
+void UIScreen::PostFrame(const Time& uiTime, const Time& gameplayTime, float width, float height)
+{
+    uint8_t data[UICOMMAND_SCREEN_SETUPFRAME_SIZE] = {};
+    Matrix orthographic;
+    orthographic.LoadOrthoOffCenterLH(0.0f, width, height, 0.0f, 0.0f, 1.0f);
+    std::memcpy(data, &Matrix::ONE, 64);
+    std::memcpy(data + 64, &orthographic, 64);
+    std::memcpy(data + 128, &uiTime.Ticks, 8);
+    std::memcpy(data + 136, &gameplayTime.Ticks, 8);
+    const float sizes[4] = {width, height, 1.0f, 1.0f};
+    std::memcpy(data + 144, sizes, 16);
+    // Pointer (unit square) left at zero: the pointer arrives with the screen's input.
+    RenderTaskCallHandler entry = &UICommandEntry<&UIScreen::ExecuteRenderCommand>;
+    PostCommand(entry, UICOMMAND_SCREEN_SETUPFRAME, this, data, sizeof(data));
+    PostCommand(entry, UICOMMAND_SCREEN_RENDERPASS, this, nullptr, 0);
+}
+
+void UIScreen::ExecuteRenderCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    switch (command)
+    {
+    case UICOMMAND_SCREEN_SETUPFRAME:
+    {
+        UIFrameState& state = gUIFrameState;
+        stream.Read(&state.Perspective, 64);
+        stream.Read(&state.Orthographic, 64);
+        state.UITime = Time(stream.Get<int64_t>());
+        state.GameplayTime = Time(stream.Get<int64_t>());
+        state.Width = stream.Get<float>();
+        state.Height = stream.Get<float>();
+        state.AspectX = stream.Get<float>();
+        state.AspectY = stream.Get<float>();
+        float pointer[4] = {};
+        stream.Read(pointer, 16);
+        state.Pointer = Vector(pointer[0] * state.Width, pointer[1] * state.Height, pointer[2], pointer[3]);
+        state.SystemTime.LoadHardwareTime();
+        gUIActionClocks.UITime = state.UITime;
+        gUIActionClocks.GameplayTime = state.GameplayTime;
+        gUIActionClocks.SystemTime = state.SystemTime;
+        break;
+    }
+    case UICOMMAND_SCREEN_RENDERPASS:
+        // The element visits of the UI pass: each plays its actions; placing
+        // and drawing follow with the render-side update.
+        if (element)
+            element->PlayRenderActionsRecursive();
+        break;
+    default:
+        BR_CHECK(false);
+        break;
+    }
+}
+
 bool UIScreen::OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId)
 {
     (void)point;

@@ -21,7 +21,27 @@ UITextBase::UITextBase()
     gFirstText = this;
 }
 
-UITextBase::~UITextBase()
+void UITextBase::RenderSetText(const char16_t* text)
+{
+    RenderText.Clear();
+    if (text && text[0])
+    {
+        SimpleStringHelpers::AppendWide(RenderText, text);
+        RenderText.Add(0);
+    }
+}
+
+UITextBase::~UITextBase() { LeaveTextList(); }
+
+void UITextBase::OnRemove()
+{
+    // The refresh walks the list on the game thread: a released text leaves
+    // it here, before the render thread frees the object.
+    LeaveTextList();
+    UIElement::OnRemove();
+}
+
+void UITextBase::LeaveTextList()
 {
     if (PrevText)
         PrevText->NextText = NextText;
@@ -29,6 +49,7 @@ UITextBase::~UITextBase()
         gFirstText = NextText;
     if (NextText)
         NextText->PrevText = PrevText;
+    PrevText = NextText = nullptr;
 }
 
 void UITextBase::SetText(const char* text)
@@ -116,9 +137,9 @@ void UITextBase::PostTextSmoothChange(const char16_t* text, uint32_t flags, uint
 {
     LocalizationKey = NameString::Null;
     flags |= GetDefaultActionFlags();
-    PostAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEOUT, nullptr, channel, flags, duration));
+    AddAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEOUT, nullptr, flags, channel, duration));
     if (text)
-        PostAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEIN, text, channel, flags, duration));
+        AddAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEIN, text, flags, channel, duration));
 }
 
 void UITextBase::RefreshFontAndText()

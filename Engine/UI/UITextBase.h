@@ -18,8 +18,9 @@ public:
     static constexpr int MAX_TEXT_LENGTH = 3072;
 
     UITextBase();
-    // Leaves the list of live text elements.
+    // Leaves the list of live text elements (when OnRemove has not).
     ~UITextBase() override;
+    void OnRemove() override;
 
     // Literal texts: each clears the localisation key first.
     void SetText(const char* text);
@@ -49,6 +50,13 @@ public:
     static void RefreshAllTexts();
     static void RefreshAllInputIconTexts();
 
+    bool IsUITextBase() const override { return true; }
+
+    // Render side: the text the smooth text changes show.
+    bool RenderIsTextEmpty() const override { return RenderText.IsEmpty(); }
+    void RenderSetText(const char16_t* text) override;
+    const char16_t* GetRenderText() const { return RenderText.IsEmpty() ? u"" : RenderText.GetData(); }
+
     // The text shown, zero-terminated ("" when none).
     const char16_t* GetText() const { return Text.IsEmpty() ? u"" : Text.GetData(); }
     int GetTextLength() const { return Text.IsEmpty() ? 0 : Text.Size() - 1; }
@@ -58,12 +66,14 @@ public:
     uint32_t ReceiverGender = 2;
 
 private:
+    void LeaveTextList();
     // The key's text in the current language with the element's genders; null when unknown.
     const char16_t* LookUp(const char* key) const;
     void AppendUnits(const char16_t* text, int count);
 
     NameString LocalizationKey;
     DynArray<char16_t> Text;  // zero-terminated when not empty
+    DynArray<char16_t> RenderText;  // render side; zero-terminated when not empty
     UITextBase* NextText = nullptr;
     UITextBase* PrevText = nullptr;
 };
@@ -73,4 +83,5 @@ class UIText : public UITextBase
 public:
     // With a text, shows it.
     explicit UIText(const char* text = nullptr);
+    bool IsUIText() const override { return true; }
 };

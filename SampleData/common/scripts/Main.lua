@@ -18,7 +18,35 @@ end
 SampleData.Log("Main script: running")
 
 function Game:OnInit() SampleData.Log("Main script: game initialised") end
-function Game:OnAfterInit() end
+-- A small screen over the scene: a banner that fades in, then swings left and
+-- right for ever on a second channel, with a marker that turns above it.
+function SampleData.BuildUI()
+    local screen = UIScreen:new()
+    screen:SetName("SampleScreen")
+    local banner = UIElement:new()
+    banner:SetName("Banner")
+    banner:SetSize(320, 48)
+    banner:SetPosition(40, 40)
+    banner:SetColor(0.2, 0.4, 0.8, 0)
+    screen:AddChild(banner)
+    banner:ShowAndBlendIn(0.5)
+    banner:Move2(2.0, 120, 40, UIACTIONFLAG_SINE + UIACTIONFLAG_REPEAT, 1)
+    banner:Move2(2.0, 40, 40, UIACTIONFLAG_SINE + UIACTIONFLAG_REPEAT, 1)
+    local marker = UIElement:new()
+    marker:SetName("Marker")
+    marker:SetSize(16, 16)
+    marker:SetAnchor(8, 8)
+    marker:SetPosition(160, 24)
+    banner:AddChild(marker)
+    marker:Rotate(4.0, 360, UIACTIONFLAG_REPEAT, 2)
+    marker:Rotate(0, 0, UIACTIONFLAG_REPEAT, 2)
+    gGame:AppendUIScreen(screen)
+    SampleData.Screen = screen
+    SampleData.Log("Main script: sample screen " .. screen:GetId() .. " with " ..
+                   tostring(screen:FindElementByName("Marker"):GetId()))
+end
+
+function Game:OnAfterInit() SampleData.BuildUI() end
 function Game:OnClose() SampleData.Log("Main script: closing after " .. SampleData.Ticks .. " ticks") end
 function Game:OnAfterClose() end
 function Game:OnSwitchScene(name) SampleData.Log("Main script: switching to scene " .. tostring(name)) end

@@ -3,6 +3,8 @@
 // going away first.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 extern "C" {
 #include <lua.h>
 }
@@ -54,11 +56,22 @@ protected:
         SetCoreConfig(PreviousConfig);
     }
 
+    // The actions of every channel, channel 0 first (the renderer does not
+    // run here, so posted actions are attached at once).
+    static std::vector<const UIAction*> Actions(const UIElement& element)
+    {
+        std::vector<const UIAction*> actions;
+        for (uint32_t channel = 0; channel < UIACTION_CHANNEL_COUNT; ++channel)
+            for (const UIAction* action = element.GetFirstRenderAction(channel); action; action = action->Next)
+                actions.push_back(action);
+        return actions;
+    }
+
     // The text the element fades in last ("<none>" when nothing is fading in).
     static std::u16string Shown(const UITextBase& element)
     {
-        const DynArray<UIAction*>& actions = element.GetActions();
-        for (int i = actions.Size() - 1; i >= 0; --i)
+        const std::vector<const UIAction*> actions = Actions(element);
+        for (size_t i = actions.size(); i-- > 0;)
         {
             const UIActionTextSmooth* action = static_cast<const UIActionTextSmooth*>(actions[i]);
             if (action->Mode == UIActionTextSmooth::MODE_FADEIN)
@@ -104,14 +117,14 @@ TEST_F(GameStringPartitionerTest, EachLineReplacesTheRunningActionsWithOneSmooth
 {
     GameStringPartitioner partitioner;
     UIText element;
-    element.SetDefaultActionFlags(0x40);
-    element.PostAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEIN, u"old", 3, 0, 1.0f));
+    element.SetDefaultActionFlags(0x80);
+    element.AddAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEIN, u"old", 0, 3, 1.0f));
     partitioner.SetTextFadeTime(0.5f);
     partitioner.SetTextFadeFlags(0x2);
     ASSERT_TRUE(partitioner.StartGameStringPartitioning("sub/abc", &element, 6.0f));
 
-    const DynArray<UIAction*>& actions = element.GetActions();
-    ASSERT_EQ(actions.Size(), 2);  // the old action on channel 3 went too
+    const std::vector<const UIAction*> actions = Actions(element);
+    ASSERT_EQ(actions.size(), 2u);  // the old action on channel 3 went too
     const UIActionTextSmooth* out = static_cast<const UIActionTextSmooth*>(actions[0]);
     const UIActionTextSmooth* in = static_cast<const UIActionTextSmooth*>(actions[1]);
     EXPECT_EQ(out->Mode, UIActionTextSmooth::MODE_FADEOUT);
@@ -120,13 +133,13 @@ TEST_F(GameStringPartitionerTest, EachLineReplacesTheRunningActionsWithOneSmooth
     for (const UIActionTextSmooth* action : {out, in})
     {
         EXPECT_EQ(action->Channel, 0u);
-        EXPECT_EQ(action->Flags, 0x42u);
+        EXPECT_EQ(action->Flags, 0x82u);
         EXPECT_FLOAT_EQ(action->Duration, 0.5f);
     }
     // The same line again changes nothing.
     partitioner.Update(1.0f);
-    EXPECT_EQ(element.GetActions().Size(), 2);
-    EXPECT_EQ(element.GetActions()[1], in);
+    EXPECT_EQ(Actions(element).size(), 2u);
+    EXPECT_EQ(Actions(element)[1], in);
 }
 
 TEST_F(GameStringPartitionerTest, BlankLinesAndATrailingNewline)
@@ -193,7 +206,7 @@ TEST_F(GameStringPartitionerTest, MissingIdsElementsAndOddTimes)
     EXPECT_NE(log.find("stringId sub/none is empty!"), std::string::npos) << log;
     EXPECT_EQ(partitioner.GetSpeaker(), nullptr);
     EXPECT_EQ(partitioner.GetLineCount(), 0);
-    EXPECT_TRUE(element.GetActions().IsEmpty());
+    EXPECT_TRUE(Actions(element).empty());
 
     // No text and no lines: an update only ends the partitioning.
     partitioner.Update(5.0f);
@@ -218,8 +231,8 @@ TEST_F(GameStringPartitionerTest, ClearFadesToEmptyAndKeepsTheLines)
     partitioner.SetTextFadeFlags(0x4);
     ASSERT_TRUE(partitioner.StartGameStringPartitioning("sub/abc", &element, 3.0f));
     partitioner.Clear();
-    const DynArray<UIAction*>& actions = element.GetActions();
-    ASSERT_EQ(actions.Size(), 2);
+    const std::vector<const UIAction*> actions = Actions(element);
+    ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(static_cast<const UIActionTextSmooth*>(actions[1])->Mode, UIActionTextSmooth::MODE_FADEIN);
     EXPECT_EQ(std::u16string(static_cast<const UIActionTextSmooth*>(actions[1])->GetText()), u"");
     EXPECT_EQ(actions[1]->Flags, 0u);
@@ -296,8 +309,8 @@ TEST_F(GameStringPartitionerTest, ScriptsDriveAPartitionerTheyOwn)
     EXPECT_STREQ(lua_tostring(L, -1), gSpeakerNames[3]);
     lua_pop(L, 3);
     EXPECT_EQ(Shown(element), u"B");
-    EXPECT_FLOAT_EQ(element.GetActions()[1]->Duration, 0.5f);
-    EXPECT_EQ(element.GetActions()[1]->Flags, 2u);
+    EXPECT_FLOAT_EQ(Actions(element)[1]->Duration, 0.5f);
+    EXPECT_EQ(Actions(element)[1]->Flags, 2u);
     // The collector deletes the script's partitioners.
     testing::internal::CaptureStderr();
     gLua.Execute("p = nil collectgarbage('collect')");

@@ -25,6 +25,7 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
+#include "Engine/UI/UIScreen.h"
 #include "Support/RTTITestClasses.h"
 
 namespace
@@ -672,8 +673,8 @@ TEST_F(BrenilRendererStreamTest, FailedPresentIsReportedUntilTheDeviceIsSetUpAga
 TEST_F(BrenilRendererStreamTest, LoadingScreenFramesWhileNoTasksArrive)
 {
     Start();
-    int screen = 0;
-    UIScreen* loading = reinterpret_cast<UIScreen*>(&screen);
+    UIScreen screen;
+    UIScreen* loading = &screen;
     const auto start = std::chrono::steady_clock::now();
     gBrenilRenderer.SetLoadingScreen(loading, true, false);
     EXPECT_TRUE(gBrenilRenderer.IsLoadingScreenRequested());

@@ -1,0 +1,39 @@
+// Script forms of UIElement operations whose argument order differs from the
+// engine's: the timed actions take the duration first and their flags and
+// channel last, and a few setters take masks after the values.
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+struct Vector;
+class UIElement;
+
+void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel);
+void UIElement_Move(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
+void UIElement_Move2(UIElement* self, float duration, float x, float y, uint32_t flags, uint32_t channel);
+void UIElement_Move3(UIElement* self, float duration, float x, float y, float z, uint32_t flags, uint32_t channel);
+void UIElement_Rotate(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
+void UIElement_RotateZ(UIElement* self, float duration, float angle, uint32_t flags, uint32_t channel);
+void UIElement_Rotate3(UIElement* self, float duration, float x, float y, float z, uint32_t flags, uint32_t channel);
+void UIElement_Scale(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
+void UIElement_ScaleUniform(UIElement* self, float duration, float s, uint32_t flags, uint32_t channel);
+void UIElement_Scale3(UIElement* self, float duration, float x, float y, float z, uint32_t flags, uint32_t channel);
+void UIElement_ChangeSize(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
+void UIElement_ChangeColor(UIElement* self, float duration, const Vector& color, uint32_t flags, uint32_t channel);
+void UIElement_ChangeColorRGBA(UIElement* self, float duration, float r, float g, float b, float a, uint32_t flags,
+                               uint32_t channel);
+void UIElement_ChangeLinearColor(UIElement* self, float duration, const Vector& color, uint32_t flags,
+                                 uint32_t channel);
+void UIElement_ChangeLinearColorRGBA(UIElement* self, float duration, float r, float g, float b, float a,
+                                     uint32_t flags, uint32_t channel);
+void UIElement_BlendOutAndHide(UIElement* self, float duration, uint32_t flags, uint32_t channel, bool hideNow);
+void UIElement_ShowAndBlendIn(UIElement* self, float duration, uint32_t flags, uint32_t channel);
+void UIElement_SetPositionWithMask(UIElement* self, float x, float y, float z, bool maskX, bool maskY, bool maskZ);
+void UIElement_SetExtraParamVectorXYZW(UIElement* self, float x, float y, float z, float w);
+bool UIElement_ApplyRecipePreset(UIElement* self, const char* name, bool recursive, float time, uint32_t actionFlags,
+                                 uint32_t channel, bool switchA, bool switchB);
+// The name, or null for an element without one (nil in scripts).
+const char* UIElement_GetName(UIElement* self);
+// Registers the global functions of the UI package ("uielement_getprefab").
+void UILuaHelpers_Register(lua_State* L);

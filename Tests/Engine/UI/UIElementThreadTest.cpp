@@ -1,0 +1,73 @@
+// UI commands crossing to a running render thread while elements are built,
+// released and deleted through actions across frames. Runs under
+// ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include "Core/Timer.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIScreen.h"
+
+TEST(UIElementThreadTest, CommandsElementsAndDeletionsCrossTheQueue)
+{
+    gBrenilRenderer.SetInitialScreenSize(640, 360, 12, 0);
+    ASSERT_TRUE(gBrenilRenderer.Init(7, true, false));
+    const int32_t live = UIElement::GetLiveElementCount();
+
+    UIScreen* screen = new UIScreen();
+    int commands = 0;
+    int64_t ticks = 0;
+    auto frame = [&] {
+        ticks += Timer::TicksPerSecondInteger / 30;
+        screen->PostFrame(Time(ticks), Time(ticks), 640, 360);
+        gBrenilRenderer.ScheduleFrame(ticks, 0.033f, ticks, 0.033f, ticks, 0.033f, 1);
+        gBrenilRenderer.FlushTasks(false);
+    };
+    UIElement* previous = nullptr;
+    for (int i = 0; i < 1000; ++i)
+    {
+        UIElement* element = new UIElement();
+        screen->AddChild(element);
+        element->SetPositionXYZ(static_cast<float>(i), 0, 0);
+        element->SetColorRGBA(1, 1, 1, 1);
+        element->SetTag("element");
+        element->RaiseFlag(UIFLAG_TRANSPARENT, true);
+        element->Move3(0, 0, 0.05f, 1, 2, 3);
+        element->Rotate3(UIACTIONFLAG_DONOTWAIT, 1, 0.0f, 0, 0, 1);
+        element->ChangeLinearColorRGBA(0, 2, 0.1f, 0, 0, 0, 1);
+        element->SetScaleUniform(1.5f);
+        element->SetAnchorXYZ(1, 1, 0);
+        commands += 10;
+        if (previous)
+        {
+            // Every other element is released at once, the others delete
+            // themselves through an action.
+            if (i % 2)
+                previous->Release();
+            else
+                previous->Delete(0, 3);
+            ++commands;
+        }
+        previous = element;
+        if (i % 10 == 9)
+            frame();
+    }
+    EXPECT_GE(commands, 10000);
+    previous->Release();
+    // One element crosses back per frame that the render thread has
+    // finished: wait for each frame before scheduling the next.
+    for (int i = 0; i < 2000; ++i)
+    {
+        frame();
+        gBrenilRenderer.FlushTasks(true);
+        if (UIElement::GetPendingDeletionCount() == 0 && screen->GetFirstChild() == nullptr)
+            break;
+    }
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(UIElement::GetPendingDeletionCount(), 0);
+    EXPECT_EQ(screen->GetFirstChild(), nullptr);
+    screen->Release();
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+    gBrenilRenderer.Close();
+}
