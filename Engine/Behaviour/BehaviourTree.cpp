@@ -196,9 +196,7 @@ BehaviourNode::~BehaviourNode()
     {
         BehaviourNode* parent = Parent;
         Parent = nullptr;
-        while (parent->Children.RemoveValue(this) >= 0)
-        {
-        }
+        parent->Children.RemoveValue(this);
     }
     while (Children.Size() > 0)
     {
@@ -284,9 +282,7 @@ bool BehaviourNode::PlaceChild(BehaviourNode* child, bool first)
     // A node that moves leaves its old parent's list, so it is owned once.
     if (child->Parent)
     {
-        while (child->Parent->Children.RemoveValue(child) >= 0)
-        {
-        }
+        child->Parent->Children.RemoveValue(child);
     }
     child->Parent = this;
     if (first)

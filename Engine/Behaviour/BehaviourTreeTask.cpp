@@ -214,9 +214,7 @@ bool BTTaskDecoratorBase::PlaceAboveChild(BehaviourNode* child)
         return false;
     if (child->Parent)
     {
-        while (child->Parent->Children.RemoveValue(child) >= 0)
-        {
-        }
+        child->Parent->Children.RemoveValue(child);
         child->Parent = nullptr;
     }
     BehaviourNode* current = Children[0];
