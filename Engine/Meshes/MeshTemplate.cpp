@@ -1,5 +1,6 @@
 #include "Engine/Meshes/MeshTemplate.h"
 
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
 NameString DefaultShaderPresetName;
@@ -20,3 +21,5 @@ bool MeshTemplate::ReadBinaryData(TemplateBinaryReader& reader, uint32_t dataVer
 }
 
 bool MeshTemplate::LoadBinary() { return EntityTemplate::LoadBinary(); }
+
+Entity* MeshTemplate::CreateEntity() { return new MeshEntity(); }

@@ -19,6 +19,9 @@ public:
 
     const char* GetClassName() const override { return "MeshTemplate"; }
     bool IsMeshTemplate() const override { return true; }
+    // A new MeshEntity.
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "MeshEntity"; }
     // The base block; the mesh block is read by the mesh data reader.
     bool ReadBinaryData(TemplateBinaryReader& reader, uint32_t dataVersion) override;
     // The base load; the rendering data is prepared once it succeeded.

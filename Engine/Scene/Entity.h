@@ -223,6 +223,8 @@ public:
     virtual void ExtendWorldBox(BoundingBox4& box, const Matrix& world) { (void)box; (void)world; }
     virtual void OnGhostModeOn() {}
     virtual void OnGhostModeOff() {}
+    // Starts the entity's effects again (compounds: those of their children).
+    virtual void RestartEffects() {}
 
     // ---- Identity (names, GUIDs, template).
     void SetName(const char* name);
@@ -432,11 +434,22 @@ public:
     const Vector& GetMountScale();
     void SetMountScale(const Vector& scale);
     void Remount();
+    // Kept by the mesh entity that holds this one on a bone.
+    void SetMountedToBone(bool mounted);
+    bool IsMountedToBone() const { return (StateFlags & ENTITYSTATE_MOUNTEDTOBONE) != 0; }
     const EntityMountToBone* GetMountToBone() const { return MountToBone; }
 
     // ---- Entity sets.
     // The sets the entity belongs to (kept by the entity-set code).
     EntitySetHelper* GetSetMembership() const { return SetMembership; }
+    EntitySetHelper* GetOrCreateSetMembership();
+    // Joins the set of that name (ignoring case); a missing set is created,
+    // after a purge of the scene's sets, when `create` is set.
+    void AddToSet(const char* setName, bool create = true);
+    void RemoveFromSet(const char* setName);
+    int GetSetsCount();
+    // The name of the index-th set in GUID order; null out of range.
+    const char* GetSetName(int index);
 
     // ---- Audio.
     void ReleaseAudioStub();
