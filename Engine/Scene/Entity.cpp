@@ -120,8 +120,7 @@ Entity::~Entity()
 {
     SetGameplayDelegate(nullptr, false);
     ReleaseAudioStub();
-    delete RenderingContext;
-    RenderingContext = nullptr;
+    DeleteRenderingContext();
     BR_ASSERT(!MarkerMask && !TriggerHelper);
 
     // Depth first, last child first; a child's destructor finds no parent to
@@ -376,7 +375,7 @@ void Entity::AssignCurrentLayer()
 void Entity::CopyRenderingState(const Entity* other)
 {
     if (RenderingContext && other && other->RenderingContext)
-        RenderingContext->CopyStateFrom(*other->RenderingContext);
+        RenderingContext->CopyRenderingPass(other->RenderingContext);
 }
 
 void Entity::NotifyParentFirst(uint32_t value, Entity* origin)
@@ -405,7 +404,9 @@ void Entity::RemoveChild(Entity* child)
 
 void Entity::DeleteRenderingContext()
 {
-    delete RenderingContext;
+    // The render thread deletes it after every command sent before.
+    if (RenderingContext)
+        RenderingContext->Release();
     RenderingContext = nullptr;
 }
 

@@ -335,6 +335,10 @@ public:
     void DeleteRenderingContext();
     void RecreateRenderingContext(bool feedTransform);
     uint32_t GetEnforcedRenderingFlags() const { return EnforcedRenderingFlags; }
+    uint8_t GetRenderingPass() const { return RenderingPass; }
+    float GetSortOffset() const { return SortOffset; }
+    bool GetSortOffsetFromTemplate() const { return SortOffsetFromTemplate; }
+    float GetCameraDistanceSortOffsetMultiplier() const { return CameraDistanceSortOffsetMultiplier; }
     // This frame's render request (EntityGathering.cpp): the rendering
     // context is registered with the renderer, else RenderWithoutContext.
     bool Render(uint32_t renderFlags);
