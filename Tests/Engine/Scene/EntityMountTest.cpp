@@ -70,7 +70,7 @@ TEST_F(EntityMountTest, ALocationReadsBackAsRotationAndScale)
     e->SetMountLocation(FromGlm(g));
     const Vector rotation = e->GetMountRotation();
     EXPECT_NEAR(rotation.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(std::fabs(rotation.y), 30.0f, 1e-3f);
+    EXPECT_NEAR(rotation.y, 30.0f, 1e-3f);
     EXPECT_NEAR(rotation.z, 0.0f, 1e-3f);
     ExpectNear(e->GetMountScale(), 2, 2, 2, e->GetMountScale().w);
     ExpectNear(e->GetMountPosition(), 1, 2, 3, 1);
