@@ -44,7 +44,9 @@ class DynArray
 {
 public:
     static constexpr bool ClassElements = DynArrayClassElement<T>::value;
-    static_assert(ClassElements || std::is_trivially_destructible<T>::value,
+    // std::disjunction stops at a class-element opt-in, so a record may hold
+    // a DynArray of its own (still incomplete) type.
+    static_assert(std::disjunction<DynArrayClassElement<T>, std::is_trivially_destructible<T>>::value,
                   "plain DynArray elements are never destroyed; use the class policy");
 
     DynArray() = default;

@@ -275,8 +275,13 @@ public:
         return static_cast<uint32_t>(p - buffer);
     }
 
-    // The layout signature of the record class.
-    uint32_t GetLayoutHash(const void*) const override { return ElementManager()->GetLayoutSignature(nullptr); }
+    // The layout signature of the record class; a record that holds a list of
+    // its own class hashes that list by kind and flags, as plain properties do.
+    uint32_t GetLayoutHash(const void* owner) const override
+    {
+        const RTTIPropertyManager* manager = ElementManager();
+        return manager->IsHashingLayout() ? RTTIProperty::GetLayoutHash(owner) : manager->GetLayoutSignature(nullptr);
+    }
 };
 
 // Kind 9: owned pointers to objects of any registered class derived from C.

@@ -317,8 +317,27 @@ bool RTTIPropertyManager::ObjectsEqual(const void* a, const void* b) const
     return true;
 }
 
+namespace
+{
+// The classes whose layout signature this thread is computing, innermost last.
+thread_local const RTTIPropertyManager* gLayoutsBeingHashed[64];
+thread_local int gLayoutsBeingHashedCount = 0;
+}  // namespace
+
+bool RTTIPropertyManager::IsHashingLayout() const
+{
+    for (int i = 0; i < gLayoutsBeingHashedCount; ++i)
+        if (gLayoutsBeingHashed[i] == this)
+            return true;
+    return false;
+}
+
 uint32_t RTTIPropertyManager::GetLayoutSignature(const void* object) const
 {
+    // Classes nest records of other classes; 64 levels is far beyond any data.
+    const bool tracked = gLayoutsBeingHashedCount < 64;
+    if (tracked)
+        gLayoutsBeingHashed[gLayoutsBeingHashedCount++] = this;
     uint32_t signature = 0;
     for (const RTTIPropertyManager* level = this; level; level = level->Parent)
     {
@@ -327,6 +346,8 @@ uint32_t RTTIPropertyManager::GetLayoutSignature(const void* object) const
             value ^= property->GetLayoutHash(object);
         signature ^= value ^ static_cast<uint32_t>(level->Properties.Size());
     }
+    if (tracked)
+        --gLayoutsBeingHashedCount;
     return signature;
 }
 

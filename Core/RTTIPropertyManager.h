@@ -158,6 +158,9 @@ public:
     // Changes whenever a property anywhere in the hierarchy is added, removed,
     // renamed or changes kind or flags; independent of values and descriptions.
     uint32_t GetLayoutSignature(const void* object) const;
+    // True while this thread computes the layout signature of this class (a
+    // record that lists itself hashes that list by its kind and flags only).
+    bool IsHashingLayout() const;
 
     // Compact binary form: every class level in AncestorsByName order, or only
     // this one under SERIALIZATIONFLAG_CLASSLEVELONLY. A null buffer measures.

@@ -13,6 +13,7 @@
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
 #include "Core/Vector.h"
+#include "Engine/Graphics/LightmapMapping.h"
 
 // What a rendering context keeps of its last light-probe sample: the six
 // colours, the sampled centre and the colour gradients along x, y and z.
@@ -76,20 +77,3 @@ private:
     uint32_t DictProbeNum[LAYER_COUNT] = {};
 };
 
-class LightmapMapping : public RTTIPropertiesBase
-{
-    RTTI_DECLARE_CLASS(LightmapMapping)
-
-public:
-    static constexpr uint32_t NO_LIGHTMAP = 0xFFFFFFFFu;
-
-    LightmapMapping() = default;
-    LightmapMapping(const Vector& uvMulAdd, uint32_t lightmapId) : UVMulAdd(uvMulAdd), LightmapID(lightmapId) {}
-
-    // Lightmap coordinates = object coordinates * (x, y) + (z, w).
-    Vector UVMulAdd = Vector(0, 0, 0, 0);
-    uint32_t LightmapID = NO_LIGHTMAP;
-
-    // {(1, 1, 0, 0), none}: no lightmap.
-    static const LightmapMapping& GetDefault();
-};

@@ -10,6 +10,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Meshes/MeshDataStream.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Meshes/ResourceAnimation.h"
@@ -581,3 +582,5 @@ void MeshTemplate::BuildTargetingModes(bool block)
     if (source)
         source->ReleaseResourceReference();
 }
+
+Entity* MeshTemplate::CreateEntity() { return new MeshEntity(); }

@@ -39,6 +39,9 @@ public:
 
     const char* GetClassName() const override { return "MeshTemplate"; }
     bool IsMeshTemplate() const override { return true; }
+    // A new MeshEntity.
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "MeshEntity"; }
     // The base block, then the levels of detail and the trailing words. A
     // level that does not read rejects the whole template (false, no levels).
     bool ReadBinaryData(TemplateBinaryReader& reader, uint32_t dataVersion) override;

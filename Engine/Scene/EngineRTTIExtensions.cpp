@@ -137,9 +137,18 @@ void EngineRTTIExtensions::ReadEntitySafePointer(const SimpleGUID& guid, const R
                                                  uint32_t requiredType)
 {
     PhaseState& s = State();
-    // Without a phase the record waits for the next one to close.
+    if (s.GUIDDeserializationActive)
+    {
+        s.GUIDToEntitySafeArray.Add(PendingEntityReference{guid, requiredType, property, object});
+        return;
+    }
+    // Outside a phase is a broken invariant. A record kept for a later phase
+    // could outlive the object that holds the member, so the reference is
+    // resolved at once instead, as an entity pointer is.
     BR_ASSERT(s.GUIDDeserializationActive);
-    s.GUIDToEntitySafeArray.Add(PendingEntityReference{guid, requiredType, property, object});
+    DynArray<PendingEntityReference> record;
+    record.Add(PendingEntityReference{guid, requiredType, property, object});
+    Resolve(record, nullptr);
 }
 
 // ---------------------------------------------------------------------------

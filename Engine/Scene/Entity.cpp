@@ -14,11 +14,13 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Scene/EntityScriptCalls.h"
+#include "Engine/Scene/EntitySet.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Scene/EntityTriggerSupport.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/TemplateManager.h"
 
 namespace
@@ -118,8 +120,7 @@ Entity::~Entity()
 {
     SetGameplayDelegate(nullptr, false);
     ReleaseAudioStub();
-    delete RenderingContext;
-    RenderingContext = nullptr;
+    DeleteRenderingContext();
     BR_ASSERT(!MarkerMask && !TriggerHelper);
 
     // Depth first, last child first; a child's destructor finds no parent to
@@ -150,6 +151,8 @@ Entity::~Entity()
     MultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
     delete MountToBone;
     MountToBone = nullptr;
+    delete SetMembership;
+    SetMembership = nullptr;
     gEntityManager.UnlinkLiveEntity(this);
     PlayerOwner.Reset();
     Children.Reset();
@@ -372,7 +375,7 @@ void Entity::AssignCurrentLayer()
 void Entity::CopyRenderingState(const Entity* other)
 {
     if (RenderingContext && other && other->RenderingContext)
-        RenderingContext->CopyStateFrom(*other->RenderingContext);
+        RenderingContext->CopyRenderingPass(other->RenderingContext);
 }
 
 void Entity::NotifyParentFirst(uint32_t value, Entity* origin)
@@ -401,7 +404,9 @@ void Entity::RemoveChild(Entity* child)
 
 void Entity::DeleteRenderingContext()
 {
-    delete RenderingContext;
+    // The render thread deletes it after every command sent before.
+    if (RenderingContext)
+        RenderingContext->Release();
     RenderingContext = nullptr;
 }
 
@@ -1338,12 +1343,24 @@ void Entity::Remount()
         return;
     if (StateFlags & ENTITYSTATE_MOUNTEDTOBONE)
         UnmountFromParent();
-    // Mounting onto a bone is done by the mesh entity once it has a skeleton.
+    if (MountToBone && !MountToBone->BoneName.IsEmpty())
+        if (MeshEntity* mesh = dynamic_cast<MeshEntity*>(Parent))
+            mesh->MountEntityByName(MountToBone->BoneName.GetText(), this, MountToBone->Location, 0);
 }
 
 void Entity::UnmountFromParent()
 {
+    if (MeshEntity* mesh = dynamic_cast<MeshEntity*>(Parent))
+        mesh->UnmountEntity(this);
     StateFlags &= ~ENTITYSTATE_MOUNTEDTOBONE;
+}
+
+void Entity::SetMountedToBone(bool mounted)
+{
+    if (mounted)
+        StateFlags |= ENTITYSTATE_MOUNTEDTOBONE;
+    else
+        StateFlags &= ~ENTITYSTATE_MOUNTEDTOBONE;
 }
 
 // ---------------------------------------------------------------------------
@@ -1358,4 +1375,50 @@ void Entity::ReleaseAudioStub()
 
 void Entity::UpdateAudioStubTransform()
 {
+}
+
+// ---------------------------------------------------------------------------
+// Entity sets
+
+EntitySetHelper* Entity::GetOrCreateSetMembership()
+{
+    if (!SetMembership)
+        SetMembership = new EntitySetHelper();
+    return SetMembership;
+}
+
+void Entity::AddToSet(const char* setName, bool create)
+{
+    EntitySet* set = gEntityManager.FindEntitySet(setName);
+    if (!set)
+    {
+        if (!create)
+            return;
+        gEntityManager.PruneEntitySets();
+        set = gEntityManager.CreateEntitySet();
+        set->SetName(setName);
+    }
+    set->AddEntity(this);
+}
+
+void Entity::RemoveFromSet(const char* setName)
+{
+    if (EntitySet* set = gEntityManager.FindEntitySet(setName))
+        set->RemoveEntity(this);
+}
+
+int Entity::GetSetsCount()
+{
+    return GetOrCreateSetMembership()->Sets.Size();
+}
+
+const char* Entity::GetSetName(int index)
+{
+    EntitySetHelper* helper = GetOrCreateSetMembership();
+    if (!BR_CHECK(index >= 0 && index < helper->Sets.Size()))
+        return nullptr;
+    EntitySet* set = helper->Sets[index];
+    if (!BR_CHECK(set))
+        return nullptr;
+    return set->GetName();
 }

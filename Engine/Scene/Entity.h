@@ -223,6 +223,8 @@ public:
     virtual void ExtendWorldBox(BoundingBox4& box, const Matrix& world) { (void)box; (void)world; }
     virtual void OnGhostModeOn() {}
     virtual void OnGhostModeOff() {}
+    // Starts the entity's effects again (compounds: those of their children).
+    virtual void RestartEffects() {}
 
     // ---- Identity (names, GUIDs, template).
     void SetName(const char* name);
@@ -333,6 +335,10 @@ public:
     void DeleteRenderingContext();
     void RecreateRenderingContext(bool feedTransform);
     uint32_t GetEnforcedRenderingFlags() const { return EnforcedRenderingFlags; }
+    uint8_t GetRenderingPass() const { return RenderingPass; }
+    float GetSortOffset() const { return SortOffset; }
+    bool GetSortOffsetFromTemplate() const { return SortOffsetFromTemplate; }
+    float GetCameraDistanceSortOffsetMultiplier() const { return CameraDistanceSortOffsetMultiplier; }
     // This frame's render request (EntityGathering.cpp): the rendering
     // context is registered with the renderer, else RenderWithoutContext.
     bool Render(uint32_t renderFlags);
@@ -432,11 +438,22 @@ public:
     const Vector& GetMountScale();
     void SetMountScale(const Vector& scale);
     void Remount();
+    // Kept by the mesh entity that holds this one on a bone.
+    void SetMountedToBone(bool mounted);
+    bool IsMountedToBone() const { return (StateFlags & ENTITYSTATE_MOUNTEDTOBONE) != 0; }
     const EntityMountToBone* GetMountToBone() const { return MountToBone; }
 
     // ---- Entity sets.
     // The sets the entity belongs to (kept by the entity-set code).
     EntitySetHelper* GetSetMembership() const { return SetMembership; }
+    EntitySetHelper* GetOrCreateSetMembership();
+    // Joins the set of that name (ignoring case); a missing set is created,
+    // after a purge of the scene's sets, when `create` is set.
+    void AddToSet(const char* setName, bool create = true);
+    void RemoveFromSet(const char* setName);
+    int GetSetsCount();
+    // The name of the index-th set in GUID order; null out of range.
+    const char* GetSetName(int index);
 
     // ---- Audio.
     void ReleaseAudioStub();

@@ -12,6 +12,7 @@
 #include "Engine/Scene/EngineRTTIExtensions.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
+#include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Scene/EntitySet.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/DelayedEntityOperation.h"
@@ -82,6 +83,7 @@ void EntityManager::Init(const BoundingBox4& worldBox, float cellSize)
     if (ReplicationBox.Max.y > 200.0f)
         ReplicationBox.Max.y = 200.0f;
     CellSize = cellSize;
+    BuildRenderGrid(worldBox, cellSize);
     NewScene();
 }
 

@@ -1,64 +1,175 @@
-// EntityRenderingContext: the renderer-side twin of an entity, created by the
-// entity kind and owned by the entity; deleted through its virtual destructor.
-// This base keeps the state the renderer reads: bounds, transform, layer,
-// colours and visibility.
+// EntityRenderingContext: the render-thread twin of an entity. The game thread
+// creates it from its owner (and the owner's template) and from then on only
+// sends commands, which travel as sub-commands of render task 40 and are
+// applied by the render thread in queue order; the render thread keeps the
+// context registered in its own subdivision grid and deletes it after
+// Release. While no render thread takes tasks (tools, tests, start-up), the
+// commands are applied at once on the calling thread. Kinds that draw derive
+// from it and add GatherRenderTasks.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/BoundingBox4.h"
+#include "Core/DynArray.h"
 #include "Core/Matrix.h"
+#include "Core/SafePointer.h"
 #include "Core/Vector.h"
+#include "Engine/Scene/SimpleSubdivisionGrid.h"
 
-class EntityRenderingContext
+class BrenilRenderer;
+class Entity;
+class EntityRenderingContext;
+class EntityTemplate;
+class RenderTaskStream;
+
+// Render flags given at creation.
+enum : uint32_t
+{
+    CONTEXTRENDERFLAG_NOGRID = 0x1,       // never registered in the render grid
+    CONTEXTRENDERFLAG_LIGHTPROBE = 0x20,  // samples the light probe on updates
+};
+
+// Sub-commands of the context task.
+enum : uint32_t
+{
+    CONTEXTCOMMAND_REFRESH = 0,
+    CONTEXTCOMMAND_COPYRENDERINGPASS = 1,
+    CONTEXTCOMMAND_RELEASE = 2,
+    CONTEXTCOMMAND_SETTRANSFORM = 3,
+    CONTEXTCOMMAND_SETLAYER = 4,
+    CONTEXTCOMMAND_SETWIREFRAMECOLOR = 6,
+    CONTEXTCOMMAND_SETCOLORMULTIPLIER = 7,
+    CONTEXTCOMMAND_SETVISIBLE = 8,
+};
+
+// One context in one cell of the render grid.
+struct RenderGridEntry
+{
+    uint32_t OwnerIndex;
+    EntityRenderingContext* Context;
+    uint32_t Value;
+};
+
+// The render thread's grid over the x-z plane; a cell's entries are sorted
+// by context address. Render thread only (or the game thread while no render
+// thread runs).
+class RenderGrid
 {
 public:
-    EntityRenderingContext() = default;
-    virtual ~EntityRenderingContext() = default;
+    // Lays out the cells; the old ones must be empty.
+    void Build(const BoundingBox4& worldBox, float cellSize);
+    void Reset();
+    GridCellRange ComputeRange(const BoundingBox4& box) const;
+    DynArray<RenderGridEntry>* GetCell(uint32_t cx, uint32_t cz);
+    uint32_t GetCellXCount() const { return CellXCount; }
+    uint32_t GetCellZCount() const { return CellZCount; }
+    // Number of entries for this context over all cells.
+    int CountEntries(const EntityRenderingContext* context) const;
+    int CountAllEntries() const;
 
-    // Re-registers the context from the state it holds.
-    virtual void Refresh() {}
-    virtual void SetWireframeColor(const Vector& linearColor) { WireframeColor = linearColor; }
-    virtual void SetWorldMatrix(const Matrix& world, const Matrix& inverseWorld, bool mirrored,
-                                const BoundingBox4& localBounds)
+private:
+    friend class EntityRenderingContext;
+    void Insert(uint32_t cx, uint32_t cz, EntityRenderingContext* context);
+    void Remove(uint32_t cx, uint32_t cz, EntityRenderingContext* context);
+
+    Vector Origin;
+    float CellSizeX = 0.0f;
+    float CellSizeZ = 0.0f;
+    uint32_t CellXCount = 0;
+    uint32_t CellZCount = 0;
+    DynArray<RenderGridEntry>* Cells = nullptr;  // owned
+};
+
+extern RenderGrid gRenderGrid;
+
+// Game thread: (re)lays out the render grid over the world box, on the render
+// thread in queue order, or at once while no render thread runs.
+void BuildRenderGrid(const BoundingBox4& worldBox, float cellSize);
+
+class EntityRenderingContext : public SafePointerRoot
+{
+public:
+    // Without an owner: index 0, no flags, defaults.
+    EntityRenderingContext();
+    // Game thread: copies what it keeps of the owner and its template.
+    EntityRenderingContext(uint32_t ownerIndex, const Entity* owner, const EntityTemplate* entityTemplate,
+                           uint32_t renderFlags);
+    // Render thread: leaves every cell of the grid range.
+    ~EntityRenderingContext() override;
+    EntityRenderingContext(const EntityRenderingContext&) = delete;
+    EntityRenderingContext& operator=(const EntityRenderingContext&) = delete;
+
+    // ---- Game thread: commands, applied in queue order by the render thread.
+    void Refresh();
+    void CopyRenderingPass(const EntityRenderingContext* other);
+    // The context is deleted on the render thread; it must not be used after.
+    void Release();
+    void SetTransform(const Matrix& world, const Matrix& inverseWorld, bool mirrored, const BoundingBox4& localBounds);
+    void SetWorldMatrix(const Matrix& world, const Matrix& inverseWorld, bool mirrored, const BoundingBox4& localBounds)
     {
-        World = world;
-        InverseWorld = inverseWorld;
-        Mirrored = mirrored;
-        LocalBounds = localBounds;
-        HasBounds = true;
+        SetTransform(world, inverseWorld, mirrored, localBounds);
     }
-    virtual void SetLayer(uint8_t layer) { Layer = layer; }
-    virtual void Hide() { Hidden = true; }
-    virtual void Show() { Hidden = false; }
-    virtual void SetColor(float r, float g, float b, float a) { Color = Vector(r, g, b, a); }
-    // False when the context has no bounds of its own.
+    void SetLayer(uint8_t layer);
+    void SetWireframeColor(const Vector& linearColor);
+    void SetColorMultiplier(const Vector& color);
+    void SetColor(float r, float g, float b, float a) { SetColorMultiplier(Vector(r, g, b, a)); }
+    void SetVisible(bool visible);
+    void Hide() { SetVisible(false); }
+    void Show() { SetVisible(true); }
+
+    // ---- Render thread.
+    virtual void DeleteOnRenderThread() { delete this; }
+    virtual void GatherRenderTasks(const Matrix& world) { (void)world; }
+    virtual void OnGridCellsChanged() {}
+    // Stores the matrix (no face-camera turn afterwards) and updates the grid.
+    void SetWorldMatrixNow(const Matrix& world, bool mirrored);
+    // Frame number, then GatherRenderTasks with the world matrix.
+    void Gather(uint32_t frameNumber);
+    void SetColorMultiplierNow(const Vector& color);
+    void RefreshLightProbe() {}
+    // Bounds measured from what the context draws; a plain context measures
+    // none (its local box is the owner's).
     virtual bool GetBounds(BoundingBox4& out) const
     {
-        if (HasBounds)
-            out = LocalBounds;
-        return HasBounds;
+        (void)out;
+        return false;
     }
-    virtual void CopyStateFrom(const EntityRenderingContext& other)
-    {
-        WireframeColor = other.WireframeColor;
-        World = other.World;
-        InverseWorld = other.InverseWorld;
-        LocalBounds = other.LocalBounds;
-        Color = other.Color;
-        Mirrored = other.Mirrored;
-        HasBounds = other.HasBounds;
-        Hidden = other.Hidden;
-        Layer = other.Layer;
-    }
+    // Applies one command with its payload (the task handler; also the
+    // inline path). False for a payload of the wrong size.
+    bool Apply(uint32_t command, const uint8_t* payload, uint32_t size);
 
-    Vector WireframeColor;
-    Matrix World;
-    Matrix InverseWorld;
-    BoundingBox4 LocalBounds;
-    Vector Color = Vector(1.0f, 1.0f, 1.0f, 1.0f);
-    bool Mirrored = false;
-    bool HasBounds = false;
-    bool Hidden = false;
+    Matrix World = Matrix::ONE;
+    Matrix InverseWorld = Matrix::ONE;
+    BoundingBox4 LocalBounds = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+    Vector AmbientCube[6];
+    uint32_t RenderingPass = 1;
+    uint32_t RenderFlags = 0;
+    uint32_t BlockingMask = 0;
+    uint32_t DerivedFlag = 0;
+    uint8_t MinimumQualityLevel = 0;
     uint8_t Layer = 1;
+    uint32_t FaceCameraMode = 0;
+    float FaceCameraOffset = 0.0f;
+    bool Mirrored = false;
+    bool Hidden = false;
+    bool HasBounds = false;
+    Vector Color = Vector(1.0f, 1.0f, 1.0f, 1.0f);
+    Vector WireframeColor = Vector(1.0f, 1.0f, 1.0f, 1.0f);
+    float Reserved = 1.0f;
+    GridCellRange Cells;
+    uint32_t OwnerIndex = 0;
+    uint32_t Value = 0;
+    uint32_t RandomId = 0;
+    float SortOffset = 0.0f;
+    float SortDistanceMultiplier = 1.0f;
+    uint32_t LastGatheredFrame = 0;
+    Vector LinearColor = Vector(1.0f, 1.0f, 1.0f, 1.0f);
+
+private:
+    // Posts a command with its payload, or applies it at once without a
+    // render thread.
+    void Post(uint32_t command, const void* payload, uint32_t size);
+    void UpdateGrid();
+    static void HandleTask(BrenilRenderer* renderer, uint32_t argument, RenderTaskStream& stream);
 };

@@ -8,7 +8,9 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/SysMemPool.h"
 
 namespace
 {
@@ -69,11 +71,11 @@ bool ResourceSound::Load()
     return Data != nullptr;
 }
 
-// The pool arrives with the sound memory; the loader already calls these at
-// the points where it is made, dumped and released.
-void ResourceSound::InitMemoryPool() {}
-void ResourceSound::FreeMemory() {}
-void ResourceSound::LogMemoryPool() {}
+// The sound pool ("Sound pool MB" mebibytes, 16-byte aligned) lives as long
+// as the sound class table.
+void ResourceSound::InitMemoryPool() { gSoundMemoryPool.Start(gProjectConfig.GetSoundPoolMB()); }
+void ResourceSound::FreeMemory() { gSoundMemoryPool.Stop(); }
+void ResourceSound::LogMemoryPool() { gSoundMemoryPool.Dump(); }
 
 ResourceSoundClassTable::~ResourceSoundClassTable()
 {

@@ -6,6 +6,7 @@
 #include "Core/GameConsole.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/CompoundEntity.h"
 #include "Engine/Scene/EntitySet.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Framework/ProjectConfig.h"
@@ -92,6 +93,27 @@ TEST_F(SampleDataTest, TheSampleSceneLoadsFromItsContainers)
     ASSERT_NE(supplies, nullptr);
     ASSERT_EQ(supplies->Entities.Size(), 2);
     EXPECT_EQ(supplies->Entities[1].Get(), crate);
+    ASSERT_EQ(crate->GetSetsCount(), 1);
+    EXPECT_STREQ(crate->GetSetName(0), "Supplies");
+
+    // The store room compound: its children come from the binary templates,
+    // the shelf being a compound of its own.
+    auto* store = dynamic_cast<CompoundEntity*>(gEntityManager.FindEntityByName("StoreRoom"));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetParent(), shelter);
+    ASSERT_EQ(store->GetChildrenCount(), 3);
+    EXPECT_STREQ(store->GetChild(0)->GetNameText(), "~Crate");
+    EXPECT_STREQ(store->GetChild(1)->GetNameText(), "~Shelf");
+    EXPECT_STREQ(store->GetChild(2)->GetNameText(), "~WorkLamp");
+    Entity* shelf = store->GetChild(1);
+    ASSERT_EQ(shelf->GetChildrenCount(), 1);
+    ASSERT_EQ(shelf->GetChild(0)->GetChildrenCount(), 1);
+    EXPECT_STREQ(shelf->GetChild(0)->GetChild(0)->GetNameText(), "~Top");
+    EXPECT_EQ(shelf->GetChild(0)->GetChild(0)->GetGlobalPosition(), Vector(4.5f, 1, -2, 1));
+    EXPECT_FALSE(shelf->GetChild(0)->GetChild(0)->GetGUID().IsZero());
+    store->OnInit();
+    EXPECT_TRUE(store->GetChild(2)->IsHidden());
+    EXPECT_FALSE(store->GetChild(0)->IsHidden());
     const TileMap* map = gEntityManager.GetTileMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetWidth(), 8u);

@@ -25,7 +25,11 @@ FILE, one of the kinds of template_writer ("catalogue", "template", "pack") or:
            "parent": HEX32 or null, "flags": 0, "layer": 1,
            "position": [x, y, z], "scale": 1.0, "random_id": 7,
            "size": S (optional, written instead of the data size),
-           "empty": true (optional, a record without data)}
+           "empty": true (optional, a record without data),
+           "compound": COMPOUND (optional: the entity is a compound)}
+  COMPOUND: {"color": [r, g, b, a, m], "box": [8 floats],
+             "lightmaps": [[u_mul, v_mul, u_add, v_add, lightmap_id], ...],
+             "presets": [["Mesh name", "Shader preset"], ...]}
   TILEMAP: {"magic": 0xD8340F9C, "version": 1, "width": W, "height": H,
             "origin": [x, y, z, w], "tile_size": 1.0,
             "tiles": HEX (optional; default: walkable inside a blocked ring),
@@ -106,6 +110,22 @@ def entity_level(e):
     return out
 
 
+def compound_level(c):
+    """The "CompoundEntity" level, stored before "Entity" (levels in the order
+    of their names ignoring case)."""
+    out = color(c.get("color", [255, 255, 255, 255, 1.0]))
+    out += struct.pack("<8f", *c.get("box", [-1, -1, -1, 1, 1, 1, 1, 1]))
+    lightmaps = c.get("lightmaps", [])
+    out += struct.pack("<I", len(lightmaps))
+    for u, v, a, b, lightmap_id in lightmaps:
+        out += struct.pack("<4fI", u, v, a, b, lightmap_id)
+    presets = c.get("presets", [])
+    out += struct.pack("<I", len(presets))
+    for mesh, preset in presets:
+        out += name(mesh) + name(preset)
+    return out
+
+
 def scene_root_level(r):
     """The "SceneEntity" level only (the root block is read with flag 8)."""
     out = guid(r.get("active_scene_param_box"))
@@ -172,6 +192,8 @@ def scene_bytes(f):
     out += struct.pack("<I", f.get("entity_count", len(entities)))
     for e in entities:
         data = b"" if e.get("empty") else entity_level(e)
+        if "compound" in e and not e.get("empty"):
+            data = compound_level(e["compound"]) + data
         out += guid(e["template"]) + struct.pack("<II", e.get("mask", 0xFFFFFFFF), e.get("size", len(data))) + data
     sets = f.get("sets", [])
     out += struct.pack("<I", len(sets))

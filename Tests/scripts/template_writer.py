@@ -9,6 +9,8 @@ solid_file_writer's own CRC-32.
   template_writer.py DESCRIPTION.json
       writes every file of the description and prints one line per file:
       its path and its size.
+  template_writer.py --signature CLASS
+      prints the layout signature of a template class in hexadecimal.
 
 DESCRIPTION: {"files": [FILE, ...]}
 FILE, one of:
@@ -20,8 +22,14 @@ FILE, one of:
   NODE: {"name": "Templates" or null, "stubs": [HEX32, ...], "dirs": [NODE, ...]}
 
   {"kind": "template", "path": P, TEMPLATE}
-  TEMPLATE: {"guid": HEX32, "type": 1, "class": "MeshTemplate" | "EntityTemplate",
+  TEMPLATE: {"guid": HEX32, "type": 1,
+             "class": "MeshTemplate" | "EntityTemplate" | "CompoundTemplate",
              "props": {"Lua class": "Chair", "Sort offset": 2.5, ...},
+             CompoundTemplate "Elements": [ELEMENT, ...], ELEMENT:
+               {"Name": "Crate", "Template name": "Props/Crate",
+                "Location matrix": [16 floats, rows, translation last],
+                "Shader preset": "", "Animation": "", "Children": [ELEMENT, ...],
+                "Hidden": false, "HiddenInGame": false}
              "magic_xor": 0 (optional, spoils the stored layout signature),
              "property_size": S (optional, written instead of the block's size),
              "mesh_block": HEX (optional, MeshTemplate only: the class's own block;
@@ -43,9 +51,11 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from solid_file_writer import layout_signature  # noqa: E402
+from solid_file_writer import crc32, layout_signature  # noqa: E402
 
 GROUP, FLOAT, UNSIGNED, STRING, BOX, BOOL, COLOR, BYTE = 1, 10, 12, 14, 18, 21, 24, 26
+RECORDS, MATRIX, NAME = 8, 20, 23
+IDENTITY = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
 
 # (name, kind, flags, default) in registration order.
 ENTITY_TEMPLATE = [
@@ -66,16 +76,46 @@ ENTITY_TEMPLATE = [
     ("Visible in tactical extended", BYTE, 128, 0),
 ]
 MESH_TEMPLATE = []
+DEFAULT_DEFINITION = ('<Component Name="Test" Template="test/test" Position="0 0 0" Rotation="0 0 0" '
+                      'Scale="1 1 1"/>\n')
+# Records stored by value in lists (kind 8): one class level each; a list's
+# fourth field names the record class.
+COMPOUND_ELEMENT = [
+    ("Name", NAME, 0, ""),
+    ("Template name", NAME, 0x1000, ""),
+    ("Location matrix", MATRIX, 0x10000, IDENTITY),
+    ("Shader preset", NAME, 0, ""),
+    ("Animation", NAME, 0, ""),
+    ("Children", RECORDS, 0, "CompoundTemplateElement"),
+    ("Hidden", BOOL, 0, False),
+    ("HiddenInGame", BOOL, 0, False),
+]
+RECORD_CLASSES = {"CompoundTemplateElement": COMPOUND_ELEMENT}
+COMPOUND_TEMPLATE = [
+    ("Definition", STRING, 0x10000100, DEFAULT_DEFINITION),
+    ("Elements", RECORDS, 0x100000, "CompoundTemplateElement"),
+]
 
 CLASSES = {
     "EntityTemplate": [("EntityTemplate", ENTITY_TEMPLATE)],
     "MeshTemplate": [("EntityTemplate", ENTITY_TEMPLATE), ("MeshTemplate", MESH_TEMPLATE)],
+    "CompoundTemplate": [("EntityTemplate", ENTITY_TEMPLATE), ("CompoundTemplate", COMPOUND_TEMPLATE)],
 }
 
 
-def encode(kind, value):
+def encode(kind, value, record=None):
     if kind == GROUP:
         return b""
+    if kind == RECORDS:
+        out = struct.pack("<I", len(value or []))
+        for item in value or []:
+            for name, k, _, default in RECORD_CLASSES[record]:
+                out += encode(k, item.get(name, [] if k == RECORDS else default), default if k == RECORDS else None)
+        return out
+    if kind == NAME:
+        return b"\1" + value.encode("utf-8") + b"\0" if value else b"\0"
+    if kind == MATRIX:
+        return struct.pack("<16f", *value)
     if kind == STRING:
         return (value.encode("utf-8") if value else b"") + b"\0"
     if kind == UNSIGNED:
@@ -97,10 +137,28 @@ def guid(text):
     return data
 
 
+def signature_of_levels(levels, hashing):
+    """Layout signature of class levels [(name, props)]: per level the CRC of
+    every property's kind, flags and name, XOR each property's hash (kind XOR
+    flags; a record list: its record class's signature, or kind XOR flags
+    while that class is itself being hashed) and the property count."""
+    signature = 0
+    for _, props in levels:
+        crc = 0
+        value = 0
+        for n, k, f, extra in props:
+            crc = crc32(struct.pack("<II", k, f), crc)
+            crc = crc32(n.encode("utf-8"), crc)
+            if k == RECORDS and extra not in hashing:
+                value ^= signature_of_levels([(extra, RECORD_CLASSES[extra])], hashing | {extra})
+            else:
+                value ^= k ^ f
+        signature ^= crc ^ value ^ len(props)
+    return signature
+
+
 def magic_of(class_name):
-    levels = [{"props": [{"name": n, "kind": k, "flags": f} for n, k, f, _ in props]}
-              for _, props in CLASSES[class_name]]
-    return layout_signature(levels)
+    return signature_of_levels(CLASSES[class_name], frozenset())
 
 
 def property_block(class_name, values):
@@ -112,7 +170,10 @@ def property_block(class_name, values):
     # Class levels in the order of their names ignoring case.
     for _, props in sorted(CLASSES[class_name], key=lambda level: level[0].lower()):
         for name, kind, _, default in props:
-            out += encode(kind, values.get(name, default))
+            if kind == RECORDS:
+                out += encode(kind, values.get(name, []), default)
+            else:
+                out += encode(kind, values.get(name, default))
     return out
 
 
@@ -168,6 +229,9 @@ def cut(data, description):
 
 
 def main():
+    if sys.argv[1] == "--signature":
+        print("%08x" % magic_of(sys.argv[2]))
+        return
     with open(sys.argv[1]) as f:
         description = json.load(f)
     writers = {"catalogue": catalogue_bytes, "template": template_bytes, "pack": pack_bytes}

@@ -406,9 +406,11 @@ void CompileScene(const fs::path& source, const fs::path& output)
             Error(where, std::string("unknown template ") + (path ? path : "(none)"));
             continue;
         }
+        // Compounds are stored without their children, which the engine
+        // creates from the template when it loads the scene.
         Entity* entity = gEntityManager.CreateEntity(entityTemplate, nullptr, Matrix::ONE,
                                                      ENTITYCREATION_DONOTCREATERENDERINGCONTEXT |
-                                                         ENTITYCREATION_NOGUIDGENERATION);
+                                                         ENTITYCREATION_NOGUIDGENERATION | 0x80);
         if (!entity)
         {
             Error(where, "entity not created");

@@ -205,16 +205,18 @@ TEST_F(EngineRTTIExtensionsTest, OutsideAPhase)
               std::string::npos);
     EXPECT_EQ(holder.Target, nullptr);
 
-    // Kind 52 reports; the reference waits for the next phase to close.
+    // Kind 52 reports the broken invariant and resolves at once: nothing is
+    // left waiting for a later phase.
     testing::internal::CaptureStderr();
     holder.SetPropertyFromString("Weak", Text(G(8, 1)).c_str());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("(s.GUIDDeserializationActive)"), std::string::npos);
-    EXPECT_EQ(holder.Weak.Get(), nullptr);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(EngineRTTIExtensions::BeginGUIDDeserialization());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("(s.GUIDToEntitySafeArray.Size()==0)"), std::string::npos);
-    EngineRTTIExtensions::EndGUIDDeserialization();
     EXPECT_EQ(holder.Weak.Get(), &a.Object);
+    EXPECT_EQ(EngineRTTIExtensions::GetPendingCount(), 0);
+    testing::internal::CaptureStderr();
+    holder.SetPropertyFromString("Weak", Text(G(8, 3)).c_str());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to deserialize entity pointer. Guid=" + Text(G(8, 3))),
+              std::string::npos);
+    EXPECT_EQ(holder.Weak.Get(), nullptr);
 
     // Closing without a phase, and a replacement without one, are reported.
     testing::internal::CaptureStderr();
@@ -223,6 +225,23 @@ TEST_F(EngineRTTIExtensionsTest, OutsideAPhase)
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("(s.GUIDDeserializationActive)"), std::string::npos) << out;
     EXPECT_NE(out.find("(s.GUIDReplacement)"), std::string::npos) << out;
+}
+
+// A weak reference read outside a phase by an object that is destroyed
+// before any phase closes: no record may outlive it (run under ASan).
+TEST_F(EngineRTTIExtensionsTest, AWeakReferenceReadOutsideAPhaseDoesNotOutliveItsOwner)
+{
+    TestEntity a(G(9, 1));
+    {
+        auto* holder = new ReferenceHolder();
+        testing::internal::CaptureStderr();
+        holder->SetPropertyFromString("Weak", Text(G(9, 1)).c_str());
+        testing::internal::GetCapturedStderr();
+        delete holder;
+    }
+    ASSERT_TRUE(EngineRTTIExtensions::BeginGUIDDeserialization());
+    EXPECT_EQ(EngineRTTIExtensions::GetPendingCount(), 0);
+    EngineRTTIExtensions::EndGUIDDeserialization();
 }
 
 TEST_F(EngineRTTIExtensionsTest, LoaderThreadFlagOpensNoPhase)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Scene/EngineRTTIExtensions.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntitySet.h"
+#include "Tests/Engine/Scene/EntityTestSupport.h"
 
 namespace
 {
@@ -84,4 +86,92 @@ TEST(EntitySet, NewIdentityAndPruning)
     set.PruneMembers();
     ASSERT_EQ(set.Entities.Size(), 1);
     EXPECT_EQ(set.Entities[0].Get(), &kept);
+}
+
+namespace
+{
+class EntitySetSceneTest : public EntitySceneTest
+{
+};
+}  // namespace
+
+TEST_F(EntitySetSceneTest, AddingTwiceKeepsOneMembershipAndNamesIgnoreCase)
+{
+    Entity* e = Make("E");
+    e->AddToSet("Foo");
+    e->AddToSet("foo");
+    e->AddToSet("FOO");
+    ASSERT_EQ(gEntityManager.GetEntitySetCount(), 1);
+    EntitySet* set = gEntityManager.GetEntitySet(0);
+    EXPECT_STREQ(set->GetName(), "Foo");
+    EXPECT_EQ(set->Entities.Size(), 1);
+    EXPECT_EQ(e->GetSetsCount(), 1);
+    // create false never makes a set.
+    e->AddToSet("Bar", false);
+    EXPECT_EQ(gEntityManager.GetEntitySetCount(), 1);
+    e->RemoveFromSet("FOO");
+    EXPECT_EQ(set->Entities.Size(), 0);
+    EXPECT_EQ(e->GetSetsCount(), 0);
+    e->RemoveFromSet("Unknown");  // nothing
+}
+
+TEST_F(EntitySetSceneTest, ANewNamePurgesEmptySetsFirst)
+{
+    Entity* a = Make("A");
+    Entity* b = Make("B");
+    a->AddToSet("Old");
+    b->AddToSet("Kept");
+    gEntityManager.DestroyEntity(a);  // "Old" now only holds a dead reference
+    ASSERT_EQ(gEntityManager.GetEntitySetCount(), 2);
+    b->AddToSet("New");
+    ASSERT_EQ(gEntityManager.GetEntitySetCount(), 2);
+    EXPECT_EQ(gEntityManager.FindEntitySet("Old"), nullptr);
+    EXPECT_NE(gEntityManager.FindEntitySet("Kept"), nullptr);
+    EXPECT_NE(gEntityManager.FindEntitySet("New"), nullptr);
+}
+
+TEST_F(EntitySetSceneTest, IteratorFromAnEntityYieldsSharedMembersOnceNeverTheEntity)
+{
+    Entity* e = Make("E");
+    Entity* x = Make("X");
+    Entity* y = Make("Y");
+    Entity* z = Make("Z");
+    for (Entity* m : {e, x, y})
+        m->AddToSet("One");
+    for (Entity* m : {y, e, z, x})
+        m->AddToSet("Two");
+    EntitySetIterator it(e);
+    std::vector<Entity*> seen;
+    while (Entity* next = it.GetNext())
+        seen.push_back(next);
+    ASSERT_EQ(seen.size(), 3u);
+    for (Entity* m : {x, y, z})
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 1) << m->GetNameText();
+
+    // A destroyed member is skipped.
+    EntitySetIterator byName("one");
+    gEntityManager.DestroyEntity(x);
+    EXPECT_EQ(byName.GetNext(), e);
+    EXPECT_EQ(byName.GetNext(), y);
+    EXPECT_EQ(byName.GetNext(), nullptr);
+}
+
+TEST_F(EntitySetSceneTest, SetNamesFollowGUIDOrderFromTheMostSignificantByte)
+{
+    Entity* e = Make("E");
+    const char* names[] = {"Low", "High", "Middle"};
+    const uint8_t high[] = {0x01, 0x90, 0x20};
+    for (int i = 0; i < 3; ++i)
+    {
+        EntitySet* set = gEntityManager.CreateEntitySet();
+        set->SetName(names[i]);
+        set->GUID = G(high[i], static_cast<uint8_t>(0xF0 - i));  // byte 0 would order them backwards
+        set->AddEntity(e);
+    }
+    ASSERT_EQ(e->GetSetsCount(), 3);
+    EXPECT_STREQ(e->GetSetName(0), "Low");
+    EXPECT_STREQ(e->GetSetName(1), "Middle");
+    EXPECT_STREQ(e->GetSetName(2), "High");
+    const std::string log = StderrOf([&] { EXPECT_EQ(e->GetSetName(3), nullptr); });
+    EXPECT_NE(log.find("Assertion failed"), std::string::npos);
 }

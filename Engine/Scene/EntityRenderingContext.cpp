@@ -1,0 +1,425 @@
+#include "Engine/Scene/EntityRenderingContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Core/GameConsole.h"
+#include "Core/HDRColor.h"
+#include "Core/Memory.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RenderTask.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityTemplate.h"
+
+RenderGrid gRenderGrid;
+
+namespace
+{
+struct TransformPayload
+{
+    Matrix World;
+    Matrix InverseWorld;
+    BoundingBox4 LocalBounds;
+    uint8_t Mirrored;
+};
+
+int CompareContexts(const EntityRenderingContext* a, const EntityRenderingContext* b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// The first entry whose context is not below the given one.
+int LowerBound(const DynArray<RenderGridEntry>& entries, const EntityRenderingContext* context)
+{
+    int low = 0, high = entries.Size();
+    while (low < high)
+    {
+        const int mid = (low + high) / 2;
+        if (CompareContexts(entries[mid].Context, context) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// RenderGrid
+
+void RenderGrid::Build(const BoundingBox4& worldBox, float cellSize)
+{
+    Reset();
+    if (!(cellSize > 0.0f))
+        return;
+    const float width = worldBox.Max.x - worldBox.Min.x;
+    const float depth = worldBox.Max.z - worldBox.Min.z;
+    if (!(width > 0.0f) || !(depth > 0.0f))
+        return;
+    Origin = worldBox.Min;
+    CellXCount = static_cast<uint32_t>(std::ceil(width / cellSize));
+    CellZCount = static_cast<uint32_t>(std::ceil(depth / cellSize));
+    CellSizeX = CellSizeZ = cellSize;
+    Cells = new DynArray<RenderGridEntry>[static_cast<size_t>(CellXCount) * CellZCount];
+}
+
+void RenderGrid::Reset()
+{
+    if (Cells)
+        BR_ASSERT(CountAllEntries()==0);
+    delete[] Cells;
+    Cells = nullptr;
+    CellXCount = CellZCount = 0;
+}
+
+GridCellRange RenderGrid::ComputeRange(const BoundingBox4& box) const
+{
+    GridCellRange range;
+    if (!Cells)
+        return range;
+    auto clamp = [](float value, uint32_t count) {
+        if (!(value > 0.0f))
+            return 0;
+        return value >= static_cast<float>(count) ? static_cast<int32_t>(count) : static_cast<int32_t>(value);
+    };
+    range.X0 = clamp(std::floor((box.Min.x - Origin.x) / CellSizeX), CellXCount);
+    range.X1 = clamp(std::floor((box.Max.x - Origin.x) / CellSizeX) + 1.0f, CellXCount);
+    range.Z0 = clamp(std::floor((box.Min.z - Origin.z) / CellSizeZ), CellZCount);
+    range.Z1 = clamp(std::floor((box.Max.z - Origin.z) / CellSizeZ) + 1.0f, CellZCount);
+    return range;
+}
+
+DynArray<RenderGridEntry>* RenderGrid::GetCell(uint32_t cx, uint32_t cz)
+{
+    if (!BR_CHECK(cx<CellXCount && cz<CellZCount))
+        return nullptr;
+    return &Cells[cz * CellXCount + cx];
+}
+
+void RenderGrid::Insert(uint32_t cx, uint32_t cz, EntityRenderingContext* context)
+{
+    DynArray<RenderGridEntry>* cell = GetCell(cx, cz);
+    if (!cell)
+        return;
+    const int ind = LowerBound(*cell, context);
+    if (!BR_CHECK(ind == 0 || CompareContexts((*cell)[ind - 1].Context, context) != 0) ||
+        (ind < cell->Size() && (*cell)[ind].Context == context))
+        return;
+    cell->Insert(ind, RenderGridEntry{context->OwnerIndex, context, context->Value});
+}
+
+void RenderGrid::Remove(uint32_t cx, uint32_t cz, EntityRenderingContext* context)
+{
+    DynArray<RenderGridEntry>* cell = GetCell(cx, cz);
+    if (!cell)
+        return;
+    const int ind = LowerBound(*cell, context);
+    if (!BR_CHECK(ind < cell->Size() && (*cell)[ind].Context == context && "false"))
+        return;
+    cell->Remove(ind);
+}
+
+int RenderGrid::CountEntries(const EntityRenderingContext* context) const
+{
+    int n = 0;
+    for (uint32_t i = 0; Cells && i < CellXCount * CellZCount; ++i)
+        for (const RenderGridEntry& e : Cells[i])
+            n += e.Context == context ? 1 : 0;
+    return n;
+}
+
+int RenderGrid::CountAllEntries() const
+{
+    int n = 0;
+    for (uint32_t i = 0; Cells && i < CellXCount * CellZCount; ++i)
+        n += Cells[i].Size();
+    return n;
+}
+
+namespace
+{
+struct GridPayload
+{
+    BoundingBox4 WorldBox;
+    float CellSize;
+};
+
+void HandleGridTask(BrenilRenderer* renderer, uint32_t argument, RenderTaskStream& stream)
+{
+    (void)renderer;
+    (void)argument;
+    GridPayload payload;
+    if (!stream.Read(&payload, sizeof(payload)))
+        return;
+    gRenderGrid.Build(payload.WorldBox, payload.CellSize);
+}
+}  // namespace
+
+void BuildRenderGrid(const BoundingBox4& worldBox, float cellSize)
+{
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+    {
+        GridPayload payload;
+        std::memset(static_cast<void*>(&payload), 0, sizeof(payload));
+        payload.WorldBox = worldBox;
+        payload.CellSize = cellSize;
+        gBrenilRenderer.BeginCall(&HandleGridTask, 0, sizeof(payload)).PutBytes(&payload, sizeof(payload));
+        return;
+    }
+    gRenderGrid.Build(worldBox, cellSize);
+}
+
+// ---------------------------------------------------------------------------
+// Construction (game thread)
+
+EntityRenderingContext::EntityRenderingContext()
+{
+    for (Vector& v : AmbientCube)
+        v = Vector(1.0f, 1.0f, 1.0f, 0.0f);
+    RandomId = static_cast<uint32_t>(std::rand());
+}
+
+EntityRenderingContext::EntityRenderingContext(uint32_t ownerIndex, const Entity* owner,
+                                               const EntityTemplate* entityTemplate, uint32_t renderFlags)
+    : EntityRenderingContext()
+{
+    OwnerIndex = ownerIndex;
+    RenderFlags = renderFlags;
+    DerivedFlag = (renderFlags >> 1) & 2;
+    if (entityTemplate)
+    {
+        WireframeColor = entityTemplate->WireframeColor.ToLinearVector();
+        FaceCameraMode = entityTemplate->FaceCameraMode;
+        FaceCameraOffset = entityTemplate->FaceCameraOffset;
+    }
+    if (!owner)
+        return;
+    World = owner->GetGlobalLocationMatrix();
+    LocalBounds = owner->GetLocalBoundingBox();
+    HasBounds = true;
+    const uint8_t pass = owner->GetRenderingPass();
+    RenderingPass = pass <= 3 ? pass + 1u : 1u;
+    BlockingMask = owner->GetBlockRenderingMask();
+    MinimumQualityLevel = owner->GetMinimumQualityLevel();
+    Layer = owner->GetLayer();
+    Mirrored = (owner->GetEnforcedRenderingFlags() & ENTITYRENDERFLAG_MIRRORED) != 0;
+    Hidden = (owner->GetFlags() & (ENTITYFLAG_HIDDEN | ENTITYFLAG_DISABLE_UPDATE)) != 0;
+    RandomId = owner->GetRandomId();
+    SortOffset = owner->GetSortOffsetFromTemplate() ? (entityTemplate ? entityTemplate->SortOffset : 0.0f)
+                                                    : owner->GetSortOffset();
+    SortDistanceMultiplier = owner->GetCameraDistanceSortOffsetMultiplier();
+}
+
+EntityRenderingContext::~EntityRenderingContext()
+{
+    if (!Cells.IsEmpty() && gRenderGrid.Cells)
+        for (int32_t cz = Cells.Z0; cz < Cells.Z1; ++cz)
+            for (int32_t cx = Cells.X0; cx < Cells.X1; ++cx)
+                gRenderGrid.Remove(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
+    Cells.Clear();
+    InvalidateSafePointers();
+}
+
+// ---------------------------------------------------------------------------
+// Commands (game thread)
+
+void EntityRenderingContext::Post(uint32_t command, const void* payload, uint32_t size)
+{
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+    {
+        RenderTaskWriter writer = gBrenilRenderer.BeginCall(&EntityRenderingContext::HandleTask, command, 12 + size);
+        writer.PutPointer(this).Put<uint32_t>(size);
+        if (size)
+            writer.PutBytes(payload, size);
+        return;
+    }
+    // No render thread takes tasks: this thread is the context's only user.
+    Apply(command, static_cast<const uint8_t*>(payload), size);
+}
+
+void EntityRenderingContext::HandleTask(BrenilRenderer* renderer, uint32_t argument, RenderTaskStream& stream)
+{
+    (void)renderer;
+    EntityRenderingContext* context = stream.GetPointer<EntityRenderingContext>();
+    const uint32_t size = stream.Get<uint32_t>();
+    const uint8_t* payload = size ? stream.Take(size) : nullptr;
+    if (stream.HasFailed() || !context || (size && !payload))
+    {
+        stream.Fail();
+        return;
+    }
+    if (!context->Apply(argument, payload, size))
+        stream.Fail();
+}
+
+void EntityRenderingContext::Refresh() { Post(CONTEXTCOMMAND_REFRESH, nullptr, 0); }
+
+void EntityRenderingContext::CopyRenderingPass(const EntityRenderingContext* other)
+{
+    const uint64_t pointer = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(other));
+    Post(CONTEXTCOMMAND_COPYRENDERINGPASS, &pointer, sizeof(pointer));
+}
+
+void EntityRenderingContext::Release() { Post(CONTEXTCOMMAND_RELEASE, nullptr, 0); }
+
+void EntityRenderingContext::SetTransform(const Matrix& world, const Matrix& inverseWorld, bool mirrored,
+                                          const BoundingBox4& localBounds)
+{
+    TransformPayload payload;
+    std::memset(static_cast<void*>(&payload), 0, sizeof(payload));
+    payload.World = world;
+    payload.InverseWorld = inverseWorld;
+    payload.LocalBounds = localBounds;
+    payload.Mirrored = mirrored ? 1 : 0;
+    Post(CONTEXTCOMMAND_SETTRANSFORM, &payload, sizeof(payload));
+}
+
+void EntityRenderingContext::SetLayer(uint8_t layer) { Post(CONTEXTCOMMAND_SETLAYER, &layer, 1); }
+
+void EntityRenderingContext::SetWireframeColor(const Vector& linearColor)
+{
+    Post(CONTEXTCOMMAND_SETWIREFRAMECOLOR, &linearColor, sizeof(Vector));
+}
+
+void EntityRenderingContext::SetColorMultiplier(const Vector& color)
+{
+    Post(CONTEXTCOMMAND_SETCOLORMULTIPLIER, &color, sizeof(Vector));
+}
+
+void EntityRenderingContext::SetVisible(bool visible)
+{
+    const uint8_t value = visible ? 1 : 0;
+    Post(CONTEXTCOMMAND_SETVISIBLE, &value, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Render thread
+
+bool EntityRenderingContext::Apply(uint32_t command, const uint8_t* payload, uint32_t size)
+{
+    switch (command)
+    {
+    case CONTEXTCOMMAND_REFRESH:
+        UpdateGrid();
+        RefreshLightProbe();
+        return true;
+    case CONTEXTCOMMAND_COPYRENDERINGPASS:
+    {
+        if (size != sizeof(uint64_t))
+            return false;
+        uint64_t pointer = 0;
+        std::memcpy(&pointer, payload, sizeof(pointer));
+        const auto* other = reinterpret_cast<const EntityRenderingContext*>(static_cast<uintptr_t>(pointer));
+        RenderingPass = other ? other->RenderingPass : 0;
+        return true;
+    }
+    case CONTEXTCOMMAND_RELEASE:
+        DeleteOnRenderThread();
+        return true;
+    case CONTEXTCOMMAND_SETTRANSFORM:
+    {
+        if (size != sizeof(TransformPayload))
+            return false;
+        TransformPayload t;
+        std::memcpy(static_cast<void*>(&t), payload, sizeof(t));
+        World = t.World;
+        InverseWorld = t.InverseWorld;
+        Mirrored = t.Mirrored != 0;
+        LocalBounds = t.LocalBounds;
+        HasBounds = true;
+        UpdateGrid();
+        RefreshLightProbe();
+        return true;
+    }
+    case CONTEXTCOMMAND_SETLAYER:
+        if (size != 1)
+            return false;
+        Layer = payload[0];
+        return true;
+    case CONTEXTCOMMAND_SETWIREFRAMECOLOR:
+        if (size != sizeof(Vector))
+            return false;
+        std::memcpy(static_cast<void*>(&WireframeColor), payload, sizeof(Vector));
+        return true;
+    case CONTEXTCOMMAND_SETCOLORMULTIPLIER:
+    {
+        if (size != sizeof(Vector))
+            return false;
+        Vector color;
+        std::memcpy(static_cast<void*>(&color), payload, sizeof(Vector));
+        SetColorMultiplierNow(color);
+        return true;
+    }
+    case CONTEXTCOMMAND_SETVISIBLE:
+        if (size != 1)
+            return false;
+        Hidden = payload[0] == 0;
+        return true;
+    default:
+        BR_ASSERT(false);
+        return true;
+    }
+}
+
+void EntityRenderingContext::SetColorMultiplierNow(const Vector& color)
+{
+    Color = color;
+    // The opposite sense of HDRColor::ToLinearVector: raised while the
+    // colour-space switch is off.
+    if (SceneLightingModeSet)
+        LinearColor = color;
+    else
+        LinearColor = Vector(powf(color.x, 2.2f), powf(color.y, 2.2f), powf(color.z, 2.2f), color.w);
+}
+
+void EntityRenderingContext::SetWorldMatrixNow(const Matrix& world, bool mirrored)
+{
+    World = world;
+    Mirrored = mirrored;
+    FaceCameraMode = 0;
+    UpdateGrid();
+    RefreshLightProbe();
+}
+
+void EntityRenderingContext::Gather(uint32_t frameNumber)
+{
+    LastGatheredFrame = frameNumber;
+    // Face-camera matrices come with the camera code; until then the world
+    // matrix serves every mode.
+    GatherRenderTasks(World);
+}
+
+void EntityRenderingContext::UpdateGrid()
+{
+    if ((RenderFlags & CONTEXTRENDERFLAG_NOGRID) || !gRenderGrid.Cells)
+        return;
+    BoundingBox4 worldBox;
+    worldBox.Transform3D(LocalBounds, World);
+    const GridCellRange range = gRenderGrid.ComputeRange(worldBox);
+    if (range == Cells)
+    {
+        OnGridCellsChanged();
+        return;
+    }
+    const GridCellRange old = Cells;
+    const int32_t x0 = old.IsEmpty() ? range.X0 : (range.IsEmpty() ? old.X0 : std::min(old.X0, range.X0));
+    const int32_t x1 = old.IsEmpty() ? range.X1 : (range.IsEmpty() ? old.X1 : std::max(old.X1, range.X1));
+    const int32_t z0 = old.IsEmpty() ? range.Z0 : (range.IsEmpty() ? old.Z0 : std::min(old.Z0, range.Z0));
+    const int32_t z1 = old.IsEmpty() ? range.Z1 : (range.IsEmpty() ? old.Z1 : std::max(old.Z1, range.Z1));
+    for (int32_t cz = z0; cz < z1; ++cz)
+        for (int32_t cx = x0; cx < x1; ++cx)
+        {
+            const bool inOld = !old.IsEmpty() && old.Contains(cx, cz);
+            const bool inNew = !range.IsEmpty() && range.Contains(cx, cz);
+            if (inNew && !inOld)
+                gRenderGrid.Insert(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
+            else if (inOld && !inNew)
+                gRenderGrid.Remove(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
+        }
+    Cells = range;
+    if (Cells.IsEmpty())
+        Cells.Clear();
+    OnGridCellsChanged();
+}
