@@ -192,7 +192,7 @@ void Thread::EndMessage()
         WritingRecord = false;
         // A wake already pending covers this message too.
         if (AutoWake)
-            WakeSemaphore.SignalOnce();
+            WakeSemaphore.Signal();
     }
     if (PostingLock)
         PostingLock->Leave();
