@@ -25,6 +25,9 @@ const CrcTable& GetDefaultCrcTable();
 // CRC of the bytes, starting from 0.
 uint32_t Crc32(const CrcTable& table, const void* data, size_t length);
 // Continues a CRC over more bytes: Crc32Update(t, crc = Crc32(t, a), b) is the CRC of a then b.
+// Tables of the default polynomial take sixteen bytes a step.
 void Crc32Update(const CrcTable& table, uint32_t& crc, const void* data, size_t length);
+// The same, one byte a step through the table's own entries.
+void Crc32UpdatePlain(const CrcTable& table, uint32_t& crc, const void* data, size_t length);
 // Whether Crc32 of the bytes equals the expected value.
 bool Crc32Check(const CrcTable& table, const void* data, size_t length, uint32_t expected);

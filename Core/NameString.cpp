@@ -8,12 +8,15 @@
 namespace
 {
 // Header of a table entry; the characters and a terminating zero follow it.
+// The reference count is only touched atomically: sharing and releasing a
+// name take no lock.
 struct NameStringEntryHeader
 {
+    uint32_t Hash;
     int32_t ReferenceCount;
     int32_t Length;
 };
-static_assert(sizeof(NameStringEntryHeader) == 8, "entry header is two 32-bit values");
+static_assert(sizeof(NameStringEntryHeader) == 12, "entry header is three 32-bit values");
 
 inline NameStringEntryHeader* HeaderOf(const char* characters)
 {
@@ -24,15 +27,34 @@ inline NameStringEntryHeader* HeaderOf(const char* characters)
 // be read by names destroyed after the table.
 bool TableDestroyed = false;
 
-// Byte-wise order of an entry against (text, length), as strcmp orders texts.
-int CompareEntry(const char* entry, const char* text, int32_t length)
+// Hash of the text: eight bytes a step, multiplied and folded.
+uint32_t HashText(const char* text, int32_t length)
 {
-    const int32_t entryLength = HeaderOf(entry)->Length;
-    const int32_t common = entryLength < length ? entryLength : length;
-    const int result = std::memcmp(entry, text, static_cast<size_t>(common));
-    if (result != 0)
-        return result;
-    return entryLength < length ? -1 : (entryLength > length ? 1 : 0);
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 0xA0761D6478BD642Full ^ (static_cast<uint64_t>(length) * k);
+    const char* p = text;
+    int32_t left = length;
+    for (; left >= 8; left -= 8, p += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * k;
+        h ^= h >> 29;
+    }
+    if (left > 0)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, p, static_cast<size_t>(left));
+        h = (h ^ word) * k;
+    }
+    h ^= h >> 32;
+    h *= 0xE7037ED1A0B428DBull;
+    return static_cast<uint32_t>(h ^ (h >> 29));
+}
+
+inline bool EntryEquals(const char* entry, const char* text, int32_t length)
+{
+    return HeaderOf(entry)->Length == length && std::memcmp(entry, text, static_cast<size_t>(length)) == 0;
 }
 
 inline int FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -70,10 +92,31 @@ NameStringTable::~NameStringTable()
 {
     Lock.Enter();
     TableDestroyed = true;
-    for (int i = 0; i < Entries.Size(); ++i)
-        MemoryFree(HeaderOf(Entries.Data[i]));
-    Entries.Reset();
+    for (uint32_t i = 0; i < Capacity; ++i)
+        if (Slots[i].Entry)
+            MemoryFree(HeaderOf(Slots[i].Entry));
+    MemoryFree(Slots);
+    Slots = nullptr;
+    Capacity = Count = 0;
     Lock.Leave();
+}
+
+void NameStringTable::Grow()
+{
+    const uint32_t capacity = Capacity ? Capacity * 2 : 1024;
+    Slot* slots = static_cast<Slot*>(CountedMalloc(sizeof(Slot) * capacity));
+    std::memset(slots, 0, sizeof(Slot) * capacity);
+    for (uint32_t i = 0; i < Capacity; ++i)
+        if (Slots[i].Entry)
+        {
+            uint32_t at = Slots[i].Hash & (capacity - 1);
+            while (slots[at].Entry)
+                at = (at + 1) & (capacity - 1);
+            slots[at] = Slots[i];
+        }
+    MemoryFree(Slots);
+    Slots = slots;
+    Capacity = capacity;
 }
 
 const char* NameStringTable::Intern(const char* text)
@@ -91,34 +134,43 @@ const char* NameStringTable::Intern(const char* text, int32_t length)
     if (length == 0)
         return nullptr;
 
+    const uint32_t hash = HashText(text, length);
     ScopedCriticalSection scope(Lock);
-    // Upper bound: the first entry greater than the text.
-    int low = 0;
-    int high = Entries.Size();
-    while (low < high)
+    uint32_t at = 0;
+    if (Capacity)
     {
-        const int middle = low + (high - low) / 2;
-        if (CompareEntry(Entries.Data[middle], text, length) > 0)
-            high = middle;
-        else
-            low = middle + 1;
+        // Linear probing; entries are never removed, so a free slot ends the search.
+        for (at = hash & (Capacity - 1); Slots[at].Entry; at = (at + 1) & (Capacity - 1))
+            if (Slots[at].Hash == hash && EntryEquals(Slots[at].Entry, text, length))
+            {
+                char* existing = Slots[at].Entry;
+                __atomic_fetch_add(&HeaderOf(existing)->ReferenceCount, 1, __ATOMIC_RELAXED);
+                return existing;
+            }
     }
-    if (low > 0 && CompareEntry(Entries.Data[low - 1], text, length) == 0)
+    // At most half full, so that probes stay short.
+    if ((Count + 1) * 2 > Capacity)
     {
-        char* existing = Entries.Data[low - 1];
-        ++HeaderOf(existing)->ReferenceCount;
-        return existing;
+        Grow();
+        for (at = hash & (Capacity - 1); Slots[at].Entry; at = (at + 1) & (Capacity - 1))
+        {
+        }
     }
 
     const size_t blockSize = sizeof(NameStringEntryHeader) + static_cast<size_t>(length) + 1;
     NameStringEntryHeader* header = static_cast<NameStringEntryHeader*>(CountedMalloc(blockSize));
+    header->Hash = hash;
     header->ReferenceCount = 1;
     header->Length = length;
     char* characters = reinterpret_cast<char*>(header + 1);
     std::memcpy(characters, text, static_cast<size_t>(length));
     characters[length] = 0;
+    // The size an entry is counted with: its characters, terminator and an
+    // eight-byte count and length.
     TotalSize += static_cast<size_t>(length) + 9;
-    Entries.Insert(low, characters);
+    Slots[at].Hash = hash;
+    Slots[at].Entry = characters;
+    ++Count;
     return characters;
 }
 
@@ -126,33 +178,33 @@ void NameStringTable::AddRef(const char* characters)
 {
     if (!characters || TableDestroyed)
         return;
-    ScopedCriticalSection scope(Lock);
-    ++HeaderOf(characters)->ReferenceCount;
+    __atomic_fetch_add(&HeaderOf(characters)->ReferenceCount, 1, __ATOMIC_RELAXED);
 }
 
 void NameStringTable::Release(const char* characters)
 {
     if (!characters || TableDestroyed)
         return;
-    ScopedCriticalSection scope(Lock);
-    NameStringEntryHeader* header = HeaderOf(characters);
-    if (!BR_CHECK(header->ReferenceCount>0))
-        return;
-    --header->ReferenceCount;
+    int32_t* count = &HeaderOf(characters)->ReferenceCount;
+    int32_t current = __atomic_load_n(count, __ATOMIC_RELAXED);
+    do
+    {
+        if (!BR_CHECK(current>0))
+            return;
+    } while (!__atomic_compare_exchange_n(count, &current, current - 1, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
 }
 
 int32_t NameStringTable::GetReferenceCount(const char* characters)
 {
     if (!characters)
         return 0;
-    ScopedCriticalSection scope(Lock);
-    return HeaderOf(characters)->ReferenceCount;
+    return __atomic_load_n(&HeaderOf(characters)->ReferenceCount, __ATOMIC_RELAXED);
 }
 
 int32_t NameStringTable::GetEntryCount()
 {
     ScopedCriticalSection scope(Lock);
-    return Entries.Size();
+    return static_cast<int32_t>(Count);
 }
 
 size_t NameStringTable::GetTotalSize()

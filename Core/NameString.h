@@ -69,9 +69,10 @@ private:
     const char* Text = nullptr;
 };
 
-// The global table of interned texts. Entries never move and are never freed
-// while the program runs: an entry whose count falls to 0 stays and is reused
-// by the next intern of its text, so no name pointer is ever invalidated.
+// The global table of interned texts, found through a hash index of the texts.
+// Entries never move and are never freed while the program runs: an entry
+// whose count falls to 0 stays and is reused by the next intern of its text,
+// so no name pointer is ever invalidated.
 class NameStringTable
 {
 public:
@@ -100,7 +101,18 @@ private:
     NameStringTable(const NameStringTable&) = delete;
     NameStringTable& operator=(const NameStringTable&) = delete;
 
+    // One slot of the hash index: the text's hash and the entry's characters.
+    struct Slot
+    {
+        uint32_t Hash;
+        char* Entry;
+    };
+    // Doubles the index (at least 1024 slots), placing every entry again.
+    void Grow();
+
     CriticalSection Lock;
-    DynArray<char*> Entries;  // characters of each entry, sorted byte-wise
+    Slot* Slots = nullptr;  // open addressing, power-of-two size, never more than half full
+    uint32_t Capacity = 0;
+    uint32_t Count = 0;
     size_t TotalSize = 0;
 };

@@ -18,9 +18,7 @@
 
 namespace
 {
-// Deeper documents are refused before TinyXML sees them: it parses and frees
-// nested elements recursively, so nesting is bounded by the stack.
-const int MaxElementDepth = 256;
+using RTTIXml::MaxElementDepth;
 
 bool SkipInXML(const RTTIProperty* property, uint32_t flags)
 {
@@ -115,6 +113,15 @@ void RowAndColumn(const char* text, const char* position, int& row, int& column)
     }
 }
 }  // namespace
+
+const char* RTTIXml::FindTooDeepElement(const char* text, int& row, int& column)
+{
+    row = column = 0;
+    const char* tooDeep = text ? ::FindTooDeepElement(text) : nullptr;
+    if (tooDeep)
+        RowAndColumn(text, tooDeep, row, column);
+    return tooDeep;
+}
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -340,10 +347,9 @@ bool RTTIXml::LoadObjectFromText(RTTIPropertiesBase* object, const char* text, c
     if (!path)
         path = "";
 
-    if (const char* tooDeep = FindTooDeepElement(text))
+    int row, column;
+    if (FindTooDeepElement(text, row, column))
     {
-        int row, column;
-        RowAndColumn(text, tooDeep, row, column);
         GameConsole::PrintError(2, "XML parse error: %s (%d,%d) in %s\n\n", "Elements nested too deeply", row, column,
                                 path);
         return false;

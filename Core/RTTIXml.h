@@ -33,6 +33,13 @@ const char* GetClass(const TiXmlElement* element);
 // whole UTF-8 character so the document stays well-formed.
 void SetTruncatedAttribute(TiXmlElement* element, const char* name, const char* text);
 
+// Deepest element nesting the engine parses; TinyXML parses and frees nested
+// elements recursively, so deeper documents are refused before it sees them.
+constexpr int MaxElementDepth = 256;
+// Where the element nesting of a zero-terminated document first exceeds
+// MaxElementDepth (row and column from 1), or null when it never does.
+const char* FindTooDeepElement(const char* text, int& row, int& column);
+
 // Parses a zero-terminated document and reads the object from its first
 // top-level element named after the object's class, as
 // RTTIPropertiesBase::LoadFromXMLFile does with a file's text; path names the

@@ -13,6 +13,7 @@ void Semaphore::Create(uint32_t initialCount)
     const int res = pthread_mutex_init(&Mutex, nullptr);
     BR_ASSERT(res==0);
     Count = initialCount;
+    PendingCount.store(initialCount, std::memory_order_relaxed);
     Head = Tail = nullptr;
     Created.store(true, std::memory_order_release);
 }
@@ -41,8 +42,20 @@ void Semaphore::Signal()
     else
     {
         ++Count;
+        PendingCount.store(Count, std::memory_order_relaxed);
     }
     pthread_mutex_unlock(&Mutex);
+}
+
+void Semaphore::SignalOnce()
+{
+    // Pairs with the fence behind every wait: either this thread sees the
+    // pending count a later wait consumes, or that wait sees this thread's
+    // writes.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (PendingCount.load(std::memory_order_relaxed) > 0 && IsCreated())
+        return;
+    Signal();
 }
 
 void Semaphore::Wait() { WaitUntil(nullptr); }
@@ -73,7 +86,9 @@ bool Semaphore::WaitUntil(const struct timespec* deadline)
     if (Count > 0)
     {
         --Count;
+        PendingCount.store(Count, std::memory_order_relaxed);
         pthread_mutex_unlock(&Mutex);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         return true;
     }
 
@@ -116,6 +131,7 @@ bool Semaphore::WaitUntil(const struct timespec* deadline)
     const bool signalled = self.Signalled;
     pthread_mutex_unlock(&Mutex);
     pthread_cond_destroy(&self.Condition);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     return signalled;
 }
 

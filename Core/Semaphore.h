@@ -22,6 +22,10 @@ public:
     bool IsCreated() const { return Created.load(std::memory_order_acquire); }
 
     void Signal();
+    // Signal, unless a signal is already pending (the next wait passes
+    // anyway); takes no lock then. A wait that returns after either sees
+    // what the signalling thread wrote before the call.
+    void SignalOnce();
     void Wait();
     // True when signalled before the time ran out.
     bool TimedWait(float seconds);
@@ -41,6 +45,7 @@ private:
 
     pthread_mutex_t Mutex;
     uint32_t Count = 0;
+    std::atomic<uint32_t> PendingCount{0};  // Count, for SignalOnce to read without the lock
     Waiter* Head = nullptr;
     Waiter* Tail = nullptr;
     std::atomic<bool> Created{false};

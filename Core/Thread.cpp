@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "Core/CriticalSection.h"
@@ -123,8 +124,11 @@ bool Thread::Reserve(uint32_t type, uint32_t length, bool wait)
     bool ok = BR_CHECK(!WritingRecord && "Message posted while another is being written") &&
               BR_CHECK(length <= Queue.GetMaxPayload() && "Message larger than the thread's queue");
     bool woken = false;
-    while (ok && !Queue.BeginWrite(type, length))
+    while (ok)
     {
+        const uint32_t readPosition = Queue.GetReadPosition();
+        if (Queue.BeginWrite(type, length))
+            break;
         if (!wait || !BR_CHECK(IsRunning() && "Queue full and the thread is not running"))
         {
             ok = false;
@@ -135,7 +139,15 @@ bool Thread::Reserve(uint32_t type, uint32_t length, bool wait)
             WakeSemaphore.Signal();
             woken = true;
         }
-        usleep(20000);
+        // Retries as soon as the reader has moved on, and at the latest after
+        // 20 ms.
+        SpaceWaiters.fetch_add(1, std::memory_order_seq_cst);
+        {
+            std::unique_lock<std::mutex> lock(SpaceMutex);
+            SpaceCondition.wait_for(lock, std::chrono::milliseconds(20),
+                                    [&] { return Queue.GetReadPosition() != readPosition; });
+        }
+        SpaceWaiters.fetch_sub(1, std::memory_order_relaxed);
     }
     if (ok)
         WritingRecord = true;
@@ -178,6 +190,7 @@ void Thread::EndMessage()
     {
         Queue.EndWrite();
         WritingRecord = false;
+        // A wake already pending covers this message too.
         if (AutoWake)
             WakeSemaphore.Signal();
     }
@@ -325,6 +338,14 @@ void Thread::DispatchMessages()
             break;
         }
         Queue.EndRead();
+        // Posters waiting for room learn of it at once. The fence orders the
+        // read position's store before the look at the waiter count.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (SpaceWaiters.load(std::memory_order_relaxed))
+        {
+            std::lock_guard<std::mutex> lock(SpaceMutex);
+            SpaceCondition.notify_all();
+        }
         if (step && StepSemaphore)
             StepSemaphore->Wait();
     } while (Queue.BeginRead());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 
 #include "Core/MessageQueue.h"
@@ -44,8 +46,8 @@ public:
     virtual void Stop();
 
     // Posting, from any thread when posting is locked, else from one thread.
-    // While the queue is full the poster wakes the thread and retries every
-    // 20 ms. A payload that can never fit is refused with an assertion; the
+    // While the queue is full the poster wakes the thread and retries when
+    // the thread has handled a message, or after 20 ms at the latest. A payload that can never fit is refused with an assertion; the
     // caller still calls EndMessage, which then posts nothing.
     bool BeginMessage(uint32_t type, uint32_t length);
     // Like BeginMessage but refuses at once when the queue is full. On false
@@ -138,6 +140,12 @@ private:
     void RunFunctionCall(uint32_t argument);
     void Run();
     bool Reserve(uint32_t type, uint32_t length, bool wait);
+
+    // Posters waiting for room in a full queue; the thread notifies them as
+    // it removes messages.
+    std::atomic<uint32_t> SpaceWaiters{0};
+    std::mutex SpaceMutex;
+    std::condition_variable SpaceCondition;
 
     // Guarded by the posting lock (or owned by the one posting thread).
     bool WritingRecord = false;

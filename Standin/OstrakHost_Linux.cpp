@@ -13,7 +13,10 @@
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
 //          [--size WxH] [--language CODE] [--device auto|gles|null]
-//          [--screenshot FILE]
+//          [--screenshot FILE] [--console on|off]
+// The exit status is 0 when the engine started and closed, the game's
+// start-up ("Main.lua" and the first scene) went through and any asked-for
+// screenshot was written; 1 otherwise (2 for bad options).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 
 #include "Core/CoreInit.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/LuaGameDelegate.h"
@@ -54,13 +58,14 @@ struct HostOptions
     std::string Language = "en";
     std::string Device = "auto";
     std::string Screenshot;
+    bool Console = false;
 };
 
 void PrintUsage()
 {
     std::fprintf(stderr,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
-                 "[--language CODE] [--device auto|gles|null] [--screenshot FILE]\n"
+                 "[--language CODE] [--device auto|gles|null] [--screenshot FILE] [--console on|off]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -69,7 +74,8 @@ void PrintUsage()
                  "  --language CODE the system language code (default en)\n"
                  "  --device NAME   gles: OpenGL ES into an offscreen view; null: no drawing;\n"
                  "                  auto (default): gles when EGL offers a context\n"
-                 "  --screenshot F  write the last presented frame to the PNG file F (gles only)\n",
+                 "  --screenshot F  write the last presented frame to the PNG file F (gles only)\n"
+                 "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -117,6 +123,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Device = value;
         else if (name == "--screenshot" && *value)
             options.Screenshot = value;
+        else if (name == "--console" && (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0))
+            options.Console = std::strcmp(value, "on") == 0;
         else
         {
             std::fprintf(stderr, "Bad option %s %s\n", argv[i - 1], value);
@@ -185,6 +193,8 @@ int main(int argc, char** argv)
     // the game thread's run.
     GameThreadConfig config;
     RTTIOwnedText::Assign(config.RepositoryPath, dataDirectory.c_str());
+    // The console connection keeps its default listen address, 127.0.0.1.
+    config.ConnectToExternalConsole = options.Console;
     LuaGameDelegate gameDelegate;
     GameThread thread("Ostrak", &config, &gameDelegate);
 
@@ -212,5 +222,11 @@ int main(int argc, char** argv)
         if (screenshotWritten)
             std::fprintf(stderr, "Ostrak: last frame written to %s\n", options.Screenshot.c_str());
     }
-    return started && screenshotWritten ? 0 : 1;
+    // The game keeps running after a failed start-up, as it does on the
+    // device; the host still reports it with its exit code.
+    char startupFailure[256];
+    Game::GetStartupFailure(startupFailure, sizeof(startupFailure));
+    if (startupFailure[0])
+        std::fprintf(stderr, "Ostrak: start-up failed: %s\n", startupFailure);
+    return started && screenshotWritten && !startupFailure[0] ? 0 : 1;
 }

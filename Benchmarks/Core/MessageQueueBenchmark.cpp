@@ -1,8 +1,9 @@
 // One producer, one consumer: messages of 16 bytes per second through the
 // engine's MessageQueue (both sides polling), through a Thread (posting with a
 // wake signal, handled by OnMessage), and through the usual mutex and
-// condition variable around a std::deque as the reference. BM_ThreadPost keeps
-// the queue full, so it measures the poster's 20 ms retry as much as the queue.
+// condition variable around a std::deque as the reference. BM_ThreadPost posts
+// bursts of 100k, far more than the queue holds, so the poster waits on a full
+// queue until the thread has handled messages.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

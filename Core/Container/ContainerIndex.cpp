@@ -1,6 +1,7 @@
 #include "Core/Container/ContainerIndex.h"
 
 #include "Core/ByteOrder.h"
+#include "Core/Container/DecompressionContext.h"
 #include "Core/Container/MurmurHash2.h"
 #include "Core/GameConsole.h"
 #include "Core/InputStream.h"
@@ -81,6 +82,18 @@ bool ContainerIndex::LoadFromMemory(const uint8_t* data, size_t size, uint64_t d
         if (static_cast<uint64_t>(entry.Offset) + entry.StoredSize > dataFileSize)
         {
             GameConsole::PrintErrorChannel10("Index file %s: entry %u lies outside its data file", name, i);
+            return false;
+        }
+        // The raw size is what a reader allocates: a plain entry holds no more
+        // than its stored bytes, a compressed one no more than they inflate to.
+        const bool inflated = entry.Compressed && data[2] != CONTAINER_COMPRESSION_NONE;
+        const uint64_t rawLimit = static_cast<uint64_t>(entry.StoredSize) * (inflated ? MAX_INFLATE_RATIO : 1);
+        if (entry.Size > rawLimit)
+        {
+            GameConsole::PrintErrorChannel10(
+                "Index file %s: entry %u (hash 0x%08X) claims a raw size of %u bytes, more than its %u stored bytes %s",
+                name, i, entry.Hash, entry.Size, entry.StoredSize,
+                inflated ? "can inflate to" : "hold uncompressed");
             return false;
         }
         if (i > 0 && entry.Hash < entries[static_cast<int>(i - 1)].Hash)

@@ -35,7 +35,8 @@ class ContainerIndex
 public:
     // Reads an index file. Missing file: false, no message. Anything that does
     // not hold together (version, size, order, entries outside `dataFileSize`
-    // bytes of data) fails with a line on channel 10. Replaces an earlier table.
+    // bytes of data, raw sizes beyond what the stored bytes can give) fails
+    // with a line on channel 10. Replaces an earlier table.
     bool Load(const char* path, uint64_t dataFileSize);
     // The same checks over index bytes already in memory; `name` goes into messages.
     bool LoadFromMemory(const uint8_t* data, size_t size, uint64_t dataFileSize, const char* name);

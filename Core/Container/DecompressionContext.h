@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+// Deflate cannot pack more than about 1032 bytes into one: no entry inflates
+// beyond this many times its stored size.
+constexpr uint32_t MAX_INFLATE_RATIO = 1032;
+
 class DecompressionContext
 {
 public:

@@ -97,6 +97,11 @@ public:
     const char* GetPendingSceneName() const { return PendingSceneName; }
     // Runs a pending switch (Tick only).
     void LoadPendingScene();
+    // The first failure of the start-up (the main script, the first scene)
+    // until the first scene switch has finished; later failures are not
+    // recorded. Empty when start-up went well. Any thread.
+    static void ReportStartupFailure(const char* text);
+    static void GetStartupFailure(char* out, uint32_t outSize);
     // The last requested scene name equals the text (none equals "").
     bool IsLastSwitchedSceneEqual(const char* name) const;
     void MarkCurrentSceneAsNonGameplay() { CurrentSceneIsGameplay = false; }

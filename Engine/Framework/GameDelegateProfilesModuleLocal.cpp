@@ -88,6 +88,7 @@ bool GameDelegateProfilesModuleLocal::Init()
 bool GameDelegateProfilesModuleLocal::LoadProfileList()
 {
     BR_ASSERT(!LoggedInProfile);
+    ProjectFileWriter::RemoveStaleTemporary(ProfilesFileName);
     FileReader reader(ProfilesFileName, nullptr, "project", 0);
     if (!reader.IsOpen())
         return false;

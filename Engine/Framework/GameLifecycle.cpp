@@ -46,6 +46,11 @@ namespace
 {
 std::atomic<bool> gAppDeactivationOnBackPressed{false};
 
+// The first start-up failure, kept for the host's exit code.
+std::atomic<bool> gStartupFinished{false};
+CriticalSection gStartupFailureLock;
+char gStartupFailure[256] = {};
+
 char* CopyText(const char* text)
 {
     if (!text)
@@ -254,6 +259,23 @@ bool Game::IsLastSwitchedSceneEqual(const char* name) const
     return std::strcmp(last, name ? name : "") == 0;
 }
 
+void Game::ReportStartupFailure(const char* text)
+{
+    if (gStartupFinished.load(std::memory_order_acquire) || !text || !*text)
+        return;
+    ScopedCriticalSection lock(gStartupFailureLock);
+    if (!gStartupFailure[0])
+        std::snprintf(gStartupFailure, sizeof(gStartupFailure), "%s", text);
+}
+
+void Game::GetStartupFailure(char* out, uint32_t outSize)
+{
+    if (!out || outSize == 0)
+        return;
+    ScopedCriticalSection lock(gStartupFailureLock);
+    std::snprintf(out, outSize, "%s", gStartupFailure);
+}
+
 void Game::LoadPendingScene()
 {
     if (!SceneRequestPending)
@@ -314,12 +336,30 @@ void Game::LoadPendingScene()
                                            0, SceneVariation);
             GameConsole::Print(0, 2, "Scene deserialized in %f sec", SecondsSince(step));
             delete[] sceneData;
-            gEntityManager.SetSceneFileName(name);
-            QualitySettingsHook();
+            // A refused scene has no scene name, so its scene scripts do not run.
+            if (gEntityManager.GetLastLoadSucceeded())
+            {
+                gEntityManager.SetSceneFileName(name);
+                QualitySettingsHook();
+            }
+            else
+            {
+                gEntityManager.SetSceneFileName(nullptr);
+                ReportStartupFailure("Binary scene is corrupt; scene not loaded");
+            }
         }
         else
         {
             gEntityManager.SetSceneFileName(nullptr);
+            if (name)
+            {
+                // The loader hands back nothing for a missing or empty file.
+                if (FileSystem::FileExists(name, "BinaryScene", "scenes"))
+                    GameConsole::PrintError(2, "Binary scene is corrupt (empty or unreadable file); scene not loaded");
+                else
+                    GameConsole::PrintError(2, "Unable to open file for reading (scenes/%s)", name);
+                ReportStartupFailure("scene not loaded");
+            }
         }
     }
 
@@ -392,6 +432,8 @@ void Game::LoadPendingScene()
 
     GameConsole::Print(0, 2, "Scene switched in %f seconds (%f since program start)", SecondsSince(start),
                        SecondsSinceProgramStart());
+    // The first scene switch ends the start-up; later failures do not count.
+    gStartupFinished.store(true, std::memory_order_release);
     GameInput::SetInputBlocked(false);
     gBrenilRenderer.InsertSyncPoint();
     PendingSceneFlags = 0;

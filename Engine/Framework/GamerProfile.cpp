@@ -463,6 +463,9 @@ bool LocalGamerProfile::ReadFile(const char* profileName, const char* fileName, 
     if (!profileName || !*profileName || !fileName || !*fileName ||
         !RecordPath(path, sizeof(path), profileName, subfolder, fileName))
         return false;
+    // Saves and loads read both copies first: a write that died before its
+    // rename is cleaned up here, whichever copy it was for.
+    ProjectFileWriter::RemoveStaleTemporary(path);
     FileReader reader(path, nullptr, "project", 0);
     if (!reader.IsOpen())
         return false;
@@ -562,6 +565,19 @@ bool ProjectFileWriter::Commit()
         }
     }
     return true;
+}
+
+void ProjectFileWriter::RemoveStaleTemporary(const char* path)
+{
+    char temporary[FILESYSTEM_MAX_PATH];
+    const int n = std::snprintf(temporary, sizeof(temporary), "%s.tmp", path ? path : "");
+    if (!path || !*path || n <= 0 || static_cast<size_t>(n) >= sizeof(temporary) ||
+        !FileSystem::FileExists(temporary, nullptr, "project"))
+        return;
+    char physical[FILESYSTEM_MAX_PATH];
+    if (FileSystem::GetPhysicalPath(temporary, nullptr, "project", physical, sizeof(physical)) &&
+        std::remove(physical) == 0)
+        GameConsole::Print(0, kChannel, "Removed the stale temporary file %s", temporary);
 }
 
 void ProjectFileWriter::Discard()

@@ -138,6 +138,9 @@ public:
     // False once any write failed; later writes are skipped.
     bool Write(const void* data, uint32_t length);
     bool Commit();
+    // Removes the temporary file a writer of that path left behind when the
+    // process died before its rename (none: nothing happens).
+    static void RemoveStaleTemporary(const char* path);
 
 private:
     void Discard();

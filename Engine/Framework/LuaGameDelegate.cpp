@@ -40,7 +40,11 @@ bool LuaGameDelegate::CanSleep()
     return result;
 }
 
-void LuaGameDelegate::OnLoadMainScript() { gLua.ExecuteFile(MAIN_SCRIPT, SCRIPT_DIRECTORY, true); }
+void LuaGameDelegate::OnLoadMainScript()
+{
+    if (!gLua.ExecuteFile(MAIN_SCRIPT, SCRIPT_DIRECTORY, true))
+        Game::ReportStartupFailure("\"Main.lua\" failed");
+}
 
 void LuaGameDelegate::OnInit() { CallGameMethod("OnInit"); }
 void LuaGameDelegate::OnAfterInit() { CallGameMethod("OnAfterInit"); }

@@ -133,6 +133,12 @@ void GLPipelineState::DetachShaders()
 {
     VertexShader = nullptr;
     PixelShader = nullptr;
+    // The references go with the pointers, so that the shader resources can
+    // be evicted and the resource manager close.
+    if (VertexShaderResource)
+        VertexShaderResource->Release();
+    if (PixelShaderResource)
+        PixelShaderResource->Release();
     VertexShaderResource = nullptr;
     PixelShaderResource = nullptr;
 }

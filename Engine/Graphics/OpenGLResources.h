@@ -175,7 +175,8 @@ public:
     // Releases the program and, unless detached, the shader resources.
     ~GLPipelineState() override;
 
-    // Forgets the shaders without releasing them: the shader manager has gone.
+    // Forgets the shaders and releases their resources: the shader manager
+    // is closing, and the resource manager closes after it.
     void DetachShaders();
     // Appends a record for every definition the program has (in list order)
     // and makes them the range of the frequency and stage.

@@ -426,18 +426,27 @@ void RenderingDeviceOpenGLBase::SetTexture(uint32_t stage, DeviceTexture* textur
     if (stage >= SamplerCount || stage >= MAX_SAMPLERS)
         return;
     BoundTexture& bound = CurrentTextures[stage];
-    if (bound.Texture == texture && bound.SamplerFlags == samplerFlags)
+    const GLTexture* own = static_cast<const GLTexture*>(texture);
+    const bool empty = !own || !own->ResourceId;
+    const GLTexture* previous = static_cast<const GLTexture*>(bound.Texture);
+    const bool wasEmpty = !previous || !previous->ResourceId;
+    // An empty stage samples nothing: its sampler flags need no GL call.
+    if (bound.Texture == texture && (bound.SamplerFlags == samplerFlags || empty))
+    {
+        bound.SamplerFlags = samplerFlags;
         return;
+    }
     bound.Texture = texture;
     bound.SamplerFlags = samplerFlags;
+    if (empty && wasEmpty)
+        return;
     if (ActiveTextureStage != stage)
     {
         GL::ActiveTexture(GL_TEXTURE0 + stage);
         ActiveTextureStage = stage;
     }
 
-    const GLTexture* own = static_cast<const GLTexture*>(texture);
-    if (!own || !own->ResourceId)
+    if (empty)
     {
         GL::BindTexture(GL_TEXTURE_2D, 0);
         GL::BindTexture(GL_TEXTURE_CUBE_MAP, 0);

@@ -360,6 +360,7 @@ void ShaderFamily::RegisterProperties(RTTIPropertyManager* m)
 
 ShaderFamily::~ShaderFamily()
 {
+    CompiledNameIndex.Clear();
     for (int i = 0; i < CompiledNames.Size(); ++i)
         delete CompiledNames[i];
     CompiledNames.Reset();
@@ -367,10 +368,41 @@ ShaderFamily::~ShaderFamily()
     OptionsByName.Reset();
 }
 
+void ShaderFamily::IndexOptions()
+{
+    OptionIndex.Clear();
+    IndexedOptions = nullptr;
+    IndexedOptionCount = -1;
+    const int count = OptionsByName.Size();
+    for (int i = 0; i < count; ++i)
+    {
+        const char* name = OptionsByName[i].Name.GetTextSafe();
+        // The search by halves and the index agree only over sorted, unique
+        // names of the length a lookup takes.
+        if (strnlen(name, 4096) == 4096 ||
+            (i > 0 && ShaderNameCompareNoCase(OptionsByName[i - 1].Name.GetTextSafe(), name) >= 0))
+        {
+            OptionIndex.Clear();
+            return;
+        }
+        OptionIndex.Add(&OptionsByName[i]);
+    }
+    IndexedOptions = OptionsByName.GetData();
+    IndexedOptionCount = count;
+}
+
 int32_t ShaderFamily::FindOption(const char* name, bool* affectsVertex, bool* affectsPixel) const
 {
-    const int32_t index =
-        FindShaderNameSorted(name, OptionsByName.Size(), [this](int i) { return OptionsByName.GetData()[i].Name.GetTextSafe(); });
+    int32_t index;
+    if (IndexedOptionCount == OptionsByName.Size() && IndexedOptions == OptionsByName.GetData() && name &&
+        strnlen(name, 4096) < 4096)
+    {
+        const ShaderOption* option = OptionIndex.Find(name);
+        index = option ? static_cast<int32_t>(option - IndexedOptions) : -1;
+    }
+    else
+        index = FindShaderNameSorted(name, OptionsByName.Size(),
+                                     [this](int i) { return OptionsByName.GetData()[i].Name.GetTextSafe(); });
     if (index >= 0)
     {
         if (affectsVertex)
@@ -395,10 +427,7 @@ void ShaderFamily::GetCompiledShaderNames(const char* optionString, const char**
         cut[sizeof(cut) - 1] = 0;
         key = cut;
     }
-    const CompiledShaderNameEntry* found = nullptr;
-    for (int i = 0; i < CompiledNames.Size() && !found; ++i)
-        if (std::strcmp(CompiledNames[i]->OptionString, key) == 0)
-            found = CompiledNames[i];
+    const CompiledShaderNameEntry* found = CompiledNameIndex.Find(key);
     if (!found)
         found = AddCompiledShaderNames(optionString);
     if (vertexName)
@@ -419,6 +448,8 @@ const CompiledShaderNameEntry* ShaderFamily::AddCompiledShaderNames(const char* 
     std::snprintf(entry->OptionString, sizeof(entry->OptionString), "%s", optionString);
     CompiledNames.SetMaxSize(CompiledNames.Size() + 1);
     CompiledNames.Add(entry);
+    if (!CompiledNameIndex.Find(entry->OptionString))
+        CompiledNameIndex.Add(entry);
     BR_ASSERT(OptionsByName.Size()<MAX_SHADER_OPTIONS);
 
     uint32_t selectedVertex[SHADER_OPTION_WORDS] = {}, selectedPixel[SHADER_OPTION_WORDS] = {};

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Core/DynArray.h"
+#include "Core/NoCaseHashIndex.h"
 #include "Core/NameString.h"
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIPropertyManager.h"
@@ -165,6 +166,11 @@ public:
                                   bool skipDeviceOptions) const;
 
     int GetCompiledNameCount() const { return CompiledNames.Size(); }
+    // Indexes the options by name for FindOption, when they are sorted and
+    // unique as the search by halves expects (the shader manager calls it
+    // once a family is read). An index that no longer covers the array as it
+    // is is not used.
+    void IndexOptions();
 
     NameString Name;
     NameString MobileName;
@@ -175,8 +181,23 @@ public:
     DynArray<ShaderParameterDefinition> ParameterDefinitions;
 
 private:
+    struct NameOfOption
+    {
+        static const char* Get(const ShaderOption* o) { return o->Name.GetTextSafe(); }
+    };
+    struct OptionStringOf
+    {
+        static const char* Get(const CompiledShaderNameEntry* e) { return e->OptionString; }
+    };
+
     // Owned entries, so that names handed out never move.
     DynArray<CompiledShaderNameEntry*> CompiledNames;
+    // The entries by their exact option string (the first of equal strings).
+    NoCaseHashIndex<CompiledShaderNameEntry, OptionStringOf, true> CompiledNameIndex;
+    // The options by name, over the array storage it was built for.
+    NoCaseHashIndex<ShaderOption, NameOfOption> OptionIndex;
+    const ShaderOption* IndexedOptions = nullptr;
+    int IndexedOptionCount = -1;
 };
 
 // Splits option texts into tokens: maximal runs of characters other than

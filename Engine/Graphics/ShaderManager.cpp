@@ -242,6 +242,7 @@ ShaderManager::DefinitionResult ShaderManager::ReadDefinitionFile()
                                   family->OptionsByName[j].Name.GetTextSafe()) >= 0)
                 GameConsole::PrintWarning(2, "Shaders.DefBin: option %s of family %s is not sorted",
                                           family->OptionsByName[j].Name.GetTextSafe(), family->Name.GetTextSafe());
+        family->IndexOptions();
     }
     return DEFINITIONS_LOADED;
 }

@@ -109,20 +109,25 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
     const bool suspendedBefore = GridUpdatesSuspended;
     GridUpdatesSuspended = true;
 
-    // Layers and the root's own settings.
-    if (!in.Skip(4) || !LayerSystem)
-        failure = "no layer block";
+    // Layers and the root's own settings, each behind the size of its block;
+    // a block must fill exactly the size it claims.
+    uint32_t blockSize = 0;
+    if (!in.ReadU32(blockSize) || blockSize > in.Left() || !LayerSystem)
+        failure = "layer block size";
     else
     {
-        const uint32_t used = LayerSystem->SolidDeserialize(in.P, in.End, serializationFlags);
-        if (used == RTTI_READ_FAILED || !in.Skip(used) || !in.Skip(4))
+        const uint32_t used = LayerSystem->SolidDeserialize(in.P, in.P + blockSize, serializationFlags);
+        if (used != blockSize || !in.Skip(used))
             failure = "layer block";
     }
+    if (!failure && (!in.ReadU32(blockSize) || blockSize > in.Left()))
+        failure = "root block size";
     if (!failure)
     {
-        const uint32_t used = Root ? Root->SolidDeserialize(in.P, in.End, serializationFlags | SERIALIZATIONFLAG_CLASSLEVELONLY)
-                                   : RTTI_READ_FAILED;
-        if (used == RTTI_READ_FAILED || !in.Skip(used))
+        const uint32_t used =
+            Root ? Root->SolidDeserialize(in.P, in.P + blockSize, serializationFlags | SERIALIZATIONFLAG_CLASSLEVELONLY)
+                 : RTTI_READ_FAILED;
+        if (used != blockSize || !in.Skip(used))
             failure = "root block";
     }
 
@@ -156,11 +161,9 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
                 GameConsole::PrintError(2, "Unable to find template! Certain objects will be lost! Template GUID: %s",
                                         templateGUID.ToStringUnsafe());
         }
-        if (dataSize != 0 && entity)
-        {
-            const uint32_t ds = entity->SolidDeserialize(in.P, in.P + dataSize, serializationFlags);
-            BR_ASSERT(ds==dataSize);
-        }
+        if (dataSize != 0 && entity &&
+            entity->SolidDeserialize(in.P, in.P + dataSize, serializationFlags) != dataSize)
+            failure = "entity data";
         in.Skip(dataSize);
         if (entity)
             entity->RecreateRenderingContext(false);
@@ -194,10 +197,11 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
             break;
         }
         EntitySet* set = new EntitySet();
-        if (dataSize != 0)
+        if (dataSize != 0 && set->SolidDeserialize(in.P, in.P + dataSize, serializationFlags) != dataSize)
         {
-            const uint32_t ds = set->SolidDeserialize(in.P, in.P + dataSize, serializationFlags);
-            BR_ASSERT(ds==dataSize);
+            delete set;
+            failure = "entity set data";
+            break;
         }
         in.Skip(dataSize);
         AddEntitySet(set);
@@ -232,12 +236,16 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
         SetTileMap(nullptr);
 
     // Sequence data: the sequence system's own block, skipped by its size.
-    if (!failure && (loadFlags & SCENELOADFLAG_SEQUENCES))
+    // Without the sequence flag a scene may still carry one; nothing may
+    // follow it.
+    if (!failure && ((loadFlags & SCENELOADFLAG_SEQUENCES) || in.Left() > 0))
     {
         uint32_t sequenceSize = 0;
         if (!in.ReadU32(sequenceSize) || !in.Skip(sequenceSize))
             failure = "sequence block";
     }
+    if (!failure && in.Left() > 0)
+        failure = "bytes after the scene";
 
     if (failure)
     {

@@ -49,7 +49,10 @@ Resource::~Resource()
         DynArray<Resource*>& list = Owner->ResourcesByName;
         const int ind = Name ? Owner->LowerBound(Name) : -1;
         if (BR_CHECK(ind >= 0 && ind < list.Size() && list[ind] == this))
+        {
             list.Remove(ind);
+            Owner->Index.Remove(this);
+        }
         Owner = nullptr;
     }
     BR_ASSERT(ResourceReferenceCount==0);
@@ -164,6 +167,7 @@ void ResourceClassTable::DeleteAllResources()
     {
         for (int i = 0; i < list->Size(); ++i)
             (*list)[i]->Owner = nullptr;
+        Index.Clear();
         // A deleting destructor may release resources of other classes; this
         // table's arrays no longer change.
         for (int i = 0; i < list->Size(); ++i)
@@ -179,17 +183,7 @@ int ResourceClassTable::LowerBound(const char* name) const
     });
 }
 
-Resource* ResourceClassTable::Find(const char* name) const
-{
-    const int ind = LowerBound(name);
-    if (ind < ResourcesByName.Size())
-    {
-        Resource* r = ResourcesByName[ind];
-        if (strcasecmp(r->GetName() ? r->GetName() : "", name) == 0)
-            return r;
-    }
-    return nullptr;
-}
+Resource* ResourceClassTable::Find(const char* name) const { return Index.Find(name); }
 
 void ResourceClassTable::Remove(Resource* res)
 {
@@ -200,6 +194,7 @@ void ResourceClassTable::Remove(Resource* res)
         return;
     res->Owner = nullptr;
     ResourcesByName.Remove(ind);
+    Index.Remove(res);
     if (res->ResourceReferenceCount == 0)
         delete res;
     else

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/NoCaseHashIndex.h"
 
 class FileReader;
 class ResourceClassTable;
@@ -140,6 +141,14 @@ public:
 
     DynArray<Resource*> ResourcesByName;
     DynArray<Resource*> RemovedResources;
+
+    // The hash index beside ResourcesByName: every listed resource, by name.
+    // Whoever adds to or takes from the list updates it.
+    struct NameOfResource
+    {
+        static const char* Get(const Resource* r) { return r->GetName() ? r->GetName() : ""; }
+    };
+    NoCaseHashIndex<Resource, NameOfResource> Index;
 
 protected:
     // Deletes every resource of both arrays (their Owner cleared first).

@@ -325,6 +325,7 @@ void ResourceManager::Evict(uint32_t classMask, uint32_t flagMask, uint32_t flag
                         ((r->GetFlags() ^ flagValue) & flagMask) == 0)
                     {
                         r->Owner = nullptr;
+                        Classes[c]->Index.Remove(r);
                         evicted.Add(r);
                     }
                     else
@@ -360,14 +361,36 @@ void ResourceManager::Evict(uint32_t classMask, uint32_t flagMask, uint32_t flag
 
 void ResourceManager::Shutdown()
 {
+    Evict(255, 0, 0);
     {
+        // A resource still referenced has a holder that would be left with a
+        // freed resource: the tables stay, so that the holder can release it
+        // and a later close finish the job.
         ScopedCriticalSection lock(Mutex);
+        int referenced = 0;
+        const Resource* first = nullptr;
+        for (uint32_t c = 0; c < RESOURCECLASS_MAX; ++c)
+            if (Classes[c])
+                for (const DynArray<Resource*>* list : {&Classes[c]->ResourcesByName, &Classes[c]->RemovedResources})
+                    for (const Resource* r : *list)
+                        if (r->ResourceReferenceCount > 0 || r->Loading)
+                        {
+                            if (!first)
+                                first = r;
+                            ++referenced;
+                        }
+        if (referenced)
+        {
+            GameConsole::PrintError(3, "ResourceManager not closed: %d resources still referenced (first: %s %s)",
+                                    referenced, GetClassName(first->GetResourceClass()), NameOf(first));
+            BR_ASSERT(referenced == 0 && "Resources still referenced when the resource manager closes");
+            return;
+        }
         for (uint32_t c = 0; c < RESOURCECLASS_MAX; ++c)
             if (Classes[c])
                 for (int i = 0; i < Classes[c]->ResourcesByName.Size(); ++i)
                     Classes[c]->ResourcesByName[i]->OnShutdown();
     }
-    Evict(255, 0, 0);
     ScopedCriticalSection lock(Mutex);
     if (Initialized.load(std::memory_order_acquire))
     {

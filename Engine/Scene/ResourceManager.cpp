@@ -82,10 +82,10 @@ void ResourceManager::Close()
             Evict(0xFFFFFFFDu, 0, 0);
             Shutdown();
         }
-        Initialized.store(false, std::memory_order_release);
     }
     Thread::Stop();
-    GameConsole::Print(0, 3, "ResourceManager closed");
+    if (!Initialized.load(std::memory_order_acquire))
+        GameConsole::Print(0, 3, "ResourceManager closed");
 }
 
 ResourceClassTable* ResourceManager::GetClassTable(uint32_t resourceClass) const
@@ -145,6 +145,7 @@ Resource* ResourceManager::GetResource(uint32_t resourceClass, const char* name,
     else
     {
         list.Insert(ind, resource);
+        table->Index.Add(resource);
         resource->Owner = table;
     }
     ++resource->ResourceReferenceCount;

@@ -58,7 +58,10 @@ public:
     // the thread.
     void Init(bool binaryDataMode);
     // Evicts all but shaders, shuts down on the loader thread (tables
-    // destroyed), waits, stops the thread.
+    // destroyed), waits, stops the thread. While any resource is still
+    // referenced the tables are kept (an assertion and an error line name
+    // the first one), so no holder is left with a freed resource; the
+    // manager stays initialised and a later close finishes.
     void Close();
     void Stop() override { Close(); }
 

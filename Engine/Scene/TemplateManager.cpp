@@ -210,9 +210,11 @@ EntityTemplateDirectory::~EntityTemplateDirectory()
     for (EntityTemplateDirectory* child : Subdirectories)
         delete child;
     Subdirectories.Clear();
+    SubdirectoryIndex.Clear();
     for (EntityTemplateStub* stub : EntityTemplateStubs)
         delete stub;
     EntityTemplateStubs.Clear();
+    StubIndex.Clear();
     delete[] Name;
     Name = nullptr;
 }
@@ -233,6 +235,8 @@ EntityTemplateStub* EntityTemplateDirectory::FindStubByPath(const char* path) co
         if (path[length] == 0)
         {
             const DynArray<EntityTemplateStub*>& stubs = directory->EntityTemplateStubs;
+            if (directory->StubIndex.GetCount() == static_cast<uint32_t>(stubs.Size()))
+                return directory->StubIndex.Find(component);
             const int ind = stubs.LowerBound(component, [](const EntityTemplateStub* s, const char* key) {
                 return strcasecmp(TextOf(s->FileName), key) < 0;
             });
@@ -241,12 +245,19 @@ EntityTemplateStub* EntityTemplateDirectory::FindStubByPath(const char* path) co
             return nullptr;
         }
         const DynArray<EntityTemplateDirectory*>& children = directory->Subdirectories;
-        const int ind = children.LowerBound(component, [](const EntityTemplateDirectory* d, const char* key) {
-            return strcasecmp(TextOf(d->Name), key) < 0;
-        });
-        if (ind >= children.Size() || strcasecmp(TextOf(children[ind]->Name), component) != 0)
+        if (directory->SubdirectoryIndex.GetCount() == static_cast<uint32_t>(children.Size()))
+            directory = directory->SubdirectoryIndex.Find(component);
+        else
+        {
+            const int ind = children.LowerBound(component, [](const EntityTemplateDirectory* d, const char* key) {
+                return strcasecmp(TextOf(d->Name), key) < 0;
+            });
+            directory = ind < children.Size() && strcasecmp(TextOf(children[ind]->Name), component) == 0
+                            ? children[ind]
+                            : nullptr;
+        }
+        if (!directory)
             return nullptr;
-        directory = children[ind];
         path += length + 1;
     }
 }
@@ -282,6 +293,8 @@ void EntityTemplateDirectory::AddSubdirectory(EntityTemplateDirectory* directory
     BR_ASSERT(ind==0 || cmp(Subdirectories[ind-1])!=0);
     directory->Parent = this;
     Subdirectories.Insert(ind, directory);
+    if (!SubdirectoryIndex.Find(NameOfDirectory::Get(directory)))
+        SubdirectoryIndex.Add(directory);
 }
 
 void EntityTemplateDirectory::AddStub(EntityTemplateStub* stub)
@@ -294,6 +307,21 @@ void EntityTemplateDirectory::AddStub(EntityTemplateStub* stub)
     BR_ASSERT(ind==0 || cmp(EntityTemplateStubs[ind-1])!=0);
     stub->Directory = this;
     EntityTemplateStubs.Insert(ind, stub);
+    if (!StubIndex.Find(NameOfStub::Get(stub)))
+        StubIndex.Add(stub);
+}
+
+void EntityTemplateDirectory::IndexEntries()
+{
+    // In array order: of two equal names the first, as the sorted search finds.
+    SubdirectoryIndex.Clear();
+    for (EntityTemplateDirectory* child : Subdirectories)
+        if (!SubdirectoryIndex.Find(NameOfDirectory::Get(child)))
+            SubdirectoryIndex.Add(child);
+    StubIndex.Clear();
+    for (EntityTemplateStub* stub : EntityTemplateStubs)
+        if (!StubIndex.Find(NameOfStub::Get(stub)))
+            StubIndex.Add(stub);
 }
 
 bool EntityTemplateDirectory::UnloadTemplates(bool recursive)
@@ -444,6 +472,7 @@ bool TemplateManager::ReadDirectoryNode(TemplateBinaryReader& reader, EntityTemp
     }
     EnsureSorted(directory->EntityTemplateStubs, StubNameLess, "templates by name");
     EnsureSorted(directory->Subdirectories, DirectoryLess, "directories by name");
+    directory->IndexEntries();
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "Core/CriticalSection.h"
 #include "Core/DynArray.h"
+#include "Core/NoCaseHashIndex.h"
 #include "Core/RTTIRegistration.h"
 #include "Core/SimpleGUID.h"
 
@@ -86,10 +87,28 @@ public:
     // Unloads every stub (and those below when asked); true when all did.
     bool UnloadTemplates(bool recursive);
 
+    // Rebuilds the hash indexes from the arrays (after they were filled
+    // directly, as the catalogue reader does).
+    void IndexEntries();
+
     char* Name = nullptr;  // owned
     EntityTemplateDirectory* Parent = nullptr;
     DynArray<EntityTemplateDirectory*> Subdirectories;  // owned, by Name ignoring case
     DynArray<EntityTemplateStub*> EntityTemplateStubs;  // owned, by FileName ignoring case
+
+    // Hash indexes beside the arrays, one entry per name. A lookup uses an
+    // index only while it covers its whole array; otherwise (entries added
+    // to the array directly, a name listed twice) it searches the array.
+    struct NameOfDirectory
+    {
+        static const char* Get(const EntityTemplateDirectory* d) { return d->Name ? d->Name : ""; }
+    };
+    struct NameOfStub
+    {
+        static const char* Get(const EntityTemplateStub* s) { return s->FileName ? s->FileName : ""; }
+    };
+    NoCaseHashIndex<EntityTemplateDirectory, NameOfDirectory> SubdirectoryIndex;
+    NoCaseHashIndex<EntityTemplateStub, NameOfStub> StubIndex;
 };
 
 class TemplateManager

@@ -112,3 +112,39 @@ TEST(Crc, RandomBuffersMatchIndependentReference)
         EXPECT_EQ(crc, expected) << "length " << data.size();
     }
 }
+
+TEST(Crc, SlicedFormMatchesTheByteWiseFormAtEveryLengthAndAlignment)
+{
+    // Random bytes, read from each of sixteen alignments at every length up
+    // to 4096, and continued from a CRC that is not zero.
+    std::vector<uint8_t> buffer(4096 + 16);
+    uint32_t state = 0x1234567u;
+    for (uint8_t& byte : buffer)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 23);
+    }
+    const CrcTable& table = GetDefaultCrcTable();
+    int mismatches = 0;
+    for (size_t length = 0; length <= 4096; ++length)
+        for (size_t alignment = 0; alignment < 16; ++alignment)
+        {
+            const uint8_t* data = buffer.data() + alignment;
+            uint32_t plain = static_cast<uint32_t>(length * 2654435761u);
+            uint32_t sliced = plain;
+            Crc32UpdatePlain(table, plain, data, length);
+            Crc32Update(table, sliced, data, length);
+            if (plain != sliced && ++mismatches <= 5)
+                ADD_FAILURE() << "length " << length << " alignment " << alignment;
+        }
+    EXPECT_EQ(mismatches, 0);
+
+    // Another polynomial takes the byte-wise path through its own table.
+    CrcTable other;
+    other.Init(0x1EDC6F41u);
+    uint32_t plain = 0, sliced = 0;
+    Crc32UpdatePlain(other, plain, buffer.data(), 1000);
+    Crc32Update(other, sliced, buffer.data(), 1000);
+    EXPECT_EQ(plain, sliced);
+    EXPECT_NE(sliced, Crc32(table, buffer.data(), 1000));
+}

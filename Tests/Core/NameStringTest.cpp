@@ -260,3 +260,38 @@ TEST(NameString, TableKeepsTotalSize)
     const int32_t added = table.GetEntryCount() - entriesBefore;
     EXPECT_EQ(sizeBefore + static_cast<size_t>(added) * (24 + 9), table.GetTotalSize());
 }
+
+TEST(NameString, ManyNamesKeepTheirEntriesAsTheIndexGrows)
+{
+    // Enough texts to grow the table's index several times; texts that differ
+    // only in case, length or a trailing byte stay distinct entries.
+    NameStringTable& table = NameStringTable::Instance();
+    const int32_t before = table.GetEntryCount();
+    std::vector<NameString> names;
+    std::vector<const char*> first;
+    for (int i = 0; i < 6000; ++i)
+    {
+        const std::string text = "IndexGrowth/Name" + std::to_string(i) + (i % 3 ? "" : "x");
+        names.emplace_back(text.c_str());
+        first.push_back(names.back().GetText());
+    }
+    EXPECT_EQ(table.GetEntryCount(), before + 6000);
+    for (int i = 0; i < 6000; ++i)
+    {
+        const std::string text = "IndexGrowth/Name" + std::to_string(i) + (i % 3 ? "" : "x");
+        const NameString again(text.c_str());
+        ASSERT_EQ(again.GetText(), first[i]) << text;
+        EXPECT_EQ(Count(again), 2);
+    }
+    const NameString upper("INDEXGROWTH/NAME1");
+    const char* prefix = table.Intern("IndexGrowth/Name1", 12);
+    EXPECT_STREQ(prefix, "IndexGrowth/");
+    table.Release(prefix);
+    EXPECT_NE(upper.GetText(), first[1]);
+    EXPECT_STREQ(NameString("IndexGrowth/Name1").GetText(), "IndexGrowth/Name1");
+    EXPECT_EQ(table.GetEntryCount(), before + 6000 + 2);
+    // Released names stay and are found again.
+    names.clear();
+    EXPECT_EQ(NameString("IndexGrowth/Name43").GetText(), first[43]);
+    EXPECT_EQ(table.GetEntryCount(), before + 6002);
+}

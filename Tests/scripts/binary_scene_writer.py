@@ -19,6 +19,8 @@ FILE, one of the kinds of template_writer ("catalogue", "template", "pack") or:
    "tilemap": null or TILEMAP,
    "sequence": HEX (written as u32 size and the bytes; "" for none),
    "entity_count": N (optional, written instead of the number of records),
+   "layer_size": N, "root_size": N (optional, written instead of the block lengths),
+   "trailing": HEX (optional, bytes appended after the scene),
    "truncate": BYTES (optional)}
   LAYER: {"name": "Default", "guid": HEX32, "id": 1, "visible_in_game": true}
   ENTITY: {"template": HEX32, "mask": 0xFFFFFFFF, "guid": HEX32, "name": "Crate",
@@ -34,6 +36,8 @@ FILE, one of the kinds of template_writer ("catalogue", "template", "pack") or:
             "origin": [x, y, z, w], "tile_size": 1.0,
             "tiles": HEX (optional; default: walkable inside a blocked ring),
             "tile_bytes": N (optional, how many tile bytes are written)}
+
+  {"kind": "zeros", "path": P, "size": N}: N zero bytes (0: an empty file).
 
   {"kind": "reslist", "path": P,
    "arrays": {"Textures": [ENTRY, ...], ...}  (the nine arrays in file order:
@@ -187,7 +191,8 @@ def scene_bytes(f):
     layers = layer_system(f.get("layers", []), f.get("active_layer", 1))
     root = scene_root_level(f.get("root", {}))
     # The two u32 fields the reader skips hold the lengths of the blocks after them.
-    out = struct.pack("<I", len(layers)) + layers + struct.pack("<I", len(root)) + root
+    out = struct.pack("<I", f.get("layer_size", len(layers))) + layers
+    out += struct.pack("<I", f.get("root_size", len(root))) + root
     entities = f.get("entities", [])
     out += struct.pack("<I", f.get("entity_count", len(entities)))
     for e in entities:
@@ -206,6 +211,7 @@ def scene_bytes(f):
         out += tile_map(t)
     sequence = bytes.fromhex(f.get("sequence", ""))
     out += struct.pack("<I", len(sequence)) + sequence
+    out += bytes.fromhex(f.get("trailing", ""))
     return template_writer.cut(out, f)
 
 
@@ -229,7 +235,8 @@ def main():
     with open(sys.argv[1]) as f:
         description = json.load(f)
     writers = {"catalogue": template_writer.catalogue_bytes, "template": template_writer.template_bytes,
-               "pack": template_writer.pack_bytes, "scene": scene_bytes, "reslist": reslist_bytes}
+               "pack": template_writer.pack_bytes, "scene": scene_bytes, "reslist": reslist_bytes,
+               "zeros": lambda f: bytes(f["size"])}
     for item in description["files"]:
         data = writers[item["kind"]](item)
         os.makedirs(os.path.dirname(item["path"]), exist_ok=True)

@@ -50,6 +50,7 @@ def pack(data_path, seed, kind, specs):
     for spec in specs:
         key, rest = spec.split("=", 1)
         source, flag = rest.rsplit(":", 1)
+        flag, _, raw = flag.partition("=")
         with open(source, "rb") as f:
             content = f.read()
         stored = gzip.compress(content, compresslevel=6) if flag == "z" else content
@@ -57,7 +58,8 @@ def pack(data_path, seed, kind, specs):
         offset = len(data)
         data += stored
         key_bytes = key.lower().encode("utf-8")
-        entries.append((murmur2(key_bytes, seed), len(stored), len(content), offset, 1 if flag == "z" else 0))
+        raw_size = int(raw) if raw else len(content)
+        entries.append((murmur2(key_bytes, seed), len(stored), raw_size, offset, 1 if flag == "z" else 0))
     entries.sort(key=lambda e: e[0])
     index = struct.pack("<BBBII", 0, 0x5A, kind, len(entries), seed)
     for e in entries:

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RTTIXml.h"
 #include "Engine/Scene/BinaryScene.h"
 #include "Engine/Scene/EngineRTTIExtensions.h"
 #include "Engine/Scene/Entity.h"
@@ -68,6 +70,33 @@ void Error(const std::string& where, const std::string& what)
 {
     std::fprintf(stderr, "%s: error: %s\n", where.c_str(), what.c_str());
     ++gErrors;
+}
+
+// Reads and parses an XML file; nesting deeper than the engine parses is
+// refused with the file, line and column where it goes too deep.
+bool LoadXmlFile(TiXmlDocument& doc, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+    {
+        Error(path, "cannot read the file");
+        return false;
+    }
+    int row = 0, column = 0;
+    if (RTTIXml::FindTooDeepElement(text.c_str(), row, column))
+    {
+        Error(path + ":" + std::to_string(row) + ":" + std::to_string(column),
+              "elements nested more than " + std::to_string(RTTIXml::MaxElementDepth) + " deep");
+        return false;
+    }
+    doc.Parse(text.c_str());
+    if (doc.Error())
+    {
+        Error(path, doc.ErrorDesc());
+        return false;
+    }
+    return true;
 }
 
 std::string Lower(std::string s)
@@ -173,8 +202,8 @@ void CompileTemplate(const fs::path& source, const fs::path& root, const fs::pat
     std::string relative = fs::relative(source, root).generic_string();
     relative = relative.substr(0, relative.size() - std::strlen(".template.xml"));
     TiXmlDocument doc;
-    if (!doc.LoadFile(source.string().c_str()))
-        return Error(source.string(), doc.ErrorDesc());
+    if (!LoadXmlFile(doc, source.string()))
+        return;
     TiXmlElement* element = doc.RootElement();
     if (!element || std::strcmp(element->Value(), "Template") != 0)
         return Error(source.string(), "the root element must be <Template>");
@@ -373,8 +402,8 @@ void CompileScene(const fs::path& source, const fs::path& output)
     std::string name = source.filename().string();
     name = name.substr(0, name.size() - std::strlen(".scene.xml"));
     TiXmlDocument doc;
-    if (!doc.LoadFile(where.c_str()))
-        return Error(where, doc.ErrorDesc());
+    if (!LoadXmlFile(doc, where))
+        return;
     TiXmlElement* scene = doc.RootElement();
     if (!scene || std::strcmp(scene->Value(), "Scene") != 0)
         return Error(where, "the root element must be <Scene>");
@@ -481,8 +510,8 @@ void CompileScene(const fs::path& source, const fs::path& output)
 void CompileObject(const fs::path& source, const fs::path& target)
 {
     TiXmlDocument doc;
-    if (!doc.LoadFile(source.string().c_str()))
-        return Error(source.string(), doc.ErrorDesc());
+    if (!LoadXmlFile(doc, source.string()))
+        return;
     TiXmlElement* element = doc.RootElement();
     const char* className = element ? element->Attribute("Class") : nullptr;
     std::unique_ptr<RTTIPropertiesBase> object(className ? ClassFactory::CreateObject(className) : nullptr);

@@ -13,8 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "Engine/Graphics/OpenGLCalls.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
 
@@ -29,6 +32,22 @@ std::string SourceRoot()
 }
 
 void NoSleep(uint32_t) {}
+
+const char* const kGLFunctionNames[] = {
+#define BR_GL_FUNCTION_NAME(ret, name, params, args, ...) #name,
+    BR_GL_CORE_FUNCTIONS(BR_GL_FUNCTION_NAME) BR_GL_EXTENSION_FUNCTIONS(BR_GL_FUNCTION_NAME)
+#undef BR_GL_FUNCTION_NAME
+};
+
+// With BRENIL_BENCH_GL_CALLS set, the GL calls of a frame by function.
+void DumpGLCalls(double frames)
+{
+    if (!std::getenv("BRENIL_BENCH_GL_CALLS"))
+        return;
+    for (uint32_t f = 0; f < GL::FUNCTION_COUNT; ++f)
+        if (const uint32_t count = GL::GetCallCount(static_cast<GL::Function>(f)))
+            std::printf("  gl%-28s %8.2f per frame\n", kGLFunctionNames[f], count / frames);
+}
 
 double NowSeconds()
 {
@@ -59,6 +78,8 @@ void BM_RendererFrame1334x750(benchmark::State& state)
     gBrenilRenderer.SetCamera(Matrix::ONE, Matrix::ONE, Matrix::ONE);
     double sending = 0.0, waiting = 0.0;
     gRenderBusy.store(0.0);
+    gBrenilRenderer.FlushTasks(true);
+    GL::ResetCallCounts();
     for (auto _ : state)
     {
         const double start = NowSeconds();
@@ -78,6 +99,9 @@ void BM_RendererFrame1334x750(benchmark::State& state)
     state.counters["game_send_ms"] = sending / frames * 1000.0;
     state.counters["game_wait_ms"] = waiting / frames * 1000.0;
     state.counters["render_ms"] = gRenderBusy.load() / frames * 1000.0;
+    // Counted on the render thread; read after its last frame finished.
+    state.counters["gl_calls"] = GL::GetTotalCallCount() / frames;
+    DumpGLCalls(frames);
     rig.Stop();
 }
 BENCHMARK(BM_RendererFrame1334x750)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -50,6 +50,8 @@ void BuildFamily(ShaderFamily& family)
         option.Name = NameString(name.c_str());
         family.OptionsByName.Add(option);
     }
+    // As the shader manager does once a family is read.
+    family.IndexOptions();
 }
 
 void BM_CompiledNamesCacheHit(benchmark::State& state)

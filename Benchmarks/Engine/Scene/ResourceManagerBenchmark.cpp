@@ -1,7 +1,8 @@
 // Resource lookups by name: GetResource plus Release of existing resources
 // (name normalisation, binary search ignoring case, counting under the
 // manager mutex) beside a std::map with a case-insensitive order under a
-// std::recursive_mutex doing the same job. Template directory path lookups
+// std::recursive_mutex doing the same job, and beside a std::unordered_map of
+// case-folded names. Template directory path lookups
 // beside a std::unordered_map of lower-cased full paths.
 #include <benchmark/benchmark.h>
 #include <strings.h>
@@ -52,6 +53,9 @@ void BM_ResourceManagerGetResource(benchmark::State& state)
 {
     const std::vector<std::string> names = Names();
     const std::vector<int> order = Order();
+    // Another benchmark's world may hold the manager open with resources in
+    // use: only a manager this benchmark opened is closed again.
+    const bool opened = !gResourceManager.IsInitialized();
     gResourceManager.Init(true);
     for (const std::string& name : names)
         gResourceManager.GetResource(RESOURCECLASS_TEXTURE, name.c_str(), 0, true, 0)->Release();
@@ -63,7 +67,8 @@ void BM_ResourceManagerGetResource(benchmark::State& state)
         benchmark::DoNotOptimize(r);
         r->Release();
     }
-    gResourceManager.Close();
+    if (opened)
+        gResourceManager.Close();
 }
 BENCHMARK(BM_ResourceManagerGetResource);
 
@@ -98,6 +103,36 @@ void BM_StdMapNoCaseLookup(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdMapNoCaseLookup);
+
+// The same job through a std::unordered_map keyed by the case-folded name:
+// normalise and fold the name, find it under the lock, count up and down.
+void BM_UnorderedMapFoldedLookup(benchmark::State& state)
+{
+    const std::vector<std::string> names = Names();
+    const std::vector<int> order = Order();
+    auto fold = [](const std::string& name) {
+        std::string key = name;
+        for (char& c : key)
+            c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
+    std::unordered_map<std::string, int> table;
+    std::recursive_mutex mutex;
+    for (const std::string& name : names)
+        table[fold(name)] = 0;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const std::string key = fold(names[order[i++ % COUNT]]);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        auto found = table.find(key);
+        ++found->second;
+        benchmark::DoNotOptimize(found);
+        std::lock_guard<std::recursive_mutex> again(mutex);
+        --found->second;
+    }
+}
+BENCHMARK(BM_UnorderedMapFoldedLookup);
 
 // 64 directories of 64 templates.
 void BuildDirectory(EntityTemplateDirectory& root, std::vector<std::string>& paths)

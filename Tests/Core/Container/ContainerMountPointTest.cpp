@@ -4,6 +4,7 @@
 #include "Core/Container/ContainerMountPoint.h"
 #include "Core/Container/MurmurHash2.h"
 #include "Core/FileSystem.h"
+#include "Support/TestHelpers.h"
 
 #include <unistd.h>
 
@@ -375,4 +376,35 @@ TEST_F(ContainerMountPointTest, ContainerWriterToolPacksAFolder)
     for (const auto& file : files)
         EXPECT_TRUE(ReadEntry(("common/" + file.first).c_str()) == file.second) << file.first;
     EXPECT_EQ(ReadEntry("common/templates/templateinfo.bin").size(), files[1].second.size());
+}
+
+TEST_F(ContainerMountPointTest, RawSizesBeyondTheStoredBytesFailTheMount)
+{
+    // A reader allocates the raw size up front: an index claiming more than
+    // the stored bytes can give is refused when it loads, naming the entry.
+    const std::string content = SampleBytes(3000, 8);
+    const struct
+    {
+        const char* what;
+        bool compressed;
+        int64_t rawSize;
+        const char* cause;
+    } cases[] = {
+        {"gzip entry of 2 GiB", true, 0x7FFFFFFF, "can inflate to"},
+        {"plain entry larger than stored", false, 3001, "hold uncompressed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FileSystem::UnmountAll();
+        PackContainer(Pack, Seed, 1, {{"ok.txt", "fine", false}, {"big.lua", content, c.compressed, c.rawSize}});
+        const std::string out = TestSupport::Stderr([&] { EXPECT_FALSE(Mount()); });
+        EXPECT_NE(out.find("claims a raw size of " + std::to_string(c.rawSize) + " bytes"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.cause), std::string::npos) << out;
+        EXPECT_NE(out.find("main.idx: entry "), std::string::npos) << out;
+    }
+    // The largest honest sizes still mount.
+    FileSystem::UnmountAll();
+    PackContainer(Pack, Seed, 1, {{"ok.txt", "fine", false}, {"big.lua", content, true}});
+    EXPECT_TRUE(Mount());
 }

@@ -57,6 +57,7 @@ struct PackEntry
     std::string Key;      // path inside the mount, as the index is keyed
     std::string Content;  // bytes a reader receives
     bool Compressed;
+    int64_t RawSize = -1;  // the raw size the index claims; -1: the content's length
 };
 
 // Writes `dataFile` and its index with the independent Python writer.
@@ -71,7 +72,8 @@ inline void PackContainer(const std::string& dataFile, uint32_t seed, uint32_t k
     {
         const std::string source = sources + "/" + std::to_string(i);
         WriteFile(source, entries[i].Content);
-        command += " '" + entries[i].Key + "=" + source + ":" + (entries[i].Compressed ? "z" : "p") + "'";
+        command += " '" + entries[i].Key + "=" + source + ":" + (entries[i].Compressed ? "z" : "p") +
+                   (entries[i].RawSize >= 0 ? "=" + std::to_string(entries[i].RawSize) : std::string()) + "'";
     }
     RunCommand(command);
 }

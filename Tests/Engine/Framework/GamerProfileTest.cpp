@@ -330,3 +330,29 @@ TEST_F(GamerProfileTest, InitOnceAndTheBaseStoresNothing)
     EXPECT_EQ(stamp, 0u);
     EXPECT_FALSE(FileSystem::FileExists("TestUser/Saves", nullptr, "project"));
 }
+
+TEST_F(GamerProfileTest, StaleTemporariesOfAKilledSaveAreRemovedByTheNextSaveOrLoad)
+{
+    // Left as a save leaves them when the process dies between writing the
+    // temporary file and its rename: one for each copy.
+    const char* const stale[] = {"Saves.tmp", "Saves.alt.tmp"};
+    for (const bool viaSave : {true, false})
+    {
+        SCOPED_TRACE(viaSave ? "save" : "load");
+        for (const char* name : stale)
+            WriteFile(PathOf(name), "partial");
+        uint32_t stamp = 0;
+        if (viaSave)
+            Save("data", stamp);
+        else
+            EXPECT_EQ(Load(stamp), "data");
+        for (const char* name : stale)
+            EXPECT_FALSE(FileSystem::FileExists((std::string("TestUser/") + name).c_str(), nullptr, "project"))
+                << name;
+    }
+    // Temporaries of other names are not this record's to remove.
+    WriteFile(PathOf("Other.tmp"), "partial");
+    uint32_t stamp = 0;
+    Load(stamp);
+    EXPECT_TRUE(FileSystem::FileExists("TestUser/Other.tmp", nullptr, "project"));
+}

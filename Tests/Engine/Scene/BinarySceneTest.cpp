@@ -345,6 +345,53 @@ TEST_F(BinarySceneTest, WrongSizesAreRefused)
     }
 }
 
+TEST_F(BinarySceneTest, EmptyZeroFilledAndLyingFilesAreRefused)
+{
+    // Written independently: files that once loaded as an empty scene with
+    // no message, since the block sizes were skipped unread and the end of
+    // the bytes never checked.
+    const std::string one = "\"root\": {}, \"entities\": [" +
+                            Record(T_CRATE, "\"guid\": \"51000000000000000000000000000001\", \"name\": \"A\"") + "]";
+    const struct
+    {
+        const char* Label;
+        std::string File;  // the description's fields after the path
+        const char* Message;
+    } cases[] = {
+        {"empty", "\"kind\": \"zeros\", \"size\": 0", "layer block size"},
+        {"zero-filled", "\"kind\": \"zeros\", \"size\": 4096", "layer block"},
+        {"layer size past the end", "\"kind\": \"scene\", \"layer_size\": 2147483647, " + one, "layer block size"},
+        {"layer size short of its block", "\"kind\": \"scene\", \"layer_size\": 3, " + one, "layer block"},
+        {"root size past the end", "\"kind\": \"scene\", \"root_size\": 1000000, " + one, "root block size"},
+        {"root size short of its block", "\"kind\": \"scene\", \"root_size\": 2, " + one, "root block"},
+        {"bytes after the scene", "\"kind\": \"scene\", \"trailing\": \"00\", " + one, "bytes after the scene"},
+    };
+    std::string files;
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        files += std::string(index ? ", " : "") + "{\"path\": " +
+                 Q(Root + "/scenes/Corrupt" + std::to_string(index) + ".BinaryScene") + ", " + c.File + "}";
+        ++index;
+    }
+    Write(files);
+    index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Label);
+        for (const uint32_t flags : {0u, static_cast<uint32_t>(SCENELOADFLAG_SEQUENCES)})
+        {
+            const std::string err = Load("Corrupt" + std::to_string(index), flags, SCENE_ALL_VARIATIONS);
+            EXPECT_FALSE(gEntityManager.GetLastLoadSucceeded());
+            EXPECT_NE(err.find(std::string("Binary scene is corrupt (") + c.Message), std::string::npos) << err;
+            EXPECT_NE(err.find("; scene not loaded"), std::string::npos) << err;
+            EXPECT_EQ(gEntityManager.FindEntityByName("A"), nullptr);
+            EXPECT_EQ(gEntityManager.GetLiveEntityCount(), 1u);
+        }
+        ++index;
+    }
+}
+
 TEST(SceneNamesTable, ReflectsItsList)
 {
     const RTTIPropertyManager* m = RTTI::FindManager("SceneNamesTable");

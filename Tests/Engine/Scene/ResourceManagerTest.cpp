@@ -18,6 +18,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourceTexture.h"
 #include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
@@ -587,4 +588,26 @@ TEST_F(ResourceManagerTest, TooLongNameIsRefused)
     testing::internal::CaptureStderr();
     EXPECT_EQ(Texture(name.c_str()), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Resource name longer than"), std::string::npos);
+}
+
+TEST_F(ResourceManagerTest, CloseWhileResourcesAreHeldKeepsThemUntilReleased)
+{
+    // A holder outlives a close, as a template manager closed after the
+    // resource manager does: its resource must stay valid to release.
+    Resource* held = Texture("held");
+    ASSERT_NE(held, nullptr);
+    const std::string err = TestSupport::Stderr([] { gResourceManager.Close(); });
+    EXPECT_NE(err.find("ResourceManager not closed: 1 resources still referenced (first: texture held)"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(gResourceManager.IsInitialized());
+    EXPECT_TRUE(Listed(RESOURCECLASS_TEXTURE, "held"));
+    held->Release();
+
+    // Once nothing is held the close goes through; the fixture's Init and
+    // Close around the next test still pair up.
+    const std::string closed = TestSupport::Stderr([] { gResourceManager.Close(); });
+    EXPECT_FALSE(gResourceManager.IsInitialized());
+    EXPECT_EQ(closed.find("still referenced"), std::string::npos) << closed;
+    gResourceManager.Init(true);
 }
