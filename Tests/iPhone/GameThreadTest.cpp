@@ -364,21 +364,21 @@ TEST_F(GameThreadTest, MovesLeaveTheTapCircleShiftedBackAndEndsInsideItReturnToT
         t.PostTouchesMoved(1, 0.55f, 0.5f);
     });
     EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPMOVE), 0);
-    EXPECT_FLOAT_EQ(lastTap().Position.X, 0.5f);
+    EXPECT_FLOAT_EQ(lastTap().Position.x, 0.5f);
     Posting([](GameThread& t) { t.PostTouchesMoved(1, 0.8f, 0.5f); });
     EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPMOVE), 1);
-    EXPECT_NEAR(lastTap().Position.X, 0.7f, 1e-6f);
-    EXPECT_NEAR(lastTap().Position.Y, 0.5f, 1e-6f);
+    EXPECT_NEAR(lastTap().Position.x, 0.7f, 1e-6f);
+    EXPECT_NEAR(lastTap().Position.y, 0.5f, 1e-6f);
     // The UI's touch points follow the filtered position.
     uint64_t touchId = 0;
     Vector point;
     ASSERT_EQ(UIScreen::GetTouchPoints(&touchId, &point, 1), 1);
     EXPECT_EQ(touchId, 1u);
-    EXPECT_NEAR(point.X, 0.7f, 1e-6f);
-    EXPECT_EQ(point.W, 1.0f);
+    EXPECT_NEAR(point.x, 0.7f, 1e-6f);
+    EXPECT_EQ(point.w, 1.0f);
     Posting([](GameThread& t) { t.PostTouchesEnded(1, 0.9f, 0.6f); });
-    EXPECT_NEAR(lastTap().Position.X, 0.8f, 1e-6f);
-    EXPECT_NEAR(lastTap().Position.Y, 0.6f, 1e-6f);
+    EXPECT_NEAR(lastTap().Position.x, 0.8f, 1e-6f);
+    EXPECT_NEAR(lastTap().Position.y, 0.6f, 1e-6f);
     EXPECT_EQ(Thread.GetActiveTouchCount(), 0);
     EXPECT_EQ(UIScreen::GetTouchPoints(nullptr, nullptr, 0), 0);
 
@@ -388,8 +388,8 @@ TEST_F(GameThreadTest, MovesLeaveTheTapCircleShiftedBackAndEndsInsideItReturnToT
         t.PostTouchesMoved(2, 0.25f, 0.33f);
         t.PostTouchesCancelled(2, 0.26f, 0.27f);
     });
-    EXPECT_FLOAT_EQ(lastTap().Position.X, 0.2f);
-    EXPECT_FLOAT_EQ(lastTap().Position.Y, 0.3f);
+    EXPECT_FLOAT_EQ(lastTap().Position.x, 0.2f);
+    EXPECT_FLOAT_EQ(lastTap().Position.y, 0.3f);
 
     // A touch without a record is left as it is.
     float x = 0.1f, y = 0.1f;
