@@ -492,7 +492,7 @@ TEST(OstrakGameThreadTest, StartPhasesAndCloseRunTheEngineStepsInOrder)
     EXPECT_TRUE(thread.IsLooping());
     // Every frame drains pool 0 and creates it again.
     const uint32_t drains = AutoReleasePool::GetDrainCount();
-    while (thread.GetFrameCount() < 3)
+    for (int waited = 0; waited < 5000 && AutoReleasePool::GetDrainCount() < drains + 2; ++waited)
         usleep(1000);
     EXPECT_GE(AutoReleasePool::GetDrainCount(), drains + 2);
 
