@@ -13,7 +13,7 @@
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
 //          [--size WxH] [--language CODE] [--device auto|gles|null]
-//          [--screenshot FILE] [--console on|off]
+//          [--model ID] [--screenshot FILE] [--console on|off]
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through and any asked-for
 // screenshot was written; 1 otherwise (2 for bad options).
@@ -56,6 +56,7 @@ struct HostOptions
     unsigned Width = 1280;
     unsigned Height = 720;
     std::string Language = "en";
+    std::string Model;  // empty: this machine's architecture
     std::string Device = "auto";
     std::string Screenshot;
     bool Console = false;
@@ -65,13 +66,14 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
-                 "[--language CODE] [--device auto|gles|null] [--screenshot FILE] [--console on|off]\n"
+                 "[--language CODE] [--model ID] [--device auto|gles|null] [--screenshot FILE] [--console on|off]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
                  "  --documents DIR where player data is written (default %s)\n"
                  "  --size WxH      drawable size (default 1280x720)\n"
                  "  --language CODE the system language code (default en)\n"
+                 "  --model ID      the device model identifier (default: uname -m)\n"
                  "  --device NAME   gles: OpenGL ES into an offscreen view; null: no drawing;\n"
                  "                  auto (default): gles when EGL offers a context\n"
                  "  --screenshot F  write the last presented frame to the PNG file F (gles only)\n"
@@ -118,6 +120,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             continue;
         else if (name == "--language")
             options.Language = value;
+        else if (name == "--model" && *value)
+            options.Model = value;
         else if (name == "--device" && (std::strcmp(value, "auto") == 0 || std::strcmp(value, "gles") == 0 ||
                                         std::strcmp(value, "null") == 0))
             options.Device = value;
@@ -168,6 +172,9 @@ int main(int argc, char** argv)
         return 1;
     }
     SetDocumentsDirectory(documentsDirectory.c_str());
+    if (!options.Model.empty())
+        SetDeviceModelIdentifier(options.Model.c_str());
+    CacheDeviceHardwareInfo();
     // The data folder stands for the application bundle: beside the containers
     // it holds the loose files the engine reads from "locals" (shader sources).
     SetBundlePath(dataDirectory.c_str());
@@ -191,12 +198,12 @@ int main(int argc, char** argv)
 
     // The device's configuration object and the script delegate; both outlive
     // the game thread's run.
-    GameThreadConfig config;
+    OstrakEngineConfig config;
     RTTIOwnedText::Assign(config.RepositoryPath, dataDirectory.c_str());
     // The console connection keeps its default listen address, 127.0.0.1.
     config.ConnectToExternalConsole = options.Console;
     LuaGameDelegate gameDelegate;
-    GameThread thread("Ostrak", &config, &gameDelegate);
+    OstrakGameThread thread(&config, &gameDelegate);
 
     thread.InitPhase1(options.Width, options.Height, "12.0");
     thread.InitPhase2();

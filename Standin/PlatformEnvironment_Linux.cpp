@@ -1,7 +1,10 @@
 // Linux stand-in for the platform values of the iOS layer: the documents
 // directory is whatever writable directory the host configures, the language
-// code whatever the host passes, and no device model is known.
+// code whatever the host passes, and the device model the one the host names
+// (this machine's architecture unless told otherwise).
 #include "iPhone/PlatformEnvironment.h"
+
+#include <sys/utsname.h>
 
 #include <cstdio>
 #include <mutex>
@@ -11,6 +14,8 @@ namespace
 std::mutex EnvironmentLock;
 char DocumentsDirectory[4096];
 char SystemLanguageCode[9];
+char ModelIdentifier[128];
+bool ModelIdentifierSet = false;
 
 bool CopyOut(char* buffer, size_t size, const char* text)
 {
@@ -50,8 +55,24 @@ void GetSystemLanguageCode(char* buffer, size_t size)
     CopyOut(buffer, size, SystemLanguageCode);
 }
 
-int GetDeviceHardwareType() { return 0; }
+void SetDeviceModelIdentifier(const char* identifier)
+{
+    std::lock_guard<std::mutex> lock(EnvironmentLock);
+    std::snprintf(ModelIdentifier, sizeof(ModelIdentifier), "%s", identifier ? identifier : "");
+    ModelIdentifierSet = true;
+}
 
-float GetDeviceScreenAspectRatio() { return 16.0f / 9.0f; }
-
-float GetDeviceScreenPhysicalSize() { return 0.0f; }
+void GetDeviceModelIdentifier(char* buffer, size_t size)
+{
+    std::lock_guard<std::mutex> lock(EnvironmentLock);
+    if (!ModelIdentifierSet)
+    {
+        // This machine's own architecture ("x86_64" reads as the simulator).
+        struct utsname name;
+        ModelIdentifier[0] = 0;
+        if (uname(&name) == 0)
+            std::snprintf(ModelIdentifier, sizeof(ModelIdentifier), "%s", name.machine);
+        ModelIdentifierSet = true;
+    }
+    CopyOut(buffer, size, ModelIdentifier);
+}

@@ -1,8 +1,10 @@
 #include "iPhone/GameThread.h"
 
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -11,11 +13,14 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
+#include "iPhone/AutoReleasePool.h"
 #include "iPhone/PlatformEnvironment.h"
 
 GameThread::GameThread(const char* name, EngineConfig* config, GameDelegate* gameDelegate)
@@ -187,20 +192,69 @@ void GameThread::PostTouchBegan(uint64_t touchId, float x, float y)
         GameConsole::Print(0, 2, "Ignoring click due to blocked input");
         return;
     }
-    if (Touches.OnTouchBegan(touchId, x, y))
-        PostTouch(GAMETHREADMESSAGE_TOUCH_BEGAN, touchId, x, y);
+    ActiveTouches.Add(TouchRecord{touchId, true, x, y, 0.0f, 0.0f});
+    UIScreen::SetTouchPoint(touchId, x, y);
+    PostTouch(GAMETHREADMESSAGE_TOUCH_BEGAN, touchId, x, y);
+}
+
+bool GameThread::ApplyTapMoveThreshold(uint64_t touchId, float& x, float& y)
+{
+    TouchRecord* record = nullptr;
+    for (int i = 0; i < ActiveTouches.Size() && !record; ++i)
+        if (ActiveTouches[i].Touch == touchId)
+            record = &ActiveTouches[i];
+    if (!record)
+        return false;
+    if (record->WithinThreshold)
+    {
+        const float threshold = GameInput::GetTapMoveThreshold();
+        const float dx = x - record->StartX, dy = y - record->StartY;
+        const float distanceSquared = dx * dx + dy * dy;
+        if (distanceSquared < threshold * threshold)
+        {
+            x = record->StartX;
+            y = record->StartY;
+            return false;
+        }
+        // From here on the touch is shifted back along the direction in which
+        // it left the circle, so that dragged content does not jump.
+        record->WithinThreshold = false;
+        const float distance = std::sqrt(distanceSquared);
+        record->OffsetX = distance > 0.0f ? -threshold * dx / distance : 0.0f;
+        record->OffsetY = distance > 0.0f ? -threshold * dy / distance : 0.0f;
+    }
+    x += record->OffsetX;
+    y += record->OffsetY;
+    return true;
+}
+
+void GameThread::RemoveTouchRecords(uint64_t touchId)
+{
+    for (int i = ActiveTouches.Size() - 1; i >= 0; --i)
+        if (ActiveTouches[i].Touch == touchId)
+            ActiveTouches.RemoveFast(i);
 }
 
 void GameThread::PostTouchesMoved(uint64_t touchId, float x, float y)
 {
-    if (Initialized && Touches.OnTouchMoved(touchId, x, y))
-        PostTouch(GAMETHREADMESSAGE_TOUCH_MOVED, touchId, x, y);
+    if (!Initialized || GameInput::IsInputBlocked())
+        return;
+    if (!ApplyTapMoveThreshold(touchId, x, y))
+        return;
+    UIScreen::SetTouchPoint(touchId, x, y);
+    PostTouch(GAMETHREADMESSAGE_TOUCH_MOVED, touchId, x, y);
 }
 
 void GameThread::PostTouchesEnded(uint64_t touchId, float x, float y)
 {
-    if (Initialized && Touches.OnTouchEnded(touchId))
-        PostTouch(GAMETHREADMESSAGE_TOUCH_ENDED, touchId, x, y);
+    if (!Initialized)
+        return;
+    // A touch without a record (it began while input was blocked) ends
+    // where it lifted.
+    ApplyTapMoveThreshold(touchId, x, y);
+    UIScreen::RemoveTouchPoint(touchId);
+    PostTouch(GAMETHREADMESSAGE_TOUCH_ENDED, touchId, x, y);
+    RemoveTouchRecords(touchId);
 }
 
 void GameThread::PostTouchesCancelled(uint64_t touchId, float x, float y) { PostTouchesEnded(touchId, x, y); }
@@ -229,37 +283,38 @@ void GameThread::ProcessMessages()
     Thread::ProcessMessages();
     if (!GameInitialized || OverlayActive || GamePaused || StopSemaphore)
         return;
-    gGame.Tick();
-    gGame.Render(false);
+    TickGame();
+    RenderGame();
+    AutoReleasePool::Drain(0);
+    AutoReleasePool::Create(0);
     FrameCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)
 {
-    Game::Sleep(1000);
+    SleepMilliseconds(1000);
     BR_ASSERT(!GameInitialized);
-    gBrenilRenderer.SetInitialScreenSize(width, height, static_cast<uint32_t>(osMajor), static_cast<uint32_t>(osMinor));
-    gBrenilRenderer.SetGameDelegate(Delegate);
+    AutoReleasePool::Create(0);
+    SetInitialScreen(width, height, osMajor, osMinor);
     // An engine that did not come up has closed itself again: the game
     // stays down and the loop never runs.
-    if (!StartEngine(width, height))
+    if (!InitEngine())
     {
         GameConsole::PrintError(2, "The engine did not start; the game stays down");
         EngineFailed.store(true, std::memory_order_release);
         return;
     }
     EngineStarted.store(true, std::memory_order_release);
-    gGame.Init(nullptr, width, height, Delegate, 0, 0);
-    gGame.SwitchScene(gProjectConfig.DefaultScene, NEWSCENEREQUEST_NORESOURCEEVICTION, 255, &StartSemaphore);
-    gGame.Tick();
-    gProfiler.DisableProfiler(nullptr);
+    ChangeScreenResolution(width, height);
+    InitGame(width, height);
+    SwitchToStartScene();
+    TickGame();
+    DisableProfiler();
 }
 
 void GameThread::OnInitPhase2()
 {
-    gBrenilRenderer.SetPriority(95);
-    gSoundEngine.SetPriority(90);
-    SetPriority(80);
+    SetThreadPriorities(95, 90, 80);
     GameInitialized = EngineStarted.load(std::memory_order_relaxed);
 }
 
@@ -268,20 +323,91 @@ void GameThread::OnClose()
     if (!EngineStarted.load(std::memory_order_relaxed))
         return;
     BR_ASSERT(GameInitialized);
-    gGame.Close();
+    CloseGame();
     CloseEngine();
+    AutoReleasePool::Drain(0);
     GameInitialized = false;
 }
 
-bool GameThread::StartEngine(uint32_t width, uint32_t height)
+void GameThread::SleepMilliseconds(uint32_t milliseconds) { Game::Sleep(milliseconds); }
+
+void GameThread::SetInitialScreen(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)
 {
-    if (!gBrenilEngine.Init(nullptr, GetName(), Config, true, 0))
-        return false;
-    gBrenilRenderer.ChangeScreenResolution(0, width, height, true, true);
-    return true;
+    gBrenilRenderer.SetInitialScreenSize(width, height, static_cast<uint32_t>(osMajor), static_cast<uint32_t>(osMinor));
+    gBrenilRenderer.SetGameDelegate(Delegate);
 }
 
+bool GameThread::InitEngine() { return gBrenilEngine.Init(nullptr, GetName(), Config, true, 0); }
+
+void GameThread::ChangeScreenResolution(uint32_t width, uint32_t height)
+{
+    gBrenilRenderer.ChangeScreenResolution(0, width, height, true, true);
+}
+
+void GameThread::InitGame(uint32_t width, uint32_t height) { gGame.Init(nullptr, width, height, Delegate, 0, 0); }
+
+void GameThread::SwitchToStartScene()
+{
+    gGame.SwitchScene(gProjectConfig.DefaultScene, NEWSCENEREQUEST_NORESOURCEEVICTION, 255, &StartSemaphore);
+}
+
+void GameThread::TickGame() { gGame.Tick(); }
+
+void GameThread::RenderGame() { gGame.Render(false); }
+
+void GameThread::DisableProfiler() { gProfiler.DisableProfiler(nullptr); }
+
+void GameThread::SetThreadPriorities(int renderThread, int soundThread, int gameThread)
+{
+    gBrenilRenderer.SetPriority(renderThread);
+    gSoundEngine.SetPriority(soundThread);
+    SetPriority(gameThread);
+}
+
+void GameThread::CloseGame() { gGame.Close(); }
+
 void GameThread::CloseEngine() { gBrenilEngine.Close(); }
+
+void OstrakGameThread::OnInitPhase2()
+{
+    GameThread::OnInitPhase2();
+    ApplyGraphicsSettings();
+}
+
+void OstrakGameThread::ApplyGraphicsSettings() { gConfigHelper.ApplySeriousGFXSettings(); }
+
+namespace
+{
+// The system language code of each language slot.
+const char* const SystemLanguageCodes[LANGUAGE_COUNT] = {"pl", "en",  "de", "fr",  "it",    "es", "ja",
+                                                         "zh-Hans", "ru", "prt", "ko", "anc", "pt-BR", "tr"};
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+}  // namespace
+
+uint32_t GameThread::GetLanguageMask() { return gProjectConfig.LanguageMask; }
+uint32_t GameThread::GetConfiguredLanguage() { return gConfigHelper.GetLanguage(); }
+void GameThread::SetConfiguredLanguage(uint32_t slot) { gConfigHelper.SetLanguage(slot); }
+
+int32_t GameThread::GetSystemLanguage()
+{
+    return static_cast<int32_t>(gStringManager ? gStringManager->GetDetectedLanguage() : uint32_t(LANGUAGE_ENGLISH));
+}
+
+void GameThread::SetSystemLanguage(uint32_t slot)
+{
+    if (gStringManager)
+        gStringManager->SetSystemLanguage(slot);
+}
+
+void GameThread::NotifyLanguageChanged()
+{
+    if (GameDelegate* d = gGame.GetDelegate())
+        d->OnLanguageChanged();
+}
 
 void GameThread::HandleLanguage()
 {
@@ -291,16 +417,43 @@ void GameThread::HandleLanguage()
     if (!code[0])
         return;
     SetSystemLanguageCode(code);
-    // The string table applies the system language: the project's available
-    // languages, the traditional-Chinese and Brazilian rules, the configured
-    // language and the delegate's language hook.
-    uint32_t slot = LANGUAGE_ENGLISH;
-    if (gStringManager)
+    const size_t length = std::strlen(code);
+    bool changed = false;
+    if (StartsWithNoCase(code, "zh") && !StartsWithNoCase(code, "zh-Hans"))
     {
-        gStringManager->DetectLanguage();
-        slot = gStringManager->GetDetectedLanguage();
+        // Traditional Chinese has no texts of its own: English, whatever the
+        // player configured.
+        SetConfiguredLanguage(LANGUAGE_ENGLISH);
+        SetSystemLanguage(LANGUAGE_ENGLISH);
+        changed = true;
     }
-    GameConsole::Print(0, 2, "System language (%d) [%s]", static_cast<int>(slot), code);
+    else
+    {
+        int slot = -1;
+        // Every Portuguese but that of Portugal reads the Brazilian texts;
+        // "pt" and "pt-PT" only through the two-letter match below.
+        if (StartsWithNoCase(code, "pt") && strncasecmp(code, "pt-PT", length) != 0)
+        {
+            slot = LANGUAGE_BRAZILIAN;
+        }
+        else
+        {
+            const uint32_t mask = GetLanguageMask();
+            for (uint32_t n = 0; n < LANGUAGE_COUNT && slot < 0; ++n)
+                if ((mask & (1u << n)) && length >= 2 && strncasecmp(code, SystemLanguageCodes[n], 2) == 0)
+                    slot = static_cast<int>(n);
+        }
+        if (slot >= 0)
+        {
+            SetSystemLanguage(static_cast<uint32_t>(slot));
+            if (GetConfiguredLanguage() == LANGUAGE_DEFAULT)
+                SetConfiguredLanguage(static_cast<uint32_t>(slot));
+            changed = true;
+        }
+    }
+    if (changed)
+        NotifyLanguageChanged();
+    GameConsole::Print(0, 2, "System language (%d) [%s]", static_cast<int>(GetSystemLanguage()), code);
 }
 
 void GameThread::OnMessage(uint32_t type)

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/DynArray.h"
 #include "Core/Semaphore.h"
 #include "Core/Thread.h"
-#include "Engine/Framework/GameInput.h"
 
 class EngineConfig;
 class GameDelegate;
@@ -86,12 +86,19 @@ public:
     void PostGameCenterEvent();
     // At most 8 characters reach the game thread.
     void PostLanguage(const char* code);
-    // Touch positions in the unit square of the view. Touches are dropped
-    // while input is blocked and moves held back within the drag threshold.
+    // Touch positions in the unit square of the view. New touches and moves
+    // are dropped while input is blocked; moves are held back until a touch
+    // has left the tap-move circle around its start and are then shifted
+    // back by the threshold; an end inside the circle is reported at the
+    // start. A cancelled touch ends like a lifted one (message 18).
     void PostTouchBegan(uint64_t touchId, float x, float y);
     void PostTouchesMoved(uint64_t touchId, float x, float y);
     void PostTouchesEnded(uint64_t touchId, float x, float y);
     void PostTouchesCancelled(uint64_t touchId, float x, float y);
+    // The tap-move filter of the touch's record: true when a move is to be
+    // reported, with (x, y) filtered; false and unchanged without a record.
+    bool ApplyTapMoveThreshold(uint64_t touchId, float& x, float& y);
+    int GetActiveTouchCount() const { return ActiveTouches.Size(); }
     void PostForceTouch(float force, float maximumForce);
     // Any message of the table with its payload, for the messages that no
     // platform code of this host sends (12, 20, 21, 22, 26, 31, 34, 35).
@@ -124,12 +131,38 @@ protected:
     virtual void OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor);
     // Message 10: thread priorities, then the loop runs without idling.
     virtual void OnInitPhase2();
+    Semaphore* GetStartSemaphore() { return &StartSemaphore; }
+    GameDelegate* GetGameDelegate() const { return Delegate; }
     // Message 11: Game::Close, then BrenilEngine::Close.
     virtual void OnClose();
-    // The engine's part of messages 9 and 11: BrenilEngine::Init with the
-    // drawable size set, and BrenilEngine::Close. False when it did not start.
-    virtual bool StartEngine(uint32_t width, uint32_t height);
+    // The engine operations the thread runs, one hook each, so that a test
+    // can stand in for the engine and see their order and arguments.
+    virtual void SleepMilliseconds(uint32_t milliseconds);
+    // BrenilRenderer::SetInitialScreenSize, then SetGameDelegate.
+    virtual void SetInitialScreen(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor);
+    // BrenilEngine::Init; false when the engine did not come up.
+    virtual bool InitEngine();
+    virtual void ChangeScreenResolution(uint32_t width, uint32_t height);
+    virtual void InitGame(uint32_t width, uint32_t height);
+    // The "Default scene", loaded without evicting resources, that then waits
+    // for the start semaphore.
+    virtual void SwitchToStartScene();
+    virtual void TickGame();
+    virtual void RenderGame();
+    virtual void DisableProfiler();
+    virtual void SetThreadPriorities(int renderThread, int soundThread, int gameThread);
+    virtual void CloseGame();
     virtual void CloseEngine();
+
+    // The engine's side of the system language (message 28): the project's
+    // "Language mask", the configured "Text language" (15 follows the system),
+    // the string table's system language slot and the delegate's hook.
+    virtual uint32_t GetLanguageMask();
+    virtual uint32_t GetConfiguredLanguage();
+    virtual void SetConfiguredLanguage(uint32_t slot);
+    virtual int32_t GetSystemLanguage();
+    virtual void SetSystemLanguage(uint32_t slot);
+    virtual void NotifyLanguageChanged();
 
 private:
     void PostEmpty(uint32_t id);
@@ -143,7 +176,16 @@ private:
     bool Initialized = false;
     bool MainSidePaused = false;
     int32_t OverlayCount = 0;
-    PlatformTouchFilter Touches;
+    // A touch that began while input was free, until it ends.
+    struct TouchRecord
+    {
+        uint64_t Touch;
+        bool WithinThreshold;
+        float StartX, StartY;
+        float OffsetX, OffsetY;
+    };
+    void RemoveTouchRecords(uint64_t touchId);
+    DynArray<TouchRecord> ActiveTouches;
     Semaphore StartSemaphore;
     // Game thread.
     bool GameInitialized = false;
@@ -155,4 +197,17 @@ private:
     // Construction.
     EngineConfig* Config;
     GameDelegate* Delegate;
+};
+
+// The game's thread: it runs the graphics settings chosen by the scripts
+// once the game runs, after the base's phase 2.
+class OstrakGameThread : public GameThread
+{
+public:
+    OstrakGameThread(EngineConfig* config, GameDelegate* gameDelegate) : GameThread("Ostrak", config, gameDelegate) {}
+
+protected:
+    void OnInitPhase2() override;
+    // LUAConfigHelper::ApplySeriousGFXSettings.
+    virtual void ApplyGraphicsSettings();
 };

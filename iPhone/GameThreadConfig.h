@@ -5,9 +5,12 @@
 
 #include "Engine/Framework/EngineConfig.h"
 
-class GameThreadConfig : public EngineConfig
+class OstrakEngineConfig : public EngineConfig
 {
 public:
     bool IsStandaloneBuild() override { return true; }
     bool UsesPackedData() override { return true; }
 };
+
+// The name the engine's tests and tools know it by.
+typedef OstrakEngineConfig GameThreadConfig;

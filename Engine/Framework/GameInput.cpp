@@ -19,8 +19,6 @@ namespace
 std::atomic<bool> InputBlocked(false);
 std::atomic<float> TapMoveThreshold(0.0f);
 
-// The platform keeps at most this many fingers; further ones are dropped.
-const int MAX_PLATFORM_TOUCHES = 32;
 
 Time Now()
 {
@@ -504,57 +502,3 @@ void GameInput::SetTapMoveThreshold(float distance)
     TapMoveThreshold.store(distance > 0.0f ? distance : 0.0f, std::memory_order_relaxed);
 }
 float GameInput::GetTapMoveThreshold() { return TapMoveThreshold.load(std::memory_order_relaxed); }
-
-// ---------------------------------------------------------------------------
-// PlatformTouchFilter
-
-int PlatformTouchFilter::FindTouch(uint64_t touchId) const
-{
-    for (int i = 0; i < Touches.Size(); ++i)
-        if (Touches[i].TouchId == touchId)
-            return i;
-    return -1;
-}
-
-bool PlatformTouchFilter::OnTouchBegan(uint64_t touchId, float x, float y)
-{
-    if (GameInput::IsInputBlocked() || touchId == TOUCHID_NONE)
-        return false;
-    const int index = FindTouch(touchId);
-    if (index >= 0)
-    {
-        // The platform reused the id: the old touch is over.
-        Touches[index] = ActiveTouch{touchId, x, y, false};
-        return true;
-    }
-    if (Touches.Size() >= MAX_PLATFORM_TOUCHES)
-        return false;
-    Touches.Add(ActiveTouch{touchId, x, y, false});
-    return true;
-}
-
-bool PlatformTouchFilter::OnTouchMoved(uint64_t touchId, float x, float y)
-{
-    const int index = FindTouch(touchId);
-    if (index < 0 || GameInput::IsInputBlocked())
-        return false;
-    ActiveTouch& touch = Touches[index];
-    if (!touch.Dragging)
-    {
-        const float threshold = GameInput::GetTapMoveThreshold();
-        const float dx = x - touch.StartX, dy = y - touch.StartY;
-        if (dx * dx + dy * dy < threshold * threshold)
-            return false;
-        touch.Dragging = true;
-    }
-    return true;
-}
-
-bool PlatformTouchFilter::OnTouchEnded(uint64_t touchId)
-{
-    const int index = FindTouch(touchId);
-    if (index < 0)
-        return false;
-    Touches.RemoveFast(index);
-    return true;
-}

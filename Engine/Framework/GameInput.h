@@ -3,7 +3,7 @@
 // touch changes become InputEvents queued for the delegate, and game
 // controllers are read through the platform's gamepad device. Touches reach
 // it as game-thread messages from the platform, which filters them first
-// (PlatformTouchFilter, on the platform's main thread). Game thread only,
+// on its main thread. Game thread only,
 // except the process-wide input-blocked flag and the drag threshold.
 #pragma once
 
@@ -225,31 +225,4 @@ private:
     UIInputIconSet* InputIcons = nullptr;  // owned
     Vector Accelerometer;
     GamepadDevice Gamepad;
-};
-
-// The platform's main-thread side of touches: it drops new touches while
-// input is blocked, holds back moves until a touch has left the drag
-// threshold, and tells which touch messages to post to the game thread.
-// Main thread only.
-class PlatformTouchFilter
-{
-public:
-    // Each true when the message (17, 19, 18) is to be posted.
-    bool OnTouchBegan(uint64_t touchId, float x, float y);
-    bool OnTouchMoved(uint64_t touchId, float x, float y);
-    // Ends of recorded touches are posted even while input is blocked, so the
-    // game never keeps a tap (or the single-touch lock) of a finger that left.
-    bool OnTouchEnded(uint64_t touchId);
-    int GetActiveTouchCount() const { return Touches.Size(); }
-
-private:
-    struct ActiveTouch
-    {
-        uint64_t TouchId;
-        float StartX, StartY;
-        bool Dragging;
-    };
-    int FindTouch(uint64_t touchId) const;
-
-    DynArray<ActiveTouch> Touches;
 };

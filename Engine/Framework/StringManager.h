@@ -200,6 +200,8 @@ public:
     // The configured "Text language" when below 14, otherwise the detected one.
     uint32_t GetCurrentLanguage() const;
     uint32_t GetDetectedLanguage() const { return DetectedLanguage; }
+    // The slot chosen from the system language by the platform's game thread.
+    void SetSystemLanguage(uint32_t slot) { DetectedLanguage = slot; }
 
     GameString* FindStringByPath(const char* path);
 

@@ -1,7 +1,9 @@
 #include "Engine/UI/UIScreen.h"
 
 #include <cstring>
+#include <mutex>
 
+#include "Core/DynArray.h"
 #include "Engine/Framework/GameTimer.h"
 
 UIFrameState gUIFrameState;
@@ -66,6 +68,57 @@ void UIScreen::ExecuteRenderCommand(UIElement* element, uint32_t command, Render
         BR_CHECK(false);
         break;
     }
+}
+
+namespace
+{
+struct TouchPoint
+{
+    uint64_t TouchId;
+    Vector Point;
+};
+std::mutex TouchPointLock;
+DynArray<TouchPoint>& TouchPoints()
+{
+    static DynArray<TouchPoint> points;
+    return points;
+}
+}  // namespace
+
+void UIScreen::SetTouchPoint(uint64_t touchId, float x, float y)
+{
+    std::lock_guard<std::mutex> lock(TouchPointLock);
+    DynArray<TouchPoint>& points = TouchPoints();
+    for (TouchPoint& p : points)
+        if (p.TouchId == touchId)
+        {
+            p.Point = Vector(x, y, 0.0f, 1.0f);
+            return;
+        }
+    points.Add(TouchPoint{touchId, Vector(x, y, 0.0f, 1.0f)});
+}
+
+void UIScreen::RemoveTouchPoint(uint64_t touchId)
+{
+    std::lock_guard<std::mutex> lock(TouchPointLock);
+    DynArray<TouchPoint>& points = TouchPoints();
+    for (int i = points.Size() - 1; i >= 0; --i)
+        if (points[i].TouchId == touchId)
+            points.RemoveFast(i);
+}
+
+int UIScreen::GetTouchPoints(uint64_t* touchIds, Vector* points, int capacity)
+{
+    std::lock_guard<std::mutex> lock(TouchPointLock);
+    const DynArray<TouchPoint>& list = TouchPoints();
+    for (int i = 0; i < list.Size() && i < capacity; ++i)
+    {
+        if (touchIds)
+            touchIds[i] = list[i].TouchId;
+        if (points)
+            points[i] = list[i].Point;
+    }
+    return list.Size();
 }
 
 bool UIScreen::OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId)

@@ -91,4 +91,12 @@ public:
     // The position through view and projection, mapped to the unit square
     // (y down); false when it lies behind the camera.
     static bool ProjectToUnitSquare(const Vector& position, const Matrix& view, const Matrix& projection, Vector& out);
+
+    // The current touch points, written by the platform's main thread as
+    // fingers go down, move and lift, and read by the game thread; guarded by
+    // their own lock. A point is (x, y, 0, 1) in the unit square of the view.
+    static void SetTouchPoint(uint64_t touchId, float x, float y);
+    static void RemoveTouchPoint(uint64_t touchId);
+    // Copies up to `capacity` points; returns how many there are.
+    static int GetTouchPoints(uint64_t* touchIds, Vector* points, int capacity);
 };

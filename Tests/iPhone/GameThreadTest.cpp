@@ -12,7 +12,10 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Framework/StringManager.h"
+#include "Engine/UI/UIScreen.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
+#include "iPhone/AutoReleasePool.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/PlatformEnvironment.h"
 
@@ -25,9 +28,30 @@ public:
     using GameThread::GameThread;
     ~LightGameThread() override { Close(); }
 
+    // The language side records what message 28 does with it.
+    uint32_t Mask = ~0u;
+    uint32_t Configured = LANGUAGE_DEFAULT;
+    uint32_t SystemSlot = LANGUAGE_ENGLISH;
+    std::string LanguageCalls;
+
 protected:
-    bool StartEngine(uint32_t, uint32_t) override { return true; }
+    bool InitEngine() override { return true; }
+    void ChangeScreenResolution(uint32_t, uint32_t) override {}
     void CloseEngine() override {}
+    uint32_t GetLanguageMask() override { return Mask; }
+    uint32_t GetConfiguredLanguage() override { return Configured; }
+    void SetConfiguredLanguage(uint32_t slot) override
+    {
+        LanguageCalls += "SetLanguage(" + std::to_string(slot) + ") ";
+        Configured = slot;
+    }
+    int32_t GetSystemLanguage() override { return static_cast<int32_t>(SystemSlot); }
+    void SetSystemLanguage(uint32_t slot) override
+    {
+        LanguageCalls += "System(" + std::to_string(slot) + ") ";
+        SystemSlot = slot;
+    }
+    void NotifyLanguageChanged() override { LanguageCalls += "Changed "; }
 };
 
 class GameThreadTest : public testing::Test
@@ -282,4 +306,221 @@ TEST_F(GameThreadTest, MessagesOfTheTable)
     const uint32_t frame = gGame.GetBigFrameIndex();
     Posting([](GameThread& t) { t.PostRawMessage(GAMETHREADMESSAGE_CANCEL_GAME, nullptr, 0); });
     EXPECT_EQ(gGame.GetBigFrameIndex(), frame + 1);
+}
+
+TEST_F(GameThreadTest, SystemLanguageSelectsASlotFromTheCodeAndTheMask)
+{
+    Start();
+    Pause();
+    const uint32_t all = (1u << LANGUAGE_COUNT) - 1;
+    struct Case
+    {
+        const char* Code;
+        uint32_t Mask;
+        uint32_t Configured;
+        const char* Calls;
+        const char* Log;
+    };
+    const Case cases[] = {
+        // Traditional Chinese: English whatever the mask and the configuration.
+        {"zh-Hant-TW", 0, 3, "SetLanguage(1) System(1) Changed ", "System language (1) [zh-Hant-]"},
+        {"zh-Hans-CN", 1u << 7, LANGUAGE_DEFAULT, "System(7) SetLanguage(7) Changed ", "System language (7) [zh-Hans-]"},
+        {"zh-Hans-CN", all & ~(1u << 7), LANGUAGE_DEFAULT, "", "System language (1) [zh-Hans-]"},
+        // Brazilian without its bit; the other Portuguese only by the two letters.
+        {"pt-BR", 0, LANGUAGE_DEFAULT, "System(12) SetLanguage(12) Changed ", "System language (12) [pt-BR]"},
+        {"pt", 1u << 12, LANGUAGE_DEFAULT, "System(12) SetLanguage(12) Changed ", "System language (12) [pt]"},
+        {"pt-PT", all, LANGUAGE_DEFAULT, "System(12) SetLanguage(12) Changed ", "System language (12) [pt-PT]"},
+        {"pt-PT", 1u << 9, LANGUAGE_DEFAULT, "", "System language (1) [pt-PT]"},
+        {"pt", all & ~(1u << 12), LANGUAGE_DEFAULT, "", "System language (1) [pt]"},
+        // A configured language stays; only the system slot follows the code.
+        {"DE-at", all, 3, "System(2) Changed ", "System language (2) [DE-at]"},
+        {"xx", all, LANGUAGE_DEFAULT, "", "System language (1) [xx]"},
+    };
+    for (const Case& c : cases)
+    {
+        Thread.Mask = c.Mask;
+        Thread.Configured = c.Configured;
+        Thread.SystemSlot = LANGUAGE_ENGLISH;
+        Thread.LanguageCalls.clear();
+        testing::internal::CaptureStderr();
+        Thread.PostLanguage(c.Code);
+        Thread.Flush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Thread.LanguageCalls, c.Calls) << c.Code;
+        EXPECT_NE(log.find(c.Log), std::string::npos) << c.Code << ": " << log;
+    }
+}
+
+TEST_F(GameThreadTest, MovesLeaveTheTapCircleShiftedBackAndEndsInsideItReturnToTheStart)
+{
+    Start();
+    Pause();
+    GameInput::SetTapMoveThreshold(0.1f);
+    auto lastTap = [] { return gGame.Input->GetTaps().Last(); };
+
+    // A touch that leaves the circle: moves are shifted back by the threshold.
+    Posting([](GameThread& t) {
+        t.PostTouchBegan(1, 0.5f, 0.5f);
+        t.PostTouchesMoved(1, 0.55f, 0.5f);
+    });
+    EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPMOVE), 0);
+    EXPECT_FLOAT_EQ(lastTap().Position.x, 0.5f);
+    Posting([](GameThread& t) { t.PostTouchesMoved(1, 0.8f, 0.5f); });
+    EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPMOVE), 1);
+    EXPECT_NEAR(lastTap().Position.x, 0.7f, 1e-6f);
+    EXPECT_NEAR(lastTap().Position.y, 0.5f, 1e-6f);
+    // The UI's touch points follow the filtered position.
+    uint64_t touchId = 0;
+    Vector point;
+    ASSERT_EQ(UIScreen::GetTouchPoints(&touchId, &point, 1), 1);
+    EXPECT_EQ(touchId, 1u);
+    EXPECT_NEAR(point.x, 0.7f, 1e-6f);
+    EXPECT_EQ(point.w, 1.0f);
+    Posting([](GameThread& t) { t.PostTouchesEnded(1, 0.9f, 0.6f); });
+    EXPECT_NEAR(lastTap().Position.x, 0.8f, 1e-6f);
+    EXPECT_NEAR(lastTap().Position.y, 0.6f, 1e-6f);
+    EXPECT_EQ(Thread.GetActiveTouchCount(), 0);
+    EXPECT_EQ(UIScreen::GetTouchPoints(nullptr, nullptr, 0), 0);
+
+    // A touch that wanders inside the circle ends at its start.
+    Posting([](GameThread& t) {
+        t.PostTouchBegan(2, 0.2f, 0.3f);
+        t.PostTouchesMoved(2, 0.25f, 0.33f);
+        t.PostTouchesCancelled(2, 0.26f, 0.27f);
+    });
+    EXPECT_FLOAT_EQ(lastTap().Position.x, 0.2f);
+    EXPECT_FLOAT_EQ(lastTap().Position.y, 0.3f);
+
+    // A touch without a record is left as it is.
+    float x = 0.1f, y = 0.1f;
+    EXPECT_FALSE(Thread.ApplyTapMoveThreshold(3, x, y));  // no record
+    EXPECT_FLOAT_EQ(x, 0.1f);
+    Thread.Flush();
+
+    // A touch that began while input was blocked: no record, its moves are
+    // dropped and its end is posted unfiltered.
+    gGame.Input->ClearEvents();
+    GameInput::SetInputBlocked(true);
+    const std::string log = Posting([](GameThread& t) { t.PostTouchBegan(4, 0.5f, 0.5f); });
+    EXPECT_NE(log.find("Ignoring click due to blocked input"), std::string::npos);
+    GameInput::SetInputBlocked(false);
+    Posting([](GameThread& t) {
+        t.PostTouchesMoved(4, 0.9f, 0.9f);
+        t.PostTouchesEnded(4, 0.52f, 0.5f);
+    });
+    EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPBEGIN), 0);
+    EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPMOVE), 0);
+    EXPECT_EQ(Thread.GetActiveTouchCount(), 0);
+}
+
+namespace
+{
+// The game's thread with every engine operation recorded instead of run.
+class RecordingGameThread : public OstrakGameThread
+{
+public:
+    RecordingGameThread() : OstrakGameThread(nullptr, nullptr) {}
+    ~RecordingGameThread() override { Close(); }
+
+    std::string Take()
+    {
+        std::string taken;
+        taken.swap(Log);
+        return taken;
+    }
+
+protected:
+    void Add(const std::string& entry) { Log += entry + " "; }
+    static std::string Size(uint32_t width, uint32_t height)
+    {
+        return std::to_string(width) + "x" + std::to_string(height);
+    }
+
+    void SleepMilliseconds(uint32_t milliseconds) override { Add("Sleep(" + std::to_string(milliseconds) + ")"); }
+    void SetInitialScreen(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor) override
+    {
+        Add(std::string(AutoReleasePool::IsCreated(0) ? "Pool0 " : "") + "InitialScreen(" + Size(width, height) +
+            ", " + std::to_string(osMajor) + "." + std::to_string(osMinor) + ")");
+    }
+    bool InitEngine() override
+    {
+        Add("InitEngine");
+        return true;
+    }
+    void ChangeScreenResolution(uint32_t width, uint32_t height) override
+    {
+        Add("ChangeScreenResolution(" + Size(width, height) + ")");
+    }
+    void InitGame(uint32_t width, uint32_t height) override { Add("InitGame(" + Size(width, height) + ")"); }
+    void SwitchToStartScene() override { Add("SwitchScene"); }
+    // Only the start's tick is recorded; the loop's ticks are counted by the thread.
+    void TickGame() override
+    {
+        if (!IsGameInitialized())
+            Add("Tick");
+    }
+    void RenderGame() override {}
+    void DisableProfiler() override { Add("DisableProfiler"); }
+    void SetThreadPriorities(int render, int sound, int game) override
+    {
+        Add("Priorities(" + std::to_string(render) + "," + std::to_string(sound) + "," + std::to_string(game) + ")");
+    }
+    void ApplyGraphicsSettings() override { Add("ApplySeriousGFXSettings"); }
+    void CloseGame() override { Add("CloseGame"); }
+    void CloseEngine() override { Add("CloseEngine"); }
+
+private:
+    std::string Log;  // game thread; read after a Flush
+};
+}  // namespace
+
+TEST(OstrakGameThreadTest, StartPhasesAndCloseRunTheEngineStepsInOrder)
+{
+    AutoReleasePool::Drain(0);
+    RecordingGameThread thread;
+    testing::internal::CaptureStderr();
+    thread.InitPhase1(1136, 640, "12.4");
+    thread.Flush();
+    EXPECT_EQ(thread.Take(),
+              "Sleep(1000) Pool0 InitialScreen(1136x640, 12.4) InitEngine ChangeScreenResolution(1136x640) "
+              "InitGame(1136x640) SwitchScene Tick DisableProfiler ");
+    EXPECT_FALSE(thread.IsLooping());
+
+    thread.InitPhase2();
+    thread.Flush();
+    EXPECT_EQ(thread.Take(), "Priorities(95,90,80) ApplySeriousGFXSettings ");
+    EXPECT_TRUE(thread.IsLooping());
+    // Every frame drains pool 0 and creates it again.
+    const uint32_t drains = AutoReleasePool::GetDrainCount();
+    for (int waited = 0; waited < 5000 && AutoReleasePool::GetDrainCount() < drains + 2; ++waited)
+        usleep(1000);
+    EXPECT_GE(AutoReleasePool::GetDrainCount(), drains + 2);
+
+    thread.Close();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(thread.Take(), "CloseGame CloseEngine ");
+    EXPECT_FALSE(AutoReleasePool::IsCreated(0));
+    EXPECT_FALSE(thread.IsRunning());
+}
+
+TEST(OstrakGameThreadTest, MessagesWithoutAMeaningAssert)
+{
+    RecordingGameThread thread;
+    testing::internal::CaptureStderr();
+    thread.InitPhase1(640, 480, nullptr);
+    thread.InitPhase2();
+    thread.PauseOrOverlayOn(false);
+    for (uint32_t id : {29u, 36u, 38u})
+        thread.PostRawMessage(id, nullptr, 0);
+    thread.Flush();
+    AutoReleasePool::Create(THREAD_POOL_MAX);
+    AutoReleasePool::Drain(THREAD_POOL_MAX);
+    const std::string log = testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = log.find("Assertion failed! (false)"); at != std::string::npos;
+         at = log.find("Assertion failed! (false)", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << log;
+    EXPECT_NE(log.find("Assertion failed! (poolId<THREAD_POOL_MAX)"), std::string::npos) << log;
+    EXPECT_FALSE(AutoReleasePool::IsCreated(THREAD_POOL_MAX));
 }
