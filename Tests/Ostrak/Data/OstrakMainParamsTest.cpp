@@ -272,3 +272,19 @@ TEST_F(OstrakMainParamsTest, ConnectorTableClearAndNameConstants)
     OstrakNameStringConstants::Clear();
     EXPECT_TRUE(gOstrakNameStringConstants.SleepInBedTag.IsEmpty());
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+TEST(OstrakMainParamsSampleDataTest, TheCompiledSampleLoadsWithARealDayLength)
+{
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "common", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/common.dat").c_str(), 1, 0x5BD1E995, 8));
+    OstrakMainParams params;
+    EXPECT_EQ(params.Load(), 1);
+    EXPECT_EQ(params.DayDurationInSeconds, 1120.0f);
+    EXPECT_EQ(params.GetDayTimeScale(), 45.0f);
+    EXPECT_STREQ(params.HACKDefaultHomeSceneName.GetText(), "SampleShelter");
+    EXPECT_EQ(params.GetChanceToHurt(), 0.25f);
+    FileSystem::UnmountAll();
+}
+#endif
