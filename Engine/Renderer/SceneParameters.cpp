@@ -37,6 +37,11 @@ bool gBinaryDataMode = false;
 // Render task 40 with the store's pointer in front of the sub-command's data.
 RenderTaskWriter BeginCommand(SceneParameters* store, uint32_t command, uint32_t dataSize)
 {
+    // Without a render thread the store has no render side to command: a
+    // record left in the stream would be run by a later renderer against a
+    // store it never created.
+    if (!gBrenilRenderer.IsThreadInterfaceInitialized())
+        return RenderTaskWriter(nullptr, nullptr);
     RenderTaskWriter writer = gBrenilRenderer.BeginCall(&SceneParameters::RenderCommandHandler, command, 8 + dataSize);
     writer.PutPointer(store);
     return writer;
