@@ -11,11 +11,13 @@ extern "C" {
 #include "Engine/Framework/EngineTimer.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/Framework/StringManager.h"
 #include "LuaPackages/UIScriptFunctions.h"
 
@@ -123,7 +125,7 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gShaderManager", &gShaderManager, "ShaderManager");
     PublishGlobal(L, "gEngineTimer", &gEngineTimer, "EngineTimer");
     PublishGlobal(L, "gSoundEngine", &gSoundEngine, "SoundEngine");
-    PublishGlobal(L, "gSoundEntriesContainer", nullptr, "SoundEntriesContainer");
+    PublishGlobal(L, "gSoundEntriesContainer", &gSoundEntriesContainer, "SoundEntriesContainer");
     PublishGlobal(L, "gDefaultReplacementContainer", nullptr, "StringReplacementContainer");
     PublishGlobal(L, "gConfigHelper", &gConfigHelper, "LUAConfigHelper");
     PublishGlobal(L, "gSequenceSystem", nullptr, "SequenceSystem");
@@ -131,7 +133,7 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gSequenceActionFactory", nullptr, "SequenceActionFactory");
     PublishGlobal(L, "gVideoEngine", nullptr, "VideoEngine");
     PublishGlobal(L, "gStringManager", gStringManager, "StringManager");
-    PublishGlobal(L, "gPostprocessManager", nullptr, "PostprocessManager");
+    PublishGlobal(L, "gPostprocessManager", &gPostprocessManager, "PostprocessManager");
 }
 
 int LuaWrapper_ExecuteFileFromScript(LuaWrapper* self, const char* fileName, const char* directory)

@@ -46,6 +46,19 @@ int OpenVideo(lua_State* L);
 // gVideoEngine, gStringManager, gPostprocessManager. A global whose object
 // does not exist, or whose class no package registers, is nil.
 void PublishEngineGlobals(lua_State* L);
+
+// The game's script package (LuaPackages/Game), opened by the game itself
+// and built with it: the game delegate, the main parameters, the item
+// configuration and the game's singletons.
+int OpenGame(lua_State* L);
+// The game's singletons as Lua globals, in order: gOstrakItemConfig,
+// gOstrakVisitsSystem, gOstrakEmotionalInfluenceConfig, gOstrakMainParams.
+// A global whose object does not exist, or whose class the game package has
+// not registered, is nil.
+void PublishGameGlobals(lua_State* L);
+// One object as a global of the name, pushed under the class (nil for a null
+// object or a class the package has not registered).
+void PublishGameObject(lua_State* L, const char* name, void* object, const char* className);
 }  // namespace LuaBindings
 
 // Script-side entry points that differ from the C++ operation of the same name.

@@ -8,6 +8,8 @@ extern "C" {
 
 #include "Core/Vector.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIEventLuaAgent.h"
+#include "Engine/UI/UIScreen.h"
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel)
 {
@@ -120,3 +122,50 @@ void UILuaHelpers_Register(lua_State* L)
     lua_pushcfunction(L, uielement_getprefab);
     lua_setglobal(L, "uielement_getprefab");
 }
+
+void UIElement_SetHighlight(UIElement* self, bool on, bool immediate)
+{
+    if (self)
+        self->SetHighlight(on, immediate, 0xffff, 0xffff);
+}
+
+void UIElement_SetPress(UIElement* self, bool on, bool immediate)
+{
+    if (self)
+        self->SetPress(on, immediate, 0xffff, 0xffff);
+}
+
+void UIElement_SetSelect(UIElement* self, bool on, bool immediate)
+{
+    if (self)
+        self->SetSelect(on, immediate, 0xffff, 0xffff);
+}
+
+bool UIElement_ConsumeMouseDown(UIElement* self) { return UIElement::ConsumeMouseDown(self, 0xffff, 0xffff); }
+bool UIElement_ConsumeMouseUp(UIElement* self) { return UIElement::ConsumeMouseUp(self, 0xffff, 0xffff); }
+bool UIElement_ConsumeMouseOverBegin(UIElement* self) { return UIElement::ConsumeMouseOverBegin(self); }
+bool UIElement_ConsumeMouseOverEnd(UIElement* self) { return UIElement::ConsumeMouseOverEnd(self); }
+
+int32_t UIScreen_GetElementAt(UIScreen* self, const Vector& point, bool& persistentTap, float& distance)
+{
+    bool persistent = false;
+    float hit = 3.4028235e38f;
+    const int32_t id = self ? self->GetElementAt(point, &persistent, &hit) : 0;
+    persistentTap = persistent;
+    distance = hit;
+    return id;
+}
+
+void UIScreen_EnableEntityTracking(UIScreen* self, UIElement* element, Entity* entity, uint32_t flags)
+{
+    if (self)
+        self->EnableEntityTracking(element, entity, flags, Vector(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+}
+
+void UIScreen_EnableEntityTrackingWithOffset(UIScreen* self, UIElement* element, Entity* entity, uint32_t flags,
+                                             const Vector& offset, int32_t extra)
+{
+    if (self)
+        self->EnableEntityTracking(element, entity, flags, offset, extra, 1.0f);
+}
+

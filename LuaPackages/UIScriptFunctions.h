@@ -7,7 +7,9 @@
 
 struct lua_State;
 struct Vector;
+class Entity;
 class UIElement;
+class UIScreen;
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel);
 void UIElement_Move(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
@@ -37,3 +39,20 @@ bool UIElement_ApplyRecipePreset(UIElement* self, const char* name, bool recursi
 const char* UIElement_GetName(UIElement* self);
 // Registers the global functions of the UI package ("uielement_getprefab").
 void UILuaHelpers_Register(lua_State* L);
+
+// State setters and mouse events with the no-touch identifiers.
+void UIElement_SetHighlight(UIElement* self, bool on, bool immediate);
+void UIElement_SetPress(UIElement* self, bool on, bool immediate);
+void UIElement_SetSelect(UIElement* self, bool on, bool immediate);
+bool UIElement_ConsumeMouseDown(UIElement* self);
+bool UIElement_ConsumeMouseUp(UIElement* self);
+bool UIElement_ConsumeMouseOverBegin(UIElement* self);
+bool UIElement_ConsumeMouseOverEnd(UIElement* self);
+
+// Screen: the element id under a unit-square point with its persistent-tap
+// flag and hit distance; entity tracking with the script defaults.
+int32_t UIScreen_GetElementAt(UIScreen* self, const Vector& point, bool& persistentTap, float& distance);
+void UIScreen_EnableEntityTracking(UIScreen* self, UIElement* element, Entity* entity, uint32_t flags);
+void UIScreen_EnableEntityTrackingWithOffset(UIScreen* self, UIElement* element, Entity* entity, uint32_t flags,
+                                             const Vector& offset, int32_t extra);
+

@@ -71,6 +71,17 @@ bool EAGLViewStandin::MakeMainContextCurrent() { return EGLContextStandin::SetCu
 bool EAGLViewStandin::CreateFramebuffer()
 {
     DestroyFramebuffer();
+    if (EGLContextStandin::HasWindowSurface())
+    {
+        // The window surface's back buffer is the view's framebuffer: nothing
+        // to create, its size is the surface's.
+        unsigned width = 0, height = 0;
+        if (!EGLContextStandin::GetSurfaceSize(width, height))
+            return false;
+        SetDrawableSize(width, height);
+        GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
+        return true;
+    }
     const uint32_t width = gDrawableWidth.load(), height = gDrawableHeight.load();
     if (!width || !height)
         return false;
@@ -125,13 +136,22 @@ void EAGLViewStandin::SetStencilEnabled(bool enabled) { gStencilEnabled.store(en
 
 bool EAGLViewStandin::PresentRenderbuffer()
 {
-    if (!gFramebuffer)
+    const bool windowed = EGLContextStandin::HasWindowSurface();
+    if (!gFramebuffer && !windowed)
         return false;
-    const uint32_t width = gDrawableWidth.load(), height = gDrawableHeight.load();
+    uint32_t width = gDrawableWidth.load(), height = gDrawableHeight.load();
+    unsigned surfaceWidth = 0, surfaceHeight = 0;
+    if (windowed && EGLContextStandin::GetSurfaceSize(surfaceWidth, surfaceHeight))
+    {
+        width = surfaceWidth;
+        height = surfaceHeight;
+    }
     if (gCaptureEnabled.load())
         CaptureFrame(width, height);
     if (gPresentHook)
         gPresentHook(gFramebuffer, width, height, gPresentHookUser);
+    if (windowed && !EGLContextStandin::SwapBuffers())
+        return false;
     gPresentedFrames.fetch_add(1);
     return true;
 }

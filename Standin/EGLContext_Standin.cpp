@@ -1,12 +1,16 @@
 #include "Standin/EGLContext_Standin.h"
 
+#include "Core/GameConsole.h"
+
+#include <X11/Xlib.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+
+#include <string>
 
 #include <mutex>
 #include <thread>
 
-#include "Core/GameConsole.h"
 
 namespace
 {
@@ -15,6 +19,72 @@ EGLDisplay gDisplay = EGL_NO_DISPLAY;
 EGLContext gContext = EGL_NO_CONTEXT;
 bool gCreationTried = false;
 std::thread::id gOwner;  // the thread the context is current on, or none
+// Windowed: the host's window, our own X connection and the surface on it.
+bool gWindowed = false;
+std::string gDisplayName;
+unsigned long gWindow = 0;
+Display* gXDisplay = nullptr;
+EGLSurface gSurface = EGL_NO_SURFACE;
+
+// Under gContextMutex: the X11 display, a window-capable configuration whose
+// visual matches the window's, the context and the window surface.
+const char* CreateWindowContext()
+{
+    gXDisplay = XOpenDisplay(gDisplayName.empty() ? nullptr : gDisplayName.c_str());
+    if (!gXDisplay)
+        return "no X connection";
+    PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC createWindowSurface =
+        reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
+            eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
+    if (!getPlatformDisplay || !createWindowSurface)
+        return "no platform display entry point";
+    gDisplay = getPlatformDisplay(EGL_PLATFORM_X11_KHR, gXDisplay, nullptr);
+    EGLint major = 0, minor = 0;
+    if (gDisplay == EGL_NO_DISPLAY)
+        return "no X11 display";
+    if (!eglInitialize(gDisplay, &major, &minor))
+        return "display does not initialise";
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+        return "OpenGL ES is not offered";
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (!eglChooseConfig(gDisplay, configAttributes, configs, 64, &count) || count <= 0)
+        return "no window configuration";
+    XWindowAttributes attributes;
+    const VisualID visual =
+        XGetWindowAttributes(gXDisplay, static_cast<Window>(gWindow), &attributes) && attributes.visual
+            ? XVisualIDFromVisual(attributes.visual)
+            : 0;
+    EGLConfig config = configs[0];
+    for (EGLint i = 0; i < count; ++i)
+    {
+        EGLint id = 0;
+        if (eglGetConfigAttrib(gDisplay, configs[i], EGL_NATIVE_VISUAL_ID, &id) && static_cast<VisualID>(id) == visual)
+        {
+            config = configs[i];
+            break;
+        }
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    gContext = eglCreateContext(gDisplay, config, EGL_NO_CONTEXT, contextAttributes);
+    if (gContext == EGL_NO_CONTEXT)
+        return "context not created";
+    Window window = static_cast<Window>(gWindow);
+    gSurface = createWindowSurface(gDisplay, config, &window, nullptr);
+    if (gSurface == EGL_NO_SURFACE)
+    {
+        eglDestroyContext(gDisplay, gContext);
+        gContext = EGL_NO_CONTEXT;
+        return "window surface not created";
+    }
+    GameConsole::Print(1, 5, "EGL %d.%d OpenGL ES context on X window 0x%lx created", major, minor, gWindow);
+    return nullptr;
+}
 
 // Under gContextMutex. The display and the context live until the process ends.
 bool CreateContext()
@@ -22,6 +92,16 @@ bool CreateContext()
     if (gCreationTried)
         return gContext != EGL_NO_CONTEXT;
     gCreationTried = true;
+
+    if (gWindowed)
+    {
+        const char* windowFailure = CreateWindowContext();
+        if (!windowFailure)
+            return true;
+        GameConsole::PrintError(5, "EGL: OpenGL ES window context unavailable (%s, EGL error 0x%x)", windowFailure,
+                                static_cast<unsigned>(eglGetError()));
+        return false;
+    }
 
     const char* failure = nullptr;
     PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
@@ -76,7 +156,7 @@ bool EGLContextStandin::SetCurrentContext()
         GameConsole::PrintError(5, "EGL: the context is current on another thread");
         return false;
     }
-    if (!eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, gContext))
+    if (!eglMakeCurrent(gDisplay, gSurface, gSurface, gContext))
     {
         GameConsole::PrintError(5, "EGL: cannot make the context current (EGL error 0x%x)",
                                 static_cast<unsigned>(eglGetError()));
@@ -104,4 +184,41 @@ bool EGLContextStandin::IsAvailable()
 void* EGLContextStandin::GetProcAddress(const char* name)
 {
     return name ? reinterpret_cast<void*>(eglGetProcAddress(name)) : nullptr;
+}
+
+bool EGLContextStandin::SetNativeWindow(const char* displayName, unsigned long window)
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    if (gCreationTried)
+        return false;
+    gWindowed = window != 0;
+    gDisplayName = displayName ? displayName : "";
+    gWindow = window;
+    return true;
+}
+
+bool EGLContextStandin::HasWindowSurface()
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    return gSurface != EGL_NO_SURFACE;
+}
+
+bool EGLContextStandin::SwapBuffers()
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    if (gSurface == EGL_NO_SURFACE || gOwner != std::this_thread::get_id())
+        return false;
+    return eglSwapBuffers(gDisplay, gSurface) == EGL_TRUE;
+}
+
+bool EGLContextStandin::GetSurfaceSize(unsigned& width, unsigned& height)
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    EGLint w = 0, h = 0;
+    if (gSurface == EGL_NO_SURFACE || !eglQuerySurface(gDisplay, gSurface, EGL_WIDTH, &w) ||
+        !eglQuerySurface(gDisplay, gSurface, EGL_HEIGHT, &h) || w <= 0 || h <= 0)
+        return false;
+    width = static_cast<unsigned>(w);
+    height = static_cast<unsigned>(h);
+    return true;
 }

@@ -3,6 +3,11 @@
 // window or GPU. The view's framebuffer does not exist here, so whoever draws
 // renders into framebuffers of its own.
 //
+// With a window system the host names its window before the context is
+// first used: the context then lives on an EGL display of an X connection of
+// its own and draws into a window surface on that window, whose back buffer
+// is the view's framebuffer (framebuffer 0).
+//
 // One context exists per process. It is current on at most one thread at a
 // time: the thread that makes it current owns it until it lets it go again.
 #pragma once
@@ -20,4 +25,14 @@ public:
     static bool IsAvailable();
     // The address of a GL or EGL entry point, or null. Any thread.
     static void* GetProcAddress(const char* name);
+
+    // Before the context exists: the X display (null: $DISPLAY) and the X
+    // window the context is to draw into. False once the context exists.
+    static bool SetNativeWindow(const char* displayName, unsigned long window);
+    // Whether the context draws into a window surface.
+    static bool HasWindowSurface();
+    // Context thread: shows the window surface's back buffer; false without one.
+    static bool SwapBuffers();
+    // The window surface's current size; false without one.
+    static bool GetSurfaceSize(unsigned& width, unsigned& height);
 };

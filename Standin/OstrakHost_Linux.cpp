@@ -1,10 +1,18 @@
 // The Linux host of the game: it stands in for the iOS application delegate.
 // Like the device's main thread it never calls into the engine itself: it
-// starts the game thread, posts the start messages (9 with the drawable size
-// and OS version, 10, the system language and resume), lets the frame loop
-// run headless for a number of frames or seconds, then posts the close
-// message and waits until the game thread has shut the game and the engine
-// down. The data folder is the application bundle (mounted as "locals").
+// runs the launch (splash images, intro videos), starts the global game
+// thread in its two phases, turns window, input and lifecycle events into the
+// game thread's messages, lets the frame loop run for a number of frames or
+// seconds (or until the window closes or a SIGINT/SIGTERM arrives), then
+// pauses, posts the close message and waits until the game thread has shut
+// the game and the engine down. SIGUSR1 is a memory warning.
+//
+// With an X display (and without --headless) SDL2 opens a window and
+// delivers its events on this thread; the renderer draws into an EGL window
+// surface on it. Without one the drawable is offscreen. --events plays a
+// script of timed platform events (Standin/AppDelegate_Linux.h) in either
+// mode; --message-log writes every posted message, one a line.
+// The data folder is the application bundle (mounted as "locals").
 // The log goes to standard error as it is written, and to
 // "ConsoleOutput.html" in the bundle. The renderer draws through the
 // OpenGL ES device into the offscreen view when EGL offers a context (or the
@@ -13,30 +21,53 @@
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
 //          [--size WxH] [--language CODE] [--device auto|gles|null]
-//          [--model ID] [--screenshot FILE] [--console on|off]
+//          [--model ID] [--os-version X.Y] [--screenshot FILE]
+//          [--console on|off] [--headless] [--events FILE]
+//          [--message-log FILE] [--game-center off|fake]
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through and any asked-for
 // screenshot was written; 1 otherwise (2 for bad options).
+#include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/CoreInit.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
-#include "Engine/Framework/LuaGameDelegate.h"
+#include "Engine/Framework/GameInput.h"
+#include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
+#include "iPhone/GamepadDevice.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "iPhone/BrenilAnalytics.h"
+#include "iPhone/PushNotifications.h"
+#include "Standin/AppDelegate_Linux.h"
 #include "Standin/EAGLView_Standin.h"
 #include "Standin/EGLContext_Standin.h"
+
+// The game's delegate (gOstrakGameDelegate, built by the game before main).
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+
+#include "Standin/SDLWindow_Linux.h"
+
+#include <SDL.h>
+
+// The game's configuration object and its thread, built before main and
+// destroyed at exit (the thread first); the thread runs the game's delegate.
+OstrakEngineConfig gOstrakEngineConfig;
+OstrakGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
 
 #ifndef OSTRAK_DEFAULT_DATA_DIR
 #define OSTRAK_DEFAULT_DATA_DIR "SampleData/packed"
@@ -44,6 +75,10 @@
 #ifndef OSTRAK_DEFAULT_DOCUMENTS_DIR
 #define OSTRAK_DEFAULT_DOCUMENTS_DIR "OstrakDocuments"
 #endif
+
+// Leak checking (sanitizer builds): the D-Bus library that SDL's desktop
+// integration loads keeps a connection cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace
 {
@@ -55,29 +90,40 @@ struct HostOptions
     std::string DocumentsDirectory = OSTRAK_DEFAULT_DOCUMENTS_DIR;
     unsigned Width = 1280;
     unsigned Height = 720;
-    std::string Language = "en";
+    std::string Language;  // empty: from the locale
     std::string Model;  // empty: this machine's architecture
+    std::string OSVersion = "12.0";
     std::string Device = "auto";
     std::string Screenshot;
     bool Console = false;
+    bool Headless = false;
+    std::string Events;
+    std::string MessageLog;
+    bool FakeGameCenter = false;
 };
 
 void PrintUsage()
 {
     std::fprintf(stderr,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
-                 "[--language CODE] [--model ID] [--device auto|gles|null] [--screenshot FILE] [--console on|off]\n"
+                 "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
+                 "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
                  "  --documents DIR where player data is written (default %s)\n"
                  "  --size WxH      drawable size (default 1280x720)\n"
-                 "  --language CODE the system language code (default en)\n"
+                 "  --language CODE the system language code (default: from the locale, \"en\" for C)\n"
                  "  --model ID      the device model identifier (default: uname -m)\n"
+                 "  --os-version V  the OS version passed to the game (default 12.0)\n"
                  "  --device NAME   gles: OpenGL ES into an offscreen view; null: no drawing;\n"
                  "                  auto (default): gles when EGL offers a context\n"
                  "  --screenshot F  write the last presented frame to the PNG file F (gles only)\n"
-                 "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n",
+                 "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n"
+                 "  --headless      no window, even when an X display is there\n"
+                 "  --events F      play the timed platform events of the script F\n"
+                 "  --message-log F write every message posted to the game thread to F\n"
+                 "  --game-center fake  a local Game Center stand-in that signs in at once\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -100,6 +146,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         const std::string name = argv[i];
         if (name == "--help" || name == "-h")
             return false;
+        if (name == "--headless")
+        {
+            options.Headless = true;
+            continue;
+        }
         if (i + 1 >= argc)
         {
             std::fprintf(stderr, "Missing value of %s\n", argv[i]);
@@ -129,6 +180,14 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Screenshot = value;
         else if (name == "--console" && (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0))
             options.Console = std::strcmp(value, "on") == 0;
+        else if (name == "--os-version" && *value && std::strlen(value) < 32)
+            options.OSVersion = value;
+        else if (name == "--events" && *value)
+            options.Events = value;
+        else if (name == "--message-log" && *value)
+            options.MessageLog = value;
+        else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))
+            options.FakeGameCenter = std::strcmp(value, "fake") == 0;
         else
         {
             std::fprintf(stderr, "Bad option %s %s\n", argv[i - 1], value);
@@ -154,6 +213,215 @@ double Seconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
 }
+
+// Set by the signal handlers, read by the main loop.
+volatile sig_atomic_t gCloseSignal = 0;
+volatile sig_atomic_t gMemoryWarningSignal = 0;
+
+void OnCloseSignal(int) { gCloseSignal = 1; }
+void OnMemoryWarningSignal(int) { gMemoryWarningSignal = 1; }
+
+void InstallSignalHandlers()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnCloseSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = OnMemoryWarningSignal;
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+// The SDL window of a windowed run: events and, before the game runs, the
+// splash images drawn without GL on its surface.
+struct HostWindow
+{
+    SDL_Window* Window = nullptr;
+
+    bool Open(unsigned width, unsigned height)
+    {
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            std::fprintf(stderr, "Ostrak: no window (%s); running headless\n", SDL_GetError());
+            return false;
+        }
+        Window = SDL_CreateWindow("Ostrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
+                                  static_cast<int>(height), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        const unsigned long x11Window = GetX11WindowOf(Window);
+        if (!x11Window)
+        {
+            std::fprintf(stderr, "Ostrak: no X11 window (%s); running headless\n", SDL_GetError());
+            Close();
+            return false;
+        }
+        EGLContextStandin::SetNativeWindow(nullptr, x11Window);
+        return true;
+    }
+
+    void Close()
+    {
+        if (Window)
+            SDL_DestroyWindow(Window);
+        Window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Draws a splash image at an opacity over black, turned a quarter turn
+    // into the landscape window when it is a portrait image.
+    void DrawSplash(const std::string& path, float alpha, bool rotated)
+    {
+        SDL_Surface* target = Window ? SDL_GetWindowSurface(Window) : nullptr;
+        if (!target)
+            return;
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        if (!path.empty() && (path != ImagePath || rotated != ImageRotated))
+            LoadImage(path, rotated);
+        if (!path.empty() && Image)
+        {
+            SDL_SetSurfaceAlphaMod(Image, static_cast<Uint8>(alpha < 0.0f ? 0 : alpha > 1.0f ? 255 : alpha * 255.0f));
+            SDL_BlitScaled(Image, nullptr, target, nullptr);
+        }
+        SDL_UpdateWindowSurface(Window);
+    }
+
+    void ReleaseSplash()
+    {
+        if (Image)
+            SDL_FreeSurface(Image);
+        Image = nullptr;
+        ImagePath.clear();
+    }
+
+private:
+    void LoadImage(const std::string& path, bool rotated)
+    {
+        ReleaseSplash();
+        ImagePath = path;
+        ImageRotated = rotated;
+        png_image image;
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return;
+        image.format = PNG_FORMAT_RGBA;
+        // Bounded: splash images are screen-sized.
+        if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192)
+        {
+            png_image_free(&image);
+            return;
+        }
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            return;
+        const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+        const int outW = rotated ? h : w, outH = rotated ? w : h;
+        Image = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!Image)
+            return;
+        uint8_t* out = static_cast<uint8_t*>(Image->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                // A quarter turn: the portrait image's top edge becomes the
+                // landscape view's right edge.
+                const int ox = rotated ? h - 1 - y : x, oy = rotated ? x : y;
+                std::memcpy(out + oy * Image->pitch + ox * 4, &pixels[(size_t(y) * w + x) * 4], 4);
+            }
+    }
+
+    SDL_Surface* Image = nullptr;
+    std::string ImagePath;
+    bool ImageRotated = false;
+};
+
+// SDL's events as the delegate sees them; false for events it ignores.
+bool TranslateEvent(const SDL_Event& e, PlatformEvent& out)
+{
+    switch (e.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            out.Touch = LEMB_LEFT;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            out.Touch = LEMB_RIGHT;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+            out.Touch = LEMB_MIDDLE;
+        else
+            return false;
+        out.Type = e.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::MOUSE_DOWN : PlatformEvent::MOUSE_UP;
+        out.X = static_cast<float>(e.button.x);
+        out.Y = static_cast<float>(e.button.y);
+        return true;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !e.motion.state)
+            return false;
+        out.Type = PlatformEvent::MOUSE_MOVE;
+        out.X = static_cast<float>(e.motion.x);
+        out.Y = static_cast<float>(e.motion.y);
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        out.Type = e.type == SDL_FINGERDOWN     ? PlatformEvent::FINGER_DOWN
+                   : e.type == SDL_FINGERMOTION ? PlatformEvent::FINGER_MOVE
+                                                : PlatformEvent::FINGER_UP;
+        out.Touch = static_cast<uint64_t>(e.tfinger.fingerId);
+        out.X = e.tfinger.x;
+        out.Y = e.tfinger.y;
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.repeat || e.key.keysym.sym != SDLK_ESCAPE)
+            return false;
+        out.Type = PlatformEvent::BACK;
+        return true;
+    case SDL_TEXTINPUT:
+        out.Type = PlatformEvent::TEXT;
+        out.Text.assign(e.text.text, strnlen(e.text.text, sizeof(e.text.text)));
+        return true;
+    case SDL_QUIT:
+        out.Type = PlatformEvent::CLOSE;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.Type = PlatformEvent::FOCUS_LOST;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.Type = PlatformEvent::FOCUS_GAINED;
+            return true;
+        // Without a window manager an unmapped window is the minimised one.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            out.Type = PlatformEvent::MINIMISED;
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            out.Type = PlatformEvent::RESTORED;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (e.window.data1 <= 0 || e.window.data2 <= 0)
+                return false;
+            out.Type = PlatformEvent::RESIZED;
+            out.Width = static_cast<uint32_t>(e.window.data1);
+            out.Height = static_cast<uint32_t>(e.window.data2);
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out.Type = PlatformEvent::CLOSE;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +432,7 @@ int main(int argc, char** argv)
         PrintUsage();
         return 2;
     }
+    std::setlocale(LC_ALL, "");
     const std::string dataDirectory = Absolute(options.DataDirectory);
     const std::string documentsDirectory = Absolute(options.DocumentsDirectory);
     if (mkdir(documentsDirectory.c_str(), 0755) != 0 && errno != EEXIST)
@@ -171,6 +440,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Cannot create the documents directory %s\n", documentsDirectory.c_str());
         return 1;
     }
+    std::vector<PlatformEvent> script;
+    if (!options.Events.empty())
+    {
+        std::string error;
+        if (!ReadPlatformEventScript(options.Events.c_str(), script, error))
+        {
+            std::fprintf(stderr, "Bad event script %s: %s\n", options.Events.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    FILE* messageLog = nullptr;
+    if (!options.MessageLog.empty() && !(messageLog = std::fopen(options.MessageLog.c_str(), "w")))
+    {
+        std::fprintf(stderr, "Cannot write the message log %s\n", options.MessageLog.c_str());
+        return 1;
+    }
+    if (options.Language.empty())
+    {
+        const char* locale = std::getenv("LC_ALL");
+        if (!locale || !*locale)
+            locale = std::getenv("LC_MESSAGES");
+        if (!locale || !*locale)
+            locale = std::getenv("LANG");
+        options.Language = LanguageCodeFromLocale(locale);
+    }
+    SetSystemLanguageCode(options.Language.c_str());
     SetDocumentsDirectory(documentsDirectory.c_str());
     if (!options.Model.empty())
         SetDeviceModelIdentifier(options.Model.c_str());
@@ -178,6 +473,13 @@ int main(int argc, char** argv)
     // The data folder stands for the application bundle: beside the containers
     // it holds the loose files the engine reads from "locals" (shader sources).
     SetBundlePath(dataDirectory.c_str());
+    InstallSignalHandlers();
+
+    // A window when there is a display to put it on and the device draws.
+    HostWindow window;
+    const char* display = std::getenv("DISPLAY");
+    const bool wantWindow = !options.Headless && options.Device != "null" && display && *display;
+    const bool windowed = wantWindow && window.Open(options.Width, options.Height);
 
     // The view and the device the engine start-up will pick up.
     const bool gles = options.Device == "gles" || (options.Device == "auto" && EGLContextStandin::IsAvailable());
@@ -195,33 +497,116 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--screenshot needs the OpenGL ES device\n");
         return 2;
     }
+    if (windowed)
+        GamepadDevice::SetPlatformEnabled(true);
+    // The online services' servers and shared values are settings of the
+    // environment; without them nothing leaves the process.
+    BrenilAnalytics::SetServer(std::getenv("OSTRAK_ANALYTICS_SERVER"), std::getenv("OSTRAK_ANALYTICS_SUFFIX"));
+    PushNotifications::SetProductCode("VLMK");
+    PushNotifications::SetServer(std::getenv("OSTRAK_PUSH_SERVER"), std::getenv("OSTRAK_PUSH_KEY"),
+                                 std::getenv("OSTRAK_PUSH_SUFFIX"), std::getenv("OSTRAK_PUSH_REMOVE_SUFFIX"));
+    PushNotifications::RegisterForPushNotifications(std::getenv("OSTRAK_PUSH_TOKEN"));
+    if (options.FakeGameCenter)
+        GameCenter::EnableFake(documentsDirectory.c_str());
+    GameCenter::Init();
 
-    // The device's configuration object and the script delegate; both outlive
-    // the game thread's run.
-    OstrakEngineConfig config;
-    RTTIOwnedText::Assign(config.RepositoryPath, dataDirectory.c_str());
+    // The configuration object and the delegate outlive the game thread's run.
+    OstrakGameThread& thread = gOstrakGameThread;
+    GameThread::SetCurrent(&thread);
+    RTTIOwnedText::Assign(gOstrakEngineConfig.RepositoryPath, dataDirectory.c_str());
     // The console connection keeps its default listen address, 127.0.0.1.
-    config.ConnectToExternalConsole = options.Console;
-    LuaGameDelegate gameDelegate;
-    OstrakGameThread thread(&config, &gameDelegate);
+    gOstrakEngineConfig.ConnectToExternalConsole = options.Console;
+    if (messageLog)
+        thread.SetPostObserver(WriteMessageLogLine, messageLog);
+    AppDelegateLinux appDelegate(&thread);
+    appDelegate.SetViewSize(options.Width, options.Height);
 
-    thread.InitPhase1(options.Width, options.Height, "12.0");
-    thread.InitPhase2();
-    thread.PostLanguage(options.Language.c_str());
-    thread.ResumeOrOverlayOff(false);
-
-    const double start = Seconds();
-    while (options.Seconds > 0.0 ? Seconds() - start < options.Seconds : thread.GetFrameCount() < options.Frames)
+    // The launch: splash images and intro videos, then the active mode.
+    SplashSequence splash(dataDirectory, options.Width, options.Height);
+    splash.Start(Seconds());
+    while (splash.Tick(Seconds()) && !gCloseSignal)
     {
-        if (thread.HasStopped())
+        if (windowed)
+        {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+            {
+                PlatformEvent event;
+                if (!TranslateEvent(e, event))
+                    continue;
+                if (event.Type == PlatformEvent::MOUSE_DOWN || event.Type == PlatformEvent::FINGER_DOWN)
+                    splash.OnTouch();
+                else if (event.Type == PlatformEvent::CLOSE)
+                    gCloseSignal = 1;
+            }
+            window.DrawSplash(splash.GetImagePath(), splash.GetAlpha(), splash.IsRotated());
+        }
+        usleep(2000);
+    }
+    if (windowed)
+        window.ReleaseSplash();
+    appDelegate.StartGameActiveMode(options.OSVersion.c_str(), options.Language.c_str());
+
+    // The script's clock starts once the game shows its first frame and takes input.
+    const double start = Seconds();
+    double scriptStart = -1.0;
+    size_t nextScriptEvent = 0;
+    for (;;)
+    {
+        if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped())
             break;
-        usleep(5000);
+        const bool scriptDone = nextScriptEvent >= script.size();
+        const bool limitReached =
+            options.Seconds > 0.0 ? Seconds() - start >= options.Seconds : thread.GetFrameCount() >= options.Frames;
+        if (limitReached && scriptDone)
+            break;
+        if (gMemoryWarningSignal)
+        {
+            gMemoryWarningSignal = 0;
+            PlatformEvent event;
+            event.Type = PlatformEvent::MEMORY_WARNING;
+            appDelegate.HandleEvent(event);
+        }
+        GameCenter::RunMainThreadRequests();
+        if (scriptStart < 0.0 && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
+            scriptStart = Seconds();
+        while (scriptStart >= 0.0 && nextScriptEvent < script.size() &&
+               Seconds() - scriptStart >= script[nextScriptEvent].Time)
+            appDelegate.HandleEvent(script[nextScriptEvent++]);
+        if (windowed)
+        {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 5))
+            {
+                do
+                {
+                    PlatformEvent event;
+                    if (TranslateEvent(e, event))
+                        appDelegate.HandleEvent(event);
+                } while (SDL_PollEvent(&e));
+            }
+        }
+        else
+        {
+            usleep(5000);
+        }
     }
 
-    thread.Close();
+    // Termination: pause, then close.
+    appDelegate.Terminate();
+    GameCenter::Close();
+    if (options.FakeGameCenter)
+        GameCenter::DisableFake();
+    GameThread::SetCurrent(nullptr);
+    if (messageLog)
+    {
+        thread.SetPostObserver(nullptr, nullptr);
+        std::fclose(messageLog);
+    }
     const bool started = thread.HasEngineStarted();
-    std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device; engine %s\n", thread.GetFrameCount(),
-                 Seconds() - start, gles ? "OpenGL ES" : "null", started ? "closed" : "failed to start");
+    std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device%s; engine %s\n", thread.GetFrameCount(),
+                 Seconds() - start, gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
+                 started ? "closed" : "failed to start");
     bool screenshotWritten = true;
     if (!options.Screenshot.empty())
     {
@@ -229,6 +614,8 @@ int main(int argc, char** argv)
         if (screenshotWritten)
             std::fprintf(stderr, "Ostrak: last frame written to %s\n", options.Screenshot.c_str());
     }
+    if (windowed)
+        window.Close();
     // The game keeps running after a failed start-up, as it does on the
     // device; the host still reports it with its exit code.
     char startupFailure[256];

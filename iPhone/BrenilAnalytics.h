@@ -1,7 +1,13 @@
 // BrenilAnalytics: the analytics client. Scripts describe one record at a
 // time on the game thread (a table name and named int, float and string
-// values); End hands the finished record over for sending. Started by
-// Game::Init when the game delegate enables analytics.
+// values); End hands the finished record to the "ServerRequestThread", which
+// writes it as one line of JSON and posts it to the analytics server with a
+// digest of the body in the query. Started by Game::Init when the game
+// delegate enables analytics and closed by Game::Close.
+//
+// Records are gathered in reusable slots (8 at first, 8 more whenever none is
+// idle). Close aborts a send in progress and drops unsent records, so
+// shutdown never waits for the network.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +15,22 @@
 class BrenilAnalytics
 {
 public:
+    static const int NO_ACTIVE_REQUEST = -1;
+
+    // The server ("host" or "host:port"; port 8080 when none) and the digest
+    // suffix that the server shares. Without a server nothing leaves the
+    // process: every send fails. Set before Init; never logged.
+    static void SetServer(const char* hostAndPort, const char* digestSuffix);
+
     static void Init();
     static void Close();
     static bool IsInitialized();
 
-    // Starts a record (one that was being gathered is dropped).
+    // Starts a record (logs "BrenilAnalytics: Begin [%s]").
     static void Begin(const char* tableName);
-    // Closes the record and, with send, hands it over for sending.
+    // Closes the record and, with send, queues it for sending.
     static void End(bool send = true);
-    // Values of the record being gathered; nothing without one.
+    // Values of the record being gathered; dropped without one.
     static void AddInt(const char* name, int value);
     static void AddFloat(const char* name, float value);
     static void AddString(const char* name, const char* value);
@@ -25,6 +38,14 @@ public:
     // The table of the record being gathered ("" when none) and its value count.
     static const char* GetGatheringTable();
     static int GetGatheredValueCount();
-    // Records handed over for sending since start.
+    // Records queued for sending since start; the slots that exist.
     static uint32_t GetSentRecordCount();
+    static int GetRequestSlotCount();
+    // Waits (up to the milliseconds given) until every queued record was
+    // sent or failed; false on time-out.
+    static bool WaitUntilIdle(uint32_t milliseconds);
+
+    // The body's digest: MD5 of the body followed by the suffix, as 32
+    // lowercase hexadecimal digits.
+    static void ComputeDigest(const char* body, const char* suffix, char out[33]);
 };

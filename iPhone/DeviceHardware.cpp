@@ -117,6 +117,8 @@ void CacheDeviceHardwareInfo()
 
 int GetDeviceHardwareType() { return CachedType; }
 
+void SetDeviceHardwareType(int type) { CachedType = type; }
+
 const char* GetDeviceHardwareDescription() { return CachedDescription; }
 
 float GetDeviceScreenPhysicalSize() { return GetDeviceScreenPhysicalSizeOf(CachedType); }

@@ -1,13 +1,66 @@
-// GameCenter: the platform's online-player service as the engine asks it.
-// Only the questions the game delegate's defaults ask are here.
+// GameCenter: the platform's online-player service (sign-in, achievements,
+// the achievements view) and its screen recording, as the engine and the game
+// call them on the game thread. The achievements Game Center reports as
+// completed reach the game with game-thread message 37: the list is rebuilt
+// aside and handed over when the game thread handles that message, so its
+// readers never see it change under them.
+//
+// This host has no Game Center: every operation does nothing (or answers
+// false or 0) unless the host enables the local fake, which signs the player
+// in at once and keeps completed achievements in a file of the documents
+// directory. Views the service shows count as overlays of the game (13 when
+// shown, 14 when closed); they are requested on the platform's main thread,
+// which runs them from RunMainThreadRequests. No screen recording exists here.
 #pragma once
+
+#include <cstdint>
 
 class GameCenter
 {
 public:
-    // Whether the Game Center support is set up and the local player is
-    // authenticated.
+    static void Init();
+    static void Close();
+
+    // Game thread.
+    static void AuthenticateAsync();
+    static void ReportAchievement(const char* name, bool showBanner);
+    static void ReportAchievementWithPercent(const char* name, bool showBanner, double percent);
+    static void SendAchievement(const char* name, bool showBanner, double percent);
+    static void ShowAchievements();
+    static uint32_t GetUnlockedAchievementCount();
+    // The identifier at the index ("" outside the list).
+    static const char* GetUnlockedAchievement(uint32_t index);
+    // Whether Game Center is there and the local player signed in.
     static bool IsAuthenticated();
+    static uint32_t GetAvatarDataSize();
+    static bool ReadAvatarData(void* buffer, uint32_t size);
+    static void StartGameplayRecording();
+    static void StopGameplayRecording();
+    static void DisplayGameplayRecording();
+    static bool IsRecordingSupported();
+    static bool IsRecordingPreviewAvailable();
+    static bool IsCurrentlyRecording();
     // The matchmaking interface; nothing on this platform.
     static void OpenMatchmakingUI(bool show);
+    // Message 37 (game thread): takes the list rebuilt by the last sign-in.
+    static void TakeRetrievedAchievements();
+
+    // Host (main thread): the local fake, keeping its achievements in
+    // "GameCenterAchievements.txt" of the directory; DisableFake signs out.
+    static void EnableFake(const char* documentsDirectory);
+    static void DisableFake();
+    static bool IsFakeEnabled();
+    // Main thread: runs the requests the service made of it (view overlays,
+    // the post of message 37) in order.
+    static void RunMainThreadRequests();
+    // Reports sent to the service since it was enabled.
+    static uint32_t GetSentReportCount();
+    // Waits (bounded, up to the milliseconds given) until no sign-in runs.
+    static bool WaitForSignIn(uint32_t milliseconds);
+    // Game thread: every identifier the game asked to report (complete or
+    // not, signed in or not), in order, since the last clear; the stand-in
+    // records them whether or not anything is sent.
+    static uint32_t GetRequestedReportCount();
+    static const char* GetRequestedReport(uint32_t index);
+    static void ClearRequestedReports();
 };

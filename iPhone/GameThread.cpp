@@ -18,9 +18,11 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
 #include "iPhone/AutoReleasePool.h"
+#include "iPhone/GameCenter.h"
 #include "iPhone/PlatformEnvironment.h"
 
 GameThread::GameThread(const char* name, EngineConfig* config, GameDelegate* gameDelegate)
@@ -38,10 +40,19 @@ GameThread::~GameThread()
 // ---------------------------------------------------------------------------
 // Posting operations (main thread)
 
+namespace
+{
+std::atomic<GameThread*> gCurrentGameThread{nullptr};
+}
+
+GameThread* GameThread::GetCurrent() { return gCurrentGameThread.load(std::memory_order_acquire); }
+void GameThread::SetCurrent(GameThread* thread) { gCurrentGameThread.store(thread, std::memory_order_release); }
+
 void GameThread::PostEmpty(uint32_t id)
 {
     BeginMessage(id, 0);
     EndMessage();
+    NotifyPosted(id, nullptr, 0);
 }
 
 void GameThread::PostRawMessage(uint32_t id, const void* payload, uint32_t length)
@@ -50,6 +61,7 @@ void GameThread::PostRawMessage(uint32_t id, const void* payload, uint32_t lengt
     if (length)
         WriteMessageData(payload, length);
     EndMessage();
+    NotifyPosted(id, payload, length);
 }
 
 void GameThread::InitPhase1(uint32_t drawableWidth, uint32_t drawableHeight, const char* osVersion)
@@ -60,11 +72,11 @@ void GameThread::InitPhase1(uint32_t drawableWidth, uint32_t drawableHeight, con
         std::sscanf(osVersion, "%d.%d", &version[0], &version[1]);
     Start();
     SetPriority(10);
+    uint8_t payload[16];
     const uint32_t size[2] = {drawableWidth, drawableHeight};
-    BeginMessage(GAMETHREADMESSAGE_INIT, 16);
-    WriteMessageData(size, 8);
-    WriteMessageData(version, 8);
-    EndMessage();
+    std::memcpy(payload, size, 8);
+    std::memcpy(payload + 8, version, 8);
+    PostRawMessage(GAMETHREADMESSAGE_INIT, payload, sizeof(payload));
     Started = true;
 }
 
@@ -193,7 +205,7 @@ void GameThread::PostTouchBegan(uint64_t touchId, float x, float y)
         return;
     }
     ActiveTouches.Add(TouchRecord{touchId, true, x, y, 0.0f, 0.0f});
-    UIScreen::SetTouchPoint(touchId, x, y);
+    ActiveTouchTable::SetTouchPosition(touchId, x, y);
     PostTouch(GAMETHREADMESSAGE_TOUCH_BEGAN, touchId, x, y);
 }
 
@@ -241,7 +253,7 @@ void GameThread::PostTouchesMoved(uint64_t touchId, float x, float y)
         return;
     if (!ApplyTapMoveThreshold(touchId, x, y))
         return;
-    UIScreen::SetTouchPoint(touchId, x, y);
+    ActiveTouchTable::SetTouchPosition(touchId, x, y);
     PostTouch(GAMETHREADMESSAGE_TOUCH_MOVED, touchId, x, y);
 }
 
@@ -252,7 +264,7 @@ void GameThread::PostTouchesEnded(uint64_t touchId, float x, float y)
     // A touch without a record (it began while input was blocked) ends
     // where it lifted.
     ApplyTapMoveThreshold(touchId, x, y);
-    UIScreen::RemoveTouchPoint(touchId);
+    ActiveTouchTable::RemoveTouch(touchId);
     PostTouch(GAMETHREADMESSAGE_TOUCH_ENDED, touchId, x, y);
     RemoveTouchRecords(touchId);
 }
@@ -623,6 +635,7 @@ void GameThread::OnMessage(uint32_t type)
         break;
     }
     case GAMETHREADMESSAGE_ACHIEVEMENTS:
+        GameCenter::TakeRetrievedAchievements();
         if (GameDelegate* d = gGame.GetDelegate())
             d->OnGameCenterAchievementsRetrieved();
         break;

@@ -104,6 +104,20 @@ public:
     // platform code of this host sends (12, 20, 21, 22, 26, 31, 34, 35).
     void PostRawMessage(uint32_t id, const void* payload, uint32_t length);
 
+    // Main thread: sees every message the posting operations post, with its
+    // payload, after it is queued (the host's message log).
+    typedef void (*PostObserver)(uint32_t id, const void* payload, uint32_t length, void* user);
+    void SetPostObserver(PostObserver observer, void* user)
+    {
+        Observer = observer;
+        ObserverUser = user;
+    }
+
+    // The game thread the platform runs (the Game Center callbacks post to
+    // it); null until the host names one.
+    static GameThread* GetCurrent();
+    static void SetCurrent(GameThread* thread);
+
     // Main-thread state.
     bool IsStarted() const { return Started; }
     bool IsInitializedMainSide() const { return Initialized; }
@@ -166,6 +180,11 @@ protected:
 
 private:
     void PostEmpty(uint32_t id);
+    void NotifyPosted(uint32_t id, const void* payload, uint32_t length)
+    {
+        if (Observer)
+            Observer(id, payload, length, ObserverUser);
+    }
     void PostTouch(uint32_t id, uint64_t touchId, float x, float y);
     void HandleLanguage();
     void SetIdleWait(int32_t wait) { CurrentWaitTime = wait; }
@@ -187,6 +206,8 @@ private:
     void RemoveTouchRecords(uint64_t touchId);
     DynArray<TouchRecord> ActiveTouches;
     Semaphore StartSemaphore;
+    PostObserver Observer = nullptr;
+    void* ObserverUser = nullptr;
     // Game thread.
     bool GameInitialized = false;
     bool OverlayActive = false;

@@ -38,6 +38,8 @@ float GetDeviceScreenAspectRatioOf(int type);
 // the getters below answer from that cache (type 0 until then).
 void CacheDeviceHardwareInfo();
 int GetDeviceHardwareType();
+// Replaces the cached type (tests of type-dependent layout).
+void SetDeviceHardwareType(int type);
 // The short description of a listed model (its identifier, so a phone's
 // begins with "iPhone"); empty for any other model.
 const char* GetDeviceHardwareDescription();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs libFuzzer targets of an existing fuzz build (build/fuzz, made by
-# scripts/test.sh) for a given time each, keeping their corpora in
-# build/fuzz/corpus. Without target sources it runs them all.
+# Runs libFuzzer targets of an existing build with the fuzz targets
+# (BRENIL_FUZZ_BUILD, build/check as scripts/test.sh makes it) for a given time
+# each, keeping their corpora in <build>/corpus. Without target sources it runs
+# them all.
 #   bash scripts/fuzz-long.sh SECONDS [Tests/Fuzz/NameFuzz.cpp ...]
 # BRENIL_FUZZ_JOBS targets run at once (the core count by default).
 set -euo pipefail
@@ -11,22 +12,23 @@ shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(Tests/Fuzz/*Fuzz.cpp)
 jobs=${BRENIL_FUZZ_JOBS:-$(nproc)}
-if [ ! -d build/fuzz ]; then
+build=${BRENIL_FUZZ_BUILD:-build/check}
+if [ ! -d "$build" ]; then
   echo "no fuzz build: run scripts/test.sh first"; exit 1
 fi
 
 run_one() {
   local name corpus seeds
   name=$(basename "$1" .cpp)
-  corpus=build/fuzz/corpus/$name
+  corpus=$build/corpus/$name
   mkdir -p "$corpus"
   seeds=()
   [ -d "Tests/Fuzz/seeds/$name" ] && seeds=("Tests/Fuzz/seeds/$name")
-  if build/fuzz/$name -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
-      >build/fuzz/$name.log 2>&1; then
+  if "$build/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
+      >"$build/$name.log" 2>&1; then
     echo "-- $name: ${seconds}s, no fault"
   else
-    tail -n 60 build/fuzz/$name.log
+    tail -n 60 "$build/$name.log"
     echo "fuzz target $name failed"
     return 1
   fi

@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine links against
   zlib1g-dev liblua5.1-0-dev libtolua++5.1-dev libtinyxml-dev libjsoncpp-dev
-  libogg-dev libvorbisidec-dev libtheora-dev
+  libogg-dev libvorbisidec-dev libtheora-dev libmpg123-dev
   # graphics and sound: GLES2 through EGL on Mesa, OpenAL Soft
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # test-only references
@@ -23,6 +23,18 @@ PACKAGES=(
   glslang-tools
   # the mesh converter's reader of glTF and OBJ files
   libassimp-dev
+  # the sound compiler's Ogg Vorbis encoder; reference decoders of the sound tests
+  vorbis-tools ffmpeg lame
+  # the Linux host: SDL2 window, events and controllers, X11 for the EGL
+  # window surface, libcurl and OpenSSL for the online services, libpng for
+  # the splash images; Xvfb, xdotool and ImageMagick for the window tests;
+  # Boost's lock-free queue as a benchmark reference
+  libsdl2-dev libx11-dev libcurl4-openssl-dev libssl-dev libpng-dev
+  xvfb xauth xdotool imagemagick x11-utils libboost-dev
+  # the font compiler: FreeType rasterises the faces fontconfig finds among
+  # Debian's fonts; the text tests read the fonts back with the Python
+  # FreeType binding and read rendered text with Tesseract
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core python3-freetype tesseract-ocr tesseract-ocr-eng
 )
 
 missing=()

@@ -9,4 +9,9 @@ if [ ! -x build/release/Ostrak ]; then
   echo "The game is not yet runnable: the engine start-up has not been built."
   exit 0
 fi
+# Without a sound card OpenAL Soft mixes into its silent output, so that the
+# sound thread still opens a real device.
+if [ ! -e /dev/snd ] && [ -z "${ALSOFT_DRIVERS:-}" ]; then
+  export ALSOFT_DRIVERS=null
+fi
 exec build/release/Ostrak "$@"

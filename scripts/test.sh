@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer runs all tests, a second build runs the thread
-# tests under ThreadSanitizer, and the fuzz targets share one fixed total time
-# (BRENIL_FUZZ_TOTAL_SECONDS, 180 by default). Each phase prints its time.
-# Longer fuzzing runs: scripts/fuzz-long.sh.
+# Builds and runs every test. One clang tree with AddressSanitizer and
+# UndefinedBehaviorSanitizer (and libFuzzer's coverage hooks in the libraries)
+# builds the game, the tools, the sample data, the tests and the fuzz targets,
+# and runs every test (clang compiles it in about half gcc's time); a gcc tree
+# runs the thread tests under ThreadSanitizer (clang's runtime brings its own
+# operator new, which the engine's counted allocator also defines); the fuzz
+# targets then share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 180 by
+# default). Each phase prints its time. The benchmarks are built and run by
+# scripts/bench.sh; longer fuzzing runs: scripts/fuzz-long.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -34,36 +38,33 @@ end_phase() {
   phase_start=$SECONDS
 }
 
-echo "== ASan/UBSan build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DBRENIL_SANITIZE=address,undefined -DBRENIL_WERROR=$WERROR -DBRENIL_BENCHMARKS=ON \
-  -DBRENIL_TEST_SHARDS=$SHARDS >/dev/null
-cmake --build build/asan -j "$JOBS"
+# Sanitizer reports need file and line only: line tables instead of full
+# debug information build faster and link smaller binaries.
+LINE_TABLES=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+
+echo "== ASan/UBSan build (clang, with the fuzz targets)"
+fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
+CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DBRENIL_SANITIZE=address,undefined -DBRENIL_FUZZERS=ON -DBRENIL_WERROR=$WERROR \
+  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" >/dev/null
+cmake --build build/check -j "$JOBS"
 end_phase "configure and build (ASan/UBSan)"
-rm -rf build/asan/test-results
-(cd build/asan && ctest -j "$JOBS" --output-on-failure --no-tests=error) | tee build/asan-ctest.log
+rm -rf build/check/test-results
+(cd build/check && ctest -j "$JOBS" --output-on-failure --no-tests=error) | tee build/check-ctest.log
 end_phase "ASan/UBSan tests"
 
 echo "== TSan build (thread tests)"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=thread -DBRENIL_ONLY_THREAD_TESTS=ON -DBRENIL_WERROR=$WERROR \
-  -DBRENIL_TEST_SHARDS=$SHARDS >/dev/null
-cmake --build build/tsan -j "$JOBS"
+  -DBRENIL_TEST_SHARDS=$SHARDS -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+cmake --build build/check-tsan -j "$JOBS"
 end_phase "configure and build (TSan)"
-rm -rf build/tsan/test-results
-(cd build/tsan && ctest -j "$JOBS" --output-on-failure -L thread --no-tests=ignore) | tee build/tsan-ctest.log
+rm -rf build/check-tsan/test-results
+(cd build/check-tsan && ctest -j "$JOBS" --output-on-failure -L thread --no-tests=ignore) | tee build/check-tsan-ctest.log
 end_phase "TSan tests"
 
 fuzz_passed=0
-fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
 if [ -e "${fuzz_targets[0]}" ]; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DBRENIL_SANITIZE=address,undefined -DBRENIL_TESTS=OFF -DBRENIL_FUZZERS=ON -DBRENIL_WERROR=$WERROR >/dev/null
-  # Only the fuzz targets: the game and its data are built and tested above.
-  fuzz_names=()
-  for src in "${fuzz_targets[@]}"; do fuzz_names+=("$(basename "$src" .cpp)"); done
-  cmake --build build/fuzz -j "$JOBS" --target "${fuzz_names[@]}"
-  end_phase "configure and build (fuzz targets)"
   # One total for the whole phase, split evenly over the targets and run as
   # many at a time as there are cores.
   count=${#fuzz_targets[@]}
@@ -73,7 +74,7 @@ if [ -e "${fuzz_targets[0]}" ]; then
   per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
   [ "$per_target" -lt 5 ] && per_target=5
   echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all)"
-  if ! BRENIL_FUZZ_JOBS=$parallel bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}"; then
+  if ! BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}"; then
     echo "fuzzing failed"; exit 1
   fi
   fuzz_passed=$count
@@ -81,7 +82,8 @@ if [ -e "${fuzz_targets[0]}" ]; then
 fi
 # One closing line over every stage: the GoogleTest cases of each shard (from
 # their XML results), the other CTest tests, and the fuzz targets.
-read -r passed failed < <(python3 scripts/count-test-results.py build/asan build/tsan)
+read -r passed failed < <(python3 scripts/count-test-results.py build/check build/check-tsan)
 passed=$((passed + fuzz_passed))
 for t in "${phase_times[@]}"; do echo "phase time: $t"; done
+echo "total time: ${SECONDS}s"
 echo "$passed passed, $failed failed"

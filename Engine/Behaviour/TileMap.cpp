@@ -1,11 +1,15 @@
 #include "Engine/Behaviour/TileMap.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityTemplate.h"
 
 namespace
 {
@@ -121,7 +125,7 @@ uint8_t TileMap::GetTile(uint32_t x, uint32_t z) const
     return Tiles[static_cast<size_t>(z) * Width + x];
 }
 
-void TileMap::AddObstacle(Entity* entity)
+void TileMap::AddObstacleEntity(Entity* entity)
 {
     if (!entity)
         return;
@@ -133,11 +137,32 @@ void TileMap::RebuildIfDirty()
 {
     if (!Dirty)
         return;
-    UpdateObstacles();
+    MarkObstacleTiles();
     Dirty = false;
 }
 
-void TileMap::UpdateObstacles()
+namespace
+{
+// (v) truncated towards zero and held in [low, high]; NaN gives low.
+int32_t TruncateInto(float v, int32_t low, int32_t high)
+{
+    if (!(v > static_cast<float>(low)))
+        return low;
+    if (v >= static_cast<float>(high))
+        return high;
+    return static_cast<int32_t>(v);
+}
+
+const BoundingBox4& ObstacleBox(const Entity& entity)
+{
+    const EntityTemplate* t = entity.GetTemplate();
+    if (t && t->IsMeshTemplate())
+        return static_cast<const MeshTemplate*>(t)->CollisionBoundingBoxNonSource;
+    return entity.GetLocalBoundingBox();
+}
+}  // namespace
+
+void TileMap::MarkObstacleTiles()
 {
     const size_t count = static_cast<size_t>(Width) * Height;
     for (size_t i = 0; i < count; ++i)
@@ -145,6 +170,41 @@ void TileMap::UpdateObstacles()
     for (int i = Obstacles.Size() - 1; i >= 0; --i)
         if (!Obstacles[i].Get())
             Obstacles.Remove(i);
-    // The footprints of obstacle meshes are added by the mesh entities,
-    // which know their collision boxes.
+    if (!Tiles || !(TileSize > 0.0f))
+        return;
+
+    const int32_t width = static_cast<int32_t>(Width), height = static_cast<int32_t>(Height);
+    const float inv = 1.0f / TileSize;
+    for (const SafePointer<Entity>& obstacle : Obstacles)
+    {
+        Entity* entity = obstacle.Get();
+        if (entity->GetFlags() & ENTITYFLAG_GHOSTMODE)
+            continue;
+        const BoundingBox4& box = ObstacleBox(*entity);
+        Vector center;
+        box.GetCenter(center);
+        const Matrix& world = entity->GetGlobalLocationMatrix();
+        const Matrix& inverse = entity->GetInversedGlobalLocationMatrix();
+        BoundingBox4 placed(Vector(FLT_MAX, FLT_MAX, FLT_MAX, 1.0f), Vector(-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f));
+        placed.Expand3D(box, world);
+
+        const int32_t x0 = TruncateInto((placed.Min.x - Origin.x) * inv, 0, width);
+        const int32_t z0 = TruncateInto((placed.Min.z - Origin.z) * inv, 0, height);
+        const int32_t x1 = std::min(TruncateInto((placed.Max.x - Origin.x) * inv, -1, width) + 1, width);
+        const int32_t z1 = std::min(TruncateInto((placed.Max.z - Origin.z) * inv, -1, height) + 1, height);
+        for (int32_t z = z0; z < z1; ++z)
+        {
+            uint8_t* row = Tiles + static_cast<size_t>(z) * Width;
+            for (int32_t x = x0; x < x1; ++x)
+            {
+                if (!(row[x] & TILE_WALKABLE))
+                    continue;
+                Vector p = GetTileCenter(static_cast<uint32_t>(x), static_cast<uint32_t>(z));
+                p.Transform3D(inverse);
+                p.y = center.y;
+                if (box.Inside3D(p))
+                    row[x] |= TILE_BLOCKED;
+            }
+        }
+    }
 }

@@ -67,12 +67,18 @@ public:
     // Walkable and not blocked.
     bool IsFree(uint32_t x, uint32_t z) const { return (GetTile(x, z) & 3) == TILE_WALKABLE; }
 
-    // Entities that block the tiles under them.
-    void AddObstacle(Entity* entity);
+    // Entities that block the tiles under them: a weak reference, in the
+    // order added (a destroyed entity drops out at the next marking).
+    void AddObstacleEntity(Entity* entity);
     void MarkDirty() { Dirty = true; }
-    // Recomputes the obstacle bits when marked dirty.
+    // Marks the obstacle tiles when marked dirty (from the frame tick).
     void RebuildIfDirty();
-    void UpdateObstacles();
+    // Clears every blocked bit, drops destroyed obstacles and blocks each
+    // walkable tile whose centre lies inside an obstacle's collision box (a
+    // mesh's "Collision bounding box non source", else the entity's local
+    // box) at its height. Obstacles in ghost mode (flag 0x20) block nothing.
+    void MarkObstacleTiles();
+    int GetObstacleCount() const { return Obstacles.Size(); }
 
     uint32_t GetWidth() const { return Width; }
     uint32_t GetHeight() const { return Height; }

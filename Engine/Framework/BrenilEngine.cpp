@@ -21,6 +21,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/Framework/GameTimer.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/Profiler.h"
@@ -28,11 +29,15 @@
 #include "Engine/Scene/Resource.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Framework/ScriptScheduler.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/SceneParametersTemplate.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/UI/UIFontTable.h"
 #include "iPhone/PlatformEnvironment.h"
 
 BrenilEngine gBrenilEngine;
@@ -170,6 +175,9 @@ void FlushRendererTasks(bool wait)
 
 void InsertRendererSyncPoint() { gBrenilRenderer.InsertSyncPoint(); }
 
+// The postprocess chain draws the ambient occlusion over the light buffer.
+void RenderSSAO(const SceneParametersWrapper&) { gPostprocessManager.RenderSSAO(); }
+
 // The renderer's hooks the engine fills; those of the platform (drawable size,
 // context) stay as the platform set them.
 void InstallRendererHooks(bool install)
@@ -179,6 +187,7 @@ void InstallRendererHooks(bool install)
     hooks.RenderTargetsCreated = install ? &OnRenderTargetsCreated : nullptr;
     hooks.RenderTargetsReleased = install ? &OnRenderTargetsReleased : nullptr;
     hooks.GetSimpleShaders = install ? &GetSimpleShaders : nullptr;
+    hooks.RenderSSAO = install ? &RenderSSAO : nullptr;
     BrenilRenderer::SetHooks(hooks);
     ResourceManager::SetRendererFlush(install ? &FlushRendererTasks : nullptr);
     ProjectConfig::SetRendererSyncPointHandler(install ? &InsertRendererSyncPoint : nullptr);
@@ -291,8 +300,9 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
 
     if (!gShaderManager.Init(binaryData))
         return FailInit();
-    // The postprocess chain and the video engine join here once they exist;
-    // the device states are the renderer's.
+    gPostprocessManager.Init();
+    // The video engine joins here once it exists; the device states are the
+    // renderer's.
     gBrenilRenderer.CreateDeviceStates();
     SceneParameters::SetBinaryDataMode(binaryData);
     SceneParameters::SetClockSource(SceneParameterClock);
@@ -313,7 +323,11 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
 
     BR_ASSERT(!SystemFont);
     if (binaryData)
+    {
         gStringManager->LoadCompiled();
+        // The faces and sizes of the UI fonts come with the compiled strings.
+        UIFontTable::LoadConfig();
+    }
     else
         gStringManager->LoadSource();
 
@@ -323,7 +337,11 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
     // The UI's scene parameters come from the project's template; the
     // renderer-side scene parameters select them once they exist.
     if (!gProjectConfig.UISceneParamTemplate.IsZero())
-        gTemplateManager.FindTemplateByGUID(gProjectConfig.UISceneParamTemplate, true);
+    {
+        EntityTemplate* uiParams = gTemplateManager.FindTemplateByGUID(gProjectConfig.UISceneParamTemplate, true);
+        if (uiParams && uiParams->GetType() == ENTITY_SCENEPARAMBOX)
+            static_cast<SceneParametersTemplate*>(uiParams)->ApplyAsUIParams();
+    }
 
     Initialized = true;
     GameConsole::Print(0, kChannel, "Engine successfully initialized");
@@ -434,6 +452,7 @@ void BrenilEngine::Close()
     // parameters and the UI font definitions are released here once they exist.
     delete gStringManager;
     gStringManager = nullptr;
+    UIFontTable::Close();
     if (SystemFont)
     {
         SystemFont->Release();
@@ -459,8 +478,9 @@ void BrenilEngine::Close()
         gBrenilRenderer.FlushTasks(true);
 
     ReleaseScriptScheduler();
-    // The sequence system, its action factory and the sound entries are
-    // cleared here once they exist.
+    // The sequence system and its action factory are cleared here once
+    // they exist.
+    gSoundEntriesContainer.RemoveAllSoundEntries();
 
     gAnimationBuffer.Close();
     gSceneParameters.Close();
@@ -476,6 +496,8 @@ void BrenilEngine::Close()
         gResourceManager.EvictResources(0xFFFFFFFDu, 0, 0, 0);
         gResourceManager.Flush();
     }
+    if (gPostprocessManager.IsInitialized())
+        gPostprocessManager.Close();
     if (gBrenilRenderer.IsThreadInterfaceInitialized())
     {
         gBrenilRenderer.FlushTasks(true);

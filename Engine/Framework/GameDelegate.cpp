@@ -28,8 +28,8 @@ void GameDelegate::OnLobbyError(int) {}
 void GameDelegate::ReportCommonResources(DistributionResourceList&) {}
 void GameDelegate::ReportLocalSceneResources(const char*, DistributionResourceList&) {}
 uint32_t GameDelegate::GetConfigFileCount(uint32_t) { return 0; }
-const char* GameDelegate::GetConfigFileName(uint32_t, uint32_t) { return nullptr; }
-void GameDelegate::LoadConfigFile(uint32_t, uint32_t, FileReader*) {}
+const char* GameDelegate::GetConfigFileName(uint32_t, uint32_t, const char*) { return nullptr; }
+int GameDelegate::LoadConfigFile(uint32_t, uint32_t, FileReader*, const char*) { return 0; }
 void GameDelegate::OnSequenceStarted(Sequence*) {}
 void GameDelegate::OnSequenceStopped(Sequence*) {}
 void GameDelegate::OnGameHosted(int) {}

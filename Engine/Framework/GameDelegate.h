@@ -22,6 +22,7 @@ class ReplicatedMethodCall;
 class ReplicatedProperty;
 class RTTIPropertiesBase;
 class Sequence;
+struct Vector;
 
 // What the second render hook hands to the scene render hook; the engine
 // only passes it on.
@@ -158,8 +159,10 @@ public:
     virtual void CollectDistributionResources() {}
     virtual void NotifyDistributionConfigs() {}
     virtual uint32_t GetConfigFileCount(uint32_t kind);
-    virtual const char* GetConfigFileName(uint32_t kind, uint32_t index);
-    virtual void LoadConfigFile(uint32_t kind, uint32_t index, FileReader* reader);
+    // The scene name serves the kind that lists scene files.
+    virtual const char* GetConfigFileName(uint32_t kind, uint32_t index, const char* sceneName = nullptr);
+    // Nonzero when the file was read.
+    virtual int LoadConfigFile(uint32_t kind, uint32_t index, FileReader* reader, const char* sceneName = nullptr);
 
     // ---- Sequences.
     virtual void OnSequenceStarted(Sequence* sequence);
@@ -198,6 +201,17 @@ public:
     virtual void OnGlowPass() {}
     virtual void OnBlurPass() {}
     virtual bool OnOutlinePass() { return false; }
+    // Postprocess chain (render thread): the four custom vertex and pixel
+    // vectors of the tonemap, which the game may rewrite; after the glow
+    // source and after its blur; whether the glow pass runs although the
+    // scene's glow colour is black.
+    virtual void AdjustPostprocessParams(Vector* customVertexParams, Vector* customPixelParams)
+    {
+        (void)customVertexParams, (void)customPixelParams;
+    }
+    virtual void OnGlowSourceRendered() {}
+    virtual void OnGlowBlurred() {}
+    virtual bool WantsGlowPass() { return false; }
 
     // The configuration objects the tools may edit; null when none.
     virtual DynArray<EditableConfig>* GetEditableConfigs(DynArray<EditableConfig>& list);

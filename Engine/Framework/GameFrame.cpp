@@ -211,9 +211,9 @@ void Game::Tick()
 
     bool gameplayFrozen = GameplayTimer.IsPaused();
     if (!gameplayFrozen)
-        gameplayFrozen = ScreenStack.UpdateInputScreens();
+        gameplayFrozen = ScreenStack.IsGameplayPausedByScreen();
     UIFrameCounter.fetch_add(1, std::memory_order_relaxed);
-    const bool uiFrame = ScreenStack.Update();
+    const bool uiFrame = ScreenStack.IsSceneRenderingBlocked();
 
     if (fixedMode)
         RunFixedSteps(fixedSteps, gameplayFrozen, uiFrame);
@@ -452,7 +452,7 @@ bool Game::Render(bool drawScene)
     BR_ASSERT(Active && CameraController);
 
     const bool videoPlaying = false;  // this platform plays no in-game video
-    const bool covered = ScreenStack.Update();
+    const bool covered = ScreenStack.IsSceneRenderingBlocked();
     const bool sceneShown = drawScene || (!videoPlaying && !covered);
     if (sceneShown)
     {
@@ -495,7 +495,7 @@ bool Game::Render(bool drawScene)
                 Delegate->OnRenderScene(Delegate->GetSceneRenderParams(nullptr, f));
             gEntityManager.RenderPostPass(f, 0, ENTITYFLAG_PREFSEPOSTPASS | ENTITYFLAG_POSTFSE, ENTITYFLAG_PREFSEPOSTPASS);
             if (UIScreen* preFSE = PreFSEUIScreen.Get())
-                preFSE->Render(ScreenWidth, ScreenHeight, SmoothGameTimer, SmoothGameplayTimer);
+                preFSE->Render(ScreenWidth, ScreenHeight, SmoothGameTimer, SmoothGameplayTimer, Input->GetCursorPosition());
             gBrenilRenderer.SetRenderLayerMask(OutlineMask);
             gBrenilRenderer.SetOutlineParameters(&OutlineParams);
             gBrenilRenderer.RunPostprocess((static_cast<uint32_t>(FXAAEnabled) << 2) | static_cast<uint32_t>(FSEEnabled) |
@@ -510,9 +510,15 @@ bool Game::Render(bool drawScene)
             gBrenilRenderer.WaitForFrameSlot(0);
         }
         if (EnableUIRendering && !videoPlaying)
-            ScreenStack.Render(ScreenWidth, ScreenHeight, SmoothGameTimer, SmoothGameplayTimer);
+        {
+            // The UI fills the letterboxed viewport, not the whole back buffer.
+            const ScreenLayout& layout = gBrenilRenderer.GetComputedScreenLayout();
+            const uint32_t uiWidth = layout.ViewportWidth ? layout.ViewportWidth : ScreenWidth;
+            const uint32_t uiHeight = layout.ViewportHeight ? layout.ViewportHeight : ScreenHeight;
+            ScreenStack.Render(uiWidth, uiHeight, SmoothGameTimer, SmoothGameplayTimer, Input->GetCursorPosition());
+        }
         if (ConsoleScreen && !RenderingSuspended())
-            ConsoleScreen->Render(ScreenWidth, ScreenHeight, SmoothGameTimer, SmoothGameplayTimer);
+            ConsoleScreen->Render(ScreenWidth, ScreenHeight, SmoothGameTimer, SmoothGameplayTimer, Input->GetCursorPosition());
         gProfiler.Render(ScreenWidth, ScreenHeight);
     }
     gBrenilRenderer.EndScene();

@@ -17,6 +17,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/EngineTimer.h"
+#include "iPhone/BrenilAnalytics.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -30,6 +31,7 @@
 #include "Engine/Multiplayer/NetworkClock.h"
 #include "Engine/Effects/Physics.h"
 #include "Engine/Framework/Profiler.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Renderer/SceneParameters.h"
@@ -99,7 +101,11 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
 
     HardwareCursorEnabled = false;
     Delegate = gameDelegate;
+    if (Delegate && Delegate->IsAnalyticsEnabled() && !BrenilAnalytics::IsInitialized())
+        BrenilAnalytics::Init();
     gBrenilRenderer.SetGameDelegate(gameDelegate);
+    // Hidden meshes turned by a targeting animation animate each logic step.
+    SetMeshAnimationFunctions(&MeshEntity::AnimateEntity, nullptr);
     gBrenilRenderer.SetOutlineParameters(&gDefaultOutlineParams);
 
     OutlineParams = gDefaultOutlineParams;
@@ -128,6 +134,8 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
 
     BR_ASSERT(!ConsoleScreen);
     CreateScriptSchedulers();
+    // Entities initialised from here on take part in trigger checks.
+    EntityTriggerSupport::EnableTriggerChecks();
 
     if (Delegate)
         Delegate->OnLoadMainScript();
@@ -213,6 +221,7 @@ void Game::Close()
     PendingSceneSemaphore = nullptr;
     ReleaseScriptSchedulers();
 
+    BrenilAnalytics::Close();
     gPhysics.Close();
     if (EngineConfig* config = gBrenilEngine.GetConfig())
         gProfiler.SetEnabledSet(config->EditorProfilers);

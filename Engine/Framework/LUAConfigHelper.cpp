@@ -23,6 +23,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "iPhone/BrenilAnalytics.h"
 #include "iPhone/ExternalAnalyticsEvent.h"
@@ -500,7 +501,7 @@ void LUAConfigHelper::SetLanguage(uint32_t slot)
     GameConsole::Print(0, 0, "SetLanguage: %d", static_cast<int>(slot));
     if (EngineConfig* config = GetEngineConfig())
         config->TextLanguage = slot;
-    UITextBase::RefreshAllTexts();
+    UIScreen::RefreshAllTexts();
     if (GameDelegate* gameDelegate = Delegate())
         gameDelegate->OnLanguageChanged();
 }

@@ -8,6 +8,7 @@
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/Scene/InGameEntitiyInitializer.h"
 #include "Engine/Framework/LuaProfiler.h"
 #include "Engine/Framework/LuaWrapper.h"
@@ -46,7 +47,14 @@ void LuaGameDelegate::OnLoadMainScript()
         Game::ReportStartupFailure("\"Main.lua\" failed");
 }
 
-void LuaGameDelegate::OnInit() { CallGameMethod("OnInit"); }
+void LuaGameDelegate::OnInit()
+{
+    // The game's sound entries, when the data set has them; scripts play
+    // them from their first hook on.
+    if (FileSystem::FileExists("SoundTable", "bin", "Sounds"))
+        gSoundEntriesContainer.LoadSoundTable();
+    CallGameMethod("OnInit");
+}
 void LuaGameDelegate::OnAfterInit() { CallGameMethod("OnAfterInit"); }
 void LuaGameDelegate::OnQuit() { CallDelegateMethod("OnQuit"); }
 void LuaGameDelegate::OnClose() { CallGameMethod("OnClose"); }

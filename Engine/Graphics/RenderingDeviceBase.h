@@ -536,6 +536,9 @@ public:
     float HalfTexelOffsetX = 0.0f;
     float HalfTexelOffsetY = 0.0f;
     float RenderTargetYSign = 1.0f;
+    // Where the blurred screen image lies in the blur target (scale x, y,
+    // offset x, y), written by the postprocess chain's screen blur.
+    float BlurImageTransform[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     uint32_t FramePrimitiveCount = 0;
     uint32_t FrameDrawCallCount = 0;
 

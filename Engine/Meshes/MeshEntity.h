@@ -12,22 +12,23 @@
 #include "Core/Matrix.h"
 #include "Core/NameString.h"
 #include "Engine/Graphics/LightmapMapping.h"
-#include "Engine/Meshes/AnimationPlayParams.h"
+#include "Engine/Meshes/AnimationParams.h"
 #include "Engine/Scene/Entity.h"
+
+class MeshHierarchy;
+class MeshHierarchyState;
+class MeshTemplate;
+class MeshTemplateRenderingData;
+
+enum : uint32_t
+{
+    MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY = 1,
+};
 
 class MeshEntity : public Entity
 {
     RTTI_DECLARE_CLASS(MeshEntity)
 public:
-    // One animation started on the entity, as asked.
-    struct StartedAnimation
-    {
-        NameString Node;
-        NameString Animation;
-        uint32_t Flags = 0;
-        float BlendInTime = 0.0f;
-        float StartTime = 0.0f;
-    };
     // One entity mounted on a bone.
     struct MountedEntity
     {
@@ -40,22 +41,87 @@ public:
     ~MeshEntity() override;
 
     const HDRColor& GetLocalColor() const override { return LocalColor; }
+    void OnInit() override;
+    // The template binding: the entity base's, then the hierarchy state, the
+    // temporary preset of all meshes, the animation template and the tags.
+    void SetTemplate(EntityTemplate* entityTemplate, uint32_t creationFlags) override;
+    void ChangeTemplate(EntityTemplate* entityTemplate) override;
+    // Once per rendered frame (and on demand): evaluates the hierarchy state
+    // and posts the bone matrices to the rendering context.
+    void Animate(uint32_t flags) override;
+    void Animate() { Animate(0); }
+    // The game's per-step hook: Animate of a mesh entity.
+    static void AnimateEntity(Entity* entity);
+    // Only a plain "MeshEntity" with "Optimizable" of a template with
+    // "Optimizable mesh".
+    virtual bool IsOptimizable() const;
 
+    // ---- Appearance.
     // Stores the preset name and selects the preset's index (an unknown name
-    // falls back to the default preset, else to index 0).
+    // falls back to "Default", else to index 0); flag
+    // MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY prefers the custom temporary one.
     void SetShaderPreset(const NameString& name, uint32_t flags);
+    void SetShaderPreset(const char* name) { SetShaderPreset(NameString(name), 0); }
+    // Selection only (the stored name stays), names compared ignoring case.
+    void SetShaderPresetFromString(const char* name, uint32_t flags);
+    bool HasShaderPreset(const char* name) const;
+    void SetCustomTemporaryShaderPreset(const char* name);
+    // Every live mesh entity shows that preset (those that lack it keep
+    // theirs), new ones too, until ReturnAllMeshesToDefaultShaderPreset.
+    static void TemporarySetShaderPresetForAllMeshes(const char* name, uint32_t flags);
+    static void ReturnAllMeshesToDefaultShaderPreset();
+    static const NameString& GetTemporaryShaderPresetForAllMeshes();
     const NameString& GetShaderPreset() const { return ShaderPreset; }
     uint32_t GetShaderPresetIndex() const { return ShaderPresetIndex; }
+    int32_t GetSkinningPresetIndex() const { return SkinningPresetIndex; }
+    void SetSkinningPreset(const NameString& name);
     // Packs the colour and gives it unchanged to the rendering context.
     void SetLocalColor(const Vector& color);
     void SetLocalColor(const HDRColor& color) { SetLocalColor(color.ToVector()); }
+    // Stores a changed colour and gives its linear form to the context.
+    void ApplyLocalColor(const HDRColor& color);
     void SetLightmapMapping(const LightmapMapping& mapping);
+    void SetFakeShadowStrength(float strength);
+    void SetEntityOutlineState(bool state);
+    // An index of 0 or more raises render flag 0x200; a negative one clears
+    // it unless the rendering data's flag byte 3 keeps it.
+    void SetEntityOutlineIndex(int32_t index);
+    // One colour per draw call of the selected preset, varied by the entity's
+    // random id where the draw call asks for it; posted to the context.
+    void UpdateDrawCallColors();
+    // The colours UpdateDrawCallColors posts (empty when no draw call varies).
+    void BuildDrawCallColors(DynArray<Vector>& colours) const;
+    // After its template changed: a new rendering context, then every child
+    // that names a bone is mounted to it again.
+    void ReapplyTemplate();
     const LightmapMapping& GetLightmapMapping() const { return LmMapping; }
 
-    // Starts a named animation on a node of the animation tree; false when it
-    // cannot be started.
-    bool StartAnimation(const char* nodeName, const char* animationName, const AnimationPlayParams& params);
-    const DynArray<StartedAnimation>& GetStartedAnimations() const { return StartedAnimations; }
+    // ---- Animation (MeshEntityAnimation.cpp).
+    // Starts a named animation of the animation template on a node of the
+    // animation tree; false when it cannot be started.
+    bool StartAnimation(const char* nodeName, const char* animationName, const AnimationParams* params);
+    bool StartAnimationOnNode(const char* nodeName, int32_t index, const AnimationParams* params);
+    // Fades out the node's animations of that id (-1: all).
+    void StopAnimation(const char* nodeName, int32_t id, float blendTime);
+    void StopAllAnimations(const char* nodeName, float blendTime);
+    bool SetAnimationProgress(const char* nodeName, int32_t id, float value);
+    bool SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, float value);
+    float GetNodeAnimationProgress(int32_t id) const;
+    // Index of the named animation of the animation template, -1 when none.
+    int32_t FindAnimationIndex(const char* name) const;
+    void ResetAnimationTags();
+    const DynArray<NameString>& GetAnimationTags() const { return AnimationTags; }
+
+    // ---- Hierarchy state.
+    // Drops the state (and its animations) and builds it again for the
+    // template's hierarchy.
+    void RecreateHierarchyState();
+    void RefreshLevelOfDetail(int32_t level);
+    MeshHierarchyState* GetHierarchyState() const { return HierarchyState; }
+    MeshTemplate* GetMeshTemplate() const;
+    MeshTemplate* GetAnimationTemplate() const { return AnimationTemplate; }
+    // The template's hierarchy of the current level; null without one.
+    MeshHierarchy* GetCurrentHierarchy() const;
 
     // Mounts a child entity on a bone: "Cannot mount %s to %s in %s because
     // only children can be mounted" for an entity that is not a child.
@@ -63,11 +129,37 @@ public:
     void UnmountEntity(Entity* child);
     const DynArray<MountedEntity>& GetMountedEntities() const { return MountedEntities; }
 
+    // The rendering data the entity shows: the template's active level, else
+    // level 0; null without one.
+    MeshTemplateRenderingData* GetCurrentRenderingData() const;
+    // Render flags 0x40, 0x80, 0x20 and 0x200 follow the rendering data's flag
+    // bytes 0 to 3.
+    void UpdateRenderFlagsFromRenderingData(const MeshTemplateRenderingData* data);
+
 protected:
+    EntityRenderingContext* CreateRenderingContext() override;
+
+    // The preset index a name selects: exact (or, with `ignoreCase`, case
+    // ignored), else "Default", else 0.
+    int32_t ResolveShaderPreset(const char* name, bool ignoreCase) const;
+    void SelectShaderPreset(int32_t index);
+    void ResolveAnimationTemplate();
+    void DeleteHierarchyState();
+
     HDRColor LocalColor = HDRColor::WHITE;
     NameString ShaderPreset;
-    uint32_t ShaderPresetIndex = 0;
+    NameString SkinningPreset;
+    NameString AnimationPreset;
+    MeshHierarchyState* HierarchyState = nullptr;
+    MeshHierarchyState* OwnedHierarchyState = nullptr;
+    MeshTemplate* AnimationTemplate = nullptr;  // one entity reference
+    DynArray<NameString> AnimationTags;
+    bool Optimizable = true;
     LightmapMapping LmMapping = LightmapMapping::GetDefault();
-    DynArray<StartedAnimation> StartedAnimations;
+    bool PutPhysXBodyToSleepOnInit = false;
+    uint32_t ShaderPresetIndex = 0;
+    int32_t SkinningPresetIndex = 0;
+    uint8_t CustomTemporaryShaderPreset = 255;
+    int32_t CachedTemplateLevel = 0;
     DynArray<MountedEntity> MountedEntities;
 };

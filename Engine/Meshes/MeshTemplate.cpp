@@ -1,7 +1,9 @@
 #include "Engine/Meshes/MeshTemplate.h"
 
 #include <strings.h>
+#include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +11,12 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIPropertyObjects.h"
+#include "Engine/Meshes/MeshTemplateRecordProperty.h"
+#include "Core/RTTIXml.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Engine/Meshes/MeshDataStream.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
@@ -21,20 +29,109 @@
 NameString DefaultShaderPresetName;
 int32_t MeshDetailLevel = 0;
 
+const char* const MeshTemplate::CollisionTypeNames[] = {"None", "Box", "Face", nullptr};
+const char* const MeshTemplate::PhysXSceneLoadingBehaviorNames[] = {"Load as static body", "Load as dynamic body",
+                                                                    "Don't load with scene", nullptr};
+
 namespace
 {
 [[maybe_unused]] const bool MeshTemplateTypeRegistered =
     (TemplateRegister::GetInstance().Register(ENTITY_MESH, ENTITY_NULL, "MeshTemplate"), true);
+
+void* Names(const char* const* names) { return const_cast<void*>(static_cast<const void*>(names)); }
+
+// "Animations": the array of definitions, whose XML entries may still hold a
+// bare preset per animation (the form of older data).
+class AnimationDefinitionsProperty : public RTTIPropertyDynarrayOfEmbeddedObjects<MeshTemplateAnimationDefinition>
+{
+public:
+    using RTTIPropertyDynarrayOfEmbeddedObjects<MeshTemplateAnimationDefinition>::RTTIPropertyDynarrayOfEmbeddedObjects;
+
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override
+    {
+        ValueType& array = Array(owner);
+        array.Reset();
+        const int count = RTTIXml::CountEntries(element);
+        if (count == 0)
+            return;
+        array.Resize(count);
+        int index = 0;
+        for (TiXmlElement* entry = RTTIXml::FirstEntry(element); entry && index < count;
+             entry = RTTIXml::NextEntry(entry), ++index)
+            array[index].ReadXMLEntry(entry, RTTIObjectIO::NestedFlags(flags));
+    }
+};
 }  // namespace
 
 RTTI_IMPLEMENT_CLASS(MeshTemplate, EntityTemplate, "Template of mesh entities")
 
-void MeshTemplate::RegisterProperties(RTTIPropertyManager* m) { (void)m; }
+void MeshTemplate::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef MeshTemplate C;
+    m->AddMemberProperty<RTTIPropertyString>("Imported from file", &C::ImportedFromFile, 0x1, nullptr,
+                                             "Source file the mesh was imported from");
+    m->AddBoolProperty("Optimizable mesh", &C::OptimizableMesh, 0, nullptr, "Entities of the mesh may be optimised");
+    m->AddGroupProperty("Physics", 15, 0, "Collision, line of sight and physics");
+    m->AddEnumProperty("Player collision type", &C::PlayerCollisionType, PROP_HASVALUENAMES,
+                       Names(CollisionTypeNames), "How the player collides with the mesh");
+    m->AddBoolProperty("Dynamic player collision", &C::DynamicPlayerCollision, 0, nullptr,
+                       "The entities register with the tile map's dynamic collision");
+    m->AddMemberProperty<RTTIPropertyBoundingBox>("Collision bounding box", &C::CollisionBoundingBox, 0x2, nullptr,
+                                                  "Collision box; widens the entity bounds");
+    m->AddMemberProperty<RTTIPropertyBoundingBox>("Collision bounding box non source",
+                                                  &C::CollisionBoundingBoxNonSource, 0x2, nullptr,
+                                                  "Box of the box collision test and the entity bounds");
+    m->AddEnumProperty("Rough LOS collision type", &C::RoughLOSCollisionType, PROP_HASVALUENAMES,
+                       Names(CollisionTypeNames), "Coarse line-of-sight shape");
+    m->AddEnumProperty("Exact LOS collision type", &C::ExactLOSCollisionType, PROP_HASVALUENAMES,
+                       Names(CollisionTypeNames), "Exact line-of-sight shape");
+    m->AddMemberProperty<RTTIPropertyUnsigned>("LOS mask", &C::LOSMask, 0x200, nullptr,
+                                               "Compared with the mask of a line-of-sight query");
+    m->AddBoolProperty("Expands walkable area", &C::ExpandsWalkableArea, 0, nullptr, "The mesh widens walkable ground");
+    m->AddEnumProperty("PhysX scene loading behavior", &C::PhysXSceneLoadingBehavior, PROP_HASVALUENAMES,
+                       Names(PhysXSceneLoadingBehaviorNames), "How a scene load creates the physics body");
+    m->AddFloatProperty("PhysX density (kg/m3)", &C::PhysXDensity, 0, nullptr, "Body density");
+    m->AddFloatProperty("PhysX restitution", &C::PhysXRestitution, 0, nullptr, "Bounciness");
+    m->AddFloatProperty("PhysX angular damping", &C::PhysXAngularDamping, 0, nullptr, "Angular damping");
+    m->AddFloatProperty("PhysX linear damping", &C::PhysXLinearDamping, 0, nullptr, "Linear damping");
+    m->AddFloatProperty("PhysX static friction", &C::PhysXStaticFriction, 0, nullptr, "Static friction");
+    m->AddFloatProperty("PhysX dynamic friction", &C::PhysXDynamicFriction, 0, nullptr, "Dynamic friction");
+    m->AddGroupProperty("Animation", 13, 0, "Bones, animations and the fake shadow");
+    m->AddMemberProperty<RTTIPropertyString>("Animation tree definition", &C::AnimationTreeDefinitionText, 0x100,
+                                             nullptr, "Animation tree of the hierarchies");
+    m->AddNameStringProperty("Animation driving bone", &C::AnimationDrivingBone, 0, nullptr,
+                             "Bone that drives root motion");
+    m->AddNameStringProperty("Animation source template", &C::AnimationSourceTemplate, 0, nullptr,
+                             "Mesh template whose animations this one uses");
+    m->AddMemberProperty<MeshTemplateRecordProperty<MeshTemplateAnimationPresetTree>>(
+        "Preset tree", &C::PresetTree, 0, nullptr, "Tag hierarchy for the choice of presets");
+    auto* animations = new AnimationDefinitionsProperty("Animations", 0, nullptr, "Animation definitions, by name");
+    animations->SetOffset(RTTIMemberOffset(&C::Animations));
+    m->AddProperty(animations);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<MeshTemplateAnimationOverlayList>>(
+        "OverlaysList", &C::OverlaysList, 0, nullptr, "Overlay lists, by name");
+    m->AddFloatProperty("XSI animation scale", &C::XSIAnimationScale, 0x2, nullptr,
+                        "Scale of the animation data of root nodes");
+    m->AddFloatProperty("XSI Animation Hierarchy Translation Scale", &C::XSIAnimationHierarchyTranslationScale, 0x2,
+                        nullptr, "Scale of the translations of the other nodes");
+    m->AddMemberProperty<MeshTemplateRecordProperty<MeshFakeShadowDefinition>>("FakeShadow", &C::FakeShadow, 0,
+                                                                               nullptr, "Fake-shadow parameters");
+    m->AddAccessorProperty<RTTIPropertyNameString, C>("HeadA bone", &C::GetHeadABone, &C::SetHeadABone, 0x8080,
+                                                      nullptr, "Bone carrying the fake shadow's first head");
+    m->AddAccessorProperty<RTTIPropertyNameString, C>("HeadB bone", &C::GetHeadBBone, &C::SetHeadBBone, 0x8080,
+                                                      nullptr, "Bone carrying the fake shadow's second head");
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyNameString>>(
+        "Base animations tags", &C::BaseAnimationsTags, 0, nullptr, "Animation tags of every new entity");
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<MeshTemplateAnimationItemDefinition>>(
+        "Animations Items", &C::AnimationsItems, 0x2, nullptr, "Items animations show on bones");
+}
 
 MeshTemplate::MeshTemplate() { Type = ENTITY_MESH; }
 
 MeshTemplate::~MeshTemplate()
 {
+    RTTIOwnedText::Free(ImportedFromFile);
+    RTTIOwnedText::Free(AnimationTreeDefinitionText);
     FreeLevels();
     for (MeshTemplateAnimationOverlayList* list : OverlaysList)
         delete list;
@@ -49,7 +146,10 @@ void MeshTemplate::OnPropertyChanged(const char* propertyName)
     for (MeshHierarchy* hierarchy : Hierarchies)
         anyHierarchy = anyHierarchy || hierarchy;
     if (anyHierarchy)
+    {
         BuildTargetingModes(true);
+        RefreshEntities();
+    }
     BuildAnimationIndexSpace();
 }
 
@@ -57,6 +157,75 @@ void MeshTemplate::OnAfterDeserialize(uint32_t flags)
 {
     EntityTemplate::OnAfterDeserialize(flags);
     BuildAnimationIndexSpace();
+    if (flags & SERIALIZATIONFLAG_LOADINGTHREAD)
+        return;
+    for (MeshTemplateAnimationOverlayList* list : OverlaysList)
+        if (list)
+            list->CheckInvalidated();
+    for (MeshTemplateAnimationItemDefinition* item : AnimationsItems)
+        if (item)
+            item->CheckInvalidated();
+}
+
+void MeshTemplate::GetChoicesForProperty(const char* propertyName, DynArray<NameString>& choices)
+{
+    if (!propertyName || (std::strcmp(propertyName, "HeadA bone") != 0 && std::strcmp(propertyName, "HeadB bone") != 0))
+        return;
+    ListBoneNames(choices, false);
+    choices.Add(NameString());
+}
+
+void MeshTemplate::InvalidateSafePointers()
+{
+    EntityTemplate::InvalidateSafePointers();
+    for (MeshTemplateAnimationItemDefinition* item : AnimationsItems)
+        if (item)
+            item->InvalidateSafePointers();
+    for (MeshTemplateAnimationOverlayList* list : OverlaysList)
+        if (list)
+            list->InvalidateSafePointers();
+}
+
+void MeshTemplate::CheckInvalidated()
+{
+    EntityTemplate::CheckInvalidated();
+    for (MeshTemplateAnimationOverlayList* list : OverlaysList)
+        if (list)
+            list->CheckInvalidated();
+    for (MeshTemplateAnimationItemDefinition* item : AnimationsItems)
+        if (item)
+            item->CheckInvalidated();
+}
+
+void MeshTemplate::LoadDependencies()
+{
+    if (!gTemplateManager.IsInitialized())
+        return;
+    if (!AnimationSourceTemplate.IsEmpty())
+        gTemplateManager.PrefetchTemplate(AnimationSourceTemplate.GetText());
+    for (MeshTemplateAnimationItemDefinition* item : AnimationsItems)
+        if (item && !item->TemplatePath.IsZero())
+            gTemplateManager.FindTemplateByGUID(item->TemplatePath, true);
+}
+
+void MeshTemplate::AddResourceFlags(uint32_t flags)
+{
+    EntityTemplate::AddResourceFlags(flags);
+    for (MeshTemplateRenderingData* data : RenderingDataArray)
+        if (data)
+            data->AddResourceFlags(flags);
+}
+
+void MeshTemplate::RefreshEntities()
+{
+    for (Entity* ent = gEntityManager.GetFirstLiveEntity(); ent; ent = ent->GetNextLive())
+    {
+        if (ent->GetTemplate() != this)
+            continue;
+        BR_ASSERT(ent->IsMesh());
+        if (ent->IsMesh())
+            static_cast<MeshEntity*>(ent)->ReapplyTemplate();
+    }
 }
 
 void MeshTemplate::FreeLevels()
@@ -323,6 +492,22 @@ const NameString& ListName(const MeshTemplateAnimationOverlayList* l) { return l
 
 void MeshTemplate::BuildAnimationIndexSpace()
 {
+    // The lookups search by name: data that arrives out of order is sorted
+    // (stable, so equal names keep their stored order).
+    const auto byName = [](const NameString& a, const NameString& b) {
+        return strcasecmp(a.GetTextSafe(), b.GetTextSafe()) < 0;
+    };
+    for (int32_t i = 1; i < Animations.Size(); ++i)
+        for (int32_t j = i; j > 0 && byName(Animations[j].GetName(), Animations[j - 1].GetName()); --j)
+            std::swap(Animations[j], Animations[j - 1]);
+    // A list stored as null stands for nothing.
+    for (int32_t i = OverlaysList.Size() - 1; i >= 0; --i)
+        if (!OverlaysList[i])
+            OverlaysList.Remove(i);
+    for (int32_t i = 1; i < OverlaysList.Size(); ++i)
+        for (int32_t j = i; j > 0 && byName(OverlaysList[j]->Name, OverlaysList[j - 1]->Name); --j)
+            std::swap(OverlaysList[j], OverlaysList[j - 1]);
+
     int32_t total = 0;
     for (MeshTemplateAnimationDefinition& definition : Animations)
     {

@@ -25,6 +25,9 @@ class MeshTemplate : public EntityTemplate
 
 public:
     static const int32_t LEVEL_COUNT = 4;
+    // 0 "None", 1 "Box", 2 "Face".
+    static const char* const CollisionTypeNames[];
+    static const char* const PhysXSceneLoadingBehaviorNames[];
 
     MeshTemplate();
     // Hands the rendering data to the render thread for deletion (deletes it
@@ -34,8 +37,20 @@ public:
     // The base step, then the targeting modes (with a hierarchy) and the index
     // space. Animation trees read from the data are kept.
     void OnPropertyChanged(const char* propertyName) override;
-    // Builds the animation index space.
+    // Builds the animation index space; off the loader thread it then checks
+    // that the overlay lists and animation items hold no weak references.
     void OnAfterDeserialize(uint32_t flags) override;
+    // "HeadA bone" and "HeadB bone": the node names of the hierarchy at
+    // MeshDetailLevel, then the empty name.
+    void GetChoicesForProperty(const char* propertyName, DynArray<NameString>& choices) override;
+    // The base, then every animation item and overlay list.
+    void InvalidateSafePointers() override;
+    void CheckInvalidated() override;
+    // Prefetches the animation source template and loads the templates of
+    // the animation items.
+    void LoadDependencies() override;
+    // The base, then the draw calls' resources of every level.
+    void AddResourceFlags(uint32_t flags) override;
 
     const char* GetClassName() const override { return "MeshTemplate"; }
     bool IsMeshTemplate() const override { return true; }
@@ -52,6 +67,8 @@ public:
 
     // Makes the best existing level at or below `level` current.
     void SelectLevel(int32_t level, bool force);
+    // Re-applies the template to the live mesh entities made from it.
+    void RefreshEntities();
     // The fake shadow's head positions and bone indices from the current hierarchy.
     void ResolveHeadBones();
     // Index of the shader preset of that name (case ignored), -1 when none.
@@ -96,6 +113,28 @@ public:
     // Test and tool access: gives a level its data (owned from then on).
     void SetLevel(int32_t level, MeshTemplateRenderingData* data, MeshHierarchy* hierarchy);
 
+    // Reflected data the meshes do not read themselves (collision, line of
+    // sight and physics settings for the rest of the system).
+    char* ImportedFromFile = nullptr;  // owned
+    bool OptimizableMesh = true;
+    uint32_t PlayerCollisionType = 0;
+    bool DynamicPlayerCollision = false;
+    BoundingBox4 CollisionBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+    BoundingBox4 CollisionBoundingBoxNonSource = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+    uint32_t RoughLOSCollisionType = 0;
+    uint32_t ExactLOSCollisionType = 0;
+    uint32_t LOSMask = 0;
+    bool ExpandsWalkableArea = false;
+    uint32_t PhysXSceneLoadingBehavior = 0;
+    float PhysXDensity = 7000.0f;
+    float PhysXRestitution = 0.2f;
+    float PhysXAngularDamping = 0.05f;
+    float PhysXLinearDamping = 0.0f;
+    float PhysXStaticFriction = 0.9f;
+    float PhysXDynamicFriction = 0.9f;
+    // Trees come from the binary data; the text is kept for the tools.
+    char* AnimationTreeDefinitionText = nullptr;  // owned
+    NameString AnimationDrivingBone;
     NameString AnimationSourceTemplate;
     MeshTemplateAnimationPresetTree PresetTree;
     // Kept in ascending order of their names, case ignored.

@@ -2,6 +2,7 @@
 // preset and named variants, the preset tree of tags, overlay lists whose
 // animation is chosen by the entity's tags, animation items, and the
 // targeting modes built from the "targeting-<mode>-<direction>" animations.
+// The property names are the keys of the template data files.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,23 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/Quaternion.h"
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
 #include "Core/SimpleGUID.h"
 #include "Core/Vector.h"
 
 class MeshTemplate;
 class ResourceAnimation;
+class TiXmlElement;
+
+// The animation names offered for an overlay's "Animation" (nothing fills it).
+extern DynArray<NameString> MeshTemplateAnimationNameChoices;
 
 struct MeshTemplateAnimationFrameData
 {
+    RTTI_DECLARE_RECORD(MeshTemplateAnimationFrameData)
     typedef void DynArrayClassElementTag;
+    static const char* const ItemActionNames[];
 
     NameString Name;
     NameString SoundEvent;
@@ -29,7 +38,9 @@ struct MeshTemplateAnimationFrameData
 class MeshTemplateAnimationPreset
 {
 public:
+    RTTI_DECLARE_RECORD(MeshTemplateAnimationPreset)
     typedef void DynArrayClassElementTag;
+    static const char* const UserDataNames[];
 
     MeshTemplateAnimationPreset() = default;
     MeshTemplateAnimationPreset(const MeshTemplateAnimationPreset& other) { CopyFrom(other); }
@@ -67,6 +78,7 @@ private:
 
 struct MeshTemplateAnimationPresetNode
 {
+    RTTI_DECLARE_RECORD(MeshTemplateAnimationPresetNode)
     typedef void DynArrayClassElementTag;
 
     NameString Name;
@@ -75,20 +87,32 @@ struct MeshTemplateAnimationPresetNode
 
 struct MeshTemplateAnimationPresetTree
 {
+    RTTI_DECLARE_RECORD(MeshTemplateAnimationPresetTree)
     DynArray<MeshTemplateAnimationPresetNode> PresetNodes;
 };
 
-class MeshTemplateAnimationOverlay
+class MeshTemplateAnimationOverlay : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(MeshTemplateAnimationOverlay)
 public:
+    // Both recompute ThreeCycle.
+    void OnPropertyChanged(const char* propertyName) override;
+    void OnAfterDeserialize(uint32_t flags) override;
+    // "Animation": the shared list of animation names.
+    void GetChoicesForProperty(const char* propertyName, DynArray<NameString>& choices) override;
+
     // ThreeCycle: the animation text holds "3cycles" (case-sensitive).
     void UpdateThreeCycleFlag();
+    // Stores the name and recomputes ThreeCycle.
     void SetAnimation(const NameString& animation)
     {
         Animation = animation;
         UpdateThreeCycleFlag();
     }
+    // The property's setter: only stores (the hooks recompute the flag).
+    void SetAnimationFrom(const NameString& animation) { Animation = animation; }
     const NameString& GetAnimation() const { return Animation; }
+    bool GetSecondaryFlag() const { return SecondaryFlag; }
 
     DynArray<NameString> Tags;
     float TimeMultiplier = 0.0f;
@@ -97,6 +121,7 @@ public:
 
 private:
     NameString Animation;
+    bool SecondaryFlag = false;
 };
 
 struct MeshTemplateOverlayChoice
@@ -107,12 +132,16 @@ struct MeshTemplateOverlayChoice
     const MeshTemplateAnimationOverlay* Overlay = nullptr;  // null when none matched
 };
 
-class MeshTemplateAnimationOverlayList
+class MeshTemplateAnimationOverlayList : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(MeshTemplateAnimationOverlayList)
 public:
     MeshTemplateAnimationOverlayList() = default;
     // Deletes the overlays.
-    ~MeshTemplateAnimationOverlayList();
+    ~MeshTemplateAnimationOverlayList() override;
+    // Own, then each overlay's.
+    void InvalidateSafePointers() override;
+    void CheckInvalidated() override;
     MeshTemplateAnimationOverlayList(const MeshTemplateAnimationOverlayList&) = delete;
     MeshTemplateAnimationOverlayList& operator=(const MeshTemplateAnimationOverlayList&) = delete;
 
@@ -126,8 +155,12 @@ public:
 class MeshTemplateAnimationDefinition
 {
 public:
+    RTTI_DECLARE_RECORD(MeshTemplateAnimationDefinition)
     typedef void DynArrayClassElementTag;
 
+    // One "Animations" entry of the XML form; older data stored a bare preset
+    // (with its own "Name"), which becomes the default preset.
+    void ReadXMLEntry(TiXmlElement* entry, uint32_t flags);
     // The preset a tag selects, through the template's preset tree; never null.
     const MeshTemplateAnimationPreset* FindPresetForTag(const NameString& tag) const;
     const NameString& GetName() const { return DefaultPreset.Name; }
@@ -138,8 +171,13 @@ public:
     int32_t DefaultAnimationIndex = -1;
 };
 
-struct MeshTemplateAnimationItemDefinition
+class MeshTemplateAnimationItemDefinition : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(MeshTemplateAnimationItemDefinition)
+public:
+    // Offers nothing.
+    void GetChoicesForProperty(const char* propertyName, DynArray<NameString>& choices) override;
+
     NameString Name;
     SimpleGUID TemplatePath;
     NameString Bone;

@@ -12,10 +12,14 @@
 
 #include <cstdint>
 
+#include "Core/BoundingBox4.h"
 #include "Core/CriticalSection.h"
 #include "Core/DynArray.h"
+#include "Core/Matrix.h"
 #include "Core/NameString.h"
 #include "Core/Vector.h"
+#include "Engine/Graphics/GameLightProbeMap.h"
+#include "Engine/Graphics/LightmapMapping.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 
@@ -114,6 +118,17 @@ public:
     // Render thread: the standard and shadow pipeline states.
     void CreatePipelineStates(const VertexDeclarationDesc& declaration, bool skinnedMesh);
     void AddResourceFlags(uint32_t flags);
+    // Render thread: the MappingTransform of this draw: the call's mapping
+    // combined with the mesh's texture-coordinate box (offset, scale), then
+    // scrolled or moved to the current frame of a texture-frame animation by
+    // the time of renderer clock `clockIndex`.
+    void ComputeMappingTransform(const Vector& boxOffset, const Vector& boxScale, Vector& out, uint32_t clockIndex,
+                                 float timeOffset);
+    // The same at time `t` (seconds).
+    void ComputeMappingTransformAt(const Vector& boxOffset, const Vector& boxScale, Vector& out, float t,
+                                   float timeOffset);
+    // The render thread's generator of random frame orders (tests reset it).
+    static void ResetRandomFrameGenerator(uint32_t low, uint32_t high);
 
     bool Equals(const MeshTemplateDrawCallDefinition& other) const;
 
@@ -192,6 +207,50 @@ struct SkinningPresetDefinition
     DynArray<uint8_t> RigidDrawCalls;  // one byte per draw call, non-zero: drawn rigid
 };
 
+// Per draw call 224 bytes that replace the call's own pixel values (176)
+// and vertex values (48).
+struct ShaderPresetCustomParams
+{
+    struct DrawCallOverride
+    {
+        typedef void DynArrayClassElementTag;
+        Vector PixelValues[MeshTemplateDrawCallDefinition::PIXEL_VALUES_SIZE / 16];
+        Vector VertexValues[MeshTemplateDrawCallDefinition::VERTEX_VALUES_SIZE / 16];
+    };
+    DynArray<DrawCallOverride> _DrawCallOverrides;
+};
+
+// What a render object asks the mesh gathering to draw: one mesh level with
+// these parameters in one rendering technique.
+struct MeshDrawParams
+{
+    Matrix World = Matrix::ONE;
+    Matrix InverseWorld = Matrix::ONE;  // not read by the gathering
+    BoundingBox4 LocalBounds;           // not read by the gathering
+    Vector Colour = Vector(1.0f, 1.0f, 1.0f, 1.0f);  // multiplies every DiffuseColor
+    float Alpha = 1.0f;                 // not read by the gathering
+    uint8_t Mirrored = 0;               // the world matrix has a negative determinant
+    uint8_t OutlineEnabled = 0;
+    int32_t OutlineIndex = -1;          // -1: each call's own outline group
+    int32_t ShaderPreset = 0;
+    int32_t SkinningPreset = -1;
+    const float* BonePalette = nullptr;  // BoneCount matrices of three rows of four floats
+    LightmapMapping Lightmap;
+    LightProbeData LightProbes;
+    uint32_t Technique = 0;
+    uint32_t Reserved = 1;              // not read by the gathering
+    uint32_t RenderFlags = 0;           // 0x800000: keep the caller's depth-stencil state
+    uint32_t ClockIndex = 0;            // renderer clock of texture animation
+    float TimeOffset = 0.0f;
+    const Vector* PerDrawCallColours = nullptr;  // one per draw call of the preset
+    uint32_t PerDrawCallColourCount = 0;
+    const ShaderPresetCustomParams* CustomParams = nullptr;
+
+    MeshDrawParams() : Lightmap(LightmapMapping::GetDefault()), LightProbes(GetDefaultLightProbes()) {}
+    // Six (1, 1, 1, 0) colours, zero centre and gradients.
+    static const LightProbeData& GetDefaultLightProbes();
+};
+
 class MeshTemplateRenderingData : public BrenilRendererObject
 {
 public:
@@ -223,6 +282,38 @@ public:
     static void ReapplyAll();
     void AddResourceFlags(uint32_t flags);
     uint32_t GetShaderPresetFlags(int32_t presetIndex) const;
+    // The preset at `index`; out of range asserts and gives none.
+    ShaderPresetDefinition* GetShaderPresetDefinition(int32_t index);
+
+    // --- Drawing (render thread) ----------------------------------------
+
+    static const uint32_t MOBILE_OBJECT_BLOCK_SIZE = 320;  // "MobileMeshVertexPerObject"
+    static const uint32_t OBJECT_BLOCK_SIZE = 144;         // "MeshVertexPerObject"
+    // The depth-stencil states that write outline group i into stencil bit i:
+    // [outline index][depth test][depth write].
+    static DeviceDepthStencilState* DepthStencilStates[5][2][2];
+    static void CreateGatheringDeviceStates();
+    static void ReleaseGatheringDeviceStates();
+    // Draws the draw calls of the preset that the technique takes.
+    static void GatherDrawCalls(MeshTemplateRenderingData* data, const MeshDrawParams& params);
+    // Sets the call's pipeline state for the technique; false when it has none.
+    static bool SelectPipelineState(uint32_t technique, MeshTemplateDrawCallDefinition& call, uint32_t variant,
+                                    uint32_t& blendMode);
+    // Uploads the per-object block when the call's bone differs from the last.
+    static void SetObjectUniforms(MeshTemplateRenderingData* data, MeshTemplateDrawCallDefinition& call,
+                                  uint32_t& lastBoneIndex, const Matrix& world, const float* boneMatrices, void* block,
+                                  uint32_t blockSize);
+    static void SetDrawCallUniforms(float timeOffset, MeshTemplateRenderingData* data, MeshTemplateDrawCallDefinition& call,
+                                    const Vector* vertexValues, const Vector* pixelValues, const Vector& colour,
+                                    const Vector* perDrawCallColour, uint32_t clockIndex);
+    // The shadow-depth draw.
+    void DrawLod(const Matrix& world, bool mirrored, int32_t presetIndex, int32_t skinningPresetIndex,
+                 const float* boneMatrices, bool instancing);
+    // The outline-mask draw; true when the preset exists and has draw calls.
+    bool DrawLodSimple(const Matrix& world, bool mirrored, int32_t presetIndex, int32_t skinningPresetIndex,
+                       const float* boneMatrices);
+    // The edge lines (render tasks 61 and 62).
+    void DrawWireframe(const Matrix& world, const float color[4], const float* boneMatrices);
 
     // A position of four normalised shorts in model space: offset + value × scale.
     Vector DecodePosition(const int16_t* values) const;

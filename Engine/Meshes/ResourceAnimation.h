@@ -21,6 +21,8 @@ public:
     bool Load() override;
 
     const XSIFileAnimation& GetAnimation() const { return Animation; }
+    // Tool and test access: the curves and keys to fill in place.
+    XSIFileAnimation& GetAnimationForUpdate() { return Animation; }
     uint64_t GetStamp() const { return Stamp; }
 
 private:

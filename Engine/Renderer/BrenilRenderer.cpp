@@ -137,8 +137,12 @@ bool BrenilRenderer::Init(uint32_t deviceParameter, bool scaledResolution, bool 
     PresentFailed.store(false);
     PreviousPresentEnd = 0;  // the first present of a run measures from time zero
     LastLoadingScreenFrame = 0;
+    // Tasks written while no render thread ran are dropped with their chunk:
+    // they count as executed, or creation jobs stamped behind them would wait
+    // for them for ever.
     ChunkUsed = 0;
     ChunkTaskCount = 0;
+    ExecutedTaskCounter.store(WrittenTaskCounter.load(std::memory_order_acquire), std::memory_order_release);
     Start();
 
     ComputeScreenLayout(0, 0, true, scaledResolution, ComputedLayout);

@@ -32,6 +32,8 @@ class DeviceTexture;
 class DeviceVertexDeclaration;
 class DevicePipelineState;
 class DeviceDepthStencilState;
+class InstancingManager;
+class SceneParametersWrapper;
 
 // The small meshes the renderer keeps in device buffers: light volumes, quads
 // and the shapes of debug drawing.
@@ -96,6 +98,9 @@ struct BrenilRendererHooks
     // Render thread: the debug shader pair of the "Simple" pipelines (with or
     // without vertex colours); false when the shaders are not available.
     bool (*GetSimpleShaders)(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader) = nullptr;
+    // Render thread: the postprocess chain's ambient-occlusion passes over the
+    // light buffer, with the scene look in force.
+    void (*RenderSSAO)(const SceneParametersWrapper& params) = nullptr;
 };
 
 // The camera as the game thread handed it over (SetCamera).
@@ -153,6 +158,59 @@ struct RendererSceneValues
 };
 
 typedef const void* DeviceRenderTargetHandle;
+
+// Rendering techniques of the forward pass (the technique of a rendering
+// context, 0 to 5).
+enum : uint32_t
+{
+    RENDERINGTECHNIQUE_MAX = 6,
+};
+
+// Render flags of the gathering (render task 64) and of render task 42.
+enum : uint32_t
+{
+    GATHERFLAG_TRANSPARENT = 0x20,
+    GATHERFLAG_DEFERRED = 0x40,
+    GATHERFLAG_SOLID = 0x80,
+    GATHERFLAG_LAYER = 0x200,
+    GATHERFLAG_NO_FOG = 0x400,
+    GATHERFLAG_SKIP_OPAQUE = 0x10000,
+    GATHERFLAG_SKIP_OUTLINES = 0x20000,
+    GATHERFLAG_ALLOW_SSAO = 0x80000,
+    GATHERFLAG_KEEP_DEPTH_STENCIL = 0x800000,
+    GATHERFLAG_NO_SHADOW_MASK = 0x30B011,
+};
+
+// Technique codes handed to EntityRenderingContext::Gather.
+enum : uint32_t
+{
+    GATHERTECHNIQUE_FORWARD = 1,
+    GATHERTECHNIQUE_GBUFFER = 2,
+    GATHERTECHNIQUE_SOLID = 8,
+    GATHERTECHNIQUE_IMMEDIATE = 16,
+    GATHERTECHNIQUE_MOBILE = 0x40000000,
+    GATHERTECHNIQUE_MOBILE_FORWARD = 0x40000001,
+    GATHERTECHNIQUE_MOBILE_SOLID = 0x40000008,
+};
+
+// Entries of the gathering lists.
+struct GatheredObject
+{
+    EntityRenderingContext* Context;
+    uint32_t RenderFlags;
+};
+struct GatheredTask
+{
+    Matrix World;
+    EntityRenderingContext* Context;
+    uint32_t RenderFlags;
+    uint32_t Technique;
+};
+struct GatheredDistance
+{
+    float Key;
+    uint32_t Index;
+};
 
 class BrenilRenderer : public Thread
 {
@@ -265,6 +323,9 @@ public:
     // Sends the matrices with planes computed elsewhere.
     void SetCamera(const Matrix& view, const Matrix& projection, const Matrix& third, const Vector planes[6]);
     const GameCameraState& GetGameCamera() const { return GameCamera; }
+    // Game thread: puts back an earlier game-side camera without sending it
+    // (a UI screen's camera is the render thread's for that screen only).
+    void RestoreGameCamera(const GameCameraState& camera) { GameCamera = camera; }
     void SetViewportParameters(float nearPlane, float farPlane, float fovDegrees, float aspect);
     void SetCameraScale(float scale);
     void SetSceneLightingMode(uint32_t mode);
@@ -360,6 +421,36 @@ public:
     RendererLight* const* GetVisibleLights() const { return VisibleLights; }
     uint32_t GetVisibleLightCount() const { return VisibleLightCount; }
     bool IsGatheringActive() const { return GatheringActive; }
+
+    // Render gathering (render tasks 41, 64 and 42; render thread).
+    static const uint32_t MAX_OPAQUE_OBJECTS = 8192;
+    static const uint32_t MAX_TRANSPARENT_TASKS = 1280;
+    static const uint32_t MAX_LAYER_OBJECTS = 1024;
+    static const uint32_t SORT_BUCKET_COUNT = 128;
+    void BeginGatheringNow();
+    void RegisterRenderObjectNow(EntityRenderingContext* context, uint32_t renderFlags);
+    void AddVisibleLightNow(RendererLight* light);
+    // The stable bucket order of the front-to-back sort: `keys` gives each
+    // entry's key; `out` receives the entries nearest first. `counts` needs
+    // SORT_BUCKET_COUNT slots. No allocation.
+    static void SortByBuckets(const GatheredObject* in, const float* keys, uint32_t count, GatheredObject* out,
+                              uint32_t* counts);
+    // The front-to-back key of an entry (10000 for an invalid box).
+    float ComputeOpaqueSortKey(const EntityRenderingContext* context) const;
+    // The transparent sort key: sort scale x (distance + 10000) + sort bias.
+    float ComputeTransparentSortKey(const EntityRenderingContext* context) const;
+    uint32_t GetOpaqueCount() const { return OpaqueCount; }
+    uint32_t GetTransparentCount() const { return TransparentCount; }
+    uint32_t GetLayerCount() const { return LayerCount; }
+    const GatheredObject* GetOpaqueList() const { return OpaqueList; }
+    const GatheredObject* GetLayerList() const { return LayerList; }
+    const GatheredTask* GetTransparentList() const { return _RenderGatheringTaskArray; }
+    const GatheredDistance* GetDistanceArray() const { return _RenderGatheringDistanceArray; }
+    bool HasTransparentOverflow() const { return TransparentOverflow; }
+    InstancingManager* GetInstancingManager() const { return Instancing; }
+    // The mesh gathering's colour vector: the linear diffuse colour
+    // multiplier of the scene parameter set in force (white without one).
+    Vector GetSceneColorVector() const;
     // The ambient cube of the directional-ambient lights and the deferred
     // light-buffer passes; devices that are not mobile only.
     void RefreshAmbientCube(uint32_t exclusionMask, bool gamma);
@@ -468,6 +559,8 @@ private:
     void DrainCreationQueue();
     void TickLoadingScreen();
     void RenderLoadingScreenFrame();
+    // The loading screen's UI pass inside the loading-screen frame.
+    void DrawLoadingScreenUI(UIScreen* screen);
     void InitDX(uint32_t deviceParameter, bool scaledResolution, bool deviceFlag);
     void CloseDX();
     void OnRenderTargetsLost(bool released);
@@ -484,15 +577,41 @@ private:
     // Render task 42: the scene passes of the gathered lists, cleared with
     // the frame's clear colour.
     void RenderGatheredNow(const Vector& clearColor, uint32_t flags);
+    void AllocateGatheringLists();
+    void FreeGatheringLists();
+    void SortOpaqueFrontToBack();
+    void GroupTransparentTasks();
+    void RenderGBufferTechnique(const Vector& sceneColor);
+    void RenderLightingTechnique(uint32_t flags);
+    void RenderComposeTechnique(const Vector& clearColor);
+    void RenderSolidTechnique(const Vector& clearColor, const Vector& sceneColor);
+    void RenderForwardTechnique(const Vector& sceneColor);
+    void ReportGatheringOverflows();
+    // Render tasks 59 to 62.
+    void ExecuteRenderMeshInstance(RenderTaskStream& stream, bool skinned);
+    void ExecuteRenderMeshTemplate(RenderTaskStream& stream, bool skinned);
     // Render task 23: the scene target becomes the image on the screen.
     void RunPostprocessNow(uint32_t flags);
     void RebuildBiasedMatrices();
     void ExecuteDebugShape(uint32_t opcode, RenderTaskStream& stream);
+    // The debug shapes of render tasks 48 to 58.
+    void DrawBox(const BoundingBox4& box, const Matrix& world, const float color[4]);
+    void DrawDebugBoxSolid(const BoundingBox4& box, const Matrix& world, const float color[4], bool cull, bool depth);
+    void DrawDebugSphereWire(const Matrix& world, const float color[4]);
+    void DrawDebugSphereSolid(const Matrix& world, const float color[4], bool cull);
+    void DrawDebugPointLightShape(const Matrix& world, const float color[4], float inner, float outer);
+    void DrawDebugSpotLightCone(const Matrix& world, const float color[4], float inner, float outer, float degrees);
+    void DrawDebugTubeLightShape(const Matrix& world, const float color[4], float inner, float outer, float half);
+    void DrawDebugLightMarkerShape(const Matrix& world, const float color[4]);
+    void DrawDebugAxesShape(const Matrix& world, bool depth);
+    void DrawDebugGrid(const Matrix& world, const float color[4]);
+    void DrawDebugFlagShape(const Matrix& world, const float color[4], bool cull);
     void DrawShape(const PredefinedShapeBuffers& shape, DevicePipelineState* pipeline, const Matrix& world,
                    const float color[4], bool wire, uint32_t indexCount);
     void UploadSimpleUniforms(const Matrix& world, const float color[4]);
     uint32_t GetMirroredCullFace(bool cullByte) const;
-    bool ReadBonePalette(RenderTaskStream& stream, const void* renderingData, uint32_t maxBones);
+    // The palette's address within the stream, or null.
+    const float* ReadBonePalette(RenderTaskStream& stream, const void* renderingData, uint32_t maxBones);
     int64_t Now() const;
     // The frame state of a new run: defaults and the game thread's delegate.
     void ResetFrameState();
@@ -548,6 +667,22 @@ private:
     RendererLight* VisibleLights[MAX_VISIBLE_LIGHTS] = {};
     uint32_t VisibleLightCount = 0;
     bool GatheringActive = false;
+    // Gathering lists, allocated once at device set-up.
+    GatheredObject* OpaqueList = nullptr;
+    GatheredObject* OpaqueSortCopy = nullptr;
+    float* OpaqueSortKeys = nullptr;
+    GatheredObject* LayerList = nullptr;
+    GatheredTask* _RenderGatheringTaskArray = nullptr;
+    GatheredDistance* _RenderGatheringDistanceArray = nullptr;
+    GatheredDistance* GroupedDistances = nullptr;
+    uint32_t OpaqueCount = 0;
+    uint32_t TransparentCount = 0;
+    uint32_t TransparentWriteIndex = 0;
+    uint32_t LayerCount = 0;
+    bool TransparentOverflow = false;
+    uint32_t TechniqueCount[RENDERINGTECHNIQUE_MAX] = {};
+    uint32_t TechniqueStart[RENDERINGTECHNIQUE_MAX] = {};
+    InstancingManager* Instancing = nullptr;
     uint32_t AmbientCubeRefreshCount = 0;
     uint32_t AmbientRenderFlags = 0;
     bool SceneClearColorChosen = false;

@@ -9,6 +9,11 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+
+#include "Engine/Graphics/PostprocessManager.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Renderer/UIRenderGathering.h"
+#include "Engine/UI/FontDisplay.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/MobileDeviceEntry.h"
 #include "Engine/Framework/Profiler.h"
@@ -136,6 +141,9 @@ void BrenilRenderer::InitDX(uint32_t deviceParameter, bool scaledResolution, boo
     (void)scaledResolution, (void)deviceFlag;
     GameConsole::Print(1, 5, "BrenilRenderer::_InitDX");
     DeviceParameter = deviceParameter;
+    // A new device starts without a scene look: no value of an earlier run,
+    // nor a texture of its device, carries over.
+    SceneValues = RendererSceneValues();
     if (gHooks.MakeContextCurrent)
         gHooks.MakeContextCurrent();
     uint32_t drawableWidth = CurrentLayout.BackBufferWidth, drawableHeight = CurrentLayout.BackBufferHeight;
@@ -147,6 +155,7 @@ void BrenilRenderer::InitDX(uint32_t deviceParameter, bool scaledResolution, boo
     D3DInitOk.store(ok, std::memory_order_release);
     if (!ok)
         return;
+    AllocateGatheringLists();
     // Chosen anew for every start: a device of an earlier run decides nothing here.
     NoSRGB = !Device->SupportsSRGB();
     TextureResolutionMode = 3;
@@ -224,6 +233,7 @@ void BrenilRenderer::CloseDX()
     DrainCreationQueue();
     GameConsole::Print(1, 2, "_CloseDX all jobs complete");
     GameConsole::Print(1, 2, "_CloseDX Delete arrays");
+    FreeGatheringLists();
     GameConsole::Print(1, 2, "_CloseDX closing device");
     if (Device)
     {
@@ -349,6 +359,7 @@ void BrenilRenderer::CreateDeviceStatesNow()
         return;
     // The postprocess chain, the font displays, the profiler's drawing and
     // the UI batching create their own states first.
+    gPostprocessManager.CreateDeviceStates();
     gProfiler.InitRenderingThread();
     struct StateRow
     {
@@ -383,6 +394,10 @@ void BrenilRenderer::CreateDeviceStatesNow()
     compose.Strides[0] = 20;
     ReleaseAndForget(ComposeVertexDeclaration);
     ComposeVertexDeclaration = Device->GetVertexDeclaration(compose);
+    MeshTemplateRenderingData::CreateGatheringDeviceStates();
+    UIRenderGathering::CreateVertexDeclaration();
+    UIRenderGathering::CreateDeviceStates();
+    FontDisplay::Init();
     // The light pipeline states and, on devices that are not mobile, the
     // deferred composition come with the light pass and its shader tables.
 }
@@ -398,5 +413,9 @@ void BrenilRenderer::ReleaseDeviceStatesNow()
     ReleaseAndForget(AlphaStencil);
     ReleaseAndForget(LightVertexDeclaration);
     ReleaseAndForget(ComposeVertexDeclaration);
+    MeshTemplateRenderingData::ReleaseGatheringDeviceStates();
+    UIRenderGathering::ReleaseDeviceStates();
+    FontDisplay::Shutdown();
     gProfiler.CloseRenderingThread();
+    gPostprocessManager.ReleaseDeviceStates();
 }

@@ -8,6 +8,7 @@
 
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
 
 namespace
@@ -379,8 +380,10 @@ void BrenilRenderer::CreatePredefinedShapes()
             FullScreenQuadVertexDeclaration = Device->GetVertexDeclaration(GetScreenQuadDeclarationDesc());
         }
     }
-    // The particle buffers, graph buffers, gathering depth-stencil states and
-    // the fake shadow create theirs with their parts.
+    // The particle buffers, graph buffers and gathering depth-stencil states
+    // create theirs with their parts; the fake shadow only when it is on.
+    if (CurrentLayout.FakeShadows)
+        gMobileFakeShadow.Init();
     if (!Device->IsMobileDevice())
         CreateSimplePipelines();
 }
@@ -392,6 +395,7 @@ void BrenilRenderer::ReleasePredefinedShapes()
     ReleaseAndForget(FullScreenQuadVertexDeclaration);
     for (DevicePipelineState*& pipeline : SimplePipelines)
         ReleaseAndForget(pipeline);
+    gMobileFakeShadow.Release();
 }
 
 void BrenilRenderer::CreateSimplePipelines()
@@ -483,6 +487,9 @@ void BrenilRenderer::UploadSimpleUniforms(const Matrix& world, const float color
 void BrenilRenderer::DrawShape(const PredefinedShapeBuffers& shape, DevicePipelineState* pipeline, const Matrix& world,
                                const float color[4], bool wire, uint32_t indexCount)
 {
+    // A shape without its pipeline (no debug shaders) is not drawn.
+    if (!pipeline)
+        return;
     Device->SetVertexAndIndexBuffers(shape.Declaration, shape.VertexBuffer, nullptr,
                                      wire ? shape.WireIndexBuffer : shape.SolidIndexBuffer);
     Device->SetPipelineState(pipeline);
@@ -509,141 +516,177 @@ void BrenilRenderer::ExecuteDebugShape(uint32_t opcode, RenderTaskStream& stream
     if (stream.HasFailed() || !Device)
         return;
 
-    Matrix transform, local, step;
     switch (opcode)
     {
-    case RENDERTASK_DEBUG_BOX:
+    case RENDERTASK_DEBUG_BOX: DrawBox(box, world, color); break;
     case RENDERTASK_DEBUG_BOX_EX:
     {
-        bool solid = opcode == RENDERTASK_DEBUG_BOX_EX;
-        bool depth = true;
-        if (solid)
-        {
-            const bool cull = stream.GetBool();
-            depth = stream.GetBool();
-            SetNoStencilDepthStencilState(depth ? 2 : 0, 1);
-            SetCullMode(GetMirroredCullFace(cull));
-        }
-        else
-        {
-            SetNoStencilDepthStencilState(2, 1);
-            SetCullMode(0);
-        }
-        local.LoadZeroOneToBox(box.Min, box.Max);
-        transform.Mul(world, local);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_BOX];
-        DevicePipelineState* pipeline =
-            SimplePipelines[color[3] < 0.999999f ? SIMPLEPIPELINE_TRANSLUCENT_BOX : SIMPLEPIPELINE_OPAQUE_BOX];
-        DrawShape(shape, pipeline, transform, color, !solid, solid ? shape.SolidIndexCount : shape.WireIndexCount);
-        break;
-    }
-    case RENDERTASK_DEBUG_SPHERE:
-    {
-        SetNoStencilDepthStencilState(2, 1);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_SPHERE];
-        DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_SPHERE], world, color, true, shape.WireIndexCount);
-        break;
-    }
-    case RENDERTASK_DEBUG_SOLID_SPHERE:
-    {
         const bool cull = stream.GetBool();
-        SetNoStencilDepthStencilState(2, 1);
-        SetCullMode(GetMirroredCullFace(cull));
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_SPHERE];
-        DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_SPHERE], world, color, false, shape.SolidIndexCount);
+        const bool depth = stream.GetBool();
+        DrawDebugBoxSolid(box, world, color, cull, depth);
         break;
     }
+    case RENDERTASK_DEBUG_SPHERE: DrawDebugSphereWire(world, color); break;
+    case RENDERTASK_DEBUG_SOLID_SPHERE: DrawDebugSphereSolid(world, color, stream.GetBool()); break;
     case RENDERTASK_DEBUG_POINT_LIGHT:
     {
         const float inner = stream.Get<float>(), outer = stream.Get<float>();
-        SetNoStencilDepthStencilState(2, 1);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_WIRE_POINT_LIGHT];
-        for (float radius : {inner, outer})
-        {
-            local.LoadUniformScale(radius);
-            transform.Mul(world, local);
-            DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_POINT_LIGHT], transform, color, true, shape.WireIndexCount);
-        }
+        DrawDebugPointLightShape(world, color, inner, outer);
         break;
     }
     case RENDERTASK_DEBUG_SPOT_LIGHT:
     {
         const float inner = stream.Get<float>(), outer = stream.Get<float>(), degrees = stream.Get<float>();
-        SetNoStencilDepthStencilState(2, 1);
-        const float t = std::tan(degrees * static_cast<float>(kPi / 180.0));
-        local.LoadScale3(t * outer, t * outer, outer);
-        transform.Mul(world, local);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_WIRE_SPOT_LIGHT];
-        DevicePipelineState* pipeline = SimplePipelines[SIMPLEPIPELINE_SPOT_LIGHT];
-        DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
-        // The inner rim: the first 256 indices, scaled by inner / outer first.
-        step.LoadUniformScale(outer != 0.0f ? inner / outer : 0.0f);
-        Matrix rim;
-        rim.Mul(transform, step);
-        DrawShape(shape, pipeline, rim, color, true, shape.WireIndexCount ? 256 : 0);
+        DrawDebugSpotLightCone(world, color, inner, outer, degrees);
         break;
     }
     case RENDERTASK_DEBUG_TUBE_LIGHT:
     {
         const float inner = stream.Get<float>(), outer = stream.Get<float>(), half = stream.Get<float>();
-        SetNoStencilDepthStencilState(2, 1);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_TUBE];
-        DevicePipelineState* pipeline = SimplePipelines[SIMPLEPIPELINE_TUBE];
-        local.LoadScale3(outer, outer, half);
-        transform.Mul(world, local);
-        DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
-        const float innerHalf = half - (outer - inner) / 2.0f;
-        local.LoadScale3(inner, inner, innerHalf > 0.0f ? innerHalf : 0.0f);
-        transform.Mul(world, local);
-        DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
+        DrawDebugTubeLightShape(world, color, inner, outer, half);
         break;
     }
-    case RENDERTASK_DEBUG_LIGHT_MARKER:
-    {
-        SetNoStencilDepthStencilState(2, 1);
-        Matrix scale, rotation;
-        scale.LoadUniformScale(0.5f);
-        rotation.LoadXRotation(-90.0f);
-        local.Mul(rotation, scale);
-        transform.Mul(world, local);
-        const PredefinedShapeBuffers& sphere = Shapes[PREDEFINEDSHAPE_SPHERE];
-        DrawShape(sphere, SimplePipelines[SIMPLEPIPELINE_SPHERE], transform, color, true, sphere.WireIndexCount);
-        Matrix translation;
-        translation.LoadTranslationXYZ(0.0f, 0.0f, -1.0f);
-        scale.LoadScale3(0.05f, 0.05f, 2.0f);
-        local.Mul(scale, translation);
-        transform.Mul(world, local);
-        const PredefinedShapeBuffers& tube = Shapes[PREDEFINEDSHAPE_TUBE];
-        DrawShape(tube, SimplePipelines[SIMPLEPIPELINE_TUBE], transform, color, true, tube.WireIndexCount);
-        break;
-    }
-    case RENDERTASK_DEBUG_AXES:
-    {
-        const bool depth = stream.GetBool();
-        SetNoStencilDepthStencilState(depth ? 2 : 0, 1);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_AXES];
-        DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_AXES], world, color, true, shape.WireIndexCount);
-        break;
-    }
-    case RENDERTASK_DEBUG_GRID:
-    {
-        SetNoStencilDepthStencilState(2, 1);
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_GRID];
-        Device->SetVertexBuffers(shape.Declaration, shape.VertexBuffer, nullptr, 0, 0);
-        Device->SetPipelineState(SimplePipelines[SIMPLEPIPELINE_GRID]);
-        UploadSimpleUniforms(world, color);
-        Device->DrawPrimitive(PRIMITIVE_LINES, 0, shape.VertexCount / 2);
-        break;
-    }
-    case RENDERTASK_DEBUG_FLAG:
-    {
-        const bool cull = stream.GetBool();
-        SetNoStencilDepthStencilState(2, 1);
-        SetCullMode(GetMirroredCullFace(cull));
-        const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_FLAG];
-        DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_FLAG], world, color, false, shape.SolidIndexCount);
-        break;
-    }
+    case RENDERTASK_DEBUG_LIGHT_MARKER: DrawDebugLightMarkerShape(world, color); break;
+    case RENDERTASK_DEBUG_AXES: DrawDebugAxesShape(world, stream.GetBool()); break;
+    case RENDERTASK_DEBUG_GRID: DrawDebugGrid(world, color); break;
+    case RENDERTASK_DEBUG_FLAG: DrawDebugFlagShape(world, color, stream.GetBool()); break;
     default: break;
     }
+}
+
+void BrenilRenderer::DrawBox(const BoundingBox4& box, const Matrix& world, const float color[4])
+{
+    SetNoStencilDepthStencilState(2, 1);
+    SetCullMode(0);
+    Matrix local, transform;
+    local.LoadZeroOneToBox(box.Min, box.Max);
+    transform.Mul(world, local);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_BOX];
+    DevicePipelineState* pipeline =
+        SimplePipelines[color[3] < 0.999999f ? SIMPLEPIPELINE_TRANSLUCENT_BOX : SIMPLEPIPELINE_OPAQUE_BOX];
+    DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
+}
+
+void BrenilRenderer::DrawDebugBoxSolid(const BoundingBox4& box, const Matrix& world, const float color[4], bool cull,
+                                       bool depth)
+{
+    SetNoStencilDepthStencilState(depth ? 2 : 0, 1);
+    SetCullMode(GetMirroredCullFace(cull));
+    Matrix local, transform;
+    local.LoadZeroOneToBox(box.Min, box.Max);
+    transform.Mul(world, local);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_BOX];
+    DevicePipelineState* pipeline =
+        SimplePipelines[color[3] < 0.999999f ? SIMPLEPIPELINE_TRANSLUCENT_BOX : SIMPLEPIPELINE_OPAQUE_BOX];
+    DrawShape(shape, pipeline, transform, color, false, shape.SolidIndexCount);
+}
+
+void BrenilRenderer::DrawDebugSphereWire(const Matrix& world, const float color[4])
+{
+    SetNoStencilDepthStencilState(2, 1);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_SPHERE];
+    DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_SPHERE], world, color, true, shape.WireIndexCount);
+}
+
+void BrenilRenderer::DrawDebugSphereSolid(const Matrix& world, const float color[4], bool cull)
+{
+    SetNoStencilDepthStencilState(2, 1);
+    SetCullMode(GetMirroredCullFace(cull));
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_SPHERE];
+    DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_SPHERE], world, color, false, shape.SolidIndexCount);
+}
+
+void BrenilRenderer::DrawDebugPointLightShape(const Matrix& world, const float color[4], float inner, float outer)
+{
+    SetNoStencilDepthStencilState(2, 1);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_WIRE_POINT_LIGHT];
+    Matrix local, transform;
+    for (float radius : {inner, outer})
+    {
+        local.LoadUniformScale(radius);
+        transform.Mul(world, local);
+        DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_POINT_LIGHT], transform, color, true, shape.WireIndexCount);
+    }
+}
+
+void BrenilRenderer::DrawDebugSpotLightCone(const Matrix& world, const float color[4], float inner, float outer,
+                                            float degrees)
+{
+    SetNoStencilDepthStencilState(2, 1);
+    const float t = std::tan(degrees * static_cast<float>(kPi / 180.0));
+    Matrix local, transform, step;
+    local.LoadScale3(t * outer, t * outer, outer);
+    transform.Mul(world, local);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_WIRE_SPOT_LIGHT];
+    DevicePipelineState* pipeline = SimplePipelines[SIMPLEPIPELINE_SPOT_LIGHT];
+    DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
+    // The inner rim: the first 256 indices, scaled by inner / outer first.
+    step.LoadUniformScale(outer != 0.0f ? inner / outer : 0.0f);
+    Matrix rim;
+    rim.Mul(transform, step);
+    DrawShape(shape, pipeline, rim, color, true, shape.WireIndexCount ? 256 : 0);
+}
+
+void BrenilRenderer::DrawDebugTubeLightShape(const Matrix& world, const float color[4], float inner, float outer,
+                                             float half)
+{
+    SetNoStencilDepthStencilState(2, 1);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_TUBE];
+    DevicePipelineState* pipeline = SimplePipelines[SIMPLEPIPELINE_TUBE];
+    Matrix local, transform;
+    local.LoadScale3(outer, outer, half);
+    transform.Mul(world, local);
+    DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
+    const float innerHalf = half - (outer - inner) / 2.0f;
+    local.LoadScale3(inner, inner, innerHalf > 0.0f ? innerHalf : 0.0f);
+    transform.Mul(world, local);
+    DrawShape(shape, pipeline, transform, color, true, shape.WireIndexCount);
+}
+
+void BrenilRenderer::DrawDebugLightMarkerShape(const Matrix& world, const float color[4])
+{
+    SetNoStencilDepthStencilState(2, 1);
+    Matrix scale, rotation, local, transform;
+    scale.LoadUniformScale(0.5f);
+    rotation.LoadXRotation(-90.0f);
+    local.Mul(rotation, scale);
+    transform.Mul(world, local);
+    const PredefinedShapeBuffers& sphere = Shapes[PREDEFINEDSHAPE_SPHERE];
+    DrawShape(sphere, SimplePipelines[SIMPLEPIPELINE_SPHERE], transform, color, true, sphere.WireIndexCount);
+    Matrix translation;
+    translation.LoadTranslationXYZ(0.0f, 0.0f, -1.0f);
+    scale.LoadScale3(0.05f, 0.05f, 2.0f);
+    local.Mul(scale, translation);
+    transform.Mul(world, local);
+    const PredefinedShapeBuffers& tube = Shapes[PREDEFINEDSHAPE_TUBE];
+    DrawShape(tube, SimplePipelines[SIMPLEPIPELINE_TUBE], transform, color, true, tube.WireIndexCount);
+}
+
+void BrenilRenderer::DrawDebugAxesShape(const Matrix& world, bool depth)
+{
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    SetNoStencilDepthStencilState(depth ? 2 : 0, 1);
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_AXES];
+    DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_AXES], world, kWhite, true, shape.WireIndexCount);
+}
+
+void BrenilRenderer::DrawDebugGrid(const Matrix& world, const float color[4])
+{
+    SetNoStencilDepthStencilState(2, 1);
+    DevicePipelineState* pipeline = SimplePipelines[SIMPLEPIPELINE_GRID];
+    if (!pipeline)
+        return;
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_GRID];
+    Device->SetVertexBuffers(shape.Declaration, shape.VertexBuffer, nullptr, 0, 0);
+    Device->SetPipelineState(pipeline);
+    UploadSimpleUniforms(world, color);
+    Device->DrawPrimitive(PRIMITIVE_LINES, 0, shape.VertexCount / 2);
+}
+
+void BrenilRenderer::DrawDebugFlagShape(const Matrix& world, const float color[4], bool cull)
+{
+    SetNoStencilDepthStencilState(2, 1);
+    SetCullMode(GetMirroredCullFace(cull));
+    const PredefinedShapeBuffers& shape = Shapes[PREDEFINEDSHAPE_FLAG];
+    DrawShape(shape, SimplePipelines[SIMPLEPIPELINE_FLAG], world, color, false, shape.SolidIndexCount);
 }

@@ -5,6 +5,8 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Engine/UI/UIRendering.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Framework/Profiler.h"
@@ -95,6 +97,8 @@ void BrenilRenderer::RenderLoadingScreenFrame()
     static const float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BeginSceneNow(nullptr, false);
     Device->BeginPass(25, kClear, 0);
+    if (UIScreen* screen = State.LoadingScreen)
+        DrawLoadingScreenUI(screen);
     Device->EndPass(25);
     EndSceneNow();
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
@@ -103,6 +107,31 @@ void BrenilRenderer::RenderLoadingScreenFrame()
     if (!presented)
         PresentFailed.store(true, std::memory_order_release);
     LoadingScreenFrameCounter.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void BrenilRenderer::DrawLoadingScreenUI(UIScreen* screen)
+{
+    // A perspective camera over the UI's virtual size, scaled so that the
+    // whole UI shows centred and undistorted inside the viewport.
+    const float w = gProjectConfig.UIScreenWidth > 0.0f ? gProjectConfig.UIScreenWidth : 1.0f;
+    const float h = gProjectConfig.UIScreenHeight > 0.0f ? gProjectConfig.UIScreenHeight : 1.0f;
+    const float vw = static_cast<float>(Device->CurrentViewportSizeX ? Device->CurrentViewportSizeX : 1u);
+    const float vh = static_cast<float>(Device->CurrentViewportSizeY ? Device->CurrentViewportSizeY : 1u);
+    const float r = (w * vh) / (h * vw);
+    const float aspectX = r > 1.0f ? 1.0f : r, aspectY = r > 1.0f ? 1.0f / r : 1.0f;
+    Matrix projection, orthographic, scale, view;
+    projection.LoadPerspectiveOffCenterLH(-w * 0.5f, w * 0.5f, h * 0.5f, -h * 0.5f, w, 10.0f * w);
+    orthographic.LoadOrthoOffCenterLH(-w * 0.5f, w * 0.5f, h * 0.5f, -h * 0.5f, w, 10.0f * w);
+    scale.LoadScale3(aspectX, aspectY, 1.0f);
+    projection.Mul(scale, projection);
+    orthographic.Mul(scale, orthographic);
+    view.LoadTranslationXYZ(-w * 0.5f, -h * 0.5f, w);
+    SetCameraMatrices(view, projection, Matrix::ONE, false);
+    Time now;
+    now.LoadHardwareTime();
+    UIRendering::SetupUIFrame(projection, orthographic, now, gUIActionClocks.GameplayTime, w, h, aspectX, aspectY,
+                              Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    UIRendering::RenderUIPass(screen);
 }
 
 void BrenilRenderer::ExecuteSetLoadingScreen(RenderTaskStream& stream)

@@ -5,10 +5,15 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+
+#include "Engine/Graphics/PostprocessManager.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Scene/EntityRenderingContext.h"
 
 namespace
 {
@@ -94,24 +99,23 @@ uint32_t BrenilRenderer::ExecuteChunk(const uint8_t* data, uint32_t length)
     }
 }
 
-bool BrenilRenderer::ReadBonePalette(RenderTaskStream& stream, const void* renderingData, uint32_t maxBones)
+const float* BrenilRenderer::ReadBonePalette(RenderTaskStream& stream, const void* renderingData, uint32_t maxBones)
 {
-    if (!BR_CHECK(gBoneCountQuery && "Skinned render task without a bone count query"))
-    {
-        stream.Fail();
-        return false;
-    }
-    const uint32_t bones = gBoneCountQuery(renderingData);
+    // Without a query of its own the palette is as long as the rendering
+    // data's bone count.
+    const uint32_t bones = gBoneCountQuery ? gBoneCountQuery(renderingData)
+                                           : (renderingData ? static_cast<const MeshTemplateRenderingData*>(renderingData)->BoneCount : 0);
     if (!BR_CHECK(bones <= maxBones))
     {
         stream.Fail();
-        return false;
+        return nullptr;
     }
     const uint32_t pad = stream.AlignTo16();
-    // The palette goes to the mesh draw of the rendering data.
-    stream.Take(bones * RENDERTASK_BONE_MATRIX_SIZE);
+    const uint8_t* palette = stream.Take(bones * RENDERTASK_BONE_MATRIX_SIZE);
     stream.Skip(RENDERTASK_BONE_SLACK - pad);
-    return !stream.HasFailed();
+    if (stream.HasFailed())
+        return nullptr;
+    return palette ? reinterpret_cast<const float*>(palette) : nullptr;
 }
 
 bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
@@ -201,6 +205,14 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         GatheringActive = false;
         break;
     }
+    case RENDERTASK_REGISTER_RENDER_OBJECT:
+    {
+        EntityRenderingContext* context = stream.GetPointer<EntityRenderingContext>();
+        const uint32_t flags = stream.Get<uint32_t>();
+        if (!stream.HasFailed())
+            RegisterRenderObjectNow(context, flags);
+        break;
+    }
     case RENDERTASK_SET_CAMERA:
     {
         Matrix view, projection, third;
@@ -226,8 +238,10 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         ExecuteDebugShape(opcode, stream);
         break;
     case RENDERTASK_RENDER_MESH_INSTANCE:
+        ExecuteRenderMeshInstance(stream, false);
+        break;
     case RENDERTASK_RENDER_PARTICLE_SYSTEM:
-        // Both draw without fog; the mesh and particle drawing follow.
+        // Drawn without fog; the particle drawing follows with the effects.
         SetFogEnabled(false);
         break;
     case RENDERTASK_SET_RENDER_LAYER_MASK:
@@ -327,14 +341,12 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
     case RENDERTASK_ADD_VISIBLE_LIGHT:
     {
         RendererLight* light = stream.GetPointer<RendererLight>();
-        if (!stream.HasFailed() && light && GatheringActive && VisibleLightCount < MAX_VISIBLE_LIGHTS)
-            VisibleLights[VisibleLightCount++] = light;
+        if (!stream.HasFailed())
+            AddVisibleLightNow(light);
         break;
     }
     case RENDERTASK_BEGIN_GATHERING:
-        // The gathering lists follow with the gathering itself.
-        VisibleLightCount = 0;
-        GatheringActive = true;
+        BeginGatheringNow();
         break;
     case RENDERTASK_DELETE_OBJECT:
         if (BrenilRendererObject* object = stream.GetPointer<BrenilRendererObject>())
@@ -346,33 +358,52 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
     case RENDERTASK_EFFECTS_END:
         break;
     case RENDERTASK_RENDER_MESH_INSTANCE_SKINNED:
-    {
-        SetFogEnabled(false);
-        const void* renderingData = stream.GetPointer<const void>();
-        stream.Skip(RENDERTASK_MESH_INSTANCE_SIZE - 8);
-        ReadBonePalette(stream, renderingData, RENDERTASK_MAX_INSTANCE_BONES);
+        ExecuteRenderMeshInstance(stream, true);
         break;
-    }
+    case RENDERTASK_RENDER_MESH_TEMPLATE:
+        ExecuteRenderMeshTemplate(stream, false);
+        break;
     case RENDERTASK_RENDER_MESH_TEMPLATE_SKINNED:
-    {
-        const void* renderingData = stream.GetPointer<const void>();
-        stream.Skip(RENDERTASK_MESH_TEMPLATE_SIZE - 8);
-        ReadBonePalette(stream, renderingData, RENDERTASK_MAX_TEMPLATE_BONES);
+        ExecuteRenderMeshTemplate(stream, true);
         break;
-    }
 
     // Tasks whose handlers belong to the other renderer parts (grid, outline,
     // shadows, gathering, meshes, render objects): their fixed payloads are
     // framed and skipped by the caller until those handlers are in place.
     case RENDERTASK_CREATE_SUBDIVISION_GRID:
+    {
+        BoundingBox4 box;
+        stream.Read(box.Min);
+        stream.Read(box.Max);
+        const float cellSize = stream.Get<float>();
+        if (!stream.HasFailed())
+            _RendererSceneSubdivisionGrid.Create(box, cellSize);
+        break;
+    }
     case RENDERTASK_SET_SUBDIVISION_GRID_PARAMETERS:
+    {
+        const float minimumY = stream.Get<float>();
+        const float maximumY = stream.Get<float>();
+        if (!stream.HasFailed())
+            _RendererSceneSubdivisionGrid.SetHeightRange(minimumY, maximumY);
+        break;
+    }
     case RENDERTASK_SET_OUTLINE_PARAMETERS:
+    {
+        OutlineParams parameters;
+        stream.Read(&parameters, sizeof(parameters));
+        if (!stream.HasFailed())
+            gPostprocessManager.SetOutlineParameters(parameters);
+        break;
+    }
     case RENDERTASK_RENDER_SHADOW_MAP:
     case RENDERTASK_RENDER_CASCADED_SHADOW_MAPS:
+        // Shadow maps are drawn only where ShadowMath::ShadowPassAllowed holds,
+        // which needs a device that is not mobile: both devices of this
+        // platform are mobile (their characters get the fake shadow).
+        break;
     case RENDERTASK_RESERVED_35:
     case RENDERTASK_RESERVED_47:
-    case RENDERTASK_RENDER_MESH_TEMPLATE:
-    case RENDERTASK_REGISTER_RENDER_OBJECT:
     case RENDERTASK_RESERVED_65:
     case RENDERTASK_NOP:
         break;
@@ -383,4 +414,46 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Render tasks 59 to 62: one mesh drawn at once
+
+void BrenilRenderer::ExecuteRenderMeshInstance(RenderTaskStream& stream, bool skinned)
+{
+    SetFogEnabled(false);
+    MeshTemplateRenderingData* data = stream.GetPointer<MeshTemplateRenderingData>();
+    MeshDrawParams params;
+    stream.Read(params.World);
+    stream.Read(params.InverseWorld);
+    stream.Read(&params.LocalBounds, 32);
+    stream.Read(params.Colour);
+    params.ShaderPreset = stream.Get<int32_t>();
+    params.SkinningPreset = stream.Get<int32_t>();
+    params.Mirrored = stream.Get<uint8_t>();
+    if (skinned)
+        params.BonePalette = ReadBonePalette(stream, data, RENDERTASK_MAX_INSTANCE_BONES);
+    if (stream.HasFailed() || !data)
+        return;
+    params.Alpha = 1.0f;
+    params.OutlineEnabled = 1;
+    params.OutlineIndex = -1;
+    params.Lightmap = LightmapMapping::GetDefault();
+    params.LightProbes = MeshDrawParams::GetDefaultLightProbes();
+    params.Technique = GATHERTECHNIQUE_IMMEDIATE;
+    params.Reserved = 1;
+    MeshTemplateRenderingData::GatherDrawCalls(data, params);
+}
+
+void BrenilRenderer::ExecuteRenderMeshTemplate(RenderTaskStream& stream, bool skinned)
+{
+    MeshTemplateRenderingData* data = stream.GetPointer<MeshTemplateRenderingData>();
+    Matrix world;
+    stream.Read(world);
+    float color[4];
+    stream.Read(color, 16);
+    const float* palette = skinned ? ReadBonePalette(stream, data, RENDERTASK_MAX_TEMPLATE_BONES) : nullptr;
+    if (stream.HasFailed() || !data)
+        return;
+    data->DrawWireframe(world, color, palette);
 }

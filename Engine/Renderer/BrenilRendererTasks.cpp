@@ -11,6 +11,8 @@
 #include "Core/Memory.h"
 #include "Core/Timer.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -276,11 +278,12 @@ void BrenilRenderer::BeginSceneNow(DeviceRenderTargetHandle target, bool direct)
 void BrenilRenderer::EndSceneNow()
 {
     VisibleLightCount = 0;
+    OpaqueCount = TransparentCount = TransparentWriteIndex = LayerCount = 0;
+    TransparentOverflow = false;
     if (!Device)
         return;
     if (Camera.DirectScene)
         Device->EndPass(16);
-    // The gathering counts of the frame are emptied with the gathering lists.
     for (uint32_t stage = 0; stage < Device->SamplerCount && stage < RenderingDeviceBase::MAX_SAMPLERS; ++stage)
         BindTexture(stage, nullptr, 0);
     Device->EndFrame();
@@ -289,32 +292,21 @@ void BrenilRenderer::EndSceneNow()
 // ---------------------------------------------------------------------------
 // Gathered scene and postprocess
 
-void BrenilRenderer::RenderGatheredNow(const Vector& clearColor, uint32_t flags)
-{
-    if (!Device)
-        return;
-    SetFogEnabled(!(flags & 0x400u));
-    Device->SetStencilReference(255);
-    // The non-deferred path clears the scene target in its solid pass; the
-    // objects of the gathered lists draw into it.
-    if (!(flags & 0x10000u) && State.VisualizationMode == 1)
-    {
-        const float color[4] = {clearColor.x, clearColor.y, clearColor.z, clearColor.w};
-        Device->BeginPass(2, color, 0);
-        Device->EndPass(2);
-    }
-}
-
 void BrenilRenderer::RunPostprocessNow(uint32_t flags)
 {
-    (void)flags;
     if (!Device || Camera.DirectScene)
         return;
     // Without the pre-effect target the scene went straight to the view.
     if (!Device->IsMobileDevice() || !Device->IsFSEEnabled())
         return;
-    // The mobile chain's last pass: the pre-effect target, bound to stage 0
-    // by the pass, copied over the screen viewport.
+    if (gPostprocessManager.IsInitialized())
+    {
+        gPostprocessManager.Run(flags);
+        return;
+    }
+    // Without the chain (tools and tests that load no postprocess shaders)
+    // the pre-effect target, bound to stage 0 by the pass, is copied over the
+    // screen viewport, upright: targets are stored bottom-up.
     static const float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Device->BeginPass(4, kClear, 0);
     const ShaderDefinition& shaders = gShaderManager.StandardShaderDefinitions[STANDARDSHADER_SIMPLE_TEXTURE];
@@ -328,11 +320,12 @@ void BrenilRenderer::RunPostprocessNow(uint32_t flags)
         Device->SetPipelineState(state);
         SetNoStencilDepthStencilState(0, 0);
         SetCullMode(0);
-        // The quad is given in clip space: an identity transform, mapping
-        // 0..1 and a white colour.
+        // Identity transform, the mapping of CopyImageToScreen, white.
         alignas(16) float block[24] = {};
         block[0] = block[5] = block[10] = block[15] = 1.0f;
-        block[16] = block[17] = 1.0f;
+        block[16] = 1.0f;
+        block[17] = Device->FlipsTextureY() ? -1.0f : 1.0f;
+        block[19] = Device->FlipsTextureY() ? 1.0f : 0.0f;
         block[20] = block[21] = block[22] = block[23] = 1.0f;
         static const AutoUniform kAutos[1] = {{AUTOUNIFORM_END, 0}};
         Device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, block, sizeof(block), kAutos, nullptr);

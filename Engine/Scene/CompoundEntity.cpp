@@ -149,9 +149,9 @@ void CompoundEntity::CreateElementChildren(const DynArray<CompoundTemplateElemen
             mesh->SetLocalColor(LocalColor);
             if (!element.Animation.IsEmpty())
             {
-                AnimationPlayParams params;
+                AnimationParams params;
                 params.Flags = ANIMFLAG_LOOP | ANIMFLAG_SYSTEMTIME | ANIMFLAG_SOUNDS;
-                mesh->StartAnimation("root", element.Animation.GetText(), params);
+                mesh->StartAnimation("root", element.Animation.GetText(), &params);
             }
         }
         if (element.Hidden)

@@ -155,6 +155,14 @@ void CompoundTemplate::OnShutdown()
         element->ForgetTemplate();
 }
 
+void CompoundTemplate::ReleaseElementTemplates()
+{
+    DynArray<CompoundTemplateElement*> elements;
+    CollectElements(elements);
+    for (CompoundTemplateElement* element : elements)
+        element->AdoptTemplate(nullptr);
+}
+
 void CompoundTemplate::CollectElements(DynArray<CompoundTemplateElement*>& out)
 {
     for (CompoundTemplateElement& top : Elements)

@@ -96,6 +96,9 @@ public:
     // The resource manager deletes every template at its shutdown, in no
     // particular order: the element references are forgotten first.
     void OnShutdown() override;
+    // Lets go of every element's template (the manager's close breaks
+    // reference cycles between compounds this way).
+    void ReleaseElementTemplates();
 
     // Every element of the tree, breadth first under each top-level element.
     void CollectElements(DynArray<CompoundTemplateElement*>& out);

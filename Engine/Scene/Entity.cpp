@@ -21,6 +21,7 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Scene/TemplateManager.h"
 
 namespace
@@ -162,10 +163,7 @@ void Entity::Destroy()
 {
     gEntityManager.NetDestroyEntity(this);
     if (TriggerHelper)
-    {
-        EntityTriggerSupport::Unregister(this);
-        TriggerHelper = nullptr;
-    }
+        EntityTriggerSupport::DestroyTriggerHelper(this);
     InvalidateSafePointers();
     // The entity's script object goes with it.
     if (gLua.IsOpen())
@@ -331,11 +329,7 @@ void Entity::SetLayer(const uint8_t* layer)
 void Entity::OnInit()
 {
     if (Template && Template->ActivatesTriggers && !TriggerHelper)
-    {
-        EntityTriggerSupport::Register(this);
-        // The trigger support keys its records by entity.
-        TriggerHelper = this;
-    }
+        EntityTriggerSupport::CreateTriggerHelper(this);
 }
 
 void Entity::OnScheduledCallback(int callbackId)
@@ -954,7 +948,7 @@ void Entity::OnGlobalTransformChanged()
         EnforcedRenderingFlags &= ~ENTITYRENDERFLAG_MIRRORED;
     RefreshBoundsAndGrid();
     if (TriggerHelper)
-        EntityTriggerSupport::OnEntityMoved(this);
+        EntityTriggerSupport::MarkForTriggerCheck(this);
     UpdateAudioStubTransform();
 }
 
@@ -1368,14 +1362,67 @@ void Entity::SetMountedToBone(bool mounted)
 
 void Entity::ReleaseAudioStub()
 {
-    // The audio stub belongs to the sound code, which creates it on a sound
-    // request; nothing to release until then.
+    // The sound thread frees the stub once it has handled the release.
+    if (AudioStub)
+        AudioStub->Release();
     AudioStub = nullptr;
 }
 
 void Entity::UpdateAudioStubTransform()
 {
+    if (AudioStub)
+        AudioStub->SetTransform(GlobalLocationMatrix);
 }
+
+EntityAudioStub* Entity::GetAudioStub()
+{
+    if (!AudioStub)
+        AudioStub = new EntityAudioStub(GlobalLocationMatrix);
+    return AudioStub;
+}
+
+uint32_t Entity::PlaySound(const char* name, const SoundParamWrapper* params)
+{
+    return GetAudioStub()->PlaySound(name, params, nullptr);
+}
+
+void Entity::StopSound(uint32_t id, float time)
+{
+    if (AudioStub)
+        AudioStub->GetEngine().StopSound(id, SoundEngine::OwnerWord(AudioStub), time);
+}
+
+void Entity::ExitLoop(uint32_t id)
+{
+    if (AudioStub)
+        AudioStub->GetEngine().ExitLoop(id, SoundEngine::OwnerWord(AudioStub));
+}
+
+void Entity::PauseSound(uint32_t id, int channel, float time)
+{
+    if (AudioStub)
+        AudioStub->GetEngine().PauseSound(id, time, SoundEngine::OwnerWord(AudioStub), channel);
+}
+
+void Entity::ResumeSound(uint32_t id, int channel, float time)
+{
+    if (AudioStub)
+        AudioStub->GetEngine().ResumeSound(id, time, SoundEngine::OwnerWord(AudioStub), channel);
+}
+
+void Entity::SetVolume(uint32_t curve, uint32_t id, float volume, float time)
+{
+    if (AudioStub)
+        AudioStub->GetEngine().SetVolume(id, volume, time, curve, SoundEngine::OwnerWord(AudioStub));
+}
+
+void Entity::SetVelocityForDopplerEffect(const Vector& velocity)
+{
+    const float v[4] = {velocity.x, velocity.y, velocity.z, velocity.w};
+    GetAudioStub()->SetVelocity(v);
+}
+
+void Entity::SetSoundAltitudeOverride(float altitude) { GetAudioStub()->SetAltitudeOverride(altitude); }
 
 // ---------------------------------------------------------------------------
 // Entity sets

@@ -24,8 +24,10 @@
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
 
 class EntityAudioStub;
+struct SoundParamWrapper;
 class EntityRenderingContext;
 class EntityTemplate;
+class EntityTriggerHelper;
 struct EntitySetHelper;
 struct HDRColor;
 
@@ -47,6 +49,12 @@ enum : uint32_t
     ENTITYFLAG_NOINITIALIZATION = 0x800000,   // Game::InitEntities skips its OnInit
     ENTITYFLAG_COMPOUNDCHILD = 0x40000000,
     ENTITYFLAG_CLICKABLE = 0x80000000,
+};
+
+// System flags (GetSystemFlags): bookkeeping of engine services.
+enum : uint8_t
+{
+    ENTITYSYSTEMFLAG_INCHECKTRIGGERTABLE = 1,  // listed for the next trigger check
 };
 
 // Creation flags of EntityManager::CreateEntity and SetTemplate.
@@ -118,6 +126,18 @@ public:
     virtual void OnProcTargetingAnimRotStart() {}
     virtual void OnProcTargetingAnimRotStop() {}
     virtual void OnScheduledCallback(int callbackId) { (void)callbackId; }
+    // A trigger that carries this delegate reports to it instead of calling
+    // its script's "OnEnter", "OnExit" and "OnCleared".
+    virtual void OnTriggerEntered(class Entity* entity) { (void)entity; }
+    virtual void OnTriggerExited(class Entity* entity) { (void)entity; }
+    virtual void OnTriggerCleared() {}
+    // Playing a sound entry at the entity: may replace the entry's volume
+    // multiplier (the base leaves it).
+    virtual void GetSoundEntryVolumeMultiplier(const char* entryName, float& multiplier)
+    {
+        (void)entryName;
+        (void)multiplier;
+    }
 
     class Entity* Owner = nullptr;
 };
@@ -225,6 +245,9 @@ public:
     virtual void OnGhostModeOff() {}
     // Starts the entity's effects again (compounds: those of their children).
     virtual void RestartEffects() {}
+    // Debug view drawing of the entity (flags of the debug view); the base
+    // draws nothing.
+    virtual void DebugDraw(uint32_t flags) { (void)flags; }
 
     // ---- Identity (names, GUIDs, template).
     void SetName(const char* name);
@@ -250,6 +273,7 @@ public:
     void SetTypeId(uint32_t typeId) { TypeId = typeId; }
     uint32_t GetReusableId() const { return ReusableId; }
     uint32_t GetRandomId() const { return RandomId; }
+    void SetRandomId(uint32_t id) { RandomId = id; }
     // The template's "Initialization pass count"; 0 without a template.
     virtual uint32_t GetInitializationPassCount() const;
 
@@ -458,14 +482,36 @@ public:
     // ---- Audio.
     void ReleaseAudioStub();
     void UpdateAudioStubTransform();
+    // The stub, created from the world transform on first use.
+    EntityAudioStub* GetAudioStub();
+    bool HasAudioStub() const { return AudioStub != nullptr; }
+    uint32_t PlaySound(const char* name, const SoundParamWrapper* params);
+    // These post nothing on an entity that never had a stub.
+    void StopSound(uint32_t id, float time);
+    void StopAllSounds(float time) { StopSound(0xFFFFFFFFu, time); }
+    void ExitLoop(uint32_t id);
+    void PauseSound(uint32_t id, int channel, float time);
+    void ResumeSound(uint32_t id, int channel, float time);
+    void SetVolume(uint32_t curve, uint32_t id, float volume, float time);
+    void SetVelocityForDopplerEffect(const Vector& velocity);
+    void SetSoundAltitudeOverride(float altitude);
+    // Script argument orders.
+    void ScriptPauseSound(uint32_t id, float time, int channel) { PauseSound(id, channel, time); }
+    void ScriptResumeSound(uint32_t id, float time, int channel) { ResumeSound(id, channel, time); }
+    void ScriptSetVolume(float volume, float time, uint32_t curve, uint32_t id) { SetVolume(curve, id, volume, time); }
 
     // ---- Live list (every constructed entity, newest first).
     Entity* GetNextLive() const { return NextLive; }
     uint32_t GetLastRenderedFrame() const { return LastRenderedFrame; }
     void SetLastRenderedFrame(uint32_t frame) { LastRenderedFrame = frame; }
 
-    // Trigger support's registration handle.
-    void* TriggerHelper = nullptr;
+    // The triggers the entity is in; only for entities whose template
+    // activates triggers (owned, made by EntityTriggerSupport).
+    EntityTriggerHelper* GetTriggerHelper() const { return TriggerHelper; }
+    EntityTriggerHelper* TriggerHelper = nullptr;
+    uint8_t CheckSystemFlag(uint8_t mask) const { return SystemFlags & mask; }
+    void RaiseSystemFlag(uint8_t mask) { SystemFlags |= mask; }
+    void ClearSystemFlag(uint8_t mask) { SystemFlags &= static_cast<uint8_t>(~mask); }
     uint32_t MarkerMask = 0;
 
 protected:
@@ -489,6 +535,7 @@ protected:
     uint64_t DirtyPropertyMasks[2] = {0, 0};
     uint32_t Flags = 0;
     uint32_t StateFlags = 0;
+    uint8_t SystemFlags = 0;
     DynArray<Entity*> Children;
     SafePointer<EntityGameplayDelegate> GameplayDelegate;
     bool OwnsGameplayDelegate = true;

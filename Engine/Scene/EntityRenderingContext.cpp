@@ -10,6 +10,7 @@
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplate.h"
 
@@ -176,7 +177,8 @@ void BuildRenderGrid(const BoundingBox4& worldBox, float cellSize)
 
 EntityRenderingContext::EntityRenderingContext()
 {
-    for (Vector& v : AmbientCube)
+    std::memset(static_cast<void*>(&LightProbe), 0, sizeof(LightProbe));
+    for (Vector& v : LightProbe.Colors)
         v = Vector(1.0f, 1.0f, 1.0f, 0.0f);
     RandomId = static_cast<uint32_t>(std::rand());
 }
@@ -383,12 +385,29 @@ void EntityRenderingContext::SetWorldMatrixNow(const Matrix& world, bool mirrore
     RefreshLightProbe();
 }
 
-void EntityRenderingContext::Gather(uint32_t frameNumber)
+void EntityRenderingContext::Gather(const Vector& tint, uint32_t flags, uint32_t technique)
 {
-    LastGatheredFrame = frameNumber;
-    // Face-camera matrices come with the camera code; until then the world
-    // matrix serves every mode.
-    GatherRenderTasks(World);
+    LastGatheredFrame = gBrenilRenderer.GetExecutedFrameCounter();
+    if (!FaceCameraMode)
+    {
+        GatherRenderTasks(World, tint, flags, technique);
+        return;
+    }
+    // Billboards turn towards the render thread's camera of this frame.
+    Matrix faced;
+    Matrix::BuildFaceCamera(faced, World, FaceCameraMode, gBrenilRenderer.GetCameraState().CameraToWorld,
+                            FaceCameraOffset);
+    GatherRenderTasks(faced, tint, flags, technique);
+}
+
+void EntityRenderingContext::RefreshLightProbe()
+{
+    if (!(RenderFlags & CONTEXTRENDERFLAG_LIGHTPROBE))
+        return;
+    // The first sample is taken wherever the context stands; later ones only
+    // when it moved.
+    gSceneParameters.GetLightProbe(LightProbe, LocalBounds, World, LightProbeSampled ? 0u : 1u);
+    LightProbeSampled = true;
 }
 
 void EntityRenderingContext::UpdateGrid()

@@ -15,6 +15,7 @@
 #include "Core/Matrix.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
+#include "Engine/Graphics/GameLightProbeMap.h"
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
 
 class BrenilRenderer;
@@ -120,14 +121,32 @@ public:
 
     // ---- Render thread.
     virtual void DeleteOnRenderThread() { delete this; }
-    virtual void GatherRenderTasks(const Matrix& world) { (void)world; }
+    // Draws the context in one technique of the render gathering: `world` is
+    // the world matrix (or the face-camera matrix built from it), `tint` the
+    // scene's colour vector, `flags` the registration's render flags and
+    // `technique` the code of the technique (see GATHERTECHNIQUE_*).
+    virtual void GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags, uint32_t technique)
+    {
+        (void)world, (void)tint, (void)flags, (void)technique;
+    }
+    // The layer bits the context draws with for these render flags (the
+    // outline groups of a mesh); the gathering keeps a layer registration
+    // only when they share a bit with the renderer's layer mask.
+    virtual uint32_t GetDrawFlags(uint32_t renderFlags) const
+    {
+        (void)renderFlags;
+        return 0;
+    }
     virtual void OnGridCellsChanged() {}
     // Stores the matrix (no face-camera turn afterwards) and updates the grid.
     void SetWorldMatrixNow(const Matrix& world, bool mirrored);
-    // Frame number, then GatherRenderTasks with the world matrix.
-    void Gather(uint32_t frameNumber);
+    // Stores the renderer's frame number, then GatherRenderTasks with the
+    // world matrix.
+    void Gather(const Vector& tint, uint32_t flags, uint32_t technique);
     void SetColorMultiplierNow(const Vector& color);
-    void RefreshLightProbe() {}
+    // Samples the scene's light probes at the context's box when render flag
+    // 0x20 asks for it.
+    void RefreshLightProbe();
     // Bounds measured from what the context draws; a plain context measures
     // none (its local box is the owner's).
     virtual bool GetBounds(BoundingBox4& out) const
@@ -142,7 +161,10 @@ public:
     Matrix World = Matrix::ONE;
     Matrix InverseWorld = Matrix::ONE;
     BoundingBox4 LocalBounds = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
-    Vector AmbientCube[6];
+    // The light-probe record the mesh shaders receive: six ambient colours,
+    // the centre and the gradient rows.
+    LightProbeData LightProbe;
+    bool LightProbeSampled = false;
     uint32_t RenderingPass = 1;
     uint32_t RenderFlags = 0;
     uint32_t BlockingMask = 0;

@@ -1,28 +1,60 @@
-// EntityTriggerSupport: the entities that take part in trigger tests (those
-// whose template has "Activates triggers") and the table of entities that
-// moved since the last test. Game thread only.
+// EntityTriggerSupport: the per-step trigger check. Entities whose template
+// has "Activates triggers" carry an EntityTriggerHelper listing the triggers
+// they are in; every move of such an entity (and every move or re-activation
+// of a trigger near it) lists the entity in one table, and once per logic
+// step the table is worked through: listed entities leave the triggers that
+// no longer hold them and enter those that now do. Entities that did not move
+// are never tested. Game thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/SafePointer.h"
 
 class Entity;
+class TriggerEntity;
+
+// The companion of an entity that sets triggers off; owned by the entity
+// (Entity::TriggerHelper), made and freed only by EntityTriggerSupport.
+class EntityTriggerHelper
+{
+public:
+    explicit EntityTriggerHelper(Entity* owner) : Owner(owner) {}
+
+    // Drops every occurrence of the trigger from the list.
+    void RemoveTrigger(const TriggerEntity* trigger);
+    int CountTrigger(const TriggerEntity* trigger) const;
+
+    Entity* Owner;
+    // Radius of the entity for triggers in mode "Position with radius" (>= 0).
+    float RadiusForTrigger = 0.0f;
+    // The triggers that list the entity, unordered; dead ones are dropped by
+    // the next check.
+    DynArray<SafePointer<TriggerEntity>> Triggers;
+};
 
 class EntityTriggerSupport
 {
 public:
-    // The entity takes part in trigger tests from now on.
-    static void Register(Entity* entity);
-    // After every world-transform change of a registered entity: lists it for
-    // the next test.
-    static void OnEntityMoved(Entity* entity);
-    // The entity no longer takes part (called when it is destroyed).
-    static void Unregister(Entity* entity);
-    static bool IsRegistered(const Entity* entity);
-    // Once per logic step: tests the listed entities against the trigger
-    // volumes, then empties the table.
+    // From Entity::OnInit when the template activates triggers: a helper
+    // with radius 0 and no triggers, and the entity is marked.
+    static void CreateTriggerHelper(Entity* entity);
+    // Lists the entity for the next check (once; nothing while checks are off).
+    static void MarkForTriggerCheck(Entity* entity);
+    // Exits from every live active trigger of the helper (in list order) and
+    // silent removal from the live inactive ones, then frees the helper.
+    static void DestroyTriggerHelper(Entity* entity);
+    // Once per logic step: every listed entity is checked (entities listed
+    // during the check are checked in the same pass); the table is emptied.
     static void CheckTriggerTable();
-    // Empties the table (game close and scene switch).
+    // Game close: empties the table without checks and turns checks off.
     static void ClearTriggerTable();
+    // Game::Init: marking is allowed from now on.
+    static void EnableTriggerChecks();
+    static bool AreTriggerChecksEnabled();
     static int GetTableSize();
+
+    // Leaves / enters triggers for one entity now (the per-entity step of the check).
+    static void CheckEntity(EntityTriggerHelper* helper);
 };

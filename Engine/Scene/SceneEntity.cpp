@@ -1,6 +1,9 @@
 #include "Engine/Scene/SceneEntity.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/SceneParametersEntity.h"
 
@@ -54,15 +57,28 @@ void SceneEntity::OnAfterDeserialize(uint32_t flags)
 
 void SceneEntity::ApplySceneSettings()
 {
+    // Without a running renderer there is nobody to tell, and the renderer's
+    // process-wide colour-space switch stays as it is.
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+        gBrenilRenderer.SetSceneLightingMode(VisualizationMode < SCENEVISUALIZATION_DEFAULT
+                                                 ? VisualizationMode
+                                                 : SCENE_DEFAULT_LIGHTING_MODE);
     gEntityManager.SetHeightRange(UniverseBoxMinY, UniverseBoxMaxY);
+    gSceneParameters.SetTerrainLightmapMapping(TerrainLightmapPosBBox, TerrainLightmapUVBBox, TerrainLightmapUVMulAdd);
 }
 
 void SceneEntity::ActivateSceneParameters()
 {
     Entity* box = ActiveSceneParamBox.IsZero() ? nullptr : gEntityManager.FindEntityByGUID(ActiveSceneParamBox);
-    if (box && (box->GetTypeId() == ENTITY_SCENEPARAMBOX ||
-                TemplateRegister::GetInstance().IsA(box->GetTypeId(), ENTITY_SCENEPARAMBOX)))
-        static_cast<SceneParametersEntity*>(box)->ActivateOverrideParams();
+    if (box && TemplateRegister::GetInstance().IsA(box->GetTypeId(), ENTITY_SCENEPARAMBOX))
+    {
+        GameConsole::Print(1, 0, "Scene parameters: activating box %s", box->GetNameText());
+        static_cast<SceneParametersEntity*>(box)->Activate(ACTIVATESCENEPARAMSETFLAG_KILLOVERRIDEMODEIFANY, 0.0f);
+    }
     else
-        SceneParametersEntity::DeactivateOverrideParams();
+    {
+        gSceneParameters.SetParams(nullptr,
+                                   ACTIVATESCENEPARAMSETFLAG_BYSYSTEMTIME | ACTIVATESCENEPARAMSETFLAG_KILLOVERRIDEMODEIFANY,
+                                   0.0f);
+    }
 }

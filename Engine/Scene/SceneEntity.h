@@ -19,6 +19,10 @@ enum : uint32_t
     SCENEVISUALIZATION_DEFAULT = 2,
 };
 
+// The lighting mode a scene asking for the renderer's default gets: this
+// platform's renderer lights scenes the mobile way.
+constexpr uint32_t SCENE_DEFAULT_LIGHTING_MODE = SCENEVISUALIZATION_MOBILE;
+
 class SceneEntity : public Entity
 {
     RTTI_DECLARE_CLASS(SceneEntity)

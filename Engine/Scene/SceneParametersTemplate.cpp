@@ -3,6 +3,11 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyObjects.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/SceneParameters.h"
+#include "Engine/Renderer/SceneParametersWrapper.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourceTexture.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/SceneParametersEntity.h"
 
@@ -16,6 +21,41 @@ const uint32_t TEXTURE_NAME_FLAGS = 0x800;
 const uint32_t COLOR_FLAGS = 8;
 
 char** Names(const char* const* names) { return const_cast<char**>(names); }
+
+// The texture of a file name with one reference, queued for loading (and
+// loaded before returning when `wait`); null for an empty name.
+ResourceTexture* AcquireTexture(const NameString& fileName, bool wait)
+{
+    if (fileName.IsEmpty() || !gResourceManager.IsInitialized())
+        return nullptr;
+    Resource* resource = gResourceManager.GetResource(RESOURCECLASS_TEXTURE, fileName.GetText(), 0, true, 0);
+    if (!resource)
+        return nullptr;
+    if (wait)
+        resource->EnsureLoaded(true);
+    else if (gResourceManager.IsRunning())
+        resource->RequestLoad();
+    return static_cast<ResourceTexture*>(resource);
+}
+
+// A set handed to a running renderer is deleted on the render thread (after
+// the tasks that still name it); one no render thread ever saw is deleted here.
+void ReleaseRenderingSet(SceneParametersWrapper* set, bool wait)
+{
+    if (!set)
+        return;
+    if (set->ControlledByBRThread && gBrenilRenderer.IsThreadInterfaceInitialized())
+        set->ScheduleDeletion(false, wait);
+    else
+        delete set;
+}
+
+void ReleaseTexture(ResourceTexture*& texture)
+{
+    if (texture)
+        texture->Release();
+    texture = nullptr;
+}
 }  // namespace
 
 const char* const SceneParametersTemplate::TwoSidedModeNames[] = {"Single sided", "Double sided", "Gooch lighting",
@@ -209,4 +249,71 @@ SceneParametersTemplate::SceneParametersTemplate()
         Params[i] = gProjectConfig.PostprocessParams[i];
 }
 
+SceneParametersTemplate::~SceneParametersTemplate()
+{
+    ReleaseRenderingSet(RenderingSet, false);
+    RenderingSet = nullptr;
+    ReleaseTextures();
+}
+
 Entity* SceneParametersTemplate::CreateEntity() { return new SceneParametersEntity(); }
+
+void SceneParametersTemplate::OnAfterDeserialize(uint32_t flags)
+{
+    EntityTemplate::OnAfterDeserialize(flags);
+    if (!IOSSpecificValuesInitialized)
+    {
+        IOSFOVRoomDarkColor = MobileFOVRoomDarkColor;
+        IOSFakeDiffuseNormalScale = FakeDiffuseNormalScale;
+        IOSBrightness = IPad2Brightness;
+        IOSSquareContrastFactor = IPad2SquareContrastFactor;
+        IOSSpecificValuesInitialized = true;
+    }
+    BuildRenderingSet((flags & SERIALIZATIONFLAG_LOADINGTHREAD) == 0);
+}
+
+void SceneParametersTemplate::OnPropertyChanged(const char* propertyName)
+{
+    BuildRenderingSet(true);
+    EntityTemplate::OnPropertyChanged(propertyName);
+    if (!GUID.IsZero() && GUID == gProjectConfig.UISceneParamTemplate)
+    {
+        gSceneParameters.SetUIParams(RenderingSet);
+        gProjectConfig.NotifyPropertyChanged("UI scene param template");
+    }
+}
+
+void SceneParametersTemplate::Activate(int32_t flags, float seconds)
+{
+    if (!RenderingSet)
+        return;
+    if (seconds < 0.0f)
+        seconds = AttackTime;
+    gSceneParameters.SetParams(RenderingSet, flags, seconds);
+}
+
+void SceneParametersTemplate::ApplyAsUIParams()
+{
+    if (RenderingSet)
+        gSceneParameters.SetUIParams(RenderingSet);
+}
+
+void SceneParametersTemplate::ReleaseTextures()
+{
+    ReleaseTexture(CloudTextureResource);
+    ReleaseTexture(LayerTextureResource);
+    ReleaseTexture(EnvMapTextureResource);
+}
+
+void SceneParametersTemplate::BuildRenderingSet(bool wait)
+{
+    ReleaseTextures();
+    CloudTextureResource = AcquireTexture(CloudTextureFileName, wait);
+    LayerTextureResource = AcquireTexture(LayerTextureFileName, wait);
+    EnvMapTextureResource = AcquireTexture(EnvMapFileName, wait);
+
+    ReleaseRenderingSet(RenderingSet, wait);
+    RenderingSet = new SceneParametersWrapper();
+    RenderingSet->Init(*this, wait);
+    RenderingSet->HandOverToRenderThread();
+}

@@ -15,6 +15,7 @@
 #include "Engine/Scene/EntityTemplate.h"
 
 class ResourceTexture;
+class SceneParametersWrapper;
 
 class SceneParametersTemplate : public EntityTemplate
 {
@@ -25,7 +26,26 @@ public:
     static const char* const VignetteNoiseModeNames[];
 
     SceneParametersTemplate();
-    ~SceneParametersTemplate() override = default;
+    // Schedules the render-thread set for deletion and releases the textures.
+    ~SceneParametersTemplate() override;
+
+    // Older data without the mark: the iOS values start as copies of the
+    // Android ones (once; the mark is saved). Then the render-thread set is
+    // built, waiting for the textures unless loading on the loader thread.
+    void OnAfterDeserialize(uint32_t flags) override;
+    // Rebuilds the render-thread set; when this is the project's UI template
+    // the UI parameters follow and the configuration's listeners are told.
+    void OnPropertyChanged(const char* propertyName) override;
+
+    // Hands the render-thread set to the scene parameters (a negative time
+    // blends over AttackTime). Nothing without a set.
+    void Activate(int32_t flags, float seconds);
+    // Makes the set the UI scene parameters. Nothing without a set.
+    void ApplyAsUIParams();
+    // Loads the three textures (blocking when `wait`) and replaces the
+    // render-thread set with one made from the current values.
+    void BuildRenderingSet(bool wait);
+    SceneParametersWrapper* GetRenderingSet() const { return RenderingSet; }
 
     const char* GetClassName() const override { return "SceneParametersTemplate"; }
     // Its entities are scene-parameter boxes.
@@ -189,4 +209,10 @@ public:
     ResourceTexture* CloudTextureResource = nullptr;
     ResourceTexture* LayerTextureResource = nullptr;
     ResourceTexture* EnvMapTextureResource = nullptr;
+
+private:
+    void ReleaseTextures();
+
+    // Created here, owned by the render thread once handed over.
+    SceneParametersWrapper* RenderingSet = nullptr;
 };

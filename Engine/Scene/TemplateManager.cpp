@@ -11,6 +11,7 @@
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/Timer.h"
+#include "Engine/Scene/CompoundTemplate.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Meshes/MeshTemplate.h"
@@ -536,9 +537,33 @@ void TemplateManager::Close()
         return;
     DefaultShaderPresetName = NameString::Null;
     DeleteUnusedOptimizedStubs();
+    // Compound templates that contain each other (a cycle the entities refuse
+    // to expand) hold references to each other that no eviction frees: they
+    // let go of their elements first, so that all of them are unused.
+    ReleaseCompoundElementTemplates();
     UnloadUnusedTemplates();
     DestroyCatalogue();
     Initialized = false;
+}
+
+bool TemplateManager::ReleaseCompoundElementTemplates()
+{
+    DynArray<CompoundTemplate*> compounds;
+    {
+        ScopedCriticalSection lock(Mutex);
+        for (EntityTemplateStub* stub : TemplateStubsByGUID)
+            if (auto* compound = dynamic_cast<CompoundTemplate*>(stub->Template))
+            {
+                compound->AddResourceReference();
+                compounds.Add(compound);
+            }
+    }
+    for (CompoundTemplate* compound : compounds)
+    {
+        compound->ReleaseElementTemplates();
+        compound->ReleaseResourceReference();
+    }
+    return compounds.Size() > 0;
 }
 
 int TemplateManager::FindStubIndex(const SimpleGUID& guid) const

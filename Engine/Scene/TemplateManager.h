@@ -145,6 +145,9 @@ public:
     void LoadOptimizedTemplates(const char* sceneName, const char* directory, uint32_t variation);
     void UnloadUnusedTemplates();
     void DeleteUnusedOptimizedStubs();
+    // Makes every loaded compound template release its element templates;
+    // true when there was one.
+    bool ReleaseCompoundElementTemplates();
 
     bool AddStubToGUIDIndex(EntityTemplateStub* stub);
     void RemoveStubFromGUIDIndex(EntityTemplateStub* stub);

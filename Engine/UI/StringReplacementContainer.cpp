@@ -1,5 +1,7 @@
 #include "Engine/UI/StringReplacementContainer.h"
 
+#include <cstdio>
+
 #include "Engine/Framework/StringManager.h"
 
 StringReplacementEntry& StringReplacementContainer::EntryFor(const NameString& name)
@@ -34,6 +36,21 @@ void StringReplacementContainer::AddLocalized(const NameString& name, const char
     const char16_t* text =
         gStringManager && key ? gStringManager->GetString(key, LANGUAGE_CURRENT, nullptr, true, true) : nullptr;
     AddWideText(name, text);
+}
+
+void StringReplacementContainer::AddInt(const NameString& name, int64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value));
+    AddText(name, text);
+}
+
+void StringReplacementContainer::AddIntNamed(const char* name, double value)
+{
+    // Script numbers are doubles: clamped to the 64-bit range first.
+    const double clamped = value != value ? 0.0 : (value < -9.2233720368547758e18 ? -9.2233720368547758e18
+                                                   : (value > 9.2233720368547748e18 ? 9.2233720368547748e18 : value));
+    AddInt(NameString(name), static_cast<int64_t>(clamped));
 }
 
 void StringReplacementContainer::Remove(const NameString& name)

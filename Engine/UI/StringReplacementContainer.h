@@ -19,6 +19,12 @@ public:
     // The localised text of the key under the tag name; an empty value when
     // no string table runs or the key is unknown (which the table reports).
     void AddLocalized(const NameString& name, const char* key);
+    // The number in decimal under the tag name.
+    void AddInt(const NameString& name, int64_t value);
+    // Script forms: the tag name as text.
+    void AddIntNamed(const char* name, double value);
+    void AddTextNamed(const char* name, const char* text) { AddText(NameString(name), text); }
+    void AddLocalizedNamed(const char* name, const char* key) { AddLocalized(NameString(name), key); }
     void Remove(const NameString& name);
     void Clear() { Entries.Clear(); }
 

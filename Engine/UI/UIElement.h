@@ -25,6 +25,7 @@
 #include "Engine/UI/UIAction.h"
 
 class BrenilRenderer;
+class DeviceTexture;
 class EntityTemplate;
 class UIElementRecipe;
 
@@ -133,6 +134,20 @@ enum : uint32_t
     UIEVENT_ONUNFOCUS = 23,
 };
 
+// Entity-tracking flags of tracked elements (command 25 and the screen).
+enum : uint32_t
+{
+    UIENTITYTRACKING_STAYONSCREEN = 1,
+    UIENTITYTRACKING_BORDERONLY = 2,
+    UIENTITYTRACKING_ROTATETOWARDSTARGET = 4,
+    UIENTITYTRACKING_PERSPECTIVESCALE = 8,
+    UIENTITYTRACKING_HEALTHBARMODE = 16,
+    UIENTITYTRACKING_SURVIVEENTITYDEATH = 32,
+    UIENTITYTRACKING_HIDEWITHENTITY = 64,
+    UIENTITYTRACKING_RELATIVETOPARENT = 128,
+    UIENTITYTRACKING_ANCHORINCENTER = 256,
+};
+
 enum : uint32_t
 {
     UIEVENTFLAG_ONENABLE = 1,
@@ -197,12 +212,65 @@ enum : uint32_t
     UICOMMAND_MAX_DATA = 4000,
 };
 
-// Game-side listener record (events arrive with the event machinery).
+// One UI event, built on the stack by its raiser and handed on by reference.
+struct UIEvent
+{
+    UIElement* ModalRoot = nullptr;  // outermost modal element of the target's branch
+    uint32_t Type = 0;
+    uint32_t Param = 0;              // state events: the raiser's immediate switch
+    uint32_t Flags = 0;              // UIEVENTRECORD_ bits
+    UIElement* Target = nullptr;
+    uint64_t UserValue = 0;          // the firing listener's value
+    uint64_t TapId = 0xffff;
+    uint64_t TouchId = 0xffff;
+};
+
+enum : uint32_t
+{
+    UIEVENTRECORD_STOPPED = 0x1,
+    UIEVENTRECORD_BUBBLING = 0x2,
+    UIEVENTRECORD_DELIVERSTOPPED = 0x4,
+    UIEVENTRECORD_DIRECT = 0x10,
+    UIEVENTRECORD_BUTTONDRAG = 0x20,
+    UIEVENT_MOVE = 8,
+};
+
+// A listener's handler: called with its agent and the event.
+typedef void (*UIEventHandler)(SafePointerRoot* agent, const UIEvent& event);
+
+// Game-side listener record.
 struct UIElementListener
 {
     SafePointer<SafePointerRoot> Agent;
+    UIEventHandler Handler = nullptr;
     uint32_t EventId = 0;
     uint32_t Flags = 0;
+    uint64_t UserValue = 0;
+};
+
+// Reaction entry points (the looks of state changes).
+enum UIReaction : uint32_t
+{
+    UIREACTION_SHOW = 0,
+    UIREACTION_HIDE = 1,
+    UIREACTION_ENABLE = 2,
+    UIREACTION_SELECT = 3,
+    UIREACTION_UNSELECT = 4,
+    UIREACTION_HIGHLIGHT = 5,
+    UIREACTION_SHIGHLIGHT = 6,
+    UIREACTION_PRESS = 7,
+    UIREACTION_UNPRESS = 8,
+    UIREACTION_FOCUS = 9,
+    UIREACTION_DISABLE = 10,
+    UIREACTION_DSELECT = 11,
+    UIREACTION_DUNSELECT = 12,
+    UIREACTION_DHIGHLIGHT = 13,
+    UIREACTION_DSHIGHLIGHT = 14,
+    UIREACTION_DPRESS = 15,
+    UIREACTION_DUNPRESS = 16,
+    UIREACTION_DFOCUS = 17,
+    UIREACTION_SOUNDONLY = 18,
+    UIREACTION_COUNT = 19,
 };
 
 class UIElement : public SafePointerRoot
@@ -465,6 +533,101 @@ public:
     // The 2D bounds of all render descendants in the element's own space.
     void ComputeChildrenBounds(Vector& minOut, Vector& maxOut, uint32_t excludeMask) const;
 
+    // --- Game side: events, listeners and states (UIElementEvents.cpp) -------
+
+    // Delivers an event: the ancestors' pass, the bubbling pre-dispatch, the
+    // element's listeners, then the descendants' pass. True when taken.
+    static bool DispatchEvent(UIElement* element, UIEvent& event);
+    static bool ConsumeMouseDown(UIElement* element, uint64_t touchId, uint64_t tapId);
+    static bool ConsumeMouseUp(UIElement* element, uint64_t touchId, uint64_t tapId);
+    static bool ConsumeMouseOverBegin(UIElement* element);
+    static bool ConsumeMouseOverEnd(UIElement* element);
+    static bool TriggerSoundOnlyEvent(UIElement* element, bool immediate);
+    // Appends a listener unless an equal record exists.
+    void AddEventListener(SafePointerRoot* agent, UIEventHandler handler, uint32_t eventId, uint64_t userValue,
+                          uint32_t flags);
+    // Removes the first record of that agent and event.
+    void RemoveEventListener(SafePointerRoot* agent, uint32_t eventId);
+    // Calls the listeners of the type; true when one that consumes fired (or
+    // the listeners are muted).
+    bool NotifyListeners(const UIEvent& event, uint32_t type);
+    // The absolute clock that clicks are timed with (tests replace it).
+    static void SetClickClock(int64_t (*clock)());
+
+    virtual void OnFrameUpdate();
+    virtual bool OnInputHook() { return false; }
+    virtual bool HandlesDrag() const { return false; }
+    virtual bool IsVisible() const;
+    virtual uint32_t IsModal() const;
+    virtual bool IsEnabled() const;
+    virtual bool IsHighlighted() const;
+    virtual bool IsPressed() const;
+    virtual bool IsSelected() const;
+    virtual bool IsFocused() const { return (StateBits & UISTATE_FOCUSED) != 0; }
+    virtual bool IsTriState() const;
+    uint32_t IsModalFlag() const;
+    bool IsEnabledFlag() const { return (StateBits & UISTATE_ENABLED) != 0; }
+    bool IsHighlightedFlag() const { return (StateBits & UISTATE_HIGHLIGHTED) != 0; }
+    bool IsPressedFlag() const { return (StateBits & UISTATE_PRESSED) != 0; }
+    bool IsSelectedFlag() const { return (StateBits & (UISTATE_SELECTED | UISTATE_TRISTATE)) == (UISTATE_SELECTED | UISTATE_TRISTATE); }
+    bool IsFocusedFlag() const { return (StateBits & UISTATE_FOCUSED) != 0; }
+    bool IsTriStateFlag() const { return (StateBits & UISTATE_TRISTATE) != 0; }
+
+    // Reaction entry k: the recipe's look when it has one and the change is
+    // not immediate, else the kind's handler.
+    bool PlayReaction(uint32_t reaction, bool immediate);
+    // The kind's handler of reaction k; enable and disable apply the recipe
+    // presets "ENABLED" and "DISABLED", show and hide answer true.
+    virtual bool HandleReaction(uint32_t reaction, bool immediate);
+    virtual void OnBeforeChildEvent(UIEvent& event);
+    virtual void OnAfterChildEvent(UIEvent& event) { (void)event; }
+    virtual bool OnParentEvent(UIEvent& event);
+    virtual void OnAfterParentEvent(UIEvent& event) { (void)event; }
+    virtual bool PreDispatchEvent(UIEvent& event);
+    virtual bool DispatchToListeners(UIEvent& event);
+    virtual void OnShown();
+    virtual void OnHidden(bool immediate);
+
+    void SetVisible(bool visible, bool immediate = true, bool force = false);
+    void Show() { SetVisible(true, true, true); }
+    void Hide() { SetVisible(false, true, true); }
+    void SetModal(uint32_t kind);
+    void SetEnable(bool enable, bool immediate = true);
+    void SetHighlight(bool on, bool immediate = true, uint64_t touchId = 0xffff, uint64_t tapId = 0xffff);
+    void SetPress(bool on, bool immediate = true, uint64_t touchId = 0xffff, uint64_t tapId = 0xffff);
+    void SetSelect(bool on, bool immediate = true, uint64_t touchId = 0xffff, uint64_t tapId = 0xffff);
+    void SetFocus(bool on, bool immediate = true);
+    void SetTriState(bool on);
+    int64_t LastClickTime = 0;
+    int64_t LastMouseDownTime = 0;
+
+    // --- Render side: the UI pass (UIElementRendering.cpp) -------------------
+
+    // One visit of the walk: actions, placement, colour, culling, drawing,
+    // candidate registration, clipping, then the children.
+    void RenderUpdateAndDraw(const Matrix& parentMatrix, const Vector& parentColor, bool parity, uint32_t alignState);
+    // The kind's draw: the base element adds one quad of its size in the
+    // colour to channel 0 with its blend mode and shader selector.
+    virtual void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity);
+    // One quad drawn at once (not batched), with an optional texture on unit
+    // 0; extent and origin default to 1 and 0.
+    void RenderDrawImmediate(const Matrix& drawMatrix, const Vector& color, bool parity, DeviceTexture* texture,
+                             uint32_t samplerFlags, const Vector* extent, const Vector* origin);
+    // The four corners of the element's local quad (z 0, w 1).
+    virtual void GetLocalQuad(Vector out[4]) const;
+    // Appends the element's quad in clip space to the current screen's
+    // candidates while it collects.
+    void RegisterSelectionCandidate(const Matrix& drawMatrix);
+    // Command 25: places the element over a clip-space point.
+    void PlaceAtProjectedPoint(const Vector& point, float scale, uint32_t trackingFlags);
+    // The point of the parent's z = 0 plane that the parent chain and the UI
+    // camera show at `screenPoint` (clip space, y down); false when the plane
+    // is seen edge-on.
+    bool ProjectIntoParentPlane(const Vector& screenPoint, Vector& position) const;
+    // Follows the tracked touch through the active-touch table.
+    void PlaceAtTrackedTouch();
+    uint32_t GetRenderShaderSelector() const { return _ShaderSelector; }
+
     // Render-side reads (render thread, or after a waiting flush).
     uint32_t GetRenderFlags() const { return _Flags; }
     uint32_t GetRenderState() const { return _State; }
@@ -555,6 +718,9 @@ protected:
     uint32_t StateBits = UISTATE_VISIBLE | UISTATE_ENABLED;
 
 private:
+    // Window alignment of one visit: may change the world matrix (world
+    // trees) or request a clip-space offset; updates the alignment state.
+    bool ApplyWindowAlignment(Matrix& world, uint32_t& alignState, Vector& offset) const;
     void RecomputeLocalMatrix();
     void RenderUnlinkFromParent();
     void RenderDestroy();

@@ -199,11 +199,11 @@ void UIElement::ExecuteRenderCommand(UIElement* element, uint32_t command, Rende
         break;
     case UICOMMAND_TRACKINGUPDATE:
     {
-        // The entity-tracking placement belongs to the render-side update;
-        // until it runs, the record is read and the element left as it is.
-        ReadVector(stream);
-        stream.Get<float>();
-        stream.Get<uint32_t>();
+        const Vector point = ReadVector(stream);
+        const float scale = stream.Get<float>();
+        const uint32_t flags = stream.Get<uint32_t>();
+        if (!stream.HasFailed())
+            element->PlaceAtProjectedPoint(point, scale, flags);
         break;
     }
     case UICOMMAND_MORPHCONNECTION:

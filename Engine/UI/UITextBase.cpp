@@ -1,37 +1,123 @@
 #include "Engine/UI/UITextBase.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "Core/Matrix.h"
 #include "Core/SimpleStringHelpers.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/Renderer/RenderTask.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/Font.h"
+#include "Engine/UI/FontDisplay.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIAction.h"
+#include "Engine/UI/UIFontTable.h"
+#include "Engine/UI/UIRendering.h"
 
 namespace
 {
 // The list of live text elements, newest first.
 UITextBase* gFirstText = nullptr;
+
+// Units of one text command: the count, the units and the terminator fit.
+constexpr uint32_t kUnitsPerCommand = (UICOMMAND_MAX_DATA - 8) / 2 - 1;
+
+struct PostedVector
+{
+    float Values[4];
+    explicit PostedVector(const Vector& v) : Values{v.x, v.y, v.z, v.w} {}
+};
+
+Vector ReadVector(RenderTaskStream& stream)
+{
+    float v[4] = {0, 0, 0, 0};
+    stream.Read(v, sizeof(v));
+    return Vector(v[0], v[1], v[2], v[3]);
+}
+
+void ToFloats(const Vector& v, float out[4])
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
+}
+
+Matrix Translation2(float x, float y)
+{
+    Matrix m;
+    m.LoadTranslationXYZ(x, y, 0.0f);
+    return m;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+// The tag between two bars as 8-bit text (low bytes, at most 127 characters).
+void TagText(const char16_t* begin, const char16_t* end, char out[128])
+{
+    int n = 0;
+    for (const char16_t* p = begin; p < end && n < 127; ++p)
+        out[n++] = static_cast<char>(*p & 0xFF);
+    out[n] = 0;
+}
+
+enum TagKind
+{
+    TAG_COLOR,
+    TAG_DEFAULTCOLOR,
+    TAG_IGNORED,
+    TAG_ELEMENT,
+};
+
+TagKind ClassifyTag(const char* tag)
+{
+    if (tag[0] != '#')
+        return TAG_ELEMENT;
+    if (std::strlen(tag) == 13 && std::strncmp(tag, "#color=", 7) == 0)
+        return TAG_COLOR;
+    static const char kDefault[] = "#defaultcolor";
+    if (std::strlen(tag) <= std::strlen(kDefault) && std::strncmp(kDefault, tag, std::strlen(tag)) == 0)
+        return TAG_DEFAULTCOLOR;
+    return TAG_IGNORED;
+}
 }  // namespace
 
-UITextBase::UITextBase()
+// ---------------------------------------------------------------------------
+// Construction and the list of live texts
+
+UITextBase::UITextBase(const char* fontName, uint32_t fontSize)
 {
     LuaClassName = "UITextBase";
     NextText = gFirstText;
     if (gFirstText)
         gFirstText->PrevText = this;
     gFirstText = this;
+    if (fontName)
+        SetFont(fontName, fontSize, false, 0);
 }
 
-void UITextBase::RenderSetText(const char16_t* text)
+UITextBase::~UITextBase()
 {
-    RenderText.Clear();
-    if (text && text[0])
-    {
-        SimpleStringHelpers::AppendWide(RenderText, text);
-        RenderText.Add(0);
-    }
+    LeaveTextList();
+    if (GameFont)
+        GameFont->Release();
+    GameFont = nullptr;
+    if (_Font)
+        _Font->Release();
+    _Font = nullptr;
 }
-
-UITextBase::~UITextBase() { LeaveTextList(); }
 
 void UITextBase::OnRemove()
 {
@@ -39,6 +125,9 @@ void UITextBase::OnRemove()
     // it here, before the render thread frees the object.
     LeaveTextList();
     UIElement::OnRemove();
+    if (GameFont)
+        GameFont->Release();
+    GameFont = nullptr;
 }
 
 void UITextBase::LeaveTextList()
@@ -50,6 +139,239 @@ void UITextBase::LeaveTextList()
     if (NextText)
         NextText->PrevText = PrevText;
     PrevText = NextText = nullptr;
+}
+
+void UITextBase::PostTextCommand(uint32_t command, const void* data, uint32_t length)
+{
+    PostCommand(&UICommandEntry<&UIText::ExecuteTextCommand>, command, this, data, length);
+}
+
+void UITextBase::PostWideText(uint32_t setCommand, uint32_t appendCommand, const char16_t* text, uint32_t count)
+{
+    DynArray<uint8_t> record;
+    uint32_t done = 0;
+    bool first = true;
+    do
+    {
+        const uint32_t n = count - done < kUnitsPerCommand ? count - done : kUnitsPerCommand;
+        record.Resize(static_cast<int>(4 + 2 * (n + 1)));
+        std::memcpy(record.GetData(), &n, 4);
+        if (n)
+            std::memcpy(record.GetData() + 4, text + done, 2 * n);
+        const char16_t zero = 0;
+        std::memcpy(record.GetData() + 4 + 2 * n, &zero, 2);
+        PostTextCommand(first ? setCommand : appendCommand, record.GetData(), static_cast<uint32_t>(record.Size()));
+        first = false;
+        done += n;
+    } while (done < count);
+}
+
+// ---------------------------------------------------------------------------
+// Font
+
+void UITextBase::SetFont(const char* name, uint32_t size, bool storedSwitch, uint32_t outlineWidth)
+{
+    char lower[4096];
+    int n = 0;
+    for (const char* p = name ? name : ""; *p && n < 4095; ++p)
+        lower[n++] = (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p + ('a' - 'A')) : *p;
+    lower[n] = 0;
+    FontName = NameString(lower);
+    FontSize = size;
+    StoredSwitch = storedSwitch ? 1 : 0;
+    OutlineWidth = outlineWidth;
+    RefreshFont();
+}
+
+uint32_t UITextBase::SnapToSizeLadder(uint32_t s)
+{
+    if (s > 255)
+        return 255;
+    if (s >= 129)
+        return s - s % 20;
+    if (s >= 65)
+        return s - s % 10;
+    if (s >= 33)
+        return s - s % 6;
+    if (s >= 17)
+        return s & ~3u;
+    if (s >= 9)
+        return s & ~1u;
+    return s;
+}
+
+void UITextBase::ResolveFont()
+{
+    NameString face = FontName;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    Vector offset(0, 0, 0, 0);
+    uint32_t maxSize = 0;
+    float lineSpacingScale = 1.0f;
+    uint32_t outline = OutlineWidth;
+    uint8_t characterWrap = 0;
+    const char* suffix = "";
+    const char* languageName = "";
+    const uint32_t language = gStringManager ? gStringManager->GetCurrentLanguage() : LANGUAGE_ENGLISH;
+    if (!NoReplacement)
+    {
+        const FontReplacementResult r = gProjectConfig.GetFontReplacement(language, face);
+        if (r.Found)
+        {
+            face = r.Font;
+            scaleX = r.SizeX;
+            scaleY = r.SizeY;
+            offset = Vector(r.OffsetX, r.OffsetY, 0, 0);
+            maxSize = r.MaxSize;
+            lineSpacingScale = r.LineSpacing;
+            outline = 0;
+            suffix = "_";
+            languageName = GetLanguageName(language);
+            characterWrap = (language == 6 || language == 7 || language == 10 || language == 11) ? 1 : 0;
+        }
+    }
+
+    uint32_t s = static_cast<uint32_t>(std::floor(static_cast<float>(FontSize) * scaleY + 0.5f));
+    float factor = 1.0f;
+    if (maxSize != 0 && maxSize < s)
+    {
+        factor = static_cast<float>(s) / static_cast<float>(maxSize);
+        s = maxSize;
+    }
+    s = SnapToSizeLadder(s);
+    if (const UIFontDefinition* definition = gUIFontTable.Find(face, outline))
+    {
+        const DynArray<uint8_t>& sizes = definition->SupportedSizes;
+        int k = -1;
+        for (int i = 0; i < sizes.Size(); ++i)
+            if (sizes[i] <= s)
+                k = i;
+        if (k >= 0 && sizes[k] > 0)
+        {
+            if (k != sizes.Size() - 1)
+                s = sizes[k];
+            else
+            {
+                factor *= std::floor(static_cast<float>(s) / static_cast<float>(sizes[k]));
+                s = sizes[k];
+            }
+        }
+    }
+    ScaleY = factor;
+    ScaleX = scaleY != 0.0f ? factor * scaleX / scaleY : factor;
+    FontOffset = offset;
+    ReplacementLineSpacingScale = lineSpacingScale;
+
+    if (outline != 0)
+        std::snprintf(FontResourceName, sizeof(FontResourceName), "%s#%d~%03d%s%s", face.GetTextSafe(),
+                      static_cast<int>(outline), static_cast<int>(s), suffix, languageName);
+    else
+        std::snprintf(FontResourceName, sizeof(FontResourceName), "%s~%03d%s%s", face.GetTextSafe(),
+                      static_cast<int>(s), suffix, languageName);
+
+    Font* font = nullptr;
+    if (gResourceManager.IsInitialized())
+        font = static_cast<Font*>(gResourceManager.GetResource(RESOURCECLASS_FONT, FontResourceName, 0, true, 0));
+    if (font)
+        font->EnsureLoaded(true);
+    if (GameFont)
+        GameFont->Release();
+    GameFont = font;
+
+    // The render side gets its own reference.
+    if (font)
+        font->AddRef();
+    uint8_t record[8 + 16 + 16 + 1];
+    const uint64_t fontWord = reinterpret_cast<uintptr_t>(font);
+    const float scale[4] = {ScaleX, ScaleY, 1.0f, 1.0f};
+    const float offsets[4] = {offset.x, offset.y, 0.0f, 0.0f};
+    std::memcpy(record, &fontWord, 8);
+    std::memcpy(record + 8, scale, 16);
+    std::memcpy(record + 24, offsets, 16);
+    record[40] = characterWrap;
+    PostTextCommand(UICOMMAND_TEXT_FONT, record, sizeof(record));
+}
+
+void UITextBase::ReleaseFont()
+{
+    if (GameFont)
+        GameFont->Release();
+    GameFont = nullptr;
+    PostTextCommand(UICOMMAND_TEXT_RELEASEFONT);
+}
+
+float UITextBase::GetFontHeight() const
+{
+    return GameFont ? static_cast<float>(GameFont->GetLineHeight()) * ScaleY : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Style
+
+void UITextBase::SetShadowPosition(const Vector& offset)
+{
+    PostedVector v(offset);
+    PostTextCommand(UICOMMAND_TEXT_SHADOWPOSITION, &v, sizeof(v));
+}
+
+void UITextBase::SetShadowColor(const Vector& gammaColor) { SetLinearShadowColor(GammaToLinear(gammaColor)); }
+
+void UITextBase::SetLinearShadowColor(const Vector& color)
+{
+    PostedVector v(color);
+    PostTextCommand(UICOMMAND_TEXT_SHADOWCOLOR, &v, sizeof(v));
+}
+
+void UITextBase::SetOutlineColor(const Vector& color)
+{
+    PostedVector v(color);
+    PostTextCommand(UICOMMAND_TEXT_OUTLINECOLOR, &v, sizeof(v));
+}
+
+void UITextBase::SetBottomColor(const Vector& color)
+{
+    PostedVector v(color);
+    PostTextCommand(UICOMMAND_TEXT_BOTTOMCOLOR, &v, sizeof(v));
+}
+
+void UITextBase::SetAlignment(uint32_t horizontal, uint32_t vertical)
+{
+    const uint32_t values[2] = {horizontal, vertical};
+    PostTextCommand(UICOMMAND_TEXT_ALIGNMENT, values, sizeof(values));
+}
+
+void UITextBase::SetTextConversion(uint8_t conversion) { PostTextCommand(UICOMMAND_TEXT_CONVERSION, &conversion, 1); }
+
+void UITextBase::SetCharacterSpacing(int32_t spacing)
+{
+    CharacterSpacing = spacing;
+    PostTextCommand(UICOMMAND_TEXT_SPACING, &spacing, 4);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void UITextBase::RenderSetText(const char16_t* text)
+{
+    RenderText.Clear();
+    if (text && text[0])
+        RenderAppendText(text, static_cast<uint32_t>(SimpleStringHelpers::WideLength(text)));
+    else
+        RenderLayout();
+}
+
+void UITextBase::RenderAppendText(const char16_t* text, uint32_t count)
+{
+    if (text && count)
+    {
+        if (!RenderText.IsEmpty())
+            RenderText.Resize(RenderText.Size() - 1);
+        const int start = RenderText.Size();
+        RenderText.Append(text, static_cast<int>(count));
+        RenderText.Add(0);
+        if (_Conversion == UITEXTCONVERSION_UPPERCASE)
+            SimpleStringHelpers::ToUpperWide(RenderText.GetData() + start, 1);
+    }
+    RenderLayout();
 }
 
 void UITextBase::SetText(const char* text)
@@ -67,29 +389,50 @@ void UITextBase::SetTextWide(const char16_t* text)
 void UITextBase::SetTextRaw(const char* text)
 {
     Text.Clear();
-    if (!text)
-        return;
-    const size_t length = std::strlen(text);
+    const size_t length = text ? std::strlen(text) : 0;
     const int count = length < static_cast<size_t>(MAX_TEXT_LENGTH) ? static_cast<int>(length) : MAX_TEXT_LENGTH;
     for (int i = 0; i < count; ++i)
         Text.Add(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
     if (count)
         Text.Add(0);
+    PostWideText(UICOMMAND_TEXT_SETWIDE, UICOMMAND_TEXT_APPENDWIDE, Text.GetData(), static_cast<uint32_t>(count));
 }
 
 void UITextBase::SetTextRawWide(const char16_t* text)
 {
     Text.Clear();
     const int32_t length = SimpleStringHelpers::WideLength(text);
-    AppendUnits(text, length < MAX_TEXT_LENGTH ? length : MAX_TEXT_LENGTH);
+    const int count = length < MAX_TEXT_LENGTH ? length : MAX_TEXT_LENGTH;
+    if (text && count > 0)
+    {
+        Text.Append(text, count);
+        Text.Add(0);
+    }
+    PostWideText(UICOMMAND_TEXT_SETWIDE, UICOMMAND_TEXT_APPENDWIDE, Text.GetData(),
+                 static_cast<uint32_t>(count > 0 ? count : 0));
 }
 
 int UITextBase::SetLocalizedText(const char* key)
 {
     LocalizationKey.Set(key);
+    if (Replacements)
+        return RefreshLocalizedText();
     const char16_t* text = LookUp(key);
     SetTextRawWide(text);
     return text ? GetTextLength() : 0;
+}
+
+int UITextBase::RefreshLocalizedText()
+{
+    if (!Replacements)
+        return 0;
+    const char16_t* text = LookUp(LocalizationKey.GetText());
+    DynArray<char16_t> filled;
+    if (text)
+        Replacements->Substitute(filled, text);
+    filled.Add(0);
+    SetTextRawWide(filled.GetData());
+    return GetTextLength();
 }
 
 void UITextBase::AppendUnits(const char16_t* text, int count)
@@ -100,6 +443,7 @@ void UITextBase::AppendUnits(const char16_t* text, int count)
         Text.Resize(Text.Size() - 1);  // drop the terminator
     Text.Append(text, count);
     Text.Add(0);
+    PostWideText(UICOMMAND_TEXT_APPENDWIDE, UICOMMAND_TEXT_APPENDWIDE, text, static_cast<uint32_t>(count));
 }
 
 void UITextBase::AppendText(const char* text)
@@ -144,12 +488,24 @@ void UITextBase::PostTextSmoothChange(const char16_t* text, uint32_t flags, uint
 
 void UITextBase::RefreshFontAndText()
 {
+    ResolveFont();
     if (LocalizationKey.IsEmpty())
         return;
-    SetTextRawWide(LookUp(LocalizationKey.GetText()));
+    if (Replacements)
+        RefreshLocalizedText();
+    else
+        SetTextRawWide(LookUp(LocalizationKey.GetText()));
 }
 
-void UITextBase::RefreshInputIconText() { RefreshFontAndText(); }
+void UITextBase::RefreshInputIconText()
+{
+    if (LocalizationKey.IsEmpty())
+        return;
+    if (Replacements)
+        RefreshLocalizedText();
+    else
+        SetTextRawWide(LookUp(LocalizationKey.GetText()));
+}
 
 void UITextBase::RefreshAllTexts()
 {
@@ -163,9 +519,380 @@ void UITextBase::RefreshAllInputIconTexts()
         text->RefreshInputIconText();
 }
 
-UIText::UIText(const char* text)
+// ---------------------------------------------------------------------------
+// Render side: commands
+
+void UITextBase::RenderUpdateShadowSwitch()
+{
+    _ShadowOn = _ShadowColor.w > 0.0f && (std::fabs(_ShadowOffset.x) > 0.01f || std::fabs(_ShadowOffset.y) > 0.01f ||
+                                          std::fabs(_ShadowOffset.z) > 0.01f);
+}
+
+void UITextBase::ExecuteTextBaseCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command < UICOMMAND_TEXT_RELEASEFONT || command > UICOMMAND_TEXT_SPACING)
+    {
+        UIElement::ExecuteRenderCommand(element, command, stream);
+        return;
+    }
+    UITextBase* text = static_cast<UITextBase*>(element);
+    if (!BR_CHECK(text))
+        return;
+    switch (command)
+    {
+    case UICOMMAND_TEXT_RELEASEFONT:
+        if (text->_Font)
+            text->_Font->Release();
+        text->_Font = nullptr;
+        text->RenderLayout();
+        break;
+    case UICOMMAND_TEXT_FONT:
+    {
+        Font* font = stream.GetPointer<Font>();
+        const Vector scale = ReadVector(stream);
+        const Vector offset = ReadVector(stream);
+        const uint8_t wrap = stream.Get<uint8_t>();
+        if (text->_Font)
+            text->_Font->Release();
+        text->_Font = font;
+        text->_TextScale = scale;
+        text->_TextOffset = offset;
+        text->_CharWrap = wrap != 0;
+        text->RenderLayout();
+        break;
+    }
+    case UICOMMAND_TEXT_SHADOWPOSITION:
+        text->_ShadowOffset = ReadVector(stream);
+        text->RenderUpdateShadowSwitch();
+        break;
+    case UICOMMAND_TEXT_SHADOWCOLOR:
+        text->_ShadowColor = ReadVector(stream);
+        text->RenderUpdateShadowSwitch();
+        break;
+    case UICOMMAND_TEXT_OUTLINECOLOR:
+        text->_OutlineColor = ReadVector(stream);
+        break;
+    case UICOMMAND_TEXT_BOTTOMCOLOR:
+        text->_Gradient = ReadVector(stream);
+        text->_GradientOn = text->_Gradient.w > 0.0001f;
+        break;
+    case UICOMMAND_TEXT_ALIGNMENT:
+        text->_HAlign = static_cast<int32_t>(stream.Get<uint32_t>());
+        text->_VAlign = static_cast<int32_t>(stream.Get<uint32_t>());
+        text->RenderLayout();
+        break;
+    case UICOMMAND_TEXT_CONVERSION:
+        text->_Conversion = stream.Get<uint8_t>();
+        break;
+    case UICOMMAND_TEXT_APPEND:
+    {
+        const uint32_t n = stream.Get<uint32_t>();
+        const uint8_t* bytes = stream.Take(n + 1);
+        if (!bytes)
+            break;
+        DynArray<char16_t> wide;
+        for (uint32_t i = 0; i < n; ++i)
+            wide.Add(static_cast<char16_t>(bytes[i]));
+        text->RenderAppendText(wide.GetData(), n);
+        break;
+    }
+    case UICOMMAND_TEXT_APPENDWIDE:
+    {
+        const uint32_t n = stream.Get<uint32_t>();
+        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(2 * (n + 1)) : nullptr;
+        if (!bytes)
+            break;
+        DynArray<char16_t> wide;
+        wide.Resize(static_cast<int>(n + 1));
+        std::memcpy(wide.GetData(), bytes, 2 * (n + 1));
+        text->RenderAppendText(wide.GetData(), n);
+        break;
+    }
+    case UICOMMAND_TEXT_SPACING:
+        text->_LetterSpacing = stream.Get<int32_t>();
+        text->RenderLayout();
+        break;
+    default:
+        break;
+    }
+}
+
+void UIText::ExecuteTextCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command < UICOMMAND_TEXT_SET || command > UICOMMAND_TEXT_RESIZEPARENT)
+    {
+        ExecuteTextBaseCommand(element, command, stream);
+        return;
+    }
+    UIText* text = static_cast<UIText*>(element);
+    if (!BR_CHECK(text))
+        return;
+    switch (command)
+    {
+    case UICOMMAND_TEXT_SET:
+    {
+        const uint32_t n = stream.Get<uint32_t>();
+        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(n + 1) : nullptr;
+        if (!bytes)
+            break;
+        text->RenderText.Clear();
+        DynArray<char16_t> wide;
+        for (uint32_t i = 0; i < n; ++i)
+            wide.Add(static_cast<char16_t>(bytes[i]));
+        text->RenderAppendText(wide.GetData(), n);
+        break;
+    }
+    case UICOMMAND_TEXT_SETWIDE:
+    {
+        const uint32_t n = stream.Get<uint32_t>();
+        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(2 * (n + 1)) : nullptr;
+        if (!bytes)
+            break;
+        text->RenderText.Clear();
+        DynArray<char16_t> wide;
+        wide.Resize(static_cast<int>(n + 1));
+        std::memcpy(wide.GetData(), bytes, 2 * (n + 1));
+        text->RenderAppendText(wide.GetData(), n);
+        break;
+    }
+    case UICOMMAND_TEXT_COPY:
+    {
+        UIText* source = stream.GetPointer<UIText>();
+        const bool move = stream.GetBool();
+        const bool copyColor = stream.GetBool();
+        if (!source || stream.HasFailed())
+            break;
+        text->RenderText = source->RenderText;
+        if (move)
+        {
+            source->RenderText.Clear();
+            source->RenderLayout();
+        }
+        if (copyColor)
+            text->SetRenderColor(source->GetRenderColor());
+        text->RenderLayout();
+        break;
+    }
+    case UICOMMAND_TEXT_RESIZEPARENT:
+        if (UIElement* parent = text->GetRenderParent())
+            parent->RenderSetSize(Vector(text->_MeasuredSize.x * text->GetRenderScale().x,
+                                         text->_MeasuredSize.y * text->GetRenderScale().y, 0.0f, 0.0f));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Render side: tagged print and measure
+
+void UITextBase::RenderPrintTagged(const char16_t* text, const Matrix& pen, const float top[4], const float bottom[4],
+                                   const float outline[4], bool parity, bool shadowPass, int32_t unitLimit,
+                                   float fadeStep, float fadeStart)
+{
+    if (!_Font || !text || !text[0])
+        return;
+    const uint32_t blend = _BlendMode < FontDisplay::BLEND_MODES ? _BlendMode : 1;
+    const uint8_t orientation = parity ? 1 : 0;
+    if (_Flags & UIFLAG_NOSPECIALTAGSUBSTITUTION)
+    {
+        FontDisplay::Print(_Font, text, pen, top, bottom, outline, _LetterSpacing, blend, fadeStep, fadeStart,
+                           orientation, unitLimit < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(unitLimit), nullptr);
+        return;
+    }
+    float curTop[4], curBottom[4], curOutline[4];
+    std::memcpy(curTop, top, sizeof(curTop));
+    std::memcpy(curBottom, bottom, sizeof(curBottom));
+    std::memcpy(curOutline, outline, sizeof(curOutline));
+    float penX = 0.0f;
+    int64_t left = unitLimit < 0 ? INT64_MAX : unitLimit;
+    const char16_t* p = text;
+    while (*p && left > 0)
+    {
+        const char16_t* bar = p;
+        while (*bar && *bar != u'|')
+            ++bar;
+        if (bar > p)
+        {
+            const int64_t runUnits = bar - p;
+            const uint32_t units = static_cast<uint32_t>(runUnits < left ? runUnits : left);
+            Matrix runPen;
+            runPen.Mul(pen, Translation2(penX, 0.0f));
+            float width = 0.0f;
+            FontDisplay::Print(_Font, p, runPen, curTop, curBottom, curOutline, _LetterSpacing, blend, fadeStep,
+                               fadeStart, orientation, units, &width);
+            penX += width;
+            left -= units;
+        }
+        if (!*bar || left <= 0)
+            break;
+        const char16_t* close = bar + 1;
+        while (*close && *close != u'|')
+            ++close;
+        if (!*close)
+            break;
+        char tag[128];
+        TagText(bar + 1, close, tag);
+        switch (ClassifyTag(tag))
+        {
+        case TAG_COLOR:
+            if (!shadowPass)
+            {
+                const float rgb[3] = {(HexDigit(tag[7]) * 16 + HexDigit(tag[8])) / 255.0f,
+                                      (HexDigit(tag[9]) * 16 + HexDigit(tag[10])) / 255.0f,
+                                      (HexDigit(tag[11]) * 16 + HexDigit(tag[12])) / 255.0f};
+                const float alpha = curBottom[3];
+                for (int c = 0; c < 3; ++c)
+                    curTop[c] = curBottom[c] = rgb[c];
+                curTop[3] = curBottom[3] = alpha;
+            }
+            break;
+        case TAG_DEFAULTCOLOR:
+            if (!shadowPass)
+            {
+                std::memcpy(curTop, top, sizeof(curTop));
+                std::memcpy(curBottom, bottom, sizeof(curBottom));
+                std::memcpy(curOutline, outline, sizeof(curOutline));
+            }
+            break;
+        default:
+            // Inline elements come with the text boxes' children; a tag
+            // naming none takes no room.
+            break;
+        }
+        p = close + 1;
+    }
+}
+
+Vector UITextBase::RenderMeasureTagged(const char16_t* text, bool fullAdvance) const
+{
+    if (!_Font)
+        return Vector(0, 0, 0, 0);
+    const float lineHeight = static_cast<float>(_Font->GetLineHeight());
+    if (!text || !text[0])
+        return Vector(0, lineHeight, 0, 0);
+    const uint32_t flags = fullAdvance ? 1u : 0u;
+    if (_Flags & UIFLAG_NOSPECIALTAGSUBSTITUTION)
+    {
+        FontMeasureResult r;
+        FontDisplay::MeasureTextW(_Font, text, r, _LetterSpacing, 0xFFFFFFFFu, flags);
+        return Vector(static_cast<float>(r.Width), lineHeight, 0, 0);
+    }
+    float x = 0.0f;
+    const char16_t* p = text;
+    while (*p)
+    {
+        const char16_t* bar = p;
+        while (*bar && *bar != u'|')
+            ++bar;
+        if (bar > p)
+        {
+            FontMeasureResult r;
+            FontDisplay::MeasureTextW(_Font, p, r, _LetterSpacing, static_cast<uint32_t>(bar - p), flags);
+            x += static_cast<float>(r.Width);
+        }
+        if (!*bar)
+            break;
+        const char16_t* close = bar + 1;
+        while (*close && *close != u'|')
+            ++close;
+        if (!*close)
+            break;
+        p = close + 1;
+    }
+    return Vector(x, lineHeight, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// UIText
+
+UIText::UIText(const char* text, const char* fontName, uint32_t fontSize) : UITextBase(fontName, fontSize)
 {
     LuaClassName = "UIText";
     if (text)
         SetText(text);
+}
+
+Vector UIText::GetTextSize(const char* text) const
+{
+    Font* font = GetFont();
+    if (!font)
+        return Vector(0, 0, 0, 0);
+    FontMeasureResult r;
+    FontDisplay::MeasureText(font, text, r, GetCharacterSpacing(), 0xFFFFFFFFu, 0);
+    return Vector(static_cast<float>(r.Width) * GetScaleX(), static_cast<float>(r.LineHeight) * GetScaleY(), 0, 0);
+}
+
+Vector UIText::GetLocalizedTextSize(const char* key) const
+{
+    Font* font = GetFont();
+    if (!font || !key || !gStringManager)
+        return Vector(0, 0, 0, 0);
+    const char16_t* text = gStringManager->GetStringForLanguage(key, static_cast<int>(SubjectGender),
+                                                                static_cast<int>(ReceiverGender), LANGUAGE_CURRENT,
+                                                                nullptr, true, true);
+    FontMeasureResult r;
+    FontDisplay::MeasureTextW(font, text, r, GetCharacterSpacing(), 0xFFFFFFFFu, 0);
+    return Vector(static_cast<float>(r.Width) * GetScaleX(), static_cast<float>(r.LineHeight) * GetScaleY(), 0, 0);
+}
+
+void UIText::RenderLayout()
+{
+    if (_Flags & UIFLAG_FREEZEALIGNMENTOFFSET)
+        return;
+    const Vector size = RenderMeasureTagged(GetRenderText(), (_Flags & UIFLAG_APPENDSPACETOCOMPUTETEXTLENGTH) != 0);
+    Vector offset(0, 0, 0, 0);
+    if (_Font)
+    {
+        const float lineHeight = static_cast<float>(_Font->GetLineHeight());
+        offset.x = _HAlign == TEXTALIGNMENT_RIGHT ? -size.x : (_HAlign == TEXTALIGNMENT_CENTER ? -size.x * 0.5f : 0.0f);
+        offset.y = _VAlign == 1 ? -lineHeight : (_VAlign == 2 ? -lineHeight * 0.5f : 0.0f);
+    }
+    _AlignmentOffset = Vector(offset.x * _TextScale.x, offset.y * _TextScale.y, 0, 0);
+    _MeasuredSize = Vector(size.x * _TextScale.x, size.y * _TextScale.y, 0, 0);
+}
+
+void UIText::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    if (!_Font || RenderIsTextEmpty())
+        return;
+    // Quads gathered so far lie under the text: they go first.
+    UIRendering::FlushChannels();
+    Matrix scale, translate, pen;
+    scale.LoadScale3(_TextScale.x, _TextScale.y, 1.0f);
+    translate.LoadTranslationXYZ(_AlignmentOffset.x + _TextOffset.x, _AlignmentOffset.y + _TextOffset.y, 0.0f);
+    pen.Mul(drawMatrix, translate);
+    pen.Mul(pen, scale);
+    float outline[4];
+    ToFloats(_OutlineColor, outline);
+    if (_ShadowOn)
+    {
+        Matrix shadow;
+        shadow.Mul(pen, Translation2((_ShadowOffset.x + _TextOffset.x) / _TextScale.x,
+                                     (_ShadowOffset.y + _TextOffset.y) / _TextScale.y));
+        const float shade[4] = {_ShadowColor.x, _ShadowColor.y, _ShadowColor.z, _ShadowColor.w * color.w};
+        RenderPrintTagged(GetRenderText(), shadow, shade, shade, shade, parity, true, -1, 0.0f, 1.0f);
+    }
+    float top[4], bottom[4];
+    ToFloats(color, top);
+    ToFloats(color, bottom);
+    if (_GradientOn)
+    {
+        const float m = _Gradient.w;
+        bottom[0] = color.x * (1 - m) + _Gradient.x * m;
+        bottom[1] = color.y * (1 - m) + _Gradient.y * m;
+        bottom[2] = color.z * (1 - m) + _Gradient.z * m;
+        bottom[3] = color.w * (1 - m) + m * m;
+    }
+    RenderPrintTagged(GetRenderText(), pen, top, bottom, outline, parity, false, -1, 0.0f, 1.0f);
+}
+
+void UIText::GetLocalQuad(Vector out[4]) const
+{
+    const float x0 = _AlignmentOffset.x, y0 = _AlignmentOffset.y;
+    const float x1 = x0 + _MeasuredSize.x, y1 = y0 + _MeasuredSize.y;
+    out[0] = Vector(x0, y0, 0, 1);
+    out[1] = Vector(x1, y0, 0, 1);
+    out[2] = Vector(x1, y1, 0, 1);
+    out[3] = Vector(x0, y1, 0, 1);
 }

@@ -1,15 +1,51 @@
-// UITextBase: the text element, showing a literal or a localised text, and
-// UIText, the single-block text. This form keeps the text shown on the game
-// side, the localisation key it came from, the global list of live text
-// elements (for the refresh after a language or input-mode change) and the
-// smooth text changes posted as actions. Game thread only.
+// UITextBase: the text element, showing a literal or a localised text in a
+// bitmap font, and UIText, the single-block text. The game side keeps the
+// font choice (face, size, outline; resolved against the font table to a
+// Font resource and a scale), the text shown, the localisation key it came
+// from and the global list of live text elements (for the refresh after a
+// language or input-mode change). The render side keeps its own copy of the
+// text, font and style, set by the text commands, lays it out and prints it
+// with the inline tag language ("|#color=RRGGBB|", "|#defaultcolor|").
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/Vector.h"
 #include "Engine/UI/UIElement.h"
+
+class Font;
+class StringReplacementContainer;
+
+// Text command numbers of the text kinds.
+enum : uint32_t
+{
+    UICOMMAND_TEXT_RELEASEFONT = 44,
+    UICOMMAND_TEXT_FONT = 45,
+    UICOMMAND_TEXT_SHADOWPOSITION = 46,
+    UICOMMAND_TEXT_SHADOWCOLOR = 47,
+    UICOMMAND_TEXT_OUTLINECOLOR = 48,
+    UICOMMAND_TEXT_BOTTOMCOLOR = 49,
+    UICOMMAND_TEXT_ALIGNMENT = 50,
+    UICOMMAND_TEXT_CONVERSION = 51,
+    UICOMMAND_TEXT_APPEND = 52,
+    UICOMMAND_TEXT_APPENDWIDE = 53,
+    UICOMMAND_TEXT_SPACING = 54,
+    UICOMMAND_TEXT_SET = 55,
+    UICOMMAND_TEXT_SETWIDE = 56,
+    UICOMMAND_TEXT_COPY = 57,
+    UICOMMAND_TEXT_RESIZEPARENT = 58,
+};
+
+enum : uint32_t
+{
+    TEXTALIGNMENT_LEFT = 0,
+    TEXTALIGNMENT_RIGHT = 1,
+    TEXTALIGNMENT_CENTER = 2,
+    UITEXTCONVERSION_NONE = 0,
+    UITEXTCONVERSION_UPPERCASE = 1,
+};
 
 class UITextBase : public UIElement
 {
@@ -17,10 +53,54 @@ public:
     // Texts are cut to this many bytes or units.
     static constexpr int MAX_TEXT_LENGTH = 3072;
 
-    UITextBase();
+    // With a face name, stores it lower-cased with the size and resolves the font.
+    explicit UITextBase(const char* fontName = nullptr, uint32_t fontSize = 0);
     // Leaves the list of live text elements (when OnRemove has not).
     ~UITextBase() override;
     void OnRemove() override;
+
+    // --- Font ------------------------------------------------------------------
+
+    // The face (lower-cased; null is the empty name), the size in pixels,
+    // the stored switch and the outline width; then resolves the font.
+    void SetFont(const char* name, uint32_t size, bool storedSwitch = true, uint32_t outlineWidth = 0);
+    // Picks the size from the ladder and the font table, loads the font
+    // resource and posts it with its scale.
+    void ResolveFont();
+    virtual void RefreshFont() { ResolveFont(); }
+    // Drops the font and posts its release on the render side.
+    void ReleaseFont();
+    // The font's line height times the vertical scale; 0 without a font.
+    float GetFontHeight() const;
+    Font* GetFont() const { return GameFont; }
+    const NameString& GetFontName() const { return FontName; }
+    uint32_t GetFontSize() const { return FontSize; }
+    // The resource name of the last resolution ("" before one).
+    const char* GetFontResourceName() const { return FontResourceName; }
+    float GetScaleX() const { return ScaleX; }
+    float GetScaleY() const { return ScaleY; }
+    int32_t GetCharacterSpacing() const { return CharacterSpacing; }
+    // The line spacing factor times the language replacement's scale.
+    float GetLineSpacing() const { return LineSpacing * ReplacementLineSpacingScale; }
+    // The size a request resolves to before the font table is asked.
+    static uint32_t SnapToSizeLadder(uint32_t size);
+
+    // --- Style -------------------------------------------------------------------
+
+    void SetShadowPosition(const Vector& offset);
+    void SetShadowColor(const Vector& gammaColor);
+    void SetLinearShadowColor(const Vector& color);
+    void SetOutlineColor(const Vector& color);
+    void SetBottomColor(const Vector& color);
+    void SetAlignment(uint32_t horizontal, uint32_t vertical);
+    void SetTextConversion(uint8_t conversion);
+    void SetCharacterSpacing(int32_t spacing);
+
+    // The named values that fill the ^name^ tags of localised texts, or null.
+    void SetReplacementContainer(StringReplacementContainer* container) { Replacements = container; }
+    // With replacement values: the key's text with its tags filled, shown;
+    // returns its length (0 and nothing changed without values).
+    int RefreshLocalizedText();
 
     // Literal texts: each clears the localisation key first.
     void SetText(const char* text);
@@ -43,7 +123,7 @@ public:
     // ORed with the element's default action flags.
     void PostTextSmoothChange(const char16_t* text, uint32_t flags, uint32_t channel, float duration);
 
-    // With a key set, looks it up again and shows it.
+    // Resolves the font again; with a key set, looks it up again and shows it.
     void RefreshFontAndText();
     void RefreshInputIconText();
     // Every live text element: after a language change, after an input-mode change.
@@ -52,10 +132,28 @@ public:
 
     bool IsUITextBase() const override { return true; }
 
-    // Render side: the text the smooth text changes show.
-    bool RenderIsTextEmpty() const override { return RenderText.IsEmpty(); }
+    // --- Render side -------------------------------------------------------------
+
+    // The text-base handler of commands 44 to 54; others go to the base.
+    static void ExecuteTextBaseCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    bool RenderIsTextEmpty() const override { return RenderText.IsEmpty() || RenderText[0] == 0; }
     void RenderSetText(const char16_t* text) override;
+    // Appends units to the render text (upper-cased with the conversion on).
+    virtual void RenderAppendText(const char16_t* text, uint32_t count);
+    // Lays the render text out again (the kind's own).
+    virtual void RenderLayout() {}
     const char16_t* GetRenderText() const { return RenderText.IsEmpty() ? u"" : RenderText.GetData(); }
+    Font* GetRenderFont() const { return _Font; }
+    const Vector& GetRenderTextScale() const { return _TextScale; }
+
+    // The tagged print of the render text: runs between bars printed with
+    // the font, colour tags applied. `pen` is the glyph-space transform.
+    void RenderPrintTagged(const char16_t* text, const Matrix& pen, const float top[4], const float bottom[4],
+                           const float outline[4], bool parity, bool shadowPass, int32_t unitLimit, float fadeStep,
+                           float fadeStart);
+    // Width (font pixels) and line height of a text as the tagged print
+    // would print it; `fullAdvance` keeps the last glyph's advance.
+    Vector RenderMeasureTagged(const char16_t* text, bool fullAdvance) const;
 
     // The text shown, zero-terminated ("" when none).
     const char16_t* GetText() const { return Text.IsEmpty() ? u"" : Text.GetData(); }
@@ -65,7 +163,32 @@ public:
     uint32_t SubjectGender = 2;
     uint32_t ReceiverGender = 2;
 
+protected:
+    // Posts a text with the set command, in pieces that fit a command: the
+    // first with `setCommand`, the rest with `appendCommand`.
+    void PostWideText(uint32_t setCommand, uint32_t appendCommand, const char16_t* text, uint32_t count);
+    void PostTextCommand(uint32_t command, const void* data = nullptr, uint32_t length = 0);
+
+    // Render-side text state.
+    DynArray<char16_t> RenderText;  // render side; zero-terminated when not empty
+    Font* _Font = nullptr;
+    float _LineSpacing = 1.0f;
+    int32_t _HAlign = TEXTALIGNMENT_LEFT;
+    int32_t _VAlign = 0;
+    uint8_t _Conversion = UITEXTCONVERSION_NONE;
+    bool _ShadowOn = false;
+    bool _CharWrap = false;
+    bool _GradientOn = false;
+    Vector _TextScale = Vector(1, 1, 1, 1);
+    Vector _TextOffset = Vector(0, 0, 0, 0);
+    Vector _ShadowOffset = Vector(0, 0, 0, 0);
+    Vector _ShadowColor = Vector(0, 0, 0, 0);
+    Vector _Gradient = Vector(0, 0, 0, 0);
+    Vector _OutlineColor = Vector(0, 0, 0, 1);
+    int32_t _LetterSpacing = 0;
+
 private:
+    void RenderUpdateShadowSwitch();
     void LeaveTextList();
     // The key's text in the current language with the element's genders; null when unknown.
     const char16_t* LookUp(const char* key) const;
@@ -73,7 +196,19 @@ private:
 
     NameString LocalizationKey;
     DynArray<char16_t> Text;  // zero-terminated when not empty
-    DynArray<char16_t> RenderText;  // render side; zero-terminated when not empty
+    NameString FontName;
+    uint32_t FontSize = 0;
+    uint32_t OutlineWidth = 0;
+    float ScaleX = 1.0f, ScaleY = 1.0f;
+    Vector FontOffset = Vector(0, 0, 0, 0);
+    float LineSpacing = 1.0f;
+    float ReplacementLineSpacingScale = 1.0f;
+    int32_t CharacterSpacing = 0;
+    Font* GameFont = nullptr;
+    char FontResourceName[128] = {};
+    uint8_t StoredSwitch = 0;
+    uint8_t NoReplacement = 0;
+    StringReplacementContainer* Replacements = nullptr;
     UITextBase* NextText = nullptr;
     UITextBase* PrevText = nullptr;
 };
@@ -81,7 +216,24 @@ private:
 class UIText : public UITextBase
 {
 public:
-    // With a text, shows it.
-    explicit UIText(const char* text = nullptr);
+    // With a text, shows it; with a face, resolves that font.
+    explicit UIText(const char* text = nullptr, const char* fontName = nullptr, uint32_t fontSize = 0);
     bool IsUIText() const override { return true; }
+
+    // The text measured in the element's font, times the font scale (zero
+    // without a font). Game side.
+    Vector GetTextSize(const char* text) const;
+    Vector GetLocalizedTextSize(const char* key) const;
+
+    // Render side.
+    static void ExecuteTextCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderLayout() override;
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    void GetLocalQuad(Vector out[4]) const override;
+    const Vector& GetRenderMeasuredSize() const { return _MeasuredSize; }
+    const Vector& GetRenderAlignmentOffset() const { return _AlignmentOffset; }
+
+private:
+    Vector _AlignmentOffset = Vector(0, 0, 0, 0);
+    Vector _MeasuredSize = Vector(0, 0, 0, 0);
 };

@@ -4,3 +4,78 @@ SampleShelter = SampleShelter or {}
 function SampleShelter.OnLoaded()
     SampleShelter.Loaded = true
 end
+
+-- The doorway: its trigger reports who walks through, and the figure
+-- "Walker" crosses it once, from x = 2 to x = 10, a step per logic tick.
+gLua:RegisterClass("SampleDoorTrigger", "TriggerEntity")
+
+function SampleDoorTrigger:OnEnter(entity)
+    GameConsole:Print("Scene script: " .. entity:GetName() .. " enters " .. self:GetName())
+    -- The door creaks where the walker is.
+    local id = gSoundEntriesContainer:PlaySoundEntry("Door", entity)
+    GameConsole:Print("Scene script: door sound " .. id .. " at " .. entity:GetName())
+end
+
+function SampleDoorTrigger:OnExit(entity)
+    GameConsole:Print("Scene script: " .. entity:GetName() .. " leaves " .. self:GetName())
+end
+
+SampleShelter.WalkerX = 2
+
+function SampleShelter.WalkWalker()
+    if SampleShelter.WalkerX >= 10 then
+        return
+    end
+    local walker = gEntityManager:FindEntityByName("Walker")
+    if walker then
+        SampleShelter.WalkerX = SampleShelter.WalkerX + 0.25
+        walker:SetGlobalPosition3(SampleShelter.WalkerX, 0, 0)
+    end
+end
+
+-- The sentry patrols: once the scene's entities are there its "patrol" loop
+-- starts on the whole skeleton (tree node "root"), at full weight at once,
+-- timed by the smoothed game clock so that it moves every rendered frame.
+function SampleShelter.StartSentryPatrol()
+    if SampleShelter.SentryPatrols then
+        return
+    end
+    local sentry = gEntityManager:FindEntityByName("Sentry")
+    if not sentry or not sentry.StartAnimation then
+        return
+    end
+    local params = AnimationParams:Instance()
+    params.Flags = ANIMFLAG_LOOP + ANIMFLAG_SMOOTHGAMETIME
+    params.AttackTime = 0
+    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params)
+    sentry:SetShaderPreset("Default")
+    sentry:SetLocalColor(Vector:Instance(1, 0.95, 0.9, 1))
+    sentry:Animate()
+    if SampleShelter.SentryPatrols then
+        GameConsole:Print("Scene script: the sentry patrols")
+    end
+end
+
+-- The tune streams on the music channel (6) for as long as the scene runs.
+function SampleShelter.StartMusic()
+    if SampleShelter.MusicId then
+        return
+    end
+    local params = SoundParamWrapper.Instance()
+    params.Flags = SOUNDSTARTFLAG_STREAMED + SOUNDSTARTFLAG_MUSIC
+    params.Class = SOUNDCLASS_MUSIC
+    params.Channel = 6
+    params.LoopCount = 0
+    params.Volume = 0.5
+    SampleShelter.MusicId = gSoundEngine:PlaySystemSound("SampleMusic.ogg", params, "Music")
+    GameConsole:Print("Scene script: music " .. SampleShelter.MusicId .. " on channel 6")
+    gSoundEntriesContainer:PlaySoundEntry("Chime")
+end
+
+local baseOnTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseOnTick(self)
+    SampleShelter.StartMusic()
+    SampleShelter.WalkWalker()
+    SampleShelter.StartSentryPatrol()
+end

@@ -120,8 +120,10 @@ protected:
 
 TEST_F(ConsoleConnectionTest, ListeningServerAnnouncesItself)
 {
+    // The announcer looks at the listener every 5 s until it listens, then
+    // announces every 2 s.
     pollfd ready = {Announcements, POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    ASSERT_EQ(poll(&ready, 1, 15000), 1);
     char datagram[16];
     const ssize_t n = recv(Announcements, datagram, sizeof(datagram), 0);
     EXPECT_EQ(std::string(datagram, n), "IOS");

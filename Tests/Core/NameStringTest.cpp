@@ -103,7 +103,8 @@ TEST(NameString, CopiesAndAssignmentsCountReferences)
         NameString assigned;
         assigned = a;
         EXPECT_EQ(3, Count(a));
-        assigned = assigned;  // same entry: no change
+        const NameString& itself = assigned;
+        assigned = itself;  // same entry: no change
         EXPECT_EQ(3, Count(a));
         NameString moved(std::move(copy));
         EXPECT_TRUE(copy.IsEmpty());

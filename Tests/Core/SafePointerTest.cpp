@@ -91,7 +91,8 @@ TEST(SafePointer, AssignmentsMoveReferencesBetweenNodes)
     EXPECT_EQ(2, b.GetNode()->ReferenceCount);
     EXPECT_EQ(&b, pointer.Get());
 
-    pointer = pointer;  // self-assignment keeps the reference
+    const auto& itself = pointer;
+    pointer = itself;  // self-assignment keeps the reference
     EXPECT_EQ(2, b.GetNode()->ReferenceCount);
     pointer = nullptr;
     EXPECT_EQ(nullptr, pointer.Get());
@@ -114,7 +115,8 @@ TEST(SafePointer, SelfAssignmentOfTheLastReferenceToADeadTarget)
     }
     SafePointerNode* node = pointer.GetNode();
     ASSERT_EQ(1, node->ReferenceCount);
-    pointer = pointer;
+    const auto& itself = pointer;
+    pointer = itself;
     EXPECT_EQ(node, pointer.GetNode());
     EXPECT_EQ(1, node->ReferenceCount);
     EXPECT_EQ(nullptr, pointer.Get());

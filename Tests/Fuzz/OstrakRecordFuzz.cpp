@@ -1,6 +1,8 @@
 // The game's stored records over arbitrary bytes: the first byte picks the
-// record (a personal record or a loot component configuration with its item
-// list), the rest is its compact binary form. Whatever decodes must write
+// record (odd: a loot component configuration with its item list; even, by
+// bits 1-2: a personal record, the emotion influence configuration with its
+// event data and trauma effects, the stimulants or the speeches
+// configuration), the rest is its compact binary form. Whatever decodes must write
 // again and read back to exactly the size it wrote.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,9 @@
 
 #include "Ostrak/Data/OstrakLootComponent.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+#include "Ostrak/Psyche/OstrakSpeechesConfig.h"
+#include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 
 namespace
 {
@@ -38,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* end = reinterpret_cast<const char*>(data + size);
     if (data[0] & 1)
         RoundTrip<OstrakLootComponentConfig>(begin, end);
+    else if (((data[0] >> 1) & 3) == 1)
+        RoundTrip<OstrakEmotionalInfluenceConfig>(begin, end);
+    else if (((data[0] >> 1) & 3) == 2)
+        RoundTrip<OstrakStimulantsConfig>(begin, end);
+    else if (((data[0] >> 1) & 3) == 3)
+        RoundTrip<OstrakSpeechesConfig>(begin, end);
     else
         RoundTrip<OstrakPersonalInfo>(begin, end);
     return 0;

@@ -61,11 +61,11 @@ TEST_F(BindingConventionsTest, TheHostOpensThePackagesTheRuntimeModuleAndTheEngi
         {"gConsole", "GameConsole"}, {"gGame", "Game"},
         {"gEntityManager", "EntityManager"}, {"gProfiler", "Profiler"},
         {"gShaderManager", "ShaderManager"}, {"gEngineTimer", "EngineTimer"},
-        {"gSoundEngine", "SoundEngine"}, {"gSoundEntriesContainer", nullptr},
+        {"gSoundEngine", "SoundEngine"}, {"gSoundEntriesContainer", "SoundEntriesContainer"},
         {"gDefaultReplacementContainer", nullptr}, {"gConfigHelper", "LUAConfigHelper"},
         {"gSequenceSystem", nullptr}, {"gSequenceSpawner", nullptr},
         {"gSequenceActionFactory", nullptr}, {"gVideoEngine", nullptr},
-        {"gStringManager", gStringManager ? "StringManager" : nullptr}, {"gPostprocessManager", nullptr},
+        {"gStringManager", gStringManager ? "StringManager" : nullptr}, {"gPostprocessManager", "PostprocessManager"},
     };
     for (const Global& g : globals)
     {

@@ -31,11 +31,13 @@ protected:
         const struct
         {
             const char* Name;
+            const char* File;
             uint32_t Index;
-        } packs[] = {{"common", 1}, {"scenes", 2}, {"templates", 4}};
+        } packs[] = {{"common", "common", 1}, {"scenes", "scenes", 2}, {"templates", "templates", 4},
+                     {"textures", "textures-pvr", 8}};
         for (const auto& pack : packs)
             ASSERT_TRUE(FileSystem::MountContainer(
-                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(), pack.Index,
+                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.File + ".dat").c_str(), pack.Index,
                 0x5BD1E995, 8))
                 << pack.Name;
         testing::internal::CaptureStderr();
@@ -150,6 +152,29 @@ TEST_F(SampleDataTest, TheProjectSettingsCompiledToASolidFile)
     ASSERT_TRUE(config.SolidDeserializeFromFileReader(reader, 0));
     EXPECT_EQ(config.GetWorldRange(), 64.0f);
     EXPECT_EQ(config.GetWorldCell(), 16.0f);
+}
+
+// The textures the shader manager loads at start-up are compiled from their
+// PNG sources into the "textures-pvr" container, in their subfolder.
+TEST_F(SampleDataTest, TheSystemTexturesArePacked)
+{
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "textures", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/textures-pvr.dat").c_str(), 3, 0x5BD1E995, 8));
+    const struct
+    {
+        const char* Name;
+        uint32_t Size;
+    } textures[] = {{"System/White_4x4$cxy", 4}, {"System/Gray_4x4$cxy", 4}, {"System/SteamAvatar0", 64},
+                    {"System/SteamAvatar1", 64}};
+    for (const auto& texture : textures)
+    {
+        FileReader reader(texture.Name, "texture", "textures", 0);
+        ASSERT_TRUE(reader.IsOpen()) << texture.Name;
+        uint32_t header[2] = {};
+        ASSERT_TRUE(reader.Read(header, sizeof(header))) << texture.Name;
+        EXPECT_EQ(header[0], texture.Size) << texture.Name;
+        EXPECT_EQ(header[1], texture.Size) << texture.Name;
+    }
 }
 
 #endif

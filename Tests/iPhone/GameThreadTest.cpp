@@ -13,9 +13,13 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIScreen.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
 #include "iPhone/AutoReleasePool.h"
+#include "iPhone/GameCenter.h"
+#include "Tests/Support/TestFiles.h"
+#include "Tests/Support/TestHelpers.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/PlatformEnvironment.h"
 
@@ -372,7 +376,7 @@ TEST_F(GameThreadTest, MovesLeaveTheTapCircleShiftedBackAndEndsInsideItReturnToT
     // The UI's touch points follow the filtered position.
     uint64_t touchId = 0;
     Vector point;
-    ASSERT_EQ(UIScreen::GetTouchPoints(&touchId, &point, 1), 1);
+    ASSERT_EQ(ActiveTouchTable::GetTouches(&touchId, &point, 1), 1);
     EXPECT_EQ(touchId, 1u);
     EXPECT_NEAR(point.x, 0.7f, 1e-6f);
     EXPECT_EQ(point.w, 1.0f);
@@ -380,7 +384,7 @@ TEST_F(GameThreadTest, MovesLeaveTheTapCircleShiftedBackAndEndsInsideItReturnToT
     EXPECT_NEAR(lastTap().Position.x, 0.8f, 1e-6f);
     EXPECT_NEAR(lastTap().Position.y, 0.6f, 1e-6f);
     EXPECT_EQ(Thread.GetActiveTouchCount(), 0);
-    EXPECT_EQ(UIScreen::GetTouchPoints(nullptr, nullptr, 0), 0);
+    EXPECT_EQ(ActiveTouchTable::GetTouches(nullptr, nullptr, 0), 0);
 
     // A touch that wanders inside the circle ends at its start.
     Posting([](GameThread& t) {
@@ -523,4 +527,84 @@ TEST(OstrakGameThreadTest, MessagesWithoutAMeaningAssert)
     EXPECT_EQ(count, 3u) << log;
     EXPECT_NE(log.find("Assertion failed! (poolId<THREAD_POOL_MAX)"), std::string::npos) << log;
     EXPECT_FALSE(AutoReleasePool::IsCreated(THREAD_POOL_MAX));
+}
+
+namespace
+{
+void RecordPost(uint32_t id, const void*, uint32_t, void* user)
+{
+    static_cast<std::string*>(user)->append(std::to_string(id) + " ");
+}
+}  // namespace
+
+TEST_F(GameThreadTest, GameCenterOffDoesNothing)
+{
+    std::string posts;
+    Thread.SetPostObserver(RecordPost, &posts);
+    GameThread::SetCurrent(&Thread);
+    Start();
+    posts.clear();
+    GameCenter::AuthenticateAsync();
+    GameCenter::ReportAchievement("ACH_ONE", true);
+    GameCenter::ShowAchievements();
+    GameCenter::RunMainThreadRequests();
+    EXPECT_FALSE(GameCenter::IsAuthenticated());
+    EXPECT_EQ(GameCenter::GetSentReportCount(), 0u);
+    EXPECT_EQ(GameCenter::GetUnlockedAchievementCount(), 0u);
+    EXPECT_EQ(posts, "");
+    GameThread::SetCurrent(nullptr);
+    Thread.SetPostObserver(nullptr, nullptr);
+}
+
+TEST_F(GameThreadTest, GameCenterFakeSignsInHandsTheListOverWithMessage37AndShowsAnOverlay)
+{
+    const std::string documents = TestSupport::MakeTempDir("gamecenter");
+    TestSupport::WriteFile(documents + "/GameCenterAchievements.txt", "ACH_FIRST\nACH_SECOND\n");
+    std::string posts;
+    Thread.SetPostObserver(RecordPost, &posts);
+    GameThread::SetCurrent(&Thread);
+    GameCenter::EnableFake(documents.c_str());
+    Start();
+    posts.clear();
+
+    GameCenter::AuthenticateAsync();
+    ASSERT_TRUE(GameCenter::WaitForSignIn(5000));
+    EXPECT_TRUE(GameCenter::IsAuthenticated());
+    // The list is rebuilt aside: readers on the game thread see it only
+    // once message 37 is handled.
+    EXPECT_EQ(GameCenter::GetUnlockedAchievementCount(), 0u);
+    GameCenter::RunMainThreadRequests();
+    Thread.Flush();
+    EXPECT_EQ(posts, "37 ");
+    ASSERT_EQ(GameCenter::GetUnlockedAchievementCount(), 2u);
+    EXPECT_STREQ(GameCenter::GetUnlockedAchievement(1), "ACH_SECOND");
+
+    // Two reports of one achievement send two; the file keeps it once.
+    GameCenter::ReportAchievement("ACH_THIRD", true);
+    GameCenter::ReportAchievement("ACH_THIRD", false);
+    EXPECT_EQ(GameCenter::GetSentReportCount(), 2u);
+    EXPECT_EQ(TestSupport::ReadFile(documents + "/GameCenterAchievements.txt"), "ACH_FIRST\nACH_SECOND\nACH_THIRD\n");
+
+    posts.clear();
+    GameCenter::ShowAchievements();
+    GameCenter::RunMainThreadRequests();
+    Thread.Flush();
+    EXPECT_EQ(posts, "13 14 ");
+    EXPECT_FALSE(Thread.IsOverlayActive());
+
+    const std::string log = TestSupport::Stderr([] {
+        GameCenter::StartGameplayRecording();
+        GameCenter::StopGameplayRecording();
+        GameCenter::DisplayGameplayRecording();
+    });
+    EXPECT_NE(log.find("[ReplayKit] Start gameplay video recording"), std::string::npos);
+    EXPECT_NE(log.find("[ReplayKit] Display recorded gameplay video"), std::string::npos);
+    EXPECT_FALSE(GameCenter::IsRecordingSupported());
+    EXPECT_FALSE(GameCenter::IsCurrentlyRecording());
+
+    GameCenter::DisableFake();
+    EXPECT_FALSE(GameCenter::IsAuthenticated());
+    GameThread::SetCurrent(nullptr);
+    Thread.SetPostObserver(nullptr, nullptr);
+    TestSupport::RemoveTree(documents);
 }

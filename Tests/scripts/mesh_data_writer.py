@@ -22,6 +22,12 @@ data version.
   mesh_data_writer.py model-matrix
       prints, as JSON, the model matrix of the depth-3 node of the "deep"
       hierarchy fixture as numpy computes it (node . parent . grandparent).
+  mesh_data_writer.py sampling-reference
+      prints, one "name value value ..." line each, what numpy computes for the "sampling" animation
+      fixtures: decoded keys blended at given progresses (slerp of the
+      shorter arc, linear positions), the skinning matrices of the two-bone
+      hierarchy under them, and the colour variation of one draw call
+      (colorsys).
 """
 import json
 import math
@@ -426,6 +432,127 @@ def targeting_keys():
 
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# Sampling fixtures: rotation box -1..1 (times 0..1), position box -4..4.
+
+SAMPLING_BOXES = ((-1, -1, -1, 0, 1, 1, 1, 1), (-4, -4, -4, 0, 4, 4, 4, 1), (0, 0, 0, 0, 2, 2, 2, 1))
+
+
+def snorm(value, lo, hi):
+    """The stored 16-bit value of a component in [lo, hi]."""
+    d = 2.0 * (value - lo) / (hi - lo) - 1.0
+    return max(-32768, min(32767, int(round(d * 32768 if d < 0 else d * 32767))))
+
+
+def decode(v, lo, hi):
+    d = v / 32768.0 if v < 0 else v / 32767.0
+    u = 0.5 + 0.5 * d
+    return lo * (1 - u) + hi * u
+
+
+def sampling_key(values, t, box):
+    return tuple(snorm(values[i], box[i], box[i + 4]) for i in range(3)) + (snorm(t, box[3], box[7]),)
+
+
+# "turn": bone "root" turns 0 -> 90 degrees about y and moves (0,0,0) ->
+# (1,2,3); bone "arm" turns 0 -> 60 degrees about z. Keys at times 0 and 1.
+# "loop": bone "root" with rotation keys at times 0.1 (30 degrees about y)
+# and 0.8 (identity), played as a loop.
+SAMPLING_ANIMATIONS = {
+    'turn': [('root', [((0, 0, 0), 0.0), ((0, math.sin(math.pi / 4), 0), 1.0)], [((0, 0, 0), 0.0), ((1, 2, 3), 1.0)]),
+             ('arm', [((0, 0, 0), 0.0), ((0, 0, math.sin(math.pi / 6)), 1.0)], [])],
+    'loop': [('root', [((0, math.sin(math.radians(15)), 0), 0.1), ((0, 0, 0), 0.8)], [])],
+}
+
+
+def sampling_file(curves):
+    rbox, pbox, sbox = SAMPLING_BOXES
+    out = u32(ANIMATION_MAGIC) + u32(4) + struct.pack('<Q', 7)
+    out += u32(len(curves))
+    keys = []
+    for curve_name, rotations, positions in curves:
+        out += name(curve_name) + u16(len(rotations)) + u16(len(positions)) + u16(0)
+        keys += [sampling_key(v, t, rbox) for v, t in rotations]
+        keys += [sampling_key(v, t, pbox) for v, t in positions]
+    out += u32(len(keys))
+    for key in keys:
+        out += struct.pack('<4h', *key)
+    for box in SAMPLING_BOXES:
+        out += f32(*box)
+    return out + u32(30) + u32(1)
+
+
+def sampling_reference():
+    import colorsys
+    import numpy
+
+    def decoded(curve, channel):
+        box = SAMPLING_BOXES[channel]
+        items = curve[1 + channel]
+        keys = [sampling_key(v, t, box) for v, t in items]
+        return [numpy.array([decode(k[i], box[i], box[i + 4]) for i in range(4)]) for k in keys]
+
+    def quat(d):
+        xyz = d[:3]
+        return numpy.array(list(xyz) + [math.sqrt(max(0.0, 1 - float(numpy.dot(xyz, xyz))))])
+
+    def slerp(a, b, t):
+        c = float(numpy.dot(a, b))
+        if c < 0:
+            b, c = -b, -c
+        if 1 - abs(c) <= 0.001:
+            return a * (1 - t) + b * t
+        th = math.acos(c)
+        return (math.sin((1 - t) * th) * a + math.sin(t * th) * b) / math.sin(th)
+
+    def rot_matrix(q, p):
+        x, y, z, w = q
+        m = numpy.identity(4)
+        m[0, :3] = [1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)]
+        m[1, :3] = [2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)]
+        m[2, :3] = [2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)]
+        m[3, :3] = p[:3]
+        return m
+
+    out = {}
+    turn = SAMPLING_ANIMATIONS['turn']
+    root_r, root_p, arm_r = decoded(turn[0], 0), decoded(turn[0], 1), decoded(turn[1], 0)
+    for progress in (0.5, 0.25):
+        f = lambda k: (progress - k[0][3]) / (k[1][3] - k[0][3])
+        r = slerp(quat(root_r[0]), quat(root_r[1]), f(root_r))
+        p = root_p[0][:3] * (1 - f(root_p)) + root_p[1][:3] * f(root_p)
+        a = slerp(quat(arm_r[0]), quat(arm_r[1]), f(arm_r))
+        out['turn_%g' % progress] = {'root_rotation': list(r), 'root_position': list(p), 'arm_rotation': list(a)}
+    # The two-node hierarchy: root at (0,1,0), arm at (0,0.5,0) under it;
+    # bone offsets are the inverse rest model matrices. At progress 0.5 with
+    # root scale 2 (root translations) and hierarchy scale 1.
+    r = out['turn_0.5']
+    rest_root = numpy.identity(4); rest_root[3, :3] = [0, 1, 0]
+    rest_arm = numpy.identity(4); rest_arm[3, :3] = [0, 0.5, 0]
+    model_root = rot_matrix(r['root_rotation'], numpy.array(r['root_position']) * 2.0) @ rest_root
+    model_arm = rot_matrix(r['arm_rotation'], [0, 0, 0]) @ rest_arm @ model_root
+    skins = []
+    for model, rest in ((model_root, rest_root), (model_arm, rest_arm @ rest_root)):
+        skin = numpy.linalg.inv(rest) @ model
+        skins.append([float(v) for v in skin[:, :3].T.reshape(-1)])
+    out['skinning'] = skins
+    loop = SAMPLING_ANIMATIONS['loop']
+    lr = decoded(loop[0], 0)
+    gap = 1 - lr[1][3] + lr[0][3]
+    out['loop_0.95'] = list(slerp(quat(lr[1]), quat(lr[0]), (0.95 - lr[1][3]) / gap))
+    out['loop_0.05'] = list(slerp(quat(lr[1]), quat(lr[0]), (0.05 + 1 - lr[1][3]) / gap))
+    # Colour variation: base (0.8, 0.4, 0.2, 1) gamma-lifted, towards
+    # (0.5, 0.5, 0.5) in hue, saturation, lightness, seed 0xABC.
+    seed = 0xABC
+    base = [c ** 0.45454544 for c in (0.8, 0.4, 0.2, 1.0)]
+    h, l, s = colorsys.rgb_to_hls(*base[:3])
+    h += (0.5 - h) * (seed & 0xFF0) / 4080.0
+    s += (0.5 - s) * (seed & 0xF0F) / 3855.0
+    l += (0.5 - l) * (seed & 0xFF) / 255.0
+    out['variation'] = list(colorsys.hls_to_rgb(h, l, s)) + [base[3]]
+    return out
+
+
 def fixtures(directory):
     files = {}
     anim = os.path.join(directory, 'Animations')
@@ -440,6 +567,8 @@ def fixtures(directory):
     files['Animations/hugecount.bin'] = animation_file(4, curves, keys, key_count=0x7FFFFFFF)
     for direction in TARGETING_POSES:
         files['Animations/tr_%s.bin' % direction] = targeting_file(direction)
+    for animation, curves in SAMPLING_ANIMATIONS.items():
+        files['Animations/sampling_%s.bin' % animation] = sampling_file(curves)
 
     nodes8 = [('root', 255, 255, 1, identity()), ('arm', 0, 0, 1, identity())]
     files['hierarchy_v8.bin'] = hierarchy(8, nodes8, [identity()])
@@ -617,6 +746,16 @@ def main():
         d3d9_layout(sys.argv[2])
     elif len(sys.argv) == 2 and sys.argv[1] == 'model-matrix':
         print(json.dumps(model_matrix_of_head()))
+    elif len(sys.argv) == 2 and sys.argv[1] == 'sampling-reference':
+        for key, value in sampling_reference().items():
+            if isinstance(value, dict):
+                for part, numbers in value.items():
+                    print(key + '.' + part, ' '.join('%.9g' % v for v in numbers))
+            elif isinstance(value[0], list):
+                for i, numbers in enumerate(value):
+                    print('%s.%d' % (key, i), ' '.join('%.9g' % v for v in numbers))
+            else:
+                print(key, ' '.join('%.9g' % v for v in value))
     else:
         sys.stderr.write(__doc__)
         return 2

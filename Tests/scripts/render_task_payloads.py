@@ -3,12 +3,15 @@
 
 Prints one line per case: "<label> <opcode> <payload hex>". The values are the
 ones the C++ test passes to the senders; pointers that only exist at run time
-are given as arguments name=0xADDRESS (handler, obj, job).
+are given as arguments name=0xADDRESS (handler, obj, job, and the mesh data
+and rendering context the drawing tasks name: mesh, ctx).
 """
 import struct
 import sys
 
 args = dict(a.split("=", 1) for a in sys.argv[1:])
+MESH = int(args.get("mesh", "5000"), 16)
+CTX = int(args.get("ctx", "8000"), 16)
 
 
 def P(value):
@@ -103,13 +106,13 @@ cases = [
     ("debug_axes", 56, M1 + B(1)),
     ("debug_grid", 57, M1 + C),
     ("debug_flag", 58, M1 + C + B(0)),
-    ("mesh_instance", 59, P(0x5000) + M1 + M2 + BLOCK32 + V + U(7, 8) + B(9)),
+    ("mesh_instance", 59, P(MESH) + M1 + M2 + BLOCK32 + V + U(7, 8) + B(9)),
     ("mesh_instance_skinned", 60,
-     skinned(P(0x5000) + M1 + M2 + BLOCK32 + V + U(7, 8) + B(9), 193, BONES, 3)),
-    ("mesh_template", 61, P(0x6000) + M1 + C),
-    ("mesh_template_skinned", 62, skinned(P(0x6000) + M1 + C, 88, BONES, 3)),
+     skinned(P(MESH) + M1 + M2 + BLOCK32 + V + U(7, 8) + B(9), 193, BONES, 3)),
+    ("mesh_template", 61, P(MESH) + M1 + C),
+    ("mesh_template_skinned", 62, skinned(P(MESH) + M1 + C, 88, BONES, 3)),
     ("particles", 63, P(0x7000) + M1 + BLOCK32 + V),
-    ("register", 64, P(0x8000) + U(0x21)),
+    ("register", 64, P(CTX) + U(0x21)),
     ("reserved65", 65, B(5)),
     ("nop", 66, b""),
 ]

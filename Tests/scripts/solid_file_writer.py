@@ -26,8 +26,15 @@ DESCRIPTION:
     "size_override": null,       optional: u32 size written instead of n
     "output": "/tmp/x.bin"       optional: file to write
   }
-Kinds: 3 array (with "element"), 10 float, 11 int, 12 unsigned, 13 u16,
-14 string, 16 vector, 21 bool, 22 GUID (hex), 23 name, 25 char, 26 byte.
+Kinds: 1 group and 2 separator (no data), 3 array (with "element"),
+4 embedded object (value: its class levels), 8 records by value (value: a
+list of records, each a list of class levels), 9 objects of any class (value:
+a list of null or {"class": name, "levels": [...]}: marker byte 0 for null,
+else 1, the class name, a zero byte and the object), 10 float, 11 int,
+12 unsigned, 13 u16, 14 string, 16 vector, 21 bool, 22 GUID (hex), 23 name,
+25 char, 26 byte. In the layout signature a property with "record" (the
+class levels of its record or embedded class) hashes as that class's
+signature instead of kind XOR flags.
 """
 import json
 import struct
@@ -81,6 +88,24 @@ def encode_value(kind, value, element, swap):
         for v in value:
             out += encode_value(element, v, None, swap)
         return out
+    nested = 0x2 if swap else 0
+    if kind in (1, 2):
+        return b''
+    if kind == 4:
+        return binary_form(value, nested)
+    if kind == 8:
+        out = struct.pack(order + 'I', len(value))
+        for levels in value:
+            out += binary_form(levels, nested)
+        return out
+    if kind == 9:
+        out = struct.pack(order + 'I', len(value))
+        for obj in value:
+            if obj is None:
+                out += b'\0'
+            else:
+                out += b'\1' + obj['class'].encode('utf-8') + b'\0' + binary_form(obj['levels'], nested)
+        return out
     raise SystemExit('kind %d not supported' % kind)
 
 
@@ -93,7 +118,10 @@ def layout_signature(levels):
             crc = crc32(struct.pack('<II', p['kind'], p.get('flags', 0)), crc)
             if p.get('name'):
                 crc = crc32(p['name'].encode('utf-8'), crc)
-            value ^= p['kind'] ^ p.get('flags', 0)
+            if p.get('record') is not None:
+                value ^= layout_signature(p['record'])
+            else:
+                value ^= p['kind'] ^ p.get('flags', 0)
         signature ^= crc ^ value ^ len(level['props'])
     return signature
 

@@ -23,7 +23,8 @@ FILE, one of:
 
   {"kind": "template", "path": P, TEMPLATE}
   TEMPLATE: {"guid": HEX32, "type": 1,
-             "class": "MeshTemplate" | "EntityTemplate" | "CompoundTemplate",
+             "class": "MeshTemplate" | "EntityTemplate" | "CompoundTemplate"
+                      | "SceneParametersTemplate" (curves written without keys),
              "props": {"Lua class": "Chair", "Sort offset": 2.5, ...},
              CompoundTemplate "Elements": [ELEMENT, ...], ELEMENT:
                {"Name": "Crate", "Template name": "Props/Crate",
@@ -55,6 +56,7 @@ from solid_file_writer import crc32, layout_signature  # noqa: E402
 
 GROUP, FLOAT, UNSIGNED, STRING, BOX, BOOL, COLOR, BYTE = 1, 10, 12, 14, 18, 21, 24, 26
 RECORDS, MATRIX, NAME = 8, 20, 23
+NAMES, EMBEDDED, POINTERS, INT, VECTOR, GUID = 3, 4, 9, 11, 16, 22
 IDENTITY = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
 
 # (name, kind, flags, default) in registration order.
@@ -75,7 +77,78 @@ ENTITY_TEMPLATE = [
     ("Visible in tactical view", BOOL, 0, False),
     ("Visible in tactical extended", BYTE, 128, 0),
 ]
-MESH_TEMPLATE = []
+# A record embedded by value (kind 4) and a record list (kind 8) name their
+# record class in the fourth field; their defaults are the record's.
+MESH_TEMPLATE = [
+    ("Imported from file", STRING, 0x1, None),
+    ("Optimizable mesh", BOOL, 0, True),
+    ("Physics", GROUP, 0, None),
+    ("Player collision type", UNSIGNED, 0x80, 0),
+    ("Dynamic player collision", BOOL, 0, False),
+    ("Collision bounding box", BOX, 2, [-1.0, -1.0, -1.0, 1.0, 1.0, 1.0, 1.0, 1.0]),
+    ("Collision bounding box non source", BOX, 2, [-1.0, -1.0, -1.0, 1.0, 1.0, 1.0, 1.0, 1.0]),
+    ("Rough LOS collision type", UNSIGNED, 0x80, 0),
+    ("Exact LOS collision type", UNSIGNED, 0x80, 0),
+    ("LOS mask", UNSIGNED, 0x200, 0),
+    ("Expands walkable area", BOOL, 0, False),
+    ("PhysX scene loading behavior", UNSIGNED, 0x80, 0),
+    ("PhysX density (kg/m3)", FLOAT, 0, 7000.0),
+    ("PhysX restitution", FLOAT, 0, 0.2),
+    ("PhysX angular damping", FLOAT, 0, 0.05),
+    ("PhysX linear damping", FLOAT, 0, 0.0),
+    ("PhysX static friction", FLOAT, 0, 0.9),
+    ("PhysX dynamic friction", FLOAT, 0, 0.9),
+    ("Animation", GROUP, 0, None),
+    ("Animation tree definition", STRING, 0x100, None),
+    ("Animation driving bone", NAME, 0, ""),
+    ("Animation source template", NAME, 0, ""),
+    ("Preset tree", EMBEDDED, 0, "MeshTemplateAnimationPresetTree"),
+    ("Animations", RECORDS, 0, "MeshTemplateAnimationDefinition"),
+    ("OverlaysList", POINTERS, 0, None),
+    ("XSI animation scale", FLOAT, 2, 1.0),
+    ("XSI Animation Hierarchy Translation Scale", FLOAT, 2, 1.0),
+    ("FakeShadow", EMBEDDED, 0, "MeshFakeShadowDefinition"),
+    ("HeadA bone", NAME, 0x8080, ""),
+    ("HeadB bone", NAME, 0x8080, ""),
+    ("Base animations tags", NAMES, 0, None),
+    ("Animations Items", POINTERS, 2, None),
+]
+ANIMATION_FRAME = [
+    ("Name", NAME, 0, ""),
+    ("SoundEvent", NAME, 0, ""),
+    ("Item name", NAME, 0, ""),
+    ("Item action", UNSIGNED, 0x80, 0),
+    ("TimeStamp", FLOAT, 0, 0.0),
+]
+ANIMATION_PRESET = [
+    ("Name", NAME, 0, ""),
+    ("File name", NAME, 0x800, ""),
+    ("Time", FLOAT, 0, 1.0),
+    ("Movement speed", FLOAT, 0, 0.0),
+    ("Cooldown", FLOAT, 0, 0.0),
+    ("RemovedFrames", UNSIGNED, 2, 0),
+    ("Frames", RECORDS, 2, "MeshTemplateAnimationFrameData"),
+    ("UserData", UNSIGNED, 0x80, 0),
+]
+ANIMATION_DEFINITION = [
+    ("Default preset", EMBEDDED, 0, "MeshTemplateAnimationPreset"),
+    ("Presets", RECORDS, 0, "MeshTemplateAnimationPreset"),
+]
+PRESET_NODE = [("Name", NAME, 0, ""), ("Parent", NAME, 0, "")]
+PRESET_TREE = [("Preset nodes", RECORDS, 0, "MeshTemplateAnimationPresetNode")]
+FAKE_SHADOW = [
+    ("Enabled", BOOL, 0, False),
+    ("Body mapping", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("Body scale offset", VECTOR, 0, [1.0, 1.0, 0.0, 0.0]),
+    ("Body pivot Y", FLOAT, 0, 2.0),
+    ("Body max shadow offset", FLOAT, 0, 10.0),
+    ("HeadA mapping", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("HeadA scale offset", VECTOR, 0, [1.0, 1.0, 0.0, 0.0]),
+    ("HeadA max shadow offset", FLOAT, 0, 10.0),
+    ("HeadB mapping", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("HeadB scale offset", VECTOR, 0, [1.0, 1.0, 0.0, 0.0]),
+    ("HeadB max shadow offset", FLOAT, 0, 10.0),
+]
 DEFAULT_DEFINITION = ('<Component Name="Test" Template="test/test" Position="0 0 0" Rotation="0 0 0" '
                       'Scale="1 1 1"/>\n')
 # Records stored by value in lists (kind 8): one class level each; a list's
@@ -90,7 +163,171 @@ COMPOUND_ELEMENT = [
     ("Hidden", BOOL, 0, False),
     ("HiddenInGame", BOOL, 0, False),
 ]
-RECORD_CLASSES = {"CompoundTemplateElement": COMPOUND_ELEMENT}
+# Keyed curves: the envelope's own level and the value level. Their key
+# arrays are written empty here.
+ENVELOPE_LOOP = [("Start", UNSIGNED, 0, 0), ("End", UNSIGNED, 0, 0), ("Name", NAME, 0, "")]
+ENVELOPE = [
+    ("KeyTimes", NAMES, 0, None),
+    ("KeyFlags", NAMES, 0, None),
+    ("Loops", RECORDS, 0, "EnvelopeLoop"),
+    ("Interpolation type", UNSIGNED, 128, 1),
+    ("Envelope enabled", BOOL, 0, True),
+]
+ENVELOPE_VECTOR = [("Constant value", VECTOR, 0, [1.0, 1.0, 1.0, 1.0]), ("Keys", NAMES, 0, None)]
+ENVELOPE_COLOR = [("Constant value", COLOR, 0, [255, 255, 255, 255, 1.0]), ("Keys", NAMES, 0, None)]
+RECORD_CLASSES = {
+    "EnvelopeLoop": ENVELOPE_LOOP,
+    "CompoundTemplateElement": COMPOUND_ELEMENT,
+    "MeshTemplateAnimationFrameData": ANIMATION_FRAME,
+    "MeshTemplateAnimationPreset": ANIMATION_PRESET,
+    "MeshTemplateAnimationDefinition": ANIMATION_DEFINITION,
+    "MeshTemplateAnimationPresetNode": PRESET_NODE,
+    "MeshTemplateAnimationPresetTree": PRESET_TREE,
+    "MeshFakeShadowDefinition": FAKE_SHADOW,
+}
+# Embedded objects of more than one class level: their levels.
+EMBEDDED_LEVELS = {
+    "TEnvelopeVector": [("Envelope", ENVELOPE), ("TEnvelopeVector", ENVELOPE_VECTOR)],
+    "TEnvelopeHDRColor": [("Envelope", ENVELOPE), ("TEnvelopeHDRColor", ENVELOPE_COLOR)],
+}
+WHITE = [255, 255, 255, 255, 1.0]
+SEPARATOR = 2
+SCENE_PARAMETERS_TEMPLATE = [
+    ("Attack time", FLOAT, 0, 1.0),
+    ("SUN", GROUP, 0, None),
+    ("Affects sun", BOOL, 0, False),
+    ("Light yaw", FLOAT, 0, 0.0),
+    ("Light pitch", FLOAT, 0, 45.0),
+    ("Color", COLOR, 8, WHITE),
+    ("Two sided mode", UNSIGNED, 128, 0),
+    ("Wrap around factor", FLOAT, 0, 0.0),
+    ("Secondary color", COLOR, 8, [63, 63, 63, 0, 1.0]),
+    ("Side color", COLOR, 0, [0, 0, 0, 0, 1.0]),
+    ("Shadow strength", FLOAT, 0, 0.5),
+    ("Fake shadow strength", FLOAT, 0, 0.8),
+    ("Specular", SEPARATOR, 0, None),
+    ("Separate specular params", BOOL, 0, False),
+    ("Specular yaw", FLOAT, 0, 0.0),
+    ("Specular pitch", FLOAT, 0, 45.0),
+    ("Specular color", COLOR, 8, WHITE),
+    ("Specular multiplier", FLOAT, 0, 1.0),
+    ("Cloud look", GROUP, 0, None),
+    ("Affects texture and color", BOOL, 0, False),
+    ("Cloud texture file name", NAME, 0x800, ""),
+    ("Cloud color", COLOR, 0, WHITE),
+    ("Cloud projection", GROUP, 0, None),
+    ("Affects projection", BOOL, 0, False),
+    ("Cloud projection yaw", FLOAT, 0, 0.0),
+    ("Cloud projection pitch", FLOAT, 0, 60.0),
+    ("Cloud projection scale", FLOAT, 0, 10.0),
+    ("Cloud projection rotation", FLOAT, 0, 0.0),
+    ("Cloud drift", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("Layer clouds", GROUP, 0, None),
+    ("Affects layer texture", BOOL, 0, False),
+    ("Texture file name", NAME, 0x800, ""),
+    ("Layer cloud color", COLOR, 0, WHITE),
+    ("Affects layer projection", BOOL, 0, False),
+    ("Layer cloud heigh", FLOAT, 0, 50.0),
+    ("Layer projection scale", FLOAT, 0, 10.0),
+    ("Layer projection rotation", FLOAT, 0, 0.0),
+    ("Layer cloud drift", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("Environment map", GROUP, 0, None),
+    ("Affects environment map", BOOL, 0, False),
+    ("Env map file name", NAME, 0x800, ""),
+    ("Fog", GROUP, 0, None),
+    ("Fog color", COLOR, 0, WHITE),
+    ("Fog start", FLOAT, 0, 700.0),
+    ("Fog end", FLOAT, 0, 1500.0),
+    ("Glow", GROUP, 0, None),
+    ("Glow threshold", FLOAT, 0, 0.8),
+    ("Glow threshold auxilary", FLOAT, 0, 1.0),
+    ("Auxilary glow multiplier", FLOAT, 0, 1.0),
+    ("Glow softness", FLOAT, 0, 2.0),
+    ("Glow color", COLOR, 0, WHITE),
+    ("Non glow color", COLOR, 0, WHITE),
+    ("Tone mapping", GROUP, 0, None),
+    ("Tone mapping curve", EMBEDDED, 0, "TEnvelopeVector"),
+    ("Exposition", FLOAT, 0, 1.0),
+    ("SRGB", BOOL, 0, True),
+    ("Low spec mode color correction", COLOR, 0, WHITE),
+    ("Color lookup", GROUP, 0, None),
+    ("Color lookup curve", EMBEDDED, 0, "TEnvelopeHDRColor"),
+    ("Exclude color 0", COLOR, 0, [0, 0, 0, 0, 1.0]),
+    ("Exclude color 1", COLOR, 0, [0, 0, 0, 0, 1.0]),
+    ("Exclude color 0 falloff start", FLOAT, 0, 0.0),
+    ("Exclude color 0 falloff end", FLOAT, 0, 0.0),
+    ("Exclude color 1 falloff start", FLOAT, 0, 0.0),
+    ("Exclude color 1 falloff end", FLOAT, 0, 0.0),
+    ("Screen color", GROUP, 0, None),
+    ("Top color", COLOR, 0, [0, 0, 0, 0, 1.0]),
+    ("Bottom color", COLOR, 0, [0, 0, 0, 0, 1.0]),
+    ("Vignette", GROUP, 0, None),
+    ("Vignette start", FLOAT, 0, 0.0),
+    ("Vignette end", FLOAT, 0, 0.1),
+    ("Vignette aspect", FLOAT, 0, 0.8),
+    ("Vignette noise mode", UNSIGNED, 128, 0),
+    ("Vignette noise frequency", FLOAT, 0, 1.0),
+    ("Vignette noise range", FLOAT, 0, 0.3),
+    ("Contrast and saturation", GROUP, 0, None),
+    ("Image local contrast", FLOAT, 0, 1.0),
+    ("Image local contrast variation", FLOAT, 0, 0.9),
+    ("Image contrast", FLOAT, 0, 1.0),
+    ("Image saturation", FLOAT, 0, 1.0),
+    ("Low spec contrast multiplier", FLOAT, 0, 1.0),
+    ("Low spec saturation multiplier", FLOAT, 0, 1.0),
+    ("Zoom blur", GROUP, 0, None),
+    ("Zoom blur strength", FLOAT, 0, 0.0),
+    ("Zoom blur source ratio", FLOAT, 0, 0.0),
+    ("Zoom blur blurred ratio", FLOAT, 0, 1.0),
+    ("Mac zoom blur source ratio multiplier", FLOAT, 0, 1.5),
+    ("Mac zoom blur blurred ratio multiplier", FLOAT, 0, 0.8),
+    ("No blur color correction", COLOR, 0, WHITE),
+    ("Sharpen", GROUP, 0, None),
+    ("Sharpen strength", FLOAT, 0, 0.0),
+    ("Screen curve effect", GROUP, 0, None),
+    ("Screen curve amplitude", FLOAT, 0, 1.0),
+    ("Screen curve curvature", FLOAT, 0, 1.0),
+    ("Screen curve coverage", FLOAT, 0, 0.0),
+    ("RGB shift", GROUP, 0, None),
+    ("RGB shift scale curve", EMBEDDED, 0, "TEnvelopeVector"),
+    ("RGB shift scale curve length (max=5)", FLOAT, 0, 1.0),
+    ("FXAA", GROUP, 0, None),
+    ("FXAA enabled", BOOL, 0, False),
+    ("Subpix aliasing (0.5 - sharper, 1.0 - softer)", FLOAT, 0, 0.75),
+    ("Edge treshold", FLOAT, 0, 0.125),
+    ("Edge treshold min", FLOAT, 0, 0.0625),
+    ("Console subpix aliasing (0.33 - sharper, 0.5 - default)", FLOAT, 0, 0.5),
+    ("Console edge treshold", FLOAT, 0, 0.125),
+    ("Console edge treshold min", FLOAT, 0, 0.05),
+    ("SSAO", GROUP, 0, None),
+    ("SSAO intensity", FLOAT, 0, 0.0),
+    ("SSAO radius", FLOAT, 0, 15.0),
+    ("SSAO use normal maps", BOOL, 0, True),
+    ("SSAO decrease with lighting", FLOAT, 0, 0.0),
+    ("SSAO color", COLOR, 8, [0, 0, 0, 255, 1.0]),
+    ("Shader effect", GROUP, 0, None),
+    ("Battle mode desaturation", FLOAT, 0, 0.0),
+    ("Diffuse color multiplier", COLOR, 0, WHITE),
+    ("SFX color multiplier", COLOR, 0, WHITE),
+    ("Android specific", GROUP, 0, None),
+    ("iPad2 square contrast factor", FLOAT, 0, 0.0),
+    ("iPad2 brightness", FLOAT, 0, 1.0),
+    ("Fake diffuse normal scale", FLOAT, 0, 0.5),
+    ("Mobile FOV Room Dark Color", COLOR, 0, [0, 0, 0, 191, 1.0]),
+    ("iOS specific", GROUP, 0, None),
+    ("iOS square contrast factor", FLOAT, 0, 0.0),
+    ("iOS brightness", FLOAT, 0, 1.0),
+    ("iOS Fake diffuse normal scale", FLOAT, 0, 0.5),
+    ("iOS FOV Room Dark Color", COLOR, 0, [0, 0, 0, 191, 1.0]),
+    ("iOS specific values initialized", BOOL, 2, False),
+    ("Lightmaps", GROUP, 0, None),
+    ("Light proble multiplier", COLOR, 0, WHITE),
+    ("Custom params", GROUP, 0, None),
+    ("Param 1", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("Param 2", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("Param 3", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+    ("Param 4", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
+]
 COMPOUND_TEMPLATE = [
     ("Definition", STRING, 0x10000100, DEFAULT_DEFINITION),
     ("Elements", RECORDS, 0x100000, "CompoundTemplateElement"),
@@ -100,18 +337,45 @@ CLASSES = {
     "EntityTemplate": [("EntityTemplate", ENTITY_TEMPLATE)],
     "MeshTemplate": [("EntityTemplate", ENTITY_TEMPLATE), ("MeshTemplate", MESH_TEMPLATE)],
     "CompoundTemplate": [("EntityTemplate", ENTITY_TEMPLATE), ("CompoundTemplate", COMPOUND_TEMPLATE)],
+    "SceneParametersTemplate": [("EntityTemplate", ENTITY_TEMPLATE),
+                                ("SceneParametersTemplate", SCENE_PARAMETERS_TEMPLATE)],
 }
 
 
+def levels_of(record):
+    return EMBEDDED_LEVELS.get(record) or [(record, RECORD_CLASSES[record])]
+
+
+def encode_record(record, item):
+    out = b""
+    # Class levels in the order of their names ignoring case.
+    for _, props in sorted(levels_of(record), key=lambda level: level[0].lower()):
+        for name, k, _, default in props:
+            if k == RECORDS:
+                out += encode(k, item.get(name, []), default)
+            elif k == EMBEDDED:
+                out += encode(k, item.get(name, {}), default)
+            else:
+                out += encode(k, item.get(name, default))
+    return out
+
+
 def encode(kind, value, record=None):
-    if kind == GROUP:
+    if kind in (GROUP, SEPARATOR):
         return b""
     if kind == RECORDS:
         out = struct.pack("<I", len(value or []))
         for item in value or []:
-            for name, k, _, default in RECORD_CLASSES[record]:
-                out += encode(k, item.get(name, [] if k == RECORDS else default), default if k == RECORDS else None)
+            out += encode_record(record, item)
         return out
+    if kind == EMBEDDED:
+        return encode_record(record, value or {})
+    if kind in (NAMES, POINTERS):
+        # Name lists and object lists are written empty here.
+        assert not value, "only empty lists are supported"
+        return struct.pack("<I", 0)
+    if kind == VECTOR:
+        return struct.pack("<4f", *value)
     if kind == NAME:
         return b"\1" + value.encode("utf-8") + b"\0" if value else b"\0"
     if kind == MATRIX:
@@ -149,8 +413,8 @@ def signature_of_levels(levels, hashing):
         for n, k, f, extra in props:
             crc = crc32(struct.pack("<II", k, f), crc)
             crc = crc32(n.encode("utf-8"), crc)
-            if k == RECORDS and extra not in hashing:
-                value ^= signature_of_levels([(extra, RECORD_CLASSES[extra])], hashing | {extra})
+            if k in (RECORDS, EMBEDDED) and extra not in hashing:
+                value ^= signature_of_levels(levels_of(extra), hashing | {extra})
             else:
                 value ^= k ^ f
         signature ^= crc ^ value ^ len(props)
@@ -170,8 +434,8 @@ def property_block(class_name, values):
     # Class levels in the order of their names ignoring case.
     for _, props in sorted(CLASSES[class_name], key=lambda level: level[0].lower()):
         for name, kind, _, default in props:
-            if kind == RECORDS:
-                out += encode(kind, values.get(name, []), default)
+            if kind in (RECORDS, EMBEDDED):
+                out += encode(kind, values.get(name, [] if kind == RECORDS else {}), default)
             else:
                 out += encode(kind, values.get(name, default))
     return out

@@ -11,6 +11,8 @@
 //   scenes/<name>.scene.xml        -> scenes/<name>.BinaryScene and scenes/<name>.ResList
 //   <path>.xml with root <Object Class="C" [SolidFlags="16"]>
 //                                  -> <path> (the ".xml" dropped): a solid file of C
+//   common/Fonts/Fonts.json        -> common/Fonts.Config: the UI font table
+//                                     (the font compiler makes the fonts)
 //   anything else                  -> copied unchanged
 // A template file: <Template GUID="..." Type="0" [Class="EntityTemplate"]>
 // with the template's <Properties ClassName=...> elements; a mesh template may
@@ -24,6 +26,7 @@
 // of reflected properties.
 // Exit status 0 when every file compiled.
 
+#include <json/json.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -42,6 +45,7 @@
 #include "Core/ClassFactory.h"
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
+#include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIXml.h"
@@ -58,6 +62,7 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Behaviour/TileMap.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/UI/UIFontTable.h"
 #include "Tools/MeshConverter/MeshConverter.h"
 
 namespace fs = std::filesystem;
@@ -197,6 +202,65 @@ EntityTemplate* FindTemplate(const std::string& path)
     return nullptr;
 }
 
+// Lists of owned objects of any registered class (kind 9) have no XML form
+// in the engine. The data set writes them as <Entry Class="..."> elements
+// holding the object's own <Properties>; the compiler fills them after the
+// engine's XML read, also inside the records of object lists (kind 7).
+void ReadPolyObjectLists(RTTIPropertiesBase& object, TiXmlElement* element, const std::string& where, int depth = 0)
+{
+    if (depth > 32)
+        return Error(where, "object lists nested too deeply");
+    for (TiXmlElement* level = element->FirstChildElement("Properties"); level;
+         level = level->NextSiblingElement("Properties"))
+    {
+        const char* levelName = level->Attribute("ClassName");
+        for (const RTTIPropertyManager* m = object.GetPropertyManager(); m && levelName; m = m->GetParent())
+        {
+            if (strcasecmp(m->ClassName, levelName) != 0)
+                continue;
+            for (TiXmlElement* prop = level->FirstChildElement("Prop"); prop; prop = prop->NextSiblingElement("Prop"))
+            {
+                const char* propName = prop->Attribute("Name");
+                const RTTIProperty* property = nullptr;
+                for (const RTTIProperty* p : m->Properties)
+                    if (propName && p->GetName() && std::strcmp(p->GetName(), propName) == 0)
+                        property = p;
+                const uint32_t kind = property ? property->GetType() : 0;
+                if (kind != PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECT_POINTERS &&
+                    kind != PROPERTY_DYNARRAY_OF_POLY_OBJECT_POINTERS)
+                    continue;
+                // Both kinds hold a DynArray of pointers to objects whose
+                // first base is RTTIPropertiesBase.
+                auto& array = *static_cast<DynArray<RTTIPropertiesBase*>*>(property->GetAddress(&object));
+                if (kind == PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECT_POINTERS)
+                {
+                    int index = 0;
+                    for (TiXmlElement* entry = prop->FirstChildElement("Entry"); entry && index < array.Size();
+                         entry = entry->NextSiblingElement("Entry"), ++index)
+                        if (array[index])
+                            ReadPolyObjectLists(*array[index], entry, where, depth + 1);
+                    continue;
+                }
+                for (TiXmlElement* entry = prop->FirstChildElement("Entry"); entry;
+                     entry = entry->NextSiblingElement("Entry"))
+                {
+                    const char* className = entry->Attribute("Class");
+                    RTTIPropertiesBase* created = className ? ClassFactory::CreateObject(className) : nullptr;
+                    if (!created)
+                    {
+                        Error(where, std::string("cannot create an object of class ") +
+                                         (className ? className : "(none)") + " for " + propName);
+                        continue;
+                    }
+                    created->ReadXML(entry, 0);
+                    ReadPolyObjectLists(*created, entry, where, depth + 1);
+                    array.Add(created);
+                }
+            }
+        }
+    }
+}
+
 void CompileTemplate(const fs::path& source, const fs::path& root, const fs::path& output)
 {
     std::string relative = fs::relative(source, root).generic_string();
@@ -226,6 +290,7 @@ void CompileTemplate(const fs::path& source, const fs::path& root, const fs::pat
     entityTemplate->GUID = guid;
     entityTemplate->Type = type;
     entityTemplate->ReadXML(element, 0);
+    ReadPolyObjectLists(*entityTemplate, element, source.string());
     if (const char* mesh = element->Attribute("Mesh"))
     {
         auto* meshTemplate = dynamic_cast<MeshTemplate*>(entityTemplate);
@@ -519,8 +584,43 @@ void CompileObject(const fs::path& source, const fs::path& target)
         return Error(source.string(), std::string("cannot create an object of class ") +
                                           (className ? className : "(none)"));
     object->ReadXML(element, 0);
+    ReadPolyObjectLists(*object, element, source.string());
     Bytes out;
     out.SizedObject(*object, ParseUnsigned(element->Attribute("SolidFlags"), 0));
+    WriteFile(target, out.Data);
+}
+
+// The font list: each face with its outline width and sizes becomes one
+// definition of the UI font table (face lower-cased, sizes ascending).
+void CompileFontList(const fs::path& source, const fs::path& target)
+{
+    std::ifstream in(source);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &root, &errors) || !root.isObject() || !root["Faces"].isArray())
+        return Error(source.string(), "not a font list " + errors);
+    UIFontTable table;
+    for (const Json::Value& face : root["Faces"])
+    {
+        std::string name = face["Font"].asString();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; });
+        std::vector<int> sizes;
+        for (const Json::Value& size : face["Supported sizes"])
+            if (size.isInt() && size.asInt() > 0 && size.asInt() <= 255)
+                sizes.push_back(size.asInt());
+        std::sort(sizes.begin(), sizes.end());
+        sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+        table.FontDefinitions.Add(UIFontDefinition());
+        UIFontDefinition& definition = table.FontDefinitions.Last();
+        definition.Font = NameString(name.c_str());
+        definition.OutlineWidth = face["Outline width"].asUInt();
+        for (int size : sizes)
+            definition.SupportedSizes.Add(static_cast<uint8_t>(size));
+    }
+    Bytes out;
+    out.SizedObject(table, 0);
     WriteFile(target, out.Data);
 }
 
@@ -547,7 +647,9 @@ int Compile(const fs::path& source, const fs::path& output)
         // Files beside the mount folders (notes) are not data.
         if (EndsWith(name, ".template.xml") || relative.parent_path().empty())
             continue;
-        if (EndsWith(name, ".scene.xml"))
+        if (Lower(relative.generic_string()) == "common/fonts/fonts.json")
+            CompileFontList(file, output / "common" / "Fonts.Config");
+        else if (EndsWith(name, ".scene.xml"))
             CompileScene(file, output);
         else if (EndsWith(name, ".xml"))
         {

@@ -303,6 +303,7 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
         call.ShaderOptionsText = NameString(settings.ShaderOptions.empty() ? nullptr : settings.ShaderOptions.c_str());
         call.DiffuseColor() = Vector(1, 1, 1, 1);
         call.MappingTransform() = Vector(1, 1, 0, 0);
+        call.DrawCallFlags |= settings.TransparencyClass & DRAWCALLFLAG_TRANSPARENCY_MASK;
         if (!settings.Texture.empty())
         {
             MeshTemplateTextureValue texture;
@@ -358,7 +359,9 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
     data->EdgeIndices = static_cast<uint16_t*>(CountedMalloc(edgeIndices.size() * 2 + 2));
     std::memcpy(data->EdgeIndices, edgeIndices.data(), edgeIndices.size() * 2);
     data->BoneCount = uint32_t(boneNames.size());
-    const uint8_t flags[8] = {1, 0, 0, 0, 1, 0, 0, 0};
+    // Byte 0: drawn as an opaque object; 4: rendering-context flag 2; 6: the
+    // context samples the scene's light probes.
+    const uint8_t flags[8] = {1, 0, 0, 0, 1, 0, 1, 0};
     std::memcpy(data->Flags, flags, 8);
 
     MeshHierarchy* hierarchy = nullptr;

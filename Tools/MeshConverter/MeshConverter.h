@@ -18,6 +18,9 @@ struct MeshConversionSettings
     // Names of the texture resources of the draw calls, in material order; a
     // material beyond the list takes the last one (none when empty).
     std::string Texture;
+    // Transparency class of the draw calls: 2 is drawn by the solid pass of
+    // the mobile path, 0 by the forward pass, 1 by neither.
+    uint32_t TransparencyClass = 2;
     // Mapping offset scroll speed in texture units per second (0: no scrolling).
     float ScrollU = 0.0f;
     float ScrollV = 0.0f;

@@ -3,7 +3,8 @@
 
   texture_compiler.py IN.png OUT.texture
   texture_compiler.py --dir SOURCE_DIR OUTPUT_DIR [--remove-sources]
-                                   every *.png of SOURCE_DIR (then deleted)
+                                   every *.png under SOURCE_DIR, into the same
+                                   subfolder of OUTPUT_DIR (then deleted)
 
 A texture file is a 144-byte little-endian header followed by the mipmap
 levels from the smallest to the largest:
@@ -130,12 +131,15 @@ def main(argv):
     remove = "--remove-sources" in argv
     argv = [a for a in argv if a != "--remove-sources"]
     if len(argv) == 4 and argv[1] == "--dir":
-        os.makedirs(argv[3], exist_ok=True)
-        for name in sorted(os.listdir(argv[2])):
-            if name.lower().endswith(".png"):
-                compile_texture(os.path.join(argv[2], name), os.path.join(argv[3], name[:-4] + ".texture"))
-                if remove:
-                    os.remove(os.path.join(argv[2], name))
+        for folder, subfolders, names in os.walk(argv[2]):
+            subfolders.sort()
+            output = os.path.join(argv[3], os.path.relpath(folder, argv[2]))
+            os.makedirs(output, exist_ok=True)
+            for name in sorted(names):
+                if name.lower().endswith(".png"):
+                    compile_texture(os.path.join(folder, name), os.path.join(output, name[:-4] + ".texture"))
+                    if remove:
+                        os.remove(os.path.join(folder, name))
     elif len(argv) == 3:
         compile_texture(argv[1], argv[2])
     else:

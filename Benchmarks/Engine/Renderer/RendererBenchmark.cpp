@@ -12,6 +12,7 @@
 
 #include "Core/BoundingBox4.h"
 #include "Core/Matrix.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 
 namespace
@@ -19,6 +20,13 @@ namespace
 const int FRAMES_PER_SYNC = 4;
 
 void UIHandler(BrenilRenderer*, uint32_t length, RenderTaskStream& stream) { stream.Skip(length); }
+
+// Mesh data without presets: its draw tasks are executed and draw nothing.
+MeshTemplateRenderingData* EmptyMesh()
+{
+    static MeshTemplateRenderingData* mesh = new MeshTemplateRenderingData();
+    return mesh;
+}
 
 // About 320 tasks and 18 KB: frame set-up, camera, a gathering window of 150
 // objects, 30 meshes, 100 UI element calls, a few debug boxes, postprocess.
@@ -43,7 +51,7 @@ void WriteFrame(BrenilRenderer& r, uint32_t frame)
     r.RenderGathered(nullptr, 0);
     r.RenderShadowMap(0, false);
     for (int i = 0; i < 30; ++i)
-        r.RenderMeshInstance(reinterpret_cast<const void*>(0x20000), m, m, nullptr, Vector::ZERO4, 0, 0, 0, nullptr, 0);
+        r.RenderMeshInstance(EmptyMesh(), m, m, nullptr, Vector::ZERO4, 0, 0, 0, nullptr, 0);
     for (int i = 0; i < 100; ++i)
         r.BeginCall(UIHandler, sizeof(ui), sizeof(ui)).PutBytes(ui, sizeof(ui));
     for (int i = 0; i < 10; ++i)
@@ -219,7 +227,7 @@ void BM_WriteMeshDrawTask(benchmark::State& state)
         for (int i = 0; i < BATCH; ++i)
         {
             world.v[3].x = static_cast<float>(i);
-            gBrenilRenderer.RenderMeshInstance(reinterpret_cast<const void*>(0x20000), world, world, nullptr, Vector::ZERO4,
+            gBrenilRenderer.RenderMeshInstance(EmptyMesh(), world, world, nullptr, Vector::ZERO4,
                                                1, 2, 3, nullptr, 0);
         }
         state.PauseTiming();

@@ -40,10 +40,80 @@ function SampleData.BuildUI()
     banner:AddChild(marker)
     marker:Rotate(4.0, 360, UIACTIONFLAG_REPEAT, 2)
     marker:Rotate(0, 0, UIACTIONFLAG_REPEAT, 2)
+    -- The banner's title in the sample font (SampleData/common/Fonts), its
+    -- baseline 34 units below the banner's top edge.
+    local title = UIText:new("Ostrak shelter", "DejaVuSans", 32)
+    title:SetName("BannerTitle")
+    title:SetPosition(16, 36)
+    title:SetColor(1, 1, 1, 1)
+    banner:AddChild(title)
+    SampleData.BuildHUD(screen)
     gGame:AppendUIScreen(screen)
     SampleData.Screen = screen
     SampleData.Log("Main script: sample screen " .. screen:GetId() .. " with " ..
                    tostring(screen:FindElementByName("Marker"):GetId()))
+end
+
+-- HUD panels held to the view's corners and bottom edge whatever its shape:
+-- a status panel with a meter top left, a button top right and a bar along
+-- the bottom.
+function SampleData.BuildHUD(screen)
+    local function panel(parent, name, x, y, w, h, r, g, b, a)
+        local e = UIElement:new()
+        e:SetName(name)
+        e:SetSize(w, h)
+        e:SetPosition(x, y)
+        e:SetColor(r, g, b, a)
+        parent:AddChild(e)
+        return e
+    end
+    local status = panel(screen, "HUDStatus", 24, 560, 360, 136, 0.1, 0.1, 0.12, 0.8)
+    status:SetWindowAlignment(UIWINDOWALIGNMENT_LEFTBOTTOM)
+    local meter = panel(status, "HUDMeterBack", 16, 96, 328, 24, 0.25, 0.05, 0.05, 1)
+    meter:SetColorMode(UICOLOR_STATIC)
+    local fill = panel(meter, "HUDMeterFill", 0, 0, 240, 24, 0.85, 0.15, 0.1, 1)
+    fill:SetColorMode(UICOLOR_STATIC)
+    local button = panel(screen, "HUDButton", 1176, 24, 80, 80, 0.95, 0.75, 0.2, 1)
+    button:SetWindowAlignment(UIWINDOWALIGNMENT_RIGHTTOP)
+    button:RaiseFlag(UIFLAG_FOCUSABLEWITHMOUSE)
+    -- The button's label, centred on the button.
+    local label = UIText:new("MENU", "DejaVuSans", 24)
+    label:SetName("HUDButtonLabel")
+    label:SetAlignment(TEXTALIGNMENT_CENTER, 2)
+    label:SetPosition(40, 54)
+    label:SetColor(0.1, 0.1, 0.12, 1)
+    label:SetColorMode(UICOLOR_STATIC)
+    button:AddChild(label)
+    -- The status panel's day line: the string table's "Day ^DAY^" with the
+    -- day filled in (the values are collected with the script state).
+    SampleData.DayValues = StringReplacementContainer:new_local()
+    SampleData.DayValues:AddInt("DAY", 3)
+    local day = UIText:new(nil, "DejaVuSans", 32)
+    day:SetName("HUDDay")
+    day:SetReplacementContainer(SampleData.DayValues)
+    day:SetLocalizedText("hud/day")
+    day:SetPosition(16, 44)
+    day:SetColor(0.95, 0.9, 0.7, 1)
+    status:AddChild(day)
+    -- A picture of the terminal's screen texture (SampleData/textures) on
+    -- the status panel, its top half.
+    local picture = UIPicture:new()
+    picture:SetName("HUDPicture")
+    picture:SetTexture("TerminalScreen")
+    picture:SetTextureTile(0, 0, 1, 2)
+    picture:SetSize(96, 48)
+    picture:SetPosition(248, 12)
+    picture:SetColorMode(UICOLOR_STATIC)
+    status:AddChild(picture)
+    local bar = panel(screen, "HUDBottomBar", 400, 656, 480, 40, 0.2, 0.7, 0.35, 0.9)
+    bar:SetWindowAlignment(UIWINDOWALIGNMENT_BOTTOM)
+    UIEventLuaAgent:Register(button, UIEVENT_CLICK, 1, UIEVENTFLAG_ONALL)
+end
+
+-- UI events registered through UIEventLuaAgent arrive here with their value.
+UIEventAgent = UIEventAgent or {}
+function UIEventAgent:UITrigger(value)
+    SampleData.Log("Main script: UI event " .. tostring(value))
 end
 
 function Game:OnAfterInit() SampleData.BuildUI() end
@@ -52,7 +122,17 @@ function Game:OnAfterClose() end
 function Game:OnSwitchScene(name) SampleData.Log("Main script: switching to scene " .. tostring(name)) end
 function Game:OnSwitchSceneAfterNetEntitiesDestroyed() end
 function Game:OnDuringSwitchScene() end
-function Game:OnAfterSwitchScene() SampleData.Log("Main script: scene loaded") end
+-- Each scene opens with the sample chime (sounds/Chime.ogg, made by the sound
+-- compiler from SampleData/sounds/Tones.sounds.json).
+function SampleData.PlayChime()
+    SampleData.ChimeId = gSoundEngine:PlaySystemSound("Chime.ogg", nil, "SampleChime")
+    SampleData.Log("Main script: chime " .. tostring(SampleData.ChimeId))
+end
+function Game:OnAfterSwitchScene()
+    SampleData.Log("Main script: scene loaded")
+    SampleData.PlaceView()
+    SampleData.PlayChime()
+end
 function Game:OnAppActivate() end
 function Game:OnAppDeactivate() end
 function Game:OnInputConfigChanged() end
@@ -96,6 +176,22 @@ function SampleData.MoveMarker(ticks)
     return marker.Position
 end
 
+-- The sample view: the game camera in front of the shelter, looking down at
+-- it (placed once, when the first scene is loaded).
+function SampleData.PlaceView()
+    local controller = gGame:GetCameraController()
+    if not controller or SampleData.View then
+        return
+    end
+    local view = controller:AddNewSubcontroller(0)
+    view:SetPosition(Vector:Instance(0, 4.5, -8))
+    view:SetRotation(25, 0, 0)
+    view:SetFOV(50)
+    controller:SetClipPlanes(0.5, 200)
+    controller:SetCurrentSubcontroller(view, 0, 0)
+    SampleData.View = view
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -112,4 +208,49 @@ local baseOnClose = Game.OnClose
 function Game:OnClose()
     baseOnClose(self)
     SampleData.Log("Main script: " .. LuaWrapper:GetErrorCount() .. " script errors")
+end
+
+-- Scene scripts ("scenes/<scene>.lua") run once, on the first tick after
+-- their scene has loaded.
+local baseAfterSwitchScene = Game.OnAfterSwitchScene
+function Game:OnAfterSwitchScene()
+    baseAfterSwitchScene(self)
+    SampleData.SceneScriptPending = true
+end
+
+local baseOnTickBeforeScene = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    if SampleData.SceneScriptPending then
+        SampleData.SceneScriptPending = false
+        -- The game's delegate runs the scene's script itself while the scene loads.
+        if not gGameDelegate then
+            self:RunSceneLocalLuaFiles()
+        end
+    end
+    baseOnTickBeforeScene(self)
+end
+
+-- Game entities: the script class every game entity starts from, with the
+-- lifecycle calls the engine makes (nothing to do by default).
+gLua:RegisterClass("OstrakGameEntity", "CompoundEntity")
+for _, name in ipairs({ "FirstTimeInit", "Init", "AfterInit", "Update", "Deinit", "OnDayBegin", "OnAfterDayBegin",
+                        "OnSkipTime" }) do
+    OstrakGameEntity[name] = OstrakGameEntity[name] or function(self) end
+end
+
+-- The game's delegate (gGameDelegate, class OstrakGameDelegate): the sample
+-- game starts in the "Game" state, and reports what the game loaded.
+if gGameDelegate then
+    function OstrakGameDelegate:LoadSceneParams() end
+
+    gGameDelegate:RequestState("Game")
+
+    local baseAfterInit = Game.OnAfterInit
+    function Game:OnAfterInit()
+        baseAfterInit(self)
+        local ammo = gOstrakItemConfig and gOstrakItemConfig:GetEntryWithName("Ammo")
+        SampleData.Log("Main script: " .. tolua.type(gGameDelegate) .. ", profile " ..
+                       tostring(gGameDelegate:GetLoggedInProfile() ~= nil) .. ", ammo value " ..
+                       tostring(ammo and ammo.Value))
+    end
 end

@@ -53,7 +53,7 @@ TEST(TileMap, LoadsExactlyItsTiles)
     EXPECT_EQ(t.Z(), 1u);
     EXPECT_FALSE(map.GetTileAt(Vector(5.1f, 0, 0, 1)).IsValid());
     EXPECT_EQ(map.GetTilePosition(t), Vector(0.0f, 0.5f, 0.0f, 1.0f));
-    map.UpdateObstacles();
+    map.MarkObstacleTiles();
     EXPECT_TRUE(map.IsFree(1, 1));
 
     // An empty map is the header alone.

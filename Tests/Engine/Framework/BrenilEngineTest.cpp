@@ -3,6 +3,8 @@
 // settings across two starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,13 +122,24 @@ std::vector<std::string> ThreadNames()
 
 const char* const kEngineThreads[] = {"GameConsole", "PhysicalFileRea", "Renderer", "ResourceManager", "SoundEngine"};
 
+std::string JoinedThreadNames()
+{
+    std::string joined;
+    for (const std::string& name : ThreadNames())
+        joined += name + ";";
+    return joined;
+}
+
+// How many of the engine's threads run. A thread started by one of them
+// (the sound library's mixer, say) carries its starter's name, so each name
+// counts once.
 int CountEngineThreads()
 {
+    const std::vector<std::string> names = ThreadNames();
     int count = 0;
-    for (const std::string& name : ThreadNames())
-        for (const char* engineThread : kEngineThreads)
-            if (name == engineThread)
-                ++count;
+    for (const char* engineThread : kEngineThreads)
+        if (std::find(names.begin(), names.end(), engineThread) != names.end())
+            ++count;
     return count;
 }
 
@@ -326,7 +339,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
     EXPECT_TRUE(gSoundEngine.IsRunning());
     EXPECT_TRUE(PhysicalFileReader::Get().IsRunning());
     EXPECT_TRUE(GameConsole::IsRunning());
-    EXPECT_TRUE(EngineThreadCountBecomes(5));
+    EXPECT_TRUE(EngineThreadCountBecomes(5)) << JoinedThreadNames();
     EXPECT_TRUE(gPauses.empty());
 
     testing::internal::CaptureStderr();

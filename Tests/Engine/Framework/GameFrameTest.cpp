@@ -30,14 +30,12 @@ class GameFrameTest : public GameFixture
 {
 };
 
-// A visible screen that covers the scene or stops gameplay, as asked.
+// A visible screen that covers the scene or pauses gameplay, as asked.
 class TestScreen : public UIScreen
 {
 public:
-    bool Update() override { return Covers; }
-    bool StopsGameplay() const override { return Stops; }
-    bool Covers = false;
-    bool Stops = false;
+    bool& Covers = BlocksSceneRendering;
+    bool& Stops = PausesGameplay;
 };
 }  // namespace
 
@@ -317,11 +315,8 @@ TEST_F(GameFrameTest, ConsoleCommandRunsTrimmedInTheNextFrame)
 
 TEST_F(GameFrameTest, GamepadNavigationFoldsTheDPadIntoTheStickLaterTestsWinning)
 {
-    struct NavigationScreen : UIScreen
-    {
-        void OnGamepadNavigation(const Vector& direction) override { Last = direction; }
-        Vector Last;
-    } screen;
+    // The stack's stick sector shows the vector it was handed.
+    UIScreen screen;
     gGame.AppendUIScreen(&screen);
     gProjectConfig.EnableController = true;
     GamepadState pad;
@@ -331,13 +326,11 @@ TEST_F(GameFrameTest, GamepadNavigationFoldsTheDPadIntoTheStickLaterTestsWinning
     pad.Buttons = 4 | 8 | 2;  // left and right together, and down
     gGame.Input->GetGamepadDevice().SetPlatformState(0, pad);
     Frame(0.05);
-    EXPECT_FLOAT_EQ(screen.Last.x, 1.0f);
-    EXPECT_FLOAT_EQ(screen.Last.y, -1.0f);
+    EXPECT_EQ(gGame.ScreenStack.GetNavigationSector(), 7);  // (1, -1): down right
     pad.Buttons = 0;
     gGame.Input->GetGamepadDevice().SetPlatformState(0, pad);
     Frame(0.05);
-    EXPECT_FLOAT_EQ(screen.Last.x, 0.25f);
-    EXPECT_FLOAT_EQ(screen.Last.y, 0.5f);
+    EXPECT_EQ(gGame.ScreenStack.GetNavigationSector(), 1);  // (0.25, 0.5): up right
     gGame.Input->GetGamepadDevice().SetPlatformState(0, GamepadState());
     Frame(0.05);
     gProjectConfig.EnableController = false;

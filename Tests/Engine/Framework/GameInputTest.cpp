@@ -44,10 +44,16 @@ public:
         return TakeMoves;
     }
     // One candidate: element 7 covers the left half of the view.
-    int FindSelectionCandidate(int32_t elementId) const override { return elementId == 7 ? 0 : -1; }
-    bool IsPointInSelectionCandidate(int index, const Vector& point) const override
+    RecordingScreen()
     {
-        return index == 0 && point.x < 0.5f;
+        SelectionCandidate left;
+        left.Corners[0] = Vector(-1.0f, 1.0f, 0.0f, 1.0f);
+        left.Corners[1] = Vector(0.0f, 1.0f, 0.0f, 1.0f);
+        left.Corners[2] = Vector(0.0f, -1.0f, 0.0f, 1.0f);
+        left.Corners[3] = Vector(-1.0f, -1.0f, 0.0f, 1.0f);
+        left.ElementId = 7;
+        left.Flags = 0;
+        SetSelectionCandidates(&left, 1);
     }
 
     bool TakeBegins = false, TakeEnds = false, TakeMoves = false;
@@ -199,7 +205,7 @@ TEST_F(GameInputTest, DeactivationEndsDownTapsEvenWhenTheUITakesTheEnd)
     EXPECT_EQ(tap->TouchId, TOUCHID_NONE);
     EXPECT_EQ(tap->Position, Vector());
     EXPECT_FLOAT_EQ(tap->MaxDistance, 0.6f * 0.6f + 0.8f * 0.8f);
-    EXPECT_EQ(screen.LastPoint, Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(screen.LastPoint, Vector(0.0f, 0.0f, 0.0f, 1.0f));  // screens get (x, y, 0, 1)
     // The platform's late end of the finger changes nothing.
     input->OnTapEnded(6, 0.7f, 0.7f);
     EXPECT_EQ(input->GetEvents().Size(), 2);

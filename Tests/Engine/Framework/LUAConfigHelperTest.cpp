@@ -358,6 +358,9 @@ TEST_F(LUAConfigHelperTest, ControlListsPerInputMode)
 
 TEST_F(LUAConfigHelperTest, AnalyticsOnlyWhileSwitchedOn)
 {
+    // Started as Game::Init starts it for a delegate that enables analytics;
+    // no server is set, so nothing leaves the process.
+    BrenilAnalytics::Init();
     const uint32_t sent = BrenilAnalytics::GetSentRecordCount();
     Run("gConfigHelper:AnalyticsBegin('early') gConfigHelper:AnalyticsAddInt('a', 1) gConfigHelper:AnalyticsEnd()");
     EXPECT_EQ(BrenilAnalytics::GetSentRecordCount(), sent);
@@ -370,6 +373,7 @@ TEST_F(LUAConfigHelperTest, AnalyticsOnlyWhileSwitchedOn)
     Run("gConfigHelper:AnalyticsEnd() gConfigHelper:EnableBrenilAnalytics(false)");
     EXPECT_EQ(BrenilAnalytics::GetSentRecordCount(), sent + 1);
     EXPECT_STREQ(BrenilAnalytics::GetGatheringTable(), "");
+    BrenilAnalytics::Close();
 
     // The external builder is off in this program; with it on, the facade's
     // own switch still decides.

@@ -157,7 +157,10 @@ public:
         BrenilRendererHooks hooks;
         hooks.GetDrawableSize = EAGLViewStandin::GetDrawableSize;
         BrenilRenderer::SetHooks(hooks);
-        BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
+        if (Factory)
+            BrenilRenderer::SetDeviceFactory(Factory);
+        else
+            BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
         gBrenilRenderer.SetInitialScreenSize(width, height, 12, 0);
         if (!gBrenilRenderer.Init(0, false, false))
             return Fail("the renderer did not start");
@@ -203,6 +206,9 @@ public:
 
     std::string Error;
     FrameEngineConfig Config;
+    // A device of the test's own (derived from the OpenGL ES device); none:
+    // the plain device.
+    BrenilRenderer::DeviceFactory Factory = nullptr;
 
 private:
     bool Fail(const char* why)

@@ -92,34 +92,68 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     ASSERT_EQ(bones.Size(), 3);
     EXPECT_STREQ(bones[0].GetTextSafe(), "root");
 
-    // The animation files of the sentry, and the targeting mode they make.
+    // The template file's animation definitions name the converted animation
+    // files; the load requests them and builds the targeting mode of the poses.
+    EXPECT_STREQ(t->ImportedFromFile, "Sentry.gltf");
+    EXPECT_EQ(t->PlayerCollisionType, 1u);
+    ASSERT_EQ(t->Animations.Size(), 7);
+    EXPECT_EQ(t->GetAnimationCount(), 8);
+    ASSERT_EQ(t->BaseAnimationsTags.Size(), 1);
+    EXPECT_STREQ(t->BaseAnimationsTags[0].GetTextSafe(), "sentry");
+    // Wounded sentries fall back to the injured idle through the preset tree.
+    const MeshTemplateAnimationPreset* idle = t->FindPreset("idle", "wounded");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_STREQ(idle->Name.GetTextSafe(), "injured");
+    EXPECT_EQ(idle->Time, 2.0f);
+    EXPECT_EQ(t->FindAnimation("idle", "injured"), 1);
+    EXPECT_EQ(t->Animations[0].DefaultPreset.FindEventTime(NameString("Look"), -1.0f), 0.5f);
     const char* poses[] = {"targeting-rifle-center", "targeting-rifle-down", "targeting-rifle-left",
                            "targeting-rifle-right", "targeting-rifle-up"};
-    for (const char* pose : poses)
-    {
-        t->Animations.Resize(t->Animations.Size() + 1);
-        MeshTemplateAnimationPreset& preset = t->Animations.Last().DefaultPreset;
-        preset.Name = NameString(pose);
-        preset.FileName = NameString(pose);
-    }
-    t->BuildAnimationIndexSpace();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(t->Animations[i + 2].GetName().GetTextSafe(), poses[i]);
+    EXPECT_STREQ(t->Animations[1].GetName().GetTextSafe(), "patrol");
     testing::internal::CaptureStderr();
     t->LoadAnimationResources(true);
-    t->BuildTargetingModes(true);
     log = testing::internal::GetCapturedStderr();
     for (const MeshTemplateAnimationDefinition& definition : t->Animations)
     {
         ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
         ASSERT_NE(animation, nullptr);
         EXPECT_TRUE(animation->__IsLoaded()) << log;
-        EXPECT_EQ(animation->GetAnimation().CurveCount, 2u);
+        EXPECT_GT(animation->GetAnimation().CurveCount, 0u);
     }
     ASSERT_EQ(t->GetTargetingModes().Size(), 1);
     const MeshTemplateTargetingMode& mode = t->GetTargetingModes()[0];
     EXPECT_STREQ(mode.Name.GetTextSafe(), "rifle");
     for (int direction = 0; direction < MESHANIMATIONTARGETING_MAX; ++direction)
         EXPECT_EQ(mode.KeyRanges[direction].End - mode.KeyRanges[direction].First, 2) << direction;
-    t->Animations.Clear();
+}
+
+
+TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource)
+{
+    std::string log;
+    MeshTemplate* t = Load("Chars/Sentry", log);
+    ASSERT_NE(t, nullptr) << log;
+    SimpleGUID terminal;
+    ASSERT_TRUE(terminal.FromString("5A3E0100-0000-4000-8000-000000000010"));
+    EntityTemplateStub* stub = gTemplateManager.FindStubByGUID(terminal);
+    ASSERT_NE(stub, nullptr);
+    EXPECT_EQ(stub->Template, nullptr);
+
+    auto* item = new MeshTemplateAnimationItemDefinition();
+    item->Name = NameString("console");
+    item->TemplatePath = terminal;
+    t->AnimationsItems.Add(item);
+    t->AnimationsItems.Add(nullptr);  // an empty entry is passed over
+    t->AnimationSourceTemplate = NameString("Props/Crate");
+    testing::internal::CaptureStderr();
+    t->LoadDependencies();
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(stub->Template, nullptr) << log;
+    EXPECT_TRUE(stub->Template->__IsLoaded()) << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
 }
 
 #endif

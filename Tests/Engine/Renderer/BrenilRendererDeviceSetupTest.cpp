@@ -286,11 +286,15 @@ TEST_F(BrenilRendererDeviceSetupTest, DeviceStatesComeAndGoAndTheDeviceClosesCle
     gBrenilRenderer.CreateDeviceStates();
     gBrenilRenderer.FlushTasks(true);
     // Five states, three of them new: the compose state equals the first
-    // deferred-light one and the G-buffer state a no-stencil one.
-    EXPECT_EQ(Device()->GetDepthStencilStateCount(), statesBefore + 3);
+    // deferred-light one and the G-buffer state a no-stencil one. The mesh
+    // gathering adds its 20 outline-group states; the UI's clip stack its
+    // mark, test and clear states: 96 entries, 27 of them distinct and new
+    // (the byte masks repeat past depth 8).
+    EXPECT_EQ(Device()->GetDepthStencilStateCount(), statesBefore + 3 + 20 + 27);
     // The light declaration is the shapes' position-only declaration; the
-    // compose one is the screen quads'.
-    EXPECT_EQ(Device()->GetVertexDeclarationCount(), declarationsBefore);
+    // compose one is the screen quads'; the UI vertex declaration and the
+    // font's are new.
+    EXPECT_EQ(Device()->GetVertexDeclarationCount(), declarationsBefore + 2);
     bool sawAlphaStencil = false;
     for (int i = 0; i < Device()->GetDepthStencilStateCount(); ++i)
     {

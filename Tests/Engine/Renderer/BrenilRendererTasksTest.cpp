@@ -49,6 +49,7 @@ void ExpectNear(const Matrix& a, const Matrix& b, float tolerance, const char* w
             EXPECT_NEAR(a.v[r][c], b.v[r][c], tolerance) << "element " << r << "," << c;
 }
 
+
 class BrenilRendererTasksTest : public RendererFixture
 {
 protected:
@@ -294,8 +295,9 @@ TEST_F(BrenilRendererTasksTest, DirectDrawRefusesUnknownPrimitives)
     EXPECT_TRUE(Contains(log, "blendMode<_countof(RefractionBlendParams)")) << log;
 }
 
-TEST_F(BrenilRendererTasksTest, WireBoxThroughItsTransformWithoutPipelines)
+TEST_F(BrenilRendererTasksTest, WireBoxThroughItsTransform)
 {
+    UseFakeSimpleShaders();
     Start(640, 360);
     MakeCamera();
     gBrenilRenderer.SetCamera(View, Projection, Matrix::ONE);
@@ -310,10 +312,15 @@ TEST_F(BrenilRendererTasksTest, WireBoxThroughItsTransformWithoutPipelines)
     const std::vector<std::string> expected = {"ApplyDepthStencilState 2 1",
                                                "SetCullMode 0",
                                                "SetVertexAndIndexBuffers stride=12 vb=96 ib=48",
-                                               "SetPipelineState none",
+                                               "SetPipelineState",
                                                "SetVertexShaderUniforms 2 96",
                                                "DrawIndexedPrimitive 1 8 0 12"};
-    EXPECT_EQ(gLog.Calls, expected);
+    ASSERT_EQ(gLog.Calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(gLog.Calls[i].rfind(expected[i], 0), 0u) << gLog.Calls[i];
+    EXPECT_NE(gLog.Calls[3], "SetPipelineState none");
+
+    OnRenderThread([](BrenilRenderer& r) { EXPECT_NE(r.GetSimplePipeline(SIMPLEPIPELINE_TRANSLUCENT_BOX), nullptr); });
 
     // The block: the world-view-projection of the unit cube placed on the box.
     const RecordedUniforms* block = gLog.LastUniforms(false, UNIFORMFREQUENCY_PER_DRAW_CALL);
@@ -329,6 +336,7 @@ TEST_F(BrenilRendererTasksTest, WireBoxThroughItsTransformWithoutPipelines)
 
 TEST_F(BrenilRendererTasksTest, SolidShapesCullByTheMirroredFlag)
 {
+    UseFakeSimpleShaders();
     Start(640, 360);
     MakeCamera();
     const float color[4] = {1, 1, 1, 1};
@@ -367,15 +375,6 @@ TEST_F(BrenilRendererTasksTest, SolidShapesCullByTheMirroredFlag)
               std::vector<std::string>({"ApplyDepthStencilState 2 1", "ApplyDepthStencilState 0 1"}));
 }
 
-// Stand-ins for the debug shader pair; the null device never looks inside.
-uint64_t gFakeShaders[4];
-bool FakeSimpleShaders(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader)
-{
-    vertexShader = reinterpret_cast<ShaderObject*>(&gFakeShaders[vertexColor ? 2 : 0]);
-    pixelShader = reinterpret_cast<ShaderObject*>(&gFakeShaders[vertexColor ? 3 : 1]);
-    return true;
-}
-
 TEST_F(BrenilRendererTasksTest, SimplePipelinesAndTheLightGizmos)
 {
     BrenilRendererHooks hooks;
@@ -384,8 +383,10 @@ TEST_F(BrenilRendererTasksTest, SimplePipelinesAndTheLightGizmos)
     Start(640, 360);
     for (uint32_t i = 0; i < SIMPLEPIPELINE_COUNT; ++i)
         EXPECT_NE(gBrenilRenderer.GetSimplePipeline(i), nullptr) << i;
-    EXPECT_EQ(gBrenilRenderer.GetSimplePipeline(SIMPLEPIPELINE_AXES)->VertexShader,
-              reinterpret_cast<ShaderObject*>(&gFakeShaders[2]));
+    ShaderObject* vertexShader = nullptr;
+    ShaderObject* pixelShader = nullptr;
+    FakeSimpleShaders(true, vertexShader, pixelShader);
+    EXPECT_EQ(gBrenilRenderer.GetSimplePipeline(SIMPLEPIPELINE_AXES)->VertexShader, vertexShader);
 
     BoundingBox4 box(Vector(0, 0, 0, 1), Vector(1, 1, 1, 1));
     const float nearlyOpaque[4] = {1, 1, 1, 0.9999995f}, translucent[4] = {1, 1, 1, 0.999f};

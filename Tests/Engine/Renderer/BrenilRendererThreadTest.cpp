@@ -25,6 +25,8 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/UI/UIScreen.h"
 #include "Support/RTTITestClasses.h"
 
@@ -338,11 +340,11 @@ struct NopJob : BrenilRendererStreamingInterface
     ~NopJob() override { Wait(); }
 };
 
-uint32_t ThreeBones(const void* data)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(data);
-    return address == 0x5000 || address == 0x6000 ? 3u : 0u;
-}
+// The drawing tasks name real objects, since their handlers use them: mesh
+// data with three bones and no preset to draw, and a context that draws
+// nothing.
+const void* gThreeBoneMesh = nullptr;
+uint32_t ThreeBones(const void* data) { return data == gThreeBoneMesh ? 3u : 0u; }
 
 void CallPayloadHandler(BrenilRenderer*, uint32_t length, RenderTaskStream& stream) { stream.Skip(length); }
 
@@ -356,11 +358,17 @@ TEST_F(BrenilRendererStreamTest, EveryOpcodeEncodesAndDecodesItsPayload)
     TestRendererObject* object = new TestRendererObject();
     object->HandOverToRenderThread();
     NopJob job;
-    char arguments[256];
-    std::snprintf(arguments, sizeof(arguments), "handler=%llx obj=%llx job=%llx",
+    MeshTemplateRenderingData mesh;
+    mesh.BoneCount = 3;
+    gThreeBoneMesh = &mesh;
+    EntityRenderingContext context(0, nullptr, nullptr, CONTEXTRENDERFLAG_NOGRID);
+    char arguments[512];
+    std::snprintf(arguments, sizeof(arguments), "handler=%llx obj=%llx job=%llx mesh=%llx ctx=%llx",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&CallPayloadHandler)),
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)),
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&job)));
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&job)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&mesh)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&context)));
     std::map<std::string, std::pair<uint32_t, std::string>> reference;
     {
         std::istringstream lines(RunTestScript("render_task_payloads.py", arguments));
@@ -472,12 +480,12 @@ TEST_F(BrenilRendererStreamTest, EveryOpcodeEncodesAndDecodesItsPayload)
         {"debug_axes", [&] { r.DrawDebugAxes(m1, true); }},
         {"debug_grid", [&] { r.BeginTaskWriter(57, 80).Put(m1).PutBytes(color, 16); }},
         {"debug_flag", [&] { r.DrawDebugFlag(m1, color, false); }},
-        {"mesh_instance", [&] { r.RenderMeshInstance(P(0x5000), m1, m2, block32, v, 7, 8, 9, nullptr, 0); }},
-        {"mesh_instance_skinned", [&] { r.RenderMeshInstance(P(0x5000), m1, m2, block32, v, 7, 8, 9, bones, 3); }},
-        {"mesh_template", [&] { r.RenderMeshTemplate(P(0x6000), m1, color, nullptr, 0); }},
-        {"mesh_template_skinned", [&] { r.RenderMeshTemplate(P(0x6000), m1, color, bones, 3); }},
+        {"mesh_instance", [&] { r.RenderMeshInstance(&mesh, m1, m2, block32, v, 7, 8, 9, nullptr, 0); }},
+        {"mesh_instance_skinned", [&] { r.RenderMeshInstance(&mesh, m1, m2, block32, v, 7, 8, 9, bones, 3); }},
+        {"mesh_template", [&] { r.RenderMeshTemplate(&mesh, m1, color, nullptr, 0); }},
+        {"mesh_template_skinned", [&] { r.RenderMeshTemplate(&mesh, m1, color, bones, 3); }},
         {"particles", [&] { r.RenderParticleSystem(P(0x7000), m1, block32, v); }},
-        {"register", [&] { r.RegisterRenderObject(static_cast<EntityRenderingContext*>(P(0x8000)), 0x21); }},
+        {"register", [&] { r.RegisterRenderObject(&context, 0x21); }},
         {"reserved65", [&] { r.BeginTaskWriter(65, 1).Put<uint8_t>(5); }},
         {"nop", [&] { r.BeginTask(66, 0); }},
     };

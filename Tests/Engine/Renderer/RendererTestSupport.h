@@ -58,6 +58,24 @@ public:
     bool Standalone = false;
 };
 
+// Stand-ins for the debug shader pair, which the debug shapes need to draw
+// at all; the recording device never looks inside them.
+inline bool FakeSimpleShaders(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader)
+{
+    static uint64_t fakeShaders[4];
+    vertexShader = reinterpret_cast<ShaderObject*>(&fakeShaders[vertexColor ? 2 : 0]);
+    pixelShader = reinterpret_cast<ShaderObject*>(&fakeShaders[vertexColor ? 3 : 1]);
+    return true;
+}
+
+// Installs them until the fixture's tear-down restores the default hooks.
+inline void UseFakeSimpleShaders()
+{
+    BrenilRendererHooks hooks;
+    hooks.GetSimpleShaders = FakeSimpleShaders;
+    BrenilRenderer::SetHooks(hooks);
+}
+
 class RendererFixture : public ::testing::Test
 {
 protected:

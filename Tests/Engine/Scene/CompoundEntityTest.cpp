@@ -175,16 +175,13 @@ TEST_F(CompoundEntityTest, ChildrenAreNamedMarkedDressedAndHidden)
         EXPECT_EQ(e->GetFlags() & ENTITYFLAG_COMPOUNDCHILD, ENTITYFLAG_COMPOUNDCHILD) << e->GetNameText();
     EXPECT_FALSE(room->IsPartOfCompoundEntity());
 
-    // The mesh child: preset, colour, a looping system-time animation on "root".
+    // The mesh child: preset, colour, and the element's animation asked for on "root".
     MeshEntity* mesh = dynamic_cast<MeshEntity*>(crate);
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->GetShaderPreset().GetTextSafe(), "Rusty");
-    ASSERT_EQ(mesh->GetStartedAnimations().Size(), 1);
-    EXPECT_STREQ(mesh->GetStartedAnimations()[0].Node.GetTextSafe(), "root");
-    EXPECT_STREQ(mesh->GetStartedAnimations()[0].Animation.GetTextSafe(), "Idle");
-    EXPECT_EQ(mesh->GetStartedAnimations()[0].Flags, 0x4021u);
-    EXPECT_FLOAT_EQ(mesh->GetStartedAnimations()[0].BlendInTime, 0.3f);
-    EXPECT_FLOAT_EQ(mesh->GetStartedAnimations()[0].StartTime, -1.0f);
+    // The crate's template has no animation of that name: the start is
+    // asked for and reported.
+    EXPECT_NE(Output.find("Animation Idle not found in"), std::string::npos) << Output;
     // The mapping grew in creation order, one entry per mesh child.
     ASSERT_EQ(room->ShaderPresetMapping.Size(), 2);
     EXPECT_STREQ(room->ShaderPresetMapping[0].MeshName.GetTextSafe(), "Crate");
@@ -237,6 +234,14 @@ TEST_F(CompoundEntityTest, ACycleLeavesTheInnerCompoundEmptyAndBuildsTheOuter)
     EXPECT_TRUE(inner->AreChildrenCreated());  // not tried again until a rebuild
     EXPECT_STREQ(b->GetChild(1)->GetNameText(), "~Crate");
     EXPECT_EQ(CompoundExpansionStack.Size(), 0);
+
+    // The two templates hold each other, and closing still frees them all.
+    const std::string closing = StderrOf([&] {
+        gEntityManager.Clear();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+    });
+    EXPECT_EQ(closing.find("not closed"), std::string::npos) << closing;
 }
 
 TEST_F(CompoundEntityTest, CreationFlag0x80DefersTheChildrenToAPropertyChange)

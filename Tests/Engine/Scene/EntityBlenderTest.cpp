@@ -27,6 +27,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(EntityBlender::GetFirstActive(), nullptr);
+        // Colours as they are before a renderer switches the scene to linear
+        // lighting (which lasts for the rest of the process).
+        savedLightingMode = SceneLightingModeSet;
+        SceneLightingModeSet = 0;
         gGame.SmoothGameTimer.Reset();
         gGame.SmoothGameTimer.ResetTime(Seconds(100));
         entity = new TintedEntity();
@@ -36,6 +40,7 @@ protected:
         if (entity)
             entity->Destroy();
         gGame.SmoothGameTimer.Reset();
+        SceneLightingModeSet = savedLightingMode;
     }
     static void Frame(double seconds)
     {
@@ -51,6 +56,7 @@ protected:
     }
 
     TintedEntity* entity = nullptr;
+    uint8_t savedLightingMode = 0;
 };
 }  // namespace
 

@@ -266,9 +266,9 @@ TEST_F(TemplateManagerTest, DamagedBinaryTemplatesFailCleanly)
         {"cut in the header", ", \"truncate\": 20", "data ends inside its header"},
         {"cut in the properties", ", \"truncate\": 40", "runs past its data"},
         {"property size beyond the file", ", \"property_size\": 100000", "runs past its data"},
-        // The block of these properties is 63 bytes.
-        {"property size longer than the block", ", \"property_size\": 68, \"tail\": \"0102030405\"",
-         "63 of 68 property bytes were read"},
+        // The block of these properties is 321 bytes.
+        {"property size longer than the block", ", \"property_size\": 326, \"tail\": \"0102030405\"",
+         "321 of 326 property bytes were read"},
         {"property size shorter than the block", ", \"property_size\": 10", "Resource loading failed"},
     };
     std::string files = CatalogueFile(Root + "/Templates/TemplateInfo.Bin");

@@ -1,7 +1,8 @@
 #include "Include/Common.glh"
 
 // A font page holds the glyph coverage in alpha; pages made for outlines hold
-// the fill coverage in luminance and the fill with its outline in alpha.
+// the fill coverage in luminance and the fill with its outline in alpha. The
+// vertex colour fills the glyph; the outline colour rings it.
 uniform sampler2D Texture0;
 #ifdef OUTLINES
 // Block "FontPixelPerObject".

@@ -3,7 +3,7 @@
 // The project's mesh family. Block "MobileMeshPixelPerDrawCall".
 uniform sampler2D Texture0;
 #ifdef LIGHTMAP
-uniform sampler2D Texture1;
+uniform sampler2D Texture7;  // the scene lightmap of the object's slot
 varying vec2 LightmapCoord;
 #endif
 uniform vec4 DiffuseColorMask;
@@ -15,7 +15,7 @@ void main()
 {
     vec4 color = texture2D(Texture0, TexCoord) * VertexColor;
 #ifdef LIGHTMAP
-    vec4 light = texture2D(Texture1, LightmapCoord);
+    vec4 light = texture2D(Texture7, LightmapCoord);
     color.rgb *= light.rgb * light.a * 2.0;
 #endif
     if (color.a < ComboDesaturationAlphaTest.y)

@@ -1,12 +1,13 @@
 #include "Include/Common.glh"
 
-// The blob-shadow texture darkens what lies under a character.
+// The fake-shadow texture holds how much light reaches the ground (1 lit,
+// 0 in full shadow); the quad's opacity fades it towards 1. Drawn with
+// minimum (or multiplying) blending, so it only darkens what lies below.
 uniform sampler2D Texture0;
-varying vec4 VertexColor;
-varying vec2 TexCoord;
+varying vec3 TexCoord;
 
 void main()
 {
-    float shadow = texture2D(Texture0, TexCoord).a * VertexColor.a;
-    gl_FragColor = vec4(VertexColor.rgb, shadow);
+    float light = mix(1.0, texture2D(Texture0, TexCoord.xy).r, TexCoord.z);
+    gl_FragColor = vec4(light, light, light, 1.0);
 }

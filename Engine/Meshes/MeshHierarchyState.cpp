@@ -1,0 +1,387 @@
+#include "Engine/Meshes/MeshHierarchyState.h"
+
+#include "Core/Memory.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshHierarchy.h"
+#include "Engine/Scene/Entity.h"
+
+namespace
+{
+// The animations of a list that match an id (-1: every one).
+bool MatchesId(const BaseAnimation* a, int32_t id) { return a && (id == -1 || a->GetParams().Id == id); }
+}  // namespace
+
+MeshHierarchyState::MeshHierarchyState(uint32_t nodeCount, uint32_t boneCount, int32_t animationTreeSize,
+                                       MeshEntity* owner)
+    : BoneCount(boneCount), BoneCapacity(boneCount), Owner(owner), AnimationTreeSize(animationTreeSize)
+{
+    (void)nodeCount;
+    if (BoneCapacity)
+    {
+        BoneMatrices = new float[size_t(BoneCapacity) * 12];
+        for (uint32_t b = 0; b < BoneCapacity; ++b)
+            Matrix::ONE.Store3x4Transposed(BoneMatrices + size_t(b) * 12);
+    }
+    if (AnimationTreeSize > 0)
+        NodeAnimations = new DynArray<SafePointer<BaseAnimation>>[AnimationTreeSize];
+}
+
+MeshHierarchyState::~MeshHierarchyState()
+{
+    BR_ASSERT(!Evaluating);
+    delete[] BoneMatrices;
+    for (int32_t t = 0; t < AnimationTreeSize; ++t)
+    {
+        DynArray<SafePointer<BaseAnimation>>& list = NodeAnimations[t];
+        for (int i = 0; i < list.Size(); ++i)
+            if (BaseAnimation* a = list[i].Get())
+            {
+                BR_ASSERT(a->CheckStateFlag(BAFLAG_USED));
+                a->ClearStateFlag(BAFLAG_USED);
+                delete a;
+            }
+    }
+    delete[] NodeAnimations;
+    for (const PendingStart& pending : PendingStarts)
+        delete pending.Animation;
+}
+
+void MeshHierarchyState::Release()
+{
+    if (Evaluating)
+    {
+        // The owner is going: the rest of the evaluation must not reach it.
+        ReleaseRequested = true;
+        Owner = nullptr;
+    }
+    else
+        delete this;
+}
+
+bool MeshHierarchyState::CheckTreeNode(int32_t treeNode) const
+{
+    return BR_CHECK(treeNode >= 0 && treeNode < (int)AnimationTreeSize);
+}
+
+bool MeshHierarchyState::StartAnimation(const MeshHierarchy* hierarchy, const NameString& treeNodeName,
+                                        BaseAnimation* animation, float rootScale, float hierarchyTranslationScale)
+{
+    if (!hierarchy || !animation || !animation->IsPlayable())
+        return false;
+    const int32_t treeNode = hierarchy->FindTreeNode(treeNodeName);
+    if (treeNode < 0 || treeNode >= AnimationTreeSize)
+        return false;
+    animation->Bind(hierarchy, treeNode, hierarchy->GetAnimationTree()[treeNode].FirstNode);
+    if (Evaluating)
+    {
+        // A callback of the running evaluation asked for it: the node lists
+        // take it once the evaluation is over.
+        PendingStarts.Add(PendingStart{treeNode, animation, rootScale, hierarchyTranslationScale});
+        return true;
+    }
+    StartBoundAnimation(hierarchy, treeNode, animation, rootScale, hierarchyTranslationScale);
+    return true;
+}
+
+void MeshHierarchyState::StartBoundAnimation(const MeshHierarchy* hierarchy, int32_t treeNode,
+                                             BaseAnimation* animation, float rootScale,
+                                             float hierarchyTranslationScale)
+{
+    AddAnimationToNode(NodeAnimations[treeNode], animation);
+    SetupDrive(hierarchy, animation, rootScale, hierarchyTranslationScale);
+    Invalidate();
+}
+
+void MeshHierarchyState::AddAnimationToNode(DynArray<SafePointer<BaseAnimation>>& list, BaseAnimation* animation)
+{
+    const AnimationParams& p = animation->GetParams();
+    for (int i = 0; i < list.Size(); ++i)
+        if (BaseAnimation* other = list[i].Get())
+            if ((other->GetParams().GroupMask & p.GroupMask) == 0)
+                other->FadeOut(nullptr, this, p.AttackTime);
+    BR_ASSERT(!animation->CheckStateFlag(BAFLAG_USED));
+    animation->RaiseStateFlag(BAFLAG_USED);
+    animation->StartWeightTransition(FLOATTRANSITION_SINE_EASEINOUT, 1.0f, p.AttackTime);
+    if (p.Flags & ANIMFLAG_STARTAFTERATTACK)
+        animation->RaiseStateFlag(BAFLAG_WAITFORATTACK);
+    list.Add(SafePointer<BaseAnimation>(animation));
+}
+
+bool MeshHierarchyState::ReuseMatchingAnimation(const MeshHierarchy* hierarchy, int32_t treeNode,
+                                                const AnimationParams& p)
+{
+    if (!CheckTreeNode(treeNode))
+        return false;
+    DynArray<SafePointer<BaseAnimation>>& list = NodeAnimations[treeNode];
+    auto matches = [&p](const BaseAnimation* r) {
+        const AnimationParams& rp = r->GetParams();
+        return ((p.Flags & ANIMFLAG_IGNORESAME) && rp.Id == p.Id) ||
+               ((p.Flags & ANIMFLAG_IGNORESAMEINDEX) && rp.AnimationIndex == p.AnimationIndex) ||
+               ((p.Flags & ANIMFLAG_IGNORESAMEGROUP) && rp.GroupMask == p.GroupMask);
+    };
+    bool result = false;
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        BaseAnimation* r = list[i].Get();
+        if (!r || !matches(r))
+            continue;
+        if (!r->CheckStateFlag(BAFLAG_STOPPING))
+        {
+            r->UpdateParams(p);
+            result = true;
+        }
+        else if (r->GetParams().Flags & ANIMFLAG_LOOP)
+        {
+            r->ClearStateFlag(BAFLAG_STOPPING);
+            r->StartWeightTransition(FLOATTRANSITION_SINE_EASEINOUT, 1.0f, p.AttackTime * (1.0f - r->GetWeight()));
+            r->UpdateParams(p);
+            result = true;
+        }
+    }
+    if (!result)
+        return false;
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        BaseAnimation* r = list[i].Get();
+        if (!r || r->CheckStateFlag(BAFLAG_STOPPING) || matches(r) || (r->GetParams().GroupMask & p.GroupMask) != 0)
+            continue;
+        if (!r->CheckStateFlag(BAFLAG_FINISHNOTIFIED))
+        {
+            r->RaiseStateFlag(BAFLAG_FINISHNOTIFIED);
+            if (AnimationCallbackObject* callback = r->GetParams().CallbackObject.Get())
+                callback->OnAnimationFinishing(r->GetParams().Id, false);
+        }
+        r->RaiseStateFlag(BAFLAG_STOPPING);
+        // What stops here stops driving too.
+        ReleaseDrives(hierarchy, r);
+        r->StartWeightTransition(FLOATTRANSITION_SINE_EASEINOUT, 0.0f, p.AttackTime * (1.0f - r->GetWeight()));
+    }
+    return true;
+}
+
+void MeshHierarchyState::SetupDrive(const MeshHierarchy* hierarchy, BaseAnimation* a, float rootScale,
+                                    float hierarchyTranslationScale)
+{
+    const uint32_t flags = a->GetParams().Flags;
+    if (!(flags & (ANIMFLAG_POSITIONDRIVE | ANIMFLAG_ROTATIONDRIVE)))
+        return;
+    if (!BR_CHECK(!a->CheckStateFlag(BAFLAG_POSITIONDRIVEACTIVE | BAFLAG_ROTATIONDRIVEACTIVE)))
+        return;
+    // Root motion moves an entity: without one the drive is ignored.
+    if (!GetDriveTarget())
+        return;
+    if ((flags & ANIMFLAG_BACKWARDS) && hierarchy)
+    {
+        for (uint32_t n = 0; n < hierarchy->GetNodeCount(); ++n)
+        {
+            const HierarchyNode& node = hierarchy->GetNode(n);
+            if (!(node.Flags & 1))
+                continue;
+            Quaternion rotation;
+            Vector position, scale;
+            a->GetEndPose(node.Name, rotation, position, scale);
+            position = hierarchy->GetNodeMatrix(n).RowTimes(position);
+            const float s = node.Parent == 255 ? rootScale : hierarchyTranslationScale;
+            position = Vector(position.x * s, position.y * s, position.z * s, position.w * s);
+            Matrix m;
+            m.LoadQuaternionTranslationScale(rotation, position, scale);
+            a->RootMotionReference.InverseFrom(m);
+            break;
+        }
+    }
+    if (PostionDriveEnabledAnimationCount == 0 && RotationDriveEnabledAnimationCount == 0)
+        DriveBaseMatrix.Mul(GetDriveTargetWorld(), ReferenceMatrix);
+    if (flags & ANIMFLAG_POSITIONDRIVE)
+    {
+        ++PostionDriveEnabledAnimationCount;
+        a->RaiseStateFlag(BAFLAG_POSITIONDRIVEACTIVE);
+    }
+    if (flags & ANIMFLAG_ROTATIONDRIVE)
+    {
+        ++RotationDriveEnabledAnimationCount;
+        a->RaiseStateFlag(BAFLAG_ROTATIONDRIVEACTIVE);
+    }
+}
+
+Entity* MeshHierarchyState::GetDriveTarget() const
+{
+    if (Entity* reference = ReferenceEntity.Get())
+        return reference;
+    return static_cast<Entity*>(Owner);
+}
+
+const Matrix& MeshHierarchyState::GetDriveTargetWorld() const
+{
+    const Entity* target = GetDriveTarget();
+    return target ? target->GetGlobalLocationMatrix() : Matrix::ONE;
+}
+
+void MeshHierarchyState::ReleaseDrives(const MeshHierarchy* hierarchy, BaseAnimation* a)
+{
+    (void)hierarchy;
+    if (!a)
+        return;
+    if (a->CheckStateFlag(BAFLAG_POSITIONDRIVEACTIVE))
+    {
+        a->ClearStateFlag(BAFLAG_POSITIONDRIVEACTIVE);
+        if (BR_CHECK(PostionDriveEnabledAnimationCount))
+            --PostionDriveEnabledAnimationCount;
+    }
+    if (a->CheckStateFlag(BAFLAG_ROTATIONDRIVEACTIVE))
+    {
+        a->ClearStateFlag(BAFLAG_ROTATIONDRIVEACTIVE);
+        if (BR_CHECK(RotationDriveEnabledAnimationCount))
+            --RotationDriveEnabledAnimationCount;
+    }
+}
+
+void MeshHierarchyState::StopAnimation(const MeshHierarchy* hierarchy, int32_t treeNode, int32_t id, float blendTime)
+{
+    if (!CheckTreeNode(treeNode))
+        return;
+    DynArray<SafePointer<BaseAnimation>>& list = NodeAnimations[treeNode];
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        BaseAnimation* a = list[i].Get();
+        if (MatchesId(a, id) && !a->CheckStateFlag(BAFLAG_STOPPING))
+            a->FadeOut(hierarchy, this, blendTime);
+    }
+}
+
+void MeshHierarchyState::StopAllAnimations(const MeshHierarchy* hierarchy, int32_t treeNode, int32_t keepMask,
+                                           float blendTime)
+{
+    if (!CheckTreeNode(treeNode))
+        return;
+    DynArray<SafePointer<BaseAnimation>>& list = NodeAnimations[treeNode];
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        BaseAnimation* a = list[i].Get();
+        if (a && (a->GetParams().GroupMask & keepMask) == 0)
+            a->FadeOut(hierarchy, this, blendTime);
+    }
+}
+
+void MeshHierarchyState::SetSpeedMultiplier(int32_t treeNode, int32_t id, float value)
+{
+    if (!CheckTreeNode(treeNode))
+        return;
+    for (SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+        if (MatchesId(p.Get(), id))
+            p->GetParams().SpeedMultiplier = value;
+}
+
+void MeshHierarchyState::SetClock(int32_t treeNode, int32_t id, uint32_t flags)
+{
+    if (!CheckTreeNode(treeNode))
+        return;
+    for (SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+        if (MatchesId(p.Get(), id))
+            p->SetClock(flags);
+}
+
+void MeshHierarchyState::SetProgress(int32_t treeNode, int32_t id, float value)
+{
+    if (!CheckTreeNode(treeNode))
+        return;
+    for (SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+        if (MatchesId(p.Get(), id))
+            p->GetParams().OverrideProgress = value;
+}
+
+void MeshHierarchyState::ToggleBackwards(int32_t treeNode, int32_t id)
+{
+    if (!CheckTreeNode(treeNode))
+        return;
+    for (SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+        if (MatchesId(p.Get(), id))
+            p->ToggleBackwards();
+}
+
+int32_t MeshHierarchyState::QueryAnimationState(int32_t treeNode, int32_t id, int32_t mask) const
+{
+    if (!CheckTreeNode(treeNode))
+        return 0;
+    for (const SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+        if (MatchesId(p.Get(), id))
+            return mask & int32_t(p->GetStateFlags());
+    return 0;
+}
+
+float MeshHierarchyState::GetGroupProgress(int32_t treeNode, int32_t mask) const
+{
+    if (!CheckTreeNode(treeNode))
+        return 0.0f;
+    for (const SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+        if (p.Get() && (p->GetParams().GroupMask & mask) != 0)
+            return p->GetProgress();
+    return 0.0f;
+}
+
+void MeshHierarchyState::DisableDrives(const MeshHierarchy* hierarchy, int32_t treeNode, bool alsoRotation)
+{
+    (void)hierarchy;
+    if (!CheckTreeNode(treeNode))
+        return;
+    for (SafePointer<BaseAnimation>& p : NodeAnimations[treeNode])
+    {
+        BaseAnimation* a = p.Get();
+        if (!a)
+            continue;
+        if (a->CheckStateFlag(BAFLAG_POSITIONDRIVEACTIVE))
+        {
+            a->ClearStateFlag(BAFLAG_POSITIONDRIVEACTIVE);
+            if (BR_CHECK(PostionDriveEnabledAnimationCount))
+                --PostionDriveEnabledAnimationCount;
+        }
+        if (alsoRotation && a->CheckStateFlag(BAFLAG_ROTATIONDRIVEACTIVE))
+        {
+            a->ClearStateFlag(BAFLAG_ROTATIONDRIVEACTIVE);
+            if (BR_CHECK(RotationDriveEnabledAnimationCount))
+                --RotationDriveEnabledAnimationCount;
+        }
+    }
+}
+
+BaseAnimation* MeshHierarchyState::FindRootAnimation(int32_t id) const
+{
+    if (AnimationTreeSize <= 0)
+        return nullptr;
+    for (const SafePointer<BaseAnimation>& p : NodeAnimations[0])
+        if (MatchesId(p.Get(), id) && !p->CheckStateFlag(BAFLAG_STOPPING))
+            return p.Get();
+    return nullptr;
+}
+
+float MeshHierarchyState::GetAnimationProgress(int32_t id) const
+{
+    const BaseAnimation* a = FindRootAnimation(id);
+    return a ? a->GetProgress() : -1.0f;
+}
+
+uint32_t MeshHierarchyState::GetAnimationFlags(int32_t id) const
+{
+    const BaseAnimation* a = FindRootAnimation(id);
+    return a ? a->GetParams().Flags : 0u;
+}
+
+void MeshHierarchyState::SetRootAnimationProgress(float value)
+{
+    if (BaseAnimation* a = FindRootAnimation(-1))
+        a->GetParams().OverrideProgress = value;
+}
+
+bool MeshHierarchyState::StartNextChainedAnimation(AnimationParams& params)
+{
+    (void)params;
+    // Chains belong to the mesh entity's animation interface, which plays
+    // none yet.
+    return false;
+}
+
+void MeshHierarchyState::SetReferenceEntity(Entity* entity, const Matrix& matrix)
+{
+    ReferenceEntity = entity;
+    ReferenceMatrix = matrix;
+    InverseReferenceMatrix.InverseFrom(matrix);
+}

@@ -1,0 +1,149 @@
+#include "Engine/UI/UIPicture.h"
+
+#include <cstring>
+
+#include "Core/Matrix.h"
+#include "Engine/Renderer/RenderTask.h"
+#include "Engine/Renderer/UIRenderGathering.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourceTexture.h"
+
+namespace
+{
+Vector ReadVector(RenderTaskStream& stream)
+{
+    float v[4] = {0, 0, 0, 0};
+    stream.Read(v, sizeof(v));
+    return Vector(v[0], v[1], v[2], v[3]);
+}
+}  // namespace
+
+UIPicture::UIPicture()
+{
+    LuaClassName = "UIPicture";
+    _ShaderSelector = UIPIPELINESTATE_TEXSHADER;
+}
+
+UIPicture::~UIPicture()
+{
+    for (ResourceTexture*& texture : Textures)
+        if (texture)
+        {
+            texture->Release();
+            texture = nullptr;
+        }
+}
+
+void UIPicture::OnRemove()
+{
+    UIElement::OnRemove();
+    for (ResourceTexture*& texture : Textures)
+        if (texture)
+        {
+            texture->Release();
+            texture = nullptr;
+        }
+}
+
+void UIPicture::SetTexture(const char* name, uint32_t slot, int32_t samplerState)
+{
+    if (!BR_CHECK(slot < 2))
+        return;
+    ResourceTexture* texture = nullptr;
+    if (name && *name && gResourceManager.IsInitialized())
+        texture = static_cast<ResourceTexture*>(gResourceManager.GetResource(RESOURCECLASS_TEXTURE, name, 0, true, 0));
+    if (texture)
+        texture->EnsureLoaded(true);
+    if (Textures[slot])
+        Textures[slot]->Release();
+    Textures[slot] = texture;
+    uint8_t record[16];
+    const uint32_t sampler = samplerState < 0 ? DEFAULT_SAMPLER : static_cast<uint32_t>(samplerState);
+    const uint64_t device = reinterpret_cast<uintptr_t>(texture ? texture->GetTexture() : nullptr);
+    std::memcpy(record, &slot, 4);
+    std::memcpy(record + 4, &device, 8);
+    std::memcpy(record + 12, &sampler, 4);
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_TEXTURE, this, record,
+                sizeof(record));
+}
+
+void UIPicture::PostMapping(const Vector& extent, const Vector& origin)
+{
+    const float values[8] = {extent.x, extent.y, extent.z, extent.w, origin.x, origin.y, origin.z, origin.w};
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_MAPPING, this, values,
+                sizeof(values));
+}
+
+void UIPicture::SetTextureTile(uint32_t x, uint32_t y, uint32_t countX, uint32_t countY, const Vector& scale,
+                               const Vector& origin)
+{
+    if (!BR_CHECK(countX > 0 && countY > 0))
+        return;
+    const float cx = static_cast<float>(countX), cy = static_cast<float>(countY);
+    PostMapping(Vector(scale.x / cx, scale.y / cy, scale.z, scale.w),
+                Vector(origin.x + scale.x * static_cast<float>(x) / cx, origin.y + scale.y * static_cast<float>(y) / cy,
+                       origin.z, origin.w));
+}
+
+void UIPicture::SetTextureMapping(float sx, float sy, float ox, float oy)
+{
+    PostMapping(Vector(sx, sy, 1, 1), Vector(ox, oy, 0, 0));
+}
+
+void UIPicture::SetRenderGatheringChannel(int32_t channel)
+{
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_CHANNEL, this, &channel, 4);
+}
+
+void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CHANNEL)
+    {
+        UIElement::ExecuteRenderCommand(element, command, stream);
+        return;
+    }
+    UIPicture* picture = static_cast<UIPicture*>(element);
+    if (!BR_CHECK(picture))
+        return;
+    switch (command)
+    {
+    case UICOMMAND_PICTURE_TEXTURE:
+    {
+        const uint32_t slot = stream.Get<uint32_t>();
+        DeviceTexture* texture = stream.GetPointer<DeviceTexture>();
+        const uint32_t sampler = stream.Get<uint32_t>();
+        if (!stream.HasFailed() && slot < 2)
+        {
+            picture->_Textures[slot] = texture;
+            picture->_Samplers[slot] = sampler;
+        }
+        break;
+    }
+    case UICOMMAND_PICTURE_MAPPING:
+        picture->_Extent = ReadVector(stream);
+        picture->_Origin = ReadVector(stream);
+        break;
+    case UICOMMAND_PICTURE_CHANNEL:
+        picture->_Channel = stream.Get<int32_t>();
+        break;
+    default:
+        break;
+    }
+}
+
+void UIPicture::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    const uint32_t shader = _Textures[0] ? UIPIPELINESTATE_TEXSHADER : UIPIPELINESTATE_NOTEXSHADER;
+    if (_Channel < 0 || _Channel >= static_cast<int32_t>(UIRENDERGATHERING_CHANNELS))
+    {
+        RenderDrawImmediate(drawMatrix, color, parity, _Textures[0], _Samplers[0], &_Extent, &_Origin);
+        return;
+    }
+    Matrix scale, quad;
+    scale.LoadScale3(_Size.x, _Size.y, 1.0f);
+    quad.Mul(drawMatrix, scale);
+    UIRenderGathering& channel = gUIRenderGatheringChannels[_Channel];
+    channel.SetState(_BlendMode < BLEND_BLENDCOUNT ? _BlendMode : BLEND_ALPHA, shader, _Textures[0], _Samplers[0],
+                     _Textures[1], _Samplers[1]);
+    channel.AddQuad(quad, color, parity, _Extent, _Origin);
+}

@@ -1,0 +1,62 @@
+// UIPicture: a textured quad of the element's size, with two texture slots,
+// tiling and texture mapping, drawn through a gathering channel (or at once).
+// The game side holds the texture resources; the render side the device
+// textures, sampler states, mapping extent and origin, set by the picture
+// commands.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/Vector.h"
+#include "Engine/UI/UIElement.h"
+
+class DeviceTexture;
+class ResourceTexture;
+
+enum : uint32_t
+{
+    UICOMMAND_PICTURE_TEXTURE = 37,
+    UICOMMAND_PICTURE_MAPPING = 38,
+    UICOMMAND_PICTURE_CHANNEL = 39,
+};
+
+class UIPicture : public UIElement
+{
+public:
+    static constexpr uint32_t DEFAULT_SAMPLER = 7;  // clamped in u and v, linear
+
+    UIPicture();
+    ~UIPicture() override;
+    // Scripts' constructor: the element belongs to the engine.
+    static UIPicture* Construct() { return new UIPicture(); }
+    void OnRemove() override;
+    bool IsUIPicture() const override { return true; }
+
+    // The texture resource of that name (null: none) in slot 0 or 1, loaded
+    // and waited for; sampler state -1 is the default.
+    void SetTexture(const char* name, uint32_t slot = 0, int32_t samplerState = -1);
+    // Tile (x, y) of a countX x countY grid, within scale and origin.
+    void SetTextureTile(uint32_t x, uint32_t y, uint32_t countX, uint32_t countY,
+                        const Vector& scale = Vector(1, 1, 1, 1), const Vector& origin = Vector(0, 0, 0, 0));
+    void SetTextureMapping(float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f);
+    // 0 to 3, or -1 for an immediate draw.
+    void SetRenderGatheringChannel(int32_t channel);
+    ResourceTexture* GetTextureResource(uint32_t slot) const { return slot < 2 ? Textures[slot] : nullptr; }
+
+    // Render side.
+    static void ExecutePictureCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    const Vector& GetRenderMappingExtent() const { return _Extent; }
+    const Vector& GetRenderMappingOrigin() const { return _Origin; }
+    DeviceTexture* GetRenderTexture(uint32_t slot) const { return slot < 2 ? _Textures[slot] : nullptr; }
+
+private:
+    void PostMapping(const Vector& extent, const Vector& origin);
+
+    ResourceTexture* Textures[2] = {nullptr, nullptr};
+    DeviceTexture* _Textures[2] = {nullptr, nullptr};
+    uint32_t _Samplers[2] = {DEFAULT_SAMPLER, DEFAULT_SAMPLER};
+    Vector _Extent = Vector(1, 1, 1, 1);
+    Vector _Origin = Vector(0, 0, 0, 0);
+    int32_t _Channel = 0;
+};

@@ -1,0 +1,3 @@
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
+
+OstrakShelterAttackSystem gOstrakShelterAttackSystem;

@@ -1,0 +1,193 @@
+// OstrakGameEntity: the game's interactive entity (dwellers, visitors,
+// enemies, rooms, items, doors). A compound entity that also holds the
+// components of its game logic (OstrakComponentHost), the memory of its AI
+// (AIBlackboard), the behaviour trees it runs and its tags. The scene
+// initialises it (Init, AfterInit), updates it once per logic step and
+// destroys it; its template names what it starts with. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Core/SafePointer.h"
+#include "Core/Timer.h"
+#include "Engine/Scene/CompoundEntity.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+
+class BehaviourTreeEntity;
+class OstrakGameEntity;
+
+// Entity group bits of the game (Entity::GetGroup).
+enum : uint32_t
+{
+    OSTRAK_GROUP_ROOM = 1,
+    OSTRAK_GROUP_DWELLER = 2,
+    OSTRAK_GROUP_ENEMY = 4,
+    OSTRAK_GROUP_DESTROYABLE = 8,
+    OSTRAK_GROUP_ELECTRIC = 16,
+    OSTRAK_GROUP_CLICKABLE = 32,
+    OSTRAK_GROUP_INGOREVISIBILITY = 64,
+    OSTRAK_GROUP_ITEM = 256,
+    OSTRAK_GROUP_VISIBLETOSENSORS = 512,
+    OSTRAK_GROUP_ATTACKABLE = 1024,
+    OSTRAK_GROUP_GAMEENTITY = 2048,
+    OSTRAK_GROUP_TAKEN = 4096,
+};
+
+// The record of OSTRAK_EVENT_CARRYITEM.
+struct OstrakCarryItemRequest
+{
+    NameString ItemName;
+    uint8_t Flag = 0;
+};
+
+// The record of OSTRAK_EVENT_GETPOTENTIALSTOPPOSITION: the entity's current
+// position and link index in, the expected stop position out.
+struct OstrakStopPositionQuery
+{
+    Vector Position;
+    int32_t LinkIndex = -1;
+};
+
+// The gameplay delegate a game entity gives itself and its children.
+class OstrakGameEntityDelegate : public EntityGameplayDelegate
+{
+public:
+    explicit OstrakGameEntityDelegate(OstrakGameEntity* entity);
+    // The entity's multiplier for the volume of its sounds.
+    float GetSoundVolume() const;
+
+    SafePointer<OstrakGameEntity> GameEntity;
+};
+
+class OstrakGameEntity : public CompoundEntity
+{
+    RTTI_DECLARE_CLASS(OstrakGameEntity)
+public:
+    // Gameplay-clock time used by the AI tick interval and the sensors;
+    // tests replace it.
+    static Time (*GameplayNow)();
+    static Time DefaultGameplayNow();
+
+    // Group bits OSTRAK_GROUP_GAMEENTITY and OSTRAK_GROUP_VISIBLETOSENSORS.
+    OstrakGameEntity();
+    ~OstrakGameEntity() override;
+
+    // ---- Entity hooks.
+    void OnBeforeDeserialize(uint32_t flags) override;
+    // Children hidden by ChildrenInvisibilityFlags, AI constants synchronised.
+    void OnAfterDeserialize(uint32_t flags) override;
+    // ChildrenInvisibilityFlags from the first 32 children.
+    void OnBeforeSerialize(uint32_t flags) override;
+    // The de-initialisation, then the entity base's destroy.
+    void Destroy() override;
+    void SetTemplate(EntityTemplate* entityTemplate, uint32_t creationFlags) override;
+    void ChangeTemplate(EntityTemplate* entityTemplate) override;
+    // Game-entity children join / leave the child hosts of the component host.
+    void AddChild(Entity* child) override;
+    void RemoveChild(Entity* child) override;
+
+    // ---- Lifecycle (called by the scene).
+    virtual void Init();
+    virtual void AfterInit();
+    virtual void Update();
+    // Tags.
+    virtual void AddTag(const NameString& tag);
+    virtual void RemoveTag(const NameString& tag);
+    bool HasTag(const NameString& tag) const;
+    // OSTRAK_EVENT_ONAFTERSCENEINIT.
+    virtual void OnAfterSceneInit();
+    virtual float GetSoundVolume() const { return 1.0f; }
+
+    // ---- AI.
+    void StartAI();
+    void StopAI();
+    void PauseAI();
+    void ResumeAI();
+    // The entity's non-empty value, else the template's; empty when the
+    // entity has no entry of that name.
+    NameString GetAIConstant(const NameString& name) const;
+    void SyncAIConstants();
+    void SetPreservedAIValue(const NameString& name, const NameString& value);
+    void RemovePreservedAIValue(const NameString& name);
+    void SetAIBlackboardValue(const NameString& name, const NameString& value);
+    NameString GetAIBlackboardValue(const NameString& name);
+    void SetItemTreeToRun(const NameString& treeName, const NameString& secondName, Entity* entity);
+    void RememberEntityInBlackboard(Entity* entity, const NameString& alias);
+    void AddObserver(OstrakGameEntity* observer);
+    void RemoveObserver(OstrakGameEntity* observer);
+    // Records the shooter (age 0) and sends OSTRAK_EVENT_ONBEINGSHOT.
+    void OnBeingShot(Entity* shooter);
+    // One update's ageing of "Shooters".
+    void AgeShooters();
+    // Marks the entity dead with its trees cleared at the next update.
+    void MarkDeadAndStopAI();
+
+    // ---- Archetypes.
+    void ApplyArchetype();
+    void AddArchetypeComponents(const NameString& name);
+    void AddArchetypeTags(const NameString& name);
+    void StartArchetypeAI();
+    void AddArchetypeBehaviourTrees(const NameString& name);
+
+    // ---- Access.
+    OstrakGameEntityTemplate* GetGameTemplate() const;
+    OstrakComponentHost& GetHost() { return Host; }
+    AIBlackboard& GetBlackboard() { return Blackboard; }
+    const DynArray<SafePointer<BehaviourTreeEntity>>& GetBehaviourTrees() const { return BehaviourTrees; }
+    const DynArray<NameString>& GetTags() const { return Tags; }
+    const DynArray<SafePointer<Entity>>& GetTrackedEntities() const { return TrackedEntities; }
+    const DynArray<SafePointer<OstrakGameEntity>>& GetObservers() const { return Observers; }
+    bool IsDead() const { return Dead; }
+
+    // ---- Members (the reflected ones are stored with scenes and saves).
+    OstrakComponentHost Host;
+    void* OccupiedCell = nullptr;
+    int32_t OccluderFirst = -1;
+    int32_t OccluderEnd = -1;
+    int32_t HighlightCounter = 0;
+    DynArray<SafePointer<BehaviourTreeEntity>> BehaviourTrees;
+    AIBlackboard Blackboard;
+    DynArray<NameString> Tags;
+    DynArray<OstrakTagEntry> AdditionalTags;
+    uint32_t ChildrenInvisibilityFlags = 0;
+    bool Focused = false;
+    bool SavableFlag = false;
+    bool DynamicOccluderEnabled = true;
+    bool InitializedInThePast = false;
+    bool DebugBTTree = false;
+    bool WatchBTTree = false;
+    bool DrawWalkPath = false;
+    bool DebugTags = false;
+    bool Dead = false;
+    bool UseSpawnPoints = false;
+    int32_t OutlineState = -1;
+    Time LastSeenTime;
+    DynArray<OstrakComponentConfig*> AdditionalComponents;  // owned
+    DynArray<SafePointer<Entity>> TrackedEntities;
+    DynArray<OstrakAIConstantEntry> AIConstants;
+    DynArray<OstrakPreservedAIValueEntry> PreservedAIValues;
+    DynArray<SafePointer<OstrakGameEntity>> Observers;
+    Time LastAITickTime;
+    bool AITicked = false;  // no tick yet: the first update ticks
+    bool IconFocusing = true;
+    bool PendingAIStop = false;
+
+private:
+    void Deinitialize();
+    // Step 7 of the update: trees cleared, the carried item dropped.
+    void RunPendingAIStop();
+    // Depth-first walk of the archetypes named `name` and their ancestors;
+    // `path` holds the names being expanded (a name met again is a loop).
+    template <class Step>
+    void WalkArchetypes(const NameString& name, DynArray<NameString>& path, Step step);
+    void AddArchetypeComponentsOf(const NameString& name, DynArray<NameString>& path);
+    void AddArchetypeTagsOf(const NameString& name, DynArray<NameString>& path);
+    void AddArchetypeTreesOf(const NameString& name, DynArray<NameString>& path);
+    // A new tree entity from the "~BTree" child's template running the tree.
+    bool AddTreeInstance(Entity* treeChild, const NameString& treeName);
+    bool HasComponentLike(const OstrakComponentConfig* config) const;
+};

@@ -1,0 +1,995 @@
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityLayer.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
+#include "LuaPackages/LuaBindings.h"
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
+#include "Ostrak/Components/OstrakSmartObjectsConfig.h"
+#include "Ostrak/Data/OstrakArchetypesConfig.h"
+#include "Ostrak/Data/OstrakComfortConfig.h"
+#include "Ostrak/Data/OstrakCustomScenariosConfig.h"
+#include "Ostrak/Data/OstrakDLCConfig.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakLootGeneratorListConfig.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakRadioConfig.h"
+#include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
+#include "Ostrak/Data/OstrakScavengeReturnConfig.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Data/OstrakSickAndHeatConfig.h"
+#include "Ostrak/Data/OstrakStoryEventConfig.h"
+#include "Ostrak/Data/OstrakTriggerConfig.h"
+#include "Ostrak/Data/OstrakWinterConfig.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Flow/OstrakAchievementProfileData.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+#include "Ostrak/Psyche/OstrakSpeechesConfig.h"
+#include "Ostrak/Psyche/OstrakStimulantsConfig.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/OstrakSoundGroupsParams.h"
+#include "Ostrak/Flow/OstrakSoundParams.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/Items/OstrakTradingConfig.h"
+#include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
+#include "Ostrak/Shelter/OstrakFieldOfVision.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Shelter/OstrakShelterCameraController.h"
+#include "Ostrak/UI/OstrakGameStateMenu.h"
+#include "Ostrak/UI/OstrakLoadingScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryConfig.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
+#include "Ostrak/Visits/OstrakVisitsSystemConfig.h"
+#include "iPhone/GameCenter.h"
+#include "iPhone/PlatformEnvironment.h"
+
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
+const char* const OstrakGameDelegate::VERSION = "2.3.4";
+const char* const OstrakGameDelegate::DEFAULT_PROFILE = "iPhoneDefUser";
+
+namespace
+{
+const char* const SCENE_DIRECTORY = "scenes";
+const char* const SOUND_TABLE_NAME = "SoundTable";
+// The one scene whose temporary layer and wall are mended after loading.
+const char* const MENDED_SCENE = "!WIP/0_home_shelter_B";
+
+// Entities made from these templates are removed after every scene load on
+// devices.
+const char* const REMOVED_TEMPLATE_GUIDS[OstrakGameDelegate::REMOVED_TEMPLATE_COUNT] = {
+    "0FF3A4A2-7E92-4E97-823F-3D0C04D82DE9", "238E29FF-F7B8-43CC-85BD-5676A27AF157",
+    "C46BA93A-B411-4E00-BDDF-15BA286E5CD7", "DFAFBCCD-074F-40C2-9450-BF9A98CF0B3B",
+    "6DE2517D-635B-472B-AE0F-FE40207E6E0D", "40FC76CA-F17F-433A-A8A3-EC4A67B21F13",
+    "B6474662-D33F-4E66-8F8F-5A6CA59593C5", "3F7BE6D9-67CB-48D9-AD80-E0F52F584E8A",
+    "15F17359-1550-46ED-8B9A-26FCF141829C", "61CAF41B-9C73-428B-B2EC-6B3B08767D8C",
+    "C6DE5217-2D3D-4A03-BD55-1979D3FCE0F5", "42BABE0A-C145-429D-961A-CA806A9FB6D0",
+    "AD7357AE-6EE6-4197-9E62-24BDAEC580F4",
+};
+
+// The configuration table, in the order every walk of it follows. Null
+// slots hold configurations that are not part of the game yet.
+OstrakConfigBase* gConfigTable[OstrakGameDelegate::CONFIG_COUNT] = {
+    &gOstrakMainParams,                  // 0
+    &gOstrakScenariosConfig,             // 1
+    &gOstrakCustomScenariosConfig,       // 2
+    &gOstrakScavengeLocationsConfig,     // 3
+    &gOstrakWinterConfig,                // 4
+    &gOstrakLootGeneratorListConfig,     // 5
+    &gOstrakItemConfig,                  // 6
+    &gOstrakTradingConfig,               // 7
+    &gOstrakScavengeReturnConfig,        // 8
+    &gOstrakDiaryConfig,                 // 9
+    &gOstrakStoryEventConfig,            // 10
+    &gOstrakEmotionalInfluenceConfig,    // 11
+    &gOstrakSickAndHeatConfig,           // 12
+    &gOstrakArchetypesConfig,            // 13
+    &gOstrakSmartObjectsConfig,          // 14
+    &gOstrakSpeakableCommentsConfig,     // 15
+    &gOstrakTriggerConfig,               // 16
+    &gOstrakSpeechesConfig,              // 17
+    &gOstrakGraphicsConfig,              // 18
+    &gOstrakRadioConfig,                 // 19
+    &gOstrakSoundGroupsParams,           // 20
+    &gOstrakSoundParams,                 // 21
+    &gOstrakVisitsSystemConfig,          // 22
+    &gOstrakComfortConfig,               // 23
+    &gOstrakStimulantsConfig,            // 24
+    &gOstrakDLCConfig,                   // 25
+};
+
+bool IsBinaryDataMode() { return OstrakGameDelegate::BinaryDataMode(); }
+
+const char* LayerNameOf(const Entity* entity)
+{
+    const uint8_t id = entity->GetLayer();
+    if (id == 0 || id > MAX_ENTITY_LAYERS)
+        return nullptr;
+    const EntityLayer* layer = EntityLayer::LayersById[id - 1];
+    return layer ? layer->Name : nullptr;
+}
+
+// Destroys the entities still alive among those collected.
+void DestroyCollected(DynArray<SafePointer<Entity>>& collected)
+{
+    for (SafePointer<Entity>& entry : collected)
+        if (Entity* entity = entry.Get())
+            gEntityManager.DestroyEntity(entity);
+    collected.Reset();
+}
+}  // namespace
+
+bool OstrakGameDelegate::DefaultBinaryDataMode() { return gResourceManager.IsBinaryDataMode(); }
+bool (*OstrakGameDelegate::BinaryDataMode)() = &OstrakGameDelegate::DefaultBinaryDataMode;
+
+OstrakGameDelegate gOstrakGameDelegate;
+
+OstrakGameDelegate::OstrakGameDelegate()
+{
+    for (const char* text : REMOVED_TEMPLATE_GUIDS)
+    {
+        SimpleGUID guid;
+        BR_CHECK(guid.FromString(text));
+        RemovedTemplates.Add(guid);
+    }
+}
+
+OstrakGameDelegate::~OstrakGameDelegate()
+{
+    BR_ASSERT(!gOstrakScene);
+    DestroyGameStates();
+}
+
+OstrakConfigBase* OstrakGameDelegate::GetConfig(int index)
+{
+    return index >= 0 && index < CONFIG_COUNT ? gConfigTable[index] : nullptr;
+}
+
+void OstrakGameDelegate::SetConfigSlot(int index, OstrakConfigBase* config)
+{
+    if (BR_CHECK(index >= 0 && index < CONFIG_COUNT))
+        gConfigTable[index] = config;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+void OstrakGameDelegate::OpenScriptBindings()
+{
+    lua_State* L = gLua.GetState();
+    if (!L)
+        return;
+    LuaBindings::OpenGame(L);
+    LuaBindings::PublishGameObject(L, "gGameDelegate", static_cast<OstrakGameDelegate*>(this), "OstrakGameDelegate");
+    LuaBindings::PublishGameObject(L, "gOstrakDiary", &gOstrakDiary, "OstrakDiary");
+}
+
+void OstrakGameDelegate::OnLoadMainScript()
+{
+    OpenScriptBindings();
+    LuaGameDelegate::OnLoadMainScript();
+}
+
+void OstrakGameDelegate::DetectPhoneLayout()
+{
+    const char* description = GetDeviceHardwareDescription();
+    PhoneLayout = description && std::strncmp(description, "iPhone", 6) == 0;
+}
+
+void OstrakGameDelegate::OnInit()
+{
+    GameConsole::Print(1, 2, "[ VELLMARK %s ]", VERSION);
+
+    // The four tag names; the exit door's tag stays as loaded.
+    OstrakNameStringConstants::SetDefaults();
+
+    DetectPhoneLayout();
+    CallGameMethod("OnInit");
+    GameInput::SetTapMoveThreshold(0.02f);
+    if (lua_State* L = gLua.GetState())
+        LuaBindings::PublishGameGlobals(L);
+
+    CreateGameStates();
+    RunSceneScript();
+    CallDelegateMethod("LoadSceneParams");
+
+    Init();  // the profile list
+    gOstrakAchievementTracker.Init();
+    LoadConfigs();
+    gOstrakShelterCameraController.Init();
+    SetupDefaultProfile();
+
+    if (PendingState)
+    {
+        MakeCurrentState(PendingState);
+        PendingState = nullptr;
+    }
+
+    OstrakLoadingScreen* screen = OstrakLoadingScreen::Construct();
+    LoadingScreen = SafePointer<OstrakLoadingScreen>(screen);
+    screen->SetFadeOut(true);
+    gGame.SetLoadingUIScreen(screen, false, true, false);
+
+    gOstrakFieldOfVision.Init();
+}
+
+void OstrakGameDelegate::OnAfterInit()
+{
+    CallGameMethod("OnAfterInit");
+    if (gSoundEngine.IsRunning())
+        gSoundEngine.FadeMasterVolume(0, 1.0f, 0.0f);
+    gSoundEntriesContainer.EnableSoundsPlay(!gOstrakMainParams.DisableSound);
+    CreateScene();
+    // The menu's intro asks for the Game Center log-in once it has played;
+    // until the menu does, start-up does.
+    PerformGameCenterLogIn();
+}
+
+void OstrakGameDelegate::LoadConfigs()
+{
+    for (OstrakConfigBase* config : gConfigTable)
+        if (config)
+            config->Load();
+    gSoundEntriesContainer.LoadSoundTable();
+    if (lua_State* L = gLua.GetState())
+        LuaBindings::PublishGameObject(L, "gOstrakMainParams", &gOstrakMainParams, "OstrakMainParams");
+    if (IsBinaryDataMode())
+        gOstrakDialogueSystem.Load();
+    else
+        gOstrakDialogueSystem.CollectDialogues();
+}
+
+void OstrakGameDelegate::CreateGameStates()
+{
+    AddGameState(new OstrakGameStateGame("Game"));
+    AddGameState(new OstrakGameStateMenu("Menu"));
+    AddGameState(new OstrakGameStateEnding("Ending"));
+}
+
+void OstrakGameDelegate::AddGameState(OstrakGameStateBase* state)
+{
+    if (state)
+        GameStates.Add(state);
+}
+
+void OstrakGameDelegate::DestroyGameStates()
+{
+    for (OstrakGameStateBase* state : GameStates)
+        state->Close(nullptr);
+    for (OstrakGameStateBase* state : GameStates)
+        delete state;
+    GameStates.Reset();
+    CurrentState = nullptr;
+    PendingState = nullptr;
+    EnterPending = false;
+}
+
+GamerProfile* OstrakGameDelegate::CreateProfile() { return CreateGamerProfile(); }
+
+QVOstrakGamerProfile* OstrakGameDelegate::CreateGamerProfile() { return new QVOstrakGamerProfile(); }
+
+void OstrakGameDelegate::SetupDefaultProfile()
+{
+    if (!HasProfile(DEFAULT_PROFILE))
+        AddProfile(DEFAULT_PROFILE);
+    LogIn(DEFAULT_PROFILE, 0);
+    SaveProfileList();
+}
+
+QVOstrakGamerProfile* OstrakGameDelegate::GetLoggedInProfile() const
+{
+    return static_cast<QVOstrakGamerProfile*>(GameDelegateProfilesModuleLocal::GetLoggedInProfile());
+}
+
+void OstrakGameDelegate::CreateScene()
+{
+    FocusData.Reset();
+    BR_ASSERT(!gOstrakScene);
+    if (!gOstrakScene)
+        OstrakScene::Create(NameString(), NameString());
+    if (EnterPending && CurrentState)
+    {
+        EnterPending = false;
+        CurrentState->Enter();
+    }
+    if (CurrentState)
+        CurrentState->OnSceneCreated();
+    CreateOutlineEnvelopes();
+    ResetOutlineEnvelopes();
+}
+
+void OstrakGameDelegate::CreateOutlineEnvelopes()
+{
+    Outline = gDefaultOutlineParams;
+    for (SafePointer<Entity>& envelope : OutlineEnvelopes)
+        envelope.Reset();
+    struct Slot
+    {
+        const NameString* TemplateName;
+        int Index;
+    } slots[] = {{&gOstrakGraphicsConfig.SelectedCharacterOutlineEnvelopeTemplateName, 1},
+                 {&gOstrakGraphicsConfig.HiddenCharacterOutlineEnvelopeTemplateName, 4},
+                 {&gOstrakGraphicsConfig.NeutralCharacterOutlineEnvelopeTemplateName, 3}};
+    for (const Slot& slot : slots)
+    {
+        if (!slot.TemplateName->GetText() || !gEntityManager.IsInitialized())
+            continue;
+        Entity* entity = gEntityManager.CreateEntityInGame(slot.TemplateName->GetText(), nullptr, Matrix::ONE, 0);
+        if (!entity)
+            continue;
+        if (!TemplateRegister::GetInstance().IsA(entity->GetTypeId(), ENTITY_COLOR_ENVELOPE))
+        {
+            gEntityManager.DestroyEntity(entity);
+            continue;
+        }
+        OutlineEnvelopes[slot.Index] = SafePointer<Entity>(entity);
+    }
+}
+
+void OstrakGameDelegate::ResetOutlineEnvelopes()
+{
+    // The envelopes restart with the scene; their playback is the envelope
+    // entity's own.
+}
+
+void OstrakGameDelegate::UpdateOutlineColours()
+{
+    // The selected and neutral colours follow their envelopes while those
+    // exist; the renderer reads the game's copy.
+    gGame.OutlineParams = Outline;
+}
+
+void OstrakGameDelegate::RunSceneScript()
+{
+    const char* scene = gEntityManager.GetSceneFileName();
+    if (!scene || !*scene)
+        return;
+    if (!Names[1].GetText())
+    {
+        gLua.ExecuteFile(scene, SCENE_DIRECTORY, false);
+        return;
+    }
+    char name[FILESYSTEM_MAX_PATH];
+    const int length = std::snprintf(name, sizeof(name), "%s.%s", scene, Names[1].GetText());
+    if (length > 0 && static_cast<size_t>(length) < sizeof(name))
+        gLua.ExecuteFile(name, SCENE_DIRECTORY, false);
+}
+
+void OstrakGameDelegate::ResetConfigs()
+{
+    for (OstrakConfigBase* config : gConfigTable)
+        if (config)
+            config->Clear();
+}
+
+void OstrakGameDelegate::OnClose()
+{
+    FocusData.Reset();
+    if (CurrentState)
+        CurrentState->Leave(nullptr);
+    CallGameMethod("OnClose");
+    DestroyGameStates();
+    gOstrakAchievementTracker.Clear();
+    gOstrakFieldOfVision.ReleaseRoomGeometry();
+    gOstrakDialogueSystem.Clear();
+    gOstrakDiary.Clear();
+    gOstrakGlobalState.Clear();
+    gOstrakSpawnInShelterSystem.Clear();
+    gOstrakVisitsSystemConfig.Clear();
+    gOstrakVisitsSystem.Clear();
+    gOstrakComfortConfig.Clear();
+    gOstrakSoundParams.Clear();
+    gOstrakMusicDirector.Reset();
+    gOstrakShelterAttackSystem = OstrakShelterAttackSystem();
+    Shutdown();  // writes the profile list, releases the profile
+    if (OstrakLoadingScreen* screen = LoadingScreen.Get())
+    {
+        if (gGame.GetLoadingUIScreen() == screen)
+            gGame.SetLoadingUIScreen(nullptr, false, true, false);
+        screen->Release();
+    }
+    LoadingScreen.Reset();
+    gGame.SetLoadingUIScreen(nullptr, false, true, false);
+    ResetConfigs();
+    gOstrakFieldOfVision.ReleaseResources();
+    gOstrakMainParams.Clear();
+    gOstrakScavengeReturnConfig.Clear();
+    OstrakNameStringConstants::Clear();
+}
+
+void OstrakGameDelegate::OnAfterClose()
+{
+    CallGameMethod("OnAfterClose");
+    // The scene's entities are gone now; the game scene goes with them.
+    OstrakScene::Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Game states
+
+OstrakGameStateBase* OstrakGameDelegate::FindGameState(const NameString& name) const
+{
+    for (OstrakGameStateBase* state : GameStates)
+        if (state->GetName() == name)
+            return state;
+    return nullptr;
+}
+
+void OstrakGameDelegate::RequestState(const char* name)
+{
+    if (!name)
+        name = !IsBinaryDataMode() || CurrentState ? "Game" : "Menu";
+    PendingState = FindGameState(NameString(name));
+}
+
+void OstrakGameDelegate::MakeCurrentState(OstrakGameStateBase* state)
+{
+    if (!state)
+        return;
+    if (CurrentState)
+        CurrentState->Close(state);
+    if (!IsBinaryDataMode() && !CurrentState && state->IsInGame())
+    {
+        static_cast<OstrakGameStateGame*>(state)->BeginGame();
+        if (gEntityManager.FindEntityByName("Home"))
+            gOstrakGlobalState.TownName = NameString(gEntityManager.GetSceneFileName());
+    }
+    CurrentState = state;
+    state->Init();
+    EnterPending = true;
+}
+
+void OstrakGameDelegate::SwitchPendingStates(bool enter)
+{
+    // Init and Enter may request yet another state; bounded so that two
+    // states that keep requesting each other cannot hang the step.
+    for (int guard = 0; PendingState && PendingState != CurrentState && guard < 64; ++guard)
+    {
+        OstrakGameStateBase* next = PendingState;
+        if (CurrentState)
+            CurrentState->Leave(next);
+        MakeCurrentState(next);
+        if (enter)
+            CurrentState->Enter();
+    }
+    PendingState = nullptr;
+}
+
+void OstrakGameDelegate::BringActiveControllerToEnd()
+{
+    // The states hold no input controllers yet.
+}
+
+// ---------------------------------------------------------------------------
+// The logic step
+
+void OstrakGameDelegate::OnTick()
+{
+    if (CurrentState)
+        BringActiveControllerToEnd();
+    SwitchPendingStates(true);
+    LuaGameDelegate::OnTick();
+    FocusData.DropIfGone();
+    if (CurrentState)
+        CurrentState->Tick();
+    gOstrakShelterCameraController.Tick();
+    if (CurrentState)
+        CurrentState->LateTick();
+    gOstrakMusicDirector.Tick();
+    UpdateOutlineColours();
+}
+
+void OstrakGameDelegate::OnPauseTick()
+{
+    LuaGameDelegate::OnPauseTick();
+    if (CurrentState)
+        BringActiveControllerToEnd();
+    if (gOstrakScene)
+        gOstrakScene->OnPauseTick();
+}
+
+bool OstrakGameDelegate::OnSceneRequest(const char* sceneName)
+{
+    if (CurrentState)
+        CurrentState->OnSceneRequest(sceneName);
+    return true;
+}
+
+void OstrakGameDelegate::OnSwitchScene(const char* sceneName)
+{
+    LuaGameDelegate::OnSwitchScene(sceneName);
+    FocusData.Reset();
+    if (CurrentState)
+        CurrentState->OnSceneSwitch();
+    OstrakScene::Destroy();
+    if (gSoundEngine.IsRunning())
+        gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
+}
+
+void OstrakGameDelegate::OnDuringSwitchScene()
+{
+    LuaGameDelegate::OnDuringSwitchScene();
+    RunSceneScript();
+    CallDelegateMethod("LoadSceneParams");
+    SwitchPendingStates(false);
+}
+
+void OstrakGameDelegate::RemoveSceneEntities()
+{
+    const char* scene = gEntityManager.GetSceneFileName();
+    if (scene && std::strcmp(scene, MENDED_SCENE) == 0)
+    {
+        DynArray<SafePointer<Entity>> collected;
+        for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())
+        {
+            const char* layer = LayerNameOf(entity);
+            if (layer && std::strcmp(layer, "TEMP") == 0 && entity->GetGlobalPosition().y > 7.0f)
+                collected.Add(SafePointer<Entity>(entity));
+            if (entity->GetName() == "Face_10m_006")
+            {
+                Vector scale = entity->GetGlobalScale();
+                scale.x *= 1.5f;
+                scale.z *= 1.5f;
+                entity->SetGlobalScale(scale);
+            }
+        }
+        DestroyCollected(collected);
+    }
+    if (IsBinaryDataMode())
+    {
+        DynArray<SafePointer<Entity>> collected;
+        for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())
+        {
+            if (!entity->GetTemplate())
+                continue;
+            const SimpleGUID guid = entity->GetTemplateGUID();
+            for (const SimpleGUID& removed : RemovedTemplates)
+                if (guid.Compare(removed) == 0)
+                {
+                    collected.Add(SafePointer<Entity>(entity));
+                    break;
+                }
+        }
+        DestroyCollected(collected);
+    }
+}
+
+void OstrakGameDelegate::OnAfterSwitchScene()
+{
+    RemoveSceneEntities();
+    LuaGameDelegate::OnAfterSwitchScene();
+    CreateScene();
+}
+
+void OstrakGameDelegate::OnInputEvent(uint32_t type, uint32_t value)
+{
+    LuaGameDelegate::OnInputEvent(type, value);
+    if (!CurrentState)
+        return;
+    if (type == INPUTEVENT_TOUCH_TAPBEGIN)
+        CurrentState->OnTouchBegan(value);
+    else if (type == INPUTEVENT_TOUCH_TAPEND)
+        CurrentState->OnTouchEnded(value);
+}
+
+void OstrakGameDelegate::OnBackPressed()
+{
+    LuaGameDelegate::OnBackPressed();
+    // The states' overlay screens and HUD menus handle the button once they exist.
+}
+
+void OstrakGameDelegate::OnAppActivate(bool overlay) { LuaGameDelegate::OnAppActivate(overlay); }
+
+void OstrakGameDelegate::OnAppDeactivate(bool overlay)
+{
+    LuaGameDelegate::OnAppDeactivate(overlay);
+    if (CurrentState)
+        CurrentState->OnAppDeactivated();
+}
+
+void OstrakGameDelegate::OnLanguageChanged()
+{
+    // The states' screens refresh their texts once they have screens.
+}
+
+void OstrakGameDelegate::OnInputModeChanged()
+{
+    if (CurrentState)
+        CurrentState->SetInputController(static_cast<int>(gConfigHelper.GetInputMode()));
+}
+
+void OstrakGameDelegate::OnCloudKeyValueChanged() { GameConsole::Print(0, 2, "iCloud: key value changed callback"); }
+
+void OstrakGameDelegate::DrawDebug()
+{
+    if (gOstrakScene)
+        gOstrakScene->DrawDebug();
+}
+
+// ---------------------------------------------------------------------------
+// Game Center
+
+void OstrakGameDelegate::PerformGameCenterLogIn()
+{
+    GameConsole::Print(0, 0, "[GameCenter] Perform log in");
+    GameCenter::AuthenticateAsync();
+}
+
+void OstrakGameDelegate::OnGameCenterAchievementsRetrieved()
+{
+    GameConsole::Print(0, 0, "[GameCenter] On GameCenter Achievements Retrieved");
+    if (GetLoggedInProfile())
+        OnGameCenterAchievementsReported();
+}
+
+void OstrakGameDelegate::OnGameCenterAchievementsReported()
+{
+    const uint32_t count = GameCenter::GetUnlockedAchievementCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const char* platformId = GameCenter::GetUnlockedAchievement(i);
+        const size_t length = platformId ? std::strlen(platformId) : 0;
+        if (length < 2)
+            continue;
+        char id[128];
+        if (length - 2 >= sizeof(id))
+            continue;
+        std::memcpy(id, platformId, length - 2);
+        id[length - 2] = 0;
+        gOstrakAchievementTracker.UnlockAchievement(id);
+    }
+    gOstrakAchievementTracker.DumpSnapshot();
+}
+
+// ---------------------------------------------------------------------------
+// Packaging and tools
+
+void OstrakGameDelegate::OnDistributionInit()
+{
+    DistributionInitialized = true;
+    OpenScriptBindings();
+    LuaGameDelegate::OnDistributionInit();
+    LoadConfigs();
+}
+
+void OstrakGameDelegate::OnDistributionClose()
+{
+    LuaGameDelegate::OnDistributionClose();
+    DistributionInitialized = false;
+}
+
+void OstrakGameDelegate::ReportCommonResources(DistributionResourceList& list)
+{
+    LuaGameDelegate::ReportCommonResources(list);
+    LoadConfigs();
+    CreateGameStates();
+    DestroyGameStates();
+    OstrakLoadingScreen::Construct()->Release();
+    for (OstrakConfigBase* config : gConfigTable)
+        if (config)
+            config->PreloadTemplates();
+}
+
+void OstrakGameDelegate::ReportLocalSceneResources(const char* sceneName, DistributionResourceList& list)
+{
+    LuaGameDelegate::ReportLocalSceneResources(sceneName, list);
+    if (sceneName && *sceneName)
+        RecordedScenes.Add(NameString(sceneName));
+}
+
+void OstrakGameDelegate::CollectDistributionResources()
+{
+    DynArray<NameString> names;
+    for (OstrakConfigBase* config : gConfigTable)
+        if (config)
+            config->CollectResourceNames(names);
+}
+
+void OstrakGameDelegate::NotifyDistributionConfigs()
+{
+    DynArray<NameString> names;
+    for (OstrakConfigBase* config : gConfigTable)
+        if (config)
+            config->CollectVideoNames(names);
+}
+
+uint32_t OstrakGameDelegate::GetConfigFileCount(uint32_t kind)
+{
+    switch (kind)
+    {
+    case CONFIG_FILE_CONFIGS:
+        return CONFIG_COUNT + 1;
+    case CONFIG_FILE_SCENES:
+        return static_cast<uint32_t>(RecordedScenes.Size());
+    case CONFIG_FILE_SOUND_TABLE:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+const char* OstrakGameDelegate::GetConfigFileName(uint32_t kind, uint32_t index, const char* sceneName)
+{
+    static char configName[128];
+    static char sceneFileName[128];
+    static char soundTableName[128];
+    switch (kind)
+    {
+    case CONFIG_FILE_CONFIGS:
+    {
+        if (index == 0)
+            return OstrakDialogueSystem::FILE_NAME;
+        const OstrakConfigBase* config = index <= CONFIG_COUNT ? gConfigTable[index - 1] : nullptr;
+        if (!config)
+            return nullptr;
+        std::snprintf(configName, sizeof(configName), "%s.bin", config->GetConfigName());
+        return configName;
+    }
+    case CONFIG_FILE_SCENES:
+        if (!sceneName || index >= static_cast<uint32_t>(RecordedScenes.Size()) ||
+            !(RecordedScenes[static_cast<int>(index)] == sceneName))
+            return nullptr;
+        std::snprintf(sceneFileName, sizeof(sceneFileName), "%s", "bin");
+        return sceneFileName;
+    case CONFIG_FILE_SOUND_TABLE:
+        std::snprintf(soundTableName, sizeof(soundTableName), "%s.bin", SOUND_TABLE_NAME);
+        return soundTableName;
+    default:
+        return nullptr;
+    }
+}
+
+int OstrakGameDelegate::LoadConfigFile(uint32_t kind, uint32_t index, FileReader* reader, const char* sceneName)
+{
+    if (!reader || !reader->IsOpen())
+        return 0;
+    switch (kind)
+    {
+    case CONFIG_FILE_CONFIGS:
+    {
+        if (index == 0)
+            return gOstrakDialogueSystem.LoadFromReader(*reader) ? 1 : 0;
+        OstrakConfigBase* config = index <= CONFIG_COUNT ? gConfigTable[index - 1] : nullptr;
+        return config && config->SolidDeserializeFromFileReader(*reader, 0) ? 1 : 0;
+    }
+    case CONFIG_FILE_SCENES:
+    {
+        if (!sceneName || index >= static_cast<uint32_t>(RecordedScenes.Size()))
+            return 0;
+        const int difference = std::strcmp(RecordedScenes[static_cast<int>(index)].GetTextSafe(), sceneName);
+        if (difference != 0)
+            return difference;
+        return 1;
+    }
+    case CONFIG_FILE_SOUND_TABLE:
+        return gSoundEntriesContainer.LoadFromReader(*reader) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+DynArray<EditableConfig>* OstrakGameDelegate::GetEditableConfigs(DynArray<EditableConfig>& list)
+{
+    for (OstrakConfigBase* config : gConfigTable)
+        if (config && config->GetDisplayName())
+            list.Add(EditableConfig{config, config->GetDisplayName()});
+    list.Add(EditableConfig{&gSoundEntriesContainer, "Ostrak Sound Table Config"});
+    LoadConfigs();
+    return &list;
+}
+
+// ---------------------------------------------------------------------------
+// Game-wide operations
+
+bool OstrakGameDelegate::IsScavenge()
+{
+    return CurrentState && CurrentState->IsInGame() && CurrentState->GetFlow() &&
+           CurrentState->GetFlow()->IsAtLocation();
+}
+
+bool OstrakGameDelegate::IsInShelterDay()
+{
+    OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
+    return flow && flow->GetCurrentIndex() == OstrakGameFlow::STATE_SHELTER_DAY;
+}
+
+void OstrakGameDelegate::TogglePause()
+{
+    const bool paused = !gGame.IsGameplayPaused();
+    gGame.PauseGameplay(paused);
+}
+
+void OstrakGameDelegate::ExitToMainMenu()
+{
+    if (CurrentState && CurrentState->IsInGame() && CurrentState->GetFlow())
+        CurrentState->GetFlow()->Stop();
+    gOstrakShelterCameraController.Reset();
+    gGame.SwitchScene(gOstrakMainParams.MenuSceneName.GetText(), 0, 255, nullptr);
+}
+
+void OstrakGameDelegate::EndGame(int kind)
+{
+    switch (kind)
+    {
+    case ENDGAME_DEFEAT:
+        if (CurrentState && CurrentState->GetFlow())
+            CurrentState->GetFlow()->SwitchTo(OstrakGameFlow::STATE_ENDING_DEFEAT);
+        break;
+    case ENDGAME_WAR_OVER:
+        EndWar();
+        break;
+    case ENDGAME_ESCAPE:
+        gOstrakGlobalState.Escaped = true;
+        EndWar();
+        break;
+    case ENDGAME_ALTERNATE_VICTORY:
+        gOstrakGlobalState.KV1_AlternateVictory = true;
+        EndWar();
+        break;
+    default:
+        break;
+    }
+}
+
+void OstrakGameDelegate::EndWar()
+{
+    gOstrakMusicDirector.StopTracks();
+    if (gOstrakGlobalState.Escaped)
+        UnlockAchievement("ESCAPE");
+    else if (gOstrakGlobalState.KV1_AlternateVictory)
+        UnlockAchievement("NARREL_THE_TRUTH");
+    else
+        UnlockAchievement("SURVIVED_THE_WAR");
+
+    bool allInitialDwellers = true;
+    if (QVOstrakGamerProfile* profile = GetLoggedInProfile())
+        for (const NameString& name : profile->GetAchievementData().InitDwellersNames)
+            if (!gOstrakScene || !gOstrakScene->FindDwellerByPersonalName(name))
+            {
+                allInitialDwellers = false;
+                break;
+            }
+    if (allInitialDwellers)
+        UnlockAchievement("SURVIVE_WAR_ALL_INIT_DWELLERS");
+
+    if (CurrentState && CurrentState->GetFlow())
+        CurrentState->GetFlow()->SwitchTo(OstrakGameFlow::STATE_ENDING_VICTORY);
+}
+
+void OstrakGameDelegate::OnGameFinished()
+{
+    gOstrakGlobalState.Finished = true;
+    QVOstrakGamerProfile* profile = GetLoggedInProfile();
+    if (gOstrakGlobalState.Victory)
+    {
+        gOstrakVisitsSystem.EndActiveVisits();
+        if (profile)
+            profile->SaveAchievements();
+    }
+    else if (profile)
+        profile->SaveAchievements();
+}
+
+void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
+{
+    SavedCameraZoom = gOstrakShelterCameraController.GetZoom();
+    gOstrakShelterCameraController.SetZoom(true, 1.1f);
+    gOstrakGlobalState.CutsceneMode = true;
+    Entity* entity = entityName ? gEntityManager.FindEntityByName(entityName) : nullptr;
+    BR_ASSERT(entity);
+    if (entity)
+        gOstrakShelterCameraController.FocusOnPoint(entity->GetGlobalPosition(), 2.0f);
+    gOstrakShelterCameraController.Lock(true);
+    CutsceneMode = true;
+}
+
+void OstrakGameDelegate::ExitCutsceneMode()
+{
+    gOstrakShelterCameraController.Lock(false);
+    gOstrakGlobalState.CutsceneMode = false;
+    gOstrakShelterCameraController.SetZoom(true, SavedCameraZoom);
+    CutsceneMode = false;
+}
+
+void OstrakGameDelegate::OnStoryItemUse(Entity* dweller, Entity* item)
+{
+    (void)dweller;
+    const NameString itemName = item ? item->GetName() : NameString();
+    OstrakGameSetup& setup = gOstrakGlobalState.GameSetup;
+    for (OstrakUnlockLocationOnStoryItemUseDef& rule : setup.UnlockLocationsOnStoryItemUse)
+    {
+        if (rule.IsUsed || !rule.StoryItemName.GetText() || !rule.LocationName.GetText())
+            continue;
+        if (!item || !(rule.StoryItemName == itemName))
+            continue;
+        rule.IsUsed = true;
+        gOstrakGlobalState.UnlockLocation(rule.LocationName, 0);
+    }
+    for (OstrakEventOnStoryItemUseDef& rule : setup.EventsOnStoryItemUse)
+    {
+        if (rule.IsUsed || !rule.StoryItemName.GetText() || !rule.EventName.GetText())
+            continue;
+        if (!rule.EventGroupName.GetText())
+        {
+            GameConsole::PrintError(0, "[ERROR] NULL GROUP FOR EVENT %s", rule.EventName.GetText());
+            continue;
+        }
+        if (!item || !(rule.StoryItemName == itemName))
+            continue;
+        rule.IsUsed = true;
+        gOstrakDiary.LogQuestEvent(rule.EventGroupName, rule.EventName, true, 0);
+    }
+}
+
+void OstrakGameDelegate::RegisterStoryItemFound(const char* location)
+{
+    gOstrakAchievementTracker.AddStoryItemLocation(NameString(location));
+    if (gOstrakAchievementTracker.GetStoryItemLocationCount() == 5)
+        UnlockAchievement("STORYITEM_FROM_5_LOCATIONS");
+}
+
+void OstrakGameDelegate::RegisterRadioUsage()
+{
+    gOstrakAchievementTracker.IncrementRadioUsage();
+    if (gOstrakAchievementTracker.GetRadioUsageCount() == 3)
+        UnlockAchievement("USE_RADIO_3_TIMES");
+}
+
+void OstrakGameDelegate::UnlockAchievement(const char* id) { gOstrakAchievementTracker.UnlockAchievement(id); }
+
+void OstrakGameDelegate::SetAIBlackboardValue(const char* name, const char* value)
+{
+    if (!gOstrakScene || !name)
+        return;
+    NameString* variable = gOstrakScene->GetGlobalBlackboard().GetObject<NameString>(NameString(name));
+    if (variable)
+        *variable = NameString(value);
+}
+
+const char* OstrakGameDelegate::GetAIBlackboardValue(const char* name)
+{
+    if (!gOstrakScene || !name)
+        return "";
+    const NameString* variable = gOstrakScene->GetGlobalBlackboard().GetObject<NameString>(NameString(name));
+    return variable ? variable->GetTextSafe() : "";
+}
+
+const char* OstrakGameDelegate::GetTimelineName() const
+{
+    return gOstrakGlobalState.GameSetup.ActiveTimelineName.GetTextSafe();
+}
+
+int OstrakGameDelegate::GetKV1BriselCure() const { return gOstrakGlobalState.KV1_BriselCure; }
+void OstrakGameDelegate::SetKV1BriselCure(int value) { gOstrakGlobalState.KV1_BriselCure = value; }
+int OstrakGameDelegate::GetKV1BriselFeed() const { return gOstrakGlobalState.KV1_BriselFeed; }
+void OstrakGameDelegate::SetKV1BriselFeed(int value) { gOstrakGlobalState.KV1_BriselFeed = value; }
+
+bool OstrakGameDelegate::IsEntityInTrigger(const char* entityName, const char* triggerName)
+{
+    return OstrakGlobalState::IsEntityInTrigger(entityName, triggerName);
+}

@@ -1,0 +1,233 @@
+// OstrakGameDelegate: where the engine enters the game. The engine calls it
+// at every hook of Game::Init, the logic step, scene switches and
+// Game::Close; the delegate owns the game states ("Game", "Menu", "Ending")
+// and switches between them, loads and clears the game's 26 configuration
+// objects, creates the game scene after each scene load, publishes the
+// game's singletons to Lua and offers the game-wide operations the rest of
+// the game and its scripts call (endings, story items, achievements, the
+// scene's AI blackboard, cutscene mode).
+//
+// Its second base is the engine's local profile module: the profile list
+// "iPhoneProfiles" and the logged-in QVOstrakGamerProfile.
+//
+// One object, gOstrakGameDelegate, built before main. Its Lua class is
+// "OstrakGameDelegate" (published to scripts as gGameDelegate). Game thread
+// only, save the sound table's lock taken around its enabled flag.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Core/SafePointer.h"
+#include "Core/SimpleGUID.h"
+#include "Engine/Framework/GameDelegateProfilesModuleLocal.h"
+#include "Engine/Framework/LuaGameDelegate.h"
+#include "Engine/Framework/OutlineParams.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
+
+class Entity;
+class OstrakConfigBase;
+class OstrakGameEntity;
+class OstrakGameStateBase;
+class OstrakLoadingScreen;
+class QVOstrakGamerProfile;
+
+class OstrakGameDelegate : public LuaGameDelegate, public GameDelegateProfilesModuleLocal
+{
+public:
+    static constexpr int CONFIG_COUNT = 26;
+    static constexpr int REMOVED_TEMPLATE_COUNT = 13;
+    static constexpr int OUTLINE_ENVELOPE_COUNT = 5;
+    static const char* const VERSION;           // "2.3.4"
+    static const char* const DEFAULT_PROFILE;   // "iPhoneDefUser"
+    // Kinds of the packaging hooks' configuration files.
+    enum : uint32_t
+    {
+        CONFIG_FILE_CONFIGS = 1,
+        CONFIG_FILE_SCENES = 2,
+        CONFIG_FILE_SOUND_TABLE = 3,
+    };
+    // Event types of OnInputEvent that reach the current state.
+    enum : uint32_t
+    {
+        INPUTEVENT_TOUCH_TAPBEGIN = 0,
+        INPUTEVENT_TOUCH_TAPEND = 1,
+    };
+    // Kinds of EndGame.
+    enum : int
+    {
+        ENDGAME_DEFEAT = 0,
+        ENDGAME_WAR_OVER = 1,
+        ENDGAME_ESCAPE = 2,
+        ENDGAME_ALTERNATE_VICTORY = 3,
+    };
+
+    // Whether the engine runs on packaged binary data (devices) rather than
+    // source data (editor runs); tests replace it.
+    static bool (*BinaryDataMode)();
+    static bool DefaultBinaryDataMode();
+
+    OstrakGameDelegate();
+    // Asserts that no game scene is left ("!gOstrakScene").
+    ~OstrakGameDelegate() override;
+
+    // ---- The configuration table: the 26 objects in table order. Slots
+    // whose configuration is not part of the game yet hold null and are
+    // skipped by every walk of the table (loading, clearing, naming, listing).
+    static OstrakConfigBase* GetConfig(int index);
+    // Tests and tools may put an object into an empty slot (or clear one).
+    static void SetConfigSlot(int index, OstrakConfigBase* config);
+
+    // ---- Start-up and shutdown hooks.
+    // Opens the game's script package, then runs "Main" from "common/scripts".
+    void OnLoadMainScript() override;
+    void OnInit() override;
+    void OnAfterInit() override;
+    // Clear of every configuration in table order.
+    void ResetConfigs() override;
+    void OnClose() override;
+    void OnAfterClose() override;
+
+    // ---- Scene switches.
+    // Hands the request to the current state; never refuses one.
+    bool OnSceneRequest(const char* sceneName) override;
+    void OnSwitchScene(const char* sceneName) override;
+    void OnDuringSwitchScene() override;
+    void OnAfterSwitchScene() override;
+
+    // ---- The logic step and input.
+    void OnTick() override;
+    void OnPauseTick() override;
+    // Lua "OnInputEvent" first; touch begin/end then reach the current state.
+    void OnInputEvent(uint32_t type, uint32_t value) override;
+    void OnBackPressed() override;
+    void OnAppActivate(bool overlay) override;
+    void OnAppDeactivate(bool overlay) override;
+    void OnLanguageChanged() override;
+    void OnInputModeChanged() override;
+    void OnCloudKeyValueChanged() override;
+    void DrawDebug() override;
+
+    // ---- Game Center.
+    // "[GameCenter] Perform log in", then the asynchronous sign-in.
+    void PerformGameCenterLogIn();
+    void OnGameCenterAchievementsRetrieved() override;
+    // Unlocks every achievement Game Center reports (the platform id without
+    // its two-character suffix), then logs the tracker's snapshot.
+    void OnGameCenterAchievementsReported();
+
+    // ---- Packaging and tools.
+    void OnDistributionInit() override;
+    void OnDistributionClose() override;
+    void ReportCommonResources(DistributionResourceList& list) override;
+    void ReportLocalSceneResources(const char* sceneName, DistributionResourceList& list) override;
+    void CollectDistributionResources() override;
+    void NotifyDistributionConfigs() override;
+    // Kind 1: 27 (the dialogues and the 26 configurations); 2: the recorded
+    // scene files; 3: 1 (the sound table); else 0.
+    uint32_t GetConfigFileCount(uint32_t kind) override;
+    // Kind 1, index 0 "Dialogues.bin", index i "<configuration i-1>.bin";
+    // kind 2 "bin" when the name is recorded scene file `index`; kind 3
+    // "SoundTable.bin"; else null. Each kind formats into its own buffer.
+    const char* GetConfigFileName(uint32_t kind, uint32_t index, const char* sceneName = nullptr) override;
+    // Reads file `index` of the kind from the reader; nonzero when it was read.
+    int LoadConfigFile(uint32_t kind, uint32_t index, FileReader* reader, const char* sceneName = nullptr) override;
+    DynArray<EditableConfig>* GetEditableConfigs(DynArray<EditableConfig>& list) override;
+    // The scene files recorded by ReportLocalSceneResources.
+    int GetRecordedSceneCount() const { return RecordedScenes.Size(); }
+
+    const char* GetLuaTableName() override { return "OstrakGameDelegate"; }
+    // The scene's own script from "scenes" ("<scene>.<variant>" with a variant).
+    void RunSceneLocalLuaFiles() override { RunSceneScript(); }
+
+    // ---- The delegate's own steps.
+    // Opens the game's Lua package and publishes gGameDelegate and gOstrakDiary.
+    void OpenScriptBindings();
+    void RunSceneScript();
+    // Loads the 26 configurations, the sound table and the dialogues.
+    void LoadConfigs();
+    void CreateGameStates();
+    void DestroyGameStates();
+    void SetupDefaultProfile();
+    void DetectPhoneLayout();
+    void CreateScene();
+    GamerProfile* CreateProfile() override;
+    QVOstrakGamerProfile* CreateGamerProfile();
+
+    // ---- Game states.
+    OstrakGameStateBase* FindGameState(const NameString& name) const;
+    // Null: "Game", or "Menu" in binary-data mode while no state is current.
+    // A name no state has cancels the pending request.
+    void RequestState(const char* name);
+    void MakeCurrentState(OstrakGameStateBase* state);
+    // Appends an owned state (the states of CreateGameStates, or a test's).
+    void AddGameState(OstrakGameStateBase* state);
+    OstrakGameStateBase* GetCurrentState() const { return CurrentState; }
+    OstrakGameStateBase* GetPendingState() const { return PendingState; }
+    int GetGameStateCount() const { return GameStates.Size(); }
+    bool IsEnterPending() const { return EnterPending; }
+
+    // ---- Game-wide operations.
+    QVOstrakGamerProfile* GetLoggedInProfile() const;
+    bool IsScavenge();
+    bool IsInShelterDay();
+    void TogglePause();
+    void ExitToMainMenu();
+    void EndGame(int kind);
+    void EndWar();
+    void OnGameFinished();
+    void EnterCutsceneMode(const char* entityName);
+    void ExitCutsceneMode();
+    bool IsInCutsceneMode() const { return CutsceneMode; }
+    // The dweller (a game entity) used the story item.
+    void OnStoryItemUse(Entity* dweller, Entity* item);
+    void RegisterStoryItemFound(const char* location);
+    void RegisterRadioUsage();
+    void UnlockAchievement(const char* id);
+    // The game scene's global blackboard; nothing without a scene (the get
+    // answers "").
+    void SetAIBlackboardValue(const char* name, const char* value);
+    const char* GetAIBlackboardValue(const char* name);
+    const char* GetTimelineName() const;
+    void DebugEndLog() {}
+    int GetKV1BriselCure() const;
+    void SetKV1BriselCure(int value);
+    int GetKV1BriselFeed() const;
+    void SetKV1BriselFeed(int value);
+    bool IsEntityInTrigger(const char* entityName, const char* triggerName);
+    OstrakFocusData* GetFocusData() { return &FocusData; }
+    bool IsPhoneLayout() const { return PhoneLayout; }
+    const OutlineParams& GetOutlineParams() const { return Outline; }
+
+    // The templates whose entities are removed after a scene load in
+    // binary-data mode.
+    const SimpleGUID& GetRemovedTemplate(int index) const { return RemovedTemplates[index]; }
+
+private:
+    void SwitchPendingStates(bool enter);
+    void BringActiveControllerToEnd();
+    void CreateOutlineEnvelopes();
+    void ResetOutlineEnvelopes();
+    void UpdateOutlineColours();
+    void RemoveSceneEntities();
+
+    NameString Names[4];  // [1]: the scene-script variant
+    bool DistributionInitialized = false;
+    OstrakGameStateBase* CurrentState = nullptr;
+    OstrakGameStateBase* PendingState = nullptr;
+    bool EnterPending = false;
+    DynArray<OstrakGameStateBase*> GameStates;  // owned
+    OstrakFocusData FocusData;
+    DynArray<EditableConfig> EditorConfigs;
+    SafePointer<OstrakLoadingScreen> LoadingScreen;
+    OutlineParams Outline;
+    SafePointer<Entity> OutlineEnvelopes[OUTLINE_ENVELOPE_COUNT];
+    DynArray<SimpleGUID> RemovedTemplates;
+    float SavedCameraZoom = 1.0f;
+    bool PhoneLayout = false;
+    bool CutsceneMode = false;
+    DynArray<NameString> RecordedScenes;
+};
+
+extern OstrakGameDelegate gOstrakGameDelegate;

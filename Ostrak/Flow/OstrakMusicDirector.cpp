@@ -1,0 +1,3 @@
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+
+OstrakMusicDirector gOstrakMusicDirector;

@@ -1,0 +1,3 @@
+#include "Ostrak/Shelter/OstrakFieldOfVision.h"
+
+OstrakFieldOfVision gOstrakFieldOfVision;

@@ -1,0 +1,86 @@
+#include "Ostrak/Shelter/OstrakScene.h"
+
+#include "Core/Memory.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
+
+OstrakScene* gOstrakScene = nullptr;
+
+void OstrakScene::AddEntity(OstrakGameEntity* entity)
+{
+    if (!entity)
+        return;
+    Entities.Add(SafePointer<OstrakGameEntity>(entity));
+    SafePointer<OstrakGameEntity> alive(entity);
+    entity->Init();
+    if (alive.Get())
+        entity->AfterInit();
+}
+
+void OstrakScene::Tick()
+{
+    const int count = Entities.Size();
+    for (int i = 0; i < count && i < Entities.Size(); ++i)
+        if (OstrakGameEntity* entity = Entities[i].Get())
+            entity->Update();
+}
+
+void OstrakScene::RemoveEntity(OstrakGameEntity* entity)
+{
+    gEntityManager.DestroyEntity(entity);
+    for (int i = Entities.Size() - 1; i >= 0; --i)
+        if (!Entities[i].Get())
+            Entities.Remove(i);
+}
+
+OstrakScene* OstrakScene::Create(const NameString& setupName, const NameString& setupGroupName)
+{
+    if (!BR_CHECK(!gOstrakScene))
+        return gOstrakScene;
+    gOstrakScene = new OstrakScene();
+    gOstrakScene->SetupName = setupName;
+    gOstrakScene->SetupGroupName = setupGroupName;
+    return gOstrakScene;
+}
+
+void OstrakScene::Destroy()
+{
+    OstrakScene* scene = gOstrakScene;
+    gOstrakScene = nullptr;
+    delete scene;
+}
+
+OstrakGameEntity* OstrakScene::GetHomeEntity() const
+{
+    Entity* home = gEntityManager.FindEntityByName("Home");
+    if (!home || !TemplateRegister::GetInstance().IsA(home->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY))
+        return nullptr;
+    return static_cast<OstrakGameEntity*>(home);
+}
+
+OstrakGameEntity* OstrakScene::GetDweller(int index) const { return Dwellers[index].Get(); }
+
+void OstrakScene::AddDweller(OstrakGameEntity* dweller)
+{
+    if (dweller)
+        Dwellers.Add(SafePointer<OstrakGameEntity>(dweller));
+}
+
+OstrakGameEntity* OstrakScene::FindDwellerByPersonalName(const NameString& name) const
+{
+    for (const SafePointer<OstrakGameEntity>& entry : Dwellers)
+    {
+        OstrakGameEntity* dweller = entry.Get();
+        if (!dweller)
+            continue;
+        OstrakPersonalInfo info;
+        dweller->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
+        if (info.Name == name)
+            return dweller;
+    }
+    return nullptr;
+}

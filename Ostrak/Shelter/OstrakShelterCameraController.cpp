@@ -1,0 +1,3 @@
+#include "Ostrak/Shelter/OstrakShelterCameraController.h"
+
+OstrakShelterCameraController gOstrakShelterCameraController;

@@ -1,0 +1,48 @@
+// OstrakShelterCameraController: the camera over the shelter: its zoom
+// factor (0 to 1 between the configured bounds), the point it looks at and
+// a lock that stops the player from moving it. This form keeps the state
+// that the game delegate and the flows set; moving the game camera joins it
+// with the shelter scene. Game thread only.
+#pragma once
+
+#include "Core/Vector.h"
+
+class OstrakShelterCameraController
+{
+public:
+    static constexpr float DEFAULT_ZOOM = 1.0f;
+
+    void Init() { Reset(); }
+    // One logic step: the zoom moves toward its target.
+    void Tick() { Zoom = TargetZoom; }
+    // The default zoom, no scrolling.
+    void Reset()
+    {
+        Zoom = TargetZoom = DEFAULT_ZOOM;
+        Locked = false;
+    }
+    void SetZoom(bool immediate, float factor)
+    {
+        TargetZoom = factor < 0.0f ? 0.0f : factor;
+        if (immediate)
+            Zoom = TargetZoom;
+    }
+    float GetZoom() const { return Zoom; }
+    void FocusOnPoint(const Vector& point, float time)
+    {
+        FocusPoint = point;
+        FocusTime = time;
+    }
+    const Vector& GetFocusPoint() const { return FocusPoint; }
+    void Lock(bool locked) { Locked = locked; }
+    bool IsLocked() const { return Locked; }
+
+private:
+    float Zoom = DEFAULT_ZOOM;
+    float TargetZoom = DEFAULT_ZOOM;
+    Vector FocusPoint = Vector(0.0f, 0.0f, 0.0f, 1.0f);
+    float FocusTime = 0.0f;
+    bool Locked = false;
+};
+
+extern OstrakShelterCameraController gOstrakShelterCameraController;

@@ -1,0 +1,3 @@
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
+
+OstrakSpawnInShelterSystem gOstrakSpawnInShelterSystem;

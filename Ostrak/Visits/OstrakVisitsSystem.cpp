@@ -1,0 +1,3 @@
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
+
+OstrakVisitsSystem gOstrakVisitsSystem;

@@ -1,0 +1,21 @@
+#include "Include/Common.glh"
+
+// Glow = max(mean of the four taps - threshold, 0).
+
+// Block "PostprocessGlowSourcePixelPerDrawCall".
+uniform vec4 ThresholdX_ExpositionY;
+uniform sampler2D Texture0;
+
+varying highp vec4 GlowUV0;
+varying highp vec4 GlowUV1;
+
+void main()
+{
+    vec4 sum = texture2D(Texture0, GlowUV0.xy) + texture2D(Texture0, GlowUV0.zw) + texture2D(Texture0, GlowUV1.xy) +
+               texture2D(Texture0, GlowUV1.zw);
+    vec3 glow = max(sum.rgb * 0.25 - vec3(ThresholdX_ExpositionY.x), vec3(0.0));
+#ifdef GLOW_BLUR_CLAMP
+    glow = min(glow, vec3(1.0));
+#endif
+    gl_FragColor = vec4(glow, 1.0);
+}

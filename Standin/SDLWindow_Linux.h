@@ -1,0 +1,8 @@
+// The X11 side of an SDL window, kept in a file of its own: X11's headers
+// define names (Time, None, Bool ...) that clash with the engine's.
+#pragma once
+
+struct SDL_Window;
+
+// The X window of an SDL window; 0 when SDL does not run on X11.
+unsigned long GetX11WindowOf(SDL_Window* window);

@@ -1,0 +1,407 @@
+// The mesh entity's animation state and appearance (hierarchy state, shader
+// presets, colour variation against Python's colorsys, outlines), the sample
+// sentry's patrol, and the mesh rendering context's sub-commands read from
+// the renderer's queue.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/RandomSeed.h"
+#include "Engine/Behaviour/TileMap.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshEntityRenderingContext.h"
+#include "Engine/Meshes/MeshHierarchy.h"
+#include "Engine/Meshes/MeshHierarchyState.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Support/TestHelpers.h"
+#include "Tests/Engine/Meshes/AnimationTestSupport.h"
+#include "Tests/Engine/Meshes/MeshFixtures.h"
+#include "Tests/Engine/Renderer/RendererTestSupport.h"
+
+using namespace AnimationTestSupport;
+
+namespace
+{
+MeshTemplateRenderingData* MakeData(std::vector<const char*> presets, uint32_t bones = 0)
+{
+    auto* data = new MeshTemplateRenderingData();
+    data->ShaderPresetDefinitions.Resize(int(presets.size()));
+    for (size_t i = 0; i < presets.size(); ++i)
+        data->ShaderPresetDefinitions[int(i)].Name = NameString(presets[i]);
+    data->BoneCount = bones;
+    return data;
+}
+
+MeshHierarchy* Chain(uint32_t nodes, uint32_t bones)
+{
+    std::vector<NodeSpec> specs;
+    static const char* names[] = {"n0", "n1", "n2", "n3", "n4", "n5"};
+    for (uint32_t i = 0; i < nodes; ++i)
+        specs.push_back({names[i], uint8_t(i == 0 ? 255 : i - 1), uint8_t(i < bones ? i : 255), Vector(0, 0.5f, 0, 1)});
+    return MakeHierarchy(specs, bones, {{"root", 0, int32_t(nodes), -1, -1, -1}});
+}
+
+class MeshEntityFixture : public testing::Test
+{
+protected:
+    void SetUp() override { Template.Type = ENTITY_MESH; }
+    void TearDown() override
+    {
+        for (MeshEntity* e : Entities)
+            delete e;
+        Entities.clear();
+    }
+    MeshEntity* Create(bool withContext = false)
+    {
+        auto* e = new MeshEntity();
+        Entities.push_back(e);
+        e->SetTemplate(&Template, ENTITYCREATION_NOGUIDGENERATION |
+                                      (withContext ? 0u : uint32_t(ENTITYCREATION_DONOTCREATERENDERINGCONTEXT)));
+        return e;
+    }
+    MeshTemplate Template;
+    std::vector<MeshEntity*> Entities;
+};
+
+class DerivedMesh : public MeshEntity
+{
+};
+}  // namespace
+
+TEST_F(MeshEntityFixture, OnlyASkinnedHierarchyGetsAState)
+{
+    Template.SetLevel(0, MakeData({"Default"}), Chain(3, 0));
+    MeshEntity* still = Create(true);
+    EXPECT_EQ(still->GetHierarchyState(), nullptr);
+    EXPECT_EQ(still->GetFlags() & ENTITYFLAG_ANIMATED, 0u);
+    auto* context = dynamic_cast<MeshEntityRenderingContext*>(still->GetRenderingContext());
+    ASSERT_NE(context, nullptr);
+    still->Animate();
+    EXPECT_EQ(context->BoneCount, 0u);  // nothing posted
+
+    MeshTemplate skinned;
+    skinned.Type = ENTITY_MESH;
+    skinned.SetLevel(0, MakeData({"Default"}, 2), Chain(3, 2));
+    auto* moving = new MeshEntity();
+    Entities.push_back(moving);
+    moving->SetTemplate(&skinned, ENTITYCREATION_NOGUIDGENERATION);
+    ASSERT_NE(moving->GetHierarchyState(), nullptr);
+    EXPECT_EQ(moving->GetFlags() & ENTITYFLAG_ANIMATED, uint32_t(ENTITYFLAG_ANIMATED));
+    moving->Animate();
+    auto* movingContext = dynamic_cast<MeshEntityRenderingContext*>(moving->GetRenderingContext());
+    ASSERT_NE(movingContext, nullptr);
+    EXPECT_EQ(movingContext->BoneCount, 2u);
+    // Identity pose: bone matrix 0 is the identity as three rows of four.
+    EXPECT_EQ(movingContext->BoneMatrices[0], 1.0f);
+    EXPECT_EQ(movingContext->BoneMatrices[5], 1.0f);
+    EXPECT_EQ(movingContext->BoneMatrices[3], 0.0f);
+    delete moving;
+    Entities.pop_back();
+}
+
+TEST_F(MeshEntityFixture, OnlyMeshesPlayersCollideWithBecomeTileMapObstacles)
+{
+    Template.SetLevel(0, MakeData({"Default"}), Chain(1, 0));
+    auto* map = new TileMap();
+    gEntityManager.SetTileMap(map);
+    Template.DynamicPlayerCollision = true;
+    Create()->OnInit();
+    Template.DynamicPlayerCollision = false;
+    Create()->OnInit();
+    EXPECT_EQ(map->GetObstacleCount(), 1);
+    gEntityManager.SetTileMap(nullptr);
+    // Without a tile map the initialisation adds nothing anywhere.
+    Template.DynamicPlayerCollision = true;
+    Create()->OnInit();
+}
+
+TEST_F(MeshEntityFixture, ALevelWithMoreBonesThanLevelZeroAnimates)
+{
+    Template.SetLevel(0, MakeData({"Default"}, 2), Chain(2, 2));
+    Template.SetLevel(1, MakeData({"Default"}, 5), Chain(6, 5));
+    const int32_t saved = MeshDetailLevel;
+    MeshDetailLevel = 1;
+    MeshEntity* e = Create(true);
+    ASSERT_NE(e->GetHierarchyState(), nullptr);
+    EXPECT_EQ(e->GetHierarchyState()->GetBoneCapacity(), 5u);
+    EXPECT_EQ(e->GetHierarchyState()->GetBoneCount(), 5u);
+    e->Animate();  // writes five bone matrices: no overflow under ASan
+    auto* context = dynamic_cast<MeshEntityRenderingContext*>(e->GetRenderingContext());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->BoneCount, 5u);
+    MeshDetailLevel = saved;
+}
+
+TEST_F(MeshEntityFixture, ShaderPresetsFallBackAndFollowTheTemporaryPresetForAll)
+{
+    Template.SetLevel(0, MakeData({"Base", "Default", "Rusty"}), nullptr);
+    MeshEntity* a = Create();
+    a->SetShaderPreset(NameString("Nope"), 0);
+    EXPECT_EQ(a->GetShaderPresetIndex(), 1u);  // "Default"
+    a->SetShaderPreset(NameString("Base"), 0);
+    EXPECT_EQ(a->GetShaderPresetIndex(), 0u);
+    a->SetShaderPresetFromString("rusty", 0);
+    EXPECT_EQ(a->GetShaderPresetIndex(), 2u);
+    a->SetCustomTemporaryShaderPreset("RUSTY");
+    a->SetShaderPreset(NameString("Base"), MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY);
+    EXPECT_EQ(a->GetShaderPresetIndex(), 2u);
+    a->SetShaderPreset(NameString("Base"), 0);
+
+    MeshTemplate other;
+    other.Type = ENTITY_MESH;
+    other.SetLevel(0, MakeData({"A", "B"}), nullptr);
+    auto* plain = new MeshEntity();
+    Entities.push_back(plain);
+    plain->SetTemplate(&other, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    plain->SetShaderPreset(NameString("Nope"), 0);
+    EXPECT_EQ(plain->GetShaderPresetIndex(), 0u);  // no "Default": index 0
+    plain->SetShaderPreset(NameString("B"), 0);
+
+    MeshEntity::TemporarySetShaderPresetForAllMeshes("Rusty", 0);
+    EXPECT_EQ(a->GetShaderPresetIndex(), 2u);
+    EXPECT_EQ(plain->GetShaderPresetIndex(), 1u);  // lacks it: keeps its own
+    MeshEntity* late = Create();
+    EXPECT_EQ(late->GetShaderPresetIndex(), 2u);   // a new entity shows it too
+    MeshEntity::ReturnAllMeshesToDefaultShaderPreset();
+    EXPECT_TRUE(MeshEntity::GetTemporaryShaderPresetForAllMeshes().IsEmpty());
+    EXPECT_EQ(a->GetShaderPresetIndex(), 0u);      // "Base" again
+    EXPECT_EQ(late->GetShaderPresetIndex(), 1u);   // no name of its own: "Default"
+    EXPECT_EQ(plain->GetShaderPresetIndex(), 1u);
+    delete plain;
+    Entities.erase(Entities.begin() + 1);
+}
+
+TEST_F(MeshEntityFixture, ColourVariationMatchesColorsysAndOutlinesKeepTheirFlag)
+{
+    MeshTemplateRenderingData* data = MakeData({"Default"});
+    data->ShaderPresetDefinitions[0].DrawCallDefinitions.Resize(2);
+    MeshTemplateDrawCallDefinition& plain = data->ShaderPresetDefinitions[0].DrawCallDefinitions[0];
+    plain.DiffuseColor() = Vector(0.1f, 0.2f, 0.3f, 1.0f);
+    MeshTemplateDrawCallDefinition& varied = data->ShaderPresetDefinitions[0].DrawCallDefinitions[1];
+    varied.DiffuseColor() = Vector(0.8f, 0.4f, 0.2f, 1.0f);
+    varied.DrawCallFlags |= DRAWCALLFLAG_COLOR_VARIATION;
+    const float target[3] = {0.5f, 0.5f, 0.5f};
+    std::memcpy(varied.StoredBytes, target, sizeof(target));
+    data->Flags[3] = 1;
+    Template.SetLevel(0, data, nullptr);
+    MeshEntity* e = Create();
+    e->SetRandomId(0xABC);
+    DynArray<Vector> colours;
+    e->BuildDrawCallColors(colours);
+    ASSERT_EQ(colours.Size(), 2);
+    EXPECT_EQ(colours[0].y, 0.2f);  // no variation: the base colour
+    std::istringstream ref(MeshFixtures::RunWriter("sampling-reference"));
+    std::string line;
+    std::vector<double> expected;
+    while (std::getline(ref, line))
+        if (line.rfind("variation ", 0) == 0)
+        {
+            std::istringstream words(line.substr(10));
+            double v;
+            while (words >> v)
+                expected.push_back(v);
+        }
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NEAR(colours[1].x, expected[0], 1e-4);
+    EXPECT_NEAR(colours[1].y, expected[1], 1e-4);
+    EXPECT_NEAR(colours[1].z, expected[2], 1e-4);
+    EXPECT_NEAR(colours[1].w, expected[3], 1e-4);
+    // The same entity always gets the same colour; another seed another one.
+    DynArray<Vector> again;
+    e->BuildDrawCallColors(again);
+    EXPECT_EQ(again[1].x, colours[1].x);
+    e->SetRandomId(0x123);
+    e->BuildDrawCallColors(again);
+    EXPECT_NE(again[1].x, colours[1].x);
+
+    // Outline index -1 keeps 0x200 while flag byte 3 is set.
+    e->SetEntityOutlineIndex(5);
+    EXPECT_TRUE(e->GetEnforcedRenderingFlags() & 0x200u);
+    e->SetEntityOutlineIndex(-1);
+    EXPECT_TRUE(e->GetEnforcedRenderingFlags() & 0x200u);
+    data->Flags[3] = 0;
+    e->SetEntityOutlineIndex(-1);
+    EXPECT_FALSE(e->GetEnforcedRenderingFlags() & 0x200u);
+
+    // Optimizable: a plain mesh entity yes, a subclass never.
+    EXPECT_TRUE(e->IsOptimizable());
+    DerivedMesh derived;
+    derived.SetTemplate(&Template, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    EXPECT_FALSE(derived.IsOptimizable());
+}
+
+// ---------------------------------------------------------------------------
+// The sample sentry
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+TEST(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
+{
+    FileSystem::UnmountAll();
+    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
+    ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
+    ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
+    testing::internal::CaptureStderr();
+    gResourceManager.Init(true);
+    gTemplateManager.Init(true);
+    EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
+    GameConsole::Flush();
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(t && t->IsMeshTemplate()) << log;
+    auto* sentry = static_cast<MeshTemplate*>(t);
+    testing::internal::CaptureStderr();
+    sentry->LoadAnimationResources(true);
+    log = testing::internal::GetCapturedStderr();
+    {
+        MeshEntity e;
+        e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        ASSERT_NE(e.GetHierarchyState(), nullptr);
+        const MeshHierarchy* h = e.GetCurrentHierarchy();
+        ASSERT_NE(h, nullptr);
+        const int32_t spine = h->FindNode(NameString("spine"));
+        ASSERT_GE(spine, 0);
+        const uint8_t bone = h->GetNode(uint32_t(spine)).BoneIndex;
+        ASSERT_LT(bone, 3);
+        AnimationParams p;
+        p.Flags = ANIMFLAG_LOOP;
+        p.AttackTime = 0.0f;
+        p.OverrideProgress = 0.25f;  // the second key: the spine leans 25 degrees about z
+        ASSERT_TRUE(e.StartAnimation("root", "patrol", &p)) << log;
+        e.GetHierarchyState()->Invalidate();
+        e.Animate();
+        Matrix m;
+        m.LoadTransposed3x4(e.GetHierarchyState()->GetBoneMatrices() + bone * 12);
+        const Vector up = m.RowTimes(Vector(0, 1, 0, 0));
+        EXPECT_NEAR(std::fabs(up.x), std::sin(25.0 * M_PI / 180.0), 2e-3);
+        EXPECT_NEAR(up.y, std::cos(25.0 * M_PI / 180.0), 2e-3);
+        // An unknown name is reported, a quiet start is not.
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(e.StartAnimation("root", "nowhere", nullptr));
+        AnimationParams quiet;
+        quiet.Flags = ANIMFLAG_QUIET;
+        EXPECT_FALSE(e.StartAnimation("root", "nowhere2", &quiet));
+        GameConsole::Flush();
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Animation nowhere not found in"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Animation nowhere2 not found"), std::string::npos) << log;
+    }
+    testing::internal::CaptureStderr();
+    gTemplateManager.Close();
+    gResourceManager.Close();
+    testing::internal::GetCapturedStderr();
+    FileSystem::UnmountAll();
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The rendering context's sub-commands in the renderer's queue
+
+namespace
+{
+class MeshContextQueueTest : public RendererTestSupport::RendererFixture
+{
+};
+
+// Bytes of the task the call writes (opcode word included, alignment not).
+template <class F>
+uint32_t TaskBytes(F post)
+{
+    const uint32_t before = (gBrenilRenderer.GetOpenChunkSize() + 3u) & ~3u;
+    post();
+    return gBrenilRenderer.GetOpenChunkSize() - before;
+}
+}  // namespace
+
+TEST_F(MeshContextQueueTest, SubCommandsHaveTheirSizesAndEffects)
+{
+    Start(64, 64);
+    MeshEntity owner;
+    owner.SetTypeId(ENTITY_MESH);
+    const RandomSeed savedSeed = gRandomSeed;
+    gRandomSeed.Words[0] = 12345;
+    MeshEntityRenderingContext* contexts[3];
+    const float expectedRandom[3] = {0.0f, 0.61572266f, 0.29241943f};
+    for (int i = 0; i < 3; ++i)
+    {
+        contexts[i] = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                     Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+        EXPECT_FLOAT_EQ(contexts[i]->RandomValue, expectedRandom[i]) << i;
+    }
+    gRandomSeed = savedSeed;
+    MeshEntityRenderingContext* c = contexts[0];
+    std::unique_ptr<MeshTemplateRenderingData> data(MakeData({"Default"}));
+    data->ShaderPresetDefinitions[0].OutlineGroups = 0x3;
+    data->Flags[4] = 1;
+    data->Flags[5] = 1;
+    data->Flags[6] = 1;
+    const float palette[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    DynArray<Vector> colours;
+    colours.Add(Vector(1, 0, 0, 1));
+    colours.Add(Vector(0, 1, 0, 1));
+    colours.Add(Vector(0, 0, 1, 1));
+
+    // Each size counts the opcode word (4) ahead of the call's 36, 32, ...
+    const uint32_t op = 4;
+    EXPECT_EQ(TaskBytes([&] { c->PostRenderingData(data.get()); }), op + 36);
+    EXPECT_EQ(TaskBytes([&] { c->PostFakeShadowData(nullptr); }), op + 36);
+    EXPECT_EQ(TaskBytes([&] { c->PostShaderPreset(0); }), op + 32);
+    EXPECT_EQ(TaskBytes([&] { c->PostSkinningPreset(0); }), op + 32);
+    EXPECT_EQ(TaskBytes([&] { c->PostOutlineIndex(5); }), op + 32);
+    EXPECT_EQ(TaskBytes([&] { c->PostFakeShadowStrength(0.5f); }), op + 32);
+    EXPECT_EQ(TaskBytes([&] { c->PostLightmapMapping(LightmapMapping(Vector(1, 2, 3, 4), 7)); }), op + 48);
+    EXPECT_EQ(TaskBytes([&] { c->PostOutlineState(0); }), op + 29);
+    EXPECT_EQ(TaskBytes([&] { c->PostBoneMatrices(2, palette); }), op + 32 + 48 * 2);
+    EXPECT_EQ(TaskBytes([&] { c->PostDrawCallColors(&colours); }), op + 32 + 16 * 3);
+    EXPECT_EQ(TaskBytes([&] { c->PostDrawCallColors(nullptr); }), op + 32);
+    gBrenilRenderer.FlushTasks(true);
+
+    EXPECT_EQ(c->GetRenderingData(), data.get());
+    EXPECT_EQ(c->RenderFlags & (0x2u | 0x20u | 0x40u), 0x62u);
+    EXPECT_EQ(c->OutlineIndex, 5);
+    EXPECT_EQ(c->GetDrawFlags(0), 0x3u | 0x20u);  // outline 5 adds 1 << 5
+    EXPECT_EQ(c->FakeShadowStrength, 0.5f);
+    EXPECT_EQ(c->Lightmap.LightmapID, 7u);
+    EXPECT_EQ(c->Lightmap.UVMulAdd.z, 3.0f);
+    EXPECT_EQ(c->OutlineState, 0);
+    EXPECT_EQ(c->DrawCallColors.Size(), 0);
+    ASSERT_EQ(c->BoneCount, 2u);
+    EXPECT_EQ(c->BoneMatrices[23], 24.0f);
+    // An equal count reuses the palette; 0 frees it.
+    const float* palettePointer = c->BoneMatrices;
+    c->PostBoneMatrices(2, palette + 0);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(c->BoneMatrices, palettePointer);
+    c->PostBoneMatrices(0, nullptr);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(c->BoneMatrices, nullptr);
+    EXPECT_EQ(c->BoneCount, 0u);
+    // Rendering data without the flag bytes clears the three bits.
+    data->Flags[4] = data->Flags[5] = data->Flags[6] = 0;
+    c->PostRenderingData(data.get());
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(c->RenderFlags & (0x2u | 0x20u | 0x40u), 0u);
+
+    // An unknown sub-command reports "false" and changes nothing.
+    std::string log;
+    OnRenderThread([&](BrenilRenderer&) {
+        testing::internal::CaptureStderr();
+        c->Execute(9, nullptr, 0);
+        log = testing::internal::GetCapturedStderr();
+    });
+    EXPECT_NE(log.find("false"), std::string::npos) << log;
+
+    for (MeshEntityRenderingContext* context : contexts)
+        context->Release();
+    gBrenilRenderer.FlushTasks(true);
+}

@@ -1,0 +1,181 @@
+// The render-side grid of shadow casters and the shadow-volume arithmetic,
+// against fixed figures and the numpy reference; the shadow tasks on a mobile
+// device begin no pass.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
+#include "Engine/Renderer/ScreenLayout.h"
+#include "Tests/Engine/Renderer/RendererTestSupport.h"
+#include "Tests/Support/RecordingRenderingDevice.h"
+#include "Tests/Support/TestFiles.h"
+
+namespace
+{
+std::vector<double> Reference(const std::string& arguments)
+{
+    int status = 0;
+    const std::string output = TestSupport::RunCommand(
+        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/postprocess_reference.py' " + arguments, &status);
+    EXPECT_EQ(status, 0) << output;
+    std::istringstream in(output);
+    std::vector<double> values;
+    double v;
+    while (in >> v)
+        values.push_back(v);
+    return values;
+}
+
+void CountVisit(const RendererGridEntry& entry, void* user)
+{
+    (void)entry;
+    ++*static_cast<int*>(user);
+}
+}  // namespace
+
+TEST(RendererSceneSubdivisionGridTest, CellsHeightsAndVisitingOnce)
+{
+    RendererSceneSubdivisionGrid grid;
+    struct Case
+    {
+        float Width, Cell;
+        uint32_t Count;
+    };
+    for (const Case& c : {Case{100, 30, 3}, Case{105, 30, 4}, Case{10, 30, 0}, Case{100, 0, 0}})
+    {
+        grid.Create(BoundingBox4(Vector(-c.Width / 2, 0, 0, 1), Vector(c.Width / 2, 10, c.Width, 1)), c.Cell);
+        EXPECT_EQ(grid.GetCellXCount(), c.Count) << c.Width << "/" << c.Cell;
+        EXPECT_EQ(grid.GetCellZCount(), c.Count) << c.Width << "/" << c.Cell;
+    }
+
+    grid.Create(BoundingBox4(Vector(0, 0, 0, 1), Vector(100, 10, 100, 1)), 30.0f);
+    grid.SetHeightRange(-5.0f, 50.0f);
+    RendererGridCell* cell = grid.GetCell(2, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FLOAT_EQ(cell->Box.Min.x, 60.0f);
+    EXPECT_FLOAT_EQ(cell->Box.Max.z, 60.0f);
+    EXPECT_FLOAT_EQ(cell->Box.Min.y, -5.0f);
+    EXPECT_FLOAT_EQ(cell->Box.Max.y, 50.0f);
+    EXPECT_FLOAT_EQ(grid.GetBox().Max.y, 50.0f);
+
+    // A context in two cells is visited once; another context once more.
+    EntityRenderingContext* a = reinterpret_cast<EntityRenderingContext*>(0x1000);
+    EntityRenderingContext* b = reinterpret_cast<EntityRenderingContext*>(0x2000);
+    grid.AddEntry(0, 0, 7, a);
+    grid.AddEntry(1, 0, 7, a);
+    grid.AddEntry(1, 1, 9, b);
+    int visits = 0;
+    EXPECT_EQ(grid.VisitOnce(BoundingBox4(Vector(0, 0, 0, 1), Vector(100, 10, 100, 1)), CountVisit, &visits), 2u);
+    EXPECT_EQ(visits, 2);
+    // The light box over the first cell only.
+    EXPECT_EQ(grid.VisitOnce(BoundingBox4(Vector(1, 0, 1, 1), Vector(20, 10, 20, 1)), nullptr, nullptr), 1u);
+    // Outside the grid: nothing.
+    EXPECT_EQ(grid.VisitOnce(BoundingBox4(Vector(-90, 0, -90, 1), Vector(-80, 10, -80, 1)), nullptr, nullptr), 0u);
+    grid.RemoveEntry(0, 0, a);
+    grid.RemoveEntry(1, 0, a);
+    grid.RemoveEntry(1, 1, b);
+    grid.Reset();
+}
+
+TEST(RendererSceneSubdivisionGridTest, CascadeSplitsAndTheCutViewVolume)
+{
+    float splits[4];
+    ShadowMath::ComputeCascadeSplits(1.0f, 1000.0f, 0.5f, 4, splits);
+    const float expected[4] = {128.1867f, 266.0614f, 464.0390f, 1000.0f};
+    const std::vector<double> reference = Reference("splits 1 1000 0.5 4");
+    ASSERT_EQ(reference.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(splits[i], expected[i], 2e-3) << i;
+        EXPECT_NEAR(splits[i], reference[size_t(i)], 2e-3) << i;
+    }
+
+    // A camera above the ground looking down at 30 degrees.
+    Matrix view, projection, viewProjection, inverse;
+    view.LoadLookAtLH(Vector(0, 10, 0, 1), Vector(0, 4, 10, 1), Vector(0, 1, 0, 0));
+    projection.LoadPerspectiveFovLH(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+    viewProjection.Mul(projection, view);
+    inverse.InverseFrom(viewProjection);
+    Vector corners[8];
+    ShadowMath::CutViewVolume(inverse, 0.0f, 0.0f, corners);
+    std::string arguments = "cut 0 0";
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            char number[32];
+            std::snprintf(number, sizeof(number), " %.9g", inverse.v[r][c]);
+            arguments += number;
+        }
+    const std::vector<double> cut = Reference(arguments);
+    ASSERT_EQ(cut.size(), 24u);
+    int cutCorners = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_NEAR(corners[i].x, cut[size_t(i * 3)], 1e-2 + std::fabs(cut[size_t(i * 3)]) * 1e-4) << i;
+        EXPECT_NEAR(corners[i].y, cut[size_t(i * 3 + 1)], 1e-2) << i;
+        EXPECT_NEAR(corners[i].z, cut[size_t(i * 3 + 2)], 1e-2 + std::fabs(cut[size_t(i * 3 + 2)]) * 1e-4) << i;
+        if (i >= 4 && std::fabs(corners[i].y) < 1e-3)
+            ++cutCorners;
+    }
+    // Looking 31 degrees down with a 60-degree view: the two lower far
+    // corners lie below the ground and end on it; the upper two stay above.
+    EXPECT_EQ(cutCorners, 2);
+
+    // The light view is orthonormal and looks along the light.
+    Matrix light;
+    ShadowMath::BuildLightView(Vector(0.3f, -0.8f, 0.5f, 0), light);
+    const Vector along = light.RowTimes(Vector(0.3f, -0.8f, 0.5f, 0));
+    EXPECT_NEAR(along.x, 0.0f, 1e-5);
+    EXPECT_NEAR(along.y, 0.0f, 1e-5);
+    EXPECT_NEAR(along.z, std::sqrt(0.09f + 0.64f + 0.25f), 1e-5);
+}
+
+TEST(RendererSceneSubdivisionGridTest, ShadowPassesNeedADeviceThatIsNotMobile)
+{
+    RecordingLog log;
+    RecordingRenderingDevice device(&log);
+    DeviceSettings settings;
+    settings.ShadowMapSize = 1024;
+    device.SetDeviceSettings(settings);
+    ScreenLayout layout;
+    layout.ShadowMapsEnabled = 1;
+    EXPECT_TRUE(ShadowMath::ShadowPassAllowed(&device, layout, 0.5f));
+    EXPECT_FALSE(ShadowMath::ShadowPassAllowed(&device, layout, 0.0f));
+    layout.ShadowMapsEnabled = 0;
+    EXPECT_FALSE(ShadowMath::ShadowPassAllowed(&device, layout, 0.5f));
+    layout.ShadowMapsEnabled = 1;
+    device.Mobile = true;
+    EXPECT_FALSE(ShadowMath::ShadowPassAllowed(&device, layout, 0.5f));
+    EXPECT_FALSE(ShadowMath::ShadowPassAllowed(nullptr, layout, 0.5f));
+}
+
+namespace
+{
+class RendererShadowTaskTest : public RendererTestSupport::RendererFixture
+{
+};
+}  // namespace
+
+TEST_F(RendererShadowTaskTest, GridTasksBuildTheGridAndShadowTasksBeginNoPass)
+{
+    RendererTestSupport::gAnswers.Mobile = true;
+    Start(640, 360);
+    gBrenilRenderer.CreateSceneSubdivisionGrid(BoundingBox4(Vector(0, 0, 0, 1), Vector(105, 10, 100, 1)), 30.0f);
+    gBrenilRenderer.SetSceneSubdivisionGridParameters(-2.0f, 40.0f);
+    RendererTestSupport::gLog.Clear();
+    gBrenilRenderer.RenderShadowMap(0, true);
+    gBrenilRenderer.RenderCascadedShadowMaps(0, 4, 0.5f, true);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(RendererTestSupport::gLog.Count("BeginPass"), 0);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.GetCellXCount(), 4u);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.GetCellZCount(), 3u);
+    EXPECT_FLOAT_EQ(_RendererSceneSubdivisionGrid.GetBox().Min.y, -2.0f);
+    EXPECT_FLOAT_EQ(_RendererSceneSubdivisionGrid.GetBox().Max.y, 40.0f);
+    gBrenilRenderer.Close();
+    _RendererSceneSubdivisionGrid.Reset();
+}

@@ -1,0 +1,197 @@
+// The Theora video decoder without GL: clips made by ffmpeg (libtheora,
+// libvorbis), their planes checked against ffmpeg's own raw decode, and the
+// sound played on an OpenAL Soft loopback device that the test renders in
+// step with a mixer clock moved by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/VideoDecoderTheora.h"
+#include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
+#include "Tests/Engine/Sound/SoundTestSupport.h"
+
+namespace
+{
+ALCdevice* gVideoDevice = nullptr;
+
+ALCdevice* OpenVideoLoopback(const ALCint** attributes)
+{
+    gVideoDevice = SoundTest::OpenLoopbackDevice(attributes);
+    return gVideoDevice;
+}
+
+class VideoDecoderTheoraTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!SoundTest::HaveTool("ffmpeg") || !SoundTest::HaveTool("ffprobe"))
+            GTEST_SKIP() << "ffmpeg makes the clips";
+        FileSystem::UnmountAll();
+        Dir = TestSupport::MakeTempDir("brenil_theora_");
+        ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
+        Ticks = static_cast<int64_t>(50 * Timer::TicksPerSecond);
+        SoundTest::FakeTicks().store(Ticks);
+        testing::internal::CaptureStderr();
+        gSoundEngine.SetDeviceOpener(OpenVideoLoopback);
+        gSoundEngine.SetClock(SoundTest::FakeClock);
+        gSoundEngine.Start();
+        gResourceManager.Init(true);
+        gSoundEngine.ReadMixerState(State);
+        testing::internal::GetCapturedStderr();
+        Started = true;
+    }
+    void TearDown() override
+    {
+        if (!Started)
+            return;
+        testing::internal::CaptureStderr();
+        gSoundEngine.ReadMixerState(State);
+        gResourceManager.Close();
+        gSoundEngine.Shutdown();
+        gSoundEngine.SetDeviceOpener(nullptr);
+        gSoundEngine.SetClock(nullptr);
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+        TestSupport::RemoveTree(Dir);
+        gVideoDevice = nullptr;
+    }
+    void Ffmpeg(const std::string& arguments)
+    {
+        int status = 0;
+        TestSupport::RunCommand("ffmpeg -v error -y " + arguments, &status);
+        ASSERT_EQ(status, 0) << arguments;
+    }
+    // One 10 ms step: the clock moves, the decoder updates, the sound thread
+    // runs what it was sent and the step's sound is rendered.
+    bool Step(VideoDecoderTheora& video)
+    {
+        Ticks += Timer::TicksPerSecondInteger / 100;
+        SoundTest::FakeTicks().store(Ticks);
+        const bool frame = video.Update();
+        gSoundEngine.ReadMixerState(State);
+        int16_t frames[441 * 2];
+        const LPALCRENDERSAMPLESSOFT render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(gVideoDevice, "alcRenderSamplesSOFT"));
+        render(gVideoDevice, frames, 441);
+        return frame;
+    }
+    VideoDecoderTheora* Open(const char* name)
+    {
+        VideoDecoderTheora* video = new VideoDecoderTheora();
+        video->SetClock(SoundTest::FakeClock);
+        video->Start(name, "videos", false, 1.0f);
+        return video;
+    }
+
+    std::string Dir;
+    SoundEngine::MixerState State;
+    int64_t Ticks = 0;
+    bool Started = false;
+};
+}  // namespace
+
+TEST_F(VideoDecoderTheoraTest, PlanesMatchFfmpegFrameByFrameAndTheSoundIsAllSent)
+{
+    const std::string clip = Dir + "/Clip.ogv";
+    Ffmpeg("-f lavfi -i testsrc=size=100x60:rate=10 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + clip);
+    Ffmpeg("-i " + clip + " -f rawvideo -pix_fmt yuv420p " + Dir + "/Clip.yuv");
+    const int expectedFrames = std::atoi(
+        TestSupport::RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=nb_read_frames -of csv=p=0 " + clip).c_str());
+    ASSERT_GT(expectedFrames, 10);
+    const std::string reference = TestSupport::ReadFile(Dir + "/Clip.yuv");
+    const size_t frameBytes = 100 * 60 * 3 / 2;
+    ASSERT_EQ(reference.size(), frameBytes * static_cast<size_t>(expectedFrames));
+
+    VideoDecoderTheora* video = Open("Clip");
+    int frames = 0;
+    int mismatches = 0;
+    TestSupport::Stderr([&] {
+        for (int step = 0; step < 600 && (video->IsPlaying() || step == 0); ++step)
+        {
+            if (!Step(*video))
+                continue;
+            const uint8_t *y, *u, *v;
+            int yStride = 0, uvStride = 0;
+            if (!video->GetFrameYUV(y, u, v, yStride, uvStride))
+                continue;
+            ASSERT_EQ(video->GetWidth(), 100u);
+            ASSERT_EQ(video->GetHeight(), 60u);
+            ASSERT_LT(frames, expectedFrames);
+            const uint8_t* ref = reinterpret_cast<const uint8_t*>(reference.data()) + frameBytes * frames;
+            for (int row = 0; row < 60; ++row)
+                mismatches += std::memcmp(y + row * yStride, ref + row * 100, 100) != 0;
+            for (int row = 0; row < 30; ++row)
+            {
+                mismatches += std::memcmp(u + row * uvStride, ref + 6000 + row * 50, 50) != 0;
+                mismatches += std::memcmp(v + row * uvStride, ref + 7500 + row * 50, 50) != 0;
+            }
+            ++frames;
+        }
+        GameConsole::Flush();
+    });
+    EXPECT_EQ(frames, expectedFrames);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_EQ(video->GetSoundChannels(), 1u);
+    // Two seconds at 44.1 kHz, to within one Vorbis block.
+    EXPECT_NEAR(video->GetBytesSent() / 2.0, 88200.0, 2048.0);
+    video->Destroy();
+}
+
+TEST_F(VideoDecoderTheoraTest, AVideoWhoseSoundEndsEarlyStillEnds)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=frequency=300:duration=1 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Short.ogv");
+    VideoDecoderTheora* video = Open("Short");
+    int frames = 0;
+    int step = 0;
+    TestSupport::Stderr([&] {
+        for (; step < 800 && (video->IsPlaying() || step == 0); ++step)
+            frames += Step(*video) ? 1 : 0;
+        GameConsole::Flush();
+    });
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_EQ(frames, 20);
+    EXPECT_LT(step, 400);
+    video->Destroy();
+}
+
+TEST_F(VideoDecoderTheoraTest, MissingAndCutFilesReportAndStop)
+{
+    VideoDecoderTheora* missing = Open("Nothing");
+    std::string log = TestSupport::Stderr([&] {
+        TestSupport::Eventually([&] { return !missing->Update() && !missing->IsPlaying(); });
+        GameConsole::Flush();
+    });
+    EXPECT_NE(log.find("Video error - can't open video file for streaming"), std::string::npos) << log;
+    missing->Destroy();
+
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v libtheora -pix_fmt yuv420p " + Dir +
+           "/Whole.ogv");
+    const std::string whole = TestSupport::ReadFile(Dir + "/Whole.ogv");
+    ASSERT_GT(whole.size(), 120u);
+    // The first page holds the identification header; the comment and setup
+    // headers follow on a later page, cut off here.
+    TestSupport::WriteFile(Dir + "/Cut.ogv", whole.substr(0, 120));
+    VideoDecoderTheora* cut = Open("Cut");
+    log = TestSupport::Stderr([&] {
+        TestSupport::Eventually([&] { return !cut->Update() && !cut->IsPlaying(); });
+        GameConsole::Flush();
+    });
+    EXPECT_NE(log.find("Video error - incomplete file header"), std::string::npos) << log;
+    EXPECT_NE(log.find("Video error - can't parse headers or init decoders"), std::string::npos) << log;
+    cut->Destroy();
+    gSoundEngine.ReadMixerState(State);
+}

@@ -1,0 +1,92 @@
+// The game delegate and the game's singletons through the real tolua++
+// bindings on the engine's Lua 5.1 host: the delegate's class, the item
+// configuration of the sample data, the published globals and a few of the
+// delegate's script functions.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <string>
+
+#include "LuaPackages/LuaBindings.h"
+#include "LuaPackages/LuaPackageTestSupport.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Support/TestFiles.h"
+
+namespace
+{
+class GameDelegatePackageTest : public LuaPackageTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaPackageTest::SetUp();
+        const std::string text =
+            TestSupport::ReadFile(std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/OstrakItemConfig.bin.xml");
+        ASSERT_FALSE(text.empty());
+        TiXmlDocument document;
+        document.Parse(text.c_str());
+        ASSERT_FALSE(document.Error());
+        gOstrakItemConfig.ReadXML(document.RootElement(), 0);
+        gOstrakGameDelegate.OpenScriptBindings();
+        LuaBindings::PublishGameGlobals(L());
+    }
+    void TearDown() override
+    {
+        gOstrakItemConfig.Clear();
+        OstrakScene::Destroy();
+        gOstrakGlobalState.KV1_BriselCure = 0;
+        gOstrakGlobalState.KV1_BriselFeed = 0;
+        LuaPackageTest::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(GameDelegatePackageTest, TheDelegateAndTheGlobalsArePublished)
+{
+    EXPECT_EQ(String("tolua.type(gGameDelegate)"), "OstrakGameDelegate");
+    EXPECT_EQ(String("tolua.type(gOstrakItemConfig)"), "OstrakItemConfig");
+    EXPECT_EQ(String("tolua.type(gOstrakMainParams)"), "OstrakMainParams");
+    EXPECT_EQ(String("tolua.type(gOstrakVisitsSystem)"), "OstrakVisitsSystem");
+    EXPECT_EQ(String("tolua.type(gOstrakDiary)"), "OstrakDiary");
+    // Not part of the game yet.
+    EXPECT_EQ(Type("gOstrakEmotionalInfluenceConfig"), "nil");
+    // The engine's hooks on the delegate's base class stay reachable.
+    EXPECT_EQ(Type("gGameDelegate.RunSceneLocalLuaFiles"), "function");
+    EXPECT_EQ(String("tolua.type(gGameDelegate:GetFocusData())"), "OstrakFocusData");
+    EXPECT_EQ(Number("gGameDelegate:GetFocusData():GetIndex()"), -1.0);
+}
+
+TEST_F(GameDelegatePackageTest, ItemRecordsComeFromTheItemConfiguration)
+{
+    const OstrakItemElementConfig* ammo = gOstrakItemConfig.GetEntryWithName("Ammo");
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_EQ(Number("gOstrakItemConfig:GetEntryWithName('Ammo').Value"), static_cast<double>(ammo->Value));
+    EXPECT_EQ(Number("gOstrakItemConfig:GetEntryWithName('Ammo').StackSize"), 30.0);
+    EXPECT_EQ(Number("gOstrakItemConfig:GetEntryWithName('Knife').CooldownTime"), 1.25);
+    MustRun("gOstrakItemConfig:GetEntryWithName('Ammo').Value = 2.5");
+    EXPECT_EQ(ammo->Value, 2.5f);
+
+    MustRun("missing = gOstrakItemConfig:GetEntryWithName('NoSuchItem')");
+    EXPECT_EQ(Type("missing"), "nil");
+    EXPECT_NE(Errors.find("Equipment element with name: NoSuchItem not found :<"), std::string::npos) << Errors;
+    EXPECT_EQ(String("tolua.type(gOstrakItemConfig:GetShelterItemConfigWithName('Shelter/Stove'))"),
+              "OstrakItemElementConfig");
+    EXPECT_EQ(Type("gOstrakItemConfig:GetShelterItemConfigWithName('Shelter/Nothing')"), "nil");
+}
+
+TEST_F(GameDelegatePackageTest, BlackboardAndStoryCountersRoundTrip)
+{
+    OstrakScene::Create(NameString(), NameString());
+    MustRun("gGameDelegate:SetAIBlackboardValue('Siren', 'On')\n"
+            "gGameDelegate:SetKV1BriselCure(4)\n"
+            "gGameDelegate:SetKV1BriselFeed(7)");
+    EXPECT_EQ(String("gGameDelegate:GetAIBlackboardValue('Siren')"), "On");
+    EXPECT_EQ(String("gGameDelegate:GetAIBlackboardValue('Unset')"), "");
+    EXPECT_EQ(Number("gGameDelegate:GetKV1BriselCure()"), 4.0);
+    EXPECT_EQ(Number("gGameDelegate:GetKV1BriselFeed()"), 7.0);
+    EXPECT_EQ(gOstrakGlobalState.KV1_BriselCure, 4);
+    EXPECT_EQ(String("gGameDelegate:GetTimelineName()"), "");
+}

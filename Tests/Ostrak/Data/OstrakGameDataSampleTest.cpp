@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/FileSystem.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakRadioConfig.h"
+#include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Data/OstrakTimeline.h"
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+class OstrakGameDataSampleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        ASSERT_TRUE(FileSystem::MountContainer(
+            "common", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/common.dat").c_str(), 1, 0x5BD1E995, 8));
+    }
+    void TearDown() override { FileSystem::UnmountAll(); }
+};
+}  // namespace
+
+TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
+{
+    OstrakItemConfig items;
+    ASSERT_EQ(items.Load(), 1);
+    ASSERT_EQ(items.Entries.Size(), 6);
+    EXPECT_EQ(items.MaxCooldownTime, 1.25f);
+    const OstrakItemElementConfig* ammo = items.GetEntryByName(NameString("Ammo"));
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_EQ(ammo->Value, 0.75f);
+    EXPECT_EQ(ammo->StackSize, 30u);
+    const OstrakItemElementConfig* knife = items.GetEntryByName(NameString("Knife"));
+    ASSERT_NE(knife, nullptr);
+    ASSERT_EQ(knife->CraftingRecipes.Size(), 1);
+    EXPECT_EQ(knife->CraftingRecipes[0].ResultItemName, knife->Name);
+    EXPECT_STREQ(knife->CraftingRecipes[0].Ingredients[0].Item.GetText(), "Scrap");
+    EXPECT_EQ(items.GetShelterItemConfigWithName(NameString("Shelter/Stove")), &items.Entries[4]);
+    EXPECT_EQ(items.PrimaryCategories.Size(), 3);
+    EXPECT_TRUE(items.Entries[0].DisableTradeWhenEquiped);
+}
+
+TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwellers)
+{
+    OstrakScenariosConfig scenarios;
+    ASSERT_EQ(scenarios.Load(), 1);
+    const OstrakScenarioDef* scenario = scenarios.FindScenario(NameString("SampleScenario"));
+    ASSERT_NE(scenario, nullptr);
+    EXPECT_STREQ(scenario->HomeSceneName.GetText(), "SampleShelter");
+    ASSERT_EQ(scenario->TimelineNames.Size(), 1);
+    const OstrakTimelineDef* definition = scenarios.FindTimeline(scenario->TimelineNames[0]);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_NE(scenarios.FindShelterSetup(scenario->ShelterSetupName), nullptr);
+    const OstrakInitialDwellerSet* dwellers = scenarios.FindDwellerSet(scenario->DwellerSetName);
+    ASSERT_NE(dwellers, nullptr);
+    EXPECT_EQ(dwellers->DwellerTemplates.Size(), 1);
+    ASSERT_NE(scenarios.FindShelterAttackRuleSet(definition->ShelterAttackRuleSetName), nullptr);
+    ASSERT_EQ(scenarios.Winter.StolenItemsDefinitions.Size(), 2);
+    EXPECT_STREQ(scenarios.Winter.StolenItemsDefinitions[0].Name.GetText(), "Food");  // sorted
+    EXPECT_EQ(scenarios.Summer.StolenItemsDefinitions.Size(), 1);
+
+    OstrakTimeline timeline;
+    timeline.SetFromDefinition(definition);
+    EXPECT_EQ(timeline.WarDurationInDays, 20u);
+    ASSERT_EQ(timeline.MajorEvents.Size(), 2);
+    EXPECT_EQ(timeline.MajorEvents[0].Day, 14u);
+
+    OstrakScavengeLocationsConfig locations;
+    ASSERT_EQ(locations.Load(), 1);
+    const OstrakLocationPackConfig* pack = locations.GetLocationPackByName(scenario->LocationPackName);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->Entries.Size(), 2);
+    EXPECT_TRUE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("SampleYard"), pack,
+                                                                 timeline.BlockingLocationsRules, 4));
+    EXPECT_FALSE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("SampleStoreRoom"), pack,
+                                                                  timeline.BlockingLocationsRules, 4));
+
+    OstrakRadioConfig radio;
+    ASSERT_EQ(radio.Load(), 1);
+    ASSERT_EQ(radio.FmChannels.Size(), 1);
+    DynArray<OstrakRadioChannelEvents> events;
+    radio.CollectChannelEventsForTimeline(*definition, events);
+    ASSERT_EQ(events.Size(), 1);
+    EXPECT_EQ(events[0].Events.Size(), 2);
+    EXPECT_TRUE(events[0].Events[0].Comment.IsEmpty());  // the comment stays in the readable form
+    EXPECT_EQ(radio.FindChannelAtFrequency(0.35f, events), &radio.FmChannels[0]);
+}
+#endif

@@ -1,0 +1,204 @@
+// The analytics client and push registration against a loopback HTTP
+// recorder (Tests/scripts/http_recorder.py), checked with a Python reference.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Tests/Support/TestFiles.h"
+#include "Tests/Support/TestHelpers.h"
+#include "iPhone/BrenilAnalytics.h"
+#include "iPhone/PushNotifications.h"
+
+using namespace TestSupport;
+
+namespace
+{
+// Python's start and loopback traffic can take long on a loaded machine:
+// waits of up to a minute, polling.
+template <class F>
+bool WaitLong(F condition)
+{
+    for (int i = 0; i < 6000; ++i)
+    {
+        if (condition())
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+const char* const SUFFIX = "test-suffix-0016";
+
+// A recorder process of our own, stopped by its pid.
+class Recorder
+{
+public:
+    explicit Recorder(double stall = 0.0)
+    {
+        Dir = MakeTempDir("recorder");
+        const std::string script = std::string(BRENIL_SOURCE_DIR) + "/Tests/scripts/http_recorder.py";
+        RunCommand("python3 '" + script + "' '" + Dir + "/port' '" + Dir + "/log' " + std::to_string(stall) +
+                   " >/dev/null 2>&1 &");
+        WaitLong([&] { return !ReadFile(Dir + "/port").empty(); });
+        const std::string line = ReadFile(Dir + "/port");
+        Port = std::atoi(line.c_str());
+        Pid = std::atoi(line.substr(line.find(' ') + 1).c_str());
+    }
+    ~Recorder()
+    {
+        if (Pid > 0)
+            kill(Pid, SIGTERM);
+        RemoveTree(Dir);
+    }
+    std::string Server() const { return "127.0.0.1:" + std::to_string(Port); }
+    std::string LogPath() const { return Dir + "/log"; }
+    std::string Log() const { return ReadFile(LogPath()); }
+
+    std::string Dir;
+    int Port = 0;
+    int Pid = 0;
+};
+
+// A loopback port that nothing listens on: bound once, then let go.
+std::string ClosedServer()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = 1;
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (s >= 0)
+        close(s);
+    return "127.0.0.1:" + std::to_string(port);
+}
+}  // namespace
+
+TEST(BrenilAnalyticsTest, ARecordArrivesAsTheReferenceJsonWithItsDigest)
+{
+    Recorder recorder;
+    ASSERT_GT(recorder.Port, 0);
+    BrenilAnalytics::SetServer(recorder.Server().c_str(), SUFFIX);
+    BrenilAnalytics::Init();
+    const std::string log = Stderr([] {
+        BrenilAnalytics::Begin("t");
+        BrenilAnalytics::AddInt("a", 1);
+        BrenilAnalytics::AddString("s", "x");
+        BrenilAnalytics::End(true);
+        EXPECT_TRUE(BrenilAnalytics::WaitUntilIdle(60000));
+    });
+    EXPECT_NE(log.find("Request complete: 1"), std::string::npos) << log;
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    EXPECT_EQ(RunTestScript("online_reference.py",
+                            "analytics '" + recorder.LogPath() + "' " + SUFFIX +
+                                " '{\"tableName\":\"t\",\"intValues\":{\"a\":1},\"floatValues\":null,"
+                                "\"stringValues\":{\"s\":\"x\"}}'"),
+              "ok\n");
+
+    // The same name twice keeps the later value; a long table name is cut.
+    std::remove(recorder.LogPath().c_str());
+    Stderr([] {
+        BrenilAnalytics::Begin(std::string(200, 'n').c_str());
+        BrenilAnalytics::AddInt("a", 1);
+        BrenilAnalytics::AddInt("a", 2);
+        BrenilAnalytics::AddFloat("f", 0.5f);
+        BrenilAnalytics::End(true);
+        BrenilAnalytics::WaitUntilIdle(60000);
+    });
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    EXPECT_EQ(RunTestScript("online_reference.py", "analytics '" + recorder.LogPath() + "' " + SUFFIX +
+                                                       " '{\"tableName\":\"" + std::string(127, 'n') +
+                                                       "\",\"intValues\":{\"a\":2},\"floatValues\":{\"f\":0.5},"
+                                                       "\"stringValues\":null}'"),
+              "ok\n");
+    Stderr([] { BrenilAnalytics::Close(); });
+    BrenilAnalytics::SetServer(nullptr, nullptr);
+}
+
+TEST(BrenilAnalyticsTest, NineRecordsWhileTheServerStallsGrowTheSlotsAndCloseDoesNotWait)
+{
+    Recorder recorder(30.0);
+    ASSERT_GT(recorder.Port, 0);
+    BrenilAnalytics::SetServer(recorder.Server().c_str(), SUFFIX);
+    BrenilAnalytics::Init();
+    const std::string log = Stderr([] {
+        for (int i = 0; i < 9; ++i)
+        {
+            BrenilAnalytics::Begin("stalled");
+            BrenilAnalytics::AddInt("i", i);
+            BrenilAnalytics::End(true);
+        }
+    });
+    EXPECT_NE(log.find("BrenilAnalytics: no idle requests - resizing request list [8 -> 16]"), std::string::npos)
+        << log;
+    EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 16);
+    const auto start = std::chrono::steady_clock::now();
+    Stderr([] { BrenilAnalytics::Close(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    BrenilAnalytics::SetServer(nullptr, nullptr);
+}
+
+TEST(BrenilAnalyticsTest, WithoutAServerTheRecordFailsAndCloseReturnsAtOnce)
+{
+    BrenilAnalytics::SetServer(ClosedServer().c_str(), SUFFIX);
+    BrenilAnalytics::Init();
+    const std::string log = Stderr([] {
+        BrenilAnalytics::Begin("lost");
+        BrenilAnalytics::AddInt("a", 1);
+        BrenilAnalytics::End(true);
+        EXPECT_TRUE(BrenilAnalytics::WaitUntilIdle(60000));
+    });
+    EXPECT_NE(log.find("Request complete: 0"), std::string::npos) << log;
+    const auto start = std::chrono::steady_clock::now();
+    Stderr([] { BrenilAnalytics::Close(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    BrenilAnalytics::SetServer(nullptr, nullptr);
+
+    // Without Init only Begin and End log; nothing is gathered.
+    const std::string idle = Stderr([] {
+        BrenilAnalytics::Begin("off");
+        BrenilAnalytics::AddInt("a", 1);
+        BrenilAnalytics::End(true);
+    });
+    EXPECT_NE(idle.find("BrenilAnalytics: Begin [off]"), std::string::npos);
+    EXPECT_STREQ(BrenilAnalytics::GetGatheringTable(), "");
+}
+
+TEST(PushNotificationsTest, TheRegistrationGetMatchesThePythonReference)
+{
+    Recorder recorder;
+    ASSERT_GT(recorder.Port, 0);
+    const char* key = "0123456789abcdef";
+    PushNotifications::SetServer(recorder.Server().c_str(), key, "suffix-09", "suffix-0012!");
+    std::string token;
+    for (int i = 0; i < 32; ++i)
+        token += "0123456789ABCDEF"[(i * 7 + 3) % 16], token += "0123456789ABCDEF"[(i * 5) % 16];
+    ASSERT_EQ(token.size(), 64u);
+    const std::string expected =
+        RunTestScript("online_reference.py", "push " + token + " " + key + " suffix-09 VLMK");
+    EXPECT_EQ(PushNotifications::BuildRequestPath("VLMK", token.c_str(), false) + "\n", expected);
+    EXPECT_EQ(PushNotifications::BuildRequestPath("", token.c_str(), true) + "\n",
+              RunTestScript("online_reference.py", "push " + token + " " + key + " suffix-0012! ''"));
+
+    Stderr([&] {
+        PushNotifications::SendPushDeviceToken("VLMK", token.c_str(), false);
+        EXPECT_TRUE(PushNotifications::WaitForRequests(60000));
+    });
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    const std::string log = recorder.Log();
+    EXPECT_NE(log.find("\"method\": \"GET\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"path\": \"" + expected.substr(0, expected.size() - 1) + "\""), std::string::npos) << log;
+    PushNotifications::SetServer(nullptr, nullptr, nullptr, nullptr);
+}

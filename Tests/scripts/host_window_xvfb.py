@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The host program in a window on a real X server (Xvfb, Mesa EGL on X11).
+
+    host_window_xvfb.py OSTRAK SAMPLE_DIR
+
+Clicks, keys, focus changes, unmapping (the minimised window without a window
+manager) and the window manager's close request are made with xdotool and
+Xlib; the host's --message-log must show the matching messages, the window
+must show the scene's clear colour, and an --events script must log the same
+messages windowed as headless. Skips (exit 0 with a note) when Xvfb is absent.
+"""
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ostrak, sample = sys.argv[1], sys.argv[2]
+if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+    print("skipped: Xvfb or xdotool missing")
+    sys.exit(0)
+work = tempfile.mkdtemp(prefix="hostxvfb")
+failures = []
+
+# Xvfb picks a free display and tells us through a pipe.
+read_fd, write_fd = os.pipe()
+xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.close(write_fd)
+number = b""
+while not number.endswith(b"\n"):
+    chunk = os.read(read_fd, 16)
+    if not chunk:
+        break
+    number += chunk
+os.close(read_fd)
+display = ":" + number.decode().strip()
+env = dict(os.environ, DISPLAY=display)
+env.pop("WAYLAND_DISPLAY", None)
+
+
+def x(*arguments):
+    return subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env, capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def wait_for(condition, seconds=60):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def send_close(window):
+    """The window manager's close request: WM_PROTOCOLS / WM_DELETE_WINDOW."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    connection = xlib.XOpenDisplay(display.encode())
+    event = ClientMessage()
+    event.type = 33
+    event.window = window
+    event.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(connection)
+    xlib.XCloseDisplay(connection)
+
+
+def host(log, *arguments):
+    command = [ostrak, "--size", "640x360", "--documents", os.path.join(work, "docs"), "--data",
+               os.path.join(sample, "packed"), "--language", "en", "--message-log", log] + list(arguments)
+    return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+try:
+    log = os.path.join(work, "window.log")
+    process = host(log, "--seconds", "300")
+    window = 0
+    # A sanitizer build starting beside the rest of the suite can take well
+    # over a minute to open its window.
+    if wait_for(lambda: x("search", "--class", "^Ostrak$") != "", 300):
+        window = int(x("search", "--class", "^Ostrak$").split()[0])
+    if not window or not wait_for(lambda: "39 " in read(log), 300):
+        failures.append("no window or no active mode")
+        raise RuntimeError
+    root = int(subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True).stdout
+               .split("Window id:")[1].split()[0], 16)
+    x("windowfocus", "--sync", window)
+
+    def lines_after(mark):
+        return read(log).splitlines()[mark:]
+
+    def expect(action, wanted, what):
+        mark = len(read(log).splitlines())
+        action()
+        if not wait_for(lambda: all(w in lines_after(mark) for w in wanted), 120):
+            failures.append("%s: wanted %s, got %s" % (what, wanted, lines_after(mark)))
+
+    # A click at window pixel (160, 90): touch 65536 at (0.25, 0.25). Input
+    # is blocked while the first scene loads, so the first clicks may be dropped.
+    wanted = ["17 0.2500 0.2500 65536", "18 0.2500 0.2500 65536"]
+    wait_for(lambda: (x("mousemove", "--window", window, 160, 90, "click", 1) or True) and
+             wait_for(lambda: all(w in read(log).splitlines() for w in wanted), 1), 300)
+    if not all(w in read(log).splitlines() for w in wanted):
+        failures.append("left click: " + read(log))
+    expect(lambda: x("mousemove", "--window", window, 480, 270, "click", 3),
+           ["17 0.7500 0.7500 65537", "18 0.7500 0.7500 65537"], "right click")
+    expect(lambda: x("key", "Escape"), ["26"], "Escape")
+
+    # The scene's clear colour (70 grey, 77 after the sample scene look's
+    # exposure of 1.1) fills the window once frames come.
+    shot = os.path.join(work, "root.png")
+    geometry = x("getwindowgeometry", window)
+    position = geometry.split("Position:")[1].split()[0].split(",")
+    left, top = int(position[0]), int(position[1])
+    probe = []
+
+    def centre_is_grey():
+        global probe
+        subprocess.run(["import", "-window", "root", "-depth", "8", "PNG32:" + shot], env=env, timeout=60)
+        probe = subprocess.run(["python3", os.path.join(os.path.dirname(__file__), "png_reader.py"), shot,
+                                str(left + 320), str(top + 180)], capture_output=True, text=True).stdout.split()
+        return probe[2:5] == ["77", "77", "77"]
+
+    if not wait_for(centre_is_grey, 300):
+        failures.append("window centre pixel %s, wanted 77 77 77" % probe)
+
+    expect(lambda: x("windowfocus", "--sync", root), ["13", "23"], "focus loss")
+    expect(lambda: x("windowfocus", "--sync", window), ["24", "14"], "focus gain")
+    expect(lambda: x("windowunmap", "--sync", window), ["15"], "iconify")
+    expect(lambda: x("windowmap", "--sync", window), ["16"], "restore")
+
+    mark = len(read(log).splitlines())
+    send_close(window)
+    _, err = process.communicate(timeout=300)
+    if process.returncode != 0 or lines_after(mark)[-2:] != ["15", "11"]:
+        failures.append("close: exit %s, %s\n%s" % (process.returncode, lines_after(mark),
+                                                     err.decode(errors="replace")[-3000:]))
+
+    # One script, headless and windowed: the same messages.
+    script = os.path.join(work, "events.txt")
+    with open(script, "w") as f:
+        f.write("0 click 320 180\n0.2 key escape\n0.3 text a\n0.4 focus-lost\n0.5 focus-gained\n"
+                "0.6 minimise\n0.7 restore\n0.8 close\n")
+    logs = []
+    for mode in (["--headless"], []):
+        path = os.path.join(work, "script%d.log" % len(logs))
+        run = host(path, "--events", script, "--seconds", "0.1", *mode)
+        _, err = run.communicate(timeout=300)
+        logs.append(read(path))
+        if run.returncode != 0:
+            failures.append("scripted run %s exit %d\n%s" % (mode, run.returncode,
+                                                               err.decode(errors="replace")[-2000:]))
+    if logs[0] != logs[1] or "17 0.5000 0.5000 65536" not in logs[0]:
+        failures.append("headless and windowed logs differ:\n%s\n---\n%s" % (logs[0], logs[1]))
+except RuntimeError:
+    pass
+finally:
+    for p in ("process", "run"):
+        if p in globals() and globals()[p].poll() is None:
+            globals()[p].kill()
+    xvfb.terminate()
+    xvfb.wait(timeout=30)
+    shutil.rmtree(work, ignore_errors=True)
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("ok")

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Runs the game headless on the sample data and reads its last frame with
+Tesseract: the sample HUD's texts must be legible.
+
+Usage: ostrak_screenshot_text.py <Ostrak> <work dir> <text>...
+Exit status 0 when every text is read from the screenshot.
+"""
+import os
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    game, work, texts = sys.argv[1], sys.argv[2], sys.argv[3:]
+    os.makedirs(work, exist_ok=True)
+    shot = os.path.join(work, "frame.png")
+    big = os.path.join(work, "frame3x.png")
+    for path in (shot, big):
+        if os.path.exists(path):
+            os.remove(path)
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    run = subprocess.run([game, "--frames", "30", "--device", "gles", "--size", "640x360", "--headless",
+                          "--documents", os.path.join(work, "documents"), "--screenshot", shot],
+                         capture_output=True, text=True, env=env, timeout=600)
+    if run.returncode != 0 or not os.path.exists(shot):
+        print(run.stdout[-4000:], run.stderr[-4000:])
+        return 1
+    # Tesseract reads small UI text better three times larger.
+    subprocess.run(["convert", shot, "-resize", "300%", big], check=True)
+    ocr = subprocess.run(["tesseract", big, "-"], capture_output=True, text=True).stdout
+    missing = [t for t in texts if t not in ocr]
+    if missing:
+        print("not read: %s\nTesseract read:\n%s" % (missing, ocr))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
