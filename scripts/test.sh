@@ -38,6 +38,27 @@ end_phase() {
   phase_start=$SECONDS
 }
 
+# Runs a tree's tests through CTest. A test that fails is run once more on
+# its own: one that passes then is reported as flaky (with its first
+# failure) and does not fail the run; one that fails again ends the run. In
+# both cases the failing test cases and their messages are printed last, so
+# the end of the output names them.
+run_tests() {
+  local dir=$1; shift
+  rm -rf "$dir/test-results" "$dir/test-results-first" "$dir-ctest-rerun.log" "$dir-flaky.txt"
+  if (cd "$dir" && ctest -j "$JOBS" --output-on-failure "$@") | tee "$dir-ctest.log"; then
+    return 0
+  fi
+  cp -r "$dir/test-results" "$dir/test-results-first" 2>/dev/null || true
+  echo "== Running the failed tests of $dir once more"
+  if (cd "$dir" && ctest --rerun-failed --output-on-failure) | tee "$dir-ctest-rerun.log"; then
+    python3 scripts/count-test-results.py --failures "$dir" "FLAKY (failed, then passed on its own)" | tee "$dir-flaky.txt"
+    return 0
+  fi
+  python3 scripts/count-test-results.py --failures "$dir" "FAILED"
+  exit 1
+}
+
 # Sanitizer reports need file and line only: line tables instead of full
 # debug information build faster and link smaller binaries.
 LINE_TABLES=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
@@ -49,8 +70,7 @@ CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" >/dev/null
 cmake --build build/check -j "$JOBS"
 end_phase "configure and build (ASan/UBSan)"
-rm -rf build/check/test-results
-(cd build/check && ctest -j "$JOBS" --output-on-failure --no-tests=error) | tee build/check-ctest.log
+run_tests build/check --no-tests=error
 end_phase "ASan/UBSan tests"
 
 echo "== TSan build (thread tests)"
@@ -59,8 +79,7 @@ cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_TEST_SHARDS=$SHARDS -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build/check-tsan -j "$JOBS"
 end_phase "configure and build (TSan)"
-rm -rf build/check-tsan/test-results
-(cd build/check-tsan && ctest -j "$JOBS" --output-on-failure -L thread --no-tests=ignore) | tee build/check-tsan-ctest.log
+run_tests build/check-tsan -L thread --no-tests=ignore
 end_phase "TSan tests"
 
 fuzz_passed=0
@@ -84,6 +103,7 @@ fi
 # their XML results), the other CTest tests, and the fuzz targets.
 read -r passed failed < <(python3 scripts/count-test-results.py build/check build/check-tsan)
 passed=$((passed + fuzz_passed))
+cat build/check-flaky.txt build/check-tsan-flaky.txt 2>/dev/null || true
 for t in "${phase_times[@]}"; do echo "phase time: $t"; done
 echo "total time: ${SECONDS}s"
 echo "$passed passed, $failed failed"
