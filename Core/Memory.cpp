@@ -53,6 +53,15 @@ void AssertionFailed(const char* condition, const char* file, int line, const ch
     GameConsole::PrintError(2, "Assertion failed! (%s) in %d:%s. Info: %s", condition, line, file, info ? info : "");
 }
 
+// clang's ThreadSanitizer links its own operator new and delete statically
+// into every program; there the objects go uncounted.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BRENIL_SANITIZER_OWNS_NEW 1
+#endif
+#endif
+
+#ifndef BRENIL_SANITIZER_OWNS_NEW
 // Every object of the system is counted. Zero-size requests still return a
 // unique pointer, as the language requires of operator new.
 void* operator new(size_t size)
@@ -69,3 +78,4 @@ void operator delete(void* p) noexcept { MemoryFree(p); }
 void operator delete[](void* p) noexcept { MemoryFree(p); }
 void operator delete(void* p, size_t) noexcept { MemoryFree(p); }
 void operator delete[](void* p, size_t) noexcept { MemoryFree(p); }
+#endif

@@ -2,9 +2,9 @@
 # Builds and runs every test. One clang tree with AddressSanitizer and
 # UndefinedBehaviorSanitizer (and libFuzzer's coverage hooks in the libraries)
 # builds the game, the tools, the sample data, the tests and the fuzz targets,
-# and runs every test (clang compiles it in about half gcc's time); a gcc tree
-# runs the thread tests under ThreadSanitizer (clang's runtime brings its own
-# operator new, which the engine's counted allocator also defines); the fuzz
+# and runs every test (clang compiles it in about half gcc's time); a second
+# clang tree runs the thread tests under ThreadSanitizer (whose runtime brings
+# its own operator new: that build does not count allocations); the fuzz
 # targets then share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 180 by
 # default). Each phase prints its time. The benchmarks are built and run by
 # scripts/bench.sh; longer fuzzing runs: scripts/fuzz-long.sh.
@@ -74,9 +74,9 @@ run_tests build/check --no-tests=error
 end_phase "ASan/UBSan tests"
 
 echo "== TSan build (thread tests)"
-cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+CC=clang CXX=clang++ cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=thread -DBRENIL_ONLY_THREAD_TESTS=ON -DBRENIL_WERROR=$WERROR \
-  -DBRENIL_TEST_SHARDS=$SHARDS -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" >/dev/null
 cmake --build build/check-tsan -j "$JOBS"
 end_phase "configure and build (TSan)"
 run_tests build/check-tsan -L thread --no-tests=ignore
