@@ -12,7 +12,13 @@
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/EnvelopeEntity.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourcePreloadList.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -150,6 +156,38 @@ TEST(OstrakGameDelegateConfigTest, PackagingHooksNameTheTableFiles)
     ASSERT_EQ(editable.Size(), configs + 1);
     EXPECT_STREQ(editable[0].DisplayName, "Ostrak Main Config");
     EXPECT_STREQ(editable.Last().DisplayName, "Ostrak Sound Table Config");
+}
+
+TEST(OstrakGameDelegateConfigTest, PackagingReportsTheStreamedSoundsOfTheGamesFamiliesInOrder)
+{
+    ASSERT_EQ(gSoundEntriesContainer.GetEntryCount(), 0);
+    const struct
+    {
+        const char* Entry;
+        const char* Sound;
+        bool Streaming;
+    } entries[] = {
+        {"Ambient_SHELTER_Hum", "ambient/hum", true},  // a later family: listed after "UI_"
+        {"Music_Theme", "music/theme", true},          // no family of the game's
+        {"UI_Click", "ui/click", true},
+        {"Ambient_Wind", "ambient/wind", true},        // "Ambient_" alone is no family
+        {"VO_Greeting", "ui/click", true},             // listed once
+    };
+    for (const auto& e : entries)
+    {
+        SoundEntryParams params;
+        params.AddSound(e.Sound);
+        ASSERT_TRUE(gSoundEntriesContainer.AddSoundEntry(e.Entry, &params));
+        gSoundEntriesContainer.FindEntry(e.Entry)->Streaming = e.Streaming;
+    }
+    OstrakGameDelegate d;
+    DistributionResourceList list;
+    TestSupport::Stderr([&] { d.ReportSoundEntries(list); });
+    std::vector<std::string> files;
+    for (const NameString& file : list.Files)
+        files.push_back(file.GetTextSafe());
+    EXPECT_EQ(files, (std::vector<std::string>{"ui/click", "ambient/hum"}));
+    gSoundEntriesContainer.RemoveAllSoundEntries();
 }
 
 TEST(OstrakGameDelegateConfigTest, TheTableKeepsItsOrderAndNames)
@@ -682,3 +720,103 @@ TEST_F(OstrakGameDelegateGameTest, AchievementsGameCenterReportsAreUnlockedWitho
     EXPECT_EQ(Count(log, "Ostrak Achievements snapshot:"), 3);
     EXPECT_TRUE(gOstrakAchievementTracker.Find(NameString("ESCAPE"))->Unlocked);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// The sample data's packed templates and configurations, mounted and loaded
+// by the engine's managers; every manager is closed again afterwards.
+class OstrakGameDelegateOutlineTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        const struct
+        {
+            const char* Name;
+            uint32_t Index;
+        } packs[] = {{"common", 1}, {"templates", 4}};
+        for (const auto& pack : packs)
+            ASSERT_TRUE(FileSystem::MountContainer(
+                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(),
+                pack.Index, 0x5BD1E995, 8));
+        TestSupport::Stderr([] {
+            ResourceList::InstallPreloader();
+            gResourceManager.Init(true);
+            gTemplateManager.Init(true);
+            gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
+        });
+        SavedOutline = gGame.OutlineParams;
+        SavedTimer = gGame.GameTimer;
+    }
+    void TearDown() override
+    {
+        gGame.OutlineParams = SavedOutline;
+        gGame.GameTimer = SavedTimer;
+        gOstrakGraphicsConfig.Clear();
+        TestSupport::Stderr([] {
+            gEntityManager.Clear();
+            gTemplateManager.Close();
+            gResourceManager.Close();
+        });
+        FileSystem::UnmountAll();
+    }
+
+    static HDRColor ColourAt(const char* templateName, float seconds)
+    {
+        auto* e = static_cast<ColorEnvelopeEntity*>(
+            gEntityManager.CreateEntityInGame(templateName, nullptr, Matrix::ONE, 0));
+        EXPECT_NE(e, nullptr) << templateName;
+        if (!e)
+            return HDRColor();
+        e->Advance(seconds);
+        Vector linear;
+        e->GetLinearColor(linear);
+        gEntityManager.DestroyEntity(e);
+        return HDRColor::FromVector(linear);
+    }
+
+    OstrakGameDelegate Delegate;
+    OutlineParams SavedOutline;
+    GameTimer SavedTimer;
+};
+}  // namespace
+
+TEST_F(OstrakGameDelegateOutlineTest, EnvelopesOfTheGraphicsConfigurationColourTheOutlines)
+{
+    gOstrakGraphicsConfig.Load();
+    EXPECT_EQ(gOstrakGraphicsConfig.SelectedCharacterOutlineEnvelopeTemplateName, "Lighting/OutlineSelected");
+    EXPECT_EQ(gOstrakGraphicsConfig.NeutralCharacterOutlineEnvelopeTemplateName, "Lighting/OutlineNeutral");
+    // An entity of another class leaves its entry empty.
+    gOstrakGraphicsConfig.HiddenCharacterOutlineEnvelopeTemplateName = NameString("Props/Crate");
+    const uint32_t before = gEntityManager.GetLiveEntityCount();
+    Delegate.CreateOutlineEnvelopes();
+    for (int entry : {0, 2, 4})
+        EXPECT_EQ(Delegate.GetOutlineEnvelope(entry), nullptr) << entry;
+    for (int entry : {1, 3})
+    {
+        ASSERT_NE(Delegate.GetOutlineEnvelope(entry), nullptr) << entry;
+        EXPECT_EQ(Delegate.GetOutlineEnvelope(entry)->GetTypeId(), uint32_t(ENTITY_COLOR_ENVELOPE));
+    }
+    EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before + 2u);
+
+    // Outside a scavenge location the player's outline is the "selected" one.
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    const HDRColor hero = ColourAt("Lighting/OutlineSelected", 0.75f);
+    const HDRColor neutral = ColourAt("Lighting/OutlineNeutral", 0.75f);
+    EXPECT_FALSE(hero == ColourAt("Lighting/OutlineSelected", 0.0f));
+    gGame.GameTimer.Reset();
+    gGame.GameTimer.Tick(0.25f);
+    Delegate.UpdateOutlineColours();
+    gGame.GameTimer.Tick(0.5f);
+    Delegate.UpdateOutlineColours();
+    EXPECT_TRUE(gGame.OutlineParams.ColorHero == hero);
+    EXPECT_TRUE(gGame.OutlineParams.ColorNeutral == neutral);
+    // The other colours keep the engine's settings.
+    EXPECT_TRUE(gGame.OutlineParams.ColorHostile == gDefaultOutlineParams.ColorHostile);
+
+    Delegate.ResetOutlineEnvelopes();
+    EXPECT_EQ(static_cast<ColorEnvelopeEntity*>(Delegate.GetOutlineEnvelope(1))->GetState().PlayTime, 0.0f);
+}
+#endif
