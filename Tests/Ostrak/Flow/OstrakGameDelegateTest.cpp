@@ -20,6 +20,9 @@
 #include "Ostrak/Data/OstrakConfigBase.h"
 #include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
@@ -432,6 +435,50 @@ TEST_F(OstrakGameDelegateSceneTest, BinaryDataModeRemovesTheEntitiesOfTheRemoved
     // Another scene keeps its temporary layer and its wall.
     EXPECT_NE(high.Get(), nullptr);
     EXPECT_NEAR(wall.Get()->GetGlobalScale().x, 1.0f, 1e-5f);
+}
+
+namespace
+{
+// Answers whether its dweller attacks from the shadow (the second flag).
+class ShadowAnswerComponent : public OstrakComponent
+{
+public:
+    ShadowAnswerComponent() { EventList.Add(OSTRAK_EVENT_ISATTACKINGFROMSHADOW); }
+    void HandleEvent(OstrakComponentHost*, uint32_t eventId, void* data, void*) override
+    {
+        if (eventId == OSTRAK_EVENT_ISATTACKINGFROMSHADOW)
+            static_cast<uint8_t*>(data)[1] = Hidden ? 1 : 0;
+    }
+    bool Hidden = false;
+};
+}  // namespace
+
+TEST_F(OstrakGameDelegateSceneTest, ThePlayersOutlineHidesOnlyAtALocationWhileTheFirstDwellerAttacksFromTheShadow)
+{
+    OstrakGameDelegate::BinaryDataMode = [] { return true; };
+    OstrakScene::Create(NameString(), NameString());
+    OstrakGameEntity dweller;
+    auto* answer = new ShadowAnswerComponent();
+    dweller.GetHost().AddComponent(answer);
+    answer->Hidden = true;
+
+    // No state: the shelter's outline.
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    auto* game = new OstrakGameStateGame("Game");
+    Delegate.AddGameState(game);
+    Delegate.MakeCurrentState(game);
+    game->GetFlow()->SwitchTo(OstrakGameFlow::STATE_SCAVENGE_NIGHT);
+    // At a location, but nobody in the scene yet.
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    gOstrakScene->AddDweller(&dweller);
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_HIDDEN));
+    answer->Hidden = false;
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    answer->Hidden = true;
+    game->GetFlow()->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    Delegate.DestroyGameStates();
+    OstrakScene::Destroy();
 }
 
 TEST(OstrakGameDelegateTemplateTest, ThirteenRemovedTemplates)
