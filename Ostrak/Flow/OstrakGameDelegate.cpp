@@ -10,6 +10,7 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -1045,4 +1046,12 @@ void OstrakGameDelegate::SetKV1BriselFeed(int value) { gOstrakGlobalState.KV1_Br
 bool OstrakGameDelegate::IsEntityInTrigger(const char* entityName, const char* triggerName)
 {
     return OstrakGlobalState::IsEntityInTrigger(entityName, triggerName);
+}
+
+void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name)
+{
+    if (!mesh)
+        return;
+    mesh->SetShaderPreset(NameString(name), 0);
+    mesh->SetShaderPresetFromString(name, 0);
 }

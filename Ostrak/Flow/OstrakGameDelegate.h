@@ -255,3 +255,9 @@ private:
 };
 
 extern OstrakGameDelegate gOstrakGameDelegate;
+
+class MeshEntity;
+// Gives a mesh the shader preset of that name ("Focused", "Default"): the
+// name is stored and the preset selected by it, ignoring case. Nothing for a
+// null mesh.
+void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name);

@@ -9,6 +9,9 @@
 #include "Core/FileSystem.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
@@ -479,6 +482,27 @@ TEST_F(OstrakGameDelegateSceneTest, ThePlayersOutlineHidesOnlyAtALocationWhileTh
     EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
     Delegate.DestroyGameStates();
     OstrakScene::Destroy();
+}
+
+TEST(OstrakGameDelegateMeshTest, AShaderPresetIsStoredAndSelectedIgnoringCase)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    auto* data = new MeshTemplateRenderingData();
+    data->ShaderPresetDefinitions.Resize(3);
+    const char* names[] = {"Default", "Focused", "Rusty"};
+    for (int i = 0; i < 3; ++i)
+        data->ShaderPresetDefinitions[i].Name = NameString(names[i]);
+    t.SetLevel(0, data, nullptr);
+    MeshEntity mesh;
+    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ApplyMeshShaderPreset(&mesh, "Focused");
+    EXPECT_EQ(mesh.GetShaderPreset(), "Focused");
+    EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
+    ApplyMeshShaderPreset(&mesh, "rusty");
+    EXPECT_EQ(mesh.GetShaderPreset(), "rusty");
+    EXPECT_EQ(mesh.GetShaderPresetIndex(), 2u);
+    ApplyMeshShaderPreset(nullptr, "Default");
 }
 
 TEST(OstrakGameDelegateTemplateTest, ThirteenRemovedTemplates)
