@@ -191,6 +191,8 @@ void OstrakGameDelegate::OpenScriptBindings()
     LuaBindings::PublishGameObject(L, "gOstrakDiary", &gOstrakDiary, "OstrakDiary");
 }
 
+void OstrakGameDelegate::OnReleaseRenderingResources() { gOstrakFieldOfVision.ReleaseRoomGeometry(); }
+
 void OstrakGameDelegate::OnLoadMainScript()
 {
     OpenScriptBindings();

@@ -86,6 +86,13 @@ public:
     // Tests and tools may put an object into an empty slot (or clear one).
     static void SetConfigSlot(int index, OstrakConfigBase* config);
 
+    // ---- Questions the engine asks.
+    // Logic steps cut the frame time (sub-steps), never whole fixed steps.
+    bool UsesFixedTimeStep() override { return false; }
+    // The field of vision's room geometry goes with the entities' rendering
+    // resources.
+    void OnReleaseRenderingResources() override;
+
     // ---- Start-up and shutdown hooks.
     // Opens the game's script package, then runs "Main" from "common/scripts".
     void OnLoadMainScript() override;

@@ -118,6 +118,12 @@ protected:
 TEST(OstrakGameDelegateConfigTest, PackagingHooksNameTheTableFiles)
 {
     OstrakGameDelegate d;
+    // The game's answers to the engine's questions.
+    EXPECT_FALSE(d.UsesFixedTimeStep());
+    EXPECT_TRUE(d.IsLuaEnabled());
+    EXPECT_TRUE(d.CanClose());
+    EXPECT_FALSE(d.IsAnalyticsEnabled());
+    EXPECT_FALSE(d.CanUnloadResourcesOnMemoryWarning());
     EXPECT_EQ(d.GetConfigFileCount(1), 27u);
     EXPECT_EQ(d.GetConfigFileCount(2), 0u);
     EXPECT_EQ(d.GetConfigFileCount(3), 1u);
