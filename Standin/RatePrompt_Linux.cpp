@@ -7,9 +7,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "Core/GameConsole.h"
+#include "Standin/MainThreadRequests_Linux.h"
 
 namespace
 {
@@ -61,14 +61,17 @@ struct RatePackage
 std::mutex gMutex;
 RatePackage gPackage;
 RateDelegate gDelegate;  // the delegate Setup creates: active from the start
-std::vector<std::function<void()>> gRequests;
+MainThreadRequests gRequests;
 uint32_t gPrompts = 0;
 uint32_t gEvents = 0;
 
-void OnMainThread(std::function<void()> request)
+// The request runs on the main thread under the package's lock.
+void OnMainThread(void (*request)())
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gRequests.push_back(std::move(request));
+    gRequests.Post([request] {
+        std::lock_guard<std::mutex> lock(gMutex);
+        request();
+    });
 }
 }  // namespace
 
@@ -111,22 +114,7 @@ void RatePrompt::SetEnabled(bool enabled)
         OnMainThread([] { gDelegate.Deactivate(); });
 }
 
-void RatePrompt::RunMainThreadRequests()
-{
-    for (;;)
-    {
-        std::function<void()> request;
-        {
-            std::lock_guard<std::mutex> lock(gMutex);
-            if (gRequests.empty())
-                return;
-            request = std::move(gRequests.front());
-            gRequests.erase(gRequests.begin());
-        }
-        std::lock_guard<std::mutex> lock(gMutex);
-        request();
-    }
-}
+void RatePrompt::RunMainThreadRequests() { gRequests.Run(); }
 
 bool RatePrompt::IsEnabled()
 {
