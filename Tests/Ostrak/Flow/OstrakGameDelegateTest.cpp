@@ -33,6 +33,7 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "iPhone/GameCenter.h"
@@ -808,22 +809,8 @@ class OstrakGameDelegateOutlineTest : public testing::Test
 protected:
     void SetUp() override
     {
-        FileSystem::UnmountAll();
-        const struct
-        {
-            const char* Name;
-            uint32_t Index;
-        } packs[] = {{"common", 1}, {"templates", 4}};
-        for (const auto& pack : packs)
-            ASSERT_TRUE(FileSystem::MountContainer(
-                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(),
-                pack.Index, 0x5BD1E995, 8));
-        TestSupport::Stderr([] {
-            ResourceList::InstallPreloader();
-            gResourceManager.Init(true);
-            gTemplateManager.Init(true);
-            gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
-        });
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
         SavedOutline = gGame.OutlineParams;
         SavedTimer = gGame.GameTimer;
     }
@@ -832,12 +819,7 @@ protected:
         gGame.OutlineParams = SavedOutline;
         gGame.GameTimer = SavedTimer;
         gOstrakGraphicsConfig.Clear();
-        TestSupport::Stderr([] {
-            gEntityManager.Clear();
-            gTemplateManager.Close();
-            gResourceManager.Close();
-        });
-        FileSystem::UnmountAll();
+        TestSupport::StopSampleManagers();
     }
 
     static HDRColor ColourAt(const char* templateName, float seconds)
