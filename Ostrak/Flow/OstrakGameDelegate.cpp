@@ -740,8 +740,8 @@ void OstrakGameDelegate::ReportCommonResources(DistributionResourceList& list)
 void OstrakGameDelegate::ReportSoundEntries(DistributionResourceList& list)
 {
     static const char* const SOUND_PREFIXES[] = {
-        "Char_",  "Kid_", "UI_", "Weapons_", "Item_", "Radio_",           "Guitar_",
-        "Foley_", "VO_",  "_SFX_", "KV_",    "Ambient_SCAVENGE", "Ambient_SHELTER", "Ambient_SPECIAL"};
+        "Char_", "Kid_", "UI_", "Weapons_", "Item_", "Radio_", "Guitar_", "Foley_", "VO_", "_SFX_", "KV_",
+        "Ambient_SCAVENGE", "Ambient_SHELTER", "Ambient_SPECIAL"};
     for (const char* prefix : SOUND_PREFIXES)
     {
         DynArray<NameString> streamed;
