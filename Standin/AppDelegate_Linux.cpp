@@ -10,6 +10,7 @@
 #include "Core/GameConsole.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/GameThread.h"
+#include "iPhone/RatePrompt.h"
 
 // ---------------------------------------------------------------------------
 // Event scripts
@@ -318,8 +319,10 @@ bool SplashSequence::OnTouch()
         ImagePath.clear();
         return true;
     }
-    return Mode == MODE_VIDEOS;
+    return OnVideoClick();
 }
+
+bool SplashSequence::OnVideoClick() { return Mode == MODE_VIDEOS; }
 
 // ---------------------------------------------------------------------------
 // The delegate
@@ -333,6 +336,7 @@ void AppDelegateLinux::SetViewSize(uint32_t width, uint32_t height)
 void AppDelegateLinux::StartGameActiveMode(const char* osVersion, const char* language)
 {
     Game->InitPhase1(Width, Height, osVersion);
+    RatePrompt::Setup();
     Game->InitPhase2();
     Game->PostLanguage(language);
     Game->PostForceTouch(-1.0f, -1.0f);
@@ -438,6 +442,9 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         break;
     case PlatformEvent::CLOSE:
         CloseRequested = true;
+        break;
+    case PlatformEvent::CONTROLLER_A:
+        // The game reads its controllers itself once it runs.
         break;
     }
 }

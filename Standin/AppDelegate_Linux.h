@@ -40,6 +40,7 @@ struct PlatformEvent
         RESIZED,        // Width, Height
         MEMORY_WARNING,
         CLOSE,
+        CONTROLLER_A,   // the A button of a game controller went down
     };
     Kind Type = CLOSE;
     double Time = 0.0;  // seconds after the script's start (scripts only)
@@ -95,6 +96,10 @@ public:
     // A touch: in image mode it removes the image (the next tick ends the
     // image mode); in video mode it ends the video. True when taken.
     bool OnTouch();
+    // A touch or a game controller's A button during the intro videos: ends
+    // the video playing. True in video mode. (Without a decoder the videos
+    // here end as they start, so there is never one left to skip.)
+    bool OnVideoClick();
 
     uint32_t GetMode() const { return Mode; }
     // Mode changes so far (0 → 1 → 3 appends 1 then 3).

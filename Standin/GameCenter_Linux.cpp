@@ -17,6 +17,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Standin/MainThreadRequests_Linux.h"
 #include "iPhone/GameThread.h"
 
 namespace
@@ -35,18 +36,14 @@ std::string gDirectory;
 uint32_t gSentReports = 0;
 std::vector<std::string> gRetrieved;  // rebuilt by a sign-in, not yet handed over
 bool gRetrievedPending = false;
-std::vector<std::function<void()>> gMainThreadRequests;
+MainThreadRequests gMainThreadRequests;
 std::thread gQueue;
 
 // Game thread only.
 std::vector<std::string> gUnlocked;
 std::vector<std::string> gRequestedReports;
 
-void RequestOnMainThread(std::function<void()> request)
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    gMainThreadRequests.push_back(std::move(request));
-}
+void RequestOnMainThread(std::function<void()> request) { gMainThreadRequests.Post(std::move(request)); }
 
 // Under gMutex: the completed achievements of the file, bounded.
 std::vector<std::string> ReadCompleted()
@@ -114,7 +111,7 @@ void GameCenter::DisableFake()
     std::lock_guard<std::mutex> lock(gMutex);
     gFake = gAuthenticated = gViewShown = gRetrievedPending = false;
     gRetrieved.clear();
-    gMainThreadRequests.clear();
+    gMainThreadRequests.Clear();
 }
 
 bool GameCenter::IsFakeEnabled()
@@ -139,7 +136,7 @@ void GameCenter::AuthenticateAsync()
         gRetrieved = ReadCompleted();
         gRetrievedPending = true;
         gSignInRunning = false;
-        gMainThreadRequests.push_back([] {
+        gMainThreadRequests.Post([] {
             if (GameThread* game = GameThread::GetCurrent())
                 game->PostGameCenterEvent();
         });
@@ -219,21 +216,7 @@ void GameCenter::ShowAchievements()
     ShowAchievementsView();
 }
 
-void GameCenter::RunMainThreadRequests()
-{
-    for (;;)
-    {
-        std::function<void()> request;
-        {
-            std::lock_guard<std::mutex> lock(gMutex);
-            if (gMainThreadRequests.empty())
-                return;
-            request = std::move(gMainThreadRequests.front());
-            gMainThreadRequests.erase(gMainThreadRequests.begin());
-        }
-        request();
-    }
-}
+void GameCenter::RunMainThreadRequests() { gMainThreadRequests.Run(); }
 
 uint32_t GameCenter::GetSentReportCount()
 {

@@ -53,6 +53,7 @@
 #include "iPhone/PlatformEnvironment.h"
 #include "iPhone/BrenilAnalytics.h"
 #include "iPhone/PushNotifications.h"
+#include "iPhone/RatePrompt.h"
 #include "Standin/AppDelegate_Linux.h"
 #include "Standin/EAGLView_Standin.h"
 #include "Standin/EGLContext_Standin.h"
@@ -380,6 +381,11 @@ bool TranslateEvent(const SDL_Event& e, PlatformEvent& out)
             return false;
         out.Type = PlatformEvent::BACK;
         return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button != SDL_CONTROLLER_BUTTON_A)
+            return false;
+        out.Type = PlatformEvent::CONTROLLER_A;
+        return true;
     case SDL_TEXTINPUT:
         out.Type = PlatformEvent::TEXT;
         out.Text.assign(e.text.text, strnlen(e.text.text, sizeof(e.text.text)));
@@ -503,6 +509,7 @@ int main(int argc, char** argv)
     // environment; without them nothing leaves the process.
     BrenilAnalytics::SetServer(std::getenv("OSTRAK_ANALYTICS_SERVER"), std::getenv("OSTRAK_ANALYTICS_SUFFIX"));
     PushNotifications::SetProductCode("VLMK");
+    RatePrompt::SetApplicationName("Vellmark");
     PushNotifications::SetServer(std::getenv("OSTRAK_PUSH_SERVER"), std::getenv("OSTRAK_PUSH_KEY"),
                                  std::getenv("OSTRAK_PUSH_SUFFIX"), std::getenv("OSTRAK_PUSH_REMOVE_SUFFIX"));
     PushNotifications::RegisterForPushNotifications(std::getenv("OSTRAK_PUSH_TOKEN"));
@@ -524,6 +531,10 @@ int main(int argc, char** argv)
     // The launch: splash images and intro videos, then the active mode.
     SplashSequence splash(dataDirectory, options.Width, options.Height);
     splash.Start(Seconds());
+    // The controllers' A button skips an intro video: the launch listens to
+    // the controllers until the game opens its own.
+    std::vector<SDL_GameController*> launchControllers;
+    const bool launchListens = windowed && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     while (splash.Tick(Seconds()) && !gCloseSignal)
     {
         if (windowed)
@@ -531,11 +542,19 @@ int main(int argc, char** argv)
             SDL_Event e;
             while (SDL_PollEvent(&e))
             {
+                if (e.type == SDL_CONTROLLERDEVICEADDED && launchListens)
+                {
+                    if (SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which))
+                        launchControllers.push_back(controller);
+                    continue;
+                }
                 PlatformEvent event;
                 if (!TranslateEvent(e, event))
                     continue;
                 if (event.Type == PlatformEvent::MOUSE_DOWN || event.Type == PlatformEvent::FINGER_DOWN)
                     splash.OnTouch();
+                else if (event.Type == PlatformEvent::CONTROLLER_A)
+                    splash.OnVideoClick();
                 else if (event.Type == PlatformEvent::CLOSE)
                     gCloseSignal = 1;
             }
@@ -543,6 +562,10 @@ int main(int argc, char** argv)
         }
         usleep(2000);
     }
+    for (SDL_GameController* controller : launchControllers)
+        SDL_GameControllerClose(controller);
+    if (launchListens)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (windowed)
         window.ReleaseSplash();
     appDelegate.StartGameActiveMode(options.OSVersion.c_str(), options.Language.c_str());
@@ -568,6 +591,7 @@ int main(int argc, char** argv)
             appDelegate.HandleEvent(event);
         }
         GameCenter::RunMainThreadRequests();
+        RatePrompt::RunMainThreadRequests();
         if (scriptStart < 0.0 && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
             scriptStart = Seconds();
         while (scriptStart >= 0.0 && nextScriptEvent < script.size() &&

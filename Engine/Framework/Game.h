@@ -147,6 +147,9 @@ public:
     bool IsUserPaused() const { return UserPaused; }
     void SetOutlineMaskStr(const char* text);
     void RevertToDefaultOutlineParams() { OutlineParams = gDefaultOutlineParams; }
+    // Switches the hardware cursor that the screen stack's hover walk needs;
+    // the second flag has no meaning on this platform.
+    void EnableHardwareCursor(bool enable, bool) { HardwareCursorEnabled = enable; }
     float GetScreenAspect() const { return ScreenHeight ? float(ScreenWidth) / float(ScreenHeight) : 1.0f; }
     uint32_t GetLogicStepCounter() const { return LogicStepCounter.load(std::memory_order_relaxed); }
     uint32_t GetUIFrameCounter() const { return UIFrameCounter.load(std::memory_order_relaxed); }

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 int tolua_Game_open(lua_State* L);
@@ -38,7 +39,7 @@ void LuaBindings::PublishGameGlobals(lua_State* L)
 {
     PublishGameObject(L, "gOstrakItemConfig", &gOstrakItemConfig, "OstrakItemConfig");
     PublishGameObject(L, "gOstrakVisitsSystem", &gOstrakVisitsSystem, "OstrakVisitsSystem");
-    // The emotion configuration is published once it is part of the game.
-    PublishGameObject(L, "gOstrakEmotionalInfluenceConfig", nullptr, "OstrakEmotionalInfluenceConfig");
+    PublishGameObject(L, "gOstrakEmotionalInfluenceConfig", &gOstrakEmotionalInfluenceConfig,
+                      "OstrakEmotionalInfluenceConfig");
     PublishGameObject(L, "gOstrakMainParams", &gOstrakMainParams, "OstrakMainParams");
 }

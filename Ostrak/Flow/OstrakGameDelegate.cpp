@@ -10,10 +10,12 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/EnvelopeEntity.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
@@ -189,6 +191,8 @@ void OstrakGameDelegate::OpenScriptBindings()
     LuaBindings::PublishGameObject(L, "gOstrakDiary", &gOstrakDiary, "OstrakDiary");
 }
 
+void OstrakGameDelegate::OnReleaseRenderingResources() { gOstrakFieldOfVision.ReleaseRoomGeometry(); }
+
 void OstrakGameDelegate::OnLoadMainScript()
 {
     OpenScriptBindings();
@@ -245,6 +249,7 @@ void OstrakGameDelegate::OnAfterInit()
         gSoundEngine.FadeMasterVolume(0, 1.0f, 0.0f);
     gSoundEntriesContainer.EnableSoundsPlay(!gOstrakMainParams.DisableSound);
     CreateScene();
+    gGame.EnableHardwareCursor(true, true);
     // The menu's intro asks for the Game Center log-in once it has played;
     // until the menu does, start-up does.
     PerformGameCenterLogIn();
@@ -332,9 +337,9 @@ void OstrakGameDelegate::CreateOutlineEnvelopes()
     {
         const NameString* TemplateName;
         int Index;
-    } slots[] = {{&gOstrakGraphicsConfig.SelectedCharacterOutlineEnvelopeTemplateName, 1},
-                 {&gOstrakGraphicsConfig.HiddenCharacterOutlineEnvelopeTemplateName, 4},
-                 {&gOstrakGraphicsConfig.NeutralCharacterOutlineEnvelopeTemplateName, 3}};
+    } slots[] = {{&gOstrakGraphicsConfig.SelectedCharacterOutlineEnvelopeTemplateName, OUTLINE_SELECTED},
+                 {&gOstrakGraphicsConfig.HiddenCharacterOutlineEnvelopeTemplateName, OUTLINE_HIDDEN},
+                 {&gOstrakGraphicsConfig.NeutralCharacterOutlineEnvelopeTemplateName, OUTLINE_NEUTRAL}};
     for (const Slot& slot : slots)
     {
         if (!slot.TemplateName->GetText() || !gEntityManager.IsInitialized())
@@ -353,14 +358,50 @@ void OstrakGameDelegate::CreateOutlineEnvelopes()
 
 void OstrakGameDelegate::ResetOutlineEnvelopes()
 {
-    // The envelopes restart with the scene; their playback is the envelope
-    // entity's own.
+    for (SafePointer<Entity>& entry : OutlineEnvelopes)
+        if (Entity* entity = entry.Get())
+            static_cast<ColorEnvelopeEntity*>(entity)->Reset();
 }
+
+int OstrakGameDelegate::ChoosePlayerOutlineEnvelope()
+{
+    if (!IsScavenge() || !gOstrakScene || gOstrakScene->GetDwellerCount() == 0)
+        return OUTLINE_SELECTED;
+    OstrakGameEntity* first = gOstrakScene->GetDweller(0);
+    if (!first)
+        return OUTLINE_SELECTED;
+    // Attacking from the shadow, in cover on both sides.
+    uint8_t answer[2] = {0, 0};
+    first->GetHost().SendEvent(OSTRAK_EVENT_ISATTACKINGFROMSHADOW, answer, true);
+    return answer[1] ? OUTLINE_HIDDEN : OUTLINE_SELECTED;
+}
+
+namespace
+{
+// The envelope's colour at its current time, its multiplier scaled by the
+// entity's own colour multiplier.
+bool EnvelopeColour(Entity* entity, HDRColor& out)
+{
+    if (!entity)
+        return false;
+    Vector linear;
+    static_cast<ColorEnvelopeEntity*>(entity)->GetLinearColor(linear);
+    out = HDRColor::FromVector(linear);
+    out.Multiplier *= entity->GetLocalColor().Multiplier;
+    return true;
+}
+}  // namespace
 
 void OstrakGameDelegate::UpdateOutlineColours()
 {
-    // The selected and neutral colours follow their envelopes while those
-    // exist; the renderer reads the game's copy.
+    const float step = gGame.GameTimer.GetElapsedGameTime();
+    for (SafePointer<Entity>& entry : OutlineEnvelopes)
+        if (Entity* entity = entry.Get())
+            static_cast<ColorEnvelopeEntity*>(entity)->Advance(step);
+    // The player's dweller carries the hero outline; an envelope that is gone
+    // leaves the colour where it was.
+    EnvelopeColour(OutlineEnvelopes[ChoosePlayerOutlineEnvelope()].Get(), Outline.ColorHero);
+    EnvelopeColour(OutlineEnvelopes[OUTLINE_NEUTRAL].Get(), Outline.ColorNeutral);
     gGame.OutlineParams = Outline;
 }
 
@@ -690,9 +731,24 @@ void OstrakGameDelegate::ReportCommonResources(DistributionResourceList& list)
     CreateGameStates();
     DestroyGameStates();
     OstrakLoadingScreen::Construct()->Release();
+    ReportSoundEntries(list);
     for (OstrakConfigBase* config : gConfigTable)
         if (config)
             config->PreloadTemplates();
+}
+
+void OstrakGameDelegate::ReportSoundEntries(DistributionResourceList& list)
+{
+    static const char* const SOUND_PREFIXES[] = {
+        "Char_", "Kid_", "UI_", "Weapons_", "Item_", "Radio_", "Guitar_", "Foley_", "VO_", "_SFX_", "KV_",
+        "Ambient_SCAVENGE", "Ambient_SHELTER", "Ambient_SPECIAL"};
+    for (const char* prefix : SOUND_PREFIXES)
+    {
+        DynArray<NameString> streamed;
+        gSoundEntriesContainer.LoadEntrySoundsWithPrefix(prefix, &streamed);
+        for (const NameString& sound : streamed)
+            list.AddUnique(sound.GetTextSafe());
+    }
 }
 
 void OstrakGameDelegate::ReportLocalSceneResources(const char* sceneName, DistributionResourceList& list)
@@ -992,4 +1048,12 @@ void OstrakGameDelegate::SetKV1BriselFeed(int value) { gOstrakGlobalState.KV1_Br
 bool OstrakGameDelegate::IsEntityInTrigger(const char* entityName, const char* triggerName)
 {
     return OstrakGlobalState::IsEntityInTrigger(entityName, triggerName);
+}
+
+void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name)
+{
+    if (!mesh)
+        return;
+    mesh->SetShaderPreset(NameString(name), 0);
+    mesh->SetShaderPresetFromString(name, 0);
 }

@@ -39,6 +39,13 @@ public:
     static constexpr int CONFIG_COUNT = 26;
     static constexpr int REMOVED_TEMPLATE_COUNT = 13;
     static constexpr int OUTLINE_ENVELOPE_COUNT = 5;
+    // Entries of the outline envelopes (0 and 2 stay empty).
+    enum : int
+    {
+        OUTLINE_SELECTED = 1,
+        OUTLINE_NEUTRAL = 3,
+        OUTLINE_HIDDEN = 4,
+    };
     static const char* const VERSION;           // "2.3.4"
     static const char* const DEFAULT_PROFILE;   // "iPhoneDefUser"
     // Kinds of the packaging hooks' configuration files.
@@ -78,6 +85,13 @@ public:
     static OstrakConfigBase* GetConfig(int index);
     // Tests and tools may put an object into an empty slot (or clear one).
     static void SetConfigSlot(int index, OstrakConfigBase* config);
+
+    // ---- Questions the engine asks.
+    // Logic steps cut the frame time (sub-steps), never whole fixed steps.
+    bool UsesFixedTimeStep() override { return false; }
+    // The field of vision's room geometry goes with the entities' rendering
+    // resources.
+    void OnReleaseRenderingResources() override;
 
     // ---- Start-up and shutdown hooks.
     // Opens the game's script package, then runs "Main" from "common/scripts".
@@ -121,6 +135,10 @@ public:
     void OnDistributionInit() override;
     void OnDistributionClose() override;
     void ReportCommonResources(DistributionResourceList& list) override;
+    // The sound-table entries the game plays by name, family by family
+    // ("Char_", "Kid_", "UI_" ... "Ambient_SPECIAL"): loading them records
+    // their sounds; the streamed ones join the list.
+    void ReportSoundEntries(DistributionResourceList& list);
     void ReportLocalSceneResources(const char* sceneName, DistributionResourceList& list) override;
     void CollectDistributionResources() override;
     void NotifyDistributionConfigs() override;
@@ -152,6 +170,13 @@ public:
     void SetupDefaultProfile();
     void DetectPhoneLayout();
     void CreateScene();
+    // Creates the envelopes named by the graphics configuration (an entity of
+    // another class is destroyed and its entry stays empty).
+    void CreateOutlineEnvelopes();
+    void ResetOutlineEnvelopes();
+    // Advances the envelopes by the game clock's step and copies their
+    // colours into the outline parameters, which the game hands the renderer.
+    void UpdateOutlineColours();
     GamerProfile* CreateProfile() override;
     QVOstrakGamerProfile* CreateGamerProfile();
 
@@ -199,6 +224,15 @@ public:
     OstrakFocusData* GetFocusData() { return &FocusData; }
     bool IsPhoneLayout() const { return PhoneLayout; }
     const OutlineParams& GetOutlineParams() const { return Outline; }
+    // The colour-envelope entity of an outline entry (null when none).
+    Entity* GetOutlineEnvelope(int index) const
+    {
+        return index >= 0 && index < OUTLINE_ENVELOPE_COUNT ? OutlineEnvelopes[index].Get() : nullptr;
+    }
+    // The entry that colours the player's outline: "hidden" at a scavenge
+    // location while the first dweller attacks from the shadow, else
+    // "selected".
+    int ChoosePlayerOutlineEnvelope();
 
     // The templates whose entities are removed after a scene load in
     // binary-data mode.
@@ -207,9 +241,6 @@ public:
 private:
     void SwitchPendingStates(bool enter);
     void BringActiveControllerToEnd();
-    void CreateOutlineEnvelopes();
-    void ResetOutlineEnvelopes();
-    void UpdateOutlineColours();
     void RemoveSceneEntities();
 
     NameString Names[4];  // [1]: the scene-script variant
@@ -231,3 +262,9 @@ private:
 };
 
 extern OstrakGameDelegate gOstrakGameDelegate;
+
+class MeshEntity;
+// Gives a mesh the shader preset of that name ("Focused", "Default"): the
+// name is stored and the preset selected by it, ignoring case. Nothing for a
+// null mesh.
+void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name);

@@ -12,6 +12,15 @@
 #include "Core/RTTIRegistration.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 
+// Kinds of stimulants (bits, so a character's habits combine them).
+enum OstrakStimulantKind : uint32_t
+{
+    STIMULANT_INVALID = 0,
+    STIMULANT_COFFEE = 1,
+    STIMULANT_CIGARETTE = 2,
+    STIMULANT_BOOZE = 4,
+};
+
 class OstrakStimulantsConfig : public OstrakConfigBase
 {
     RTTI_DECLARE_CLASS(OstrakStimulantsConfig)

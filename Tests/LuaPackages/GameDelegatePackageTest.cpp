@@ -12,6 +12,7 @@
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/TestFiles.h"
 
@@ -51,8 +52,7 @@ TEST_F(GameDelegatePackageTest, TheDelegateAndTheGlobalsArePublished)
     EXPECT_EQ(String("tolua.type(gOstrakMainParams)"), "OstrakMainParams");
     EXPECT_EQ(String("tolua.type(gOstrakVisitsSystem)"), "OstrakVisitsSystem");
     EXPECT_EQ(String("tolua.type(gOstrakDiary)"), "OstrakDiary");
-    // Not part of the game yet.
-    EXPECT_EQ(Type("gOstrakEmotionalInfluenceConfig"), "nil");
+    EXPECT_EQ(String("tolua.type(gOstrakEmotionalInfluenceConfig)"), "OstrakEmotionalInfluenceConfig");
     // The engine's hooks on the delegate's base class stay reachable.
     EXPECT_EQ(Type("gGameDelegate.RunSceneLocalLuaFiles"), "function");
     EXPECT_EQ(String("tolua.type(gGameDelegate:GetFocusData())"), "OstrakFocusData");
@@ -89,4 +89,34 @@ TEST_F(GameDelegatePackageTest, BlackboardAndStoryCountersRoundTrip)
     EXPECT_EQ(Number("gGameDelegate:GetKV1BriselFeed()"), 7.0);
     EXPECT_EQ(gOstrakGlobalState.KV1_BriselCure, 4);
     EXPECT_EQ(String("gGameDelegate:GetTimelineName()"), "");
+}
+
+TEST_F(GameDelegatePackageTest, TheEmotionConfigurationAnswersWithItsLoadedRecords)
+{
+    OstrakHelpDwellerConfig help;
+    help.ItemName = NameString("Bandage");
+    help.SpeakPath = NameString("Speech/Help/Bandage");
+    help.ActionAnimationName = NameString("Bandaging");
+    gOstrakEmotionalInfluenceConfig.HelpDwellerSettings.Add(help);
+    OstrakCheerAnimationSet set;
+    set.CheerDwellerActionAnimationName = NameString("CheerTalk");
+    set.AnimationDistance = 1.5f;
+    gOstrakEmotionalInfluenceConfig.CheerDwellerAnimationSets.Add(set);
+
+    EXPECT_EQ(String("gOstrakEmotionalInfluenceConfig:GetHelpDwellerSpeak('Bandage')"), "Speech/Help/Bandage");
+    EXPECT_EQ(String("gOstrakEmotionalInfluenceConfig:GetHelpDwellerAnimationName('Bandage')"), "Bandaging");
+    // Empty names and unknown items are nil.
+    EXPECT_EQ(Type("gOstrakEmotionalInfluenceConfig:GetHelpDwellerVictimAnimationName('Bandage')"), "nil");
+    EXPECT_EQ(Type("gOstrakEmotionalInfluenceConfig:GetHelpDwellerSpeak('Rope')"), "nil");
+    EXPECT_EQ(Number("gOstrakEmotionalInfluenceConfig:GetCheerDwellerAnimationSetCount()"), 1.0);
+    EXPECT_EQ(String("gOstrakEmotionalInfluenceConfig:GetCheerDwellerAnimationName(0)"), "CheerTalk");
+    EXPECT_EQ(Type("gOstrakEmotionalInfluenceConfig:GetCheerDwellerAnimationNamePhaseTwo(0)"), "nil");
+    EXPECT_EQ(Type("gOstrakEmotionalInfluenceConfig:GetCheerDwellerAnimationName(1)"), "nil");
+    EXPECT_EQ(Number("gOstrakEmotionalInfluenceConfig:GetCheerDwellerAnimationDistance(0)"), 1.5);
+    // Without a cheering character there is no change and any set fits.
+    EXPECT_EQ(Number("gOstrakEmotionalInfluenceConfig:GetDepressionChangeOnCheer(nil, nil)"), 0.0);
+    EXPECT_EQ(Number("gOstrakEmotionalInfluenceConfig:GetRandomCheerAnimationSetIndex(nil, nil)"), 0.0);
+    EXPECT_EQ(Number("STIMULANT_INVALID + STIMULANT_COFFEE * 10 + STIMULANT_CIGARETTE * 100 + STIMULANT_BOOZE * 1000"),
+              4210.0);
+    gOstrakEmotionalInfluenceConfig.Clear();
 }

@@ -15,6 +15,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Support/SampleDataTestSupport.h"
 
 using namespace BehaviourTest;
 
@@ -214,33 +215,10 @@ class SampleTreeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        FileSystem::UnmountAll();
-        const struct
-        {
-            const char* Name;
-            uint32_t Index;
-        } packs[] = {{"common", 1}, {"scenes", 2}, {"templates", 4}};
-        for (const auto& pack : packs)
-            ASSERT_TRUE(FileSystem::MountContainer(
-                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(), pack.Index,
-                0x5BD1E995, 8))
-                << pack.Name;
-        testing::internal::CaptureStderr();
-        ResourceList::InstallPreloader();
-        gResourceManager.Init(true);
-        gTemplateManager.Init(true);
-        gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
-        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
     }
-    void TearDown() override
-    {
-        testing::internal::CaptureStderr();
-        gEntityManager.Clear();
-        gTemplateManager.Close();
-        gResourceManager.Close();
-        testing::internal::GetCapturedStderr();
-        FileSystem::UnmountAll();
-    }
+    void TearDown() override { TestSupport::StopSampleManagers(); }
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,16 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "Engine/Behaviour/TileMap.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LuaGameDelegate.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptScheduler.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
 #include "Engine/UI/UIScreen.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
 
@@ -335,4 +340,69 @@ TEST_F(GameFrameTest, GamepadNavigationFoldsTheDPadIntoTheStickLaterTestsWinning
     Frame(0.05);
     gProjectConfig.EnableController = false;
     gGame.SetActiveUIScreen(nullptr);
+}
+
+namespace
+{
+// The frame with a walk map under the scene: one row of four walkable tiles
+// of 1 m centred on x = 0, 1, 2, 3 (z = 0), and a template for obstacles.
+class GameFrameTileMapTest : public GameFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Init(BoundingBox4(Vector(-50, -25, -50, 1), Vector(50, 200, 50, 1)), 16.0f);
+        testing::internal::GetCapturedStderr();
+        GameFrameTest::SetUp();
+        std::vector<char> block(TileMap::HeaderSize);
+        const uint32_t head[4] = {TileMap::TileMapFileMagic, TileMap::TileMapFileVersion, 4, 1};
+        const float origin[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+        std::memcpy(block.data(), head, sizeof(head));
+        std::memcpy(block.data() + sizeof(head), origin, sizeof(origin));
+        block.insert(block.end(), {1, 1, 1, 1});
+        Map = new TileMap();
+        ASSERT_EQ(Map->Load(block.data(), block.data() + block.size(), false), block.size());
+        gEntityManager.SetTileMap(Map);
+    }
+    void TearDown() override
+    {
+        GameFrameTest::TearDown();
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        testing::internal::GetCapturedStderr();
+    }
+
+    TileMap* Map = nullptr;  // owned by the entity manager
+    EntityTemplate Obstacle;
+};
+}  // namespace
+
+TEST_F(GameFrameTileMapTest, TheFrameMarksObstacleTilesOnceTheMapIsDirty)
+{
+    Matrix at;
+    at.LoadTranslationXYZ(1.0f, 0.5f, 0.0f);
+    Entity* box = gEntityManager.CreateEntity(&Obstacle, nullptr, at, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetLocalBoundingBox(BoundingBox4(Vector(-0.4f, -0.5f, -0.4f, 1), Vector(0.4f, 0.5f, 0.4f, 1)));
+    Map->AddObstacleEntity(box);
+    ASSERT_TRUE(Map->IsDirty());
+    EXPECT_TRUE(Map->IsFree(1, 0));
+
+    // A frame too short for a logic step still rebuilds the map.
+    Frame(0.05);
+    EXPECT_FALSE(Map->IsDirty());
+    EXPECT_TRUE(Map->IsFree(0, 0));
+    EXPECT_FALSE(Map->IsFree(1, 0));
+    EXPECT_TRUE(Map->IsFree(2, 0));
+
+    // Moving the obstacle changes nothing until the map is marked dirty.
+    at.LoadTranslationXYZ(2.0f, 0.5f, 0.0f);
+    box->SetGlobalLocationMatrix(at);
+    Frame(0.15);
+    EXPECT_FALSE(Map->IsFree(1, 0));
+    Map->MarkDirty();
+    Frame(0.15);
+    EXPECT_TRUE(Map->IsFree(1, 0));
+    EXPECT_FALSE(Map->IsFree(2, 0));
 }

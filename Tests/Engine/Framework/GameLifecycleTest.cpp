@@ -13,6 +13,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Support/SampleDataTestSupport.h"
 #include "Engine/UI/UIScreen.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
 
@@ -302,33 +303,14 @@ class SampleSceneSwitchTest : public GameLifecycleTest
 protected:
     void SetUp() override
     {
-        FileSystem::UnmountAll();
-        const struct
-        {
-            const char* Name;
-            uint32_t Index;
-        } packs[] = {{"common", 1}, {"scenes", 2}, {"templates", 4}};
-        for (const auto& pack : packs)
-            ASSERT_TRUE(FileSystem::MountContainer(
-                pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(), pack.Index,
-                0x5BD1E995, 8));
-        LogOf([] {
-            ResourceList::InstallPreloader();
-            gResourceManager.Init(true);
-            gTemplateManager.Init(true);
-            gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
-        });
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
         GameLifecycleTest::SetUp();
     }
     void TearDown() override
     {
         GameLifecycleTest::TearDown();
-        LogOf([] {
-            gEntityManager.Clear();
-            gTemplateManager.Close();
-            gResourceManager.Close();
-        });
-        FileSystem::UnmountAll();
+        TestSupport::StopSampleManagers();
     }
 };
 }  // namespace

@@ -33,6 +33,7 @@ extern "C" {
 #include "iPhone/ExternalAnalyticsEvent.h"
 #include "iPhone/PlatformEnvironment.h"
 #include "iPhone/RatePrompt.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
@@ -396,8 +397,11 @@ TEST_F(LUAConfigHelperTest, RatingPromptLegalAddressesAndUserIdentity)
     Run("gConfigHelper:RatingPromptDisplay() gConfigHelper:RatingPromptLogEvent() gConfigHelper:RatingPromptEnable(false)");
     EXPECT_EQ(RatePrompt::GetPromptCount(), prompts + 1);
     EXPECT_EQ(RatePrompt::GetLoggedEventCount(), events + 1);
+    // The switch reaches the delegate on the main thread.
+    TestSupport::Stderr([] { RatePrompt::RunMainThreadRequests(); });
     EXPECT_FALSE(RatePrompt::IsEnabled());
     RatePrompt::SetEnabled(true);
+    RatePrompt::RunMainThreadRequests();
 
     EXPECT_EQ(String("gConfigHelper:GetEulaUrl()"), "");
     LegalUrlTable::Set(LEGALURL_TERMS_OF_SERVICE, "https://example.org/terms");

@@ -9,11 +9,23 @@
 #include "Core/FileSystem.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/EnvelopeEntity.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourcePreloadList.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
@@ -21,6 +33,7 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "iPhone/GameCenter.h"
@@ -106,6 +119,12 @@ protected:
 TEST(OstrakGameDelegateConfigTest, PackagingHooksNameTheTableFiles)
 {
     OstrakGameDelegate d;
+    // The game's answers to the engine's questions.
+    EXPECT_FALSE(d.UsesFixedTimeStep());
+    EXPECT_TRUE(d.IsLuaEnabled());
+    EXPECT_TRUE(d.CanClose());
+    EXPECT_FALSE(d.IsAnalyticsEnabled());
+    EXPECT_FALSE(d.CanUnloadResourcesOnMemoryWarning());
     EXPECT_EQ(d.GetConfigFileCount(1), 27u);
     EXPECT_EQ(d.GetConfigFileCount(2), 0u);
     EXPECT_EQ(d.GetConfigFileCount(3), 1u);
@@ -150,6 +169,38 @@ TEST(OstrakGameDelegateConfigTest, PackagingHooksNameTheTableFiles)
     ASSERT_EQ(editable.Size(), configs + 1);
     EXPECT_STREQ(editable[0].DisplayName, "Ostrak Main Config");
     EXPECT_STREQ(editable.Last().DisplayName, "Ostrak Sound Table Config");
+}
+
+TEST(OstrakGameDelegateConfigTest, PackagingReportsTheStreamedSoundsOfTheGamesFamiliesInOrder)
+{
+    ASSERT_EQ(gSoundEntriesContainer.GetEntryCount(), 0);
+    const struct
+    {
+        const char* Entry;
+        const char* Sound;
+        bool Streaming;
+    } entries[] = {
+        {"Ambient_SHELTER_Hum", "ambient/hum", true},  // a later family: listed after "UI_"
+        {"Music_Theme", "music/theme", true},          // no family of the game's
+        {"UI_Click", "ui/click", true},
+        {"Ambient_Wind", "ambient/wind", true},        // "Ambient_" alone is no family
+        {"VO_Greeting", "ui/click", true},             // listed once
+    };
+    for (const auto& e : entries)
+    {
+        SoundEntryParams params;
+        params.AddSound(e.Sound);
+        ASSERT_TRUE(gSoundEntriesContainer.AddSoundEntry(e.Entry, &params));
+        gSoundEntriesContainer.FindEntry(e.Entry)->Streaming = e.Streaming;
+    }
+    OstrakGameDelegate d;
+    DistributionResourceList list;
+    TestSupport::Stderr([&] { d.ReportSoundEntries(list); });
+    std::vector<std::string> files;
+    for (const NameString& file : list.Files)
+        files.push_back(file.GetTextSafe());
+    EXPECT_EQ(files, (std::vector<std::string>{"ui/click", "ambient/hum"}));
+    gSoundEntriesContainer.RemoveAllSoundEntries();
 }
 
 TEST(OstrakGameDelegateConfigTest, TheTableKeepsItsOrderAndNames)
@@ -394,6 +445,71 @@ TEST_F(OstrakGameDelegateSceneTest, BinaryDataModeRemovesTheEntitiesOfTheRemoved
     // Another scene keeps its temporary layer and its wall.
     EXPECT_NE(high.Get(), nullptr);
     EXPECT_NEAR(wall.Get()->GetGlobalScale().x, 1.0f, 1e-5f);
+}
+
+namespace
+{
+// Answers whether its dweller attacks from the shadow (the second flag).
+class ShadowAnswerComponent : public OstrakComponent
+{
+public:
+    ShadowAnswerComponent() { EventList.Add(OSTRAK_EVENT_ISATTACKINGFROMSHADOW); }
+    void HandleEvent(OstrakComponentHost*, uint32_t eventId, void* data, void*) override
+    {
+        if (eventId == OSTRAK_EVENT_ISATTACKINGFROMSHADOW)
+            static_cast<uint8_t*>(data)[1] = Hidden ? 1 : 0;
+    }
+    bool Hidden = false;
+};
+}  // namespace
+
+TEST_F(OstrakGameDelegateSceneTest, ThePlayersOutlineHidesOnlyAtALocationWhileTheFirstDwellerAttacksFromTheShadow)
+{
+    OstrakGameDelegate::BinaryDataMode = [] { return true; };
+    OstrakScene::Create(NameString(), NameString());
+    OstrakGameEntity dweller;
+    auto* answer = new ShadowAnswerComponent();
+    dweller.GetHost().AddComponent(answer);
+    answer->Hidden = true;
+
+    // No state: the shelter's outline.
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    auto* game = new OstrakGameStateGame("Game");
+    Delegate.AddGameState(game);
+    Delegate.MakeCurrentState(game);
+    game->GetFlow()->SwitchTo(OstrakGameFlow::STATE_SCAVENGE_NIGHT);
+    // At a location, but nobody in the scene yet.
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    gOstrakScene->AddDweller(&dweller);
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_HIDDEN));
+    answer->Hidden = false;
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    answer->Hidden = true;
+    game->GetFlow()->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    Delegate.DestroyGameStates();
+    OstrakScene::Destroy();
+}
+
+TEST(OstrakGameDelegateMeshTest, AShaderPresetIsStoredAndSelectedIgnoringCase)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    auto* data = new MeshTemplateRenderingData();
+    data->ShaderPresetDefinitions.Resize(3);
+    const char* names[] = {"Default", "Focused", "Rusty"};
+    for (int i = 0; i < 3; ++i)
+        data->ShaderPresetDefinitions[i].Name = NameString(names[i]);
+    t.SetLevel(0, data, nullptr);
+    MeshEntity mesh;
+    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ApplyMeshShaderPreset(&mesh, "Focused");
+    EXPECT_EQ(mesh.GetShaderPreset(), "Focused");
+    EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
+    ApplyMeshShaderPreset(&mesh, "rusty");
+    EXPECT_EQ(mesh.GetShaderPreset(), "rusty");
+    EXPECT_EQ(mesh.GetShaderPresetIndex(), 2u);
+    ApplyMeshShaderPreset(nullptr, "Default");
 }
 
 TEST(OstrakGameDelegateTemplateTest, ThirteenRemovedTemplates)
@@ -682,3 +798,84 @@ TEST_F(OstrakGameDelegateGameTest, AchievementsGameCenterReportsAreUnlockedWitho
     EXPECT_EQ(Count(log, "Ostrak Achievements snapshot:"), 3);
     EXPECT_TRUE(gOstrakAchievementTracker.Find(NameString("ESCAPE"))->Unlocked);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// The sample data's packed templates and configurations, mounted and loaded
+// by the engine's managers; every manager is closed again afterwards.
+class OstrakGameDelegateOutlineTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
+        SavedOutline = gGame.OutlineParams;
+        SavedTimer = gGame.GameTimer;
+    }
+    void TearDown() override
+    {
+        gGame.OutlineParams = SavedOutline;
+        gGame.GameTimer = SavedTimer;
+        gOstrakGraphicsConfig.Clear();
+        TestSupport::StopSampleManagers();
+    }
+
+    static HDRColor ColourAt(const char* templateName, float seconds)
+    {
+        auto* e = static_cast<ColorEnvelopeEntity*>(
+            gEntityManager.CreateEntityInGame(templateName, nullptr, Matrix::ONE, 0));
+        EXPECT_NE(e, nullptr) << templateName;
+        if (!e)
+            return HDRColor();
+        e->Advance(seconds);
+        Vector linear;
+        e->GetLinearColor(linear);
+        gEntityManager.DestroyEntity(e);
+        return HDRColor::FromVector(linear);
+    }
+
+    OstrakGameDelegate Delegate;
+    OutlineParams SavedOutline;
+    GameTimer SavedTimer;
+};
+}  // namespace
+
+TEST_F(OstrakGameDelegateOutlineTest, EnvelopesOfTheGraphicsConfigurationColourTheOutlines)
+{
+    gOstrakGraphicsConfig.Load();
+    EXPECT_EQ(gOstrakGraphicsConfig.SelectedCharacterOutlineEnvelopeTemplateName, "Lighting/OutlineSelected");
+    EXPECT_EQ(gOstrakGraphicsConfig.NeutralCharacterOutlineEnvelopeTemplateName, "Lighting/OutlineNeutral");
+    // An entity of another class leaves its entry empty.
+    gOstrakGraphicsConfig.HiddenCharacterOutlineEnvelopeTemplateName = NameString("Props/Crate");
+    const uint32_t before = gEntityManager.GetLiveEntityCount();
+    Delegate.CreateOutlineEnvelopes();
+    for (int entry : {0, 2, 4})
+        EXPECT_EQ(Delegate.GetOutlineEnvelope(entry), nullptr) << entry;
+    for (int entry : {1, 3})
+    {
+        ASSERT_NE(Delegate.GetOutlineEnvelope(entry), nullptr) << entry;
+        EXPECT_EQ(Delegate.GetOutlineEnvelope(entry)->GetTypeId(), uint32_t(ENTITY_COLOR_ENVELOPE));
+    }
+    EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before + 2u);
+
+    // Outside a scavenge location the player's outline is the "selected" one.
+    EXPECT_EQ(Delegate.ChoosePlayerOutlineEnvelope(), int(OstrakGameDelegate::OUTLINE_SELECTED));
+    const HDRColor hero = ColourAt("Lighting/OutlineSelected", 0.75f);
+    const HDRColor neutral = ColourAt("Lighting/OutlineNeutral", 0.75f);
+    EXPECT_FALSE(hero == ColourAt("Lighting/OutlineSelected", 0.0f));
+    gGame.GameTimer.Reset();
+    gGame.GameTimer.Tick(0.25f);
+    Delegate.UpdateOutlineColours();
+    gGame.GameTimer.Tick(0.5f);
+    Delegate.UpdateOutlineColours();
+    EXPECT_TRUE(gGame.OutlineParams.ColorHero == hero);
+    EXPECT_TRUE(gGame.OutlineParams.ColorNeutral == neutral);
+    // The other colours keep the engine's settings.
+    EXPECT_TRUE(gGame.OutlineParams.ColorHostile == gDefaultOutlineParams.ColorHostile);
+
+    Delegate.ResetOutlineEnvelopes();
+    EXPECT_EQ(static_cast<ColorEnvelopeEntity*>(Delegate.GetOutlineEnvelope(1))->GetState().PlayTime, 0.0f);
+}
+#endif
