@@ -580,6 +580,8 @@ TEST_F(BrenilEngineTest, SoundStartsWithTheConfiguredVolumes)
     float sfx = 0, music = 0, voice = 0;
     gSoundEngine.GetVolumes(sfx, music, voice);
     CloseEngine();
+    // The volumes outlive the engine: later tests of this process start from full ones.
+    gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
     testing::internal::GetCapturedStderr();
     EXPECT_FLOAT_EQ(sfx, 0.25f);
     EXPECT_FLOAT_EQ(music, 0.5f);

@@ -53,6 +53,8 @@ protected:
         gSoundEngine.SetDeviceOpener(OpenRecordingLoopback);
         gSoundEngine.SetClock(SoundTest::FakeClock);
         gSoundEngine.Start();
+        // Whatever an earlier user of the process left, the sounds play at full volume.
+        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         gResourceManager.Init(true);
         if (gSoundMemoryPool.GetSize() != (8u << 20) && !gSoundMemoryPool.GetFirstChunk()->IsUsed())
         {
