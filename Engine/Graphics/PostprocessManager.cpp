@@ -97,6 +97,21 @@ void PutVector(float* block, uint32_t index, float x, float y, float z, float w)
 
 void PutVector(float* block, uint32_t index, const Vector& v) { PutVector(block, index, v.x, v.y, v.z, v.w); }
 
+// The viewport's size, 1 x 1 before any viewport was set.
+void GetViewportSize(const RenderingDeviceBase* device, float& vw, float& vh)
+{
+    vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
+    vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+}
+
+// VignetteUVOffset of both tonemaps for the vignette aspect a (zero without
+// one).
+void PutVignetteUVOffset(float* block, uint32_t index, float a)
+{
+    if (a != 0.0f)
+        PutVector(block, index, 2.0f * a, 2.0f / a, -a, -1.0f / a);
+}
+
 GameDelegate* RenderDelegate() { return gBrenilRenderer.GetFrameState().Delegate; }
 }  // namespace
 
@@ -791,8 +806,8 @@ void PostprocessManager::TonemapStandard(bool full, const Vector& m, bool fxaa)
     LastStandardSlot = slot;
 
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     uint32_t w2 = 0, h2 = 0;
     device->GetRenderTargetSize(RENDERTARGET_EFFECT, w2, h2);
     const float a = values.VignetteAspect;
@@ -801,8 +816,7 @@ void PostprocessManager::TonemapStandard(bool full, const Vector& m, bool fxaa)
     std::memset(vertex, 0, sizeof(LastStandardVertexBlock));
     PutVector(vertex, 0, 1.0f, 1.0f, h / vw, h / vh);
     PutVector(vertex, 1, 1.0f, 1.0f, w2 ? h / static_cast<float>(w2) : 0.0f, h2 ? h / static_cast<float>(h2) : 0.0f);
-    if (a != 0.0f)
-        PutVector(vertex, 2, 2.0f * a, 2.0f / a, -a, -1.0f / a);
+    PutVignetteUVOffset(vertex, 2, a);
     PutVector(vertex, 3, Vector(values.TopColor.x * m.x, values.TopColor.y * m.y, values.TopColor.z * m.z, values.TopColor.w * m.w));
     PutVector(vertex, 4, Vector(values.BottomColor.x * m.x, values.BottomColor.y * m.y, values.BottomColor.z * m.z,
                                 values.BottomColor.w * m.w));
@@ -875,8 +889,8 @@ void PostprocessManager::RenderFXAA()
         return;
     device->SetPipelineState(Shaders[POSTPROCESSSLOT_FXAA].PipelineState);
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     alignas(16) float vertex[4] = {1.0f, 1.0f, h / vw, h / vh};
     SetBlocks(vertex, sizeof(vertex), LastFXAABlock, sizeof(LastFXAABlock));
     DrawQuad();
@@ -888,8 +902,8 @@ void PostprocessManager::RenderRGBShift(float amount)
     uint32_t w1 = 0, h1 = 0;
     device->GetRenderTargetSize(RENDERTARGET_SCREEN, w1, h1);
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     const float fw = static_cast<float>(w1 ? w1 : 1), fh = static_cast<float>(h1 ? h1 : 1);
     const float s = 2.0f * fh / 1080.0f * amount;
     float* blocks = LastRGBShiftBlocks;
@@ -910,8 +924,8 @@ void PostprocessManager::RenderZoomBlur(float factor)
     uint32_t w0 = 0, h0 = 0;
     device->GetRenderTargetSize(RENDERTARGET_SCENE, w0, h0);
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     float* blocks = LastZoomBlurBlocks;
     // The second term divides the viewport width, as the zoom shader expects.
     PutVector(blocks, 0, vw / static_cast<float>(w0 ? w0 : 1), vw / static_cast<float>(h0 ? h0 : 1), h / vw, h / vh);
@@ -975,8 +989,8 @@ void PostprocessManager::GaussBlur(bool glow, float scaleX, float scaleY, float 
         gBrenilRenderer.SetCullMode(0);
         gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
         const float h = device->GetHalfTexelOffset();
-        const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-        const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+        float vw = 1.0f, vh = 1.0f;
+        GetViewportSize(device, vw, vh);
         alignas(16) float vertex[16];
         PutVector(vertex, 0, 0.5f, -0.5f, 0.5f + h / vw, 0.5f + h / vh);
         if (i == 0)
@@ -1026,8 +1040,8 @@ void PostprocessManager::TonemapMobile(bool glow)
     device->SetTexture(5, values.CloudTexture, SAMPLER_FILTER_LINEAR);
 
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     uint32_t ew = 0, eh = 0;
     device->GetRenderTargetSize(RENDERTARGET_EFFECT, ew, eh);
     const float a = values.VignetteAspect;
@@ -1040,8 +1054,7 @@ void PostprocessManager::TonemapMobile(bool glow)
     PutVector(vertex, 3, 1.0f, 1.0f, h / vw, h / vh);
     PutVector(vertex, 4, 1.0f, 1.0f, h / vw * static_cast<float>(ew) / vw, h / vh * static_cast<float>(ew) / vw);
     PutVector(vertex, 5, r * vh / vw, r, 0.0f, 0.0f);
-    if (a != 0.0f)
-        PutVector(vertex, 6, 2.0f * a, 2.0f / a, -a, -1.0f / a);
+    PutVignetteUVOffset(vertex, 6, a);
     for (uint32_t i = 0; i < 4; ++i)
         PutVector(vertex, 7 + i, values.Custom[i]);
 
@@ -1106,8 +1119,8 @@ void PostprocessManager::RenderFullscreenPass()
     gBrenilRenderer.SetCullMode(0);
     gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     alignas(16) float block[24] = {};
     block[0] = block[5] = block[10] = block[15] = 1.0f;
     PutVector(block, 4, 1.0f, 1.0f, h / vw, h / vh);
@@ -1134,8 +1147,8 @@ void PostprocessManager::RenderSSAO()
     device->BeginPass(21, kClearZero, 0);
     gBrenilRenderer.SetCullMode(0);
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     const Matrix& projection = gBrenilRenderer.GetCameraState().Projection;
     ComputeSSAOPrepareUniforms(static_cast<float>(gBrenilRenderer.GetCurrentScreenLayout().RenderHeight),
                                p.SSAORadius, p.SSAOIntensity, vw, vh, projection.v[0].x, projection.v[1].y,

@@ -12,28 +12,13 @@
 
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Graphics/PostprocessManager.h"
+#include "Tests/Engine/Graphics/PostprocessReference.h"
 #include "Tests/Support/TestFiles.h"
 
 namespace
 {
-std::string Reference(const std::string& arguments)
-{
-    int status = 0;
-    const std::string output = TestSupport::RunCommand(
-        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/postprocess_reference.py' " + arguments, &status);
-    EXPECT_EQ(status, 0) << output;
-    return output;
-}
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> values;
-    double v;
-    while (in >> v)
-        values.push_back(v);
-    return values;
-}
+using PostprocessReference::Numbers;
+std::string Reference(const std::string& arguments) { return PostprocessReference::Run(arguments); }
 
 // A manager whose outline state tests may fill without a device.
 struct TileManager : PostprocessManager

@@ -25,6 +25,7 @@
 #include "Engine/Renderer/SceneParametersWrapper.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Tests/Engine/Graphics/PostprocessReference.h"
 #include "Tests/Support/TestFiles.h"
 
 using gltest::OnRenderThread;
@@ -80,14 +81,7 @@ std::vector<uint8_t> ReadLookupRow(DeviceTexture* texture, uint32_t width)
     return rgba;
 }
 
-std::string Reference(const std::string& arguments)
-{
-    int status = 0;
-    const std::string output = TestSupport::RunCommand(
-        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/postprocess_reference.py' " + arguments, &status);
-    EXPECT_EQ(status, 0) << output;
-    return output;
-}
+std::string Reference(const std::string& arguments) { return PostprocessReference::Run(arguments); }
 
 class PostprocessStandardChainOpenGLTest : public ::testing::Test
 {
@@ -301,14 +295,7 @@ TEST_F(PostprocessStandardChainOpenGLTest, AmbientOcclusionPreparesWithTheLayout
     EXPECT_EQ(passes, (std::vector<std::pair<uint32_t, uint32_t>>{{21, 0}}));
     char arguments[160];
     std::snprintf(arguments, sizeof(arguments), "ssao %u 12 0.8 %u %u %.9g %.9g", kHeight, kWidth, kHeight, p0, p1);
-    std::vector<double> expected;
-    {
-        const std::string output = Reference(arguments);
-        std::istringstream in(output);
-        double v;
-        while (in >> v)
-            expected.push_back(v);
-    }
+    const std::vector<double> expected = PostprocessReference::Numbers(Reference(arguments));
     ASSERT_EQ(expected.size(), 36u);
     for (size_t i = 0; i < 36; ++i)
         EXPECT_NEAR(block[i], expected[i], 1e-6 + std::fabs(expected[i]) * 1e-5) << i;

@@ -14,6 +14,7 @@
 #include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Renderer/ScreenLayout.h"
 #include "Engine/Scene/EntityRenderingContext.h"
+#include "Tests/Engine/Graphics/PostprocessReference.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
 #include "Tests/Support/RecordingRenderingDevice.h"
 #include "Tests/Support/TestFiles.h"
@@ -22,16 +23,7 @@ namespace
 {
 std::vector<double> Reference(const std::string& arguments)
 {
-    int status = 0;
-    const std::string output = TestSupport::RunCommand(
-        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/postprocess_reference.py' " + arguments, &status);
-    EXPECT_EQ(status, 0) << output;
-    std::istringstream in(output);
-    std::vector<double> values;
-    double v;
-    while (in >> v)
-        values.push_back(v);
-    return values;
+    return PostprocessReference::Numbers(PostprocessReference::Run(arguments));
 }
 
 void CountVisit(const RendererGridEntry& entry, void* user)
