@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Core/Memory.h"
+#include "Engine/Graphics/InstancingManager.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/ScreenLayout.h"
@@ -469,6 +470,11 @@ void RendererShadowMaps::RunPass(BrenilRenderer& renderer, uint32_t pass, uint32
                       WorldBoxOf(lightBox, Cascades.InverseLightView), 0};
     _RendererSceneSubdivisionGrid.VisitOnce(visit.WorldBox, DrawCaster, &visit);
     LastCasterCount = visit.Count;
+    if (InstancingManager* instancing = renderer.GetInstancingManager())
+    {
+        instancing->Render();
+        instancing->Reset();
+    }
 
     renderer.SetPolygonOffset(0.0f, 0.0f);
     renderer.SetDepthBias(0.0f);
@@ -498,6 +504,8 @@ void RendererShadowMaps::Render(BrenilRenderer& renderer, bool cascaded, uint32_
         Cascades.InverseLightView = Map.InverseLightView;
         CascadeCount = 1;
         RunPass(renderer, 19, 0, Map.Projection, Map.Box, renderFlags, true);
+        if (debug)
+            DrawVolumes(renderer, &Map.Box);
         return;
     }
     const BrenilRenderer::FrameState& frame = renderer.GetFrameState();
@@ -512,4 +520,15 @@ void RendererShadowMaps::Render(BrenilRenderer& renderer, bool cascaded, uint32_
         RunPass(renderer, 20, i, Cascades.Projections[i], Cascades.Boxes[i], renderFlags, false);
     if (Cascades.Count)
         device->EndPass(20);
+    if (debug)
+        DrawVolumes(renderer, Cascades.Boxes);
+}
+
+void RendererShadowMaps::DrawVolumes(BrenilRenderer& renderer, const BoundingBox4* boxes)
+{
+    for (uint32_t i = 0; i < CascadeCount; ++i)
+    {
+        const float color[4] = {0.2f * static_cast<float>(i), 0.4f, 1.0f, 1.0f};
+        renderer.DrawBox(boxes[i], Cascades.InverseLightView, color);
+    }
 }

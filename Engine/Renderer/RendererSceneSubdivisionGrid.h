@@ -188,6 +188,8 @@ public:
     uint32_t LastCasterCount = 0;
 
 private:
+    // The debug display: each map's light-space box as a wire box.
+    void DrawVolumes(BrenilRenderer& renderer, const BoundingBox4* boxes);
     void RunPass(BrenilRenderer& renderer, uint32_t pass, uint32_t index, const Matrix& projection,
                  const BoundingBox4& lightBox, uint32_t renderFlags, bool endPass);
 };

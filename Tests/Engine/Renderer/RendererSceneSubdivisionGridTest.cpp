@@ -276,6 +276,7 @@ TEST(RendererSceneSubdivisionGridTest, CascadesAndTheSingleMapFitTheirVolumes)
 TEST_F(RendererShadowTaskTest, AFullDeviceDrawsEachCasterOncePerPass)
 {
     RendererTestSupport::gAnswers.Mobile = false;
+    RendererTestSupport::UseFakeSimpleShaders();  // the debug boxes
     Start(640, 360);
     gBrenilRenderer.CreateSceneSubdivisionGrid(BoundingBox4(Vector(-60, 0, -60, 1), Vector(60, 10, 60, 1)), 30.0f);
     gBrenilRenderer.SetSceneSubdivisionGridParameters(0.0f, 20.0f);
@@ -301,13 +302,16 @@ TEST_F(RendererShadowTaskTest, AFullDeviceDrawsEachCasterOncePerPass)
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(RendererTestSupport::gLog.Count("BeginPass 19 "), 1);
     EXPECT_EQ(RendererTestSupport::gLog.Count("EndPass 19"), 1);
+    EXPECT_EQ(RendererTestSupport::gLog.Count("DrawIndexedPrimitive"), 0);
     EXPECT_EQ(gRendererShadowMaps.LastCasterCount, 2u);
 
     RendererTestSupport::gLog.Clear();
-    gBrenilRenderer.RenderCascadedShadowMaps(0, 3, 0.5f, false);
+    gBrenilRenderer.RenderCascadedShadowMaps(0, 3, 0.5f, true);
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(RendererTestSupport::gLog.Count("BeginPass 20 "), 3);
     EXPECT_EQ(RendererTestSupport::gLog.Count("EndPass 20"), 1);
+    // The debug display: one wire box per cascade.
+    EXPECT_EQ(RendererTestSupport::gLog.Count("DrawIndexedPrimitive"), 3);
     EXPECT_EQ(gRendererShadowMaps.CascadeCount, 3u);
     Matrix first;
     OnRenderThread([&](BrenilRenderer& renderer) { first = renderer.GetSceneValues().ShadowCascadeMatrices[0]; });
