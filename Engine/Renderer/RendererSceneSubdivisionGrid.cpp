@@ -24,7 +24,14 @@ RendererSceneSubdivisionGrid::~RendererSceneSubdivisionGrid()
 void RendererSceneSubdivisionGrid::Reset()
 {
     for (uint32_t i = 0; Cells && i < CellXCount * CellZCount; ++i)
+    {
         BR_ASSERT(Cells[i].Entries.Size()==0);
+        // A context still filed here forgets its cells, so that leaving the
+        // grid later does not reach into the next layout.
+        for (int e = 0; e < Cells[i].Entries.Size(); ++e)
+            if (EntityRenderingContext* context = Cells[i].Entries[e].Context)
+                context->Cells.Clear();
+    }
     delete[] Cells;
     Cells = nullptr;
     CellXCount = CellZCount = 0;

@@ -133,3 +133,25 @@ TEST_F(EntityRenderingContextTest, ColourMultiplierLinearFormFollowsTheSwitchInT
     c.SetLayer(9);
     EXPECT_EQ(c.Layer, 9);
 }
+
+TEST_F(EntityRenderingContextTest, AGridRebuiltUnderAFiledContextIsReportedAndForgotten)
+{
+    auto* c = new EntityRenderingContext(9, nullptr, nullptr, 0);
+    Place(c, 10, 10);
+    ASSERT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);
+    // The new layout (2 x 2 cells) finds the context still filed: reported,
+    // and the context no longer claims cells of the old one.
+    testing::internal::CaptureStderr();
+    BuildRenderGrid(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 200.0f);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Entries.Size()==0"), std::string::npos) << report;
+    EXPECT_TRUE(c->Cells.IsEmpty());
+    // Leaving touches nothing of the new layout; the next move files it there.
+    testing::internal::CaptureStderr();
+    Place(c, 150, 150);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.GetCell(1, 1)->Entries.Size(), 1);
+    c->Release();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountAllEntries(), 0);
+}
