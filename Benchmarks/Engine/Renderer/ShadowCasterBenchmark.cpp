@@ -1,7 +1,8 @@
 // Finding the shadow casters of one cascade among 1024 rendering contexts
-// spread over a 32 x 32 grid: through the renderer's scene grid (the cells
-// the light volume covers, each context once) beside a plain loop that tests
-// every context's world box against the volume.
+// standing on a 32 x 32 lattice and filed in the renderer's 16 x 16 scene
+// grid: through the grid (the cells the light volume covers, each context
+// once) beside a plain loop that tests every context's world box against
+// the volume.
 #include <benchmark/benchmark.h>
 
 #include <memory>
