@@ -1,5 +1,6 @@
 #include "Engine/Graphics/PostprocessManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,21 @@ void PutVector(float* block, uint32_t index, float x, float y, float z, float w)
 
 void PutVector(float* block, uint32_t index, const Vector& v) { PutVector(block, index, v.x, v.y, v.z, v.w); }
 
+// The viewport's size, 1 x 1 before any viewport was set.
+void GetViewportSize(const RenderingDeviceBase* device, float& vw, float& vh)
+{
+    vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
+    vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+}
+
+// VignetteUVOffset of both tonemaps for the vignette aspect a (zero without
+// one).
+void PutVignetteUVOffset(float* block, uint32_t index, float a)
+{
+    if (a != 0.0f)
+        PutVector(block, index, 2.0f * a, 2.0f / a, -a, -1.0f / a);
+}
+
 GameDelegate* RenderDelegate() { return gBrenilRenderer.GetFrameState().Delegate; }
 }  // namespace
 
@@ -177,6 +193,102 @@ uint32_t PostprocessManager::ChooseMobileVariant(bool glow, float zoomBlurStreng
         variant += 4;
     rgbShift = cameraScale / 1080.0f;
     return variant;
+}
+
+bool PostprocessManager::BuildLookupRow(const Vector* table, uint32_t tableEntries, uint32_t width, uint32_t* out)
+{
+    if (!BR_CHECK(width <= 1024) || !table || !tableEntries || width < 4)
+        return false;
+    const float quarter = static_cast<float>(width / 4);
+    auto toByte = [](float c) {
+        const float clamped = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+        return static_cast<uint32_t>(clamped * 255.0f + 0.5f);
+    };
+    for (uint32_t i = 0; i < width; ++i)
+    {
+        const float x = static_cast<float>(i) / quarter;
+        uint32_t entry = static_cast<uint32_t>(std::floor(std::pow(x, 0.45454544f) * quarter));
+        if (entry >= tableEntries)
+            entry = tableEntries - 1;
+        const Vector& c = table[entry];
+        out[i] = toByte(c.z) | (toByte(c.y) << 8) | (toByte(c.x) << 16) | (toByte(c.w) << 24);
+    }
+    return true;
+}
+
+float PostprocessManager::ComputeRGBShiftAmount(float seconds, float cameraScale, const float* table)
+{
+    const float step = 0.07936508f;  // 5 s over 63 intervals
+    float t = std::fmod(seconds, 5.0f);
+    if (t < 0.0f)
+        t += 5.0f;
+    int32_t k = static_cast<int32_t>(std::floor(t / 5.0f * 63.0f));
+    k = std::min(std::max(k, 0), 62);
+    const float a = table[k], b = table[k + 1];
+    return cameraScale + a + (t - static_cast<float>(k) * step) / step * (b - a);
+}
+
+void PostprocessManager::ComputeLocalContrastParams(float localContrast, float variation, float out[4])
+{
+    float v = 0.5f;
+    if (variation < 0.0f)
+        v = 0.0f;
+    else if (variation <= 1.0f)
+        v = variation * 0.5f;
+    out[0] = localContrast;
+    out[1] = 0.5f - v;
+    out[2] = 0.5f + v;
+    out[3] = 0.0f;
+}
+
+void PostprocessManager::ComputeExcludeFalloff(const float falloffs[4], float out[4])
+{
+    // falloffs: start 0, end 0, start 1, end 1.
+    for (int pair = 0; pair < 2; ++pair)
+    {
+        const float start = falloffs[pair * 2], end = falloffs[pair * 2 + 1];
+        if (std::fabs(end - start) <= 0.001f)
+        {
+            out[pair] = 0.0f;
+            out[pair + 2] = 1.0f;
+            continue;
+        }
+        out[pair] = 1.0f / (end - start) / 1.732f;
+        out[pair + 2] = -start / (end - start);
+    }
+}
+
+void PostprocessManager::ComputeFXAAUniforms(uint32_t w0, uint32_t h0, const float values[6], float out[28])
+{
+    const float tx = w0 ? 1.0f / static_cast<float>(w0) : 0.0f;
+    const float ty = h0 ? 1.0f / static_cast<float>(h0) : 0.0f;
+    const float s = values[3];
+    PutVector(out, 0, tx, ty, 0.0f, 0.0f);
+    PutVector(out, 1, -s * tx, -s * ty, s * tx, s * ty);
+    PutVector(out, 2, -2.0f * tx, -2.0f * ty, 2.0f * tx, 2.0f * ty);
+    PutVector(out, 3, 8.0f * tx, 8.0f * ty, -4.0f * tx, -4.0f * ty);
+    PutVector(out, 4, 1.0f, -1.0f, 0.25f, -0.25f);
+    PutVector(out, 5, values[0], values[1], values[2], 0.0f);
+    PutVector(out, 6, values[3], values[4], values[5], 0.0f);
+}
+
+void PostprocessManager::ComputeSSAOPrepareUniforms(float renderHeight, float radius, float intensity, float vw,
+                                                    float vh, float p0, float p1, float out[36])
+{
+    static const float kDirections[8][2] = {
+        {0.439996f, 0.237493f},   {-0.237493f, 0.439996f}, {-0.439996f, -0.237493f}, {0.237494f, -0.439996f},
+        {0.286383f, 0.958115f},   {-0.958115f, 0.286382f}, {0.958115f, -0.286382f},  {-0.286383f, -0.958115f},
+    };
+    const float r = renderHeight / 1080.0f * radius;
+    const float big = std::min(std::max(r, 1.0f), 20.0f);
+    const float r4 = r * r * r * r;
+    PutVector(out, 0, r, r * r, big, r4 > 0.0f ? intensity * 0.625f / r4 : 0.0f);
+    const float ivw = vw > 0.0f ? 1.0f / vw : 0.0f, ivh = vh > 0.0f ? 1.0f / vh : 0.0f;
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        const float x = kDirections[i][0] * big, y = kDirections[i][1] * big;
+        PutVector(out, 1 + i, x * ivw, y * ivh, x * 2.0f * p0 * ivw, y * -2.0f * p1 * ivh);
+    }
 }
 
 void PostprocessManager::BuildVariantOptions(uint32_t variant, const char* const* names, uint32_t nameCount, bool clamp,
@@ -562,20 +674,268 @@ void PostprocessManager::RunMobile(uint32_t flags)
 
 void PostprocessManager::RunStandard(uint32_t flags)
 {
-    // The full chain runs only on a device that is not mobile; both devices of
-    // this platform are mobile, so this keeps to the steps that need no
-    // standard family.
     RenderingDeviceBase* device = Device();
     BR_ASSERT(!device->IsMobileDevice());
     UpdateCameraInverse();
-    if ((flags & POSTPROCESSFLAG_FULL_EFFECTS) && device->IsFSEEnabled() &&
-        gBrenilRenderer.GetCurrentScreenLayout().OutlinesEnabled)
-        PostprocessManagerOutlines::Run(flags, OutlineParameters);
-    device->DiscardDepthStencil();
+    const ScreenLayout& layout = gBrenilRenderer.GetCurrentScreenLayout();
+    const SceneParametersWrapper* set = gSceneParameters.GetActiveParams();
+    const bool full = (flags & POSTPROCESSFLAG_FULL_EFFECTS) != 0;
+    if (full)
+    {
+        if (!EffectsSuppressed && device->IsFSEEnabled() && layout.OutlinesEnabled)
+            PostprocessManagerOutlines::Run(flags, OutlineParameters);
+        device->DiscardDepthStencil();
+        if (set && (gSceneParameters.HaveParamsChanged() || ColorLookup.Dirty || ToneLookup.Dirty))
+        {
+            UpdateLookupTexture(ToneLookup, set->Postprocess.ToneMapping, SCENEPARAMS_TONEMAPPING_ENTRIES);
+            UpdateLookupTexture(ColorLookup, set->Postprocess.ColorLookup, SCENEPARAMS_COLORLOOKUP_ENTRIES);
+            gSceneParameters.ClearParamsChanged();
+        }
+    }
+    else
+        device->DiscardDepthStencil();
     gBrenilRenderer.SetDepthBias(0.0f);
     gBrenilRenderer.SetCullMode(0);
     gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
+
+    const Vector m = set ? set->Postprocess.ColorMultipliers[1] : Vector(1.0f, 1.0f, 1.0f, 1.0f);
+    bool outlines = false, fxaa = false, rgbShift = false, zoom = false;
+    float shift = 0.0f;
+    if (full)
+    {
+        if (!EffectsSuppressed)
+        {
+            const float softness = set ? set->Postprocess.GlowValues[1] : 2.0f;
+            RenderGlowSource();
+            GaussBlur(true, 1.0f, 1.0f, 0.0f, 0.0f, softness, 1.0f);
+            GaussBlur(true, 1.0f, 1.0f, 0.0f, 0.0f, softness, 2.0f);
+            outlines = layout.OutlinesEnabled && OutlineUnion != 0;
+        }
+        fxaa = device->SupportsExtraPostprocessEffect() && (flags & POSTPROCESSFLAG_FXAA_ALLOWED) && set &&
+               set->Postprocess.FXAAEnabled && layout.QualityLevel > 2;
+        const BrenilRenderer::FrameState& frame = gBrenilRenderer.GetFrameState();
+        if (set)
+            shift = ComputeRGBShiftAmount(frame.FrameTimeSeconds[0], frame.CameraScale, set->Postprocess.ColorShift);
+        rgbShift = std::fabs(shift) > 0.01f && layout.QualityLevel >= 2;
+        zoom = set && set->Postprocess.ZoomBlurStrength > 0.0001f && layout.QualityLevel > 1;
+    }
+
+    uint32_t passCount = 1 + (fxaa ? 1u : 0u) + (rgbShift ? 1u : 0u) + (zoom ? 2u : 0u);
+    device->BeginPass(4, kClearZero, passCount);
+    TonemapStandard(full, m, fxaa);
+    if (outlines)
+        RenderOutlines(false, fxaa, layout.QualityLevel < 2);
+    device->EndPass(4);
+    --passCount;
+    auto runPass = [&](void (PostprocessManager::*pass)(float), float argument) {
+        device->BeginPass(5, kClearZero, passCount);
+        (this->*pass)(argument);
+        device->EndPass(5);
+        --passCount;
+    };
+    if (fxaa)
+    {
+        device->BeginPass(5, kClearZero, passCount);
+        RenderFXAA();
+        device->EndPass(5);
+        --passCount;
+    }
+    if (rgbShift)
+        runPass(&PostprocessManager::RenderRGBShift, shift);
+    if (zoom)
+    {
+        runPass(&PostprocessManager::RenderZoomBlur, 1.0f);
+        runPass(&PostprocessManager::RenderZoomBlur, 1.0f);
+    }
+    BR_ASSERT_INFO(passCount == 0, "passCount == 0");
     device->ResetVertexStreams();
+}
+
+void PostprocessManager::SetBlocks(float* vertex, uint32_t vertexBytes, float* pixel, uint32_t pixelBytes)
+{
+    RenderingDeviceBase* device = Device();
+    const Matrix identity = Matrix::ONE;
+    if (vertex)
+        device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, vertex, vertexBytes, kNoAutos, &identity);
+    if (pixel)
+        device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, pixel, pixelBytes, kNoAutos, &identity);
+}
+
+void PostprocessManager::UpdateLookupTexture(LookupTexturePair& pair, const Vector* table, uint32_t tableEntries)
+{
+    pair.Current ^= 1u;
+    DeviceTexture* texture = pair.Textures[pair.Current];
+    RenderingDeviceBase* device = Device();
+    if (!texture || !device)
+        return;
+    uint32_t row[1024];
+    BR_ASSERT_INFO(sizeof(row) / sizeof(row[0]) >= pair.Width, "_countof(tmpBuffer)>=Width");
+    if (!BuildLookupRow(table, tableEntries, pair.Width, row))
+        return;
+    device->UpdateLookupTexture(texture, pair.Width, row);
+    pair.Dirty = false;
+}
+
+void PostprocessManager::TonemapStandard(bool full, const Vector& m, bool fxaa)
+{
+    RenderingDeviceBase* device = Device();
+    BR_ASSERT(!device->IsMobileDevice());
+    const ScreenLayout& layout = gBrenilRenderer.GetCurrentScreenLayout();
+    const SceneParametersWrapper* set = gSceneParameters.GetActiveParams();
+    const TonemapValues values = GetTonemapValues();
+    float contrast = values.Contrast, saturation = values.Saturation;
+    uint32_t variant = 0;
+    if (full)
+    {
+        variant = 1;
+        if (set && std::fabs(set->Postprocess.ContrastValues[0] - 1.0f) > 0.0001f)
+            variant += 2;
+        if (fxaa)
+            variant += 8;
+        if (layout.QualityLevel <= 1)
+        {
+            variant += 4;
+            if (set)
+            {
+                contrast *= set->Postprocess.DeviceValues[0];
+                saturation *= set->Postprocess.DeviceValues[1];
+            }
+        }
+    }
+    const uint32_t slot = POSTPROCESSSLOT_STANDARD_FIRST + variant;
+    LastStandardSlot = slot;
+
+    const float h = device->GetHalfTexelOffset();
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
+    uint32_t w2 = 0, h2 = 0;
+    device->GetRenderTargetSize(RENDERTARGET_EFFECT, w2, h2);
+    const float a = values.VignetteAspect;
+
+    float* vertex = LastStandardVertexBlock;
+    std::memset(vertex, 0, sizeof(LastStandardVertexBlock));
+    PutVector(vertex, 0, 1.0f, 1.0f, h / vw, h / vh);
+    PutVector(vertex, 1, 1.0f, 1.0f, w2 ? h / static_cast<float>(w2) : 0.0f, h2 ? h / static_cast<float>(h2) : 0.0f);
+    PutVignetteUVOffset(vertex, 2, a);
+    PutVector(vertex, 3, Vector(values.TopColor.x * m.x, values.TopColor.y * m.y, values.TopColor.z * m.z, values.TopColor.w * m.w));
+    PutVector(vertex, 4, Vector(values.BottomColor.x * m.x, values.BottomColor.y * m.y, values.BottomColor.z * m.z,
+                                values.BottomColor.w * m.w));
+    for (uint32_t row = 0; row < 4; ++row)
+        PutVector(vertex, 5 + row, InvViewProjection.v[row]);
+    PutVector(vertex, 9, EyePosition);
+    if (const Matrix* layer = gSceneParameters.GetLayerCloudMatrix())
+    {
+        PutVector(vertex, 10, layer->v[0]);
+        PutVector(vertex, 11, layer->v[1]);
+    }
+    PutVector(vertex, 12, EyePosition.x, EyePosition.y, EyePosition.z, set ? set->LayerCloudHeight : 0.0f);
+    PutVector(vertex, 13, m);
+    for (uint32_t i = 0; i < 4; ++i)
+        PutVector(vertex, 14 + i, values.Custom[i]);
+
+    float v1 = 0.0f, v2 = 1.0f;
+    ComputeVignette(values.VignetteStart, values.VignetteEnd, v1, v2);
+    float* pixel = LastStandardPixelBlock;
+    std::memset(pixel, 0, sizeof(LastStandardPixelBlock));
+    PutVector(pixel, 0, values.GlowColor);
+    PutVector(pixel, 1, v1, v2, saturation, contrast);
+    if (set)
+    {
+        const ScenePostprocessParams& p = set->Postprocess;
+        ComputeLocalContrastParams(p.ContrastValues[0], p.ContrastValues[1], pixel + 8);
+        PutVector(pixel, 3, p.ExcludeColor[0]);
+        PutVector(pixel, 4, p.ExcludeColor[1]);
+        ComputeExcludeFalloff(p.ExcludeFalloffs, pixel + 20);
+        PutVector(pixel, 6, -h / vw, -h / vh, -p.SharpenStrength, values.Exposition);
+        PutVector(pixel, 7, set->LayerCloudColor);
+        PutVector(pixel, 8, p.ColorMultipliers[2]);
+    }
+    else
+    {
+        ComputeLocalContrastParams(1.0f, 0.0f, pixel + 8);
+        PutVector(pixel, 5, 0.0f, 0.0f, 1.0f, 1.0f);
+        PutVector(pixel, 6, -h / vw, -h / vh, 0.0f, values.Exposition);
+        PutVector(pixel, 8, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    PutVector(pixel, 9, values.NonGlowColor);
+    for (uint32_t i = 0; i < 4; ++i)
+        PutVector(pixel, 10 + i, values.Custom[i]);
+
+    if (GameDelegate* gameDelegate = RenderDelegate())
+        gameDelegate->AdjustPostprocessParams(reinterpret_cast<Vector*>(vertex + 56), reinterpret_cast<Vector*>(pixel + 40));
+    if (!IsSlotUsable(slot))
+        return;
+    device->SetPipelineState(Shaders[slot].PipelineState);
+    if (full)
+    {
+        const uint32_t lookupFlags = SAMPLER_CLAMP_U | SAMPLER_CLAMP_V | SAMPLER_FILTER_LINEAR;
+        device->SetTexture(3, ColorLookup.Textures[ColorLookup.Current], lookupFlags);
+        device->SetTexture(4, ToneLookup.Textures[ToneLookup.Current], lookupFlags);
+        device->SetTexture(5, values.CloudTexture, SAMPLER_FILTER_LINEAR);
+    }
+    SetBlocks(vertex, sizeof(LastStandardVertexBlock), pixel, sizeof(LastStandardPixelBlock));
+    DrawQuad();
+}
+
+void PostprocessManager::RenderFXAA()
+{
+    RenderingDeviceBase* device = Device();
+    uint32_t w0 = 0, h0 = 0;
+    device->GetRenderTargetSize(RENDERTARGET_SCENE, w0, h0);
+    const SceneParametersWrapper* set = gSceneParameters.GetActiveParams();
+    static const float kDefaults[6] = {0.75f, 0.166f, 0.0833f, 0.5f, 0.125f, 0.05f};
+    ComputeFXAAUniforms(w0, h0, set ? set->Postprocess.FXAAValues : kDefaults, LastFXAABlock);
+    if (!IsSlotUsable(POSTPROCESSSLOT_FXAA))
+        return;
+    device->SetPipelineState(Shaders[POSTPROCESSSLOT_FXAA].PipelineState);
+    const float h = device->GetHalfTexelOffset();
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
+    alignas(16) float vertex[4] = {1.0f, 1.0f, h / vw, h / vh};
+    SetBlocks(vertex, sizeof(vertex), LastFXAABlock, sizeof(LastFXAABlock));
+    DrawQuad();
+}
+
+void PostprocessManager::RenderRGBShift(float amount)
+{
+    RenderingDeviceBase* device = Device();
+    uint32_t w1 = 0, h1 = 0;
+    device->GetRenderTargetSize(RENDERTARGET_SCREEN, w1, h1);
+    const float h = device->GetHalfTexelOffset();
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
+    const float fw = static_cast<float>(w1 ? w1 : 1), fh = static_cast<float>(h1 ? h1 : 1);
+    const float s = 2.0f * fh / 1080.0f * amount;
+    float* blocks = LastRGBShiftBlocks;
+    PutVector(blocks, 0, vw / fw, vh / fh, h / vw, h / vh);
+    PutVector(blocks, 1, s / fw, s / fh, 0.0f, 0.0f);
+    if (!IsSlotUsable(POSTPROCESSSLOT_RGB_SHIFT))
+        return;
+    device->SetPipelineState(Shaders[POSTPROCESSSLOT_RGB_SHIFT].PipelineState);
+    SetBlocks(blocks, 16, blocks + 4, 16);
+    DrawQuad();
+}
+
+void PostprocessManager::RenderZoomBlur(float factor)
+{
+    RenderingDeviceBase* device = Device();
+    const TonemapValues values = GetTonemapValues();
+    const float z = values.ZoomBlurStrength * factor;
+    uint32_t w0 = 0, h0 = 0;
+    device->GetRenderTargetSize(RENDERTARGET_SCENE, w0, h0);
+    const float h = device->GetHalfTexelOffset();
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
+    float* blocks = LastZoomBlurBlocks;
+    // The second term divides the viewport width, as the zoom shader expects.
+    PutVector(blocks, 0, vw / static_cast<float>(w0 ? w0 : 1), vw / static_cast<float>(h0 ? h0 : 1), h / vw, h / vh);
+    PutVector(blocks, 1, z * -0.005f, 0.0f, 0.0f, 0.0f);
+    PutVector(blocks, 2, values.ZoomBlurBlurredRatio, values.ZoomBlurSourceRatio, 0.0f, 0.0f);
+    if (!IsSlotUsable(POSTPROCESSSLOT_ZOOM_BLUR))
+        return;
+    device->SetPipelineState(Shaders[POSTPROCESSSLOT_ZOOM_BLUR].PipelineState);
+    SetBlocks(blocks, 32, blocks + 8, 16);
+    DrawQuad();
 }
 
 void PostprocessManager::RenderGlowSource()
@@ -629,8 +989,8 @@ void PostprocessManager::GaussBlur(bool glow, float scaleX, float scaleY, float 
         gBrenilRenderer.SetCullMode(0);
         gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
         const float h = device->GetHalfTexelOffset();
-        const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-        const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+        float vw = 1.0f, vh = 1.0f;
+        GetViewportSize(device, vw, vh);
         alignas(16) float vertex[16];
         PutVector(vertex, 0, 0.5f, -0.5f, 0.5f + h / vw, 0.5f + h / vh);
         if (i == 0)
@@ -680,8 +1040,8 @@ void PostprocessManager::TonemapMobile(bool glow)
     device->SetTexture(5, values.CloudTexture, SAMPLER_FILTER_LINEAR);
 
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     uint32_t ew = 0, eh = 0;
     device->GetRenderTargetSize(RENDERTARGET_EFFECT, ew, eh);
     const float a = values.VignetteAspect;
@@ -694,8 +1054,7 @@ void PostprocessManager::TonemapMobile(bool glow)
     PutVector(vertex, 3, 1.0f, 1.0f, h / vw, h / vh);
     PutVector(vertex, 4, 1.0f, 1.0f, h / vw * static_cast<float>(ew) / vw, h / vh * static_cast<float>(ew) / vw);
     PutVector(vertex, 5, r * vh / vw, r, 0.0f, 0.0f);
-    if (a != 0.0f)
-        PutVector(vertex, 6, 2.0f * a, 2.0f / a, -a, -1.0f / a);
+    PutVignetteUVOffset(vertex, 6, a);
     for (uint32_t i = 0; i < 4; ++i)
         PutVector(vertex, 7 + i, values.Custom[i]);
 
@@ -760,8 +1119,8 @@ void PostprocessManager::RenderFullscreenPass()
     gBrenilRenderer.SetCullMode(0);
     gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
     const float h = device->GetHalfTexelOffset();
-    const float vw = static_cast<float>(device->CurrentViewportSizeX ? device->CurrentViewportSizeX : 1);
-    const float vh = static_cast<float>(device->CurrentViewportSizeY ? device->CurrentViewportSizeY : 1);
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
     alignas(16) float block[24] = {};
     block[0] = block[5] = block[10] = block[15] = 1.0f;
     PutVector(block, 4, 1.0f, 1.0f, h / vw, h / vh);
@@ -776,7 +1135,49 @@ void PostprocessManager::RenderSSAO()
     // Ambient occlusion belongs to the standard chain, which this platform's
     // mobile devices never run.
     RenderingDeviceBase* device = Device();
-    if (!device || device->IsMobileDevice())
+    if (!device || device->IsMobileDevice() || !FullscreenQuadDeclaration)
         return;
+    const SceneParametersWrapper* set = gSceneParameters.GetActiveParams();
+    if (!set)
+        return;
+    const ScenePostprocessParams& p = set->Postprocess;
     gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
+
+    const uint32_t prepare = p.SSAOUseNormalMaps ? 6u : 5u;
+    device->BeginPass(21, kClearZero, 0);
+    gBrenilRenderer.SetCullMode(0);
+    const float h = device->GetHalfTexelOffset();
+    float vw = 1.0f, vh = 1.0f;
+    GetViewportSize(device, vw, vh);
+    const Matrix& projection = gBrenilRenderer.GetCameraState().Projection;
+    ComputeSSAOPrepareUniforms(static_cast<float>(gBrenilRenderer.GetCurrentScreenLayout().RenderHeight),
+                               p.SSAORadius, p.SSAOIntensity, vw, vh, projection.v[0].x, projection.v[1].y,
+                               LastSSAOPrepareBlock);
+    if (IsSlotUsable(prepare))
+    {
+        device->SetPipelineState(Shaders[prepare].PipelineState);
+        SetBlocks(nullptr, 0, LastSSAOPrepareBlock, sizeof(LastSSAOPrepareBlock));
+        DrawQuad();
+    }
+    device->EndPass(21);
+
+    gBrenilRenderer.SetDepthBias(0.0f);
+    float* blur = LastSSAOBlurBlock;
+    const float decrease = p.SSAODecreaseWithLighting;
+    PutVector(blur, 0, 1.0f / vw, 0.0f, decrease, 0.0f);
+    PutVector(blur, 1, 1.0f - p.SSAOColor.x, 1.0f - p.SSAOColor.y, 1.0f - p.SSAOColor.z, 0.0f);
+    PutVector(blur, 2, p.SSAOColor.x, p.SSAOColor.y, p.SSAOColor.z, 1.0f);
+    if (!IsSlotUsable(7) || !IsSlotUsable(8))
+        return;
+    alignas(16) float vertex[4] = {1.0f, 1.0f, h / vw, h / vh};
+    for (uint32_t pass = 22; pass <= 23; ++pass)
+    {
+        if (pass == 23)
+            PutVector(blur, 0, 0.0f, 1.0f / vh, decrease, 0.0f);
+        device->BeginPass(pass, kClearZero, 0);
+        device->SetPipelineState(Shaders[pass == 22 ? 7 : 8].PipelineState);
+        SetBlocks(vertex, sizeof(vertex), blur, sizeof(LastSSAOBlurBlock));
+        DrawQuad();
+        device->EndPass(pass);
+    }
 }

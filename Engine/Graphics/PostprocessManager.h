@@ -107,6 +107,14 @@ public:
     void BlurScreenQuad(uint32_t iterations, float offsetX, float offsetY, float scaleX, float scaleY, float sigma);
     DeviceTexture* GetBlurTexture();
     void TonemapMobile(bool glow);
+    // The standard tonemap (full effects or a plain copy), with the colour
+    // multiplier m and whether FXAA follows.
+    void TonemapStandard(bool full, const Vector& m, bool fxaa);
+    void RenderFXAA();
+    void RenderRGBShift(float amount);
+    void RenderZoomBlur(float factor);
+    // Flips the pair and uploads the table into its new current texture.
+    void UpdateLookupTexture(LookupTexturePair& pair, const Vector* table, uint32_t tableEntries);
     void CopyImageToScreen();
     void RenderFullscreenPass();
     // Ambient occlusion of the standard chain.
@@ -121,6 +129,25 @@ public:
     // The mobile tonemap variant (0..7) and the RGB-shift amount r.
     static uint32_t ChooseMobileVariant(bool glow, float zoomBlurStrength, float cameraScale, float& rgbShift);
     // The option string of variant i of a variant family (names by bit).
+    // One lookup texture row: texel i takes table entry
+    // floor((i / (width / 4))^0.45454544 * width / 4), clamped to [0, 1] and
+    // packed as one word with blue in the lowest byte. False above 1024.
+    static bool BuildLookupRow(const Vector* table, uint32_t tableEntries, uint32_t width, uint32_t* out);
+    // The RGB-shift amount of the standard chain at `seconds` on the frame
+    // clock: the camera scale plus the colour-shift table (64 entries over
+    // five seconds) interpolated.
+    static float ComputeRGBShiftAmount(float seconds, float cameraScale, const float* table);
+    // LocalContrastParams and LookupExcludeFalloff of the standard tonemap.
+    static void ComputeLocalContrastParams(float localContrast, float variation, float out[4]);
+    static void ComputeExcludeFalloff(const float falloffs[4], float out[4]);
+    // The FXAA pixel block (seven vectors) for a scene target of w0 x h0 and
+    // the six FXAA values of the scene look (subpix, edge, edge minimum; the
+    // same three of the console path).
+    static void ComputeFXAAUniforms(uint32_t w0, uint32_t h0, const float values[6], float out[28]);
+    // The SSAO prepare pixel block (nine vectors): UserParams, then the eight
+    // sample offsets for the viewport and the projection's scale terms.
+    static void ComputeSSAOPrepareUniforms(float renderHeight, float radius, float intensity, float vw, float vh,
+                                           float p0, float p1, float out[36]);
     static void BuildVariantOptions(uint32_t variant, const char* const* names, uint32_t nameCount, bool clamp,
                                     char* out, uint32_t outSize);
 
@@ -148,6 +175,16 @@ public:
     uint32_t LastTonemapSlot = 0;
     alignas(16) float LastTonemapVertexBlock[44];
     alignas(16) float LastTonemapPixelBlock[44];
+    // What the last standard passes used (tests): the tonemap slot and
+    // blocks, the FXAA, RGB-shift, zoom-blur and SSAO pixel blocks.
+    uint32_t LastStandardSlot = 0;
+    alignas(16) float LastStandardVertexBlock[72];
+    alignas(16) float LastStandardPixelBlock[56];
+    alignas(16) float LastFXAABlock[28];
+    alignas(16) float LastRGBShiftBlocks[8];    // vertex UVOffsets, pixel RGBOffset
+    alignas(16) float LastZoomBlurBlocks[12];   // vertex UVOffsets and ZoomStrength, pixel ZoomBlurParams
+    alignas(16) float LastSSAOPrepareBlock[36];
+    alignas(16) float LastSSAOBlurBlock[12];
 
 private:
     void LoadSlot(uint32_t slot, const char* family, const char* options, const char* uniformGroup);
@@ -155,6 +192,7 @@ private:
     void UpdateCameraInverse();
     // The full-screen quad of the current pipeline state.
     void DrawQuad();
+    void SetBlocks(float* vertex, uint32_t vertexBytes, float* pixel, uint32_t pixelBytes);
     RenderingDeviceBase* Device() const;
 
     uint32_t SupportedPaths = 0;

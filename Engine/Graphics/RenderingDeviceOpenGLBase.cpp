@@ -393,7 +393,10 @@ DeviceTexture* RenderingDeviceOpenGLBase::CreateLookupTexture(uint32_t width, ui
 {
     GLTexture* texture = new GLTexture();
     texture->Format = format;
-    texture->SRGB = sRGB;
+    // A context without sRGB textures refuses their formats: the table is
+    // then kept as it is.
+    texture->SRGB = sRGB && SupportsSRGB();
+    sRGB = texture->SRGB;
     GL::GenTextures(1, &texture->ResourceId);
     GLTextureFormat glFormat;
     if (!GetTextureFormat(format, sRGB ? TEXTUREFORMATFLAG_SRGB : 0u, glFormat))

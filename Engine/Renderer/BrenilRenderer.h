@@ -594,7 +594,9 @@ private:
     void RunPostprocessNow(uint32_t flags);
     void RebuildBiasedMatrices();
     void ExecuteDebugShape(uint32_t opcode, RenderTaskStream& stream);
-    // The debug shapes of render tasks 48 to 58.
+    // The debug shapes of render tasks 48 to 58 (the shadow passes draw
+    // their volumes with the box).
+    friend class RendererShadowMaps;
     void DrawBox(const BoundingBox4& box, const Matrix& world, const float color[4]);
     void DrawDebugBoxSolid(const BoundingBox4& box, const Matrix& world, const float color[4], bool cull, bool depth);
     void DrawDebugSphereWire(const Matrix& world, const float color[4]);

@@ -262,6 +262,7 @@ void BrenilRenderer::CreateRenderTargets()
     // The postprocess chain and the instancing manager drop theirs first.
     if (gHooks.RenderTargetsReleased)
         gHooks.RenderTargetsReleased(State.Delegate);
+    gPostprocessManager.ReleaseRenderTargets();
     Device->ReleaseRenderTargets();
 
     const bool mobile = Device->IsMobileDevice();
@@ -300,6 +301,7 @@ void BrenilRenderer::CreateRenderTargets()
         return;
     Device->CreateRenderTargets();
     // The instancing manager and the postprocess chain create theirs here.
+    gPostprocessManager.CreateRenderTargets();
     RenderTargetsCreated = true;
     if (gHooks.RenderTargetsCreated)
         gHooks.RenderTargetsCreated(State.Delegate, layout.RenderWidth, layout.RenderHeight, layout.BackBufferWidth,
@@ -311,6 +313,7 @@ void BrenilRenderer::ReleaseRenderTargetsNow()
     RenderTargetsCreated = false;
     if (gHooks.RenderTargetsReleased)
         gHooks.RenderTargetsReleased(State.Delegate);
+    gPostprocessManager.ReleaseRenderTargets();
     if (Device)
         Device->ReleaseRenderTargets();
 }

@@ -397,11 +397,26 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         break;
     }
     case RENDERTASK_RENDER_SHADOW_MAP:
-    case RENDERTASK_RENDER_CASCADED_SHADOW_MAPS:
+    {
         // Shadow maps are drawn only where ShadowMath::ShadowPassAllowed holds,
         // which needs a device that is not mobile: both devices of this
         // platform are mobile (their characters get the fake shadow).
+        const uint32_t renderFlags = stream.Get<uint32_t>();
+        const bool debug = stream.GetBool();
+        if (!stream.HasFailed())
+            gRendererShadowMaps.Render(*this, false, renderFlags, 1, 0.0f, debug);
         break;
+    }
+    case RENDERTASK_RENDER_CASCADED_SHADOW_MAPS:
+    {
+        const uint32_t renderFlags = stream.Get<uint32_t>();
+        const uint32_t cascadeCount = stream.Get<uint32_t>();
+        const float alpha = stream.Get<float>();
+        const bool debug = stream.GetBool();
+        if (!stream.HasFailed())
+            gRendererShadowMaps.Render(*this, true, renderFlags, cascadeCount, alpha, debug);
+        break;
+    }
     case RENDERTASK_RESERVED_35:
     case RENDERTASK_RESERVED_47:
     case RENDERTASK_RESERVED_65:

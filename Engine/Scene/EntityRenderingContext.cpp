@@ -10,11 +10,10 @@
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplate.h"
-
-RenderGrid gRenderGrid;
 
 namespace
 {
@@ -25,151 +24,16 @@ struct TransformPayload
     BoundingBox4 LocalBounds;
     uint8_t Mirrored;
 };
-
-int CompareContexts(const EntityRenderingContext* a, const EntityRenderingContext* b)
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-// The first entry whose context is not below the given one.
-int LowerBound(const DynArray<RenderGridEntry>& entries, const EntityRenderingContext* context)
-{
-    int low = 0, high = entries.Size();
-    while (low < high)
-    {
-        const int mid = (low + high) / 2;
-        if (CompareContexts(entries[mid].Context, context) < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
-}
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// RenderGrid
-
-void RenderGrid::Build(const BoundingBox4& worldBox, float cellSize)
-{
-    Reset();
-    if (!(cellSize > 0.0f))
-        return;
-    const float width = worldBox.Max.x - worldBox.Min.x;
-    const float depth = worldBox.Max.z - worldBox.Min.z;
-    if (!(width > 0.0f) || !(depth > 0.0f))
-        return;
-    Origin = worldBox.Min;
-    CellXCount = static_cast<uint32_t>(std::ceil(width / cellSize));
-    CellZCount = static_cast<uint32_t>(std::ceil(depth / cellSize));
-    CellSizeX = CellSizeZ = cellSize;
-    Cells = new DynArray<RenderGridEntry>[static_cast<size_t>(CellXCount) * CellZCount];
-}
-
-void RenderGrid::Reset()
-{
-    if (Cells)
-        BR_ASSERT(CountAllEntries()==0);
-    delete[] Cells;
-    Cells = nullptr;
-    CellXCount = CellZCount = 0;
-}
-
-GridCellRange RenderGrid::ComputeRange(const BoundingBox4& box) const
-{
-    GridCellRange range;
-    if (!Cells)
-        return range;
-    auto clamp = [](float value, uint32_t count) {
-        if (!(value > 0.0f))
-            return 0;
-        return value >= static_cast<float>(count) ? static_cast<int32_t>(count) : static_cast<int32_t>(value);
-    };
-    range.X0 = clamp(std::floor((box.Min.x - Origin.x) / CellSizeX), CellXCount);
-    range.X1 = clamp(std::floor((box.Max.x - Origin.x) / CellSizeX) + 1.0f, CellXCount);
-    range.Z0 = clamp(std::floor((box.Min.z - Origin.z) / CellSizeZ), CellZCount);
-    range.Z1 = clamp(std::floor((box.Max.z - Origin.z) / CellSizeZ) + 1.0f, CellZCount);
-    return range;
-}
-
-DynArray<RenderGridEntry>* RenderGrid::GetCell(uint32_t cx, uint32_t cz)
-{
-    if (!BR_CHECK(cx<CellXCount && cz<CellZCount))
-        return nullptr;
-    return &Cells[cz * CellXCount + cx];
-}
-
-void RenderGrid::Insert(uint32_t cx, uint32_t cz, EntityRenderingContext* context)
-{
-    DynArray<RenderGridEntry>* cell = GetCell(cx, cz);
-    if (!cell)
-        return;
-    const int ind = LowerBound(*cell, context);
-    if (!BR_CHECK(ind == 0 || CompareContexts((*cell)[ind - 1].Context, context) != 0) ||
-        (ind < cell->Size() && (*cell)[ind].Context == context))
-        return;
-    cell->Insert(ind, RenderGridEntry{context->OwnerIndex, context, context->Value});
-}
-
-void RenderGrid::Remove(uint32_t cx, uint32_t cz, EntityRenderingContext* context)
-{
-    DynArray<RenderGridEntry>* cell = GetCell(cx, cz);
-    if (!cell)
-        return;
-    const int ind = LowerBound(*cell, context);
-    if (!BR_CHECK(ind < cell->Size() && (*cell)[ind].Context == context && "false"))
-        return;
-    cell->Remove(ind);
-}
-
-int RenderGrid::CountEntries(const EntityRenderingContext* context) const
-{
-    int n = 0;
-    for (uint32_t i = 0; Cells && i < CellXCount * CellZCount; ++i)
-        for (const RenderGridEntry& e : Cells[i])
-            n += e.Context == context ? 1 : 0;
-    return n;
-}
-
-int RenderGrid::CountAllEntries() const
-{
-    int n = 0;
-    for (uint32_t i = 0; Cells && i < CellXCount * CellZCount; ++i)
-        n += Cells[i].Size();
-    return n;
-}
-
-namespace
-{
-struct GridPayload
-{
-    BoundingBox4 WorldBox;
-    float CellSize;
-};
-
-void HandleGridTask(BrenilRenderer* renderer, uint32_t argument, RenderTaskStream& stream)
-{
-    (void)renderer;
-    (void)argument;
-    GridPayload payload;
-    if (!stream.Read(&payload, sizeof(payload)))
-        return;
-    gRenderGrid.Build(payload.WorldBox, payload.CellSize);
-}
 }  // namespace
 
 void BuildRenderGrid(const BoundingBox4& worldBox, float cellSize)
 {
     if (gBrenilRenderer.IsThreadInterfaceInitialized())
     {
-        GridPayload payload;
-        std::memset(static_cast<void*>(&payload), 0, sizeof(payload));
-        payload.WorldBox = worldBox;
-        payload.CellSize = cellSize;
-        gBrenilRenderer.BeginCall(&HandleGridTask, 0, sizeof(payload)).PutBytes(&payload, sizeof(payload));
+        gBrenilRenderer.CreateSceneSubdivisionGrid(worldBox, cellSize);
         return;
     }
-    gRenderGrid.Build(worldBox, cellSize);
+    _RendererSceneSubdivisionGrid.Create(worldBox, cellSize);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,10 +80,10 @@ EntityRenderingContext::EntityRenderingContext(uint32_t ownerIndex, const Entity
 
 EntityRenderingContext::~EntityRenderingContext()
 {
-    if (!Cells.IsEmpty() && gRenderGrid.Cells)
+    if (!Cells.IsEmpty() && _RendererSceneSubdivisionGrid.HasCells())
         for (int32_t cz = Cells.Z0; cz < Cells.Z1; ++cz)
             for (int32_t cx = Cells.X0; cx < Cells.X1; ++cx)
-                gRenderGrid.Remove(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
+                _RendererSceneSubdivisionGrid.RemoveEntry(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
     Cells.Clear();
     InvalidateSafePointers();
 }
@@ -412,11 +276,12 @@ void EntityRenderingContext::RefreshLightProbe()
 
 void EntityRenderingContext::UpdateGrid()
 {
-    if ((RenderFlags & CONTEXTRENDERFLAG_NOGRID) || !gRenderGrid.Cells)
+    RendererSceneSubdivisionGrid& grid = _RendererSceneSubdivisionGrid;
+    if ((RenderFlags & CONTEXTRENDERFLAG_NOGRID) || !grid.HasCells())
         return;
     BoundingBox4 worldBox;
     worldBox.Transform3D(LocalBounds, World);
-    const GridCellRange range = gRenderGrid.ComputeRange(worldBox);
+    const GridCellRange range = grid.ComputeRange(worldBox);
     if (range == Cells)
     {
         OnGridCellsChanged();
@@ -433,9 +298,9 @@ void EntityRenderingContext::UpdateGrid()
             const bool inOld = !old.IsEmpty() && old.Contains(cx, cz);
             const bool inNew = !range.IsEmpty() && range.Contains(cx, cz);
             if (inNew && !inOld)
-                gRenderGrid.Insert(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
+                grid.AddEntry(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), OwnerIndex, this, Value);
             else if (inOld && !inNew)
-                gRenderGrid.Remove(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
+                grid.RemoveEntry(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz), this);
         }
     Cells = range;
     if (Cells.IsEmpty())

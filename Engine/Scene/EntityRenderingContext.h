@@ -44,48 +44,9 @@ enum : uint32_t
     CONTEXTCOMMAND_SETVISIBLE = 8,
 };
 
-// One context in one cell of the render grid.
-struct RenderGridEntry
-{
-    uint32_t OwnerIndex;
-    EntityRenderingContext* Context;
-    uint32_t Value;
-};
-
-// The render thread's grid over the x-z plane; a cell's entries are sorted
-// by context address. Render thread only (or the game thread while no render
-// thread runs).
-class RenderGrid
-{
-public:
-    // Lays out the cells; the old ones must be empty.
-    void Build(const BoundingBox4& worldBox, float cellSize);
-    void Reset();
-    GridCellRange ComputeRange(const BoundingBox4& box) const;
-    DynArray<RenderGridEntry>* GetCell(uint32_t cx, uint32_t cz);
-    uint32_t GetCellXCount() const { return CellXCount; }
-    uint32_t GetCellZCount() const { return CellZCount; }
-    // Number of entries for this context over all cells.
-    int CountEntries(const EntityRenderingContext* context) const;
-    int CountAllEntries() const;
-
-private:
-    friend class EntityRenderingContext;
-    void Insert(uint32_t cx, uint32_t cz, EntityRenderingContext* context);
-    void Remove(uint32_t cx, uint32_t cz, EntityRenderingContext* context);
-
-    Vector Origin;
-    float CellSizeX = 0.0f;
-    float CellSizeZ = 0.0f;
-    uint32_t CellXCount = 0;
-    uint32_t CellZCount = 0;
-    DynArray<RenderGridEntry>* Cells = nullptr;  // owned
-};
-
-extern RenderGrid gRenderGrid;
-
-// Game thread: (re)lays out the render grid over the world box, on the render
-// thread in queue order, or at once while no render thread runs.
+// Game thread: (re)lays out the renderer's scene grid
+// (_RendererSceneSubdivisionGrid) over the world box, on the render thread in
+// queue order (render task 7), or at once while no render thread runs.
 void BuildRenderGrid(const BoundingBox4& worldBox, float cellSize);
 
 class EntityRenderingContext : public SafePointerRoot

@@ -16,6 +16,12 @@ Commands (results on stdout, images to the named output files):
   shift YAW PITCH PIVOT MAXOFFSET
   splits NEAR FAR ALPHA COUNT
   cut NEARZ GROUNDY M00 ... M33 (row-vector inverse view-projection)
+  slice D0 D1 FOV ASPECT C00 ... C33 (row-vector camera-to-world)
+  lut WIDTH TABLE.raw ENTRIES OUT  (TABLE: float32 RGBA entries; OUT: the
+                                    texel bytes in memory order B, G, R, A)
+  rgbshift SECONDS SCALE TABLE.raw (TABLE: 64 float32 values)
+  ssao RENDERHEIGHT RADIUS INTENSITY VW VH P0 P1
+  fxaa W0 H0 SUBPIX EDGE EDGEMIN CSUBPIX CEDGE CEDGEMIN
 """
 import json
 import math
@@ -235,6 +241,58 @@ def cut(near_z, ground, m):
     print(" ".join("%.4f" % c for corner in corners for c in corner))
 
 
+def view_slice(d0, d1, fov, aspect, m):
+    m = np.array(m, dtype=np.float64).reshape(4, 4)
+    right, up, forward, eye = m[0, :3], m[1, :3], m[2, :3], m[3, :3]
+    t = math.tan(math.radians(fov) / 2)
+    out = []
+    for d in (d0, d1):
+        hh = d * t
+        hw = aspect * hh
+        for sx, sy in ((-1, 1), (1, 1), (1, -1), (-1, -1)):
+            out.append(eye + forward * d + right * sx * hw + up * sy * hh)
+    print(" ".join("%.6f" % c for corner in out for c in corner))
+
+
+def lut(width, table_path, entries, out_path):
+    table = np.fromfile(table_path, dtype=np.float32).reshape(entries, 4).astype(np.float64)
+    quarter = width // 4
+    i = np.arange(width, dtype=np.float64)
+    index = np.floor((i / quarter) ** (5.0 / 11.0) * quarter).astype(np.int64)
+    index = np.minimum(index, entries - 1)
+    rgba = np.floor(np.clip(table[index], 0.0, 1.0) * 255.0 + 0.5).astype(np.uint8)
+    bgra = rgba[:, [2, 1, 0, 3]]
+    bgra.tofile(out_path)
+
+
+def rgbshift(seconds, scale, table_path):
+    table = np.fromfile(table_path, dtype=np.float32).astype(np.float64)
+    step = 5.0 / 63.0
+    t = math.fmod(seconds, 5.0)
+    k = min(int(math.floor(t / step)), 62)
+    print("%.7g" % (scale + table[k] + (t - k * step) / step * (table[k + 1] - table[k])))
+
+
+def ssao(render_height, radius, intensity, vw, vh, p0, p1):
+    directions = [(0.439996, 0.237493), (-0.237493, 0.439996), (-0.439996, -0.237493), (0.237494, -0.439996),
+                  (0.286383, 0.958115), (-0.958115, 0.286382), (0.958115, -0.286382), (-0.286383, -0.958115)]
+    r = render_height / 1080.0 * radius
+    big = min(max(r, 1.0), 20.0)
+    out = [r, r * r, big, intensity * 0.625 / r ** 4]
+    for x, y in directions:
+        x, y = x * big, y * big
+        out += [x / vw, y / vh, x * 2 * p0 / vw, -y * 2 * p1 / vh]
+    print(" ".join("%.7g" % v for v in out))
+
+
+def fxaa(w0, h0, values):
+    tx, ty = 1.0 / w0, 1.0 / h0
+    s = values[3]
+    out = [tx, ty, 0, 0, -s * tx, -s * ty, s * tx, s * ty, -2 * tx, -2 * ty, 2 * tx, 2 * ty,
+           8 * tx, 8 * ty, -4 * tx, -4 * ty, 1, -1, 0.25, -0.25] + values[0:3] + [0] + values[3:6] + [0]
+    print(" ".join("%.7g" % v for v in out))
+
+
 def main(argv):
     command = argv[1]
     if command == "kernel":
@@ -259,6 +317,16 @@ def main(argv):
         splits(float(argv[2]), float(argv[3]), float(argv[4]), int(argv[5]))
     elif command == "cut":
         cut(float(argv[2]), float(argv[3]), [float(x) for x in argv[4:20]])
+    elif command == "slice":
+        view_slice(*[float(x) for x in argv[2:6]], [float(x) for x in argv[6:22]])
+    elif command == "lut":
+        lut(int(argv[2]), argv[3], int(argv[4]), argv[5])
+    elif command == "rgbshift":
+        rgbshift(float(argv[2]), float(argv[3]), argv[4])
+    elif command == "ssao":
+        ssao(*[float(x) for x in argv[2:9]])
+    elif command == "fxaa":
+        fxaa(int(argv[2]), int(argv[3]), [float(x) for x in argv[4:10]])
     else:
         sys.exit("unknown command " + command)
 

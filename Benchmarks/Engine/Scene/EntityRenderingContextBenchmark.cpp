@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 
 namespace
@@ -31,7 +32,7 @@ const BoundingBox4 UnitBox(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
 
 void BM_RenderGridUnchangedCells(benchmark::State& state)
 {
-    gRenderGrid.Build(BoundingBox4(Vector(-1000, -25, -1000, 1), Vector(1000, 200, 1000, 1)), 40.0f);
+    _RendererSceneSubdivisionGrid.Create(BoundingBox4(Vector(-1000, -25, -1000, 1), Vector(1000, 200, 1000, 1)), 40.0f);
     std::vector<EntityRenderingContext*> contexts;
     for (int i = 0; i < Contexts; ++i)
     {
@@ -47,7 +48,7 @@ void BM_RenderGridUnchangedCells(benchmark::State& state)
     }
     for (EntityRenderingContext* c : contexts)
         c->Release();
-    gRenderGrid.Reset();
+    _RendererSceneSubdivisionGrid.Reset();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Contexts);
 }
 BENCHMARK(BM_RenderGridUnchangedCells);

@@ -21,6 +21,7 @@
 #include "Engine/Renderer/SceneParametersWrapper.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Tests/Engine/Graphics/PostprocessReference.h"
 #include "Tests/Support/TestFiles.h"
 
 using gltest::OnRenderThread;
@@ -94,14 +95,7 @@ int MaxDifference(const Image& a, const Image& b, bool alpha)
     return worst;
 }
 
-std::string Reference(const std::string& arguments)
-{
-    int status = 0;
-    const std::string output = TestSupport::RunCommand(
-        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/postprocess_reference.py' " + arguments, &status);
-    EXPECT_EQ(status, 0) << output;
-    return output;
-}
+std::string Reference(const std::string& arguments) { return PostprocessReference::Run(arguments); }
 
 class PostprocessManagerOpenGLTest : public ::testing::Test
 {

@@ -5,34 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Graphics/PostprocessManager.h"
+#include "Tests/Engine/Graphics/PostprocessReference.h"
 #include "Tests/Support/TestFiles.h"
 
 namespace
 {
-std::string Reference(const std::string& arguments)
-{
-    int status = 0;
-    const std::string output = TestSupport::RunCommand(
-        std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/postprocess_reference.py' " + arguments, &status);
-    EXPECT_EQ(status, 0) << output;
-    return output;
-}
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> values;
-    double v;
-    while (in >> v)
-        values.push_back(v);
-    return values;
-}
+using PostprocessReference::Numbers;
+std::string Reference(const std::string& arguments) { return PostprocessReference::Run(arguments); }
 
 // A manager whose outline state tests may fill without a device.
 struct TileManager : PostprocessManager
@@ -227,4 +213,124 @@ TEST(PostprocessManagerTest, GridVerticesAndStandardOutlineValues)
     EXPECT_FLOAT_EQ(values[1], 2.5f / 3.0f);
     EXPECT_EQ(values[2], 0.0f);
     EXPECT_EQ(values[3], 0.0f);
+}
+
+namespace
+{
+// A table written as float32 values for the reference script.
+std::string WriteFloats(const std::string& dir, const char* name, const float* values, size_t count)
+{
+    const std::string path = dir + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file)
+    {
+        std::fwrite(values, sizeof(float), count, file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        uint8_t buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+}  // namespace
+
+TEST(PostprocessManagerTest, StandardChainValuesMatchTheReference)
+{
+    const std::string dir = TestSupport::MakeTempDir("brenil_standard_chain");
+
+    // Lookup rows: tone table 1024 wide, colour table 64 wide; components
+    // outside [0, 1] are clamped, blue lands in the lowest byte.
+    for (uint32_t width : {1024u, 64u})
+    {
+        std::vector<Vector> table(width);
+        for (uint32_t i = 0; i < width; ++i)
+        {
+            const float t = float(i) / float(width - 1);
+            table[i] = Vector(t * 1.3f - 0.1f, t * t, 1.0f - t, 0.25f + 0.5f * t);
+        }
+        const std::string tablePath = WriteFloats(dir, "table.raw", &table[0].x, size_t(width) * 4);
+        const std::string out = dir + "/row.raw";
+        Reference("lut " + std::to_string(width) + " '" + tablePath + "' " + std::to_string(width) + " '" + out + "'");
+        const std::vector<uint8_t> expected = ReadBytes(out);
+        ASSERT_EQ(expected.size(), size_t(width) * 4);
+        std::vector<uint32_t> row(width);
+        ASSERT_TRUE(PostprocessManager::BuildLookupRow(table.data(), width, width, row.data()));
+        for (uint32_t i = 0; i < width; ++i)
+            for (uint32_t b = 0; b < 4; ++b)
+                ASSERT_EQ((row[i] >> (8 * b)) & 0xFF, expected[i * 4 + b]) << width << " texel " << i << " byte " << b;
+    }
+
+    // RGB shift: the colour-shift table over five seconds plus the camera
+    // scale, the clock wrapping every five seconds.
+    float shiftTable[64];
+    for (int i = 0; i < 64; ++i)
+        shiftTable[i] = 0.05f * std::sin(float(i) * 0.7f);
+    const std::string shiftPath = WriteFloats(dir, "shift.raw", shiftTable, 64);
+    for (float seconds : {0.0f, 1.234f, 4.99f, 7.5f, 123.456f})
+    {
+        const double expected = Numbers(Reference("rgbshift " + std::to_string(seconds) + " 0.2 '" + shiftPath + "'"))[0];
+        EXPECT_NEAR(PostprocessManager::ComputeRGBShiftAmount(seconds, 0.2f, shiftTable), expected, 2e-4) << seconds;
+    }
+
+    // FXAA for a 1280 x 720 scene.
+    const float fxaaValues[6] = {0.75f, 0.166f, 0.0833f, 0.5f, 0.125f, 0.05f};
+    float fxaa[28];
+    PostprocessManager::ComputeFXAAUniforms(1280, 720, fxaaValues, fxaa);
+    const std::vector<double> fxaaExpected = Numbers(Reference("fxaa 1280 720 0.75 0.166 0.0833 0.5 0.125 0.05"));
+    ASSERT_EQ(fxaaExpected.size(), 28u);
+    for (size_t i = 0; i < 28; ++i)
+        EXPECT_NEAR(fxaa[i], fxaaExpected[i], 1e-6 + std::fabs(fxaaExpected[i]) * 1e-5) << i;
+
+    // SSAO prepare: the radius in pixels of the render height, clamped to
+    // 1..20 for the sample offsets.
+    struct SSAOCase
+    {
+        float Height, Radius, Intensity;
+    };
+    for (const SSAOCase& c : {SSAOCase{720, 8, 0.7f}, SSAOCase{144, 2, 1.0f}, SSAOCase{1080, 30, 0.5f}})
+    {
+        float block[36];
+        PostprocessManager::ComputeSSAOPrepareUniforms(c.Height, c.Radius, c.Intensity, 1280, 720, 1.2f, 2.1f, block);
+        char arguments[128];
+        std::snprintf(arguments, sizeof(arguments), "ssao %g %g %g 1280 720 1.2 2.1", c.Height, c.Radius, c.Intensity);
+        const std::vector<double> expected = Numbers(Reference(arguments));
+        ASSERT_EQ(expected.size(), 36u);
+        for (size_t i = 0; i < 36; ++i)
+            EXPECT_NEAR(block[i], expected[i], 1e-6 + std::fabs(expected[i]) * 1e-5) << c.Height << " " << i;
+    }
+
+    // Local contrast variation clamped into [0, 1] and halved; an exclude
+    // falloff whose ends meet gives (0, 1).
+    struct ContrastCase
+    {
+        float Variation, Low, High;
+    };
+    for (const ContrastCase& c : {ContrastCase{-1, 0.5f, 0.5f}, ContrastCase{0.6f, 0.2f, 0.8f}, ContrastCase{2, 0, 1}})
+    {
+        float values[4];
+        PostprocessManager::ComputeLocalContrastParams(1.4f, c.Variation, values);
+        EXPECT_FLOAT_EQ(values[0], 1.4f);
+        EXPECT_FLOAT_EQ(values[1], c.Low) << c.Variation;
+        EXPECT_FLOAT_EQ(values[2], c.High) << c.Variation;
+    }
+    const float falloffs[4] = {0.2f, 0.7f, 0.5f, 0.5005f};
+    float falloff[4];
+    PostprocessManager::ComputeExcludeFalloff(falloffs, falloff);
+    EXPECT_FLOAT_EQ(falloff[0], 1.0f / 0.5f / 1.732f);
+    EXPECT_FLOAT_EQ(falloff[1], 0.0f);
+    EXPECT_FLOAT_EQ(falloff[2], -0.4f);
+    EXPECT_FLOAT_EQ(falloff[3], 1.0f);
+
+    TestSupport::RunCommand("rm -rf '" + dir + "'");
 }

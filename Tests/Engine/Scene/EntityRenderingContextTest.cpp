@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/HDRColor.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
@@ -29,7 +30,11 @@ class EntityRenderingContextTest : public testing::Test
 protected:
     // 4 x 4 cells of 100 over -200..200.
     void SetUp() override { BuildRenderGrid(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f); }
-    void TearDown() override { EXPECT_EQ(gRenderGrid.CountAllEntries(), 0); }
+    void TearDown() override
+    {
+        EXPECT_EQ(_RendererSceneSubdivisionGrid.CountAllEntries(), 0);
+        _RendererSceneSubdivisionGrid.Reset();
+    }
 
     static void Place(EntityRenderingContext* c, float x, float z)
     {
@@ -44,12 +49,13 @@ TEST_F(EntityRenderingContextTest, AMoveWithinTheSameCellsChangesNoGridEntry)
     auto* c = new CountingContext(5, nullptr, nullptr, 0);
     EXPECT_TRUE(c->Cells.IsEmpty());  // unregistered until its first transform
     Place(c, 10, 10);
-    EXPECT_EQ(gRenderGrid.CountEntries(c), 1);
-    DynArray<RenderGridEntry>* cell = gRenderGrid.GetCell(2, 2);
-    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);
+    RendererGridCell* gridCell = _RendererSceneSubdivisionGrid.GetCell(2, 2);
+    ASSERT_NE(gridCell, nullptr);
+    DynArray<RendererGridEntry>* cell = &gridCell->Entries;
     ASSERT_EQ(cell->Size(), 1);
-    EXPECT_EQ((*cell)[0].OwnerIndex, 5u);
-    const RenderGridEntry* storage = cell->GetData();
+    EXPECT_EQ((*cell)[0].Id, 5u);
+    const RendererGridEntry* storage = cell->GetData();
     const GridCellRange before = c->Cells;
     Place(c, 50, 60);
     EXPECT_EQ(c->Cells, before);
@@ -58,10 +64,10 @@ TEST_F(EntityRenderingContextTest, AMoveWithinTheSameCellsChangesNoGridEntry)
     EXPECT_EQ(c->GridUpdates, 2);
     // Across a border: the box covers two cells, then one elsewhere.
     Place(c, 100, 60);
-    EXPECT_EQ(gRenderGrid.CountEntries(c), 2);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 2);
     Place(c, -150, -150);
-    EXPECT_EQ(gRenderGrid.CountEntries(c), 1);
-    EXPECT_EQ(gRenderGrid.GetCell(0, 0)->Size(), 1);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.GetCell(0, 0)->Entries.Size(), 1);
     EXPECT_EQ(cell->Size(), 0);
     c->Release();
 }
@@ -71,7 +77,7 @@ TEST_F(EntityRenderingContextTest, RenderFlag1NeverEntersTheGrid)
     auto* c = new EntityRenderingContext(1, nullptr, nullptr, CONTEXTRENDERFLAG_NOGRID);
     Place(c, 10, 10);
     c->Refresh();
-    EXPECT_EQ(gRenderGrid.CountEntries(c), 0);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 0);
     EXPECT_TRUE(c->Cells.IsEmpty());
     c->Release();
 }
@@ -126,4 +132,26 @@ TEST_F(EntityRenderingContextTest, ColourMultiplierLinearFormFollowsTheSwitchInT
     EXPECT_FALSE(c.Hidden);
     c.SetLayer(9);
     EXPECT_EQ(c.Layer, 9);
+}
+
+TEST_F(EntityRenderingContextTest, AGridRebuiltUnderAFiledContextIsReportedAndForgotten)
+{
+    auto* c = new EntityRenderingContext(9, nullptr, nullptr, 0);
+    Place(c, 10, 10);
+    ASSERT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);
+    // The new layout (2 x 2 cells) finds the context still filed: reported,
+    // and the context no longer claims cells of the old one.
+    testing::internal::CaptureStderr();
+    BuildRenderGrid(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 200.0f);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Entries.Size()==0"), std::string::npos) << report;
+    EXPECT_TRUE(c->Cells.IsEmpty());
+    // Leaving touches nothing of the new layout; the next move files it there.
+    testing::internal::CaptureStderr();
+    Place(c, 150, 150);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.GetCell(1, 1)->Entries.Size(), 1);
+    c->Release();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountAllEntries(), 0);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 
 namespace
@@ -34,7 +35,8 @@ protected:
     void TearDown() override
     {
         gBrenilRenderer.Close();
-        EXPECT_EQ(gRenderGrid.CountAllEntries(), 0);
+        EXPECT_EQ(_RendererSceneSubdivisionGrid.CountAllEntries(), 0);
+        _RendererSceneSubdivisionGrid.Reset();
     }
 };
 }  // namespace
