@@ -280,6 +280,13 @@ void OstrakItemEntity::Init()
             ComfortSource = true;
         }
     }
+    if (gLua.IsOpen())
+    {
+        // Item entities answer to the game entities' script class unless
+        // the scripts give them more.
+        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+        gLua.RegisterClass("OstrakItemEntity", "OstrakGameEntity");
+    }
     SafePointer<OstrakItemEntity> self(this);
     OstrakGameEntity::Init();
     if (!self.Get())
