@@ -6,7 +6,7 @@
 
 namespace
 {
-const float PARALLEL_EPSILON = 1e-6f;
+const double PARALLEL_EPSILON = 1e-6;
 
 Vector DropOntoPlane(const Vector& cameraPosition, float planeHeight)
 {
@@ -19,26 +19,34 @@ Vector DropOntoPlane(const Vector& cameraPosition, float planeHeight)
 Vector UnprojectToPlane(const Matrix& inverseViewProjection, const Vector& cameraPosition, const Vector& screenPoint,
                         float planeHeight, bool* hit)
 {
+    // Double precision: the near-plane point lies close to the camera, and
+    // the ray from it is extended many times that distance to the plane.
     if (hit)
         *hit = false;
-    const Vector ndc(2.0f * screenPoint.x - 1.0f, 2.0f * screenPoint.y - 1.0f, 0.0f, 1.0f);
-    const Vector q = inverseViewProjection.RowTimes(ndc);
-    if (!(std::fabs(q.w) > 0.0f))
+    const double ndc[4] = {2.0 * screenPoint.x - 1.0, 2.0 * screenPoint.y - 1.0, 0.0, 1.0};
+    double q[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int r = 0; r < 4; ++r)
+    {
+        const Vector& row = inverseViewProjection.v[r];
+        q[0] += ndc[r] * row.x;
+        q[1] += ndc[r] * row.y;
+        q[2] += ndc[r] * row.z;
+        q[3] += ndc[r] * row.w;
+    }
+    if (!(std::fabs(q[3]) > 0.0))
         return DropOntoPlane(cameraPosition, planeHeight);
-    float dx = q.x / q.w - cameraPosition.x;
-    float dy = q.y / q.w - cameraPosition.y;
-    float dz = q.z / q.w - cameraPosition.z;
-    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (!(length > 0.0f) || !std::isfinite(length))
+    double d[3] = {q[0] / q[3] - cameraPosition.x, q[1] / q[3] - cameraPosition.y, q[2] / q[3] - cameraPosition.z};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0.0) || !std::isfinite(length))
         return DropOntoPlane(cameraPosition, planeHeight);
-    dx /= length;
-    dy /= length;
-    dz /= length;
-    if (!(std::fabs(dy) >= PARALLEL_EPSILON))
+    for (double& component : d)
+        component /= length;
+    if (!(std::fabs(d[1]) >= PARALLEL_EPSILON))
         return DropOntoPlane(cameraPosition, planeHeight);
-    const float distance = std::fabs((cameraPosition.y - planeHeight) / dy);
-    const Vector result(cameraPosition.x + distance * dx, cameraPosition.y + distance * dy,
-                        cameraPosition.z + distance * dz, 1.0f);
+    const double distance = std::fabs((cameraPosition.y - static_cast<double>(planeHeight)) / d[1]);
+    const Vector result(static_cast<float>(cameraPosition.x + distance * d[0]),
+                        static_cast<float>(cameraPosition.y + distance * d[1]),
+                        static_cast<float>(cameraPosition.z + distance * d[2]), 1.0f);
     if (!std::isfinite(result.x) || !std::isfinite(result.y) || !std::isfinite(result.z))
         return DropOntoPlane(cameraPosition, planeHeight);
     if (hit)
