@@ -454,6 +454,10 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     for (int i = 0; i < 4; ++i)
     {
         items[i] = dynamic_cast<OstrakItemEntity*>(gEntityManager.FindEntityByName(names[i]));
+        // The bed comes back from a saved game: no starting state, but its
+        // tree action all the same.
+        if (items[i] && i == 2)
+            items[i]->InitializedInThePast = true;
         if (items[i])
             gOstrakScene->AddEntity(items[i]);
     }
@@ -476,7 +480,11 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     EXPECT_EQ(items[0]->EquipmentContainer.SlotCount, -1);
     EXPECT_EQ(gOstrakScene->GetHomeEntity(), items[0]);
     EXPECT_TRUE(items[2]->IsCollidingWithConstruction());
-    EXPECT_EQ(items[2]->EquipmentContainer.SlotCount, 0);
+    EXPECT_EQ(items[2]->EquipmentContainer.SlotCount, -1);  // restored: the stored count stays
+    EXPECT_EQ(items[2]->GetActionCount(), 1);
+    EXPECT_STREQ(items[2]->GetAction(0)->GetName().GetText(), "TreeItemAction");
+    EXPECT_TRUE(items[2]->HasTag(NameString("SmartItem")));
+    EXPECT_FALSE(items[2]->IsParameterSet(NameString("ShotProbabilityMult")));
     EXPECT_EQ(gOstrakScene->GetComfortSourceCount(), 1);  // the stove
     EXPECT_EQ(gOstrakScene->GetItemEntityCount(), 4);
 
