@@ -4,15 +4,7 @@
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
-
-#define OSTRAK_IMPLEMENT_FACTORY_CLASS(Cls, Description)                                                        \
-    RTTIPropertyManager* Cls::GetPropertyManager() const { return BuildPropertyManager(); }                    \
-    RTTI_IMPLEMENT_BUILDER(Cls, (void)0, "RTTIPropertiesBase", Description,                                   \
-                           (manager->ClassFactoryId = ClassFactory::RegisterClass(                            \
-                                manager->ClassName, "RTTIPropertiesBase",                                     \
-                                &RTTIRegistration::CreateForFactory<Cls>),                                    \
-                            manager->CreateFunction = &RTTIRegistration::Create<Cls>,                          \
-                            manager->DestroyFunction = &RTTIRegistration::Destroy<Cls>))
+#include "Ostrak/Data/OstrakRecordRegistration.h"
 
 OSTRAK_IMPLEMENT_FACTORY_CLASS(OstrakInventoryElementEntry, "One unit of an inventory stack")
 

@@ -11,6 +11,7 @@ extern "C" {
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -127,6 +128,7 @@ protected:
         gLua.Init();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
+        LuaBindings::OpenGame(gLua.GetState());
         gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
         ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit',\n"
                                "                      'OnDayBegin', 'OnAfterDayBegin'}) do\n"
@@ -421,6 +423,25 @@ TEST_F(OstrakItemEntityTest, EquippedUnitsLeavingTheOwnerAreReleasedFirst)
     EXPECT_EQ(taken.GetElement(2).GetEquippedCount(), 1);
     EXPECT_EQ(taken.GetElement(1).GetEquippedCount(), 0);
     EXPECT_EQ(mine.GetElementCount(), 0);
+}
+
+TEST_F(OstrakItemEntityTest, ScriptsReadTheItemThroughItsClass)
+{
+    ItemTemplate.InventorySlots = 7;
+    OstrakItemEntity* item = Make();
+    item->EquipmentContainer.AddItems(NameString("Food"), 2);
+    item->EquipmentContainer.AddItems(NameString("Saw"), 1);
+    item->ReqTag = NameString("Key");
+    gLua.PushEntity(item);
+    lua_setglobal(gLua.GetState(), "item");
+    ASSERT_EQ(gLua.Execute("item:IncreaseUseCount()\n"
+                           "seen = item:GetEquipmentCount() .. ' ' .. item:GetInventorySlots() .. ' ' ..\n"
+                           "       item:GetUseCount() .. ' ' .. item:GetMaxUseCount() .. ' ' ..\n"
+                           "       tostring(item:IsTagReq()) .. ' ' .. tostring(item:HasTagToAddAfterUsage())\n"),
+              1);
+    lua_getglobal(gLua.GetState(), "seen");
+    EXPECT_STREQ(lua_tostring(gLua.GetState(), -1), "2 7 1 -1 true false");
+    lua_pop(gLua.GetState(), 1);
 }
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
