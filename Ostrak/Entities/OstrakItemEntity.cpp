@@ -12,6 +12,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Components/OstrakAutoEquipComponent.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
@@ -291,7 +292,8 @@ void OstrakItemEntity::Init()
     OstrakGameEntity::Init();
     if (!self.Get())
         return;
-    // The automatic equipping of characters joins with the equipment code.
+    if (IsInGroups(OSTRAK_GROUP_DWELLER | OSTRAK_GROUP_ENEMY))
+        Host.AddComponent(new OstrakAutoEquipComponent());
     EquipmentContainer.SetCharacter(IsInGroups(OSTRAK_GROUP_DWELLER));
     if (GetChildByName("~PlacementHelper"))
         UpdatePlacementBounds();

@@ -240,6 +240,14 @@ TEST_F(OstrakItemEntityTest, AFreshEntityGetsItsEquipmentForcedParametersAndSlot
     EXPECT_FLOAT_EQ(item->GetParameterValue(NameString("Hungry")), 5.0f);
     EXPECT_EQ(item->GetActionCount(), 0);
     EXPECT_FALSE(item->HasTag(NameString("SmartItem")));
+    EXPECT_EQ(item->GetHost().GetComponents().Size(), 1);  // no character: no auto-equip component
+    EXPECT_FALSE(item->EquipmentContainer.IsCharacter());
+    OstrakItemEntity* dweller = Make(false);
+    dweller->SetGroup(dweller->GetGroup() | OSTRAK_GROUP_DWELLER);
+    Stderr([&] { dweller->Init(); });
+    EXPECT_EQ(dweller->GetHost().GetComponents().Size(), 2);
+    EXPECT_STREQ(dweller->GetHost().GetComponents()[1]->GetClassName(), "OstrakAutoEquipComponent");
+    EXPECT_TRUE(dweller->EquipmentContainer.IsCharacter());
     EXPECT_EQ(gItemEvents.back(), "morale");
     EXPECT_EQ(gItemEvents[gItemEvents.size() - 2], "solve:0");
 }
