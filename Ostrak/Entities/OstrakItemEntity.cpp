@@ -87,8 +87,8 @@ OstrakItemEntityTemplate::OstrakItemEntityTemplate() { Type = OSTRAK_ENTITY_ITEM
 
 OstrakItemEntityTemplate::~OstrakItemEntityTemplate()
 {
-    if (ActionTreeTemplate)
-        ActionTreeTemplate->ReleaseResourceReference();
+    if (EntityTemplate* held = ActionTreeTemplate.Get())
+        held->ReleaseResourceReference();
 }
 
 void OstrakItemEntityTemplate::OnAfterDeserialize(uint32_t flags)
@@ -97,11 +97,11 @@ void OstrakItemEntityTemplate::OnAfterDeserialize(uint32_t flags)
     if (ItemActionBTreeTemplate.IsEmpty() || !gTemplateManager.IsInitialized())
         return;
     EntityTemplate* found = gTemplateManager.FindTemplateByName(ItemActionBTreeTemplate.GetText(), (flags & 4) == 0);
-    if (found && found != ActionTreeTemplate)
+    if (found && found != ActionTreeTemplate.Get())
     {
         found->AddResourceReference();
-        if (ActionTreeTemplate)
-            ActionTreeTemplate->ReleaseResourceReference();
+        if (EntityTemplate* held = ActionTreeTemplate.Get())
+            held->ReleaseResourceReference();
         ActionTreeTemplate = found;
     }
 }

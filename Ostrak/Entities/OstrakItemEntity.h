@@ -15,12 +15,12 @@
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
+#include "Engine/Scene/EntityTemplate.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/Items/OstrakItemEntityRecords.h"
 
-class EntityTemplate;
 class QVOstrakItemAction;
 
 enum : uint32_t
@@ -60,7 +60,9 @@ public:
     DynArray<OstrakItemWorkerModifierMultiplierEntry> WorkerMultipliers;
 
 private:
-    EntityTemplate* ActionTreeTemplate = nullptr;  // one resource reference held
+    // One resource reference held; weak, as the template manager may free
+    // the tree template first at shutdown.
+    SafePointer<EntityTemplate> ActionTreeTemplate;
 };
 
 class OstrakItemEntity : public OstrakGameEntity
