@@ -428,24 +428,33 @@ void OstrakInventoryContainer::MoveUnequippedEntries(OstrakInventoryContainer& s
     if (&source == this || !BR_CHECK(source.Elements.IsInside(&element)))
         return;
     const NameString name = element.Name;
-    if (count > 0)
+    const int first = start < 0 ? 0 : start;
+    const int target = count > 0 && first < element.GetCount() ? FindElementIndex(name, true) : -1;
+    if (target >= 0)
     {
+        // One pass: the first `count` unequipped units from `first` on come
+        // here in order, the others close up behind them (as removing each
+        // moved unit in turn would leave them, without the quadratic shifts).
+        OstrakInventoryElement& receiver = Elements[target];
         int moved = 0;
-        for (int i = start < 0 ? 0 : start; i < element.GetCount() && moved < count;)
+        int write = first;
+        const int size = element.GetCount();
+        for (int read = first; read < size; ++read)
         {
-            OstrakInventoryElementEntry& entry = element.Entries[i];
-            if (entry.EquippedMark)
+            OstrakInventoryElementEntry& entry = element.Entries[read];
+            if (moved < count && !entry.EquippedMark)
             {
-                ++i;
-                continue;
+                receiver.AddEntry(entry);
+                ++moved;
             }
-            const int index = FindElementIndex(name, true);
-            if (index < 0)
-                break;
-            Elements[index].AddEntry(entry);
-            element.RemoveEntryAt(i);
-            ++moved;
+            else
+            {
+                if (write != read)
+                    element.Entries[write] = entry;
+                ++write;
+            }
         }
+        element.Entries.Resize(write);
         if (element.GetCount() == 0)
         {
             const int index = source.FindElementIndex(name, false);

@@ -282,6 +282,15 @@ TEST_F(OstrakInventoryContainerTest, MovesOfUnequippedUnitsAndPartStacks)
     target.TransferEntriesFrom(source, source.GetElement(0), 0, -1);
     EXPECT_EQ(Units(target, "A"), "4 3 1 2*");
     EXPECT_EQ(Names(source), "C");
+
+    // From index 1, two units: equipped ones are passed over and stay in order.
+    OstrakInventoryContainer mixed, out;
+    AddA(mixed, {1, 2, 3, 4, 5, 6});
+    mixed.GetElement(0).Entries[1].EquippedMark = true;
+    mixed.GetElement(0).Entries[3].EquippedMark = true;
+    out.MoveUnequippedEntries(mixed, mixed.GetElement(0), 1, 2);
+    EXPECT_EQ(Units(out, "A"), "3 5");
+    EXPECT_EQ(Units(mixed, "A"), "1 2* 4* 6");
 }
 
 TEST_F(OstrakInventoryContainerTest, TakeListedItemsWithinLimits)
