@@ -1,6 +1,8 @@
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Core/Memory.h"
@@ -68,6 +70,21 @@ OstrakItemEntity* OstrakInventoryContainer::GetOwner() const { return Owner.Get(
 // ---------------------------------------------------------------------------
 // Lookup and counting
 
+namespace
+{
+// Slot counts and stack sizes come from stored data: the arithmetic runs in
+// 64 bits and lands in the 32-bit range.
+int ClampToInt(int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : static_cast<int>(value));
+}
+
+int StackOf(const OstrakItemElementConfig* definition)
+{
+    return definition->StackSize == 0 ? 1 : ClampToInt(definition->StackSize);
+}
+}  // namespace
+
 bool OstrakInventoryContainer::Accepts(const OstrakItemElementConfig* definition) const
 {
     return (AcceptedItemSlotsMask & (1u << (definition->Slot & 31))) != 0;
@@ -123,10 +140,10 @@ int OstrakInventoryContainer::GetTotalItemCount() const
 
 int OstrakInventoryContainer::GetFreeSlotCount() const
 {
-    int free = SlotCount;
+    int64_t free = SlotCount;
     for (const OstrakInventoryElement& element : Elements)
         free -= element.GetUsedSlots();
-    return free;
+    return ClampToInt(free);
 }
 
 int OstrakInventoryContainer::GetFreeCapacityFor(const NameString& name, bool ignoreSlotLimit) const
@@ -136,7 +153,7 @@ int OstrakInventoryContainer::GetFreeCapacityFor(const NameString& name, bool ig
         return 0;
     if (ignoreSlotLimit || SlotCount < 0)
         return UNLIMITED_CAPACITY;
-    const int stack = definition->StackSize > 0 ? static_cast<int>(definition->StackSize) : 1;
+    const int stack = StackOf(definition);
     int room = 0;
     for (const OstrakInventoryElement& element : Elements)
         if (element.Name == name)
@@ -144,12 +161,12 @@ int OstrakInventoryContainer::GetFreeCapacityFor(const NameString& name, bool ig
             const int rest = element.GetCount() % stack;
             room = rest > 0 ? stack - rest : 0;
         }
-    return room + stack * GetFreeSlotCount();
+    return ClampToInt(room + static_cast<int64_t>(stack) * GetFreeSlotCount());
 }
 
 bool OstrakInventoryContainer::CanAcceptAll(const OstrakInventoryContainer& other, bool ignoreSlotLimit) const
 {
-    int free = GetFreeSlotCount();
+    int64_t free = GetFreeSlotCount();
     for (const OstrakInventoryElement& element : other.Elements)
     {
         const OstrakItemElementConfig* definition = element.GetDefinition();
@@ -158,13 +175,13 @@ bool OstrakInventoryContainer::CanAcceptAll(const OstrakInventoryContainer& othe
             return false;
         if (ignoreSlotLimit || SlotCount < 0)
             continue;
-        const int stack = definition->StackSize > 0 ? static_cast<int>(definition->StackSize) : 1;
+        const int stack = StackOf(definition);
         const int rest = GetItemCount(element.Name) % stack;
         if (rest > 0)
             free += 1;
-        const int need = rest + element.GetCount();
+        const int64_t need = static_cast<int64_t>(rest) + element.GetCount();
         if (need >= 1)
-            free -= static_cast<int>(std::ceil(static_cast<float>(need) / static_cast<float>(stack)));
+            free -= static_cast<int64_t>(std::ceil(static_cast<float>(need) / static_cast<float>(stack)));
         if (free < 0)
             return false;
     }
@@ -545,26 +562,27 @@ void OstrakInventoryContainer::ChangeSlotCount(int delta)
         return;
     if (delta < 0)
     {
-        int shortfall = -delta - GetFreeSlotCount();
+        int64_t shortfall = -static_cast<int64_t>(delta) - GetFreeSlotCount();
         for (int e = Elements.Size() - 1; e >= 0 && shortfall > 0; --e)
         {
             if (e >= Elements.Size())
                 continue;
             const OstrakInventoryElement& element = Elements[e];
-            const int units = element.GetCount();
-            const int equipped = element.GetEquippedCount();
-            const int stack = element.GetStackSize();
-            const int used = units / stack + (units % stack ? 1 : 0);
-            const int held = equipped / stack + (equipped % stack ? 1 : 0);
+            const int64_t units = element.GetCount();
+            const int64_t equipped = element.GetEquippedCount();
+            const int64_t stack = element.GetStackSize();
+            const int64_t used = units / stack + (units % stack ? 1 : 0);
+            const int64_t held = equipped / stack + (equipped % stack ? 1 : 0);
             if (used <= held)
                 continue;
-            const int keep = held * stack > units - shortfall * stack ? held * stack : units - shortfall * stack;
+            const int64_t keep = std::max(held * stack, units - shortfall * stack);
             if (units - keep > 0)
-                RemoveItemsAt(e, units - keep, true);
+                RemoveItemsAt(e, static_cast<int>(units - keep), true);
             shortfall -= used - (keep / stack + (keep % stack ? 1 : 0));
         }
     }
-    SlotCount += delta;
+    // Never below 0 by the change: a negative count would read as unlimited.
+    SlotCount = ClampToInt(std::max<int64_t>(0, static_cast<int64_t>(SlotCount) + delta));
 }
 
 void OstrakInventoryContainer::SortUnitsByHP()

@@ -1,5 +1,7 @@
 #include "Ostrak/Items/OstrakInventoryElement.h"
 
+#include <cstdint>
+
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyManager.h"
@@ -70,7 +72,9 @@ bool OstrakInventoryElement::HasDamagedUnit() const
 
 int OstrakInventoryElement::GetStackSize() const
 {
-    return Definition && Definition->StackSize > 0 ? static_cast<int>(Definition->StackSize) : 1;
+    if (!Definition || Definition->StackSize == 0)
+        return 1;
+    return Definition->StackSize > INT32_MAX ? INT32_MAX : static_cast<int>(Definition->StackSize);
 }
 
 int OstrakInventoryElement::GetUsedSlots() const

@@ -101,6 +101,14 @@ TEST_F(OstrakInventoryContainerTest, SlotArithmeticAndCapacity)
     c.AddItems(NameString("B"), 4);
     EXPECT_EQ(c.GetFreeSlotCount(), -2);
     EXPECT_EQ(c.GetFreeCapacityFor(NameString("A"), false), 3 - 8);
+
+    // Stored counts at the ends of the range stay in it.
+    OstrakInventoryContainer extreme;
+    extreme.SlotCount = 2147483647;
+    EXPECT_EQ(extreme.GetFreeCapacityFor(NameString("A"), false), 2147483647);
+    extreme.AddItems(NameString("B"), 1);
+    extreme.ChangeSlotCount(2147483647);
+    EXPECT_EQ(extreme.SlotCount, 2147483647);
 }
 
 TEST_F(OstrakInventoryContainerTest, CanAcceptAllCountsPartStacksAgain)
@@ -140,6 +148,11 @@ TEST_F(OstrakInventoryContainerTest, ChangeSlotCountDropsUnequippedUnitsThatNoLo
     EXPECT_EQ(d.SlotCount, 1);
     EXPECT_EQ(d.GetItemCount(NameString("A")), 4);
     EXPECT_EQ(d.GetElement(0).GetEquippedCount(), 1);
+
+    // A limited container never turns unlimited by losing slots.
+    d.ChangeSlotCount(-5);
+    EXPECT_EQ(d.SlotCount, 0);
+    EXPECT_EQ(d.GetItemCount(NameString("A")), 4);  // its equipped unit holds the stack's slot
 
     // Unlimited stays unlimited, whatever the delta.
     OstrakInventoryContainer e;
