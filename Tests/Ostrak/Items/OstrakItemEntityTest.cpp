@@ -25,6 +25,7 @@ extern "C" {
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
 // A component that logs the events an item entity sends ("event:detail")
@@ -450,6 +451,41 @@ TEST_F(OstrakItemEntityTest, ScriptsReadTheItemThroughItsClass)
     lua_getglobal(gLua.GetState(), "seen");
     EXPECT_STREQ(lua_tostring(gLua.GetState(), -1), "2 7 1 -1 true false");
     lua_pop(gLua.GetState(), 1);
+}
+
+TEST_F(OstrakItemEntityTest, TheStoredLevelMatchesAnIndependentWriterAtBothVersions)
+{
+    const std::string dir = TestSupport::MakeTempDir("itemlevel");
+    ASSERT_FALSE(dir.empty());
+    int status = 0;
+    TestSupport::RunTestScript("item_entity_level_writer.py", "2 " + dir + "/v2.bin", &status);
+    ASSERT_EQ(status, 0);
+    TestSupport::RunTestScript("item_entity_level_writer.py", "3 " + dir + "/v3.bin", &status);
+    ASSERT_EQ(status, 0);
+    const std::string v2 = TestSupport::ReadFile(dir + "/v2.bin");
+    const std::string v3 = TestSupport::ReadFile(dir + "/v3.bin");
+    const RTTIPropertyManager* manager = OstrakItemEntity::BuildPropertyManager();
+
+    // Version 2 data: the version 3 properties keep their defaults.
+    OstrakItemEntity* item = Make(false);
+    ASSERT_EQ(manager->ReadClassLevelBinary(v2.data(), v2.data() + v2.size(), item, 0), v2.size());
+    int32_t level = 0, previous = 0, id = 0, day = 0;
+    EXPECT_FLOAT_EQ(item->GetParameterValue(NameString("Hungry"), &level, &previous, &id, &day), 2.5f);
+    EXPECT_EQ(std::vector<int32_t>({level, previous, id, day}), std::vector<int32_t>({1, 0, 3, 7}));
+    EXPECT_STREQ(item->StoryString.GetText(), "Letter");
+    EXPECT_EQ(item->MaxUseCount, -1);
+    EXPECT_FLOAT_EQ(item->Fuel, 0.25f);
+    EXPECT_EQ(item->MaxReservations, 2);
+    ASSERT_EQ(item->StoryStringRaw.Size(), 3);
+    EXPECT_EQ(item->StoryStringRaw[0], u'H');
+    EXPECT_EQ(item->StoryStringRaw[2], u'!');
+
+    // Written again, the level is the version 3 form byte for byte.
+    const uint32_t size = manager->WriteClassLevelBinary(nullptr, item, 0);
+    std::string written(size, '\0');
+    ASSERT_EQ(manager->WriteClassLevelBinary(&written[0], item, 0), size);
+    EXPECT_EQ(written, v3);
+    TestSupport::RemoveTree(dir);
 }
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
