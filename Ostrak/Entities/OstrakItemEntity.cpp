@@ -571,6 +571,14 @@ void OstrakItemEntity::RemoveAction(const NameString& name)
     }
 }
 
+void OstrakItemEntity::RewriteActionTimesToItem()
+{
+    SafePointer<OstrakItemEntity> self(this);
+    for (int i = 0; self.Get() && i < Actions.Size(); ++i)
+        if (QVOstrakItemAction* action = Actions[i])
+            action->CallLua("RewriteTimeToItem", 0);
+}
+
 void OstrakItemEntity::RewriteTimeToItem(float seconds, const NameString& actionName)
 {
     if (!(seconds > 0.0f))

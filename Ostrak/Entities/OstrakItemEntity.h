@@ -126,7 +126,7 @@ public:
     // ---- Actions.
     // A new action run by the Lua class (also its name), appended and
     // initialised; its saved progress, if any, is handed back to it.
-    QVOstrakItemAction* AddAction(const char* luaClassName, const Vector& localPosition = Vector(0, 0, 0, 1));
+    QVOstrakItemAction* AddAction(const char* luaClassName, const Vector& localPosition = Vector(0, 0, 0, 0));
     // Removes every action of that name (ignoring case); running ones are
     // interrupted first.
     void RemoveAction(const NameString& name);
@@ -134,6 +134,10 @@ public:
     QVOstrakItemAction* GetAction(int index) const { return Actions[index]; }
     // Stores an action's remaining time; 0 or less changes nothing.
     void RewriteTimeToItem(float seconds, const NameString& actionName);
+    void RewriteTimeToItem(float seconds, const char* actionName) { RewriteTimeToItem(seconds, NameString(actionName)); }
+    // Before the entity's state is stored: every action's Lua
+    // "RewriteTimeToItem", through which it stores its remaining time here.
+    void RewriteActionTimesToItem();
     // Every item entity that ever had an action (weak; dead ones stay until
     // the menu refresh walks past them).
     static DynArray<SafePointer<OstrakItemEntity>>& GetRefreshList();

@@ -345,6 +345,17 @@ TEST_F(OstrakItemEntityTest, TickDropsRemovedActionsAndUpdatesActionsAddedMeanwh
     EXPECT_EQ(item->GetAction(0), spawner);
     EXPECT_EQ(item->GetAction(1)->GetName(), NameString("Probe"));
     EXPECT_EQ(item->GetAction(1)->GetUpdateCount(), 1);  // added by the spawner, updated in the same frame
+
+    // Before a save every action stores its time through the item's script method.
+    gLua.PushEntity(item);
+    lua_setglobal(gLua.GetState(), "item");
+    ASSERT_EQ(gLua.Execute("function Probe:RewriteTimeToItem() item:RewriteTimeToItem(3.5, 'Probe') end\n"
+                           "function Spawner:RewriteTimeToItem() item:RewriteTimeToItem(0, 'Spawner') end\n"),
+              1);
+    item->RewriteActionTimesToItem();
+    ASSERT_EQ(item->ActionsProgressArray.Size(), 1);
+    EXPECT_STREQ(item->ActionsProgressArray[0].ActionName.GetText(), "Probe");
+    EXPECT_FLOAT_EQ(item->ActionsProgressArray[0].Progress, 3.5f);
 }
 
 TEST_F(OstrakItemEntityTest, DayHooksResetGodModeParametersOfDwellersAndSnapshotParameters)
