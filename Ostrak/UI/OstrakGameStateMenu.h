@@ -2,10 +2,13 @@
 // with the game UI; from here a game is started in the "Game" state.
 #pragma once
 
+#include "Ostrak/Flow/OstrakGameStart.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 
 class OstrakGameStateMenu : public OstrakGameStateBase
 {
 public:
     explicit OstrakGameStateMenu(const char* name) : OstrakGameStateBase(name) {}
+    // A game start asked for on the command line runs as the menu's buttons would.
+    void Enter() override { OstrakGameStart::RunPending(); }
 };
