@@ -1,5 +1,6 @@
 #include "Ostrak/Flow/OstrakGameStates.h"
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/LUAConfigHelper.h"
@@ -265,7 +266,12 @@ void OstrakGameStateGame::Enter()
     if (!OstrakGameFlow::SceneHasHome())
         gOstrakGlobalState.AddSceneLocationState(NameString(gEntityManager.GetSceneFileName()));
     if (Flow)
+    {
         Flow->StartForScene();
+        GameConsole::Print(1, 4, "Game state entered in scene %s: flow state %d",
+                           gEntityManager.GetSceneFileName() ? gEntityManager.GetSceneFileName() : "",
+                           Flow->GetCurrentIndex());
+    }
     gGame.SetActiveUIScreen(HudScreen.Get());
     gGame.AppendUIScreen(OverlayScreen.Get());
     for (OstrakInputController* controller : InputControllers)

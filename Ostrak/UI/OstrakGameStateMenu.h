@@ -9,6 +9,11 @@ class OstrakGameStateMenu : public OstrakGameStateBase
 {
 public:
     explicit OstrakGameStateMenu(const char* name) : OstrakGameStateBase(name) {}
-    // A game start asked for on the command line runs as the menu's buttons would.
-    void Enter() override { OstrakGameStart::RunPending(); }
+    // A game start asked for on the command line runs on the menu's first
+    // step, as a press of the menu's buttons would.
+    void Tick() override
+    {
+        OstrakGameStateBase::Tick();
+        OstrakGameStart::RunPending();
+    }
 };
