@@ -12,6 +12,33 @@ bool (*OstrakGameFlow::SceneHasHome)() = &OstrakGameFlow::DefaultSceneHasHome;
 
 bool OstrakGameFlow::DefaultSceneHasHome() { return gEntityManager.FindEntityByName("Home") != nullptr; }
 
+void (*OstrakGameFlow::TickScene)(bool) = &OstrakGameFlow::DefaultTickScene;
+
+void OstrakGameFlow::DefaultTickScene(bool paused)
+{
+    if (!gOstrakScene)
+        return;
+    if (paused)
+        gOstrakScene->OnPauseTick();
+    else
+        gOstrakScene->Tick();
+}
+
+void OstrakGameFlow::SetState(int index, OstrakFlowState* state)
+{
+    if (index <= 0 || index >= STATE_COUNT)
+    {
+        delete state;
+        return;
+    }
+    if (CurrentIndex == index)
+        CurrentIndex = STATE_NONE;
+    delete States[index];
+    States[index] = state;
+    if (state)
+        state->Attach(this, index);
+}
+
 OstrakGameFlow::OstrakGameFlow()
 {
     States[STATE_WAR_START] = new OstrakFlowStateWarStart();
@@ -74,8 +101,8 @@ void OstrakGameFlow::StartForScene()
 void OstrakGameFlow::Tick()
 {
     OstrakFlowState* current = States[CurrentIndex];
-    if (gOstrakScene && (!current || current->RunsScene()))
-        gOstrakScene->Tick();
+    if (!current || current->RunsScene())
+        TickScene(false);
     if (current)
         current->Tick();
 }
@@ -83,8 +110,8 @@ void OstrakGameFlow::Tick()
 void OstrakGameFlow::PausedTick()
 {
     OstrakFlowState* current = States[CurrentIndex];
-    if (gOstrakScene && (!current || current->RunsScene()))
-        gOstrakScene->OnPauseTick();
+    if (!current || current->RunsScene())
+        TickScene(true);
     if (current)
         current->PausedTick();
 }

@@ -78,10 +78,18 @@ public:
     bool IsRunning() const { return Started; }
     bool HasAtLocationOverride() const { return AtLocationOverride; }
 
+    // Replaces a state (owned from now on; the old one is deleted); tools
+    // and tests.
+    void SetState(int index, OstrakFlowState* state);
+
     // Whether the scene has an entity named "Home" (the shelter); tests
     // replace it.
     static bool (*SceneHasHome)();
     static bool DefaultSceneHasHome();
+    // The scene's step (paused: its pause hook) inside the flow's step;
+    // tests replace it.
+    static void (*TickScene)(bool paused);
+    static void DefaultTickScene(bool paused);
 
 private:
     int CurrentIndex = STATE_NONE;
