@@ -12,7 +12,9 @@
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/UI/OstrakFlowStateEnding.h"
+#include "Ostrak/UI/OstrakFlowStateWarStart.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Support/TestHelpers.h"
 
@@ -257,4 +259,53 @@ TEST_F(OstrakGameFlowTest, TheLastClaimingControllerEndsOnTop)
     empty.ActivateInputControllers();
     EXPECT_EQ(empty.GetInputControllerCount(), 1);
     EXPECT_EQ(empty.GetInputController(0)->GetInputMode(), -1);
+}
+
+TEST_F(OstrakGameFlowTest, TheWarStartShowsItsMessagesThenBeginsTheDay)
+{
+    OstrakMainParams& params = gOstrakMainParams;
+    const DynArray<NameString> savedMessages = params.GameplayIntroMessages;
+    const float savedShown = params.GameplayIntroMessageDuration;
+    const float savedGap = params.GameplayIntroNoMessageDuration;
+    params.GameplayIntroMessageDuration = 2.0f;
+    params.GameplayIntroNoMessageDuration = 0.5f;
+
+    struct Case
+    {
+        int Messages;
+        float StepLength;
+        int StepsToDay;
+    } cases[] = {
+        // Steps of 1 s. No message: more than 3 s of message time (4 steps),
+        // more than 1.5 s of gap (2 steps), then the day.
+        {0, 1.0f, 6},
+        // Two messages: 4 + 2 steps, the second message, 4 + 2 steps.
+        {2, 1.0f, 12},
+    };
+    for (const Case& c : cases)
+    {
+        params.GameplayIntroMessages.Reset();
+        for (int i = 0; i < c.Messages; ++i)
+            params.GameplayIntroMessages.Add(NameString(("Intro/Message" + std::to_string(i)).c_str()));
+        OstrakGameFlow flow;
+        flow.SwitchTo(OstrakGameFlow::STATE_WAR_START);
+        OstrakFlowStateWarStart* start = static_cast<OstrakFlowStateWarStart*>(flow.GetCurrentState());
+        EXPECT_EQ(start->GetMessageIndex(), c.Messages > 0 ? 1 : 0);
+        int steps = 0;
+        while (flow.GetCurrentIndex() == OstrakGameFlow::STATE_WAR_START && steps < 100)
+        {
+            start->AddTime(c.StepLength, c.StepLength);
+            start->Advance(false);
+            ++steps;
+        }
+        EXPECT_EQ(flow.GetCurrentIndex(), OstrakGameFlow::STATE_DAY_BEGIN) << c.Messages;
+        EXPECT_EQ(steps, c.StepsToDay) << c.Messages;
+        // A tap jumps to the day at once.
+        flow.SwitchTo(OstrakGameFlow::STATE_WAR_START);
+        start->Advance(true);
+        EXPECT_EQ(flow.GetCurrentIndex(), OstrakGameFlow::STATE_DAY_BEGIN);
+    }
+    params.GameplayIntroMessages = savedMessages;
+    params.GameplayIntroMessageDuration = savedShown;
+    params.GameplayIntroNoMessageDuration = savedGap;
 }
