@@ -24,27 +24,7 @@ AdditionalData list of Key and Value names).
 import struct
 import sys
 
-
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
-
-    def take(self, fmt):
-        size = struct.calcsize(fmt)
-        if self.at + size > len(self.data):
-            raise ValueError('short record at %d' % self.at)
-        value = struct.unpack_from(fmt, self.data, self.at)
-        self.at += size
-        return value[0]
-
-    def name(self):
-        if self.take('<B') == 0:
-            return ''
-        end = self.data.index(b'\0', self.at)
-        text = self.data[self.at:end].decode('utf-8')
-        self.at = end + 1
-        return text
+from ostrak_achievement_record import Reader
 
 
 def name(text):

@@ -16,13 +16,7 @@
 
 namespace
 {
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
+using TestSupport::CountOccurrences;
 
 OstrakGameSetupInfo Info(const std::string& scenario, const std::string& pack, const std::string& timeline = "")
 {
@@ -79,10 +73,10 @@ TEST(OstrakGameHistoryTest, HundredGamesAndThePrintout)
     EXPECT_EQ(history.CountGamesWithLocationPack(NameString("Pack0")), 33);
     EXPECT_EQ(history.CountGamesWithLocationPack(NameString("Never")), 0);
     const std::string printed = TestSupport::Stderr([&] { history.Print(); });
-    EXPECT_EQ(Count(printed, "=== === === === === === GAME HISTORY === === === === === ==="), 1);
-    EXPECT_EQ(Count(printed, "Played [100] Games"), 1);
-    EXPECT_EQ(Count(printed, "=== === === === === === === ==== === === === === === === ==="), 101);
-    EXPECT_EQ(Count(printed, "Timeline:      [T100]"), 1);
+    EXPECT_EQ(CountOccurrences(printed, "=== === === === === === GAME HISTORY === === === === === ==="), 1);
+    EXPECT_EQ(CountOccurrences(printed, "Played [100] Games"), 1);
+    EXPECT_EQ(CountOccurrences(printed, "=== === === === === === === ==== === === === === === === ==="), 101);
+    EXPECT_EQ(CountOccurrences(printed, "Timeline:      [T100]"), 1);
 
     // Only day 0 records the game, and only a game with some name.
     OstrakGameHistoryProfileData days;

@@ -23,13 +23,7 @@
 
 namespace
 {
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
+using TestSupport::CountOccurrences;
 
 // The model's draws for a seed: "lcg" values (state >> 16) and "mwc" results.
 std::vector<uint32_t> ModelDraws(const char* kind, int count, uint32_t w0, uint32_t w1, uint32_t w2)
@@ -304,9 +298,9 @@ TEST_F(OstrakGameSetupTest, TheInitialSetupBlock)
         "\tINITIAL SETUP DwellerSet:\t[Family]",
     };
     for (const char* line : lines)
-        EXPECT_EQ(Count(log, line), line == lines[0] ? 2 : 1) << line;
+        EXPECT_EQ(CountOccurrences(log, line), line == lines[0] ? 2 : 1) << line;
     const std::string missing = TestSupport::Stderr([&] { setup.Setup(NameString("Nowhere")); });
-    EXPECT_EQ(Count(missing, "\tINITIAL SETUP Scenario:\t\t[Nowhere][-1]"), 1);
+    EXPECT_EQ(CountOccurrences(missing, "\tINITIAL SETUP Scenario:\t\t[Nowhere][-1]"), 1);
 }
 
 TEST_F(OstrakGameSetupTest, SaveAndLoadKeepOneRadioRecordPerChannel)

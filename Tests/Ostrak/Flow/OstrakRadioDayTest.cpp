@@ -10,13 +10,7 @@
 
 namespace
 {
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
+using TestSupport::CountOccurrences;
 
 // The diary's answers, by trigger or event name; -1 for any other.
 class FakeDiary : public OstrakRadioDiary
@@ -106,13 +100,13 @@ TEST(OstrakRadioDayTest, TheLatestHeardBroadcastIsRepeatedAndLogged)
     EXPECT_EQ(index, 1);
     EXPECT_FALSE(due);
     EXPECT_EQ(setup.PendingRadioComment.GetText(), nullptr);
-    EXPECT_EQ(Count(log, "[OstrakRadioEvent] returning lastEvent->EventName: Later"), 1);
+    EXPECT_EQ(CountOccurrences(log, "[OstrakRadioEvent] returning lastEvent->EventName: Later"), 1);
 
     // A broadcast due today is returned at once with the other log line.
     AddChannel(setup, "AM", {Broadcast("Fresh", 9)});
     const std::string dueLog = TestSupport::Stderr(
         [&] { event = setup.GetRadioEventForDay(NameString("AM"), 9, &index, false, &due, diary); });
-    EXPECT_EQ(Count(dueLog, "[OstrakRadioEvent] returning currentEvent->EventName: Fresh"), 1);
+    EXPECT_EQ(CountOccurrences(dueLog, "[OstrakRadioEvent] returning currentEvent->EventName: Fresh"), 1);
     EXPECT_TRUE(due);
 }
 
