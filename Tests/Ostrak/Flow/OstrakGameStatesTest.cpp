@@ -10,10 +10,12 @@
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGameStart.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
@@ -213,4 +215,29 @@ TEST_F(OstrakGameStatesTest, TheEndingOpensTheEndPanel)
     ending.Leave(nullptr);
     ending.Close(nullptr);
     EXPECT_EQ(ending.GetOverlayScreen(), nullptr);
+}
+
+TEST_F(OstrakGameStatesTest, ACommandLineStartBeginsTheGameOnce)
+{
+    OstrakGameDelegate& d = gOstrakGameDelegate;
+    const NameString savedHome = gOstrakMainParams.HACKDefaultHomeSceneName;
+    gOstrakMainParams.HACKDefaultHomeSceneName = NameString();  // no town: no scene switch
+    EXPECT_FALSE(OstrakGameStart::RunPending());
+    OstrakGameStart::Request(OstrakGameStart::NEW_GAME, "NoSuchScenario");
+    EXPECT_EQ(OstrakGameStart::GetPendingKind(), OstrakGameStart::NEW_GAME);
+    // Without a "Game" state the request is dropped.
+    EXPECT_FALSE(OstrakGameStart::RunPending());
+    EXPECT_EQ(OstrakGameStart::GetPendingKind(), OstrakGameStart::NONE);
+
+    d.CreateGameStates();
+    OstrakGameStart::Request(OstrakGameStart::NEW_GAME, "NoSuchScenario");
+    bool ran = false;
+    const std::string log = TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
+    EXPECT_TRUE(ran);
+    EXPECT_STREQ(gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText(), "NoSuchScenario");
+    EXPECT_NE(log.find("INITIAL SETUP Scenario:\t\t[NoSuchScenario][-1]"), std::string::npos);
+    EXPECT_EQ(gOstrakDiary.GetPlainTextCount(), 1);
+    EXPECT_FALSE(OstrakGameStart::RunPending());
+    d.DestroyGameStates();
+    gOstrakMainParams.HACKDefaultHomeSceneName = savedHome;
 }
