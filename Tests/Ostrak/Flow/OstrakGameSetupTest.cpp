@@ -374,3 +374,19 @@ TEST_F(OstrakGameSetupTest, VanishValuesSpreadOverAtLeastOneDay)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(setup.Timeline.VanishItemRules[i].Value, cases[i].Value) << i;
 }
+
+TEST_F(OstrakGameSetupTest, TheRadioLookupsOfTheRunningGame)
+{
+    OstrakRadioChannel& fm1 = gOstrakRadioConfig.FmChannels[0];
+    OstrakRadioChannel& fm3 = gOstrakRadioConfig.FmChannels[2];
+    fm1.FadeInEndFrequency = 0.1f, fm1.FadeOutBeginFrequency = 0.2f;
+    fm3.FadeInEndFrequency = 0.5f, fm3.FadeOutBeginFrequency = 0.6f;
+    OstrakGameSetup setup;
+    Seed(1, 1, 1);
+    TestSupport::Stderr([&] { setup.Setup(NameString("Alpha")); });  // timeline T1
+    EXPECT_EQ(setup.FindTimelineEvents(fm1).Size(), 3);
+    EXPECT_EQ(setup.FindTimelineEvents(fm3).Size(), 0);  // FM3 airs only T2
+    EXPECT_EQ(setup.FindChannelAtFrequency(0.15f), &fm1);
+    EXPECT_EQ(setup.FindChannelAtFrequency(0.55f), nullptr);
+    EXPECT_EQ(setup.FindChannelAtFrequency(0.9f), nullptr);
+}
