@@ -94,3 +94,9 @@ function LuaGameDelegate:OnTick()
     SampleShelter.StartSentryPatrol()
     SampleShelter.ReportItems()
 end
+
+-- The shelter is a game scene: the game's delegate takes it to its game state
+-- (the main menu at first, the running game once a game has begun).
+if gGameDelegate then
+    gGameDelegate:RequestState(nil)
+end
