@@ -10,6 +10,7 @@
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
 #include "Engine/UI/UITextBase.h"
+#include "Engine/UI/UIUniTextInput.h"
 
 namespace
 {
@@ -92,4 +93,40 @@ TEST_F(UIWidgetsBindingsTest, GlobalPropertiesReachBoundTexts)
     // plane as a surrogate pair.
     ASSERT_TRUE(Run("gUIProperties:SetText('Day', 'd\\195\\169j\\240\\159\\152\\128')")) << Errors;
     EXPECT_EQ(std::u16string(static_cast<UITextBase*>(text)->GetText()), u"d\u00e9j\U0001F600");
+}
+
+TEST_F(UIWidgetsBindingsTest, TextInputTypesAndPastesWithinItsCapacity)
+{
+    ASSERT_TRUE(Run("t = UIUniTextInput:new('DejaVuSans', 16, true, 3)\n"
+                    "for _, c in ipairs({97, 98, 99, 100}) do t:ProcessKeyCharEvent(c) end\n"
+                    "assert(t:GetCurrentLength() == 3)\n"))
+        << Errors;
+    UIElement* built = Built();
+    ASSERT_TRUE(built && built->IsUIUniTextInput());
+    UIUniTextInput* input = static_cast<UIUniTextInput*>(built);
+    EXPECT_EQ(std::u16string(input->GetInputStringUnicharPtr()), u"abc");
+    input->SetCursorPosition(1);
+    ASSERT_TRUE(Run("t:ProcessKeyCharEvent(120.7)")) << Errors;  // truncated to 'x'
+    EXPECT_EQ(std::u16string(input->GetInputStringUnicharPtr()), u"axb");
+    EXPECT_EQ(input->GetCursorPosition(), 2u);
+    EXPECT_EQ(std::u16string(static_cast<UITextBase*>(input)->GetText()), u"axb");
+
+    ASSERT_TRUE(Run("u = UIUniTextInput:new('DejaVuSans', 16, true, 4)\n"
+                    "u:ProcessKeyCharEvent(97) u:ProcessKeyCharEvent(98)\n"
+                    "local s = LuaUnicodeString:new_local()\n"
+                    "for _, c in ipairs({119, 120, 121, 122}) do s:AppendChar(c) end\n"
+                    "u:PasteString(s)\n"
+                    "local typed = u:GetInputStringLuaUnichar()\n"
+                    "assert(typed:GetLength() == 4)\n"))
+        << Errors;
+    UIUniTextInput* pasted = static_cast<UIUniTextInput*>(Built());
+    EXPECT_EQ(std::u16string(pasted->GetInputStringUnicharPtr()), u"abwx");
+
+    // A surrogate pair counts twice towards the maximum.
+    ASSERT_TRUE(Run("v = UIUniTextInput:new('DejaVuSans', 16, true, 3)\n"
+                    "v:ProcessKeyCharEvent(0xD83D) v:ProcessKeyCharEvent(0xDE00) v:ProcessKeyCharEvent(97)\n"
+                    "v:ProcessKeyCharEvent(98)\n"
+                    "assert(v:GetCurrentLength() == 3)\n"
+                    "v:ResetInput() assert(v:GetCurrentLength() == 0)\n"))
+        << Errors;
 }
