@@ -373,6 +373,11 @@ public:
     // True when ancestor is the element itself or one of its parents.
     bool IsDescendantOf(const UIElement* ancestor) const;
 
+    // Texts by name: the first text element with the name in the subtree, or
+    // all of them with bit 0 of mode, show the text (clearing their key); an
+    // empty text hides them. The last text handled, or null.
+    UIElement* SetTextOfNamedElements(const NameString& name, const NameString& text, uint32_t mode);
+
     // --- Game side: flags ---------------------------------------------------
 
     uint32_t GetFlags() const { return Flags; }

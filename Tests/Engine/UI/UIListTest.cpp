@@ -3,6 +3,7 @@
 // entries. Without a running renderer every command is applied at once.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Core/GameConsole.h"
@@ -10,6 +11,8 @@
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIList.h"
+#include "Engine/UI/UIRoundList.h"
+#include "Engine/UI/UITextBase.h"
 
 namespace
 {
@@ -213,4 +216,87 @@ TEST_F(UIListTest, SelectionModeSelectsTriStateEntries)
     Tap(b);
     EXPECT_TRUE(b->IsSelectedFlag());
     EXPECT_EQ(counter.Counts[UIEVENT_ONSELECTIONCHANGED], 2);
+}
+
+// ---------------------------------------------------------------------------
+// Round lists
+
+namespace
+{
+// Entries as the "RoundListEntry" child recipe would build them: 20 high,
+// with a text named "Value".
+class FixtureRoundList : public UIRoundList
+{
+public:
+    bool WithRecipe = true;
+    UIElement* AddListElement(const char* recipeName, bool markAsFixed, bool selectable) override
+    {
+        (void)markAsFixed;
+        if (!WithRecipe || std::string(recipeName) != "RoundListEntry")
+            return nullptr;
+        UIElement* entry = new UIElement();
+        entry->SetSize(Vector(100, 20, 0, 0));
+        UIText* value = new UIText();
+        value->SetName("Value");
+        entry->AddChild(value);
+        InsertEntry(entry, -1, selectable);
+        return entry;
+    }
+    std::u16string ValueAt(int i) const
+    {
+        return static_cast<UITextBase*>(GetEntry(i)->FindElementByName("Value"))->GetText();
+    }
+};
+}  // namespace
+
+TEST(UIRoundListTest, RangeBuildsNumberedEntriesWithTheLastTwoAboveTheFirst)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    {
+        FixtureRoundList* list = new FixtureRoundList();
+        list->SetRange(3, 8);
+        EXPECT_EQ(list->GetRoundEntryCount(), 5);  // to - from until built
+        list->OnBuiltFromRecipe(0);
+        EXPECT_EQ(list->GetRoundEntryCount(), 6);  // what the build made
+        EXPECT_EQ(list->ValueAt(0), u"3");
+        EXPECT_EQ(list->ValueAt(5), u"8");
+        list->Release();
+    }
+    {
+        FixtureRoundList* list = new FixtureRoundList();
+        list->SetRange(0, 10);
+        testing::internal::CaptureStderr();
+        list->OnBuiltFromRecipe(0);
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        EXPECT_FLOAT_EQ(list->GetEntry(9)->GetRenderPosition().y, -40.0f);   // 9 at -2h
+        EXPECT_FLOAT_EQ(list->GetEntry(10)->GetRenderPosition().y, -20.0f);  // 10 at -h
+        EXPECT_FLOAT_EQ(list->GetEntry(1)->GetRenderPosition().y, 20.0f);
+        list->Release();
+    }
+    {
+        // One number is thrown up twice; a reversed range or a missing
+        // recipe builds nothing; bit 0 of the build mode builds nothing.
+        FixtureRoundList* one = new FixtureRoundList();
+        one->SetRange(5, 5);
+        one->OnBuiltFromRecipe(0);
+        EXPECT_FLOAT_EQ(one->GetEntry(0)->GetRenderPosition().y, -40.0f);
+        FixtureRoundList* reversed = new FixtureRoundList();
+        reversed->SetRange(5, 1);
+        reversed->OnBuiltFromRecipe(0);
+        EXPECT_EQ(reversed->GetEntryCount(), 0);
+        FixtureRoundList* none = new FixtureRoundList();
+        none->WithRecipe = false;
+        none->OnBuiltFromRecipe(0);
+        EXPECT_EQ(none->GetEntryCount(), 0);
+        EXPECT_FLOAT_EQ(none->GetEntryHeight(), 0.0f);
+        FixtureRoundList* skipped = new FixtureRoundList();
+        skipped->OnBuiltFromRecipe(1);
+        EXPECT_EQ(skipped->GetEntryCount(), 0);
+        for (UIElement* e : {static_cast<UIElement*>(one), static_cast<UIElement*>(reversed),
+                             static_cast<UIElement*>(none), static_cast<UIElement*>(skipped)})
+            e->Release();
+    }
+    GameConsole::Flush();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
