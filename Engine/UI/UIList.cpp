@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Memory.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIScreen.h"
 
@@ -332,6 +333,14 @@ bool UIList::DispatchToListeners(UIEvent& event)
         Pressed.Reset();
         ReleaseScroll();
         break;
+    case UIEVENT_MOVE:
+    {
+        // The finger's current place drives the drag.
+        float x = 0.0f, y = 0.0f;
+        if (ActiveTouchTable::GetTouchPosition(event.TouchId, x, y))
+            OnDrag(Vector(x, y, 0.0f, 0.0f));
+        break;
+    }
     case UIEVENT_DRAGEND:
         Dragging = false;
         break;

@@ -91,8 +91,8 @@ public:
     void OnBeforeChildEvent(UIEvent& event) override;
     bool PreDispatchEvent(UIEvent& event) override;
     bool DispatchToListeners(UIEvent& event) override;
-    // Drag positions (unit square): dragging on, the press dropped, command 83.
-    bool OnInputHook() override { return false; }
+    // A drag position (unit square; moves of the touch bring them from the
+    // active-touch table): dragging on, the press dropped, command 83.
     void OnDrag(const Vector& position);
 
     // --- Render side -----------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Matrix.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIScreen.h"
 
@@ -190,6 +191,13 @@ bool UIScrollPane::DispatchToListeners(UIEvent& event)
         TouchState = 0;
         if (!other)
             PostPane(UICOMMAND_PANE_RELEASE);
+        break;
+    }
+    case UIEVENT_MOVE:
+    {
+        float x = 0.0f, y = 0.0f;
+        if (TouchState == 2 && event.TouchId == ActiveTouch && ActiveTouchTable::GetTouchPosition(event.TouchId, x, y))
+            OnDrag(Vector(x, y, 0.0f, 0.0f), event.TouchId);
         break;
     }
     case UIEVENT_DRAGEND:

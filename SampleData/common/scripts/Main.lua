@@ -119,15 +119,15 @@ function SampleData.BuildHUD(screen)
 end
 
 -- A menu screen with two named panels, of which one shows at a time: the
--- "Stores" panel with three item buttons, and the "Crafting" panel. The menu
--- button switches between them.
+-- "Stores" panel with three item buttons, and the "Crafting" panel with two.
+-- The menu button switches between them.
 function SampleData.BuildMenu()
     local menu = UIScreenWithPanels:new()
     menu:SetName("SampleMenu")
     local function addPanel(name, title, entries, r, g, b)
         local p = UIElement:new()
         p:SetName(name)
-        p:SetSize(300, 72 + 56 * #entries)
+        p:SetSize(32 + 92 * #entries, 152)
         p:SetPosition(940, 140)
         p:SetWindowAlignment(UIWINDOWALIGNMENT_RIGHTTOP)
         p:SetColor(r, g, b, 0.85)
@@ -137,24 +137,20 @@ function SampleData.BuildMenu()
         heading:SetPosition(16, 38)
         heading:SetColor(1, 1, 1, 1)
         p:AddChild(heading)
+        -- The entries are buttons showing their item's picture.
         for i, entry in ipairs(entries) do
             local item = UIButton:new()
             item:SetName(name .. "Item" .. i)
-            item:SetSize(268, 44)
-            item:SetPosition(16, 56 + 56 * (i - 1))
-            item:SetColor(0.9, 0.9, 0.85, 1)
+            item:SetTexture(entry)
+            item:SetSize(80, 80)
+            item:SetPosition(16 + 92 * (i - 1), 56)
             item:SetColorMode(UICOLOR_STATIC)
             p:AddChild(item)
-            local label = UIText:new(entry, "DejaVuSans", 20)
-            label:SetPosition(12, 30)
-            label:SetColor(0.1, 0.1, 0.12, 1)
-            label:SetColorMode(UICOLOR_STATIC)
-            item:AddChild(label)
             UIEventLuaAgent:Register(item, UIEVENT_CLICK, 10 + i, UIEVENTFLAG_ONALL)
         end
     end
-    addPanel("Stores", "Stores", {"Canned food  x4", "Water  x6", "Scrap metal  x2"}, 0.15, 0.3, 0.25)
-    addPanel("Crafting", "Crafting", {"Bed", "Stove"}, 0.3, 0.2, 0.12)
+    addPanel("Stores", "Stores", {"TerminalScreen", "SentryPlating", "TerminalScreen"}, 0.15, 0.3, 0.25)
+    addPanel("Crafting", "Crafting", {"SentryPlating", "TerminalScreen"}, 0.3, 0.2, 0.12)
     menu:SetActivePanel("Stores")
     gGame:AppendUIScreen(menu)
     SampleData.Menu = menu

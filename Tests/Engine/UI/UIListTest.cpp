@@ -8,6 +8,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Timer.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIList.h"
@@ -299,4 +300,19 @@ TEST(UIRoundListTest, RangeBuildsNumberedEntriesWithTheLastTwoAboveTheFirst)
     }
     GameConsole::Flush();
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+}
+
+TEST_F(UIListTest, MovesOfTheTouchDragTheList)
+{
+    AddEntries(20, 50);
+    ActiveTouchTable::SetTouchPosition(7, 0.5f, 0.5f);
+    UIEvent move;
+    move.Type = UIEVENT_MOVE;
+    move.Target = List;
+    move.TouchId = 7;
+    List->DispatchToListeners(move);  // the drag starts here
+    ActiveTouchTable::SetTouchPosition(7, 0.5f, 0.3f);
+    List->DispatchToListeners(move);
+    EXPECT_FLOAT_EQ(List->GetRenderOffset(), -20.0f);
+    ActiveTouchTable::RemoveTouch(7);
 }
