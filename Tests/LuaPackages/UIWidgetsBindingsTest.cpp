@@ -9,6 +9,7 @@
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
+#include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
 #include "Engine/UI/UIUniTextInput.h"
 
@@ -129,4 +130,19 @@ TEST_F(UIWidgetsBindingsTest, TextInputTypesAndPastesWithinItsCapacity)
                     "assert(v:GetCurrentLength() == 3)\n"
                     "v:ResetInput() assert(v:GetCurrentLength() == 0)\n"))
         << Errors;
+}
+
+TEST_F(UIWidgetsBindingsTest, ListsAndScrollPanesFromScripts)
+{
+    ASSERT_TRUE(Run("l = UIList:new()")) << Errors;
+    ASSERT_TRUE(Run("assert(l:AddListElement('Entry') == nil)")) << Errors;  // no recipe: no entry
+    ASSERT_TRUE(Run("p = UIScrollPane:new() p:UpdateTotalSize()")) << Errors;
+    ASSERT_TRUE(Run("p:Zoom(4)")) << Errors;
+    ASSERT_TRUE(Run("p:Zoom(0.1, Vector:Instance(1, 2, 0, 0), 0.5)")) << Errors;
+    ASSERT_TRUE(Run("p:FocusOnElement(l)")) << Errors;
+    UIElement* pane = Built();
+    ASSERT_TRUE(pane && pane->IsUIScrollPane());
+    EXPECT_FLOAT_EQ(static_cast<UIScrollPane*>(pane)->GetZoom(), 0.5f);
+    EXPECT_NE(Errors.find("Cannot focus ScrollPane on an element that is not its ancestor"), std::string::npos);
+    ASSERT_TRUE(Run("p:delete() l:Release()")) << Errors;
 }

@@ -159,3 +159,39 @@ TEST_F(UIScrollPaneTest, ZoomIsClampedAndStored)
     // The content is not scaled.
     EXPECT_EQ(Content->GetRenderScale(), Vector(1, 1, 1, 0));
 }
+
+TEST_F(UIScrollPaneTest, AThrownPaneGlidesWithDecayingSpeed)
+{
+    UIEvent down;
+    down.Type = UIEVENT_MOUSEDOWN;
+    down.Target = Pane;
+    down.TouchId = 5;
+    Pane->DispatchToListeners(down);
+    EXPECT_EQ(Pane->GetTouchState(), 2);
+    // Three frames of 0.1 s, each dragging 10 units up (screen height 100).
+    float y = 0.5f;
+    Pane->OnDrag(Vector(0.5f, y, 0, 0), 5);
+    EXPECT_EQ(Pane->GetRenderMotion(), 1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Pane->OnDrag(Vector(0.5f, y -= 0.1f, 0, 0), 5);
+        Pane->RenderUpdateMotion(0.1f);
+    }
+    EXPECT_FLOAT_EQ(Pane->GetRenderOffset().y, -30.0f);
+    UIEvent up = down;
+    up.Type = UIEVENT_MOUSEUP;
+    Pane->DispatchToListeners(up);
+    EXPECT_EQ(Pane->GetRenderMotion(), 2);  // -100 units a second
+    Pane->RenderUpdateMotion(0.1f);
+    // One frame: -100 x 0.1 moved, the speed times 0.98^30.
+    EXPECT_NEAR(Pane->GetRenderOffset().y, -40.0f, 1e-3f);
+    int frames = 0;
+    while (Pane->GetRenderMotion() != 0 && frames < 1000)
+    {
+        Pane->RenderUpdateMotion(0.1f);
+        ++frames;
+    }
+    // The geometric glide adds about 100 x 0.1 x 0.98^30 / (1 - 0.98^30) more.
+    const float decay = std::pow(0.98f, 30.0f);
+    EXPECT_NEAR(Pane->GetRenderOffset().y, -40.0f - 10.0f * decay / (1.0f - decay), 0.05f);
+}
