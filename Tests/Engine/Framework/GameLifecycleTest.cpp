@@ -13,8 +13,8 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
-#include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
 
