@@ -9,6 +9,7 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Effects/Physics.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/ConsoleScreen.h"
 
 namespace
 {
@@ -178,7 +179,10 @@ bool Game_IsStandaloneBuild(Game*)
     return config && config->IsStandaloneBuild();
 }
 
-bool Game_IsGameConsoleActive(Game* self) { return self->ConsoleScreen != nullptr; }
+bool Game_IsGameConsoleActive(Game* self)
+{
+    return self->ConsoleScreen && static_cast<ConsoleScreen*>(self->ConsoleScreen)->IsActive();
+}
 
 void Game_AppendGameConsoleLine(Game* self, const char* text)
 {

@@ -33,6 +33,7 @@ int tolua_Cameras_open(lua_State* L);
 int tolua_CharacterController_open(lua_State* L);
 int tolua_Video_open(lua_State* L);
 int tolua_UITexts_open(lua_State* L);
+int tolua_UIWidgets_open(lua_State* L);
 int tolua_GameDelegate_open(lua_State* L);
 int tolua_LeaderboardViewer_open(lua_State* L);
 
@@ -103,7 +104,11 @@ int LuaBindings::OpenCameras(lua_State* L) { return tolua_Cameras_open(L); }
 
 int LuaBindings::OpenCharacterController(lua_State* L) { return tolua_CharacterController_open(L); }
 
-int LuaBindings::OpenUI(lua_State* L) { return tolua_UITexts_open(L); }
+int LuaBindings::OpenUI(lua_State* L)
+{
+    tolua_UITexts_open(L);
+    return tolua_UIWidgets_open(L);
+}
 
 int LuaBindings::OpenGameDelegate(lua_State* L)
 {

@@ -30,6 +30,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptScheduler.h"
 #include "Engine/Behaviour/TileMap.h"
+#include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UIScreen.h"
 
 namespace
@@ -425,6 +426,14 @@ void CopyTrimmed(const char* text, char* out, uint32_t limit)
 void Game::RunConsoleCommandStep()
 {
     FlushConsoleLines();
+    char typed[MAX_CONSOLE_COMMAND + 1];
+    if (ConsoleScreen && static_cast<::ConsoleScreen*>(ConsoleScreen)->TakePendingCommand(typed, sizeof(typed)))
+    {
+        const EngineConfig* config = GetEngineConfig();
+        if (config && config->ConsoleShowCommands)
+            QueueConsoleLine(typed, Vector(1.0f, 1.0f, 1.0f, 1.0f));
+        SetConsoleCommandToExecute(typed);
+    }
     if (!ConsoleCommandToExecute)
         return;
     char command[MAX_CONSOLE_COMMAND + 1];

@@ -17,6 +17,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/EngineTimer.h"
+#include "Engine/UI/ConsoleScreen.h"
 #include "iPhone/BrenilAnalytics.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
@@ -157,6 +158,9 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
     TimeMultiplier.Start(gEngineTimer.GetSystemTime(), 1.0f, FLOATTRANSITION_LINEAR, 0.0f);
 
     BR_ASSERT(!ConsoleCommandToExecute);
+    // Builds with assertions reported (level 2) get the in-game console.
+    if (gAssertionsEnabled == 2)
+        ConsoleScreen = new ::ConsoleScreen();
     GameInput::SetInputBlocked(false);
 }
 
@@ -209,6 +213,8 @@ void Game::Close()
     UIElement::DisableUIMemoryGuard();
     PreFSEUIScreen.Reset();
     LoadingUIScreen.Reset();
+    if (ConsoleScreen)
+        ConsoleScreen->Release();
     ConsoleScreen = nullptr;
     GameConsole::SetCallback(nullptr);
     GameConsole::SetFrameCounterProvider(nullptr);
@@ -615,6 +621,22 @@ void Game::GetRequestedScreenResolution(uint32_t& width, uint32_t& height) const
 
 void Game::OnKeyChar(uint32_t character)
 {
+    // The console key opens and closes the console; while it is open it
+    // takes every key.
+    if (ConsoleScreen && !LoadingScreenShown)
+    {
+        ::ConsoleScreen* console = static_cast<::ConsoleScreen*>(ConsoleScreen);
+        if (character == 96)
+        {
+            console->Toggle();
+            return;
+        }
+        if (console->IsActive())
+        {
+            console->TypeCharacter(character);
+            return;
+        }
+    }
     ScreenStack.ProcessKeyEvent(character);
     Input->OnKeyChar(character);
 }
@@ -716,9 +738,12 @@ void Game::FlushConsoleLines()
         lines = std::move(ConsoleLines);
         ConsoleLines.Clear();
     }
-    // Without a console screen the lines have nowhere to go.
     for (ConsoleLine& line : lines)
+    {
+        if (ConsoleScreen)
+            static_cast<::ConsoleScreen*>(ConsoleScreen)->AppendLine(line.Text, line.Color);
         MemoryFree(line.Text);
+    }
 }
 
 void Game::SetConsoleCommandToExecute(const char* command)

@@ -1,4 +1,5 @@
 #include "Engine/Scene/ResourceTexture.h"
+#include "Engine/UI/PatchStreamReader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -83,24 +84,8 @@ uint32_t ResourceTexture::GetSkippedLevels(uint8_t mipSkip, uint32_t resolutionM
 
 void ResourceTexture::ApplyPatch(FileReader& patch, uint8_t* data, uint32_t size)
 {
-    uint8_t word[4];
-    if (!patch.Read(word, sizeof(word)))
-        return;
-    uint32_t position = 0;
-    while (position < size)
-    {
-        uint8_t record[4];
-        if (!patch.Read(record, sizeof(record)))
-            break;
-        const uint32_t skip = record[0] | (record[1] << 8);
-        const uint32_t length = record[2] | (record[3] << 8);
-        const uint32_t remaining = size - position;
-        const uint32_t skipped = skip < remaining ? skip : remaining;
-        const uint32_t written = remaining - skipped < length ? remaining - skipped : length;
-        if (written && !patch.Read(data + position + skipped, written))
-            break;
-        position += skipped + written;
-    }
+    // The header value is of no use to textures.
+    PatchStreamReader(data, size, patch);
 }
 
 namespace

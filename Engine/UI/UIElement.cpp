@@ -2,6 +2,7 @@
 // index, the memory guard, recipes and every operation that posts a UI
 // command. The render side is in UIElementRenderingThread.cpp.
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UITextBase.h"
 
 #include <cmath>
 #include <cstring>
@@ -677,3 +678,29 @@ void UIElement::ShowAndBlendIn(uint32_t flags, uint32_t channel, float duration)
 }
 
 void UIElement::Delete(uint32_t flags, uint32_t channel) { AddAction(new UIActionDelete(flags, channel)); }
+
+UIElement* UIElement::SetTextOfNamedElements(const NameString& name, const NameString& text, uint32_t mode)
+{
+    DynArray<UIElement*> targets;
+    if (mode & 1)
+        CollectElementsByName(name, targets);
+    else if (UIElement* first = FindElementByNameString(name))
+        targets.Add(first);
+    UIElement* last = nullptr;
+    for (UIElement* target : targets)
+    {
+        if (!target || !target->IsUITextBase())
+            continue;
+        if (!text.IsEmpty())
+        {
+            static_cast<UITextBase*>(target)->SetText(text.GetText());
+            target->SetVisible(true, true, false);
+        }
+        else
+        {
+            target->SetVisible(false, true, false);
+        }
+        last = target;
+    }
+    return last;
+}

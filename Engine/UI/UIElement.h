@@ -316,6 +316,15 @@ public:
     virtual bool IsUIScrollPane() const { return false; }
     virtual bool IsUILayout() const { return false; }
 
+    // Property binding (UIProperties): the values a bound element receives
+    // and the kinds it accepts; a plain element accepts none.
+    virtual void ReceivePropertyText(const char16_t* text) { (void)text; }
+    virtual void ReceivePropertyFloat(double value) { (void)value; }
+    virtual void ReceivePropertyInt(int32_t value) { (void)value; }
+    virtual bool AcceptsPropertyText() const { return false; }
+    virtual bool AcceptsPropertyFloat() const { return false; }
+    virtual bool AcceptsPropertyInt() const { return false; }
+
     virtual bool AcceptsRecipeChildren(uint32_t buildMode) const { (void)buildMode; return true; }
     virtual bool StopsPresetPropagation() const { return false; }
     virtual bool IsFocusableWithMouse() const { return (Flags & UIFLAG_FOCUSABLEWITHMOUSE) != 0; }
@@ -363,6 +372,11 @@ public:
     bool HasElementWithId(int32_t id) { return FindElementById(id) != nullptr; }
     // True when ancestor is the element itself or one of its parents.
     bool IsDescendantOf(const UIElement* ancestor) const;
+
+    // Texts by name: the first text element with the name in the subtree, or
+    // all of them with bit 0 of mode, show the text (clearing their key); an
+    // empty text hides them. The last text handled, or null.
+    UIElement* SetTextOfNamedElements(const NameString& name, const NameString& text, uint32_t mode);
 
     // --- Game side: flags ---------------------------------------------------
 
@@ -548,6 +562,15 @@ public:
                           uint32_t flags);
     // Removes the first record of that agent and event.
     void RemoveEventListener(SafePointerRoot* agent, uint32_t eventId);
+    // The named button below this element (null when none or not a button)
+    // gets the listener, after losing all of its listeners when clearFirst.
+    UIElement* BindButtonHandler(const char* name, SafePointerRoot* agent, UIEventHandler handler, uint32_t eventId,
+                                 uint64_t userValue, bool clearFirst);
+    // The same for a given element, without the search and kind test.
+    UIElement* BindElementHandler(UIElement* element, SafePointerRoot* agent, UIEventHandler handler,
+                                  uint32_t eventId, uint64_t userValue, bool clearFirst);
+    // Removes the agent's listeners with that handler from the named button.
+    UIElement* UnbindButtonHandler(const char* name, SafePointerRoot* agent, UIEventHandler handler);
     // Calls the listeners of the type; true when one that consumes fired (or
     // the listeners are muted).
     bool NotifyListeners(const UIEvent& event, uint32_t type);

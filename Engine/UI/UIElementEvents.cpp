@@ -136,6 +136,41 @@ void UIElement::RemoveEventListener(SafePointerRoot* agent, uint32_t eventId)
         }
 }
 
+UIElement* UIElement::BindElementHandler(UIElement* element, SafePointerRoot* agent, UIEventHandler handler,
+                                         uint32_t eventId, uint64_t userValue, bool clearFirst)
+{
+    if (!element)
+        return nullptr;
+    if (clearFirst)
+        element->Listeners.Clear();
+    element->AddEventListener(agent, handler, eventId, userValue, UIEVENTFLAG_ONENABLE);
+    return element;
+}
+
+UIElement* UIElement::BindButtonHandler(const char* name, SafePointerRoot* agent, UIEventHandler handler,
+                                        uint32_t eventId, uint64_t userValue, bool clearFirst)
+{
+    UIElement* button = name ? FindElementByName(name) : nullptr;
+    if (!button || !button->IsUIButton())
+        return nullptr;
+    return BindElementHandler(button, agent, handler, eventId, userValue, clearFirst);
+}
+
+UIElement* UIElement::UnbindButtonHandler(const char* name, SafePointerRoot* agent, UIEventHandler handler)
+{
+    UIElement* button = name ? FindElementByName(name) : nullptr;
+    if (!button || !button->IsUIButton())
+        return nullptr;
+    for (int i = 0; i < button->Listeners.Size();)
+    {
+        if (button->Listeners[i].Agent.Get() == agent && button->Listeners[i].Handler == handler)
+            button->Listeners.Remove(i);
+        else
+            ++i;
+    }
+    return button;
+}
+
 bool UIElement::NotifyListeners(const UIEvent& event, uint32_t type)
 {
     if (ListenersMuted)

@@ -112,6 +112,9 @@ public:
     // MAX_TEXT_LENGTH.
     void SetTextRaw(const char* text);
     void SetTextRawWide(const char16_t* text);
+    // A bound UI property's text: the key is cleared and the text shown.
+    void ReceivePropertyText(const char16_t* text) override { SetTextWide(text); }
+    bool AcceptsPropertyText() const override { return true; }
 
     // Each clears the key, then appends (null appends nothing).
     void AppendText(const char* text);

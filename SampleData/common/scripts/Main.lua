@@ -49,6 +49,7 @@ function SampleData.BuildUI()
     banner:AddChild(title)
     SampleData.BuildHUD(screen)
     gGame:AppendUIScreen(screen)
+    SampleData.BuildMenu()
     SampleData.Screen = screen
     SampleData.Log("Main script: sample screen " .. screen:GetId() .. " with " ..
                    tostring(screen:FindElementByName("Marker"):GetId()))
@@ -73,7 +74,14 @@ function SampleData.BuildHUD(screen)
     meter:SetColorMode(UICOLOR_STATIC)
     local fill = panel(meter, "HUDMeterFill", 0, 0, 240, 24, 0.85, 0.15, 0.1, 1)
     fill:SetColorMode(UICOLOR_STATIC)
-    local button = panel(screen, "HUDButton", 1176, 24, 80, 80, 0.95, 0.75, 0.2, 1)
+    -- The menu button: a button (it reads as a picture in scripts) that
+    -- takes the touch itself and switches the menu's panels.
+    local button = UIButton:new()
+    button:SetName("HUDButton")
+    button:SetSize(80, 80)
+    button:SetPosition(1176, 24)
+    button:SetColor(0.95, 0.75, 0.2, 1)
+    screen:AddChild(button)
     button:SetWindowAlignment(UIWINDOWALIGNMENT_RIGHTTOP)
     button:RaiseFlag(UIFLAG_FOCUSABLEWITHMOUSE)
     -- The button's label, centred on the button.
@@ -110,10 +118,54 @@ function SampleData.BuildHUD(screen)
     UIEventLuaAgent:Register(button, UIEVENT_CLICK, 1, UIEVENTFLAG_ONALL)
 end
 
--- UI events registered through UIEventLuaAgent arrive here with their value.
+-- A menu screen with two named panels, of which one shows at a time: the
+-- "Stores" panel with three item buttons, and the "Crafting" panel with two.
+-- The menu button switches between them.
+function SampleData.BuildMenu()
+    local menu = UIScreenWithPanels:new()
+    menu:SetName("SampleMenu")
+    local function addPanel(name, title, entries, r, g, b)
+        local p = UIElement:new()
+        p:SetName(name)
+        p:SetSize(32 + 92 * #entries, 152)
+        p:SetPosition(940, 140)
+        p:SetWindowAlignment(UIWINDOWALIGNMENT_RIGHTTOP)
+        p:SetColor(r, g, b, 0.85)
+        menu:AddChild(p)
+        p:Hide()
+        local heading = UIText:new(title, "DejaVuSans", 24)
+        heading:SetPosition(16, 38)
+        heading:SetColor(1, 1, 1, 1)
+        p:AddChild(heading)
+        -- The entries are buttons showing their item's picture.
+        for i, entry in ipairs(entries) do
+            local item = UIButton:new()
+            item:SetName(name .. "Item" .. i)
+            item:SetTexture(entry)
+            item:SetSize(80, 80)
+            item:SetPosition(16 + 92 * (i - 1), 56)
+            item:SetColorMode(UICOLOR_STATIC)
+            p:AddChild(item)
+            UIEventLuaAgent:Register(item, UIEVENT_CLICK, 10 + i, UIEVENTFLAG_ONALL)
+        end
+    end
+    addPanel("Stores", "Stores", {"TerminalScreen", "SentryPlating", "TerminalScreen"}, 0.15, 0.3, 0.25)
+    addPanel("Crafting", "Crafting", {"SentryPlating", "TerminalScreen"}, 0.3, 0.2, 0.12)
+    menu:SetActivePanel("Stores")
+    gGame:AppendUIScreen(menu)
+    SampleData.Menu = menu
+    SampleData.Log("Main script: menu panel " .. menu:GetPanelByName("Stores"):GetName() .. " shown")
+end
+
+-- UI events registered through UIEventLuaAgent arrive here with their value;
+-- the menu button (1) switches the menu's panel.
 UIEventAgent = UIEventAgent or {}
 function UIEventAgent:UITrigger(value)
     SampleData.Log("Main script: UI event " .. tostring(value))
+    if value == 1 and SampleData.Menu then
+        local stores = SampleData.Menu:GetPanelByName("Stores")
+        SampleData.Menu:SetActivePanel(stores:IsVisibleFlag() and "Crafting" or "Stores")
+    end
 end
 
 function Game:OnAfterInit() SampleData.BuildUI() end

@@ -15,6 +15,8 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/ConsoleScreen.h"
+#include "Engine/UI/UITextBase.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
 
 namespace
@@ -388,3 +390,28 @@ TEST_F(SampleSceneSwitchTest, VariationsAndTemplateEviction)
     EXPECT_EQ(lamp->Template, nullptr);
 }
 #endif
+
+TEST_F(GameLifecycleTest, TheConsoleOpensWithItsKeyTakesLinesAndRunsCommands)
+{
+    const int32_t assertions = gAssertionsEnabled;
+    gAssertionsEnabled = 2;
+    LogOf([this] { gGame.Init(nullptr, 640, 480, &Delegate, 0, 0); });
+    gAssertionsEnabled = assertions;
+    ASSERT_NE(gGame.ConsoleScreen, nullptr);
+    ConsoleScreen* console = static_cast<ConsoleScreen*>(gGame.ConsoleScreen);
+    EXPECT_FALSE(console->IsActive());
+    gGame.OnKeyChar(96);
+    EXPECT_TRUE(console->IsActive());
+    // Queued lines reach the console's newest line.
+    gGame.QueueConsoleLine("hello", Vector(1, 1, 1, 1));
+    gGame.FlushConsoleLines();
+    EXPECT_EQ(std::u16string(console->GetLine(0)->GetText()), u"hello");
+    // Typed keys go to the command line, Enter makes the command pending.
+    for (char c : std::string("ConsoleProbe = 42\r"))
+        gGame.OnKeyChar(static_cast<uint8_t>(c));
+    char command[64];
+    ASSERT_TRUE(console->TakePendingCommand(command, sizeof(command)));
+    EXPECT_STREQ(command, "ConsoleProbe = 42");
+    gGame.OnKeyChar(96);
+    EXPECT_FALSE(console->IsActive());
+}
