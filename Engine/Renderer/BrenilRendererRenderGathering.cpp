@@ -388,9 +388,14 @@ void BrenilRenderer::RenderGatheredNow(const Vector& clearColor, uint32_t flags)
         }
         RenderSolidTechnique(clearColor, sceneColor);
     }
-    // The fake shadows the opaque meshes appended land on what was drawn.
+    // Every opaque mesh appends its fake shadow; the quads land on what was
+    // drawn.
     if (gMobileFakeShadow.Capacity)
+    {
+        for (uint32_t i = 0; i < OpaqueCount; ++i)
+            OpaqueList[i].Context->DrawFakeShadow(OpaqueList[i].Context->World);
         gMobileFakeShadow.DrawQuads();
+    }
     GroupTransparentTasks();
     RenderForwardTechnique(sceneColor);
     GatheringActive = false;

@@ -138,6 +138,9 @@ public:
         return 0;
     }
     virtual void OnGridCellsChanged() {}
+    // Appends the context's mobile fake shadow, placed by `world`, to the
+    // frame's fake-shadow quads; nothing for a context without one.
+    virtual void DrawFakeShadow(const Matrix& world) { (void)world; }
     // Stores the matrix (no face-camera turn afterwards) and updates the grid.
     void SetWorldMatrixNow(const Matrix& world, bool mirrored);
     // Stores the renderer's frame number, then GatherRenderTasks with the

@@ -16,6 +16,8 @@
 #include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/TileMap.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshEntityRenderingContext.h"
 #include "Engine/Meshes/MeshHierarchy.h"
@@ -246,23 +248,56 @@ TEST_F(MeshEntityFixture, ColourVariationMatchesColorsysAndOutlinesKeepTheirFlag
 // The sample sentry
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
-TEST(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
+namespace
 {
-    FileSystem::UnmountAll();
-    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
-    ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
-    ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
-    testing::internal::CaptureStderr();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
-    GameConsole::Flush();
-    std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(t && t->IsMeshTemplate()) << log;
-    auto* sentry = static_cast<MeshTemplate*>(t);
-    testing::internal::CaptureStderr();
-    sentry->LoadAnimationResources(true);
-    log = testing::internal::GetCapturedStderr();
+// The sentry template of the sample data with its animations loaded.
+class SampleSentryAnimationTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
+        ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
+        ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
+        testing::internal::CaptureStderr();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+        EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
+        GameConsole::Flush();
+        log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(t && t->IsMeshTemplate()) << log;
+        sentry = static_cast<MeshTemplate*>(t);
+        testing::internal::CaptureStderr();
+        sentry->LoadAnimationResources(true);
+        log = testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+    }
+    MeshTemplate* sentry = nullptr;
+    std::string log;
+};
+
+// The names of the animations playing on tree node 0, first to last.
+std::vector<std::string> RootAnimations(const MeshEntity& e)
+{
+    std::vector<std::string> names;
+    for (const SafePointer<BaseAnimation>& p : e.GetHierarchyState()->GetNodeAnimations(0))
+        if (auto* a = dynamic_cast<CurveAnimation*>(p.Get()))
+            names.push_back(std::string(a->GetName().GetTextSafe()) +
+                            (a->CheckStateFlag(BAFLAG_STOPPING) ? " (fading)" : ""));
+    return names;
+}
+}  // namespace
+
+TEST_F(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
+{
     {
         MeshEntity e;
         e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
@@ -296,11 +331,77 @@ TEST(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
         EXPECT_NE(log.find("Animation nowhere not found in"), std::string::npos) << log;
         EXPECT_EQ(log.find("Animation nowhere2 not found"), std::string::npos) << log;
     }
-    testing::internal::CaptureStderr();
-    gTemplateManager.Close();
-    gResourceManager.Close();
-    testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+}
+
+TEST_F(SampleSentryAnimationTest, ChainsPlayInOrderAndSyncStartsJoinTheirGroup)
+{
+    const GameTimer savedClock = gGame.GameTimer;
+    MeshEntity e;
+    e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ASSERT_NE(e.GetHierarchyState(), nullptr);
+    // Three entries: idle, idle again, then patrol. Each carries the chain
+    // flag, so the last one finds the list exhausted and fades by itself.
+    AnimationParams chain;
+    chain.Flags = ANIMFLAG_CHAIN;
+    chain.NestedParams = new DynArray<NamedAnimationParams>();
+    for (const char* name : {"idle", "idle", "patrol"})
+    {
+        NamedAnimationParams entry;
+        entry.AnimationName = NameString(name);
+        entry.Params.Flags = ANIMFLAG_CHAIN;
+        entry.Params.AttackTime = 0.0f;
+        entry.Params.AutoFinishTime = 0.2f;
+        chain.NestedParams->Add(entry);
+    }
+    ASSERT_TRUE(e.StartAnimationFromEntry("root", chain)) << log;
+    EXPECT_TRUE((*chain.NestedParams)[0].Params.Flags & ANIMFLAG_AUTOFINISH);
+    ASSERT_NE(e.GetDrivingAnimationParams(), nullptr);
+    EXPECT_EQ(e.GetDrivingAnimationParams()->NestedIndex, 0);
+
+    auto step = [&](float seconds) {
+        gGame.GameTimer.Tick(seconds);
+        e.GetHierarchyState()->Invalidate();
+        e.Animate();
+    };
+    step(0.0f);
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle"}));
+    step(0.85f);  // within 0.2 s of idle's end: the second entry starts
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle (fading)", "idle"}));
+    step(0.3f);
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle"}));
+    step(0.6f);  // the third entry
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle (fading)", "patrol"}));
+    ASSERT_NE(e.GetDrivingAnimationParams(), nullptr);
+    EXPECT_EQ(e.GetDrivingAnimationParams()->NestedIndex, 2);
+    step(0.3f);
+    step(1.2f);  // the list is exhausted: patrol finishes as any other
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"patrol (fading)"}));
+    step(0.5f);
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>());
+    // An empty chain starts nothing.
+    AnimationParams empty;
+    EXPECT_FALSE(e.StartAnimationFromEntry("root", empty));
+
+    // A synchronised start copies the progress of its group: patrol pinned
+    // at half its length, then idle (1 s) starts at 0.5 s.
+    AnimationParams patrol;
+    patrol.Flags = ANIMFLAG_LOOP;
+    patrol.GroupMask = 4;
+    patrol.AttackTime = 0.0f;
+    patrol.OverrideProgress = 0.5f;
+    ASSERT_TRUE(e.StartAnimation("root", "patrol", &patrol));
+    step(0.1f);
+    AnimationParams synced;
+    synced.Flags = ANIMFLAG_SYNCSTART | ANIMFLAG_LOOP;
+    synced.GroupMask = 4;
+    synced.SyncMask = 4;
+    synced.AttackTime = 0.0f;
+    ASSERT_TRUE(e.StartAnimation("root", "idle", &synced));
+    const DynArray<SafePointer<BaseAnimation>>& list = e.GetHierarchyState()->GetNodeAnimations(0);
+    auto* idle = dynamic_cast<CurveAnimation*>(list[list.Size() - 1].Get());
+    ASSERT_NE(idle, nullptr);
+    EXPECT_NEAR(idle->GetTime(), 0.5f, 1e-5);
+    gGame.GameTimer = savedClock;
 }
 #endif
 

@@ -10,11 +10,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameTimer.h"
 #include "Engine/Meshes/CurveAnimation.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/ResourceAnimation.h"
@@ -591,4 +593,126 @@ TEST_F(AnimationFixture, OneEvaluationPerTickUnlessSomethingStarts)
     State->Evaluate(gAnimationEvaluationContext, Hierarchy.get(), nullptr, 1.0f, 1.0f);
     EXPECT_EQ(State->GetEvaluationCount(), count + 2);
     gGame.GameTimer = savedClock;
+}
+
+// ---------------------------------------------------------------------------
+// Frame events
+
+namespace
+{
+// A mesh that records the item actions its animations' frame events ask for.
+class ItemRecordingMesh : public MeshEntity
+{
+public:
+    void HandleAnimationItemAction(const NameString& itemName, uint32_t action) override
+    {
+        Actions.push_back(std::string(itemName.GetTextSafe()) + ":" + std::to_string(action));
+    }
+    std::vector<std::string> Actions;
+};
+
+DynArray<MeshTemplateAnimationFrameData> ItemEvents(std::initializer_list<std::tuple<const char*, uint32_t, float>> list)
+{
+    DynArray<MeshTemplateAnimationFrameData> events;
+    for (const auto& e : list)
+    {
+        MeshTemplateAnimationFrameData d;
+        d.ItemName = NameString(std::get<0>(e));
+        d.ItemAction = std::get<1>(e);
+        d.TimeStamp = std::get<2>(e);
+        events.Add(d);
+    }
+    return events;
+}
+}  // namespace
+
+TEST_F(AnimationFixture, ItemEventsFireOnceInTheirWindowAndHidesRunOnRemoval)
+{
+    ResourceAnimation* turn = LoadFixture("sampling_turn");
+    Hierarchy.reset(TwoBones());
+    ItemRecordingMesh mesh;
+    State.reset(new MeshHierarchyState(Hierarchy->GetNodeCount(), Hierarchy->GetBoneCount(),
+                                       Hierarchy->GetAnimationTreeSize(), &mesh));
+    AnimationEvaluationContext& ctx = gAnimationEvaluationContext;
+    // Show "a" at 0.05, hide it at 0.5, let the effect "b" end at 0.95; a
+    // record without item or without action never fires.
+    const DynArray<MeshTemplateAnimationFrameData> events =
+        ItemEvents({{"a", 1, 0.05f}, {"a", 2, 0.5f}, {"b", 3, 0.95f}, {"", 1, 0.2f}, {"c", 0, 0.2f}});
+
+    struct Case
+    {
+        const char* Name;
+        uint32_t Flags;
+        float StartOffset;
+        std::vector<float> Steps;
+        std::vector<std::vector<std::string>> Fired;  // per step
+    };
+    const Case cases[] = {
+        // Forward; the wrap from 0.9 to 0.1 fires 0.95, then 0.05.
+        {"loop", ANIMFLAG_LOOP, 0.0f, {0.3f, 0.6f, 0.2f}, {{"a:1"}, {"a:2"}, {"b:3", "a:1"}}},
+        // A record exactly at the new progress fires now, not again.
+        {"exact", 0, 0.0f, {0.5f, 0.1f}, {{"a:1", "a:2"}, {}}},
+        // Backwards: mirrored actions, last record first.
+        {"backwards", ANIMFLAG_BACKWARDS, 0.0f, {0.0f, 0.45f, 0.52f}, {{}, {"b:1"}, {"a:1", "a:2"}}},
+        // A held non-loop never fires the records behind it again.
+        {"hold", 0, 0.0f, {2.0f, 1.0f}, {{"a:1", "a:2", "b:3"}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        p.Flags = c.Flags;
+        p.StartTimeOffset = c.StartOffset;
+        std::unique_ptr<CurveAnimation> a(
+            new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        for (size_t i = 0; i < c.Steps.size(); ++i)
+        {
+            mesh.Actions.clear();
+            Clock.Tick(c.Steps[i]);
+            a->Update(ctx, Hierarchy.get(), State.get());
+            EXPECT_EQ(mesh.Actions, c.Fired[i]) << c.Name << " step " << i;
+        }
+    }
+
+    // Stopping: a show ahead stays hidden, a hide ahead still fires; what is
+    // left at removal is applied then.
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        std::unique_ptr<CurveAnimation> a(
+            new CurveAnimation(turn, p, nullptr, 0, &events, 2.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        Clock.Tick(0.05f);  // progress 0.025: nothing yet
+        a->Update(ctx, Hierarchy.get(), State.get());
+        a->FadeOut(Hierarchy.get(), State.get(), 5.0f);
+        mesh.Actions.clear();
+        Clock.Tick(1.0f);  // 0.525: the show at 0.05 is skipped, the hide fires
+        a->Update(ctx, Hierarchy.get(), State.get());
+        EXPECT_EQ(mesh.Actions, std::vector<std::string>({"a:2"}));
+        mesh.Actions.clear();
+        a->OnRemove(ctx, Hierarchy.get(), State.get());
+        EXPECT_EQ(mesh.Actions, std::vector<std::string>({"b:3"}));
+    }
+    // Played backwards, removal hides what a show behind it brought out.
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        p.Flags = ANIMFLAG_BACKWARDS;
+        std::unique_ptr<CurveAnimation> a(
+            new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        Clock.Tick(0.3f);
+        a->Update(ctx, Hierarchy.get(), State.get());  // progress 0.7
+        mesh.Actions.clear();
+        a->OnRemove(ctx, Hierarchy.get(), State.get());
+        EXPECT_EQ(mesh.Actions, std::vector<std::string>({"a:2"}));
+    }
+    State.reset();
 }
