@@ -333,6 +333,68 @@ TEST_F(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
     }
 }
 
+TEST_F(SampleSentryAnimationTest, AnimationItemsSpawnOnceFollowTheirBoneAndGo)
+{
+    MeshEntity e;
+    e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    Matrix world = Matrix::ONE;
+    world.v[3] = Vector(2.0f, 0.0f, -1.0f, 1.0f);
+    e.SetGlobalLocationMatrix(world);
+    auto items = [&e] {
+        std::vector<Entity*> found;
+        for (int i = 0; i < e.GetChildrenCount(); ++i)
+            if (e.GetChild(i)->GetFlags() & ENTITYFLAG_ANIMATIONITEM)
+                found.push_back(e.GetChild(i));
+        return found;
+    };
+    // Shown twice: one lamp. An item the template lacks spawns nothing.
+    testing::internal::CaptureStderr();
+    e.HandleAnimationItemAction(NameString("HandLamp"), 1);
+    e.HandleAnimationItemAction(NameString("HandLamp"), 1);
+    e.HandleAnimationItemAction(NameString("NoSuchItem"), 1);
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(items().size(), 1u) << log;
+    Entity* lamp = items()[0];
+    EXPECT_STREQ(lamp->GetNameText(), "HandLamp");
+    EXPECT_TRUE(lamp->IsMountedToBone());
+    EXPECT_FALSE(lamp->IsHidden());
+
+    // The next evaluation places it: offset, then the head's pose, then the
+    // sentry's world matrix.
+    e.Animate();
+    const MeshHierarchy* h = e.GetCurrentHierarchy();
+    const int32_t head = h->FindNode(NameString("head"));
+    ASSERT_GE(head, 0);
+    const Vector expected = world.RowTimes(h->GetNodeModelMatrix(head).RowTimes(Vector(0.15f, 0.1f, 0.0f, 1.0f)));
+    const Vector placed = lamp->GetGlobalLocationMatrix().v[3];
+    EXPECT_NEAR(placed.x, expected.x, 1e-4);
+    EXPECT_NEAR(placed.y, expected.y, 1e-4);
+    EXPECT_NEAR(placed.z, expected.z, 1e-4);
+
+    // Hidden: off the sentry, unmounted and out of sight.
+    testing::internal::CaptureStderr();
+    e.HandleAnimationItemAction(NameString("HandLamp"), 2);
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(items().empty());
+    EXPECT_FALSE(lamp->IsMountedToBone());
+    EXPECT_TRUE(lamp->IsHidden());
+    EXPECT_EQ(lamp->GetFlags() & ENTITYFLAG_ANIMATIONITEM, 0u);
+    gEntityManager.DestroyEntity(lamp);
+
+    // Releasing the mounted items drops every one.
+    e.HandleAnimationItemAction(NameString("HandLamp"), 1);
+    ASSERT_EQ(items().size(), 1u);
+    lamp = items()[0];
+    testing::internal::CaptureStderr();
+    e.ReleaseMountedEntities();
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(items().empty());
+    gEntityManager.DestroyEntity(lamp);
+}
+
 TEST_F(SampleSentryAnimationTest, ChainsPlayInOrderAndSyncStartsJoinTheirGroup)
 {
     const GameTimer savedClock = gGame.GameTimer;
