@@ -94,10 +94,10 @@ public:
 
     // Largest palette of one sub-command 4 and bones per sub-command 11 (the
     // task's call header, the context pointer and the counts beside them).
-    static const uint32_t MAX_BONES_PER_TASK = (RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER - 8 - 4) / 48;
-    static const uint32_t MAX_BONES_PER_RANGE = (RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER - 8 - 12) / 48;
+    static constexpr uint32_t MAX_BONES_PER_TASK = (RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER - 8 - 4) / 48;
+    static constexpr uint32_t MAX_BONES_PER_RANGE = (RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER - 8 - 12) / 48;
     // Bones a palette may hold (a hierarchy has fewer nodes).
-    static const uint32_t MAX_PALETTE_BONES = 255;
+    static constexpr uint32_t MAX_PALETTE_BONES = 255;
 
     // Bytes of a sub-command's data when they do not depend on a count.
     static uint32_t GetFixedDataSize(int32_t command);

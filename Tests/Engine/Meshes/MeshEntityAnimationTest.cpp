@@ -564,6 +564,39 @@ TEST_F(MeshContextQueueTest, SubCommandsHaveTheirSizesAndEffects)
     });
     EXPECT_NE(log.find("false"), std::string::npos) << log;
 
+    // Palettes beyond one task travel in runs that each fit a task; the
+    // context ends up with every matrix.
+    EXPECT_LE(RENDERTASK_CALL_HEADER + 8 + 12 + MeshEntityRenderingContext::MAX_BONES_PER_RANGE * 48,
+              uint32_t(RENDERTASK_MAX_PAYLOAD));
+    std::vector<float> large(127 * 12);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = float(i);
+    for (uint32_t bones : {MeshEntityRenderingContext::MAX_BONES_PER_TASK + 1, 100u, 127u})
+    {
+        c->PostBoneMatrices(bones, large.data());
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_EQ(c->BoneCount, bones);
+        EXPECT_EQ(std::memcmp(c->BoneMatrices, large.data(), size_t(bones) * 48), 0) << bones;
+    }
+    EXPECT_EQ(TaskBytes([&] { c->PostBoneMatrices(MeshEntityRenderingContext::MAX_BONES_PER_TASK, large.data()); }),
+              op + 32 + 48 * MeshEntityRenderingContext::MAX_BONES_PER_TASK);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(c->BoneCount, MeshEntityRenderingContext::MAX_BONES_PER_TASK);
+    // A run outside its palette, or a palette beyond any hierarchy, is refused.
+    bool accepted[2] = {true, true};
+    OnRenderThread([&](BrenilRenderer&) {
+        uint8_t run[12 + 48] = {};
+        const uint32_t outside[3] = {4, 4, 1};
+        std::memcpy(run, outside, 12);
+        accepted[0] = c->Execute(MESHCONTEXTCOMMAND_BONEMATRIXRANGE, run, sizeof(run));
+        const uint32_t huge[3] = {MeshEntityRenderingContext::MAX_PALETTE_BONES + 1, 0, 1};
+        std::memcpy(run, huge, 12);
+        accepted[1] = c->Execute(MESHCONTEXTCOMMAND_BONEMATRIXRANGE, run, sizeof(run));
+    });
+    EXPECT_FALSE(accepted[0]);
+    EXPECT_FALSE(accepted[1]);
+    EXPECT_EQ(c->BoneCount, MeshEntityRenderingContext::MAX_BONES_PER_TASK);
+
     for (MeshEntityRenderingContext* context : contexts)
         context->Release();
     gBrenilRenderer.FlushTasks(true);
