@@ -17,6 +17,7 @@
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/TileMap.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Graphics/MeshFakeShadowDefinition.h"
 #include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshEntityRenderingContext.h"
@@ -24,6 +25,9 @@
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Renderer/MobileFakeShadow.h"
+#include "Engine/Renderer/SceneParameters.h"
+#include "Engine/Renderer/SceneParametersWrapper.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/TemplateManager.h"
@@ -599,5 +603,97 @@ TEST_F(MeshContextQueueTest, SubCommandsHaveTheirSizesAndEffects)
 
     for (MeshEntityRenderingContext* context : contexts)
         context->Release();
+    gBrenilRenderer.FlushTasks(true);
+}
+
+TEST_F(MeshContextQueueTest, FakeShadowIsTheDefinitionPosedByThePalette)
+{
+    Start(64, 64);
+    MeshEntity owner;
+    owner.SetTypeId(ENTITY_MESH);
+    SceneParametersWrapper look;
+    look.Sun.LightDirection = Vector(0.3f, -1.0f, 0.2f, 0.0f);
+    look.Sun.ShadowStrength = 0.8f;
+    look.Sun.FakeShadowStrength = 1.0f;
+    gSceneParameters.Init();
+    gSceneParameters.SetUIParams(&look);
+    gSceneParameters.SetUIParamsFromScreen();
+
+    MeshFakeShadowDefinition definition;
+    definition.Enabled = true;
+    definition.BodyMapping = Vector(0.0f, 0.0f, 0.5f, 0.5f);
+    definition.BodyScaleOffset = Vector(2.0f, 2.0f, 0.5f, 0.5f);
+    definition.BodyPivotY = 1.0f;
+    definition.BodyMaxShadowOffset = 0.5f;
+    definition.HeadAMapping = Vector(0.5f, 0.0f, 1.0f, 0.5f);
+    definition.HeadAScaleOffset = Vector(0.5f, 0.5f, 0.5f, 0.5f);
+    definition.HeadAMaxShadowOffset = 10.0f;
+    definition.WorkA = Vector(0.0f, 1.5f, 0.2f, 1.0f);  // head A's rest position
+    definition.WorkIndices[0] = 1;                      // on bone 1
+    // Bone 1 turned a quarter about y, as three rows of four.
+    const float palette[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+
+    auto* shadowed = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                    Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+    auto* plain = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                 Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+    shadowed->PostFakeShadowData(&definition);
+    shadowed->PostFakeShadowStrength(0.5f);
+    shadowed->PostBoneMatrices(2, palette);
+    Matrix world;
+    world.LoadTranslationXYZ(3.0f, 0.0f, 4.0f);
+    world.v[0] = Vector(0.0f, 0.0f, -1.0f, 0.0f);
+    world.v[2] = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    Matrix inverse;
+    inverse.InverseFrom(world);
+    const BoundingBox4 box(Vector(-0.5f, 0.0f, -0.5f, 1.0f), Vector(0.5f, 2.0f, 0.5f, 1.0f));
+    shadowed->SetTransform(world, inverse, false, box);
+    plain->SetTransform(world, inverse, false, box);
+
+    std::vector<FakeShadowVertex> drawn, expected;
+    uint32_t drawnCount = 0, plainCount = 99;
+    Vector sunSeen;
+    OnRenderThread([&](BrenilRenderer&) {
+        // The global buffers borrowed for the frame.
+        const uint32_t savedCapacity = gMobileFakeShadow.Capacity;
+        FakeShadowVertex* savedData[2] = {gMobileFakeShadow._VertexData, gMobileFakeShadow._VertexData2};
+        std::vector<FakeShadowVertex> a(MobileFakeShadow::QUAD_CAPACITY * 4), b(a.size());
+        gMobileFakeShadow.Capacity = MobileFakeShadow::QUAD_CAPACITY;
+        gMobileFakeShadow._VertexData = a.data();
+        gMobileFakeShadow._VertexData2 = b.data();
+        gMobileFakeShadow.QuadCounts[0] = gMobileFakeShadow.QuadCounts[1] = 0;
+        plain->DrawFakeShadow(plain->World);
+        plainCount = gMobileFakeShadow.QuadCounts[0];
+        shadowed->DrawFakeShadow(shadowed->World);
+        drawnCount = gMobileFakeShadow.QuadCounts[0];
+        drawn.assign(a.begin(), a.begin() + drawnCount * 4);
+        // The same character given to the fake shadow directly.
+        gMobileFakeShadow.QuadCounts[0] = 0;
+        const SceneSunParams& sun = gSceneParameters.GetActiveParams()->Sun;
+        sunSeen = sun.LightDirection;
+        gMobileFakeShadow.RenderWithLight(world, inverse, palette, 2, definition, 0.5f, sun.LightDirection,
+                                          sun.ShadowStrength, sun.FakeShadowStrength);
+        expected.assign(a.begin(), a.begin() + gMobileFakeShadow.QuadCounts[0] * 4);
+        gMobileFakeShadow.QuadCounts[0] = 0;
+        gMobileFakeShadow.Capacity = savedCapacity;
+        gMobileFakeShadow._VertexData = savedData[0];
+        gMobileFakeShadow._VertexData2 = savedData[1];
+    });
+    gSceneParameters.ResetUIParams();
+    gSceneParameters.Close();
+    gBrenilRenderer.FlushTasks(true);
+
+    EXPECT_EQ(plainCount, 0u) << "no definition, no quads";
+    EXPECT_EQ(drawnCount, 2u) << "the body and head A";
+    EXPECT_NEAR(sunSeen.x, 0.3f, 1e-6) << "the look in force lights it";
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(drawn[i].X, expected[i].X) << i;
+        EXPECT_FLOAT_EQ(drawn[i].Z, expected[i].Z) << i;
+        EXPECT_FLOAT_EQ(drawn[i].Opacity, 0.4f) << i;  // 0.8 x 0.5 x 1
+    }
+    shadowed->Release();
+    plain->Release();
     gBrenilRenderer.FlushTasks(true);
 }
