@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/HDRColor.h"
+#include "Engine/Framework/GameDelegate.h"
 #include "Engine/Graphics/InstancingManager.h"
 #include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/SceneParameters.h"
@@ -258,6 +259,53 @@ TEST_F(BrenilRendererRenderGatheringTest, OpaqueObjectsAddTheirFakeShadowsWhenTh
     EXPECT_EQ(gFakeShadows[0].first, 1);
     EXPECT_EQ(gFakeShadows[1].first, 2);
     EXPECT_EQ(gFakeShadows[1].second.v[3].z, 6.0f);
+}
+
+namespace
+{
+std::vector<std::pair<GameDelegate*, uint32_t>> gStages;
+void RecordStage(GameDelegate* gameDelegate, uint32_t stage) { gStages.emplace_back(gameDelegate, stage); }
+}  // namespace
+
+TEST_F(BrenilRendererRenderGatheringTest, TheGameDelegateIsToldOfEveryStage)
+{
+    const BrenilRendererHooks saved = BrenilRenderer::GetHooks();
+    BrenilRendererHooks hooks = saved;
+    hooks.GatheringStage = &RecordStage;
+    BrenilRenderer::SetHooks(hooks);
+    GameDelegate gameDelegate;
+    FakeContext* solid = Make(1, Vector(0, 0, 5, 1));
+    auto frame = [&](uint32_t mode, uint32_t flags) {
+        gStages.clear();
+        gBrenilRenderer.SetSceneLightingMode(mode);
+        gBrenilRenderer.BeginGathering();
+        gBrenilRenderer.RegisterRenderObject(solid, 0xC0);
+        gBrenilRenderer.RenderGathered(nullptr, flags);
+        gBrenilRenderer.FlushTasks(true);
+        std::vector<uint32_t> stages;
+        for (const auto& s : gStages)
+        {
+            EXPECT_EQ(s.first, &gameDelegate);
+            stages.push_back(s.second);
+        }
+        return stages;
+    };
+    // Without a delegate nobody is told.
+    EXPECT_TRUE(frame(0, 0).empty());
+    gBrenilRenderer.SetGameDelegate(&gameDelegate);
+    // Deferred: begin, G-buffer, compose, opaque done, forward, end.
+    EXPECT_EQ(frame(0, 0), std::vector<uint32_t>({GATHERINGSTAGE_BEGIN, GATHERINGSTAGE_AFTER_GBUFFER,
+                                                  GATHERINGSTAGE_AFTER_COMPOSE, GATHERINGSTAGE_AFTER_OPAQUE,
+                                                  GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END}));
+    // Non-deferred has no G-buffer and no compose; skipping the opaque
+    // objects skips nothing else.
+    EXPECT_EQ(frame(1, 0), std::vector<uint32_t>({GATHERINGSTAGE_BEGIN, GATHERINGSTAGE_AFTER_OPAQUE,
+                                                  GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END}));
+    EXPECT_EQ(frame(0, 0x10000), std::vector<uint32_t>({GATHERINGSTAGE_BEGIN, GATHERINGSTAGE_AFTER_OPAQUE,
+                                                        GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END}));
+    gBrenilRenderer.SetGameDelegate(nullptr);
+    gBrenilRenderer.FlushTasks(true);
+    BrenilRenderer::SetHooks(saved);
 }
 
 TEST_F(BrenilRendererRenderGatheringTest, OpaqueListIsBucketSortedFrontToBack)
