@@ -19,6 +19,7 @@ class MeshHierarchy;
 class MeshHierarchyState;
 class MeshTemplate;
 class MeshTemplateRenderingData;
+class ProceduralTargetingAnimation;
 
 enum : uint32_t
 {
@@ -106,6 +107,9 @@ public:
     // chained animation asks for); false when there is none to start.
     bool StartAnimationFromEntry(const char* nodeName, AnimationParams& params);
     bool StartRootAnimation(AnimationParams& params);
+    // A bone turning towards a target on the node, configured afterwards by
+    // the caller; null when the node is missing.
+    ProceduralTargetingAnimation* StartProceduralTargetingAnimation(const char* nodeName, uint32_t flags);
     // The record of the first animation of "root" when it plays a chain.
     AnimationParams* GetDrivingAnimationParams() const;
     // Frame events: 1 spawns the template's item of that name and mounts it,

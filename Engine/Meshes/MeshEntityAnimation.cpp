@@ -8,6 +8,7 @@
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "Engine/Meshes/ResourceAnimation.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityScriptCalls.h"
@@ -218,6 +219,32 @@ bool MeshEntity::StartRootAnimation(AnimationParams& params)
     AnimationParams record = params;
     CopyChainEntry(record, entry.Params);
     return StartAnimationOnNode("root", index, &record);
+}
+
+ProceduralTargetingAnimation* MeshEntity::StartProceduralTargetingAnimation(const char* nodeName, uint32_t flags)
+{
+    AnimationParams record;
+    record.Flags = flags;
+    record.Id = -1;
+    record.AnimationIndex = 0;
+    record.AttackTime = 0.0f;
+    auto* animation = new ProceduralTargetingAnimation(record);
+    const MeshTemplate* meshTemplate = GetMeshTemplate();
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    if (!HierarchyState || !hierarchy || !meshTemplate)
+    {
+        delete animation;
+        return nullptr;
+    }
+    if (!HierarchyState->StartAnimation(hierarchy, NameString(nodeName), animation, meshTemplate->XSIAnimationScale,
+                                        meshTemplate->XSIAnimationHierarchyTranslationScale))
+    {
+        GameConsole::PrintWarning(2, "Cannot start animation because the node %s cannot be found",
+                                  nodeName ? nodeName : "");
+        delete animation;
+        return nullptr;
+    }
+    return animation;
 }
 
 AnimationParams* MeshEntity::GetDrivingAnimationParams() const

@@ -65,6 +65,13 @@ public:
     void OnRenderDeviceChanged() override { ++RenderDeviceChanged; }
     void OnRenderTargetsCreated() override { ++RenderTargetsCreated; }
     void OnRenderTargetsReleased() override { ++RenderTargetsReleased; }
+    void OnRenderFrameBegin() override { Passes += "B"; }
+    void OnGBufferPass() override { Passes += "G"; }
+    void OnLightingPass() override { Passes += "C"; }
+    void OnRenderSceneDone() override { Passes += "O"; }
+    void OnForwardPass() override { Passes += "F"; }
+    void OnRenderFrameEnd() override { Passes += "E"; }
+    std::string Passes;
     int ProjectConfigLoaded = 0;
     int RenderDeviceChanged = 0;
     int RenderTargetsCreated = 0;
@@ -675,6 +682,16 @@ TEST_F(BrenilEngineTest, TheRunningEngineAnswersTheRenderersHooks)
     plain = savedPlain;
     colored = savedColored;
 
+    // The stages of gathered rendering reach the delegate's passes.
+    ASSERT_NE(hooks.GatheringStage, nullptr);
+    CountingDelegate passes;
+    const uint32_t stages[] = {GATHERINGSTAGE_BEGIN,        GATHERINGSTAGE_AFTER_GBUFFER, GATHERINGSTAGE_AFTER_COMPOSE,
+                               GATHERINGSTAGE_AFTER_OPAQUE, GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END,
+                               99u};
+    for (uint32_t stage : stages)
+        hooks.GatheringStage(&passes, stage);
+    EXPECT_EQ(passes.Passes, "BGCOFE");
+
     // Resource operations hand the open chunk over, but only on the engine thread.
     gBrenilRenderer.InsertSyncPoint();
     ASSERT_GT(gBrenilRenderer.GetOpenChunkSize(), 0u);
@@ -695,6 +712,7 @@ TEST_F(BrenilEngineTest, TheRunningEngineAnswersTheRenderersHooks)
     EXPECT_EQ(hooks.RenderTargetsReleased, nullptr);
     EXPECT_EQ(hooks.ScreenLayoutChanged, nullptr);
     EXPECT_EQ(hooks.GetSimpleShaders, nullptr);
+    EXPECT_EQ(hooks.GatheringStage, nullptr);
     EXPECT_EQ(hooks.GetDrawableSize, &PlatformDrawableSize);
     EXPECT_EQ(GameDelegateForRenderer.ProjectConfigLoaded, 1);
 
