@@ -5,6 +5,7 @@
 
 #include "Core/Memory.h"
 #include "Core/RandomSeed.h"
+#include "Engine/Graphics/InstancingManager.h"
 #include "Engine/Graphics/MeshFakeShadowDefinition.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -331,6 +332,15 @@ void MeshEntityRenderingContext::SetRenderingData(MeshTemplateRenderingData* ren
         RenderFlags |= 0x40u;
     // A context that samples the light probes does so for its new look.
     RefreshLightProbe();
+}
+
+void MeshEntityRenderingContext::AddInstance(InstancingManager& instancing)
+{
+    MeshTemplateRenderingData* data = RenderingData.Get();
+    if (!data)
+        return;
+    instancing.AddInstance(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)), World, LinearColor,
+                           static_cast<uint16_t>(ShaderPresetIndex), Mirrored ? 1 : 0);
 }
 
 void MeshEntityRenderingContext::DrawFakeShadow(const Matrix& world)

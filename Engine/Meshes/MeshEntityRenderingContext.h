@@ -68,6 +68,9 @@ public:
     void SetRenderingData(MeshTemplateRenderingData* renderingData);
     void GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags, uint32_t technique) override;
     uint32_t GetDrawFlags(uint32_t renderFlags) const override;
+    // The rendering data's instance: world matrix, base colour, the shader
+    // preset and the mirrored flag.
+    void AddInstance(InstancingManager& instancing) override;
     // The fake-shadow record's quads (body and heads posed by the palette),
     // lit in the mesh's own space, faded by FakeShadowStrength.
     void DrawFakeShadow(const Matrix& world) override;

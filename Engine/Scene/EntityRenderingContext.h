@@ -19,6 +19,7 @@
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
 
 class BrenilRenderer;
+class InstancingManager;
 class Entity;
 class EntityRenderingContext;
 class EntityTemplate;
@@ -138,6 +139,9 @@ public:
         return 0;
     }
     virtual void OnGridCellsChanged() {}
+    // Adds the context to the instances of the current pass; nothing for a
+    // context that cannot be drawn instanced.
+    virtual void AddInstance(InstancingManager& instancing) { (void)instancing; }
     // Appends the context's mobile fake shadow, placed by `world`, to the
     // frame's fake-shadow quads; nothing for a context without one.
     virtual void DrawFakeShadow(const Matrix& world) { (void)world; }

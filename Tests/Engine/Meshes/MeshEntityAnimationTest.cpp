@@ -17,6 +17,7 @@
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/TileMap.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Graphics/InstancingManager.h"
 #include "Engine/Graphics/MeshFakeShadowDefinition.h"
 #include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -246,6 +247,34 @@ TEST_F(MeshEntityFixture, ColourVariationMatchesColorsysAndOutlinesKeepTheirFlag
     DerivedMesh derived;
     derived.SetTemplate(&Template, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
     EXPECT_FALSE(derived.IsOptimizable());
+}
+
+TEST_F(MeshEntityFixture, AContextWithRenderingDataBecomesOneInstance)
+{
+    std::unique_ptr<MeshTemplateRenderingData> data(MakeData({"Default", "Worn"}));
+    MeshEntity owner;
+    owner.SetTypeId(ENTITY_MESH);
+    auto* empty = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                 Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+    auto* shown = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, data.get(), 1, 0,
+                                                 Vector(0.5f, 0.25f, 1, 1), LightmapMapping::GetDefault());
+    Matrix world;
+    world.LoadTranslationXYZ(1.0f, 2.0f, 3.0f);
+    shown->SetWorldMatrixNow(world, true);
+    InstancingManager instancing(nullptr);
+    instancing.BeginFrame();
+    empty->AddInstance(instancing);
+    shown->AddInstance(instancing);
+    ASSERT_EQ(instancing.GetInstanceCount(), 1u) << "no rendering data, no instance";
+    const MeshInstanceRecord& record = instancing.GetInstances()[0];
+    EXPECT_EQ(record.Key, uint64_t(reinterpret_cast<uintptr_t>(data.get())));
+    EXPECT_EQ(record.Value, 1u);
+    EXPECT_EQ(record.Flags, 1u);
+    EXPECT_EQ(record.Colour[1], shown->LinearColor.y);  // the base colour, linear
+    EXPECT_EQ(record.Transform[3], 1.0f);  // the translation ends the first row
+    EXPECT_EQ(record.Transform[11], 3.0f);
+    empty->Release();
+    shown->Release();
 }
 
 // ---------------------------------------------------------------------------
