@@ -15,6 +15,7 @@
 #include "Engine/Meshes/AnimationParams.h"
 #include "Engine/Scene/Entity.h"
 
+class BaseAnimation;
 class MeshHierarchy;
 class MeshHierarchyState;
 class MeshTemplate;
@@ -166,6 +167,10 @@ protected:
     int32_t ResolveShaderPreset(const char* name, bool ignoreCase) const;
     void SelectShaderPreset(int32_t index);
     void ResolveAnimationTemplate();
+    // Binds a new animation to the tree node of that name with the
+    // template's scales; on failure (a warning when the node is missing)
+    // the animation is deleted and the result is false.
+    bool AttachAnimation(const char* nodeName, BaseAnimation* animation);
     // Takes an animation item off the entity: unmounted, hidden, deleted soon.
     void DropAnimationItem(Entity* item);
     void DeleteHierarchyState();

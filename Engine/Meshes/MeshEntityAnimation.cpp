@@ -118,7 +118,6 @@ bool MeshEntity::StartAnimationOnNode(const char* nodeName, int32_t index, const
         record.Id = index;
     record.AnimationIndex = index;
 
-    MeshTemplate* meshTemplate = GetMeshTemplate();
     const MeshHierarchy* hierarchy = GetCurrentHierarchy();
     const NameString node(nodeName);
     if ((record.Flags & (ANIMFLAG_IGNORESAMEINDEX | ANIMFLAG_IGNORESAME | ANIMFLAG_IGNORESAMEGROUP)) &&
@@ -141,12 +140,19 @@ bool MeshEntity::StartAnimationOnNode(const char* nodeName, int32_t index, const
     auto* animation = new CurveAnimation(resource, record, AnimationTemplate, index, &setup.Frames, setup.Time,
                                          setup.MovementSpeed, endOffset, setup.Cooldown);
     animation->SetName(setup.Name);
+    return AttachAnimation(nodeName, animation);
+}
+
+bool MeshEntity::AttachAnimation(const char* nodeName, BaseAnimation* animation)
+{
+    const MeshTemplate* meshTemplate = GetMeshTemplate();
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
     if (!HierarchyState || !hierarchy || !meshTemplate)
     {
         delete animation;
         return false;
     }
-    if (!HierarchyState->StartAnimation(hierarchy, node, animation, meshTemplate->XSIAnimationScale,
+    if (!HierarchyState->StartAnimation(hierarchy, NameString(nodeName), animation, meshTemplate->XSIAnimationScale,
                                         meshTemplate->XSIAnimationHierarchyTranslationScale))
     {
         GameConsole::PrintWarning(2, "Cannot start animation because the node %s cannot be found",
@@ -229,22 +235,7 @@ ProceduralTargetingAnimation* MeshEntity::StartProceduralTargetingAnimation(cons
     record.AnimationIndex = 0;
     record.AttackTime = 0.0f;
     auto* animation = new ProceduralTargetingAnimation(record);
-    const MeshTemplate* meshTemplate = GetMeshTemplate();
-    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    if (!HierarchyState || !hierarchy || !meshTemplate)
-    {
-        delete animation;
-        return nullptr;
-    }
-    if (!HierarchyState->StartAnimation(hierarchy, NameString(nodeName), animation, meshTemplate->XSIAnimationScale,
-                                        meshTemplate->XSIAnimationHierarchyTranslationScale))
-    {
-        GameConsole::PrintWarning(2, "Cannot start animation because the node %s cannot be found",
-                                  nodeName ? nodeName : "");
-        delete animation;
-        return nullptr;
-    }
-    return animation;
+    return AttachAnimation(nodeName, animation) ? animation : nullptr;
 }
 
 AnimationParams* MeshEntity::GetDrivingAnimationParams() const
