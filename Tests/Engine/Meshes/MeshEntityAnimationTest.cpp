@@ -284,34 +284,17 @@ TEST_F(MeshEntityFixture, AContextWithRenderingDataBecomesOneInstance)
 namespace
 {
 // The sentry template of the sample data with its animations loaded.
-class SampleSentryAnimationTest : public testing::Test
+class SampleSentryAnimationTest : public MeshFixtures::SampleTemplates
 {
 protected:
     void SetUp() override
     {
-        FileSystem::UnmountAll();
-        const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
-        ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
-        ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
-        testing::internal::CaptureStderr();
-        gResourceManager.Init(true);
-        gTemplateManager.Init(true);
-        EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
-        GameConsole::Flush();
-        log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(t && t->IsMeshTemplate()) << log;
-        sentry = static_cast<MeshTemplate*>(t);
+        SampleTemplates::SetUp();
+        sentry = Load("Chars/Sentry", log);
+        ASSERT_NE(sentry, nullptr) << log;
         testing::internal::CaptureStderr();
         sentry->LoadAnimationResources(true);
         log = testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStderr();
-        gTemplateManager.Close();
-        gResourceManager.Close();
-        testing::internal::GetCapturedStderr();
-        FileSystem::UnmountAll();
     }
     MeshTemplate* sentry = nullptr;
     std::string log;
