@@ -307,8 +307,8 @@ void CurveAnimation::FireItemEvents(MeshEntity* entity, bool stopping, float p0)
     const float p = Progress;
     const bool loop = (Params.Flags & ANIMFLAG_LOOP) != 0;
     const int32_t count = Events.Size();
-    // Events are copied out before firing: an action may start or stop
-    // animations, never this list, but it may spawn entities.
+    // Each record is copied before it fires: its action may spawn or remove
+    // entities while the list is walked.
     if (!(Params.Flags & ANIMFLAG_BACKWARDS))
     {
         auto fire = [&](bool (*inWindow)(float t, float p0, float p)) {

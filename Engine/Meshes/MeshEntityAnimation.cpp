@@ -193,7 +193,6 @@ bool MeshEntity::StartAnimationFromEntry(const char* nodeName, AnimationParams& 
     const int32_t index = FindAnimationIndex(entry.AnimationName.GetText());
     entry.Params.Flags |= ANIMFLAG_AUTOFINISH;
     entry.Params.NestedIndex = 0;
-    params.NestedIndex = 0;
     const uint32_t entryFlags = entry.Params.Flags;
     const NameString name = entry.AnimationName;
     CopyChainEntry(params, entry.Params);
