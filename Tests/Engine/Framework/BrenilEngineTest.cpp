@@ -582,12 +582,16 @@ TEST_F(BrenilEngineTest, SoundStartsWithTheConfiguredVolumes)
     config.SFXVolume = 0.25f;
     config.MusicVolume = 0.5f;
     config.VoiceVolume = 0.75f;
+    // The volumes outlive the engine: later tests get them back as they were.
+    float saved[3] = {0, 0, 0};
+    gSoundEngine.GetVolumes(saved[0], saved[1], saved[2]);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
     float sfx = 0, music = 0, voice = 0;
     gSoundEngine.GetVolumes(sfx, music, voice);
     CloseEngine();
     testing::internal::GetCapturedStderr();
+    gSoundEngine.ApplyVolumes(saved[0], saved[1], saved[2]);
     EXPECT_FLOAT_EQ(sfx, 0.25f);
     EXPECT_FLOAT_EQ(music, 0.5f);
     EXPECT_FLOAT_EQ(voice, 0.75f);
