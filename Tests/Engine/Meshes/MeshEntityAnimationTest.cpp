@@ -480,6 +480,9 @@ TEST_F(SampleSentryAnimationTest, ChainsPlayInOrderAndSyncStartsJoinTheirGroup)
     ASSERT_NE(idle, nullptr);
     EXPECT_NEAR(idle->GetTime(), 0.5f, 1e-5);
     gGame.GameTimer = savedClock;
+    // The lamps patrol's frame events spawned and let go of.
+    while (Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
+        gEntityManager.DestroyEntity(lamp);
 }
 #endif
 
