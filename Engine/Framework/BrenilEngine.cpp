@@ -146,6 +146,34 @@ void OnRenderTargetsReleased(GameDelegate* gameDelegate)
         gameDelegate->OnRenderTargetsReleased();
 }
 
+// The delegate's passes of the scene's gathered rendering.
+void OnGatheringStage(GameDelegate* gameDelegate, uint32_t stage)
+{
+    switch (stage)
+    {
+    case GATHERINGSTAGE_BEGIN:
+        gameDelegate->OnRenderFrameBegin();
+        break;
+    case GATHERINGSTAGE_AFTER_GBUFFER:
+        gameDelegate->OnGBufferPass();
+        break;
+    case GATHERINGSTAGE_AFTER_COMPOSE:
+        gameDelegate->OnLightingPass();
+        break;
+    case GATHERINGSTAGE_AFTER_OPAQUE:
+        gameDelegate->OnRenderSceneDone();
+        break;
+    case GATHERINGSTAGE_BEFORE_FORWARD:
+        gameDelegate->OnForwardPass();
+        break;
+    case GATHERINGSTAGE_END:
+        gameDelegate->OnRenderFrameEnd();
+        break;
+    default:
+        break;
+    }
+}
+
 // Game thread: a new screen layout reaches the game's delegate through the Game.
 void OnScreenLayoutChanged(const ScreenLayout&)
 {
@@ -188,6 +216,7 @@ void InstallRendererHooks(bool install)
     hooks.RenderTargetsReleased = install ? &OnRenderTargetsReleased : nullptr;
     hooks.GetSimpleShaders = install ? &GetSimpleShaders : nullptr;
     hooks.RenderSSAO = install ? &RenderSSAO : nullptr;
+    hooks.GatheringStage = install ? &OnGatheringStage : nullptr;
     BrenilRenderer::SetHooks(hooks);
     ResourceManager::SetRendererFlush(install ? &FlushRendererTasks : nullptr);
     ProjectConfig::SetRendererSyncPointHandler(install ? &InsertRendererSyncPoint : nullptr);

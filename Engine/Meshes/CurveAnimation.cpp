@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "Core/Memory.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/ResourceAnimation.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 
 namespace
 {
@@ -28,6 +31,10 @@ Quaternion RotationOf(const Vector& decoded)
     const float s = 1.0f - decoded.x * decoded.x - decoded.y * decoded.y - decoded.z * decoded.z;
     return Quaternion(decoded.x, decoded.y, decoded.z, std::sqrt(s > 0.0f ? s : 0.0f));
 }
+
+// A frame event's time stamp lies after a progress; a progress of 0 (or
+// less) counts as not yet reached, so an event at 0 fires.
+bool After(float t, float progress) { return progress <= 0.0f ? t >= progress : t > progress; }
 
 // (value - from) / span, 0 when the span is empty.
 float Fraction(float value, float from, float span) { return span != 0.0f ? (value - from) / span : 0.0f; }
@@ -208,6 +215,7 @@ void CurveAnimation::Update(AnimationEvaluationContext& context, const MeshHiera
                             MeshHierarchyState* state)
 {
     UpdateWeight();
+    const float p0 = Progress;
     BR_ASSERT(AnimationResource);
     const AnimationClockReading clock = ReadClock();
     const float dt = CheckStateFlag(BAFLAG_WAITFORATTACK) ? 0.0f : clock.Step;
@@ -267,8 +275,147 @@ void CurveAnimation::Update(AnimationEvaluationContext& context, const MeshHiera
         }
         Progress = Time / Length;
     }
+    if (Events.Size() || Sounds.Size())
+    {
+        MeshEntity* entity = state ? state->GetOwner() : nullptr;
+        const bool stopping = CheckStateFlag(BAFLAG_STOPPING);
+        if (entity)
+            FireItemEvents(entity, stopping, p0);
+        if (Params.Flags & ANIMFLAG_SOUNDS)
+            FireSoundEvents(entity, stopping, p0);
+    }
     if (TransformationBuffer)
         SampleKeys(context, hierarchy);
+}
+
+uint32_t CurveAnimation::MirrorItemAction(uint32_t action)
+{
+    switch (action)
+    {
+        case 1:
+            return 2;
+        case 2:
+        case 3:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void CurveAnimation::FireItemEvents(MeshEntity* entity, bool stopping, float p0)
+{
+    const float p = Progress;
+    const bool loop = (Params.Flags & ANIMFLAG_LOOP) != 0;
+    const int32_t count = Events.Size();
+    // Each record is copied before it fires: its action may spawn or remove
+    // entities while the list is walked.
+    if (!(Params.Flags & ANIMFLAG_BACKWARDS))
+    {
+        auto fire = [&](bool (*inWindow)(float t, float p0, float p)) {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const MeshTemplateAnimationFrameData event = Events[i];
+                if (event.ItemAction == 0 || event.ItemName.IsEmpty() || (stopping && event.ItemAction == 1))
+                    continue;
+                if (inWindow(event.TimeStamp, p0, p))
+                    entity->HandleAnimationItemAction(event.ItemName, event.ItemAction);
+            }
+        };
+        if (p >= p0)
+            fire([](float t, float from, float to) { return After(t, from) && t <= to; });
+        else if (loop)
+        {
+            fire([](float t, float from, float) { return After(t, from); });
+            fire([](float t, float, float to) { return t <= to; });
+        }
+        return;
+    }
+    auto fire = [&](bool (*inWindow)(float t, float p0, float p)) {
+        for (int32_t i = count - 1; i >= 0; --i)
+        {
+            const MeshTemplateAnimationFrameData event = Events[i];
+            const uint32_t mirrored = MirrorItemAction(event.ItemAction);
+            if (mirrored == 0 || event.ItemName.IsEmpty() || (stopping && event.ItemAction != 1))
+                continue;
+            if (inWindow(event.TimeStamp, p0, p))
+                entity->HandleAnimationItemAction(event.ItemName, mirrored);
+        }
+    };
+    if (p <= p0)
+        fire([](float t, float from, float to) { return t <= from && After(t, to); });
+    else if (loop)
+    {
+        fire([](float t, float from, float) { return t < from; });
+        fire([](float t, float, float to) { return t >= to; });
+    }
+}
+
+void CurveAnimation::FireSoundEvents(MeshEntity* entity, bool stopping, float p0)
+{
+    const float p = Progress;
+    const bool loop = (Params.Flags & ANIMFLAG_LOOP) != 0;
+    const bool backwards = (Params.Flags & ANIMFLAG_BACKWARDS) != 0;
+    const bool wrapped = backwards ? p > p0 : p < p0;
+    // A new lap: the sounds of the last one play on but stop following.
+    if (loop && wrapped)
+        Sounds.Reset();
+    if (!stopping)
+    {
+        for (int32_t i = 0; i < Events.Size(); ++i)
+        {
+            const MeshTemplateAnimationFrameData& event = Events[i];
+            if (event.SoundEvent.IsEmpty())
+                continue;
+            const float t = event.TimeStamp;
+            bool play;
+            if (!backwards)
+                play = p >= p0 ? After(t, p0) && t <= p : loop && (t > p0 || t <= p);
+            else
+                play = p <= p0 ? t <= p0 && After(t, p) : loop && (t < p0 || t >= p);
+            if (play)
+                PlaySoundEvent(entity, Events[i]);
+        }
+    }
+    const float weight = GetWeight();
+    if (weight != LastSoundWeight)
+    {
+        for (const PlayingSound& sound : Sounds)
+            if (sound.Id != uint32_t(-1))
+                gSoundEngine.SetVolume(sound.Id, weight * sound.BaseVolume, 0.0f, 0, 0);
+        LastSoundWeight = weight;
+    }
+}
+
+void CurveAnimation::PlaySoundEvent(MeshEntity* entity, const MeshTemplateAnimationFrameData& event)
+{
+    const NameString name = event.SoundEvent;
+    const uint32_t flags = (Params.Flags & ANIMFLAG_SOUNDS2D) ? 0x20u : 0u;
+    const uint32_t id = gSoundEntriesContainer.PlaySoundEntry(name.GetText(), entity, 0,
+                                                              entity ? &entity->GetAnimationTags() : nullptr, flags,
+                                                              nullptr, 0.0f, 1.0f);
+    if (id == 0)
+        return;
+    Sounds.Add(PlayingSound{id, gSoundEntriesContainer.GetEntryVolume(name.GetText())});
+}
+
+void CurveAnimation::OnRemove(AnimationEvaluationContext& context, const MeshHierarchy* hierarchy,
+                              MeshHierarchyState* state)
+{
+    (void)context, (void)hierarchy;
+    MeshEntity* entity = state ? state->GetOwner() : nullptr;
+    if (!entity)
+        return;
+    const bool backwards = (Params.Flags & ANIMFLAG_BACKWARDS) != 0;
+    for (int32_t i = 0; i < Events.Size(); ++i)
+    {
+        const MeshTemplateAnimationFrameData event = Events[i];
+        if (event.ItemName.IsEmpty())
+            continue;
+        if (!backwards && (event.ItemAction == 2 || event.ItemAction == 3) && event.TimeStamp > Progress)
+            entity->HandleAnimationItemAction(event.ItemName, event.ItemAction);
+        else if (backwards && event.ItemAction == 1 && event.TimeStamp < Progress)
+            entity->HandleAnimationItemAction(event.ItemName, 2);
+    }
 }
 
 void CurveAnimation::SampleKeys(const AnimationEvaluationContext& context, const MeshHierarchy* hierarchy)

@@ -1,7 +1,8 @@
 // CurveAnimation: the running animation that plays an animation file (a
 // ResourceAnimation). It advances its own time on one of the game's clocks,
 // loops or finishes (fading out by itself with ANIMFLAG_AUTOFINISH), sends
-// the finishing and cooldown notifications and samples the quantised keys of
+// the finishing and cooldown notifications, fires the template animation's
+// frame events (item actions and sounds) and samples the quantised keys of
 // every bound curve into the node transforms the tree evaluation blends.
 // Game thread only.
 #pragma once
@@ -14,6 +15,7 @@
 #include "Engine/Meshes/MeshTemplateAnimation.h"
 #include "Engine/Meshes/XSIFileAnimation.h"
 
+class MeshEntity;
 class MeshTemplate;
 class ResourceAnimation;
 
@@ -34,6 +36,10 @@ public:
     void GetEndPose(const NameString& nodeName, Quaternion& rotation, Vector& position, Vector& scale) const override;
     void UpdateParams(const AnimationParams& params) override;
     float GetMovementSpeed() const override { return MovementSpeed; }
+    // Applies the hide-type item events still ahead, so no item stays shown
+    // after an interrupted animation.
+    void OnRemove(AnimationEvaluationContext& context, const MeshHierarchy* hierarchy,
+                  MeshHierarchyState* state) override;
     // A positive length with a positive playable part.
     bool IsPlayable() const override { return Length > 0.0f && Length - AnimationEndTimeOffset > 0.0f; }
 
@@ -46,8 +52,23 @@ public:
     // Number of curves matched to hierarchy nodes by Bind.
     int32_t GetBoundCurveCount() const { return BoundCurveCount; }
     const AnimationTransform* GetTransforms() const { return TransformationBuffer; }
+    // Sounds started by sound events that follow the weight.
+    int32_t GetFollowingSoundCount() const { return Sounds.Size(); }
+
+    // The action a frame event applies when played backwards.
+    static uint32_t MirrorItemAction(uint32_t action);
 
 private:
+    struct PlayingSound
+    {
+        uint32_t Id;
+        float BaseVolume;
+    };
+
+    // Fires the frame events passed between progress `p0` and Progress.
+    void FireItemEvents(MeshEntity* entity, bool stopping, float p0);
+    void FireSoundEvents(MeshEntity* entity, bool stopping, float p0);
+    void PlaySoundEvent(MeshEntity* entity, const MeshTemplateAnimationFrameData& event);
     void DeriveSpeed();
     // Samples every bound curve at Progress.
     void SampleKeys(const AnimationEvaluationContext& context, const MeshHierarchy* hierarchy);
@@ -65,6 +86,8 @@ private:
     int32_t AnimationIndex = -1;
     DynArray<MeshTemplateAnimationFrameData> Events;
     NameString Name;
+    DynArray<PlayingSound> Sounds;
+    float LastSoundWeight = 0.0f;
 };
 
 // One channel of a curve sampled at a progress, for the curve animation and

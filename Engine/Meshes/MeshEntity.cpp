@@ -482,6 +482,9 @@ bool MeshEntity::MountEntityByName(const char* boneName, Entity* child, const Ma
     mounted.Offset = offset;
     MountedEntities.Add(mounted);
     child->SetMountedToBone(true);
+    // The next Animate places the child.
+    if (HierarchyState)
+        HierarchyState->Invalidate();
     return true;
 }
 
@@ -495,6 +498,40 @@ void MeshEntity::UnmountEntity(Entity* child)
     }
     if (child)
         child->SetMountedToBone(false);
+}
+
+void MeshEntity::UpdateMounts(const Matrix* modelMatrices, const MeshHierarchy* hierarchy, const Matrix& world)
+{
+    if (!modelMatrices || !hierarchy)
+        return;
+    for (int i = 0; i < MountedEntities.Size();)
+    {
+        MountedEntity& mounted = MountedEntities[i];
+        Entity* child = mounted.Ent.Get();
+        if (!child)
+        {
+            // Destroyed: the last record takes its place.
+            MountedEntities[i] = MountedEntities[MountedEntities.Size() - 1];
+            MountedEntities.Resize(MountedEntities.Size() - 1);
+            continue;
+        }
+        const int32_t node = hierarchy->FindNode(mounted.Bone);
+        if (node >= 0 && uint32_t(node) < hierarchy->GetNodeCount())
+        {
+            Matrix m;
+            m.Mul(modelMatrices[node], mounted.Offset);
+            m.Mul(world, m);
+            child->SetGlobalLocationMatrix(m);
+        }
+        ++i;
+    }
+}
+
+void MeshEntity::RemoveChild(Entity* child)
+{
+    if (child && child->IsMountedToBone())
+        UnmountEntity(child);
+    Entity::RemoveChild(child);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,10 +15,12 @@
 #include "Engine/Meshes/AnimationParams.h"
 #include "Engine/Scene/Entity.h"
 
+class BaseAnimation;
 class MeshHierarchy;
 class MeshHierarchyState;
 class MeshTemplate;
 class MeshTemplateRenderingData;
+class ProceduralTargetingAnimation;
 
 enum : uint32_t
 {
@@ -101,6 +103,22 @@ public:
     // animation tree; false when it cannot be started.
     bool StartAnimation(const char* nodeName, const char* animationName, const AnimationParams* params);
     bool StartAnimationOnNode(const char* nodeName, int32_t index, const AnimationParams* params);
+    // Chains (ANIMFLAG_CHAIN): the first entry of the record's NestedParams
+    // on a node, and the record's next entry on "root" (what a finishing
+    // chained animation asks for); false when there is none to start.
+    bool StartAnimationFromEntry(const char* nodeName, AnimationParams& params);
+    bool StartRootAnimation(AnimationParams& params);
+    // A bone turning towards a target on the node, configured afterwards by
+    // the caller; null when the node is missing.
+    ProceduralTargetingAnimation* StartProceduralTargetingAnimation(const char* nodeName, uint32_t flags);
+    // The record of the first animation of "root" when it plays a chain.
+    AnimationParams* GetDrivingAnimationParams() const;
+    // Frame events: 1 spawns the template's item of that name and mounts it,
+    // 2 removes it, 3 lets an effect item end by itself. Virtual so that a
+    // kind of mesh may watch its frame events.
+    virtual void HandleAnimationItemAction(const NameString& itemName, uint32_t action);
+    // Removes every item an animation spawned.
+    void ReleaseMountedEntities();
     // Fades out the node's animations of that id (-1: all).
     void StopAnimation(const char* nodeName, int32_t id, float blendTime);
     void StopAllAnimations(const char* nodeName, float blendTime);
@@ -127,6 +145,11 @@ public:
     // only children can be mounted" for an entity that is not a child.
     bool MountEntityByName(const char* boneName, Entity* child, const Matrix& offset, uint32_t faceCameraMode);
     void UnmountEntity(Entity* child);
+    // A child mounted to a bone is unmounted first.
+    void RemoveChild(Entity* child) override;
+    // Places every mounted child at its bone after an evaluation: offset ×
+    // the node's model matrix × `world`; records of destroyed children go.
+    void UpdateMounts(const Matrix* modelMatrices, const MeshHierarchy* hierarchy, const Matrix& world);
     const DynArray<MountedEntity>& GetMountedEntities() const { return MountedEntities; }
 
     // The rendering data the entity shows: the template's active level, else
@@ -144,6 +167,12 @@ protected:
     int32_t ResolveShaderPreset(const char* name, bool ignoreCase) const;
     void SelectShaderPreset(int32_t index);
     void ResolveAnimationTemplate();
+    // Binds a new animation to the tree node of that name with the
+    // template's scales; on failure (a warning when the node is missing)
+    // the animation is deleted and the result is false.
+    bool AttachAnimation(const char* nodeName, BaseAnimation* animation);
+    // Takes an animation item off the entity: unmounted, hidden, deleted soon.
+    void DropAnimationItem(Entity* item);
     void DeleteHierarchyState();
 
     HDRColor LocalColor = HDRColor::WHITE;

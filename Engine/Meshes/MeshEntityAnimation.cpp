@@ -8,7 +8,10 @@
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "Engine/Meshes/ResourceAnimation.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityScriptCalls.h"
 
 // ---------------------------------------------------------------------------
 // AnimationParams
@@ -115,7 +118,6 @@ bool MeshEntity::StartAnimationOnNode(const char* nodeName, int32_t index, const
         record.Id = index;
     record.AnimationIndex = index;
 
-    MeshTemplate* meshTemplate = GetMeshTemplate();
     const MeshHierarchy* hierarchy = GetCurrentHierarchy();
     const NameString node(nodeName);
     if ((record.Flags & (ANIMFLAG_IGNORESAMEINDEX | ANIMFLAG_IGNORESAME | ANIMFLAG_IGNORESAMEGROUP)) &&
@@ -125,17 +127,32 @@ bool MeshEntity::StartAnimationOnNode(const char* nodeName, int32_t index, const
         if (treeNode >= 0 && HierarchyState->ReuseMatchingAnimation(hierarchy, treeNode, record))
             return true;
     }
-    // Sync starts belong to the full animation interface: the new animation
-    // starts at its own start time.
+    if (record.Flags & ANIMFLAG_SYNCSTART)
+    {
+        // The new animation joins the group at the progress it has reached.
+        float offset = 0.0f;
+        const int32_t treeNode = HierarchyState && hierarchy ? hierarchy->FindTreeNode(node) : -1;
+        if (treeNode >= 0)
+            offset = HierarchyState->GetGroupProgress(treeNode, record.SyncMask);
+        BR_ASSERT(offset <= 1.0f && "offset<=1.0f");
+        record.StartTimeOffset = offset * setup.Time;
+    }
     auto* animation = new CurveAnimation(resource, record, AnimationTemplate, index, &setup.Frames, setup.Time,
                                          setup.MovementSpeed, endOffset, setup.Cooldown);
     animation->SetName(setup.Name);
+    return AttachAnimation(nodeName, animation);
+}
+
+bool MeshEntity::AttachAnimation(const char* nodeName, BaseAnimation* animation)
+{
+    const MeshTemplate* meshTemplate = GetMeshTemplate();
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
     if (!HierarchyState || !hierarchy || !meshTemplate)
     {
         delete animation;
         return false;
     }
-    if (!HierarchyState->StartAnimation(hierarchy, node, animation, meshTemplate->XSIAnimationScale,
+    if (!HierarchyState->StartAnimation(hierarchy, NameString(nodeName), animation, meshTemplate->XSIAnimationScale,
                                         meshTemplate->XSIAnimationHierarchyTranslationScale))
     {
         GameConsole::PrintWarning(2, "Cannot start animation because the node %s cannot be found",
@@ -144,6 +161,161 @@ bool MeshEntity::StartAnimationOnNode(const char* nodeName, int32_t index, const
         return false;
     }
     return true;
+}
+
+namespace
+{
+// A chain entry's settings over the record that starts it; the record keeps
+// its callback object and its chain.
+void CopyChainEntry(AnimationParams& record, const AnimationParams& entry)
+{
+    record.GroupMask = entry.GroupMask;
+    record.Flags = entry.Flags | ANIMFLAG_AUTOFINISH;
+    record.Id = entry.Id;
+    record.AttackTime = entry.AttackTime;
+    record.AutoFinishTime = entry.AutoFinishTime;
+    record.OverrideProgress = entry.OverrideProgress;
+    record.SpeedMultiplier = entry.SpeedMultiplier;
+    record.DesiredMovementSpeed = entry.DesiredMovementSpeed;
+    record.StartTimeOffset = entry.StartTimeOffset;
+    record.StartProgress = entry.StartProgress;
+    record.SyncMask = entry.SyncMask;
+    record.TargetingModeIndex = entry.TargetingModeIndex;
+    record.WeightFactor = entry.WeightFactor;
+}
+}  // namespace
+
+bool MeshEntity::StartAnimationFromEntry(const char* nodeName, AnimationParams& params)
+{
+    if (!params.NestedParams || params.NestedParams->Size() == 0)
+        return false;
+    NamedAnimationParams& entry = (*params.NestedParams)[0];
+    const int32_t index = FindAnimationIndex(entry.AnimationName.GetText());
+    entry.Params.Flags |= ANIMFLAG_AUTOFINISH;
+    entry.Params.NestedIndex = 0;
+    const uint32_t entryFlags = entry.Params.Flags;
+    const NameString name = entry.AnimationName;
+    CopyChainEntry(params, entry.Params);
+    if (index >= 0)
+        return StartAnimationOnNode(nodeName, index, &params);
+    if (!(entryFlags & ANIMFLAG_QUIET))
+        GameConsole::PrintError(2, "Animation %s not found in %s", name.GetTextSafe(),
+                                AnimationTemplate && AnimationTemplate->GetName() ? AnimationTemplate->GetName() : "");
+    return false;
+}
+
+bool MeshEntity::StartRootAnimation(AnimationParams& params)
+{
+    ++params.NestedIndex;
+    if (!params.NestedParams || params.NestedIndex >= params.NestedParams->Size())
+        return false;
+    // The entry is copied before the start: the record may belong to the
+    // animation that asks and whose list the start changes.
+    const NamedAnimationParams entry = (*params.NestedParams)[params.NestedIndex];
+    const int32_t index = FindAnimationIndex(entry.AnimationName.GetText());
+    if (index < 0)
+    {
+        if (!(entry.Params.Flags & ANIMFLAG_QUIET))
+            GameConsole::PrintError(
+                2, "Animation %s not found in %s", entry.AnimationName.GetTextSafe(),
+                AnimationTemplate && AnimationTemplate->GetName() ? AnimationTemplate->GetName() : "");
+        return false;
+    }
+    AnimationParams record = params;
+    CopyChainEntry(record, entry.Params);
+    return StartAnimationOnNode("root", index, &record);
+}
+
+ProceduralTargetingAnimation* MeshEntity::StartProceduralTargetingAnimation(const char* nodeName, uint32_t flags)
+{
+    AnimationParams record;
+    record.Flags = flags;
+    record.Id = -1;
+    record.AnimationIndex = 0;
+    record.AttackTime = 0.0f;
+    auto* animation = new ProceduralTargetingAnimation(record);
+    return AttachAnimation(nodeName, animation) ? animation : nullptr;
+}
+
+AnimationParams* MeshEntity::GetDrivingAnimationParams() const
+{
+    if (!HierarchyState || HierarchyState->GetAnimationTreeSize() <= 0)
+        return nullptr;
+    const DynArray<SafePointer<BaseAnimation>>& list = HierarchyState->GetNodeAnimations(0);
+    for (const SafePointer<BaseAnimation>& p : list)
+        if (BaseAnimation* a = p.Get())
+            return (a->GetParams().Flags & ANIMFLAG_CHAIN) ? &a->GetParams() : nullptr;
+    return nullptr;
+}
+
+void MeshEntity::HandleAnimationItemAction(const NameString& itemName, uint32_t action)
+{
+    Entity* item = nullptr;
+    for (int i = 0; i < GetChildrenCount() && !item; ++i)
+    {
+        Entity* child = GetChild(i);
+        if (child && (child->GetFlags() & ENTITYFLAG_ANIMATIONITEM) && child->GetName() == itemName)
+            item = child;
+    }
+    if (action == 1)
+    {
+        if (item || !AnimationTemplate)
+            return;
+        const MeshTemplateAnimationItemDefinition* definition = nullptr;
+        for (const MeshTemplateAnimationItemDefinition* d : AnimationTemplate->AnimationsItems)
+            if (d && d->Name == itemName)
+            {
+                definition = d;
+                break;
+            }
+        if (!definition || definition->TemplatePath.IsZero())
+            return;
+        Entity* spawned = gEntityManager.CreateEntityInGame(definition->TemplatePath, this, Matrix::ONE, 0);
+        if (!spawned)
+            return;
+        spawned->SetName(itemName.GetText());
+        spawned->RaiseFlags(ENTITYFLAG_ANIMATIONITEM, false);
+        Matrix offset;
+        offset.LoadComplexTransformation(definition->MountPosition, definition->MountRotation,
+                                         Vector(1.0f, 1.0f, 1.0f, 1.0f));
+        if (!MountEntityByName(definition->Bone.GetTextSafe(), spawned, offset, 0))
+        {
+            spawned->DeleteMe();
+            return;
+        }
+        if (IsHidden())
+            spawned->Hide(true);
+        else
+            spawned->Show(true);
+        return;
+    }
+    if (!item)
+        return;
+    if (action == 2)
+        DropAnimationItem(item);
+    else if (action == 3 && item->IsSFX())
+    {
+        // Effects end their loops and delete themselves when they stop.
+        item->ClearFlags(ENTITYFLAG_ANIMATIONITEM, false);
+    }
+}
+
+void MeshEntity::DropAnimationItem(Entity* item)
+{
+    item->ClearFlags(ENTITYFLAG_ANIMATIONITEM, false);
+    item->SetParent(nullptr, true, false);
+    item->Hide(true);
+    ScheduleEntityCallback(item, 0, 0, 0.0f);
+}
+
+void MeshEntity::ReleaseMountedEntities()
+{
+    for (int i = GetChildrenCount() - 1; i >= 0; --i)
+    {
+        Entity* child = GetChild(i);
+        if (child && (child->GetFlags() & ENTITYFLAG_ANIMATIONITEM))
+            DropAnimationItem(child);
+    }
 }
 
 void MeshEntity::StopAnimation(const char* nodeName, int32_t id, float blendTime)

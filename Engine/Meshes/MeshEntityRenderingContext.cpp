@@ -5,8 +5,11 @@
 
 #include "Core/Memory.h"
 #include "Core/RandomSeed.h"
+#include "Engine/Graphics/InstancingManager.h"
+#include "Engine/Graphics/MeshFakeShadowDefinition.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Scene/Entity.h"
 
@@ -93,7 +96,22 @@ void MeshEntityRenderingContext::HandleTask(BrenilRenderer* renderer, uint32_t a
     MeshEntityRenderingContext* context = stream.GetPointer<MeshEntityRenderingContext>();
     const uint8_t* data = nullptr;
     uint32_t size = 0;
-    if (command == MESHCONTEXTCOMMAND_BONEMATRICES || command == MESHCONTEXTCOMMAND_DRAWCALLCOLORS)
+    if (command == MESHCONTEXTCOMMAND_BONEMATRIXRANGE)
+    {
+        // Palette size, first bone, count, then the run.
+        data = stream.Take(12);
+        uint32_t count = 0;
+        if (data)
+            std::memcpy(&count, data + 8, 4);
+        const uint64_t records = uint64_t(count) * 48u;
+        if (!data || records > RENDERTASK_MAX_PAYLOAD || (records && !stream.Take(uint32_t(records))))
+        {
+            stream.Fail();
+            return;
+        }
+        size = 12 + uint32_t(records);
+    }
+    else if (command == MESHCONTEXTCOMMAND_BONEMATRICES || command == MESHCONTEXTCOMMAND_DRAWCALLCOLORS)
     {
         // A count, then that many records; the records follow the count in
         // the task, so both are one block.
@@ -135,6 +153,21 @@ void MeshEntityRenderingContext::PostOutlineIndex(int32_t index) { Post(MESHCONT
 
 void MeshEntityRenderingContext::PostBoneMatrices(uint32_t count, const float* matrices)
 {
+    if (count > MAX_BONES_PER_TASK && matrices)
+    {
+        if (!BR_CHECK(count <= MAX_PALETTE_BONES))
+            return;
+        std::vector<uint8_t> data(12 + size_t(MAX_BONES_PER_RANGE) * 48);
+        for (uint32_t first = 0; first < count; first += MAX_BONES_PER_RANGE)
+        {
+            const uint32_t run = count - first < MAX_BONES_PER_RANGE ? count - first : MAX_BONES_PER_RANGE;
+            const uint32_t header[3] = {count, first, run};
+            std::memcpy(data.data(), header, 12);
+            std::memcpy(data.data() + 12, matrices + size_t(first) * 12, size_t(run) * 48);
+            Post(MESHCONTEXTCOMMAND_BONEMATRIXRANGE, data.data(), 12 + run * 48);
+        }
+        return;
+    }
     std::vector<uint8_t> data(4 + size_t(count) * 48);
     std::memcpy(data.data(), &count, 4);
     if (count && matrices)
@@ -218,6 +251,25 @@ bool MeshEntityRenderingContext::Execute(int32_t command, const uint8_t* data, u
             std::memcpy(BoneMatrices, data + 4, size_t(count) * 48);
         return true;
     }
+    case MESHCONTEXTCOMMAND_BONEMATRIXRANGE:
+    {
+        if (size < 12)
+            return false;
+        uint32_t header[3];
+        std::memcpy(header, data, 12);
+        const uint32_t total = header[0], first = header[1], count = header[2];
+        if (size != 12 + uint64_t(count) * 48 || total > MAX_PALETTE_BONES || first > total || count > total - first)
+            return false;
+        if (total != BoneCount)
+        {
+            delete[] BoneMatrices;
+            BoneMatrices = total ? new float[size_t(total) * 12]() : nullptr;
+            BoneCount = total;
+        }
+        if (count)
+            std::memcpy(BoneMatrices + size_t(first) * 12, data + 12, size_t(count) * 48);
+        return true;
+    }
     case MESHCONTEXTCOMMAND_LIGHTMAPMAPPING:
     {
         if (size != 20)
@@ -280,6 +332,23 @@ void MeshEntityRenderingContext::SetRenderingData(MeshTemplateRenderingData* ren
         RenderFlags |= 0x40u;
     // A context that samples the light probes does so for its new look.
     RefreshLightProbe();
+}
+
+void MeshEntityRenderingContext::AddInstance(InstancingManager& instancing)
+{
+    MeshTemplateRenderingData* data = RenderingData.Get();
+    if (!data)
+        return;
+    instancing.AddInstance(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)), World, LinearColor,
+                           static_cast<uint16_t>(ShaderPresetIndex), Mirrored ? 1 : 0);
+}
+
+void MeshEntityRenderingContext::DrawFakeShadow(const Matrix& world)
+{
+    if (!FakeShadowData)
+        return;
+    gMobileFakeShadow.Render(world, InverseWorld, BoneMatrices, BoneMatrices ? BoneCount : 0,
+                             *static_cast<const MeshFakeShadowDefinition*>(FakeShadowData), FakeShadowStrength);
 }
 
 void MeshEntityRenderingContext::GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags,

@@ -13,6 +13,7 @@
 #include "Core/SafePointer.h"
 #include "Engine/Graphics/LightmapMapping.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Renderer/RenderTask.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 
 class RenderTaskStream;
@@ -30,6 +31,9 @@ enum : int32_t
     MESHCONTEXTCOMMAND_FAKESHADOWDATA = 7,
     MESHCONTEXTCOMMAND_FAKESHADOWSTRENGTH = 8,
     MESHCONTEXTCOMMAND_DRAWCALLCOLORS = 10,
+    // A run of a palette too large for one task: the palette's bone count,
+    // the first bone and the run's count, then the run's matrices.
+    MESHCONTEXTCOMMAND_BONEMATRIXRANGE = 11,
 };
 
 class MeshEntityRenderingContext : public EntityRenderingContext
@@ -47,7 +51,8 @@ public:
     void PostShaderPreset(int32_t index);
     void PostSkinningPreset(int32_t index);
     void PostOutlineIndex(int32_t index);
-    // `count` matrices of three rows of four floats.
+    // `count` matrices of three rows of four floats: one sub-command 4 when
+    // they fit one task, else runs of MAX_BONES_PER_RANGE in sub-commands 11.
     void PostBoneMatrices(uint32_t count, const float* matrices);
     void PostLightmapMapping(const LightmapMapping& mapping);
     void PostOutlineState(uint8_t state);
@@ -63,6 +68,12 @@ public:
     void SetRenderingData(MeshTemplateRenderingData* renderingData);
     void GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags, uint32_t technique) override;
     uint32_t GetDrawFlags(uint32_t renderFlags) const override;
+    // The rendering data's instance: world matrix, base colour, the shader
+    // preset and the mirrored flag.
+    void AddInstance(InstancingManager& instancing) override;
+    // The fake-shadow record's quads (body and heads posed by the palette),
+    // lit in the mesh's own space, faded by FakeShadowStrength.
+    void DrawFakeShadow(const Matrix& world) override;
     // The shadow-map draw.
     void Draw(bool flag);
     // Effect elements that show the mesh.
@@ -83,6 +94,13 @@ public:
     float RandomValue = 0.0f;
     // The base's alpha.
     float Alpha = 1.0f;
+
+    // Largest palette of one sub-command 4 and bones per sub-command 11 (the
+    // task's call header, the context pointer and the counts beside them).
+    static constexpr uint32_t MAX_BONES_PER_TASK = (RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER - 8 - 4) / 48;
+    static constexpr uint32_t MAX_BONES_PER_RANGE = (RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER - 8 - 12) / 48;
+    // Bones a palette may hold (a hierarchy has fewer nodes).
+    static constexpr uint32_t MAX_PALETTE_BONES = 255;
 
     // Bytes of a sub-command's data when they do not depend on a count.
     static uint32_t GetFixedDataSize(int32_t command);

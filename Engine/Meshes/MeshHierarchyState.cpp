@@ -373,10 +373,7 @@ void MeshHierarchyState::SetRootAnimationProgress(float value)
 
 bool MeshHierarchyState::StartNextChainedAnimation(AnimationParams& params)
 {
-    (void)params;
-    // Chains belong to the mesh entity's animation interface, which plays
-    // none yet.
-    return false;
+    return Owner && Owner->StartRootAnimation(params);
 }
 
 void MeshHierarchyState::SetReferenceEntity(Entity* entity, const Matrix& matrix)

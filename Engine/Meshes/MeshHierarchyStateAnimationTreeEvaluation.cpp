@@ -82,6 +82,8 @@ void MeshHierarchyState::Evaluate(AnimationEvaluationContext& context, const Mes
     }
     BR_ASSERT(context.ActiveAnimations.Size() == 0);
     context.ActiveAnimations.Resize(0);
+    if (Owner)
+        Owner->UpdateMounts(context.ModelMatrices, hierarchy, context.WorldMatrix);
     context.Running = false;
     Evaluating = false;
 

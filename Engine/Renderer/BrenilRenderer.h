@@ -83,6 +83,17 @@ struct PredefinedShapeBuffers
 };
 
 // What the renderer asks of the systems around it; each may be left unset.
+// The points of gathered rendering at which the game delegate is told.
+enum : uint32_t
+{
+    GATHERINGSTAGE_BEGIN = 0,          // after the fog choice, before any pass
+    GATHERINGSTAGE_AFTER_GBUFFER = 1,  // inside the G-buffer pass, after its objects
+    GATHERINGSTAGE_AFTER_COMPOSE = 2,  // inside the compose pass, after its quad
+    GATHERINGSTAGE_AFTER_OPAQUE = 3,   // after the opaque techniques
+    GATHERINGSTAGE_BEFORE_FORWARD = 4, // before the transparent objects
+    GATHERINGSTAGE_END = 5,            // after the instancing reset
+};
+
 struct BrenilRendererHooks
 {
     // Game thread, through the Game object: a new layout was computed.
@@ -101,6 +112,9 @@ struct BrenilRendererHooks
     // Render thread: the postprocess chain's ambient-occlusion passes over the
     // light buffer, with the scene look in force.
     void (*RenderSSAO)(const SceneParametersWrapper& params) = nullptr;
+    // Render thread: the delegate the render thread was given (never null)
+    // at a GATHERINGSTAGE_ point of gathered rendering.
+    void (*GatheringStage)(GameDelegate* gameDelegate, uint32_t stage) = nullptr;
 };
 
 // The camera as the game thread handed it over (SetCamera).
@@ -587,6 +601,8 @@ private:
     void RenderSolidTechnique(const Vector& clearColor, const Vector& sceneColor);
     void RenderForwardTechnique(const Vector& sceneColor);
     void ReportGatheringOverflows();
+    // The game delegate's hook at a point of gathered rendering.
+    void NotifyGatheringStage(uint32_t stage);
     // Render tasks 59 to 62.
     void ExecuteRenderMeshInstance(RenderTaskStream& stream, bool skinned);
     void ExecuteRenderMeshTemplate(RenderTaskStream& stream, bool skinned);

@@ -238,6 +238,7 @@ void BrenilRenderer::RenderGBufferTechnique(const Vector& sceneColor)
     for (uint32_t i = 0; i < OpaqueCount; ++i)
         if (OpaqueList[i].RenderFlags & GATHERFLAG_DEFERRED)
             OpaqueList[i].Context->Gather(sceneColor, OpaqueList[i].RenderFlags, GATHERTECHNIQUE_GBUFFER);
+    NotifyGatheringStage(GATHERINGSTAGE_AFTER_GBUFFER);
     Device->EndPass(17);
 }
 
@@ -288,6 +289,7 @@ void BrenilRenderer::RenderComposeTechnique(const Vector& clearColor)
         if (state)
             state->Release();
     }
+    NotifyGatheringStage(GATHERINGSTAGE_AFTER_COMPOSE);
     Device->EndPass(0);
 }
 
@@ -318,6 +320,7 @@ void BrenilRenderer::RenderForwardTechnique(const Vector& sceneColor)
     // stage 8 for every forward technique; it is never loaded, so the stage
     // is left empty rather than holding a texture of an earlier pass.
     Device->SetTexture(8, gShaderManager.StandardTextures[STANDARDTEXTURE_NONE].txt, SAMPLER_FILTER_LINEAR);
+    NotifyGatheringStage(GATHERINGSTAGE_BEFORE_FORWARD);
     if (!TransparentCount)
         return;
     const uint32_t code = State.VisualizationMode == 0 ? GATHERTECHNIQUE_FORWARD : GATHERTECHNIQUE_MOBILE_FORWARD;
@@ -374,6 +377,7 @@ void BrenilRenderer::RenderGatheredNow(const Vector& clearColor, uint32_t flags)
         gPostprocessManager.GatherOutlines(CurrentLayout.OutlinesEnabled ? State.RenderLayerMask : 0, LayerCount,
                                            LayerList);
     SetFogEnabled(!(flags & GATHERFLAG_NO_FOG));
+    NotifyGatheringStage(GATHERINGSTAGE_BEGIN);
     Device->SetStencilReference(255);
     const Vector sceneColor = GetSceneColorVector();
     if (!(flags & GATHERFLAG_SKIP_OPAQUE))
@@ -388,15 +392,28 @@ void BrenilRenderer::RenderGatheredNow(const Vector& clearColor, uint32_t flags)
         }
         RenderSolidTechnique(clearColor, sceneColor);
     }
-    // The fake shadows the opaque meshes appended land on what was drawn.
+    // Every opaque mesh appends its fake shadow; the quads land on what was
+    // drawn.
     if (gMobileFakeShadow.Capacity)
+    {
+        for (uint32_t i = 0; i < OpaqueCount; ++i)
+            OpaqueList[i].Context->DrawFakeShadow(OpaqueList[i].Context->World);
         gMobileFakeShadow.DrawQuads();
+    }
+    NotifyGatheringStage(GATHERINGSTAGE_AFTER_OPAQUE);
     GroupTransparentTasks();
     RenderForwardTechnique(sceneColor);
     GatheringActive = false;
     ReportGatheringOverflows();
     if (Instancing)
         Instancing->Reset();
+    NotifyGatheringStage(GATHERINGSTAGE_END);
     if (State.VisualizationMode == 0)
         Device->EndPass(1);
+}
+
+void BrenilRenderer::NotifyGatheringStage(uint32_t stage)
+{
+    if (State.Delegate && GetHooks().GatheringStage)
+        GetHooks().GatheringStage(State.Delegate, stage);
 }

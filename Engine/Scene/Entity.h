@@ -47,6 +47,7 @@ enum : uint32_t
     ENTITYFLAG_DISABLE_LOS = 0x200000,
     ENTITYFLAG_DISABLE_UPDATE = 0x400000,     // out of the grid altogether
     ENTITYFLAG_NOINITIALIZATION = 0x800000,   // Game::InitEntities skips its OnInit
+    ENTITYFLAG_ANIMATIONITEM = 0x1000000,     // spawned by an animation's frame event
     ENTITYFLAG_COMPOUNDCHILD = 0x40000000,
     ENTITYFLAG_CLICKABLE = 0x80000000,
 };

@@ -19,6 +19,7 @@
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
 
 class BrenilRenderer;
+class InstancingManager;
 class Entity;
 class EntityRenderingContext;
 class EntityTemplate;
@@ -99,6 +100,12 @@ public:
         return 0;
     }
     virtual void OnGridCellsChanged() {}
+    // Adds the context to the instances of the current pass; nothing for a
+    // context that cannot be drawn instanced.
+    virtual void AddInstance(InstancingManager& instancing) { (void)instancing; }
+    // Appends the context's mobile fake shadow, placed by `world`, to the
+    // frame's fake-shadow quads; nothing for a context without one.
+    virtual void DrawFakeShadow(const Matrix& world) { (void)world; }
     // Stores the matrix (no face-camera turn afterwards) and updates the grid.
     void SetWorldMatrixNow(const Matrix& world, bool mirrored);
     // Stores the renderer's frame number, then GatherRenderTasks with the

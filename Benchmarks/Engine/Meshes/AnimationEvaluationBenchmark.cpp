@@ -175,33 +175,36 @@ void BM_CopyPalettes(benchmark::State& state)
 BENCHMARK(BM_CopyPalettes)->Unit(benchmark::kMicrosecond);
 
 // One palette through the rendering context's bone sub-command (applied at
-// once without a render thread: the task's copy and the context's copy).
+// once without a render thread: the task's copy and the context's copy); 120
+// bones travel in two runs.
 void BM_PostBoneMatrices(benchmark::State& state)
 {
+    const uint32_t bones = uint32_t(state.range(0));
     MeshEntity owner;
     owner.SetTypeId(ENTITY_MESH);
     auto* context = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
                                                    Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
-    std::vector<float> palette(Bones * 12, 0.5f);
+    std::vector<float> palette(bones * 12, 0.5f);
     for (auto _ : state)
     {
-        context->PostBoneMatrices(Bones, palette.data());
+        context->PostBoneMatrices(bones, palette.data());
         benchmark::DoNotOptimize(context->BoneMatrices);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(Bones * 48));
+    state.SetBytesProcessed(state.iterations() * int64_t(bones * 48));
     context->Release();
 }
-BENCHMARK(BM_PostBoneMatrices);
+BENCHMARK(BM_PostBoneMatrices)->Arg(Bones)->Arg(120);
 
 void BM_CopyPalette(benchmark::State& state)
 {
-    std::vector<float> from(Bones * 12, 0.5f), to(from.size());
+    const uint32_t bones = uint32_t(state.range(0));
+    std::vector<float> from(bones * 12, 0.5f), to(from.size());
     for (auto _ : state)
     {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(float));
         benchmark::DoNotOptimize(to.data());
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(Bones * 48));
+    state.SetBytesProcessed(state.iterations() * int64_t(bones * 48));
 }
-BENCHMARK(BM_CopyPalette);
+BENCHMARK(BM_CopyPalette)->Arg(Bones)->Arg(120);
 }  // namespace

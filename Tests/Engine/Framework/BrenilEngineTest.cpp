@@ -65,6 +65,13 @@ public:
     void OnRenderDeviceChanged() override { ++RenderDeviceChanged; }
     void OnRenderTargetsCreated() override { ++RenderTargetsCreated; }
     void OnRenderTargetsReleased() override { ++RenderTargetsReleased; }
+    void OnRenderFrameBegin() override { Passes += "B"; }
+    void OnGBufferPass() override { Passes += "G"; }
+    void OnLightingPass() override { Passes += "C"; }
+    void OnRenderSceneDone() override { Passes += "O"; }
+    void OnForwardPass() override { Passes += "F"; }
+    void OnRenderFrameEnd() override { Passes += "E"; }
+    std::string Passes;
     int ProjectConfigLoaded = 0;
     int RenderDeviceChanged = 0;
     int RenderTargetsCreated = 0;
@@ -575,14 +582,16 @@ TEST_F(BrenilEngineTest, SoundStartsWithTheConfiguredVolumes)
     config.SFXVolume = 0.25f;
     config.MusicVolume = 0.5f;
     config.VoiceVolume = 0.75f;
+    // The volumes outlive the engine: later tests get them back as they were.
+    float saved[3] = {0, 0, 0};
+    gSoundEngine.GetVolumes(saved[0], saved[1], saved[2]);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
     float sfx = 0, music = 0, voice = 0;
     gSoundEngine.GetVolumes(sfx, music, voice);
     CloseEngine();
-    // The volumes outlive the engine: later tests of this process start from full ones.
-    gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
     testing::internal::GetCapturedStderr();
+    gSoundEngine.ApplyVolumes(saved[0], saved[1], saved[2]);
     EXPECT_FLOAT_EQ(sfx, 0.25f);
     EXPECT_FLOAT_EQ(music, 0.5f);
     EXPECT_FLOAT_EQ(voice, 0.75f);
@@ -677,6 +686,16 @@ TEST_F(BrenilEngineTest, TheRunningEngineAnswersTheRenderersHooks)
     plain = savedPlain;
     colored = savedColored;
 
+    // The stages of gathered rendering reach the delegate's passes.
+    ASSERT_NE(hooks.GatheringStage, nullptr);
+    CountingDelegate passes;
+    const uint32_t stages[] = {GATHERINGSTAGE_BEGIN,        GATHERINGSTAGE_AFTER_GBUFFER, GATHERINGSTAGE_AFTER_COMPOSE,
+                               GATHERINGSTAGE_AFTER_OPAQUE, GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END,
+                               99u};
+    for (uint32_t stage : stages)
+        hooks.GatheringStage(&passes, stage);
+    EXPECT_EQ(passes.Passes, "BGCOFE");
+
     // Resource operations hand the open chunk over, but only on the engine thread.
     gBrenilRenderer.InsertSyncPoint();
     ASSERT_GT(gBrenilRenderer.GetOpenChunkSize(), 0u);
@@ -697,6 +716,7 @@ TEST_F(BrenilEngineTest, TheRunningEngineAnswersTheRenderersHooks)
     EXPECT_EQ(hooks.RenderTargetsReleased, nullptr);
     EXPECT_EQ(hooks.ScreenLayoutChanged, nullptr);
     EXPECT_EQ(hooks.GetSimpleShaders, nullptr);
+    EXPECT_EQ(hooks.GatheringStage, nullptr);
     EXPECT_EQ(hooks.GetDrawableSize, &PlatformDrawableSize);
     EXPECT_EQ(GameDelegateForRenderer.ProjectConfigLoaded, 1);
 

@@ -16,12 +16,19 @@
 #include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/TileMap.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Graphics/InstancingManager.h"
+#include "Engine/Graphics/MeshFakeShadowDefinition.h"
+#include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshEntityRenderingContext.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Renderer/MobileFakeShadow.h"
+#include "Engine/Renderer/SceneParameters.h"
+#include "Engine/Renderer/SceneParametersWrapper.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/TemplateManager.h"
@@ -242,27 +249,71 @@ TEST_F(MeshEntityFixture, ColourVariationMatchesColorsysAndOutlinesKeepTheirFlag
     EXPECT_FALSE(derived.IsOptimizable());
 }
 
+TEST_F(MeshEntityFixture, AContextWithRenderingDataBecomesOneInstance)
+{
+    std::unique_ptr<MeshTemplateRenderingData> data(MakeData({"Default", "Worn"}));
+    MeshEntity owner;
+    owner.SetTypeId(ENTITY_MESH);
+    auto* empty = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                 Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+    auto* shown = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, data.get(), 1, 0,
+                                                 Vector(0.5f, 0.25f, 1, 1), LightmapMapping::GetDefault());
+    Matrix world;
+    world.LoadTranslationXYZ(1.0f, 2.0f, 3.0f);
+    shown->SetWorldMatrixNow(world, true);
+    InstancingManager instancing(nullptr);
+    instancing.BeginFrame();
+    empty->AddInstance(instancing);
+    shown->AddInstance(instancing);
+    ASSERT_EQ(instancing.GetInstanceCount(), 1u) << "no rendering data, no instance";
+    const MeshInstanceRecord& record = instancing.GetInstances()[0];
+    EXPECT_EQ(record.Key, uint64_t(reinterpret_cast<uintptr_t>(data.get())));
+    EXPECT_EQ(record.Value, 1u);
+    EXPECT_EQ(record.Flags, 1u);
+    EXPECT_EQ(record.Colour[1], shown->LinearColor.y);  // the base colour, linear
+    EXPECT_EQ(record.Transform[3], 1.0f);  // the translation ends the first row
+    EXPECT_EQ(record.Transform[11], 3.0f);
+    empty->Release();
+    shown->Release();
+}
+
 // ---------------------------------------------------------------------------
 // The sample sentry
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
-TEST(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
+namespace
 {
-    FileSystem::UnmountAll();
-    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
-    ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
-    ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
-    testing::internal::CaptureStderr();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
-    GameConsole::Flush();
-    std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(t && t->IsMeshTemplate()) << log;
-    auto* sentry = static_cast<MeshTemplate*>(t);
-    testing::internal::CaptureStderr();
-    sentry->LoadAnimationResources(true);
-    log = testing::internal::GetCapturedStderr();
+// The sentry template of the sample data with its animations loaded.
+class SampleSentryAnimationTest : public MeshFixtures::SampleTemplates
+{
+protected:
+    void SetUp() override
+    {
+        SampleTemplates::SetUp();
+        sentry = Load("Chars/Sentry", log);
+        ASSERT_NE(sentry, nullptr) << log;
+        testing::internal::CaptureStderr();
+        sentry->LoadAnimationResources(true);
+        log = testing::internal::GetCapturedStderr();
+    }
+    MeshTemplate* sentry = nullptr;
+    std::string log;
+};
+
+// The names of the animations playing on tree node 0, first to last.
+std::vector<std::string> RootAnimations(const MeshEntity& e)
+{
+    std::vector<std::string> names;
+    for (const SafePointer<BaseAnimation>& p : e.GetHierarchyState()->GetNodeAnimations(0))
+        if (auto* a = dynamic_cast<CurveAnimation*>(p.Get()))
+            names.push_back(std::string(a->GetName().GetTextSafe()) +
+                            (a->CheckStateFlag(BAFLAG_STOPPING) ? " (fading)" : ""));
+    return names;
+}
+}  // namespace
+
+TEST_F(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
+{
     {
         MeshEntity e;
         e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
@@ -296,11 +347,142 @@ TEST(SampleSentryAnimationTest, ThePatrolLeansTheSpine)
         EXPECT_NE(log.find("Animation nowhere not found in"), std::string::npos) << log;
         EXPECT_EQ(log.find("Animation nowhere2 not found"), std::string::npos) << log;
     }
+}
+
+TEST_F(SampleSentryAnimationTest, AnimationItemsSpawnOnceFollowTheirBoneAndGo)
+{
+    MeshEntity e;
+    e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    Matrix world = Matrix::ONE;
+    world.v[3] = Vector(2.0f, 0.0f, -1.0f, 1.0f);
+    e.SetGlobalLocationMatrix(world);
+    auto items = [&e] {
+        std::vector<Entity*> found;
+        for (int i = 0; i < e.GetChildrenCount(); ++i)
+            if (e.GetChild(i)->GetFlags() & ENTITYFLAG_ANIMATIONITEM)
+                found.push_back(e.GetChild(i));
+        return found;
+    };
+    // Shown twice: one lamp. An item the template lacks spawns nothing.
     testing::internal::CaptureStderr();
-    gTemplateManager.Close();
-    gResourceManager.Close();
+    e.HandleAnimationItemAction(NameString("HandLamp"), 1);
+    e.HandleAnimationItemAction(NameString("HandLamp"), 1);
+    e.HandleAnimationItemAction(NameString("NoSuchItem"), 1);
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(items().size(), 1u) << log;
+    Entity* lamp = items()[0];
+    EXPECT_STREQ(lamp->GetNameText(), "HandLamp");
+    EXPECT_TRUE(lamp->IsMountedToBone());
+    EXPECT_FALSE(lamp->IsHidden());
+
+    // The next evaluation places it: offset, then the head's pose, then the
+    // sentry's world matrix.
+    e.Animate();
+    const MeshHierarchy* h = e.GetCurrentHierarchy();
+    const int32_t head = h->FindNode(NameString("head"));
+    ASSERT_GE(head, 0);
+    const Vector expected = world.RowTimes(h->GetNodeModelMatrix(head).RowTimes(Vector(0.15f, 0.1f, 0.0f, 1.0f)));
+    const Vector placed = lamp->GetGlobalLocationMatrix().v[3];
+    EXPECT_NEAR(placed.x, expected.x, 1e-4);
+    EXPECT_NEAR(placed.y, expected.y, 1e-4);
+    EXPECT_NEAR(placed.z, expected.z, 1e-4);
+
+    // Hidden: off the sentry, unmounted and out of sight.
+    testing::internal::CaptureStderr();
+    e.HandleAnimationItemAction(NameString("HandLamp"), 2);
+    GameConsole::Flush();
     testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+    EXPECT_TRUE(items().empty());
+    EXPECT_FALSE(lamp->IsMountedToBone());
+    EXPECT_TRUE(lamp->IsHidden());
+    EXPECT_EQ(lamp->GetFlags() & ENTITYFLAG_ANIMATIONITEM, 0u);
+    gEntityManager.DestroyEntity(lamp);
+
+    // Releasing the mounted items drops every one.
+    e.HandleAnimationItemAction(NameString("HandLamp"), 1);
+    ASSERT_EQ(items().size(), 1u);
+    lamp = items()[0];
+    testing::internal::CaptureStderr();
+    e.ReleaseMountedEntities();
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(items().empty());
+    gEntityManager.DestroyEntity(lamp);
+}
+
+TEST_F(SampleSentryAnimationTest, ChainsPlayInOrderAndSyncStartsJoinTheirGroup)
+{
+    const GameTimer savedClock = gGame.GameTimer;
+    MeshEntity e;
+    e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ASSERT_NE(e.GetHierarchyState(), nullptr);
+    // Three entries: idle, idle again, then patrol. Each carries the chain
+    // flag, so the last one finds the list exhausted and fades by itself.
+    AnimationParams chain;
+    chain.Flags = ANIMFLAG_CHAIN;
+    chain.NestedParams = new DynArray<NamedAnimationParams>();
+    for (const char* name : {"idle", "idle", "patrol"})
+    {
+        NamedAnimationParams entry;
+        entry.AnimationName = NameString(name);
+        entry.Params.Flags = ANIMFLAG_CHAIN;
+        entry.Params.AttackTime = 0.0f;
+        entry.Params.AutoFinishTime = 0.2f;
+        chain.NestedParams->Add(entry);
+    }
+    ASSERT_TRUE(e.StartAnimationFromEntry("root", chain)) << log;
+    EXPECT_TRUE((*chain.NestedParams)[0].Params.Flags & ANIMFLAG_AUTOFINISH);
+    ASSERT_NE(e.GetDrivingAnimationParams(), nullptr);
+    EXPECT_EQ(e.GetDrivingAnimationParams()->NestedIndex, 0);
+
+    auto step = [&](float seconds) {
+        gGame.GameTimer.Tick(seconds);
+        e.GetHierarchyState()->Invalidate();
+        e.Animate();
+    };
+    step(0.0f);
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle"}));
+    step(0.85f);  // within 0.2 s of idle's end: the second entry starts
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle (fading)", "idle"}));
+    step(0.3f);
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle"}));
+    step(0.6f);  // the third entry
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"idle (fading)", "patrol"}));
+    ASSERT_NE(e.GetDrivingAnimationParams(), nullptr);
+    EXPECT_EQ(e.GetDrivingAnimationParams()->NestedIndex, 2);
+    step(0.3f);
+    step(1.2f);  // the list is exhausted: patrol finishes as any other
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>({"patrol (fading)"}));
+    step(0.5f);
+    EXPECT_EQ(RootAnimations(e), std::vector<std::string>());
+    // An empty chain starts nothing.
+    AnimationParams empty;
+    EXPECT_FALSE(e.StartAnimationFromEntry("root", empty));
+
+    // A synchronised start copies the progress of its group: patrol pinned
+    // at half its length, then idle (1 s) starts at 0.5 s.
+    AnimationParams patrol;
+    patrol.Flags = ANIMFLAG_LOOP;
+    patrol.GroupMask = 4;
+    patrol.AttackTime = 0.0f;
+    patrol.OverrideProgress = 0.5f;
+    ASSERT_TRUE(e.StartAnimation("root", "patrol", &patrol));
+    step(0.1f);
+    AnimationParams synced;
+    synced.Flags = ANIMFLAG_SYNCSTART | ANIMFLAG_LOOP;
+    synced.GroupMask = 4;
+    synced.SyncMask = 4;
+    synced.AttackTime = 0.0f;
+    ASSERT_TRUE(e.StartAnimation("root", "idle", &synced));
+    const DynArray<SafePointer<BaseAnimation>>& list = e.GetHierarchyState()->GetNodeAnimations(0);
+    auto* idle = dynamic_cast<CurveAnimation*>(list[list.Size() - 1].Get());
+    ASSERT_NE(idle, nullptr);
+    EXPECT_NEAR(idle->GetTime(), 0.5f, 1e-5);
+    gGame.GameTimer = savedClock;
+    // The lamps patrol's frame events spawned and let go of.
+    while (Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
+        gEntityManager.DestroyEntity(lamp);
 }
 #endif
 
@@ -401,7 +583,132 @@ TEST_F(MeshContextQueueTest, SubCommandsHaveTheirSizesAndEffects)
     });
     EXPECT_NE(log.find("false"), std::string::npos) << log;
 
+    // Palettes beyond one task travel in runs that each fit a task; the
+    // context ends up with every matrix.
+    EXPECT_LE(RENDERTASK_CALL_HEADER + 8 + 12 + MeshEntityRenderingContext::MAX_BONES_PER_RANGE * 48,
+              uint32_t(RENDERTASK_MAX_PAYLOAD));
+    std::vector<float> large(127 * 12);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = float(i);
+    for (uint32_t bones : {MeshEntityRenderingContext::MAX_BONES_PER_TASK + 1, 100u, 127u})
+    {
+        c->PostBoneMatrices(bones, large.data());
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_EQ(c->BoneCount, bones);
+        EXPECT_EQ(std::memcmp(c->BoneMatrices, large.data(), size_t(bones) * 48), 0) << bones;
+    }
+    EXPECT_EQ(TaskBytes([&] { c->PostBoneMatrices(MeshEntityRenderingContext::MAX_BONES_PER_TASK, large.data()); }),
+              op + 32 + 48 * MeshEntityRenderingContext::MAX_BONES_PER_TASK);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(c->BoneCount, MeshEntityRenderingContext::MAX_BONES_PER_TASK);
+    // A run outside its palette, or a palette beyond any hierarchy, is refused.
+    bool accepted[2] = {true, true};
+    OnRenderThread([&](BrenilRenderer&) {
+        uint8_t run[12 + 48] = {};
+        const uint32_t outside[3] = {4, 4, 1};
+        std::memcpy(run, outside, 12);
+        accepted[0] = c->Execute(MESHCONTEXTCOMMAND_BONEMATRIXRANGE, run, sizeof(run));
+        const uint32_t huge[3] = {MeshEntityRenderingContext::MAX_PALETTE_BONES + 1, 0, 1};
+        std::memcpy(run, huge, 12);
+        accepted[1] = c->Execute(MESHCONTEXTCOMMAND_BONEMATRIXRANGE, run, sizeof(run));
+    });
+    EXPECT_FALSE(accepted[0]);
+    EXPECT_FALSE(accepted[1]);
+    EXPECT_EQ(c->BoneCount, MeshEntityRenderingContext::MAX_BONES_PER_TASK);
+
     for (MeshEntityRenderingContext* context : contexts)
         context->Release();
+    gBrenilRenderer.FlushTasks(true);
+}
+
+TEST_F(MeshContextQueueTest, FakeShadowIsTheDefinitionPosedByThePalette)
+{
+    Start(64, 64);
+    MeshEntity owner;
+    owner.SetTypeId(ENTITY_MESH);
+    SceneParametersWrapper look;
+    look.Sun.LightDirection = Vector(0.3f, -1.0f, 0.2f, 0.0f);
+    look.Sun.ShadowStrength = 0.8f;
+    look.Sun.FakeShadowStrength = 1.0f;
+    gSceneParameters.Init();
+    gSceneParameters.SetUIParams(&look);
+    gSceneParameters.SetUIParamsFromScreen();
+
+    MeshFakeShadowDefinition definition;
+    definition.Enabled = true;
+    definition.BodyMapping = Vector(0.0f, 0.0f, 0.5f, 0.5f);
+    definition.BodyScaleOffset = Vector(2.0f, 2.0f, 0.5f, 0.5f);
+    definition.BodyPivotY = 1.0f;
+    definition.BodyMaxShadowOffset = 0.5f;
+    definition.HeadAMapping = Vector(0.5f, 0.0f, 1.0f, 0.5f);
+    definition.HeadAScaleOffset = Vector(0.5f, 0.5f, 0.5f, 0.5f);
+    definition.HeadAMaxShadowOffset = 10.0f;
+    definition.WorkA = Vector(0.0f, 1.5f, 0.2f, 1.0f);  // head A's rest position
+    definition.WorkIndices[0] = 1;                      // on bone 1
+    // Bone 1 turned a quarter about y, as three rows of four.
+    const float palette[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+
+    auto* shadowed = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                    Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+    auto* plain = new MeshEntityRenderingContext(0, &owner, nullptr, CONTEXTRENDERFLAG_NOGRID, nullptr, 0, 0,
+                                                 Vector(1, 1, 1, 1), LightmapMapping::GetDefault());
+    shadowed->PostFakeShadowData(&definition);
+    shadowed->PostFakeShadowStrength(0.5f);
+    shadowed->PostBoneMatrices(2, palette);
+    Matrix world;
+    world.LoadTranslationXYZ(3.0f, 0.0f, 4.0f);
+    world.v[0] = Vector(0.0f, 0.0f, -1.0f, 0.0f);
+    world.v[2] = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    Matrix inverse;
+    inverse.InverseFrom(world);
+    const BoundingBox4 box(Vector(-0.5f, 0.0f, -0.5f, 1.0f), Vector(0.5f, 2.0f, 0.5f, 1.0f));
+    shadowed->SetTransform(world, inverse, false, box);
+    plain->SetTransform(world, inverse, false, box);
+
+    std::vector<FakeShadowVertex> drawn, expected;
+    uint32_t drawnCount = 0, plainCount = 99;
+    Vector sunSeen;
+    OnRenderThread([&](BrenilRenderer&) {
+        // The global buffers borrowed for the frame.
+        const uint32_t savedCapacity = gMobileFakeShadow.Capacity;
+        FakeShadowVertex* savedData[2] = {gMobileFakeShadow._VertexData, gMobileFakeShadow._VertexData2};
+        std::vector<FakeShadowVertex> a(MobileFakeShadow::QUAD_CAPACITY * 4), b(a.size());
+        gMobileFakeShadow.Capacity = MobileFakeShadow::QUAD_CAPACITY;
+        gMobileFakeShadow._VertexData = a.data();
+        gMobileFakeShadow._VertexData2 = b.data();
+        gMobileFakeShadow.QuadCounts[0] = gMobileFakeShadow.QuadCounts[1] = 0;
+        plain->DrawFakeShadow(plain->World);
+        plainCount = gMobileFakeShadow.QuadCounts[0];
+        shadowed->DrawFakeShadow(shadowed->World);
+        drawnCount = gMobileFakeShadow.QuadCounts[0];
+        drawn.assign(a.begin(), a.begin() + drawnCount * 4);
+        // The same character given to the fake shadow directly.
+        gMobileFakeShadow.QuadCounts[0] = 0;
+        const SceneSunParams& sun = gSceneParameters.GetActiveParams()->Sun;
+        sunSeen = sun.LightDirection;
+        gMobileFakeShadow.RenderWithLight(world, inverse, palette, 2, definition, 0.5f, sun.LightDirection,
+                                          sun.ShadowStrength, sun.FakeShadowStrength);
+        expected.assign(a.begin(), a.begin() + gMobileFakeShadow.QuadCounts[0] * 4);
+        gMobileFakeShadow.QuadCounts[0] = 0;
+        gMobileFakeShadow.Capacity = savedCapacity;
+        gMobileFakeShadow._VertexData = savedData[0];
+        gMobileFakeShadow._VertexData2 = savedData[1];
+    });
+    gSceneParameters.ResetUIParams();
+    gSceneParameters.Close();
+    gBrenilRenderer.FlushTasks(true);
+
+    EXPECT_EQ(plainCount, 0u) << "no definition, no quads";
+    EXPECT_EQ(drawnCount, 2u) << "the body and head A";
+    EXPECT_NEAR(sunSeen.x, 0.3f, 1e-6) << "the look in force lights it";
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(drawn[i].X, expected[i].X) << i;
+        EXPECT_FLOAT_EQ(drawn[i].Z, expected[i].Z) << i;
+        EXPECT_FLOAT_EQ(drawn[i].Opacity, 0.4f) << i;  // 0.8 x 0.5 x 1
+    }
+    shadowed->Release();
+    plain->Release();
     gBrenilRenderer.FlushTasks(true);
 }

@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/TemplateManager.h"
 #include "Support/TestFiles.h"
 
 namespace MeshFixtures
@@ -53,6 +57,44 @@ protected:
     }
     void TearDown() override { FileSystem::UnmountAll(); }
 };
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The compiled sample data's templates and animations, with the resource
+// and template managers running over them for one test.
+class SampleTemplates : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::UnmountAll();
+        const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
+        ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
+        ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
+        testing::internal::CaptureStderr();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+        testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+    }
+
+    // A mesh template by name; what loading it printed goes to `log`.
+    MeshTemplate* Load(const char* path, std::string& log)
+    {
+        testing::internal::CaptureStderr();
+        EntityTemplate* t = gTemplateManager.FindTemplateByName(path, true);
+        GameConsole::Flush();
+        log = testing::internal::GetCapturedStderr();
+        return t && t->IsMeshTemplate() ? static_cast<MeshTemplate*>(t) : nullptr;
+    }
+};
+#endif
 
 // Opens a fixture file and reads it through a template reader with its whole size as budget.
 struct FixtureReader

@@ -10,13 +10,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameTimer.h"
 #include "Engine/Meshes/CurveAnimation.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
+#include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "Engine/Meshes/ResourceAnimation.h"
 #include "Engine/Scene/Entity.h"
 #include "Support/TestHelpers.h"
@@ -591,4 +594,280 @@ TEST_F(AnimationFixture, OneEvaluationPerTickUnlessSomethingStarts)
     State->Evaluate(gAnimationEvaluationContext, Hierarchy.get(), nullptr, 1.0f, 1.0f);
     EXPECT_EQ(State->GetEvaluationCount(), count + 2);
     gGame.GameTimer = savedClock;
+}
+
+// ---------------------------------------------------------------------------
+// Frame events
+
+namespace
+{
+// A mesh that records the item actions its animations' frame events ask for.
+class ItemRecordingMesh : public MeshEntity
+{
+public:
+    void HandleAnimationItemAction(const NameString& itemName, uint32_t action) override
+    {
+        Actions.push_back(std::string(itemName.GetTextSafe()) + ":" + std::to_string(action));
+    }
+    std::vector<std::string> Actions;
+};
+
+DynArray<MeshTemplateAnimationFrameData> ItemEvents(std::initializer_list<std::tuple<const char*, uint32_t, float>> list)
+{
+    DynArray<MeshTemplateAnimationFrameData> events;
+    for (const auto& e : list)
+    {
+        MeshTemplateAnimationFrameData d;
+        d.ItemName = NameString(std::get<0>(e));
+        d.ItemAction = std::get<1>(e);
+        d.TimeStamp = std::get<2>(e);
+        events.Add(d);
+    }
+    return events;
+}
+}  // namespace
+
+TEST_F(AnimationFixture, ItemEventsFireOnceInTheirWindowAndHidesRunOnRemoval)
+{
+    ResourceAnimation* turn = LoadFixture("sampling_turn");
+    Hierarchy.reset(TwoBones());
+    ItemRecordingMesh mesh;
+    State.reset(new MeshHierarchyState(Hierarchy->GetNodeCount(), Hierarchy->GetBoneCount(),
+                                       Hierarchy->GetAnimationTreeSize(), &mesh));
+    AnimationEvaluationContext& ctx = gAnimationEvaluationContext;
+    // Show "a" at 0.05, hide it at 0.5, let the effect "b" end at 0.95; a
+    // record without item or without action never fires.
+    const DynArray<MeshTemplateAnimationFrameData> events =
+        ItemEvents({{"a", 1, 0.05f}, {"a", 2, 0.5f}, {"b", 3, 0.95f}, {"", 1, 0.2f}, {"c", 0, 0.2f}});
+
+    struct Case
+    {
+        const char* Name;
+        uint32_t Flags;
+        float StartOffset;
+        std::vector<float> Steps;
+        std::vector<std::vector<std::string>> Fired;  // per step
+    };
+    const Case cases[] = {
+        // Forward; the wrap from 0.9 to 0.1 fires 0.95, then 0.05.
+        {"loop", ANIMFLAG_LOOP, 0.0f, {0.3f, 0.6f, 0.2f}, {{"a:1"}, {"a:2"}, {"b:3", "a:1"}}},
+        // A record exactly at the new progress fires now, not again.
+        {"exact", 0, 0.0f, {0.5f, 0.1f}, {{"a:1", "a:2"}, {}}},
+        // Backwards: mirrored actions, last record first.
+        {"backwards", ANIMFLAG_BACKWARDS, 0.0f, {0.0f, 0.45f, 0.52f}, {{}, {"b:1"}, {"a:1", "a:2"}}},
+        // A held non-loop never fires the records behind it again.
+        {"hold", 0, 0.0f, {2.0f, 1.0f}, {{"a:1", "a:2", "b:3"}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        p.Flags = c.Flags;
+        p.StartTimeOffset = c.StartOffset;
+        std::unique_ptr<CurveAnimation> a(
+            new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        for (size_t i = 0; i < c.Steps.size(); ++i)
+        {
+            mesh.Actions.clear();
+            Clock.Tick(c.Steps[i]);
+            a->Update(ctx, Hierarchy.get(), State.get());
+            EXPECT_EQ(mesh.Actions, c.Fired[i]) << c.Name << " step " << i;
+        }
+    }
+
+    // Stopping: a show ahead stays hidden, a hide ahead still fires; what is
+    // left at removal is applied then.
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        std::unique_ptr<CurveAnimation> a(
+            new CurveAnimation(turn, p, nullptr, 0, &events, 2.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        Clock.Tick(0.05f);  // progress 0.025: nothing yet
+        a->Update(ctx, Hierarchy.get(), State.get());
+        a->FadeOut(Hierarchy.get(), State.get(), 5.0f);
+        mesh.Actions.clear();
+        Clock.Tick(1.0f);  // 0.525: the show at 0.05 is skipped, the hide fires
+        a->Update(ctx, Hierarchy.get(), State.get());
+        EXPECT_EQ(mesh.Actions, std::vector<std::string>({"a:2"}));
+        mesh.Actions.clear();
+        a->OnRemove(ctx, Hierarchy.get(), State.get());
+        EXPECT_EQ(mesh.Actions, std::vector<std::string>({"b:3"}));
+    }
+    // Played backwards, removal hides what a show behind it brought out.
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        p.Flags = ANIMFLAG_BACKWARDS;
+        std::unique_ptr<CurveAnimation> a(
+            new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        Clock.Tick(0.3f);
+        a->Update(ctx, Hierarchy.get(), State.get());  // progress 0.7
+        mesh.Actions.clear();
+        a->OnRemove(ctx, Hierarchy.get(), State.get());
+        EXPECT_EQ(mesh.Actions, std::vector<std::string>({"a:2"}));
+    }
+    State.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Procedural targeting
+
+namespace
+{
+// Counts the start and stop notifications of a rotation.
+class RotationListener : public EntityGameplayDelegate
+{
+public:
+    void OnProcTargetingAnimRotStart() override { ++Starts; }
+    void OnProcTargetingAnimRotStop() override { ++Stops; }
+    int Starts = 0, Stops = 0;
+};
+}  // namespace
+
+TEST_F(AnimationFixture, ProceduralTargetingTurnsTheShortWaySlowsDownAndReports)
+{
+    MakeState(TwoBones());
+    AnimationParams p;
+    p.AttackTime = 0.0f;
+
+    // Goals against a plain frame: yaw about y, pitch negative upwards.
+    {
+        ProceduralTargetingAnimation a(p);
+        const struct
+        {
+            Vector Point;
+            float Pitch, Yaw;
+        } goals[] = {
+            {Vector(1, 0, 1, 1), 0.0f, 45.0f},
+            {Vector(0, 1, 1, 1), 315.0f, 0.0f},
+            {Vector(-1, 0, -1, 1), 0.0f, 225.0f},
+            {Vector(0, -1, 1, 1), 45.0f, 0.0f},
+        };
+        for (const auto& g : goals)
+        {
+            const Vector angles = a.ComputeGoalAngles(Matrix::ONE, g.Point);
+            EXPECT_NEAR(angles.x, g.Pitch, 1e-3) << g.Point.x << " " << g.Point.y << " " << g.Point.z;
+            EXPECT_NEAR(angles.y, g.Yaw, 1e-3) << g.Point.x << " " << g.Point.y << " " << g.Point.z;
+        }
+        // Limits clamp the goal before it wraps.
+        a.SetRotationLimits2(-10.0f, 10.0f, -30.0f, 30.0f);
+        EXPECT_NEAR(a.ComputeGoalAngles(Matrix::ONE, Vector(-1, 0, -1, 1)).y, 330.0f, 1e-3);  // -135 held at -30
+        EXPECT_NEAR(a.ComputeGoalAngles(Matrix::ONE, Vector(0, 1, 1, 1)).x, 350.0f, 1e-3);
+    }
+
+    // On the arm bone of a state: the targeting runs on the test clock.
+    auto* a = new ProceduralTargetingAnimation(p);
+    a->SetTimer(&Clock);
+    ASSERT_TRUE(Start("root", a));
+    EXPECT_TRUE(a->CheckStateFlag(BAFLAG_PROCEDURAL));
+    Entity listener;
+    RotationListener events;
+    listener.SetGameplayDelegate(&events, false);
+    a->SetRotationCallbackListener(&listener);
+    auto step = [&](float seconds) {
+        Clock.Tick(seconds);
+        Evaluate();
+        return a->GetRotationVector();
+    };
+    // The root bone stands at (0, 1, 0); a goal 10 degrees to the left
+    // (350) is reached the short way, slowing down in the last 15 degrees.
+    const float left = -10.0f * float(M_PI) / 180.0f;
+    a->SetTargetPoint(std::sin(left), 1.0f, std::cos(left));
+    EXPECT_NEAR(step(0.1f).y, 360.0f - 6.0f, 1e-3);  // 10/15 x 90 x 0.1
+    EXPECT_NEAR(step(1.0f).y, 350.0f, 1e-3);         // never past the goal
+    // 30 degrees away: full speed; 7.5 away: half speed.
+    a->SetRotationVector(Vector(0, 20, 0, 0), false);
+    EXPECT_NEAR(step(0.05f).y, 20.0f - 4.5f, 1e-3);
+    a->SetRotationVector(Vector(0, 357.5f, 0, 0), false);
+    EXPECT_NEAR(step(0.05f).y, 357.5f - 2.25f, 1e-3);
+    // Held angles stay, and the bone shows them: a quarter turn left.
+    a->SetRotationVector(Vector(0, 90, 0, 0), true);
+    step(0.5f);
+    EXPECT_NEAR(a->GetRotationVector().y, 90.0f, 1e-5);
+    const Vector x = Direction(0, Vector(1, 0, 0, 0));
+    EXPECT_NEAR(x.z, -1.0f, 1e-4);
+    EXPECT_NEAR(x.x, 0.0f, 1e-4);
+
+    // Rotation callbacks: a start after 0.1 s of turning, a stop after 0.1 s
+    // of standing still, one each.
+    a->SetRotationVector(Vector(0, 0, 0, 0), false);
+    a->SetTargetPoint(1.0f, 1.0f, 0.0f);  // 90 degrees to the right
+    for (int i = 0; i < 5; ++i)
+        step(0.05f);
+    EXPECT_EQ(events.Starts, 1);
+    EXPECT_EQ(events.Stops, 0);
+    for (int i = 0; i < 40; ++i)
+        step(0.05f);
+    EXPECT_NEAR(a->GetRotationVector().y, 90.0f, 1e-3);
+    EXPECT_EQ(events.Starts, 1);
+    EXPECT_EQ(events.Stops, 1);
+    EXPECT_EQ(a->GetCallbackState(), ProceduralTargetingAnimation::ROTATION_IDLE);
+
+    // A target entity that goes away turns the bone back to 0 and drops the
+    // point.
+    {
+        Entity target;
+        Matrix at = Matrix::ONE;
+        at.v[3] = Vector(0.0f, 1.0f, -1.0f, 1.0f);
+        target.SetGlobalLocationMatrix(at);
+        a->SetTargetEntity(&target);
+        step(0.1f);
+        Vector point;
+        EXPECT_TRUE(a->GetTargetPoint(&point));
+        EXPECT_FLOAT_EQ(point.z, -1.0f);
+    }
+    for (int i = 0; i < 40; ++i)
+        step(0.1f);
+    Vector point;
+    EXPECT_FALSE(a->GetTargetPoint(&point));
+    EXPECT_NEAR(a->GetRotationVector().y, 0.0f, 1e-3);
+
+    // Stop: weight 0 at once, gone at the next evaluation.
+    SafePointer<BaseAnimation> alive(a);
+    a->SetRotationCallbackListener(nullptr);
+    a->Stop(1.0f);
+    EXPECT_EQ(a->GetWeight(), 0.0f);
+    Clock.Tick(0.1f);
+    Evaluate();
+    EXPECT_EQ(alive.Get(), nullptr);
+}
+
+TEST_F(AnimationFixture, TheStabilizerKeepsTheBoneOnThePointItLookedAt)
+{
+    MakeState(TwoBones());
+    AnimationParams p;
+    p.AttackTime = 0.0f;
+    auto* a = new ProceduralTargetingAnimation(p);
+    a->SetTimer(&Clock);
+    ASSERT_TRUE(Start("root", a));
+    a->EnableStabilizer(true);
+    a->SetRotationSpeed(1000.0f, 1000.0f);
+    a->SetTargetPoint(0.0f, 1.0f, 10.0f);  // straight ahead
+    auto evaluate = [&](const Matrix& world) {
+        Clock.Tick(0.1f);
+        State->Invalidate();
+        State->Evaluate(gAnimationEvaluationContext, Hierarchy.get(), &world, 1.0f, 1.0f);
+    };
+    evaluate(Matrix::ONE);
+    ASSERT_TRUE(a->IsStabilizerValid());
+    EXPECT_NEAR(a->GetStabilizerPoint().z, 10.0f, 1e-3);
+    // The body steps 10 to the right: the bone swings back towards the
+    // remembered point at once, whatever the speed limit.
+    a->SetRotationSpeed(0.0f, 0.0f);
+    Matrix moved = Matrix::ONE;
+    moved.v[3] = Vector(10.0f, 0.0f, 0.0f, 1.0f);
+    evaluate(moved);
+    EXPECT_NEAR(a->GetRotationVector().y, 315.0f, 1e-2);
+    // Off, it stops being valid.
+    a->EnableStabilizer(false);
+    EXPECT_FALSE(a->IsStabilizerValid());
 }

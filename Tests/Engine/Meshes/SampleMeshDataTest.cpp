@@ -13,42 +13,14 @@
 #include "Engine/Meshes/ResourceAnimation.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Tests/Engine/Meshes/MeshFixtures.h"
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 
 namespace
 {
-class SampleMeshDataTest : public testing::Test
+class SampleMeshDataTest : public MeshFixtures::SampleTemplates
 {
-protected:
-    void SetUp() override
-    {
-        FileSystem::UnmountAll();
-        const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
-        ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
-        ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
-        testing::internal::CaptureStderr();
-        gResourceManager.Init(true);
-        gTemplateManager.Init(true);
-        testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStderr();
-        gTemplateManager.Close();
-        gResourceManager.Close();
-        testing::internal::GetCapturedStderr();
-        FileSystem::UnmountAll();
-    }
-
-    MeshTemplate* Load(const char* path, std::string& log)
-    {
-        testing::internal::CaptureStderr();
-        EntityTemplate* t = gTemplateManager.FindTemplateByName(path, true);
-        GameConsole::Flush();
-        log = testing::internal::GetCapturedStderr();
-        return t && t->IsMeshTemplate() ? static_cast<MeshTemplate*>(t) : nullptr;
-    }
 };
 }  // namespace
 

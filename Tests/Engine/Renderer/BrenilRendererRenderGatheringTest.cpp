@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Core/HDRColor.h"
+#include "Engine/Framework/GameDelegate.h"
 #include "Engine/Graphics/InstancingManager.h"
+#include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Renderer/SceneParametersWrapper.h"
 #include "Engine/Scene/EntityRenderingContext.h"
@@ -31,6 +33,7 @@ struct GatherRecord
 };
 
 std::vector<GatherRecord> gGathered;
+std::vector<std::pair<int, Matrix>> gFakeShadows;  // context id, matrix
 uint32_t gStencilReference = 0;
 
 class StencilRecordingDevice : public RecordingRenderingDevice
@@ -62,6 +65,7 @@ public:
         gGathered.push_back(record);
     }
     uint32_t GetDrawFlags(uint32_t) const override { return DrawFlags; }
+    void DrawFakeShadow(const Matrix& world) override { gFakeShadows.emplace_back(Id, world); }
     int Id;
     uint32_t DrawFlags = 0;
     Matrix GatheredWorld;
@@ -223,6 +227,85 @@ TEST_F(BrenilRendererRenderGatheringTest, WhereARegistrationLandsAndWhoDrawsIt)
     counts = ReadCounts();
     EXPECT_EQ(counts.Layer, 1u);
     gBrenilRenderer.RenderGathered(nullptr, 0x10000);
+}
+
+TEST_F(BrenilRendererRenderGatheringTest, OpaqueObjectsAddTheirFakeShadowsWhenTheLayoutHasThem)
+{
+    FakeContext* solid = Make(1, Vector(0, 0, 5, 1));
+    FakeContext* deferred = Make(2, Vector(1, 0, 6, 1));
+    FakeContext* glass = Make(3, Vector(0, 0, 7, 1), 1);
+    gBrenilRenderer.SetSceneLightingMode(0);
+    auto frame = [&] {
+        gFakeShadows.clear();
+        gBrenilRenderer.BeginGathering();
+        gBrenilRenderer.RegisterRenderObject(solid, 0x80);
+        gBrenilRenderer.RegisterRenderObject(deferred, 0x40);
+        gBrenilRenderer.RegisterRenderObject(glass, 0x20);
+        gBrenilRenderer.RenderGathered(nullptr, 0);
+        gBrenilRenderer.FlushTasks(true);
+    };
+    // Without fake shadows in the layout (no buffers) nobody is asked.
+    frame();
+    EXPECT_TRUE(gFakeShadows.empty());
+    // With them, every opaque object once, placed by its world matrix.
+    gRenderThreadWork = [](BrenilRenderer&) { gMobileFakeShadow.Capacity = 1; };
+    gBrenilRenderer.BeginCall(RunWork, 0, 0);
+    frame();
+    gRenderThreadWork = [](BrenilRenderer&) { gMobileFakeShadow.Capacity = 0; };
+    gBrenilRenderer.BeginCall(RunWork, 0, 0);
+    gBrenilRenderer.FlushTasks(true);
+    gRenderThreadWork = nullptr;
+    ASSERT_EQ(gFakeShadows.size(), 2u);
+    EXPECT_EQ(gFakeShadows[0].first, 1);
+    EXPECT_EQ(gFakeShadows[1].first, 2);
+    EXPECT_EQ(gFakeShadows[1].second.v[3].z, 6.0f);
+}
+
+namespace
+{
+std::vector<std::pair<GameDelegate*, uint32_t>> gStages;
+void RecordStage(GameDelegate* gameDelegate, uint32_t stage) { gStages.emplace_back(gameDelegate, stage); }
+}  // namespace
+
+TEST_F(BrenilRendererRenderGatheringTest, TheGameDelegateIsToldOfEveryStage)
+{
+    const BrenilRendererHooks saved = BrenilRenderer::GetHooks();
+    BrenilRendererHooks hooks = saved;
+    hooks.GatheringStage = &RecordStage;
+    BrenilRenderer::SetHooks(hooks);
+    GameDelegate gameDelegate;
+    FakeContext* solid = Make(1, Vector(0, 0, 5, 1));
+    auto frame = [&](uint32_t mode, uint32_t flags) {
+        gStages.clear();
+        gBrenilRenderer.SetSceneLightingMode(mode);
+        gBrenilRenderer.BeginGathering();
+        gBrenilRenderer.RegisterRenderObject(solid, 0xC0);
+        gBrenilRenderer.RenderGathered(nullptr, flags);
+        gBrenilRenderer.FlushTasks(true);
+        std::vector<uint32_t> stages;
+        for (const auto& s : gStages)
+        {
+            EXPECT_EQ(s.first, &gameDelegate);
+            stages.push_back(s.second);
+        }
+        return stages;
+    };
+    // Without a delegate nobody is told.
+    EXPECT_TRUE(frame(0, 0).empty());
+    gBrenilRenderer.SetGameDelegate(&gameDelegate);
+    // Deferred: begin, G-buffer, compose, opaque done, forward, end.
+    EXPECT_EQ(frame(0, 0), std::vector<uint32_t>({GATHERINGSTAGE_BEGIN, GATHERINGSTAGE_AFTER_GBUFFER,
+                                                  GATHERINGSTAGE_AFTER_COMPOSE, GATHERINGSTAGE_AFTER_OPAQUE,
+                                                  GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END}));
+    // Non-deferred has no G-buffer and no compose; skipping the opaque
+    // objects skips nothing else.
+    EXPECT_EQ(frame(1, 0), std::vector<uint32_t>({GATHERINGSTAGE_BEGIN, GATHERINGSTAGE_AFTER_OPAQUE,
+                                                  GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END}));
+    EXPECT_EQ(frame(0, 0x10000), std::vector<uint32_t>({GATHERINGSTAGE_BEGIN, GATHERINGSTAGE_AFTER_OPAQUE,
+                                                        GATHERINGSTAGE_BEFORE_FORWARD, GATHERINGSTAGE_END}));
+    gBrenilRenderer.SetGameDelegate(nullptr);
+    gBrenilRenderer.FlushTasks(true);
+    BrenilRenderer::SetHooks(saved);
 }
 
 TEST_F(BrenilRendererRenderGatheringTest, OpaqueListIsBucketSortedFrontToBack)
