@@ -95,9 +95,24 @@ void UIPicture::SetRenderGatheringChannel(int32_t channel)
     PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_CHANNEL, this, &channel, 4);
 }
 
+void UIPicture::SetCornerColors(const Vector colors[4])
+{
+    float values[16];
+    for (int i = 0; i < 4; ++i)
+    {
+        values[i * 4 + 0] = colors[i].x;
+        values[i * 4 + 1] = colors[i].y;
+        values[i * 4 + 2] = colors[i].z;
+        values[i * 4 + 3] = colors[i].w;
+    }
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_CORNERCOLORS, this, values,
+                sizeof(values));
+}
+
 void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
 {
-    if (command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CHANNEL)
+    if ((command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CHANNEL) &&
+        command != UICOMMAND_PICTURE_CORNERCOLORS)
     {
         UIElement::ExecuteRenderCommand(element, command, stream);
         return;
@@ -126,6 +141,17 @@ void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, Rend
     case UICOMMAND_PICTURE_CHANNEL:
         picture->_Channel = stream.Get<int32_t>();
         break;
+    case UICOMMAND_PICTURE_CORNERCOLORS:
+    {
+        bool white = true;
+        for (Vector& corner : picture->_CornerColors)
+        {
+            corner = ReadVector(stream);
+            white = white && corner.x == 1.0f && corner.y == 1.0f && corner.z == 1.0f && corner.w == 1.0f;
+        }
+        picture->_CornerColorsOn = !white;
+        break;
+    }
     default:
         break;
     }
@@ -145,5 +171,14 @@ void UIPicture::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
     UIRenderGathering& channel = gUIRenderGatheringChannels[_Channel];
     channel.SetState(_BlendMode < BLEND_BLENDCOUNT ? _BlendMode : BLEND_ALPHA, shader, _Textures[0], _Samplers[0],
                      _Textures[1], _Samplers[1]);
-    channel.AddQuad(quad, color, parity, _Extent, _Origin);
+    if (!_CornerColorsOn)
+    {
+        channel.AddQuad(quad, color, parity, _Extent, _Origin);
+        return;
+    }
+    Vector corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Vector(color.x * _CornerColors[i].x, color.y * _CornerColors[i].y, color.z * _CornerColors[i].z,
+                            color.w * _CornerColors[i].w);
+    channel.AddQuadFourColours(quad, corners, parity, _Extent, _Origin);
 }

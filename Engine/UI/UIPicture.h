@@ -18,6 +18,7 @@ enum : uint32_t
     UICOMMAND_PICTURE_TEXTURE = 37,
     UICOMMAND_PICTURE_MAPPING = 38,
     UICOMMAND_PICTURE_CHANNEL = 39,
+    UICOMMAND_PICTURE_CORNERCOLORS = 42,
 };
 
 class UIPicture : public UIElement
@@ -41,6 +42,9 @@ public:
     void SetTextureMapping(float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f);
     // 0 to 3, or -1 for an immediate draw.
     void SetRenderGatheringChannel(int32_t channel);
+    // Four linear colours multiplied into the quad's corners, in the order
+    // of the quad's corners (white: the element's colour alone).
+    void SetCornerColors(const Vector colors[4]);
     ResourceTexture* GetTextureResource(uint32_t slot) const { return slot < 2 ? Textures[slot] : nullptr; }
 
     // Render side.
@@ -49,6 +53,7 @@ public:
     const Vector& GetRenderMappingExtent() const { return _Extent; }
     const Vector& GetRenderMappingOrigin() const { return _Origin; }
     DeviceTexture* GetRenderTexture(uint32_t slot) const { return slot < 2 ? _Textures[slot] : nullptr; }
+    const Vector& GetRenderCornerColor(uint32_t corner) const { return _CornerColors[corner & 3]; }
 
 private:
     void PostMapping(const Vector& extent, const Vector& origin);
@@ -59,4 +64,6 @@ private:
     Vector _Extent = Vector(1, 1, 1, 1);
     Vector _Origin = Vector(0, 0, 0, 0);
     int32_t _Channel = 0;
+    Vector _CornerColors[4] = {Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1)};
+    bool _CornerColorsOn = false;
 };

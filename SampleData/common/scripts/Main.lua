@@ -48,6 +48,7 @@ function SampleData.BuildUI()
     title:SetColor(1, 1, 1, 1)
     banner:AddChild(title)
     SampleData.BuildHUD(screen)
+    SampleData.BuildNotice(screen)
     gGame:AppendUIScreen(screen)
     SampleData.Screen = screen
     SampleData.Log("Main script: sample screen " .. screen:GetId() .. " with " ..
@@ -108,6 +109,20 @@ function SampleData.BuildHUD(screen)
     local bar = panel(screen, "HUDBottomBar", 400, 656, 480, 40, 0.2, 0.7, 0.35, 0.9)
     bar:SetWindowAlignment(UIWINDOWALIGNMENT_BOTTOM)
     UIEventLuaAgent:Register(button, UIEVENT_CLICK, 1, UIEVENTFLAG_ONALL)
+end
+
+-- A notice held to the right edge, built from the UI recipe template
+-- SampleData/templates/UI/SampleNotice: a picture, the day line (with the
+-- HUD's values) and a wrapped note. It opens through its "OnShow" reaction.
+function SampleData.BuildNotice(screen)
+    local notice = UIElement:CreateFromRecipe("UI/SampleNotice", "Notice")
+    if not notice then return end
+    local day = tolua.cast(notice:FindElementByName("NoticeDay"), "UIText")
+    day:SetReplacementContainer(SampleData.DayValues)
+    day:SetLocalizedText("hud/day")
+    screen:AddChild(notice)
+    notice:SetVisible(true, false, true)
+    SampleData.Notice = notice
 end
 
 -- UI events registered through UIEventLuaAgent arrive here with their value.
