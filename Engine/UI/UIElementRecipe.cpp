@@ -12,6 +12,7 @@
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyObjects.h"
+#include "Core/RTTIPropertyPolyArrayXml.h"
 #include "Core/RTTIXml.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/EntityTemplate.h"
@@ -19,7 +20,6 @@
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElement.h"
-#include "Engine/UI/UIRecipeArrayProperty.h"
 
 UIProperties* UIRecipePropertyBinding::GlobalRegistry = nullptr;
 void (*UIRecipePropertyBinding::Bind)(UIProperties*, UIElement*, const char*) = nullptr;
@@ -334,8 +334,8 @@ void UIElementRecipe::RegisterProperties(RTTIPropertyManager* m)
     m->AddEnumProperty("Anchor by", &C::AnchorBy, 0x80, Names(AnchorByNames), nullptr);
     m->AddEnumProperty("Aspect awareness", &C::AspectAwareness, 0x80, Names(AspectAwarenessNames), nullptr);
     m->AddEnumProperty("Aspect scaling", &C::AspectScaling, 0x80, Names(AspectScalingNames), nullptr);
-    m->AddMemberProperty<UIRecipeArrayProperty<UIElementPreset>>("Presets", &C::Presets, 2, nullptr, nullptr);
-    m->AddMemberProperty<UIRecipeArrayProperty<UIElementRecipe>>("Children", &C::Children, 2, nullptr, nullptr);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointersXml<UIElementPreset>>("Presets", &C::Presets, 2, nullptr, nullptr);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointersXml<UIElementRecipe>>("Children", &C::Children, 2, nullptr, nullptr);
     m->AddGroupProperty("Secondary", 1, 0, nullptr);
     m->AddEnumProperty("Disabled", &C::Disabled, 0x80, Names(DisabledNames), nullptr);
     m->AddBoolProperty("Hidden", &C::Hidden, 0, nullptr, nullptr);

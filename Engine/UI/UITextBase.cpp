@@ -46,6 +46,25 @@ void ToFloats(const Vector& v, float out[4])
     out[3] = v.w;
 }
 
+// A posted text: u32 count n, then n + 1 bytes or UTF-16 units; `out`
+// receives the n units widened and a terminator. False when the record is short.
+bool ReadPostedText(RenderTaskStream& stream, bool wide, DynArray<char16_t>& out)
+{
+    const uint32_t n = stream.Get<uint32_t>();
+    const uint32_t unit = wide ? 2u : 1u;
+    const uint8_t* bytes = n < 0x3FFFFFFFu ? stream.Take(unit * (n + 1)) : nullptr;
+    if (!bytes)
+        return false;
+    out.Resize(static_cast<int>(n + 1));
+    if (wide)
+        std::memcpy(out.GetData(), bytes, 2 * static_cast<size_t>(n));
+    else
+        for (uint32_t i = 0; i < n; ++i)
+            out[static_cast<int>(i)] = static_cast<char16_t>(bytes[i]);
+    out[static_cast<int>(n)] = 0;
+    return true;
+}
+
 Matrix Translation2(float x, float y)
 {
     Matrix m;
@@ -631,29 +650,13 @@ void UIText::ExecuteTextCommand(UIElement* element, uint32_t command, RenderTask
     switch (command)
     {
     case UICOMMAND_TEXT_SET:
-    {
-        const uint32_t n = stream.Get<uint32_t>();
-        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(n + 1) : nullptr;
-        if (!bytes)
-            break;
-        text->RenderText.Clear();
-        DynArray<char16_t> wide;
-        for (uint32_t i = 0; i < n; ++i)
-            wide.Add(static_cast<char16_t>(bytes[i]));
-        text->RenderAppendText(wide.GetData(), n);
-        break;
-    }
     case UICOMMAND_TEXT_SETWIDE:
     {
-        const uint32_t n = stream.Get<uint32_t>();
-        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(2 * (n + 1)) : nullptr;
-        if (!bytes)
+        DynArray<char16_t> wide;
+        if (!ReadPostedText(stream, command == UICOMMAND_TEXT_SETWIDE, wide))
             break;
         text->RenderText.Clear();
-        DynArray<char16_t> wide;
-        wide.Resize(static_cast<int>(n + 1));
-        std::memcpy(wide.GetData(), bytes, 2 * (n + 1));
-        text->RenderAppendText(wide.GetData(), n);
+        text->RenderAppendText(wide.GetData(), static_cast<uint32_t>(wide.Size() - 1));
         break;
     }
     case UICOMMAND_TEXT_COPY:
@@ -981,21 +984,9 @@ void UITextBox::ExecuteTextBoxCommand(UIElement* element, uint32_t command, Rend
     case UICOMMAND_TEXTBOX_SET:
     case UICOMMAND_TEXTBOX_SETWIDE:
     {
-        const bool wide = command == UICOMMAND_TEXTBOX_SETWIDE;
-        const uint32_t n = stream.Get<uint32_t>();
-        const uint32_t unit = wide ? 2u : 1u;
-        const uint8_t* bytes = n < 0x3FFFFFFFu ? stream.Take(unit * (n + 1)) : nullptr;
-        if (!bytes)
-            break;
         DynArray<char16_t> text;
-        text.Resize(static_cast<int>(n + 1));
-        if (wide)
-            std::memcpy(text.GetData(), bytes, 2 * (n + 1));
-        else
-            for (uint32_t i = 0; i <= n; ++i)
-                text[static_cast<int>(i)] = static_cast<char16_t>(bytes[i]);
-        text[static_cast<int>(n)] = 0;
-        box->RenderSetText(text.GetData());
+        if (ReadPostedText(stream, command == UICOMMAND_TEXTBOX_SETWIDE, text))
+            box->RenderSetText(text.GetData());
         break;
     }
     case UICOMMAND_TEXTBOX_LINESPACING:

@@ -1,17 +1,19 @@
-// The owned polymorphic arrays of recipe trees (children, presets): kind 9
-// with an XML form (one Entry per element naming its class in the attribute
-// Class, with the element's Properties inside; an empty element is an Entry
-// with Empty = "1"). Entries of unknown classes, or of classes that are not
-// a C, are reported and stay empty.
+// Owned polymorphic arrays of tree data (children, presets, listeners): kind 9
+// with an XML form of its own (one Entry per element naming its class in the
+// attribute Class, with the element's Properties inside; an empty element is
+// an Entry with Empty = "1"). Entries of unknown classes, or of classes that
+// are not a C, are reported and stay empty.
 #pragma once
 
 #include <tinyxml.h>
+
+#include "Core/ClassFactory.h"
 
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIXml.h"
 
 template <class C>
-class UIRecipeArrayProperty : public RTTIPropertyDynarrayOfPolyObjectPointers<C>
+class RTTIPropertyDynarrayOfPolyObjectPointersXml : public RTTIPropertyDynarrayOfPolyObjectPointers<C>
 {
 public:
     typedef RTTIPropertyDynarrayOfPolyObjectPointers<C> Base;
