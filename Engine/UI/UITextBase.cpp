@@ -123,13 +123,31 @@ UITextBase::UITextBase(const char* fontName, uint32_t fontSize)
     if (gFirstText)
         gFirstText->PrevText = this;
     gFirstText = this;
+    // Every text shares the default values from its creation.
+    ReplacementBody = gDefaultReplacementContainer.AcquireBody();
     if (fontName)
         SetFont(fontName, fontSize, false, 0);
+}
+
+void UITextBase::SetReplacementContainer(StringReplacementContainer* container)
+{
+    StringReplacementData* body = container ? container->AcquireBody() : nullptr;
+    if (ReplacementBody)
+        ReplacementBody->Release();
+    ReplacementBody = body;
+}
+
+void UITextBase::ReleaseReplacementBody()
+{
+    if (ReplacementBody)
+        ReplacementBody->Release();
+    ReplacementBody = nullptr;
 }
 
 UITextBase::~UITextBase()
 {
     LeaveTextList();
+    ReleaseReplacementBody();
     if (GameFont)
         GameFont->Release();
     GameFont = nullptr;
@@ -143,6 +161,7 @@ void UITextBase::OnRemove()
     // The refresh walks the list on the game thread: a released text leaves
     // it here, before the render thread frees the object.
     LeaveTextList();
+    ReleaseReplacementBody();
     UIElement::OnRemove();
     if (GameFont)
         GameFont->Release();
@@ -435,7 +454,7 @@ void UITextBase::SetTextRawWide(const char16_t* text)
 int UITextBase::SetLocalizedText(const char* key)
 {
     LocalizationKey.Set(key);
-    if (Replacements)
+    if (ReplacementBody)
         return RefreshLocalizedText();
     const char16_t* text = LookUp(key);
     SetTextRawWide(text);
@@ -444,12 +463,12 @@ int UITextBase::SetLocalizedText(const char* key)
 
 int UITextBase::RefreshLocalizedText()
 {
-    if (!Replacements)
+    if (!ReplacementBody)
         return 0;
     const char16_t* text = LookUp(LocalizationKey.GetText());
     DynArray<char16_t> filled;
     if (text)
-        Replacements->Substitute(filled, text);
+        ReplacementBody->Substitute(filled, text);
     filled.Add(0);
     SetTextRawWide(filled.GetData());
     return GetTextLength();
@@ -511,7 +530,7 @@ void UITextBase::RefreshFontAndText()
     ResolveFont();
     if (LocalizationKey.IsEmpty())
         return;
-    if (Replacements)
+    if (ReplacementBody)
         RefreshLocalizedText();
     else
         SetTextRawWide(LookUp(LocalizationKey.GetText()));
@@ -521,7 +540,7 @@ void UITextBase::RefreshInputIconText()
 {
     if (LocalizationKey.IsEmpty())
         return;
-    if (Replacements)
+    if (ReplacementBody)
         RefreshLocalizedText();
     else
         SetTextRawWide(LookUp(LocalizationKey.GetText()));

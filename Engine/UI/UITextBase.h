@@ -17,6 +17,7 @@
 
 class Font;
 class StringReplacementContainer;
+struct StringReplacementData;
 
 // Text command numbers of the text kinds.
 enum : uint32_t
@@ -118,8 +119,9 @@ public:
     void SetInputIconMode(uint8_t mode) { InputIconMode = mode; }
     uint8_t GetInputIconMode() const { return InputIconMode; }
 
-    // The named values that fill the ^name^ tags of localised texts, or null.
-    void SetReplacementContainer(StringReplacementContainer* container) { Replacements = container; }
+    // Shares the container's values (its body, made when it has none) for
+    // the ^name^ tags of localised texts; null shares none.
+    void SetReplacementContainer(StringReplacementContainer* container);
     // With replacement values: the key's text with its tags filled, shown;
     // returns its length (0 and nothing changed without values).
     int RefreshLocalizedText();
@@ -216,6 +218,7 @@ protected:
 private:
     void RenderUpdateShadowSwitch();
     void LeaveTextList();
+    void ReleaseReplacementBody();
     // The key's text in the current language with the element's genders; null when unknown.
     const char16_t* LookUp(const char* key) const;
     void AppendUnits(const char16_t* text, int count);
@@ -235,7 +238,7 @@ private:
     uint8_t StoredSwitch = 0;
     uint8_t NoReplacement = 0;
     uint8_t InputIconMode = 0;
-    StringReplacementContainer* Replacements = nullptr;
+    StringReplacementData* ReplacementBody = nullptr;  // one reference held
     UITextBase* NextText = nullptr;
     UITextBase* PrevText = nullptr;
 };
