@@ -72,6 +72,22 @@ Matrix Translation2(float x, float y)
     return m;
 }
 
+// Whether the render child's tag (command 20) is the tag text.
+bool TagMatches(const UIElement* child, const char* tag)
+{
+    const char* childTag = child->GetRenderTag().GetText();
+    return childTag && std::strcmp(childTag, tag) == 0;
+}
+
+// The room an inline element takes in text units.
+float InlineWidth(const UIElement* child)
+{
+    const Vector& scale = child->GetRenderParent() && child->GetRenderParent()->IsUITextBase()
+                              ? static_cast<const UITextBase*>(child->GetRenderParent())->GetRenderTextScale()
+                              : Vector(1, 1, 1, 1);
+    return child->GetRenderSize().x * child->GetRenderScale().x / (scale.x != 0.0f ? scale.x : 1.0f);
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -778,9 +794,41 @@ void UITextBase::RenderPrintTagged(const char16_t* text, const Matrix& pen, cons
                 std::memcpy(curOutline, outline, sizeof(curOutline));
             }
             break;
+        case TAG_ELEMENT:
+        {
+            // Every render child tagged with the text, at the pen, with "/"
+            // between two of them; a tag naming none takes no room.
+            bool first = true;
+            for (UIElement* child = _FirstChild; child; child = child->GetRenderNextSibling())
+            {
+                if (!TagMatches(child, tag))
+                    continue;
+                if (!first && left > 0)
+                {
+                    Matrix slashPen;
+                    slashPen.Mul(pen, Translation2(penX, 0.0f));
+                    float width = 0.0f;
+                    FontDisplay::Print(_Font, u"/", slashPen, curTop, curBottom, curOutline, _LetterSpacing, blend,
+                                       fadeStep, fadeStart, orientation, 1, &width);
+                    penX += width;
+                    --left;
+                }
+                first = false;
+                if (!shadowPass)
+                {
+                    Matrix inverseScale, place, childMatrix;
+                    inverseScale.LoadScale3(1.0f / _TextScale.x, 1.0f / _TextScale.y, 1.0f);
+                    place.Mul(pen, Translation2(penX + _TextOffset.x, _TextOffset.y +
+                                                                          static_cast<float>(_Font->GetLineHeight())));
+                    childMatrix.Mul(place, inverseScale);
+                    child->RenderUpdateAndDraw(childMatrix, Vector(curTop[0], curTop[1], curTop[2], curTop[3]),
+                                               parity, 0);
+                }
+                penX += InlineWidth(child);
+            }
+            break;
+        }
         default:
-            // Inline elements come with the text boxes' children; a tag
-            // naming none takes no room.
             break;
         }
         p = close + 1;
@@ -821,9 +869,34 @@ Vector UITextBase::RenderMeasureTagged(const char16_t* text, bool fullAdvance) c
             ++close;
         if (!*close)
             break;
+        x += RenderInlineWidth(bar + 1, close, flags);
         p = close + 1;
     }
     return Vector(x, lineHeight, 0, 0);
+}
+
+float UITextBase::RenderInlineWidth(const char16_t* begin, const char16_t* end, uint32_t flags) const
+{
+    char tag[128];
+    TagText(begin, end, tag);
+    if (ClassifyTag(tag) != TAG_ELEMENT)
+        return 0.0f;
+    float x = 0.0f;
+    bool first = true;
+    for (const UIElement* child = _FirstChild; child; child = child->GetRenderNextSibling())
+    {
+        if (!TagMatches(child, tag))
+            continue;
+        if (!first && _Font)
+        {
+            FontMeasureResult r;
+            FontDisplay::MeasureTextW(_Font, u"/", r, _LetterSpacing, 1, flags);
+            x += static_cast<float>(r.Width);
+        }
+        first = false;
+        x += InlineWidth(child);
+    }
+    return x;
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,9 @@ public:
     // Width (font pixels) and line height of a text as the tagged print
     // would print it; `fullAdvance` keeps the last glyph's advance.
     Vector RenderMeasureTagged(const char16_t* text, bool fullAdvance) const;
+    // The room of the inline elements a tag between bars names (with "/"
+    // between repeats); 0 for colour tags and tags naming no child.
+    float RenderInlineWidth(const char16_t* begin, const char16_t* end, uint32_t measureFlags) const;
 
     // The text shown, zero-terminated ("" when none).
     const char16_t* GetText() const { return Text.IsEmpty() ? u"" : Text.GetData(); }

@@ -104,6 +104,25 @@ TEST_F(UITextBoxTest, WordsStayWholeUnlessCharactersWrap)
     box->Release();
 }
 
+TEST_F(UITextBoxTest, InlineElementsTakeTheirWidthInTheText)
+{
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    const auto icon = [box](float width) {
+        UIElement* e = new UIElement();
+        e->SetTag("ICON");
+        e->RaiseFlag(UIFLAG_TEXTTAG);
+        e->SetSize(Vector(width, 10, 0, 0));
+        box->AddChild(e);
+    };
+    // Each run ends on its image (A 7, B 6); "/" has no glyph; colour tags take nothing.
+    EXPECT_FLOAT_EQ(box->RenderMeasureTagged(u"A|ICON|B", false).x, 7 + 6);
+    icon(20);
+    EXPECT_FLOAT_EQ(box->RenderMeasureTagged(u"A|ICON|B", false).x, 7 + 20 + 6);
+    icon(12);
+    EXPECT_FLOAT_EQ(box->RenderMeasureTagged(u"A|ICON||#color=FF0000|B", false).x, 7 + 20 + 12 + 6);
+    box->Release();
+}
+
 TEST_F(UITextBoxTest, BoxesPostWholeTextsAndTextsAreCut)
 {
     const std::string long5000(5000, 'x');
