@@ -307,9 +307,14 @@ void UIRoundedRectRecipe::RegisterProperties(RTTIPropertyManager* m)
 
 UIRoundedRectRecipe::UIRoundedRectRecipe() { CornerTexture.Set("iPhone/UI/Round_Edge_01$cxy.dds"); }
 
+UIElement* UIRoundedRectRecipe::CreateElementObject() { return new UIRoundedRect(); }
+
 void UIRoundedRectRecipe::ApplyToElement(UIElement* element, UIProperties* registry, uint32_t buildFlags)
 {
     UIElementRecipe::ApplyToElement(element, registry, buildFlags);
+    UIRoundedRect* rect = static_cast<UIRoundedRect*>(element);
+    rect->SetCornerTexture(CornerTexture.GetTextSafe());
+    rect->SetCornerRadius(CornerRadius);
     element->RaiseFlag(UIFLAG_TRANSPARENT, false);
 }
 
@@ -321,6 +326,16 @@ void UIBlurRecipe::RegisterProperties(RTTIPropertyManager* m)
     m->AddFloatProperty("Softness", &C::Softness, 0, nullptr, nullptr);
     m->AddEnumProperty("Pass count", &C::PassCount, 0, nullptr, nullptr);
     m->AddFloatProperty("Saturation", &C::Saturation, 0, nullptr, nullptr);
+}
+
+UIElement* UIBlurRecipe::CreateElementObject() { return new UIBlur(); }
+
+void UIBlurRecipe::ApplyToElement(UIElement* element, UIProperties* registry, uint32_t buildFlags)
+{
+    UIElementRecipe::ApplyToElement(element, registry, buildFlags);
+    UIBlur* blur = static_cast<UIBlur*>(element);
+    blur->SetBlurParams(Softness, PassCount);
+    blur->SetSaturation(Saturation);
 }
 
 RTTI_IMPLEMENT_CLASS(UIClipboardRecipe, UIElementRecipe, "Recipes kept aside; builds nothing")

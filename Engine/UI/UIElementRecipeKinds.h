@@ -164,6 +164,7 @@ public:
     const char* GetClassName() const override { return "UIRoundedRectRecipe"; }
     const char* GetElementClassName() const override { return "UIRoundedRect"; }
     void ApplyToElement(UIElement* element, UIProperties* registry, uint32_t buildFlags) override;
+    UIElement* CreateElementObject() override;
     UIElementRecipe* CreateNew() const override { return new UIRoundedRectRecipe(); }
 
     NameString CornerTexture;
@@ -177,6 +178,8 @@ class UIBlurRecipe : public UIElementRecipe
 public:
     const char* GetClassName() const override { return "UIBlurRecipe"; }
     const char* GetElementClassName() const override { return "UIBlur"; }
+    void ApplyToElement(UIElement* element, UIProperties* registry, uint32_t buildFlags) override;
+    UIElement* CreateElementObject() override;
     UIElementRecipe* CreateNew() const override { return new UIBlurRecipe(); }
 
     float Softness = 4.0f;

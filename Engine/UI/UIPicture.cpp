@@ -1,8 +1,12 @@
 #include "Engine/UI/UIPicture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Core/Matrix.h"
+#include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -181,4 +185,132 @@ void UIPicture::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
         corners[i] = Vector(color.x * _CornerColors[i].x, color.y * _CornerColors[i].y, color.z * _CornerColors[i].z,
                             color.w * _CornerColors[i].w);
     channel.AddQuadFourColours(quad, corners, parity, _Extent, _Origin);
+}
+
+// ---------------------------------------------------------------------------
+// UIRoundedRect
+
+UIRoundedRect::UIRoundedRect()
+{
+    // Nothing else knows the element yet: both words change without a command.
+    Flags |= UIFLAG_TRANSPARENT | UIFLAG_HIERARCHICALANCHOR;
+    _Flags |= UIFLAG_TRANSPARENT | UIFLAG_HIERARCHICALANCHOR;
+    for (uint32_t i = 0; i < PART_COUNT; ++i)
+    {
+        UIPicture* part = new UIPicture();
+        part->SetColorMode(UICOLOR_MULTIPLYBYPARENTCOLOR);
+        if (i <= PART_BOTTOMBAND)
+            part->SetTextureMapping(0.0f, 0.0f, 0.0f, 0.0f);
+        part->SetRenderGatheringChannel(0);
+        AddChild(part);
+        Parts[i] = part;
+    }
+    LuaClassName = "UIRoundedRect";
+}
+
+void UIRoundedRect::SetCornerTexture(const char* name)
+{
+    for (UIPicture* part : Parts)
+        if (part)
+            part->SetTexture(name, 0, -1);
+}
+
+void UIRoundedRect::SetCornerRadius(float radius)
+{
+    PostCommand(&UICommandEntry<&UIRoundedRect::ExecuteRoundedRectCommand>, UICOMMAND_ROUNDEDRECT_RADIUS, this,
+                &radius, 4);
+}
+
+void UIRoundedRect::ExecuteRoundedRectCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command != UICOMMAND_ROUNDEDRECT_RADIUS)
+    {
+        UIElement::ExecuteRenderCommand(element, command, stream);
+        return;
+    }
+    UIRoundedRect* rect = static_cast<UIRoundedRect*>(element);
+    rect->_Radius = stream.Get<float>();
+    rect->RenderSetSize(rect->_Size);
+}
+
+void UIRoundedRect::RenderSetSize(const Vector& size)
+{
+    UIElement::RenderSetSize(size);
+    const float r = std::min(std::min(size.x, size.y), _Radius);
+    const struct
+    {
+        float X, Y, W, H, Angle;
+    } layout[PART_COUNT] = {
+        {r, 0.0f, size.x - 2 * r, r, 0.0f},            // top band
+        {0.0f, r, size.x, size.y - 2 * r, 0.0f},       // middle band
+        {r, size.y - r, size.x - 2 * r, r, 0.0f},      // bottom band
+        {r, r, r, r, 180.0f},                          // top left
+        {size.x - r, r, r, r, -90.0f},                 // top right
+        {r, size.y - r, r, r, 90.0f},                  // bottom left
+        {size.x - r, size.y - r, r, r, 0.0f},          // bottom right
+    };
+    for (uint32_t i = 0; i < PART_COUNT; ++i)
+    {
+        UIPicture* part = Parts[i];
+        if (!part)
+            continue;
+        part->RenderSetSize(Vector(layout[i].W, layout[i].H, 0.0f, 0.0f));
+        part->SetRenderRotation(Vector(0.0f, 0.0f, layout[i].Angle, 1.0f));
+        part->SetRenderPosition(Vector(layout[i].X, layout[i].Y, 0.0f, 1.0f));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// UIBlur
+
+UIBlur::UIBlur()
+{
+    _BlendMode = BLEND_NONE;
+    _ShaderSelector = 3;
+    Flags |= UIFLAG_DRAWPENDINGUIELEMENTSBEFORE;
+    _Flags |= UIFLAG_DRAWPENDINGUIELEMENTSBEFORE;
+    LuaClassName = "UIBlur";
+}
+
+void UIBlur::SetBlurParams(float softness, uint32_t passCount)
+{
+    uint8_t record[8];
+    std::memcpy(record, &softness, 4);
+    std::memcpy(record + 4, &passCount, 4);
+    PostCommand(&UICommandEntry<&UIBlur::ExecuteBlurCommand>, UICOMMAND_BLUR_PARAMS, this, record, sizeof(record));
+}
+
+void UIBlur::SetSaturation(float saturation)
+{
+    PostCommand(&UICommandEntry<&UIBlur::ExecuteBlurCommand>, UICOMMAND_BLUR_SATURATION, this, &saturation, 4);
+}
+
+void UIBlur::ExecuteBlurCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    UIBlur* blur = static_cast<UIBlur*>(element);
+    switch (command)
+    {
+    case UICOMMAND_BLUR_PARAMS:
+        blur->_Softness = stream.Get<float>();
+        blur->_PassCount = stream.Get<uint32_t>();
+        break;
+    case UICOMMAND_BLUR_SATURATION:
+        blur->_Saturation = stream.Get<float>();
+        // Shader 4 changes the saturation; 3 shows the blur as it is.
+        blur->_ShaderSelector = std::fabs(blur->_Saturation - 1.0f) > 0.001f ? 4u : 3u;
+        break;
+    default:
+        UIElement::ExecuteRenderCommand(element, command, stream);
+        break;
+    }
+}
+
+void UIBlur::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    // The device keeps its blur image ready; without one there is nothing to show.
+    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    DeviceTexture* texture = device ? device->GetBlurTexture() : nullptr;
+    if (!texture)
+        return;
+    RenderDrawImmediate(drawMatrix, color, parity, texture, 11, nullptr, nullptr);
 }

@@ -67,3 +67,70 @@ private:
     Vector _CornerColors[4] = {Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1)};
     bool _CornerColorsOn = false;
 };
+
+enum : uint32_t
+{
+    UICOMMAND_ROUNDEDRECT_RADIUS = 72,
+    UICOMMAND_BLUR_PARAMS = 73,
+    UICOMMAND_BLUR_SATURATION = 74,
+};
+
+// A rectangle with rounded corners: three bands (top, middle, bottom) and
+// four corner pictures showing one corner texture, laid out by the render
+// side whenever the size or the radius changes.
+class UIRoundedRect : public UIElement
+{
+public:
+    enum : uint32_t
+    {
+        PART_TOPBAND = 0,
+        PART_MIDDLEBAND = 1,
+        PART_BOTTOMBAND = 2,
+        PART_TOPLEFT = 3,
+        PART_TOPRIGHT = 4,
+        PART_BOTTOMLEFT = 5,
+        PART_BOTTOMRIGHT = 6,
+        PART_COUNT = 7,
+    };
+
+    UIRoundedRect();
+    static UIRoundedRect* Construct() { return new UIRoundedRect(); }
+
+    // The texture of every part (the bands show it with a zero extent).
+    void SetCornerTexture(const char* name);
+    void SetCornerRadius(float radius);
+    UIPicture* GetPart(uint32_t part) const { return part < PART_COUNT ? Parts[part] : nullptr; }
+
+    // Render side.
+    static void ExecuteRoundedRectCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderSetSize(const Vector& size) override;
+    float GetRenderCornerRadius() const { return _Radius; }
+
+private:
+    UIPicture* Parts[PART_COUNT] = {};  // children, made by the constructor
+    float _Radius = 0.0f;
+};
+
+// A rectangle showing the blurred picture behind the UI, optionally with
+// its saturation changed.
+class UIBlur : public UIElement
+{
+public:
+    UIBlur();
+    static UIBlur* Construct() { return new UIBlur(); }
+
+    void SetBlurParams(float softness, uint32_t passCount);
+    void SetSaturation(float saturation);
+
+    // Render side.
+    static void ExecuteBlurCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    float GetRenderSoftness() const { return _Softness; }
+    uint32_t GetRenderPassCount() const { return _PassCount; }
+    float GetRenderSaturation() const { return _Saturation; }
+
+private:
+    float _Softness = 4.0f;
+    uint32_t _PassCount = 1;
+    float _Saturation = 1.0f;
+};

@@ -526,6 +526,64 @@ TEST_F(UIRecipeTest, ReactionsAndSoundsTakeOverTheElementsOwnHandling)
     element->BindRecipe(nullptr, nullptr);
 }
 
+TEST_F(UIRecipeTest, RoundedRectanglesAndBlurPanes)
+{
+    UIRoundedRectRecipe rounded;
+    rounded.CornerTexture = NameString();  // no texture to load
+    rounded.Size = Vector(100, 20, 0, 0);
+    rounded.Transparent = false;
+    UIElement* built = Keep(UIElementRecipe::CreateElement(&rounded, nullptr, 0, nullptr));
+    ASSERT_NE(built, nullptr);
+    // Transparent whatever the recipe says: the parts draw, not the element.
+    EXPECT_TRUE(built->GetFlags() & UIFLAG_TRANSPARENT);
+    EXPECT_FALSE(built->IsUIPicture());
+    auto* rect = static_cast<UIRoundedRect*>(built);
+    EXPECT_FLOAT_EQ(rect->GetRenderCornerRadius(), 15.0f);
+    const struct
+    {
+        uint32_t Part;
+        float X, Y, W, H, Angle;
+    } parts[] = {
+        {UIRoundedRect::PART_TOPBAND, 15, 0, 70, 15, 0},
+        {UIRoundedRect::PART_MIDDLEBAND, 0, 15, 100, -10, 0},
+        {UIRoundedRect::PART_BOTTOMBAND, 15, 5, 70, 15, 0},
+        {UIRoundedRect::PART_TOPLEFT, 15, 15, 15, 15, 180},
+        {UIRoundedRect::PART_TOPRIGHT, 85, 15, 15, 15, -90},
+        {UIRoundedRect::PART_BOTTOMLEFT, 15, 5, 15, 15, 90},
+        {UIRoundedRect::PART_BOTTOMRIGHT, 85, 5, 15, 15, 0},
+    };
+    for (const auto& p : parts)
+    {
+        const UIPicture* part = rect->GetPart(p.Part);
+        ASSERT_TRUE(part && part->IsUIPicture());
+        ExpectVector(part->GetRenderPosition(), p.X, p.Y, 0, 1);
+        ExpectVector(part->GetRenderSize(), p.W, p.H, 0, 0);
+        EXPECT_FLOAT_EQ(part->GetRenderRotation().z, p.Angle) << p.Part;
+    }
+
+    UIBlurRecipe blurRecipe;
+    blurRecipe.Softness = 2.0f;
+    blurRecipe.PassCount = 3;
+    const struct
+    {
+        float Saturation;
+        uint32_t Shader;
+    } saturations[] = {{1.0f, 3}, {1.0005f, 3}, {1.002f, 4}, {0.5f, 4}};
+    for (const auto& c : saturations)
+    {
+        blurRecipe.Saturation = c.Saturation;
+        auto* blur = static_cast<UIBlur*>(Keep(UIElementRecipe::CreateElement(&blurRecipe, nullptr, 0, nullptr)));
+        ASSERT_NE(blur, nullptr);
+        EXPECT_EQ(blur->GetRenderShaderSelector(), c.Shader) << c.Saturation;
+        EXPECT_FLOAT_EQ(blur->GetRenderSoftness(), 2.0f);
+        EXPECT_EQ(blur->GetRenderPassCount(), 3u);
+    }
+    // A blur pane made by code replaces what lies behind it; recipes set their blend mode.
+    UIBlur* plain = static_cast<UIBlur*>(Keep(new UIBlur()));
+    EXPECT_EQ(plain->GetRenderBlendMode(), 0u);
+    EXPECT_EQ(plain->GetRenderShaderSelector(), 3u);
+}
+
 #ifdef BRENIL_SAMPLE_DATA_DIR
 
 namespace
