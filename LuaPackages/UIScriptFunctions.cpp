@@ -10,9 +10,12 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "Core/GameConsole.h"
 #include "Core/Vector.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIEventLuaAgent.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
@@ -234,6 +237,27 @@ void UILuaHelpers_Register(lua_State* L)
     lua_setglobal(L, "uielement_getprefab");
     lua_pushcfunction(L, uitext_printtable);
     lua_setglobal(L, "uitext_printtable");
+}
+
+void UIPictureAtlas_SetAtlasData(UIPictureAtlas* self, uint32_t type, int offset, int fillCount, int tableIndex)
+{
+    lua_State* L = gLua.GetState();
+    if (!self || !L || !lua_istable(L, tableIndex))
+        return;
+    const size_t count = lua_objlen(L, tableIndex);
+    if (count > 4096)
+    {
+        GameConsole::PrintError(2, "SetAtlasData: %u numbers are more than one call takes", static_cast<unsigned>(count));
+        return;
+    }
+    DynArray<float> numbers;
+    for (size_t i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(L, tableIndex, static_cast<int>(i));
+        numbers.Add(static_cast<float>(lua_tonumber(L, -1)));
+        lua_pop(L, 1);
+    }
+    self->SetAtlasData(type, offset, fillCount, numbers.GetData(), static_cast<uint32_t>(numbers.Size()));
 }
 
 void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,

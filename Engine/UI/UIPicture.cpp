@@ -314,3 +314,118 @@ void UIBlur::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool pari
         return;
     RenderDrawImmediate(drawMatrix, color, parity, texture, 11, nullptr, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// UIPictureAtlas
+
+UIPictureAtlas::UIPictureAtlas() { LuaClassName = "UIPicture"; }
+
+UIPictureAtlas::~UIPictureAtlas()
+{
+    delete[] _Vertices;
+    _Vertices = nullptr;
+}
+
+uint32_t UIPictureAtlas::GetFloatsPerItem(uint32_t type)
+{
+    static const uint32_t kFloats[] = {3, 2, 4};
+    return type < 3 ? kFloats[type] : 0;
+}
+
+void UIPictureAtlas::SetAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* numbers,
+                                  uint32_t count)
+{
+    if (!numbers || count == 0)
+        return;
+    const uint32_t perItem = GetFloatsPerItem(type);
+    if (!BR_CHECK(perItem != 0 && (count % perItem) == 0))
+        return;
+    PostAtlasData(type, offset, fillCount, numbers, static_cast<int32_t>(count / perItem));
+}
+
+void UIPictureAtlas::PostAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* data,
+                                   int32_t sourceCount)
+{
+    BR_ASSERT(offset >=0 && fillCount > 0);
+    const uint32_t perItem = GetFloatsPerItem(type);
+    BR_ASSERT(perItem != 0 && "!\"unknown data type for PictureAtlas\"");
+    if (sourceCount < 0)
+        sourceCount = fillCount;
+    // Nothing to repeat, a range the vertex array cannot hold, or more data
+    // than one command carries: the render side would read past its data.
+    const uint32_t bytes = perItem * 4u * static_cast<uint32_t>(sourceCount > 0 ? sourceCount : 0);
+    if (!data || sourceCount <= 0 || offset < 0 || fillCount <= 0 || perItem == 0 ||
+        static_cast<int64_t>(offset) + fillCount > MAX_VERTICES || 16u + bytes > UICOMMAND_MAX_DATA)
+        return;
+    DynArray<uint8_t> record;
+    record.Resize(static_cast<int>(16 + bytes));
+    const int32_t header[4] = {static_cast<int32_t>(type), offset, fillCount, sourceCount};
+    std::memcpy(record.GetData(), header, 16);
+    std::memcpy(record.GetData() + 16, data, bytes);
+    PostCommand(&UICommandEntry<&UIPictureAtlas::ExecuteAtlasCommand>, UICOMMAND_PICTUREATLAS_DATA, this,
+                record.GetData(), static_cast<uint32_t>(record.Size()));
+}
+
+void UIPictureAtlas::ExecuteAtlasCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command != UICOMMAND_PICTUREATLAS_DATA)
+    {
+        ExecutePictureCommand(element, command, stream);
+        return;
+    }
+    UIPictureAtlas* atlas = static_cast<UIPictureAtlas*>(element);
+    int32_t header[4] = {0, 0, 0, 0};
+    stream.Read(header, sizeof(header));
+    const uint32_t type = static_cast<uint32_t>(header[0]);
+    const int32_t offset = header[1], fillCount = header[2], sourceCount = header[3];
+    const uint32_t perItem = GetFloatsPerItem(type);
+    if (stream.HasFailed() || perItem == 0 || sourceCount <= 0 || offset < 0 || fillCount <= 0 ||
+        static_cast<int64_t>(offset) + fillCount > MAX_VERTICES)
+        return;
+    const uint8_t* bytes = stream.Take(perItem * 4u * static_cast<uint32_t>(sourceCount));
+    if (!bytes)
+        return;
+    const int32_t needed = offset + fillCount;
+    if (needed > atlas->_VertexCount)
+    {
+        if (needed > atlas->_Capacity)
+        {
+            // Grown vertices start zeroed.
+            UIVertex* grown = new UIVertex[needed]();
+            if (atlas->_VertexCount)
+                std::memcpy(grown, atlas->_Vertices, sizeof(UIVertex) * static_cast<size_t>(atlas->_VertexCount));
+            delete[] atlas->_Vertices;
+            atlas->_Vertices = grown;
+            atlas->_Capacity = needed;
+        }
+        atlas->_VertexCount = needed;
+    }
+    for (int32_t i = 0; i < fillCount; ++i)
+    {
+        const uint8_t* item = bytes + static_cast<size_t>(i % sourceCount) * perItem * 4u;
+        UIVertex& v = atlas->_Vertices[offset + i];
+        float* field = type == PICTUREATLAS_POSITION3 ? v.Position : (type == PICTUREATLAS_MAPPING2 ? v.UV : v.Color);
+        std::memcpy(field, item, perItem * 4u);
+    }
+}
+
+void UIPictureAtlas::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    if (_Channel < 0 || _Channel >= static_cast<int32_t>(UIRENDERGATHERING_CHANNELS))
+    {
+        UIPicture::RenderDraw(drawMatrix, color, parity);
+        return;
+    }
+    if (_VertexCount < 4)
+        return;
+    Matrix scale, quad;
+    scale.LoadScale3(_Size.x, _Size.y, 1.0f);
+    quad.Mul(drawMatrix, scale);
+    const uint32_t shader = _Textures[0] ? UIPIPELINESTATE_TEXSHADER : UIPIPELINESTATE_NOTEXSHADER;
+    UIRenderGathering& channel = gUIRenderGatheringChannels[_Channel];
+    channel.SetState(_BlendMode < BLEND_BLENDCOUNT ? _BlendMode : BLEND_ALPHA, shader, _Textures[0], _Samplers[0],
+                     _Textures[1], _Samplers[1]);
+    const int32_t whole = _VertexCount - _VertexCount % 4;
+    for (int32_t start = 0; start < whole; start += 256)
+        channel.AddVertices(quad, _Vertices + start, static_cast<uint32_t>(std::min(256, whole - start)));
+}

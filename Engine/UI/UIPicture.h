@@ -12,6 +12,7 @@
 
 class DeviceTexture;
 class ResourceTexture;
+struct UIVertex;
 
 enum : uint32_t
 {
@@ -58,6 +59,7 @@ public:
 private:
     void PostMapping(const Vector& extent, const Vector& origin);
 
+protected:
     ResourceTexture* Textures[2] = {nullptr, nullptr};
     DeviceTexture* _Textures[2] = {nullptr, nullptr};
     uint32_t _Samplers[2] = {DEFAULT_SAMPLER, DEFAULT_SAMPLER};
@@ -66,6 +68,47 @@ private:
     int32_t _Channel = 0;
     Vector _CornerColors[4] = {Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1)};
     bool _CornerColorsOn = false;
+};
+
+enum : uint32_t
+{
+    UICOMMAND_PICTUREATLAS_DATA = 43,
+    PICTUREATLAS_POSITION3 = 0,
+    PICTUREATLAS_MAPPING2 = 1,
+    PICTUREATLAS_COLOR4 = 2,
+};
+
+// A picture that draws many sub-rectangles of its texture: a render-side
+// array of vertices (colour, position, texture coordinates) filled piece by
+// piece and drawn as whole quads in the element's space (unit square = size).
+class UIPictureAtlas : public UIPicture
+{
+public:
+    static constexpr int32_t MAX_VERTICES = 65536;
+
+    UIPictureAtlas();
+    ~UIPictureAtlas() override;
+    static UIPictureAtlas* Construct() { return new UIPictureAtlas(); }
+
+    // Floats per item of a data type (position 3, mapping 2, colour 4); 0 for others.
+    static uint32_t GetFloatsPerItem(uint32_t type);
+    // `numbers` holds whole items of the type; nothing for none.
+    void SetAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* numbers, uint32_t count);
+    // Fills vertices offset .. offset + fillCount - 1 with the items, repeated
+    // (a negative source count means the fill count). Refused (nothing
+    // posted) without items, past MAX_VERTICES or beyond one command.
+    void PostAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* data, int32_t sourceCount);
+
+    // Render side.
+    static void ExecuteAtlasCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    int32_t GetRenderVertexCount() const { return _VertexCount; }
+    const UIVertex* GetRenderVertices() const { return _Vertices; }
+
+private:
+    UIVertex* _Vertices = nullptr;  // owned, _Capacity entries
+    int32_t _VertexCount = 0;
+    int32_t _Capacity = 0;
 };
 
 enum : uint32_t
