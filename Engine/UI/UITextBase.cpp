@@ -875,6 +875,19 @@ Vector UITextBase::RenderMeasureTagged(const char16_t* text, bool fullAdvance) c
     return Vector(x, lineHeight, 0, 0);
 }
 
+void UITextBase::RenderGlyphColours(const Vector& color, float top[4], float bottom[4]) const
+{
+    ToFloats(color, top);
+    ToFloats(color, bottom);
+    if (!_GradientOn)
+        return;
+    const float m = _Gradient.w;
+    bottom[0] = color.x * (1 - m) + _Gradient.x * m;
+    bottom[1] = color.y * (1 - m) + _Gradient.y * m;
+    bottom[2] = color.z * (1 - m) + _Gradient.z * m;
+    bottom[3] = color.w * (1 - m) + m * m;
+}
+
 float UITextBase::RenderInlineWidth(const char16_t* begin, const char16_t* end, uint32_t flags) const
 {
     char tag[128];
@@ -970,16 +983,7 @@ void UIText::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool pari
         RenderPrintTagged(GetRenderText(), shadow, shade, shade, shade, parity, true, -1, 0.0f, 1.0f);
     }
     float top[4], bottom[4];
-    ToFloats(color, top);
-    ToFloats(color, bottom);
-    if (_GradientOn)
-    {
-        const float m = _Gradient.w;
-        bottom[0] = color.x * (1 - m) + _Gradient.x * m;
-        bottom[1] = color.y * (1 - m) + _Gradient.y * m;
-        bottom[2] = color.z * (1 - m) + _Gradient.z * m;
-        bottom[3] = color.w * (1 - m) + m * m;
-    }
+    RenderGlyphColours(color, top, bottom);
     RenderPrintTagged(GetRenderText(), pen, top, bottom, outline, parity, false, -1, 0.0f, 1.0f);
 }
 
@@ -1297,17 +1301,8 @@ void UITextBox::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
         return;
     UIRendering::FlushChannels();
     float top[4], bottom[4], outline[4];
-    ToFloats(color, top);
-    ToFloats(color, bottom);
+    RenderGlyphColours(color, top, bottom);
     ToFloats(_OutlineColor, outline);
-    if (_GradientOn)
-    {
-        const float m = _Gradient.w;
-        bottom[0] = color.x * (1 - m) + _Gradient.x * m;
-        bottom[1] = color.y * (1 - m) + _Gradient.y * m;
-        bottom[2] = color.z * (1 - m) + _Gradient.z * m;
-        bottom[3] = color.w * (1 - m) + m * m;
-    }
     const int first = _FirstLine < 0 ? 0 : _FirstLine;
     const int requested = _RangeSet ? _LineCount : _Lines.Size();
     const int end = first + requested < _Lines.Size() ? first + requested : _Lines.Size();

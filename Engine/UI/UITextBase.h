@@ -178,6 +178,9 @@ public:
     // Width (font pixels) and line height of a text as the tagged print
     // would print it; `fullAdvance` keeps the last glyph's advance.
     Vector RenderMeasureTagged(const char16_t* text, bool fullAdvance) const;
+    // The top and bottom glyph colours for the element colour: the bottom
+    // blended towards the gradient colour when the gradient is on.
+    void RenderGlyphColours(const Vector& color, float top[4], float bottom[4]) const;
     // The room of the inline elements a tag between bars names (with "/"
     // between repeats); 0 for colour tags and tags naming no child.
     float RenderInlineWidth(const char16_t* begin, const char16_t* end, uint32_t measureFlags) const;

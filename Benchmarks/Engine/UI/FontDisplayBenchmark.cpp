@@ -58,15 +58,21 @@ std::vector<char16_t> MakeText()
     return text;
 }
 
-void BM_FontDisplayMeasure3072(benchmark::State& state)
+// The benchmark font parsed into `font`; false (the run skipped) when it does not parse.
+bool ParseBenchFont(Font& font, benchmark::State& state)
 {
     const std::string bytes = MakeFont();
+    if (font.ParseBinFont(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())))
+        return true;
+    state.SkipWithError("font did not parse");
+    return false;
+}
+
+void BM_FontDisplayMeasure3072(benchmark::State& state)
+{
     Font font("bench~020");
-    if (!font.ParseBinFont(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())))
-    {
-        state.SkipWithError("font did not parse");
+    if (!ParseBenchFont(font, state))
         return;
-    }
     const std::vector<char16_t> text = MakeText();
     for (auto _ : state)
     {
@@ -107,13 +113,9 @@ public:
 
 void BM_TextBoxWordWrap3072(benchmark::State& state)
 {
-    const std::string bytes = MakeFont();
     Font font("bench~020");
-    if (!font.ParseBinFont(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())))
-    {
-        state.SkipWithError("font did not parse");
+    if (!ParseBenchFont(font, state))
         return;
-    }
     const std::vector<char16_t> text = MakeText();
     BenchTextBox* box = new BenchTextBox(&font);
     box->RenderSetSize(Vector(400, 300, 0, 0));
