@@ -19,6 +19,7 @@ extern "C" {
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "LuaPackages/UIScriptFunctions.h"
 
 int tolua_EngineCore_open(lua_State* L);
@@ -131,7 +132,7 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gEngineTimer", &gEngineTimer, "EngineTimer");
     PublishGlobal(L, "gSoundEngine", &gSoundEngine, "SoundEngine");
     PublishGlobal(L, "gSoundEntriesContainer", &gSoundEntriesContainer, "SoundEntriesContainer");
-    PublishGlobal(L, "gDefaultReplacementContainer", nullptr, "StringReplacementContainer");
+    PublishGlobal(L, "gDefaultReplacementContainer", &gDefaultReplacementContainer, "StringReplacementContainer");
     PublishGlobal(L, "gConfigHelper", &gConfigHelper, "LUAConfigHelper");
     PublishGlobal(L, "gSequenceSystem", nullptr, "SequenceSystem");
     PublishGlobal(L, "gSequenceSpawner", nullptr, "SequenceSpawner");

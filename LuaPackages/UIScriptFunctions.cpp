@@ -1,15 +1,24 @@
 #include "LuaPackages/UIScriptFunctions.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
 #include <tolua++.h>
 
+#include "Core/GameConsole.h"
 #include "Core/Vector.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIEventLuaAgent.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UITextBase.h"
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel)
 {
@@ -110,9 +119,114 @@ int uielement_getprefab(lua_State* L)
         return 0;
     }
     UIElement* element = static_cast<UIElement*>(tolua_tousertype(L, 1, nullptr));
-    // Prefabs come with element recipes; without one there is nothing to return.
     if (!element || !element->GetRecipe() || !element->GetRecipePrefab() || !element->GetRecipePrefab()[0])
         return 0;
+    char path[4096], name[4096];
+    UIElementRecipe::GetPrefabTemplatePath(element->GetRecipe(), path, sizeof(path));
+    UIElementRecipe::GetPrefabElementName(element->GetRecipe(), name, sizeof(name));
+    lua_pushstring(L, path);
+    lua_pushstring(L, name);
+    return 2;
+}
+// The text of uitext_printtable: one buffer, cut at its last byte.
+class TablePrinter
+{
+public:
+    void Write(const char* text)
+    {
+        while (*text && Used < sizeof(Buffer) - 1)
+            Buffer[Used++] = *text++;
+        Buffer[Used] = 0;
+    }
+    // Reads the value without converting it in place (keys stay iterable).
+    void WriteValue(lua_State* L, int index)
+    {
+        char text[64];
+        switch (lua_type(L, index))
+        {
+        case LUA_TBOOLEAN:
+            Write(lua_toboolean(L, index) ? "true" : "false");
+            break;
+        case LUA_TSTRING:
+            Write("\"");
+            Write(lua_tostring(L, index));
+            Write("\"");
+            break;
+        case LUA_TNUMBER:
+        {
+            const double x = lua_tonumber(L, index);
+            if (std::fabs(std::floor(x) - x) < 0.001)
+            {
+                // Whole numbers print as integers, held to the 64-bit range.
+                const double limit = 9223372036854775807.0;
+                const long long whole = x >= limit ? LLONG_MAX : (x <= -limit ? LLONG_MIN : static_cast<long long>(x));
+                std::snprintf(text, sizeof(text), "%lld", whole);
+            }
+            else
+            {
+                std::snprintf(text, sizeof(text), "%.6f", x);
+            }
+            Write(text);
+            break;
+        }
+        default:
+            Write(lua_typename(L, lua_type(L, index)));
+            break;
+        }
+    }
+    const char* GetText() const { return Buffer; }
+
+private:
+    char Buffer[8192] = {};
+    size_t Used = 0;
+};
+
+int uitext_printtable(lua_State* L)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, "UITextBox", 0, &error) || !tolua_istable(L, 2, 0, &error) ||
+        !(lua_isnoneornil(L, 3) || tolua_istable(L, 3, 0, &error)))
+    {
+        tolua_error(L, "#ferror in function 'uitext_printtable'.", &error);
+        return 0;
+    }
+    UITextBox* box = static_cast<UITextBox*>(tolua_tousertype(L, 1, nullptr));
+    TablePrinter printer;
+    if (lua_istable(L, 3))
+    {
+        for (int i = 1;; ++i)
+        {
+            lua_rawgeti(L, 3, i);
+            if (lua_isnil(L, -1))
+            {
+                lua_pop(L, 1);
+                break;
+            }
+            printer.WriteValue(L, -1);
+            printer.Write(" = ");
+            lua_gettable(L, 2);
+            printer.WriteValue(L, -1);
+            lua_pop(L, 1);
+            printer.Write(",\n");
+        }
+    }
+    else
+    {
+        lua_pushnil(L);
+        while (lua_next(L, 2))
+        {
+            if (lua_type(L, -2) == LUA_TSTRING)
+                printer.Write(lua_tostring(L, -2));
+            else
+                printer.WriteValue(L, -2);
+            printer.Write(" = ");
+            printer.WriteValue(L, -1);
+            printer.Write(",\n");
+            lua_pop(L, 1);
+        }
+    }
+    if (box)
+        box->SetText(printer.GetText());
     return 0;
 }
 }  // namespace
@@ -121,6 +235,36 @@ void UILuaHelpers_Register(lua_State* L)
 {
     lua_pushcfunction(L, uielement_getprefab);
     lua_setglobal(L, "uielement_getprefab");
+    lua_pushcfunction(L, uitext_printtable);
+    lua_setglobal(L, "uitext_printtable");
+}
+
+void UIPictureAtlas_SetAtlasData(UIPictureAtlas* self, uint32_t type, int offset, int fillCount, int tableIndex)
+{
+    lua_State* L = gLua.GetState();
+    if (!self || !L || !lua_istable(L, tableIndex))
+        return;
+    const size_t count = lua_objlen(L, tableIndex);
+    if (count > 4096)
+    {
+        GameConsole::PrintError(2, "SetAtlasData: %u numbers are more than one call takes", static_cast<unsigned>(count));
+        return;
+    }
+    DynArray<float> numbers;
+    for (size_t i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(L, tableIndex, static_cast<int>(i));
+        numbers.Add(static_cast<float>(lua_tonumber(L, -1)));
+        lua_pop(L, 1);
+    }
+    self->SetAtlasData(type, offset, fillCount, numbers.GetData(), static_cast<uint32_t>(numbers.Size()));
+}
+
+void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,
+                                  UIElement* cursorElement)
+{
+    if (self)
+        self->BlendInTextPerChar(flags, channel, cursorElement, duration, rampFactor);
 }
 
 void UIElement_SetHighlight(UIElement* self, bool on, bool immediate)

@@ -9,6 +9,8 @@ struct lua_State;
 struct Vector;
 class Entity;
 class UIElement;
+class UITextBox;
+class UIPictureAtlas;
 class UIScreen;
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel);
@@ -37,7 +39,13 @@ bool UIElement_ApplyRecipePreset(UIElement* self, const char* name, bool recursi
                                  uint32_t channel, bool switchA, bool switchB);
 // The name, or null for an element without one (nil in scripts).
 const char* UIElement_GetName(UIElement* self);
-// Registers the global functions of the UI package ("uielement_getprefab").
+// The atlas data from a Lua table of numbers (at most 4096 are read).
+void UIPictureAtlas_SetAtlasData(UIPictureAtlas* self, uint32_t type, int offset, int fillCount, int tableIndex);
+// Lua's argument order for the per-character reveal of a text box.
+void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,
+                                  UIElement* cursorElement);
+// Registers the global functions of the UI package ("uielement_getprefab",
+// "uitext_printtable").
 void UILuaHelpers_Register(lua_State* L);
 
 // State setters and mouse events with the no-touch identifiers.

@@ -8,9 +8,7 @@
 
 #include <tinyxml.h>
 
-#include "Core/ClassFactory.h"
-#include "Core/RTTIPropertyArrays.h"
-#include "Core/RTTIXml.h"
+#include "Core/RTTIPropertyPolyArrayXml.h"
 #include "Engine/Behaviour/BehaviourTree.h"
 
 namespace BehaviourTreeArrays
@@ -24,11 +22,10 @@ inline void Detach(void*) {}
 }  // namespace BehaviourTreeArrays
 
 template <class C>
-class BehaviourTreeArrayProperty : public RTTIPropertyDynarrayOfPolyObjectPointers<C>
+class BehaviourTreeArrayProperty : public RTTIPropertyDynarrayOfPolyObjectPointersXml<C>
 {
 public:
-    typedef RTTIPropertyDynarrayOfPolyObjectPointers<C> Base;
-    typedef typename Base::ValueType ValueType;
+    typedef RTTIPropertyDynarrayOfPolyObjectPointersXml<C> Base;
     using Base::Base;
 
     uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
@@ -37,45 +34,10 @@ public:
         return Base::ReadBinary(buffer, end, owner, flags);
     }
 
-    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override
-    {
-        const ValueType& array = Base::Array(owner);
-        for (int i = 0; i < array.Size(); ++i)
-        {
-            C* object = array.GetData()[i];
-            const char* className = RTTIObjectIO::ClassNameOf(object);
-            TiXmlElement* entry = RTTIXml::NewEntry();
-            if (object && className)
-                object->WriteXML(entry, RTTIObjectIO::NestedFlags(flags));
-            RTTIXml::FinishElement(entry, element, !(object && className), object ? className : nullptr);
-        }
-    }
-
-    // An element whose class is unknown or not a C is reported and stays null.
     void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override
     {
         DetachAll(owner);
-        ValueType& array = Base::Array(owner);
-        for (C* object : array)
-            delete object;
-        array.Clear();
-        array.Resize(RTTIXml::CountEntries(element));
-        for (int i = 0; i < array.Size(); ++i)
-            array.GetData()[i] = nullptr;
-        int ind = 0;
-        for (TiXmlElement* entry = RTTIXml::FirstEntry(element); entry && ind < array.Size();
-             entry = RTTIXml::NextEntry(entry), ++ind)
-        {
-            const char* className = RTTIXml::GetClass(entry);
-            if (RTTIXml::IsEmpty(entry) || !className)
-                continue;
-            uint32_t failure = RTTI_READ_FAILED;
-            C* object = RTTIObjectIO::CreateByName<C>(className, failure);
-            if (!object)
-                continue;
-            array.GetData()[ind] = object;
-            object->ReadXML(entry, RTTIObjectIO::NestedFlags(flags));
-        }
+        Base::ReadXML(owner, element, flags);
     }
 
 private:

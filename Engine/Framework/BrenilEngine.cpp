@@ -37,6 +37,7 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIFontTable.h"
 #include "iPhone/PlatformEnvironment.h"
 
@@ -481,6 +482,7 @@ void BrenilEngine::Close()
     // parameters and the UI font definitions are released here once they exist.
     delete gStringManager;
     gStringManager = nullptr;
+    gDefaultReplacementContainer.Clear(true);
     UIFontTable::Close();
     if (SystemFont)
     {

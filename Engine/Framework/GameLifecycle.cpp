@@ -119,6 +119,7 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
 
     ScreenWidth = screenWidth;
     ScreenHeight = screenHeight;
+    UIScreen::SetScreenResolution(static_cast<float>(screenWidth), static_cast<float>(screenHeight), true, true);
 
     Active = true;
     QuitRequested = false;
@@ -600,6 +601,7 @@ void Game::OnScreenResolutionChanged(uint32_t value, uint32_t width, uint32_t he
             gResourceManager.EvictResources(8, 1, 0, 0);
         ApplyViewportCorrection(*Input, layout);
     }
+    UIScreen::SetScreenResolution(static_cast<float>(width), static_cast<float>(height), true, true);
     if (Delegate)
         Delegate->OnScreenResolutionChanged();
 }

@@ -2,17 +2,86 @@
 
 #include <cstdio>
 
+#include "Core/Memory.h"
 #include "Engine/Framework/StringManager.h"
+
+StringReplacementContainer gDefaultReplacementContainer;
+
+void StringReplacementData::Release()
+{
+    BR_ASSERT(RefCount>0);
+    if (--RefCount <= 0)
+        delete this;
+}
+
+void StringReplacementData::Substitute(DynArray<char16_t>& out, const char16_t* text) const
+{
+    SimpleStringHelpers::SubstituteParams(out, text, Entries);
+}
+
+StringReplacementContainer::StringReplacementContainer(const StringReplacementContainer& other) : Body(other.Body)
+{
+    if (Body)
+        Body->AddRef();
+}
+
+StringReplacementContainer& StringReplacementContainer::operator=(const StringReplacementContainer& other)
+{
+    if (other.Body)
+        other.Body->AddRef();
+    if (Body)
+        Body->Release();
+    Body = other.Body;
+    return *this;
+}
+
+StringReplacementContainer::~StringReplacementContainer()
+{
+    if (Body)
+        Body->Release();
+    Body = nullptr;
+}
+
+StringReplacementData* StringReplacementContainer::AcquireBody()
+{
+    if (!Body)
+        Body = new StringReplacementData();
+    Body->AddRef();
+    return Body;
+}
+
+void StringReplacementContainer::Clear(bool dropBody)
+{
+    if (!Body)
+        return;
+    // Dropping leaves the values to the texts that share them.
+    if (dropBody)
+    {
+        Body->Release();
+        Body = nullptr;
+        return;
+    }
+    Body->Entries.Clear();
+}
+
+const DynArray<StringReplacementEntry>& StringReplacementContainer::GetEntries() const
+{
+    static const DynArray<StringReplacementEntry> kNone;
+    return Body ? Body->Entries : kNone;
+}
 
 StringReplacementEntry& StringReplacementContainer::EntryFor(const NameString& name)
 {
-    for (StringReplacementEntry& entry : Entries)
+    if (!Body)
+        Body = new StringReplacementData();
+    DynArray<StringReplacementEntry>& entries = Body->Entries;
+    for (StringReplacementEntry& entry : entries)
         if (entry.Name == name)
             return entry;
     StringReplacementEntry entry;
     entry.Name = name;
-    Entries.Add(entry);
-    return Entries.Last();
+    entries.Add(entry);
+    return entries.Last();
 }
 
 void StringReplacementContainer::AddWideText(const NameString& name, const char16_t* text)
@@ -55,17 +124,19 @@ void StringReplacementContainer::AddIntNamed(const char* name, double value)
 
 void StringReplacementContainer::Remove(const NameString& name)
 {
-    for (int i = 0; i < Entries.Size(); ++i)
-        if (Entries[i].Name == name)
+    if (!Body)
+        return;
+    for (int i = 0; i < Body->Entries.Size(); ++i)
+        if (Body->Entries[i].Name == name)
         {
-            Entries.Remove(i);
+            Body->Entries.Remove(i);
             return;
         }
 }
 
 const StringReplacementEntry* StringReplacementContainer::Find(const NameString& name) const
 {
-    for (const StringReplacementEntry& entry : Entries)
+    for (const StringReplacementEntry& entry : GetEntries())
         if (entry.Name == name)
             return &entry;
     return nullptr;
@@ -73,5 +144,5 @@ const StringReplacementEntry* StringReplacementContainer::Find(const NameString&
 
 void StringReplacementContainer::Substitute(DynArray<char16_t>& out, const char16_t* text) const
 {
-    SimpleStringHelpers::SubstituteParams(out, text, Entries);
+    SimpleStringHelpers::SubstituteParams(out, text, GetEntries());
 }

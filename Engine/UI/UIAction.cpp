@@ -5,6 +5,7 @@
 #include "Core/Memory.h"
 #include "Core/SimpleStringHelpers.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UITextBase.h"
 
 UIActionClocks gUIActionClocks;
 
@@ -218,3 +219,34 @@ void UIActionTextSmooth::Apply(float p)
 // Delete
 
 void UIActionDelete::Start() { Owner->MarkForDeletion(); }
+
+// ---------------------------------------------------------------------------
+// Per-character reveal
+
+UIActionBlendInTextPerChar::UIActionBlendInTextPerChar(uint32_t flags, uint32_t channel, float duration,
+                                                       UIElement* cursor, float rampFactor)
+    : UIAction(flags, channel, duration), Cursor(cursor), RampFactor(rampFactor)
+{
+    const bool blendingFunA = rampFactor != 0.0f;
+    if (!BR_CHECK(blendingFunA))
+        RampFactor = -1.0f;
+}
+
+void UIActionBlendInTextPerChar::Start()
+{
+    if (!Owner || !Owner->IsUITextBox())
+        return;
+    UITextBox* box = static_cast<UITextBox*>(Owner);
+    CharacterCount = box->GetRenderCharacterCount();
+    box->SetRenderFade(0.0f, 0.0f);
+}
+
+void UIActionBlendInTextPerChar::Apply(float p)
+{
+    if (CharacterCount == 0 || !Owner || !Owner->IsUITextBox())
+        return;
+    const float a = RampFactor;
+    const float c = std::ceil(-1.0f / a);
+    const float n = static_cast<float>(CharacterCount);
+    static_cast<UITextBox*>(Owner)->SetRenderFade(a, 1.0f + c * a - a * (c + n) * p);
+}

@@ -211,3 +211,19 @@ public:
     UIActionDelete(uint32_t flags, uint32_t channel) : UIAction(flags, channel, 0.0f) {}
     void Start() override;
 };
+
+// Reveals a text box character by character: at progress p the first
+// (count + c) * p characters are shown, ramping in over 1 / |A| characters
+// (c = ceil(-1 / A)). The count is taken when the action starts.
+class UIActionBlendInTextPerChar : public UIAction
+{
+public:
+    // A ramp factor of 0 is refused (reported) and stands for -1.
+    UIActionBlendInTextPerChar(uint32_t flags, uint32_t channel, float duration, UIElement* cursor, float rampFactor);
+    void Start() override;
+    void Apply(float p) override;
+
+    uint32_t CharacterCount = 0;
+    UIElement* Cursor = nullptr;
+    float RampFactor;
+};

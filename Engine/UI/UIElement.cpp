@@ -14,6 +14,8 @@
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIRecipeTemplate.h"
 
 namespace
 {
@@ -320,37 +322,66 @@ void UIElement::BindRecipe(UIElementRecipe* recipe, EntityTemplate* recipeTempla
     RecipeTemplate = recipeTemplate;
 }
 
-const char* UIElement::GetRecipePrefab() const { return nullptr; }
+const char* UIElement::GetRecipePrefab() const { return Recipe ? Recipe->Prefab.GetText() : nullptr; }
+
+namespace
+{
+// The named property of the recipe or of its preset, when it has that kind.
+const RTTIProperty* FindRecipeProperty(UIElementRecipe* recipe, const char* propName, const char* presetName,
+                                       uint32_t kind, const RTTIPropertiesBase** source)
+{
+    if (!recipe || !propName)
+        return nullptr;
+    RTTIPropertyManager* manager = nullptr;
+    *source = UIElementRecipe::ResolvePropertySource(recipe, presetName, &manager);
+    const RTTIProperty* property = manager ? manager->FindPropertyInHierarchy(propName) : nullptr;
+    return property && property->GetType() == kind ? property : nullptr;
+}
+}  // namespace
 
 bool UIElement::GetRecipeBoolProperty(const char* propName, const char* presetName) const
 {
-    (void)presetName;
     BR_ASSERT(propName != NULL);
-    return false;
+    const RTTIPropertiesBase* source = nullptr;
+    const RTTIProperty* property = FindRecipeProperty(Recipe, propName, presetName, PROPERTY_BOOL, &source);
+    return property && *static_cast<const bool*>(property->GetAddress(source));
 }
 
 void UIElement::LoadRecipeVectorProperty(Vector* out, const char* propName, const char* presetName) const
 {
-    (void)presetName;
     BR_ASSERT(out != NULL && propName != NULL);
+    const RTTIPropertiesBase* source = nullptr;
+    if (const RTTIProperty* property = FindRecipeProperty(Recipe, propName, presetName, PROPERTY_VECTOR, &source))
+        if (out)
+            *out = *static_cast<const Vector*>(property->GetAddress(source));
 }
 
 void UIElement::LoadRecipeLinearColorProperty(Vector* out, const char* propName, const char* presetName) const
 {
-    (void)presetName;
     BR_ASSERT(out != NULL && propName != NULL);
+    const RTTIPropertiesBase* source = nullptr;
+    if (const RTTIProperty* property = FindRecipeProperty(Recipe, propName, presetName, PROPERTY_COLOR, &source))
+        if (out)
+            *out = static_cast<const HDRColor*>(property->GetAddress(source))->ToLinearVector();
 }
 
 bool UIElement::ApplyRecipePreset(const char* presetName, bool recursive, uint32_t actionFlags, uint32_t channel,
                                   bool switchA, bool switchB, float time)
 {
-    // Without a recipe this element applies nothing.
     bool applied = false;
-    if (recursive)
+    SafePointer<UIElement> alive(this);
+    if (Recipe)
+    {
+        uint32_t flags = actionFlags;
+        if (Parent && Parent->Parent && (Parent->Parent->Flags & UIFLAG_AUTOLAYOUT))
+            flags |= UIACTIONFLAG_KEEPPOSITION;
+        applied = Recipe->ApplyPreset(presetName, this, flags, channel, switchA, switchB, time);
+    }
+    if (recursive && alive.Get())
     {
         for (UIElement* child = FirstChild; child; child = child->Next)
         {
-            if (!(actionFlags & 0x200) && child->StopsPresetPropagation())
+            if (!(actionFlags & UIACTIONFLAG_ENTERSTOPPINGKINDS) && child->StopsPresetPropagation())
                 continue;
             applied |= child->ApplyRecipePreset(presetName, true, actionFlags, channel, switchA, switchB, time);
         }
@@ -358,9 +389,8 @@ bool UIElement::ApplyRecipePreset(const char* presetName, bool recursive, uint32
     return applied;
 }
 
-UIElement* UIElement::CreateFromRecipe(const char* templateName, const char* subRecipeName, uint32_t options)
+UIElement* UIElement::CreateFromRecipe(const char* templateName, const char* subRecipeName, UIProperties* registry)
 {
-    (void)options;
     EntityTemplate* recipeTemplate = templateName ? gTemplateManager.FindTemplateByName(templateName, true) : nullptr;
     if (!recipeTemplate)
     {
@@ -372,15 +402,20 @@ UIElement* UIElement::CreateFromRecipe(const char* templateName, const char* sub
         GameConsole::PrintError(3, "Template [%s] is not a UI recipe!", templateName);
         return nullptr;
     }
-    // No UI recipe template builds elements yet.
+    UIRecipeTemplate* recipes = static_cast<UIRecipeTemplate*>(recipeTemplate);
+    if (UIElement* built = UIElementRecipe::Instantiate(recipes->GetRecipeRoot(), recipes, subRecipeName, registry))
+        return built;
     GameConsole::PrintError(3, "Subrecipe [%s] not found", subRecipeName ? subRecipeName : "");
     return nullptr;
 }
 
 UIElement* UIElement::CreateElementFromSubRecipe(const char* name)
 {
-    (void)name;
-    return nullptr;  // only elements with a recipe build sub-recipes
+    if (!Recipe || !name)
+        return nullptr;
+    UIElementRecipe* found = UIElementRecipe::FindSubRecipe(Recipe, NameString(name));
+    return found ? UIElementRecipe::CreateElement(found, RecipeTemplate, 0, UIRecipePropertyBinding::GlobalRegistry)
+                 : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class BrenilRenderer;
 class DeviceTexture;
 class EntityTemplate;
 class UIElementRecipe;
+class UIProperties;
 
 // UIFLAG_ bits: the game-side word and its render-side copy carry the same bits.
 enum : uint32_t
@@ -410,7 +411,9 @@ public:
                            bool switchA, bool switchB, float time);
     // Builds an element tree from a UI recipe template; null (with an error on
     // console channel 3) when the template or sub-recipe is missing.
-    static UIElement* CreateFromRecipe(const char* templateName, const char* subRecipeName, uint32_t options = 0);
+    // Texts with an "Auto property" are bound to the registry (none: unbound).
+    static UIElement* CreateFromRecipe(const char* templateName, const char* subRecipeName,
+                                       UIProperties* registry = nullptr);
     UIElement* CreateElementFromSubRecipe(const char* name);
 
     // --- Game side: memory guard and marks ----------------------------------

@@ -10,7 +10,9 @@
 #include "Core/Timer.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UIEventLuaAgent.h"
 
 namespace
@@ -360,8 +362,18 @@ bool UIElement::PlayReaction(uint32_t reaction, bool immediate)
 {
     if (!BR_CHECK(reaction < UIREACTION_COUNT))
         return false;
-    // Recipe event reactions and sounds join with the event recipes; until
-    // then every entry answers with the kind's handler.
+    // Immediate changes keep the recipe's sounds and reactions out, except
+    // the custom event's sound.
+    if (Recipe && (!immediate || reaction == UIREACTION_SOUNDONLY))
+    {
+        SafePointer<UIElement> alive(this);
+        UIElementRecipe* recipe = Recipe;
+        recipe->PlayEventSound(reaction);
+        if (!alive.Get())
+            return false;
+        if (UIEventRecipe* recipeReaction = recipe->GetReaction(reaction))
+            return recipeReaction->Execute(this);
+    }
     return HandleReaction(reaction, immediate);
 }
 
@@ -452,11 +464,39 @@ bool UIElement::ConsumeMouseOverEnd(UIElement* element)
 
 void UIElement::OnShown() { ClearFlag(UIFLAG_HIDDEN, false); }
 
+namespace
+{
+// The "OnHide" reaction time of the element plus that of its visible children.
+float HideReactionTime(const UIElement* element)
+{
+    float seconds = 0.0f;
+    if (const UIElementRecipe* recipe = element->GetRecipe())
+        if (const UIEventRecipe* reaction = recipe->GetReaction(UIREACTION_HIDE))
+            seconds += reaction->GetDuration();
+    for (const UIElement* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+        if (child->IsVisibleFlag())
+            seconds += HideReactionTime(child);
+    return seconds;
+}
+}  // namespace
+
 void UIElement::OnHidden(bool immediate)
 {
-    // Without recipe hide reactions the hide takes no time.
-    (void)immediate;
-    RaiseFlag(UIFLAG_HIDDEN, false);
+    if (immediate)
+    {
+        RaiseFlag(UIFLAG_HIDDEN, false);
+        return;
+    }
+    const float seconds = HideReactionTime(this);
+    if (seconds <= 0.0f)
+    {
+        RaiseFlag(UIFLAG_HIDDEN, false);
+        return;
+    }
+    // The element stays drawn while its hide reactions play; the render side
+    // raises the flag when the hide action ends.
+    Flags |= UIFLAG_HIDDEN;
+    AddAction(new UIActionHide(DefaultActionFlags, 0, seconds));
 }
 
 void UIElement::SetVisible(bool visible, bool immediate, bool force)

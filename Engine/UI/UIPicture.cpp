@@ -1,8 +1,12 @@
 #include "Engine/UI/UIPicture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Core/Matrix.h"
+#include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -95,9 +99,24 @@ void UIPicture::SetRenderGatheringChannel(int32_t channel)
     PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_CHANNEL, this, &channel, 4);
 }
 
+void UIPicture::SetCornerColors(const Vector colors[4])
+{
+    float values[16];
+    for (int i = 0; i < 4; ++i)
+    {
+        values[i * 4 + 0] = colors[i].x;
+        values[i * 4 + 1] = colors[i].y;
+        values[i * 4 + 2] = colors[i].z;
+        values[i * 4 + 3] = colors[i].w;
+    }
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_CORNERCOLORS, this, values,
+                sizeof(values));
+}
+
 void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
 {
-    if (command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CHANNEL)
+    if ((command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CHANNEL) &&
+        command != UICOMMAND_PICTURE_CORNERCOLORS)
     {
         UIElement::ExecuteRenderCommand(element, command, stream);
         return;
@@ -126,6 +145,17 @@ void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, Rend
     case UICOMMAND_PICTURE_CHANNEL:
         picture->_Channel = stream.Get<int32_t>();
         break;
+    case UICOMMAND_PICTURE_CORNERCOLORS:
+    {
+        bool white = true;
+        for (Vector& corner : picture->_CornerColors)
+        {
+            corner = ReadVector(stream);
+            white = white && corner.x == 1.0f && corner.y == 1.0f && corner.z == 1.0f && corner.w == 1.0f;
+        }
+        picture->_CornerColorsOn = !white;
+        break;
+    }
     default:
         break;
     }
@@ -145,5 +175,257 @@ void UIPicture::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
     UIRenderGathering& channel = gUIRenderGatheringChannels[_Channel];
     channel.SetState(_BlendMode < BLEND_BLENDCOUNT ? _BlendMode : BLEND_ALPHA, shader, _Textures[0], _Samplers[0],
                      _Textures[1], _Samplers[1]);
-    channel.AddQuad(quad, color, parity, _Extent, _Origin);
+    if (!_CornerColorsOn)
+    {
+        channel.AddQuad(quad, color, parity, _Extent, _Origin);
+        return;
+    }
+    Vector corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Vector(color.x * _CornerColors[i].x, color.y * _CornerColors[i].y, color.z * _CornerColors[i].z,
+                            color.w * _CornerColors[i].w);
+    channel.AddQuadFourColours(quad, corners, parity, _Extent, _Origin);
+}
+
+// ---------------------------------------------------------------------------
+// UIRoundedRect
+
+UIRoundedRect::UIRoundedRect()
+{
+    // Nothing else knows the element yet: both words change without a command.
+    Flags |= UIFLAG_TRANSPARENT | UIFLAG_HIERARCHICALANCHOR;
+    _Flags |= UIFLAG_TRANSPARENT | UIFLAG_HIERARCHICALANCHOR;
+    for (uint32_t i = 0; i < PART_COUNT; ++i)
+    {
+        UIPicture* part = new UIPicture();
+        part->SetColorMode(UICOLOR_MULTIPLYBYPARENTCOLOR);
+        if (i <= PART_BOTTOMBAND)
+            part->SetTextureMapping(0.0f, 0.0f, 0.0f, 0.0f);
+        part->SetRenderGatheringChannel(0);
+        AddChild(part);
+        Parts[i] = part;
+    }
+    LuaClassName = "UIRoundedRect";
+}
+
+void UIRoundedRect::SetCornerTexture(const char* name)
+{
+    for (UIPicture* part : Parts)
+        if (part)
+            part->SetTexture(name, 0, -1);
+}
+
+void UIRoundedRect::SetCornerRadius(float radius)
+{
+    PostCommand(&UICommandEntry<&UIRoundedRect::ExecuteRoundedRectCommand>, UICOMMAND_ROUNDEDRECT_RADIUS, this,
+                &radius, 4);
+}
+
+void UIRoundedRect::ExecuteRoundedRectCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command != UICOMMAND_ROUNDEDRECT_RADIUS)
+    {
+        UIElement::ExecuteRenderCommand(element, command, stream);
+        return;
+    }
+    UIRoundedRect* rect = static_cast<UIRoundedRect*>(element);
+    rect->_Radius = stream.Get<float>();
+    rect->RenderSetSize(rect->_Size);
+}
+
+void UIRoundedRect::RenderSetSize(const Vector& size)
+{
+    UIElement::RenderSetSize(size);
+    const float r = std::min(std::min(size.x, size.y), _Radius);
+    const struct
+    {
+        float X, Y, W, H, Angle;
+    } layout[PART_COUNT] = {
+        {r, 0.0f, size.x - 2 * r, r, 0.0f},            // top band
+        {0.0f, r, size.x, size.y - 2 * r, 0.0f},       // middle band
+        {r, size.y - r, size.x - 2 * r, r, 0.0f},      // bottom band
+        {r, r, r, r, 180.0f},                          // top left
+        {size.x - r, r, r, r, -90.0f},                 // top right
+        {r, size.y - r, r, r, 90.0f},                  // bottom left
+        {size.x - r, size.y - r, r, r, 0.0f},          // bottom right
+    };
+    for (uint32_t i = 0; i < PART_COUNT; ++i)
+    {
+        UIPicture* part = Parts[i];
+        if (!part)
+            continue;
+        part->RenderSetSize(Vector(layout[i].W, layout[i].H, 0.0f, 0.0f));
+        part->SetRenderRotation(Vector(0.0f, 0.0f, layout[i].Angle, 1.0f));
+        part->SetRenderPosition(Vector(layout[i].X, layout[i].Y, 0.0f, 1.0f));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// UIBlur
+
+UIBlur::UIBlur()
+{
+    _BlendMode = BLEND_NONE;
+    _ShaderSelector = 3;
+    Flags |= UIFLAG_DRAWPENDINGUIELEMENTSBEFORE;
+    _Flags |= UIFLAG_DRAWPENDINGUIELEMENTSBEFORE;
+    LuaClassName = "UIBlur";
+}
+
+void UIBlur::SetBlurParams(float softness, uint32_t passCount)
+{
+    uint8_t record[8];
+    std::memcpy(record, &softness, 4);
+    std::memcpy(record + 4, &passCount, 4);
+    PostCommand(&UICommandEntry<&UIBlur::ExecuteBlurCommand>, UICOMMAND_BLUR_PARAMS, this, record, sizeof(record));
+}
+
+void UIBlur::SetSaturation(float saturation)
+{
+    PostCommand(&UICommandEntry<&UIBlur::ExecuteBlurCommand>, UICOMMAND_BLUR_SATURATION, this, &saturation, 4);
+}
+
+void UIBlur::ExecuteBlurCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    UIBlur* blur = static_cast<UIBlur*>(element);
+    switch (command)
+    {
+    case UICOMMAND_BLUR_PARAMS:
+        blur->_Softness = stream.Get<float>();
+        blur->_PassCount = stream.Get<uint32_t>();
+        break;
+    case UICOMMAND_BLUR_SATURATION:
+        blur->_Saturation = stream.Get<float>();
+        // Shader 4 changes the saturation; 3 shows the blur as it is.
+        blur->_ShaderSelector = std::fabs(blur->_Saturation - 1.0f) > 0.001f ? 4u : 3u;
+        break;
+    default:
+        UIElement::ExecuteRenderCommand(element, command, stream);
+        break;
+    }
+}
+
+void UIBlur::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    // The device keeps its blur image ready; without one there is nothing to show.
+    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    DeviceTexture* texture = device ? device->GetBlurTexture() : nullptr;
+    if (!texture)
+        return;
+    RenderDrawImmediate(drawMatrix, color, parity, texture, 11, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// UIPictureAtlas
+
+UIPictureAtlas::UIPictureAtlas() { LuaClassName = "UIPicture"; }
+
+UIPictureAtlas::~UIPictureAtlas()
+{
+    delete[] _Vertices;
+    _Vertices = nullptr;
+}
+
+uint32_t UIPictureAtlas::GetFloatsPerItem(uint32_t type)
+{
+    static const uint32_t kFloats[] = {3, 2, 4};
+    return type < 3 ? kFloats[type] : 0;
+}
+
+void UIPictureAtlas::SetAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* numbers,
+                                  uint32_t count)
+{
+    if (!numbers || count == 0)
+        return;
+    const uint32_t perItem = GetFloatsPerItem(type);
+    if (!BR_CHECK(perItem != 0 && (count % perItem) == 0))
+        return;
+    PostAtlasData(type, offset, fillCount, numbers, static_cast<int32_t>(count / perItem));
+}
+
+void UIPictureAtlas::PostAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* data,
+                                   int32_t sourceCount)
+{
+    BR_ASSERT(offset >=0 && fillCount > 0);
+    const uint32_t perItem = GetFloatsPerItem(type);
+    BR_ASSERT(perItem != 0 && "!\"unknown data type for PictureAtlas\"");
+    if (sourceCount < 0)
+        sourceCount = fillCount;
+    // Nothing to repeat, a range the vertex array cannot hold, or more data
+    // than one command carries: the render side would read past its data.
+    const uint32_t bytes = perItem * 4u * static_cast<uint32_t>(sourceCount > 0 ? sourceCount : 0);
+    if (!data || sourceCount <= 0 || offset < 0 || fillCount <= 0 || perItem == 0 ||
+        static_cast<int64_t>(offset) + fillCount > MAX_VERTICES || 16u + bytes > UICOMMAND_MAX_DATA)
+        return;
+    DynArray<uint8_t> record;
+    record.Resize(static_cast<int>(16 + bytes));
+    const int32_t header[4] = {static_cast<int32_t>(type), offset, fillCount, sourceCount};
+    std::memcpy(record.GetData(), header, 16);
+    std::memcpy(record.GetData() + 16, data, bytes);
+    PostCommand(&UICommandEntry<&UIPictureAtlas::ExecuteAtlasCommand>, UICOMMAND_PICTUREATLAS_DATA, this,
+                record.GetData(), static_cast<uint32_t>(record.Size()));
+}
+
+void UIPictureAtlas::ExecuteAtlasCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command != UICOMMAND_PICTUREATLAS_DATA)
+    {
+        ExecutePictureCommand(element, command, stream);
+        return;
+    }
+    UIPictureAtlas* atlas = static_cast<UIPictureAtlas*>(element);
+    int32_t header[4] = {0, 0, 0, 0};
+    stream.Read(header, sizeof(header));
+    const uint32_t type = static_cast<uint32_t>(header[0]);
+    const int32_t offset = header[1], fillCount = header[2], sourceCount = header[3];
+    const uint32_t perItem = GetFloatsPerItem(type);
+    if (stream.HasFailed() || perItem == 0 || sourceCount <= 0 || offset < 0 || fillCount <= 0 ||
+        static_cast<int64_t>(offset) + fillCount > MAX_VERTICES)
+        return;
+    const uint8_t* bytes = stream.Take(perItem * 4u * static_cast<uint32_t>(sourceCount));
+    if (!bytes)
+        return;
+    const int32_t needed = offset + fillCount;
+    if (needed > atlas->_VertexCount)
+    {
+        if (needed > atlas->_Capacity)
+        {
+            // Grown vertices start zeroed.
+            UIVertex* grown = new UIVertex[needed]();
+            if (atlas->_VertexCount)
+                std::memcpy(grown, atlas->_Vertices, sizeof(UIVertex) * static_cast<size_t>(atlas->_VertexCount));
+            delete[] atlas->_Vertices;
+            atlas->_Vertices = grown;
+            atlas->_Capacity = needed;
+        }
+        atlas->_VertexCount = needed;
+    }
+    for (int32_t i = 0; i < fillCount; ++i)
+    {
+        const uint8_t* item = bytes + static_cast<size_t>(i % sourceCount) * perItem * 4u;
+        UIVertex& v = atlas->_Vertices[offset + i];
+        float* field = type == PICTUREATLAS_POSITION3 ? v.Position : (type == PICTUREATLAS_MAPPING2 ? v.UV : v.Color);
+        std::memcpy(field, item, perItem * 4u);
+    }
+}
+
+void UIPictureAtlas::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    if (_Channel < 0 || _Channel >= static_cast<int32_t>(UIRENDERGATHERING_CHANNELS))
+    {
+        UIPicture::RenderDraw(drawMatrix, color, parity);
+        return;
+    }
+    if (_VertexCount < 4)
+        return;
+    Matrix scale, quad;
+    scale.LoadScale3(_Size.x, _Size.y, 1.0f);
+    quad.Mul(drawMatrix, scale);
+    const uint32_t shader = _Textures[0] ? UIPIPELINESTATE_TEXSHADER : UIPIPELINESTATE_NOTEXSHADER;
+    UIRenderGathering& channel = gUIRenderGatheringChannels[_Channel];
+    channel.SetState(_BlendMode < BLEND_BLENDCOUNT ? _BlendMode : BLEND_ALPHA, shader, _Textures[0], _Samplers[0],
+                     _Textures[1], _Samplers[1]);
+    const int32_t whole = _VertexCount - _VertexCount % 4;
+    for (int32_t start = 0; start < whole; start += 256)
+        channel.AddVertices(quad, _Vertices + start, static_cast<uint32_t>(std::min(256, whole - start)));
 }

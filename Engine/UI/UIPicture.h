@@ -12,12 +12,14 @@
 
 class DeviceTexture;
 class ResourceTexture;
+struct UIVertex;
 
 enum : uint32_t
 {
     UICOMMAND_PICTURE_TEXTURE = 37,
     UICOMMAND_PICTURE_MAPPING = 38,
     UICOMMAND_PICTURE_CHANNEL = 39,
+    UICOMMAND_PICTURE_CORNERCOLORS = 42,
 };
 
 class UIPicture : public UIElement
@@ -41,6 +43,9 @@ public:
     void SetTextureMapping(float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f);
     // 0 to 3, or -1 for an immediate draw.
     void SetRenderGatheringChannel(int32_t channel);
+    // Four linear colours multiplied into the quad's corners, in the order
+    // of the quad's corners (white: the element's colour alone).
+    void SetCornerColors(const Vector colors[4]);
     ResourceTexture* GetTextureResource(uint32_t slot) const { return slot < 2 ? Textures[slot] : nullptr; }
 
     // Render side.
@@ -49,14 +54,126 @@ public:
     const Vector& GetRenderMappingExtent() const { return _Extent; }
     const Vector& GetRenderMappingOrigin() const { return _Origin; }
     DeviceTexture* GetRenderTexture(uint32_t slot) const { return slot < 2 ? _Textures[slot] : nullptr; }
+    const Vector& GetRenderCornerColor(uint32_t corner) const { return _CornerColors[corner & 3]; }
 
 private:
     void PostMapping(const Vector& extent, const Vector& origin);
 
+protected:
     ResourceTexture* Textures[2] = {nullptr, nullptr};
     DeviceTexture* _Textures[2] = {nullptr, nullptr};
     uint32_t _Samplers[2] = {DEFAULT_SAMPLER, DEFAULT_SAMPLER};
     Vector _Extent = Vector(1, 1, 1, 1);
     Vector _Origin = Vector(0, 0, 0, 0);
     int32_t _Channel = 0;
+    Vector _CornerColors[4] = {Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1)};
+    bool _CornerColorsOn = false;
+};
+
+enum : uint32_t
+{
+    UICOMMAND_PICTUREATLAS_DATA = 43,
+    PICTUREATLAS_POSITION3 = 0,
+    PICTUREATLAS_MAPPING2 = 1,
+    PICTUREATLAS_COLOR4 = 2,
+};
+
+// A picture that draws many sub-rectangles of its texture: a render-side
+// array of vertices (colour, position, texture coordinates) filled piece by
+// piece and drawn as whole quads in the element's space (unit square = size).
+class UIPictureAtlas : public UIPicture
+{
+public:
+    static constexpr int32_t MAX_VERTICES = 65536;
+
+    UIPictureAtlas();
+    ~UIPictureAtlas() override;
+    static UIPictureAtlas* Construct() { return new UIPictureAtlas(); }
+
+    // Floats per item of a data type (position 3, mapping 2, colour 4); 0 for others.
+    static uint32_t GetFloatsPerItem(uint32_t type);
+    // `numbers` holds whole items of the type; nothing for none.
+    void SetAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* numbers, uint32_t count);
+    // Fills vertices offset .. offset + fillCount - 1 with the items, repeated
+    // (a negative source count means the fill count). Refused (nothing
+    // posted) without items, past MAX_VERTICES or beyond one command.
+    void PostAtlasData(uint32_t type, int32_t offset, int32_t fillCount, const float* data, int32_t sourceCount);
+
+    // Render side.
+    static void ExecuteAtlasCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    int32_t GetRenderVertexCount() const { return _VertexCount; }
+    const UIVertex* GetRenderVertices() const { return _Vertices; }
+
+private:
+    UIVertex* _Vertices = nullptr;  // owned, _Capacity entries
+    int32_t _VertexCount = 0;
+    int32_t _Capacity = 0;
+};
+
+enum : uint32_t
+{
+    UICOMMAND_ROUNDEDRECT_RADIUS = 72,
+    UICOMMAND_BLUR_PARAMS = 73,
+    UICOMMAND_BLUR_SATURATION = 74,
+};
+
+// A rectangle with rounded corners: three bands (top, middle, bottom) and
+// four corner pictures showing one corner texture, laid out by the render
+// side whenever the size or the radius changes.
+class UIRoundedRect : public UIElement
+{
+public:
+    enum : uint32_t
+    {
+        PART_TOPBAND = 0,
+        PART_MIDDLEBAND = 1,
+        PART_BOTTOMBAND = 2,
+        PART_TOPLEFT = 3,
+        PART_TOPRIGHT = 4,
+        PART_BOTTOMLEFT = 5,
+        PART_BOTTOMRIGHT = 6,
+        PART_COUNT = 7,
+    };
+
+    UIRoundedRect();
+    static UIRoundedRect* Construct() { return new UIRoundedRect(); }
+
+    // The texture of every part (the bands show it with a zero extent).
+    void SetCornerTexture(const char* name);
+    void SetCornerRadius(float radius);
+    UIPicture* GetPart(uint32_t part) const { return part < PART_COUNT ? Parts[part] : nullptr; }
+
+    // Render side.
+    static void ExecuteRoundedRectCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderSetSize(const Vector& size) override;
+    float GetRenderCornerRadius() const { return _Radius; }
+
+private:
+    UIPicture* Parts[PART_COUNT] = {};  // children, made by the constructor
+    float _Radius = 0.0f;
+};
+
+// A rectangle showing the blurred picture behind the UI, optionally with
+// its saturation changed.
+class UIBlur : public UIElement
+{
+public:
+    UIBlur();
+    static UIBlur* Construct() { return new UIBlur(); }
+
+    void SetBlurParams(float softness, uint32_t passCount);
+    void SetSaturation(float saturation);
+
+    // Render side.
+    static void ExecuteBlurCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    float GetRenderSoftness() const { return _Softness; }
+    uint32_t GetRenderPassCount() const { return _PassCount; }
+    float GetRenderSaturation() const { return _Saturation; }
+
+private:
+    float _Softness = 4.0f;
+    uint32_t _PassCount = 1;
+    float _Saturation = 1.0f;
 };

@@ -46,11 +46,46 @@ void ToFloats(const Vector& v, float out[4])
     out[3] = v.w;
 }
 
+// A posted text: u32 count n, then n + 1 bytes or UTF-16 units; `out`
+// receives the n units widened and a terminator. False when the record is short.
+bool ReadPostedText(RenderTaskStream& stream, bool wide, DynArray<char16_t>& out)
+{
+    const uint32_t n = stream.Get<uint32_t>();
+    const uint32_t unit = wide ? 2u : 1u;
+    const uint8_t* bytes = n < 0x3FFFFFFFu ? stream.Take(unit * (n + 1)) : nullptr;
+    if (!bytes)
+        return false;
+    out.Resize(static_cast<int>(n + 1));
+    if (wide)
+        std::memcpy(out.GetData(), bytes, 2 * static_cast<size_t>(n));
+    else
+        for (uint32_t i = 0; i < n; ++i)
+            out[static_cast<int>(i)] = static_cast<char16_t>(bytes[i]);
+    out[static_cast<int>(n)] = 0;
+    return true;
+}
+
 Matrix Translation2(float x, float y)
 {
     Matrix m;
     m.LoadTranslationXYZ(x, y, 0.0f);
     return m;
+}
+
+// Whether the render child's tag (command 20) is the tag text.
+bool TagMatches(const UIElement* child, const char* tag)
+{
+    const char* childTag = child->GetRenderTag().GetText();
+    return childTag && std::strcmp(childTag, tag) == 0;
+}
+
+// The room an inline element takes in text units.
+float InlineWidth(const UIElement* child)
+{
+    const Vector& scale = child->GetRenderParent() && child->GetRenderParent()->IsUITextBase()
+                              ? static_cast<const UITextBase*>(child->GetRenderParent())->GetRenderTextScale()
+                              : Vector(1, 1, 1, 1);
+    return child->GetRenderSize().x * child->GetRenderScale().x / (scale.x != 0.0f ? scale.x : 1.0f);
 }
 
 int HexDigit(char c)
@@ -104,13 +139,31 @@ UITextBase::UITextBase(const char* fontName, uint32_t fontSize)
     if (gFirstText)
         gFirstText->PrevText = this;
     gFirstText = this;
+    // Every text shares the default values from its creation.
+    ReplacementBody = gDefaultReplacementContainer.AcquireBody();
     if (fontName)
         SetFont(fontName, fontSize, false, 0);
+}
+
+void UITextBase::SetReplacementContainer(StringReplacementContainer* container)
+{
+    StringReplacementData* body = container ? container->AcquireBody() : nullptr;
+    if (ReplacementBody)
+        ReplacementBody->Release();
+    ReplacementBody = body;
+}
+
+void UITextBase::ReleaseReplacementBody()
+{
+    if (ReplacementBody)
+        ReplacementBody->Release();
+    ReplacementBody = nullptr;
 }
 
 UITextBase::~UITextBase()
 {
     LeaveTextList();
+    ReleaseReplacementBody();
     if (GameFont)
         GameFont->Release();
     GameFont = nullptr;
@@ -124,6 +177,7 @@ void UITextBase::OnRemove()
     // The refresh walks the list on the game thread: a released text leaves
     // it here, before the render thread frees the object.
     LeaveTextList();
+    ReleaseReplacementBody();
     UIElement::OnRemove();
     if (GameFont)
         GameFont->Release();
@@ -390,32 +444,33 @@ void UITextBase::SetTextRaw(const char* text)
 {
     Text.Clear();
     const size_t length = text ? std::strlen(text) : 0;
-    const int count = length < static_cast<size_t>(MAX_TEXT_LENGTH) ? static_cast<int>(length) : MAX_TEXT_LENGTH;
+    const size_t limit = static_cast<size_t>(GetMaxTextLength());
+    const int count = static_cast<int>(length < limit ? length : limit);
     for (int i = 0; i < count; ++i)
         Text.Add(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
     if (count)
         Text.Add(0);
-    PostWideText(UICOMMAND_TEXT_SETWIDE, UICOMMAND_TEXT_APPENDWIDE, Text.GetData(), static_cast<uint32_t>(count));
+    PostWideText(GetSetTextCommand(), UICOMMAND_TEXT_APPENDWIDE, Text.GetData(), static_cast<uint32_t>(count));
 }
 
 void UITextBase::SetTextRawWide(const char16_t* text)
 {
     Text.Clear();
     const int32_t length = SimpleStringHelpers::WideLength(text);
-    const int count = length < MAX_TEXT_LENGTH ? length : MAX_TEXT_LENGTH;
+    const int count = length < GetMaxTextLength() ? length : GetMaxTextLength();
     if (text && count > 0)
     {
         Text.Append(text, count);
         Text.Add(0);
     }
-    PostWideText(UICOMMAND_TEXT_SETWIDE, UICOMMAND_TEXT_APPENDWIDE, Text.GetData(),
+    PostWideText(GetSetTextCommand(), UICOMMAND_TEXT_APPENDWIDE, Text.GetData(),
                  static_cast<uint32_t>(count > 0 ? count : 0));
 }
 
 int UITextBase::SetLocalizedText(const char* key)
 {
     LocalizationKey.Set(key);
-    if (Replacements)
+    if (ReplacementBody)
         return RefreshLocalizedText();
     const char16_t* text = LookUp(key);
     SetTextRawWide(text);
@@ -424,12 +479,12 @@ int UITextBase::SetLocalizedText(const char* key)
 
 int UITextBase::RefreshLocalizedText()
 {
-    if (!Replacements)
+    if (!ReplacementBody)
         return 0;
     const char16_t* text = LookUp(LocalizationKey.GetText());
     DynArray<char16_t> filled;
     if (text)
-        Replacements->Substitute(filled, text);
+        ReplacementBody->Substitute(filled, text);
     filled.Add(0);
     SetTextRawWide(filled.GetData());
     return GetTextLength();
@@ -491,7 +546,7 @@ void UITextBase::RefreshFontAndText()
     ResolveFont();
     if (LocalizationKey.IsEmpty())
         return;
-    if (Replacements)
+    if (ReplacementBody)
         RefreshLocalizedText();
     else
         SetTextRawWide(LookUp(LocalizationKey.GetText()));
@@ -501,7 +556,7 @@ void UITextBase::RefreshInputIconText()
 {
     if (LocalizationKey.IsEmpty())
         return;
-    if (Replacements)
+    if (ReplacementBody)
         RefreshLocalizedText();
     else
         SetTextRawWide(LookUp(LocalizationKey.GetText()));
@@ -630,29 +685,13 @@ void UIText::ExecuteTextCommand(UIElement* element, uint32_t command, RenderTask
     switch (command)
     {
     case UICOMMAND_TEXT_SET:
-    {
-        const uint32_t n = stream.Get<uint32_t>();
-        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(n + 1) : nullptr;
-        if (!bytes)
-            break;
-        text->RenderText.Clear();
-        DynArray<char16_t> wide;
-        for (uint32_t i = 0; i < n; ++i)
-            wide.Add(static_cast<char16_t>(bytes[i]));
-        text->RenderAppendText(wide.GetData(), n);
-        break;
-    }
     case UICOMMAND_TEXT_SETWIDE:
     {
-        const uint32_t n = stream.Get<uint32_t>();
-        const uint8_t* bytes = n < 0x7FFFFFFFu ? stream.Take(2 * (n + 1)) : nullptr;
-        if (!bytes)
+        DynArray<char16_t> wide;
+        if (!ReadPostedText(stream, command == UICOMMAND_TEXT_SETWIDE, wide))
             break;
         text->RenderText.Clear();
-        DynArray<char16_t> wide;
-        wide.Resize(static_cast<int>(n + 1));
-        std::memcpy(wide.GetData(), bytes, 2 * (n + 1));
-        text->RenderAppendText(wide.GetData(), n);
+        text->RenderAppendText(wide.GetData(), static_cast<uint32_t>(wide.Size() - 1));
         break;
     }
     case UICOMMAND_TEXT_COPY:
@@ -755,9 +794,41 @@ void UITextBase::RenderPrintTagged(const char16_t* text, const Matrix& pen, cons
                 std::memcpy(curOutline, outline, sizeof(curOutline));
             }
             break;
+        case TAG_ELEMENT:
+        {
+            // Every render child tagged with the text, at the pen, with "/"
+            // between two of them; a tag naming none takes no room.
+            bool first = true;
+            for (UIElement* child = _FirstChild; child; child = child->GetRenderNextSibling())
+            {
+                if (!TagMatches(child, tag))
+                    continue;
+                if (!first && left > 0)
+                {
+                    Matrix slashPen;
+                    slashPen.Mul(pen, Translation2(penX, 0.0f));
+                    float width = 0.0f;
+                    FontDisplay::Print(_Font, u"/", slashPen, curTop, curBottom, curOutline, _LetterSpacing, blend,
+                                       fadeStep, fadeStart, orientation, 1, &width);
+                    penX += width;
+                    --left;
+                }
+                first = false;
+                if (!shadowPass)
+                {
+                    Matrix inverseScale, place, childMatrix;
+                    inverseScale.LoadScale3(1.0f / _TextScale.x, 1.0f / _TextScale.y, 1.0f);
+                    place.Mul(pen, Translation2(penX + _TextOffset.x, _TextOffset.y +
+                                                                          static_cast<float>(_Font->GetLineHeight())));
+                    childMatrix.Mul(place, inverseScale);
+                    child->RenderUpdateAndDraw(childMatrix, Vector(curTop[0], curTop[1], curTop[2], curTop[3]),
+                                               parity, 0);
+                }
+                penX += InlineWidth(child);
+            }
+            break;
+        }
         default:
-            // Inline elements come with the text boxes' children; a tag
-            // naming none takes no room.
             break;
         }
         p = close + 1;
@@ -798,9 +869,47 @@ Vector UITextBase::RenderMeasureTagged(const char16_t* text, bool fullAdvance) c
             ++close;
         if (!*close)
             break;
+        x += RenderInlineWidth(bar + 1, close, flags);
         p = close + 1;
     }
     return Vector(x, lineHeight, 0, 0);
+}
+
+void UITextBase::RenderGlyphColours(const Vector& color, float top[4], float bottom[4]) const
+{
+    ToFloats(color, top);
+    ToFloats(color, bottom);
+    if (!_GradientOn)
+        return;
+    const float m = _Gradient.w;
+    bottom[0] = color.x * (1 - m) + _Gradient.x * m;
+    bottom[1] = color.y * (1 - m) + _Gradient.y * m;
+    bottom[2] = color.z * (1 - m) + _Gradient.z * m;
+    bottom[3] = color.w * (1 - m) + m * m;
+}
+
+float UITextBase::RenderInlineWidth(const char16_t* begin, const char16_t* end, uint32_t flags) const
+{
+    char tag[128];
+    TagText(begin, end, tag);
+    if (ClassifyTag(tag) != TAG_ELEMENT)
+        return 0.0f;
+    float x = 0.0f;
+    bool first = true;
+    for (const UIElement* child = _FirstChild; child; child = child->GetRenderNextSibling())
+    {
+        if (!TagMatches(child, tag))
+            continue;
+        if (!first && _Font)
+        {
+            FontMeasureResult r;
+            FontDisplay::MeasureTextW(_Font, u"/", r, _LetterSpacing, 1, flags);
+            x += static_cast<float>(r.Width);
+        }
+        first = false;
+        x += InlineWidth(child);
+    }
+    return x;
 }
 
 // ---------------------------------------------------------------------------
@@ -874,16 +983,7 @@ void UIText::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool pari
         RenderPrintTagged(GetRenderText(), shadow, shade, shade, shade, parity, true, -1, 0.0f, 1.0f);
     }
     float top[4], bottom[4];
-    ToFloats(color, top);
-    ToFloats(color, bottom);
-    if (_GradientOn)
-    {
-        const float m = _Gradient.w;
-        bottom[0] = color.x * (1 - m) + _Gradient.x * m;
-        bottom[1] = color.y * (1 - m) + _Gradient.y * m;
-        bottom[2] = color.z * (1 - m) + _Gradient.z * m;
-        bottom[3] = color.w * (1 - m) + m * m;
-    }
+    RenderGlyphColours(color, top, bottom);
     RenderPrintTagged(GetRenderText(), pen, top, bottom, outline, parity, false, -1, 0.0f, 1.0f);
 }
 
@@ -895,4 +995,355 @@ void UIText::GetLocalQuad(Vector out[4]) const
     out[1] = Vector(x1, y0, 0, 1);
     out[2] = Vector(x1, y1, 0, 1);
     out[3] = Vector(x0, y1, 0, 1);
+}
+
+// ---------------------------------------------------------------------------
+// UITextBox
+
+UITextBox::UITextBox(const char* text, const char* fontName, uint32_t fontSize) : UITextBase(fontName, fontSize)
+{
+    LuaClassName = "UITextBox";
+    if (text)
+        SetText(text);
+}
+
+UITextBox::~UITextBox() { RenderClearLines(); }
+
+void UITextBox::PostTextCommand(uint32_t command, const void* data, uint32_t length)
+{
+    PostCommand(&UICommandEntry<&UITextBox::ExecuteTextBoxCommand>, command, this, data, length);
+}
+
+void UITextBox::RefreshFont()
+{
+    ResolveFont();
+    PostTextCommand(UICOMMAND_TEXTBOX_REWRAP);
+}
+
+void UITextBox::SetLineSpacing(float spacing)
+{
+    UITextBase::SetLineSpacing(spacing);
+    const float posted = GetLineSpacing();
+    PostTextCommand(UICOMMAND_TEXTBOX_LINESPACING, &posted, 4);
+}
+
+void UITextBox::Clear()
+{
+    SetTextRaw(nullptr);
+    PostTextCommand(UICOMMAND_TEXTBOX_CLEAR);
+}
+
+void UITextBox::SetLinesToRender(uint32_t first, uint32_t count)
+{
+    const uint32_t record[2] = {first, count};
+    PostTextCommand(UICOMMAND_TEXTBOX_LINES, record, sizeof(record));
+}
+
+void UITextBox::AlignToBottom(UIElement* element, float fraction, float offset)
+{
+    uint8_t record[16];
+    const uint64_t pointer = reinterpret_cast<uintptr_t>(element);
+    std::memcpy(record, &pointer, 8);
+    std::memcpy(record + 8, &fraction, 4);
+    std::memcpy(record + 12, &offset, 4);
+    PostTextCommand(UICOMMAND_TEXTBOX_ALIGNTOBOTTOM, record, sizeof(record));
+}
+
+void UITextBox::ShowAllText() { PostTextCommand(UICOMMAND_TEXTBOX_SHOWALL); }
+
+void UITextBox::BlendInTextPerChar(uint32_t flags, uint32_t channel, UIElement* cursor, float duration,
+                                   float rampFactor)
+{
+    // The caller's flags only: the element's default flags are not added.
+    AddAction(new UIActionBlendInTextPerChar(flags, channel, duration, cursor, rampFactor));
+}
+
+void UITextBox::ExecuteTextBoxCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
+{
+    if (command < UICOMMAND_TEXTBOX_CLEAR || command > UICOMMAND_TEXTBOX_LINES)
+    {
+        ExecuteTextBaseCommand(element, command, stream);
+        return;
+    }
+    UITextBox* box = static_cast<UITextBox*>(element);
+    if (!BR_CHECK(box))
+        return;
+    switch (command)
+    {
+    case UICOMMAND_TEXTBOX_CLEAR:
+        box->RenderText.Clear();
+        box->RenderClearLines();
+        break;
+    case UICOMMAND_TEXTBOX_REWRAP:
+        box->RenderRewrap();
+        break;
+    case UICOMMAND_TEXTBOX_SET:
+    case UICOMMAND_TEXTBOX_SETWIDE:
+    {
+        DynArray<char16_t> text;
+        if (ReadPostedText(stream, command == UICOMMAND_TEXTBOX_SETWIDE, text))
+            box->RenderSetText(text.GetData());
+        break;
+    }
+    case UICOMMAND_TEXTBOX_LINESPACING:
+        box->_LineSpacing = stream.Get<float>();
+        break;
+    case UICOMMAND_TEXTBOX_ALIGNTOBOTTOM:
+    {
+        UIElement* target = stream.GetPointer<UIElement>();
+        const float fraction = stream.Get<float>();
+        const float offset = stream.Get<float>();
+        if (stream.HasFailed() || !target || !box->_Font)
+            break;
+        const float height = box->_LineSpacing * box->_TextScale.y * static_cast<float>(box->_Lines.Size()) *
+                             static_cast<float>(box->_Font->GetLineHeight());
+        Vector position = target->GetRenderPosition();
+        position.y = box->_TextOffset.y + offset + fraction * height + box->_Position.y;
+        target->SetRenderPosition(position);
+        break;
+    }
+    case UICOMMAND_TEXTBOX_SHOWALL:
+        box->SetRenderFade(0.0f, 1.0f);
+        break;
+    case UICOMMAND_TEXTBOX_LINES:
+        box->_FirstLine = stream.Get<int32_t>();
+        box->_LineCount = stream.Get<int32_t>();
+        box->_RangeSet = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void UITextBox::RenderClearLines()
+{
+    for (Line* line : _Lines)
+        delete line;
+    _Lines.Clear();
+}
+
+UITextBox::Line* UITextBox::RenderNewLine()
+{
+    Line* line = new Line();
+    line->Text.Add(0);
+    _Lines.Add(line);
+    return line;
+}
+
+void UITextBox::RenderSetText(const char16_t* text)
+{
+    RenderText.Clear();
+    RenderClearLines();
+    if (text && text[0])
+        RenderAppendText(text, static_cast<uint32_t>(SimpleStringHelpers::WideLength(text)));
+}
+
+void UITextBox::RenderAppendText(const char16_t* text, uint32_t count)
+{
+    const int start = RenderText.IsEmpty() ? 0 : RenderText.Size() - 1;
+    UITextBase::RenderAppendText(text, count);
+    if (text && count && !RenderText.IsEmpty())
+        RenderWrap(RenderText.GetData() + start);
+}
+
+void UITextBox::RenderSetSize(const Vector& size)
+{
+    UITextBase::RenderSetSize(size);
+    RenderRewrap();
+}
+
+void UITextBox::RenderRewrap()
+{
+    RenderClearLines();
+    if (!RenderText.IsEmpty() && RenderText[0])
+        RenderWrap(RenderText.GetData());
+}
+
+float UITextBox::RenderMeasureUnits(const char16_t* text, uint32_t count) const
+{
+    if (!_Font || count == 0)
+        return 0.0f;
+    DynArray<char16_t> copy;
+    copy.Append(text, static_cast<int>(count));
+    copy.Add(0);
+    return RenderMeasureTagged(copy.GetData(), true).x;
+}
+
+uint32_t UITextBox::RenderCharacterIndexAtWidth(const char16_t* text, float width) const
+{
+    if (!_Font || !text)
+        return 0;
+    float x = 0.0f;
+    uint32_t i = 0;
+    while (text[i])
+    {
+        if (text[i] == u'|' && !(_Flags & UIFLAG_NOSPECIALTAGSUBSTITUTION))
+        {
+            uint32_t close = i + 1;
+            while (text[close] && text[close] != u'|')
+                ++close;
+            if (!text[close])
+                return i;
+            i = close + 1;
+            continue;
+        }
+        FontMeasureResult r;
+        FontDisplay::MeasureTextW(_Font, text + i, r, _LetterSpacing, 1, 1);
+        if (x + static_cast<float>(r.Width) >= width)
+            return i;
+        x += static_cast<float>(r.Width);
+        ++i;
+    }
+    return i;
+}
+
+void UITextBox::RenderWrap(const char16_t* text)
+{
+    if (_Lines.IsEmpty())
+        RenderNewLine();
+    const float scaleX = _TextScale.x != 0.0f ? _TextScale.x : 1.0f;
+    const float boxWidth = _Size.x;
+    auto append = [](Line* line, const char16_t* units, uint32_t count) {
+        line->Text.Resize(line->Text.Size() - 1);
+        line->Text.Append(units, static_cast<int>(count));
+        line->Text.Add(0);
+    };
+    const char16_t* p = text;
+    if (_CharWrap)
+    {
+        while (*p)
+        {
+            Line* last = _Lines[_Lines.Size() - 1];
+            const uint32_t fit = RenderCharacterIndexAtWidth(p, (boxWidth - last->Width) / scaleX);
+            uint32_t take = fit;
+            bool lineFeed = false;
+            for (uint32_t i = 0; i < fit; ++i)
+                if (p[i] == u'\n')
+                {
+                    take = i;
+                    lineFeed = true;
+                    break;
+                }
+            if (!lineFeed && take == 0)
+                take = (p[0] == u'\n') ? 0 : 1;
+            if (!lineFeed && p[take] == u'\n' && take == 0)
+                lineFeed = true;
+            append(last, p, take);
+            last->Width += RenderMeasureUnits(p, take) * scaleX;
+            p += take + (lineFeed ? 1 : 0);
+            RenderNewLine();
+        }
+        while (_Lines.Size() > 1 && _Lines[_Lines.Size() - 1]->Text.Size() <= 1)
+        {
+            delete _Lines[_Lines.Size() - 1];
+            _Lines.Resize(_Lines.Size() - 1);
+        }
+    }
+    else
+    {
+        while (*p)
+        {
+            uint32_t n = 0;
+            while (p[n] && p[n] != u'\t' && p[n] != u'\n' && p[n] != u' ')
+                ++n;
+            const bool lineFeed = p[n] == u'\n';
+            if (p[n])
+                ++n;  // the delimiter goes with its word
+            Line* last = _Lines[_Lines.Size() - 1];
+            const float width = RenderMeasureUnits(p, n) * scaleX;
+            if (last->Width > 0.0f && last->Width + width > boxWidth)
+                last = RenderNewLine();
+            append(last, p, lineFeed ? n - 1 : n);
+            last->Width += width;
+            p += n;
+            if (lineFeed)
+                RenderNewLine();
+        }
+    }
+    for (Line* line : _Lines)
+    {
+        int end = line->Text.Size() - 1;
+        while (end > 0 && (line->Text[end - 1] == u' ' || line->Text[end - 1] == u'\t'))
+            --end;
+        line->Text.Resize(end);
+        line->Text.Add(0);
+        line->Width = _Font ? RenderMeasureTagged(line->Text.GetData(), false).x * scaleX : 0.0f;
+        line->Count = static_cast<uint32_t>(end);
+    }
+    if (!_RangeSet)
+    {
+        _FirstLine = 0;
+        _LineCount = _Lines.Size();
+    }
+}
+
+uint32_t UITextBox::GetRenderCharacterCount() const
+{
+    uint32_t count = 0;
+    for (const Line* line : _Lines)
+        count += line->Count;
+    return count;
+}
+
+const char16_t* UITextBox::GetRenderLine(int index) const
+{
+    return index >= 0 && index < _Lines.Size() ? _Lines[index]->Text.GetData() : nullptr;
+}
+
+float UITextBox::GetRenderLineWidth(int index) const
+{
+    return index >= 0 && index < _Lines.Size() ? _Lines[index]->Width : 0.0f;
+}
+
+void UITextBox::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    if (!_Font || _Lines.IsEmpty())
+        return;
+    UIRendering::FlushChannels();
+    float top[4], bottom[4], outline[4];
+    RenderGlyphColours(color, top, bottom);
+    ToFloats(_OutlineColor, outline);
+    const int first = _FirstLine < 0 ? 0 : _FirstLine;
+    const int requested = _RangeSet ? _LineCount : _Lines.Size();
+    const int end = first + requested < _Lines.Size() ? first + requested : _Lines.Size();
+    const float lineHeight = static_cast<float>(_Font->GetLineHeight());
+    const float step = _LineSpacing * _TextScale.y * lineHeight;
+    const bool inside = (_Flags & UIFLAG_TEXTINSIDEBOX) != 0;
+    float y = 0.0f;
+    if (_VAlign == 1)
+        y = -std::floor(step * static_cast<float>(end) + 0.5f) + (inside ? _Size.y : 0.0f);
+    else if (_VAlign == 2)
+        y = -std::floor(_LineSpacing * (static_cast<float>(end) + 0.5f) * _TextScale.y * lineHeight * 0.5f + 0.5f) +
+            (inside ? _Size.y * 0.5f * _LineSpacing : 0.0f);
+    Matrix scale;
+    scale.LoadScale3(_TextScale.x, _TextScale.y, 1.0f);
+    float drawn = 0.0f;
+    for (int i = first; i < end; ++i)
+    {
+        const Line* line = _Lines[i];
+        float x = _HAlign == TEXTALIGNMENT_RIGHT ? -line->Width
+                                                 : (_HAlign == TEXTALIGNMENT_CENTER ? -line->Width * 0.5f : 0.0f);
+        if (inside)
+            x += _HAlign == TEXTALIGNMENT_RIGHT ? _Size.x : (_HAlign == TEXTALIGNMENT_CENTER ? _Size.x * 0.5f : 0.0f);
+        float px = _TextOffset.x + x, py = _TextOffset.y + y;
+        if (_Flags & 0x20)
+            px = std::floor((px + _TextScale.x * 0.5f) / _TextScale.x) * _TextScale.x;
+        if (_Flags & 0x40)
+            py = std::floor((py + _TextScale.y * 0.5f) / _TextScale.y) * _TextScale.y;
+        Matrix pen;
+        pen.Mul(drawMatrix, Translation2(px, py));
+        pen.Mul(pen, scale);
+        if (_ShadowOn)
+        {
+            Matrix shadow;
+            shadow.Mul(pen, Translation2(_ShadowOffset.x / _TextScale.x, _ShadowOffset.y / _TextScale.y));
+            const float shade[4] = {_ShadowColor.x, _ShadowColor.y, _ShadowColor.z, _ShadowColor.w * color.w};
+            RenderPrintTagged(line->Text.GetData(), shadow, shade, shade, shade, parity, true, -1, _FadeStep,
+                              _FadeStep * drawn + _FadeStart);
+        }
+        RenderPrintTagged(line->Text.GetData(), pen, top, bottom, outline, parity, false, -1, _FadeStep,
+                          _FadeStep * drawn + _FadeStart);
+        drawn += static_cast<float>(line->Count);
+        y += step;
+    }
 }

@@ -17,6 +17,7 @@
 
 class Font;
 class StringReplacementContainer;
+struct StringReplacementData;
 
 // Text command numbers of the text kinds.
 enum : uint32_t
@@ -36,6 +37,20 @@ enum : uint32_t
     UICOMMAND_TEXT_SETWIDE = 56,
     UICOMMAND_TEXT_COPY = 57,
     UICOMMAND_TEXT_RESIZEPARENT = 58,
+    UICOMMAND_TEXTBOX_CLEAR = 59,
+    UICOMMAND_TEXTBOX_REWRAP = 60,
+    UICOMMAND_TEXTBOX_SET = 61,
+    UICOMMAND_TEXTBOX_SETWIDE = 62,
+    UICOMMAND_TEXTBOX_LINESPACING = 63,
+    UICOMMAND_TEXTBOX_ALIGNTOBOTTOM = 64,
+    UICOMMAND_TEXTBOX_SHOWALL = 65,
+    UICOMMAND_TEXTBOX_LINES = 66,
+};
+
+// Text boxes built from recipes align their lines inside the box's size.
+enum : uint32_t
+{
+    UIFLAG_TEXTINSIDEBOX = 0x1000000,
 };
 
 enum : uint32_t
@@ -95,9 +110,18 @@ public:
     void SetAlignment(uint32_t horizontal, uint32_t vertical);
     void SetTextConversion(uint8_t conversion);
     void SetCharacterSpacing(int32_t spacing);
+    // The line spacing factor of multi-line kinds (text boxes lay out with it).
+    virtual void SetLineSpacing(float spacing) { LineSpacing = spacing; }
+    // On: the language's font replacement is not applied to this text.
+    void SetDoNotReplace(bool on) { NoReplacement = on ? 1 : 0; }
+    bool GetDoNotReplace() const { return NoReplacement != 0; }
+    // 0 none; 1 and 2: the text shows input icons (2 for in-game builds).
+    void SetInputIconMode(uint8_t mode) { InputIconMode = mode; }
+    uint8_t GetInputIconMode() const { return InputIconMode; }
 
-    // The named values that fill the ^name^ tags of localised texts, or null.
-    void SetReplacementContainer(StringReplacementContainer* container) { Replacements = container; }
+    // Shares the container's values (its body, made when it has none) for
+    // the ^name^ tags of localised texts; null shares none.
+    void SetReplacementContainer(StringReplacementContainer* container);
     // With replacement values: the key's text with its tags filled, shown;
     // returns its length (0 and nothing changed without values).
     int RefreshLocalizedText();
@@ -157,6 +181,12 @@ public:
     // Width (font pixels) and line height of a text as the tagged print
     // would print it; `fullAdvance` keeps the last glyph's advance.
     Vector RenderMeasureTagged(const char16_t* text, bool fullAdvance) const;
+    // The top and bottom glyph colours for the element colour: the bottom
+    // blended towards the gradient colour when the gradient is on.
+    void RenderGlyphColours(const Vector& color, float top[4], float bottom[4]) const;
+    // The room of the inline elements a tag between bars names (with "/"
+    // between repeats); 0 for colour tags and tags naming no child.
+    float RenderInlineWidth(const char16_t* begin, const char16_t* end, uint32_t measureFlags) const;
 
     // The text shown, zero-terminated ("" when none).
     const char16_t* GetText() const { return Text.IsEmpty() ? u"" : Text.GetData(); }
@@ -170,7 +200,11 @@ protected:
     // Posts a text with the set command, in pieces that fit a command: the
     // first with `setCommand`, the rest with `appendCommand`.
     void PostWideText(uint32_t setCommand, uint32_t appendCommand, const char16_t* text, uint32_t count);
-    void PostTextCommand(uint32_t command, const void* data = nullptr, uint32_t length = 0);
+    // Posts with the handler entry of the kind (text or text box).
+    virtual void PostTextCommand(uint32_t command, const void* data = nullptr, uint32_t length = 0);
+    // Texts are cut to this many units; the command that sets a whole text.
+    virtual int GetMaxTextLength() const { return MAX_TEXT_LENGTH; }
+    virtual uint32_t GetSetTextCommand() const { return UICOMMAND_TEXT_SETWIDE; }
 
     // Render-side text state.
     DynArray<char16_t> RenderText;  // render side; zero-terminated when not empty
@@ -193,6 +227,7 @@ protected:
 private:
     void RenderUpdateShadowSwitch();
     void LeaveTextList();
+    void ReleaseReplacementBody();
     // The key's text in the current language with the element's genders; null when unknown.
     const char16_t* LookUp(const char* key) const;
     void AppendUnits(const char16_t* text, int count);
@@ -211,7 +246,8 @@ private:
     char FontResourceName[128] = {};
     uint8_t StoredSwitch = 0;
     uint8_t NoReplacement = 0;
-    StringReplacementContainer* Replacements = nullptr;
+    uint8_t InputIconMode = 0;
+    StringReplacementData* ReplacementBody = nullptr;  // one reference held
     UITextBase* NextText = nullptr;
     UITextBase* PrevText = nullptr;
 };
@@ -239,4 +275,81 @@ public:
 private:
     Vector _AlignmentOffset = Vector(0, 0, 0, 0);
     Vector _MeasuredSize = Vector(0, 0, 0, 0);
+};
+
+// UITextBox: text wrapped into lines at the element's width (at word ends, or
+// at any character for languages that wrap so), drawn line by line with the
+// line spacing, optionally a range of lines and revealed character by
+// character. Texts are not cut.
+class UITextBox : public UITextBase
+{
+public:
+    explicit UITextBox(const char* text = nullptr, const char* fontName = nullptr, uint32_t fontSize = 0);
+    ~UITextBox() override;
+    bool IsUITextBox() const override { return true; }
+
+    // --- Game side -------------------------------------------------------------
+    void RefreshFont() override;
+    void SetLineSpacing(float spacing) override;
+    // Empties the text and its lines.
+    void Clear();
+    // Draws `count` lines from `first` from now on.
+    void SetLinesToRender(uint32_t first, uint32_t count);
+    // Places `element` below the text: fraction of the text's height plus offset.
+    void AlignToBottom(UIElement* element, float fraction, float offset);
+    // Ends a per-character reveal: every character fully visible.
+    void ShowAllText();
+    // Reveals the text character by character over `duration` (the caller's
+    // flags only); a ramp factor below 0 fades one character at a time.
+    void BlendInTextPerChar(uint32_t flags, uint32_t channel, UIElement* cursor, float duration, float rampFactor);
+
+    // --- Render side -------------------------------------------------------------
+    static void ExecuteTextBoxCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    void RenderSetText(const char16_t* text) override;
+    void RenderAppendText(const char16_t* text, uint32_t count) override;
+    bool RenderIsTextEmpty() const override { return _Lines.IsEmpty(); }
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+    void RenderSetSize(const Vector& size) override;
+    // Per-character fade of the draw: character k of the box fades by
+    // clamp(start + k * step, 0, 1).
+    void SetRenderFade(float step, float start)
+    {
+        _FadeStep = step;
+        _FadeStart = start;
+    }
+    float GetRenderFadeStep() const { return _FadeStep; }
+    float GetRenderFadeStart() const { return _FadeStart; }
+    // Characters in all lines.
+    uint32_t GetRenderCharacterCount() const;
+    int GetRenderLineCount() const { return _Lines.Size(); }
+    const char16_t* GetRenderLine(int index) const;
+    float GetRenderLineWidth(int index) const;
+    // Units of `text` that fit into `width` font pixels, each by its full
+    // advance; "|...|" tags count nothing.
+    uint32_t RenderCharacterIndexAtWidth(const char16_t* text, float width) const;
+
+protected:
+    void PostTextCommand(uint32_t command, const void* data = nullptr, uint32_t length = 0) override;
+    int GetMaxTextLength() const override { return 0x7FFFFFFF; }
+    uint32_t GetSetTextCommand() const override { return UICOMMAND_TEXTBOX_SETWIDE; }
+
+private:
+    struct Line
+    {
+        DynArray<char16_t> Text;  // zero-terminated
+        float Width = 0.0f;       // scaled by the text scale
+        uint32_t Count = 0;
+    };
+    void RenderClearLines();
+    void RenderWrap(const char16_t* text);
+    void RenderRewrap();
+    Line* RenderNewLine();
+    float RenderMeasureUnits(const char16_t* text, uint32_t count) const;
+
+    DynArray<Line*> _Lines;  // owned
+    int32_t _FirstLine = 0;
+    int32_t _LineCount = 0;
+    bool _RangeSet = false;
+    float _FadeStep = 0.0f;
+    float _FadeStart = 1.0f;
 };

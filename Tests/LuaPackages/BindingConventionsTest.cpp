@@ -62,7 +62,7 @@ TEST_F(BindingConventionsTest, TheHostOpensThePackagesTheRuntimeModuleAndTheEngi
         {"gEntityManager", "EntityManager"}, {"gProfiler", "Profiler"},
         {"gShaderManager", "ShaderManager"}, {"gEngineTimer", "EngineTimer"},
         {"gSoundEngine", "SoundEngine"}, {"gSoundEntriesContainer", "SoundEntriesContainer"},
-        {"gDefaultReplacementContainer", nullptr}, {"gConfigHelper", "LUAConfigHelper"},
+        {"gDefaultReplacementContainer", "StringReplacementContainer"}, {"gConfigHelper", "LUAConfigHelper"},
         {"gSequenceSystem", nullptr}, {"gSequenceSpawner", nullptr},
         {"gSequenceActionFactory", nullptr}, {"gVideoEngine", nullptr},
         {"gStringManager", gStringManager ? "StringManager" : nullptr}, {"gPostprocessManager", "PostprocessManager"},

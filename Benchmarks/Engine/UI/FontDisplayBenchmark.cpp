@@ -1,9 +1,14 @@
 // Measuring 3072 UTF-16 units of Latin text with FontDisplay::MeasureTextW
 // (a halving search per character over a font of 352 glyphs) beside a plain
 // loop that sums advances from a 64K-entry table indexed by the unit: the
-// cost of the sorted glyph table against a direct lookup. Reported: ns per
-// unit.
+// cost of the sorted glyph table against a direct lookup; wrapping the same
+// text into a 400-unit text box beside FreeType summing the advances of the
+// same units (FT_Get_Advance, DejaVu Sans at 20 px). Reported: ns per unit.
 #include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +17,7 @@
 
 #include "Engine/UI/Font.h"
 #include "Engine/UI/FontDisplay.h"
+#include "Engine/UI/UITextBase.h"
 
 namespace
 {
@@ -52,15 +58,21 @@ std::vector<char16_t> MakeText()
     return text;
 }
 
-void BM_FontDisplayMeasure3072(benchmark::State& state)
+// The benchmark font parsed into `font`; false (the run skipped) when it does not parse.
+bool ParseBenchFont(Font& font, benchmark::State& state)
 {
     const std::string bytes = MakeFont();
+    if (font.ParseBinFont(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())))
+        return true;
+    state.SkipWithError("font did not parse");
+    return false;
+}
+
+void BM_FontDisplayMeasure3072(benchmark::State& state)
+{
     Font font("bench~020");
-    if (!font.ParseBinFont(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())))
-    {
-        state.SkipWithError("font did not parse");
+    if (!ParseBenchFont(font, state))
         return;
-    }
     const std::vector<char16_t> text = MakeText();
     for (auto _ : state)
     {
@@ -90,4 +102,63 @@ void BM_PlainAdvanceTableSum3072(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainAdvanceTableSum3072);
+
+// A text box whose render side measures with the benchmark's font.
+class BenchTextBox : public UITextBox
+{
+public:
+    explicit BenchTextBox(Font* font) { _Font = font; }
+    ~BenchTextBox() override { _Font = nullptr; }
+};
+
+void BM_TextBoxWordWrap3072(benchmark::State& state)
+{
+    Font font("bench~020");
+    if (!ParseBenchFont(font, state))
+        return;
+    const std::vector<char16_t> text = MakeText();
+    BenchTextBox* box = new BenchTextBox(&font);
+    box->RenderSetSize(Vector(400, 300, 0, 0));
+    for (auto _ : state)
+    {
+        box->RenderSetText(text.data());
+        benchmark::DoNotOptimize(box->GetRenderLineCount());
+    }
+    box->Release();
+    state.counters["ns/unit"] = benchmark::Counter(3072.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TextBoxWordWrap3072);
+
+void BM_FreeTypeAdvanceSum3072(benchmark::State& state)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 ||
+        FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, 20) != 0)
+    {
+        state.SkipWithError("DejaVu Sans (fonts-dejavu-core) did not open");
+        if (library)
+            FT_Done_FreeType(library);
+        return;
+    }
+    const std::vector<char16_t> text = MakeText();
+    for (auto _ : state)
+    {
+        FT_Fixed width = 0;
+        for (size_t i = 0; text[i]; ++i)
+        {
+            FT_Fixed advance = 0;
+            FT_Get_Advance(face, FT_Get_Char_Index(face, text[i]), FT_LOAD_DEFAULT, &advance);
+            width += advance;
+        }
+        benchmark::DoNotOptimize(width);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    state.counters["ns/unit"] = benchmark::Counter(3072.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FreeTypeAdvanceSum3072);
 }  // namespace

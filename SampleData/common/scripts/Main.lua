@@ -48,6 +48,7 @@ function SampleData.BuildUI()
     title:SetColor(1, 1, 1, 1)
     banner:AddChild(title)
     SampleData.BuildHUD(screen)
+    SampleData.BuildNotice(screen)
     gGame:AppendUIScreen(screen)
     SampleData.BuildMenu()
     SampleData.Screen = screen
@@ -155,6 +156,20 @@ function SampleData.BuildMenu()
     gGame:AppendUIScreen(menu)
     SampleData.Menu = menu
     SampleData.Log("Main script: menu panel " .. menu:GetPanelByName("Stores"):GetName() .. " shown")
+end
+
+-- A notice held to the right edge, built from the UI recipe template
+-- SampleData/templates/UI/SampleNotice: a picture, the day line (with the
+-- HUD's values) and a wrapped note. It opens through its "OnShow" reaction.
+function SampleData.BuildNotice(screen)
+    local notice = UIElement:CreateFromRecipe("UI/SampleNotice", "Notice")
+    if not notice then return end
+    local day = tolua.cast(notice:FindElementByName("NoticeDay"), "UIText")
+    day:SetReplacementContainer(SampleData.DayValues)
+    day:SetLocalizedText("hud/day")
+    screen:AddChild(notice)
+    notice:SetVisible(true, false, true)
+    SampleData.Notice = notice
 end
 
 -- UI events registered through UIEventLuaAgent arrive here with their value;

@@ -81,6 +81,9 @@ TEST_F(GameLifecycleTest, InitRunsItsHooksWithInputBlocked)
     EXPECT_TRUE(gGame.IsActive());
     EXPECT_FALSE(gGame.HardwareCursorEnabled);
     EXPECT_EQ(gGame.ScreenWidth, 640u);
+    // The UI learns the drawable's size before the scripts build screens.
+    EXPECT_EQ(UIScreen::GetPhysicalScreenResolution().x, 640.0f);
+    EXPECT_EQ(UIScreen::GetPhysicalScreenResolution().y, 480.0f);
     EXPECT_NE(gGame.CameraController, nullptr);
     EXPECT_NE(gGame.ScriptCallScheduler, nullptr);
     EXPECT_EQ(gGame.GetLogicStepCounter(), 0u);

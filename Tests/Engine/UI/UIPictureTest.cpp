@@ -2,6 +2,7 @@
 // the gathering channel, and a picture without texture resources.
 #include <gtest/gtest.h>
 
+#include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/UI/UIPicture.h"
 
 namespace
@@ -36,3 +37,32 @@ TEST(UIPictureTest, TilesAndMappingsSetTheTextureExtentAndOrigin)
     picture->Release();
 }
 }  // namespace
+
+TEST(UIPictureTest, AtlasDataFillsRepeatsAndGrowsTheVertexArray)
+{
+    UIPictureAtlas* atlas = new UIPictureAtlas();
+    EXPECT_TRUE(atlas->IsUIPicture());
+    EXPECT_STREQ(atlas->GetLuaClassName(), "UIPicture");
+    // One colour from four numbers colours all eight vertices.
+    const float red[4] = {1, 0, 0, 1};
+    atlas->SetAtlasData(PICTUREATLAS_COLOR4, 0, 8, red, 4);
+    ASSERT_EQ(atlas->GetRenderVertexCount(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(atlas->GetRenderVertices()[i].Color[0], 1.0f) << i;
+    // Offset 10, fill 4: grown to 14, the new gap zeroed.
+    const float uv[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    atlas->SetAtlasData(PICTUREATLAS_MAPPING2, 10, 4, uv, 4);
+    ASSERT_EQ(atlas->GetRenderVertexCount(), 14);
+    EXPECT_EQ(atlas->GetRenderVertices()[9].Color[0], 0.0f);
+    EXPECT_EQ(atlas->GetRenderVertices()[10].UV[0], 0.25f);
+    EXPECT_EQ(atlas->GetRenderVertices()[11].UV[1], 1.0f);
+    EXPECT_EQ(atlas->GetRenderVertices()[12].UV[0], 0.25f);
+    // Three numbers are no whole colour; no items, or a range past the
+    // array's limit, post nothing.
+    const float three[3] = {1, 1, 1};
+    atlas->SetAtlasData(PICTUREATLAS_COLOR4, 0, 20, three, 3);
+    atlas->PostAtlasData(PICTUREATLAS_POSITION3, 0, 20, three, 0);
+    atlas->PostAtlasData(PICTUREATLAS_POSITION3, UIPictureAtlas::MAX_VERTICES - 2, 4, three, 1);
+    EXPECT_EQ(atlas->GetRenderVertexCount(), 14);
+    atlas->Release();
+}

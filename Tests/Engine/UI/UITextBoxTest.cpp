@@ -1,0 +1,224 @@
+// Text boxes: the game side posts whole texts, the render side wraps them into
+// lines at word ends or at any character, and the per-character reveal; the
+// Lua function uitext_printtable. The render side is driven directly with a
+// font parsed from the independent Python writer's file (A advances 9, B 8,
+// C 7; line height 15).
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/UI/Font.h"
+#include "Engine/UI/UIAction.h"
+#include "Engine/UI/UITextBase.h"
+#include "Tests/Support/TestFiles.h"
+#include "Tests/Support/TestHelpers.h"
+
+namespace
+{
+std::string BinFontBytes()
+{
+    static std::string bytes;
+    if (bytes.empty())
+    {
+        const std::string dir = TestSupport::MakeTempDir("brenil_textbox_");
+        TestSupport::RunCommand("mkdir -p '" + dir + "/common/Fonts'");
+        int status = -1;
+        TestSupport::RunTestScript("binfont_fixture.py", "write '" + dir + "/common/Fonts'", &status);
+        if (status == 0)
+            bytes = TestSupport::ReadFile(dir + "/common/Fonts/good.BinFont");
+        TestSupport::RemoveTree(dir);
+    }
+    return bytes;
+}
+
+// A text box whose render side uses a parsed font directly.
+class BoxWithFont : public UITextBox
+{
+public:
+    explicit BoxWithFont(Font* font) { _Font = font; }
+    ~BoxWithFont() override { _Font = nullptr; }
+    void SetCharacterWrap(bool on) { _CharWrap = on; }
+    std::vector<std::u16string> Lines() const
+    {
+        std::vector<std::u16string> out;
+        for (int i = 0; i < GetRenderLineCount(); ++i)
+            out.emplace_back(GetRenderLine(i));
+        return out;
+    }
+};
+
+class UITextBoxTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string bytes = BinFontBytes();
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_TRUE(TestFont.ParseBinFont(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                          static_cast<uint32_t>(bytes.size())));
+    }
+    Font TestFont{"good"};
+};
+}  // namespace
+
+TEST_F(UITextBoxTest, WordsStayWholeUnlessCharactersWrap)
+{
+    const std::u16string longWord(17, u'A');  // 153 units wide
+    const std::u16string text = u"AB " + longWord + u" CC\nB";
+    const struct
+    {
+        bool CharacterWrap;
+        std::vector<std::u16string> Lines;
+    } cases[] = {
+        {false, {u"AB", longWord, u"CC", u"B"}},
+        // 100 units hold "AB " and 9 A (98; the space has no glyph), then the rest.
+        {true, {u"AB " + std::u16string(9, u'A'), std::u16string(8, u'A') + u" CC", u"B"}},
+    };
+    for (const auto& c : cases)
+    {
+        BoxWithFont* box = new BoxWithFont(&TestFont);
+        box->SetCharacterWrap(c.CharacterWrap);
+        box->RenderSetSize(Vector(100, 50, 0, 0));
+        box->RenderSetText(text.c_str());
+        EXPECT_EQ(box->Lines(), c.Lines) << c.CharacterWrap;
+        box->Release();
+    }
+    // Widening the box wraps the text again.
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    box->RenderSetText(u"AAA BBB CCC");
+    box->RenderSetSize(Vector(40, 50, 0, 0));
+    EXPECT_EQ(box->GetRenderLineCount(), 3);
+    EXPECT_FLOAT_EQ(box->GetRenderLineWidth(1), 8 + 8 + 6);  // the last B by its image
+    box->RenderSetSize(Vector(400, 50, 0, 0));
+    EXPECT_EQ(box->GetRenderLineCount(), 1);
+    EXPECT_EQ(box->GetRenderCharacterCount(), 11u);
+    EXPECT_EQ(box->RenderCharacterIndexAtWidth(u"A|#d|AAA", 19.0f), 6u);  // the tag counts nothing
+    box->Release();
+}
+
+TEST_F(UITextBoxTest, InlineElementsTakeTheirWidthInTheText)
+{
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    const auto icon = [box](float width) {
+        UIElement* e = new UIElement();
+        e->SetTag("ICON");
+        e->RaiseFlag(UIFLAG_TEXTTAG);
+        e->SetSize(Vector(width, 10, 0, 0));
+        box->AddChild(e);
+    };
+    // Each run ends on its image (A 7, B 6); "/" has no glyph; colour tags take nothing.
+    EXPECT_FLOAT_EQ(box->RenderMeasureTagged(u"A|ICON|B", false).x, 7 + 6);
+    icon(20);
+    EXPECT_FLOAT_EQ(box->RenderMeasureTagged(u"A|ICON|B", false).x, 7 + 20 + 6);
+    icon(12);
+    EXPECT_FLOAT_EQ(box->RenderMeasureTagged(u"A|ICON||#color=FF0000|B", false).x, 7 + 20 + 12 + 6);
+    box->Release();
+}
+
+TEST_F(UITextBoxTest, BoxesPostWholeTextsAndTextsAreCut)
+{
+    const std::string long5000(5000, 'x');
+    UIText* text = new UIText();
+    text->SetText(long5000.c_str());
+    EXPECT_EQ(text->GetTextLength(), 3072);
+    EXPECT_EQ(std::u16string(text->GetRenderText()).size(), 3072u);
+    UITextBox* box = new UITextBox(long5000.c_str());
+    EXPECT_EQ(box->GetTextLength(), 5000);
+    EXPECT_EQ(std::u16string(box->GetRenderText()).size(), 5000u);
+    EXPECT_STREQ(box->GetLuaClassName(), "UITextBox");
+    box->Clear();
+    EXPECT_TRUE(box->RenderIsTextEmpty());
+    text->Release();
+    box->Release();
+}
+
+TEST_F(UITextBoxTest, PerCharacterRevealRampsOneCharacterAtATime)
+{
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    box->RenderSetSize(Vector(400, 50, 0, 0));
+    box->RenderSetText(u"ABCABCABCA");
+    ASSERT_EQ(box->GetRenderCharacterCount(), 10u);
+    UIActionBlendInTextPerChar reveal(0, 0, 1.0f, nullptr, -1.0f);
+    reveal.Owner = box;
+    reveal.Start();
+    reveal.Apply(0.5f);
+    std::vector<float> alpha;
+    for (int i = 0; i < 10; ++i)
+    {
+        const float a = box->GetRenderFadeStart() + static_cast<float>(i) * box->GetRenderFadeStep();
+        alpha.push_back(a < 0 ? 0 : (a > 1 ? 1 : a));
+    }
+    EXPECT_EQ(alpha, (std::vector<float>{1, 1, 1, 1, 1, 0.5f, 0, 0, 0, 0}));
+    reveal.Apply(1.0f);
+    EXPECT_GE(box->GetRenderFadeStart() + 9 * box->GetRenderFadeStep(), 1.0f);
+    reveal.Owner = nullptr;
+
+    // The element's default action flags are not added to the reveal.
+    UITextBox* posted = new UITextBox("ABC");
+    posted->SetDefaultActionFlags(UIACTIONFLAG_GAMEPLAYTIME);
+    posted->BlendInTextPerChar(UIACTIONFLAG_SYSTEMTIME, 1, nullptr, 2.0f, -1.0f);
+    ASSERT_NE(posted->GetFirstRenderAction(1), nullptr);
+    EXPECT_EQ(posted->GetFirstRenderAction(1)->Flags, static_cast<uint32_t>(UIACTIONFLAG_SYSTEMTIME));
+    posted->Release();
+    box->Release();
+}
+
+TEST_F(UITextBoxTest, PrintTableFromLua)
+{
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    testing::internal::GetCapturedStderr();
+    auto run = [](const std::string& chunk, std::string* log = nullptr) {
+        testing::internal::CaptureStderr();
+        const int ok = gLua.Execute(chunk.c_str());
+        GameConsole::Flush();
+        const std::string out = testing::internal::GetCapturedStderr();
+        if (log)
+            *log = out;
+        return ok == 1;
+    };
+    ASSERT_TRUE(run("PrintBox = UITextBox:new()"));
+    lua_State* L = gLua.GetState();
+    lua_getglobal(L, "PrintBox");
+    UITextBox* box = static_cast<UITextBox*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(box, nullptr);
+    const struct
+    {
+        const char* Call;
+        const char* Text;
+    } cases[] = {
+        {"uitext_printtable(PrintBox, {a=3})", "a = 3,\n"},
+        {"uitext_printtable(PrintBox, {a=2.5})", "a = 2.500000,\n"},
+        {"uitext_printtable(PrintBox, {a='abc'})", "a = \"abc\",\n"},
+        {"uitext_printtable(PrintBox, {a=true, b=1e30}, {'b', 'a', 'c'})",
+         "\"b\" = 9223372036854775807,\n\"a\" = true,\n\"c\" = nil,\n"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(run(c.Call)) << c.Call;
+        const std::u16string shown(box->GetText());
+        EXPECT_EQ(std::string(shown.begin(), shown.end()), c.Text) << c.Call;
+    }
+    ASSERT_TRUE(run("local t = {} for i = 1, 5000 do t[i] = i end uitext_printtable(PrintBox, t)"));
+    EXPECT_EQ(box->GetTextLength(), 8191);
+    // A wrong argument raises the binding's script error naming the function.
+    std::string err;
+    EXPECT_TRUE(run("local ok, message = pcall(uitext_printtable, PrintBox, 5)\n"
+                    "assert(not ok and string.find(message, \"error in function 'uitext_printtable'.\", 1, true),"
+                    " tostring(message))",
+                    &err))
+        << err;
+    EXPECT_TRUE(run("PrintBox:Release() PrintBox = nil"));
+    testing::internal::CaptureStderr();
+    gLua.Close();
+    testing::internal::GetCapturedStderr();
+}
