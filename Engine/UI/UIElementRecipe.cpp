@@ -20,9 +20,18 @@
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIProperties.h"
 
-UIProperties* UIRecipePropertyBinding::GlobalRegistry = nullptr;
-void (*UIRecipePropertyBinding::Bind)(UIProperties*, UIElement*, const char*) = nullptr;
+namespace
+{
+void BindToRegistry(UIProperties* registry, UIElement* element, const char* propertyName)
+{
+    registry->BindElement(NameString(propertyName), element);
+}
+}  // namespace
+
+UIProperties* UIRecipePropertyBinding::GlobalRegistry = &gUIProperties;
+void (*UIRecipePropertyBinding::Bind)(UIProperties*, UIElement*, const char*) = &BindToRegistry;
 
 namespace
 {

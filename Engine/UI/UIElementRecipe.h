@@ -43,9 +43,9 @@ enum : uint32_t
     UIFLAG_ORTHOPROJECTION = 0x8000000,
 };
 
-// Where the recipe builder finds the auto-property registry: the UI
-// property bindings install the global registry and the binding call; until
-// they do, texts with an "Auto property" are built unbound.
+// Where the recipe builder finds the auto-property registry: gUIProperties
+// and its binding call (a test may swap them; without them texts with an
+// "Auto property" are built unbound).
 struct UIRecipePropertyBinding
 {
     static UIProperties* GlobalRegistry;

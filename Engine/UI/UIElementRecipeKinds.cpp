@@ -10,6 +10,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourceTexture.h"
+#include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIReferenceScreenSize.h"
 #include "Engine/UI/UIScreen.h"
@@ -145,7 +146,12 @@ void UIPictureRecipe::ApplyToElement(UIElement* element, UIProperties* registry,
 // ---------------------------------------------------------------------------
 // UIButtonRecipe
 
-UIElement* (*UIButtonRecipe::CreateButton)() = nullptr;
+namespace
+{
+UIElement* NewButton() { return UIButton::Construct(); }
+}  // namespace
+
+UIElement* (*UIButtonRecipe::CreateButton)() = &NewButton;
 
 RTTI_IMPLEMENT_CLASS(UIButtonRecipe, UIPictureRecipe, "Description of a UI button")
 

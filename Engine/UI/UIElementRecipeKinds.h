@@ -71,8 +71,8 @@ public:
     UIElement* CreateElementObject() override;
     UIElementRecipe* CreateNew() const override { return new UIButtonRecipe(); }
 
-    // The button element kind, installed by the widgets; without it a button
-    // recipe builds a tri-state picture.
+    // The button element kind (UIButton; a test may swap it; without one a
+    // button recipe builds a tri-state picture).
     static UIElement* (*CreateButton)();
 
     bool BiState = false;
