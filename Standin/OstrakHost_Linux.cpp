@@ -24,6 +24,7 @@
 //          [--model ID] [--os-version X.Y] [--screenshot FILE]
 //          [--console on|off] [--headless] [--events FILE]
 //          [--message-log FILE] [--game-center off|fake]
+//          [--new-game [SCENARIO]] [--continue]
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through and any asked-for
 // screenshot was written; 1 otherwise (2 for bad options).
@@ -60,6 +61,7 @@
 
 // The game's delegate (gOstrakGameDelegate, built by the game before main).
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameStart.h"
 
 #include "Standin/SDLWindow_Linux.h"
 
@@ -101,6 +103,8 @@ struct HostOptions
     std::string Events;
     std::string MessageLog;
     bool FakeGameCenter = false;
+    int GameStart = 0;  // OstrakGameStart::Kind
+    std::string Scenario;
 };
 
 void PrintUsage()
@@ -108,7 +112,8 @@ void PrintUsage()
     std::fprintf(stderr,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
-                 "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake]\n"
+                 "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
+                 "[--new-game [SCENARIO]] [--continue]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -124,7 +129,11 @@ void PrintUsage()
                  "  --headless      no window, even when an X display is there\n"
                  "  --events F      play the timed platform events of the script F\n"
                  "  --message-log F write every message posted to the game thread to F\n"
-                 "  --game-center fake  a local Game Center stand-in that signs in at once\n",
+                 "  --game-center fake  a local Game Center stand-in that signs in at once\n"
+                 "  --new-game [S]  start a new game once the menu is entered (scenario S, else a\n"
+                 "                  random one), as the menu's new-game button does\n"
+                 "  --continue      continue the saved game once the menu is entered, as the\n"
+                 "                  menu's survive button does\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -150,6 +159,29 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--headless")
         {
             options.Headless = true;
+            continue;
+        }
+        if (name == "--new-game")
+        {
+            options.GameStart = OstrakGameStart::NEW_GAME;
+            options.Scenario.clear();
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+            {
+                // A scenario name only ever names a record; it is bounded
+                // and looked up, never used as a path or command.
+                if (std::strlen(argv[i + 1]) > 255 || !*argv[i + 1])
+                {
+                    std::fprintf(stderr, "Bad scenario name\n");
+                    return false;
+                }
+                options.Scenario = argv[++i];
+            }
+            continue;
+        }
+        if (name == "--continue")
+        {
+            options.GameStart = OstrakGameStart::CONTINUE;
+            options.Scenario.clear();
             continue;
         }
         if (i + 1 >= argc)
@@ -516,6 +548,8 @@ int main(int argc, char** argv)
     if (options.FakeGameCenter)
         GameCenter::EnableFake(documentsDirectory.c_str());
     GameCenter::Init();
+    if (options.GameStart != OstrakGameStart::NONE)
+        OstrakGameStart::Request(static_cast<OstrakGameStart::Kind>(options.GameStart), options.Scenario.c_str());
 
     // The configuration object and the delegate outlive the game thread's run.
     OstrakGameThread& thread = gOstrakGameThread;

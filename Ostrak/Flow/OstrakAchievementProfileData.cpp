@@ -1,11 +1,11 @@
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
 
 #include "Core/ClassFactory.h"
-#include "Core/Memory.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Ostrak/Flow/OstrakProfileRecordIO.h"
 
 RTTIPropertyManager* OstrakAchievementProfileData::GetPropertyManager() const { return BuildPropertyManager(); }
 RTTI_IMPLEMENT_BUILDER(OstrakAchievementProfileData, (void)0, "RTTIPropertiesBase",
@@ -64,31 +64,9 @@ void OstrakAchievementProfileData::Reset()
     NewHelvinGraffiti = true;
 }
 
-char* OstrakAchievementProfileData::Serialize(uint32_t& size)
-{
-    size = SolidSerialize(nullptr, 0);
-    if (size == 0)
-        return nullptr;
-    char* buffer = static_cast<char*>(CountedMalloc(size));
-    if (!buffer)
-    {
-        size = 0;
-        return nullptr;
-    }
-    SolidSerialize(buffer, 0);
-    return buffer;
-}
+char* OstrakAchievementProfileData::Serialize(uint32_t& size) { return OstrakProfileRecordIO::Serialize(*this, size); }
 
 bool OstrakAchievementProfileData::Deserialize(const char* data, uint32_t size)
 {
-    Reset();
-    if (!data)
-        return false;
-    const uint32_t used = SolidDeserialize(data, data + size, 0);
-    if (used == RTTI_READ_FAILED || used != size)
-    {
-        Reset();
-        return false;
-    }
-    return true;
+    return OstrakProfileRecordIO::Deserialize(*this, data, size, [this] { Reset(); });
 }

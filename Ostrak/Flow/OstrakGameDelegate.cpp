@@ -523,7 +523,8 @@ void OstrakGameDelegate::SwitchPendingStates(bool enter)
 
 void OstrakGameDelegate::BringActiveControllerToEnd()
 {
-    // The states hold no input controllers yet.
+    if (CurrentState)
+        CurrentState->PromoteInputController();
 }
 
 // ---------------------------------------------------------------------------
@@ -941,6 +942,8 @@ void OstrakGameDelegate::OnGameFinished()
 {
     gOstrakGlobalState.Finished = true;
     QVOstrakGamerProfile* profile = GetLoggedInProfile();
+    if (profile)
+        profile->UpdateGameLogEnding(gOstrakGlobalState.Victory);
     if (gOstrakGlobalState.Victory)
     {
         gOstrakVisitsSystem.EndActiveVisits();

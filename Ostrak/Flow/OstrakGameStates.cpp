@@ -1,11 +1,443 @@
 #include "Ostrak/Flow/OstrakGameStates.h"
 
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/UI/OstrakInputController.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
+
+bool OstrakGameStateGame::StoryPack = false;
+
+namespace
+{
+void PrefetchAll(const char* const* names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        gTemplateManager.PrefetchTemplate(names[i]);
+}
+
+// The in-game panels: name, phone template, tablet template, root element.
+struct PanelRow
+{
+    const char* Name;
+    const char* PhoneTemplate;
+    const char* TabletTemplate;
+    const char* Root;
+};
+
+const PanelRow GamePanels[] = {
+    {"AskForScavenge", "UI/Phones/EndDayUI", "UI/EndDayUI", "CharacterSelectMenu"},
+    {"Inventory", "UI/Phones/Inventory", "UI/Inventory", nullptr},
+    {"DayLog", "UI/Phones/LogUI", "UI/LogUI", "ROOT"},
+    {"EventsLog", "UI/Phones/LogUI", "UI/LogUI", "LOG_ROOT"},
+    {"MajorEvent", "UI/Phones/LogUI", "UI/LogUI", "MAJOR_EVENT_ROOT"},
+    {"Intro", "UI/Phones/LogUI", "UI/LogUI", "INTRO_ROOT"},
+    {"Crafting", "UI/Phones/CraftingUI", "UI/CraftingUI", "ROOT"},
+    {"Trading", "UI/Phones/TradingUI", "UI/TradingUI", nullptr},
+    {"NPCRequest", "UI/Phones/TradingUI", "UI/TradingUI", nullptr},
+    {"InGameMenu", "UI/Phones/SimpleButtonMenuUI", "UI/SimpleButtonMenuUI", nullptr},
+    {"Settings", "UI/Phones/SettingsUI", "UI/SettingsUI", "ROOT"},
+    {"CharacterDetails", "UI/Phones/CharacterInfoBox", "UI/CharacterInfoBox", "BOX_BIG"},
+    {"MessageBox", "UI/Phones/MessageBox", "UI/MessageBox", "FRAME"},
+    {"InfoBox", "UI/Phones/Info_Box", "UI/Info_Box", "FRAME"},
+    {"Radio", "UI/Phones/RadioUI", "UI/RadioUI", "ROOT"},
+    {"Radio_KV", "UI/Phones/RadioUI", "UI/RadioUI", "ROOT_KV"},
+    {"Visit", "UI/Phones/VisitUI", "UI/VisitUI", nullptr},
+    {"NPCSpeechWindow", "UI/Phones/VisitUI", "UI/VisitUI", nullptr},
+    {"Gamepad", "UI/Phones/GamepadUI", "UI/GamepadUI", "ROOT"},
+    {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
+    {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
+};
+const int MessageBoxRow = 12;
+const int GamepadRow = 18;
+
+const char* const BaseTemplates[] = {"UI/MessageBox", "UI/Phones/MessageBox", "UI/Phones/LoadingScreen",
+                                     "UI/Phones/SimpleButtonMenuUI"};
+
+const char* const GameTemplates[] = {
+    "UI/EndDayUI",           "UI/MessageBox",           "UI/Info_Box",           "UI/Info_Box_Ann",
+    "UI/Inventory",          "UI/LogUI",                "UI/CraftingUI",         "UI/TradingUI",
+    "UI/SimpleButtonMenuUI", "UI/SettingsUI",           "UI/MenuElements",       "UI/CharacterInfoBox",
+    "UI/GameUI",             "UI/HudUI",                "UI/Intro",              "UI/VisitUI",
+    "UI/RadioUI",            "UI/GamepadUI",            "UI/GamepadCombatUI",    "UI/IngameUI",
+    "UI/ItemsPresenter",     "UI/Speech_Box",           "UI/Phones/EndDayUI",    "UI/Phones/MessageBox",
+    "UI/Phones/Info_Box",    "UI/Phones/Info_Box_Ann",  "UI/Phones/Inventory",   "UI/Phones/LogUI",
+    "UI/Phones/CraftingUI",  "UI/Phones/TradingUI",     "UI/SimpleButtonMenuUI", "UI/Phones/SettingsUI",
+    "UI/Phones/MenuElements", "UI/Phones/CharacterInfoBox", "UI/Phones/GameUI",  "UI/Phones/HudUI",
+    "UI/Phones/Intro",       "UI/Phones/VisitUI",       "UI/Phones/RadioUI",     "UI/Phones/GamepadUI",
+    "UI/Phones/IngameUI",    "UI/Phones/ItemsPresenter", "UI/Phones/Speech_Box", "UI/Doran_1",
+    "UI/Doran_2",            "UI/Doran_3",              "UI/Doran_4",            "HelperObjects/Empty",
+};
+
+const char* const EndingTemplates[] = {"UI/EndingUI", "UI/Phones/EndingUI"};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// OstrakGameStateBase
+
+OstrakGameStateBase::~OstrakGameStateBase()
+{
+    OstrakGameStateBase::Close(nullptr);
+    DeleteInputControllers();
+}
+
+void OstrakGameStateBase::Init()
+{
+    BR_ASSERT(OverlayScreen.Get() == nullptr && "OverlayScreen == nullptr");
+    OstrakPanelScreen* screen = new OstrakPanelScreen();
+    OverlayScreen = SafePointer<OstrakPanelScreen>(screen);
+    screen->BlocksInputBelow = true;
+    screen->SetProcessesInput(true);
+    // Hidden until a panel opens, so that it blocks the game's input only
+    // while it shows something.
+    screen->Hide();
+    gGame.AppendUIScreen(screen);
+}
+
+void OstrakGameStateBase::Close(OstrakGameStateBase* next)
+{
+    (void)next;
+    if (OstrakPanelScreen* screen = OverlayScreen.Get())
+    {
+        gGame.ScreenStack.RemoveScreen(screen);
+        screen->Shutdown();
+    }
+    OverlayScreen.Reset();
+}
+
+void OstrakGameStateBase::DeleteInputControllers()
+{
+    for (OstrakInputController* controller : InputControllers)
+        delete controller;
+    InputControllers.Reset();
+}
+
+void OstrakGameStateBase::Tick()
+{
+    for (OstrakInputController* controller : InputControllers)
+        controller->Update();
+    if (OstrakPanelScreen* screen = OverlayScreen.Get())
+        screen->UpdateActivePanel();
+}
+
+void OstrakGameStateBase::LateTick()
+{
+    if (OstrakPanelScreen* screen = OverlayScreen.Get())
+        screen->ProcessActivePanelInput();
+    if (gGame.ScreenStack.IsBlockedByVisibleScreen())
+        return;
+    for (OstrakInputController* controller : InputControllers)
+        controller->ProcessInput();
+}
+
+void OstrakGameStateBase::OnKeyPress(uint32_t key)
+{
+    if (OstrakPanelScreen* screen = OverlayScreen.Get())
+        screen->OnKeyPress(key);
+}
+
+void OstrakGameStateBase::OnChar(uint32_t character)
+{
+    if (OstrakPanelScreen* screen = OverlayScreen.Get())
+        screen->OnChar(character);
+}
+
+void OstrakGameStateBase::SetInputController(int inputMode)
+{
+    (void)inputMode;
+    if (InputControllers.Size() > 0)
+        return;
+    InputControllers.Add(new DefaultInputCallback());
+    InputControllers.Last()->Activate();
+}
+
+void OstrakGameStateBase::ActivateInputControllers()
+{
+    if (InputControllers.Size() > 0)
+    {
+        for (OstrakInputController* controller : InputControllers)
+            controller->ResetInputMode();
+        return;
+    }
+    InputControllers.Add(new DefaultInputCallback());
+    InputControllers.Last()->Activate();
+}
+
+void OstrakGameStateBase::PreloadUI() { PrefetchAll(BaseTemplates, sizeof(BaseTemplates) / sizeof(BaseTemplates[0])); }
+
+void OstrakGameStateBase::PromoteInputController()
+{
+    const int count = InputControllers.Size();
+    if (count < 2 || InputControllers[count - 1]->IsTouchActive())
+        return;
+    for (int i = 0; i < count - 1; ++i)
+    {
+        if (!InputControllers[i]->IsTouchActive())
+            continue;
+        OstrakInputController* claimant = InputControllers[i];
+        InputControllers[i] = InputControllers[count - 1];
+        InputControllers[count - 1] = claimant;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// "Game"
+
+OstrakGameStateGame::~OstrakGameStateGame() { OstrakGameStateGame::Close(nullptr); }
+
+OstrakHudScreen* OstrakGameStateGame::GetCurrentHud()
+{
+    OstrakGameStateBase* state = gOstrakGameDelegate.GetCurrentState();
+    if (!state || !state->IsInGame())
+        return nullptr;
+    return static_cast<OstrakGameStateGame*>(state)->GetHudScreen();
+}
+
+void OstrakGameStateGame::Init()
+{
+    OstrakGameStateBase::Init();
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    const bool phone = gOstrakGameDelegate.IsPhoneLayout();
+    const int rows = int(sizeof(GamePanels) / sizeof(GamePanels[0]));
+    for (int order = 0; order < rows; ++order)
+    {
+        // Tablets register the message box after the gamepad help.
+        int row = order;
+        if (!phone)
+        {
+            if (order >= MessageBoxRow && order < GamepadRow)
+                row = order + 1;
+            else if (order == GamepadRow)
+                row = MessageBoxRow;
+        }
+        const PanelRow& panel = GamePanels[row];
+        screen->AddPanel(new OstrakUIPanel(), panel.Name, phone ? panel.PhoneTemplate : panel.TabletTemplate,
+                         panel.Root);
+    }
+
+    OstrakHudScreen* hud = new OstrakHudScreen(phone ? "UI/Phones/GameUI" : "UI/GameUI");
+    HudScreen = SafePointer<OstrakHudScreen>(hud);
+    hud->Initialize();
+
+    Flow = new OstrakGameFlow();
+    Flow->Init();
+}
+
+void OstrakGameStateGame::Close(OstrakGameStateBase* next)
+{
+    OstrakScene::Destroy();
+    delete Flow;
+    Flow = nullptr;
+    OstrakGameStateBase::Close(next);
+    if (OstrakHudScreen* hud = HudScreen.Get())
+    {
+        hud->RebuildContextList();
+        gGame.ScreenStack.RemoveScreen(hud);
+        hud->Release();
+    }
+    HudScreen.Reset();
+    DeleteInputControllers();
+}
+
+void OstrakGameStateGame::Enter()
+{
+    const int mode = static_cast<int>(gConfigHelper.GetInputMode());
+    if (mode == INPUTMODE_GAMEPAD_AND_TOUCH)
+    {
+        SetInputController(INPUTMODE_GAMEPAD);
+        SetInputController(INPUTMODE_TOUCH);
+    }
+    else
+        SetInputController(mode);
+    if (!OstrakGameFlow::SceneHasHome())
+        gOstrakGlobalState.AddSceneLocationState(NameString(gEntityManager.GetSceneFileName()));
+    if (Flow)
+    {
+        Flow->StartForScene();
+        GameConsole::Print(1, 4, "Game state entered in scene %s: flow state %d",
+                           gEntityManager.GetSceneFileName() ? gEntityManager.GetSceneFileName() : "",
+                           Flow->GetCurrentIndex());
+    }
+    gGame.SetActiveUIScreen(HudScreen.Get());
+    gGame.AppendUIScreen(OverlayScreen.Get());
+    for (OstrakInputController* controller : InputControllers)
+        controller->Activate();
+}
+
+void OstrakGameStateGame::Leave(OstrakGameStateBase* next)
+{
+    (void)next;
+    gGame.SetActiveUIScreen(nullptr);
+    if (Flow)
+        Flow->Stop();
+}
+
+void OstrakGameStateGame::SetInputController(int inputMode)
+{
+    for (int i = InputControllers.Size() - 1; i >= 0; --i)
+        if (InputControllers[i]->GetInputMode() == inputMode)
+        {
+            InputControllers[i]->Activate();
+            return;
+        }
+    OstrakInputController* controller = nullptr;
+    switch (inputMode)
+    {
+    case INPUTMODE_GAMEPAD:
+        controller = new OstrakGamepadInputController();
+        break;
+    case INPUTMODE_MOUSE:
+        controller = new OstrakPointerInputController();
+        break;
+    case INPUTMODE_TOUCH:
+        controller = new OstrakTouchInputController();
+        break;
+    default:
+        break;
+    }
+    if (controller)
+    {
+        InputControllers.Add(controller);
+        controller->Activate();
+    }
+}
 
 void OstrakGameStateGame::Tick()
 {
-    if (gOstrakScene)
-        gOstrakScene->Tick();
+    if (Flow)
+    {
+        if (gGame.GameplayTimer.IsPaused())
+            Flow->PausedTick();
+        else
+            Flow->Tick();
+    }
+    OstrakGameStateBase::Tick();
+    if (OstrakHudScreen* hud = HudScreen.Get())
+        hud->UpdateHud(0.0f);
 }
 
-void OstrakGameStateGame::BeginGame() { Flow.SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY); }
+void OstrakGameStateGame::LateTick()
+{
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    if (screen)
+        screen->ProcessActivePanelInput();
+    if (!Flow || !Flow->TakesInput())
+        for (OstrakInputController* controller : InputControllers)
+            controller->ProcessInput();
+    if (OstrakHudScreen* hud = HudScreen.Get())
+        if (!screen || !screen->GetActivePanel())
+            hud->UpdateGamepadFocus();
+}
+
+void OstrakGameStateGame::OnSceneSwitch()
+{
+    for (OstrakInputController* controller : InputControllers)
+        controller->Activate();
+}
+
+void OstrakGameStateGame::OnSceneCreated()
+{
+    if (Flow)
+        Flow->SceneCreated();
+    for (OstrakInputController* controller : InputControllers)
+        controller->Activate();
+}
+
+void OstrakGameStateGame::OnAppDeactivated()
+{
+    if (Flow)
+        Flow->OnAppDeactivated();
+}
+
+void OstrakGameStateGame::PreloadUI()
+{
+    OstrakGameStateBase::PreloadUI();
+    PrefetchAll(GameTemplates, sizeof(GameTemplates) / sizeof(GameTemplates[0]));
+}
+
+void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
+{
+    gOstrakGlobalState.StartNewGame(newGame, setup);
+    gOstrakSpawnInShelterSystem.Init();
+    gOstrakCurrentDateTime.SetDay(0);
+    gOstrakCurrentDateTime.SetProgress(1.0f);
+    gOstrakDiary.Clear();
+    if (!gOstrakGameDelegate.IsScavenge())
+        gOstrakDiary.LogPlainText(NameString("DailyLog/IntroTitle"), NameString("DailyLog/IntroMessage"), 1, 2);
+    if (gOstrakGameDelegate.FindGameState(NameString("Game")))
+    {
+        QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+        if (newGame)
+        {
+            gOstrakGlobalState.InitLocationStates();
+            gOstrakGlobalState.InitRadioChannels();
+            if (profile)
+                profile->ClearSavesAndAddPlaythrough();
+        }
+        else if (profile)
+            profile->LoadCurrentSave();
+    }
+    gOstrakShelterAttackSystem.Init();
+    gOstrakGlobalState.ResyncRadioChannels();
+    StoryPack = gOstrakGlobalState.GameSetup.Info.TimelineName == NameString("KV_Story1");
+}
+
+// ---------------------------------------------------------------------------
+// "Ending"
+
+void OstrakGameStateEnding::Init()
+{
+    OstrakGameStateBase::Init();
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    const char* recipe = gOstrakGameDelegate.IsPhoneLayout() ? "UI/Phones/EndingUI" : "UI/EndingUI";
+    screen->AddPanel(new OstrakUIPanel(), "TheEnd", recipe, "THE_END");
+    screen->AddPanel(new OstrakUIPanel(), "EndLog", recipe, "END_LOG");
+    screen->AddPanel(new OstrakUIPanel(), "MessageBox", "UI/MessageBox", "FRAME");
+    screen->AddPanel(new OstrakUIPanel(), "MessageBox2", "UI/MessageBox", "FRAME");
+    OstrakGameStateBase::SetInputController(-1);
+}
+
+void OstrakGameStateEnding::Close(OstrakGameStateBase* next)
+{
+    OstrakGameStateBase::Close(next);
+    DeleteInputControllers();
+}
+
+void OstrakGameStateEnding::Enter()
+{
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    gGame.SetActiveUIScreen(screen);
+    if (screen)
+    {
+        screen->OpenPanelEx("TheEnd", nullptr, true);
+        screen->Show();
+    }
+    for (OstrakInputController* controller : InputControllers)
+        controller->Activate();
+}
+
+void OstrakGameStateEnding::Leave(OstrakGameStateBase* next)
+{
+    (void)next;
+    gGame.SetActiveUIScreen(nullptr);
+}
+
+void OstrakGameStateEnding::PreloadUI()
+{
+    OstrakGameStateBase::PreloadUI();
+    PrefetchAll(EndingTemplates, sizeof(EndingTemplates) / sizeof(EndingTemplates[0]));
+}

@@ -5,6 +5,8 @@
 #include "Engine/Scene/TriggerEntity.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
 
 OstrakGlobalState gOstrakGlobalState;
 
@@ -15,6 +17,42 @@ void OstrakGlobalState::Clear()
     UnlockedScavengeLocations.Reset();
     GameSetup.Reset();
     TownName = NameString();
+}
+
+void OstrakGlobalState::StartNewGame(bool apply, const OstrakGameSetup* setup)
+{
+    Clear();
+    if (apply)
+    {
+        if (setup)
+            GameSetup.CopyFrom(*setup);
+        else
+            GameSetup.Setup(NameString(OstrakGameSetup::STORY_SCENARIO));
+        const OstrakScenarioDef* scenario = GameSetup.Scenario;
+        if (scenario && scenario->HomeSceneName.GetText())
+            TownName = scenario->HomeSceneName;
+        else
+            TownName = gOstrakMainParams.HACKDefaultHomeSceneName;
+        if (GameSetup.Info.ScenarioName == NameString(OstrakGameSetup::STORY_SCENARIO))
+            TownName = NameString("!CURRENT/KARVESS_1/0_home_shelter_tenement_house");
+    }
+    ResetUnlockedLocations(true);
+    Escaped = false;
+    KV1_AlternateVictory = false;
+    CutsceneMode = false;
+}
+
+void OstrakGlobalState::ResetUnlockedLocations(bool unlockStart)
+{
+    UnlockedScavengeLocations.Reset();
+    if (!unlockStart)
+        return;
+    for (int i = 0; i < GameSetup.GetLocationCount(); ++i)
+    {
+        const OstrakScavengeLocationEntry* entry = GameSetup.GetLocationNameAt(uint32_t(i));
+        if (entry && entry->Group == 0)
+            UnlockLocation(entry->Name, 0);
+    }
 }
 
 bool OstrakGlobalState::IsLocationUnlocked(const NameString& location) const

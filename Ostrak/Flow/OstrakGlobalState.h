@@ -25,6 +25,21 @@ public:
     // unlocked locations, no town, the game setup reset. The endings' flags
     // and the story pack's counters stay.
     void Clear();
+    // Clears; with apply, copies the prepared setup (or sets up "KV_Story1"
+    // without one) and picks the town: the scenario's home scene, else the
+    // main parameters' default ("KV_Story1" has its own). Then the start
+    // locations are unlocked and the endings' flags cleared.
+    void StartNewGame(bool apply, const OstrakGameSetup* setup);
+    // Empties the unlocked locations; with unlockStart unlocks every location
+    // of the pack in group 0.
+    void ResetUnlockedLocations(bool unlockStart);
+    // The location states of the pack's locations (none are kept yet).
+    void InitLocationStates() {}
+    // Records a scene played on its own as a location.
+    void AddSceneLocationState(const NameString& sceneName) { (void)sceneName; }
+    // The radio's channel progress (none is kept yet).
+    void InitRadioChannels() {}
+    void ResyncRadioChannels() {}
 
     // Adds the location as unlocked `daysAgo` days before the current day,
     // unless it is listed already (then its first day stays).

@@ -3,6 +3,7 @@
 #include "Core/ClassFactory.h"
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 
 RTTIPropertyManager* QVOstrakGamerProfile::GetPropertyManager() const { return BuildPropertyManager(); }
 RTTI_IMPLEMENT_BUILDER(QVOstrakGamerProfile, LocalGamerProfile::BuildPropertyManager(), "LocalGamerProfile",
@@ -67,3 +68,10 @@ bool QVOstrakGamerProfile::SaveAchievements()
          AchievementsStamp, nullptr, false);
     return true;
 }
+
+int32_t QVOstrakGamerProfile::GetUnlockedComplicationTier() const
+{
+    return int32_t(gOstrakMainParams.GetComplicationTier(uint32_t(GameHistory.RelevantGamesCount)));
+}
+
+void QVOstrakGamerProfile::ClearSavesAndAddPlaythrough() { GameLog.AddPlaythrough(); }

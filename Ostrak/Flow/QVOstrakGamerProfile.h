@@ -1,7 +1,8 @@
 // QVOstrakGamerProfile: the game's player profile, kept in the profile's
-// local files. It carries the achievement record; the saved games, the game
-// history and the game log, the cloud copies and the complication tiers join
-// it with the code that fills them.
+// local files. It carries the achievement record, the game history (the
+// games started, from which the unlocked scenario tier follows) and the game
+// log of playthroughs; the saved games and the cloud copies join it with the
+// code that fills them.
 //
 // "narrelachievements_cloud_release": record id 0xBCEB222D, version the
 // layout signature of OstrakAchievementProfileData, the record's compact
@@ -12,6 +13,8 @@
 
 #include "Engine/Framework/GamerProfile.h"
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
+#include "Ostrak/Flow/OstrakGameHistoryProfileData.h"
+#include "Ostrak/Flow/OstrakGameLogProfileData.h"
 
 class QVOstrakGamerProfile : public LocalGamerProfile
 {
@@ -39,10 +42,28 @@ public:
     bool SaveAchievements();
 
     OstrakAchievementProfileData& GetAchievementData() { return Achievements; }
+    OstrakGameHistoryProfileData& GetGameHistory() { return GameHistory; }
+    const OstrakGameHistoryProfileData& GetGameHistory() const { return GameHistory; }
+    OstrakGameLogProfileData& GetGameLog() { return GameLog; }
+
+    // The index of the first threshold of the main parameters'
+    // ComplicationTierMaxGamesPlayed above the history's RelevantGamesCount,
+    // or the number of thresholds.
+    int32_t GetUnlockedComplicationTier() const;
+    // A new game begins: the saved games go and the game log gets a record
+    // of the running game.
+    void ClearSavesAndAddPlaythrough();
+    // A continued game applies the current save (none is kept yet).
+    void LoadCurrentSave() {}
+    // The end of a game finishes the game log's last record.
+    void UpdateGameLogEnding(bool survived) { GameLog.FinishPlaythrough(survived); }
+    void PrintGameHistory() const { GameHistory.Print(); }
 
     // The stamp of the achievement record's copies, shared by every profile.
     static uint32_t AchievementsStamp;
 
 private:
     OstrakAchievementProfileData Achievements;
+    OstrakGameHistoryProfileData GameHistory;
+    OstrakGameLogProfileData GameLog;
 };

@@ -79,3 +79,9 @@ function LuaGameDelegate:OnTick()
     SampleShelter.WalkWalker()
     SampleShelter.StartSentryPatrol()
 end
+
+-- The shelter is a game scene: the game's delegate takes it to its game state
+-- (the main menu at first, the running game once a game has begun).
+if gGameDelegate then
+    gGameDelegate:RequestState(nil)
+end

@@ -1,5 +1,5 @@
 // Small helpers shared by tests: waiting for another thread, catching what a
-// call prints.
+// call prints, counting what it printed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,5 +30,14 @@ std::string Stderr(F f)
     testing::internal::CaptureStderr();
     f();
     return testing::internal::GetCapturedStderr();
+}
+
+// How often part stands in text, without overlaps.
+inline int CountOccurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 }  // namespace TestSupport

@@ -117,7 +117,16 @@ function UIEventAgent:UITrigger(value)
 end
 
 function Game:OnAfterInit() SampleData.BuildUI() end
-function Game:OnClose() SampleData.Log("Main script: closing after " .. SampleData.Ticks .. " ticks") end
+function Game:OnClose()
+    SampleData.Log("Main script: closing after " .. SampleData.Ticks .. " ticks")
+    -- The sample screen is this script's: a game state that shows its own
+    -- screens takes it off the screen stack, so it is released here rather
+    -- than by the stack.
+    if SampleData.Screen then
+        SampleData.Screen:Release()
+        SampleData.Screen = nil
+    end
+end
 function Game:OnAfterClose() end
 function Game:OnSwitchScene(name) SampleData.Log("Main script: switching to scene " .. tostring(name)) end
 function Game:OnSwitchSceneAfterNetEntitiesDestroyed() end

@@ -1,0 +1,59 @@
+#include "Ostrak/Flow/OstrakFlowState.h"
+
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "iPhone/GamepadDevice.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
+
+namespace
+{
+const uint32_t KEY_ESCAPE = 1;
+}
+
+void OstrakFlowState::Enter()
+{
+    Step = 0;
+    StateTime = StateGameplayTime = StepTime = StepGameplayTime = 0.0f;
+    Fresh = true;
+    // The scene's item entities refresh their context menus here once the
+    // item entity offers one.
+}
+
+void OstrakFlowState::Tick()
+{
+    AddTime(gGame.GameTimer.GetElapsedGameTime(), gGame.GameplayTimer.GetElapsedGameTime());
+}
+
+void OstrakFlowState::AddTime(float gameTime, float gameplayTime)
+{
+    StateTime += gameTime;
+    StepTime += gameTime;
+    StateGameplayTime += gameplayTime;
+    StepGameplayTime += gameplayTime;
+}
+
+void OstrakFlowState::NextStep()
+{
+    StepTime = 0.0f;
+    ++Step;
+}
+
+bool OstrakFlowState::IsSkipRequested()
+{
+    GameInput* input = gGame.Input;
+    if (!input)
+        return false;
+    const bool gamepad =
+        input->IsXControllerKeyPressedForTheFirstTime(GamepadDevice::BUTTON_A, CONTROLLERINDEX_ANY);
+    if (gamepad)
+        input->IgnoreKey(GamepadDevice::BUTTON_A, CONTROLLERINDEX_ANY);
+    input->GetNewTap();
+    if (gamepad || input->IsKeyPressedForTheFirstTime(KEY_ESCAPE))
+        return true;
+    return input->HasNewTap();
+}
+
+bool OstrakFlowStatePlaceholder::IsAtLocation() const
+{
+    return Index == OstrakGameFlow::STATE_SCAVENGE_NIGHT || (Flow && Flow->HasAtLocationOverride());
+}

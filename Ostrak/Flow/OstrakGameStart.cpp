@@ -1,0 +1,51 @@
+#include "Ostrak/Flow/OstrakGameStart.h"
+
+#include <atomic>
+#include <string>
+
+#include "Core/GameConsole.h"
+#include "Engine/Framework/Game.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameSetup.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
+
+namespace
+{
+std::atomic<int> gPendingKind{OstrakGameStart::NONE};
+std::string gPendingScenario;
+}  // namespace
+
+void OstrakGameStart::Request(Kind kind, const char* scenario)
+{
+    gPendingScenario = scenario ? scenario : "";
+    gPendingKind.store(kind, std::memory_order_release);
+}
+
+OstrakGameStart::Kind OstrakGameStart::GetPendingKind()
+{
+    return static_cast<Kind>(gPendingKind.load(std::memory_order_acquire));
+}
+
+bool OstrakGameStart::RunPending()
+{
+    const Kind kind = static_cast<Kind>(gPendingKind.exchange(NONE, std::memory_order_acq_rel));
+    if (kind == NONE)
+        return false;
+    OstrakGameStateBase* state = gOstrakGameDelegate.FindGameState(NameString("Game"));
+    if (!state || !state->IsInGame())
+        return false;
+    OstrakGameStateGame* game = static_cast<OstrakGameStateGame*>(state);
+    // No saved games are kept yet, so "continue" finds none and starts a new
+    // game, as the menu's survive button does for a profile without a save.
+    GameConsole::Print(1, 4, "Game start: %s %s", kind == CONTINUE ? "continue" : "new game",
+                       gPendingScenario.c_str());
+    OstrakGameSetup setup;
+    setup.Setup(NameString(kind == NEW_GAME && !gPendingScenario.empty() ? gPendingScenario.c_str() : nullptr));
+    game->BeginGame(true, &setup);
+    const char* town = gOstrakGlobalState.TownName.GetText();
+    if (town)
+        gGame.SwitchScene(town, 0, 255, nullptr);
+    return true;
+}

@@ -1,0 +1,64 @@
+// OstrakHudScreen: the in-game HUD screen, built from "UI/GameUI" or
+// "UI/Phones/GameUI". This form keeps its template and the state the flow
+// states drive (the fade, the flow status message, the common content);
+// its layouts, context list and gamepad focus join it with the game UI.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/NameString.h"
+#include "Engine/UI/UIScreen.h"
+
+class OstrakHudScreen : public UIScreen
+{
+public:
+    explicit OstrakHudScreen(const char* templateName) : TemplateName(templateName) {}
+
+    // Builds the small or large layout of the template.
+    void Initialize() { Initialized = true; }
+    // Shows the fade element and blends it in over the time.
+    void FadeIn(float time)
+    {
+        FadeShown = true;
+        LastFadeTime = time;
+    }
+    // Blends the fade element out over the time and hides it.
+    void FadeOut(float time)
+    {
+        FadeShown = false;
+        LastFadeTime = time;
+    }
+    void FadeOutCommonContent(float time)
+    {
+        CommonContentShown = false;
+        LastFadeTime = time;
+    }
+    // The localised text of the key, blended in over the time.
+    void ShowFlowStatusMessage(const char* key, float time)
+    {
+        FlowStatusMessage = NameString(key);
+        CommonContentShown = true;
+        LastFadeTime = time;
+    }
+    // Empties the context list when nothing is focused.
+    void RebuildContextList() {}
+    void UpdateGamepadFocus() { ++GamepadFocusUpdates; }
+    void UpdateHud(float time) { (void)time; }
+
+    const NameString& GetTemplateName() const { return TemplateName; }
+    bool IsInitialized() const { return Initialized; }
+    bool IsFadeShown() const { return FadeShown; }
+    bool IsCommonContentShown() const { return CommonContentShown; }
+    const NameString& GetFlowStatusMessage() const { return FlowStatusMessage; }
+    int GetGamepadFocusUpdateCount() const { return GamepadFocusUpdates; }
+
+private:
+    NameString TemplateName;
+    NameString FlowStatusMessage;
+    float LastFadeTime = 0.0f;
+    int GamepadFocusUpdates = 0;
+    bool Initialized = false;
+    bool FadeShown = false;
+    bool CommonContentShown = false;
+};

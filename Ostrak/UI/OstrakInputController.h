@@ -1,0 +1,60 @@
+// The input controllers of the game states. A state keeps an ordered list of
+// them; the last one is the active one. This form gives the interface and
+// the controllers' kinds (their input modes); the shelter touch, pointer and
+// gamepad controllers grow their reading of input around it. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Framework/EngineConfig.h"
+
+class OstrakInputController
+{
+public:
+    virtual ~OstrakInputController() = default;
+    virtual void Deactivate() {}
+    virtual void Activate() {}
+    // Once per input pass (the state's late step).
+    virtual void ProcessInput() {}
+    // Reactivation after a scene switch or a state's re-entry.
+    virtual void ResetInputMode() {}
+    // Once per logic step.
+    virtual void Update() { OnUpdate(); }
+    virtual void OnDwellerSelected() {}
+    virtual void SetHighlightEnabled(bool enabled) { (void)enabled; }
+    virtual void AddVibration(float left, float right, float duration) { (void)left, (void)right, (void)duration; }
+    // Whether the controller claims the input now (it then stays on top).
+    virtual bool IsTouchActive() const { return false; }
+    virtual void OnUpdate() {}
+    // The input mode the controller serves; -1 for the default controller.
+    virtual int GetInputMode() const { return -1; }
+};
+
+// The stateless controller a state gets when it has none.
+class DefaultInputCallback : public OstrakInputController
+{
+};
+
+class OstrakGameInputController : public OstrakInputController
+{
+public:
+    virtual const char* GetClassName() const { return "OstrakGameInputController"; }
+    int GetInputMode() const override { return INPUTMODE_GAMEPAD; }
+    virtual void OnItemButtonsChanged() {}
+};
+
+class OstrakGamepadInputController : public OstrakGameInputController
+{
+};
+
+class OstrakPointerInputController : public OstrakGameInputController
+{
+public:
+    int GetInputMode() const override { return INPUTMODE_MOUSE; }
+};
+
+class OstrakTouchInputController : public OstrakGameInputController
+{
+public:
+    int GetInputMode() const override { return INPUTMODE_TOUCH; }
+};

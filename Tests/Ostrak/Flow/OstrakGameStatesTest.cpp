@@ -1,0 +1,243 @@
+// The "Game" and "Ending" states: the in-game panels for phones and tablets,
+// the HUD, the input controllers of each input mode, the paused step and the
+// intro entry of a new game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/CoreInit.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/Game.h"
+#include "iPhone/PlatformEnvironment.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakFlowState.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGameStart.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/UI/OstrakInputController.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Support/TestHelpers.h"
+
+namespace
+{
+bool TestBinaryDataMode() { return true; }
+
+class CountingFlowState : public OstrakFlowState
+{
+public:
+    void Tick() override { ++Ticks; }
+    void PausedTick() override { ++PausedTicks; }
+    bool RunsScene() const override { return false; }
+    int Ticks = 0;
+    int PausedTicks = 0;
+};
+
+// The device model (phone or tablet layout), the engine configuration's
+// input mode and the delegate's seams, put back afterwards.
+class OstrakGameStatesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetDeviceModelIdentifier(SavedModel, sizeof(SavedModel));
+        SavedConfig = GetCoreConfig();
+        SetCoreConfig(&Config);
+        OstrakGameDelegate::BinaryDataMode = &TestBinaryDataMode;
+        SavedClock = gOstrakCurrentDateTime;
+    }
+    void TearDown() override
+    {
+        SetDeviceModelIdentifier(SavedModel);
+        CacheDeviceHardwareInfo();
+        gOstrakGameDelegate.DetectPhoneLayout();
+        SetCoreConfig(SavedConfig);
+        OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+        gOstrakCurrentDateTime = SavedClock;
+        gOstrakGlobalState.Clear();
+        gOstrakDiary.Clear();
+        gGame.ScreenStack.Clear(false);
+    }
+    void UseModel(const char* model)
+    {
+        SetDeviceModelIdentifier(model);
+        CacheDeviceHardwareInfo();
+        gOstrakGameDelegate.DetectPhoneLayout();
+    }
+    static std::vector<std::string> Modes(const OstrakGameStateBase& state)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < state.GetInputControllerCount(); ++i)
+            out.push_back(std::to_string(state.GetInputController(i)->GetInputMode()));
+        return out;
+    }
+
+    char SavedModel[64] = {};
+    CoreConfig* SavedConfig = nullptr;
+    EngineConfig Config;
+    OstrakCurrentDateTime SavedClock;
+};
+}  // namespace
+
+TEST_F(OstrakGameStatesTest, PanelsOfPhonesAndTablets)
+{
+    const char* phoneOrder[] = {"AskForScavenge", "Inventory", "DayLog", "EventsLog", "MajorEvent", "Intro",
+                                "Crafting", "Trading", "NPCRequest", "InGameMenu", "Settings", "CharacterDetails",
+                                "MessageBox", "InfoBox", "Radio", "Radio_KV", "Visit", "NPCSpeechWindow",
+                                "Gamepad", "InfoBoxAnn", "Cinematics"};
+    struct Case
+    {
+        const char* Model;
+        const char* Hud;
+        const char* AskTemplate;
+    } cases[] = {{"iPhone12,1", "UI/Phones/GameUI", "UI/Phones/EndDayUI"}, {"iPad8,1", "UI/GameUI", "UI/EndDayUI"}};
+    for (const Case& c : cases)
+    {
+        UseModel(c.Model);
+        const bool phone = gOstrakGameDelegate.IsPhoneLayout();
+        OstrakGameStateGame game("Game");
+        game.Init();
+        OstrakPanelScreen* screen = game.GetOverlayScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->GetPanelCount(), 21);
+        std::vector<std::string> names;
+        for (int i = 0; i < screen->GetPanelCount(); ++i)
+            names.push_back(screen->GetPanel(i)->GetName().GetText());
+        std::vector<std::string> expected(phoneOrder, phoneOrder + 21);
+        if (!phone)
+        {
+            // Tablets: "MessageBox" after "Gamepad", just before "InfoBoxAnn".
+            expected.erase(expected.begin() + 12);
+            expected.insert(expected.begin() + 18, "MessageBox");
+        }
+        EXPECT_EQ(names, expected) << c.Model;
+        const OstrakUIPanel* ask = screen->FindPanel(NameString("AskForScavenge"));
+        EXPECT_STREQ(ask->GetTemplateName().GetText(), c.AskTemplate);
+        EXPECT_STREQ(ask->GetRootName().GetText(), "CharacterSelectMenu");
+        const OstrakUIPanel* radio = screen->FindPanel(NameString("Radio_KV"));
+        EXPECT_STREQ(radio->GetRootName().GetText(), "ROOT_KV");
+        EXPECT_EQ(screen->FindPanel(NameString("Inventory"))->GetRootName().GetText(), nullptr);
+        ASSERT_NE(game.GetHudScreen(), nullptr);
+        EXPECT_STREQ(game.GetHudScreen()->GetTemplateName().GetText(), c.Hud);
+        EXPECT_TRUE(game.GetHudScreen()->IsInitialized());
+        ASSERT_NE(game.GetFlow(), nullptr);
+        EXPECT_TRUE(game.GetFlow()->IsRunning());
+        game.Close(nullptr);
+        EXPECT_EQ(game.GetOverlayScreen(), nullptr);
+        EXPECT_EQ(game.GetHudScreen(), nullptr);
+        EXPECT_EQ(game.GetFlow(), nullptr);
+    }
+}
+
+TEST_F(OstrakGameStatesTest, InputModesCreateTheirControllersOnce)
+{
+    OstrakGameStateGame game("Game");
+    // Mode 5: gamepad, then touch, the touch controller active.
+    game.SetInputController(INPUTMODE_GAMEPAD);
+    game.SetInputController(INPUTMODE_TOUCH);
+    EXPECT_EQ(Modes(game), (std::vector<std::string>{"0", "4"}));
+    // Back to 0: the existing gamepad controller, no new one.
+    game.SetInputController(INPUTMODE_GAMEPAD);
+    EXPECT_EQ(game.GetInputControllerCount(), 2);
+    game.SetInputController(INPUTMODE_MOUSE);
+    EXPECT_EQ(Modes(game), (std::vector<std::string>{"0", "4", "1"}));
+    OstrakGameStateGame none("Game");
+    none.SetInputController(INPUTMODE_KEYBOARD);
+    none.SetInputController(INPUTMODE_DIPAD);
+    EXPECT_EQ(none.GetInputControllerCount(), 0);
+
+    // Enter with the configured mode 5.
+    Config.InputMode = OstrakGameStateGame::INPUTMODE_GAMEPAD_AND_TOUCH;
+    OstrakGameStateGame entered("Game");
+    entered.Init();
+    entered.Enter();
+    EXPECT_EQ(Modes(entered), (std::vector<std::string>{"0", "4"}));
+    entered.Leave(nullptr);
+    entered.Close(nullptr);
+    EXPECT_EQ(entered.GetInputControllerCount(), 0);
+}
+
+TEST_F(OstrakGameStatesTest, APausedClockRunsTheFlowsPausedStep)
+{
+    OstrakGameStateGame game("Game");
+    game.Init();
+    CountingFlowState* state = new CountingFlowState();
+    game.GetFlow()->SetState(OstrakGameFlow::STATE_SHELTER_DAY, state);
+    game.GetFlow()->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
+    game.Tick();
+    gGame.GameplayTimer.Pause(true);
+    game.Tick();
+    gGame.GameplayTimer.Pause(false);
+    EXPECT_EQ(state->Ticks, 1);
+    EXPECT_EQ(state->PausedTicks, 1);
+    game.Close(nullptr);
+}
+
+TEST_F(OstrakGameStatesTest, ANewGameAtALocationWritesNoIntro)
+{
+    OstrakGameDelegate& d = gOstrakGameDelegate;
+    d.CreateGameStates();
+    OstrakGameStateGame* game = static_cast<OstrakGameStateGame*>(d.FindGameState(NameString("Game")));
+    d.MakeCurrentState(game);
+    struct Case
+    {
+        int FlowState;
+        int IntroEntries;
+    } cases[] = {{OstrakGameFlow::STATE_SCAVENGE_NIGHT, 0}, {OstrakGameFlow::STATE_SHELTER_DAY, 1}};
+    for (const Case& c : cases)
+    {
+        game->GetFlow()->SwitchTo(c.FlowState);
+        TestSupport::Stderr([&] { game->BeginGame(true, nullptr); });
+        EXPECT_EQ(gOstrakDiary.GetPlainTextCount(), c.IntroEntries) << c.FlowState;
+        EXPECT_EQ(gOstrakCurrentDateTime.DayOfWar, 0u);
+        EXPECT_FLOAT_EQ(gOstrakCurrentDateTime.Progress, 1.0f);
+    }
+    EXPECT_STREQ(gOstrakDiary.GetPlainText(0).Title.GetText(), "DailyLog/IntroTitle");
+    game->Close(nullptr);
+    d.DestroyGameStates();
+}
+
+TEST_F(OstrakGameStatesTest, TheEndingOpensTheEndPanel)
+{
+    OstrakGameStateEnding ending("Ending");
+    ending.Init();
+    OstrakPanelScreen* screen = ending.GetOverlayScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetPanelCount(), 4);
+    EXPECT_EQ(ending.GetInputControllerCount(), 1);
+    ending.Enter();
+    EXPECT_STREQ(screen->GetActivePanelName().GetText(), "TheEnd");
+    ending.Leave(nullptr);
+    ending.Close(nullptr);
+    EXPECT_EQ(ending.GetOverlayScreen(), nullptr);
+}
+
+TEST_F(OstrakGameStatesTest, ACommandLineStartBeginsTheGameOnce)
+{
+    OstrakGameDelegate& d = gOstrakGameDelegate;
+    const NameString savedHome = gOstrakMainParams.HACKDefaultHomeSceneName;
+    gOstrakMainParams.HACKDefaultHomeSceneName = NameString();  // no town: no scene switch
+    EXPECT_FALSE(OstrakGameStart::RunPending());
+    OstrakGameStart::Request(OstrakGameStart::NEW_GAME, "NoSuchScenario");
+    EXPECT_EQ(OstrakGameStart::GetPendingKind(), OstrakGameStart::NEW_GAME);
+    // Without a "Game" state the request is dropped.
+    EXPECT_FALSE(OstrakGameStart::RunPending());
+    EXPECT_EQ(OstrakGameStart::GetPendingKind(), OstrakGameStart::NONE);
+
+    d.CreateGameStates();
+    OstrakGameStart::Request(OstrakGameStart::NEW_GAME, "NoSuchScenario");
+    bool ran = false;
+    const std::string log = TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
+    EXPECT_TRUE(ran);
+    EXPECT_STREQ(gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText(), "NoSuchScenario");
+    EXPECT_NE(log.find("INITIAL SETUP Scenario:\t\t[NoSuchScenario][-1]"), std::string::npos);
+    EXPECT_EQ(gOstrakDiary.GetPlainTextCount(), 1);
+    EXPECT_FALSE(OstrakGameStart::RunPending());
+    d.DestroyGameStates();
+    gOstrakMainParams.HACKDefaultHomeSceneName = savedHome;
+}
