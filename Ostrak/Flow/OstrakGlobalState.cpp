@@ -15,6 +15,7 @@ void OstrakGlobalState::Clear()
     CurrentDay = 0;
     Finished = false;
     UnlockedScavengeLocations.Reset();
+    ConstantGlobalItemModifiers.Reset();
     GameSetup.Reset();
     TownName = NameString();
 }
