@@ -332,6 +332,13 @@ const char* OstrakDiaryEntry::GetKindName() const
 
 void OstrakDiaryEntry::ResolveConfigEntry()
 {
+    // A kind outside the table ("INVALID_TYPE") links nothing, whatever the
+    // data holds.
+    if (static_cast<uint32_t>(GetKind()) >= OSTRAK_DIARY_KIND_COUNT)
+    {
+        ConfigLink = nullptr;
+        return;
+    }
     ConfigLink = gOstrakStoryEventConfig.FindEvent(NameString(GetKindName()), NameString(GetSubId()));
 }
 
