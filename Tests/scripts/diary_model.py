@@ -28,6 +28,8 @@ Usage:
       writes a diary of one plain-text entry and no characters
   diary_model.py parse <file>
       prints one line per slot and per character
+  diary_model.py strings <directory>
+      writes <directory>/L01n.bin with the diary tests' strings
 """
 import struct
 import sys
@@ -175,8 +177,43 @@ def main():
                     int(sys.argv[7]), sys.argv[8], sys.argv[9])
     elif command == "parse":
         parse(sys.argv[2])
+    elif command == "strings":
+        write_strings(sys.argv[2])
     else:
         sys.exit("unknown command " + command)
+
+
+def write_strings(directory):
+    """L01n.bin of the diary tests' strings, through the independent writer."""
+    sys.path.insert(0, __import__("os").path.dirname(__file__))
+    import l01n_writer
+    english = l01n_writer.ENGLISH
+    texts = {
+        "Log/EndTitle": "The end of ^CharacterName^",
+        "Log/ProtectorTitle": "{ms|Father}{fs|Mother} ^CharacterName^ {mr|and his son}{fr|and his daughter}",
+        "Log/Trauma": "^CharacterName^ helped ^OtherCharacterName^ {fs|herself}{ms|himself}",
+        "Names/Kid": "Kid",
+        "Names/Ann": "Ann",
+        "Names/AnnProtector": "Mom Ann",
+        "Attack/Intro": "Night.",
+        "Attack/Weak": "A weak attack",
+        "Attack/Strong": "A strong attack",
+        "Attack/But": "but",
+        "Attack/And": "and",
+        "Attack/LowLoss": "little was lost.",
+        "Attack/HighLoss": "much was lost.",
+        "Attack/Unarmed": "Nobody had a weapon.",
+        "Attack/Mixed": "Some had weapons.",
+        "Attack/Armed": "All were armed.",
+        "Attack/NoneHurt": "Nobody was hurt.",
+        "Attack/OneHurt": "^CharacterName^ was {fs|hurt herself}{ms|hurt himself}.",
+        "Attack/ManyHurt": " were hurt.",
+        "Attack/AndWord": "and",
+        "Attack/NoOne": "They found the shelter empty.",
+    }
+    l01n_writer.STRINGS = [(path, 0, {english: text}, "", "", "", "", 0, 0, 0.0) for path, text in texts.items()]
+    with open(directory + "/L01n.bin", "wb") as f:
+        f.write(l01n_writer.build("good"))
 
 
 if __name__ == "__main__":
