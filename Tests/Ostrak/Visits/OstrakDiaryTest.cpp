@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "Core/RandomSeed.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakStoryEventConfig.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
@@ -290,5 +295,106 @@ TEST_F(OstrakDiaryTest, LoggingRules)
     gOstrakDiary.LogLateFromScavenge(parent.Name, parent.CharacterGUID, 0);
     EXPECT_EQ(gOstrakDiary.GetEntry(3)->Time.Hours, 7u);
     EXPECT_EQ(gOstrakDiary.GetEntry(3)->Time.Minutes, 0u);
+}
+}  // namespace
+
+namespace
+{
+// A dweller's component: names the character and notes every story event
+// with the number of entries the diary held when it arrived.
+class DwellerProbe : public OstrakComponent
+{
+public:
+    explicit DwellerProbe(const char* name) : Name(name)
+    {
+        EventList.Add(OSTRAK_EVENT_GETPERSONALINFO);
+        EventList.Add(OSTRAK_EVENT_ONSTORYEVENT);
+    }
+    void HandleEvent(OstrakComponentHost*, uint32_t eventId, void* data, void*) override
+    {
+        if (eventId == OSTRAK_EVENT_GETPERSONALINFO)
+            static_cast<OstrakPersonalInfo*>(data)->Name = NameString(Name);
+        else if (eventId == OSTRAK_EVENT_ONSTORYEVENT)
+            Seen.push_back({static_cast<OstrakDiaryEntry*>(data), gOstrakDiary.GetEntryCount()});
+    }
+    const char* Name;
+    std::vector<std::pair<OstrakDiaryEntry*, int>> Seen;
+};
+
+class OstrakDiarySceneTest : public DiaryTestState
+{
+protected:
+    void SetUp() override
+    {
+        DiaryTestState::SetUp();
+        OstrakScene::Create(NameString(), NameString());
+        for (int i = 0; i < 2; ++i)
+        {
+            Dwellers[i] = new OstrakGameEntity();
+            Probes[i] = new DwellerProbe(i == 0 ? "Ann" : "Bob");
+            Dwellers[i]->GetHost().AddComponent(Probes[i]);
+            gOstrakScene->AddDweller(Dwellers[i]);
+        }
+    }
+    void TearDown() override
+    {
+        OstrakScene::Destroy();
+        for (OstrakGameEntity* dweller : Dwellers)
+            delete dweller;
+        DiaryTestState::TearDown();
+    }
+    OstrakGameEntity* Dwellers[2] = {};
+    DwellerProbe* Probes[2] = {};
+};
+
+TEST_F(OstrakDiarySceneTest, DwellersHearOfEntriesBeforeTheyAreStored)
+{
+    gOstrakDiary.LogLocationVisited(Dwellers[0], NameString("Harbour"), 0);
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    EXPECT_EQ(gOstrakDiary.GetEntry(0)->DwellerName, NameString("Ann"));
+    for (DwellerProbe* probe : Probes)
+    {
+        ASSERT_EQ(probe->Seen.size(), 1u);
+        EXPECT_EQ(probe->Seen[0].first, gOstrakDiary.GetEntry(0));
+        EXPECT_EQ(probe->Seen[0].second, 0);
+    }
+    // Level entries are stored without the dwellers' reaction.
+    gOstrakDiary.LogDwellerWounded(Dwellers[1], 2);
+    EXPECT_EQ(gOstrakDiary.GetEntryCount(), 2);
+    EXPECT_EQ(Probes[0]->Seen.size(), 1u);
+    // The quest entry is about the first dweller.
+    gOstrakDiary.LogQuestEvent(NameString("Quests"), NameString("FoundMap"));
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 3);
+    EXPECT_EQ(gOstrakDiary.GetEntry(2)->DwellerName, NameString("Ann"));
+}
+
+TEST_F(OstrakDiarySceneTest, DeathOfAParentAndOneFightADay)
+{
+    OstrakPersonalInfo ann;
+    ann.Name = NameString("Ann");
+    ann.CharacterGUID = Dwellers[0]->GetGUID();
+    ann.ChildGUID.Generate();
+    gOstrakDiary.AddCharacter(ann);
+    gOstrakDiary.LogDwellerDied(Dwellers[0], NameString("Sick"), 0);
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 2);
+    EXPECT_EQ(gOstrakDiary.GetEntry(0)->GetKind(), OSTRAK_DIARY_DWELLERDIED);
+    EXPECT_EQ(gOstrakDiary.GetEntry(1)->GetKind(), OSTRAK_DIARY_PROTECTORDIED);
+    EXPECT_STREQ(gOstrakDiary.GetEntry(1)->GetKindName(), "ProtectorDied");
+    gOstrakDiary.Clear();
+
+    gOstrakGlobalState.CurrentDay = 4;
+    gOstrakDiary.LogCloseCombat(Dwellers[1], NameString("Bandit1"), true, 0);
+    gOstrakDiary.LogCloseCombat(Dwellers[1], NameString("Bandit1"), true, 0);
+    gOstrakDiary.LogCombat(Dwellers[1], NameString("Bandit1"), false, 0);
+    gOstrakDiary.LogCloseCombat(nullptr, NameString("Bandit1"), true, 0);
+    EXPECT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    gOstrakDiary.LogCloseCombat(Dwellers[1], NameString("Bandit2"), true, 0);
+    EXPECT_EQ(gOstrakDiary.GetEntryCount(), 2);
+    gOstrakGlobalState.CurrentDay = 5;
+    gOstrakDiary.LogCloseCombat(Dwellers[1], NameString("Bandit1"), false, 0);
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 3);
+    EXPECT_EQ(gOstrakDiary.GetDaysSinceCharacterWasAttacked(NameString("Bandit1")), 1);
+    EXPECT_EQ(gOstrakDiary.GetDaysSinceDwellerWasAttacked(NameString()), 0);
+    EXPECT_EQ(gOstrakDiary.GetDaysSinceCombat(NameString("Bob"), NameString()), 0);
 }
 }  // namespace
