@@ -1,11 +1,16 @@
 #include "Ostrak/Data/OstrakStoryEventConfig.h"
 
+#include <cstring>
+
 #include "Core/ClassFactory.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
+#include "Core/GameConsole.h"
+#include "Core/RTTIXml.h"
 #include "Core/RandomSeed.h"
+#include "tinyxml.h"
 
 namespace
 {
@@ -51,6 +56,14 @@ const OstrakTextureData* PickRandom(const DynArray<OstrakStoryEventConfigEntryTe
             return &pictures[static_cast<int>(i)].TextureData;
     }
     return nullptr;
+}
+bool OstrakDiaryEventIsEntry(const RTTIPropertiesBase* object)
+{
+    const RTTIPropertyManager* wanted = OstrakStoryEventConfigEntry::BuildPropertyManager();
+    for (const RTTIPropertyManager* m = object ? object->GetPropertyManager() : nullptr; m; m = m->GetParent())
+        if (m == wanted)
+            return true;
+    return false;
 }
 }  // namespace
 
@@ -356,6 +369,56 @@ void OstrakStoryEventConfig::CollectResourceNames(DynArray<NameString>& names)
 {
     for (const OstrakStoryEventGroupConfigEntry& group : EventGroups)
         group.CollectReferencedNames(names);
+}
+
+void OstrakStoryEventConfig::ReadXML(TiXmlElement* element, uint32_t flags)
+{
+    OstrakConfigBase::ReadXML(element, flags);
+    if (!element)
+        return;
+    // The engine's XML form has no lists of objects of any class: the events
+    // of each group are read here, group by group in file order.
+    for (TiXmlElement* level = element->FirstChildElement("Properties"); level;
+         level = level->NextSiblingElement("Properties"))
+        for (TiXmlElement* prop = level->FirstChildElement("Prop"); prop; prop = prop->NextSiblingElement("Prop"))
+        {
+            const char* name = prop->Attribute("Name");
+            if (!name || std::strcmp(name, "EventGroups") != 0)
+                continue;
+            int index = 0;
+            for (TiXmlElement* groupEntry = RTTIXml::FirstEntry(prop); groupEntry && index < EventGroups.Size();
+                 groupEntry = RTTIXml::NextEntry(groupEntry), ++index)
+                ReadGroupEvents(EventGroups[index], groupEntry);
+        }
+}
+
+void OstrakStoryEventConfig::ReadGroupEvents(OstrakStoryEventGroupConfigEntry& group, TiXmlElement* groupEntry)
+{
+    for (OstrakStoryEventConfigEntry* event : group.Events)
+        delete event;
+    group.Events.Clear();
+    for (TiXmlElement* level = groupEntry->FirstChildElement("Properties"); level;
+         level = level->NextSiblingElement("Properties"))
+        for (TiXmlElement* prop = level->FirstChildElement("Prop"); prop; prop = prop->NextSiblingElement("Prop"))
+        {
+            const char* name = prop->Attribute("Name");
+            if (!name || std::strcmp(name, "Events") != 0)
+                continue;
+            for (TiXmlElement* entry = RTTIXml::FirstEntry(prop); entry; entry = RTTIXml::NextEntry(entry))
+            {
+                const char* className = entry->Attribute("Class");
+                RTTIPropertiesBase* object = className ? ClassFactory::CreateObject(className) : nullptr;
+                if (!OstrakDiaryEventIsEntry(object))
+                {
+                    GameConsole::PrintError(2, "Story event group %s: no story event of class %s",
+                                            group.GroupID.GetTextSafe(), className ? className : "(none)");
+                    delete object;
+                    continue;
+                }
+                object->ReadXML(entry, 0);
+                group.Events.Add(static_cast<OstrakStoryEventConfigEntry*>(object));
+            }
+        }
 }
 
 OstrakStoryEventConfigEntry* OstrakStoryEventConfig::FindEvent(const NameString& groupId,

@@ -15,6 +15,8 @@
 #include "Ostrak/Data/OstrakConfigBase.h"
 #include "Ostrak/Data/OstrakTextureData.h"
 
+class TiXmlElement;
+
 // Genders of the pictures' Gender and of the pickers' argument.
 enum : uint32_t
 {
@@ -206,6 +208,9 @@ public:
     void Clear() override { EventGroups.Clear(); }
     void PreloadTemplates() override;
     void CollectResourceNames(DynArray<NameString>& names) override;
+    // The XML form: the groups, and in each group's "Events" one <Entry
+    // Class="..."> per event holding the event's own properties.
+    void ReadXML(TiXmlElement* element, uint32_t flags) override;
 
     // The first event with the event id (an empty id means "default") among
     // the groups of that GroupID, searched in order; a group lacking it does
@@ -215,6 +220,9 @@ public:
     OstrakStoryEventGroupConfigEntry* FindGroup(const NameString& groupId) const;
 
     DynArray<OstrakStoryEventGroupConfigEntry> EventGroups;
+
+private:
+    static void ReadGroupEvents(OstrakStoryEventGroupConfigEntry& group, TiXmlElement* groupEntry);
 };
 
 extern OstrakStoryEventConfig gOstrakStoryEventConfig;

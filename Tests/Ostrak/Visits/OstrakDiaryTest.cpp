@@ -17,6 +17,8 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/Visits/OstrakDiaryEntryShelterAttacked.h"
+#include "Core/FileSystem.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "OstrakDiaryTestSupport.h"
@@ -398,3 +400,33 @@ TEST_F(OstrakDiarySceneTest, DeathOfAParentAndOneFightADay)
     EXPECT_EQ(gOstrakDiary.GetDaysSinceCombat(NameString("Bob"), NameString()), 0);
 }
 }  // namespace
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+#include "Support/SampleDataTestSupport.h"
+
+namespace
+{
+// The sample data's story events, compiled and packed like the game's.
+TEST_F(OstrakDiaryTest, SampleStoryEventsLinkTheSampleEntries)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    EXPECT_TRUE(gOstrakStoryEventConfig.Load());
+    FileSystem::UnmountAll();
+    gOstrakDiary.LogPlainText(NameString("DailyLog/ShelterFound"), NameString("DailyLog/ShelterFoundText"));
+    ASSERT_NE(gOstrakDiary.GetEntry(0)->GetConfigLink(), nullptr);
+    EXPECT_EQ(gOstrakDiary.GetEntry(0)->GetDayLogPriority(), 5);
+    OstrakDiaryEntryItemsStolen stolen;
+    stolen.Value = 50.0f;
+    EXPECT_STREQ(stolen.GetSubId(), "Much");
+    OstrakDiaryEntryShelterAttacked attack;
+    attack.ResolveConfigEntry();
+    ASSERT_NE(attack.GetConfigLink(), nullptr);
+    EXPECT_STREQ(attack.GetConfigLink()->GetPropertyManager()->ClassName, "OstrakStoryEventShelterAttackedConfigEntry");
+    EXPECT_EQ(static_cast<const OstrakStoryEventShelterAttackedConfigEntry*>(attack.GetConfigLink())->TextNoItemsStolen,
+              NameString("DailyLog/AttackRepelled"));
+    OstrakDiaryEntryDwellerDied died;
+    died.ResolveConfigEntry();
+    EXPECT_TRUE(died.IsForcedInEndLog());
+}
+}  // namespace
+#endif
