@@ -194,3 +194,37 @@ TEST_F(OstrakDiaryBufferTest, BrokenBuffersKeepTheDiaryAsItWas)
     EXPECT_EQ(gOstrakDiary.GetEntryCount(), 2);
 }
 }  // namespace
+
+#include "Ostrak/Visits/OstrakDiaryConfigEntry.h"
+
+namespace
+{
+// A leveled record read with three levels, then with one, holds one.
+TEST(OstrakDiaryConfigEntryTest, LevelsAreReplacedWhenRead)
+{
+    const RTTIPropertyManager* manager = OstrakDiaryConfigLeveledParamEntry::BuildPropertyManager();
+    ASSERT_STREQ(manager->GetParent()->ClassName, "OstrakDiaryConfigEntryBase");
+    OstrakDiaryConfigLeveledParamEntry three, one, target;
+    for (int i = 0; i < 3; ++i)
+    {
+        OstrakDiaryEntryConfigParamLevel level;
+        level.Level = i;
+        level.Title = NameString("Level/Title");
+        (i == 0 ? one : three).Levels.Add(level);
+        if (i == 0)
+            three.Levels.Add(level);
+    }
+    for (OstrakDiaryConfigLeveledParamEntry* source : {&three, &one})
+    {
+        std::string bytes(manager->WriteBinary(nullptr, source, 0), '\0');
+        manager->WriteBinary(&bytes[0], source, 0);
+        ASSERT_EQ(manager->ReadBinary(bytes.data(), bytes.data() + bytes.size(), &target, 0), bytes.size());
+        EXPECT_EQ(target.Levels.Size(), source->Levels.Size());
+    }
+    OstrakDiaryConfigEntry plain;
+    EXPECT_TRUE(plain.Title.IsEmpty());
+    EXPECT_TRUE(plain.Text.IsEmpty());
+    target.Clear();
+    EXPECT_TRUE(target.Levels.IsEmpty());
+}
+}  // namespace
