@@ -1,6 +1,6 @@
 // A saved diary (the saved game's DiaryBuffer) over arbitrary bytes: a
-// failed read must leave the diary as it was; a successful one must write
-// back to exactly the bytes it read.
+// failed read must leave the diary as it was; a successful one must write a
+// form that reads back to the same diary.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,22 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
+    // What was read writes a form that reads back to itself. (It need not
+    // equal the input: records of an older class version come back in the
+    // current one, and presence bytes and bools above 1 read as 1.)
     const uint32_t written = diary.Capture(nullptr);
     std::string again(written, '\0');
-    if (diary.Capture(written ? &again[0] : nullptr) != written || written != size)
+    if (diary.Capture(written ? &again[0] : nullptr) != written)
         std::abort();
-    if (again != std::string(bytes, size))
-    {
-        // A name's presence byte above 1 and a bool above 1 read back as 1;
-        // everything else must match byte for byte. Read the rewritten form
-        // once more: it must be a fixed point.
-        OstrakDiary second;
-        if (!second.Apply(again.data(), written))
-            std::abort();
-        std::string third(written, '\0');
-        second.Capture(&third[0]);
-        if (third != again)
-            std::abort();
-    }
+    OstrakDiary second;
+    if (!second.Apply(again.data(), written))
+        std::abort();
+    std::string third(second.Capture(nullptr), '\0');
+    second.Capture(third.empty() ? nullptr : &third[0]);
+    if (third != again)
+        std::abort();
     return 0;
 }
