@@ -321,8 +321,8 @@ void OstrakDiary::LogWarEnded(OstrakGameEntity* entity, uint32_t flags)
     AddEntry(new OstrakDiaryEntryWarEnded(entity, flags));
 }
 
-void OstrakDiary::LogCloseCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
-                                 uint32_t flags)
+void OstrakDiary::LogFight(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
+                           bool closeCombat, uint32_t flags)
 {
     if (!entity)
         return;
@@ -334,25 +334,20 @@ void OstrakDiary::LogCloseCombat(OstrakGameEntity* entity, const NameString& opp
     }
     entry->OpponentName = opponentName;
     entry->DwellerInitiated = dwellerInitiated;
-    entry->CloseCombat = true;
+    entry->CloseCombat = closeCombat;
     AddEntry(entry);
+}
+
+void OstrakDiary::LogCloseCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
+                                 uint32_t flags)
+{
+    LogFight(entity, opponentName, dwellerInitiated, true, flags);
 }
 
 void OstrakDiary::LogCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
                             uint32_t flags)
 {
-    if (!entity)
-        return;
-    auto* entry = new OstrakDiaryEntryCombat(entity, flags);
-    if (GetDaysSinceCombat(entry->DwellerName, opponentName) == 0)
-    {
-        delete entry;
-        return;
-    }
-    entry->OpponentName = opponentName;
-    entry->DwellerInitiated = dwellerInitiated;
-    entry->CloseCombat = false;
-    AddEntry(entry);
+    LogFight(entity, opponentName, dwellerInitiated, false, flags);
 }
 
 void OstrakDiary::LogChildNewHome(OstrakGameEntity* entity, uint32_t flags)

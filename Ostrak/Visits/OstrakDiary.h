@@ -147,6 +147,9 @@ public:
 
 private:
     void SwapContents(OstrakDiary& other);
+    // A combat entry, unless the character fought the opponent today.
+    void LogFight(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated, bool closeCombat,
+                  uint32_t flags);
 
     DynArray<OstrakDiaryEntry*> Entries;
     DynArray<OstrakPersonalInfo> Characters;

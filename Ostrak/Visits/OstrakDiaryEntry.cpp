@@ -96,6 +96,26 @@ bool GroupConcerns(const OstrakDiaryEntry& entry, const DynArray<NameString>& na
             return true;
     return false;
 }
+
+bool GroupHasKid(const OstrakDiaryEntry& entry, const DynArray<NameString>& names)
+{
+    if (entry.OstrakDiaryEntry::IsDwellerKid())
+        return true;
+    for (const NameString& name : names)
+        if (entry.IsCharacterKid(name))
+            return true;
+    return false;
+}
+
+bool GroupHasParent(const OstrakDiaryEntry& entry, const DynArray<NameString>& names)
+{
+    if (entry.IsCharacterParentByGuid(entry.DwellerGuid))
+        return true;
+    for (const NameString& name : names)
+        if (entry.IsCharacterParent(name))
+            return true;
+    return false;
+}
 }  // namespace
 
 // ---- Registration, in start-up order.
@@ -392,28 +412,29 @@ void OstrakDiaryEntry::GetDayLogText(DynArray<char16_t>& out) const
         LocalizeKey(ConfigLink->GetDayLogLocalizedText(), out, false);
 }
 
+void OstrakDiaryEntry::LocalizeEndLogKey(const NameString& childKey, const NameString& protectorKey,
+                                         const NameString& plainKey, DynArray<char16_t>& out) const
+{
+    if (IsDwellerKid())
+        LocalizeKey(childKey, out, false);
+    else if (IsDwellerParent())
+        LocalizeKey(protectorKey, out, true);
+    if (out.IsEmpty())
+        LocalizeKey(plainKey, out, false);
+}
+
 void OstrakDiaryEntry::GetEndLogTitle(DynArray<char16_t>& out) const
 {
-    if (!ConfigLink)
-        return;
-    if (IsDwellerKid())
-        LocalizeKey(ConfigLink->GetEndLogChildLocalizedTitle(), out, false);
-    else if (IsDwellerParent())
-        LocalizeKey(ConfigLink->GetEndLogProtectorLocalizedTitle(), out, true);
-    if (out.IsEmpty())
-        LocalizeKey(ConfigLink->GetEndLogLocalizedTitle(), out, false);
+    if (ConfigLink)
+        LocalizeEndLogKey(ConfigLink->GetEndLogChildLocalizedTitle(), ConfigLink->GetEndLogProtectorLocalizedTitle(),
+                          ConfigLink->GetEndLogLocalizedTitle(), out);
 }
 
 void OstrakDiaryEntry::GetEndLogText(DynArray<char16_t>& out) const
 {
-    if (!ConfigLink)
-        return;
-    if (IsDwellerKid())
-        LocalizeKey(ConfigLink->GetEndLogChildLocalizedText(), out, false);
-    else if (IsDwellerParent())
-        LocalizeKey(ConfigLink->GetEndLogProtectorLocalizedText(), out, true);
-    if (out.IsEmpty())
-        LocalizeKey(ConfigLink->GetEndLogLocalizedText(), out, false);
+    if (ConfigLink)
+        LocalizeEndLogKey(ConfigLink->GetEndLogChildLocalizedText(), ConfigLink->GetEndLogProtectorLocalizedText(),
+                          ConfigLink->GetEndLogLocalizedText(), out);
 }
 
 NameString OstrakDiaryEntry::GetBioLogHeroTextCatalog() const
@@ -453,19 +474,31 @@ Vector OstrakDiaryEntry::GetDayLogPictureTileData() const
     return ConfigLink ? ConfigLink->GetDayLogBigPictureTextureTileData() : Vector();
 }
 
-const OstrakTextureData* OstrakDiaryEntry::GetEndLogPicture() const
+uint32_t OstrakDiaryEntry::GetEndLogGender() const
 {
-    const uint32_t gender = static_cast<uint32_t>(GenderOf(gOstrakDiary.FindCharacterByName(DwellerName)));
+    return static_cast<uint32_t>(GenderOf(gOstrakDiary.FindCharacterByName(DwellerName)));
+}
+
+const OstrakTextureData* OstrakDiaryEntry::PickFamilyEndLogPicture() const
+{
     OstrakStoryEventConfigEntry* link = const_cast<OstrakStoryEventConfigEntry*>(ConfigLink);
-    if (!link)
-        return nullptr;
+    const uint32_t gender = GetEndLogGender();
     if (IsDwellerKid())
         if (const OstrakTextureData* picture = link->PickEndLogChildPicture(gender))
             return picture;
     if (IsDwellerParent())
         if (const OstrakTextureData* picture = link->PickEndLogProtectorPicture(gender))
             return picture;
-    return link->PickEndLogPicture(gender);
+    return nullptr;
+}
+
+const OstrakTextureData* OstrakDiaryEntry::GetEndLogPicture() const
+{
+    if (!ConfigLink)
+        return nullptr;
+    if (const OstrakTextureData* picture = PickFamilyEndLogPicture())
+        return picture;
+    return const_cast<OstrakStoryEventConfigEntry*>(ConfigLink)->PickEndLogPicture(GetEndLogGender());
 }
 
 void OstrakDiaryEntry::LocalizeText(const NameString& key, DynArray<char16_t>& out, bool protectorPerspective) const
@@ -626,23 +659,17 @@ Vector OstrakDiaryEntryDwellerDied::GetDayLogPictureTileData() const
 const OstrakTextureData* OstrakDiaryEntryDwellerDied::GetEndLogPicture() const
 {
     static OstrakTextureData portrait;  // shared by all death entries
-    const uint32_t gender = static_cast<uint32_t>(GenderOf(gOstrakDiary.FindCharacterByName(DwellerName)));
-    OstrakStoryEventConfigEntry* link = const_cast<OstrakStoryEventConfigEntry*>(ConfigLink);
-    if (!link)
+    if (!ConfigLink)
         return nullptr;
-    if (IsDwellerKid())
-        if (const OstrakTextureData* picture = link->PickEndLogChildPicture(gender))
-            return picture;
-    if (IsDwellerParent())
-        if (const OstrakTextureData* picture = link->PickEndLogProtectorPicture(gender))
-            return picture;
+    if (const OstrakTextureData* picture = PickFamilyEndLogPicture())
+        return picture;
     if (DeathCause == NameString("Sick") || DeathCause == NameString("KilledDuringVisit"))
     {
         portrait.TextureName = GetDayLogPictureTextureName();
         portrait.TextureTileData = GetDayLogPictureTileData();
         return &portrait;
     }
-    return link->PickEndLogPicture(gender);
+    return const_cast<OstrakStoryEventConfigEntry*>(ConfigLink)->PickEndLogPicture(GetEndLogGender());
 }
 
 const char* OstrakDiaryEntryStimulantShortage::GetSubId() const
@@ -686,48 +713,12 @@ bool OstrakDiaryGroupLeveledParamEntry::IsAboutCharacter(const NameString& name)
 {
     return GroupConcerns(*this, CharacterNames, name);
 }
-
-bool OstrakDiaryGroupLeveledParamEntry::IsDwellerKid() const
-{
-    if (OstrakDiaryEntry::IsDwellerKid())
-        return true;
-    for (const NameString& name : CharacterNames)
-        if (IsCharacterKid(name))
-            return true;
-    return false;
-}
-
-bool OstrakDiaryGroupLeveledParamEntry::IsDwellerParent() const
-{
-    if (IsCharacterParentByGuid(DwellerGuid))
-        return true;
-    for (const NameString& name : CharacterNames)
-        if (IsCharacterParent(name))
-            return true;
-    return false;
-}
+bool OstrakDiaryGroupLeveledParamEntry::IsDwellerKid() const { return GroupHasKid(*this, CharacterNames); }
+bool OstrakDiaryGroupLeveledParamEntry::IsDwellerParent() const { return GroupHasParent(*this, CharacterNames); }
 
 bool OstrakDiaryEntryGroupCharacterKilled::IsAboutCharacter(const NameString& name) const
 {
     return GroupConcerns(*this, CharacterNames, name);
 }
-
-bool OstrakDiaryEntryGroupCharacterKilled::IsDwellerKid() const
-{
-    if (OstrakDiaryEntry::IsDwellerKid())
-        return true;
-    for (const NameString& name : CharacterNames)
-        if (IsCharacterKid(name))
-            return true;
-    return false;
-}
-
-bool OstrakDiaryEntryGroupCharacterKilled::IsDwellerParent() const
-{
-    if (IsCharacterParentByGuid(DwellerGuid))
-        return true;
-    for (const NameString& name : CharacterNames)
-        if (IsCharacterParent(name))
-            return true;
-    return false;
-}
+bool OstrakDiaryEntryGroupCharacterKilled::IsDwellerKid() const { return GroupHasKid(*this, CharacterNames); }
+bool OstrakDiaryEntryGroupCharacterKilled::IsDwellerParent() const { return GroupHasParent(*this, CharacterNames); }

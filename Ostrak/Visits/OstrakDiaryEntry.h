@@ -133,6 +133,15 @@ protected:
     const OstrakPersonalInfo* DwellerRecord() const;
     // Writes the key's text (LocalizeText) when the key is set.
     void LocalizeKey(const NameString& key, DynArray<char16_t>& out, bool protectorPerspective) const;
+    // The child text for a kid, else the protector text for a parent; the
+    // plain text when that wrote nothing.
+    void LocalizeEndLogKey(const NameString& childKey, const NameString& protectorKey, const NameString& plainKey,
+                           DynArray<char16_t>& out) const;
+    // Gender of the dweller's record for the pictures: 0, 1, or 2 (any).
+    uint32_t GetEndLogGender() const;
+    // A child picture for a kid, else a protector picture for a parent;
+    // null when neither gives one. Needs the link.
+    const OstrakTextureData* PickFamilyEndLogPicture() const;
 
     const OstrakStoryEventConfigEntry* ConfigLink = nullptr;
 };
