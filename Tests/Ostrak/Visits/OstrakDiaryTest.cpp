@@ -2,6 +2,7 @@
 // entries to their story events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -430,3 +431,51 @@ TEST_F(OstrakDiaryTest, SampleStoryEventsLinkTheSampleEntries)
 }
 }  // namespace
 #endif
+
+namespace
+{
+OstrakStoryEventConfigEntryTexture Picture(const char* name, uint32_t gender)
+{
+    OstrakStoryEventConfigEntryTexture picture;
+    picture.TextureData.TextureName = NameString(name);
+    picture.Gender = gender;
+    return picture;
+}
+
+// End-log pictures are not handed out twice while others of the gender
+// remain; a single picture is the answer whatever its gender.
+TEST(OstrakStoryEventPicturesTest, PickersAvoidRepeatsWithinAGender)
+{
+    const RandomSeed saved = gRandomSeed;
+    OstrakStoryEventConfigEntry single;
+    single.EndLogPictures.Add(Picture("Her", OSTRAK_STORY_GENDER_FEMALE));
+    single.EndLogChildPictures.Add(Picture("Child", OSTRAK_STORY_GENDER_FEMALE));
+    EXPECT_EQ(single.PickEndLogPicture(OSTRAK_STORY_GENDER_MALE)->TextureName, NameString("Her"));
+    EXPECT_EQ(single.PickEndLogChildPicture(OSTRAK_STORY_GENDER_MALE)->TextureName, NameString("Child"));
+    EXPECT_EQ(single.PickEndLogProtectorPicture(OSTRAK_STORY_GENDER_MALE), nullptr);
+
+    OstrakStoryEventConfigEntry three;
+    for (const char* name : {"A", "B", "C"})
+        three.EndLogPictures.Add(Picture(name, OSTRAK_STORY_GENDER_MALE));
+    std::vector<std::string> picked;
+    for (int i = 0; i < 3; ++i)
+        picked.push_back(three.PickEndLogPicture(OSTRAK_STORY_GENDER_MALE)->TextureName.GetText());
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(picked, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_NE(three.PickEndLogPicture(OSTRAK_STORY_GENDER_MALE), nullptr);
+    EXPECT_EQ(three.GetShownPictures().Size(), 1);
+
+    OstrakStoryEventConfigEntry mixed;
+    mixed.EndLogPictures.Add(Picture("Him", OSTRAK_STORY_GENDER_MALE));
+    mixed.EndLogPictures.Add(Picture("Her", OSTRAK_STORY_GENDER_FEMALE));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(mixed.PickEndLogPicture(OSTRAK_STORY_GENDER_FEMALE)->TextureName, NameString("Her")) << i;
+
+    // Of two or more pictures none fitting: nothing.
+    OstrakStoryEventConfigEntry unfit;
+    unfit.EndLogProtectorPictures.Add(Picture("Him", OSTRAK_STORY_GENDER_MALE));
+    unfit.EndLogProtectorPictures.Add(Picture("Him2", OSTRAK_STORY_GENDER_MALE));
+    EXPECT_EQ(unfit.PickEndLogProtectorPicture(OSTRAK_STORY_GENDER_FEMALE), nullptr);
+    gRandomSeed = saved;
+}
+}  // namespace
