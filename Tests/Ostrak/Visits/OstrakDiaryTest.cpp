@@ -479,3 +479,33 @@ TEST(OstrakStoryEventPicturesTest, PickersAvoidRepeatsWithinAGender)
     gRandomSeed = saved;
 }
 }  // namespace
+
+#include "Ostrak/Psyche/OstrakEmotionalEventData.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+
+namespace
+{
+// The end log weighs an entry by the mean of its event's depression
+// modifiers, the owner's and the others' together.
+TEST_F(OstrakDiaryTest, AverageDepressionModifierOfTheEntrysEvent)
+{
+    OstrakDiaryEntryChildLonely entry;
+    EXPECT_EQ(entry.GetAverageDepressionModifier(), 0.0f);
+    auto* event = new OstrakEmotionalEventData();
+    event->GroupID = NameString("ChildLonely");
+    for (float value : {-2.0f, 4.0f})
+    {
+        OstrakPsycheValue modifier;
+        modifier.DepressionModifier = value;
+        event->OwnerDepressionModifier.Add(modifier);
+    }
+    gOstrakEmotionalInfluenceConfig.EventsData.Add(event);
+    EXPECT_EQ(entry.GetAverageDepressionModifier(), 1.0f);
+    OstrakPsycheValue other;
+    other.DepressionModifier = 7.0f;
+    event->OthersDepressionModifier.Add(other);
+    EXPECT_EQ(entry.GetAverageDepressionModifier(), 3.0f);
+    gOstrakEmotionalInfluenceConfig.EventsData.Remove(gOstrakEmotionalInfluenceConfig.EventsData.Size() - 1);
+    delete event;
+}
+}  // namespace
