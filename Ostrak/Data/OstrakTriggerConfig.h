@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core/RTTIRegistration.h"
+#include "Core/NameString.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 
 class OstrakTriggerConfig : public OstrakConfigBase
@@ -20,6 +21,13 @@ public:
     const char* GetConfigName() const override { return "TriggerConfig"; }
     const char* GetDisplayName() const override { return "Trigger Config"; }
     void Clear() override {}
+
+    // A character entered a trigger (no trigger rules are loaded yet, so
+    // nothing reacts).
+    void OnTrigger(const NameString& characterName, const NameString& triggerName)
+    {
+        (void)characterName, (void)triggerName;
+    }
 };
 
 extern OstrakTriggerConfig gOstrakTriggerConfig;

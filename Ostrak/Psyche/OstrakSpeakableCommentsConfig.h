@@ -6,7 +6,11 @@
 #pragma once
 
 #include "Core/RTTIRegistration.h"
+#include "Core/NameString.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
+
+class OstrakDiaryEntry;
+class OstrakGameEntity;
 
 class OstrakSpeakableCommentsConfig : public OstrakConfigBase
 {
@@ -20,6 +24,15 @@ public:
     const char* GetConfigName() const override { return "OstrakCommentsConfig"; }
     const char* GetDisplayName() const override { return "Ostrak Comments Config"; }
     void Clear() override {}
+
+    // A diary entry offered to a dweller's comments (none are loaded yet, so
+    // nothing reacts).
+    void OnEvent(OstrakGameEntity* dweller, OstrakDiaryEntry* entry) { (void)dweller, (void)entry; }
+    // A character entered a trigger (nothing reacts yet).
+    void OnTrigger(const NameString& characterName, const NameString& triggerName)
+    {
+        (void)characterName, (void)triggerName;
+    }
 };
 
 extern OstrakSpeakableCommentsConfig gOstrakSpeakableCommentsConfig;

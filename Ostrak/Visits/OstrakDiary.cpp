@@ -1,13 +1,783 @@
 #include "Ostrak/Visits/OstrakDiary.h"
 
+#include <cstring>
+#include <utility>
+
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyManager.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakStoryEventConfig.h"
+#include "Ostrak/Data/OstrakTriggerConfig.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Items/OstrakInventoryContainer.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+#include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
+#include "Ostrak/Psyche/OstrakTraumaEffectData.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+
 OstrakDiary gOstrakDiary;
 
-void OstrakDiary::LogQuestEvent(const NameString& group, const NameString& event, bool flag, int32_t value)
+RTTIPropertyManager* OstrakDiary::GetPropertyManager() const { return BuildPropertyManager(); }
+RTTI_IMPLEMENT_BUILDER(OstrakDiary, RTTIPropertiesBase::BuildPropertyManager(), "RTTIPropertiesBase",
+                       "The journal of the running game",
+                       (manager->CreateFunction = &RTTIRegistration::Create<OstrakDiary>,
+                        manager->DestroyFunction = &RTTIRegistration::Destroy<OstrakDiary>))
+
+void OstrakDiary::RegisterProperties(RTTIPropertyManager* m)
 {
-    QuestEvent entry;
-    entry.Group = group;
-    entry.Event = event;
-    entry.Flag = flag;
-    entry.Value = value;
-    QuestEvents.Add(entry);
+    typedef OstrakDiary C;
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakDiaryEntry>>("Entries", &C::Entries, 0,
+                                                                                      nullptr, "The journal");
+    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakPersonalInfo>>("Characters", &C::Characters,
+                                                                                    0, nullptr,
+                                                                                    "Characters met in the game");
+}
+
+namespace
+{
+int DaysSince(uint32_t day) { return static_cast<int>(gOstrakGlobalState.CurrentDay - day); }
+
+bool SameText(const NameString& a, const NameString& b)
+{
+    return std::strcmp(a.GetTextSafe(), b.GetTextSafe()) == 0;
+}
+
+template <class T>
+const T* As(const OstrakDiaryEntry* entry)
+{
+    return OstrakDiaryIsOfClass(entry, T::BuildPropertyManager()) ? static_cast<const T*>(entry) : nullptr;
+}
+
+// "[Day %d :: hh:mm]" style clock text.
+void Clock(const OstrakTime& time, char (&text)[6]) { OstrakTime::Format24(time, text); }
+
+// Whether a's time is strictly later than b's in the order of the game day.
+bool IsLater(const OstrakTime& a, const OstrakTime& b) { return OstrakTime::IsEarlier(b, a); }
+}  // namespace
+
+OstrakDiary::~OstrakDiary() { Clear(); }
+
+void OstrakDiary::Clear()
+{
+    for (OstrakDiaryEntry* entry : Entries)
+        delete entry;
+    Entries.Clear();
+    Characters.Clear();
+}
+
+void OstrakDiary::OnAfterDeserialize(uint32_t)
+{
+    for (OstrakDiaryEntry* entry : Entries)
+        if (entry)
+            entry->ResolveConfigEntry();
+}
+
+// ---- Adding entries
+
+void OstrakDiary::AddEntry(OstrakDiaryEntry* entry, bool noReaction)
+{
+    if (!entry)
+        return;
+    const bool locked = Locked;
+    if (!locked)
+    {
+        GameConsole::PrintWarning(2, "NEW DIARY ENTRY: [%s] [%s]", entry->GetKindName(), entry->GetSubId());
+        entry->ResolveConfigEntry();
+        if (gOstrakScene && !noReaction && !gOstrakGameDelegate.IsScavenge())
+            for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+                if (OstrakGameEntity* dweller = gOstrakScene->GetDweller(i))
+                    dweller->GetHost().SendEvent(OSTRAK_EVENT_ONSTORYEVENT, entry, true);
+        Entries.Add(entry);
+    }
+    if (gOstrakScene)
+        for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+            if (OstrakGameEntity* dweller = gOstrakScene->GetDweller(i))
+                gOstrakSpeakableCommentsConfig.OnEvent(dweller, entry);
+    if (locked)
+        delete entry;
+}
+
+void OstrakDiary::AddEntryWithFlags(OstrakDiaryEntry* entry, uint32_t flags)
+{
+    if (!entry)
+        return;
+    entry->AddFlags(flags);
+    AddEntry(entry, true);
+}
+
+void OstrakDiary::LogPlainText(const NameString& title, const NameString& description, bool showTexts,
+                               uint32_t flags, OstrakGameEntity* entity)
+{
+    if (!entity && gOstrakGameDelegate.IsScavenge() && gOstrakScene)
+    {
+        BR_ASSERT(gOstrakScene->GetDwellerCount() == 1);
+        if (gOstrakScene->GetDwellerCount() > 0)
+            entity = gOstrakScene->GetDweller(0);
+    }
+    auto* entry = new OstrakDiaryEntryPlainText(entity, flags);
+    entry->Title = title;
+    entry->Description = description;
+    entry->ShowTexts = showTexts;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogQuestEvent(const NameString& title, const NameString& description, bool showTexts,
+                                uint32_t flags)
+{
+    if (!gOstrakScene || gOstrakScene->GetDwellerCount() == 0)
+        return;
+    BR_ASSERT(gOstrakScene->GetDwellerCount() == 1);
+    auto* entry = new OstrakDiaryEntryQuest(gOstrakScene->GetDweller(0), flags);
+    entry->Title = title;
+    entry->Description = description;
+    entry->ShowTexts = showTexts;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogTraumaEffect(OstrakGameEntity* entity, uint32_t traumaEffectId, uint32_t flags,
+                                  const NameString& otherDwellerName)
+{
+    auto* entry = new OstrakDiaryEntryTraumaEffect(entity, flags);
+    entry->TraumaEffectId = traumaEffectId;
+    entry->OtherDwellerName = otherDwellerName;
+    if (const OstrakTraumaEffectData* effect =
+            gOstrakEmotionalInfluenceConfig.FindTraumaEffect(static_cast<int32_t>(traumaEffectId)))
+    {
+        entry->EventId = effect->EventGroupId;
+        if (effect->EffectId < OSTRAK_TRAUMA_COUNT)
+            entry->Description = NameString(OstrakTraumaEffectIdNames[effect->EffectId]);
+    }
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogCharacterKilled(OstrakGameEntity* entity, const NameString& characterName, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryCharacterKilled(entity, flags);
+    entry->CharacterName = characterName;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogRequestFulfilled(OstrakGameEntity* entity, const NameString& characterName, uint32_t flags)
+{
+    if (gOstrakGameDelegate.IsScavenge())
+        flags |= OSTRAK_DIARY_SCAVENGE_EVENT;
+    auto* entry = new OstrakDiaryEntryRequestFulfilled(entity, flags);
+    entry->CharacterName = characterName;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogCharacterJoinShelter(OstrakGameEntity* entity, bool accepted, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryCharacterJoinShelter(entity, flags);
+    entry->Accepted = accepted;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogCharacterEnterTrigger(const NameString& characterName, const NameString& triggerName,
+                                           bool isDweller, uint32_t flags)
+{
+    GameConsole::Print(0, 0, "LogCharacterEnterTrigger %s, trigger name: %s, isDweller: %s, flag %d",
+                       characterName.GetTextSafe(), triggerName.GetTextSafe(), isDweller ? "yes" : "no",
+                       static_cast<int>(flags));
+    auto* entry = new OstrakDiaryEntryCharacterEnterTrigger(nullptr, flags);
+    entry->CharacterName = characterName;
+    entry->TriggerName = triggerName;
+    entry->IsDweller = isDweller;
+    AddEntry(entry);
+    if (isDweller)
+    {
+        gOstrakSpeakableCommentsConfig.OnTrigger(characterName, triggerName);
+        gOstrakTriggerConfig.OnTrigger(characterName, triggerName);
+    }
+}
+
+void OstrakDiary::LogLocationVisited(OstrakGameEntity* entity, const NameString& locationName, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryLocationVisited(entity, flags);
+    entry->LocationName = locationName;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogItemsStolen(OstrakGameEntity* entity, uint32_t flags, float value)
+{
+    auto* entry = new OstrakDiaryEntryItemsStolen(entity, flags);
+    entry->Value = value;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogDwellerDied(OstrakGameEntity* entity, const NameString& deathCause, uint32_t flags)
+{
+    if (gOstrakGameDelegate.IsScavenge())
+        flags |= OSTRAK_DIARY_SCAVENGE_EVENT;
+    auto* entry = new OstrakDiaryEntryDwellerDied(entity, flags);
+    entry->DeathCause = deathCause;
+    AddEntry(entry);
+    const OstrakPersonalInfo* record = entity ? FindCharacterByGuid(entity->GetGUID()) : nullptr;
+    if (record && !record->ChildGUID.IsZero())
+        LogStamp(entity, OSTRAK_DIARY_PROTECTORDIED, 0);
+}
+
+void OstrakDiary::LogDwellerDiedOnScavenge(const NameString& characterName, const SimpleGUID& characterGuid,
+                                           const NameString& deathCause, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryDwellerDied(nullptr, flags);
+    entry->DwellerName = characterName;
+    entry->DwellerGuid = characterGuid;
+    entry->DeathCause = deathCause;
+    AddEntry(entry);
+    const OstrakPersonalInfo* record = FindCharacterByGuid(characterGuid);
+    if (record && !record->ChildGUID.IsZero())
+    {
+        // Stamped with the kind past the table, disabled: it names no story
+        // event and no reader takes it.
+        auto* stamp = new OstrakDiaryEntryStamp(nullptr, 0x2C);
+        stamp->DwellerName = characterName;
+        stamp->DwellerGuid = characterGuid;
+        stamp->Type = OSTRAK_DIARY_KIND_COUNT;
+        AddEntry(stamp);
+    }
+}
+
+void OstrakDiary::LogStamp(OstrakGameEntity* entity, uint32_t type, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryStamp(entity, flags);
+    entry->Type = type;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogStimulantShortage(OstrakGameEntity* entity, uint32_t stimulantId, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryStimulantShortage(entity, flags);
+    entry->StimulantID = stimulantId;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogLateFromScavenge(const NameString& characterName, const SimpleGUID& characterGuid,
+                                      uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryLateFromScavenge(nullptr, flags);
+    entry->DwellerName = characterName;
+    entry->DwellerGuid = characterGuid;
+    entry->Time.Hours = gOstrakMainParams.DayBeginHour;
+    entry->Time.Minutes = 0;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogReturnedFromScavenge(OstrakGameEntity* entity, const DynArray<OstrakSimpleItemListEntry>& items,
+                                          uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryReturnedFromScavenge(entity, flags);
+    for (const OstrakSimpleItemListEntry& item : items)
+        entry->Items.Add(item);
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogTraumaDwellerLeftShelter(OstrakGameEntity* entity,
+                                              const DynArray<OstrakSimpleItemListEntry>& items, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryTraumaDwellerLeftShelter(entity, flags);
+    for (const OstrakSimpleItemListEntry& item : items)
+        entry->Items.Add(item);
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogDwellerAngry(OstrakGameEntity* entity, const DynArray<OstrakSimpleItemListEntry>& items,
+                                  bool runAway, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryDwellerAngry(entity, flags);
+    entry->RunAway = runAway;
+    if (runAway)
+        for (const OstrakSimpleItemListEntry& item : items)
+            entry->Items.Add(item);
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogVisitor(OstrakGameEntity* entity, int result, const NameString& visitName, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryVisitor(entity, flags);
+    entry->Result = static_cast<uint32_t>(result);
+    entry->VisitName = visitName;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogReturnFromVisit(OstrakGameEntity* entity, const NameString& visitName,
+                                     const DynArray<OstrakSimpleItemListEntry>& items, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryReturnFromVisit(entity, flags);
+    entry->VisitName = visitName;
+    for (const OstrakSimpleItemListEntry& item : items)
+        entry->Items.Add(item);
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogWarEnded(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryWarEnded(entity, flags));
+}
+
+void OstrakDiary::LogFight(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
+                           bool closeCombat, uint32_t flags)
+{
+    if (!entity)
+        return;
+    auto* entry = new OstrakDiaryEntryCombat(entity, flags);
+    if (GetDaysSinceCombat(entry->DwellerName, opponentName) == 0)
+    {
+        delete entry;
+        return;
+    }
+    entry->OpponentName = opponentName;
+    entry->DwellerInitiated = dwellerInitiated;
+    entry->CloseCombat = closeCombat;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogCloseCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
+                                 uint32_t flags)
+{
+    LogFight(entity, opponentName, dwellerInitiated, true, flags);
+}
+
+void OstrakDiary::LogCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
+                            uint32_t flags)
+{
+    LogFight(entity, opponentName, dwellerInitiated, false, flags);
+}
+
+void OstrakDiary::LogChildNewHome(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryChildNewHome(entity, flags));
+}
+void OstrakDiary::LogChildLeftAlone(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryChildLeftAlone(entity, flags));
+}
+void OstrakDiary::LogChildLonely(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryChildLonely(entity, flags));
+}
+void OstrakDiary::LogChildWorkHard(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryChildWorkHard(entity, flags));
+}
+
+void OstrakDiary::LogEndOfMourning(const NameString& characterName, const NameString& textId, uint32_t flags)
+{
+    auto* entry = new OstrakDiaryEntryEndOfMourning(nullptr, flags);
+    entry->DwellerName = characterName;
+    if (const OstrakPersonalInfo* record = FindCharacterByName(characterName))
+        entry->DwellerGuid = record->CharacterGUID;
+    entry->MournedName = textId;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogDwellerMorale(OstrakGameEntity* entity, uint32_t level)
+{
+    auto* entry = new OstrakDiaryEntryDwellerMorale(entity, 0);
+    entry->Level = level;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogShelterHeatLevel(uint32_t level)
+{
+    auto* entry = new OstrakDiaryEntryShelterHeatLevel(nullptr, 0);
+    entry->Level = level;
+    AddEntry(entry);
+}
+
+void OstrakDiary::LogDwellerSickness(OstrakGameEntity* entity, uint32_t level)
+{
+    auto* entry = new OstrakDiaryEntryDwellerSickness(entity, 0);
+    entry->Level = level;
+    AddEntry(entry, true);
+}
+
+void OstrakDiary::LogDwellerHungry(OstrakGameEntity* entity, uint32_t level)
+{
+    auto* entry = new OstrakDiaryEntryDwellerHungry(entity, 0);
+    entry->Level = level;
+    AddEntry(entry, true);
+}
+
+void OstrakDiary::LogDwellerWounded(OstrakGameEntity* entity, uint32_t level)
+{
+    auto* entry = new OstrakDiaryEntryDwellerWounded(entity, 0);
+    entry->Level = level;
+    AddEntry(entry, true);
+}
+
+void OstrakDiary::LogDwellerSicknessNoEffect(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryDwellerSicknessNoEffect(entity, flags), true);
+}
+
+void OstrakDiary::LogShelterAttackedWithChildAlone(OstrakGameEntity* entity, uint32_t flags)
+{
+    AddEntry(new OstrakDiaryEntryShelterAttackedWithChildAlone(entity, flags), true);
+}
+
+// ---- Characters
+
+void OstrakDiary::AddCharacter(const OstrakPersonalInfo& record)
+{
+    Characters.Add(record);
+}
+
+void OstrakDiary::SetProtector(const SimpleGUID& childGuid, const SimpleGUID& protectorGuid)
+{
+    for (OstrakPersonalInfo& record : Characters)
+        if (record.CharacterGUID == childGuid)
+        {
+            record.ProtectorsGUIDs.Add(protectorGuid);
+            break;
+        }
+    for (OstrakPersonalInfo& record : Characters)
+        if (record.CharacterGUID == protectorGuid)
+        {
+            record.ChildGUID = childGuid;
+            break;
+        }
+}
+
+const OstrakPersonalInfo* OstrakDiary::FindCharacterByGuid(const SimpleGUID& guid) const
+{
+    for (const OstrakPersonalInfo& record : Characters)
+        if (record.CharacterGUID == guid)
+            return &record;
+    return nullptr;
+}
+
+const OstrakPersonalInfo* OstrakDiary::FindCharacterByName(const NameString& name) const
+{
+    for (const OstrakPersonalInfo& record : Characters)
+        if (record.Name == name)
+            return &record;
+    return nullptr;
+}
+
+// ---- Queries
+
+bool OstrakDiary::HasKilledCharacter(const NameString& name) const
+{
+    for (const OstrakDiaryEntry* entry : Entries)
+        if (const auto* killed = As<OstrakDiaryEntryCharacterKilled>(entry))
+            if (entry->GetKind() == OSTRAK_DIARY_CHARACTERKILLED && SameText(killed->CharacterName, name))
+                return true;
+    return false;
+}
+
+bool OstrakDiary::HasFulfilledCharacterRequest(const NameString& name) const
+{
+    for (const OstrakDiaryEntry* entry : Entries)
+        if (const auto* request = As<OstrakDiaryEntryRequestFulfilled>(entry))
+            if (entry->GetKind() == OSTRAK_DIARY_REQUESTFULFILLED && SameText(request->CharacterName, name))
+                return true;
+    return false;
+}
+
+int OstrakDiary::GetLocationFirstVisitedDay(const NameString& name) const
+{
+    for (const OstrakDiaryEntry* entry : Entries)
+        if (const auto* visit = As<OstrakDiaryEntryLocationVisited>(entry))
+            if (SameText(visit->LocationName, name))
+                return static_cast<int>(entry->Day);
+    return -1;
+}
+
+int OstrakDiary::GetLocationLastVisitedDay(const NameString& name) const
+{
+    for (int i = Entries.Size() - 1; i >= 0; --i)
+        if (const auto* visit = As<OstrakDiaryEntryLocationVisited>(Entries[i]))
+            if (SameText(visit->LocationName, name))
+                return static_cast<int>(visit->Day);
+    return -1;
+}
+
+int OstrakDiary::GetDaysSinceLocationFirstVisited(const NameString& name) const
+{
+    const int day = GetLocationFirstVisitedDay(name);
+    return day < 0 ? -1 : DaysSince(static_cast<uint32_t>(day));
+}
+
+int OstrakDiary::GetDaysSinceLocationLastVisited(const NameString& name) const
+{
+    const int day = GetLocationLastVisitedDay(name);
+    return day < 0 ? -1 : DaysSince(static_cast<uint32_t>(day));
+}
+
+namespace
+{
+int DaysSinceCombatOfKind(const DynArray<OstrakDiaryEntry*>& entries, int kind, const NameString& opponent)
+{
+    for (int i = entries.Size() - 1; i >= 0; --i)
+        if (const auto* combat = As<OstrakDiaryEntryCombat>(entries[i]))
+            if (combat->GetKind() == kind && (opponent.IsEmpty() || combat->OpponentName == opponent))
+                return DaysSince(combat->Day);
+    return -1;
+}
+}  // namespace
+
+int OstrakDiary::GetDaysSinceDwellerWasAttacked(const NameString& opponent) const
+{
+    return DaysSinceCombatOfKind(Entries, OSTRAK_DIARY_DWELLERATTACKED, opponent);
+}
+
+int OstrakDiary::GetDaysSinceCharacterWasAttacked(const NameString& opponent) const
+{
+    return DaysSinceCombatOfKind(Entries, OSTRAK_DIARY_DWELLERAGGRESSION, opponent);
+}
+
+int OstrakDiary::GetDaysSinceCombat(const NameString& name, const NameString& opponent) const
+{
+    for (int i = Entries.Size() - 1; i >= 0; --i)
+        if (const auto* combat = As<OstrakDiaryEntryCombat>(Entries[i]))
+            if (combat->DwellerName == name && (opponent.IsEmpty() || combat->OpponentName == opponent))
+                return DaysSince(combat->Day);
+    return -1;
+}
+
+int OstrakDiary::GetDaysSinceCharacterEnteredTrigger(const NameString& character, const NameString& trigger) const
+{
+    for (int i = Entries.Size() - 1; i >= 0; --i)
+        if (const auto* enter = As<OstrakDiaryEntryCharacterEnterTrigger>(Entries[i]))
+            if (enter->CharacterName == character && enter->TriggerName == trigger)
+                return DaysSince(enter->Day);
+    return -1;
+}
+
+int OstrakDiary::GetDaysSinceDwellerEnteredTrigger(const NameString& trigger) const
+{
+    for (int i = Entries.Size() - 1; i >= 0; --i)
+        if (const auto* enter = As<OstrakDiaryEntryCharacterEnterTrigger>(Entries[i]))
+            if (enter->IsDweller && enter->TriggerName == trigger)
+                return DaysSince(enter->Day);
+    return -1;
+}
+
+int OstrakDiary::GetDaysFromEvent(const NameString& typeName, const NameString& subId) const
+{
+    // Only entries whose type name and sub id are themselves names can match:
+    // the plain-text family and the trauma effects. The fixed kind names are
+    // plain texts and never do.
+    for (const OstrakDiaryEntry* entry : Entries)
+    {
+        if (const auto* plain = As<OstrakDiaryEntryPlainText>(entry))
+        {
+            if (plain->Title == typeName && plain->Description == subId)
+                return DaysSince(entry->Day);
+        }
+        else if (const auto* trauma = As<OstrakDiaryEntryTraumaEffect>(entry))
+        {
+            if (trauma->EventId == typeName && trauma->Description == subId)
+                return DaysSince(entry->Day);
+        }
+    }
+    return -1;
+}
+
+void OstrakDiary::CollectEntriesOfKind(DynArray<OstrakDiaryEntry*>& out, int kind) const
+{
+    for (OstrakDiaryEntry* entry : Entries)
+        if (entry && !entry->IsDisabled() && entry->GetKind() == kind)
+            out.Add(entry);
+}
+
+void OstrakDiary::FindEntriesByClassName(DynArray<OstrakDiaryEntry*>& out, const char* className) const
+{
+    for (OstrakDiaryEntry* entry : Entries)
+        if (entry && !entry->IsDisabled() && className && std::strcmp(entry->GetClassName(), className) == 0)
+            out.Add(entry);
+}
+
+OstrakDiaryEntry* OstrakDiary::FindEntryByEventGuid(const SimpleGUID& guid) const
+{
+    const int index = GetEntryIndexByEventGuid(guid);
+    return index < 0 ? nullptr : Entries[index];
+}
+
+int OstrakDiary::GetEntryIndexByEventGuid(const SimpleGUID& guid) const
+{
+    for (int i = 0; i < Entries.Size(); ++i)
+        if (Entries[i] && !Entries[i]->IsDisabled() && Entries[i]->EventGUID == guid)
+            return i;
+    return -1;
+}
+
+int OstrakDiary::GetPlainTextCount() const
+{
+    int count = 0;
+    for (const OstrakDiaryEntry* entry : Entries)
+        if (entry && std::strcmp(entry->GetClassName(), "OstrakDiaryEntryPlainText") == 0)
+            ++count;
+    return count;
+}
+
+const OstrakDiaryEntryPlainText& OstrakDiary::GetPlainText(int index) const
+{
+    for (const OstrakDiaryEntry* entry : Entries)
+        if (entry && std::strcmp(entry->GetClassName(), "OstrakDiaryEntryPlainText") == 0 && index-- == 0)
+            return *static_cast<const OstrakDiaryEntryPlainText*>(entry);
+    BR_ASSERT(false && "plain-text entry index out of range");
+    static const OstrakDiaryEntryPlainText none;
+    return none;
+}
+
+// ---- Ordering and collection
+
+int OstrakDiary::CompareEntries(const OstrakDiaryEntry* a, const OstrakDiaryEntry* b)
+{
+    if (a->Day != b->Day)
+        return a->Day < b->Day ? -1 : 1;
+    if (a->Time.Hours != b->Time.Hours || a->Time.Minutes != b->Time.Minutes)
+        return OstrakTime::IsEarlier(a->Time, b->Time) ? -1 : 1;
+    const uint32_t pa = static_cast<uint32_t>(a->GetDayLogPriority());
+    const uint32_t pb = static_cast<uint32_t>(b->GetDayLogPriority());
+    return pa > pb ? -1 : 1;
+}
+
+void OstrakDiary::SortEntries()
+{
+    if (Entries.Size() < 2)
+        return;
+    OstrakDiaryEntry** data = Entries.GetData();
+    int low = 0;
+    int high = Entries.Size() - 1;
+    // Explicit stack of the parts still to sort: the smaller part of every
+    // split is pushed, the larger sorted in the loop, so the stack stays
+    // below log2(n) parts. Sorting the parts in another order than the
+    // recursive form gives the same array.
+    int stack[2 * 64];
+    int depth = 0;
+    for (;;)
+    {
+        while (low < high)
+        {
+            const int middle = (low + high) / 2;
+            std::swap(data[middle], data[high]);
+            OstrakDiaryEntry* pivot = data[high];
+            int store = low;
+            for (int i = low; i < high; ++i)
+                if (CompareEntries(data[i], pivot) == -1)
+                    std::swap(data[i], data[store++]);
+            std::swap(data[store], data[high]);
+            if (store - low < high - store)
+            {
+                stack[depth++] = store + 1;
+                stack[depth++] = high;
+                high = store - 1;
+            }
+            else
+            {
+                stack[depth++] = low;
+                stack[depth++] = store - 1;
+                low = store + 1;
+            }
+        }
+        if (depth == 0)
+            break;
+        high = stack[--depth];
+        low = stack[--depth];
+    }
+}
+
+void OstrakDiary::CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out,
+                                      uint32_t excludeFlags, bool quiet, bool quietToo) const
+{
+    const bool silent = quiet || quietToo;
+    if (!silent)
+        GameConsole::PrintWarning(2, "[DIARY] COMPARING Day = %u hour = %u minutes = %u", day, time.Hours,
+                                  time.Minutes);
+    OstrakDiaryEntry* returned = nullptr;
+    for (int i = Entries.Size() - 1; i >= 0; --i)
+    {
+        OstrakDiaryEntry* entry = Entries[i];
+        if (!entry || entry->IsDisabled() || (entry->Flags & excludeFlags) != 0)
+            continue;
+        const bool after = entry->Day > day || (entry->Day == day && IsLater(entry->Time, time));
+        if (!after)
+        {
+            if (!silent)
+                GameConsole::PrintWarning(
+                    2, "[DIARY] Event SKIPPED Day = %d hour = %d, minutes = %d, Type = %s SubId = [%s] Dweller = [%s]",
+                    static_cast<int>(entry->Day), static_cast<int>(entry->Time.Hours),
+                    static_cast<int>(entry->Time.Minutes), entry->GetKindName(), entry->GetSubId(),
+                    entry->DwellerName.GetTextSafe());
+            continue;
+        }
+        if (!silent)
+            GameConsole::PrintWarning(
+                2, "[DIARY] Event Added Day = %d hour = %d minutes = %d, Type = %s SubId = [%s] Dweller = [%s]",
+                static_cast<int>(entry->Day), static_cast<int>(entry->Time.Hours),
+                static_cast<int>(entry->Time.Minutes), entry->GetKindName(), entry->GetSubId(),
+                entry->DwellerName.GetTextSafe());
+        if (entry->GetKind() == OSTRAK_DIARY_RETURNEDFROMSCAVENGE)
+        {
+            if (!returned || entry->Day > returned->Day)
+                returned = entry;
+        }
+        else
+            out.Add(entry);
+    }
+    if (returned)
+        out.Add(returned);
+}
+
+void OstrakDiary::CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const
+{
+    for (int i = Entries.Size() - 1; i >= 0; --i)
+    {
+        OstrakDiaryEntry* entry = Entries[i];
+        if (entry && !entry->IsDisabled() && (entry->Day > day || (entry->Day == day && IsLater(entry->Time, time))))
+            out.Add(entry);
+    }
+}
+
+void OstrakDiary::PrintEntries() const
+{
+    GameConsole::PrintWarning(4, "[OSTRAK DIARY] DIARY HOLDS %d ENTRIES", Entries.Size());
+    for (const OstrakDiaryEntry* entry : Entries)
+    {
+        if (!entry)
+            continue;
+        char clock[6];
+        Clock(entry->Time, clock);
+        GameConsole::PrintWarning(4, "[OSTRAK DIARY]\t\t[Day %d :: %s] %s %s, dweller: %s, %s",
+                                  static_cast<int>(entry->Day), clock, entry->GetKindName(), entry->GetSubId(),
+                                  entry->DwellerName.IsEmpty() ? "NULL" : entry->DwellerName.GetText(),
+                                  entry->IsDisabled() ? "DISABLED" : "");
+    }
+}
+
+// ---- Persistence
+
+uint32_t OstrakDiary::Capture(char* buffer, uint32_t flags) { return SolidSerialize(buffer, flags); }
+
+void OstrakDiary::SwapContents(OstrakDiary& other)
+{
+    std::swap(Entries, other.Entries);
+    std::swap(Characters, other.Characters);
+}
+
+bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
+{
+    if (!buffer || size == 0)
+        return false;
+    // Read into a fresh diary first: a buffer that fails half-way leaves this
+    // one as it was.
+    OstrakDiary loaded;
+    const uint32_t used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    if (used == RTTI_READ_FAILED || used != size)
+    {
+        GameConsole::PrintError(2, "The saved diary cannot be read (%u of %u bytes); the diary is kept as it was.",
+                                used == RTTI_READ_FAILED ? 0u : used, size);
+        return false;
+    }
+    SwapContents(loaded);
+    return true;
 }

@@ -1,7 +1,9 @@
-// OstrakDiary: the record of what happened in the running game, one global
-// object (gOstrakDiary). This form keeps the quest events that the game
-// logs (group, event, flag and value); the other entry kinds, the character
-// records and the day summaries join it with the code that writes them.
+// OstrakDiary: the journal of the running game, one global object
+// (gOstrakDiary, "OstrakDiary" in scripts). Every notable event is appended
+// as an OstrakDiaryEntry (the diary owns them); the diary also keeps a copy
+// of the personal record of every character met. The day log, the end log,
+// visits, trading and scripts read it back through the queries below. Saved
+// with the game as its compact binary form (the saved game's DiaryBuffer).
 // Game thread only.
 #pragma once
 
@@ -9,49 +11,148 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
+#include "Core/SimpleGUID.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 
-class OstrakDiary
+class OstrakGameEntity;
+struct OstrakSimpleItemListEntry;
+
+class OstrakDiary : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(OstrakDiary)
 public:
-    struct QuestEvent
-    {
-        NameString Group;
-        NameString Event;
-        bool Flag = false;
-        int32_t Value = 0;
-    };
+    OstrakDiary() = default;
+    ~OstrakDiary() override;
+    OstrakDiary(const OstrakDiary&) = delete;
+    OstrakDiary& operator=(const OstrakDiary&) = delete;
 
-    // Adds a quest-event entry.
-    void LogQuestEvent(const NameString& group, const NameString& event, bool flag, int32_t value);
-    // A plain entry of a title and a message key.
-    struct PlainTextEntry
-    {
-        NameString Title;
-        NameString Message;
-        int32_t Kind = 0;
-        int32_t Priority = 0;
-    };
+    // Links every entry to its story event again.
+    void OnAfterDeserialize(uint32_t flags) override;
 
-    // Adds a plain-text entry.
-    void LogPlainText(const NameString& title, const NameString& message, int32_t kind, int32_t priority)
-    {
-        PlainTextEntries.Add(PlainTextEntry{title, message, kind, priority});
-    }
-    // Removes every entry and character record.
-    void Clear()
-    {
-        QuestEvents.Reset();
-        PlainTextEntries.Reset();
-    }
-    int GetPlainTextCount() const { return PlainTextEntries.Size(); }
-    const PlainTextEntry& GetPlainText(int index) const { return PlainTextEntries[index]; }
+    // ---- Adding entries. Entity: the character (may be none); flags: the
+    // entry's initial Flags.
+    void LogPlainText(const NameString& title, const NameString& description, bool showTexts = true,
+                      uint32_t flags = 0, OstrakGameEntity* entity = nullptr);
+    void LogQuestEvent(const NameString& title, const NameString& description, bool showTexts = true,
+                       uint32_t flags = 0);
+    void LogTraumaEffect(OstrakGameEntity* entity, uint32_t traumaEffectId, uint32_t flags,
+                         const NameString& otherDwellerName);
+    void LogCharacterKilled(OstrakGameEntity* entity, const NameString& characterName, uint32_t flags);
+    void LogRequestFulfilled(OstrakGameEntity* entity, const NameString& characterName, uint32_t flags);
+    void LogCharacterJoinShelter(OstrakGameEntity* entity, bool accepted = false, uint32_t flags = 0);
+    void LogCharacterEnterTrigger(const NameString& characterName, const NameString& triggerName, bool isDweller,
+                                  uint32_t flags);
+    void LogLocationVisited(OstrakGameEntity* entity, const NameString& locationName, uint32_t flags);
+    void LogItemsStolen(OstrakGameEntity* entity, uint32_t flags, float value);
+    void LogDwellerDied(OstrakGameEntity* entity, const NameString& deathCause, uint32_t flags);
+    void LogDwellerDiedOnScavenge(const NameString& characterName, const SimpleGUID& characterGuid,
+                                  const NameString& deathCause, uint32_t flags);
+    void LogStamp(OstrakGameEntity* entity, uint32_t type, uint32_t flags);
+    void LogStimulantShortage(OstrakGameEntity* entity, uint32_t stimulantId, uint32_t flags);
+    void LogLateFromScavenge(const NameString& characterName, const SimpleGUID& characterGuid, uint32_t flags);
+    void LogReturnedFromScavenge(OstrakGameEntity* entity, const DynArray<OstrakSimpleItemListEntry>& items,
+                                 uint32_t flags);
+    void LogTraumaDwellerLeftShelter(OstrakGameEntity* entity, const DynArray<OstrakSimpleItemListEntry>& items,
+                                     uint32_t flags);
+    void LogDwellerAngry(OstrakGameEntity* entity, const DynArray<OstrakSimpleItemListEntry>& items, bool runAway,
+                         uint32_t flags);
+    void LogVisitor(OstrakGameEntity* entity, int result, const NameString& visitName, uint32_t flags);
+    void LogReturnFromVisit(OstrakGameEntity* entity, const NameString& visitName,
+                            const DynArray<OstrakSimpleItemListEntry>& items, uint32_t flags);
+    // Ending: the biography assembly's text id, empty until it is built.
+    void LogWarEnded(OstrakGameEntity* entity, uint32_t flags);
+    // At most one combat entry per character and opponent a day.
+    void LogCloseCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,
+                        uint32_t flags);
+    void LogCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated, uint32_t flags);
+    void LogChildNewHome(OstrakGameEntity* entity, uint32_t flags);
+    void LogChildLeftAlone(OstrakGameEntity* entity, uint32_t flags);
+    void LogChildLonely(OstrakGameEntity* entity, uint32_t flags);
+    void LogChildWorkHard(OstrakGameEntity* entity, uint32_t flags);
+    void LogEndOfMourning(const NameString& characterName, const NameString& textId, uint32_t flags);
+    void LogDwellerMorale(OstrakGameEntity* entity, uint32_t level);
+    void LogShelterHeatLevel(uint32_t level);
+    void LogDwellerSickness(OstrakGameEntity* entity, uint32_t level);
+    void LogDwellerHungry(OstrakGameEntity* entity, uint32_t level);
+    void LogDwellerWounded(OstrakGameEntity* entity, uint32_t level);
+    void LogDwellerSicknessNoEffect(OstrakGameEntity* entity, uint32_t flags);
+    void LogShelterAttackedWithChildAlone(OstrakGameEntity* entity, uint32_t flags);
+    void AddEntryWithFlags(OstrakDiaryEntry* entry, uint32_t flags);
+    // Takes ownership: links the entry, tells the dwellers (unless
+    // noReaction or scavenging) and appends it; offers it to the comments;
+    // while Locked the entry is destroyed instead of stored.
+    void AddEntry(OstrakDiaryEntry* entry, bool noReaction = false);
 
-    int GetQuestEventCount() const { return QuestEvents.Size(); }
-    const QuestEvent& GetQuestEvent(int index) const { return QuestEvents[index]; }
+    // ---- Characters.
+    void AddCharacter(const OstrakPersonalInfo& record);
+    void SetProtector(const SimpleGUID& childGuid, const SimpleGUID& protectorGuid);
+    const OstrakPersonalInfo* FindCharacterByGuid(const SimpleGUID& guid) const;
+    const OstrakPersonalInfo* FindCharacterByName(const NameString& name) const;
+
+    // ---- Queries; -1 means not found.
+    bool HasKilledCharacter(const NameString& name) const;
+    bool HasFulfilledCharacterRequest(const NameString& name) const;
+    int GetLocationFirstVisitedDay(const NameString& name) const;
+    int GetLocationLastVisitedDay(const NameString& name) const;
+    int GetDaysSinceLocationFirstVisited(const NameString& name) const;
+    int GetDaysSinceLocationLastVisited(const NameString& name) const;
+    int GetDaysSinceDwellerWasAttacked(const NameString& opponent) const;
+    int GetDaysSinceCharacterWasAttacked(const NameString& opponent) const;
+    int GetDaysSinceCombat(const NameString& name, const NameString& opponent) const;
+    int GetDaysSinceCharacterEnteredTrigger(const NameString& character, const NameString& trigger) const;
+    int GetDaysSinceDwellerEnteredTrigger(const NameString& trigger) const;
+    int GetDaysFromEvent(const NameString& typeName, const NameString& subId) const;
+    void CollectEntriesOfKind(DynArray<OstrakDiaryEntry*>& out, int kind) const;
+    void FindEntriesByClassName(DynArray<OstrakDiaryEntry*>& out, const char* className) const;
+    OstrakDiaryEntry* FindEntryByEventGuid(const SimpleGUID& guid) const;
+    int GetEntryIndexByEventGuid(const SimpleGUID& guid) const;
+
+    // ---- Ordering and collection.
+    // In-place quicksort by day, time of the game day and priority.
+    void SortEntries();
+    // -1 when a comes first, else 1.
+    static int CompareEntries(const OstrakDiaryEntry* a, const OstrakDiaryEntry* b);
+    // The visible entries after the moment, newest first, at most one
+    // returned-from-scavenge entry (the latest day's) last.
+    void CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out,
+                             uint32_t excludeFlags, bool quiet, bool quietToo) const;
+    // The day summary's form: the visible entries after the moment.
+    void CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const;
+    void PrintEntries() const;
+
+    // ---- Persistence and lifecycle.
+    // Destroys every entry and empties Characters.
+    void Clear();
+    // The compact binary form into buffer (null: measure only).
+    uint32_t Capture(char* buffer, uint32_t flags = 0);
+    // Replaces the diary from a stored form. False, keeping the diary as it
+    // was, when the bytes are truncated, malformed, name an unknown class or
+    // are not used up exactly.
+    bool Apply(const char* buffer, uint32_t size, uint32_t flags = 0);
+
+    int GetEntryCount() const { return Entries.Size(); }
+    OstrakDiaryEntry* GetEntry(int index) const { return Entries[index]; }
+    const DynArray<OstrakDiaryEntry*>& GetEntries() const { return Entries; }
+    DynArray<OstrakDiaryEntry*>& GetEntries() { return Entries; }
+    const DynArray<OstrakPersonalInfo>& GetCharacters() const { return Characters; }
+    // Plain-text entries (of class OstrakDiaryEntryPlainText only), in order.
+    int GetPlainTextCount() const;
+    const OstrakDiaryEntryPlainText& GetPlainText(int index) const;
+
+    bool Locked = false;  // not saved: while set, new entries are not stored
 
 private:
-    DynArray<QuestEvent> QuestEvents;
-    DynArray<PlainTextEntry> PlainTextEntries;
+    void SwapContents(OstrakDiary& other);
+    // A combat entry, unless the character fought the opponent today.
+    void LogFight(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated, bool closeCombat,
+                  uint32_t flags);
+
+    DynArray<OstrakDiaryEntry*> Entries;
+    DynArray<OstrakPersonalInfo> Characters;
 };
 
 extern OstrakDiary gOstrakDiary;

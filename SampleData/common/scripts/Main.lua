@@ -341,3 +341,17 @@ if gGameDelegate then
                        tostring(ammo and ammo.Value))
     end
 end
+
+-- The diary (gOstrakDiary): once the shelter is loaded the sample notes it
+-- (the entry links to its story event in OstrakStoryEventConfig), asks how
+-- many days ago that happened and prints the diary.
+if gOstrakDiary then
+    local baseAfterSwitchScene = Game.OnAfterSwitchScene
+    function Game:OnAfterSwitchScene()
+        baseAfterSwitchScene(self)
+        gOstrakDiary:LogPlainText("DailyLog/ShelterFound", "DailyLog/ShelterFoundText")
+        SampleData.Log("Main script: diary entry logged, days since " ..
+                       gOstrakDiary:GetDaysFromEvent("DailyLog/ShelterFound", "DailyLog/ShelterFoundText"))
+        gOstrakDiary:PrintEntries()
+    end
+end

@@ -681,8 +681,11 @@ TEST_F(OstrakGameDelegateGameTest, StoryItemRulesFireOnTheirItem)
     ASSERT_EQ(gOstrakGlobalState.UnlockedScavengeLocations.Size(), 1);
     EXPECT_STREQ(gOstrakGlobalState.UnlockedScavengeLocations[0].Location.GetText(), "Harbour");
     EXPECT_EQ(gOstrakGlobalState.UnlockedScavengeLocations[0].UnlockedOnDay, 6u);
-    ASSERT_EQ(gOstrakDiary.GetQuestEventCount(), 1);
-    EXPECT_STREQ(gOstrakDiary.GetQuestEvent(0).Event.GetText(), "FoundMap");
+    // The quest entry is about the scene's dweller; with no scene there is
+    // nobody, so the diary logs nothing (the diary's own tests log quests).
+    DynArray<OstrakDiaryEntry*> quests;
+    gOstrakDiary.CollectEntriesOfKind(quests, OSTRAK_DIARY_QUEST);
+    EXPECT_EQ(quests.Size(), 0);
 
     testing::internal::CaptureStderr();
     gEntityManager.Clear();

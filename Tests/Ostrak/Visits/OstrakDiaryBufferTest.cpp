@@ -1,0 +1,230 @@
+// The diary's saved form (the saved game's DiaryBuffer) against an
+// independent Python writer and parser, and its failures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
+#include "OstrakDiaryTestSupport.h"
+
+namespace
+{
+std::string Capture(OstrakDiary& diary)
+{
+    const uint32_t size = diary.Capture(nullptr);
+    std::string bytes(size, '\0');
+    EXPECT_EQ(diary.Capture(&bytes[0]), size);
+    return bytes;
+}
+
+std::string Hex(const SimpleGUID& guid)
+{
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&guid);
+    std::string out;
+    for (size_t i = 0; i < sizeof(SimpleGUID); ++i)
+    {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+class OstrakDiaryBufferTest : public DiaryTestState
+{
+protected:
+    void SetUp() override
+    {
+        DiaryTestState::SetUp();
+        Dir = TestSupport::MakeTempDir("diarybuffer");
+        ASSERT_FALSE(Dir.empty());
+    }
+    void TearDown() override
+    {
+        TestSupport::RemoveTree(Dir);
+        DiaryTestState::TearDown();
+    }
+    std::string Dir;
+};
+
+TEST_F(OstrakDiaryBufferTest, EmptyDiaryAndEmptySlot)
+{
+    EXPECT_EQ(Capture(gOstrakDiary), std::string(8, '\0'));
+    gOstrakDiary.GetEntries().Add(nullptr);
+    EXPECT_EQ(Capture(gOstrakDiary), std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00", 9));
+    const std::string bytes = Capture(gOstrakDiary);
+    gOstrakDiary.Clear();
+    ASSERT_TRUE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    EXPECT_EQ(gOstrakDiary.GetEntry(0), nullptr);
+}
+
+TEST_F(OstrakDiaryBufferTest, OnePlainTextEntryMatchesThePythonWriter)
+{
+    gOstrakGlobalState.CurrentDay = 5;
+    gOstrakCurrentDateTime.Time = OstrakTime{14, 25};
+    gOstrakDiary.LogPlainText(NameString("DailyLog/IntroTitle"), NameString("DailyLog/IntroMessage"), true, 2);
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    int status = -1;
+    TestSupport::RunTestScript("diary_model.py", "write-plain " + Dir + "/plain.bin " +
+                                                     Hex(gOstrakDiary.GetEntry(0)->EventGUID) +
+                                                     " 2 5 14 25 DailyLog/IntroTitle DailyLog/IntroMessage",
+                               &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Capture(gOstrakDiary), TestSupport::ReadFile(Dir + "/plain.bin"));
+}
+
+TEST_F(OstrakDiaryBufferTest, MixedDiaryReadsBackInPythonAndHere)
+{
+    AddEvent("Visit", "default");
+    AddEvent("VisitFailed", "Trader");
+    gOstrakGlobalState.CurrentDay = 2;
+    gOstrakCurrentDateTime.Time = OstrakTime{9, 5};
+    gOstrakDiary.LogPlainText(NameString("T"), NameString("D"), true, 2);
+    auto* quest = new OstrakDiaryEntryQuest();
+    quest->Title = NameString("Quests");
+    quest->Description = NameString("FoundMap");
+    gOstrakDiary.AddEntry(quest, true);
+    auto* visitor = new OstrakDiaryEntryVisitor();
+    visitor->Result = 1;
+    visitor->VisitName = NameString("Trader");
+    gOstrakDiary.AddEntry(visitor, true);
+    auto* combat = new OstrakDiaryEntryCombat();
+    combat->DwellerName = NameString("Ann");
+    combat->OpponentName = NameString("Bandit1");
+    combat->DwellerInitiated = true;
+    gOstrakDiary.AddEntry(combat, true);
+    auto* wounded = new OstrakDiaryEntryGroupWounded();
+    wounded->CharacterNames.Add(NameString("Ann"));
+    wounded->CharacterNames.Add(NameString("Bob"));
+    wounded->Level = 2;
+    gOstrakDiary.AddEntry(wounded, true);
+    gOstrakDiary.GetEntries().Add(nullptr);
+    OstrakPersonalInfo ann;
+    ann.Name = NameString("Ann");
+    ann.IsMale = false;
+    ann.CharacterGUID.Generate();
+    ann.GroupTags.Add(NameString("Dweller"));
+    OstrakPersonalInfo kid;
+    kid.Name = NameString("Kid");
+    kid.IsKid = true;
+    kid.MoraleEntity = 3;
+    kid.CharacterGUID.Generate();
+    kid.CustomName.Add('Z');
+    gOstrakDiary.AddCharacter(ann);
+    gOstrakDiary.AddCharacter(kid);
+    gOstrakDiary.SetProtector(kid.CharacterGUID, ann.CharacterGUID);
+
+    const std::string bytes = Capture(gOstrakDiary);
+    TestSupport::WriteFile(Dir + "/mixed.bin", bytes);
+    int status = -1;
+    const std::string parsed = TestSupport::RunTestScript("diary_model.py", "parse " + Dir + "/mixed.bin", &status);
+    ASSERT_EQ(status, 0) << parsed;
+    auto head = [](const OstrakDiaryEntry* entry) { return Hex(entry->EventGUID).substr(0, 8); };
+    const std::string expected =
+        "OstrakDiaryEntryPlainText " + head(gOstrakDiary.GetEntry(0)) +
+        " flags=2 day=2 09:05 dweller= title=T description=D\n"
+        "OstrakDiaryEntryQuest " + head(quest) + " flags=16 day=2 09:05 dweller= title=Quests description=FoundMap\n"
+        "OstrakDiaryEntryVisitor " + head(visitor) + " flags=0 day=2 09:05 dweller= result=1 visit=Trader\n"
+        "OstrakDiaryEntryCombat " + head(combat) +
+        " flags=16 day=2 09:05 dweller=Ann opponent=Bandit1 initiated=1 close=0\n"
+        "OstrakDiaryEntryGroupWounded " + head(wounded) + " flags=0 day=2 09:05 dweller= names=Ann,Bob level=2\n"
+        "empty\n"
+        "character Ann custom= male=0 morale=0 tags=Dweller protectors=0 child=1 kid=0\n"
+        "character Kid custom=Z male=1 morale=3 tags= protectors=1 child=0 kid=1\n";
+    EXPECT_EQ(parsed, expected);
+
+    // Round trip: the stored GUIDs come back and the links are made again.
+    std::vector<SimpleGUID> guids;
+    for (const OstrakDiaryEntry* entry : gOstrakDiary.GetEntries())
+        if (entry)
+            guids.push_back(entry->EventGUID);
+    gOstrakDiary.Clear();
+    ASSERT_TRUE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(gOstrakDiary.GetEntry(i)->EventGUID, guids[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(gOstrakDiary.GetEntry(5), nullptr);
+    EXPECT_EQ(gOstrakDiary.GetEntry(2)->GetConfigLink(),
+              gOstrakStoryEventConfig.FindEvent(NameString("VisitFailed"), NameString("Trader")));
+    EXPECT_NE(gOstrakDiary.GetEntry(2)->GetConfigLink(), nullptr);
+    ASSERT_EQ(gOstrakDiary.GetCharacters().Size(), 2);
+    EXPECT_TRUE(gOstrakDiary.GetCharacters()[1].IsKid);
+    EXPECT_EQ(Capture(gOstrakDiary), bytes);
+}
+
+TEST_F(OstrakDiaryBufferTest, BrokenBuffersKeepTheDiaryAsItWas)
+{
+    gOstrakDiary.LogPlainText(NameString("T"), NameString("D"));
+    auto* combat = new OstrakDiaryEntryCombat();
+    combat->OpponentName = NameString("Bandit1");
+    gOstrakDiary.AddEntry(combat, true);
+    const std::string good = Capture(gOstrakDiary);
+
+    gOstrakDiary.Clear();
+    gOstrakDiary.LogPlainText(NameString("DailyLog/IntroTitle"), NameString("DailyLog/IntroMessage"));
+    const SimpleGUID intro = gOstrakDiary.GetEntry(0)->EventGUID;
+
+    std::vector<std::string> broken;
+    for (size_t cut = 0; cut < good.size(); cut += 7)
+        broken.push_back(good.substr(0, cut));  // truncated
+    std::string lying = good;
+    lying[0] = '\x7f';  // far more slots than bytes
+    broken.push_back(lying);
+    std::string unknown = good;
+    const size_t at = unknown.find("OstrakDiaryEntryPlainText");
+    ASSERT_NE(at, std::string::npos);
+    unknown[at + 6] = 'X';  // "OstrakXiary...": no such class
+    broken.push_back(unknown);
+    broken.push_back(good + "x");  // bytes left over
+
+    for (const std::string& bytes : broken)
+    {
+        const std::string log = TestSupport::Stderr(
+            [&] { EXPECT_FALSE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size()))); });
+        ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
+        EXPECT_EQ(gOstrakDiary.GetEntry(0)->EventGUID, intro);
+    }
+    ASSERT_TRUE(gOstrakDiary.Apply(good.data(), static_cast<uint32_t>(good.size())));
+    EXPECT_EQ(gOstrakDiary.GetEntryCount(), 2);
+}
+}  // namespace
+
+#include "Ostrak/Visits/OstrakDiaryConfigEntry.h"
+
+namespace
+{
+// A leveled record read with three levels, then with one, holds one.
+TEST(OstrakDiaryConfigEntryTest, LevelsAreReplacedWhenRead)
+{
+    const RTTIPropertyManager* manager = OstrakDiaryConfigLeveledParamEntry::BuildPropertyManager();
+    ASSERT_STREQ(manager->GetParent()->ClassName, "OstrakDiaryConfigEntryBase");
+    OstrakDiaryConfigLeveledParamEntry three, one, target;
+    for (int i = 0; i < 3; ++i)
+    {
+        OstrakDiaryEntryConfigParamLevel level;
+        level.Level = i;
+        level.Title = NameString("Level/Title");
+        (i == 0 ? one : three).Levels.Add(level);
+        if (i == 0)
+            three.Levels.Add(level);
+    }
+    for (OstrakDiaryConfigLeveledParamEntry* source : {&three, &one})
+    {
+        std::string bytes(manager->WriteBinary(nullptr, source, 0), '\0');
+        manager->WriteBinary(&bytes[0], source, 0);
+        ASSERT_EQ(manager->ReadBinary(bytes.data(), bytes.data() + bytes.size(), &target, 0), bytes.size());
+        EXPECT_EQ(target.Levels.Size(), source->Levels.Size());
+    }
+    OstrakDiaryConfigEntry plain;
+    EXPECT_TRUE(plain.Title.IsEmpty());
+    EXPECT_TRUE(plain.Text.IsEmpty());
+    target.Clear();
+    EXPECT_TRUE(target.Levels.IsEmpty());
+}
+}  // namespace
