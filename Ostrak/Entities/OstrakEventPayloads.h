@@ -57,3 +57,50 @@ struct OstrakSolveParameterDependency
 {
     bool StoreLevels = false;
 };
+
+// OSTRAK_EVENT_TICKPARAMETERS: the natural ticking of the parameters; the
+// names in LockedStates (the entity's list, not owned) are skipped.
+struct OstrakTickParameters
+{
+    bool Flag = false;
+    const DynArray<NameString>* LockedStates = nullptr;
+};
+
+// OSTRAK_EVENT_INCREASEPARAMETERLEVEL: steps the level of a parameter by the
+// amount (whole levels; the parameter component truncates it toward zero),
+// rounding by the behaviour (0 none, 1 floor, 2 ceil).
+struct OstrakIncreaseParameterLevel
+{
+    NameString Name;
+    float Amount = 0.0f;
+    uint32_t Behaviour = 0;
+};
+
+// OSTRAK_EVENT_REDUCEPARAMLEVEL: lowers a level without letting it kill.
+struct OstrakReduceParameterLevel
+{
+    NameString Name;
+    int32_t Amount = 0;
+};
+
+// OSTRAK_EVENT_GET_MAX_LEVEL and OSTRAK_EVENT_GET_PARAM_STEP: a number the
+// parameter rules give for a parameter; Result keeps the asker's preset when
+// nobody answers.
+struct OstrakParameterQuery
+{
+    NameString Name;
+    int32_t Result = 0;
+};
+
+// OSTRAK_EVENT_REWRITESHELTERPARAMS: the entity whose parameters the rules
+// rewrite from (null for none).
+struct OstrakRewriteShelterParams
+{
+    Entity* Source = nullptr;  // not owned; valid during the call
+};
+
+// OSTRAK_EVENT_BLOCKDEATHFROMPARAMS: whether the parameters may kill.
+struct OstrakBlockDeathFromParams
+{
+    bool Block = false;
+};

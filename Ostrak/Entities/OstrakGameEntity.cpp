@@ -113,7 +113,11 @@ Time (*OstrakGameEntity::GameplayNow)() = &OstrakGameEntity::DefaultGameplayNow;
 // ---------------------------------------------------------------------------
 // Construction and entity hooks
 
-OstrakGameEntity::OstrakGameEntity() { GroupMask |= OSTRAK_GROUP_GAMEENTITY | OSTRAK_GROUP_VISIBLETOSENSORS; }
+OstrakGameEntity::OstrakGameEntity()
+{
+    GroupMask |= OSTRAK_GROUP_GAMEENTITY | OSTRAK_GROUP_VISIBLETOSENSORS;
+    Host.SetOwnerEntity(this);
+}
 
 OstrakGameEntity::~OstrakGameEntity()
 {

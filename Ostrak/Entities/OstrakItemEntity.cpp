@@ -1,5 +1,6 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Core/GameConsole.h"
@@ -53,6 +54,25 @@ void RemoveFirstName(DynArray<NameString>& names, const NameString& name)
 }
 
 bool IsScavenge() { return gOstrakGameDelegate.IsScavenge(); }
+
+void RemoveAllNames(DynArray<NameString>& names, const NameString& name)
+{
+    for (int i = names.Size() - 1; i >= 0; --i)
+        if (names[i] == name)
+            names.Remove(i);
+}
+
+int FindInfluenceNoCase(const DynArray<OstrakItemElementConfigParameterInfluence>& list, const NameString& name)
+{
+    for (int i = 0; i < list.Size(); ++i)
+        if (list[i].Name.EqualsNoCase(name))
+            return i;
+    return -1;
+}
+
+// A stepped effect's share may fall short of 1 by float rounding (twelve
+// twelfths add up to 0.99999988).
+constexpr float kWholeShare = 1.0f - 1e-5f;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -500,6 +520,8 @@ void OstrakItemEntity::SetParameterValue(const NameString& name, int32_t level, 
         entry.Level = level;
         entry.LevelChangeId += 1;
         entry.LevelChangeDay = static_cast<int32_t>(gOstrakGlobalState.CurrentDay);
+        if (level == -1 && entry.PreviousLevel >= 0 && std::strcmp(name.GetTextSafe(), "Hungry") == 0)
+            LogStarvationInDiary();
     }
     ++ParameterWriteCount;
     OstrakParameterValueChanged changed;
@@ -517,6 +539,388 @@ void OstrakItemEntity::SolveParameterDependency(bool storeLevels)
 }
 
 void OstrakItemEntity::StoreParametersOnDayBegin() { ParametersOnDayBegin = Parameters; }
+
+void OstrakItemEntity::LogStarvationInDiary()
+{
+    // The diary's entry log takes the stamp when it joins the game; until
+    // then the event is only noted on the console.
+    GameConsole::Print(1, 0, "%s began to starve", GetName().GetTextSafe());
+}
+
+void OstrakItemEntity::SetParameterLevel(const NameString& name, int32_t target)
+{
+    FindParameterIndex(name, true);
+    OstrakParameterQuery maximum;
+    maximum.Name = name;
+    Host.SendEvent(OSTRAK_EVENT_GET_MAX_LEVEL, &maximum, true);
+    SafePointer<OstrakItemEntity> self(this);
+    int32_t level = GetParameterLevelByNameString(name);
+    // Each step must move the level by one; a rule that does not would loop
+    // for ever, so the walk is bounded.
+    const int64_t distance = static_cast<int64_t>(target) - level;
+    int64_t stepsLeft = (distance < 0 ? -distance : distance) + 1;
+    while (level != target && target < maximum.Result)
+    {
+        if (stepsLeft-- <= 0)
+        {
+            GameConsole::PrintWarning(0, "SetParameterLevel: %s of %s stopped at level %d short of %d",
+                                      name.GetTextSafe(), GetName().GetTextSafe(), level, target);
+            break;
+        }
+        IncreaseParameterLevel(name, 0, target > level ? 1.0f : -1.0f);
+        if (!self.Get())
+            return;
+        const int32_t stepped = GetParameterLevelByNameString(name);
+        if (stepped == level)
+        {
+            GameConsole::PrintWarning(0, "SetParameterLevel: a level step left %s of %s at %d short of %d",
+                                      name.GetTextSafe(), GetName().GetTextSafe(), level, target);
+            break;
+        }
+        level = stepped;
+    }
+    SolveParameterDependency(false);
+}
+
+void OstrakItemEntity::IncreaseParameterLevel(const NameString& name, uint32_t behaviour, float amount)
+{
+    OstrakIncreaseParameterLevel increase;
+    increase.Name = name;
+    increase.Amount = amount;
+    increase.Behaviour = behaviour;
+    Host.SendEvent(OSTRAK_EVENT_INCREASEPARAMETERLEVEL, &increase, true);
+}
+
+void OstrakItemEntity::SetFragmented(const NameString& name, bool on, float amount)
+{
+    OstrakItemParameterEntry& entry = Parameters[FindParameterIndex(name, true)];
+    entry.FragmentedState = on;
+    entry.FragmentShare = on ? entry.FragmentShare + amount : 0.0f;
+}
+
+void OstrakItemEntity::TickParameters(bool flag)
+{
+    // The list is handed over as it stands; the rules only read it.
+    const DynArray<NameString> locked(LockedStates);
+    OstrakTickParameters tick;
+    tick.Flag = flag;
+    tick.LockedStates = &locked;
+    SafePointer<OstrakItemEntity> self(this);
+    Host.SendEvent(OSTRAK_EVENT_TICKPARAMETERS, &tick, true);
+    if (self.Get())
+        Host.SendEvent(OSTRAK_EVENT_SYNCTOOWNERSTATEPARAMS, nullptr, true);
+}
+
+void OstrakItemEntity::RewriteShelterParams(Entity* source)
+{
+    OstrakRewriteShelterParams rewrite;
+    rewrite.Source = source;
+    Host.SendEvent(OSTRAK_EVENT_REWRITESHELTERPARAMS, &rewrite, true);
+}
+
+bool OstrakItemEntity::IsAllowedToRun() const
+{
+    static const NameString tired("Tired");
+    // A negative setting (-1) means the game has no instant-sleep level.
+    const int32_t sleepLevel = gOstrakMainParams.InstantSleepLevelTired;
+    if (IsScavenge() || !IsParameterSet(tired) || sleepLevel < 0)
+        return true;
+    if (GetParameterLevelByNameString(tired) < sleepLevel)
+        return true;
+    return HasTag(NameString("BackFromScavenge"));
+}
+
+float OstrakItemEntity::GetEffectiveInfluence(const OstrakItemElementConfigParameterInfluence& influence) const
+{
+    static const NameString kid("Kid");
+    return HasTag(kid) ? influence.Value * gOstrakMainParams.ItemInfluenceMultiplierForKids : influence.Value;
+}
+
+bool OstrakItemEntity::ActivateItem(const OstrakItemElementConfig& definition)
+{
+    if (ContainsName(ExcludedItems, definition.Name))
+        return false;
+    for (const NameString& excluded : definition.ExcludedItems)
+        ExcludedItems.Add(excluded);
+    int index = -1;
+    if (definition.Influences.Size() + definition.LevelInfluences.Size() > 0)
+    {
+        for (int i = 0; i < ActivatedItems.Size(); ++i)
+            if (ActivatedItems[i].ItemName.EqualsNoCase(definition.Name))
+            {
+                index = i;
+                break;
+            }
+        if (index < 0)
+        {
+            OstrakItemStateEntry state;
+            state.ItemName = definition.Name;
+            state.Influences = definition.Influences;
+            state.LevelInfluences = definition.LevelInfluences;
+            ActivatedItems.Add(state);
+            index = ActivatedItems.Size() - 1;
+        }
+        else
+        {
+            // A pending record keeps its counters; influences it lacks join it.
+            OstrakItemStateEntry& state = ActivatedItems[index];
+            for (const OstrakItemElementConfigParameterInfluence& influence : definition.Influences)
+                if (FindInfluenceNoCase(state.Influences, influence.Name) < 0)
+                    state.Influences.Add(influence);
+            for (const OstrakItemElementConfigParameterInfluence& influence : definition.LevelInfluences)
+                if (FindInfluenceNoCase(state.LevelInfluences, influence.Name) < 0)
+                    state.LevelInfluences.Add(influence);
+        }
+    }
+    SafePointer<OstrakItemEntity> self(this);
+    ApplyActivatedItems(true, index);
+    if (!self.Get())
+        return true;
+    OstrakItemEntityConsumptionMarker* marker = nullptr;
+    for (OstrakItemEntityConsumptionMarker& existing : ConsumptionMarkers)
+        if (existing.ItemName == definition.Name)
+            marker = &existing;
+    if (!marker)
+    {
+        OstrakItemEntityConsumptionMarker added;
+        added.ItemName = definition.Name;
+        ConsumptionMarkers.Add(added);
+        marker = &ConsumptionMarkers[ConsumptionMarkers.Size() - 1];
+    }
+    (IsScavenge() ? marker->Night : marker->Day) = gOstrakGlobalState.CurrentDay;
+    return true;
+}
+
+void OstrakItemEntity::ReleaseInfluence(const NameString& parameter, const OstrakItemElementConfig& definition)
+{
+    RemoveAllNames(LockedStates, parameter);
+    SetFragmented(parameter, false, 0.0f);
+    for (const NameString& excluded : definition.ExcludedItems)
+        RemoveFirstName(ExcludedItems, excluded);
+}
+
+void OstrakItemEntity::ApplyActivatedItems(bool activate, int index)
+{
+    SafePointer<OstrakItemEntity> self(this);
+    const bool single = activate && index >= 0;
+    if (single && index >= ActivatedItems.Size())
+        return;
+    const int total = single ? 1 : ActivatedItems.Size();
+    int position = single ? index : 0;
+    for (int done = 0; done < total && position < ActivatedItems.Size(); ++done)
+    {
+        const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(ActivatedItems[position].ItemName);
+        if (!definition)
+        {
+            ++position;
+            continue;
+        }
+        // Worked on as a copy: the writes below run the parameter rules.
+        OstrakItemStateEntry record = ActivatedItems[position];
+        const bool hadInfluences = record.Influences.Size() + record.LevelInfluences.Size() > 0;
+        for (int j = 0; j < record.Influences.Size();)
+        {
+            OstrakItemElementConfigParameterInfluence& influence = record.Influences[j];
+            if (!activate && influence.DelayTimeDays != 0)
+                influence.DelayTimeDays -= 1;
+            if (activate && influence.FullInfluenceTimes > 1 && influence.StopTicks)
+            {
+                LockedStates.Add(influence.Name);
+                SetFragmented(influence.Name, true, 1.0f / static_cast<float>(influence.FullInfluenceTimes));
+            }
+            if (static_cast<int32_t>(influence.DelayTimeDays) >= 1 ||
+                (influence.FullInfluenceTimes > 1 && GetFragmentShare(influence.Name) < kWholeShare))
+            {
+                ++j;
+                continue;
+            }
+            const NameString name = influence.Name;
+            SetParameterValue(name, KEEP_LEVEL, GetParameterValue(name) + GetEffectiveInfluence(influence));
+            if (!self.Get())
+                return;
+            record.Influences.Remove(j);
+            ReleaseInfluence(name, *definition);
+        }
+        for (int j = 0; j < record.LevelInfluences.Size();)
+        {
+            OstrakItemElementConfigParameterInfluence& influence = record.LevelInfluences[j];
+            if (!activate)
+                influence.DelayTimeDays -= 1;  // may pass 0: elapsed
+            const float effective = GetEffectiveInfluence(influence);
+            const float times = static_cast<float>(influence.FullInfluenceTimes < 1 ? 1 : influence.FullInfluenceTimes);
+            // Steps of at least a whole level are given at once.
+            const bool wholeSteps = effective != 0.0f && std::fabs(times / effective) <= 1.0f;
+            if (activate && !wholeSteps && influence.StopTicks)
+            {
+                LockedStates.Add(influence.Name);
+                SetFragmented(influence.Name, true, 1.0f / times);
+            }
+            if (static_cast<int32_t>(influence.DelayTimeDays) > 0 ||
+                (!wholeSteps && GetFragmentShare(influence.Name) < kWholeShare))
+            {
+                ++j;
+                continue;
+            }
+            const NameString name = influence.Name;
+            const uint32_t behaviour = influence.LevelChangeBehaviour;
+            IncreaseParameterLevel(name, behaviour, wholeSteps ? effective / times : effective);
+            if (!self.Get())
+                return;
+            record.LevelInfluences.Remove(j);
+            ReleaseInfluence(name, *definition);
+        }
+        if (hadInfluences)
+        {
+            SolveParameterDependency(false);
+            if (!self.Get())
+                return;
+            Host.SendEvent(OSTRAK_EVENT_SYNCTOOWNERSTATEPARAMS, nullptr, true);
+            if (!self.Get())
+                return;
+        }
+        // The record may have moved while the rules ran.
+        int at = position < ActivatedItems.Size() && ActivatedItems[position].ItemName == record.ItemName ? position : -1;
+        for (int i = 0; at < 0 && i < ActivatedItems.Size(); ++i)
+            if (ActivatedItems[i].ItemName == record.ItemName)
+                at = i;
+        if (at < 0)
+            continue;
+        if (record.Influences.Size() + record.LevelInfluences.Size() == 0)
+            ActivatedItems.Remove(at);
+        else
+        {
+            ActivatedItems[at] = record;
+            position = at + 1;
+        }
+    }
+    ConsolidateSteppedLevelInfluences();
+}
+
+void OstrakItemEntity::ConsolidateSteppedLevelInfluences()
+{
+    struct Total
+    {
+        NameString Name;
+        float Value = 0.0f;
+    };
+    // The share of a stepped influence already given, times its effect.
+    auto givenShare = [this](const OstrakItemElementConfigParameterInfluence& stored,
+                             const OstrakItemElementConfig& definition) {
+        const int match = FindInfluenceNoCase(definition.LevelInfluences, stored.Name);
+        if (match < 0)
+            return 0.0f;
+        const float definitionTimes = static_cast<float>(definition.LevelInfluences[match].FullInfluenceTimes);
+        if (definitionTimes <= 0.0f)
+            return 0.0f;
+        const float share = (definitionTimes - static_cast<float>(stored.FullInfluenceTimes) + 1.0f) / definitionTimes;
+        return share * GetEffectiveInfluence(stored);
+    };
+    DynArray<Total> totals;
+    for (const OstrakItemStateEntry& record : ActivatedItems)
+    {
+        const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(record.ItemName);
+        if (!definition)
+            continue;
+        for (const OstrakItemElementConfigParameterInfluence& influence : record.LevelInfluences)
+        {
+            if (static_cast<int32_t>(influence.DelayTimeDays) >= 1 || influence.FullInfluenceTimes <= 1)
+                continue;
+            int t = 0;
+            while (t < totals.Size() && !(totals[t].Name == influence.Name))
+                ++t;
+            if (t == totals.Size())
+            {
+                Total added;
+                added.Name = influence.Name;
+                totals.Add(added);
+            }
+            totals[t].Value += std::fabs(givenShare(influence, *definition));
+        }
+    }
+    SafePointer<OstrakItemEntity> self(this);
+    for (Total& total : totals)
+    {
+        if (!(total.Value > 1.0f))
+            continue;
+        float sum = 0.0f;
+        int count = 0;
+        uint32_t behaviour = 0;
+        for (int r = ActivatedItems.Size() - 1; r >= 0 && total.Value > 0.0f; --r)
+        {
+            OstrakItemStateEntry& record = ActivatedItems[r];
+            const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(record.ItemName);
+            if (!definition)
+                continue;
+            for (int j = 0; j < record.LevelInfluences.Size(); ++j)
+            {
+                const OstrakItemElementConfigParameterInfluence influence = record.LevelInfluences[j];
+                if (!(influence.Name == total.Name) || influence.FullInfluenceTimes <= 1)
+                    continue;
+                const float given = givenShare(influence, *definition);
+                total.Value -= std::fabs(given);
+                sum += given;
+                ++count;
+                behaviour = influence.LevelChangeBehaviour;
+                record.LevelInfluences.Remove(j);
+                ReleaseInfluence(total.Name, *definition);
+                break;
+            }
+            if (record.Influences.Size() + record.LevelInfluences.Size() == 0)
+                ActivatedItems.Remove(r);
+        }
+        if (count == 0)
+            continue;
+        IncreaseParameterLevel(total.Name, behaviour, sum / static_cast<float>(count));
+        if (!self.Get())
+            return;
+        SolveParameterDependency(false);
+        if (!self.Get())
+            return;
+    }
+}
+
+void OstrakItemEntity::ResetDailyFragments()
+{
+    LockedStates.Reset();
+    for (OstrakItemParameterEntry& entry : Parameters)
+    {
+        entry.FragmentedState = false;
+        entry.FragmentShare = 0.0f;
+    }
+    for (OstrakItemStateEntry& record : ActivatedItems)
+    {
+        const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(record.ItemName);
+        if (!definition)
+            continue;
+        // The last matching influence of the definition gives the steps.
+        auto restart = [](DynArray<OstrakItemElementConfigParameterInfluence>& stored,
+                          const DynArray<OstrakItemElementConfigParameterInfluence>& defined) {
+            for (OstrakItemElementConfigParameterInfluence& influence : stored)
+                for (const OstrakItemElementConfigParameterInfluence& d : defined)
+                    if (influence.Name.EqualsNoCase(d.Name))
+                        influence.FullInfluenceTimes = d.FullInfluenceTimes;
+        };
+        restart(record.Influences, definition->Influences);
+        restart(record.LevelInfluences, definition->LevelInfluences);
+    }
+}
+
+void OstrakItemEntity::SetHealth(float hp, float maxHp)
+{
+    float health[2] = {hp, maxHp};
+    SafePointer<OstrakItemEntity> self(this);
+    Host.SendEvent(OSTRAK_EVENT_HPBROADCAST, health, true);
+    if (!self.Get())
+        return;
+    // Without a maximum there is no share of health to speak of.
+    if (maxHp > 0.0f)
+    {
+        const NameString wounded("Wounded");
+        SetParameterValue(wounded, KEEP_LEVEL, (1.0f - hp / maxHp) * GetParameterValue(NameString("WoundedMaxValue")));
+    }
+    if (self.Get())
+        SolveParameterDependency(false);
+}
 
 // ---------------------------------------------------------------------------
 // Actions

@@ -22,6 +22,8 @@
 #include "Ostrak/Items/OstrakItemEntityRecords.h"
 
 class QVOstrakItemAction;
+struct OstrakItemElementConfig;
+struct OstrakItemElementConfigParameterInfluence;
 
 enum : uint32_t
 {
@@ -121,6 +123,44 @@ public:
     void SetParameterValue(const NameString& name, int32_t level, float value);
     void SolveParameterDependency(bool storeLevels);
     void StoreParametersOnDayBegin();
+    // Steps the level one at a time towards the target through the parameter
+    // rules (OSTRAK_EVENT_INCREASEPARAMETERLEVEL), then solves the
+    // dependencies. A target at or above the rules' maximum level is not
+    // reached. Stops (with a log line) when a step leaves the level as it was
+    // or after |target - level| + 1 steps.
+    void SetParameterLevel(const NameString& name, int32_t target);
+    // Asks the parameter rules to step the level by the amount.
+    void IncreaseParameterLevel(const NameString& name, uint32_t behaviour, float amount);
+    // Marks a multi-step effect pending (its share grows by the amount) or
+    // done (share 0).
+    void SetFragmented(const NameString& name, bool on, float amount);
+    // The parameters' natural ticking (locked ones skipped), then the owner's
+    // state parameters are synchronised.
+    void TickParameters(bool flag);
+    void RewriteShelterParams(Entity* source);
+    // Whether the character may run: always while scavenging or without a
+    // "Tired" parameter; below the instant-sleep level of "Tired"; at or
+    // above it only when back from scavenging.
+    bool IsAllowedToRun() const;
+    // Health changed: broadcasts hp and maxHp, then "Wounded" := (1 - hp /
+    // maxHp) x "WoundedMaxValue" (kept when maxHp is not positive).
+    void SetHealth(float hp, float maxHp);
+
+    // ---- Consumed items' effects.
+    // Applies a consumed item's influences (at once, after delays, or in
+    // steps within a day); false, changing nothing, while the item is
+    // excluded by a pending one.
+    bool ActivateItem(const OstrakItemElementConfig& definition);
+    // activate with an index >= 0: one record, as just activated; otherwise
+    // every record (activate false: a day has passed, delays count down).
+    // Then pending stepped level influences that add up to a whole level
+    // are given together.
+    void ApplyActivatedItems(bool activate, int index);
+    // Day begin: nothing locked or fragmented, and every pending stepped
+    // influence starts its steps again.
+    void ResetDailyFragments();
+    // The influence's value for this entity (scaled for kids).
+    float GetEffectiveInfluence(const OstrakItemElementConfigParameterInfluence& influence) const;
     int32_t GetParameterWriteCount() const { return ParameterWriteCount; }
 
     // ---- Actions.
@@ -211,6 +251,13 @@ public:
     DynArray<SafePointer<OstrakItemEntity>> ReceivedWorkEffects;
 
 private:
+    // "Hungry" fell from a level of 0 or more to -1: the diary notes that
+    // this character began to starve (stamp 32).
+    void LogStarvationInDiary();
+    // An influence has been given: the parameter runs freely again and the
+    // items its item excluded may be used.
+    void ReleaseInfluence(const NameString& parameter, const OstrakItemElementConfig& definition);
+    void ConsolidateSteppedLevelInfluences();
     void UpdateActions();
     void ResetGodModeParameters();
     // Registers with / leaves the scene as a comfort source when the item's
