@@ -104,3 +104,11 @@ struct OstrakBlockDeathFromParams
 {
     bool Block = false;
 };
+
+// OSTRAK_EVENT_SPEAK: what a character is asked to say, a list of text ids
+// spoken in turn.
+struct SpeechRequest
+{
+    DynArray<NameString> Texts;
+    int32_t Mode = 1;
+};

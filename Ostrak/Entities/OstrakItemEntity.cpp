@@ -1,5 +1,6 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,50 @@ int FindInfluenceNoCase(const DynArray<OstrakItemElementConfigParameterInfluence
 // A stepped effect's share may fall short of 1 by float rounding (twelve
 // twelfths add up to 0.99999988).
 constexpr float kWholeShare = 1.0f - 1e-5f;
+
+OstrakItemEntity* AsItem(Entity* entity)
+{
+    if (!entity || !TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+        return nullptr;
+    return static_cast<OstrakItemEntity*>(entity);
+}
+
+typedef OstrakShelterItemParameterModifier Modifier;
+
+bool IsFulfilled(const Modifier& modifier, const OstrakItemEntity& entity)
+{
+    const float value = entity.GetParameterValue(modifier.ParameterName);
+    if (modifier.Value > 0.0f)
+        return !(modifier.ModifierRangeMaxEnabled && value < modifier.ModifierActiveRangeMax);
+    return !(modifier.ModifierRangeMinEnabled && value > modifier.ModifierActiveRangeMin);
+}
+
+bool HasDirectionBound(const Modifier& modifier)
+{
+    return modifier.Value > 0.0f ? modifier.ModifierRangeMaxEnabled : modifier.ModifierRangeMinEnabled;
+}
+
+void AddToParameter(OstrakItemEntity& entity, const NameString& name, float amount)
+{
+    entity.SetParameterValue(name, OstrakItemEntity::KEEP_LEVEL, entity.GetParameterValue(name) + amount);
+    entity.SolveParameterDependency(false);
+}
+
+float WorkerMultiplier(const OstrakItemEntity& worker, const NameString& name)
+{
+    if (const OstrakItemEntityTemplate* t = worker.GetItemTemplate())
+        for (const OstrakItemWorkerModifierMultiplierEntry& entry : t->WorkerMultipliers)
+            if (entry.ParameterName == name)
+                return entry.Multiplier;
+    return 1.0f;
+}
+
+void DropRepeats(DynArray<NameString>& names)
+{
+    for (int i = names.Size() - 1; i > 0; --i)
+        if (names[i] == names[i - 1])
+            names.Remove(i);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -903,6 +948,243 @@ void OstrakItemEntity::ResetDailyFragments()
         restart(record.Influences, definition->Influences);
         restart(record.LevelInfluences, definition->LevelInfluences);
     }
+}
+
+void OstrakItemEntity::BeginWork(OstrakItemEntity* worker)
+{
+    if (!worker)
+        return;
+    for (const SafePointer<OstrakItemEntity>& existing : Workers)
+        if (existing.Get() == worker)
+            return;
+    Workers.Add(SafePointer<OstrakItemEntity>(worker));
+}
+
+void OstrakItemEntity::EndWork(OstrakItemEntity* worker)
+{
+    for (int i = Workers.Size() - 1; i >= 0; --i)
+        if (!Workers[i].Get() || Workers[i].Get() == worker)
+            Workers.Remove(i);
+}
+
+void OstrakItemEntity::CollectSceneTargets(DynArray<OstrakItemEntity*>& targets)
+{
+    if (!gOstrakScene)
+        return;
+    for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+        if (OstrakItemEntity* dweller = AsItem(gOstrakScene->GetDweller(i)))
+            targets.Add(dweller);
+    if (OstrakItemEntity* home = AsItem(gOstrakScene->GetHomeEntity()))
+        targets.Add(home);
+}
+
+void OstrakItemEntity::CollectWorkers(DynArray<OstrakItemEntity*>& workers) const
+{
+    for (const SafePointer<OstrakItemEntity>& worker : Workers)
+        if (OstrakItemEntity* live = worker.Get())
+            if (live->IsInGroups(OSTRAK_GROUP_DWELLER))
+                workers.Add(live);
+}
+
+bool OstrakItemEntity::TickModifiers(float dt, bool active)
+{
+    const float hours = gOstrakMainParams.GetDayTimeScale() * dt / 3600.0f;
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (!definition || ParameterModifiers.Size() == 0)
+        return false;
+    SafePointer<OstrakItemEntity> self(this);
+    bool fulfilledBefore = true, fulfilledAfter = true;
+    DynArray<NameString> speeches;
+    DynArray<OstrakItemEntity*> targets;
+    for (int i = ParameterModifiers.Size() - 1; i >= 0; --i)
+    {
+        if (i >= ParameterModifiers.Size())
+            continue;
+        OstrakItemParameterModifierEntry& entry = ParameterModifiers[i];
+        const int index = entry.ModifierIndex;
+        if (index < 0 || index >= definition->ParamModifiers.Size())
+        {
+            GameConsole::PrintError(0, "%s: parameter modifier %d of %d is out of range", GetName().GetTextSafe(),
+                                    index, definition->ParamModifiers.Size());
+            continue;
+        }
+        const Modifier& modifier = definition->ParamModifiers[index];
+        const uint32_t type = modifier.ParameterType;
+        if (type < Modifier::TYPE_TRIGGERED || type > Modifier::TYPE_LOCAL_RECOVERY)
+            continue;
+        if (type == Modifier::TYPE_LOCAL_RECOVERY)
+        {
+            if (!active)
+                continue;
+            entry.Timer = std::min(entry.Timer + hours, static_cast<float>(modifier.MaxRecoveryHours));
+            targets.Reset();
+            CollectWorkers(targets);
+            for (OstrakItemEntity* worker : targets)
+            {
+                const bool fulfilled = IsFulfilled(modifier, *worker);
+                fulfilledAfter = fulfilledAfter && fulfilled;
+                fulfilledBefore = fulfilledBefore && fulfilled;
+            }
+            continue;
+        }
+        const bool cumulative = type == Modifier::TYPE_TRIGGERED_CUMULATIVE;
+        if (!active && !cumulative)
+            continue;
+        if (!(modifier.TimeInterval > 0.0f))
+        {
+            GameConsole::PrintWarning(0, "%s: parameter modifier %d has no time interval", GetName().GetTextSafe(),
+                                      index);
+            continue;
+        }
+        entry.Timer += hours;
+        const float intervals = std::trunc(entry.Timer / modifier.TimeInterval);
+        if (intervals == 0.0f)
+            continue;
+        entry.Timer -= intervals * modifier.TimeInterval;
+        // Copied: the writes below run the parameter rules.
+        OstrakItemParameterModifierEntry state = entry;
+        targets.Reset();
+        if (type == Modifier::TYPE_LOCAL)
+            CollectWorkers(targets);
+        else
+            CollectSceneTargets(targets);
+        if (cumulative)
+        {
+            const float old = state.CumulatedValue;
+            float total = old + (state.TurnedOn ? modifier.Value : -modifier.Value) * intervals;
+            if (modifier.Value > 0.0f)
+                total = !state.TurnedOn ? std::max(total, 0.0f)
+                        : modifier.ModifierRangeMaxEnabled ? std::min(total, modifier.ModifierActiveRangeMax)
+                                                           : total;
+            else
+                total = !state.TurnedOn ? std::min(total, 0.0f)
+                        : modifier.ModifierRangeMinEnabled ? std::max(total, modifier.ModifierActiveRangeMin)
+                                                           : total;
+            state.CumulatedValue = total;
+            for (OstrakItemEntity* target : targets)
+                AddToParameter(*target, modifier.ParameterName, total - old);
+        }
+        else
+            for (OstrakItemEntity* target : targets)
+            {
+                float amount = modifier.Value * intervals;
+                if (type == Modifier::TYPE_LOCAL)
+                    amount *= WorkerMultiplier(*target, modifier.ParameterName);
+                const bool before = type == Modifier::TYPE_TRIGGERED || IsFulfilled(modifier, *target);
+                AddToParameter(*target, modifier.ParameterName, amount);
+                if (type == Modifier::TYPE_TRIGGERED)
+                    continue;
+                const bool after = IsFulfilled(modifier, *target);
+                if (!before && after)
+                    speeches.Add(modifier.InterruptSpeech);
+                else if (HasDirectionBound(modifier))
+                    fulfilledAfter = fulfilledAfter && after;
+                fulfilledBefore = fulfilledBefore && before;
+            }
+        if (!self.Get())
+            return false;
+        if (i < ParameterModifiers.Size())
+        {
+            ParameterModifiers[i].CumulatedValue = state.CumulatedValue;
+            if (cumulative && !state.TurnedOn && std::fabs(state.CumulatedValue) < 0.0001f)
+                ParameterModifiers.Remove(i);
+        }
+    }
+    if (fulfilledBefore || !fulfilledAfter)
+        return false;
+    DropRepeats(speeches);
+    targets.Reset();
+    CollectWorkers(targets);
+    for (OstrakItemEntity* worker : targets)
+        worker->SpeakTextList(speeches);
+    return true;
+}
+
+float OstrakItemEntity::GetTimeToFulfilModifier(OstrakItemEntity* target,
+                                                const OstrakItemParameterModifierEntry& entry) const
+{
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (!target || !definition || entry.ModifierIndex < 0 || entry.ModifierIndex >= definition->ParamModifiers.Size())
+        return 0.0f;
+    const Modifier& modifier = definition->ParamModifiers[entry.ModifierIndex];
+    const float value = target->GetParameterValue(modifier.ParameterName);
+    float gap = 0.0f, step = 0.0f;
+    if (modifier.Value > 0.0f)
+    {
+        if (!modifier.ModifierRangeMaxEnabled || value >= modifier.ModifierActiveRangeMax)
+            return 0.0f;
+        gap = modifier.ModifierActiveRangeMax - value;
+        step = modifier.Value;
+    }
+    else
+    {
+        if (!modifier.ModifierRangeMinEnabled || value <= modifier.ModifierActiveRangeMin)
+            return 0.0f;
+        gap = value - modifier.ModifierActiveRangeMin;
+        step = -modifier.Value;
+    }
+    if (!(step > 0.0f))
+        return 0.0f;
+    const float intervals = std::ceil(gap / step);
+    if (intervals <= 0.0f)
+        return 0.0f;
+    return std::max(0.0f, (modifier.TimeInterval - entry.Timer) + (intervals - 1.0f) * modifier.TimeInterval);
+}
+
+float OstrakItemEntity::CountTimeToFullfillParamModifiers(OstrakItemEntity* entity) const
+{
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (!BR_CHECK(definition && "cfg"))
+        return 0.0f;
+    float hours = 0.0f;
+    DynArray<OstrakItemEntity*> targets;
+    for (const OstrakItemParameterModifierEntry& entry : ParameterModifiers)
+    {
+        if (entry.ModifierIndex < 0 || entry.ModifierIndex >= definition->ParamModifiers.Size())
+            continue;
+        const uint32_t type = definition->ParamModifiers[entry.ModifierIndex].ParameterType;
+        targets.Reset();
+        if (type == Modifier::TYPE_LOCAL || type == Modifier::TYPE_LOCAL_RECOVERY)
+            targets.Add(entity);
+        else if (type == Modifier::TYPE_WORKED)
+            CollectSceneTargets(targets);
+        for (OstrakItemEntity* target : targets)
+            hours = std::max(hours, GetTimeToFulfilModifier(target, entry));
+    }
+    const float scale = gOstrakMainParams.GetDayTimeScale();
+    return scale > 0.0f ? hours * 3600.0f / scale : 0.0f;
+}
+
+bool OstrakItemEntity::AreParamModifiersFullfilled(OstrakItemEntity* entity, bool speak)
+{
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (!definition)
+        return true;
+    bool fulfilled = true;
+    DynArray<NameString> speeches;
+    DynArray<OstrakItemEntity*> targets;
+    for (const Modifier& modifier : definition->ParamModifiers)
+    {
+        targets.Reset();
+        if (modifier.ParameterType == Modifier::TYPE_LOCAL || modifier.ParameterType == Modifier::TYPE_LOCAL_RECOVERY)
+        {
+            if (entity)
+                targets.Add(entity);
+        }
+        else if (modifier.ParameterType == Modifier::TYPE_WORKED)
+            CollectSceneTargets(targets);
+        for (OstrakItemEntity* target : targets)
+        {
+            if (IsFulfilled(modifier, *target))
+                speeches.Add(modifier.ResignSpeech);
+            else
+                fulfilled = false;
+        }
+    }
+    DropRepeats(speeches);
+    if (fulfilled && speak && entity && speeches.Size() > 0)
+        entity->SpeakTextList(speeches);
+    return fulfilled;
 }
 
 void OstrakItemEntity::SetHealth(float hp, float maxHp)

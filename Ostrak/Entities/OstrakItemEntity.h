@@ -159,6 +159,23 @@ public:
     // Day begin: nothing locked or fragmented, and every pending stepped
     // influence starts its steps again.
     void ResetDailyFragments();
+    // ---- Parameter modifiers of shelter items.
+    // One step of dt real seconds: runs the entries of the item's modifiers
+    // (active false: only cumulative ones). True when the modifiers became
+    // fulfilled in this step; the workers then say why they stop.
+    bool TickModifiers(float dt = 0.0f, bool active = true);
+    // Game hours until the entry's modifier is fulfilled for the target.
+    float GetTimeToFulfilModifier(OstrakItemEntity* target, const OstrakItemParameterModifierEntry& entry) const;
+    // Real seconds until the running modifiers are fulfilled for the entity.
+    float CountTimeToFullfillParamModifiers(OstrakItemEntity* entity) const;
+    // Whether the need this item meets is met for the entity (then, with
+    // speak, it says so).
+    bool AreParamModifiersFullfilled(OstrakItemEntity* entity, bool speak = false);
+    // The characters working at the item (work effects apply to them).
+    void BeginWork(OstrakItemEntity* worker);
+    void EndWork(OstrakItemEntity* worker);
+    int GetWorkerCount() const { return Workers.Size(); }
+
     // The influence's value for this entity (scaled for kids).
     float GetEffectiveInfluence(const OstrakItemElementConfigParameterInfluence& influence) const;
     int32_t GetParameterWriteCount() const { return ParameterWriteCount; }
@@ -258,12 +275,16 @@ private:
     // items its item excluded may be used.
     void ReleaseInfluence(const NameString& parameter, const OstrakItemElementConfig& definition);
     void ConsolidateSteppedLevelInfluences();
+    // The modifier's scene targets: every dweller, then "Home".
+    static void CollectSceneTargets(DynArray<OstrakItemEntity*>& targets);
+    void CollectWorkers(DynArray<OstrakItemEntity*>& workers) const;
     void UpdateActions();
     void ResetGodModeParameters();
     // Registers with / leaves the scene as a comfort source when the item's
     // definition has a comfort modifier.
     const struct OstrakItemElementConfig* GetShelterItemDefinition() const;
 
+    DynArray<SafePointer<OstrakItemEntity>> Workers;
     DynArray<QVOstrakItemAction*> Actions;  // owned; null slots are dropped by Update
     DynArray<NameString> EquippedItemNames;
     DynArray<NameString> EquippedToolNames;

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+
+// A shelter item (template "Stove") whose modifiers change a dweller's
+// parameters over game time; what the dweller says is noted.
+namespace
+{
+std::vector<std::string> gSaid;
+
+class SpeechProbe : public OstrakComponent
+{
+public:
+    SpeechProbe() { EventList.Add(OSTRAK_EVENT_SPEAK); }
+    const char* GetClassName() const override { return "SpeechProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        for (const NameString& text : static_cast<SpeechRequest*>(data)->Texts)
+            gSaid.push_back(text.GetTextSafe());
+    }
+};
+
+typedef OstrakShelterItemParameterModifier Modifier;
+
+Modifier MakeModifier(uint32_t type, float value, float interval = 5.0f)
+{
+    Modifier modifier;
+    modifier.ParameterName = NameString("Hungry");
+    modifier.ParameterType = type;
+    modifier.Value = value;
+    modifier.TimeInterval = interval;
+    return modifier;
+}
+
+class OstrakItemModifiersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+        OstrakScene::Create(NameString(), NameString());
+        testing::internal::GetCapturedStderr();
+        gSaid.clear();
+        gOstrakItemConfig.Clear();
+        OstrakItemElementConfig stove;
+        stove.Name = NameString("Stove");
+        stove.ShelterItemName = NameString("Stove");  // a template outside a directory
+        gOstrakItemConfig.Entries.Add(stove);
+        StoveTemplate.SetName("Items/Stove");
+        DwellerTemplate.SetName("Chars/Dweller");
+        Stove = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&StoveTemplate, nullptr, Matrix::ONE, 0));
+        Dweller = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&DwellerTemplate, nullptr, Matrix::ONE, 0));
+        Dweller->SetGroup(Dweller->GetGroup() | OSTRAK_GROUP_DWELLER);
+        Dweller->GetHost().AddComponent(new SpeechProbe());
+        gOstrakScene->AddDweller(Dweller);
+        Scale = gOstrakMainParams.GetDayTimeScale();
+        ASSERT_GT(Scale, 0.0f);
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        OstrakScene::Destroy();
+        gEntityManager.Clear();
+        testing::internal::GetCapturedStderr();
+        gOstrakItemConfig.Clear();
+        gOstrakGlobalState.Clear();
+    }
+    // The stove runs these modifiers, one entry each.
+    void Run(std::initializer_list<Modifier> modifiers)
+    {
+        OstrakItemElementConfig& stove = gOstrakItemConfig.Entries[0];
+        for (const Modifier& modifier : modifiers)
+        {
+            OstrakItemParameterModifierEntry entry;
+            entry.ModifierIndex = stove.ParamModifiers.Size();
+            stove.ParamModifiers.Add(modifier);
+            Stove->ParameterModifiers.Add(entry);
+        }
+    }
+    bool Tick(float hours, bool active = true) { return Stove->TickModifiers(hours * 3600.0f / Scale, active); }
+    float Hungry() const { return Dweller->GetParameterValue(NameString("Hungry")); }
+
+    OstrakItemEntityTemplate StoveTemplate, DwellerTemplate;
+    OstrakItemEntity* Stove = nullptr;
+    OstrakItemEntity* Dweller = nullptr;
+    float Scale = 0.0f;
+};
+}  // namespace
+
+TEST_F(OstrakItemModifiersTest, TriggeredModifiersApplyWholeIntervalsAndOnlyCumulativeOnesRunWhileInactive)
+{
+    Run({MakeModifier(Modifier::TYPE_TRIGGERED, 2.0f), MakeModifier(Modifier::TYPE_TRIGGERED_CUMULATIVE, 1.0f)});
+    Stove->ParameterModifiers[1].TurnedOn = true;
+    // Ticked inactive for 5 hours: only the cumulative one gives its 1.
+    EXPECT_FALSE(Tick(5.0f, false));
+    EXPECT_FLOAT_EQ(Stove->ParameterModifiers[0].Timer, 0.0f);
+    EXPECT_NEAR(Hungry(), 1.0f, 1e-4f);
+    Stove->ParameterModifiers.Remove(1);
+
+    EXPECT_FALSE(Tick(7.0f));
+    EXPECT_NEAR(Hungry(), 3.0f, 1e-4f);
+    EXPECT_NEAR(Stove->ParameterModifiers[0].Timer, 2.0f, 1e-4f);
+    Tick(3.0f);
+    EXPECT_NEAR(Hungry(), 5.0f, 1e-4f);
+    EXPECT_NEAR(Stove->ParameterModifiers[0].Timer, 0.0f, 1e-4f);
+}
+
+TEST_F(OstrakItemModifiersTest, ACumulativeModifierBuildsUpToItsBoundAndWindsDownToNothing)
+{
+    Modifier cumulative = MakeModifier(Modifier::TYPE_TRIGGERED_CUMULATIVE, 1.0f);
+    cumulative.ModifierRangeMaxEnabled = true;
+    cumulative.ModifierActiveRangeMax = 3.0f;
+    Run({cumulative});
+    Stove->ParameterModifiers[0].TurnedOn = true;
+    const float building[] = {1, 2, 3, 3, 3};
+    for (float expect : building)
+    {
+        Tick(5.0f);
+        EXPECT_NEAR(Hungry(), expect, 1e-4f);
+    }
+    Stove->ParameterModifiers[0].TurnedOn = false;
+    for (float expect : {2.0f, 1.0f, 0.0f})
+    {
+        ASSERT_EQ(Stove->ParameterModifiers.Size(), 1);
+        Tick(5.0f, false);
+        EXPECT_NEAR(Hungry(), expect, 1e-4f);
+    }
+    EXPECT_EQ(Stove->ParameterModifiers.Size(), 0);
+}
+
+TEST_F(OstrakItemModifiersTest, WorkThatMeetsTheNeedStopsWithTheInterruptSpeech)
+{
+    Modifier worked = MakeModifier(Modifier::TYPE_WORKED, -10.0f);
+    worked.ModifierRangeMinEnabled = true;
+    worked.ModifierActiveRangeMin = 20.0f;
+    worked.InterruptSpeech = NameString("SpeechesItems/Full");
+    worked.ResignSpeech = NameString("SpeechesItems/NotHungry");
+    Run({worked});
+    Stove->BeginWork(Dweller);
+    Stove->BeginWork(Dweller);
+    EXPECT_EQ(Stove->GetWorkerCount(), 1);
+    Dweller->SetParameterValue(NameString("Hungry"), OstrakItemEntity::KEEP_LEVEL, 45.0f);
+
+    // 45 down to 20 in steps of 10: 3 more intervals of 5 hours, 2 of the
+    // first one gone already.
+    Stove->ParameterModifiers[0].Timer = 2.0f;
+    EXPECT_FLOAT_EQ(Stove->GetTimeToFulfilModifier(Dweller, Stove->ParameterModifiers[0]), 13.0f);
+    EXPECT_NEAR(Stove->CountTimeToFullfillParamModifiers(Dweller), 13.0f * 3600.0f / Scale, 1e-2f);
+    EXPECT_FALSE(Stove->AreParamModifiersFullfilled(Dweller, true));
+
+    Stove->ParameterModifiers[0].Timer = 0.0f;
+    Dweller->SetParameterValue(NameString("Hungry"), OstrakItemEntity::KEEP_LEVEL, 25.0f);
+    EXPECT_TRUE(Tick(5.0f));
+    EXPECT_FLOAT_EQ(Hungry(), 15.0f);
+    EXPECT_EQ(gSaid, std::vector<std::string>{"SpeechesItems/Full"});
+    EXPECT_FLOAT_EQ(Stove->CountTimeToFullfillParamModifiers(Dweller), 0.0f);
+
+    gSaid.clear();
+    EXPECT_TRUE(Stove->AreParamModifiersFullfilled(Dweller, true));
+    EXPECT_EQ(gSaid, std::vector<std::string>{"SpeechesItems/NotHungry"});
+}
+
+TEST_F(OstrakItemModifiersTest, LocalRecoveryTimeIsCappedAndBadEntriesAreSkipped)
+{
+    Modifier recovery = MakeModifier(Modifier::TYPE_LOCAL_RECOVERY, 1.0f);
+    recovery.MaxRecoveryHours = 8;
+    Run({recovery, MakeModifier(Modifier::TYPE_TRIGGERED, 1.0f, 0.0f)});
+    OstrakItemParameterModifierEntry stray;
+    stray.ModifierIndex = 7;
+    Stove->ParameterModifiers.Add(stray);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        Tick(5.0f);
+    GameConsole::Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(Stove->ParameterModifiers[0].Timer, 8.0f);
+    EXPECT_FLOAT_EQ(Hungry(), 0.0f);  // the modifier without an interval gives nothing
+    EXPECT_NE(err.find("has no time interval"), std::string::npos) << err;
+    EXPECT_NE(err.find("parameter modifier 7 of 2 is out of range"), std::string::npos) << err;
+}
