@@ -562,6 +562,11 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     EXPECT_TRUE(items[2]->HasTag(NameString("SmartItem")));
     EXPECT_FALSE(items[2]->IsParameterSet(NameString("ShotProbabilityMult")));
     EXPECT_EQ(gOstrakScene->GetComfortSourceCount(), 1);  // the stove
+    // The burning stove warms the shelter: a cumulative 1 per interval, 3 at most.
+    OstrakItemEntity* stove = items[3];
+    ASSERT_EQ(stove->ParameterModifiers.Size(), 2);
+    stove->TickModifiers(10.0f * 3600.0f / gOstrakMainParams.GetDayTimeScale());
+    EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Heat")), 3.0f);
     EXPECT_EQ(gOstrakScene->GetItemEntityCount(), 4);
 
     testing::internal::CaptureStderr();
