@@ -112,3 +112,10 @@ struct SpeechRequest
     DynArray<NameString> Texts;
     int32_t Mode = 1;
 };
+
+// OSTRAK_EVENT_APPLYRECOVERY: what a rest at a work place gave a parameter.
+struct OstrakApplyRecovery
+{
+    NameString Name;
+    float Amount = 0.0f;
+};

@@ -950,21 +950,269 @@ void OstrakItemEntity::ResetDailyFragments()
     }
 }
 
+static const NameString& RecoveryName(const OstrakShelterItemParameterModifier& modifier)
+{
+    return modifier.RecoveryStringParameter.IsEmpty() ? modifier.ParameterName : modifier.RecoveryStringParameter;
+}
+
+void OstrakItemEntity::TurnOn(bool on)
+{
+    if (TurnedOn == on)
+        return;
+    TurnedOn = on;
+    if (IsScavenge())
+        return;
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (!BR_CHECK(definition && "cfg"))
+        return;
+    if (on)
+    {
+        for (int i = 0; i < definition->ParamModifiers.Size(); ++i)
+        {
+            const uint32_t type = definition->ParamModifiers[i].ParameterType;
+            OstrakItemParameterModifierEntry entry;
+            entry.ModifierIndex = i;
+            if (type == Modifier::TYPE_TRIGGERED)
+                ParameterModifiers.Add(entry);
+            else if (type == Modifier::TYPE_TRIGGERED_CUMULATIVE)
+            {
+                OstrakItemParameterModifierEntry* existing = nullptr;
+                for (OstrakItemParameterModifierEntry& e : ParameterModifiers)
+                    if (e.ModifierIndex == i)
+                    {
+                        existing = &e;
+                        break;
+                    }
+                if (existing)
+                {
+                    existing->TurnedOn = true;
+                    existing->Timer = 0.0f;
+                }
+                else
+                    ParameterModifiers.Add(entry);
+            }
+        }
+        return;
+    }
+    // Off: triggered modifiers stop; the cumulative one winds down.
+    for (int i = ParameterModifiers.Size() - 1; i >= 0; --i)
+    {
+        const int index = ParameterModifiers[i].ModifierIndex;
+        if (index < 0 || index >= definition->ParamModifiers.Size())
+            continue;
+        const uint32_t type = definition->ParamModifiers[index].ParameterType;
+        if (type == Modifier::TYPE_TRIGGERED)
+            ParameterModifiers.Remove(i);
+        else if (type == Modifier::TYPE_TRIGGERED_CUMULATIVE)
+        {
+            ParameterModifiers[i].TurnedOn = false;
+            ParameterModifiers[i].Timer = 0.0f;
+            break;
+        }
+    }
+}
+
+void OstrakItemEntity::AddRecoveryInfo(const NameString& name, const NameString& text, bool flag)
+{
+    RecoveryInfo info;
+    info.Name = name;
+    info.Text = text;
+    info.Flag = flag;
+    Recovery.Add(info);
+}
+
+void OstrakItemEntity::RemoveRecoveryInfo(const NameString& name, const NameString& text)
+{
+    for (int i = Recovery.Size() - 1; i >= 0; --i)
+        if (Recovery[i].Name == name && Recovery[i].Text == text)
+            Recovery.Remove(i);
+}
+
+void OstrakItemEntity::GiveWorkEffect(OstrakItemEntity& worker, const OstrakShelterItemParameterModifier& modifier)
+{
+    for (const SafePointer<OstrakItemEntity>& place : worker.ReceivedWorkEffects)
+        if (place.Get() == this)
+            return;
+    worker.ReceivedWorkEffects.Add(SafePointer<OstrakItemEntity>(this));
+    SafePointer<OstrakItemEntity> alive(&worker);
+    worker.SetParameterValue(modifier.ParameterName, KEEP_LEVEL,
+                             worker.GetParameterValue(modifier.ParameterName) + modifier.Value);
+    if (alive.Get())
+        worker.SolveParameterDependency(false);
+    if (alive.Get())
+        worker.Host.SendEvent(OSTRAK_EVENT_UPDATEMORALE, nullptr, true);
+}
+
 void OstrakItemEntity::BeginWork(OstrakItemEntity* worker)
 {
     if (!worker)
         return;
-    for (const SafePointer<OstrakItemEntity>& existing : Workers)
-        if (existing.Get() == worker)
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (!IsScavenge() && Workers.Size() == 0 && definition)
+    {
+        SafePointer<OstrakItemEntity> alive(worker);
+        for (int i = 0; alive.Get() && i < definition->ParamModifiers.Size(); ++i)
+        {
+            const Modifier& modifier = definition->ParamModifiers[i];
+            OstrakItemParameterModifierEntry entry;
+            entry.ModifierIndex = i;
+            switch (modifier.ParameterType)
+            {
+            case Modifier::TYPE_LOCAL_RECOVERY:
+                worker->AddRecoveryInfo(RecoveryName(modifier), modifier.RecoveryString, false);
+                ParameterModifiers.Add(entry);
+                break;
+            case Modifier::TYPE_WORKED:
+            case Modifier::TYPE_LOCAL:
+                ParameterModifiers.Add(entry);
+                break;
+            case Modifier::TYPE_INSTANT:
+                GiveWorkEffect(*worker, modifier);
+                if (alive.Get())
+                    worker->AddRecoveryInfo(RecoveryName(modifier), modifier.RecoveryString, true);
+                break;
+            case Modifier::TYPE_INSTANT_ON_COMPLETE:
+                worker->AddRecoveryInfo(RecoveryName(modifier), modifier.RecoveryString, true);
+                break;
+            default:
+                break;
+            }
+        }
+        if (!alive.Get())
             return;
+    }
     Workers.Add(SafePointer<OstrakItemEntity>(worker));
 }
 
-void OstrakItemEntity::EndWork(OstrakItemEntity* worker)
+void OstrakItemEntity::EndWork(OstrakItemEntity* worker, bool interrupted)
 {
+    int found = -1;
+    for (int i = 0; i < Workers.Size() && found < 0; ++i)
+        if (Workers[i].Get() == worker)
+            found = i;
+    if (found < 0 || !worker)
+        return;
+    Workers.Remove(found);
+    // Workers that are gone no longer hold the place.
     for (int i = Workers.Size() - 1; i >= 0; --i)
-        if (!Workers[i].Get() || Workers[i].Get() == worker)
+        if (!Workers[i].Get())
             Workers.Remove(i);
+    const OstrakItemElementConfig* definition = GetShelterItemDefinition();
+    if (IsScavenge() || Workers.Size() > 0 || !definition)
+        return;
+    SafePointer<OstrakItemEntity> alive(worker);
+    auto removeEntry = [this](int index, OstrakItemParameterModifierEntry* out) {
+        for (int i = 0; i < ParameterModifiers.Size(); ++i)
+            if (ParameterModifiers[i].ModifierIndex == index)
+            {
+                if (out)
+                    *out = ParameterModifiers[i];
+                ParameterModifiers.Remove(i);
+                return true;
+            }
+        return false;
+    };
+    for (int j = 0; alive.Get() && j < definition->ParamModifiers.Size(); ++j)
+    {
+        const Modifier& modifier = definition->ParamModifiers[j];
+        switch (modifier.ParameterType)
+        {
+        case Modifier::TYPE_WORKED:
+        case Modifier::TYPE_LOCAL:
+            removeEntry(j, nullptr);
+            break;
+        case Modifier::TYPE_LOCAL_RECOVERY:
+        {
+            OstrakItemParameterModifierEntry entry;
+            if (!removeEntry(j, &entry))
+                break;
+            OstrakApplyRecovery recovery;
+            recovery.Name = modifier.ParameterName;
+            recovery.Amount =
+                modifier.TimeInterval > 0.0f ? entry.Timer / modifier.TimeInterval * modifier.Value : 0.0f;
+            worker->Host.SendEvent(OSTRAK_EVENT_APPLYRECOVERY, &recovery, true);
+            if (alive.Get())
+                worker->RemoveRecoveryInfo(RecoveryName(modifier), modifier.RecoveryString);
+            break;
+        }
+        case Modifier::TYPE_INSTANT:
+            worker->RemoveRecoveryInfo(RecoveryName(modifier), modifier.RecoveryString);
+            break;
+        case Modifier::TYPE_INSTANT_ON_COMPLETE:
+            if (!interrupted)
+                GiveWorkEffect(*worker, modifier);
+            if (alive.Get())
+                worker->RemoveRecoveryInfo(RecoveryName(modifier), modifier.RecoveryString);
+            break;
+        default:
+            break;
+        }
+    }
+    if (alive.Get() && definition->DestroyOnUse)
+    {
+        worker->Host.SendEvent(OSTRAK_EVENT_RESET_DWELLER_STATE, nullptr, true);
+        ScheduleDestructionAfterUse();
+    }
+}
+
+QVOstrakItemAction* OstrakItemEntity::GetActionWithTag(const char* tag) const
+{
+    for (QVOstrakItemAction* action : Actions)
+        if (action && action->HasTag(tag))
+            return action;
+    return nullptr;
+}
+
+bool OstrakItemEntity::HasAnyRunningAction(const Entity* entity) const
+{
+    for (QVOstrakItemAction* action : Actions)
+        if (action && action->GetIsRunning() && action->GetUser() != entity)
+            return true;
+    return false;
+}
+
+bool OstrakItemEntity::HasRunningActionOfDweller() const
+{
+    for (QVOstrakItemAction* action : Actions)
+        if (action && action->GetIsRunning() && action->GetUser() &&
+            action->GetUser()->IsInGroups(OSTRAK_GROUP_DWELLER))
+            return true;
+    return false;
+}
+
+bool OstrakItemEntity::HasAnyReservedAction(const Entity* entity) const
+{
+    for (QVOstrakItemAction* action : Actions)
+        if (action && action->GetReservedUserCount() > 0 && action->GetReservedUser(0) != entity)
+            return true;
+    return false;
+}
+
+bool OstrakItemEntity::CanBeReservedBy(const Entity* entity) const
+{
+    int others = 0;
+    for (QVOstrakItemAction* action : Actions)
+        if (action)
+            for (int i = 0; i < action->GetReservedUserCount(); ++i)
+                if (action->GetReservedUser(i) != entity)
+                    ++others;
+    return others < MaxReservations;
+}
+
+int OstrakItemEntity::GetRunningActionCount() const
+{
+    int count = 0;
+    for (QVOstrakItemAction* action : Actions)
+        if (action && action->GetIsRunning())
+            ++count;
+    return count;
+}
+
+void OstrakItemEntity::ScheduleDestructionAfterUse()
+{
+    // The scene removes used-up items at its own pace once it keeps a list
+    // of them; until then the item only says that it is used up.
+    GameConsole::Print(1, 0, "%s is used up", GetName().GetTextSafe());
 }
 
 void OstrakItemEntity::CollectSceneTargets(DynArray<OstrakItemEntity*>& targets)

@@ -171,10 +171,39 @@ public:
     // Whether the need this item meets is met for the entity (then, with
     // speak, it says so).
     bool AreParamModifiersFullfilled(OstrakItemEntity* entity, bool speak = false);
-    // The characters working at the item (work effects apply to them).
+    // ---- Work at the item.
+    // Switches the item's running modifiers on or off.
+    void TurnOn(bool on);
+    // A character starts working here: the first one starts the work
+    // modifiers and the instant effects; every one joins the workers.
     void BeginWork(OstrakItemEntity* worker);
-    void EndWork(OstrakItemEntity* worker);
+    // A character stops: when the last one leaves, the work modifiers end,
+    // recovery is handed over and completed work gives its effect once a
+    // day; an item destroyed by use resets the worker.
+    void EndWork(OstrakItemEntity* worker, bool interrupted = false);
+    bool DuringWork() const { return Workers.Size() > 0; }
     int GetWorkerCount() const { return Workers.Size(); }
+    // Recovery texts of this character (shown by the status texts).
+    struct RecoveryInfo
+    {
+        NameString Name;
+        NameString Text;
+        bool Flag = false;
+    };
+    void AddRecoveryInfo(const NameString& name, const NameString& text, bool flag);
+    void RemoveRecoveryInfo(const NameString& name, const NameString& text);
+    const DynArray<RecoveryInfo>& GetRecoveryInfo() const { return Recovery; }
+
+    // ---- Questions about the actions.
+    QVOstrakItemAction* GetActionWithTag(const char* tag) const;
+    // Some running action's user is not the entity.
+    bool HasAnyRunningAction(const Entity* entity) const;
+    bool HasRunningActionOfDweller() const;
+    // Some action is reserved, first by another than the entity.
+    bool HasAnyReservedAction(const Entity* entity) const;
+    // Reservations by others than the entity stay below MaxReservations.
+    bool CanBeReservedBy(const Entity* entity) const;
+    int GetRunningActionCount() const;
 
     // The influence's value for this entity (scaled for kids).
     float GetEffectiveInfluence(const OstrakItemElementConfigParameterInfluence& influence) const;
@@ -271,6 +300,8 @@ private:
     // "Hungry" fell from a level of 0 or more to -1: the diary notes that
     // this character began to starve (stamp 32).
     void LogStarvationInDiary();
+    // "Destroy On Use": the item goes once its use has ended.
+    void ScheduleDestructionAfterUse();
     // An influence has been given: the parameter runs freely again and the
     // items its item excluded may be used.
     void ReleaseInfluence(const NameString& parameter, const OstrakItemElementConfig& definition);
@@ -278,6 +309,9 @@ private:
     // The modifier's scene targets: every dweller, then "Home".
     static void CollectSceneTargets(DynArray<OstrakItemEntity*>& targets);
     void CollectWorkers(DynArray<OstrakItemEntity*>& workers) const;
+    // The work place's once-a-day effect on the worker (when not yet
+    // received today).
+    void GiveWorkEffect(OstrakItemEntity& worker, const OstrakShelterItemParameterModifier& modifier);
     void UpdateActions();
     void ResetGodModeParameters();
     // Registers with / leaves the scene as a comfort source when the item's
@@ -285,6 +319,7 @@ private:
     const struct OstrakItemElementConfig* GetShelterItemDefinition() const;
 
     DynArray<SafePointer<OstrakItemEntity>> Workers;
+    DynArray<RecoveryInfo> Recovery;
     DynArray<QVOstrakItemAction*> Actions;  // owned; null slots are dropped by Update
     DynArray<NameString> EquippedItemNames;
     DynArray<NameString> EquippedToolNames;

@@ -583,3 +583,36 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
 }
 #endif
 }  // namespace
+
+TEST_F(OstrakItemEntityTest, ReservationsByOthersAreCountedAgainstTheLimit)
+{
+    OstrakItemEntity* item = Make();
+    OstrakItemEntity* a = Make();
+    OstrakItemEntity* b = Make();
+    QVOstrakItemAction* first = item->AddAction("Probe");
+    QVOstrakItemAction* second = item->AddAction("Spawner");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(item->MaxReservations, 1);
+    first->AddReservation(a);
+    first->AddReservation(a);  // adjacent repeats fold into one
+    EXPECT_EQ(first->GetReservedUserCount(), 1);
+    EXPECT_TRUE(item->CanBeReservedBy(a));
+    EXPECT_FALSE(item->CanBeReservedBy(b));
+    EXPECT_TRUE(item->HasAnyReservedAction(b));
+    EXPECT_FALSE(item->HasAnyReservedAction(a));
+    second->AddReservation(b);
+    EXPECT_FALSE(item->CanBeReservedBy(a));
+    first->RemoveReservation(a);
+    EXPECT_TRUE(item->CanBeReservedBy(b));
+
+    second->AddTag("UseCrafter");
+    EXPECT_EQ(item->GetActionWithTag("UseCrafter"), second);
+    EXPECT_EQ(item->GetActionWithTag("usecrafter"), nullptr);  // tags are case-sensitive
+    second->SetUser(a);
+    second->SetIsRunning(true);
+    EXPECT_EQ(item->GetRunningActionCount(), 1);
+    EXPECT_TRUE(item->HasAnyRunningAction(b));
+    EXPECT_FALSE(item->HasAnyRunningAction(a));
+    second->SetIsRunning(false);
+}

@@ -77,8 +77,8 @@ protected:
         gOstrakItemConfig.Clear();
         gOstrakGlobalState.Clear();
     }
-    // The stove runs these modifiers, one entry each.
-    void Run(std::initializer_list<Modifier> modifiers)
+    // The stove has these modifiers; with `running` each has its entry.
+    void Run(std::initializer_list<Modifier> modifiers, bool running = true)
     {
         OstrakItemElementConfig& stove = gOstrakItemConfig.Entries[0];
         for (const Modifier& modifier : modifiers)
@@ -86,7 +86,8 @@ protected:
             OstrakItemParameterModifierEntry entry;
             entry.ModifierIndex = stove.ParamModifiers.Size();
             stove.ParamModifiers.Add(modifier);
-            Stove->ParameterModifiers.Add(entry);
+            if (running)
+                Stove->ParameterModifiers.Add(entry);
         }
     }
     bool Tick(float hours, bool active = true) { return Stove->TickModifiers(hours * 3600.0f / Scale, active); }
@@ -147,10 +148,14 @@ TEST_F(OstrakItemModifiersTest, WorkThatMeetsTheNeedStopsWithTheInterruptSpeech)
     worked.ModifierActiveRangeMin = 20.0f;
     worked.InterruptSpeech = NameString("SpeechesItems/Full");
     worked.ResignSpeech = NameString("SpeechesItems/NotHungry");
-    Run({worked});
+    Run({worked}, false);
+    // Work starts the modifier once, with the first worker.
+    OstrakItemEntity* helper =
+        static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&DwellerTemplate, nullptr, Matrix::ONE, 0));
     Stove->BeginWork(Dweller);
-    Stove->BeginWork(Dweller);
-    EXPECT_EQ(Stove->GetWorkerCount(), 1);
+    Stove->BeginWork(helper);
+    EXPECT_EQ(Stove->GetWorkerCount(), 2);
+    ASSERT_EQ(Stove->ParameterModifiers.Size(), 1);
     Dweller->SetParameterValue(NameString("Hungry"), OstrakItemEntity::KEEP_LEVEL, 45.0f);
 
     // 45 down to 20 in steps of 10: 3 more intervals of 5 hours, 2 of the
@@ -170,6 +175,50 @@ TEST_F(OstrakItemModifiersTest, WorkThatMeetsTheNeedStopsWithTheInterruptSpeech)
     gSaid.clear();
     EXPECT_TRUE(Stove->AreParamModifiersFullfilled(Dweller, true));
     EXPECT_EQ(gSaid, std::vector<std::string>{"SpeechesItems/NotHungry"});
+
+    // The modifier ends with the last worker.
+    Stove->EndWork(Dweller);
+    EXPECT_EQ(Stove->ParameterModifiers.Size(), 1);
+    Stove->EndWork(helper);
+    EXPECT_EQ(Stove->ParameterModifiers.Size(), 0);
+    EXPECT_FALSE(Stove->DuringWork());
+}
+
+TEST_F(OstrakItemModifiersTest, CompletedWorkGivesItsEffectOnceADayAndTurningOffWindsDown)
+{
+    Modifier meal = MakeModifier(Modifier::TYPE_INSTANT_ON_COMPLETE, -5.0f);
+    meal.RecoveryString = NameString("Recovery/Meal");
+    Run({MakeModifier(Modifier::TYPE_TRIGGERED, 1.0f), MakeModifier(Modifier::TYPE_TRIGGERED_CUMULATIVE, 1.0f),
+         meal},
+        false);
+    struct Case
+    {
+        bool interrupted;
+        float expect;
+    };
+    // Interrupted work gives nothing; completed work once per day.
+    const Case cases[] = {{true, 0.0f}, {false, -5.0f}, {false, -5.0f}};
+    for (const Case& k : cases)
+    {
+        Stove->BeginWork(Dweller);
+        ASSERT_EQ(Dweller->GetRecoveryInfo().Size(), 1);
+        EXPECT_TRUE(Dweller->GetRecoveryInfo()[0].Flag);
+        Stove->EndWork(Dweller, k.interrupted);
+        EXPECT_TRUE(Dweller->GetRecoveryInfo().Size() == 0);
+        EXPECT_FLOAT_EQ(Hungry(), k.expect);
+    }
+
+    Stove->TurnOn(true);
+    ASSERT_EQ(Stove->ParameterModifiers.Size(), 2);
+    Stove->ParameterModifiers[1].CumulatedValue = 2.0f;
+    Stove->TurnOn(false);
+    // The triggered entry stays before the cumulative one, which winds down.
+    ASSERT_EQ(Stove->ParameterModifiers.Size(), 2);
+    EXPECT_EQ(Stove->ParameterModifiers[0].ModifierIndex, 0);
+    EXPECT_FALSE(Stove->ParameterModifiers[1].TurnedOn);
+    Stove->TurnOn(true);
+    EXPECT_TRUE(Stove->ParameterModifiers[1].TurnedOn);
+    EXPECT_FLOAT_EQ(Stove->ParameterModifiers[1].CumulatedValue, 2.0f);
 }
 
 TEST_F(OstrakItemModifiersTest, LocalRecoveryTimeIsCappedAndBadEntriesAreSkipped)
