@@ -1435,6 +1435,103 @@ bool OstrakItemEntity::AreParamModifiersFullfilled(OstrakItemEntity* entity, boo
     return fulfilled;
 }
 
+namespace
+{
+const char* const kNightJobNames[] = {"Sleep", "SleepInBed", "Guard", "WeaponGuard", "Scavenge", "None"};
+
+bool FindNightJob(int32_t state, OstrakNightJobEntry& out)
+{
+    const char* name = kNightJobNames[state];
+    for (const OstrakNightJobEntry& entry : gOstrakMainParams.NightJobs)
+        if (std::strcmp(entry.NightJobName.GetTextSafe(), name) == 0)
+        {
+            out = entry;
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
+int32_t OstrakItemEntity::GetNightJobState()
+{
+    int32_t state = -1;
+    Host.SendEvent(OSTRAK_EVENT_GET_DWELLER_STATE_INFO, &state, true);
+    return state >= 0 && state <= 5 ? state : 5;
+}
+
+void OstrakItemEntity::ApplyNightJob()
+{
+    const int32_t state = GetNightJobState();
+    OstrakNightJobEntry job;
+    if (state > 3 || !FindNightJob(state, job))
+        return;
+    SafePointer<OstrakItemEntity> self(this);
+    for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.LevelInfluences)
+    {
+        IncreaseParameterLevel(influence.Name, influence.LevelChangeBehaviour, influence.Value);
+        if (self.Get())
+            SolveParameterDependency(false);
+        if (!self.Get())
+            return;
+    }
+    for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.Influences)
+    {
+        SetParameterValue(influence.Name, KEEP_LEVEL, GetParameterValue(influence.Name) + influence.Value);
+        if (self.Get())
+            SolveParameterDependency(false);
+        if (!self.Get())
+            return;
+    }
+}
+
+void OstrakItemEntity::ApplyGuardJobsToHome()
+{
+    if (!gOstrakScene)
+        return;
+    SafePointer<OstrakItemEntity> self(this);
+    for (int d = 0; d < gOstrakScene->GetDwellerCount(); ++d)
+    {
+        OstrakItemEntity* dweller = AsItem(gOstrakScene->GetDweller(d));
+        if (!dweller)
+            continue;
+        const int32_t state = dweller->GetNightJobState();
+        OstrakNightJobEntry job;
+        if ((state != 2 && state != 3) || !FindNightJob(state, job))
+            continue;
+        float multiplier = 1.0f;
+        dweller->Host.SendEvent(OSTRAK_EVENT_GET_GUARD_MULTIPLIER, &multiplier, true);
+        for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.LevelInfluences)
+        {
+            IncreaseParameterLevel(influence.Name, influence.LevelChangeBehaviour, influence.Value);
+            if (self.Get())
+                SolveParameterDependency(false);
+            if (!self.Get())
+                return;
+        }
+        for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.Influences)
+        {
+            SetParameterValue(influence.Name, KEEP_LEVEL,
+                              GetParameterValue(influence.Name) + influence.Value * multiplier);
+            if (self.Get())
+                SolveParameterDependency(false);
+            if (!self.Get())
+                return;
+        }
+    }
+}
+
+bool OstrakItemEntity::IsParameterListed(const NameString& parameter) const
+{
+    const char* name = parameter.GetTextSafe();
+    if (std::strcmp(name, "Sleepy") == 0)
+        return false;
+    if (std::strcmp(name, "Morale") == 0 && GetParameterValue(NameString("Drunk")) > 0.0f)
+        return false;
+    if (std::strcmp(name, "BadSleep") == 0 && GetParameterValue(NameString("Hangover")) > 0.0f)
+        return false;
+    return true;
+}
+
 void OstrakItemEntity::SetHealth(float hp, float maxHp)
 {
     float health[2] = {hp, maxHp};

@@ -146,6 +146,19 @@ public:
     // maxHp) x "WoundedMaxValue" (kept when maxHp is not positive).
     void SetHealth(float hp, float maxHp);
 
+    // ---- Night jobs (at day start).
+    // The dweller's night job state (OSTRAK_EVENT_GET_DWELLER_STATE_INFO):
+    // 0 "Sleep", 1 "SleepInBed", 2 "Guard", 3 "WeaponGuard", 4 "Scavenge",
+    // 5 "None" (also for no answer).
+    int32_t GetNightJobState();
+    // What the night's sleep or guard did to this dweller.
+    void ApplyNightJob();
+    // On "Home": what each guarding dweller did for the shelter, scaled by
+    // the dweller's guard multiplier.
+    void ApplyGuardJobsToHome();
+    // Whether the character panels list the parameter.
+    bool IsParameterListed(const NameString& parameter) const;
+
     // ---- Consumed items' effects.
     // Applies a consumed item's influences (at once, after delays, or in
     // steps within a day); false, changing nothing, while the item is

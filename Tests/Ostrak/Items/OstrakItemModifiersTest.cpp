@@ -239,3 +239,72 @@ TEST_F(OstrakItemModifiersTest, LocalRecoveryTimeIsCappedAndBadEntriesAreSkipped
     EXPECT_NE(err.find("has no time interval"), std::string::npos) << err;
     EXPECT_NE(err.find("parameter modifier 7 of 2 is out of range"), std::string::npos) << err;
 }
+
+namespace
+{
+// Answers the night job state and the guard multiplier of a dweller.
+class NightJobProbe : public OstrakComponent
+{
+public:
+    NightJobProbe(int32_t state, float multiplier) : State(state), Multiplier(multiplier)
+    {
+        EventList.Add(OSTRAK_EVENT_GET_DWELLER_STATE_INFO);
+        EventList.Add(OSTRAK_EVENT_GET_GUARD_MULTIPLIER);
+    }
+    const char* GetClassName() const override { return "NightJobProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    {
+        if (id == OSTRAK_EVENT_GET_DWELLER_STATE_INFO)
+            *static_cast<int32_t*>(data) = State;
+        else
+            *static_cast<float*>(data) *= Multiplier;
+    }
+    int32_t State;
+    float Multiplier;
+};
+
+OstrakNightJobEntry NightJob(const char* name, const char* parameter, float value)
+{
+    OstrakNightJobEntry job;
+    job.NightJobName = NameString(name);
+    OstrakDwellerStateElementConfigParameterInfluence influence;
+    influence.Name = NameString(parameter);
+    influence.Value = value;
+    job.Influences.Add(influence);
+    return job;
+}
+}  // namespace
+
+TEST_F(OstrakItemModifiersTest, NightJobsChangeTheDwellersAndGuardsDefendHome)
+{
+    const DynArray<OstrakNightJobEntry> saved(gOstrakMainParams.NightJobs);
+    gOstrakMainParams.NightJobs.Reset();
+    gOstrakMainParams.NightJobs.Add(NightJob("SleepInBed", "Tired", -30.0f));
+    gOstrakMainParams.NightJobs.Add(NightJob("Guard", "Defense", 10.0f));
+    OstrakItemEntity* home =
+        static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&StoveTemplate, nullptr, Matrix::ONE, 0));
+    home->SetName("Home");
+    OstrakItemEntity* guard =
+        static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&DwellerTemplate, nullptr, Matrix::ONE, 0));
+    gOstrakScene->AddDweller(guard);
+    Dweller->GetHost().AddComponent(new NightJobProbe(1, 1.0f));
+    guard->GetHost().AddComponent(new NightJobProbe(2, 1.5f));
+
+    for (OstrakItemEntity* dweller : {Dweller, guard})
+        dweller->ApplyNightJob();
+    home->ApplyGuardJobsToHome();
+    EXPECT_FLOAT_EQ(Dweller->GetParameterValue(NameString("Tired")), -30.0f);
+    EXPECT_FLOAT_EQ(guard->GetParameterValue(NameString("Defense")), 10.0f);
+    EXPECT_FLOAT_EQ(home->GetParameterValue(NameString("Defense")), 15.0f);  // guard multiplier 1.5
+    EXPECT_FLOAT_EQ(home->GetParameterValue(NameString("Tired")), 0.0f);     // sleep is no guard job
+
+    // What the panels list.
+    EXPECT_FALSE(Dweller->IsParameterListed(NameString("Sleepy")));
+    EXPECT_TRUE(Dweller->IsParameterListed(NameString("Morale")));
+    Dweller->SetParameterValue(NameString("Drunk"), OstrakItemEntity::KEEP_LEVEL, 1.0f);
+    EXPECT_FALSE(Dweller->IsParameterListed(NameString("Morale")));
+    EXPECT_TRUE(Dweller->IsParameterListed(NameString("BadSleep")));
+    Dweller->SetParameterValue(NameString("Hangover"), OstrakItemEntity::KEEP_LEVEL, 2.0f);
+    EXPECT_FALSE(Dweller->IsParameterListed(NameString("BadSleep")));
+    gOstrakMainParams.NightJobs = saved;
+}
