@@ -119,3 +119,14 @@ struct OstrakApplyRecovery
     NameString Name;
     float Amount = 0.0f;
 };
+
+// OSTRAK_EVENT_GET_STIMULANTS_INFO: a character's needs of coffee and smoke
+// (-1: not answered) and whether it had its coffee and its cigarette today.
+struct OstrakStimulantsInfo
+{
+    int32_t CoffeeNeed = -1;
+    int32_t SmokeNeed = -1;
+    int32_t Given = -1;
+    bool HadCoffee = false;
+    bool HadCigarette = false;
+};

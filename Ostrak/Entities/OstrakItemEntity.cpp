@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
@@ -20,7 +21,10 @@
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Engine/Framework/StringManager.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 
@@ -1530,6 +1534,82 @@ bool OstrakItemEntity::IsParameterListed(const NameString& parameter) const
     if (std::strcmp(name, "BadSleep") == 0 && GetParameterValue(NameString("Hangover")) > 0.0f)
         return false;
     return true;
+}
+
+bool OstrakItemEntity::AppendStatusText(DynArray<char16_t>& text, const NameString& id, bool bare)
+{
+    if (id.IsEmpty() || !gStringManager)
+        return false;
+    OstrakPersonalInfo info;
+    Host.SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
+    const int gender = info.IsMale ? 0 : 1;
+    const char16_t* found = gStringManager->GetStringForLanguage(id.GetText(), gender, 2, 14, nullptr, true, false);
+    if (!found)
+        return false;
+    std::u16string piece(found);
+    if (bare)
+    {
+        // A recovery text without its opening and closing characters.
+        piece = piece.size() >= 2 ? piece.substr(1, piece.size() - 2) : std::u16string();
+    }
+    // The text may end with its terminator; pieces go before it.
+    const bool terminated = text.Size() > 0 && text[text.Size() - 1] == 0;
+    if (terminated)
+        text.Remove(text.Size() - 1);
+    if (!bare)
+        text.Add(u' ');
+    for (char16_t unit : piece)
+        text.Add(unit);
+    if (terminated)
+        text.Add(0);
+    return true;
+}
+
+bool OstrakItemEntity::DescribeParameterNotes(DynArray<char16_t>& text, const NameString& parameter, bool recoveryOnly)
+{
+    bool added = false;
+    if (!recoveryOnly)
+    {
+        const DynArray<OstrakItemStateEntry> records(ActivatedItems);
+        for (const OstrakItemStateEntry& record : records)
+            for (const auto* list : {&record.Influences, &record.LevelInfluences})
+                for (const OstrakItemElementConfigParameterInfluence& influence : *list)
+                    if (influence.Name == parameter && influence.DelayTimeDays != 0)
+                        added = AppendStatusText(text, influence.DelayedStateNote, false) || added;
+    }
+    const DynArray<RecoveryInfo> recovery(Recovery);
+    for (const RecoveryInfo& info : recovery)
+    {
+        if (!(info.Name == parameter) || (recoveryOnly && !info.Flag))
+            continue;
+        added = AppendStatusText(text, info.Text, recoveryOnly) || added;
+    }
+    return added;
+}
+
+NameString OstrakItemEntity::ChooseStimulantNote(const NameString& parameter)
+{
+    static const NameString cheer("DuringCheer");
+    const int32_t level = GetParameterLevelByNameString(parameter);
+    if (HasTag(cheer) || level < 1 || level > 3)
+        return NameString();
+    OstrakStimulantsInfo info;
+    Host.SendEvent(OSTRAK_EVENT_GET_STIMULANTS_INFO, &info, true);
+    const OstrakStimulantsConfig& config = gOstrakStimulantsConfig;
+    if (!info.HadCoffee && !info.HadCigarette)
+    {
+        if (!config.NeedCigaretteAndCoffeeText.IsEmpty())
+            return config.NeedCigaretteAndCoffeeText;
+        return config.NeedCigaretteText.IsEmpty() ? config.NeedCoffeeText : config.NeedCigaretteText;
+    }
+    if (info.HadCoffee && info.HadCigarette)
+        return NameString();
+    return info.HadCoffee ? config.NeedCigaretteText : config.NeedCoffeeText;
+}
+
+bool OstrakItemEntity::DescribeStimulantNote(DynArray<char16_t>& text, const NameString& parameter)
+{
+    return AppendStatusText(text, ChooseStimulantNote(parameter), false);
 }
 
 void OstrakItemEntity::SetHealth(float hp, float maxHp)

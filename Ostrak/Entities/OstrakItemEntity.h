@@ -158,6 +158,14 @@ public:
     void ApplyGuardJobsToHome();
     // Whether the character panels list the parameter.
     bool IsParameterListed(const NameString& parameter) const;
+    // Status texts of a parameter appended to the text, each after a space
+    // (ids without a string add nothing): the notes of delayed item effects
+    // (unless recoveryOnly) and the recovery texts. True when any was added.
+    bool DescribeParameterNotes(DynArray<char16_t>& text, const NameString& parameter, bool recoveryOnly);
+    // The note of missing stimulants shown with "Morale" at levels 1 to 3.
+    bool DescribeStimulantNote(DynArray<char16_t>& text, const NameString& parameter);
+    // Its text id: empty when none is due.
+    NameString ChooseStimulantNote(const NameString& parameter);
 
     // ---- Consumed items' effects.
     // Applies a consumed item's influences (at once, after delays, or in
@@ -313,6 +321,9 @@ private:
     // "Hungry" fell from a level of 0 or more to -1: the diary notes that
     // this character began to starve (stamp 32).
     void LogStarvationInDiary();
+    // Appends the text of the id in this character's gender (prefixed by a
+    // space unless bare); false when the id has no string.
+    bool AppendStatusText(DynArray<char16_t>& text, const NameString& id, bool bare);
     // "Destroy On Use": the item goes once its use has ended.
     void ScheduleDestructionAfterUse();
     // An influence has been given: the parameter runs freely again and the

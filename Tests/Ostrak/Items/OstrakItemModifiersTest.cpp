@@ -11,6 +11,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 
 // A shelter item (template "Stove") whose modifiers change a dweller's
@@ -307,4 +308,61 @@ TEST_F(OstrakItemModifiersTest, NightJobsChangeTheDwellersAndGuardsDefendHome)
     Dweller->SetParameterValue(NameString("Hangover"), OstrakItemEntity::KEEP_LEVEL, 2.0f);
     EXPECT_FALSE(Dweller->IsParameterListed(NameString("BadSleep")));
     gOstrakMainParams.NightJobs = saved;
+}
+
+namespace
+{
+// Answers whether the character had its coffee and its cigarette today.
+class StimulantsProbe : public OstrakComponent
+{
+public:
+    StimulantsProbe() { EventList.Add(OSTRAK_EVENT_GET_STIMULANTS_INFO); }
+    const char* GetClassName() const override { return "StimulantsProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        OstrakStimulantsInfo* info = static_cast<OstrakStimulantsInfo*>(data);
+        info->HadCoffee = Coffee;
+        info->HadCigarette = Cigarette;
+    }
+    bool Coffee = false, Cigarette = false;
+};
+}  // namespace
+
+TEST_F(OstrakItemModifiersTest, TheStimulantNoteNamesWhatTheDwellerStillMisses)
+{
+    OstrakStimulantsConfig& config = gOstrakStimulantsConfig;
+    const NameString saved[3] = {config.NeedCigaretteAndCoffeeText, config.NeedCigaretteText, config.NeedCoffeeText};
+    config.NeedCigaretteAndCoffeeText = NameString("Needs/Both");
+    config.NeedCigaretteText = NameString("Needs/Cigarette");
+    config.NeedCoffeeText = NameString("Needs/Coffee");
+    StimulantsProbe* probe = new StimulantsProbe();
+    Dweller->GetHost().AddComponent(probe);
+    const NameString morale("Morale");
+    struct Case
+    {
+        int32_t level;
+        bool coffee, cigarette;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {2, false, false, "Needs/Both"},   {2, true, false, "Needs/Cigarette"}, {2, false, true, "Needs/Coffee"},
+        {2, true, true, ""},               {0, false, false, ""},              {4, false, false, ""},
+    };
+    for (const Case& k : cases)
+    {
+        Dweller->SetParameterValue(morale, k.level, 0.0f);
+        probe->Coffee = k.coffee;
+        probe->Cigarette = k.cigarette;
+        EXPECT_STREQ(Dweller->ChooseStimulantNote(morale).GetTextSafe(), k.expect) << k.level << k.coffee << k.cigarette;
+    }
+    // Without the combined text the cigarette is named first.
+    config.NeedCigaretteAndCoffeeText = NameString();
+    Dweller->SetParameterValue(morale, 1, 0.0f);
+    probe->Coffee = probe->Cigarette = false;
+    EXPECT_STREQ(Dweller->ChooseStimulantNote(morale).GetTextSafe(), "Needs/Cigarette");
+    Dweller->AddTag(NameString("DuringCheer"));
+    EXPECT_STREQ(Dweller->ChooseStimulantNote(morale).GetTextSafe(), "");
+    config.NeedCigaretteAndCoffeeText = saved[0];
+    config.NeedCigaretteText = saved[1];
+    config.NeedCoffeeText = saved[2];
 }
