@@ -111,6 +111,16 @@ struct SpeechRequest
 {
     DynArray<NameString> Texts;
     int32_t Mode = 1;
+    bool Queued = false;  // waits for the speech in progress
+};
+
+// OSTRAK_EVENT_CONSUME_STIMULANT: a stimulant taken (kind 1, 2 or 4).
+struct OstrakStimulantConsumption
+{
+    int32_t Kind = 0;
+    int32_t Value = 0;
+    bool Flag1 = false;
+    bool Flag2 = false;
 };
 
 // OSTRAK_EVENT_APPLYRECOVERY: what a rest at a work place gave a parameter.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -1610,6 +1611,134 @@ NameString OstrakItemEntity::ChooseStimulantNote(const NameString& parameter)
 bool OstrakItemEntity::DescribeStimulantNote(DynArray<char16_t>& text, const NameString& parameter)
 {
     return AppendStatusText(text, ChooseStimulantNote(parameter), false);
+}
+
+bool OstrakItemEntity::ActivateItemFromContainer(OstrakInventoryContainer& container, int index)
+{
+    if (index < 0 || index >= container.GetElementCount())
+        return false;
+    const NameString name = container.GetElement(index).Name;
+    const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name);
+    if (!definition || !ActivateItem(*definition))
+        return false;
+    // The element may have moved while the item's effects ran.
+    if (index >= container.GetElementCount() || !(container.GetElement(index).Name == name))
+        index = container.FindElementIndex(name, false);
+    if (index >= 0)
+        container.RemoveItemsAt(index, 1, false);
+    return true;
+}
+
+bool OstrakItemEntity::RefuseWith(const NameString& text, bool quiet)
+{
+    if (!quiet && !text.IsEmpty())
+    {
+        DynArray<NameString> texts;
+        texts.Add(text);
+        SpeakTextList(texts);
+    }
+    return false;
+}
+
+bool OstrakItemEntity::CanConsumedItem(const NameString& name, bool quiet)
+{
+    const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name);
+    if (!definition)
+        return false;
+    char id[1024];
+    std::snprintf(id, sizeof(id), "SpeechesItems/SecondUsageSameDay/%s", name.GetTextSafe());
+    if (ContainsName(ExcludedItems, name))
+        return RefuseWith(NameString(id), quiet);
+    if (definition->OneUsePerDay)
+        for (const OstrakItemEntityConsumptionMarker& marker : ConsumptionMarkers)
+            if (marker.ItemName == name)
+            {
+                const uint32_t day = IsScavenge() ? marker.Night : marker.Day;
+                if (day >= gOstrakGlobalState.CurrentDay)
+                    return RefuseWith(NameString(id), quiet);
+                if (quiet)
+                    return true;
+                break;
+            }
+    for (const OstrakItemElementConfigParameterInfluence& influence : definition->Influences)
+    {
+        const float value = GetParameterValue(influence.Name);
+        if (influence.RangeMaxEnabled && value >= influence.ActiveRangeMax)
+            return RefuseWith(influence.TextOnOutOfRangeMax, quiet);
+        if (influence.RangeMinEnabled && value <= influence.ActiveRangeMin)
+            return RefuseWith(influence.TextOnOutOfRange, quiet);
+    }
+    for (const OstrakItemElementConfigParameterInfluence& influence : definition->LevelInfluences)
+    {
+        const float level = static_cast<float>(GetParameterLevelByNameString(influence.Name));
+        if (influence.RangeMaxEnabled && level >= influence.ActiveRangeMax)
+            return RefuseWith(influence.TextOnOutOfRangeMax, quiet);
+        if (influence.RangeMinEnabled && level <= influence.ActiveRangeMin)
+            return RefuseWith(influence.TextOnOutOfRange, quiet);
+    }
+    return true;
+}
+
+void OstrakItemEntity::ConsumeStimulant(int32_t kind, int32_t value)
+{
+    OstrakStimulantConsumption consumption;
+    consumption.Kind = kind;
+    consumption.Value = value;
+    Host.SendEvent(OSTRAK_EVENT_CONSUME_STIMULANT, &consumption, true);
+}
+
+void OstrakItemEntity::GiveAllEquipmentElementsTo(OstrakItemEntity* receiver)
+{
+    if (!receiver)
+        return;
+    auto stacksOf = [](const OstrakInventoryElement& element) {
+        const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(element.Name);
+        const int size = definition ? static_cast<int>(definition->StackSize) : 0;
+        return size > 0 ? (element.GetCount() + size - 1) / size : 0;
+    };
+    if (!receiver->IsInGroups(OSTRAK_GROUP_DWELLER))
+    {
+        int stacks = 0;
+        for (const OstrakInventoryElement& element : EquipmentContainer.Elements)
+            stacks += stacksOf(element);
+        const OstrakItemEntityTemplate* t = receiver->GetItemTemplate();
+        const float fracture = t ? t->LootFractureOnScavenge : 0.5f;
+        int left = std::max(1, static_cast<int>(fracture * static_cast<float>(stacks)));
+        const int slots = receiver->GetInventorySlots();
+        for (int i = EquipmentContainer.GetElementCount() - 1; i >= 0 && left > 0; --i)
+        {
+            if (i >= EquipmentContainer.GetElementCount())
+                continue;
+            const OstrakInventoryElement& element = EquipmentContainer.GetElement(i);
+            const NameString name = element.Name;
+            const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name);
+            const int stackSize = definition ? static_cast<int>(definition->StackSize) : 0;
+            const int taken = std::min(left, stacksOf(element));
+            const int offered = std::min(element.GetCount(), taken * stackSize);
+            int receiverStacks = 0;
+            for (const OstrakInventoryElement& held : receiver->EquipmentContainer.Elements)
+                receiverStacks += stacksOf(held);
+            // Unlimited slots take every unit of the item.
+            const int accepted =
+                slots < 0 ? element.GetCount() : std::min(offered, (slots - receiverStacks) * stackSize);
+            if (accepted <= 0)
+                break;
+            receiver->EquipmentContainer.TransferItemsFrom(EquipmentContainer, name, accepted);
+            left -= taken;
+        }
+        return;
+    }
+    if (EquipmentContainer.GetElementCount() == 0 || EquipmentContainer.GetTotalItemCount() == 0)
+    {
+        SpeechRequest request;
+        request.Queued = true;
+        request.Texts.Add(NameString("SpecialSpeeches/ScavengedNothingCommon"));
+        request.Texts.Add(NameString(HasTag(NameString("Enemy")) ? "SpecialSpeeches/ScavengedNothingBody"
+                                                                   : "SpecialSpeeches/ScavengedNothingContainer"));
+        receiver->Host.SendEvent(OSTRAK_EVENT_SPEAK, &request, true);
+    }
+    // Otherwise the "Inventory" panel opens for the two, once the game's
+    // panels are there.
 }
 
 void OstrakItemEntity::SetHealth(float hp, float maxHp)

@@ -167,6 +167,21 @@ public:
     // Its text id: empty when none is due.
     NameString ChooseStimulantNote(const NameString& parameter);
 
+    // ---- Consumption.
+    // Consumes one unit of the container's element through ActivateItem;
+    // false (changing nothing) for a bad index, an unknown item or an
+    // excluded one.
+    bool ActivateItemFromContainer(OstrakInventoryContainer& container, int index);
+    // Whether the entity may consume the item now: not while excluded, once
+    // a day (by day and by night apart) for one-use items, and only while
+    // its influences are within their ranges; refusals are spoken unless
+    // quiet (quiet mode skips the ranges of a one-use item).
+    bool CanConsumedItem(const NameString& name, bool quiet);
+    void ConsumeStimulant(int32_t kind, int32_t value);
+    // Hands this entity's contents to the receiver: a share of the stacks
+    // to a container, or the dweller says there was nothing to find.
+    void GiveAllEquipmentElementsTo(OstrakItemEntity* receiver);
+
     // ---- Consumed items' effects.
     // Applies a consumed item's influences (at once, after delays, or in
     // steps within a day); false, changing nothing, while the item is
@@ -324,6 +339,8 @@ private:
     // Appends the text of the id in this character's gender (prefixed by a
     // space unless bare); false when the id has no string.
     bool AppendStatusText(DynArray<char16_t>& text, const NameString& id, bool bare);
+    // Says the text (unless quiet) and refuses.
+    bool RefuseWith(const NameString& text, bool quiet);
     // "Destroy On Use": the item goes once its use has ended.
     void ScheduleDestructionAfterUse();
     // An influence has been given: the parameter runs freely again and the

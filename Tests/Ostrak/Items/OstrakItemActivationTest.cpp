@@ -179,3 +179,85 @@ TEST_F(OstrakItemActivationTest, AnExcludedItemIsRefusedUntilTheExcludingEffectI
     EXPECT_TRUE(dweller->ActivateItem(Item("Pills")));
     EXPECT_FLOAT_EQ(dweller->GetParameterValue(NameString("Tired")), -4.0f);
 }
+
+namespace
+{
+std::vector<std::string> gSpoken;
+
+class SpokenProbe : public OstrakComponent
+{
+public:
+    SpokenProbe() { EventList.Add(OSTRAK_EVENT_SPEAK); }
+    const char* GetClassName() const override { return "SpokenProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        for (const NameString& text : static_cast<SpeechRequest*>(data)->Texts)
+            gSpoken.push_back(text.GetTextSafe());
+    }
+};
+}  // namespace
+
+TEST_F(OstrakItemActivationTest, ConsumptionIsOncePerDayOrNightAndWithinRanges)
+{
+    OstrakItemElementConfig& soup = Define("Soup");
+    soup.OneUsePerDay = true;
+    OstrakItemElementConfigParameterInfluence full = Influence("Hungry", -10.0f);
+    full.RangeMaxEnabled = true;
+    full.ActiveRangeMax = 10.0f;
+    full.TextOnOutOfRangeMax = NameString("SpeechesItems/NotHungry");
+    soup.Influences.Add(full);
+    OstrakItemEntity* dweller = Make();
+    dweller->GetHost().AddComponent(new SpokenProbe());
+    gSpoken.clear();
+    const NameString name("Soup"), hungry("Hungry");
+    gOstrakGlobalState.CurrentDay = 5;
+
+    // Eaten only below 10 of hunger: exactly 10 is out of range.
+    dweller->SetParameterValue(hungry, OstrakItemEntity::KEEP_LEVEL, 10.0f);
+    EXPECT_FALSE(dweller->CanConsumedItem(name, false));
+    dweller->SetParameterValue(hungry, OstrakItemEntity::KEEP_LEVEL, 5.0f);
+    EXPECT_TRUE(dweller->CanConsumedItem(name, false));
+
+    // Eaten from the cupboard: one unit goes; the same day refuses another.
+    OstrakInventoryContainer cupboard;
+    cupboard.AddItems(name, 2);
+    EXPECT_TRUE(dweller->ActivateItemFromContainer(cupboard, 0));
+    EXPECT_EQ(cupboard.GetItemCount(name), 1);
+    EXPECT_FLOAT_EQ(dweller->GetParameterValue(hungry), -5.0f);
+    EXPECT_FALSE(dweller->CanConsumedItem(name, false));
+    EXPECT_FALSE(dweller->ActivateItemFromContainer(cupboard, 3));
+    EXPECT_EQ(gSpoken, (std::vector<std::string>{"SpeechesItems/NotHungry", "SpeechesItems/SecondUsageSameDay/Soup"}));
+
+    // The next day it is allowed again; quiet mode skips the ranges.
+    gOstrakGlobalState.CurrentDay = 6;
+    dweller->SetParameterValue(hungry, OstrakItemEntity::KEEP_LEVEL, 20.0f);
+    EXPECT_TRUE(dweller->CanConsumedItem(name, true));
+    EXPECT_FALSE(dweller->CanConsumedItem(name, false));
+
+    // An excluded item leaves the stock as it was.
+    dweller->ExcludedItems.Add(name);
+    EXPECT_FALSE(dweller->ActivateItemFromContainer(cupboard, 0));
+    EXPECT_EQ(cupboard.GetItemCount(name), 1);
+}
+
+TEST_F(OstrakItemActivationTest, ScavengedContentsGoAsAShareOfStacksOrTheDwellerFindsNothing)
+{
+    Define("Scrap").StackSize = 4;
+    OstrakItemEntity* crate = Make();
+    crate->EquipmentContainer.AddItems(NameString("Scrap"), 12);  // 3 stacks
+    OstrakItemEntity* box = Make();
+    Template.LootFractureOnScavenge = 0.5f;
+    Template.InventorySlots = 1;
+    crate->GiveAllEquipmentElementsTo(box);
+    EXPECT_EQ(box->EquipmentContainer.GetItemCount(NameString("Scrap")), 4);  // 0.5 x 3 stacks: 1
+    EXPECT_EQ(crate->EquipmentContainer.GetItemCount(NameString("Scrap")), 8);
+
+    OstrakItemEntity* empty = Make();
+    OstrakItemEntity* dweller = Make();
+    dweller->SetGroup(dweller->GetGroup() | OSTRAK_GROUP_DWELLER);
+    dweller->GetHost().AddComponent(new SpokenProbe());
+    gSpoken.clear();
+    empty->GiveAllEquipmentElementsTo(dweller);
+    EXPECT_EQ(gSpoken, (std::vector<std::string>{"SpecialSpeeches/ScavengedNothingCommon",
+                                                 "SpecialSpeeches/ScavengedNothingContainer"}));
+}
