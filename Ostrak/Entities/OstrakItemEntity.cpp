@@ -1464,12 +1464,8 @@ int32_t OstrakItemEntity::GetNightJobState()
     return state >= 0 && state <= 5 ? state : 5;
 }
 
-void OstrakItemEntity::ApplyNightJob()
+bool OstrakItemEntity::ApplyNightJobInfluences(const OstrakNightJobEntry& job, float multiplier)
 {
-    const int32_t state = GetNightJobState();
-    OstrakNightJobEntry job;
-    if (state > 3 || !FindNightJob(state, job))
-        return;
     SafePointer<OstrakItemEntity> self(this);
     for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.LevelInfluences)
     {
@@ -1477,23 +1473,31 @@ void OstrakItemEntity::ApplyNightJob()
         if (self.Get())
             SolveParameterDependency(false);
         if (!self.Get())
-            return;
+            return false;
     }
     for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.Influences)
     {
-        SetParameterValue(influence.Name, KEEP_LEVEL, GetParameterValue(influence.Name) + influence.Value);
+        SetParameterValue(influence.Name, KEEP_LEVEL, GetParameterValue(influence.Name) + influence.Value * multiplier);
         if (self.Get())
             SolveParameterDependency(false);
         if (!self.Get())
-            return;
+            return false;
     }
+    return true;
+}
+
+void OstrakItemEntity::ApplyNightJob()
+{
+    const int32_t state = GetNightJobState();
+    OstrakNightJobEntry job;
+    if (state <= 3 && FindNightJob(state, job))
+        ApplyNightJobInfluences(job, 1.0f);
 }
 
 void OstrakItemEntity::ApplyGuardJobsToHome()
 {
     if (!gOstrakScene)
         return;
-    SafePointer<OstrakItemEntity> self(this);
     for (int d = 0; d < gOstrakScene->GetDwellerCount(); ++d)
     {
         OstrakItemEntity* dweller = AsItem(gOstrakScene->GetDweller(d));
@@ -1505,23 +1509,9 @@ void OstrakItemEntity::ApplyGuardJobsToHome()
             continue;
         float multiplier = 1.0f;
         dweller->Host.SendEvent(OSTRAK_EVENT_GET_GUARD_MULTIPLIER, &multiplier, true);
-        for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.LevelInfluences)
-        {
-            IncreaseParameterLevel(influence.Name, influence.LevelChangeBehaviour, influence.Value);
-            if (self.Get())
-                SolveParameterDependency(false);
-            if (!self.Get())
-                return;
-        }
-        for (const OstrakDwellerStateElementConfigParameterInfluence& influence : job.Influences)
-        {
-            SetParameterValue(influence.Name, KEEP_LEVEL,
-                              GetParameterValue(influence.Name) + influence.Value * multiplier);
-            if (self.Get())
-                SolveParameterDependency(false);
-            if (!self.Get())
-                return;
-        }
+        // Level influences are not scaled; value influences are.
+        if (!ApplyNightJobInfluences(job, multiplier))
+            return;
     }
 }
 

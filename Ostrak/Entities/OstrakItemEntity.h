@@ -339,6 +339,10 @@ private:
     // Appends the text of the id in this character's gender (prefixed by a
     // space unless bare); false when the id has no string.
     bool AppendStatusText(DynArray<char16_t>& text, const NameString& id, bool bare);
+    // A night job's level influences, then its value influences times the
+    // multiplier, each followed by a dependency solve; false when the
+    // entity went away meanwhile.
+    bool ApplyNightJobInfluences(const struct OstrakNightJobEntry& job, float multiplier);
     // Says the text (unless quiet) and refuses.
     bool RefuseWith(const NameString& text, bool quiet);
     // "Destroy On Use": the item goes once its use has ended.
