@@ -668,6 +668,27 @@ void OstrakItemEntity::RewriteShelterParams(Entity* source)
     Host.SendEvent(OSTRAK_EVENT_REWRITESHELTERPARAMS, &rewrite, true);
 }
 
+void OstrakItemEntity::SetStaminaParams(float a, float b, float c, float d, float e, float f)
+{
+    float values[6] = {a, b, c, d, e, f};
+    Host.SendEvent(OSTRAK_EVENT_SETSTAMINAPARAMS, values, true);
+}
+
+void OstrakItemEntity::SetMovementSpeedMultipliers(float a, float b, float c, float d)
+{
+    float values[4] = {a, b, c, d};
+    Host.SendEvent(OSTRAK_EVENT_SETMOVEMENTSPEEDMULTIPLIERS, values, true);
+}
+
+float OstrakItemEntity::GetStamina(float* fraction)
+{
+    float values[2] = {0.0f, 0.0f};
+    Host.SendEvent(OSTRAK_EVENT_GETSTAMINA, values, true);
+    if (fraction)
+        *fraction = values[1];
+    return values[0];
+}
+
 bool OstrakItemEntity::IsAllowedToRun() const
 {
     static const NameString tired("Tired");

@@ -142,6 +142,12 @@ public:
     // "Tired" parameter; below the instant-sleep level of "Tired"; at or
     // above it only when back from scavenging.
     bool IsAllowedToRun() const;
+    // Stamina and movement settings handed to the movement components: six
+    // floats (the maximum stamina first), and four speed multipliers.
+    void SetStaminaParams(float a, float b, float c, float d, float e, float f);
+    void SetMovementSpeedMultipliers(float a, float b, float c, float d);
+    // The current stamina; the fraction (current / maximum) when asked.
+    float GetStamina(float* fraction = nullptr);
     // Health changed: broadcasts hp and maxHp, then "Wounded" := (1 - hp /
     // maxHp) x "WoundedMaxValue" (kept when maxHp is not positive).
     void SetHealth(float hp, float maxHp);

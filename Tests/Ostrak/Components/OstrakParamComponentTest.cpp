@@ -217,3 +217,47 @@ TEST_F(OstrakParamComponentTest, HealthSetsWoundedFromTheShareOfHealthLost)
     EXPECT_FLOAT_EQ(dweller->GetParameterValue(wounded), 3.0f);
     EXPECT_EQ(gParamEvents, (std::vector<std::string>{"hp:25/100", "hp:25/0"}));
 }
+
+TEST_F(OstrakParamComponentTest, ScriptsHandStaminaAndSpeedSettingsOnInOrder)
+{
+    // A movement component stand-in that keeps what it is given and answers
+    // the stamina as 3 of 4.
+    class StaminaProbe : public OstrakComponent
+    {
+    public:
+        StaminaProbe()
+        {
+            EventList.Add(OSTRAK_EVENT_SETSTAMINAPARAMS);
+            EventList.Add(OSTRAK_EVENT_SETMOVEMENTSPEEDMULTIPLIERS);
+            EventList.Add(OSTRAK_EVENT_GETSTAMINA);
+        }
+        const char* GetClassName() const override { return "StaminaProbe"; }
+        void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+        {
+            float* values = static_cast<float*>(data);
+            if (id == OSTRAK_EVENT_GETSTAMINA)
+            {
+                values[0] = 3.0f;
+                values[1] = 0.75f;
+                return;
+            }
+            const int count = id == OSTRAK_EVENT_SETSTAMINAPARAMS ? 6 : 4;
+            for (int i = 0; i < count; ++i)
+                Seen += std::to_string(int(values[i]));
+            Seen += ";";
+        }
+        std::string Seen;
+    };
+    OstrakItemEntity* dweller = Make(false);
+    StaminaProbe* probe = new StaminaProbe();
+    dweller->GetHost().AddComponent(probe);
+    gLua.PushEntity(dweller);
+    lua_setglobal(gLua.GetState(), "dweller");
+    ASSERT_EQ(gLua.Execute("dweller:SetStaminaParams(1, 2, 3, 4, 5, 6)\n"
+                           "dweller:SetMovementSpeedMultipliers(7, 8, 9, 1)\n"),
+              1);
+    EXPECT_EQ(probe->Seen, "123456;7891;");
+    float fraction = 0.0f;
+    EXPECT_FLOAT_EQ(dweller->GetStamina(&fraction), 3.0f);
+    EXPECT_FLOAT_EQ(fraction, 0.75f);
+}
