@@ -2,6 +2,7 @@
 
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 
 namespace
@@ -68,4 +69,24 @@ int32_t OstrakEmotionalInfluenceConfig_GetRandomCheerAnimationSetIndex(OstrakEmo
                                                                        Entity* first, Entity* second)
 {
     return self->GetRandomCheerAnimationSetIndexScript(GameEntityOf(first), GameEntityOf(second));
+}
+
+float OstrakItemEntity_GetParameterValue(OstrakItemEntity* self, const char* name, int& level)
+{
+    int32_t found = 0;
+    const float value = self && name ? self->GetParameterValue(NameString(name), &found) : 0.0f;
+    level = found;
+    return value;
+}
+
+void OstrakItemEntity_SetParameterValue(OstrakItemEntity* self, const char* name, float value, int level)
+{
+    if (self && name && *name)
+        self->SetParameterValue(NameString(name), level, value);
+}
+
+void OstrakItemEntity_TickParameters(OstrakItemEntity* self)
+{
+    if (self)
+        self->TickParameters(false);
 }

@@ -8,6 +8,7 @@
 
 class Entity;
 class OstrakEmotionalInfluenceConfig;
+class OstrakItemEntity;
 
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerSpeak(OstrakEmotionalInfluenceConfig* self,
                                                                const char* itemName);
@@ -27,3 +28,10 @@ float OstrakEmotionalInfluenceConfig_GetDepressionChangeOnCheer(OstrakEmotionalI
                                                                 Entity* cheerer, Entity* cheered);
 int32_t OstrakEmotionalInfluenceConfig_GetRandomCheerAnimationSetIndex(OstrakEmotionalInfluenceConfig* self,
                                                                        Entity* first, Entity* second);
+
+// The item entity's parameters as scripts see them: the value with its level
+// as a second result; writes give the level last and keep it by default.
+float OstrakItemEntity_GetParameterValue(OstrakItemEntity* self, const char* name, int& level);
+void OstrakItemEntity_SetParameterValue(OstrakItemEntity* self, const char* name, float value, int level);
+// The natural ticking as scripts ask for it (flag false).
+void OstrakItemEntity_TickParameters(OstrakItemEntity* self);

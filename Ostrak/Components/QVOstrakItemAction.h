@@ -1,14 +1,21 @@
 // QVOstrakItemAction: one action an item entity offers (use, sleep, craft),
 // run by a Lua class of the game's scripts. This form keeps what the item
 // entity calls: its owner, its Lua class, its name, the Lua "OnInit",
-// "OnUpdate" (while running) and "OnInterrupt", and the running flag.
+// "OnUpdate" (while running) and "OnInterrupt", the running flag, its user
+// and the characters that reserved it, its tags and the settings the
+// context menu and the movement read.
 // Game thread only; the item entity owns its actions.
 #pragma once
 
+#include <cstdint>
+
+#include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
+#include "Engine/Scene/Entity.h"
 
+class Entity;
 class OstrakItemEntity;
 
 class QVOstrakItemAction : public SafePointerRoot
@@ -40,11 +47,62 @@ public:
     // Times OnUpdate reached the action (a statistic for tests and tools).
     int GetUpdateCount() const { return UpdateCount; }
 
+    // Availability for the context menu: 0 available, 1 available and in
+    // progress, 2 hidden, 3 shown disabled, 4 as 0, 5 not yet computed.
+    enum : uint32_t
+    {
+        AVAILABILITY_HIDDEN = 2,
+        AVAILABILITY_DISABLED = 3,
+        AVAILABILITY_UNKNOWN = 5,
+    };
+    uint32_t GetAvailabilityState() const { return AvailabilityState; }
+    void SetAvailabilityState(uint32_t state);
+    bool NeedsButtonRefresh() const { return NeedsRefresh; }
+    void RequireRefresh() { NeedsRefresh = true; }
+
+    // The character that last began the action (never cleared).
+    Entity* GetUser() const { return User.Get(); }
+    void SetUser(Entity* user) { User = user; }
+    // Appends a reservation (adjacent repeats fold into one) / removes every
+    // reservation of the character.
+    void AddReservation(Entity* character);
+    void RemoveReservation(Entity* character);
+    // Live reserving characters, in order (dead ones are dropped first).
+    int GetReservedUserCount();
+    Entity* GetReservedUser(int index) const { return ReservedUsers[index].Get(); }
+
+    void AddTag(const char* tag);
+    void AddTagName(const NameString& tag);
+    void RemoveTag(const char* tag);
+    // Case-sensitive; a null tag equals an empty text.
+    bool HasTag(const char* tag) const;
+    // Identity of the interned names.
+    bool HasTagName(const NameString& tag) const;
+
+    bool IsDwellerForcedToRun() const { return DwellerForcedToRun; }
+    void SetIsDwellerForcedToRun(bool forced) { DwellerForcedToRun = forced; }
+    int32_t GetActionType() const { return ActionType; }
+    void SetActionType(int32_t type) { ActionType = type; }
+    bool IsVisibleInRangeOnly() const { return VisibleInRangeOnly; }
+    void SetVisibleInRangeOnly(bool inRangeOnly) { VisibleInRangeOnly = inRangeOnly; }
+    bool IsIconForceHidden() const { return ForceHideIconFlag; }
+    // Hides the icon, except on a shelter's special door.
+    void ForceHideIcon();
+
 private:
     SafePointer<OstrakItemEntity> Owner;
     NameString LuaClassName;
     NameString Name;
     Vector LocalPosition;
+    SafePointer<Entity> User;
+    DynArray<SafePointer<Entity>> ReservedUsers;
+    DynArray<NameString> Tags;
     bool Running = false;
     int UpdateCount = 0;
+    uint32_t AvailabilityState = AVAILABILITY_UNKNOWN;
+    int32_t ActionType = 0;
+    bool NeedsRefresh = false;
+    bool DwellerForcedToRun = false;
+    bool VisibleInRangeOnly = false;
+    bool ForceHideIconFlag = false;
 };

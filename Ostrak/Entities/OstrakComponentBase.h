@@ -183,6 +183,11 @@ public:
     void RemoveChildHost(OstrakComponentHost* child);
     const DynArray<OstrakComponentHost*>& GetChildHosts() const { return ChildHosts; }
 
+    // The entity that contains this host (set by the game entity; null for
+    // hosts of their own).
+    Entity* GetOwnerEntity() const { return OwnerEntity; }
+    void SetOwnerEntity(Entity* owner) { OwnerEntity = owner; }
+
     const DynArray<OstrakComponent*>& GetListeners(uint32_t eventId) const;
     const DynArray<OstrakComponent*>& GetComponents() const { return Components; }
 
@@ -193,6 +198,7 @@ private:
     DynArray<OstrakComponent*> Listeners[OSTRAK_EVENT_MAX];
     DynArray<OstrakComponent*> Components;
     DynArray<OstrakComponentHost*> ChildHosts;
+    Entity* OwnerEntity = nullptr;
     // Per id: deliveries of it under way. While one runs, a removed
     // listener leaves a null in its slot, so the running loop neither calls
     // it nor skips the one after it; the nulls go when the last delivery ends.

@@ -57,3 +57,86 @@ struct OstrakSolveParameterDependency
 {
     bool StoreLevels = false;
 };
+
+// OSTRAK_EVENT_TICKPARAMETERS: the natural ticking of the parameters; the
+// names in LockedStates (the entity's list, not owned) are skipped.
+struct OstrakTickParameters
+{
+    bool Flag = false;
+    const DynArray<NameString>* LockedStates = nullptr;
+};
+
+// OSTRAK_EVENT_INCREASEPARAMETERLEVEL: steps the level of a parameter by the
+// amount (whole levels; the parameter component truncates it toward zero),
+// rounding by the behaviour (0 none, 1 floor, 2 ceil).
+struct OstrakIncreaseParameterLevel
+{
+    NameString Name;
+    float Amount = 0.0f;
+    uint32_t Behaviour = 0;
+};
+
+// OSTRAK_EVENT_REDUCEPARAMLEVEL: lowers a level without letting it kill.
+struct OstrakReduceParameterLevel
+{
+    NameString Name;
+    int32_t Amount = 0;
+};
+
+// OSTRAK_EVENT_GET_MAX_LEVEL and OSTRAK_EVENT_GET_PARAM_STEP: a number the
+// parameter rules give for a parameter; Result keeps the asker's preset when
+// nobody answers.
+struct OstrakParameterQuery
+{
+    NameString Name;
+    int32_t Result = 0;
+};
+
+// OSTRAK_EVENT_REWRITESHELTERPARAMS: the entity whose parameters the rules
+// rewrite from (null for none).
+struct OstrakRewriteShelterParams
+{
+    Entity* Source = nullptr;  // not owned; valid during the call
+};
+
+// OSTRAK_EVENT_BLOCKDEATHFROMPARAMS: whether the parameters may kill.
+struct OstrakBlockDeathFromParams
+{
+    bool Block = false;
+};
+
+// OSTRAK_EVENT_SPEAK: what a character is asked to say, a list of text ids
+// spoken in turn.
+struct SpeechRequest
+{
+    DynArray<NameString> Texts;
+    int32_t Mode = 1;
+    bool Queued = false;  // waits for the speech in progress
+};
+
+// OSTRAK_EVENT_CONSUME_STIMULANT: a stimulant taken (kind 1, 2 or 4).
+struct OstrakStimulantConsumption
+{
+    int32_t Kind = 0;
+    int32_t Value = 0;
+    bool Flag1 = false;
+    bool Flag2 = false;
+};
+
+// OSTRAK_EVENT_APPLYRECOVERY: what a rest at a work place gave a parameter.
+struct OstrakApplyRecovery
+{
+    NameString Name;
+    float Amount = 0.0f;
+};
+
+// OSTRAK_EVENT_GET_STIMULANTS_INFO: a character's needs of coffee and smoke
+// (-1: not answered) and whether it had its coffee and its cigarette today.
+struct OstrakStimulantsInfo
+{
+    int32_t CoffeeNeed = -1;
+    int32_t SmokeNeed = -1;
+    int32_t Given = -1;
+    bool HadCoffee = false;
+    bool HadCigarette = false;
+};

@@ -8,6 +8,7 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Framework/Game.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
@@ -113,7 +114,11 @@ Time (*OstrakGameEntity::GameplayNow)() = &OstrakGameEntity::DefaultGameplayNow;
 // ---------------------------------------------------------------------------
 // Construction and entity hooks
 
-OstrakGameEntity::OstrakGameEntity() { GroupMask |= OSTRAK_GROUP_GAMEENTITY | OSTRAK_GROUP_VISIBLETOSENSORS; }
+OstrakGameEntity::OstrakGameEntity()
+{
+    GroupMask |= OSTRAK_GROUP_GAMEENTITY | OSTRAK_GROUP_VISIBLETOSENSORS;
+    Host.SetOwnerEntity(this);
+}
 
 OstrakGameEntity::~OstrakGameEntity()
 {
@@ -740,4 +745,11 @@ void OstrakGameEntity::StartArchetypeAI()
     const OstrakGameEntityTemplate* t = GetGameTemplate();
     if (t && !t->ArchetypeName.IsEmpty())
         AddArchetypeBehaviourTrees(t->ArchetypeName);
+}
+
+void OstrakGameEntity::SpeakTextList(const DynArray<NameString>& texts)
+{
+    SpeechRequest request;
+    request.Texts = texts;
+    Host.SendEvent(OSTRAK_EVENT_SPEAK, &request, true);
 }

@@ -127,6 +127,9 @@ public:
     void OnBeingShot(Entity* shooter);
     // One update's ageing of "Shooters".
     void AgeShooters();
+    // The entity says the texts in turn (OSTRAK_EVENT_SPEAK to its
+    // components and its children's).
+    void SpeakTextList(const DynArray<NameString>& texts);
     // Marks the entity dead with its trees cleared at the next update.
     void MarkDeadAndStopAI();
 

@@ -22,6 +22,8 @@
 #include "Ostrak/Items/OstrakItemEntityRecords.h"
 
 class QVOstrakItemAction;
+struct OstrakItemElementConfig;
+struct OstrakItemElementConfigParameterInfluence;
 
 enum : uint32_t
 {
@@ -121,6 +123,132 @@ public:
     void SetParameterValue(const NameString& name, int32_t level, float value);
     void SolveParameterDependency(bool storeLevels);
     void StoreParametersOnDayBegin();
+    // Steps the level one at a time towards the target through the parameter
+    // rules (OSTRAK_EVENT_INCREASEPARAMETERLEVEL), then solves the
+    // dependencies. A target at or above the rules' maximum level is not
+    // reached. Stops (with a log line) when a step leaves the level as it was
+    // or after |target - level| + 1 steps.
+    void SetParameterLevel(const NameString& name, int32_t target);
+    // Asks the parameter rules to step the level by the amount.
+    void IncreaseParameterLevel(const NameString& name, uint32_t behaviour, float amount);
+    // Marks a multi-step effect pending (its share grows by the amount) or
+    // done (share 0).
+    void SetFragmented(const NameString& name, bool on, float amount);
+    // The parameters' natural ticking (locked ones skipped), then the owner's
+    // state parameters are synchronised.
+    void TickParameters(bool flag);
+    void RewriteShelterParams(Entity* source);
+    // Whether the character may run: always while scavenging or without a
+    // "Tired" parameter; below the instant-sleep level of "Tired"; at or
+    // above it only when back from scavenging.
+    bool IsAllowedToRun() const;
+    // Stamina and movement settings handed to the movement components: six
+    // floats (the maximum stamina first), and four speed multipliers.
+    void SetStaminaParams(float a, float b, float c, float d, float e, float f);
+    void SetMovementSpeedMultipliers(float a, float b, float c, float d);
+    // The current stamina; the fraction (current / maximum) when asked.
+    float GetStamina(float* fraction = nullptr);
+    // Health changed: broadcasts hp and maxHp, then "Wounded" := (1 - hp /
+    // maxHp) x "WoundedMaxValue" (kept when maxHp is not positive).
+    void SetHealth(float hp, float maxHp);
+
+    // ---- Night jobs (at day start).
+    // The dweller's night job state (OSTRAK_EVENT_GET_DWELLER_STATE_INFO):
+    // 0 "Sleep", 1 "SleepInBed", 2 "Guard", 3 "WeaponGuard", 4 "Scavenge",
+    // 5 "None" (also for no answer).
+    int32_t GetNightJobState();
+    // What the night's sleep or guard did to this dweller.
+    void ApplyNightJob();
+    // On "Home": what each guarding dweller did for the shelter, scaled by
+    // the dweller's guard multiplier.
+    void ApplyGuardJobsToHome();
+    // Whether the character panels list the parameter.
+    bool IsParameterListed(const NameString& parameter) const;
+    // Status texts of a parameter appended to the text, each after a space
+    // (ids without a string add nothing): the notes of delayed item effects
+    // (unless recoveryOnly) and the recovery texts. True when any was added.
+    bool DescribeParameterNotes(DynArray<char16_t>& text, const NameString& parameter, bool recoveryOnly);
+    // The note of missing stimulants shown with "Morale" at levels 1 to 3.
+    bool DescribeStimulantNote(DynArray<char16_t>& text, const NameString& parameter);
+    // Its text id: empty when none is due.
+    NameString ChooseStimulantNote(const NameString& parameter);
+
+    // ---- Consumption.
+    // Consumes one unit of the container's element through ActivateItem;
+    // false (changing nothing) for a bad index, an unknown item or an
+    // excluded one.
+    bool ActivateItemFromContainer(OstrakInventoryContainer& container, int index);
+    // Whether the entity may consume the item now: not while excluded, once
+    // a day (by day and by night apart) for one-use items, and only while
+    // its influences are within their ranges; refusals are spoken unless
+    // quiet (quiet mode skips the ranges of a one-use item).
+    bool CanConsumedItem(const NameString& name, bool quiet);
+    void ConsumeStimulant(int32_t kind, int32_t value);
+    // Hands this entity's contents to the receiver: a share of the stacks
+    // to a container, or the dweller says there was nothing to find.
+    void GiveAllEquipmentElementsTo(OstrakItemEntity* receiver);
+
+    // ---- Consumed items' effects.
+    // Applies a consumed item's influences (at once, after delays, or in
+    // steps within a day); false, changing nothing, while the item is
+    // excluded by a pending one.
+    bool ActivateItem(const OstrakItemElementConfig& definition);
+    // activate with an index >= 0: one record, as just activated; otherwise
+    // every record (activate false: a day has passed, delays count down).
+    // Then pending stepped level influences that add up to a whole level
+    // are given together.
+    void ApplyActivatedItems(bool activate, int index);
+    // Day begin: nothing locked or fragmented, and every pending stepped
+    // influence starts its steps again.
+    void ResetDailyFragments();
+    // ---- Parameter modifiers of shelter items.
+    // One step of dt real seconds: runs the entries of the item's modifiers
+    // (active false: only cumulative ones). True when the modifiers became
+    // fulfilled in this step; the workers then say why they stop.
+    bool TickModifiers(float dt = 0.0f, bool active = true);
+    // Game hours until the entry's modifier is fulfilled for the target.
+    float GetTimeToFulfilModifier(OstrakItemEntity* target, const OstrakItemParameterModifierEntry& entry) const;
+    // Real seconds until the running modifiers are fulfilled for the entity.
+    float CountTimeToFullfillParamModifiers(OstrakItemEntity* entity) const;
+    // Whether the need this item meets is met for the entity (then, with
+    // speak, it says so).
+    bool AreParamModifiersFullfilled(OstrakItemEntity* entity, bool speak = false);
+    // ---- Work at the item.
+    // Switches the item's running modifiers on or off.
+    void TurnOn(bool on);
+    // A character starts working here: the first one starts the work
+    // modifiers and the instant effects; every one joins the workers.
+    void BeginWork(OstrakItemEntity* worker);
+    // A character stops: when the last one leaves, the work modifiers end,
+    // recovery is handed over and completed work gives its effect once a
+    // day; an item destroyed by use resets the worker.
+    void EndWork(OstrakItemEntity* worker, bool interrupted = false);
+    bool DuringWork() const { return Workers.Size() > 0; }
+    int GetWorkerCount() const { return Workers.Size(); }
+    // Recovery texts of this character (shown by the status texts).
+    struct RecoveryInfo
+    {
+        NameString Name;
+        NameString Text;
+        bool Flag = false;
+    };
+    void AddRecoveryInfo(const NameString& name, const NameString& text, bool flag);
+    void RemoveRecoveryInfo(const NameString& name, const NameString& text);
+    const DynArray<RecoveryInfo>& GetRecoveryInfo() const { return Recovery; }
+
+    // ---- Questions about the actions.
+    QVOstrakItemAction* GetActionWithTag(const char* tag) const;
+    // Some running action's user is not the entity.
+    bool HasAnyRunningAction(const Entity* entity) const;
+    bool HasRunningActionOfDweller() const;
+    // Some action is reserved, first by another than the entity.
+    bool HasAnyReservedAction(const Entity* entity) const;
+    // Reservations by others than the entity stay below MaxReservations.
+    bool CanBeReservedBy(const Entity* entity) const;
+    int GetRunningActionCount() const;
+
+    // The influence's value for this entity (scaled for kids).
+    float GetEffectiveInfluence(const OstrakItemElementConfigParameterInfluence& influence) const;
     int32_t GetParameterWriteCount() const { return ParameterWriteCount; }
 
     // ---- Actions.
@@ -211,12 +339,38 @@ public:
     DynArray<SafePointer<OstrakItemEntity>> ReceivedWorkEffects;
 
 private:
+    // "Hungry" fell from a level of 0 or more to -1: the diary notes that
+    // this character began to starve (stamp 32).
+    void LogStarvationInDiary();
+    // Appends the text of the id in this character's gender (prefixed by a
+    // space unless bare); false when the id has no string.
+    bool AppendStatusText(DynArray<char16_t>& text, const NameString& id, bool bare);
+    // A night job's level influences, then its value influences times the
+    // multiplier, each followed by a dependency solve; false when the
+    // entity went away meanwhile.
+    bool ApplyNightJobInfluences(const struct OstrakNightJobEntry& job, float multiplier);
+    // Says the text (unless quiet) and refuses.
+    bool RefuseWith(const NameString& text, bool quiet);
+    // "Destroy On Use": the item goes once its use has ended.
+    void ScheduleDestructionAfterUse();
+    // An influence has been given: the parameter runs freely again and the
+    // items its item excluded may be used.
+    void ReleaseInfluence(const NameString& parameter, const OstrakItemElementConfig& definition);
+    void ConsolidateSteppedLevelInfluences();
+    // The modifier's scene targets: every dweller, then "Home".
+    static void CollectSceneTargets(DynArray<OstrakItemEntity*>& targets);
+    void CollectWorkers(DynArray<OstrakItemEntity*>& workers) const;
+    // The work place's once-a-day effect on the worker (when not yet
+    // received today).
+    void GiveWorkEffect(OstrakItemEntity& worker, const OstrakShelterItemParameterModifier& modifier);
     void UpdateActions();
     void ResetGodModeParameters();
     // Registers with / leaves the scene as a comfort source when the item's
     // definition has a comfort modifier.
     const struct OstrakItemElementConfig* GetShelterItemDefinition() const;
 
+    DynArray<SafePointer<OstrakItemEntity>> Workers;
+    DynArray<RecoveryInfo> Recovery;
     DynArray<QVOstrakItemAction*> Actions;  // owned; null slots are dropped by Update
     DynArray<NameString> EquippedItemNames;
     DynArray<NameString> EquippedToolNames;

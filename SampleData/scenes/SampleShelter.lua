@@ -86,6 +86,22 @@ function SampleShelter.ReportItems()
                       cupboard:GetEquipmentCount() .. " stacks")
 end
 
+-- The stove's warmth reaches the shelter as game time passes: one step of
+-- its parameter modifiers per logic tick.
+function SampleShelter.TickStove()
+    local stove = gEntityManager:FindEntityByName("Stove")
+    if not stove or not stove.TickModifiers then
+        return
+    end
+    stove:TickModifiers(gGame:GetElapsedGameTime())
+    local home = gEntityManager:FindEntityByName("Home")
+    local heat = home and home.GetParameterValue and home:GetParameterValue("Heat") or 0
+    if heat > 0 and not SampleShelter.StoveWarms then
+        SampleShelter.StoveWarms = true
+        GameConsole:Print(string.format("Scene script: the stove warms the shelter (heat %.2f)", heat))
+    end
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -93,6 +109,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.WalkWalker()
     SampleShelter.StartSentryPatrol()
     SampleShelter.ReportItems()
+    SampleShelter.TickStove()
 end
 
 -- The shelter is a game scene: the game's delegate takes it to its game state

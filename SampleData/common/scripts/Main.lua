@@ -320,6 +320,8 @@ end
 gLua:RegisterClass("OstrakItemEntity", "OstrakGameEntity")
 gLua:RegisterClass("QVOstrakItemAction", "")
 gLua:RegisterClass("TreeItemAction", "QVOstrakItemAction")
+-- The dwellers' parameter rules.
+gLua:ExecuteFile("DwellerParams")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end

@@ -574,9 +574,13 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_EQ(dweller.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
-    ASSERT_EQ(dweller.Components.Size(), 1);
+    // Its parameter rules, then its loot container.
+    ASSERT_EQ(dweller.Components.Size(), 2);
     ASSERT_NE(dweller.Components[0], nullptr);
-    EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[0])->MaxTotalValue, 5.0f);
+    ASSERT_NE(dweller.Components[1], nullptr);
+    EXPECT_STREQ(dweller.Components[0]->GetClassName(), "OstrakParamComponentConfig");
+    EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
+    EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[1])->MaxTotalValue, 5.0f);
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);

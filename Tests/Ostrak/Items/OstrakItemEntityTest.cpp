@@ -562,6 +562,11 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     EXPECT_TRUE(items[2]->HasTag(NameString("SmartItem")));
     EXPECT_FALSE(items[2]->IsParameterSet(NameString("ShotProbabilityMult")));
     EXPECT_EQ(gOstrakScene->GetComfortSourceCount(), 1);  // the stove
+    // The burning stove warms the shelter: a cumulative 1 per interval, 3 at most.
+    OstrakItemEntity* stove = items[3];
+    ASSERT_EQ(stove->ParameterModifiers.Size(), 2);
+    stove->TickModifiers(10.0f * 3600.0f / gOstrakMainParams.GetDayTimeScale());
+    EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Heat")), 3.0f);
     EXPECT_EQ(gOstrakScene->GetItemEntityCount(), 4);
 
     testing::internal::CaptureStderr();
@@ -578,3 +583,36 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
 }
 #endif
 }  // namespace
+
+TEST_F(OstrakItemEntityTest, ReservationsByOthersAreCountedAgainstTheLimit)
+{
+    OstrakItemEntity* item = Make();
+    OstrakItemEntity* a = Make();
+    OstrakItemEntity* b = Make();
+    QVOstrakItemAction* first = item->AddAction("Probe");
+    QVOstrakItemAction* second = item->AddAction("Spawner");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(item->MaxReservations, 1);
+    first->AddReservation(a);
+    first->AddReservation(a);  // adjacent repeats fold into one
+    EXPECT_EQ(first->GetReservedUserCount(), 1);
+    EXPECT_TRUE(item->CanBeReservedBy(a));
+    EXPECT_FALSE(item->CanBeReservedBy(b));
+    EXPECT_TRUE(item->HasAnyReservedAction(b));
+    EXPECT_FALSE(item->HasAnyReservedAction(a));
+    second->AddReservation(b);
+    EXPECT_FALSE(item->CanBeReservedBy(a));
+    first->RemoveReservation(a);
+    EXPECT_TRUE(item->CanBeReservedBy(b));
+
+    second->AddTag("UseCrafter");
+    EXPECT_EQ(item->GetActionWithTag("UseCrafter"), second);
+    EXPECT_EQ(item->GetActionWithTag("usecrafter"), nullptr);  // tags are case-sensitive
+    second->SetUser(a);
+    second->SetIsRunning(true);
+    EXPECT_EQ(item->GetRunningActionCount(), 1);
+    EXPECT_TRUE(item->HasAnyRunningAction(b));
+    EXPECT_FALSE(item->HasAnyRunningAction(a));
+    second->SetIsRunning(false);
+}

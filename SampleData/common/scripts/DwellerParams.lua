@@ -1,0 +1,64 @@
+-- The parameter rules of the sample dwellers (script class of their
+-- OstrakParamComponent). Each parameter has a value and a level; the level
+-- follows the value in steps of StepSize, up to the number of levels of its
+-- kind. "Morale" has five levels (0 to 4); the needs have four.
+gLua:RegisterClass("DwellerParams", "OstrakParamComponent")
+
+DwellerParams.Levels = { Morale = 5, Hungry = 4, Tired = 4, Wounded = 4, Sick = 4 }
+DwellerParams.StepSize = 25
+-- What a day does to the needs while nothing locks them.
+DwellerParams.DailyChange = { Hungry = 10, Tired = 5 }
+
+function DwellerParams:GetMaxLevel(name)
+    return self.Levels[name] or 0
+end
+
+function DwellerParams:GetParamStep(name)
+    return self.StepSize
+end
+
+-- One whole level up or down; the value follows to the level's floor, and
+-- the level stays within 0 and its maximum - 1.
+function DwellerParams:IncreaseParamLevel(name, amount, behaviour)
+    local item = self:GetItemEntity()
+    if not item then return end
+    local value, level = item:GetParameterValue(name)
+    local target = math.max(0, math.min(level + amount, self:GetMaxLevel(name) - 1))
+    item:SetParameterValue(name, target * self.StepSize, target)
+end
+
+function DwellerParams:ReduceParamLevelWithoutKill(name, amount)
+    self:IncreaseParamLevel(name, -amount, 0)
+end
+
+-- Levels follow values; a dweller whose hunger and tiredness both reach the
+-- last level loses a level of morale.
+function DwellerParams:SolveParameterDependency()
+    local item = self:GetItemEntity()
+    if not item then return end
+    for name, levels in pairs(self.Levels) do
+        if item:IsParameterSet(name) then
+            local value, level = item:GetParameterValue(name)
+            local derived = math.max(0, math.min(math.floor(value / self.StepSize), levels - 1))
+            if derived ~= level then item:SetParameterValue(name, value, derived) end
+        end
+    end
+end
+
+function DwellerParams:TickParameters(flag, locked)
+    local item = self:GetItemEntity()
+    if not item then return end
+    local skip = {}
+    for _, name in ipairs(locked) do skip[name] = true end
+    for name, change in pairs(self.DailyChange) do
+        if not skip[name] then
+            item:SetParameterValue(name, item:GetParameterValue(name) + change)
+        end
+    end
+    self:SolveParameterDependency()
+end
+
+for _, name in ipairs({ "StoreLevelParams", "PerformLevelChangeReactions", "OnAfterInit", "RewriteShelterParams",
+                        "CheckDeath", "BlockDeath" }) do
+    DwellerParams[name] = DwellerParams[name] or function(self) end
+end
