@@ -1,3 +1,4 @@
+#include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 
 #include <algorithm>
@@ -592,9 +593,8 @@ void OstrakItemEntity::StoreParametersOnDayBegin() { ParametersOnDayBegin = Para
 
 void OstrakItemEntity::LogStarvationInDiary()
 {
-    // The diary's entry log takes the stamp when it joins the game; until
-    // then the event is only noted on the console.
-    GameConsole::Print(1, 0, "%s began to starve", GetName().GetTextSafe());
+    // Stamp 32: the dweller is no longer well fed.
+    gOstrakDiary.LogStamp(this, 32, 0);
 }
 
 void OstrakItemEntity::SetParameterLevel(const NameString& name, int32_t target)

@@ -17,6 +17,7 @@ extern "C" {
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
@@ -316,6 +317,21 @@ TEST_F(OstrakItemEntityTest, ParameterWritesKeepTheLevelBookkeeping)
     EXPECT_FALSE(item->IsParameterSet(NameString("Missing")));
     EXPECT_FLOAT_EQ(item->GetParameterValueAsMultiplier(NameString("Speed")), 1.0f);
     EXPECT_TRUE(item->IsParameterSet(NameString("Speed")));
+
+    // "Hungry" falling from a level of 0 or more to -1 stamps the diary
+    // (32, "no longer well fed"); falling further or starting below does not.
+    gOstrakDiary.Clear();
+    const NameString hungry("Hungry");
+    const int32_t steps[] = {1, -1, -2, 0, -1};
+    const int stamps[] = {0, 1, 1, 1, 2};
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        Stderr([&] { item->SetParameterValue(hungry, steps[i], 1.0f); });
+        DynArray<OstrakDiaryEntry*> entries;
+        gOstrakDiary.CollectEntriesOfKind(entries, 32);
+        EXPECT_EQ(static_cast<int>(entries.Size()), stamps[i]) << "step " << i;
+    }
+    gOstrakDiary.Clear();
 }
 
 TEST_F(OstrakItemEntityTest, TickDropsRemovedActionsAndUpdatesActionsAddedMeanwhile)
