@@ -11,7 +11,7 @@
 #include "Core/NameString.h"
 #include "Core/RTTIRegistration.h"
 #include "Core/Vector.h"
-#include "Ostrak/Items/OstrakItemEntity.h"
+#include "Ostrak/Items/OstrakItemEntityRecords.h"
 
 struct OstrakEquipmentItemEntryCraftingIngredient
 {

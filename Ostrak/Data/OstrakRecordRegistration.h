@@ -31,3 +31,14 @@
                            (manager->CreateFunction = &RTTIRegistration::Create<Cls>,             \
                             manager->DestroyFunction = &RTTIRegistration::Destroy<Cls>,           \
                             manager->SetClassVersion(Version)))
+
+// A reflected class without a class version that stands directly on
+// "RTTIPropertiesBase" and is creatable by name.
+#define OSTRAK_IMPLEMENT_FACTORY_CLASS(Cls, Description)                                                    \
+    RTTIPropertyManager* Cls::GetPropertyManager() const { return BuildPropertyManager(); }                \
+    RTTI_IMPLEMENT_BUILDER(Cls, (void)0, "RTTIPropertiesBase", Description,                               \
+                           (manager->ClassFactoryId = ClassFactory::RegisterClass(                        \
+                                manager->ClassName, "RTTIPropertiesBase",                                 \
+                                &RTTIRegistration::CreateForFactory<Cls>),                                \
+                            manager->CreateFunction = &RTTIRegistration::Create<Cls>,                      \
+                            manager->DestroyFunction = &RTTIRegistration::Destroy<Cls>))

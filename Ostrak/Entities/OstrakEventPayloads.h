@@ -11,6 +11,7 @@
 #include "Core/SimpleGUID.h"
 
 class Entity;
+struct OstrakItemElementConfig;
 
 // OSTRAK_EVENT_GETPSYCHEINFO: a character's psyche type and, while an adult
 // is traumatised, its sub-type. Both empty before the call.
@@ -29,4 +30,30 @@ struct OstrakChildProtectorInfo
     NameString LocalizedProtectorName;
     int32_t Female = 0;                          // 1 when the protector is not male
     SimpleGUID ProtectorGUID;
+};
+
+// OSTRAK_EVENT_GETCARRIEDITEM: the item definition a character carries in
+// each equipment slot (indexed by the definition's Slot, 0 to 5); all null
+// before the call.
+struct OstrakCarriedItems
+{
+    static constexpr int SLOT_COUNT = 6;
+    NameString Name;
+    const OstrakItemElementConfig* Slots[SLOT_COUNT] = {};
+};
+
+// OSTRAK_EVENT_PARAMETERVALUECHANGED: sent after every parameter write; Level
+// is 2147483647 when the write kept the level.
+struct OstrakParameterValueChanged
+{
+    NameString Name;
+    float Value = 0.0f;
+    int32_t Level = 0;
+};
+
+// OSTRAK_EVENT_SOLVEPARAMETERDEPENDENCY: the parameter component derives the
+// dependent parameters (storing the levels first when StoreLevels is set).
+struct OstrakSolveParameterDependency
+{
+    bool StoreLevels = false;
 };

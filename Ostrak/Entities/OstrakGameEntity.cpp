@@ -14,6 +14,7 @@
 #include "Engine/Scene/EntityTriggerSupport.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 
 namespace
@@ -301,6 +302,16 @@ void OstrakGameEntity::Update()
     if (Dead && PendingAIStop)
         RunPendingAIStop();
 }
+
+void OstrakGameEntity::OnDayBegin()
+{
+    SafePointer<OstrakGameEntity> self(this);
+    CallLua(this, "OnDayBegin");
+    if (self.Get() && gOstrakGlobalState.CurrentDay >= 2)
+        RemoveTag(NameString("NewItem"));
+}
+
+void OstrakGameEntity::OnAfterDayBegin() { CallLua(this, "OnAfterDayBegin"); }
 
 void OstrakGameEntity::RunPendingAIStop()
 {

@@ -94,6 +94,10 @@ public:
     virtual void Init();
     virtual void AfterInit();
     virtual void Update();
+    // Day hooks: Lua "OnDayBegin" (from day 2 on the tag "NewItem" goes) and
+    // Lua "OnAfterDayBegin".
+    virtual void OnDayBegin();
+    virtual void OnAfterDayBegin();
     // Tags.
     virtual void AddTag(const NameString& tag);
     virtual void RemoveTag(const NameString& tag);

@@ -13,6 +13,7 @@ void OstrakGlobalState::Clear()
     CurrentDay = 0;
     Finished = false;
     UnlockedScavengeLocations.Reset();
+    ConstantGlobalItemModifiers.Reset();
     GameSetup.Reset();
     TownName = NameString();
 }

@@ -22,7 +22,7 @@ class OstrakGlobalState
 {
 public:
     // The day-by-day state back to a fresh game's: day 0, not finished, no
-    // unlocked locations, no town, the game setup reset. The endings' flags
+    // unlocked locations, no constant item modifiers, no town, the game setup reset. The endings' flags
     // and the story pack's counters stay.
     void Clear();
 
@@ -45,6 +45,8 @@ public:
     int32_t KV1_BriselFeed = 0;
     DynArray<OstrakUnlockLocationData> UnlockedScavengeLocations;
     OstrakGameSetup GameSetup;
+    // Shelter items whose "Constant" parameter modifiers apply to every dweller.
+    DynArray<NameString> ConstantGlobalItemModifiers;
 };
 
 extern OstrakGlobalState gOstrakGlobalState;

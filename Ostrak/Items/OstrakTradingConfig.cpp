@@ -2,14 +2,9 @@
 
 #include "Core/ClassFactory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Ostrak/Data/OstrakRecordRegistration.h"
 
-RTTIPropertyManager* OstrakTradingConfig::GetPropertyManager() const { return BuildPropertyManager(); }
-RTTI_IMPLEMENT_BUILDER(OstrakTradingConfig, (void)0, "RTTIPropertiesBase", "Ostrak Trading Config",
-                       (manager->ClassFactoryId = ClassFactory::RegisterClass(
-                            manager->ClassName, "RTTIPropertiesBase",
-                            &RTTIRegistration::CreateForFactory<OstrakTradingConfig>),
-                        manager->CreateFunction = &RTTIRegistration::Create<OstrakTradingConfig>,
-                        manager->DestroyFunction = &RTTIRegistration::Destroy<OstrakTradingConfig>))
+OSTRAK_IMPLEMENT_FACTORY_CLASS(OstrakTradingConfig, "Ostrak Trading Config")
 
 void OstrakTradingConfig::RegisterProperties(RTTIPropertyManager*) {}
 

@@ -84,3 +84,37 @@ OstrakGameEntity* OstrakScene::FindDwellerByPersonalName(const NameString& name)
     }
     return nullptr;
 }
+
+OstrakGameEntity* OstrakScene::GetItemEntity(int index) const { return ItemEntities[index].Get(); }
+
+void OstrakScene::AddItemEntity(OstrakGameEntity* item)
+{
+    if (item)
+        ItemEntities.Add(SafePointer<OstrakGameEntity>(item));
+}
+
+void OstrakScene::RemoveItemEntity(OstrakGameEntity* item)
+{
+    // Called from the item's destructor, when its weak references already
+    // read null: those entries go with it.
+    for (int i = ItemEntities.Size() - 1; i >= 0; --i)
+        if (!ItemEntities[i].Get() || ItemEntities[i].Get() == item)
+            ItemEntities.Remove(i);
+}
+
+void OstrakScene::AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass)
+{
+    if (!item)
+        return;
+    ComfortSource source;
+    source.Item = item;
+    source.ComfortClass = comfortClass;
+    ComfortSources.Add(source);
+}
+
+void OstrakScene::RemoveComfortSource(OstrakGameEntity* item)
+{
+    for (int i = ComfortSources.Size() - 1; i >= 0; --i)
+        if (!ComfortSources[i].Item.Get() || ComfortSources[i].Item.Get() == item)
+            ComfortSources.Remove(i);
+}

@@ -53,12 +53,33 @@ public:
     // carries the name; null when none.
     OstrakGameEntity* FindDwellerByPersonalName(const NameString& name) const;
 
+    // Item entities add themselves once per initialisation and leave at
+    // their destruction; comfort sources likewise, by comfort class.
+    void AddItemEntity(OstrakGameEntity* item);
+    void RemoveItemEntity(OstrakGameEntity* item);
+    int GetItemEntityCount() const { return ItemEntities.Size(); }
+    OstrakGameEntity* GetItemEntity(int index) const;
+    void AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass);
+    void RemoveComfortSource(OstrakGameEntity* item);
+    int GetComfortSourceCount() const { return ComfortSources.Size(); }
+    // Set once the scene has started.
+    bool IsReady() const { return Ready; }
+    void SetReady(bool ready) { Ready = ready; }
+
     // The blackboard shared by every character of the scene.
     AIBlackboard& GetGlobalBlackboard() { return GlobalBlackboard; }
 
 private:
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
+    DynArray<SafePointer<OstrakGameEntity>> ItemEntities;
+    struct ComfortSource
+    {
+        SafePointer<OstrakGameEntity> Item;
+        NameString ComfortClass;
+    };
+    DynArray<ComfortSource> ComfortSources;
+    bool Ready = false;
     NameString SetupName;
     NameString SetupGroupName;
     AIBlackboard GlobalBlackboard;

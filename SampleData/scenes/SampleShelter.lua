@@ -72,10 +72,25 @@ function SampleShelter.StartMusic()
     gSoundEntriesContainer:PlaySoundEntry("Chime")
 end
 
+-- The shelter's items report what their templates give them, once.
+function SampleShelter.ReportItems()
+    if SampleShelter.ItemsReported then
+        return
+    end
+    local cupboard = gEntityManager:FindEntityByName("Cupboard")
+    if not cupboard or not cupboard.GetInventorySlots then
+        return
+    end
+    SampleShelter.ItemsReported = true
+    GameConsole:Print("Scene script: the cupboard has " .. cupboard:GetInventorySlots() .. " slots, " ..
+                      cupboard:GetEquipmentCount() .. " stacks")
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
     SampleShelter.StartMusic()
     SampleShelter.WalkWalker()
     SampleShelter.StartSentryPatrol()
+    SampleShelter.ReportItems()
 end

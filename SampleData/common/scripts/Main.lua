@@ -238,6 +238,17 @@ for _, name in ipairs({ "FirstTimeInit", "Init", "AfterInit", "Update", "Deinit"
     OstrakGameEntity[name] = OstrakGameEntity[name] or function(self) end
 end
 
+-- Item entities share the game entities' script class; item actions run
+-- in script classes of their own. "TreeItemAction" hands an item's action to
+-- the behaviour tree its template names, so its script has nothing to add.
+gLua:RegisterClass("OstrakItemEntity", "OstrakGameEntity")
+gLua:RegisterClass("QVOstrakItemAction", "")
+gLua:RegisterClass("TreeItemAction", "QVOstrakItemAction")
+for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
+                        "RewriteTimeToAction", "RewriteTimeToItem" }) do
+    QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end
+end
+
 -- The game's delegate (gGameDelegate, class OstrakGameDelegate): the sample
 -- game starts in the "Game" state, and reports what the game loaded.
 if gGameDelegate then
