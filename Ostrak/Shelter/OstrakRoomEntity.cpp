@@ -1,16 +1,54 @@
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 
+#include <cstring>
+
 #include "Core/Memory.h"
+#include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
 namespace
 {
 const char* const OcclusionTypeNames[] = {"None", "Box", "Face", nullptr};
 const char* const ConstructionOverrideNames[] = {"Template default", "True", "False", nullptr};
+
+// The occlusion type as text: its name; a text naming no type keeps the value.
+class OcclusionTypeProperty : public RTTIPropertyUnsigned
+{
+public:
+    OcclusionTypeProperty(const char* name, const char* description)
+        : RTTIPropertyUnsigned(name, PROP_HASVALUENAMES, const_cast<char**>(OcclusionTypeNames), description)
+    {
+    }
+
+    void ToString(const void* object, char* buffer, size_t size) const override
+    {
+        if (!buffer || size == 0)
+            return;
+        buffer[0] = '\0';
+        const uint32_t type = *GetTypedAddress(object);
+        if (!BR_CHECK(type<3 && "OcclusionType<_countof(gOstrakOcclusionType)"))
+            return;
+        std::strncpy(buffer, OcclusionTypeNames[type], size - 1);
+        buffer[size - 1] = '\0';
+    }
+
+    void FromString(void* object, const char* text) const override
+    {
+        if (!text)
+            return;
+        for (uint32_t i = 0; i < 3; ++i)
+            if (std::strcmp(OcclusionTypeNames[i], text) == 0)
+            {
+                SetMember(object, &i);
+                return;
+            }
+    }
+};
 
 bool RegisterTemplateType()
 {
@@ -40,8 +78,9 @@ void OstrakRoomEntityTemplate::RegisterProperties(RTTIPropertyManager* m)
         "RoomWalkLinks", &C::RoomWalkLinks, 0, nullptr, "Walkable links of the room");
     m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakRoomDisablePoint>>(
         "RoomDisablePoints", &C::RoomDisablePoints, 0, nullptr, "Points whose walking node is disabled");
-    m->AddEnumProperty("Occlusion type", &C::OcclusionType, 0, const_cast<char**>(OcclusionTypeNames),
-                       "Occlusion of the room");
+    OcclusionTypeProperty* occlusion = new OcclusionTypeProperty("Occlusion type", "Occlusion of the room");
+    occlusion->SetOffset(RTTIMemberOffset(&C::OcclusionType));
+    m->AddProperty(occlusion);
     m->AddBoolProperty("EnableConstruction", &C::EnableConstruction, 0, nullptr,
                        "Construction is possible in rooms of this template");
     m->AddVectorProperty("ConstructionOffset", &C::ConstructionOffset, 0, nullptr,
@@ -72,6 +111,17 @@ OstrakRoomEntity::OstrakRoomEntity()
 {
     GroupMask |= OSTRAK_GROUP_ROOM;
     GroupMask &= ~static_cast<uint32_t>(OSTRAK_GROUP_VISIBLETOSENSORS);
+}
+
+void OstrakRoomEntity::Init()
+{
+    if (gLua.IsOpen())
+    {
+        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+        gLua.RegisterClass("OstrakItemEntity", "OstrakGameEntity");
+        gLua.RegisterClass("OstrakRoomEntity", "OstrakItemEntity");
+    }
+    OstrakItemEntity::Init();
 }
 
 OstrakRoomEntityTemplate* OstrakRoomEntity::GetRoomTemplate() const

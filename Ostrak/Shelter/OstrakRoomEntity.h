@@ -58,6 +58,10 @@ public:
     // Group bit OSTRAK_GROUP_ROOM set, OSTRAK_GROUP_VISIBLETOSENSORS cleared.
     OstrakRoomEntity();
 
+    // The item entity's initialisation; rooms answer to the item entities'
+    // script class unless the scripts give them more.
+    void Init() override;
+
     OstrakRoomEntityTemplate* GetRoomTemplate() const;
     // The direct child "~Base", or the room itself.
     Entity* GetBaseEntity();

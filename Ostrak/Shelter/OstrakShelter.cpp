@@ -130,7 +130,7 @@ void Ostrak::Build(const DynArray<SafePointer<OstrakRoomEntity>>& rooms)
     ResetNodePools();
     for (const SafePointer<OstrakRoomEntity>& entry : rooms)
         if (OstrakRoomEntity* room = entry.Get())
-            room->OstrakItemEntity::Init();
+            room->Init();
     for (const SafePointer<OstrakRoomEntity>& entry : rooms)
     {
         OstrakRoomEntity* room = entry.Get();
