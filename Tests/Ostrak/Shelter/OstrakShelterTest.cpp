@@ -2,6 +2,7 @@
 // entity's construction queries and the scene's level initialisation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -449,5 +450,131 @@ TEST_F(OstrakShelterTest, TheFirstOverlappingOccupantInGatheringOrderWins)
     first->SetGlobalPosition(Vector(10, 0, 1, 1));
     room->UpdateConstructionOccupant();
     EXPECT_EQ(room->GetConstructionOccupant(), nullptr);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Level initialisation
+
+namespace
+{
+OstrakOccluder Rect(float left, float bottom, float right, float top)
+{
+    OstrakOccluder occluder;
+    occluder.Left = left;
+    occluder.Bottom = bottom;
+    occluder.Right = right;
+    occluder.Top = top;
+    return occluder;
+}
+
+std::string RoomsText(const OstrakScene& scene, int level)
+{
+    std::string text;
+    const OstrakSceneLevel* rooms = scene.GetLevel(level);
+    if (!rooms)
+        return "none";
+    for (int32_t index : rooms->Rooms)
+    {
+        const BoundingBox4& box = scene.GetRooms()[index].Box;
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), "[%g,%g]", box.Min.x, box.Max.x);
+        text += buffer;
+    }
+    return text;
+}
+
+TEST_F(OstrakShelterTest, TouchingOccludersMerge)
+{
+    DynArray<OstrakOccluder> list;
+    list.Add(Rect(0, 0, 1, 4));
+    list.Add(Rect(1.05f, 0.02f, 2, 4.05f));  // same height within 0.1
+    list.Add(Rect(5, 0, 6, 1));
+    list.Add(Rect(5, 1, 6, 2));  // stacked on the previous one
+    OstrakScene::MergeOccluders(list, "Ostrak box occluder optimization. Initial: %d, final: %d");
+    EXPECT_EQ(CountLines("Ostrak box occluder optimization. Initial: 4, final: 2", 0), 1);
+    ASSERT_EQ(list.Size(), 2);
+    EXPECT_EQ(list[0].Left, 0.0f);
+    EXPECT_EQ(list[0].Right, 2.0f);
+    EXPECT_EQ(list[1].Bottom, 0.0f);
+    EXPECT_EQ(list[1].Top, 2.0f);
+}
+
+TEST_F(OstrakShelterTest, InitLevelBuildsLevelsRoomsExitsAndPlacesDwellers)
+{
+    RoomTemplate.RoomWalkLinks.Add(Link(0.0f, 0.0f, 1.0f, 0.0f, OSTRAK_LINK_SIMPLE));  // x 0..10 at z 0
+    MakeRoom(0, 0, 10, 8);
+    OstrakItemEntity* stays = MakeItem("Stays", Vector(2.2f, 0.5f, 0.3f, 1));
+    OstrakItemEntity* moves = MakeItem("Moves", Vector(2.2f, 0.5f, 0.3f, 1));
+    stays->AddTag(NameString("NOREPOSITION"));
+    OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
+    scene->AddDweller(stays);
+    scene->AddDweller(moves);
+    scene->InitLevel();
+
+    EXPECT_EQ(CountLines("Ostrak box occluder optimization. Initial: 0, final: 0", 0), 1);
+    EXPECT_EQ(scene->GetSceneBox(), BoundingBox4(Vector(-9999, -9999, -9999, 1), Vector(9999, 9999, 9999, 1)));
+    EXPECT_TRUE(scene->IsLevelInitialised());
+    EXPECT_EQ(scene->GetRoomEntityCount(), 1);
+    EXPECT_EQ(scene->GetShelter()->GetUsedNodeCount(), 11);
+    EXPECT_EQ(scene->GetLevelCount(), 0u);  // no floors yet
+    EXPECT_EQ(stays->GetGlobalPosition(), Vector(2.2f, 0.5f, 0.3f, 1));
+    EXPECT_EQ(moves->GetGlobalPosition(), Vector(2, 0, 0, 1));
+
+    // Floors at z 0, 4 and 8; walls at x 3 and 7 on level 0.
+    DynArray<OstrakOccluder>& occluders = scene->GetStaticOccluders();
+    for (float z : {0.0f, 4.0f, 8.0f})
+        occluders.Add(Rect(-1, z - 0.1f, 11, z + 0.1f));
+    occluders.Add(Rect(2.9f, 0.2f, 3.1f, 3.8f));
+    occluders.Add(Rect(6.9f, 0.2f, 7.1f, 3.8f));
+    scene->BuildLevelsAndRooms();
+    EXPECT_EQ(scene->GetLevelCount(), 3u);
+    EXPECT_EQ(RoomsText(*scene, 0), "[0,3][3,7][7,10]");
+    EXPECT_EQ(RoomsText(*scene, 1), "");
+    const OstrakSceneRoom& first = scene->GetRooms()[0];
+    EXPECT_EQ(first.Box, BoundingBox4(Vector(0, -2, 0, 1), Vector(3, 2, 4, 1)));
+    EXPECT_EQ(first.Nodes.Size(), 4);  // x 0, 1, 2 and 3 (the border belongs to the first room)
+    ASSERT_EQ(first.Exits.Size(), 1);
+    EXPECT_EQ(first.Exits[0].Room, 1);
+    EXPECT_EQ(first.Exits[0].Position, Vector(4, 0, 0, 1));
+    EXPECT_EQ(scene->GetRooms()[1].Exits.Size(), 2);
+
+    // A node at z 5.9 counts for level 1; walls 2.0 and 2.08 there are one;
+    // a wall centred at z 3.9 belongs to level 0.
+    Ostrak& graph = *scene->GetShelter();
+    graph.FindOrCreateNode(0.0f, 0.0f, 5.9f);
+    graph.FindOrCreateNode(10.0f, 0.0f, 5.9f);
+    occluders.Add(Rect(1.9f, 4.2f, 2.1f, 7.6f));
+    occluders.Add(Rect(1.98f, 4.2f, 2.18f, 7.6f));
+    occluders.Add(Rect(5.9f, 0.2f, 6.1f, 7.6f));
+    scene->BuildLevelsAndRooms();
+    EXPECT_EQ(RoomsText(*scene, 0), "[0,3][3,6][6,7][7,10]");
+    EXPECT_EQ(RoomsText(*scene, 1), "[0,2][2,10]");
+    EXPECT_EQ(RoomsText(*scene, 2), "");
+    EXPECT_EQ(scene->GetMinLevel(), 0.0f);
+    EXPECT_EQ(scene->GetMaxLevel(), 8.0f);
+    EXPECT_EQ(scene->FindRoomIndexAt(8.0f, 1.0f), 3);
+    EXPECT_EQ(scene->FindRoomIndexAt(8.0f, 20.0f), -1);
+}
+
+TEST_F(OstrakShelterTest, InitLevelRegistersDoorsNearNodes)
+{
+    RoomTemplate.RoomWalkLinks.Add(Link(0.0f, 0.0f, 0.3f, 0.0f, OSTRAK_LINK_SIMPLE));  // x 0..3
+    MakeRoom(0, 0, 10, 8);
+    OstrakItemEntity* door = MakeItem("Door", Vector(1.2f, 0.0f, 0.1f, 1));
+    OstrakItemEntity* far = MakeItem("FarDoor", Vector(2.4f, 0.0f, 0.0f, 1));
+    door->AddTag(NameString("Door"));
+    far->AddTag(NameString("Door"));
+    OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
+    door->Init();
+    far->Init();
+    scene->InitLevel();
+    Ostrak& graph = *scene->GetShelter();
+    const int near = graph.FindNearestNode2D(false, 1.0f, 0.0f);
+    const int away = graph.FindNearestNode2D(false, 2.0f, 0.0f);
+    ASSERT_NE(graph.GetNodeRecordIfAny(static_cast<uint32_t>(near)), nullptr);
+    EXPECT_EQ(graph.GetNodeRecordIfAny(static_cast<uint32_t>(near))->Door.Get(), door);
+    EXPECT_EQ(graph.GetNode(near).Edges[0].LinkClass, static_cast<uint32_t>(OSTRAK_LINK_DOOROUT));
+    EXPECT_EQ(graph.GetNodeRecordIfAny(static_cast<uint32_t>(away)), nullptr);  // 0.4 away: too far
 }
 }  // namespace
