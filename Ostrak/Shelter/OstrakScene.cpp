@@ -1,6 +1,8 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 
 #include "Core/Memory.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -57,6 +59,8 @@ OstrakScene* OstrakScene::Create(const NameString& setupName, const NameString& 
     gOstrakScene = new OstrakScene();
     gOstrakScene->SetupName = setupName;
     gOstrakScene->SetupGroupName = setupGroupName;
+    if (gLua.IsOpen())
+        LuaBindings::PublishGameObject(gLua.GetState(), "gScene", gOstrakScene, "OstrakScene");
     return gOstrakScene;
 }
 
@@ -65,6 +69,8 @@ void OstrakScene::Destroy()
     OstrakScene* scene = gOstrakScene;
     gOstrakScene = nullptr;
     delete scene;
+    if (scene && gLua.IsOpen())
+        LuaBindings::PublishGameObject(gLua.GetState(), "gScene", nullptr, "OstrakScene");
 }
 
 OstrakGameEntity* OstrakScene::GetHomeEntity() const

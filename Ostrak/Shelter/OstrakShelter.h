@@ -149,6 +149,8 @@ public:
     OstrakCellDescriptor* GetCellSafe(uint32_t i, uint32_t j);
     void GetCellIndicesAt(float x, float z, bool clamp, int32_t& i, int32_t& j) const;
     int32_t GetCellIndexAt(float x, float z, bool clamp) const;
+    // The unclamped indices (script form).
+    void GetCellIndexAt(float x, float z, int32_t& i, int32_t& j) const { GetCellIndicesAt(x, z, false, i, j); }
     int32_t GetCellIndexXAt(float x) const;
     int32_t GetCellIndexZAt(float z) const;
     void GetPositionOfCell(int32_t i, int32_t j, float& x, float& z) const;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
@@ -576,5 +580,63 @@ TEST_F(OstrakShelterTest, InitLevelRegistersDoorsNearNodes)
     EXPECT_EQ(graph.GetNodeRecordIfAny(static_cast<uint32_t>(near))->Door.Get(), door);
     EXPECT_EQ(graph.GetNode(near).Edges[0].LinkClass, static_cast<uint32_t>(OSTRAK_LINK_DOOROUT));
     EXPECT_EQ(graph.GetNodeRecordIfAny(static_cast<uint32_t>(away)), nullptr);  // 0.4 away: too far
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Scripts
+
+namespace
+{
+double LuaNumber(const char* name)
+{
+    lua_getglobal(gLua.GetState(), name);
+    const double value = lua_tonumber(gLua.GetState(), -1);
+    lua_pop(gLua.GetState(), 1);
+    return value;
+}
+
+TEST_F(OstrakShelterTest, ScriptsReachTheShelterThroughGScene)
+{
+    RoomTemplate.RoomWalkLinks.Add(Link(0.0f, 0.0f, 0.3f, 0.0f, OSTRAK_LINK_SIMPLE));  // x 0..3
+    MakeRoom(0, 0, 10, 8);
+    OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
+    scene->InitLevel();
+    Ostrak& graph = *scene->GetShelter();
+    graph.GetCellSafe(100, 100)->SetRoom(Rooms[0].Get());
+    ASSERT_EQ(gLua.Execute("local o = gScene:GetOstrakObject()\n"
+                           "countX = o:GetCellCountX()\n"
+                           "countZ = o:GetCellCountZ()\n"
+                           "outermost = o:IsOutermostCell(100, 100) and 1 or 0\n"
+                           "inner = o:IsOutermostCell(50, 50) and 1 or 0\n"
+                           "clamped = o:GetCellIndexAt(-150.5, 0.5, true)\n"
+                           "rawI, rawJ = o:GetCellIndexAt(-150.5, 0.5, 0, 0)\n"
+                           "cx, cz = o:GetPositionOfCell(100, 101, 0, 0)\n"
+                           "missing = o:GetCellAt(1000, 0, false) == nil and 1 or 0\n"
+                           "o:AddMaskToClosestWalkingNode(1.1, 0, 1024)\n"
+                           "o:SetSpecialNodeType(2, 0, 5)\n"
+                           "o:EnableClosestWalkingNode(3, 0, false)\n"
+                           "enabled = o:IsClosestWalkingNodeEnabled(3, 0) and 1 or 0\n"),
+              1);
+    EXPECT_EQ(LuaNumber("countX"), graph.GetCellCountX());
+    EXPECT_EQ(LuaNumber("countZ"), graph.GetCellCountZ());
+    EXPECT_EQ(LuaNumber("outermost"), 1.0);
+    EXPECT_EQ(LuaNumber("inner"), 0.0);
+    EXPECT_EQ(LuaNumber("clamped"), graph.GetCellIndexAt(-150.5f, 0.5f, true));
+    EXPECT_EQ(LuaNumber("rawI"), -51.0);
+    EXPECT_EQ(LuaNumber("rawJ"), 100.0);
+    EXPECT_EQ(LuaNumber("cx"), 0.5);
+    EXPECT_EQ(LuaNumber("cz"), 1.5);
+    EXPECT_EQ(LuaNumber("missing"), 1.0);
+    EXPECT_EQ(LuaNumber("enabled"), 0.0);
+    const OstrakWalkingNode& node = NodeAt(graph, 1.0f, 0.0f);
+    EXPECT_EQ(node.Edges[0].Mask, 1024u);
+    EXPECT_EQ(node.Edges[1].Mask, 1024u);
+    EXPECT_EQ(graph.GetNodeRecordIfAny(static_cast<uint32_t>(graph.FindNearestNode2D(false, 2, 0)))->SpecialNodeType,
+              5);
+
+    OstrakScene::Destroy();
+    ASSERT_EQ(gLua.Execute("sceneGone = gScene == nil and 1 or 0"), 1);
+    EXPECT_EQ(LuaNumber("sceneGone"), 1.0);
 }
 }  // namespace
