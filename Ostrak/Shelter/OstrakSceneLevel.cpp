@@ -261,8 +261,10 @@ void OstrakScene::BuildLevelsAndRooms()
             room.Lit = false;
             Levels[j].Rooms.Add(Rooms.Size() - 1);
         };
+        // Walls beyond the level's walking range bound no room of it (left
+        // in, they would make boxes running backwards from the range's end).
         for (float x : wallPositions[j])
-            if (std::fabs(start - x) >= 0.5f)
+            if (x > rangeMin[j] && x < rangeMax[j] && std::fabs(start - x) >= 0.5f)
             {
                 addRoom(x);
                 start = x;
