@@ -531,6 +531,7 @@ TEST_F(OstrakShelterTest, InitLevelBuildsLevelsRoomsExitsAndPlacesDwellers)
         occluders.Add(Rect(-1, z - 0.1f, 11, z + 0.1f));
     occluders.Add(Rect(2.9f, 0.2f, 3.1f, 3.8f));
     occluders.Add(Rect(6.9f, 0.2f, 7.1f, 3.8f));
+    occluders.Add(Rect(-5.1f, 0.2f, -4.9f, 3.8f));  // beyond the walking range: bounds nothing
     scene->BuildLevelsAndRooms();
     EXPECT_EQ(scene->GetLevelCount(), 3u);
     EXPECT_EQ(RoomsText(*scene, 0), "[0,3][3,7][7,10]");
