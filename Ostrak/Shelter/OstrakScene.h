@@ -142,7 +142,8 @@ public:
     Vector GetCameraCenter() const;
     // The index of the first room whose box holds the point (x, 0, z); -1.
     int FindRoomIndexAt(float x, float z) const;
-    // Joins the occluders of two lists (for tests and tools).
+    // The merging of both lists; the message (initial and final count)
+    // goes to the log unless null.
     static void MergeOccluders(DynArray<OstrakOccluder>& occluders, const char* message);
 
     Ostrak* GetShelter() const { return Shelter; }

@@ -93,7 +93,8 @@ void OstrakScene::MergeOccluders(DynArray<OstrakOccluder>& list, const char* mes
             }
         }
     }
-    GameConsole::Print(0, 4, message, initial, list.Size());
+    if (message)
+        GameConsole::Print(0, 4, message, initial, list.Size());
 }
 
 void OstrakScene::MergeStaticOccluders()
