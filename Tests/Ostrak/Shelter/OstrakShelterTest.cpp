@@ -617,7 +617,12 @@ TEST_F(OstrakShelterTest, ScriptsReachTheShelterThroughGScene)
                            "o:AddMaskToClosestWalkingNode(1.1, 0, 1024)\n"
                            "o:SetSpecialNodeType(2, 0, 5)\n"
                            "o:EnableClosestWalkingNode(3, 0, false)\n"
-                           "enabled = o:IsClosestWalkingNodeEnabled(3, 0) and 1 or 0\n"),
+                           "enabled = o:IsClosestWalkingNodeEnabled(3, 0) and 1 or 0\n"
+                           "local cell = o:GetCellSafe(100, 100)\n"
+                           "hasRoom = cell.Room ~= nil and 1 or 0\n"
+                           "noStub = cell.StubRoom == nil and 1 or 0\n"
+                           "cell.StubRoom = cell.Room\n"
+                           "o:GetCellSafe(101, 100).Room = cell.Room\n"),
               1);
     EXPECT_EQ(LuaNumber("countX"), graph.GetCellCountX());
     EXPECT_EQ(LuaNumber("countZ"), graph.GetCellCountZ());
@@ -630,6 +635,10 @@ TEST_F(OstrakShelterTest, ScriptsReachTheShelterThroughGScene)
     EXPECT_EQ(LuaNumber("cz"), 1.5);
     EXPECT_EQ(LuaNumber("missing"), 1.0);
     EXPECT_EQ(LuaNumber("enabled"), 0.0);
+    EXPECT_EQ(LuaNumber("hasRoom"), 1.0);
+    EXPECT_EQ(LuaNumber("noStub"), 1.0);
+    EXPECT_EQ(graph.GetCellSafe(100, 100)->GetStubRoom(), Rooms[0].Get());
+    EXPECT_EQ(graph.GetCellSafe(101, 100)->GetRoom(), Rooms[0].Get());
     const OstrakWalkingNode& node = NodeAt(graph, 1.0f, 0.0f);
     EXPECT_EQ(node.Edges[0].Mask, 1024u);
     EXPECT_EQ(node.Edges[1].Mask, 1024u);
