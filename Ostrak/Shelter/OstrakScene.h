@@ -166,6 +166,14 @@ public:
     Entity* GetSceneParamBox() const { return SceneParamBox.Get(); }
 
 private:
+    // Level-start steps of systems that join the game later: the dwellers'
+    // and Home's global item modifiers (not on scavenges), the comfort of
+    // the global inventory, the level's speakable comments and the trigger
+    // timeline. Each does nothing until its system exists.
+    void ApplyGlobalItemModifiers() {}
+    void RecountInventoryComfort() {}
+    void ResetSpeakableCommentsAndTimeline() {}
+
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
     DynArray<SafePointer<OstrakGameEntity>> ItemEntities;

@@ -513,9 +513,13 @@ void OstrakScene::InitLevel()
     if (Entity* box = gEntityManager.GetActiveSceneParamsEntity())
         if (types.IsA(box->GetTypeId(), ENTITY_SCENEPARAMBOX))
             SceneParamBox = box;
+    if (!scavenge)
+        ApplyGlobalItemModifiers();
     for (const SafePointer<OstrakGameEntity>& entry : others)
         if (OstrakGameEntity* entity = entry.Get())
             entity->AfterInit();
+    RecountInventoryComfort();
+    ResetSpeakableCommentsAndTimeline();
 
     int nodes = Shelter->GetUsedNodeCount();
     GameConsole::Print(0, 4, "Ostrak shelter graph: %d walking nodes, %d rooms, %u levels", nodes, Rooms.Size(),

@@ -52,31 +52,22 @@ FullGraph& Shared()
     return graph;
 }
 
-void BM_ShelterFindNearestNode(benchmark::State& state)
+// One query per iteration, cycling through the random points.
+template <bool ThreeD>
+void BM_ShelterFindNearest(benchmark::State& state)
 {
     FullGraph& g = Shared();
     size_t q = 0;
     for (auto _ : state)
     {
         const auto& p = g.Queries[q++ & 1023];
-        benchmark::DoNotOptimize(g.Graph.FindNearestNode(false, p.first, 0.0f, p.second));
+        benchmark::DoNotOptimize(ThreeD ? g.Graph.FindNearestNode(false, p.first, 0.0f, p.second)
+                                        : g.Graph.FindNearestNode2D(false, p.first, p.second));
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ShelterFindNearestNode);
-
-void BM_ShelterFindNearestNode2D(benchmark::State& state)
-{
-    FullGraph& g = Shared();
-    size_t q = 0;
-    for (auto _ : state)
-    {
-        const auto& p = g.Queries[q++ & 1023];
-        benchmark::DoNotOptimize(g.Graph.FindNearestNode2D(false, p.first, p.second));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ShelterFindNearestNode2D);
+BENCHMARK_TEMPLATE(BM_ShelterFindNearest, true)->Name("BM_ShelterFindNearestNode");
+BENCHMARK_TEMPLATE(BM_ShelterFindNearest, false)->Name("BM_ShelterFindNearestNode2D");
 
 // Reference: every node, squared 3D distance.
 void BM_BruteForceNearestNode(benchmark::State& state)
