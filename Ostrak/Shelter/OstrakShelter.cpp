@@ -72,9 +72,8 @@ void OstrakCellDescriptor::RemoveEntity(Entity* entity)
 
 Ostrak::~Ostrak()
 {
-    for (OstrakCellDescriptor* cell : Cells)
-        delete cell;
-    Cells.Reset();
+    delete[] Cells;
+    Cells = nullptr;
     WalkingNodes.Reset();
     NodeRecords.Reset();
     EdgeRecords.Reset();
@@ -112,15 +111,14 @@ void Ostrak::Build(const DynArray<SafePointer<OstrakRoomEntity>>& rooms)
             CellCountX = static_cast<int32_t>(countX);
             CellCountZ = static_cast<int32_t>(countZ);
         }
-        Cells.Resize(CellCountX * CellCountZ);
+        if (CellCountX > 0 && CellCountZ > 0)
+            Cells = new OstrakCellDescriptor[static_cast<size_t>(CellCountX) * static_cast<size_t>(CellCountZ)];
+        else
+            CellCountX = CellCountZ = 0;
         for (int32_t j = 0; j < CellCountZ; ++j)
             for (int32_t i = 0; i < CellCountX; ++i)
-            {
-                OstrakCellDescriptor* cell = new OstrakCellDescriptor();
-                cell->SetCenter(Vector(Origin.x + (static_cast<float>(i) + 0.5f) * cx, Origin.y,
-                                       Origin.z + (static_cast<float>(j) + 0.5f) * cz, 1.0f));
-                Cells[i + CellCountX * j] = cell;
-            }
+                Cells[i + CellCountX * j].SetCenter(Vector(Origin.x + (static_cast<float>(i) + 0.5f) * cx, Origin.y,
+                                                           Origin.z + (static_cast<float>(j) + 0.5f) * cz, 1.0f));
     }
     else
     {
@@ -439,14 +437,14 @@ OstrakCellDescriptor* Ostrak::GetCellAt(float x, float z, bool clamp)
     GetCellIndicesAt(x, z, clamp, i, j);
     if (i < 0 || i >= CellCountX || j < 0 || j >= CellCountZ)
         return nullptr;
-    return Cells[i + CellCountX * j];
+    return &Cells[i + CellCountX * j];
 }
 
 OstrakCellDescriptor* Ostrak::GetCellSafe(uint32_t i, uint32_t j)
 {
     if (i >= static_cast<uint32_t>(CellCountX) || j >= static_cast<uint32_t>(CellCountZ))
         return nullptr;
-    return Cells[static_cast<int>(i + static_cast<uint32_t>(CellCountX) * j)];
+    return &Cells[i + static_cast<uint32_t>(CellCountX) * j];
 }
 
 int32_t Ostrak::GetCellIndexAt(float x, float z, bool clamp) const

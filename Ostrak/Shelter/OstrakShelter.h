@@ -186,7 +186,7 @@ private:
 
     int32_t CellCountX = 0;
     int32_t CellCountZ = 0;
-    DynArray<OstrakCellDescriptor*> Cells;  // owned
+    OstrakCellDescriptor* Cells = nullptr;  // owned, CellCountX x CellCountZ in one block
     Vector Origin{0.0f, 0.0f, 0.0f, 1.0f};
     BoundingBox4 Bounds = BoundingBox4::INVALID;
     DynArray<OstrakWalkingNode> WalkingNodes;
