@@ -571,9 +571,7 @@ TEST_F(OstrakShelterTest, InitLevelRegistersDoorsNearNodes)
     door->AddTag(NameString("Door"));
     far->AddTag(NameString("Door"));
     OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
-    door->Init();
-    far->Init();
-    scene->InitLevel();
+    scene->InitLevel();  // initialises the items, which join the scene's item list
     Ostrak& graph = *scene->GetShelter();
     const int near = graph.FindNearestNode2D(false, 1.0f, 0.0f);
     const int away = graph.FindNearestNode2D(false, 2.0f, 0.0f);
