@@ -2,6 +2,7 @@
 // entity's construction queries and the scene's level initialisation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ extern "C" {
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
+#include "Support/SampleDataTestSupport.h"
 
 namespace
 {
@@ -648,3 +650,70 @@ TEST_F(OstrakShelterTest, ScriptsReachTheShelterThroughGScene)
     EXPECT_EQ(LuaNumber("sceneGone"), 1.0);
 }
 }  // namespace
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The compiled sample shelter: its two-storey room, slabs and door.
+TEST(OstrakShelterSampleTest, TheSampleShelterBuildsItsGraphRoomsAndDoor)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    LuaBindings::OpenGame(gLua.GetState());
+    testing::internal::GetCapturedStderr();
+    TestSupport::StartSampleManagers();
+    gLines.clear();
+    GameConsole::SetCallback(&RecordLine);
+    testing::internal::CaptureStderr();
+    gEntityManager.LoadBinarySceneFile("SampleShelter", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
+    OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
+    scene->InitLevel();
+    GameConsole::Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    GameConsole::SetCallback(nullptr);
+
+    EXPECT_EQ(CountLines("Ostrak box occluder optimization. Initial: ", 0), 1) << err;
+    ASSERT_EQ(scene->GetRoomEntityCount(), 1);
+    OstrakRoomEntity* room = scene->GetRoomEntity(0);
+    EXPECT_STREQ(room->GetNameText(), "ShelterRooms");
+    ASSERT_NE(room->GetRoomTemplate(), nullptr);
+    EXPECT_EQ(room->GetRoomTemplate()->RoomWalkLinks.Size(), 4);
+    EXPECT_EQ(room->GetRoomTemplate()->OcclusionType, static_cast<uint32_t>(OSTRAK_OCCLUSION_BOX));
+    EXPECT_TRUE(room->IsConstructionEnabled());
+    Ostrak& graph = *scene->GetShelter();
+    EXPECT_EQ(graph.GetUsedNodeCount(), 26);  // 12 per storey and 2 on the stairs
+    // The upper storey's first node is disabled; the ladder joins the storeys.
+    EXPECT_NE(graph.GetNode(graph.FindNearestNode2D(false, -5.4f, -36.0f)).DisabledCount, 0);
+    const OstrakWalkingNode& ladderFoot = graph.GetNode(graph.FindNearestNode2D(false, -4.4f, -40.0f));
+    bool ladder = false;
+    for (int e = 0; e < ladderFoot.EdgeCount; ++e)
+        ladder = ladder || ladderFoot.Edges[e].LinkClass == OSTRAK_LINK_LADDER;
+    EXPECT_TRUE(ladder);
+    const int doorNode = graph.FindNearestNode2D(false, 0.6f, -40.0f);
+    ASSERT_NE(graph.GetNodeRecordIfAny(static_cast<uint32_t>(doorNode)), nullptr);
+    Entity* door = graph.GetNodeRecordIfAny(static_cast<uint32_t>(doorNode))->Door.Get();
+    ASSERT_NE(door, nullptr);
+    EXPECT_STREQ(door->GetNameText(), "GroundDoor");
+    // The ground floor is the lowest: storeys at z -40 and -36 are levels
+    // 0 and 1, split by their walls at x 0 and 2.
+    EXPECT_EQ(scene->GetMinLevel(), -40.0f);
+    EXPECT_EQ(RoomsText(*scene, 0), "[-5.4,0][0,5.6]");
+    EXPECT_EQ(RoomsText(*scene, 1), "[-5.4,2][2,5.6]");
+    const int groundLeft = scene->FindRoomIndexAt(-1.0f, -40.0f);
+    ASSERT_GE(groundLeft, 0);
+    // Room boxes hold their bounds: the nodes on the upper floor (z -36)
+    // count for the ground-floor room below them too (the first one wins).
+    const OstrakSceneRoom& left = scene->GetRooms()[groundLeft];
+    EXPECT_EQ(left.Nodes.Size(), 12);
+    bool doorway = false;
+    for (const OstrakRoomExit& exit : left.Exits)
+        doorway = doorway || (std::fabs(exit.Position.x - 0.6f) < 1e-4f && exit.Position.z == -40.0f && exit.Room >= 0);
+    EXPECT_TRUE(doorway);
+
+    testing::internal::CaptureStderr();
+    OstrakScene::Destroy();
+    gLua.Close();
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+    OstrakItemEntity::GetRefreshList().Reset();
+}
+#endif
