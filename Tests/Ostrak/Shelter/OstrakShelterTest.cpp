@@ -708,6 +708,11 @@ TEST(OstrakShelterSampleTest, TheSampleShelterBuildsItsGraphRoomsAndDoor)
     for (const OstrakRoomExit& exit : left.Exits)
         doorway = doorway || (std::fabs(exit.Position.x - 0.6f) < 1e-4f && exit.Position.z == -40.0f && exit.Room >= 0);
     EXPECT_TRUE(doorway);
+    // Each room has its helper one unit above its floor.
+    Entity* helper = left.Helper.Get();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_NEAR(helper->GetGlobalPosition().x, -2.7f, 1e-4f);
+    EXPECT_EQ(helper->GetGlobalPosition().z, -39.0f);
 
     testing::internal::CaptureStderr();
     OstrakScene::Destroy();
