@@ -37,3 +37,15 @@ function preparse_hook(p)
         regtype(name)
     end
 end
+
+-- "tolua_property__accessor Type Name;" is a variable that scripts read and
+-- write through the object's GetName and SetName.
+local propertyMethods = get_property_methods_hook
+function get_property_methods_hook(ptype, name)
+    if ptype == 'accessor' then
+        return 'Get' .. name, 'Set' .. name
+    end
+    if propertyMethods then
+        return propertyMethods(ptype, name)
+    end
+end

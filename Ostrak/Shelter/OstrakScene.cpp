@@ -1,14 +1,29 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 
 #include "Core/Memory.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakShelter.h"
 
 OstrakScene* gOstrakScene = nullptr;
+
+OstrakScene::OstrakScene() : Shelter(new Ostrak()) {}
+
+OstrakScene::~OstrakScene()
+{
+    delete Shelter;
+    Shelter = nullptr;
+    for (OstrakSceneRoom& room : Rooms)
+        if (Entity* helper = room.Helper.Get())
+            gEntityManager.DestroyEntity(helper);
+}
 
 void OstrakScene::AddEntity(OstrakGameEntity* entity)
 {
@@ -44,6 +59,8 @@ OstrakScene* OstrakScene::Create(const NameString& setupName, const NameString& 
     gOstrakScene = new OstrakScene();
     gOstrakScene->SetupName = setupName;
     gOstrakScene->SetupGroupName = setupGroupName;
+    if (gLua.IsOpen())
+        LuaBindings::PublishGameObject(gLua.GetState(), "gScene", gOstrakScene, "OstrakScene");
     return gOstrakScene;
 }
 
@@ -52,6 +69,8 @@ void OstrakScene::Destroy()
     OstrakScene* scene = gOstrakScene;
     gOstrakScene = nullptr;
     delete scene;
+    if (scene && gLua.IsOpen())
+        LuaBindings::PublishGameObject(gLua.GetState(), "gScene", nullptr, "OstrakScene");
 }
 
 OstrakGameEntity* OstrakScene::GetHomeEntity() const
