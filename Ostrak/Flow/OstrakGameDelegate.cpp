@@ -316,7 +316,11 @@ void OstrakGameDelegate::CreateScene()
     FocusData.Reset();
     BR_ASSERT(!gOstrakScene);
     if (!gOstrakScene)
+    {
         OstrakScene::Create(NameString(), NameString());
+        // The level's entities exist: rooms, walking graph, occluders.
+        gOstrakScene->InitLevel();
+    }
     if (EnterPending && CurrentState)
     {
         EnterPending = false;

@@ -17,10 +17,21 @@ public:
     // Once per rendered frame.
     void Update() {}
     bool IsInitialized() const { return Initialized; }
+    // Whether the overlay is drawn, and whether it shows the shelter (rather
+    // than a scavenge location); set when a level starts.
+    void SetEnabled(bool enabled, bool inShelter)
+    {
+        Enabled = enabled;
+        InShelter = inShelter;
+    }
+    bool IsEnabled() const { return Enabled; }
+    bool IsInShelter() const { return InShelter; }
 
 private:
     bool Initialized = false;
     bool RoomGeometry = false;
+    bool Enabled = false;
+    bool InShelter = true;
 };
 
 extern OstrakFieldOfVision gOstrakFieldOfVision;

@@ -7,8 +7,21 @@
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakShelter.h"
 
 OstrakScene* gOstrakScene = nullptr;
+
+OstrakScene::OstrakScene() : Shelter(new Ostrak()) {}
+
+OstrakScene::~OstrakScene()
+{
+    delete Shelter;
+    Shelter = nullptr;
+    for (OstrakSceneRoom& room : Rooms)
+        if (Entity* helper = room.Helper.Get())
+            gEntityManager.DestroyEntity(helper);
+}
 
 void OstrakScene::AddEntity(OstrakGameEntity* entity)
 {

@@ -3,22 +3,70 @@
 // scene's entities are initialised and destroys it when the next switch
 // begins. This form keeps the scene's game entities (it initialises each
 // entity it is given and updates every live one once per logic step), the
-// dwellers and the scene's global AI blackboard. The shelter (rooms, cells,
-// occluders) grows here later. Game thread only.
+// dwellers and the scene's global AI blackboard. InitLevel derives the
+// level's geometry: occluder rectangles from the meshes, the shelter graph
+// from the rooms, the floor levels and rooms of the cross-section (x along
+// the shelter, z height) with their exits. Game thread only.
 #pragma once
 
+#include "Core/BoundingBox4.h"
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
+#include "Core/Vector.h"
+#include "Engine/Scene/Entity.h"
 #include "Ostrak/Entities/AIBlackboard.h"
 
+class Entity;
+class Ostrak;
 class OstrakGameEntity;
+class OstrakRoomEntity;
+
+// A rectangle of the x-z plane that hides what lies behind it.
+struct OstrakOccluder
+{
+    float Left = 0.0f;
+    float Bottom = 0.0f;
+    float Right = 0.0f;
+    float Top = 0.0f;
+    bool Enabled = true;
+    bool Peep = false;
+    float PeepTime = 0.0f;
+};
+
+// A walking node through which one leaves a room.
+struct OstrakRoomExit
+{
+    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t Node = -1;
+    // The room the node lies in; -1 when none.
+    int32_t Room = -1;
+};
+
+// A room of the shelter's cross-section: between two walls of one level.
+struct OstrakSceneRoom
+{
+    BoundingBox4 Box;
+    int32_t Level = 0;
+    bool Discovered = false;
+    bool Lit = false;
+    DynArray<OstrakRoomExit> Exits;
+    DynArray<uint32_t> Nodes;
+    SafePointer<Entity> Helper;
+};
+
+// The rooms of one floor level, by increasing x.
+struct OstrakSceneLevel
+{
+    DynArray<int32_t> Rooms;
+};
 
 class OstrakScene
 {
 public:
-    OstrakScene() = default;
-    ~OstrakScene() = default;
+    // Creates the empty shelter graph.
+    OstrakScene();
+    ~OstrakScene();
     OstrakScene(const OstrakScene&) = delete;
     OstrakScene& operator=(const OstrakScene&) = delete;
 
@@ -69,6 +117,53 @@ public:
     // The blackboard shared by every character of the scene.
     AIBlackboard& GetGlobalBlackboard() { return GlobalBlackboard; }
 
+    // ---- Level initialisation (once per level, after its entities exist).
+    void InitLevel();
+    // Occluders of a mesh with box collision: the pairs of hierarchy nodes
+    // "Occlusion01"/"Occlusion02", "Occlusion03"/"Occlusion04"... (to the
+    // first incomplete pair), else the mesh's box.
+    void ExtractHierarchyOccluders(Entity* mesh);
+    void AddFallOccluder(Entity* mesh);
+    // Joins touching rectangles of equal height or width (within 0.1) until
+    // nothing joins; logs the counts before and after.
+    void MergeStaticOccluders();
+    void MergeFallOccluders();
+    // Floors (wider than high) give the levels, 4 units apart; walls split
+    // each level's walking-node range into rooms; then the rooms' nodes,
+    // helpers and exits.
+    void BuildLevelsAndRooms();
+    void MarkLitRooms();
+    // Every item tagged "Door" within sqrt(0.1) of a walking node becomes
+    // that node's door.
+    void RegisterDoors();
+    // Every dweller not tagged "NOREPOSITION" to its nearest enabled node.
+    void RepositionDwellers();
+    // The entity "CameraCenter", else the centre of the shelter's bounds.
+    Vector GetCameraCenter() const;
+    // The index of the first room whose box holds the point (x, 0, z); -1.
+    int FindRoomIndexAt(float x, float z) const;
+    // Joins the occluders of two lists (for tests and tools).
+    static void MergeOccluders(DynArray<OstrakOccluder>& occluders, const char* message);
+
+    Ostrak* GetShelter() const { return Shelter; }
+    DynArray<OstrakOccluder>& GetStaticOccluders() { return StaticOccluders; }
+    DynArray<OstrakOccluder>& GetDynamicOccluders() { return DynamicOccluders; }
+    DynArray<OstrakOccluder>& GetFallOccluders() { return FallOccluders; }
+    const DynArray<OstrakSceneRoom>& GetRooms() const { return Rooms; }
+    const OstrakSceneLevel* GetLevel(int index) const
+    {
+        return index >= 0 && index < Levels.Size() ? &Levels[index] : nullptr;
+    }
+    uint32_t GetLevelCount() const { return LevelCount; }
+    float GetMinLevel() const { return MinLevel; }
+    float GetMaxLevel() const { return MaxLevel; }
+    int GetRoomEntityCount() const { return RoomEntities.Size(); }
+    OstrakRoomEntity* GetRoomEntity(int index) const;
+    const BoundingBox4& GetSceneBox() const { return SceneBox; }
+    const Vector& GetSceneCenter() const { return SceneCenter; }
+    bool IsLevelInitialised() const { return LevelInitialised; }
+    Entity* GetSceneParamBox() const { return SceneParamBox.Get(); }
+
 private:
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
@@ -83,6 +178,21 @@ private:
     NameString SetupName;
     NameString SetupGroupName;
     AIBlackboard GlobalBlackboard;
+
+    Ostrak* Shelter = nullptr;  // owned
+    DynArray<OstrakOccluder> StaticOccluders;
+    DynArray<OstrakOccluder> DynamicOccluders;
+    DynArray<OstrakOccluder> FallOccluders;
+    DynArray<OstrakSceneRoom> Rooms;
+    DynArray<OstrakSceneLevel> Levels;
+    uint32_t LevelCount = 0;
+    float MinLevel = 0.0f;
+    float MaxLevel = 0.0f;
+    DynArray<SafePointer<OstrakRoomEntity>> RoomEntities;
+    bool LevelInitialised = false;
+    BoundingBox4 SceneBox{Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f)};
+    Vector SceneCenter{0.0f, 0.0f, 0.0f, 0.0f};
+    SafePointer<Entity> SceneParamBox;
 };
 
 // The running game scene, or null outside a game scene.

@@ -34,6 +34,8 @@ public:
         FocusTime = time;
     }
     const Vector& GetFocusPoint() const { return FocusPoint; }
+    // Places the camera over the point at once.
+    void SetPosition(const Vector& point) { FocusOnPoint(point, 0.0f); }
     void Lock(bool locked) { Locked = locked; }
     bool IsLocked() const { return Locked; }
 

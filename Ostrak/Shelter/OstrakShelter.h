@@ -1,0 +1,196 @@
+// Ostrak: the shelter graph, the shelter's spatial index and walking
+// network. A regular grid of cells over the shelter's cross-section (x along
+// the shelter, z height) and a graph of walking nodes joined by directed
+// edges, both built once from the rooms' walk links when the level starts.
+// Nodes live in fixed storage of 1024 entries with a free list, edges inline
+// in their node (8 at most); both directions of a segment share one of 8192
+// link indices. Owned by the scene; game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/BoundingBox4.h"
+#include "Core/DynArray.h"
+#include "Core/SafePointer.h"
+#include "Core/Vector.h"
+#include "Engine/Scene/Entity.h"
+
+class Entity;
+class OstrakGameEntity;
+class OstrakRoomEntity;
+
+enum : uint32_t
+{
+    OSTRAK_MAX_WALKING_NODES = 1024,
+    OSTRAK_MAX_NODE_EDGES = 8,
+    OSTRAK_MAX_LINK_INDICES = 8192,
+    OSTRAK_NO_RECORD = 0xFFFF,
+    OSTRAK_NO_LINK = 0xFFFFFFFFu,
+    // Edge mask bit of every door link.
+    OSTRAK_WALKGRAPHLINK_DOOR = 0x80,
+};
+
+// Link classes: indices into the main parameters' walk-link connectors.
+enum OstrakLinkClass : uint32_t
+{
+    OSTRAK_LINK_SIMPLE = 0,
+    OSTRAK_LINK_STAIRS = 1,
+    OSTRAK_LINK_LADDER = 2,
+    OSTRAK_LINK_EDGELEFT = 3,
+    OSTRAK_LINK_EDGERIGHT = 4,
+    OSTRAK_LINK_HOLE = 5,
+    OSTRAK_LINK_DOORIN = 6,
+    OSTRAK_LINK_DOOROUT = 7,
+    OSTRAK_LINK_SIMPLENONSTOP = 8,
+};
+
+struct OstrakWalkingEdge
+{
+    int32_t Target = -1;
+    float Cost = 1.0f;
+    uint32_t Mask = 0;
+    uint32_t LinkClass = 0;
+    uint32_t LinkIndex = OSTRAK_NO_LINK;
+    int16_t EdgeRecordIndex = -1;
+    uint8_t Mandatory = 0;
+};
+
+struct OstrakWalkingNode
+{
+    OstrakWalkingEdge Edges[OSTRAK_MAX_NODE_EDGES];
+    float Position[3] = {0.0f, 0.0f, 0.0f};
+    // 0: enabled; otherwise impassable except as a goal.
+    int32_t DisabledCount = 0;
+    uint16_t EdgeCount = 0;
+    uint16_t NodeRecordIndex = OSTRAK_NO_RECORD;
+
+    void Reset() { *this = OstrakWalkingNode(); }
+};
+
+struct OstrakNodeRecord
+{
+    SafePointer<Entity> Door;
+    int32_t SpecialNodeType = 0;
+};
+
+struct OstrakEdgeRecord
+{
+    SafePointer<OstrakRoomEntity> OwnerRoom;
+};
+
+// One cell of the grid: its centre, the walking nodes made in it, the room
+// scripts assign to it and the game entities standing in it.
+class OstrakCellDescriptor
+{
+public:
+    void SetCenter(const Vector& center) { Center = center; }
+    const Vector& GetCenter() const { return Center; }
+    // Appends the entity's first game-entity ancestor (itself included);
+    // nothing when there is none.
+    void AddEntity(Entity* entity);
+    void RemoveEntity(Entity* entity);
+    void ClearEntities() { Entities.Clear(); }
+    int GetEntityCount() const { return Entities.Size(); }
+    Entity* GetEntity(int index) const { return index >= 0 && index < Entities.Size() ? Entities[index].Get() : nullptr; }
+
+    // Script properties "Room" and "StubRoom".
+    OstrakRoomEntity* GetRoom() const { return Room.Get(); }
+    void SetRoom(OstrakRoomEntity* room) { Room = room; }
+    OstrakRoomEntity* GetStubRoom() const { return StubRoom.Get(); }
+    void SetStubRoom(OstrakRoomEntity* room) { StubRoom = room; }
+
+    Vector Center{0.0f, 0.0f, 0.0f, 1.0f};
+    DynArray<int32_t> NodeIndices;
+    SafePointer<OstrakRoomEntity> Room;
+    SafePointer<OstrakRoomEntity> StubRoom;
+    DynArray<SafePointer<Entity>> Entities;
+    DynArray<SafePointer<Entity>> Occupants;
+};
+
+class Ostrak : public SafePointerRoot
+{
+public:
+    Ostrak() = default;
+    ~Ostrak() override;
+    Ostrak(const Ostrak&) = delete;
+    Ostrak& operator=(const Ostrak&) = delete;
+
+    // ---- Build (once, on a fresh object).
+    // Grid over the rooms' base boxes widened by 100, then every room's
+    // item initialisation, its walk links and OSTRAK_EVENT_ONADDTOOSTRAK.
+    void Build(const DynArray<SafePointer<OstrakRoomEntity>>& rooms);
+    void ResetNodePools();
+    // Samples the room's links into one-unit segments. Past the node or
+    // link-index pool the rest of the room is dropped and the room reported.
+    void AddRoomWalkLinks(OstrakRoomEntity* room, bool zeroMasks);
+    // The node within squared distance 0.1 near the point, else a new one
+    // (0, 1023, 1022, ...); -1 when the point has no cell or the pool is empty.
+    int FindOrCreateNode(float x, float y, float z);
+    OstrakNodeRecord* GetNodeRecord(uint32_t node, bool create);
+    OstrakNodeRecord* GetNodeRecordIfAny(uint32_t node) { return GetNodeRecord(node, false); }
+    OstrakEdgeRecord* GetOrCreateEdgeRecord(OstrakWalkingEdge& edge, bool create);
+    OstrakEdgeRecord* GetEdgeRecord(int index);
+    // Turns the node's Simple links into door links (DoorOut away from the
+    // node, DoorIn back to it, mandatory, mask 0x80).
+    void RegisterDoor(int node, Entity* door);
+    // An out-of-range index is reported and gives a neutral empty node.
+    const OstrakWalkingNode& GetNode(int index) const;
+    OstrakWalkingNode& GetNode(int index);
+    // Nodes handed out so far.
+    int GetUsedNodeCount() const { return WalkingNodes.Size() - FreeWalkingNodes.Size(); }
+    bool IsNodeInUse(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(OSTRAK_MAX_WALKING_NODES) && NodeInUse[index];
+    }
+    int GetFreeLinkIndexCount() const { return FreeLinkIndices.Size(); }
+
+    // ---- Cells.
+    OstrakCellDescriptor* GetCellAt(float x, float z, bool clamp);
+    OstrakCellDescriptor* GetCellSafe(uint32_t i, uint32_t j);
+    void GetCellIndicesAt(float x, float z, bool clamp, int32_t& i, int32_t& j) const;
+    int32_t GetCellIndexAt(float x, float z, bool clamp) const;
+    int32_t GetCellIndexXAt(float x) const;
+    int32_t GetCellIndexZAt(float z) const;
+    void GetPositionOfCell(int32_t i, int32_t j, float& x, float& z) const;
+    float GetPositionXOfCell(int32_t i) const;
+    float GetPositionZOfCell(int32_t j) const;
+    bool IsOutermostCell(int32_t i, int32_t j);
+    int32_t GetCellCountX() const { return CellCountX; }
+    int32_t GetCellCountZ() const { return CellCountZ; }
+    const BoundingBox4& GetBoundingBox() const { return Bounds; }
+    const Vector& GetOrigin() const { return Origin; }
+    bool IsInBoundsOfOstrak(const Vector& position) const { return Bounds.Inside3D(position); }
+
+    // Nearest node over the nine cells around the point; -1 when none.
+    int FindNearestNode(bool enabledOnly, float x, float y, float z);
+    int FindNearestNode2D(bool enabledOnly, float x, float z);
+    // The entity's game entity joins the cell under (x, z).
+    void EnterCell(Entity* entity, float x, float z);
+
+    // ---- Script node editing (nearest node at height 0 or 1; nothing
+    // without one).
+    void EnableClosestWalkingNode(float x, float z, bool enable);
+    bool IsClosestWalkingNodeEnabled(float x, float z);
+    void AddMaskToClosestWalkingNode(float x, float z, uint32_t mask);
+    void SetSpecialNodeType(float x, float z, int32_t value);
+
+private:
+    int FindNearest(bool enabledOnly, float x, float y, float z, bool use3D);
+    // Appends one directed edge; false when the node is full or no link
+    // index is left (L is taken from the pool when none).
+    bool AddEdge(int from, int to, const struct OstrakRoomWalkLinkView& link, bool zeroMasks, uint32_t& linkIndex,
+                 OstrakRoomEntity* room);
+    void ReportPoolLimit(OstrakRoomEntity* room, bool& reported);
+
+    int32_t CellCountX = 0;
+    int32_t CellCountZ = 0;
+    DynArray<OstrakCellDescriptor*> Cells;  // owned
+    Vector Origin{0.0f, 0.0f, 0.0f, 1.0f};
+    BoundingBox4 Bounds = BoundingBox4::INVALID;
+    DynArray<OstrakWalkingNode> WalkingNodes;
+    DynArray<OstrakNodeRecord> NodeRecords;
+    DynArray<OstrakEdgeRecord> EdgeRecords;
+    DynArray<int32_t> FreeWalkingNodes;
+    DynArray<uint16_t> FreeLinkIndices;
+    bool NodeInUse[OSTRAK_MAX_WALKING_NODES] = {};
+};
