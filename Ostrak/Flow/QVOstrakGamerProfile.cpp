@@ -188,6 +188,10 @@ void QVOstrakGamerProfile::LoadData()
             GameHistory.Reset();
         }
     }
+    if (IsInitialized())
+        GameConsole::Print(1, CHANNEL, "QVOstrakGamerProfile::LoadRecords [%s]: %s side, %d saved game(s)",
+                           GetProfileName().GetTextSafe(), localSide ? "local" : "cloud",
+                           SavedGames.Save.Saves.Size());
     LoadGameLog(localSide);
     LoadAchievements(localSide);
 }
