@@ -60,3 +60,22 @@ TEST(OstrakSoundParamsTest, TheFileLoadsWithLookupsAndTheResourceReport)
     FileSystem::UnmountAll();
     TestSupport::RemoveTree(root);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+TEST(OstrakSoundParamsTest, TheCompiledSampleConfigurationLoads)
+{
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "common", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/common.dat").c_str(), 1, 0x5BD1E995, 8));
+    OstrakSoundParams params;
+    ASSERT_EQ(params.Load(), 1);
+    const OstrakSoundParamsEntry* steps = params.FindEntry(NameString("DwellerSteps"));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->SFXRepeatTime, 2.0f);
+    EXPECT_EQ(steps->SoundTableEntryName, NameString("Click"));
+    ASSERT_EQ(params.Music.Size(), 2);
+    EXPECT_FALSE(params.FindMusicEntry(NameString("NightTune"))->Loop);
+    EXPECT_EQ(params.ShelterDefaultMusicEntries.Size(), 1);
+    FileSystem::UnmountAll();
+}
+#endif
