@@ -42,6 +42,7 @@ std::thread gQueue;
 // Game thread only.
 std::vector<std::string> gUnlocked;
 std::vector<std::string> gRequestedReports;
+uint32_t gViewRequests = 0;
 
 void RequestOnMainThread(std::function<void()> request) { gMainThreadRequests.Post(std::move(request)); }
 
@@ -205,6 +206,8 @@ void GameCenter::SendAchievement(const char* name, bool showBanner, double perce
 
 void GameCenter::ShowAchievements()
 {
+    ++gViewRequests;
+    GameConsole::Print(0, 2, "[gc] show achievements view");
     if (!IsFakeEnabled())
         return;
     if (!IsAuthenticated())
@@ -261,3 +264,15 @@ const char* GameCenter::GetRequestedReport(uint32_t index)
 }
 
 void GameCenter::ClearRequestedReports() { gRequestedReports.clear(); }
+
+uint32_t GameCenter::GetAchievementsViewRequestCount() { return gViewRequests; }
+
+void GameCenter::ClearAchievementsViewRequests() { gViewRequests = 0; }
+
+void GameCenter::InjectUnlockedAchievements(const char* const* identifiers, uint32_t count)
+{
+    gUnlocked.clear();
+    for (uint32_t i = 0; identifiers && i < count && gUnlocked.size() < MAX_ACHIEVEMENTS; ++i)
+        if (identifiers[i])
+            gUnlocked.emplace_back(identifiers[i]);
+}

@@ -63,4 +63,11 @@ public:
     static uint32_t GetRequestedReportCount();
     static const char* GetRequestedReport(uint32_t index);
     static void ClearRequestedReports();
+    // Game thread: how often the achievements view was asked for since the
+    // last clear (shown or not).
+    static uint32_t GetAchievementsViewRequestCount();
+    static void ClearAchievementsViewRequests();
+    // Game thread: replaces the list of achievements the service reports as
+    // completed (at most 1024 identifiers, as the sign-in would hand over).
+    static void InjectUnlockedAchievements(const char* const* identifiers, uint32_t count);
 };

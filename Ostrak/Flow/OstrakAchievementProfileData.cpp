@@ -1,10 +1,13 @@
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
 
 #include "Core/ClassFactory.h"
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Ostrak/Data/OstrakDLCConfig.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakProfileRecordIO.h"
 
 RTTIPropertyManager* OstrakAchievementProfileData::GetPropertyManager() const { return BuildPropertyManager(); }
@@ -69,4 +72,30 @@ char* OstrakAchievementProfileData::Serialize(uint32_t& size) { return OstrakPro
 bool OstrakAchievementProfileData::Deserialize(const char* data, uint32_t size)
 {
     return OstrakProfileRecordIO::Deserialize(*this, data, size, [this] { Reset(); });
+}
+
+namespace
+{
+void UnlockGraffitiCollection()
+{
+    GameConsole::PrintWarning(0, "ACHIEVEMENTS:: Achievement DLC_HELVIN_GRAFFITI_COMPLETED unlocked");
+    gOstrakAchievementTracker.UnlockAchievement("DLC_HELVIN_GRAFFITI_COMPLETED");
+}
+}  // namespace
+
+bool OstrakAchievementProfileData::AddHelvinGraffiti(const NameString& name)
+{
+    const int total = gOstrakDLCConfig.HelvinGraffitiData.Size();
+    if (UnlockedHelvinGraffiti.Contains(name))
+    {
+        if (UnlockedHelvinGraffiti.Size() == total)
+            UnlockGraffitiCollection();
+        return false;
+    }
+    UnlockedHelvinGraffiti.Add(name);
+    // Unlocking is idempotent, so the graffiti completing the collection
+    // unlocks it at once rather than at the next meeting.
+    if (UnlockedHelvinGraffiti.Size() == total)
+        UnlockGraffitiCollection();
+    return true;
 }

@@ -24,6 +24,10 @@ public:
 
     // Back to the construction defaults.
     void Reset();
+    // Adds a charity graffiti to the collection: true when it was new. A
+    // graffiti met again while the collection is complete unlocks the
+    // collection achievement, as does the graffiti that completes it.
+    bool AddHelvinGraffiti(const NameString& name);
 
     // The compact binary form of the record (two passes: measure, then
     // write); the caller frees the CountedMalloc buffer. Null with size 0

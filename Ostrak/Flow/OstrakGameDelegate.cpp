@@ -695,18 +695,23 @@ void OstrakGameDelegate::OnGameCenterAchievementsRetrieved()
 
 void OstrakGameDelegate::OnGameCenterAchievementsReported()
 {
+    // Reported ids end in a two-character platform suffix; the rest must fit
+    // the 64-byte id with its terminating zero and not be empty.
+    constexpr size_t SUFFIX_LENGTH = 2;
+    char id[64];
     const uint32_t count = GameCenter::GetUnlockedAchievementCount();
     for (uint32_t i = 0; i < count; ++i)
     {
         const char* platformId = GameCenter::GetUnlockedAchievement(i);
-        const size_t length = platformId ? std::strlen(platformId) : 0;
-        if (length < 2)
+        const size_t length = platformId ? strnlen(platformId, sizeof(id) + SUFFIX_LENGTH) : 0;
+        if (length <= SUFFIX_LENGTH || length - SUFFIX_LENGTH >= sizeof(id))
+        {
+            GameConsole::PrintWarning(0, "[GameCenter] Ignoring reported achievement [%.*s] of unexpected length",
+                                      int(sizeof(id)), platformId ? platformId : "");
             continue;
-        char id[128];
-        if (length - 2 >= sizeof(id))
-            continue;
-        std::memcpy(id, platformId, length - 2);
-        id[length - 2] = 0;
+        }
+        std::memcpy(id, platformId, length - SUFFIX_LENGTH);
+        id[length - SUFFIX_LENGTH] = 0;
         gOstrakAchievementTracker.UnlockAchievement(id);
     }
     gOstrakAchievementTracker.DumpSnapshot();

@@ -1,26 +1,42 @@
 // OstrakGlobalState: the persistent state of a running game, one global
-// object. This form holds what the game delegate reads and writes: the day,
-// the town, the endings' flags, the story pack's counters, the cutscene
-// flag, the unlocked scavenge locations and the game setup; the entity
-// stores of the shelter and the locations, the inventory and the rest of the
-// day-by-day state join it with the code that fills them. Game thread only.
+// object: everything that survives a scene switch and a save. A saved game
+// stores it as one compact binary block read back through the class's
+// reflection (class version 3: Escaped came in version 2, the story pack's
+// values in version 3), after which FixUpAfterLoad runs. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
+#include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
+#include "Ostrak/Flow/OstrakGlobalStateRecords.h"
+#include "Ostrak/Items/OstrakInventoryContainer.h"
 
-struct OstrakUnlockLocationData
+class OstrakGlobalState : public RTTIPropertiesBase
 {
-    NameString Location;
-    uint32_t UnlockedOnDay = 0;
-};
-
-class OstrakGlobalState
-{
+    RTTI_DECLARE_CLASS(OstrakGlobalState)
 public:
+    OstrakGlobalState();
+    ~OstrakGlobalState() override = default;
+    OstrakGlobalState(const OstrakGlobalState&) = delete;
+    OstrakGlobalState& operator=(const OstrakGlobalState&) = delete;
+
+    // Runs after a saved state was read: a TownName of "Central Europe"
+    // becomes the main parameters' HACKDefaultHomeSceneName.
+    virtual void FixUpAfterLoad();
+
+    // The compact binary form of the whole state (measure, then write); the
+    // caller frees the CountedMalloc buffer. Null with size 0 on failure.
+    char* Serialize(uint32_t& size);
+    // Reads a block written by Serialize (or an older version of it) over
+    // the current values, then runs FixUpAfterLoad; false when the bytes do
+    // not hold one whole state (the values read so far stay).
+    bool Deserialize(const char* data, uint32_t size);
+
     // The day-by-day state back to a fresh game's: day 0, not finished, no
     // unlocked locations, no constant item modifiers, no town, the game setup reset. The endings' flags
     // and the story pack's counters stay.
@@ -49,19 +65,41 @@ public:
     // and not tagged "Dead".
     static bool IsEntityInTrigger(const char* entityName, const char* triggerName);
 
+    OstrakGameStateEntityContainer HomeEntities;
+    DynArray<OstrakScavengeLocationState> ScavengeLocationStates;
+    OstrakShelterState ShelterLocationState;
+    OstrakInventoryContainer GlobalInventory;
     uint32_t CurrentDay = 0;
-    NameString TownName;
+    float ScavengeTime = 0.0f;
     bool Victory = false;
-    bool Escaped = false;
-    bool KV1_AlternateVictory = false;
+    bool Escaped = false;               // since version 2
+    bool KV1_AlternateVictory = false;  // since version 3
     bool Finished = false;
-    bool CutsceneMode = false;
-    int32_t KV1_BriselCure = 0;
-    int32_t KV1_BriselFeed = 0;
-    DynArray<OstrakUnlockLocationData> UnlockedScavengeLocations;
+    // Set when a behaviour switched the scene away from a location (not saved).
+    bool LeftLocationBySceneSwitch = false;
+    bool CutsceneMode = false;  // not saved
+    NameString TownName;
     OstrakGameSetup GameSetup;
+    DynArray<OstrakUnlockLocationData> UnlockedScavengeLocations;
+    DynArray<OstrakWinterLocationData> WinterLocationsData;
     // Shelter items whose "Constant" parameter modifiers apply to every dweller.
     DynArray<NameString> ConstantGlobalItemModifiers;
+    DynArray<OstrakLocationStateInfo> LocationStates;
+    // Hourly samples of the current day, at most 24.
+    DynArray<float> IllnessProbabilityTable;
+    DynArray<float> FreezeProbabilityTable;
+    bool IsWinter = false;
+    bool IsWinterEffects = false;
+    int32_t LastUnlockedLocationGroup = 0;
+    DynArray<OstrakRadioChannelData> AmChannels;
+    DynArray<OstrakRadioChannelData> FmChannels;
+    int32_t LogCounter = 0;
+    DynArray<OstrakLayerVisibilityData> LayerVisibilityData;  // since version 3
+    float LastDayOverallState = 0.0f;
+    float AverageDepression = 0.0f;
+    bool FirstDayAfterMemoryHole = false;  // since version 3
+    int32_t KV1_BriselCure = 0;            // since version 3
+    int32_t KV1_BriselFeed = 0;            // since version 3
 };
 
 extern OstrakGlobalState gOstrakGlobalState;

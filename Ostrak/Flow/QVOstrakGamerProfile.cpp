@@ -1,9 +1,20 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 
+#include <strings.h>
+
+#include <functional>
+
 #include "Core/ClassFactory.h"
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Framework/CloudKeyValueStore.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Flow/OstrakGameSetup.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakProfileRecordIO.h"
+#include "iPhone/GameCenter.h"
 
 RTTIPropertyManager* QVOstrakGamerProfile::GetPropertyManager() const { return BuildPropertyManager(); }
 RTTI_IMPLEMENT_BUILDER(QVOstrakGamerProfile, LocalGamerProfile::BuildPropertyManager(), "LocalGamerProfile",
@@ -17,56 +28,349 @@ RTTI_IMPLEMENT_BUILDER(QVOstrakGamerProfile, LocalGamerProfile::BuildPropertyMan
 void QVOstrakGamerProfile::RegisterProperties(RTTIPropertyManager*) {}
 
 const char* const QVOstrakGamerProfile::ACHIEVEMENTS_FILE_NAME = "narrelachievements_cloud_release";
+const char* const QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME = "narrelsavedgames_cloud_release";
+const char* const QVOstrakGamerProfile::SAVED_GAMES_CLOUD_KEY = "savedgames_cloud_release";
+const char* const QVOstrakGamerProfile::GAME_HISTORY_FILE_NAME = "narrelgamehistory_cloud_release";
+const char* const QVOstrakGamerProfile::GAME_LOG_FILE_NAME = "narrelgamelog_cloud_release";
 uint32_t QVOstrakGamerProfile::AchievementsStamp = 0;
+uint32_t QVOstrakGamerProfile::SavedGamesStamp = 0;
+uint32_t QVOstrakGamerProfile::GameHistoryStamp = 0;
+uint32_t QVOstrakGamerProfile::GameLogStamp = 0;
 
 namespace
 {
-uint32_t AchievementsVersion(const OstrakAchievementProfileData& record)
+constexpr uint8_t CHANNEL = 2;
+
+uint32_t LayoutVersion(const RTTIPropertiesBase& record)
 {
     return record.GetPropertyManager()->GetLayoutSignature(&record);
+}
+
+// A record's bytes read from one side; freed with the object.
+struct RecordBytes
+{
+    void* Data = nullptr;
+    uint32_t Size = 0;
+
+    RecordBytes() = default;
+    RecordBytes(const RecordBytes&) = delete;
+    RecordBytes& operator=(const RecordBytes&) = delete;
+    ~RecordBytes() { Free(); }
+    bool Present() const { return Data != nullptr; }
+    void Free()
+    {
+        if (Data)
+            MemoryFree(Data);
+        Data = nullptr;
+        Size = 0;
+    }
+};
+
+void ReadCloud(const char* key, const char* what, RecordBytes& out)
+{
+    GameConsole::Print(1, CHANNEL, "[iCloud] Retrieve %s from cloud", what);
+    CloudKeyValueStore::GetDataForKey(key, out.Data, out.Size, true);
+    if (out.Present())
+        GameConsole::Print(1, CHANNEL, "[iCloud] Read %s from cloud: dataSize=%u", what, out.Size);
+    else
+        GameConsole::PrintError(CHANNEL, "[iCloud] Readed data is null!");
+}
+
+// Reads saved games into a scratch record and answers the first save's day
+// (from its global state buffer, decoded into a scratch state) and GUID.
+void PeekFirstSave(const RecordBytes& bytes, uint32_t& day, SimpleGUID& guid)
+{
+    day = 0;
+    guid = SimpleGUID::ZERO;
+    OstrakSavedGamesProfileData scratch;
+    const char* data = static_cast<const char*>(bytes.Data);
+    if (!data || scratch.SolidDeserialize(data, data + bytes.Size, 0) == RTTI_READ_FAILED)
+        return;
+    const OstrakSavedGameData* save = scratch.GetFirstSave();
+    if (!save)
+        return;
+    guid = save->GUID;
+    OstrakGlobalState state;
+    if (save->Apply(state))
+        day = state.CurrentDay;
 }
 }  // namespace
 
 bool QVOstrakGamerProfile::Init(const NameString& profileName, uint32_t extra)
 {
-    if (!LocalGamerProfile::Init(profileName, extra))
+    LoadedFromBackup = false;
+    const bool initialised = LocalGamerProfile::Init(profileName, extra);
+    if (initialised)
+        LoadData();
+    PromoteComplicationTier();
+    return initialised;
+}
+
+void QVOstrakGamerProfile::ResetData() { SavedGames.Save.DeleteSaves(); }
+
+void QVOstrakGamerProfile::LoadData()
+{
+    bool localSide = true;
+    if (IsInitialized())
+    {
+        RecordBytes localSaves, localHistory, cloudSaves, cloudHistory;
+        uint32_t savesStamp = SavedGamesStamp, historyStamp = GameHistoryStamp;
+        Load(SAVED_GAMES_FILE_NAME, SAVED_GAMES_RECORD_ID, LayoutVersion(SavedGames), localSaves.Data,
+             localSaves.Size, savesStamp, nullptr, false);
+        Load(GAME_HISTORY_FILE_NAME, HISTORY_RECORD_ID, LayoutVersion(GameHistory), localHistory.Data,
+             localHistory.Size, historyStamp, nullptr, false);
+        if (CloudKeyValueStore::IsAvailable())
+        {
+            ReadCloud(SAVED_GAMES_CLOUD_KEY, "SavedGames", cloudSaves);
+            ReadCloud(GAME_HISTORY_FILE_NAME, "Game History", cloudHistory);
+        }
+
+        const RecordBytes* saves = nullptr;
+        const RecordBytes* history = nullptr;
+        if (!localSaves.Present() && !cloudSaves.Present())
+        {
+        }
+        else if (!cloudSaves.Present())
+        {
+            saves = &localSaves;
+            history = &localHistory;
+        }
+        else if (!localSaves.Present())
+        {
+            saves = &cloudSaves;
+            history = &cloudHistory;
+            localSide = false;
+        }
+        else
+        {
+            uint32_t localDay = 0, cloudDay = 0;
+            SimpleGUID localGuid, cloudGuid;
+            PeekFirstSave(localSaves, localDay, localGuid);
+            PeekFirstSave(cloudSaves, cloudDay, cloudGuid);
+            bool takeCloud = false;
+            if (!(localGuid == cloudGuid))
+            {
+                GameConsole::Print(0, 0, "[iCLoud] we have different save GUID, search for better");
+                if (localHistory.Present() && cloudHistory.Present())
+                {
+                    GameHistory.Deserialize(static_cast<const char*>(localHistory.Data), localHistory.Size);
+                    const int32_t localCount = GameHistory.RelevantGamesCount;
+                    GameHistory.Deserialize(static_cast<const char*>(cloudHistory.Data), cloudHistory.Size);
+                    takeCloud = GameHistory.RelevantGamesCount > localCount;
+                }
+                else
+                {
+                    // Only one side knows how far the player got: trust it.
+                    takeCloud = cloudHistory.Present();
+                }
+            }
+            else
+            {
+                takeCloud = cloudDay > localDay;
+            }
+            saves = takeCloud ? &cloudSaves : &localSaves;
+            history = takeCloud ? &cloudHistory : &localHistory;
+            localSide = !takeCloud;
+        }
+
+        if (!saves || !ReadSavedGames(static_cast<const char*>(saves->Data), saves->Size))
+            SavedGames.Save.DeleteSaves();
+        else if (localSide)
+            SavedGamesStamp = savesStamp;
+        if (history && history->Present() &&
+            GameHistory.Deserialize(static_cast<const char*>(history->Data), history->Size))
+        {
+            if (localSide)
+                GameHistoryStamp = historyStamp;
+        }
+        else
+        {
+            GameHistory.Reset();
+        }
+    }
+    if (IsInitialized())
+        GameConsole::Print(1, CHANNEL, "QVOstrakGamerProfile::LoadRecords [%s]: %s side, %d saved game(s)",
+                           GetProfileName().GetTextSafe(), localSide ? "local" : "cloud",
+                           SavedGames.Save.Saves.Size());
+    LoadGameLog(localSide);
+    LoadAchievements(localSide);
+}
+
+bool QVOstrakGamerProfile::ReadSavedGames(const char* data, uint32_t size)
+{
+    // Checked on a scratch record first so that bad bytes change nothing.
+    OstrakSavedGamesProfileData scratch;
+    if (!data)
         return false;
-    LoadData();
+    const uint32_t used = scratch.SolidDeserialize(data, data + size, 0);
+    if (used == RTTI_READ_FAILED || used != size)
+        return false;
+    SavedGames.SolidDeserialize(data, data + size, 0);
     return true;
 }
 
-void QVOstrakGamerProfile::ResetData() { Achievements.Reset(); }
-
-void QVOstrakGamerProfile::LoadData() { LoadAchievements(); }
-
-bool QVOstrakGamerProfile::LoadAchievements()
+bool QVOstrakGamerProfile::LoadSavedGames(bool useOlder)
 {
     if (!IsInitialized())
         return false;
-    void* data = nullptr;
-    uint32_t size = 0;
-    if (!Load(ACHIEVEMENTS_FILE_NAME, ACHIEVEMENTS_RECORD_ID, AchievementsVersion(Achievements), data, size,
-              AchievementsStamp, nullptr, false))
-    {
-        Achievements.Reset();
+    RecordBytes bytes;
+    uint32_t stamp = SavedGamesStamp;
+    if (!Load(SAVED_GAMES_FILE_NAME, SAVED_GAMES_RECORD_ID, LayoutVersion(SavedGames), bytes.Data, bytes.Size, stamp,
+              nullptr, useOlder))
         return false;
+    if (!ReadSavedGames(static_cast<const char*>(bytes.Data), bytes.Size))
+        return false;
+    SavedGamesStamp = stamp;
+    LoadedFromBackup = useOlder;
+    return true;
+}
+
+bool QVOstrakGamerProfile::LoadFollowingRecord(RTTIPropertiesBase& record, bool preferLocal, const char* fileName,
+                                               uint32_t id, uint32_t& stamp, const char* what,
+                                               const std::function<void()>& reset,
+                                               const std::function<bool(const char*, uint32_t)>& read)
+{
+    if (!IsInitialized())
+        return false;
+    RecordBytes bytes;
+    if (preferLocal)
+    {
+        if (!Load(fileName, id, LayoutVersion(record), bytes.Data, bytes.Size, stamp, nullptr, false))
+        {
+            reset();
+            return false;
+        }
     }
-    const bool ok = Achievements.Deserialize(static_cast<const char*>(data), size);
-    MemoryFree(data);
-    return ok;
+    else
+    {
+        if (!CloudKeyValueStore::IsAvailable())
+            return false;
+        ReadCloud(fileName, what, bytes);
+        if (!bytes.Present())
+        {
+            reset();
+            return false;
+        }
+    }
+    return read(static_cast<const char*>(bytes.Data), bytes.Size);
+}
+
+bool QVOstrakGamerProfile::LoadGameLog(bool preferLocal)
+{
+    return LoadFollowingRecord(
+        GameLog, preferLocal, GAME_LOG_FILE_NAME, HISTORY_RECORD_ID, GameLogStamp, "GameLog", [this] { GameLog.Reset(); },
+        [this](const char* data, uint32_t size) { return GameLog.Deserialize(data, size); });
+}
+
+bool QVOstrakGamerProfile::LoadAchievements(bool preferLocal)
+{
+    return LoadFollowingRecord(
+        Achievements, preferLocal, ACHIEVEMENTS_FILE_NAME, ACHIEVEMENTS_RECORD_ID, AchievementsStamp, "Achievements",
+        [this] { Achievements.Reset(); },
+        [this](const char* data, uint32_t size) { return Achievements.Deserialize(data, size); });
+}
+
+bool QVOstrakGamerProfile::SaveRecord(RTTIPropertiesBase& record, const char* fileName, const char* cloudKey,
+                                      uint32_t id, uint32_t& stamp, const char* what, bool replaceNewest)
+{
+    if (!IsInitialized())
+        return false;
+    uint32_t size = 0;
+    char* buffer = OstrakProfileRecordIO::Serialize(record, size);
+    if (!buffer)
+        return false;
+    if (CloudKeyValueStore::IsAvailable())
+    {
+        GameConsole::Print(1, CHANNEL, "[iCloud] Save %s to cloud", what);
+        CloudKeyValueStore::SetDataForKey(cloudKey, buffer, size, true);
+    }
+    GamerProfile::Save(fileName, id, LayoutVersion(record), buffer, size, stamp, nullptr, replaceNewest);
+    return true;
+}
+
+bool QVOstrakGamerProfile::SaveSavedGames(bool replaceNewest)
+{
+    return SaveRecord(SavedGames, SAVED_GAMES_FILE_NAME, SAVED_GAMES_CLOUD_KEY, SAVED_GAMES_RECORD_ID,
+                      SavedGamesStamp, "SavedGames", replaceNewest);
+}
+
+bool QVOstrakGamerProfile::SaveGameHistory()
+{
+    return SaveRecord(GameHistory, GAME_HISTORY_FILE_NAME, GAME_HISTORY_FILE_NAME, HISTORY_RECORD_ID,
+                      GameHistoryStamp, "GameHistory", false);
+}
+
+bool QVOstrakGamerProfile::SaveGameLog()
+{
+    return SaveRecord(GameLog, GAME_LOG_FILE_NAME, GAME_LOG_FILE_NAME, HISTORY_RECORD_ID, GameLogStamp,
+                      "GameLog", false);
 }
 
 bool QVOstrakGamerProfile::SaveAchievements()
 {
+    return SaveRecord(Achievements, ACHIEVEMENTS_FILE_NAME, ACHIEVEMENTS_FILE_NAME, ACHIEVEMENTS_RECORD_ID,
+                      AchievementsStamp, "Achievements", false);
+}
+
+bool QVOstrakGamerProfile::Save(bool replaceNewest)
+{
+    GameConsole::Print(1, CHANNEL, "QVOstrakGamerProfile::Save::Begin");
+    SaveSavedGames(replaceNewest);
+    SaveGameHistory();
+    SaveGameLog();
+    SaveAchievements();
+    GameConsole::Print(1, CHANNEL, "QVOstrakGamerProfile::Save::End");
+    return true;
+}
+
+OstrakSavedGameData* QVOstrakGamerProfile::AddSaveRecord()
+{
+    OstrakSavedGameData* save = new OstrakSavedGameData();
+    SavedGames.Save.Saves.Add(save);
+    return save;
+}
+
+void QVOstrakGamerProfile::SaveCurrentGame()
+{
+    if (!IsInitialized())
+        return;
+    if (!HasSavedGame())
+        AddSaveRecord();
+    SavedGames.Save.LastTimelineName = gOstrakGlobalState.GameSetup.ActiveTimelineName;
+    if (OstrakSavedGameData* save = SavedGames.GetFirstSave())
+        save->Capture();
+    SaveSavedGames(false);
+    SaveAchievements();
+    SaveGameHistory();
+    SaveGameLog();
+}
+
+void QVOstrakGamerProfile::OnDayBegin(uint32_t day)
+{
+    GameHistory.OnDayBegin(day);
+    GameLog.SetDaysSurvived(day);
+    SaveCurrentGame();
+    if (LoadedFromBackup)
+        Save(true);
+}
+
+bool QVOstrakGamerProfile::LoadCurrentSave()
+{
     if (!IsInitialized())
         return false;
-    uint32_t size = 0;
-    char* buffer = Achievements.Serialize(size);
-    if (!buffer)
+    OstrakSavedGameData* save = SavedGames.GetFirstSave();
+    if (!save)
         return false;
-    Save(ACHIEVEMENTS_FILE_NAME, ACHIEVEMENTS_RECORD_ID, AchievementsVersion(Achievements), buffer, size,
-         AchievementsStamp, nullptr, false);
+    save->Apply();
     return true;
+}
+
+void QVOstrakGamerProfile::ShowAchievementsUI(const char* viewName)
+{
+    if (!viewName || strcasecmp(viewName, "Achievements") != 0)
+        return;
+    GameConsole::Print(0, CHANNEL, "[GameCenter] Display achievements overlay UI");
+    GameCenter::ShowAchievements();
 }
 
 int32_t QVOstrakGamerProfile::GetUnlockedComplicationTier() const
@@ -74,4 +378,34 @@ int32_t QVOstrakGamerProfile::GetUnlockedComplicationTier() const
     return int32_t(gOstrakMainParams.GetComplicationTier(uint32_t(GameHistory.RelevantGamesCount)));
 }
 
-void QVOstrakGamerProfile::ClearSavesAndAddPlaythrough() { GameLog.AddPlaythrough(); }
+void QVOstrakGamerProfile::PromoteComplicationTier()
+{
+    int32_t highestTier = 0;
+    int32_t count = 0;
+    for (const OstrakScenarioDef& scenario : gOstrakScenariosConfig.Scenarios)
+    {
+        const OstrakPlaythroughInfo* played = GameLog.FindFinishedPlaythrough(scenario.Name);
+        if (!played || !(played->DaysSurvived != 0 || played->SurvivedTheWar || played->Finished))
+            continue;
+        if (scenario.ComplicationTier > highestTier)
+            highestTier = scenario.ComplicationTier;
+        if (played->DaysSurvived >= uint32_t(gOstrakMainParams.MinDaysToStoreGameHistory - 1))
+            ++count;
+    }
+    if (uint32_t(highestTier) <= uint32_t(GetUnlockedComplicationTier()))
+        return;
+    const DynArray<uint32_t>& thresholds = gOstrakMainParams.ComplicationTierMaxGamesPlayed;
+    const int32_t needed = highestTier < thresholds.Size() ? int32_t(thresholds[highestTier]) - 1 : 0;
+    const int32_t target = needed > count ? needed : count;
+    if (GameHistory.RelevantGamesCount < target)
+    {
+        GameConsole::Print(0, CHANNEL, "Old RelevantGamesCount: %d, new: %d", GameHistory.RelevantGamesCount, target);
+        GameHistory.SetRelevantGamesCount(target);
+    }
+}
+
+void QVOstrakGamerProfile::ClearSavesAndAddPlaythrough()
+{
+    SavedGames.Save.DeleteSaves();
+    GameLog.AddPlaythrough();
+}

@@ -1,27 +1,40 @@
-// QVOstrakGamerProfile: the game's player profile, kept in the profile's
-// local files. It carries the achievement record, the game history (the
-// games started, from which the unlocked scenario tier follows) and the game
-// log of playthroughs; the saved games and the cloud copies join it with the
-// code that fills them.
+// QVOstrakGamerProfile: the game's player profile with its four records:
+// the saved games, the game history (the games started, from which the
+// unlocked scenario tier follows), the game log of playthroughs and the
+// achievement record. Each is kept twice: in the profile's local files
+// (stamped copies; version word the record's layout signature, payload its
+// compact binary form) and as one compressed blob in the cloud store.
 //
-// "narrelachievements_cloud_release": record id 0xBCEB222D, version the
-// layout signature of OstrakAchievementProfileData, the record's compact
-// binary form as payload. Game thread only.
+//   record         local file                          cloud key                          id
+//   saved games    "narrelsavedgames_cloud_release"    "savedgames_cloud_release"         0xBABEFACE
+//   game history   "narrelgamehistory_cloud_release"   (same as the file)                 0xBCEB200D
+//   game log       "narrelgamelog_cloud_release"       (same as the file)                 0xBCEB200D
+//   achievements   "narrelachievements_cloud_release"  (same as the file)                 0xBCEB222D
+//
+// Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Engine/Framework/GamerProfile.h"
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
 #include "Ostrak/Flow/OstrakGameHistoryProfileData.h"
 #include "Ostrak/Flow/OstrakGameLogProfileData.h"
+#include "Ostrak/Flow/OstrakSavedGamesProfileData.h"
 
 class QVOstrakGamerProfile : public LocalGamerProfile
 {
     RTTI_DECLARE_CLASS(QVOstrakGamerProfile)
 public:
     static constexpr uint32_t ACHIEVEMENTS_RECORD_ID = 0xBCEB222Du;
+    static constexpr uint32_t SAVED_GAMES_RECORD_ID = 0xBABEFACEu;
+    static constexpr uint32_t HISTORY_RECORD_ID = 0xBCEB200Du;
     static const char* const ACHIEVEMENTS_FILE_NAME;
+    static const char* const SAVED_GAMES_FILE_NAME;
+    static const char* const SAVED_GAMES_CLOUD_KEY;
+    static const char* const GAME_HISTORY_FILE_NAME;
+    static const char* const GAME_LOG_FILE_NAME;
 
     QVOstrakGamerProfile() = default;
     ~QVOstrakGamerProfile() override = default;
@@ -29,17 +42,54 @@ public:
     QVOstrakGamerProfile& operator=(const QVOstrakGamerProfile&) = delete;
 
     const char* GetLuaClassName() const override { return "QVOstrakGamerProfile"; }
-    // The engine profile's initialisation; on success the records are read.
+    // The engine profile's initialisation (which resets the saved games);
+    // on success the records are read; then the complication tier is
+    // promoted from the game log.
     bool Init(const NameString& profileName, uint32_t extra = 0) override;
+    // Deletes every saved game.
     void ResetData() override;
+    // Reads saved games and game history from the local files and the cloud
+    // and keeps the better pair, then the game log and the achievements
+    // from the side so chosen. The live game state is left as it was.
     void LoadData() override;
 
-    // Reads the newest local copy of the achievement record; false, with the
-    // record reset, when none is readable.
-    bool LoadAchievements();
-    // Queues the write of the achievement record; false when not initialised
-    // or when there is nothing to write.
+    // The newest (or, with useOlder, the older) local saved-games copy
+    // replaces the saved games; false, changing nothing, when unreadable.
+    bool LoadSavedGames(bool useOlder);
+    // From the local copy (preferLocal) or the cloud; false when nothing was
+    // read (a missing record is reset, except when the cloud is off).
+    bool LoadGameLog(bool preferLocal);
+    bool LoadAchievements(bool preferLocal = true);
+
+    // Writes all four records; only the saved games may replace the newest
+    // local copy.
+    bool Save(bool replaceNewest);
+    using LocalGamerProfile::Save;
+    // Each writes one record to the cloud (when available) and queues the
+    // local save; false when not initialised or there is nothing to write.
+    bool SaveSavedGames(bool replaceNewest);
+    bool SaveGameHistory();
+    bool SaveGameLog();
     bool SaveAchievements();
+    // Captures the running game into the first saved game (made when there
+    // is none) and writes the records.
+    void SaveCurrentGame();
+    // The day's history and log updates, then the saves.
+    void OnDayBegin(uint32_t day);
+
+    bool HasSavedGame() const { return !SavedGames.Save.Saves.IsEmpty(); }
+    OstrakSavedGameData* GetCurrentSave() const { return IsInitialized() ? SavedGames.GetFirstSave() : nullptr; }
+    OstrakSavedGameData* GetSave(int index) const { return SavedGames.Save.Saves[index]; }
+    OstrakSavedGameData* AddSaveRecord();
+    void DeleteSavedGame() { SavedGames.Save.DeleteSaves(); }
+    NameString GetLastTimelineName() const
+    {
+        return IsInitialized() ? SavedGames.Save.LastTimelineName : NameString();
+    }
+    bool IsLoadedFromBackup() const { return LoadedFromBackup; }
+    // Shows the platform's achievements view for the name "Achievements"
+    // (any case); anything else does nothing.
+    void ShowAchievementsUI(const char* viewName);
 
     OstrakAchievementProfileData& GetAchievementData() { return Achievements; }
     OstrakGameHistoryProfileData& GetGameHistory() { return GameHistory; }
@@ -53,16 +103,35 @@ public:
     // A new game begins: the saved games go and the game log gets a record
     // of the running game.
     void ClearSavesAndAddPlaythrough();
-    // A continued game applies the current save (none is kept yet).
-    void LoadCurrentSave() {}
+    // A continued game applies the first saved game to the live game;
+    // whether one exists.
+    bool LoadCurrentSave();
     // The end of a game finishes the game log's last record.
     void UpdateGameLogEnding(bool survived) { GameLog.FinishPlaythrough(survived); }
     void PrintGameHistory() const { GameHistory.Print(); }
 
-    // The stamp of the achievement record's copies, shared by every profile.
+    // The stamps of the records' copies, shared by every profile.
     static uint32_t AchievementsStamp;
+    static uint32_t SavedGamesStamp;
+    static uint32_t GameHistoryStamp;
+    static uint32_t GameLogStamp;
 
 private:
+    // Raises RelevantGamesCount to what the finished playthroughs of the
+    // game log show the player reached.
+    void PromoteComplicationTier();
+    // Replaces the saved games with the bytes when they hold one whole
+    // record; false, changing nothing, otherwise.
+    bool ReadSavedGames(const char* data, uint32_t size);
+    bool SaveRecord(RTTIPropertiesBase& record, const char* fileName, const char* cloudKey, uint32_t id,
+                    uint32_t& stamp, const char* what, bool replaceNewest);
+    // The game log or the achievements from the local copy or the cloud.
+    bool LoadFollowingRecord(RTTIPropertiesBase& record, bool preferLocal, const char* fileName, uint32_t id,
+                             uint32_t& stamp, const char* what, const std::function<void()>& reset,
+                             const std::function<bool(const char*, uint32_t)>& read);
+
+    bool LoadedFromBackup = false;
+    OstrakSavedGamesProfileData SavedGames;
     OstrakAchievementProfileData Achievements;
     OstrakGameHistoryProfileData GameHistory;
     OstrakGameLogProfileData GameLog;

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Ostrak/Data/OstrakDLCConfig.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
 #include "Support/TestFiles.h"
 
@@ -106,4 +109,41 @@ TEST_F(OstrakAchievementProfileDataTest, ARecordWithoutTheMarkerKeepsTheGraffiti
     EXPECT_FALSE(cut.Deserialize(bytes.data(), static_cast<uint32_t>(bytes.size() - 3)));
     EXPECT_EQ(cut.RadioUsageCounter, 0u);
     EXPECT_EQ(cut.StoryItems.Size(), 0);
+}
+
+TEST_F(OstrakAchievementProfileDataTest, TheGraffitiCollectionUnlocksWhenComplete)
+{
+    const bool ownTracker = gOstrakAchievementTracker.GetCount() == 0;
+    if (ownTracker)
+        gOstrakAchievementTracker.Init();
+    gOstrakDLCConfig.Clear();
+    for (const char* name : {"Wall_1", "Wall_2"})
+    {
+        OstrakHelvinGraffitiDef def;
+        def.Name = NameString(name);
+        gOstrakDLCConfig.HelvinGraffitiData.Add(def);
+    }
+    const OstrakAchievement* completed = gOstrakAchievementTracker.Find(NameString("DLC_HELVIN_GRAFFITI_COMPLETED"));
+    ASSERT_NE(completed, nullptr);
+    const bool unlockedBefore = completed->Unlocked;
+
+    OstrakAchievementProfileData record;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(record.AddHelvinGraffiti(NameString("Wall_1")));
+    EXPECT_FALSE(record.AddHelvinGraffiti(NameString("Wall_1")));  // collected, collection not complete
+    if (!unlockedBefore)
+    {
+        EXPECT_FALSE(completed->Unlocked);
+    }
+    EXPECT_TRUE(record.AddHelvinGraffiti(NameString("Wall_2")));  // completes the collection
+    EXPECT_TRUE(completed->Unlocked);
+    EXPECT_FALSE(record.AddHelvinGraffiti(NameString("Wall_2")));  // met again: unlocking again is harmless
+    GameConsole::Flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ACHIEVEMENTS:: Achievement DLC_HELVIN_GRAFFITI_COMPLETED unlocked"), std::string::npos);
+    EXPECT_EQ(record.UnlockedHelvinGraffiti.Size(), 2);
+
+    gOstrakDLCConfig.Clear();
+    if (ownTracker)
+        gOstrakAchievementTracker.Clear();
 }
