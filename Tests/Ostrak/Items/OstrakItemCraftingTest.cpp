@@ -2,8 +2,13 @@
 
 #include <string>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Components/OstrakCraftingComponent.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
@@ -142,6 +147,7 @@ protected:
         gLua.Init();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
+        LuaBindings::OpenGame(gLua.GetState());
         ItemTemplate.SetName("Items/Workbench");
         gOstrakItemConfig.Clear();
         OstrakCraftingComponent::ClearCrafterConsumables();
@@ -254,4 +260,27 @@ TEST_F(OstrakItemCraftingTest, TheCrafterListedFirstWithAUnitIsFound)
     OstrakCraftingComponent::RemoveCrafterConsumables(second);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(fuel), first);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Water")), nullptr);
+}
+
+TEST_F(OstrakItemCraftingTest, ScriptsAskTheWorkbenchThroughItsClass)
+{
+    OstrakItemEntity* bench = Make();
+    OstrakItemEntity* still = Make();
+    gLua.PushEntity(bench);
+    lua_setglobal(gLua.GetState(), "bench");
+    const char* script = "seen = tostring(bench:ContinueCrafting(nil)) .. ' ' .. bench:GetCraftingProgress() .. ' ' ..\n"
+                         "       '[' .. bench:GetNameOfFirstCraftedItem() .. '] ' .. bench:GetComponentIconIndex(0) ..\n"
+                         "       ' [' .. bench:GetComponentIconTextureName(0) .. '] ' ..\n"
+                         "       tostring(bench:GetCrafterWithCrafterConsumable('Fuel') ~= nil)\n";
+    ASSERT_EQ(gLua.Execute(script), 1);
+    lua_getglobal(gLua.GetState(), "seen");
+    EXPECT_STREQ(lua_tostring(gLua.GetState(), -1), "true -1 [] -1 [] false");
+    lua_pop(gLua.GetState(), 1);
+
+    bench->GetHost().AddComponent(new AnsweringCrafter());
+    OstrakCraftingComponent::AddCrafterConsumable(NameString("Fuel"), still);
+    ASSERT_EQ(gLua.Execute(script), 1);
+    lua_getglobal(gLua.GetState(), "seen");
+    EXPECT_STREQ(lua_tostring(gLua.GetState(), -1), "false 0.25 [Stew] 100 [Icons/Parts] true");
+    lua_pop(gLua.GetState(), 1);
 }
