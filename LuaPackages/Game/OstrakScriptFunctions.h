@@ -4,9 +4,8 @@
 // as none).
 #pragma once
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 class Entity;
 class OstrakEmotionalInfluenceConfig;

@@ -16,60 +16,60 @@ OstrakInventoryContainer* ShelterInventory()
 {
     return nullptr;
 }
+
+// Sends the record with the event to the components (children's included)
+// and hands back what they made of it.
+template <typename Record>
+Record Ask(OstrakComponentHost& host, uint32_t eventId, Record record)
+{
+    host.SendEvent(eventId, &record, true);
+    return record;
+}
+
+OstrakCraftingUseRequest UseRequest(Entity* user)
+{
+    OstrakCraftingUseRequest request;
+    request.Inventory = ShelterInventory();
+    request.User = user;
+    return request;
+}
 }  // namespace
 
 bool OstrakItemEntity::ContinueCrafting(Entity* user)
 {
-    OstrakCraftingUseRequest request;
-    request.Inventory = ShelterInventory();
-    request.User = user;
-    Host.SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
-    return request.Result;
+    return Ask(Host, OSTRAK_EVENT_BEGINORCONTINUECRAFTING, UseRequest(user)).Result;
 }
 
 bool OstrakItemEntity::ContinueUpgrading(Entity* user)
 {
-    OstrakCraftingUseRequest request;
-    request.Inventory = ShelterInventory();
-    request.User = user;
-    Host.SendEvent(OSTRAK_EVENT_BEGINORCONTINUEUPGRADING, &request, true);
-    return request.Result;
+    return Ask(Host, OSTRAK_EVENT_BEGINORCONTINUEUPGRADING, UseRequest(user)).Result;
 }
 
 float OstrakItemEntity::GetCraftingProgress()
 {
-    OstrakCraftingProgress progress;
-    Host.SendEvent(OSTRAK_EVENT_GETCRAFTINGPROGRESS, &progress, true);
-    return progress.Progress;
+    return Ask(Host, OSTRAK_EVENT_GETCRAFTINGPROGRESS, OstrakCraftingProgress()).Progress;
 }
 
 bool OstrakItemEntity::IsCraftingProgressUndetermined()
 {
-    OstrakCraftingProgress progress;
-    Host.SendEvent(OSTRAK_EVENT_GETCRAFTINGPROGRESS, &progress, true);
-    return progress.Undetermined;
+    return Ask(Host, OSTRAK_EVENT_GETCRAFTINGPROGRESS, OstrakCraftingProgress()).Undetermined;
 }
 
 bool OstrakItemEntity::IsUsingCrafterEnabled(Entity*)
 {
-    OstrakCraftingEnabled enabled;
-    Host.SendEvent(OSTRAK_EVENT_ISUSINGCRAFTERENABLED, &enabled, true);
-    return enabled.Result;
+    return Ask(Host, OSTRAK_EVENT_ISUSINGCRAFTERENABLED, OstrakCraftingEnabled()).Result;
 }
 
 bool OstrakItemEntity::IsUpgradingEnabled(Entity*)
 {
-    OstrakCraftingEnabled enabled;
-    Host.SendEvent(OSTRAK_EVENT_ISUPGRADEENABLED, &enabled, true);
-    return enabled.Result;
+    return Ask(Host, OSTRAK_EVENT_ISUPGRADEENABLED, OstrakCraftingEnabled()).Result;
 }
 
 bool OstrakItemEntity::IsTakingCraftedItemsEnabled()
 {
     OstrakCraftingEnabled enabled;
     enabled.Result = false;
-    Host.SendEvent(OSTRAK_EVENT_ISTAKINGCRAFTEDITEMSENABLED, &enabled, true);
-    return enabled.Result;
+    return Ask(Host, OSTRAK_EVENT_ISTAKINGCRAFTEDITEMSENABLED, enabled).Result;
 }
 
 void OstrakItemEntity::OnCraftingInterrupted()
@@ -81,7 +81,7 @@ void OstrakItemEntity::CancelCrafting()
 {
     OstrakCraftingCancel cancel;
     cancel.Inventory = ShelterInventory();
-    Host.SendEvent(OSTRAK_EVENT_CANCELCRAFTING, &cancel, true);
+    Ask(Host, OSTRAK_EVENT_CANCELCRAFTING, cancel);
 }
 
 void OstrakItemEntity::TickCrafting()
@@ -93,45 +93,38 @@ void OstrakItemEntity::TakeCraftedItems(Entity* user)
 {
     OstrakCraftingTake take;
     take.User = user;
-    Host.SendEvent(OSTRAK_EVENT_TAKECRAFTEDITEMS, &take, true);
+    Ask(Host, OSTRAK_EVENT_TAKECRAFTEDITEMS, take);
 }
 
 bool OstrakItemEntity::CanTakeCraftedItems(Entity* user)
 {
     OstrakCraftingCanTake query;
     query.User = user;
-    Host.SendEvent(OSTRAK_EVENT_CANTAKECRAFTEDITEMS, &query, true);
-    return query.Result;
+    return Ask(Host, OSTRAK_EVENT_CANTAKECRAFTEDITEMS, query).Result;
 }
 
 float OstrakItemEntity::GetConsumeTimeOfFirstCraftedItem()
 {
-    OstrakCraftedItemConsumeTime time;
-    Host.SendEvent(OSTRAK_EVENT_GETCONSUMETIMEOFRISTCRAFTEDITEM, &time, true);
-    return time.Time;
+    return Ask(Host, OSTRAK_EVENT_GETCONSUMETIMEOFRISTCRAFTEDITEM, OstrakCraftedItemConsumeTime()).Time;
 }
 
 NameString OstrakItemEntity::GetNameOfFirstCraftedItem()
 {
-    OstrakCraftedItemName name;
-    Host.SendEvent(OSTRAK_EVENT_GETNAMEOFRISTCRAFTEDITEM, &name, true);
-    return name.Name;
+    return Ask(Host, OSTRAK_EVENT_GETNAMEOFRISTCRAFTEDITEM, OstrakCraftedItemName()).Name;
 }
 
 bool OstrakItemEntity::CanCraftAnything(Entity* user)
 {
     OstrakCraftingQuery query;
     query.User = user;
-    Host.SendEvent(OSTRAK_EVENT_CANCRAFTANYTHING, &query, true);
-    return query.Result;
+    return Ask(Host, OSTRAK_EVENT_CANCRAFTANYTHING, query).Result;
 }
 
 bool OstrakItemEntity::CanCancelCrafting(Entity* user)
 {
     OstrakCraftingQuery query;
     query.User = user;
-    Host.SendEvent(OSTRAK_EVENT_CANCANCELCRAFTING, &query, true);
-    return query.Result;
+    return Ask(Host, OSTRAK_EVENT_CANCANCELCRAFTING, query).Result;
 }
 
 int32_t OstrakItemEntity::GetComponentIconIndex(int32_t index)
@@ -140,7 +133,7 @@ int32_t OstrakItemEntity::GetComponentIconIndex(int32_t index)
     OstrakCraftingComponentIconIndex query;
     query.Result = &result;
     query.Index = index;
-    Host.SendEvent(OSTRAK_EVENT_GETCOMPONENT_ICONINDEX, &query, true);
+    Ask(Host, OSTRAK_EVENT_GETCOMPONENT_ICONINDEX, query);
     return result;
 }
 
@@ -150,17 +143,16 @@ NameString OstrakItemEntity::GetComponentIconTextureName(int32_t index)
     OstrakCraftingComponentIconTexture query;
     query.Result = &result;
     query.Index = index;
-    Host.SendEvent(OSTRAK_EVENT_GETCOMPONENT_ICONTEXTURENAME, &query, true);
+    Ask(Host, OSTRAK_EVENT_GETCOMPONENT_ICONTEXTURENAME, query);
     return result;
 }
 
 const OstrakItemElementConfig* OstrakItemEntity::GetFirstCraftedItemDefinition()
 {
-    OstrakCraftedItems items;
-    Host.SendEvent(OSTRAK_EVENT_GETCRAFTEDITEMS, &items, true);
-    if (!items.Crafting || items.Crafting->CraftedItems.Size() == 0)
+    const OstrakCraftingComponent* crafting = Ask(Host, OSTRAK_EVENT_GETCRAFTEDITEMS, OstrakCraftedItems()).Crafting;
+    if (!crafting || crafting->CraftedItems.Size() == 0)
         return nullptr;
-    return items.Crafting->CraftedItems[0].Definition;
+    return crafting->CraftedItems[0].Definition;
 }
 
 int32_t OstrakItemEntity::GetCraftedItemIconIndex()
