@@ -90,3 +90,28 @@ void OstrakItemEntity_TickParameters(OstrakItemEntity* self)
     if (self)
         self->TickParameters(false);
 }
+
+std::string OstrakItemEntity_GetNameOfFirstCraftedItem(OstrakItemEntity* self)
+{
+    return self ? self->GetNameOfFirstCraftedItem().GetTextSafe() : "";
+}
+
+std::string OstrakItemEntity_GetComponentIconTextureName(OstrakItemEntity* self, int index)
+{
+    return self ? self->GetComponentIconTextureName(index).GetTextSafe() : "";
+}
+
+std::string OstrakItemEntity_GetCraftedItemIconTextureName(OstrakItemEntity* self)
+{
+    return self ? self->GetCraftedItemIconTextureName().GetTextSafe() : "";
+}
+
+std::string OstrakItemEntity_GetUseCrafterItemIconTextureName(OstrakItemEntity* self)
+{
+    return self ? self->GetUseCrafterItemIconTextureName().GetTextSafe() : "";
+}
+
+OstrakItemEntity* OstrakItemEntity_GetCrafterWithCrafterConsumable(OstrakItemEntity*, const char* itemName)
+{
+    return itemName ? OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString(itemName)) : nullptr;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Entity;
 class OstrakEmotionalInfluenceConfig;
@@ -35,3 +36,10 @@ float OstrakItemEntity_GetParameterValue(OstrakItemEntity* self, const char* nam
 void OstrakItemEntity_SetParameterValue(OstrakItemEntity* self, const char* name, float value, int level);
 // The natural ticking as scripts ask for it (flag false).
 void OstrakItemEntity_TickParameters(OstrakItemEntity* self);
+// Crafting names as Lua strings (empty for none); the crafter holding a
+// unit of the item, or nil.
+std::string OstrakItemEntity_GetNameOfFirstCraftedItem(OstrakItemEntity* self);
+std::string OstrakItemEntity_GetComponentIconTextureName(OstrakItemEntity* self, int index);
+std::string OstrakItemEntity_GetCraftedItemIconTextureName(OstrakItemEntity* self);
+std::string OstrakItemEntity_GetUseCrafterItemIconTextureName(OstrakItemEntity* self);
+OstrakItemEntity* OstrakItemEntity_GetCrafterWithCrafterConsumable(OstrakItemEntity* self, const char* itemName);

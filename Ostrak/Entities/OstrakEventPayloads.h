@@ -140,3 +140,89 @@ struct OstrakStimulantsInfo
     bool HadCoffee = false;
     bool HadCigarette = false;
 };
+
+// ---- Crafting and upgrading: the records an item entity sends to its
+// crafting or upgrade component; the component writes the answer fields.
+class OstrakInventoryContainer;
+class OstrakCraftingComponent;
+
+// OSTRAK_EVENT_BEGINORCONTINUECRAFTING / OSTRAK_EVENT_BEGINORCONTINUEUPGRADING.
+struct OstrakCraftingUseRequest
+{
+    OstrakInventoryContainer* Inventory = nullptr;  // the shelter's shared stock
+    Entity* User = nullptr;
+    bool Result = true;
+};
+
+// OSTRAK_EVENT_GETCRAFTINGPROGRESS.
+struct OstrakCraftingProgress
+{
+    float Progress = -1.0f;
+    bool Undetermined = false;
+};
+
+// OSTRAK_EVENT_ISUSINGCRAFTERENABLED, OSTRAK_EVENT_ISUPGRADEENABLED and
+// OSTRAK_EVENT_ISTAKINGCRAFTEDITEMSENABLED.
+struct OstrakCraftingEnabled
+{
+    bool Result = true;
+    uint8_t Reserved[8] = {};
+};
+
+// OSTRAK_EVENT_CANCELCRAFTING.
+struct OstrakCraftingCancel
+{
+    OstrakInventoryContainer* Inventory = nullptr;
+};
+
+// OSTRAK_EVENT_TAKECRAFTEDITEMS.
+struct OstrakCraftingTake
+{
+    Entity* User = nullptr;
+};
+
+// OSTRAK_EVENT_CANTAKECRAFTEDITEMS.
+struct OstrakCraftingCanTake
+{
+    Entity* User = nullptr;
+    bool Result = false;
+};
+
+// OSTRAK_EVENT_GETCONSUMETIMEOFRISTCRAFTEDITEM.
+struct OstrakCraftedItemConsumeTime
+{
+    float Time = 0.0f;
+};
+
+// OSTRAK_EVENT_GETNAMEOFRISTCRAFTEDITEM.
+struct OstrakCraftedItemName
+{
+    NameString Name;
+};
+
+// OSTRAK_EVENT_CANCRAFTANYTHING / OSTRAK_EVENT_CANCANCELCRAFTING.
+struct OstrakCraftingQuery
+{
+    bool Result = false;
+    Entity* User = nullptr;
+};
+
+// OSTRAK_EVENT_GETCOMPONENT_ICONINDEX.
+struct OstrakCraftingComponentIconIndex
+{
+    int32_t* Result = nullptr;
+    int32_t Index = 0;
+};
+
+// OSTRAK_EVENT_GETCOMPONENT_ICONTEXTURENAME.
+struct OstrakCraftingComponentIconTexture
+{
+    NameString* Result = nullptr;
+    int32_t Index = 0;
+};
+
+// OSTRAK_EVENT_GETCRAFTEDITEMS: the answering component stores itself.
+struct OstrakCraftedItems
+{
+    OstrakCraftingComponent* Crafting = nullptr;
+};

@@ -271,6 +271,42 @@ public:
     static DynArray<SafePointer<OstrakItemEntity>>& GetRefreshList();
     Entity* GetItemActionTreeEntity() const { return ItemActionTreeEntity.Get(); }
 
+    // ---- Crafting and upgrading (answered by the entity's crafting or
+    // upgrade component; without one the defaults come back).
+    // Begins or continues crafting / upgrading for the user with the
+    // shelter's shared stock; true without a component.
+    bool ContinueCrafting(Entity* user);
+    bool ContinueUpgrading(Entity* user);
+    // The progress of the crafting in progress; -1 when none.
+    float GetCraftingProgress();
+    bool IsCraftingProgressUndetermined();
+    // True without a component (the user is not asked about).
+    bool IsUsingCrafterEnabled(Entity* user);
+    bool IsUpgradingEnabled(Entity* user);
+    bool IsTakingCraftedItemsEnabled();
+    void OnCraftingInterrupted();
+    // Cancels the crafting; what it held goes back to the shared stock.
+    void CancelCrafting();
+    void TickCrafting();
+    void TakeCraftedItems(Entity* user);
+    bool CanTakeCraftedItems(Entity* user);
+    float GetConsumeTimeOfFirstCraftedItem();
+    NameString GetNameOfFirstCraftedItem();
+    bool CanCraftAnything(Entity* user);
+    bool CanCancelCrafting(Entity* user);
+    // Icons of the crafting components: -1 / empty when none answers.
+    int32_t GetComponentIconIndex(int32_t index);
+    NameString GetComponentIconTextureName(int32_t index);
+    // The first crafted item's "take" icon; -1 / empty without one.
+    int32_t GetCraftedItemIconIndex();
+    NameString GetCraftedItemIconTextureName();
+    // This item's "use the crafter" icon from its definition; -1 / empty
+    // without one.
+    int32_t GetUseCrafterItemIconIndex() const;
+    NameString GetUseCrafterItemIconTextureName() const;
+    // The first crafter holding a unit of the item; null when none.
+    static OstrakItemEntity* GetCrafterWithCrafterConsumable(const NameString& itemName);
+
     // ---- Equipment (the name lists are run-time state).
     bool IsItemEquipped(const NameString& name) const;
     bool IsToolEquipped(const NameString& name) const;
@@ -353,6 +389,8 @@ private:
     bool RefuseWith(const NameString& text, bool quiet);
     // "Destroy On Use": the item goes once its use has ended.
     void ScheduleDestructionAfterUse();
+    // The first crafted item's definition (GetCraftedItems); null without one.
+    const OstrakItemElementConfig* GetFirstCraftedItemDefinition();
     // An influence has been given: the parameter runs freely again and the
     // items its item excluded may be used.
     void ReleaseInfluence(const NameString& parameter, const OstrakItemElementConfig& definition);

@@ -84,6 +84,14 @@ function SampleShelter.ReportItems()
     SampleShelter.ItemsReported = true
     GameConsole:Print("Scene script: the cupboard has " .. cupboard:GetInventorySlots() .. " slots, " ..
                       cupboard:GetEquipmentCount() .. " stacks")
+    -- The stove cooks through a crafting component; without one it answers
+    -- that nothing is in progress.
+    local stove = gEntityManager:FindEntityByName("Stove")
+    if stove and stove.GetCraftingProgress then
+        GameConsole:Print("Scene script: the stove's crafting progress " .. stove:GetCraftingProgress() ..
+                          ", use icon " .. stove:GetUseCrafterItemIconIndex() .. ", may take crafted items " ..
+                          tostring(stove:CanTakeCraftedItems(nil)))
+    end
 end
 
 -- The stove's warmth reaches the shelter as game time passes: one step of
