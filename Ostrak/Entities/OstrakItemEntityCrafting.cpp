@@ -7,15 +7,12 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 
 namespace
 {
-// The shelter's shared stock, which crafting uses also at night. The global
-// state does not keep it yet, so components are handed none.
-OstrakInventoryContainer* ShelterInventory()
-{
-    return nullptr;
-}
+// The shelter's shared stock, which crafting uses also at night.
+OstrakInventoryContainer* ShelterInventory() { return &gOstrakGlobalState.GlobalInventory; }
 
 // Sends the record with the event to the components (children's included)
 // and hands back what they made of it.
