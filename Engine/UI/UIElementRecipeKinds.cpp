@@ -1,5 +1,5 @@
-// Recipe kinds of pictures, buttons, texts, screens, rounded rectangles,
-// blur panes and the clipboard.
+// Recipe kinds of pictures, buttons, texts, text inputs, screens, rounded
+// rectangles, blur panes and the clipboard.
 #include "Engine/UI/UIElementRecipeKinds.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "Engine/UI/UIReferenceScreenSize.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
+#include "Engine/UI/UIUniTextInput.h"
 
 namespace
 {
@@ -277,6 +278,13 @@ void UIUniTextInputRecipe::RegisterProperties(RTTIPropertyManager* m)
 }
 
 UIUniTextInputRecipe::UIUniTextInputRecipe() { ClipChildren = true; }
+
+UIElement* UIUniTextInputRecipe::CreateElementObject()
+{
+    // The buffer is made for the whole length at once: a length read from a
+    // file is bounded.
+    return new UIUniTextInput(nullptr, 10, true, std::min(MaxInputLength, MAX_INPUT_LENGTH_LIMIT));
+}
 
 // ---------------------------------------------------------------------------
 // Screens, rounded rectangles, blur panes, clipboard

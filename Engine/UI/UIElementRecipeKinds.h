@@ -122,16 +122,19 @@ public:
     uint8_t PixelPerfect = 1;
 };
 
-// Loads and saves its length; builds the text kinds' element until the
-// Unicode text input joins.
+// Builds a Unicode text input holding at most "Max input length" units.
 class UIUniTextInputRecipe : public UITextRecipe
 {
     RTTI_DECLARE_CLASS(UIUniTextInputRecipe)
 
 public:
+    // The most units an input buffer is made for, whatever a file says.
+    static constexpr uint32_t MAX_INPUT_LENGTH_LIMIT = 65535;
+
     UIUniTextInputRecipe();
     const char* GetClassName() const override { return "UIUniTextInputRecipe"; }
     const char* GetElementClassName() const override { return "UIUniTextInput"; }
+    UIElement* CreateElementObject() override;
     UIElementRecipe* CreateNew() const override { return new UIUniTextInputRecipe(); }
 
     uint32_t MaxInputLength = 32;

@@ -81,6 +81,8 @@ public:
 
     void SetSelection(bool on) { Selection = on; }
     void SetBypassEvents(bool on) { BypassEvents = on; }
+    bool GetSelection() const { return Selection; }
+    bool GetBypassEvents() const { return BypassEvents; }
     int GetEntryCount() const { return EntryCount; }
     UIElement* GetEntry(int index) const { return index >= 0 && index < Entries.Size() ? Entries[index].Element.Get() : nullptr; }
     UIElement* GetContentRoot() const { return ContentRoot; }

@@ -80,6 +80,18 @@ public:
         ZoomMaximum = maximum;
     }
     float GetZoom() const { return ZoomValue; }
+    float GetZoomMinimum() const { return ZoomMinimum; }
+    float GetZoomMaximum() const { return ZoomMaximum; }
+    bool IsScrollBorderDisabled() const { return ScrollBorderDisabled; }
+    // The directions the pane scrolls in: 1 along an axis it follows.
+    float GetAxisX() const { return AxisX; }
+    float GetAxisY() const { return AxisY; }
+    // Stored switches: clicks on children while the pane moves, and pinch
+    // zooming by touch.
+    void SetClickWhileScrolling(bool on) { ClickWhileScrolling = on; }
+    bool GetClickWhileScrolling() const { return ClickWhileScrolling; }
+    void SetTouchZoom(bool on) { TouchZoom = on; }
+    bool GetTouchZoom() const { return TouchZoom; }
     int GetTouchState() const { return TouchState; }
 
     void OnBeforeChildEvent(UIEvent& event) override;
@@ -106,6 +118,7 @@ public:
     const Vector& GetRenderContentMin() const { return _ContentMin; }
     const Vector& GetRenderContentMax() const { return _ContentMax; }
     float GetRenderZoom() const { return _ZoomTarget; }
+    float GetRenderScrollBorder() const { return _Margin; }
 
 private:
     void PostPane(uint32_t command, const void* data = nullptr, uint32_t length = 0);
@@ -122,6 +135,8 @@ private:
     SafePointer<UIElement> PressedChild;
     uint64_t ActiveTouch = 0;
     bool ScrollBorderDisabled = false;
+    bool ClickWhileScrolling = false;
+    bool TouchZoom = false;
     float ZoomValue = 1.0f, ZoomMinimum = 0.5f, ZoomMaximum = 2.0f;
     // Set from the recipe before any command; the render side reads them too.
     float AxisX = 0.0f, AxisY = 1.0f;

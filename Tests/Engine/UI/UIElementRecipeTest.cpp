@@ -630,6 +630,7 @@ TEST_F(SampleRecipeTest, TheSampleNoticeBuildsAndMissingRecipesAreReported)
 {
     UIElement* notice = Keep(UIElement::CreateFromRecipe("UI/SampleNotice", "Notice"));
     ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->IsUIPanel());
     EXPECT_NE(notice->FindElementByName("NoticeDay"), nullptr);
     EXPECT_EQ(notice->FindElementByName("NoticeEditorOnly"), nullptr);
     UIElement* picture = notice->FindElementByName("NoticePicture");
