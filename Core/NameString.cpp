@@ -186,12 +186,10 @@ void NameStringTable::Release(const char* characters)
     if (!characters || TableDestroyed)
         return;
     int32_t* count = &HeaderOf(characters)->ReferenceCount;
-    int32_t current = __atomic_load_n(count, __ATOMIC_RELAXED);
-    do
-    {
-        if (!BR_CHECK(current>0))
-            return;
-    } while (!__atomic_compare_exchange_n(count, &current, current - 1, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
+    // One atomic step; a count that was already 0 is put back and reported.
+    const int32_t current = __atomic_fetch_sub(count, 1, __ATOMIC_RELAXED);
+    if (!BR_CHECK(current>0))
+        __atomic_fetch_add(count, 1, __ATOMIC_RELAXED);
 }
 
 int32_t NameStringTable::GetReferenceCount(const char* characters)
@@ -261,6 +259,14 @@ void NameString::Set(const char* text)
     NameStringTable& table = NameStringTable::Instance();
     // Intern first: `text` may be this name's own characters.
     const char* interned = table.Intern(text);
+    table.Release(Text);
+    Text = interned;
+}
+
+void NameString::Set(const char* text, int32_t length)
+{
+    NameStringTable& table = NameStringTable::Instance();
+    const char* interned = table.Intern(text, length);
     table.Release(Text);
     Text = interned;
 }

@@ -31,6 +31,8 @@ public:
 
     // Releases the current entry, then interns the text.
     void Set(const char* text);
+    // As Set, for the first `length` bytes of `text` (up to a terminator).
+    void Set(const char* text, int32_t length);
 
     // The characters; null for the empty name. Valid for the whole run.
     const char* GetText() const { return Text; }

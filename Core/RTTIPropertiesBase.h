@@ -8,6 +8,7 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
+#include "Core/SmallBlockPool.h"
 
 class FileReader;
 class FileWriter;
@@ -19,6 +20,14 @@ class RTTIPropertiesBase : public SafePointerRoot
 public:
     RTTIPropertiesBase() = default;
     ~RTTIPropertiesBase() override = default;
+
+    // Reflected objects come from the small block pool: loading many objects
+    // (and freeing them) costs no trip to the heap each.
+    static void* operator new(size_t size) { return SmallBlockPool::Allocate(size); }
+    static void operator delete(void* object, size_t size) { SmallBlockPool::Free(object, size); }
+    // Containers still construct objects in place.
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // The root has no description of its own: classes registered with the
     // superclass "RTTIPropertiesBase" have no parent manager.

@@ -213,6 +213,11 @@ public:
         *const_cast<T*>(GetTypedAddress(object)) = *value;
     }
     void* GetAddress(const void* object) const override { return const_cast<T*>(GetTypedAddress(object)); }
+
+    // Whether the value lives at object + Offset and is stored by plain
+    // assignment (no accessor pair): kinds whose binary form holds the value
+    // itself then read it straight into the member.
+    bool StoresAtOffset = true;
 };
 
 // The accessor variant of a value kind: the getter returns the value's address
@@ -228,6 +233,7 @@ public:
     RTTIAccessorProperty(Getter getter, Setter setter, Args&&... args)
         : Kind(static_cast<Args&&>(args)...), Get(getter), Set(setter)
     {
+        this->StoresAtOffset = false;
     }
 
     const T* GetTypedAddress(const void* object) const override

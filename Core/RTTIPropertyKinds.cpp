@@ -436,6 +436,23 @@ uint32_t RTTIStringTraits::ReadBinary(const char* p, const char* end, char*& v)
     v = const_cast<char*>(p);
     return static_cast<uint32_t>(static_cast<const char*>(zero) - p) + 1;
 }
+uint32_t RTTIStringTraits::ReadBinaryInPlace(const char* p, const char* end, char*& member)
+{
+    if (p >= end)
+        return RTTI_READ_FAILED;
+    const void* zero = std::memchr(p, 0, static_cast<size_t>(end - p));
+    if (!zero)
+        return RTTI_READ_FAILED;
+    const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - p);
+    // The text's length is known here: no second scan as Assign would make.
+    RTTIOwnedText::Free(member);
+    if (length)
+    {
+        member = new char[length + 1];
+        std::memcpy(member, p, length + 1);
+    }
+    return static_cast<uint32_t>(length) + 1;
+}
 bool RTTIStringTraits::Equals(char* const& a, char* const& b)
 {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
@@ -533,8 +550,9 @@ uint32_t RTTINameStringTraits::ReadBinary(const char* p, const char* end, NameSt
     const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text));
     if (!zero)
         return RTTI_READ_FAILED;
-    v.Set(text);
-    return static_cast<uint32_t>(static_cast<const char*>(zero) - text) + 2;
+    const int32_t length = static_cast<int32_t>(static_cast<const char*>(zero) - text);
+    v.Set(text, length);
+    return static_cast<uint32_t>(length) + 2;
 }
 
 // ---------------------------------------------------------------------------

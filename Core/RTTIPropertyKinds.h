@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Core/BitVector.h"
 #include "Core/BoundingBox4.h"
@@ -45,6 +46,18 @@ void Assign(char16_t*& member, const char16_t* text);
 void Free(char*& member);
 void Free(char16_t*& member);
 }  // namespace RTTIOwnedText
+
+// Whether a kind can read its binary form straight into the member (traits
+// with ReadBinaryInPlace: the member keeps its value when the read fails, and
+// gets its own copy of what it reads).
+template <class Traits, class = void>
+struct RTTIReadsInPlace : std::false_type
+{
+};
+template <class Traits>
+struct RTTIReadsInPlace<Traits, std::void_t<decltype(&Traits::ReadBinaryInPlace)>> : std::true_type
+{
+};
 
 // A value kind described by its traits: Type, Kind, BlockCopy and the static
 // functions ToString, FromString (false: store nothing), WriteBinary,
@@ -98,6 +111,16 @@ public:
 
     uint32_t ReadBinary(const char* buffer, const char* end, void* object, uint32_t) const override
     {
+        if constexpr (RTTIReadsInPlace<Traits>::value)
+        {
+            // No temporary, no copy and no release: the value goes to its place.
+            if (this->StoresAtOffset)
+            {
+                T& member = *reinterpret_cast<T*>(static_cast<char*>(object) + this->Offset);
+                const uint32_t used = Traits::ReadBinaryInPlace(buffer, end, member);
+                return used == RTTI_READ_FAILED ? this->ReportTruncated() : used;
+            }
+        }
         T value{};
         const uint32_t used = Traits::ReadBinary(buffer, end, value);
         if (used == RTTI_READ_FAILED)
@@ -138,6 +161,7 @@ struct RTTIPlainTraits
         std::memcpy(static_cast<void*>(&v), p, sizeof(V));
         return sizeof(V);
     }
+    static uint32_t ReadBinaryInPlace(const char* p, const char* end, V& member) { return ReadBinary(p, end, member); }
     static bool Equals(const V& a, const V& b) { return a == b; }
     static void Assign(V& member, const V& value) { member = value; }
     static void ReleaseTemp(V&) {}
@@ -221,6 +245,7 @@ struct RTTIBoolTraits
     static bool FromString(bool& v, const char* text);
     static uint32_t WriteBinary(char* buffer, const bool& v, uint32_t flags);
     static uint32_t ReadBinary(const char* p, const char* end, bool& v);
+    static uint32_t ReadBinaryInPlace(const char* p, const char* end, bool& member) { return ReadBinary(p, end, member); }
     static bool Equals(const bool& a, const bool& b) { return a == b; }
     static void Assign(bool& member, const bool& value) { member = value; }
     static void ReleaseTemp(bool&) {}
@@ -236,6 +261,8 @@ struct RTTIStringTraits
     static bool FromString(char*& v, const char* text);
     static uint32_t WriteBinary(char* buffer, char* const& v, uint32_t flags);
     static uint32_t ReadBinary(const char* p, const char* end, char*& v);
+    // The member gets its own copy of the text.
+    static uint32_t ReadBinaryInPlace(const char* p, const char* end, char*& member);
     static bool Equals(char* const& a, char* const& b);
     static void Assign(char*& member, char* const& value) { RTTIOwnedText::Assign(member, value); }
     static void ReleaseTemp(char*&) {}
@@ -268,6 +295,7 @@ struct RTTINameStringTraits
     static bool FromString(NameString& v, const char* text);
     static uint32_t WriteBinary(char* buffer, const NameString& v, uint32_t flags);
     static uint32_t ReadBinary(const char* p, const char* end, NameString& v);
+    static uint32_t ReadBinaryInPlace(const char* p, const char* end, NameString& member) { return ReadBinary(p, end, member); }
     static bool Equals(const NameString& a, const NameString& b) { return a == b; }
     static void Assign(NameString& member, const NameString& value) { member = value; }
     static void ReleaseTemp(NameString&) {}

@@ -205,6 +205,9 @@ void Game::Close()
     if (Active && Delegate)
         Delegate->OnAfterClose();
     Active = false;
+    // The renderer keeps no delegate of a closed game: a renderer started
+    // later would call into whatever the delegate's memory holds by then.
+    gBrenilRenderer.SetGameDelegate(nullptr);
 
     TickEntities.Reset();
     MPPropsEntities.Reset();

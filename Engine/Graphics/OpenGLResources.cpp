@@ -57,6 +57,8 @@ GLRenderTarget::~GLRenderTarget()
 {
     if (ResourceId)
     {
+        if (RenderingDeviceOpenGLBase* device = RenderingDeviceOpenGLBase::GetInstance())
+            device->ForgetFrameBufferName(ResourceId);
         GL::DeleteFramebuffers(1, &ResourceId);
         ResourceId = 0;
     }

@@ -62,6 +62,18 @@ public:
     uint8_t SRGB = 0;
     uint8_t Cube = 0;  // six faces
     uint8_t HasMipmaps = 0;
+    // The sampler parameters the GL name has (SAMPLERPARAMETER_* order); 0:
+    // not set yet.
+    uint32_t SamplerParameters[4] = {};
+};
+
+// Slots of GLTexture::SamplerParameters.
+enum : uint32_t
+{
+    SAMPLERPARAMETER_WRAP_S = 0,
+    SAMPLERPARAMETER_WRAP_T = 1,
+    SAMPLERPARAMETER_MAG_FILTER = 2,
+    SAMPLERPARAMETER_MIN_FILTER = 3,
 };
 
 // A colour texture with its framebuffer; ResourceId is the framebuffer.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -42,13 +43,8 @@ void ClearGLErrors()
 
 uint32_t TextureTarget(const GLTexture* texture) { return texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
 
-void SetLinearClamp(uint32_t target)
-{
-    GL::TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GL::TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GL::TexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GL::TexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
+const uint32_t kSamplerParameterNames[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MAG_FILTER,
+                                            GL_TEXTURE_MIN_FILTER};
 }  // namespace
 
 RenderingDeviceOpenGLBase::RenderingDeviceOpenGLBase()
@@ -96,7 +92,164 @@ bool RenderingDeviceOpenGLBase::Init()
     GL::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GL::ActiveTexture(GL_TEXTURE0);
     ActiveTextureStage = 0;
+    // The context may have served another device or other code before: the
+    // attribute arrays start off, and nothing of its state is taken as known.
+    const uint32_t attributes = maxVertexAttributes < 0 ? 0u
+                                : (static_cast<uint32_t>(maxVertexAttributes) < VERTEXATTRIB_COUNT
+                                       ? static_cast<uint32_t>(maxVertexAttributes)
+                                       : VERTEXATTRIB_COUNT);
+    for (uint32_t location = 0; location < attributes; ++location)
+        GL::DisableVertexAttribArray(location);
+    EnabledVertexAttributes = 0;
+    ForgetContextState();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The context's state
+
+void RenderingDeviceOpenGLBase::ForgetContextState()
+{
+    const float unknown = std::numeric_limits<float>::quiet_NaN();
+    Context = ContextState();
+    for (float& value : Context.ClearColor)
+        value = unknown;
+    Context.ClearDepth = unknown;
+    for (auto& stage : Context.StageTextures)
+        stage[0] = stage[1] = UNKNOWN_STATE;
+    CurrentBlendMode = -1;
+    CurrentCullMode = -1;
+}
+
+void RenderingDeviceOpenGLBase::BindFrameBufferName(uint32_t name)
+{
+    if (Context.FrameBuffer == name)
+        return;
+    GL::BindFramebuffer(GL_FRAMEBUFFER, name);
+    Context.FrameBuffer = name;
+}
+
+void RenderingDeviceOpenGLBase::ForgetFrameBufferName(uint32_t name)
+{
+    if (name && Context.FrameBuffer == name)
+        Context.FrameBuffer = UNKNOWN_STATE;
+}
+
+void RenderingDeviceOpenGLBase::BindArrayBufferName(uint32_t name)
+{
+    if (Context.ArrayBuffer == name)
+        return;
+    GL::BindBuffer(GL_ARRAY_BUFFER, name);
+    Context.ArrayBuffer = name;
+}
+
+void RenderingDeviceOpenGLBase::UseProgramName(uint32_t name)
+{
+    if (Context.Program == name)
+        return;
+    GL::UseProgram(name);
+    Context.Program = name;
+}
+
+void RenderingDeviceOpenGLBase::BindStageTextureName(uint32_t target, uint32_t name)
+{
+    uint32_t* bound = nullptr;
+    if (ActiveTextureStage < MAX_SAMPLERS)
+        bound = &Context.StageTextures[ActiveTextureStage][target == GL_TEXTURE_CUBE_MAP ? 1 : 0];
+    if (bound && *bound == name)
+        return;
+    GL::BindTexture(target, name);
+    if (bound)
+        *bound = name;
+}
+
+void RenderingDeviceOpenGLBase::SetSamplerParameter(GLTexture* texture, uint32_t target, uint32_t slot, uint32_t value)
+{
+    if (slot >= 4 || texture->SamplerParameters[slot] == value)
+        return;
+    GL::TexParameteri(target, kSamplerParameterNames[slot], static_cast<GLint>(value));
+    texture->SamplerParameters[slot] = value;
+}
+
+void RenderingDeviceOpenGLBase::SetLinearClamp(GLTexture* texture, uint32_t target)
+{
+    // A new GL name: whatever the object held before is not on it.
+    for (uint32_t& value : texture->SamplerParameters)
+        value = 0;
+    SetSamplerParameter(texture, target, SAMPLERPARAMETER_MAG_FILTER, GL_LINEAR);
+    SetSamplerParameter(texture, target, SAMPLERPARAMETER_MIN_FILTER, GL_LINEAR);
+    SetSamplerParameter(texture, target, SAMPLERPARAMETER_WRAP_S, GL_CLAMP_TO_EDGE);
+    SetSamplerParameter(texture, target, SAMPLERPARAMETER_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void RenderingDeviceOpenGLBase::SetColorMask(bool r, bool g, bool b, bool a)
+{
+    const uint32_t mask = (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u);
+    if (Context.ColorMask == mask)
+        return;
+    GL::ColorMask(r ? GL_TRUE : GL_FALSE, g ? GL_TRUE : GL_FALSE, b ? GL_TRUE : GL_FALSE, a ? GL_TRUE : GL_FALSE);
+    Context.ColorMask = mask;
+}
+
+void RenderingDeviceOpenGLBase::SetDepthWriteMask(bool enable)
+{
+    if (Context.DepthMask == (enable ? 1u : 0u))
+        return;
+    GL::DepthMask(enable ? GL_TRUE : GL_FALSE);
+    Context.DepthMask = enable ? 1u : 0u;
+}
+
+void RenderingDeviceOpenGLBase::SetStencilWriteMask(uint32_t mask)
+{
+    if (Context.StencilMaskKnown && Context.StencilMask == mask)
+        return;
+    GL::StencilMask(mask);
+    Context.StencilMask = mask;
+    Context.StencilMaskKnown = true;
+}
+
+void RenderingDeviceOpenGLBase::SetDepthTest(bool enable)
+{
+    if (Context.DepthTest == (enable ? 1u : 0u))
+        return;
+    if (enable)
+        GL::Enable(GL_DEPTH_TEST);
+    else
+        GL::Disable(GL_DEPTH_TEST);
+    Context.DepthTest = enable ? 1u : 0u;
+}
+
+void RenderingDeviceOpenGLBase::SetStencilTest(bool enable)
+{
+    if (Context.StencilTest == (enable ? 1u : 0u))
+        return;
+    if (enable)
+        GL::Enable(GL_STENCIL_TEST);
+    else
+        GL::Disable(GL_STENCIL_TEST);
+    Context.StencilTest = enable ? 1u : 0u;
+}
+
+void RenderingDeviceOpenGLBase::SetClearValues(const float color[4], float depth, int32_t stencil)
+{
+    // NaN (unknown) never compares equal, so the first call always sets.
+    if (!(Context.ClearColor[0] == color[0] && Context.ClearColor[1] == color[1] && Context.ClearColor[2] == color[2] &&
+          Context.ClearColor[3] == color[3]))
+    {
+        GL::ClearColor(color[0], color[1], color[2], color[3]);
+        std::memcpy(Context.ClearColor, color, sizeof(Context.ClearColor));
+    }
+    if (!(Context.ClearDepth == depth))
+    {
+        GL::ClearDepthf(depth);
+        Context.ClearDepth = depth;
+    }
+    if (!Context.ClearStencilKnown || Context.ClearStencil != stencil)
+    {
+        GL::ClearStencil(stencil);
+        Context.ClearStencil = stencil;
+        Context.ClearStencilKnown = true;
+    }
 }
 
 void RenderingDeviceOpenGLBase::Close()
@@ -134,20 +287,19 @@ const char* RenderingDeviceOpenGLBase::GetRendererName()
 void RenderingDeviceOpenGLBase::BeginFrame(DeviceRenderTarget* target)
 {
     SetPipelineState(nullptr);
-    GL::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindFrameBufferName(0);
     uint32_t width = 0, height = 0;
     GetRenderTargetSize(RENDERTARGET_SCREEN, width, height);
     SetFullViewport(width, height);
-    // The depth test goes off below the state cache's back: the next state
+    // The depth test goes off beside the depth-stencil state: the next state
     // set must be applied again.
     SetDepthStencilState(nullptr);
-    GL::Disable(GL_DEPTH_TEST);
-    GL::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GL::StencilMask(0xFFFFFFFFu);
-    GL::DepthMask(GL_TRUE);
-    GL::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    GL::ClearDepthf(1.0f);
-    GL::ClearStencil(0);
+    SetDepthTest(false);
+    SetColorMask(true, true, true, true);
+    SetStencilWriteMask(0xFFFFFFFFu);
+    SetDepthWriteMask(true);
+    static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    SetClearValues(kBlack, 1.0f, 0);
     GL::Clear(GL_COLOR_BUFFER_BIT);
     RenderingDeviceBase::BeginFrame(target);
 }
@@ -165,7 +317,12 @@ void RenderingDeviceOpenGLBase::SetPolygonOffset(bool enable, float factor, floa
     }
 }
 
-void RenderingDeviceOpenGLBase::SetDepthMask(bool enable) { GL::DepthMask(enable ? GL_TRUE : GL_FALSE); }
+void RenderingDeviceOpenGLBase::SetDepthMask(bool enable)
+{
+    // A reset of the render state: set whatever the cache believes.
+    Context.DepthMask = UNKNOWN_STATE;
+    SetDepthWriteMask(enable);
+}
 
 void RenderingDeviceOpenGLBase::Finish() { GL::Finish(); }
 
@@ -178,9 +335,9 @@ DeviceVertexBuffer* RenderingDeviceOpenGLBase::CreateVertexBuffer(const void* da
     buffer->Size = size;
     buffer->Dynamic = dynamic;
     GL::GenBuffers(1, &buffer->ResourceId);
-    GL::BindBuffer(GL_ARRAY_BUFFER, buffer->ResourceId);
+    BindArrayBufferName(buffer->ResourceId);
     GL::BufferData(GL_ARRAY_BUFFER, size, data, dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    GL::BindBuffer(GL_ARRAY_BUFFER, 0);
+    BindArrayBufferName(0);
     return buffer;
 }
 
@@ -224,6 +381,9 @@ void RenderingDeviceOpenGLBase::ForgetBufferName(uint32_t name)
 {
     if (name && CurrentIndexBufferName == name)
         CurrentIndexBufferName = 0;
+    // Deleting the bound array buffer binds 0.
+    if (name && Context.ArrayBuffer == name)
+        Context.ArrayBuffer = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -307,8 +467,8 @@ void RenderingDeviceOpenGLBase::RestoreStageBinding()
     const GLTexture* texture =
         ActiveTextureStage < MAX_SAMPLERS ? static_cast<const GLTexture*>(CurrentTextures[ActiveTextureStage].Texture) : nullptr;
     const uint32_t name = texture ? texture->ResourceId : 0;
-    GL::BindTexture(GL_TEXTURE_2D, texture && !texture->IsCube() ? name : 0);
-    GL::BindTexture(GL_TEXTURE_CUBE_MAP, texture && texture->IsCube() ? name : 0);
+    BindStageTextureName(GL_TEXTURE_2D, texture && !texture->IsCube() ? name : 0);
+    BindStageTextureName(GL_TEXTURE_CUBE_MAP, texture && texture->IsCube() ? name : 0);
 }
 
 void RenderingDeviceOpenGLBase::ForgetTexture(const GLTexture* texture)
@@ -316,6 +476,12 @@ void RenderingDeviceOpenGLBase::ForgetTexture(const GLTexture* texture)
     for (BoundTexture& bound : CurrentTextures)
         if (bound.Texture == texture)
             bound = BoundTexture{nullptr, 0};
+    // Deleting a name unbinds it from every stage.
+    if (const uint32_t name = texture ? texture->ResourceId : 0)
+        for (auto& stage : Context.StageTextures)
+            for (uint32_t& bound : stage)
+                if (bound == name)
+                    bound = 0;
 }
 
 void RenderingDeviceOpenGLBase::CreateTexture(DeviceTexture*& texture, uint32_t width, uint32_t height,
@@ -341,8 +507,8 @@ void RenderingDeviceOpenGLBase::CreateTexture(DeviceTexture*& texture, uint32_t 
         return;
     }
     const uint32_t target = TextureTarget(own);
-    GL::BindTexture(target, own->ResourceId);
-    SetLinearClamp(target);
+    BindStageTextureName(target, own->ResourceId);
+    SetLinearClamp(own, target);
     RestoreStageBinding();
 }
 
@@ -373,7 +539,7 @@ void RenderingDeviceOpenGLBase::SetTextureData(DeviceTexture* texture, uint32_t 
     const uint32_t bindTarget = TextureTarget(own);
     const uint32_t imageTarget = own->IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     ClearGLErrors();
-    GL::BindTexture(bindTarget, own->ResourceId);
+    BindStageTextureName(bindTarget, own->ResourceId);
     if (glFormat.Compressed)
         GL::CompressedTexImage2D(imageTarget, level, glFormat.InternalFormat, width, height, 0, size, data);
     else
@@ -404,8 +570,8 @@ DeviceTexture* RenderingDeviceOpenGLBase::CreateLookupTexture(uint32_t width, ui
         texture->DataRejected = true;
         return texture;
     }
-    GL::BindTexture(GL_TEXTURE_2D, texture->ResourceId);
-    SetLinearClamp(GL_TEXTURE_2D);
+    BindStageTextureName(GL_TEXTURE_2D, texture->ResourceId);
+    SetLinearClamp(texture, GL_TEXTURE_2D);
     if (!glFormat.Compressed)
         GL::TexImage2D(GL_TEXTURE_2D, 0, glFormat.InternalFormat, width, 1, 0, glFormat.PixelFormat, glFormat.Type, nullptr);
     RestoreStageBinding();
@@ -419,7 +585,7 @@ void RenderingDeviceOpenGLBase::UpdateLookupTexture(DeviceTexture* texture, uint
     if (!own || !own->ResourceId || !data || !GetTextureFormat(own->Format, own->SRGB ? TEXTUREFORMATFLAG_SRGB : 0u, glFormat) ||
         glFormat.Compressed)
         return;
-    GL::BindTexture(GL_TEXTURE_2D, own->ResourceId);
+    BindStageTextureName(GL_TEXTURE_2D, own->ResourceId);
     GL::TexImage2D(GL_TEXTURE_2D, 0, glFormat.InternalFormat, width, 1, 0, glFormat.PixelFormat, glFormat.Type, data);
     RestoreStageBinding();
 }
@@ -451,39 +617,44 @@ void RenderingDeviceOpenGLBase::SetTexture(uint32_t stage, DeviceTexture* textur
 
     if (empty)
     {
-        GL::BindTexture(GL_TEXTURE_2D, 0);
-        GL::BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        BindStageTextureName(GL_TEXTURE_2D, 0);
+        BindStageTextureName(GL_TEXTURE_CUBE_MAP, 0);
         return;
     }
+    // The sampler parameters belong to the texture in GL: each is set only
+    // when the texture does not have its value yet.
+    GLTexture* sampled = const_cast<GLTexture*>(own);
     uint32_t target;
     if (own->IsCube())
     {
         target = GL_TEXTURE_CUBE_MAP;
-        GL::BindTexture(GL_TEXTURE_2D, 0);
-        GL::BindTexture(GL_TEXTURE_CUBE_MAP, own->ResourceId);
+        BindStageTextureName(GL_TEXTURE_2D, 0);
+        BindStageTextureName(GL_TEXTURE_CUBE_MAP, own->ResourceId);
     }
     else
     {
         target = GL_TEXTURE_2D;
-        GL::BindTexture(GL_TEXTURE_CUBE_MAP, 0);
-        GL::BindTexture(GL_TEXTURE_2D, own->ResourceId);
-        GL::TexParameteri(target, GL_TEXTURE_WRAP_S, (samplerFlags & SAMPLER_CLAMP_U) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-        GL::TexParameteri(target, GL_TEXTURE_WRAP_T, (samplerFlags & SAMPLER_CLAMP_V) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        BindStageTextureName(GL_TEXTURE_CUBE_MAP, 0);
+        BindStageTextureName(GL_TEXTURE_2D, own->ResourceId);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_WRAP_S,
+                            (samplerFlags & SAMPLER_CLAMP_U) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_WRAP_T,
+                            (samplerFlags & SAMPLER_CLAMP_V) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     }
     const bool mipmaps = own->HasMipmaps != 0;
     switch (samplerFlags & SAMPLER_FILTER_MASK)
     {
     case SAMPLER_FILTER_TRILINEAR:
-        GL::TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GL::TexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_MAG_FILTER, GL_LINEAR);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         break;
     case SAMPLER_FILTER_LINEAR:
-        GL::TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GL::TexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_MAG_FILTER, GL_LINEAR);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         break;
     case SAMPLER_FILTER_POINT:
-        GL::TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        GL::TexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_MAG_FILTER, GL_NEAREST);
+        SetSamplerParameter(sampled, target, SAMPLERPARAMETER_MIN_FILTER, mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
         break;
     default:  // SAMPLER_FILTER_KEEP
         break;
@@ -506,8 +677,8 @@ GLTexture* RenderingDeviceOpenGLBase::CreateRenderTargetTexture(uint32_t format,
         return texture;
     }
     ClearGLErrors();
-    GL::BindTexture(GL_TEXTURE_2D, texture->ResourceId);
-    SetLinearClamp(GL_TEXTURE_2D);
+    BindStageTextureName(GL_TEXTURE_2D, texture->ResourceId);
+    SetLinearClamp(texture, GL_TEXTURE_2D);
     GL::TexImage2D(GL_TEXTURE_2D, 0, glFormat.InternalFormat, width, height, 0, glFormat.PixelFormat, glFormat.Type,
                    nullptr);
     if (GL::GetError() != GL_NO_ERROR)
@@ -523,7 +694,7 @@ uint32_t RenderingDeviceOpenGLBase::CreateFrameBufferForTexture(GLTexture* textu
     BR_ASSERT(!texture0->IsCube());
     uint32_t frameBuffer = 0;
     GL::GenFramebuffers(1, &frameBuffer);
-    GL::BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    BindFrameBufferName(frameBuffer);
     if (!texture0->IsCube())
         GL::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture0->ResourceId, 0);
     return frameBuffer;
@@ -531,7 +702,7 @@ uint32_t RenderingDeviceOpenGLBase::CreateFrameBufferForTexture(GLTexture* textu
 
 bool RenderingDeviceOpenGLBase::ValidateFrameBuffer(uint32_t frameBuffer)
 {
-    GL::BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    BindFrameBufferName(frameBuffer);
     return GL::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -545,6 +716,7 @@ DeviceRenderTarget* RenderingDeviceOpenGLBase::CreateRenderTarget(uint32_t forma
     GLTexture* texture = CreateRenderTargetTexture(format, sRGB, width, height);
     if (target->ResourceId)
     {
+        ForgetFrameBufferName(target->ResourceId);
         GL::DeleteFramebuffers(1, &target->ResourceId);
         target->ResourceId = 0;
     }
@@ -733,7 +905,7 @@ void RenderingDeviceOpenGLBase::LinkProgram(GLProgram* program)
     program->Linked = linked ? 1 : 0;
     if (program->Linked)
     {
-        GL::UseProgram(id);
+        UseProgramName(id);
         for (uint32_t unit = 0; unit < MAX_SAMPLERS; ++unit)
         {
             char name[64];
@@ -743,7 +915,7 @@ void RenderingDeviceOpenGLBase::LinkProgram(GLProgram* program)
                 GL::Uniform1i(location, static_cast<GLint>(unit));
         }
         // Give the draw state its program back.
-        GL::UseProgram(CurrentProgram ? CurrentProgram->ResourceId : 0);
+        UseProgramName(CurrentProgram ? CurrentProgram->ResourceId : 0);
     }
     else
     {
@@ -804,25 +976,25 @@ void RenderingDeviceOpenGLBase::ApplyDepthStencilState()
         return;
     if (state->DepthTestEnabled)
     {
-        GL::Enable(GL_DEPTH_TEST);
+        SetDepthTest(true);
         GL::DepthFunc(state->GLDepthFunc);
-        GL::DepthMask(state->Desc.DepthWrite ? GL_TRUE : GL_FALSE);
+        SetDepthWriteMask(state->Desc.DepthWrite != 0);
     }
     else
     {
-        GL::Disable(GL_DEPTH_TEST);
-        GL::DepthMask(GL_FALSE);
+        SetDepthTest(false);
+        SetDepthWriteMask(false);
     }
     if (state->StencilTestEnabled)
     {
-        GL::Enable(GL_STENCIL_TEST);
+        SetStencilTest(true);
         GL::StencilFunc(state->GLStencilFunc, static_cast<GLint>(CurrentStencilReference), state->Desc.StencilReadMask);
         GL::StencilOp(state->GLStencilFailOp, state->GLDepthFailOp, state->GLPassOp);
-        GL::StencilMask(state->Desc.StencilWriteMask);
+        SetStencilWriteMask(state->Desc.StencilWriteMask);
     }
     else
     {
-        GL::Disable(GL_STENCIL_TEST);
+        SetStencilTest(false);
     }
 }
 
@@ -836,4 +1008,11 @@ void RenderingDeviceOpenGLBase::SetStencilReference(uint32_t value)
         GL::StencilFunc(state->GLStencilFunc, static_cast<GLint>(value), state->Desc.StencilReadMask);
 }
 
-void RenderingDeviceOpenGLBase::ResetStencil() { GL::ClearStencil(0); }
+void RenderingDeviceOpenGLBase::ResetStencil()
+{
+    if (Context.ClearStencilKnown && Context.ClearStencil == 0)
+        return;
+    GL::ClearStencil(0);
+    Context.ClearStencil = 0;
+    Context.ClearStencilKnown = true;
+}

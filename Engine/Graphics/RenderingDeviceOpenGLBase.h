@@ -156,6 +156,15 @@ public:
     void ForgetTexture(const GLTexture* texture);
     // Called by a buffer whose GL name goes: the draw state forgets it.
     void ForgetBufferName(uint32_t name);
+    // Called before a framebuffer's GL name goes: deleting the bound one
+    // binds 0.
+    void ForgetFrameBufferName(uint32_t name);
+    // Forgets what the context's state was last set to: every cached entry
+    // is set again on its next use. Init does this; code that changes the
+    // context's state outside the device calls it afterwards.
+    void ForgetContextState();
+    // Binds the framebuffer unless it is bound already.
+    void BindFrameBufferName(uint32_t name);
 
     DevicePipelineState* GetCurrentPipelineState() const { return CurrentPipelineState; }
     GLProgram* GetCurrentProgram() const { return CurrentProgram; }
@@ -179,6 +188,23 @@ protected:
     void RestoreStageBinding();
     void RestoreIndexBufferBinding() { BindIndexBufferName(CurrentIndexBufferName); }
     void BindIndexBufferName(uint32_t name);
+    void BindArrayBufferName(uint32_t name);
+    // Binds the name to the target (2D or cube map) of the active stage
+    // unless it is bound there already.
+    void BindStageTextureName(uint32_t target, uint32_t name);
+    // Sets a sampler parameter of the texture bound to the active stage
+    // unless the texture has that value already (slot: SAMPLERPARAMETER_*).
+    void SetSamplerParameter(GLTexture* texture, uint32_t target, uint32_t slot, uint32_t value);
+    // The four parameters of a new GL name: linear filtering, clamped.
+    void SetLinearClamp(GLTexture* texture, uint32_t target);
+    // State setters that skip values the context has already.
+    void SetColorMask(bool r, bool g, bool b, bool a);
+    void SetDepthWriteMask(bool enable);
+    void SetStencilWriteMask(uint32_t mask);
+    void SetDepthTest(bool enable);
+    void SetStencilTest(bool enable);
+    void SetClearValues(const float color[4], float depth, int32_t stencil);
+    void UseProgramName(uint32_t name);
 
     static RenderingDeviceOpenGLBase* Instance;
     static uint16_t EnabledVertexAttributes;
@@ -202,6 +228,30 @@ protected:
     uintptr_t CurrentIndexData = 0;
     uint32_t CurrentIndexBufferName = 0;  // bound to the element-array target for draws
     uint32_t ActiveTextureStage = 0;
+
+    // The context's state as the device last set it; UNKNOWN_STATE (and NaN
+    // for the clear values): not known, set on next use.
+    static const uint32_t UNKNOWN_STATE = 0xFFFFFFFFu;
+    struct ContextState
+    {
+        uint32_t FrameBuffer = UNKNOWN_STATE;
+        uint32_t ArrayBuffer = UNKNOWN_STATE;
+        uint32_t Program = UNKNOWN_STATE;
+        uint32_t Viewport[4] = {UNKNOWN_STATE, UNKNOWN_STATE, UNKNOWN_STATE, UNKNOWN_STATE};
+        uint32_t ColorMask = UNKNOWN_STATE;  // bits 0-3: red, green, blue, alpha
+        uint32_t DepthMask = UNKNOWN_STATE;
+        uint32_t StencilMask = UNKNOWN_STATE;
+        bool StencilMaskKnown = false;
+        uint32_t DepthTest = UNKNOWN_STATE;
+        uint32_t StencilTest = UNKNOWN_STATE;
+        float ClearColor[4];
+        float ClearDepth;
+        int32_t ClearStencil = 0;
+        bool ClearStencilKnown = false;
+        // Per stage: the names bound to the 2D and the cube-map target.
+        uint32_t StageTextures[MAX_SAMPLERS][2];
+    };
+    ContextState Context;
     int32_t CurrentCullMode = -1;
     int32_t CurrentBlendMode = -1;
     uint32_t CurrentStencilReference = 0;

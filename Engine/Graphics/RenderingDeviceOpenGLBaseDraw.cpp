@@ -105,7 +105,7 @@ void RenderingDeviceOpenGLBase::SetPipelineState(DevicePipelineState* state)
     CurrentProgram = nullptr;
     if (!state)
     {
-        GL::UseProgram(0);
+        UseProgramName(0);
         return;
     }
     state->AddRef();
@@ -113,10 +113,9 @@ void RenderingDeviceOpenGLBase::SetPipelineState(DevicePipelineState* state)
     CurrentProgram = own->Program;
     if (CurrentProgram)
         CurrentProgram->AddRef();
-    GL::UseProgram(own->ProgramId);
+    UseProgramName(own->ProgramId);
     SetBlendMode(own->BlendMode);
-    GL::ColorMask(own->WritesR ? GL_TRUE : GL_FALSE, own->WritesG ? GL_TRUE : GL_FALSE, own->WritesB ? GL_TRUE : GL_FALSE,
-                  own->WritesA ? GL_TRUE : GL_FALSE);
+    SetColorMask(own->WritesR != 0, own->WritesG != 0, own->WritesB != 0, own->WritesA != 0);
 }
 
 void RenderingDeviceOpenGLBase::SetBlendMode(uint32_t mode)
@@ -174,8 +173,15 @@ void RenderingDeviceOpenGLBase::SetScissorRect(const DeviceRect& rect)
 
 void RenderingDeviceOpenGLBase::SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float zMin, float zMax)
 {
-    GL::Viewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     BR_ASSERT(zMin==0.0f && zMax==1.0f);
+    uint32_t* viewport = Context.Viewport;
+    if (viewport[0] == x && viewport[1] == y && viewport[2] == width && viewport[3] == height)
+        return;
+    GL::Viewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
 }
 
 // ---------------------------------------------------------------------------
@@ -290,12 +296,12 @@ void RenderingDeviceOpenGLBase::BindVertexStreams(const GLVertexDeclaration* dec
     uint16_t fed = 0;
     if (hasStream0)
     {
-        GL::BindBuffer(GL_ARRAY_BUFFER, buffer0);
+        BindArrayBufferName(buffer0);
         fed |= FeedStream(declaration, 0, base0, enabled | fed);
     }
     if (hasStream1)
     {
-        GL::BindBuffer(GL_ARRAY_BUFFER, buffer1);
+        BindArrayBufferName(buffer1);
         fed |= FeedStream(declaration, 1, base1, enabled | fed);
     }
     const uint16_t unfed = enabled & static_cast<uint16_t>(~fed);
@@ -362,7 +368,7 @@ void RenderingDeviceOpenGLBase::ResetVertexStreams()
         if (EnabledVertexAttributes & (1u << location))
             GL::DisableVertexAttribArray(location);
     EnabledVertexAttributes = 0;
-    GL::BindBuffer(GL_ARRAY_BUFFER, 0);
+    BindArrayBufferName(0);
     BindIndexBufferName(0);
 }
 

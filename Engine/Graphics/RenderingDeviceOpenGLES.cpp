@@ -82,12 +82,20 @@ void RenderingDeviceOpenGLES::SetDeviceSettings(const DeviceSettings& settings)
     Settings.ShadowMapSize = 0;
 }
 
+void RenderingDeviceOpenGLES::BindBufferForMapping(uint32_t target, uint32_t name)
+{
+    if (target == GL_ARRAY_BUFFER)
+        BindArrayBufferName(name);
+    else
+        BindIndexBufferName(name);
+}
+
 void* RenderingDeviceOpenGLES::MapBuffer(uint32_t target, uint32_t name, uint32_t bufferSize, uint32_t offset, uint32_t size,
                                          uint32_t flags)
 {
     if (!name || size == 0 || offset > bufferSize || bufferSize - offset < size)
         return nullptr;
-    GL::BindBuffer(target, name);
+    BindBufferForMapping(target, name);
     GLbitfield access = (flags & 1) ? GL_MAP_READ_BIT_EXT : (GL_MAP_WRITE_BIT_EXT | GL_MAP_FLUSH_EXPLICIT_BIT_EXT);
     if (flags & 2)
         access |= GL_MAP_UNSYNCHRONIZED_BIT_EXT;
@@ -96,7 +104,7 @@ void* RenderingDeviceOpenGLES::MapBuffer(uint32_t target, uint32_t name, uint32_
 
 void RenderingDeviceOpenGLES::UnmapBuffer(uint32_t target, uint32_t name, uint32_t mapSize, uint32_t mapFlags)
 {
-    GL::BindBuffer(target, name);
+    BindBufferForMapping(target, name);
     if (!(mapFlags & 1))
         GL::FlushMappedBufferRangeEXT(target, 0, mapSize);
     GL::UnmapBufferOES(target);
@@ -272,13 +280,14 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
         }
         else
         {
+            ForgetFrameBufferName(FakeShadowsFrameBuffer);
             GL::DeleteFramebuffers(1, &FakeShadowsFrameBuffer);
             FakeShadowsFrameBuffer = 0;
             FakeShadowsTexture->Release();
             FakeShadowsTexture = nullptr;
         }
     }
-    GL::BindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebuffer());
+    BindFrameBufferName(GetDefaultFramebuffer());
 }
 
 namespace
@@ -286,7 +295,11 @@ namespace
 void DeleteTarget(uint32_t& frameBuffer, GLTexture*& texture)
 {
     if (frameBuffer)
+    {
+        if (RenderingDeviceOpenGLBase* device = RenderingDeviceOpenGLBase::GetInstance())
+            device->ForgetFrameBufferName(frameBuffer);
         GL::DeleteFramebuffers(1, &frameBuffer);
+    }
     frameBuffer = 0;
     if (texture)
         texture->Release();
@@ -320,8 +333,13 @@ void RenderingDeviceOpenGLES::DiscardBuffers(bool color, bool depth, bool stenci
 {
     if (!HasDiscardExtension)
         return;
-    GLint bound = 0;
-    GL::GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (Context.FrameBuffer == UNKNOWN_STATE)
+    {
+        GLint name = 0;
+        GL::GetIntegerv(GL_FRAMEBUFFER_BINDING, &name);
+        Context.FrameBuffer = static_cast<uint32_t>(name);
+    }
+    const uint32_t bound = Context.FrameBuffer;
     GLenum attachments[3];
     GLsizei count = 0;
     if (color)
@@ -338,20 +356,17 @@ void RenderingDeviceOpenGLES::DiscardDepthStencil() { DiscardBuffers(false, true
 
 void RenderingDeviceOpenGLES::ClearBuffers(const float clearColor[4], bool color, bool depth, bool stencil)
 {
-    GL::Disable(GL_DEPTH_TEST);
-    GL::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GL::StencilMask(0xFFFFFFFFu);
-    GL::DepthMask(GL_TRUE);
-    GL::ClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    GL::ClearDepthf(1.0f);
-    GL::ClearStencil(0);
+    SetDepthTest(false);
+    SetColorMask(true, true, true, true);
+    SetStencilWriteMask(0xFFFFFFFFu);
+    SetDepthWriteMask(true);
+    SetClearValues(clearColor, 1.0f, 0);
     GL::Clear((color ? GL_COLOR_BUFFER_BIT : 0u) | (depth ? GL_DEPTH_BUFFER_BIT : 0u) | (stencil ? GL_STENCIL_BUFFER_BIT : 0u));
-    // The writes went on below the state caches' back: the current states get
-    // their own depth, stencil and colour writes back.
+    // The clear turned every write on: the current states get their own
+    // depth, stencil and colour writes back.
     ApplyDepthStencilState();
     if (const DevicePipelineState* state = CurrentPipelineState)
-        GL::ColorMask(state->WritesR ? GL_TRUE : GL_FALSE, state->WritesG ? GL_TRUE : GL_FALSE,
-                      state->WritesB ? GL_TRUE : GL_FALSE, state->WritesA ? GL_TRUE : GL_FALSE);
+        SetColorMask(state->WritesR != 0, state->WritesG != 0, state->WritesB != 0, state->WritesA != 0);
 }
 
 void RenderingDeviceOpenGLES::BeginPass(uint32_t pass, const float clearColor[4], uint32_t index)
@@ -366,7 +381,7 @@ void RenderingDeviceOpenGLES::BeginPass(uint32_t pass, const float clearColor[4]
 
     // Each full pass: bind, size, discard and clear colour, depth and stencil.
     auto fullPass = [&](uint32_t frameBuffer, uint32_t kind) {
-        GL::BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        BindFrameBufferName(frameBuffer);
         SetViewportForRenderTarget(kind);
         DiscardBuffers(true, true, true);
         ClearBuffers(clearColor, true, true, true);
@@ -385,7 +400,7 @@ void RenderingDeviceOpenGLES::BeginPass(uint32_t pass, const float clearColor[4]
             fullPass(GetDefaultFramebuffer(), RENDERTARGET_SCREEN);
         break;
     case 3:
-        GL::BindFramebuffer(GL_FRAMEBUFFER, OutlineFrameBuffer);
+        BindFrameBufferName(OutlineFrameBuffer);
         SetViewportForRenderTarget(RENDERTARGET_SCENE);
         DiscardBuffers(true, true, true);
         SetNoStencilDepthStencilState(0, 1);
@@ -423,17 +438,17 @@ void RenderingDeviceOpenGLES::BeginPass(uint32_t pass, const float clearColor[4]
         SetTexture(0, BlurTextures[0], kFlags);
         break;
     case 14:
-        GL::BindFramebuffer(GL_FRAMEBUFFER, OutlineFrameBuffer);
+        BindFrameBufferName(OutlineFrameBuffer);
         SetViewportForRenderTarget(RENDERTARGET_SCENE);
         DiscardBuffers(true, true, false);
         ClearBuffers(clearColor, true, true, false);
         break;
     case 16:
-        GL::BindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebuffer());
+        BindFrameBufferName(GetDefaultFramebuffer());
         SetViewportForRenderTarget(RENDERTARGET_SCREEN);
         break;
     case 25:
-        GL::BindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebuffer());
+        BindFrameBufferName(GetDefaultFramebuffer());
         SetViewportForRenderTarget(RENDERTARGET_SCREEN);
         ClearBuffers(kZero, true, true, false);
         break;

@@ -93,6 +93,7 @@ protected:
     void ClearBuffers(const float clearColor[4], bool color, bool depth, bool stencil);
 
 private:
+    void BindBufferForMapping(uint32_t target, uint32_t name);
     void* MapBuffer(uint32_t target, uint32_t name, uint32_t bufferSize, uint32_t offset, uint32_t size, uint32_t flags);
     void UnmapBuffer(uint32_t target, uint32_t name, uint32_t mapSize, uint32_t mapFlags);
 };

@@ -53,11 +53,15 @@ void RenderingDeviceOpenGLESiOS::EndPass(uint32_t pass)
 bool RenderingDeviceOpenGLESiOS::Present(uint32_t argument)
 {
     (void)argument;
-    GL::BindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebuffer());
+    // The view is bound for the hand-over whatever was bound around the device.
+    Context.FrameBuffer = UNKNOWN_STATE;
+    BindFrameBufferName(GetDefaultFramebuffer());
     DiscardBuffers(false, true, true);
     GL::BindRenderbuffer(GL_RENDERBUFFER, EAGLViewStandin::GetColorRenderbuffer());
     if (!EAGLViewStandin::PresentRenderbuffer())
         GameConsole::PrintError(5, "Cannot present render buffer");
+    // The view's hooks may bind framebuffers of their own.
+    Context.FrameBuffer = UNKNOWN_STATE;
     DiscardBuffers(true, true, true);
     return true;
 }

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <time.h>
+
 #include "Engine/Graphics/OpenGLCalls.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
@@ -49,6 +51,13 @@ void DumpGLCalls(double frames)
             std::printf("  gl%-28s %8.2f per frame\n", kGLFunctionNames[f], count / frames);
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double NowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -57,12 +66,19 @@ double NowSeconds()
 // Render-thread time of the frames: from the first task of a frame to a
 // finish after its last draw.
 std::atomic<double> gRenderBusy{0.0};
+std::atomic<double> gRenderCpu{0.0};
 double gRenderFrameStart = 0.0;  // render thread only
-void FrameStartHandler(BrenilRenderer*, uint32_t, RenderTaskStream&) { gRenderFrameStart = NowSeconds(); }
+double gRenderFrameCpuStart = 0.0;
+void FrameStartHandler(BrenilRenderer*, uint32_t, RenderTaskStream&)
+{
+    gRenderFrameStart = NowSeconds();
+    gRenderFrameCpuStart = ThreadCpuSeconds();
+}
 void FrameEndHandler(BrenilRenderer* renderer, uint32_t, RenderTaskStream&)
 {
     renderer->GetDevice()->Finish();
     gRenderBusy.store(gRenderBusy.load() + (NowSeconds() - gRenderFrameStart));
+    gRenderCpu.store(gRenderCpu.load() + (ThreadCpuSeconds() - gRenderFrameCpuStart));
 }
 
 void BM_RendererFrame1334x750(benchmark::State& state)
@@ -78,6 +94,7 @@ void BM_RendererFrame1334x750(benchmark::State& state)
     gBrenilRenderer.SetCamera(Matrix::ONE, Matrix::ONE, Matrix::ONE);
     double sending = 0.0, waiting = 0.0;
     gRenderBusy.store(0.0);
+    gRenderCpu.store(0.0);
     gBrenilRenderer.FlushTasks(true);
     GL::ResetCallCounts();
     for (auto _ : state)
@@ -99,6 +116,7 @@ void BM_RendererFrame1334x750(benchmark::State& state)
     state.counters["game_send_ms"] = sending / frames * 1000.0;
     state.counters["game_wait_ms"] = waiting / frames * 1000.0;
     state.counters["render_ms"] = gRenderBusy.load() / frames * 1000.0;
+    state.counters["render_cpu_ms"] = gRenderCpu.load() / frames * 1000.0;
     // Counted on the render thread; read after its last frame finished.
     state.counters["gl_calls"] = GL::GetTotalCallCount() / frames;
     DumpGLCalls(frames);

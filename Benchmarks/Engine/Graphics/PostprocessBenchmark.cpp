@@ -86,6 +86,7 @@ void PlainFrame(BrenilRenderer* renderer, uint32_t, RenderTaskStream&)
     glDisableVertexAttribArray(0);
     glFinish();
     // The device's caches no longer know the GL state.
+    device->ForgetContextState();
     device->ResetTextures();
 }
 

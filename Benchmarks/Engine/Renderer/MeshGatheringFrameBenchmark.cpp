@@ -343,6 +343,8 @@ void DrawPlainScene(BrenilRenderer* renderer, MeshScene& scene, const PlainMeshP
         }
     }
     glFinish();
+    // The GL state changed around the device: its caches forget what they knew.
+    static_cast<RenderingDeviceOpenGLBase*>(device)->ForgetContextState();
     gPlainSceneSeconds += NowSeconds() - start;
     if (gPlainReadBack)
     {

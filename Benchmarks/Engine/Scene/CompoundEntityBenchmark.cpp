@@ -149,15 +149,12 @@ struct World
     }
 };
 
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
 
 void BM_CompoundFromTemplate(benchmark::State& state)
 {
-    World& world = TheWorld();
+    // Each benchmark's own world: the managers it starts are closed again
+    // before the next benchmark starts its own.
+    World world;
     for (auto _ : state)
     {
         Entity* room = gEntityManager.CreateEntity(world.Room, nullptr, Matrix::ONE, 0);
@@ -172,7 +169,9 @@ BENCHMARK(BM_CompoundFromTemplate);
 
 void BM_SameTreeCreatedDirectly(benchmark::State& state)
 {
-    World& world = TheWorld();
+    // Each benchmark's own world: the managers it starts are closed again
+    // before the next benchmark starts its own.
+    World world;
     for (auto _ : state)
     {
         Entity* root = gEntityManager.CreateEntity(world.Crate, nullptr, Matrix::ONE, 0);

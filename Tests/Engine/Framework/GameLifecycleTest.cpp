@@ -10,6 +10,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
@@ -66,10 +67,14 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST_F(GameLifecycleTest, InitRunsItsHooksWithInputBlocked)
 {
+    EXPECT_EQ(gBrenilRenderer.GetGameDelegate(), &Delegate);
     LogOf([] { gGame.Close(); });
     Delegate.Take();
     EXPECT_FALSE(gGame.IsActive());
+    // A renderer started after the game closed must not reach its delegate.
+    EXPECT_EQ(gBrenilRenderer.GetGameDelegate(), nullptr);
     LogOf([this] { gGame.Init(nullptr, 640, 480, &Delegate, 0, 0); });
+    EXPECT_EQ(gBrenilRenderer.GetGameDelegate(), &Delegate);
     // Entities left live by earlier scenes are initialised between the two.
     std::string log = Delegate.Take();
     const size_t created = log.find("Created ");

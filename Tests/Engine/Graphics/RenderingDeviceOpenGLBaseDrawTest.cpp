@@ -377,6 +377,34 @@ TEST_F(OpenGLDrawTest, TwoStreamsFeedOneVertex)
     stream1->Release();
 }
 
+// A device started on a context where other code turned the attribute arrays
+// off (a benchmark's plain GL frame, another device) still feeds its draws:
+// the arrays it believed enabled were never enabled again.
+TEST_F(OpenGLDrawTest, ADeviceStartedAfterOtherCodeStillEnablesItsArrays)
+{
+    Device->SetPipelineState(ColorState());
+    SetFrame(FrameBlocks(1.0f, 0.0f, 0.0f, 1.0f));
+    Float4 tint = {{1.0f, 1.0f, 1.0f, 1.0f}}, offset = {{0.0f, 0.0f, 0.0f, 0.0f}};
+    Device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, &tint, sizeof(tint), nullptr, nullptr);
+    Device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, &offset, sizeof(offset), nullptr, nullptr);
+    DrawFullQuad();
+    ASSERT_EQ(Pixel(3, 3), Rgba(255, 0, 0, 255));
+
+    for (GLuint location = 0; location < 16; ++location)
+        glDisableVertexAttribArray(location);
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ASSERT_TRUE(Device->Init());
+    GL::BindFramebuffer(GL_FRAMEBUFFER, Target->GetFrameBuffer());
+    Device->SetViewport(0, 0, Size, Size, 0.0f, 1.0f);
+    Clear(0, 0, 0, 0);
+    Device->SetPipelineState(nullptr);
+    Device->SetPipelineState(States.back());
+    Device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, &offset, sizeof(offset), nullptr, nullptr);
+    DrawFullQuad();
+    EXPECT_EQ(Pixel(3, 3), Rgba(255, 0, 0, 255));
+}
+
 TEST_F(OpenGLDrawTest, BonesGoUpAsThreeRowsPerBoneOncePerChange)
 {
     const char* vertex =

@@ -334,6 +334,7 @@ TEST_F(OpenGLESViewDeviceTest, EachPassBindsItsTargetViewportAndTextures)
         glClearColor(1, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Device->ForgetContextState();  // the mark went around the device
 
         Device->BeginPass(row.Pass, clearColor, 0);
         EXPECT_EQ(GLuint(Integer(GL_FRAMEBUFFER_BINDING)), row.FrameBuffer);
@@ -399,6 +400,50 @@ TEST_F(OpenGLESViewDeviceTest, EachPassBindsItsTargetViewportAndTextures)
     EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
     glActiveTexture(GLenum(activeStage));
     Device->EndPass(19);
+}
+
+// The frame of the post-effect copy, twice: the second sets only the clear
+// colours that differ and binds the textures its pass reads; sampler
+// parameters, masks, clear depth and stencil, viewports and the framebuffer
+// binding query are already as the context has them.
+TEST_F(OpenGLESViewDeviceTest, ARepeatedFrameSetsOnlyWhatItChanges)
+{
+    CreateTargets(Settings(true, true, false));
+    const float sceneColor[4] = {0, 0, 1, 1}, viewColor[4] = {0, 0, 0, 0};
+    auto frame = [&] {
+        Device->BeginFrame(nullptr);
+        Device->BeginPass(2, sceneColor, 0);
+        Device->EndPass(2);
+        Device->BeginPass(4, viewColor, 0);
+        Device->EndPass(4);
+        Device->ResetTextures();
+    };
+    frame();
+    GL::ResetCallCounts();
+    frame();
+    for (GL::Function f : {GL::FUNCTION_TexParameteri, GL::FUNCTION_ColorMask, GL::FUNCTION_DepthMask,
+                           GL::FUNCTION_StencilMask, GL::FUNCTION_ClearDepthf, GL::FUNCTION_ClearStencil,
+                           GL::FUNCTION_Enable, GL::FUNCTION_Disable, GL::FUNCTION_GetIntegerv, GL::FUNCTION_UseProgram})
+        EXPECT_EQ(GL::GetCallCount(f), 0u) << "function " << f;
+    EXPECT_EQ(GL::GetCallCount(GL::FUNCTION_Clear), 3u);
+    EXPECT_EQ(GL::GetCallCount(GL::FUNCTION_BindFramebuffer), 3u) << "none, the scene target, the view";
+    EXPECT_EQ(GL::GetCallCount(GL::FUNCTION_BindTexture), 6u) << "three stages bound, three unbound";
+
+    // What the context really holds after the cached frame.
+    EXPECT_EQ(GLuint(Integer(GL_FRAMEBUFFER_BINDING)), Device->GetDefaultFramebuffer());
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    Device->BeginPass(4, viewColor, 0);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(GLuint(Integer(GL_TEXTURE_BINDING_2D)), Device->PreFSETexture->ResourceId);
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    Device->EndPass(4);
 }
 
 TEST_F(OpenGLESViewDeviceTest, WithoutAPreEffectTargetPass2DrawsToTheLetterboxedView)
