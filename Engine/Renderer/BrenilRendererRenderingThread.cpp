@@ -22,20 +22,27 @@ void BrenilRenderer::ProcessMessages()
     if (State.LoadingScreen && !PresentFailed.load(std::memory_order_relaxed) && RenderTargetsCreated)
     {
         // Idle while loading: draw the loading screen about every 0.06 s, but
-        // wake at once for a message.
-        if (RenderingLock.Enter(false))
+        // wake at once for a message. The wait happens without the rendering
+        // lock: held across it, the lock was released only for an instant
+        // between waits, and a game thread asking for it (to switch
+        // rendering off) could starve for minutes.
+        const float left = LOADING_SCREEN_FRAME_INTERVAL - SecondsSince(LastLoadingScreenFrame);
+        if (left <= 0.0f || !StepSemaphore->TimedWait(left))
         {
-            const float left = LOADING_SCREEN_FRAME_INTERVAL - SecondsSince(LastLoadingScreenFrame);
-            if (left <= 0.0f || !StepSemaphore->TimedWait(left))
+            if (RenderingLock.Enter(false))
             {
                 LastLoadingScreenFrame = Now();
                 RenderLoadingScreenFrame();
+                RenderingLock.Leave();
             }
-            else
+            else if (StepSemaphore->TimedWait(0.001f))
             {
-                StepSemaphore->Signal();  // the wake-up belongs to the message
+                StepSemaphore->Signal();  // the game holds the lock: try again shortly
             }
-            RenderingLock.Leave();
+        }
+        else
+        {
+            StepSemaphore->Signal();  // the wake-up belongs to the message
         }
     }
     else if (IdleRunCount > IDLE_STEPS_BEFORE_BLOCKING)
