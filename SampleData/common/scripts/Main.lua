@@ -334,7 +334,7 @@ end
 gLua:RegisterClass("SampleLadderGuard", "QVOstrakWalkingLinkEvaluator")
 function SampleLadderGuard:Init()
     SampleData.LadderGuards = (SampleData.LadderGuards or 0) + 1
-    SampleData.Log("Main script: ladder guard " .. SampleData.LadderGuards .. " ready")
+    SampleData.Log("Main script: walk link guard " .. SampleData.LadderGuards .. " ready")
 end
 function SampleLadderGuard:Evaluate(entity, planning)
     return not SampleData.LadderClosed

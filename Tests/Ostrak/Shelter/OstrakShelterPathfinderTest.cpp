@@ -203,6 +203,7 @@ TEST_F(OstrakShelterPathfinderTest, CostsAndPathsMatchNetworkxOnRandomShelters)
         Rooms.Reset();
         Graph.reset();
         gEntityManager.Clear();
+        gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
         const int floors = pick(2, 5);
         const int width = pick(6, 14);
         Box.W = static_cast<float>(width);
