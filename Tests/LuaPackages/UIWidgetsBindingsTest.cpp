@@ -146,3 +146,26 @@ TEST_F(UIWidgetsBindingsTest, ListsAndScrollPanesFromScripts)
     EXPECT_NE(Errors.find("Cannot focus ScrollPane on an element that is not its ancestor"), std::string::npos);
     ASSERT_TRUE(Run("p:delete() l:Release()")) << Errors;
 }
+
+TEST_F(UIWidgetsBindingsTest, LayoutsFromScriptsPlaceTheirChildrenOnRequest)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    ASSERT_TRUE(Run("s = UIElement:new()\n"
+                    "l = UILayout:new() l:SetName('Column') l:SetSize(100, 200) s:AddChild(l)\n"
+                    "l:SetOrientation(UILAYOUT_VERTICAL) l:SetSpacing(3, 4, 5, 2)\n"
+                    "for i, h in ipairs({10, 20, 30}) do\n"
+                    "  local e = UIElement:new() e:SetName('Row' .. i) e:SetSize(10, h) l:AddChild(e)\n"
+                    "end\n"
+                    // Found by name, the layout reads as a layout.
+                    "s:FindElementByName('Column'):RequestLayout()\n"
+                    "assert(UIALIGN_CENTER == 3 and UILAYOUT_HORIZONTAL == 1)\n"))
+        << Errors;
+    UIElement* screen = Built();
+    ASSERT_NE(screen, nullptr);
+    UIElement* third = screen->FindElementByName("Row3");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetRenderPosition(), Vector(3, 39, 0, 1));
+    EXPECT_STREQ(screen->FindElementByName("Column")->GetLuaClassName(), "UILayout");
+    ASSERT_TRUE(Run("l:delete() s:Release()")) << Errors;
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+}
