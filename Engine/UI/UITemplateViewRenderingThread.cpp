@@ -86,7 +86,9 @@ void UITemplateView::RenderDraw(const Matrix& drawMatrix, const Vector& color, b
         params.Mirrored = parity ? 1 : 0;
         params.ShaderPreset = static_cast<int32_t>(_Values[0]);
         params.SkinningPreset = static_cast<int32_t>(_Values[1]);
-        params.Technique = GATHERTECHNIQUE_IMMEDIATE;
+        // Drawn at once with the mobile pipeline states, lit by the default
+        // light probes.
+        params.Technique = GATHERTECHNIQUE_IMMEDIATE | GATHERTECHNIQUE_MOBILE;
         MeshTemplateRenderingData::GatherDrawCalls(data, params);
     }
     if (effect)
