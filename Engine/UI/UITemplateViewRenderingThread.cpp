@@ -78,6 +78,9 @@ void UITemplateView::RenderDraw(const Matrix& drawMatrix, const Vector& color, b
     model.Mul(drawMatrix, _ModelMatrix);
     if (data)
     {
+        // The UI's camera stands far from its elements: the scene's fog
+        // would wash the model out.
+        gBrenilRenderer.SetFogEnabled(false);
         MeshDrawParams params;
         params.World = model;
         params.LocalBounds.Min = _DrawBox[0];
