@@ -31,6 +31,13 @@ void InGameUIRenderingContext::GatherRenderTasks(const Matrix& world, const Vect
     UIRendering::SetupUIFrameForWorld(Width * HorizontalScale, Height * VerticalScale);
     if (RenderingDeviceBase* device = gBrenilRenderer.GetDevice())
         device->SetNoStencilDepthStencilState((flags & 4) ? 0 : 2, 0);
-    UIRendering::RenderTreeInWorld(Element, BuildDrawingMatrix(world, HorizontalScale, VerticalScale, DepthScale),
-                                   Vector(1.0f, 1.0f, 1.0f, 1.0f), Mirrored);
+    const Matrix drawing = BuildDrawingMatrix(world, HorizontalScale, VerticalScale, DepthScale);
+    // The drawing matrix turns the UI's downward y into the world's up axis
+    // and so mirrors: the quads keep facing the viewer that reads them the
+    // right way round (from the entity's +y side) through the parity.
+    const Vector& a = drawing.v[0];
+    const Vector& b = drawing.v[1];
+    const Vector& c = drawing.v[2];
+    const float determinant = a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+    UIRendering::RenderTreeInWorld(Element, drawing, Vector(1.0f, 1.0f, 1.0f, 1.0f), Mirrored != (determinant < 0.0f));
 }

@@ -186,7 +186,7 @@ function SampleData.BuildRecipeMenu(screen)
     -- The terminal seen from its front, upright in the UI's downward y.
     local model = tolua.cast(page:FindElementByName("MenuModel"), "UITemplateView")
     local m = Matrix:Instance()
-    m:LoadComplexTransformation(Vector:Instance(140, 112, 40, 1), Vector:Instance(0, 200, 180, 0),
+    m:LoadComplexTransformation(Vector:Instance(140, 92, 40, 1), Vector:Instance(0, 200, 180, 0),
                                 Vector:Instance(70, 70, 70, 1))
     model:SetLocalMatrix(m)
     SampleData.RecipeMenu = page

@@ -254,18 +254,20 @@ TEST_F(UIWidgetsOpenGLTest, ATemplateViewDrawsTheSampleTerminalInsideItsRectangl
 TEST_F(UIWidgetsOpenGLTest, AnInWorldElementDrawsWhereItsMatrixPutsIt)
 {
     Start(200, 200);
-    // The element of 100 x 50 pixels maps onto the entity's x-z plane, x
-    // from -1 to 1, z from 1 down to 0, at y = 1; its face looks down y.
+    // Seen from above: the element of 100 x 50 pixels maps onto the
+    // entity's x-z plane, x from -1 to 1, z from 1 down to 0, at y = 1, and
+    // reads the right way round (its left edge at x = -1 on the left).
     UIElement* label = new UIElement();
     label->SetSizeXY(100, 50);
     label->SetLinearColorRGBA(1, 0, 0, 1);
+    Plain(label, 10, 10, 0, 1, 0);  // the top-left corner
     InGameUIEntity* entity = new InGameUIEntity();
     entity->SetUIElement(label, 100, 50);
     InGameUIRenderingContext* context = static_cast<InGameUIRenderingContext*>(entity->GetRenderingContext());
     ASSERT_NE(context, nullptr);
 
     Matrix view, projection;
-    view.LoadLookAtLH(Vector(0, -3, 0.5f, 1), Vector(0, 1, 0.5f, 1), Vector(0, 0, 1, 0));
+    view.LoadLookAtLH(Vector(0, 5, 0.5f, 1), Vector(0, 1, 0.5f, 1), Vector(0, 0, 1, 0));
     projection.LoadOrthoOffCenterLH(-2, 2, -2, 2, 0.5f, 10.0f);
     gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
     EAGLViewStandin::SetFrameCaptureEnabled(true);
@@ -283,7 +285,7 @@ TEST_F(UIWidgetsOpenGLTest, AnInWorldElementDrawsWhereItsMatrixPutsIt)
     int red = 0;
     for (size_t i = 0; i < Pixels.size(); i += 4)
         red += Pixels[i] == 255 ? 1 : 0;
-    EXPECT_EQ(red, 100 * 50);  // 0.02 world units a pixel, 50 screen pixels a world unit
+    EXPECT_EQ(red, 100 * 50 - 10 * 10);  // 0.02 world units a pixel, 50 screen pixels a world unit
 
     // World x spans the columns, world z the rows (z up on the screen).
     Matrix viewProjection;
@@ -299,6 +301,8 @@ TEST_F(UIWidgetsOpenGLTest, AnInWorldElementDrawsWhereItsMatrixPutsIt)
     EXPECT_EQ(At(uint32_t(cx), uint32_t(cy)), kRed);
     EXPECT_EQ(At(uint32_t(ox), uint32_t(oy)), kCleared);
     project(-0.95f, 0.95f, cx, cy);
+    EXPECT_EQ(At(uint32_t(cx), uint32_t(cy)), kGreen);
+    project(0.95f, 0.95f, cx, cy);
     EXPECT_EQ(At(uint32_t(cx), uint32_t(cy)), kRed);
     project(1.05f, 0.5f, ox, oy);
     EXPECT_EQ(At(uint32_t(ox), uint32_t(oy)), kCleared);
