@@ -52,10 +52,15 @@ void UITemplateView::OnRemove()
 
 void UITemplateView::SetTemplate(const char* name)
 {
+    BindTemplate(name && *name ? gTemplateManager.FindTemplateByName(name, true) : nullptr);
+}
+
+void UITemplateView::BindTemplate(EntityTemplate* entityTemplate)
+{
     ReleaseEffectContext();
     if (Template)
         Template->Release();
-    Template = name && *name ? gTemplateManager.FindTemplateByName(name, true) : nullptr;
+    Template = entityTemplate;
     if (Template)
         Template->AddRef();
 

@@ -76,6 +76,11 @@ public:
     uint32_t GetRenderValue(int index) const { return _Values[index & 1]; }
     bool IsRenderRestartPending() const { return _Restart; }
 
+protected:
+    // SetTemplate's steps after the lookup: the template given (or none)
+    // replaces the one held and command 67 is posted.
+    void BindTemplate(EntityTemplate* entityTemplate);
+
 private:
     void ReleaseEffectContext();
     void PostTemplateCommand(uint32_t command, const void* data, uint32_t length);

@@ -4,6 +4,8 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Effects/SFXContext.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElementRecipeKinds.h"
 #include "Engine/UI/UITemplateView.h"
@@ -39,6 +41,60 @@ TEST(UITemplateViewTest, WithoutATemplateTheViewHoldsTheUnitBoxAndDefaults)
     view->Release();
     GameConsole::Flush();
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+}
+
+namespace
+{
+// A view given its template directly, as SetTemplate does after the lookup.
+class BoundView : public UITemplateView
+{
+public:
+    using UITemplateView::BindTemplate;
+};
+}  // namespace
+
+TEST(UITemplateViewTest, AnEffectTemplatePlaysOnlyAfterRestartWithOneContextAtATime)
+{
+    const int32_t contexts = SFXContext::GetLiveCount();
+    EntityTemplate* effect = new EntityTemplate();
+    effect->Type = ENTITY_SFX;
+    BoundView* view = new BoundView();
+    view->RaiseFlag(UIFLAG_TRANSPARENT);
+    view->BindTemplate(effect);
+    EXPECT_EQ(effect->GetEntityReferenceCount(), 1);
+    // Command 67 without rendering data, the unit box; nothing plays yet.
+    EXPECT_EQ(view->GetRenderMeshData(), nullptr);
+    EXPECT_EQ(view->GetRenderDrawBox()[1], Vector(1, 1, 1, 1));
+    EXPECT_EQ(view->GetEffectContext(), nullptr);
+
+    view->Restart();
+    SFXContext* first = view->GetEffectContext();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsInitialized());
+    EXPECT_EQ(first->GetTemplate(), effect);
+    EXPECT_EQ(first->GetOwner(), nullptr);
+    EXPECT_EQ(first->GetFlags(), uint32_t(UIFLAG_TRANSPARENT | 1));
+    EXPECT_EQ(view->GetRenderEffect(), first);
+    EXPECT_TRUE(view->IsRenderRestartPending());
+    view->Restart();  // the first context goes, a new one replaces it
+    EXPECT_EQ(SFXContext::GetLiveCount(), contexts + 1);
+    ASSERT_NE(view->GetEffectContext(), nullptr);
+    EXPECT_EQ(view->GetRenderEffect(), view->GetEffectContext());
+    view->BreakLoop("Loop");
+    EXPECT_EQ(view->GetEffectContext()->GetBrokenLoopCount(), 1u);
+    EXPECT_STREQ(view->GetEffectContext()->GetLastBrokenLoop().GetTextSafe(), "Loop");
+
+    // Another template releases the context; the teardown drops the template.
+    view->BindTemplate(nullptr);
+    EXPECT_EQ(SFXContext::GetLiveCount(), contexts);
+    EXPECT_EQ(effect->GetEntityReferenceCount(), 0);
+    view->BindTemplate(effect);
+    view->Restart();
+    view->Release();
+    GameConsole::Flush();
+    EXPECT_EQ(SFXContext::GetLiveCount(), contexts);
+    EXPECT_EQ(effect->GetEntityReferenceCount(), 0);
+    delete effect;
 }
 
 TEST(UITemplateViewTest, LocalRotateTurnsTheModelWithTheCallersFlagsOnly)
