@@ -9,7 +9,9 @@
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
+#include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIScrollPane.h"
+#include "Engine/UI/UITemplateView.h"
 #include "Engine/UI/UITextBase.h"
 #include "Engine/UI/UIUniTextInput.h"
 
@@ -167,5 +169,29 @@ TEST_F(UIWidgetsBindingsTest, LayoutsFromScriptsPlaceTheirChildrenOnRequest)
     EXPECT_EQ(third->GetRenderPosition(), Vector(3, 39, 0, 1));
     EXPECT_STREQ(screen->FindElementByName("Column")->GetLuaClassName(), "UILayout");
     ASSERT_TRUE(Run("l:delete() s:Release()")) << Errors;
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+}
+
+TEST_F(UIWidgetsBindingsTest, TemplateViewsFromScripts)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    ASSERT_TRUE(Run("v = UITemplateView:new()\n"
+                    "v:SetTemplate('Props/NoSuchTemplate')\n"
+                    "v:SetTemplate('Props/NoSuchTemplate', 'Damaged')\n"
+                    "v:SetShaderPreset() v:Restart() v:BreakLoop() v:BreakLoop('Loop')\n"
+                    "local m = Matrix:Instance() m:LoadTranslation(4, 5, 6) v:SetLocalMatrix(m)\n"
+                    "local q = Quaternion:Instance() q:LoadZRotation(90)\n"
+                    "v:LocalRotateWithOffset(2.0, q, Vector:Instance(0, 10, 0, 1), UIACTIONFLAG_SINE, 2)\n"))
+        << Errors;
+    UIElement* built = Built();
+    ASSERT_TRUE(built && built->IsUITemplateView());
+    UITemplateView* view = static_cast<UITemplateView*>(built);
+    EXPECT_EQ(view->GetRenderModelMatrix().v[3], Vector(4, 5, 6, 1));
+    // Duration first in scripts, then the targets, flags and channel.
+    UIAction* action = view->GetFirstRenderAction(2);
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(action->Duration, 2.0f);
+    EXPECT_EQ(action->Flags, uint32_t(UIACTIONFLAG_SINE));
+    ASSERT_TRUE(Run("v:delete()")) << Errors;
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
