@@ -10,89 +10,28 @@
 #include <vector>
 
 #include "Core/GameConsole.h"
-#include "Core/Timer.h"
-#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/InGameUIEntity.h"
 #include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UILayout.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITemplateView.h"
-#include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
-#include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Tests/Engine/UI/UIScreenOpenGLFixture.h"
 
 namespace
 {
-class UIWidgetsOpenGLTest : public ::testing::Test
+class UIWidgetsOpenGLTest : public UIScreenOpenGLFixture
 {
 protected:
-    void SetUp() override
+    void BeforeRigStop() override
     {
-        if (!EGLContextStandin::IsAvailable())
-            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
-        SavedWidth = gProjectConfig.UIScreenWidth;
-        SavedHeight = gProjectConfig.UIScreenHeight;
-    }
-    void TearDown() override
-    {
-        if (Screen)
-        {
-            Screen->Release();
-            gBrenilRenderer.FlushTasks(true);
-        }
-        if (TemplatesStarted)
-        {
-            testing::internal::CaptureStderr();
-            gTemplateManager.Close();
-            gBrenilRenderer.FlushTasks(true);
-            GameConsole::Flush();
-            testing::internal::GetCapturedStderr();
-        }
-        if (Started)
-            gBrenilRenderer.ReleaseDeviceStates();
-        Rig.Stop();
-        if (EGLContextStandin::SetCurrentContext())
-        {
-            gltest::RestoreDefaultGLState();
-            EGLContextStandin::ClearCurrentContext();
-        }
-        gProjectConfig.UIScreenWidth = SavedWidth;
-        gProjectConfig.UIScreenHeight = SavedHeight;
-    }
-    void Start(uint32_t width, uint32_t height)
-    {
-        gProjectConfig.UIScreenWidth = float(width);
-        gProjectConfig.UIScreenHeight = float(height);
+        if (!TemplatesStarted)
+            return;
         testing::internal::CaptureStderr();
-        const bool started = Rig.Start(BRENIL_SOURCE_DIR, width, height, 1.0f);
+        gTemplateManager.Close();
+        gBrenilRenderer.FlushTasks(true);
         GameConsole::Flush();
-        const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(started) << Rig.Error << "\n" << log;
-        Started = true;
-        gBrenilRenderer.CreateDeviceStates();
-        gBrenilRenderer.FlushTasks(true);
-        Width = width;
-        Height = height;
-        Screen = new UIScreen();
-    }
-    void Frame()
-    {
-        static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        EAGLViewStandin::SetFrameCaptureEnabled(true);
-        gBrenilRenderer.BeginScene(nullptr, false);
-        glframe::SendBeginPass(25, kClear);
-        Screen->RenderWithTimes(float(Width), float(Height), Time(0), Time(0), Vector(0.0f, 0.0f, 0.0f, 0.0f));
-        glframe::SendEndPass(25);
-        gBrenilRenderer.EndScene();
-        gBrenilRenderer.Present(0);
-        gBrenilRenderer.FlushTasks(true);
-        ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(Pixels, FrameWidth, FrameHeight));
-        ASSERT_EQ(FrameWidth, Width);
-    }
-    std::vector<int> At(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* p = &Pixels[(size_t(y) * FrameWidth + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        testing::internal::GetCapturedStderr();
     }
     // The first row from the top at column x whose pixel is not black, from
     // `from` on; -1 when none.
@@ -115,13 +54,7 @@ protected:
         return e;
     }
 
-    glframe::FrameRig Rig;
-    bool Started = false;
     bool TemplatesStarted = false;
-    UIScreen* Screen = nullptr;
-    uint32_t Width = 0, Height = 0, FrameWidth = 0, FrameHeight = 0;
-    std::vector<uint8_t> Pixels;
-    float SavedWidth = 0.0f, SavedHeight = 0.0f;
 };
 
 const std::vector<int> kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255},
