@@ -54,6 +54,25 @@ protected:
         return e;
     }
 
+    // A layout on the screen, drawn as a black box.
+    UILayout* Layout(float x, float y, float w, float h)
+    {
+        UILayout* layout = new UILayout();
+        layout->SetSizeXY(w, h);
+        layout->SetPositionXYZ(x, y, 0);
+        layout->SetLinearColorRGBA(0, 0, 0, 1);
+        Screen->AddChild(layout);
+        return layout;
+    }
+    // Red, green and blue children 10, 20 and 30 high, then the placement.
+    void ThreeRows(UILayout* layout)
+    {
+        Plain(layout, 20, 10, 1, 0, 0);
+        Plain(layout, 20, 20, 0, 1, 0);
+        Plain(layout, 20, 30, 0, 0, 1);
+        layout->RequestLayout();
+    }
+
     bool TemplatesStarted = false;
 };
 
@@ -66,36 +85,18 @@ TEST_F(UIWidgetsOpenGLTest, LayoutsPlaceTheirChildrenOnScreen)
     Start(320, 240);
     // A vertical flow of three children 10, 20 and 30 high: 5 above the
     // first and 2 below each; a second layout wraps at 40 and one centres.
-    UILayout* column = new UILayout();
-    column->SetSizeXY(40, 200);
-    column->SetPositionXYZ(20, 0, 0);
-    Screen->AddChild(column);
-    column->SetLinearColorRGBA(0, 0, 0, 1);  // drawn as a black box
+    UILayout* column = Layout(20, 0, 40, 200);
     column->SetOrientation(UILAYOUT_VERTICAL);
     column->SetSpacing(0, 0, 5, 2);
-    Plain(column, 20, 10, 1, 0, 0);
-    Plain(column, 20, 20, 0, 1, 0);
-    Plain(column, 20, 30, 0, 0, 1);
-    column->RequestLayout();
+    ThreeRows(column);
 
-    UILayout* wrapped = new UILayout();
-    wrapped->SetSizeXY(100, 40);
-    wrapped->SetPositionXYZ(100, 0, 0);
-    Screen->AddChild(wrapped);
-    wrapped->SetLinearColorRGBA(0, 0, 0, 1);  // drawn as a black box
+    UILayout* wrapped = Layout(100, 0, 100, 40);
     wrapped->SetOrientation(UILAYOUT_VERTICAL);
     wrapped->SetSpacing(0, 0, 5, 2);
     wrapped->SetWrap(true);
-    Plain(wrapped, 20, 10, 1, 0, 0);
-    Plain(wrapped, 20, 20, 0, 1, 0);
-    Plain(wrapped, 20, 30, 0, 0, 1);
-    wrapped->RequestLayout();
+    ThreeRows(wrapped);
 
-    UILayout* centred = new UILayout();
-    centred->SetSizeXY(100, 100);
-    centred->SetPositionXYZ(200, 100, 0);
-    Screen->AddChild(centred);
-    centred->SetLinearColorRGBA(0, 0, 0, 1);  // drawn as a black box
+    UILayout* centred = Layout(200, 100, 100, 100);
     centred->SetAlignment(UIALIGN_CENTER, 0);
     Plain(centred, 20, 20, 1, 0, 0);
     centred->RequestLayout();
