@@ -5,6 +5,22 @@ function SampleShelter.OnLoaded()
     SampleShelter.Loaded = true
 end
 
+-- The label over the terminal: an in-world UI entity showing a small panel
+-- with a title (200 x 48 pixels, 2 x 0.48 world units).
+function SampleShelter.LabelTerminal()
+    local entity = gEntityManager:FindEntityByName("TerminalLabel")
+    if not entity then return end
+    local panel = UIElement:new()
+    panel:SetSize(200, 48)
+    panel:SetColor(0.1, 0.12, 0.16, 0.85)
+    local title = UIText:new("TERMINAL", "DejaVuSans", 32)
+    title:SetPosition(12, 36)
+    title:SetColor(0.55, 0.95, 0.6, 1)
+    panel:AddChild(title)
+    tolua.cast(entity, "InGameUIEntity"):SetUIElement(panel, 200, 48)
+    GameConsole:Print("Sample shelter: terminal labelled")
+end
+
 -- The doorway: its trigger reports who walks through, and the figure
 -- "Walker" crosses it once, from x = 2 to x = 10, a step per logic tick.
 gLua:RegisterClass("SampleDoorTrigger", "TriggerEntity")
