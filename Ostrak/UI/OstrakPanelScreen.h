@@ -133,7 +133,7 @@ private:
 class OstrakPanelScreen : public UIScreen
 {
 public:
-    OstrakPanelScreen() = default;
+    OstrakPanelScreen() { SetLuaClass("OstrakPanelScreen"); }
     ~OstrakPanelScreen() override;
 
     // Initialises the panel (owned from now on) and appends it.
