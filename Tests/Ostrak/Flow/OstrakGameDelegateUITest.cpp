@@ -10,7 +10,10 @@
 #include "Core/CoreInit.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
@@ -257,4 +260,35 @@ TEST_F(OstrakGameDelegateUITest, TheGamepadVibratesThroughTheActiveController)
     d.VibrateGamepad(0.25f, 0.75f, 0.5f);
     EXPECT_TRUE(first->Vibrations.empty());
     EXPECT_EQ(active->Vibrations, (std::vector<std::vector<float>>{{0.25f, 0.75f, 0.5f}}));
+}
+
+TEST_F(OstrakGameDelegateUITest, AStoryItemsInfoBoxShowsItsStoryTextAndPicture)
+{
+    testing::internal::CaptureStderr();
+    gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+    testing::internal::GetCapturedStderr();
+    OstrakItemEntityTemplate letterTemplate;
+    letterTemplate.SetName("Items/Letter");
+    Entity* entity = gEntityManager.CreateEntity(&letterTemplate, nullptr, Matrix::ONE, 0);
+    ASSERT_NE(entity, nullptr);
+    auto* letter = static_cast<OstrakItemEntity*>(entity);
+    ASSERT_TRUE(letter->SetPropertyFromString("Story string", "Story/Letter"));
+    ASSERT_TRUE(letter->SetPropertyFromString("Story image", "UI/Pictures/Letter"));
+
+    gOstrakGameDelegate.ShowStoryItemInfoBox(letter);  // no state: nothing opens
+    EXPECT_EQ(gOstrakGameDelegate.GetGameOverlayScreen(), nullptr);
+    EnterGame();
+    gOstrakGameDelegate.ShowStoryItemInfoBox(nullptr);
+    EXPECT_EQ(ActivePanel(), "");
+    gOstrakGameDelegate.ShowStoryItemInfoBox(letter);
+    EXPECT_EQ(ActivePanel(), "InfoBox");
+    const OstrakMessageBoxParams& params = gOstrakGameDelegate.GetMessageBoxParams();
+    EXPECT_STREQ(params.Message.GetText(), "Story/Letter");
+    EXPECT_STREQ(params.Picture.GetText(), "UI/Pictures/Letter");
+    EXPECT_STREQ(params.ButtonText.GetText(), "UI/Buttons/Continue");
+
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    gLua.Close();
+    testing::internal::GetCapturedStderr();
 }
