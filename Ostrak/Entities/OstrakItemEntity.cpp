@@ -256,9 +256,11 @@ OstrakItemEntity::~OstrakItemEntity()
         if (ComfortSource)
             gOstrakScene->RemoveComfortSource(this);
     }
+    HideContextMenu();
     for (QVOstrakItemAction* action : Actions)
         delete action;
     Actions.Reset();
+    SetStoryString(NameString());
 }
 
 OstrakItemEntityTemplate* OstrakItemEntity::GetItemTemplate() const
@@ -438,6 +440,9 @@ void OstrakItemEntity::OnDayBegin()
     if (!self.Get())
         return;
     ShownActionsMask = -1;
+    RefreshContextMenu(true, true);
+    if (!self.Get())
+        return;
     Host.SendEvent(OSTRAK_EVENT_DAYBEGIN, nullptr, false);
     if (self.Get())
         ResetGodModeParameters();
@@ -1236,9 +1241,10 @@ int OstrakItemEntity::GetRunningActionCount() const
 
 void OstrakItemEntity::ScheduleDestructionAfterUse()
 {
-    // The scene removes used-up items at its own pace once it keeps a list
-    // of them; until then the item only says that it is used up.
+    if (!gOstrakScene)
+        return;
     GameConsole::Print(1, 0, "%s is used up", GetName().GetTextSafe());
+    gOstrakScene->ScheduleKill(this);
 }
 
 void OstrakItemEntity::CollectSceneTargets(DynArray<OstrakItemEntity*>& targets)
@@ -1820,6 +1826,7 @@ void OstrakItemEntity::RemoveAction(const NameString& name)
             action->Interrupt();
         delete action;
     }
+    RefreshContextMenu(true, false);
 }
 
 void OstrakItemEntity::RewriteActionTimesToItem()

@@ -8,6 +8,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
@@ -42,6 +43,28 @@ void OstrakScene::Tick()
     for (int i = 0; i < count && i < Entities.Size(); ++i)
         if (OstrakGameEntity* entity = Entities[i].Get())
             entity->Update();
+    if (PendingKills.Size() > 0)
+    {
+        const DynArray<SafePointer<OstrakGameEntity>> kills(PendingKills);
+        PendingKills.Reset();
+        for (const SafePointer<OstrakGameEntity>& kill : kills)
+            if (OstrakGameEntity* entity = kill.Get())
+                gEntityManager.DestroyEntity(entity);
+        for (int i = Entities.Size() - 1; i >= 0; --i)
+            if (!Entities[i].Get())
+                Entities.Remove(i);
+    }
+    OstrakItemEntity::RefreshSomeContextMenus();
+}
+
+void OstrakScene::ScheduleKill(OstrakGameEntity* entity)
+{
+    if (!entity)
+        return;
+    for (const SafePointer<OstrakGameEntity>& queued : PendingKills)
+        if (queued.Get() == entity)
+            return;
+    PendingKills.Add(SafePointer<OstrakGameEntity>(entity));
 }
 
 void OstrakScene::RemoveEntity(OstrakGameEntity* entity)

@@ -80,10 +80,14 @@ public:
     // Appends the entity to the entity list, then its Init and AfterInit.
     void AddEntity(OstrakGameEntity* entity);
     // One logic step: Update of every live entity of the list, in order
-    // (entities added meanwhile are updated from the next step on).
+    // (entities added meanwhile are updated from the next step on), then the
+    // queued kills, then a share of the item context menus is refreshed.
     void Tick();
     // Destroys the entity and drops dead entries from the list.
     void RemoveEntity(OstrakGameEntity* entity);
+    // Queues the entity for destruction at the next scene step, once.
+    void ScheduleKill(OstrakGameEntity* entity);
+    int GetPendingKillCount() const { return PendingKills.Size(); }
     int GetEntityCount() const { return Entities.Size(); }
     // The paused step: nothing to do.
     void OnPauseTick() {}
@@ -177,6 +181,7 @@ private:
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
     DynArray<SafePointer<OstrakGameEntity>> ItemEntities;
+    DynArray<SafePointer<OstrakGameEntity>> PendingKills;
     struct ComfortSource
     {
         SafePointer<OstrakGameEntity> Item;

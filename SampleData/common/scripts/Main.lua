@@ -326,6 +326,8 @@ for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAf
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end
 end
+-- Actions are enabled unless their class says otherwise.
+QVOstrakItemAction.IsEnabled = QVOstrakItemAction.IsEnabled or function(self, user) return true end
 
 -- The game's delegate (gGameDelegate, class OstrakGameDelegate): the sample
 -- game starts in the "Game" state, and reports what the game loaded.
