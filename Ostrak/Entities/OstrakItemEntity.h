@@ -22,6 +22,7 @@
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/Items/OstrakItemEntityRecords.h"
 
+class OstrakHudScreen;
 class QVOstrakItemAction;
 struct OstrakItemElementConfig;
 struct OstrakItemElementConfigParameterInfluence;
@@ -330,6 +331,9 @@ public:
     // list, from where the last call stopped, refresh their menus.
     static void RefreshSomeContextMenus();
     static constexpr int MENUS_REFRESHED_PER_CALL = 10;
+    // The HUD that builds the menus: the running game state's (tests
+    // replace it).
+    static OstrakHudScreen* (*ContextMenuHud)();
     // A button was pressed: the focused dweller is sent to use the action.
     void UseAction(uint32_t index, bool forcedRun);
     void SetAccessibleFromLeft(bool accessible) { AccessibleFromLeft = accessible; }

@@ -29,6 +29,8 @@ bool IsScavenge() { return gOstrakGameDelegate.IsScavenge(); }
 
 size_t gRefreshCursor = 0;
 
+OstrakHudScreen* RunningGameHud() { return OstrakGameStateGame::GetCurrentHud(); }
+
 void OnMenuButton(SafePointerRoot* agent, const UIEvent& event)
 {
     OstrakItemEntity* item = static_cast<OstrakItemEntity*>(agent);
@@ -50,6 +52,8 @@ void CollectButtons(UIElement* menu, DynArray<UIElement*>& buttons)
             buttons.Add(child);
 }
 }  // namespace
+
+OstrakHudScreen* (*OstrakItemEntity::ContextMenuHud)() = &RunningGameHud;
 
 void OstrakItemEntity::RefreshContextMenu(bool force, bool keepAppearance)
 {
@@ -100,7 +104,7 @@ void OstrakItemEntity::RefreshContextMenu(bool force, bool keepAppearance)
     }
     anchor.w = 1.0f;
 
-    OstrakHudScreen* hud = OstrakGameStateGame::GetCurrentHud();
+    OstrakHudScreen* hud = ContextMenuHud();
     UIElement* menu = hud ? hud->CreateItemActionButton(this, anchor, count) : nullptr;
     ContextMenu = SafePointer<UIElement>(menu);
     if (!menu)
@@ -139,8 +143,8 @@ void OstrakItemEntity::RefreshContextMenu(bool force, bool keepAppearance)
         {
             if (button->IsUIPicture() && !action->GetIconTextureName().IsEmpty())
                 static_cast<UIPicture*>(button)->SetTexture(action->GetIconTextureName().GetText());
-            button->AddEventListener(this, &OnMenuButton, UIEVENT_ACTION, static_cast<uint64_t>(i), 0);
-            button->AddEventListener(this, &OnMenuButton, UIEVENT_DOUBLECLICK, static_cast<uint64_t>(i), 0);
+            for (uint32_t event : {uint32_t(UIEVENT_ACTION), uint32_t(UIEVENT_DOUBLECLICK)})
+                button->AddEventListener(this, &OnMenuButton, event, static_cast<uint64_t>(i), UIEVENTFLAG_ONENABLE);
             button->RaiseRenderFlag(kMenuButtonFlag);
             button->UserValue = static_cast<uint64_t>(action->GetButtonIndex());
             button->SetVisible(true);
@@ -187,7 +191,7 @@ void OstrakItemEntity::HideContextMenu()
                 child->ClearFlag(kMenuGroupFlag);
         menu->SetName("ContextMenuUI");
         menu->RemoveAllActions();
-        if (OstrakHudScreen* hud = OstrakGameStateGame::GetCurrentHud())
+        if (OstrakHudScreen* hud = ContextMenuHud())
             hud->ReleaseItemActionButton(menu);
         menu->BlendOutAndHide(0, 0, false, 0.3f);
         menu->Delete(0, 0);

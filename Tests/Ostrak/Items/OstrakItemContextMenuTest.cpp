@@ -19,6 +19,7 @@ extern "C" {
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
 // The item entity's context menu, button presses, the shelter's shared
 // stock, trading, story data and items destroyed by use. Actions run the
@@ -64,6 +65,9 @@ public:
     }
 };
 
+OstrakHudScreen* gHud = nullptr;
+OstrakHudScreen* TestHud() { return gHud; }
+
 int EnabledCalls()
 {
     lua_getglobal(gLua.GetState(), "enabledCalls");
@@ -93,7 +97,10 @@ protected:
                                "  QVOstrakItemAction[name] = function(self) end\n"
                                "end\n"
                                "enabledCalls = 0\n"
-                               "function MenuAction:IsEnabled(user) enabledCalls = enabledCalls + 1; return true end\n"),
+                               "function MenuAction:IsEnabled(user)\n"
+                               "  enabledCalls = enabledCalls + 1\n"
+                               "  return true\n"
+                               "end\n"),
                   1);
         gHeard.clear();
         gOstrakItemConfig.Clear();
@@ -355,4 +362,58 @@ TEST_F(OstrakItemContextMenuTest, TradingAndStoryDataGoThroughTheComponentsAndSc
     ASSERT_EQ(gLua.Execute("trader:SetStoryString('Story/Other')"), 1);
     EXPECT_EQ(trader->GetStoryFirstNumber(), 0);
     EXPECT_EQ(trader->GetStoryCallbackRef(), LUA_NOREF);
+}
+
+TEST_F(OstrakItemContextMenuTest, TheHudBuildsTheMenuWhoseButtonsSendTheDwellerAndBlendOut)
+{
+    const int live = UIElement::GetLiveElementCount();
+    gHud = new OstrakHudScreen("UI/GameUI");
+    OstrakHudScreen* (*savedHud)() = OstrakItemEntity::ContextMenuHud;
+    OstrakItemEntity::ContextMenuHud = &TestHud;
+    OstrakItemEntity* cupboard = Make(ItemTemplate, 4.0f);
+    EXPECT_EQ(gHud->CreateItemActionButton(cupboard, Vector(0, 0, 1, 1), 0), nullptr);
+
+    QVOstrakItemAction* take = AddShownAction(cupboard);
+    QVOstrakItemAction* hidden = AddShownAction(cupboard);
+    QVOstrakItemAction* look = AddShownAction(cupboard);
+    hidden->SetNPCOnly(true);
+    look->SetButtonIndex(5);
+    Focus();
+    cupboard->RefreshContextMenu(true, true);
+    UIElement* menu = cupboard->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(cupboard->ShownActionsMask, 5);
+    ASSERT_NE(menu->FindElementByName("INACTIVE"), nullptr);
+    EXPECT_FALSE(menu->FindElementByName("INACTIVE")->IsVisibleFlag());
+    // Two shown buttons, paired in order with the shown actions.
+    UIElement* first = cupboard->GetContextMenuButton(0);
+    UIElement* second = cupboard->GetContextMenuButton(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cupboard->GetContextMenuButton(2), nullptr);
+    EXPECT_EQ(take->GetButton(), first);
+    EXPECT_EQ(look->GetButton(), second);
+    EXPECT_EQ(second->UserValue, 5u);
+    DynArray<UIElement*> enabled;
+    cupboard->CollectEnabledActionButtons(enabled, Dweller);
+    EXPECT_EQ(enabled.Size(), 2);
+
+    // A double click on the second button runs the dweller to the third action.
+    UIEvent click;
+    click.Type = UIEVENT_DOUBLECLICK;
+    click.Target = second;
+    second->NotifyListeners(click, UIEVENT_DOUBLECLICK);
+    ASSERT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(gHeard[0].Use.ActionIndex, 2u);
+    EXPECT_TRUE(gHeard[0].Use.Run);
+
+    cupboard->HideContextMenu();
+    EXPECT_EQ(cupboard->GetContextMenu(), nullptr);
+    EXPECT_EQ(cupboard->ShownActionsMask, -1);
+    EXPECT_STREQ(menu->GetName().GetTextSafe(), "ContextMenuUI");
+    OstrakItemEntity::ContextMenuHud = savedHud;
+    gHud->Release();
+    gHud = nullptr;
+    UIElement::ReleasePendingDeletion();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
