@@ -94,6 +94,30 @@ function SampleShelter.ReportItems()
     end
 end
 
+-- In a running game the shelter's note opens as an info box over the
+-- inventory, and both are put away again (the sample's panels have no
+-- layouts to read yet). The menu's screen has no such panels.
+function SampleShelter.ShowShelterNote()
+    if SampleShelter.NoteShown or not gGameDelegate or not gGameDelegate:GetGameOverlayScreen() then
+        return
+    end
+    local inventory = gGameDelegate:OpenUIPanel("Inventory", nil, true)
+    if not inventory then
+        gGameDelegate:PopUIPanel()
+        if not SampleShelter.NoteWaits then
+            SampleShelter.NoteWaits = true
+            GameConsole:Print("Scene script: the shelter's note waits for a running game")
+        end
+        return
+    end
+    SampleShelter.NoteShown = true
+    gGameDelegate:ShowInfoBox("DailyLog/ShelterFoundText")
+    gGameDelegate:PopUIPanel()
+    gGameDelegate:PopUIPanel()
+    GameConsole:Print("Scene script: the shelter's note shown over the inventory (" .. tolua.type(inventory) ..
+                      ") and put away")
+end
+
 -- The stove's warmth reaches the shelter as game time passes: one step of
 -- its parameter modifiers per logic tick.
 function SampleShelter.TickStove()
@@ -169,6 +193,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.TickStove()
     SampleShelter.FillShelfMenu()
     SampleShelter.EatRations()
+    SampleShelter.ShowShelterNote()
 end
 
 -- The shelter is a game scene: the game's delegate takes it to its game state
