@@ -27,8 +27,10 @@
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakUIPanelInventory.h"
 
 namespace
 {
@@ -1754,8 +1756,16 @@ void OstrakItemEntity::GiveAllEquipmentElementsTo(OstrakItemEntity* receiver)
                                                                    : "SpecialSpeeches/ScavengedNothingContainer"));
         receiver->Host.SendEvent(OSTRAK_EVENT_SPEAK, &request, true);
     }
-    // Otherwise the "Inventory" panel opens for the two, once the game's
-    // panels are there.
+    else if (gOstrakCurrentDateTime.Progress < 1.0f)
+    {
+        OstrakInventoryPanelParams params;
+        params.Receiver = receiver;
+        params.Giver = this;
+        params.ReceiverStock = &receiver->GetUsableStock();
+        params.GiverContainer = &EquipmentContainer;
+        params.InShelter = !IsScavenge();
+        gOstrakGameDelegate.OpenUIPanel("Inventory", &params, false);
+    }
 }
 
 void OstrakItemEntity::SetHealth(float hp, float maxHp)
