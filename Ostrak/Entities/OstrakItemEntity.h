@@ -462,6 +462,8 @@ private:
     // multiplier, each followed by a dependency solve; false when the
     // entity went away meanwhile.
     bool ApplyNightJobInfluences(const struct OstrakNightJobEntry& job, float multiplier);
+    // The trade event with the partner and the partner's usable stock.
+    void SendTradeRequest(uint32_t event, OstrakItemEntity* partner);
     // Says the text (unless quiet) and refuses.
     bool RefuseWith(const NameString& text, bool quiet);
     // "Destroy On Use": the item goes once its use has ended.

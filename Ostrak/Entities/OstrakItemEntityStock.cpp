@@ -64,20 +64,19 @@ bool OstrakItemEntity::ConsumeGlobalItem(const NameString& name, bool flag)
 // ---------------------------------------------------------------------------
 // Trading
 
-void OstrakItemEntity::StartTrading(OstrakItemEntity* partner)
-{
-    OstrakTradeRequest request;
-    request.Partner = partner;
-    request.Inventory = partner ? &partner->GetUsableStock() : &gOstrakGlobalState.GlobalInventory;
-    Host.SendEvent(OSTRAK_EVENT_TRADE, &request, true);
-}
+void OstrakItemEntity::StartTrading(OstrakItemEntity* partner) { SendTradeRequest(OSTRAK_EVENT_TRADE, partner); }
 
 void OstrakItemEntity::StartNPCRequestTrading(OstrakItemEntity* partner)
 {
+    SendTradeRequest(OSTRAK_EVENT_NPCREQUEST, partner);
+}
+
+void OstrakItemEntity::SendTradeRequest(uint32_t event, OstrakItemEntity* partner)
+{
     OstrakTradeRequest request;
     request.Partner = partner;
     request.Inventory = partner ? &partner->GetUsableStock() : &gOstrakGlobalState.GlobalInventory;
-    Host.SendEvent(OSTRAK_EVENT_NPCREQUEST, &request, true);
+    Host.SendEvent(event, &request, true);
 }
 
 // ---------------------------------------------------------------------------
