@@ -36,14 +36,6 @@ void OstrakScene::AddEntity(OstrakGameEntity* entity)
         entity->AfterInit();
 }
 
-void OstrakScene::Tick()
-{
-    const int count = Entities.Size();
-    for (int i = 0; i < count && i < Entities.Size(); ++i)
-        if (OstrakGameEntity* entity = Entities[i].Get())
-            entity->Update();
-}
-
 void OstrakScene::RemoveEntity(OstrakGameEntity* entity)
 {
     gEntityManager.DestroyEntity(entity);

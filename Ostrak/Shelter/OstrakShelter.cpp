@@ -72,6 +72,7 @@ void OstrakCellDescriptor::RemoveEntity(Entity* entity)
 
 Ostrak::~Ostrak()
 {
+    ForgetOccupants();
     delete[] Cells;
     Cells = nullptr;
     WalkingNodes.Reset();
@@ -359,12 +360,6 @@ OstrakWalkingNode& Ostrak::GetNode(int index)
         return gNeutralNode;
     }
     return WalkingNodes[index];
-}
-
-void Ostrak::EnterCell(Entity* entity, float x, float z)
-{
-    if (OstrakCellDescriptor* cell = GetCellAt(x, z, false))
-        cell->AddEntity(entity);
 }
 
 void Ostrak::RegisterDoor(int nodeIndex, Entity* door)
