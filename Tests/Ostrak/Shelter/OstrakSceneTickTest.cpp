@@ -2,7 +2,8 @@
 // the heat and its hourly samples, the morning roll of illness and freezing
 // (checked against the independent model in Tests/scripts/
 // ostrak_climate_model.py), the day-begin steps, queued kills and the hit
-// slow motion.
+// slow motion; and the scene's services: biography spacing, repositioning,
+// the end of the war, noises, remembered values and parameter schemes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Tasks/MovementRequest.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -675,4 +677,108 @@ TEST_F(OstrakSceneTickTest, HitSlowMotionEndsWhenASideIsDeadOrTimeIsOver)
     gOstrakScene->TickHitSlowdown();
     EXPECT_FALSE(gOstrakScene->IsSlowdownActive());
     EXPECT_FLOAT_EQ(gGame.GetTimeMultiplier(), 1.0f);
+}
+
+TEST_F(OstrakSceneTickTest, HistoryUpdatesAreSpacedByTheShortestInterval)
+{
+    Probe* p[3] = {};
+    Dweller("A", &p[0]);
+    Dweller("B", &p[1]);
+    Dweller("C", &p[2]);
+    p[0]->Interval = 9;
+    p[1]->Interval = 6;
+    p[2]->Interval = 0;  // answers nothing: keeps the record as B left it
+    gOstrakScene->SpreadHistoryUpdates();
+    EXPECT_EQ((std::vector<std::string>{"A history 2", "B history 4", "C history 6"}), gEvents);
+    // No positive interval anywhere: the largest int.
+    p[0]->Interval = p[1]->Interval = -3;
+    gEvents.clear();
+    gOstrakScene->SpreadHistoryUpdates();
+    ASSERT_EQ(gEvents.size(), 3u);
+    EXPECT_EQ(gEvents[0], "A history 2147483647");
+}
+
+TEST_F(OstrakSceneTickTest, RepositioningMovesTwoCharactersApartAlongX)
+{
+    gOstrakMainParams.DepthOfMovement = 0.0f;
+    OstrakItemEntity* a = Make("A");
+    OstrakItemEntity* b = Make("B");
+    a->SetGlobalPosition(Vector(3.0f, 0.0f, 0.0f, 1.0f));
+    b->SetGlobalPosition(Vector(3.0f, 0.0f, 0.0f, 1.0f));
+    gOstrakScene->TryToReposition(a, b, 1.0f, true, false, false, false, false);
+    // Same x: apart along +x around the midpoint; a changes state, b keeps it.
+    EXPECT_EQ((std::vector<std::string>{"A reposition 2.5 1 0 1", "B reposition 3.5 -1 -1 1"}), gEvents);
+    gEvents.clear();
+    b->SetGlobalPosition(Vector(1.0f, 0.0f, 0.0f, 1.0f));
+    gOstrakScene->TryToReposition(a, b, 2.0f, true, true, false, false, false);
+    // a stays; b goes 2 towards -x of it and walks; a does not walk.
+    EXPECT_EQ((std::vector<std::string>{"A reposition 3 -1 0 0", "B reposition 1 1 -1 1"}), gEvents);
+}
+
+TEST_F(OstrakSceneTickTest, TheEndOfTheWarStampsTheDiary)
+{
+    struct Case
+    {
+        bool Escaped;
+        bool Alternate;
+        int Stamp45;
+        int Stamp35;
+    };
+    const Case cases[] = {{true, true, 1, 0}, {true, false, 1, 0}, {false, false, 0, 1}, {false, true, 0, 0}};
+    Make("A");
+    for (const Case& c : cases)
+    {
+        gOstrakDiary.Clear();
+        gEvents.clear();
+        gOstrakGlobalState.Escaped = c.Escaped;
+        gOstrakGlobalState.KV1_AlternateVictory = c.Alternate;
+        gOstrakScene->NotifyWarEnded();
+        EXPECT_EQ((std::vector<std::string>{"A OSTRAK_EVENT_ONWARENDED"}), gEvents);
+        EXPECT_EQ(StampCount(45), c.Stamp45);
+        EXPECT_EQ(StampCount(35), c.Stamp35);
+    }
+}
+
+TEST_F(OstrakSceneTickTest, NoisesRememberedValuesAndParameterSchemes)
+{
+    OstrakItemEntity* a = Make("A");
+    OstrakItemEntity* b = Make("B");
+    gOstrakScene->AddNoise(a, Vector(0.0f, 5.0f, 0.0f, 1.0f));
+    gOstrakScene->AddNoise(b, Vector(3.0f, 0.0f, 4.0f, 1.0f));
+    // y is ignored; the radius is inclusive.
+    EXPECT_EQ(gOstrakScene->FindNoiseNear(Vector(0.0f, 0.0f, 0.0f, 1.0f), 1.0f), a);
+    EXPECT_EQ(gOstrakScene->FindNoiseNear(Vector(0.0f, 0.0f, 8.0f, 1.0f), 5.0f), b);
+    EXPECT_EQ(gOstrakScene->FindNoiseNear(Vector(9.0f, 0.0f, 9.0f, 1.0f), 1.0f), nullptr);
+    gOstrakScene->RemoveNoise(a);
+    EXPECT_EQ(gOstrakScene->GetNoiseCount(), 1);
+
+    gOstrakScene->RememberValue(NameString("Door"), NameString("open"));
+    gOstrakScene->RememberValue(NameString("Door"), NameString("shut"));
+    ASSERT_EQ(gOstrakScene->GetRememberedValues().Size(), 1);
+    EXPECT_EQ(*gOstrakScene->FindRememberedValue(NameString("Door")), NameString("shut"));
+    gOstrakScene->ForgetValue(NameString("Door"));
+    EXPECT_EQ(gOstrakScene->FindRememberedValue(NameString("Door")), nullptr);
+
+    OstrakParametersChangeSchemeData scheme;
+    scheme.SchemeName = NameString("Cheer");
+    OstrakParameterChangeData change;
+    change.ParameterName = NameString("Morale");
+    change.ChangeValue = 0.25f;
+    scheme.Parameters.Add(change);
+    gOstrakEmotionalInfluenceConfig.Schemes.Add(scheme);
+    OstrakItemEntity* tagged = Dweller("T");
+    OstrakItemEntity* plain = Dweller("P");
+    for (OstrakItemEntity* d : {tagged, plain})
+    {
+        d->FindParameterIndex(NameString("Morale"), true);
+        d->SetParameterValue(NameString("Morale"), 2, 0.5f);
+    }
+    tagged->AddTag(NameString("Adult"));
+    gOstrakScene->ApplyParameterChangeScheme(NameString("Nobody"), NameString("Adult"));
+    EXPECT_FLOAT_EQ(Param(tagged, "Morale"), 0.5f);
+    gOstrakScene->ApplyParameterChangeScheme(NameString("Cheer"), NameString("Adult"));
+    EXPECT_FLOAT_EQ(Param(tagged, "Morale"), 0.75f);
+    EXPECT_EQ(tagged->GetParameterLevel("Morale"), 2);
+    EXPECT_FLOAT_EQ(Param(plain, "Morale"), 0.5f);
+    gOstrakEmotionalInfluenceConfig.Schemes.Reset();
 }
