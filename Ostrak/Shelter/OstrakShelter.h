@@ -245,15 +245,16 @@ public:
     // FLT_MAX when there is none.
     float GetPathCost(float fromX, float fromZ, float toX, float toZ, uint32_t ignoreMask,
                       const DynArray<float>* maskMultiplierTable, OstrakPathQuery* query);
-    // Recomputes RemainingDistance and cuts right-angle corners on one level.
-    static void SmoothPath(DynArray<OstrakPathPoint>& path);
+    // Recomputes RemainingDistance and cuts right-angle corners on one level
+    // (never at a mandatory point or a link guarded by an evaluator).
+    void SmoothPath(DynArray<OstrakPathPoint>& path);
 
 private:
     int FindNearest(bool enabledOnly, float x, float y, float z, bool use3D);
     // Appends one directed edge; false when the node is full or no link
     // index is left (L is taken from the pool when none).
-    bool AddEdge(int from, int to, const struct OstrakRoomWalkLinkView& link, bool zeroMasks, uint32_t& linkIndex,
-                 OstrakRoomEntity* room);
+    bool AddEdge(int from, int to, const struct OstrakRoomWalkLinkView& link, bool forward, bool zeroMasks,
+                 uint32_t& linkIndex, OstrakRoomEntity* room);
     void ReportPoolLimit(OstrakRoomEntity* room, bool& reported);
     // Creates an evaluator of the class (when named) into the edge's record.
     void AttachEvaluator(OstrakWalkingEdge& edge, const NameString& className);
@@ -262,6 +263,11 @@ private:
     struct SearchWorkspace;
     SearchWorkspace& EnterSearch();
     void LeaveSearch() { --SearchDepth; }
+    void FreeSearchWorkspaces();
+    bool FindPathWith(DynArray<OstrakSearchEntry>& result, const Vector& from, const Vector& to,
+                      DynArray<OstrakPathPoint>& path, uint32_t ignoreMask, bool goalWalkableOnly,
+                      const DynArray<float>* maskMultiplierTable, float maskCostMultiplier, OstrakPathQuery* query,
+                      int preferredGoalNode, float* cost);
 
     // Entities still registered in a cell forget it (the cells go with the
     // graph).
@@ -278,6 +284,8 @@ private:
     DynArray<int32_t> FreeWalkingNodes;
     DynArray<uint16_t> FreeLinkIndices;
     bool NodeInUse[OSTRAK_MAX_WALKING_NODES] = {};
+    // Every evaluator the graph made; deleted with the graph unless released.
+    DynArray<SafePointer<QVOstrakWalkingLinkEvaluator>> OwnedEvaluators;
     DynArray<SearchWorkspace*> SearchWorkspaces;  // owned
     int SearchDepth = 0;
 };
