@@ -8,13 +8,12 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
-#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
-#include "Ostrak/Flow/OstrakGlobalState.h"
-#include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 
 OstrakScene* gOstrakScene = nullptr;
 
@@ -38,36 +37,6 @@ void OstrakScene::AddEntity(OstrakGameEntity* entity)
     entity->Init();
     if (alive.Get())
         entity->AfterInit();
-}
-
-void OstrakScene::Tick()
-{
-    const int count = Entities.Size();
-    for (int i = 0; i < count && i < Entities.Size(); ++i)
-        if (OstrakGameEntity* entity = Entities[i].Get())
-            entity->Update();
-    if (PendingKills.Size() > 0)
-    {
-        const DynArray<SafePointer<OstrakGameEntity>> kills(PendingKills);
-        PendingKills.Reset();
-        for (const SafePointer<OstrakGameEntity>& kill : kills)
-            if (OstrakGameEntity* entity = kill.Get())
-                gEntityManager.DestroyEntity(entity);
-        for (int i = Entities.Size() - 1; i >= 0; --i)
-            if (!Entities[i].Get())
-                Entities.Remove(i);
-    }
-    OstrakItemEntity::RefreshSomeContextMenus();
-}
-
-void OstrakScene::ScheduleKill(OstrakGameEntity* entity)
-{
-    if (!entity)
-        return;
-    for (const SafePointer<OstrakGameEntity>& queued : PendingKills)
-        if (queued.Get() == entity)
-            return;
-    PendingKills.Add(SafePointer<OstrakGameEntity>(entity));
 }
 
 void OstrakScene::RemoveEntity(OstrakGameEntity* entity)
