@@ -19,6 +19,7 @@
 
 class BehaviourTreeEntity;
 class OstrakGameEntity;
+struct OstrakSkipTimeInfo;
 
 // Entity group bits of the game (Entity::GetGroup).
 enum : uint32_t
@@ -98,6 +99,14 @@ public:
     // Lua "OnAfterDayBegin".
     virtual void OnDayBegin();
     virtual void OnAfterDayBegin();
+    // A skipped span of game time: OSTRAK_EVENT_SKIPTIME with the record,
+    // then Lua "OnSkipTime" (seconds, hours, flag).
+    virtual void SkipTime(const OstrakSkipTimeInfo& info);
+    // The death, once: dead and pending-AI-stop flags, OSTRAK_EVENT_DIE with
+    // the arguments, the tag "Dead", the scheduled kill (when the template
+    // destroys on death, or for a dweller outside a night scavenge),
+    // OSTRAK_EVENT_SHUTUP and the scene's "SomeoneIsDead".
+    virtual void Die(const NameString& cause, int32_t a = 0, int32_t b = 0, float c = 0.0f);
     // Tags.
     virtual void AddTag(const NameString& tag);
     virtual void RemoveTag(const NameString& tag);
@@ -171,6 +180,9 @@ public:
     bool DebugTags = false;
     bool Dead = false;
     bool UseSpawnPoints = false;
+    // Set by behaviour-tree tasks: the scene's overlap resolution moves this
+    // character off a node it shares with another.
+    bool ResolvePositionConflicts = false;
     int32_t OutlineState = -1;
     Time LastSeenTime;
     DynArray<OstrakComponentConfig*> AdditionalComponents;  // owned

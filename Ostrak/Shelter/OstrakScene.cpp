@@ -11,9 +11,9 @@
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
-#include "Ostrak/Flow/OstrakGlobalState.h"
-#include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 
 OstrakScene* gOstrakScene = nullptr;
 
@@ -37,14 +37,6 @@ void OstrakScene::AddEntity(OstrakGameEntity* entity)
     entity->Init();
     if (alive.Get())
         entity->AfterInit();
-}
-
-void OstrakScene::Tick()
-{
-    const int count = Entities.Size();
-    for (int i = 0; i < count && i < Entities.Size(); ++i)
-        if (OstrakGameEntity* entity = Entities[i].Get())
-            entity->Update();
 }
 
 void OstrakScene::RemoveEntity(OstrakGameEntity* entity)

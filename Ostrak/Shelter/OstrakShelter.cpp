@@ -76,6 +76,7 @@ void OstrakCellDescriptor::RemoveEntity(Entity* entity)
 
 Ostrak::~Ostrak()
 {
+    ForgetOccupants();
     // Every evaluator the graph made and scripts did not release; the edge
     // records' references then read null.
     for (SafePointer<QVOstrakWalkingLinkEvaluator>& evaluator : OwnedEvaluators)
@@ -387,12 +388,6 @@ OstrakWalkingNode& Ostrak::GetNode(int index)
         return gNeutralNode;
     }
     return WalkingNodes[index];
-}
-
-void Ostrak::EnterCell(Entity* entity, float x, float z)
-{
-    if (OstrakCellDescriptor* cell = GetCellAt(x, z, false))
-        cell->AddEntity(entity);
 }
 
 void Ostrak::RegisterDoor(int nodeIndex, Entity* door)

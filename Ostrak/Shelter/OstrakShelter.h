@@ -110,7 +110,20 @@ public:
     SafePointer<OstrakRoomEntity> Room;
     SafePointer<OstrakRoomEntity> StubRoom;
     DynArray<SafePointer<Entity>> Entities;
+    // The game entities registered in the cell (EnterCell / LeaveCell).
     DynArray<SafePointer<Entity>> Occupants;
+    // Further entities; the first one is told of every entry and exit.
+    DynArray<SafePointer<Entity>> Watchers;
+};
+
+// A character that has to step aside: found by ResolveOverlaps at Node; the
+// free node it should go to and that node's position (w = 1).
+struct OstrakPositionConflict
+{
+    OstrakGameEntity* Entity = nullptr;
+    int32_t Node = -1;
+    int32_t TargetNode = -1;
+    Vector TargetPosition{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class Ostrak : public SafePointerRoot
@@ -174,8 +187,22 @@ public:
     // Nearest node over the nine cells around the point; -1 when none.
     int FindNearestNode(bool enabledOnly, float x, float y, float z);
     int FindNearestNode2D(bool enabledOnly, float x, float z);
-    // The entity's game entity joins the cell under (x, z).
+    // ---- Cell occupancy, position conflicts and reachability.
+    // Registers the game entity in the cell under (x, z) (nothing outside
+    // the grid), sets its OccupiedCell and sends OSTRAK_EVENT_DWELLERENTERSROOM
+    // to every occupant (itself included) and the cell's first watcher.
     void EnterCell(Entity* entity, float x, float z);
+    // The reverse, with OSTRAK_EVENT_DWELLERLEAVESROOM sent before the
+    // entity is removed; nothing for a null cell. The caller clears
+    // OccupiedCell.
+    void LeaveCell(Entity* entity, OstrakCellDescriptor* cell);
+    // Finds characters of the list standing within 1.0 (x-z) of another on
+    // the same or a linked node and appends one record per character that
+    // has to move, with a free node found by a search outward over Simple
+    // and DoorOut links (records without one are dropped). Unless force,
+    // only characters with ResolvePositionConflicts set take part.
+    void ResolveOverlaps(const DynArray<SafePointer<OstrakGameEntity>>& characters,
+                         DynArray<OstrakPositionConflict>& conflicts, bool force);
 
     // ---- Script node editing (nearest node at height 0 or 1; nothing
     // without one).
@@ -241,6 +268,10 @@ private:
                       DynArray<OstrakPathPoint>& path, uint32_t ignoreMask, bool goalWalkableOnly,
                       const DynArray<float>* maskMultiplierTable, float maskCostMultiplier, OstrakPathQuery* query,
                       int preferredGoalNode, float* cost);
+
+    // Entities still registered in a cell forget it (the cells go with the
+    // graph).
+    void ForgetOccupants();
 
     int32_t CellCountX = 0;
     int32_t CellCountZ = 0;

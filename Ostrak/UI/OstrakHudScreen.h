@@ -1,15 +1,18 @@
 // OstrakHudScreen: the in-game HUD screen, built from "UI/GameUI" or
-// "UI/Phones/GameUI". This form keeps its template and the state the flow
+// "UI/Phones/GameUI". This form keeps its template, the state the flow
 // states and the game delegate drive (the fade, the flow status message, the
 // common content, the layout's visibility, the pause element, the character
-// selection's refresh); its layouts, context list and gamepad focus join it
-// with the game UI. Game thread only.
+// selection's refresh) and the item context menus it creates; its layouts,
+// context list and gamepad focus join it with the game UI. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/NameString.h"
+#include "Core/Vector.h"
 #include "Engine/UI/UIScreen.h"
+
+class OstrakItemEntity;
 
 class OstrakHudScreen : public UIScreen
 {
@@ -67,6 +70,14 @@ public:
     void RebuildContextList() {}
     void UpdateGamepadFocus() { ++GamepadFocusUpdates; }
     void UpdateHud(float time) { (void)time; }
+
+    // A new context menu for the item, held above it at the anchor (its
+    // offset from the item): the template's recipe "ItemActionButtonParent"
+    // when the template has one, else a plain element, each with an "ACTIVE"
+    // group of count buttons and an "INACTIVE" group; null when count is 0.
+    UIElement* CreateItemActionButton(OstrakItemEntity* item, const Vector& anchor, int count);
+    // The menu stops following its item (it is being blended out).
+    void ReleaseItemActionButton(UIElement* menu);
 
     const NameString& GetTemplateName() const { return TemplateName; }
     bool IsInitialized() const { return Initialized; }

@@ -169,6 +169,55 @@ function SampleShelter.TryStairsGuard()
     guard:Release()
 end
 
+-- The cupboard's shelf offers two actions in its context menu, shown in the
+-- shelter also while no dweller is chosen.
+gLua:RegisterClass("SampleShelfAction", "QVOstrakItemAction")
+function SampleShelfAction:OnInit()
+    self:SetVisibleInContextMenu(true)
+end
+gLua:RegisterClass("SampleShelfTake", "SampleShelfAction")
+gLua:RegisterClass("SampleShelfInspect", "SampleShelfAction")
+
+function SampleShelter.FillShelfMenu()
+    if SampleShelter.ShelfMenu then
+        return
+    end
+    local cupboard = gEntityManager:FindEntityByName("Cupboard")
+    if not cupboard or not cupboard.AddAction then
+        return
+    end
+    SampleShelter.ShelfMenu = true
+    cupboard:AddAction("SampleShelfTake"):SetIcon(0, "TerminalScreen")
+    cupboard:AddAction("SampleShelfInspect"):AddTag("Inspect")
+    cupboard:RefreshContextMenu(true, false)
+    GameConsole:Print("Scene script: the cupboard offers " .. cupboard:GetActionCount() .. " actions, menu mask " ..
+                      cupboard.ShownActionsMask .. ", inspect tagged " ..
+                      tostring(cupboard:GetActionWithTag("Inspect") ~= nil))
+end
+
+-- The settler eats the can of rations (its item is destroyed by use): the
+-- can goes at the next scene step.
+function SampleShelter.EatRations()
+    if SampleShelter.RationsEaten then
+        if not SampleShelter.CanGone and not gEntityManager:FindEntityByName("RationCan") then
+            SampleShelter.CanGone = true
+            GameConsole:Print("Scene script: the empty ration can is gone")
+        end
+        return
+    end
+    local can = gEntityManager:FindEntityByName("RationCan")
+    local settler = gEntityManager:FindEntityByName("Settler")
+    if not can or not can.BeginWork or not settler or not settler.GetParameterValue then
+        return
+    end
+    SampleShelter.RationsEaten = true
+    local before = settler:GetParameterValue("Hungry")
+    can:BeginWork(settler)
+    can:EndWork(settler, false)
+    GameConsole:Print(string.format("Scene script: the settler eats the rations (hunger %.1f -> %.1f), shared food %d",
+                                    before, settler:GetParameterValue("Hungry"), can:GetGlobalItemCount("Food")))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -178,6 +227,8 @@ function LuaGameDelegate:OnTick()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.TryStairsGuard()
+    SampleShelter.FillShelfMenu()
+    SampleShelter.EatRations()
     SampleShelter.ShowShelterNote()
 end
 

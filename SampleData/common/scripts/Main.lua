@@ -348,6 +348,8 @@ for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAf
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end
 end
+-- Actions are enabled unless their class says otherwise.
+QVOstrakItemAction.IsEnabled = QVOstrakItemAction.IsEnabled or function(self, user) return true end
 
 -- Walking-link guards: the shelter graph makes one object of the class a
 -- walk link names for each segment it guards and asks it whether a
