@@ -38,6 +38,7 @@ void OstrakScene::AddEntity(OstrakGameEntity* entity)
 
 void OstrakScene::Tick()
 {
+    RunScheduledKills();
     const int count = Entities.Size();
     for (int i = 0; i < count && i < Entities.Size(); ++i)
         if (OstrakGameEntity* entity = Entities[i].Get())

@@ -19,6 +19,7 @@
 
 class Entity;
 class Ostrak;
+struct OstrakLootGeneratorConfig;
 class OstrakGameEntity;
 class OstrakRoomEntity;
 
@@ -165,7 +166,35 @@ public:
     bool IsLevelInitialised() const { return LevelInitialised; }
     Entity* GetSceneParamBox() const { return SceneParamBox.Get(); }
 
+    // ---- Location services (OstrakSceneLocation.cpp).
+    // Spawn points: entities whose spawn-point component registered them.
+    void AddSpawnPoint(OstrakGameEntity* spawnPoint);
+    // Drops the entry of the entity (and entries of destroyed ones).
+    void RemoveSpawnPoint(OstrakGameEntity* spawnPoint);
+    int GetSpawnPointCount() const { return SpawnPoints.Size(); }
+    // Null for a destroyed spawn point.
+    OstrakGameEntity* GetSpawnPoint(int index) const;
+    // Destroys every spawn point and empties the list.
+    void DestroySpawnPoints();
+    // The loot generator definition a loot generator component named.
+    void SetLootGenerator(const OstrakLootGeneratorConfig* generator) { LootGenerator = generator; }
+    // Clears it when it is that definition.
+    void ResetLootGenerator(const OstrakLootGeneratorConfig* generator);
+    const OstrakLootGeneratorConfig* GetLootGenerator() const { return LootGenerator; }
+    // Destroys the entity at the start of the next step; once however often asked.
+    void ScheduleKill(OstrakGameEntity* entity);
+    bool IsKillScheduled(const OstrakGameEntity* entity) const;
+    // A game entity died of the cause (what the scene keeps of deaths
+    // joins with the systems that read it).
+    void OnEntityDeath(OstrakGameEntity* entity, const NameString& cause)
+    {
+        (void)entity;
+        (void)cause;
+    }
+
 private:
+    void RunScheduledKills();
+
     // Level-start steps of systems that join the game later: the dwellers'
     // and Home's global item modifiers (not on scavenges), the comfort of
     // the global inventory, the level's speakable comments and the trigger
@@ -202,6 +231,9 @@ private:
     BoundingBox4 SceneBox{Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f)};
     Vector SceneCenter{0.0f, 0.0f, 0.0f, 0.0f};
     SafePointer<Entity> SceneParamBox;
+    DynArray<SafePointer<OstrakGameEntity>> SpawnPoints;
+    DynArray<SafePointer<OstrakGameEntity>> ScheduledKills;
+    const OstrakLootGeneratorConfig* LootGenerator = nullptr;  // not owned
 };
 
 // The running game scene, or null outside a game scene.
