@@ -191,28 +191,34 @@ const OstrakLocationVersionDef* OstrakLocationStateInfo::GetActiveVersion() cons
     return Config.GetVersion(LocationVersionIndex);
 }
 
+namespace
+{
+// The version's text when it has one, else the configuration's.
+NameString VersionOr(const OstrakLocationVersionDef* version, NameString OstrakLocationVersionDef::*field,
+                     const NameString& fallback)
+{
+    return version && !(version->*field).IsEmpty() ? version->*field : fallback;
+}
+}  // namespace
+
 NameString OstrakLocationStateInfo::GetActiveVersionText() const
 {
-    const OstrakLocationVersionDef* version = GetActiveVersion();
-    return version && !version->Description.IsEmpty() ? version->Description : Config.Description;
+    return VersionOr(GetActiveVersion(), &OstrakLocationVersionDef::Description, Config.Description);
 }
 
 NameString OstrakLocationStateInfo::GetActiveVersionBigText() const
 {
-    const OstrakLocationVersionDef* version = GetActiveVersion();
-    return version && !version->BigDescription.IsEmpty() ? version->BigDescription : Config.BigDescription;
+    return VersionOr(GetActiveVersion(), &OstrakLocationVersionDef::BigDescription, Config.BigDescription);
 }
 
 NameString OstrakLocationStateInfo::GetAmbientEntryName() const
 {
-    const OstrakLocationVersionDef* version = GetNormalVersion();
-    return version && !version->AmbientEntryName.IsEmpty() ? version->AmbientEntryName : Config.AmbientEntryName;
+    return VersionOr(GetNormalVersion(), &OstrakLocationVersionDef::AmbientEntryName, Config.AmbientEntryName);
 }
 
 NameString OstrakLocationStateInfo::GetSpokenComment() const
 {
-    const OstrakLocationVersionDef* version = GetNormalVersion();
-    return version && !version->SpokenComment.IsEmpty() ? version->SpokenComment : Config.SpokenComment;
+    return VersionOr(GetNormalVersion(), &OstrakLocationVersionDef::SpokenComment, Config.SpokenComment);
 }
 
 const DynArray<NameString>* OstrakLocationStateInfo::GetMusicList() const

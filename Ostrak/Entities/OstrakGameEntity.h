@@ -99,6 +99,17 @@ struct OstrakTurnRequest
     int32_t Mode = 0;
 };
 
+// The answer of OSTRAK_EVENT_ISRUNNINGITEMACTION: an item action runs, the
+// character is outside the action states, an action is pending, and the
+// current action (else the pending one).
+struct OstrakRunningItemActionInfo
+{
+    uint8_t Running = 0;
+    uint8_t OutsideActionStates = 0;
+    uint8_t HasPending = 0;
+    void* Action = nullptr;
+};
+
 // The record of OSTRAK_EVENT_GATHERSPAWNPOINTS: the spawner group and the
 // character asked for; spawn points append themselves to Result, and a
 // spawn point reserved for the character replaces it and sets Claimed.
@@ -255,6 +266,17 @@ public:
     void SetCloseCombat(bool on);
     int32_t GetComponentId(const NameString& componentName);
     Vector GetSoundPosition();
+    bool IsPlayingSimpleAnimation();
+    bool IsWaitingForExitAnimation();
+    void FinishSuffer();
+    bool IsRunningItemAction();
+    // The pending item action, or null.
+    void* GetPendingAction();
+    // The item action questions and reports: the action is the event's data.
+    float GetActionDuration(void* action);
+    void UpdateAction(void* action);
+    void OnActionComplete(void* action);
+    void OnActionInterupted(void* action);
 
     // ---- Archetypes.
     void ApplyArchetype();

@@ -383,3 +383,45 @@ Vector OstrakGameEntity::GetSoundPosition()
     Host.SendEvent(OSTRAK_EVENT_GETSOUNDPOSITION, &position, true);
     return position;
 }
+
+bool OstrakGameEntity::IsPlayingSimpleAnimation()
+{
+    return AnyIntAnswer(Host, OSTRAK_EVENT_CHECKIFSIMPLEANIMATIONSTILLPLAYING, nullptr);
+}
+
+bool OstrakGameEntity::IsWaitingForExitAnimation()
+{
+    int32_t state = 0;
+    Host.SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
+    return state == 32;
+}
+
+void OstrakGameEntity::FinishSuffer() { Host.SendEvent(OSTRAK_EVENT_FORCEENDOFSUFFER, nullptr, true); }
+
+bool OstrakGameEntity::IsRunningItemAction()
+{
+    OstrakRunningItemActionInfo info;
+    Host.SendEvent(OSTRAK_EVENT_ISRUNNINGITEMACTION, &info, true);
+    return info.Running || info.HasPending;
+}
+
+void* OstrakGameEntity::GetPendingAction()
+{
+    void* action = nullptr;
+    Host.SendEvent(OSTRAK_EVENT_GETPENDINGITEMACTION, &action, true);
+    return action;
+}
+
+float OstrakGameEntity::GetActionDuration(void* action)
+{
+    DynArray<float> answers;
+    Host.SendEventWithFloatResults(OSTRAK_EVENT_UPDATEACTIONDURATION, action, &answers, true);
+    return answers.Size() > 0 ? answers[0] : 0.0f;
+}
+
+void OstrakGameEntity::UpdateAction(void* action) { Host.SendEvent(OSTRAK_EVENT_UPDATEITEMACTION, action, true); }
+void OstrakGameEntity::OnActionComplete(void* action) { Host.SendEvent(OSTRAK_EVENT_ITEMACTION_COMPLETE, action, true); }
+void OstrakGameEntity::OnActionInterupted(void* action)
+{
+    Host.SendEvent(OSTRAK_EVENT_ITEMACTION_INTERUPTED, action, true);
+}

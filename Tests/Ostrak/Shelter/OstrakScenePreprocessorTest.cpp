@@ -82,8 +82,11 @@ TEST_F(OstrakScenePreprocessorTest, MarkersFillTheirParentElseTheFirstNearestSca
     MakeMarker(MarkerTemplate, 9.5f, far);  // its parent, though Far is not nearest to (9.5 + 10)
 
     Stderr([] { gOstrakScenePreprocessor.Process(true); });
-    EXPECT_EQ(Contents(left->EquipmentContainer), "Woodx2,Canx1");
-    EXPECT_EQ(Contents(right->EquipmentContainer), "");
+    // Equal distances: the first in entity index order wins.
+    OstrakItemEntity* first = left->GetReusableId() < right->GetReusableId() ? left : right;
+    OstrakItemEntity* second = first == left ? right : left;
+    EXPECT_EQ(Contents(first->EquipmentContainer), "Woodx2,Canx1");
+    EXPECT_EQ(Contents(second->EquipmentContainer), "");
     EXPECT_EQ(Contents(plain->EquipmentContainer), "");
     EXPECT_EQ(Contents(far->EquipmentContainer), "Woodx2,Canx1");
     // The markers are gone at the end; every game entity heard both events.
@@ -118,14 +121,17 @@ TEST_F(OstrakScenePreprocessorTest, TrimmingRemovesRandomUnitsAsTheModelDoesAndS
         pool.Add(Pool("Can", 4));  // more than the scene holds: nothing added
         gOstrakScenePreprocessor.TrimLootToPool(pool);
 
-        // The model removes 5 Wood units from holders A (4) and C (3).
+        // The model removes 5 Wood units from the holders A (4) and C (3),
+        // taken in entity index order.
+        const bool aFirst = a->GetReusableId() < c->GetReusableId();
         std::istringstream model(TestSupport::RunTestScript(
-            "ostrak_location_writer.py", "trim " + std::to_string(seed) + " " + std::to_string(seed * 3u) + " 5 4 3"));
-        int left[2] = {4, 3};
+            "ostrak_location_writer.py", "trim " + std::to_string(seed) + " " + std::to_string(seed * 3u) +
+                                             (aFirst ? " 5 4 3" : " 5 3 4")));
+        int left[2] = {aFirst ? 4 : 3, aFirst ? 3 : 4};
         for (int holder; model >> holder;)
             --left[holder];
-        EXPECT_EQ(a->EquipmentContainer.GetItemCount(NameString("Wood")), left[0]) << seed;
-        EXPECT_EQ(c->EquipmentContainer.GetItemCount(NameString("Wood")), left[1]) << seed;
+        EXPECT_EQ(a->EquipmentContainer.GetItemCount(NameString("Wood")), left[aFirst ? 0 : 1]) << seed;
+        EXPECT_EQ(c->EquipmentContainer.GetItemCount(NameString("Wood")), left[aFirst ? 1 : 0]) << seed;
         EXPECT_EQ(b->EquipmentContainer.GetItemCount(NameString("Nails")), 0);
         EXPECT_EQ(dweller->EquipmentContainer.GetItemCount(NameString("Wood")), 5);
         EXPECT_EQ(enemy->EquipmentContainer.GetItemCount(NameString("Nails")), 1);
@@ -169,18 +175,20 @@ TEST_F(OstrakScenePreprocessorTest, EachSpawnPointServesOneCharacterAndAnEmptyGr
 TEST_F(OstrakScenePreprocessorTest, WinterChoppingReachesTheFirstChoppablesAndResetsTheRecord)
 {
     AddState();
+    std::vector<std::pair<uint32_t, std::string>> choppables;  // entity index, name
     for (const char* name : {"T1", "T2", "T3", "T4", "T5"})
     {
         LocationProbeConfig* probe = Probe();
         probe->Choppable = true;
-        MakeItem(name, 0.0f, false, -1.0f, probe);
+        choppables.emplace_back(MakeItem(name, 0.0f, false, -1.0f, probe)->GetReusableId(), name);
     }
+    std::sort(choppables.begin(), choppables.end());
     gOstrakGlobalState.IsWinter = true;
     gOstrakGlobalState.GetWinterLocationData(NameString("Harbour"), true)->RemovedChoppingComponents = 3;
     Stderr([] { gOstrakScenePreprocessor.ApplyLocationState(); });
     const std::string chop = std::to_string(OSTRAK_EVENT_KILL_CHOPPING_ITEM);
-    EXPECT_EQ(EventCount("T1:" + chop) + EventCount("T2:" + chop) + EventCount("T3:" + chop), 3);
-    EXPECT_EQ(EventCount("T4:" + chop) + EventCount("T5:" + chop), 0);
+    for (size_t i = 0; i < choppables.size(); ++i)
+        EXPECT_EQ(EventCount(choppables[i].second + ":" + chop), i < 3 ? 1 : 0) << choppables[i].second;
     EXPECT_EQ(gOstrakGlobalState.GetWinterLocationData(NameString("Harbour"), false)->RemovedChoppingComponents, 0u);
 }
 
