@@ -315,7 +315,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
     for (const OstrakSimpleItemListEntry& entry : state.LootItemPool)
         EXPECT_EQ(UnitsInScene(entry.Name.GetText()), int(entry.Count)) << entry.Name.GetText();
     EXPECT_EQ(EntitiesNamed("ScrapPile"), 0);
-    EXPECT_EQ(EntitiesNamed("Scavenger"), 2);  // the prototype and the one spawned
+    EXPECT_EQ(EntitiesNamed("Scavenger"), 1);  // the prototype went with its layer
     Entity* spawned = gEntityManager.FindEntityByGUID(state.CharacterSpawns[0].EntityGUID);
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(std::fabs(spawned->GetGlobalPosition().x), 5.0f);
@@ -325,7 +325,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
     state.LootItemPool[0].Count = 1;
     Stderr([] { gOstrakScenePreprocessor.Process(false); });
     EXPECT_EQ(UnitsInScene("Food"), 1);
-    EXPECT_EQ(EntitiesNamed("Scavenger"), 2);
+    EXPECT_EQ(EntitiesNamed("Scavenger"), 1);
 
     testing::internal::CaptureStderr();
     OstrakScene::Destroy();
