@@ -12,6 +12,7 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
+#include "Ostrak/Data/OstrakLootGenerator.h"
 #include "Ostrak/Data/OstrakLootGeneratorListConfig.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -94,6 +95,33 @@ TEST_F(OstrakScenePreprocessorTest, MarkersFillTheirParentElseTheFirstNearestSca
     for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
         markers += e->GetTypeId() == OSTRAK_ENTITY_SCAVENGABLEITEM;
     EXPECT_EQ(markers, 0);
+}
+
+TEST_F(OstrakScenePreprocessorTest, DistributionFillsTheFreestAcceptingContainerAndKeepsWhatNoneHolds)
+{
+    OstrakItemEntity* small = MakeItem("Small", 0.0f, false, 1.0f);
+    OstrakItemEntity* large = MakeItem("Large", 1.0f, false, 10.0f);
+    OstrakItemEntity* first = small->GetReusableId() < large->GetReusableId() ? small : large;
+    DynArray<OstrakSimpleItemListEntry> list;
+    list.Add(Pool("Wood", 3));
+    list.Add(Pool("Gold", 2));  // no such item: left in the list, then placed at random
+    OstrakLootGeneratorConfig definition;
+    Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(list); });
+    EXPECT_EQ(list.Size(), 0);
+    // Equal weights: the first in index order takes the first unit; once the
+    // small one is full the large one's free share wins.
+    const int smallWood = small->EquipmentContainer.GetItemCount(NameString("Wood"));
+    EXPECT_EQ(smallWood, first == small ? 1 : 0);
+    EXPECT_EQ(smallWood + large->EquipmentContainer.GetItemCount(NameString("Wood")), 3);
+
+    // Without any container the list keeps its entries.
+    gOstrakScene->RemoveEntity(small);
+    gOstrakScene->RemoveEntity(large);
+    DynArray<OstrakSimpleItemListEntry> kept;
+    kept.Add(Pool("Wood", 2));
+    Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(kept); });
+    ASSERT_EQ(kept.Size(), 1);
+    EXPECT_EQ(kept[0].Count, 2u);
 }
 
 TEST_F(OstrakScenePreprocessorTest, TrimmingRemovesRandomUnitsAsTheModelDoesAndSparesCharacters)
