@@ -220,6 +220,28 @@ TEST_F(OstrakScenePreprocessorTest, WinterChoppingReachesTheFirstChoppablesAndRe
     EXPECT_EQ(gOstrakGlobalState.GetWinterLocationData(NameString("Harbour"), false)->RemovedChoppingComponents, 0u);
 }
 
+TEST_F(OstrakScenePreprocessorTest, WinterItemsLeaveTheShelterAndTheContainers)
+{
+    const NameString savedTag = gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter;
+    gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter = NameString("Loot");
+    gOstrakItemConfig.Entries[2].Tags.Reset();  // Nails stay
+    OstrakInventoryContainer& shelter = gOstrakGlobalState.GlobalInventory;
+    shelter.AddItems(NameString("Wood"), 3);
+    shelter.AddItems(NameString("Can"), 2);  // two consecutive stacks of the tag
+    shelter.AddItems(NameString("Nails"), 1);
+    OstrakItemEntity* crate = MakeItem("Crate", 0.0f, false, 5.0f);
+    crate->AddItemsToContainer(NameString("Can"), 4);
+    crate->AddItemsToContainer(NameString("Nails"), 2);
+    OstrakItemEntity* shelf = MakeItem("Shelf", 1.0f);  // no loot component: not a container
+    shelf->AddItemsToContainer(NameString("Wood"), 1);
+
+    gOstrakScenePreprocessor.RemoveItemsAfterWinter();
+    EXPECT_EQ(Contents(shelter), "Nailsx1");
+    EXPECT_EQ(Contents(crate->EquipmentContainer), "Nailsx2");
+    EXPECT_EQ(Contents(shelf->EquipmentContainer), "Woodx1");
+    gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter = savedTag;
+}
+
 TEST_F(OstrakScenePreprocessorTest, APriceRuleHoldsOnItsDaysOnly)
 {
     OstrakItemPriceChangeRule rule;
