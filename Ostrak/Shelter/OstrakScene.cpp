@@ -18,6 +18,7 @@ OstrakScene::OstrakScene() : Shelter(new Ostrak()) {}
 
 OstrakScene::~OstrakScene()
 {
+    DeleteSoundEntries();
     delete Shelter;
     Shelter = nullptr;
     for (OstrakSceneRoom& room : Rooms)
