@@ -1,6 +1,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 
 #include "Core/Memory.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
@@ -43,6 +44,7 @@ void OstrakScene::Tick()
     for (int i = 0; i < count && i < Entities.Size(); ++i)
         if (OstrakGameEntity* entity = Entities[i].Get())
             entity->Update();
+    TickSoundEntries(gGame.GameTimer.GetElapsedGameTime());
 }
 
 void OstrakScene::RemoveEntity(OstrakGameEntity* entity)

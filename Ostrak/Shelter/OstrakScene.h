@@ -81,7 +81,8 @@ public:
     // Appends the entity to the entity list, then its Init and AfterInit.
     void AddEntity(OstrakGameEntity* entity);
     // One logic step: Update of every live entity of the list, in order
-    // (entities added meanwhile are updated from the next step on).
+    // (entities added meanwhile are updated from the next step on), then
+    // the sound entries' step with the step's game time.
     void Tick();
     // Destroys the entity and drops dead entries from the list.
     void RemoveEntity(OstrakGameEntity* entity);
