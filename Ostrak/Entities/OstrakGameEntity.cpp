@@ -72,6 +72,13 @@ OstrakGameEntityDelegate::OstrakGameEntityDelegate(OstrakGameEntity* entity) : G
     Owner = entity;
 }
 
+Vector OstrakGameEntity::GetSoundPosition()
+{
+    Vector position = GetGlobalPosition();
+    Host.SendEvent(OSTRAK_EVENT_GETSOUNDPOSITION, &position, false);
+    return position;
+}
+
 float OstrakGameEntityDelegate::GetSoundVolume() const
 {
     const OstrakGameEntity* entity = GameEntity.Get();

@@ -20,6 +20,7 @@
 class BehaviourTreeEntity;
 class OstrakGameEntity;
 struct OstrakSkipTimeInfo;
+class OstrakSoundEntry;
 
 // Entity group bits of the game (Entity::GetGroup).
 enum : uint32_t
@@ -114,6 +115,19 @@ public:
     // OSTRAK_EVENT_ONAFTERSCENEINIT.
     virtual void OnAfterSceneInit();
     virtual float GetSoundVolume() const { return 1.0f; }
+    // The world position, as the components adjust it in answer to
+    // OSTRAK_EVENT_GETSOUNDPOSITION (a Vector).
+    Vector GetSoundPosition();
+    // The scene's noises this entity made (not owned: the scene adds and
+    // removes them).
+    void AddSoundEntry(OstrakSoundEntry* entry) { SoundEntries.Add(entry); }
+    void RemoveSoundEntry(OstrakSoundEntry* entry)
+    {
+        for (int i = SoundEntries.Size() - 1; i >= 0; --i)
+            if (SoundEntries[i] == entry)
+                SoundEntries.Remove(i);
+    }
+    const DynArray<OstrakSoundEntry*>& GetSoundEntries() const { return SoundEntries; }
 
     // ---- AI.
     void StartAI();
@@ -194,6 +208,7 @@ public:
     bool AITicked = false;  // no tick yet: the first update ticks
     bool IconFocusing = true;
     bool PendingAIStop = false;
+    DynArray<OstrakSoundEntry*> SoundEntries;  // not owned
 
 private:
     void Deinitialize();

@@ -26,6 +26,7 @@ class OstrakItemEntity;
 class OstrakLocationComponentConfig;
 class OstrakLootGenerator;
 class OstrakRoomEntity;
+class OstrakSoundEntry;
 
 // A noise a character made, heard by those near it.
 struct OstrakNoise
@@ -316,7 +317,28 @@ public:
     bool IsLevelInitialised() const { return LevelInitialised; }
     Entity* GetSceneParamBox() const { return SceneParamBox.Get(); }
 
+    // ---- Sound entries (OstrakSceneSound.cpp).
+    // A new noise of the sound parameters' record of that name, owned by the
+    // scene, at the position (with an owner whose position has w 0: at the
+    // owner's sound position), playing soundName or the record's sound;
+    // null when no record has the name.
+    OstrakSoundEntry* StartSound(const Vector& position, OstrakGameEntity* owner, const NameString& paramsName,
+                                 const NameString& soundName);
+    // Stops the entry's sound and takes it off the owner's and the scene's
+    // lists; the scene's own entries are deleted, a script's stay Lua's.
+    // Nothing for null.
+    void FinishSound(OstrakSoundEntry* entry);
+    // The scene tick's step of the sound entries: each ticks once; an
+    // expired one leaves its owner's list and is deleted (its sound plays
+    // on), the last entry taking its slot.
+    void TickSoundEntries(float dt);
+    int GetSoundEntryCount() const { return SoundEntries.Size(); }
+    OstrakSoundEntry* GetSoundEntry(int index) const { return SoundEntries[index]; }
+
 private:
+    // Deletes every sound entry left (the destructor).
+    void DeleteSoundEntries();
+
     // Level-start steps of systems that join the game later: the dwellers'
     // and Home's global item modifiers (not on scavenges), the comfort of
     // the global inventory, the level's speakable comments and the trigger
@@ -329,8 +351,6 @@ private:
     void TickGameEntities();
     void CarryOutPendingKills();
     void ResolveCharacterOverlaps();
-    // The scene's sound entries: their owner connects their tick here.
-    void TickSoundEntries() {}
     void TickTriggers();
     void TickAmbientEffects(float dt);
     void ApplySeasonSetup();
@@ -383,6 +403,7 @@ private:
     BoundingBox4 SceneBox{Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f)};
     Vector SceneCenter{0.0f, 0.0f, 0.0f, 0.0f};
     SafePointer<Entity> SceneParamBox;
+    DynArray<OstrakSoundEntry*> SoundEntries;  // owned
 };
 
 // The running game scene, or null outside a game scene.

@@ -264,7 +264,7 @@ void OstrakScene::Tick()
     PurgeDeadEntries();
     if (!gOstrakMainParams.DisableDwellerResolvingPosition)
         ResolveCharacterOverlaps();
-    TickSoundEntries();
+    TickSoundEntries(dt);
     TickTriggers();
     // The item entities' context-menu refresh step joins with the menus.
     TickAmbientEffects(dt);
