@@ -1,5 +1,7 @@
 #include "Engine/Scene/EntityManager.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -491,6 +493,15 @@ void EntityManager::UnlinkLiveEntity(Entity* entity)
         entity->NextLive->PreviousLive = entity->PreviousLive;
     entity->NextLive = entity->PreviousLive = nullptr;
     DecreaseLiveCount();
+}
+
+void EntityManager::CollectLiveEntitiesByIndex(DynArray<Entity*>& out) const
+{
+    const int first = out.Size();
+    for (Entity* e = FirstLiveEntity; e; e = e->GetNextLive())
+        out.Add(e);
+    std::sort(out.GetData() + first, out.GetData() + out.Size(),
+              [](const Entity* a, const Entity* b) { return a->GetReusableId() < b->GetReusableId(); });
 }
 
 uint32_t EntityManager::AllocateReusableId()

@@ -72,13 +72,6 @@ OstrakGameEntityDelegate::OstrakGameEntityDelegate(OstrakGameEntity* entity) : G
     Owner = entity;
 }
 
-Vector OstrakGameEntity::GetSoundPosition()
-{
-    Vector position = GetGlobalPosition();
-    Host.SendEvent(OSTRAK_EVENT_GETSOUNDPOSITION, &position, false);
-    return position;
-}
-
 float OstrakGameEntityDelegate::GetSoundVolume() const
 {
     const OstrakGameEntity* entity = GameEntity.Get();
@@ -340,32 +333,6 @@ void OstrakGameEntity::SkipTime(const OstrakSkipTimeInfo& info)
     gLua.PushUnsigned(info.Hours);
     gLua.PushBool(info.Flag);
     gLua.CallEntityMethod(this, "OnSkipTime", 3, 0);
-}
-
-void OstrakGameEntity::Die(const NameString& cause, int32_t a, int32_t b, float c)
-{
-    if (Dead)
-        return;
-    SafePointer<OstrakGameEntity> self(this);
-    Dead = true;
-    PendingAIStop = true;
-    OstrakDeathRecord record;
-    record.Cause = cause;
-    record.A = a;
-    record.B = b;
-    record.C = c;
-    Host.SendEvent(OSTRAK_EVENT_DIE, &record, true);
-    if (!self.Get())
-        return;
-    AddTag(NameString("Dead"));
-    const OstrakGameEntityTemplate* t = GetGameTemplate();
-    if (gOstrakScene && ((t && t->DestroyOnDeath) ||
-                         (!gOstrakGameDelegate.IsScavenge() && IsInGroups(OSTRAK_GROUP_DWELLER))))
-        gOstrakScene->ScheduleKill(this);
-    Host.SendEvent(OSTRAK_EVENT_SHUTUP, nullptr, true);
-    if (self.Get() && gOstrakScene)
-        if (NameString* slot = gOstrakScene->GetGlobalBlackboard().GetObject<NameString>(NameString("SomeoneIsDead")))
-            *slot = NameString("true");
 }
 
 void OstrakGameEntity::RunPendingAIStop()

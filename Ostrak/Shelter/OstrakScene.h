@@ -21,10 +21,10 @@
 class Entity;
 class Ostrak;
 class OstrakDiaryEntry;
+struct OstrakLootGeneratorConfig;
 class OstrakGameEntity;
 class OstrakItemEntity;
 class OstrakLocationComponentConfig;
-class OstrakLootGenerator;
 class OstrakRoomEntity;
 class OstrakSoundEntry;
 
@@ -145,9 +145,7 @@ public:
     OstrakGameEntity* GetEnemy(int index) const;
     // Removes every entry of the dweller.
     void RemoveDweller(OstrakGameEntity* dweller);
-    // The entity is destroyed at the next tick; a second request adds nothing.
-    void ScheduleKill(OstrakGameEntity* entity);
-    int GetPendingKillCount() const { return PendingKills.Size(); }
+    int GetPendingKillCount() const { return ScheduledKills.Size(); }
     void AddTrigger(Entity* trigger);
     void AddAmbientEffectEntity(OstrakGameEntity* entity);
     // Removes null entries from every list, keeping the order of the rest.
@@ -248,9 +246,6 @@ public:
     void SetLocationConfig(OstrakLocationComponentConfig* config) { LocationConfig = config; }
     void ClearLocationConfig(OstrakLocationComponentConfig* config);
     OstrakLocationComponentConfig* GetLocationConfig() const { return LocationConfig; }
-    void SetLootGenerator(OstrakLootGenerator* generator) { LootGenerator = generator; }
-    void ClearLootGenerator(OstrakLootGenerator* generator);
-    OstrakLootGenerator* GetLootGenerator() const { return LootGenerator; }
     // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller.
     void NotifyStoryEvent(OstrakDiaryEntry* entry);
     void OnAfterDayBegin();
@@ -339,6 +334,37 @@ private:
     // Deletes every sound entry left (the destructor).
     void DeleteSoundEntries();
 
+public:
+    // ---- Location services (OstrakSceneLocation.cpp).
+    // Spawn points: entities whose spawn-point component registered them.
+    void AddSpawnPoint(OstrakGameEntity* spawnPoint);
+    // Drops the entry of the entity (and entries of destroyed ones).
+    void RemoveSpawnPoint(OstrakGameEntity* spawnPoint);
+    int GetSpawnPointCount() const { return SpawnPoints.Size(); }
+    // Null for a destroyed spawn point.
+    OstrakGameEntity* GetSpawnPoint(int index) const;
+    // Destroys every spawn point and empties the list.
+    void DestroySpawnPoints();
+    // The loot generator definition a loot generator component named.
+    void SetLootGenerator(const OstrakLootGeneratorConfig* generator) { LootGenerator = generator; }
+    // Clears it when it is that definition.
+    void ResetLootGenerator(const OstrakLootGeneratorConfig* generator);
+    const OstrakLootGeneratorConfig* GetLootGenerator() const { return LootGenerator; }
+    // Destroys the entity in the next step, after the entities' updates; once
+    // however often asked.
+    void ScheduleKill(OstrakGameEntity* entity);
+    bool IsKillScheduled(const OstrakGameEntity* entity) const;
+    // A game entity died of the cause (what the scene keeps of deaths
+    // joins with the systems that read it).
+    void OnEntityDeath(OstrakGameEntity* entity, const NameString& cause)
+    {
+        (void)entity;
+        (void)cause;
+    }
+
+private:
+    void RunScheduledKills();
+
     // Level-start steps of systems that join the game later: the dwellers'
     // and Home's global item modifiers (not on scavenges), the comfort of
     // the global inventory, the level's speakable comments and the trigger
@@ -349,7 +375,6 @@ private:
 
     // Steps of the tick.
     void TickGameEntities();
-    void CarryOutPendingKills();
     void ResolveCharacterOverlaps();
     void TickTriggers();
     void TickAmbientEffects(float dt);
@@ -362,7 +387,6 @@ private:
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
     DynArray<SafePointer<OstrakGameEntity>> Enemies;
-    DynArray<SafePointer<OstrakGameEntity>> PendingKills;
     DynArray<SafePointer<Entity>> Triggers;
     DynArray<SafePointer<OstrakGameEntity>> AmbientEffectEntities;
     DynArray<SafePointer<OstrakGameEntity>> SlowdownAttackers;
@@ -376,7 +400,6 @@ private:
     DynArray<OstrakNoise> Noises;
     DynArray<OstrakRememberedValue> RememberedValues;
     OstrakLocationComponentConfig* LocationConfig = nullptr;  // not owned
-    OstrakLootGenerator* LootGenerator = nullptr;              // not owned
     DynArray<SafePointer<OstrakGameEntity>> ItemEntities;
     struct ComfortSource
     {
@@ -404,6 +427,9 @@ private:
     Vector SceneCenter{0.0f, 0.0f, 0.0f, 0.0f};
     SafePointer<Entity> SceneParamBox;
     DynArray<OstrakSoundEntry*> SoundEntries;  // owned
+    DynArray<SafePointer<OstrakGameEntity>> SpawnPoints;
+    DynArray<SafePointer<OstrakGameEntity>> ScheduledKills;
+    const OstrakLootGeneratorConfig* LootGenerator = nullptr;  // not owned
 };
 
 // The running game scene, or null outside a game scene.

@@ -383,12 +383,6 @@ void OstrakScene::ClearLocationConfig(OstrakLocationComponentConfig* config)
         LocationConfig = nullptr;
 }
 
-void OstrakScene::ClearLootGenerator(OstrakLootGenerator* generator)
-{
-    if (LootGenerator == generator)
-        LootGenerator = nullptr;
-}
-
 void OstrakScene::NotifyStoryEvent(OstrakDiaryEntry* entry)
 {
     for (int i = 0; i < Dwellers.Size(); ++i)
@@ -411,15 +405,8 @@ void OstrakScene::SendEndDayOrNightToAll(bool stopAI)
 {
     const int count = Entities.Size();
     for (int i = 0; i < count && i < Entities.Size(); ++i)
-    {
-        OstrakGameEntity* entity = Entities[i].Get();
-        if (!entity)
-            continue;
-        SafePointer<OstrakGameEntity> alive(entity);
-        entity->GetHost().SendEvent(OSTRAK_EVENT_ONENDDAYORNIGHT, nullptr, true);
-        if (stopAI && alive.Get())
-            entity->StopAI();
-    }
+        if (OstrakGameEntity* entity = Entities[i].Get())
+            entity->OnEndDayOrNight(stopAI);
 }
 
 void OstrakScene::NotifyWarEnded()
