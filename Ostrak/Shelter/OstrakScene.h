@@ -255,6 +255,9 @@ public:
     // Spaces the dwellers' biography updates evenly.
     void SpreadHistoryUpdates();
     void ApplyParameterChangeScheme(const NameString& schemeName, const NameString& dwellerTag);
+    // Logs the scene's name and the variation, then loads that variation's
+    // lightmaps of the scene.
+    static void LoadSceneVarationLightmaps(uint8_t variation);
     // Diary shortcuts for the selected dweller (nothing without one).
     void LogDwellerSick(uint32_t level);
     void LogDwellerWounded(uint32_t level);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Core/GameConsole.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/SceneParametersEntity.h"
@@ -471,6 +472,14 @@ void OstrakScene::ApplyParameterChangeScheme(const NameString& schemeName, const
             dweller->SetParameterValue(change.ParameterName, OstrakItemEntity::KEEP_LEVEL, value);
         }
     }
+}
+
+void OstrakScene::LoadSceneVarationLightmaps(uint8_t variation)
+{
+    const char* scene = gEntityManager.GetSceneFileName() ? gEntityManager.GetSceneFileName() : "";
+    GameConsole::Print(0, 0, "%s", scene);
+    GameConsole::Print(0, 0, "Loading lightmaps for scene varation %d", static_cast<int>(variation));
+    gSceneParameters.LoadLightmaps(scene, variation);
 }
 
 // ---------------------------------------------------------------------------
