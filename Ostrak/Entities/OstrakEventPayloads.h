@@ -9,6 +9,7 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SimpleGUID.h"
+#include "Core/Vector.h"
 
 class Entity;
 struct OstrakItemElementConfig;
@@ -225,4 +226,29 @@ struct OstrakCraftingComponentIconTexture
 struct OstrakCraftedItems
 {
     OstrakCraftingComponent* Crafting = nullptr;
+};
+
+// OSTRAK_EVENT_SKIPTIME and the game entities' skip-time hook: a skipped
+// span of game time. Flag: the rest of the current day is skipped by the
+// shelter-day flow (false for the night and for day-begin skips).
+struct OstrakSkipTimeInfo
+{
+    bool Flag = false;
+    uint32_t Hours = 0;    // whole game hours
+    float Seconds = 0.0f;  // the same span in seconds of day time
+};
+
+// OSTRAK_GET_DWELLERHISTORYINFO: when a dweller's biography is next updated.
+struct OstrakDwellerHistoryInfo
+{
+    int32_t RemainingDaysToUpdateHistory = 0;
+    int32_t UpdateHistoryDaysInterval = 0;
+};
+
+// OSTRAK_EVENT_REQUEST_SLEEP: Taken counts the sleeping places handed out
+// so far; the dweller answers how many it took.
+struct OstrakSleepRequest
+{
+    int32_t Taken = 0;
+    int32_t Answer = 0;
 };

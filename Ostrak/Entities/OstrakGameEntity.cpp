@@ -15,8 +15,11 @@
 #include "Engine/Scene/EntityTriggerSupport.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakShelter.h"
 
 namespace
 {
@@ -213,8 +216,8 @@ void OstrakGameEntity::Deinitialize()
     Tags.Clear();
     EntityTriggerSupport::DestroyTriggerHelper(this);
     Host.RemoveAllComponents();
-    // Leaving the occupied shelter cell belongs to the shelter scene, which
-    // has no cells yet: the cell is only forgotten.
+    if (OccupiedCell && gOstrakScene && gOstrakScene->GetShelter())
+        gOstrakScene->GetShelter()->LeaveCell(this, static_cast<OstrakCellDescriptor*>(OccupiedCell));
     OccupiedCell = nullptr;
     BR_ASSERT(!OccupiedCell || !gOstrakScene);
 }
@@ -317,6 +320,20 @@ void OstrakGameEntity::OnDayBegin()
 }
 
 void OstrakGameEntity::OnAfterDayBegin() { CallLua(this, "OnAfterDayBegin"); }
+
+void OstrakGameEntity::SkipTime(const OstrakSkipTimeInfo& info)
+{
+    SafePointer<OstrakGameEntity> self(this);
+    OstrakSkipTimeInfo record = info;
+    Host.SendEvent(OSTRAK_EVENT_SKIPTIME, &record, true);
+    if (!self.Get() || !gLua.IsOpen())
+        return;
+    gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+    gLua.PushFloat(info.Seconds);
+    gLua.PushUnsigned(info.Hours);
+    gLua.PushBool(info.Flag);
+    gLua.CallEntityMethod(this, "OnSkipTime", 3, 0);
+}
 
 void OstrakGameEntity::RunPendingAIStop()
 {

@@ -20,6 +20,8 @@
 class BehaviourTreeEntity;
 class MeshEntity;
 class OstrakGameEntity;
+struct OstrakSkipTimeInfo;
+class OstrakSoundEntry;
 class UIElement;
 
 // Entity group bits of the game (Entity::GetGroup).
@@ -75,14 +77,6 @@ struct OstrakComponentIdQuery
 {
     NameString ComponentName;
     int32_t* Id = nullptr;
-};
-
-// The record of OSTRAK_EVENT_SKIPTIME.
-struct OstrakSkipTimeRequest
-{
-    uint8_t Flag = 0;
-    uint32_t Count = 0;
-    float Span = 0.0f;
 };
 
 // The record of OSTRAK_EVENT_GETSOUNDENTRYVOLUMEMULTIPLIER.
@@ -167,6 +161,9 @@ public:
     // Lua "OnAfterDayBegin".
     virtual void OnDayBegin();
     virtual void OnAfterDayBegin();
+    // A skipped span of game time: OSTRAK_EVENT_SKIPTIME with the record,
+    // then Lua "OnSkipTime" (seconds, hours, flag).
+    virtual void SkipTime(const OstrakSkipTimeInfo& info);
     // Tags.
     virtual void AddTag(const NameString& tag);
     virtual void RemoveTag(const NameString& tag);
@@ -174,6 +171,16 @@ public:
     // OSTRAK_EVENT_ONAFTERSCENEINIT.
     virtual void OnAfterSceneInit();
     virtual float GetSoundVolume() const { return 1.0f; }
+    // The scene's noises this entity made (not owned: the scene adds and
+    // removes them).
+    void AddSoundEntry(OstrakSoundEntry* entry) { SoundEntries.Add(entry); }
+    void RemoveSoundEntry(OstrakSoundEntry* entry)
+    {
+        for (int i = SoundEntries.Size() - 1; i >= 0; --i)
+            if (SoundEntries[i] == entry)
+                SoundEntries.Remove(i);
+    }
+    const DynArray<OstrakSoundEntry*>& GetSoundEntries() const { return SoundEntries; }
 
     // ---- AI.
     void StartAI();
@@ -245,7 +252,6 @@ public:
     bool IsSavable() const;
     // Lifecycle hooks of the scene.
     void OnEndDayOrNight(bool stopAI);
-    void SkipTime(uint8_t flag, uint32_t count, float span);
     void BroadcastHP(float hp, float maxHP);
     float GetSoundEntryVolumeMultiplier(const NameString& soundEntryName);
     // Event-forwarding questions and orders.
@@ -316,6 +322,9 @@ public:
     bool DebugTags = false;
     bool Dead = false;
     bool UseSpawnPoints = false;
+    // Set by behaviour-tree tasks: the scene's overlap resolution moves this
+    // character off a node it shares with another.
+    bool ResolvePositionConflicts = false;
     int32_t OutlineState = -1;
     Time LastSeenTime;
     DynArray<OstrakComponentConfig*> AdditionalComponents;  // owned
@@ -327,6 +336,7 @@ public:
     bool AITicked = false;  // no tick yet: the first update ticks
     bool IconFocusing = true;
     bool PendingAIStop = false;
+    DynArray<OstrakSoundEntry*> SoundEntries;  // not owned
     DynArray<SafePointer<UIElement>> InstantActionButtons;
 
 private:

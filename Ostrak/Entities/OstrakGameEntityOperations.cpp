@@ -245,15 +245,6 @@ void OstrakGameEntity::OnEndDayOrNight(bool stopAI)
         StopAI();
 }
 
-void OstrakGameEntity::SkipTime(uint8_t flag, uint32_t count, float span)
-{
-    OstrakSkipTimeRequest request;
-    request.Flag = flag;
-    request.Count = count;
-    request.Span = span;
-    Host.SendEvent(OSTRAK_EVENT_SKIPTIME, &request, true);
-}
-
 void OstrakGameEntity::BroadcastHP(float hp, float maxHP)
 {
     float values[2] = {hp, maxHP};

@@ -455,6 +455,22 @@ void OstrakItemEntity::ResetGodModeParameters()
     ReceivedWorkEffects.Reset();
 }
 
+void OstrakItemEntity::SkipTime(const OstrakSkipTimeInfo& info)
+{
+    SafePointer<OstrakItemEntity> self(this);
+    OstrakGameEntity::SkipTime(info);
+    for (int i = 0; self.Get() && i < Actions.Size(); ++i)
+        if (QVOstrakItemAction* action = Actions[i])
+        {
+            if (!gLua.IsOpen())
+                break;
+            gLua.PushFloat(info.Seconds);
+            gLua.PushUnsigned(info.Hours);
+            gLua.PushBool(info.Flag);
+            action->CallLua("OnSkipTime", 3);
+        }
+}
+
 void OstrakItemEntity::OnAfterDayBegin()
 {
     SafePointer<OstrakItemEntity> self(this);

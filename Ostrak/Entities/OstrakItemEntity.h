@@ -86,6 +86,8 @@ public:
     void Update() override;
     void OnDayBegin() override;
     void OnAfterDayBegin() override;
+    // The game entity's, then every action's Lua "OnSkipTime".
+    void SkipTime(const OstrakSkipTimeInfo& info) override;
 
     OstrakItemEntityTemplate* GetItemTemplate() const;
     // The template's InventorySlots (-1 without a template).

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+
 class OstrakMusicDirector
 {
 public:
@@ -18,6 +21,26 @@ public:
     {
         Steps = 0;
         Playing = false;
+        Tags.Reset();
+    }
+    // Tags that select the music ("winter"); each is held once.
+    void AddTag(const NameString& tag)
+    {
+        if (!HasTag(tag))
+            Tags.Add(tag);
+    }
+    void RemoveTag(const NameString& tag)
+    {
+        for (int i = Tags.Size() - 1; i >= 0; --i)
+            if (Tags[i] == tag)
+                Tags.Remove(i);
+    }
+    bool HasTag(const NameString& tag) const
+    {
+        for (const NameString& t : Tags)
+            if (t == tag)
+                return true;
+        return false;
     }
     uint32_t GetStepCount() const { return Steps; }
     bool IsPlaying() const { return Playing; }
@@ -25,6 +48,7 @@ public:
 private:
     uint32_t Steps = 0;
     bool Playing = false;
+    DynArray<NameString> Tags;
 };
 
 extern OstrakMusicDirector gOstrakMusicDirector;

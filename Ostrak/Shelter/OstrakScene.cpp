@@ -1,6 +1,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 
 #include "Core/Memory.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
@@ -18,6 +19,7 @@ OstrakScene::OstrakScene() : Shelter(new Ostrak()) {}
 
 OstrakScene::~OstrakScene()
 {
+    DeleteSoundEntries();
     delete Shelter;
     Shelter = nullptr;
     for (OstrakSceneRoom& room : Rooms)
@@ -34,15 +36,6 @@ void OstrakScene::AddEntity(OstrakGameEntity* entity)
     entity->Init();
     if (alive.Get())
         entity->AfterInit();
-}
-
-void OstrakScene::Tick()
-{
-    RunScheduledKills();
-    const int count = Entities.Size();
-    for (int i = 0; i < count && i < Entities.Size(); ++i)
-        if (OstrakGameEntity* entity = Entities[i].Get())
-            entity->Update();
 }
 
 void OstrakScene::RemoveEntity(OstrakGameEntity* entity)

@@ -16,12 +16,31 @@
 #include "Core/Vector.h"
 #include "Engine/Scene/Entity.h"
 #include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 
 class Entity;
 class Ostrak;
+class OstrakDiaryEntry;
 struct OstrakLootGeneratorConfig;
 class OstrakGameEntity;
+class OstrakItemEntity;
+class OstrakLocationComponentConfig;
 class OstrakRoomEntity;
+class OstrakSoundEntry;
+
+// A noise a character made, heard by those near it.
+struct OstrakNoise
+{
+    SafePointer<Entity> Source;
+    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// A named text the scene keeps for the behaviour trees.
+struct OstrakRememberedValue
+{
+    NameString Name;
+    NameString Value;
+};
 
 // A rectangle of the x-z plane that hides what lies behind it.
 struct OstrakOccluder
@@ -80,8 +99,10 @@ public:
 
     // Appends the entity to the entity list, then its Init and AfterInit.
     void AddEntity(OstrakGameEntity* entity);
-    // One logic step: Update of every live entity of the list, in order
-    // (entities added meanwhile are updated from the next step on).
+    // One logic step: the game entities' updates (entities added meanwhile
+    // from the next step on), queued kills, purging, the separation of
+    // characters on one node, sounds, triggers, ambient effects, the hit
+    // slow motion and, in the shelter, the heat.
     void Tick();
     // Destroys the entity and drops dead entries from the list.
     void RemoveEntity(OstrakGameEntity* entity);
@@ -117,6 +138,134 @@ public:
 
     // The blackboard shared by every character of the scene.
     AIBlackboard& GetGlobalBlackboard() { return GlobalBlackboard; }
+
+    // ---- Entity lists (weak; PurgeDeadEntries drops destroyed entries).
+    void AddEnemy(OstrakGameEntity* enemy);
+    int GetEnemyCount() const { return Enemies.Size(); }
+    OstrakGameEntity* GetEnemy(int index) const;
+    // Removes every entry of the dweller.
+    void RemoveDweller(OstrakGameEntity* dweller);
+    int GetPendingKillCount() const { return ScheduledKills.Size(); }
+    void AddTrigger(Entity* trigger);
+    void AddAmbientEffectEntity(OstrakGameEntity* entity);
+    // Removes null entries from every list, keeping the order of the rest.
+    void PurgeDeadEntries();
+    // Destroys every dwellers whose dead flag is set, then purges.
+    void RemoveDeadDwellers();
+    // Setup layer groups the scene shows under SetupParentGroupName.
+    void AddSetupLayerGroupName(const NameString& name) { SetupLayerGroupNames.Add(name); }
+    const DynArray<NameString>& GetSetupLayerGroupNames() const { return SetupLayerGroupNames; }
+    const NameString& GetSetupParentGroupName() const { return SetupParentGroupName; }
+
+    // ---- Scene tick, climate and the day begin (OstrakSceneTick.cpp).
+    // Game seconds of the current logic step; tests replace it.
+    static float (*StepTime)();
+    static float DefaultStepTime();
+    // Slow motion after a dweller is hit ("EnableSlowdownOnDwellerHit").
+    void StartHitSlowdown(OstrakGameEntity* attacker, OstrakGameEntity* victim);
+    void TickHitSlowdown();
+    bool IsSlowdownActive() const { return SlowdownActive; }
+    // The shelter's heat follows its heaters; an hourly sample each hour.
+    void TickHeat(float dt);
+    // The day's outside temperature from the timeline, and the winter flags.
+    void UpdateOutsideTemperature();
+    void SkipTimeForAllEntities(const OstrakSkipTimeInfo& info);
+    // One sample per hour of the span (Hours + 1), heat set at once.
+    void SampleNightTemperatures(const OstrakSkipTimeInfo& info);
+    // At most one dweller falls sick, adults may freeze to death; the
+    // probability tables are emptied.
+    void RollIllnessAndFreezing();
+    // The scene's day-begin update, once per morning.
+    void OnDayBegin();
+    void DistributeStimulants();
+    void RequestSleep();
+    void TickDwellerParametersForNight();
+    void ApplyDayBeginParameters();
+    // The game state's winter effects, or the winter configuration's debug switch.
+    bool IsWinterEffects() const;
+    // Appends the freeze and illness probabilities of an hour at that heat
+    // (each table at most 24 entries).
+    static void TakeHourlySample(float heat);
+    // Seconds of one game hour: "DayDurationInSeconds" over the day's hours.
+    static float GetHourDurationInSeconds();
+    float GetHeatHourTimer() const { return HeatHourTimer; }
+    void SetHeatHourTimer(float seconds) { HeatHourTimer = seconds; }
+
+    // ---- Queries and services (OstrakSceneQueries.cpp).
+    int GetDwellerIndex(const OstrakGameEntity* entity) const;
+    // The first game entity of the enemy group whose personal name is name.
+    OstrakGameEntity* GetCharacterByName(const NameString& name) const;
+    bool IsAnyDwellerAlive() const;
+    bool IsAnyChildAlive() const;
+    OstrakGameEntity* GetFirstLivingKid() const;
+    int GetLivingAdultDwellerCount() const;
+    // Items made from the named template; 0 when no template has that name.
+    int CountEntitiesOfTemplate(const NameString& templateName) const;
+    // Appends every item entity carrying the tag, in entity-manager order.
+    static void GetItemEntitiesWithTag(const NameString& tag, DynArray<OstrakItemEntity*>& out);
+    static void GetBeds(DynArray<OstrakItemEntity*>& out);
+    static int GetBedCount();
+    // An item whose template is "Climbable" stands within 1 (x-z).
+    bool IsThereAClimableItemNextTo(float x, float z) const;
+    static uint32_t GetCurrentDay();
+    static int32_t GetWinterEffectsTemperature();
+    // Rooms and levels: the first room whose box holds the point (bounds
+    // included), -1 / null when none.
+    int FindRoomIndexAt(const Vector& point) const;
+    const OstrakSceneRoom* FindRoomAt(const Vector& point) const;
+    uint32_t GetRoomCountOnLevel(uint32_t level) const;
+    const OstrakSceneRoom* GetRoomOnLevel(uint32_t level, uint32_t index) const;
+    // The floor level of a height, rounded to the nearest; 0 with one level.
+    uint32_t GetLevelAt(const Vector& position) const;
+    void UpdateRoomOccupation();
+    // Activates the named scene-parameter box at once.
+    void ApplyFSE(const NameString& entityName);
+    void AddSceneSetupLayerGroup(const NameString& name) { AddSetupLayerGroupName(name); }
+    void SetSceneSetupParentGroupName(const NameString& name) { SetupParentGroupName = name; }
+    // OSTRAK_EVENT_GOTOCELL with a reset go-to order to the position that
+    // resumes the character's simple animation.
+    void SendCharacterToPosition(OstrakGameEntity* character, const Vector& position);
+    // Moves a and b apart (or together) along x to `distance`.
+    void TryToReposition(OstrakGameEntity* a, OstrakGameEntity* b, float distance, bool walk, bool keepA,
+                         bool keepB, bool ignored, bool keepAction);
+    void ShowDwellers(bool show);
+    void RefreshItemContextMenus(bool flag);
+    void HideItemContextMenus();
+    void SetDynamicOccludersEnabled(int first, int end, bool value);
+    bool SetDynamicOccludersPeep(int first, int end, bool value);
+    // Noises.
+    void AddNoise(Entity* source, const Vector& position);
+    void RemoveNoise(Entity* source);
+    Entity* FindNoiseNear(const Vector& position, float radius) const;
+    int GetNoiseCount() const { return Noises.Size(); }
+    // Remembered values (saved with the game).
+    void RememberValue(const NameString& name, const NameString& value);
+    void ForgetValue(const NameString& name);
+    const NameString* FindRememberedValue(const NameString& name) const;
+    DynArray<OstrakRememberedValue>& GetRememberedValues() { return RememberedValues; }
+    void SetLocationConfig(OstrakLocationComponentConfig* config) { LocationConfig = config; }
+    void ClearLocationConfig(OstrakLocationComponentConfig* config);
+    OstrakLocationComponentConfig* GetLocationConfig() const { return LocationConfig; }
+    // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller.
+    void NotifyStoryEvent(OstrakDiaryEntry* entry);
+    void OnAfterDayBegin();
+    void SendEndDayOrNightToAll(bool stopAI);
+    // The end of the game: every game entity is told, then the diary stamp.
+    void NotifyWarEnded();
+    // Spaces the dwellers' biography updates evenly.
+    void SpreadHistoryUpdates();
+    void ApplyParameterChangeScheme(const NameString& schemeName, const NameString& dwellerTag);
+    // Logs the scene's name and the variation, then loads that variation's
+    // lightmaps of the scene.
+    static void LoadSceneVarationLightmaps(uint8_t variation);
+    // Diary shortcuts for the selected dweller (nothing without one).
+    void LogDwellerSick(uint32_t level);
+    void LogDwellerWounded(uint32_t level);
+    void LogDwellerLateFromScavenge();
+    void LogShelterAttacked() {}
+    void LogCharacterJoinShelter();
+    void LogCharacterKilled(const NameString& name);
+    void LogDwellerDied(const NameString& name);
 
     // ---- Level initialisation (once per level, after its entities exist).
     void InitLevel();
@@ -166,6 +315,29 @@ public:
     bool IsLevelInitialised() const { return LevelInitialised; }
     Entity* GetSceneParamBox() const { return SceneParamBox.Get(); }
 
+    // ---- Sound entries (OstrakSceneSound.cpp).
+    // A new noise of the sound parameters' record of that name, owned by the
+    // scene, at the position (with an owner whose position has w 0: at the
+    // owner's sound position), playing soundName or the record's sound;
+    // null when no record has the name.
+    OstrakSoundEntry* StartSound(const Vector& position, OstrakGameEntity* owner, const NameString& paramsName,
+                                 const NameString& soundName);
+    // Stops the entry's sound and takes it off the owner's and the scene's
+    // lists; the scene's own entries are deleted, a script's stay Lua's.
+    // Nothing for null.
+    void FinishSound(OstrakSoundEntry* entry);
+    // The scene tick's step of the sound entries: each ticks once; an
+    // expired one leaves its owner's list and is deleted (its sound plays
+    // on), the last entry taking its slot.
+    void TickSoundEntries(float dt);
+    int GetSoundEntryCount() const { return SoundEntries.Size(); }
+    OstrakSoundEntry* GetSoundEntry(int index) const { return SoundEntries[index]; }
+
+private:
+    // Deletes every sound entry left (the destructor).
+    void DeleteSoundEntries();
+
+public:
     // ---- Location services (OstrakSceneLocation.cpp).
     // Spawn points: entities whose spawn-point component registered them.
     void AddSpawnPoint(OstrakGameEntity* spawnPoint);
@@ -181,7 +353,8 @@ public:
     // Clears it when it is that definition.
     void ResetLootGenerator(const OstrakLootGeneratorConfig* generator);
     const OstrakLootGeneratorConfig* GetLootGenerator() const { return LootGenerator; }
-    // Destroys the entity at the start of the next step; once however often asked.
+    // Destroys the entity in the next step, after the entities' updates; once
+    // however often asked.
     void ScheduleKill(OstrakGameEntity* entity);
     bool IsKillScheduled(const OstrakGameEntity* entity) const;
     // A game entity died of the cause (what the scene keeps of deaths
@@ -203,8 +376,33 @@ private:
     void RecountInventoryComfort() {}
     void ResetSpeakableCommentsAndTimeline() {}
 
+    // Steps of the tick.
+    void TickGameEntities();
+    void ResolveCharacterOverlaps();
+    void TickTriggers();
+    void TickAmbientEffects(float dt);
+    void ApplySeasonSetup();
+    // The end of winter: OSTRAK_EVENT_DESTROYCRAFTEDITEMS with the winter
+    // configuration's tag to every item entity.
+    void RemoveItemsAfterWinter();
+    OstrakGameEntity* GetSelectedDweller() const;
+
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
+    DynArray<SafePointer<OstrakGameEntity>> Enemies;
+    DynArray<SafePointer<Entity>> Triggers;
+    DynArray<SafePointer<OstrakGameEntity>> AmbientEffectEntities;
+    DynArray<SafePointer<OstrakGameEntity>> SlowdownAttackers;
+    DynArray<SafePointer<OstrakGameEntity>> SlowdownVictims;
+    float AmbientEffectTimer = 0.0f;
+    float SlowdownElapsed = 0.0f;
+    bool SlowdownActive = false;
+    float HeatHourTimer = 99999.0f;
+    NameString SetupParentGroupName;
+    DynArray<NameString> SetupLayerGroupNames;
+    DynArray<OstrakNoise> Noises;
+    DynArray<OstrakRememberedValue> RememberedValues;
+    OstrakLocationComponentConfig* LocationConfig = nullptr;  // not owned
     DynArray<SafePointer<OstrakGameEntity>> ItemEntities;
     struct ComfortSource
     {
@@ -231,6 +429,7 @@ private:
     BoundingBox4 SceneBox{Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f)};
     Vector SceneCenter{0.0f, 0.0f, 0.0f, 0.0f};
     SafePointer<Entity> SceneParamBox;
+    DynArray<OstrakSoundEntry*> SoundEntries;  // owned
     DynArray<SafePointer<OstrakGameEntity>> SpawnPoints;
     DynArray<SafePointer<OstrakGameEntity>> ScheduledKills;
     const OstrakLootGeneratorConfig* LootGenerator = nullptr;  // not owned

@@ -10,6 +10,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/QVOstrakWalkingLinkEvaluator.h"
 
 // The fields of a walk link the sampling reads.
 struct OstrakRoomWalkLinkView
@@ -17,6 +18,9 @@ struct OstrakRoomWalkLinkView
     uint32_t Mask;
     uint32_t Type;
     bool Mandatory;
+    // The evaluator classes of the two directions.
+    const NameString* ForwardScript;
+    const NameString* BackwardScript;
 };
 
 namespace
@@ -72,6 +76,14 @@ void OstrakCellDescriptor::RemoveEntity(Entity* entity)
 
 Ostrak::~Ostrak()
 {
+    ForgetOccupants();
+    // Every evaluator the graph made and scripts did not release; the edge
+    // records' references then read null.
+    for (SafePointer<QVOstrakWalkingLinkEvaluator>& evaluator : OwnedEvaluators)
+        if (QVOstrakWalkingLinkEvaluator* live = evaluator.Get())
+            live->Release();
+    OwnedEvaluators.Reset();
+    FreeSearchWorkspaces();
     delete[] Cells;
     Cells = nullptr;
     WalkingNodes.Reset();
@@ -203,8 +215,8 @@ void Ostrak::ReportPoolLimit(OstrakRoomEntity* room, bool& reported)
                             static_cast<unsigned>(OSTRAK_MAX_LINK_INDICES), room->GetNameText());
 }
 
-bool Ostrak::AddEdge(int from, int to, const OstrakRoomWalkLinkView& link, bool zeroMasks, uint32_t& linkIndex,
-                     OstrakRoomEntity* room)
+bool Ostrak::AddEdge(int from, int to, const OstrakRoomWalkLinkView& link, bool forward, bool zeroMasks,
+                     uint32_t& linkIndex, OstrakRoomEntity* room)
 {
     OstrakWalkingNode& node = WalkingNodes[from];
     if (node.EdgeCount >= OSTRAK_MAX_NODE_EDGES)
@@ -227,9 +239,24 @@ bool Ostrak::AddEdge(int from, int to, const OstrakRoomWalkLinkView& link, bool 
     edge.LinkClass = link.Type;
     edge.Mandatory = link.Mandatory ? 1 : 0;
     edge.LinkIndex = linkIndex;
+    const NameString* script = forward ? link.ForwardScript : link.BackwardScript;
+    if (script)
+        AttachEvaluator(edge, *script);
     if (OstrakEdgeRecord* record = GetOrCreateEdgeRecord(edge, true))
         record->OwnerRoom = room;
     return true;
+}
+
+void Ostrak::AttachEvaluator(OstrakWalkingEdge& edge, const NameString& className)
+{
+    if (className.IsEmpty())
+        return;
+    OstrakEdgeRecord* record = GetOrCreateEdgeRecord(edge, true);
+    if (!record)
+        return;
+    QVOstrakWalkingLinkEvaluator* evaluator = new QVOstrakWalkingLinkEvaluator(className.GetText());
+    OwnedEvaluators.Add(SafePointer<QVOstrakWalkingLinkEvaluator>(evaluator));
+    record->Evaluators.Add(SafePointer<QVOstrakWalkingLinkEvaluator>(evaluator));
 }
 
 void Ostrak::AddRoomWalkLinks(OstrakRoomEntity* room, bool zeroMasks)
@@ -272,7 +299,8 @@ void Ostrak::AddRoomWalkLinks(OstrakRoomEntity* room, bool zeroMasks)
         const float startX = min.x + size.x * link.LinkFrom.x;
         const float startY = min.y + size.y * link.LinkFrom.y;
         const float startZ = min.z + size.z * link.LinkFrom.z;
-        const OstrakRoomWalkLinkView view{link.Mask, link.Type, link.Mandatory};
+        const OstrakRoomWalkLinkView view{link.Mask, link.Type, link.Mandatory, &link.ForwardEvaluationScript,
+                                          &link.BackwardEvaluationScript};
         for (int k = 0; k < count && !reported; ++k)
         {
             const float k0 = static_cast<float>(k);
@@ -290,7 +318,8 @@ void Ostrak::AddRoomWalkLinks(OstrakRoomEntity* room, bool zeroMasks)
                 continue;
             if (!SharesLinkIndex(link.Type))
                 linkIndex = OSTRAK_NO_LINK;
-            if (!AddEdge(a, b, view, zeroMasks, linkIndex, room) || !AddEdge(b, a, view, zeroMasks, linkIndex, room))
+            if (!AddEdge(a, b, view, true, zeroMasks, linkIndex, room) ||
+                !AddEdge(b, a, view, false, zeroMasks, linkIndex, room))
                 ReportPoolLimit(room, reported);
         }
         if (reported)
@@ -359,12 +388,6 @@ OstrakWalkingNode& Ostrak::GetNode(int index)
         return gNeutralNode;
     }
     return WalkingNodes[index];
-}
-
-void Ostrak::EnterCell(Entity* entity, float x, float z)
-{
-    if (OstrakCellDescriptor* cell = GetCellAt(x, z, false))
-        cell->AddEntity(entity);
 }
 
 void Ostrak::RegisterDoor(int nodeIndex, Entity* door)
@@ -544,4 +567,30 @@ void Ostrak::SetSpecialNodeType(float x, float z, int32_t value)
         return;
     if (OstrakNodeRecord* record = GetNodeRecord(static_cast<uint32_t>(node), true))
         record->SpecialNodeType = value;
+}
+
+QVOstrakWalkingLinkEvaluator* Ostrak::AddLinkEvaluator(float x, float z, const char* className)
+{
+    const int nodeIndex = FindNearestNode(false, x, 1.0f, z);
+    if (nodeIndex < 0)
+        return nullptr;
+    QVOstrakWalkingLinkEvaluator* evaluator = new QVOstrakWalkingLinkEvaluator(className ? className : "");
+    const SafePointer<QVOstrakWalkingLinkEvaluator> reference(evaluator);
+    OwnedEvaluators.Add(reference);
+    const OstrakWalkingNode& node = WalkingNodes[nodeIndex];
+    for (int e = 0; e < node.EdgeCount; ++e)
+    {
+        const int target = node.Edges[e].Target;
+        if (target < 0 || target >= WalkingNodes.Size())
+            continue;
+        OstrakWalkingNode& other = WalkingNodes[target];
+        for (int b = 0; b < other.EdgeCount; ++b)
+            if (other.Edges[b].Target == nodeIndex)
+            {
+                if (OstrakEdgeRecord* record = GetOrCreateEdgeRecord(other.Edges[b], true))
+                    record->Evaluators.Add(reference);
+                break;
+            }
+    }
+    return evaluator;
 }

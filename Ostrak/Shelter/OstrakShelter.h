@@ -11,13 +11,16 @@
 
 #include "Core/BoundingBox4.h"
 #include "Core/DynArray.h"
+#include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
 #include "Engine/Scene/Entity.h"
+#include "Ostrak/Shelter/OstrakShelterPathfinder.h"
 
 class Entity;
 class OstrakGameEntity;
 class OstrakRoomEntity;
+class QVOstrakWalkingLinkEvaluator;
 
 enum : uint32_t
 {
@@ -75,6 +78,9 @@ struct OstrakNodeRecord
 
 struct OstrakEdgeRecord
 {
+    // Script evaluators guarding the link; the graph deletes those still
+    // alive when it is destroyed. Released ones read null and are skipped.
+    DynArray<SafePointer<QVOstrakWalkingLinkEvaluator>> Evaluators;
     SafePointer<OstrakRoomEntity> OwnerRoom;
 };
 
@@ -104,7 +110,20 @@ public:
     SafePointer<OstrakRoomEntity> Room;
     SafePointer<OstrakRoomEntity> StubRoom;
     DynArray<SafePointer<Entity>> Entities;
+    // The game entities registered in the cell (EnterCell / LeaveCell).
     DynArray<SafePointer<Entity>> Occupants;
+    // Further entities; the first one is told of every entry and exit.
+    DynArray<SafePointer<Entity>> Watchers;
+};
+
+// A character that has to step aside: found by ResolveOverlaps at Node; the
+// free node it should go to and that node's position (w = 1).
+struct OstrakPositionConflict
+{
+    OstrakGameEntity* Entity = nullptr;
+    int32_t Node = -1;
+    int32_t TargetNode = -1;
+    Vector TargetPosition{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class Ostrak : public SafePointerRoot
@@ -130,6 +149,8 @@ public:
     OstrakNodeRecord* GetNodeRecordIfAny(uint32_t node) { return GetNodeRecord(node, false); }
     OstrakEdgeRecord* GetOrCreateEdgeRecord(OstrakWalkingEdge& edge, bool create);
     OstrakEdgeRecord* GetEdgeRecord(int index);
+    // The index of a node of this graph's storage; -1 for any other node.
+    int GetNodeIndex(const OstrakWalkingNode& node) const;
     // Turns the node's Simple links into door links (DoorOut away from the
     // node, DoorIn back to it, mandatory, mask 0x80).
     void RegisterDoor(int node, Entity* door);
@@ -166,8 +187,31 @@ public:
     // Nearest node over the nine cells around the point; -1 when none.
     int FindNearestNode(bool enabledOnly, float x, float y, float z);
     int FindNearestNode2D(bool enabledOnly, float x, float z);
-    // The entity's game entity joins the cell under (x, z).
+    // ---- Cell occupancy, position conflicts and reachability.
+    // Registers the game entity in the cell under (x, z) (nothing outside
+    // the grid), sets its OccupiedCell and sends OSTRAK_EVENT_DWELLERENTERSROOM
+    // to every occupant (itself included) and the cell's first watcher.
     void EnterCell(Entity* entity, float x, float z);
+    // The reverse, with OSTRAK_EVENT_DWELLERLEAVESROOM sent before the
+    // entity is removed; nothing for a null cell. The caller clears
+    // OccupiedCell.
+    void LeaveCell(Entity* entity, OstrakCellDescriptor* cell);
+    // Finds characters of the list standing within 1.0 (x-z) of another on
+    // the same or a linked node and appends one record per character that
+    // has to move, with a free node found by a search outward over Simple
+    // and DoorOut links (records without one are dropped). Unless force,
+    // only characters with ResolvePositionConflicts set take part.
+    void ResolveOverlaps(const DynArray<SafePointer<OstrakGameEntity>>& characters,
+                         DynArray<OstrakPositionConflict>& conflicts, bool force);
+    // The walking nodes reachable from the enabled node nearest to (x, z)
+    // over links whose Mask misses excludeMask and that the filter (when
+    // given) allows; disabled nodes are reached but not passed through.
+    // nodeSet holds OSTRAK_MAX_WALKING_NODES / 32 words.
+    void CollectReachableNodes(uint32_t excludeMask, uint32_t* nodeSet, OstrakPathQuery* filter, float x, float z);
+    // Appends (once each) the scene rooms whose floor's nearest walking edge
+    // has a reachable end.
+    void CollectReachableRooms(uint32_t excludeMask, DynArray<int32_t>& roomIndices, OstrakPathQuery* filter,
+                               float x, float z);
 
     // ---- Script node editing (nearest node at height 0 or 1; nothing
     // without one).
@@ -175,14 +219,68 @@ public:
     bool IsClosestWalkingNodeEnabled(float x, float z);
     void AddMaskToClosestWalkingNode(float x, float z, uint32_t mask);
     void SetSpecialNodeType(float x, float z, int32_t value);
+    // One evaluator of the Lua class guarding every link into the node
+    // nearest to (x, 1, z); null (and nothing made) when there is no node.
+    QVOstrakWalkingLinkEvaluator* AddLinkEvaluator(float x, float z, const char* className);
+
+    // ---- Path search (OstrakShelterPathfinder.cpp). Searches explore every
+    // node reachable from the start; a search started from inside another
+    // one (a script evaluator asking for a path) works on its own lists.
+
+    // The graph edge nearest to the point, searched over the connected part
+    // of the graph around the nearest node, and the nearest point on it;
+    // nodeA = nodeB = -1 when none. walkableOnly keeps Walkable link
+    // classes, simpleOnly Simple links; ignoreDepth measures in x and z only.
+    // A match more than 1.0 away in z is searched again in x and z.
+    void FindNearestEdge(float x, float y, float z, int& nodeA, int& nodeB, Vector& point, bool walkableOnly,
+                         bool simpleOnly, bool ignoreDepth);
+    // Dijkstra from start to goal into result (start first); goalDistance is
+    // OSTRAK_PATH_UNREACHED when the goal was never reached. Links whose Mask
+    // meets ignoreMask are skipped when maskCostMultiplier < 0, otherwise
+    // priced by it; a disabled node is entered only as the goal.
+    // maskMultiplierTable, when given, multiplies the cost by the entry of
+    // the edge's Mask (masks past its end count 1).
+    bool RunDijkstra(int start, int goal, DynArray<OstrakSearchEntry>& result, uint32_t ignoreMask,
+                     float& goalDistance, float maskCostMultiplier, const DynArray<float>* maskMultiplierTable,
+                     OstrakPathQuery* query);
+    // Appends to path the points of a walkable path between two positions
+    // (callers empty it first). cost, when given, receives the search's goal
+    // distance. False when no edge is near either end or the goal cannot be
+    // reached (path then keeps what it held).
+    bool FindPath(const Vector& from, const Vector& to, DynArray<OstrakPathPoint>& path, uint32_t ignoreMask,
+                  bool goalWalkableOnly, const DynArray<float>* maskMultiplierTable, float maskCostMultiplier,
+                  OstrakPathQuery* query, int preferredGoalNode, float* cost);
+    // The cost of the cheapest path between two points of the x-z plane;
+    // FLT_MAX when there is none.
+    float GetPathCost(float fromX, float fromZ, float toX, float toZ, uint32_t ignoreMask,
+                      const DynArray<float>* maskMultiplierTable, OstrakPathQuery* query);
+    // Recomputes RemainingDistance and cuts right-angle corners on one level
+    // (never at a mandatory point or a link guarded by an evaluator).
+    void SmoothPath(DynArray<OstrakPathPoint>& path);
 
 private:
     int FindNearest(bool enabledOnly, float x, float y, float z, bool use3D);
     // Appends one directed edge; false when the node is full or no link
     // index is left (L is taken from the pool when none).
-    bool AddEdge(int from, int to, const struct OstrakRoomWalkLinkView& link, bool zeroMasks, uint32_t& linkIndex,
-                 OstrakRoomEntity* room);
+    bool AddEdge(int from, int to, const struct OstrakRoomWalkLinkView& link, bool forward, bool zeroMasks,
+                 uint32_t& linkIndex, OstrakRoomEntity* room);
     void ReportPoolLimit(OstrakRoomEntity* room, bool& reported);
+    // Creates an evaluator of the class (when named) into the edge's record.
+    void AttachEvaluator(OstrakWalkingEdge& edge, const NameString& className);
+
+    // The lists of one search; one per nesting depth, kept between searches.
+    struct SearchWorkspace;
+    SearchWorkspace& EnterSearch();
+    void LeaveSearch() { --SearchDepth; }
+    void FreeSearchWorkspaces();
+    bool FindPathWith(DynArray<OstrakSearchEntry>& result, const Vector& from, const Vector& to,
+                      DynArray<OstrakPathPoint>& path, uint32_t ignoreMask, bool goalWalkableOnly,
+                      const DynArray<float>* maskMultiplierTable, float maskCostMultiplier, OstrakPathQuery* query,
+                      int preferredGoalNode, float* cost);
+
+    // Entities still registered in a cell forget it (the cells go with the
+    // graph).
+    void ForgetOccupants();
 
     int32_t CellCountX = 0;
     int32_t CellCountZ = 0;
@@ -195,4 +293,8 @@ private:
     DynArray<int32_t> FreeWalkingNodes;
     DynArray<uint16_t> FreeLinkIndices;
     bool NodeInUse[OSTRAK_MAX_WALKING_NODES] = {};
+    // Every evaluator the graph made; deleted with the graph unless released.
+    DynArray<SafePointer<QVOstrakWalkingLinkEvaluator>> OwnedEvaluators;
+    DynArray<SearchWorkspace*> SearchWorkspaces;  // owned
+    int SearchDepth = 0;
 };
