@@ -101,18 +101,17 @@ TEST_F(OstrakScenePreprocessorTest, DistributionFillsTheFreestAcceptingContainer
 {
     OstrakItemEntity* small = MakeItem("Small", 0.0f, false, 1.0f);
     OstrakItemEntity* large = MakeItem("Large", 1.0f, false, 10.0f);
-    OstrakItemEntity* first = small->GetReusableId() < large->GetReusableId() ? small : large;
     DynArray<OstrakSimpleItemListEntry> list;
     list.Add(Pool("Wood", 3));
     list.Add(Pool("Gold", 2));  // no such item: left in the list, then placed at random
     OstrakLootGeneratorConfig definition;
     Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(list); });
     EXPECT_EQ(list.Size(), 0);
-    // Equal weights: the first in index order takes the first unit; once the
-    // small one is full the large one's free share wins.
-    const int smallWood = small->EquipmentContainer.GetItemCount(NameString("Wood"));
-    EXPECT_EQ(smallWood, first == small ? 1 : 0);
-    EXPECT_EQ(smallWood + large->EquipmentContainer.GetItemCount(NameString("Wood")), 3);
+    // Equal weights: the freer container wins (the first in index order on a
+    // tie), and a full container only takes what fits nowhere else - so the
+    // small one ends with one unit whichever came first.
+    EXPECT_EQ(small->EquipmentContainer.GetItemCount(NameString("Wood")), 1);
+    EXPECT_EQ(large->EquipmentContainer.GetItemCount(NameString("Wood")), 2);
 
     // Without any container the list keeps its entries.
     gOstrakScene->RemoveEntity(small);
