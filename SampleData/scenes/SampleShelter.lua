@@ -143,6 +143,25 @@ function SampleShelter.MakeFootstepNoise()
     end
 end
 
+-- Once the shelter graph exists the script guards the stairs' top for a
+-- moment: a guard on every link into the node there, asked once and released.
+-- The room "ShelterRooms" stands at z -40, so its upper floor is at z -36
+-- and its stairs end at x 5.6.
+function SampleShelter.TryStairsGuard()
+    if SampleShelter.StairsGuardTried or not gScene then
+        return
+    end
+    local graph = gScene:GetOstrakObject()
+    local guard = graph and graph:AddLinkEvaluator(5.6, -36, "SampleLadderGuard")
+    if not guard then
+        return
+    end
+    SampleShelter.StairsGuardTried = true
+    GameConsole:Print("Scene script: stairs guard " .. tolua.type(guard) .. " lets walkers by: " ..
+                      tostring(guard:Evaluate(nil)))
+    guard:Release()
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -152,6 +171,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.MakeFootstepNoise()
+    SampleShelter.TryStairsGuard()
 end
 
 -- The shelter is a game scene: the game's delegate takes it to its game state

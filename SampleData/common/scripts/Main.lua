@@ -334,6 +334,22 @@ for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAf
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end
 end
 
+-- Walking-link guards: the shelter graph makes one object of the class a
+-- walk link names for each segment it guards and asks it whether a
+-- character may take the link. "SampleLadderGuard" guards the sample
+-- room's ladder: open unless a script closes it.
+gLua:RegisterClass("SampleLadderGuard", "QVOstrakWalkingLinkEvaluator")
+function SampleLadderGuard:Init()
+    SampleData.LadderGuards = (SampleData.LadderGuards or 0) + 1
+    SampleData.Log("Main script: walk link guard " .. SampleData.LadderGuards .. " ready")
+end
+function SampleLadderGuard:Evaluate(entity, planning)
+    return not SampleData.LadderClosed
+end
+function SampleLadderGuard:ShouldPerformPendingAction(entity)
+    return false
+end
+
 -- The game's delegate (gGameDelegate, class OstrakGameDelegate): the sample
 -- game starts in the "Game" state, and reports what the game loaded.
 if gGameDelegate then
