@@ -134,6 +134,8 @@ public:
     uint32_t GetLiveEntityCount() const { return LiveEntityCount; }
     // The live list, newest first.
     Entity* GetFirstLiveEntity() const { return FirstLiveEntity; }
+    // Appends every live entity in entity index order (GetReusableId).
+    void CollectLiveEntitiesByIndex(DynArray<Entity*>& out) const;
     void LinkLiveEntity(Entity* entity);
     void UnlinkLiveEntity(Entity* entity);
     uint32_t AllocateReusableId();

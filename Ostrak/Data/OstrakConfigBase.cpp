@@ -57,6 +57,11 @@ bool DecodeBody(RTTIPropertiesBase& object, const char* data, uint32_t size, con
 
 int OstrakConfigBase::LoadAtomically(const char* name, const char* directory)
 {
+    return OstrakLoadSolidFile(*this, name, directory);
+}
+
+int OstrakLoadSolidFile(RTTIPropertiesBase& object, const char* name, const char* directory)
+{
     if (!name || !*name)
         return 0;
     FileReader reader(name, "bin", directory, 0);
@@ -89,12 +94,12 @@ int OstrakConfigBase::LoadAtomically(const char* name, const char* directory)
     // body that the scratch object took whole is applied here whole too.
     bool ok = true;
     {
-        ScratchObject scratch(GetPropertyManager());
+        ScratchObject scratch(object.GetPropertyManager());
         if (scratch.Object)
             ok = DecodeBody(*scratch.Object, data, size, name);
     }
     if (ok)
-        ok = BR_CHECK(DecodeBody(*this, data, size, name));
+        ok = BR_CHECK(DecodeBody(object, data, size, name));
     MemoryFree(data);
     return ok ? 1 : 0;
 }

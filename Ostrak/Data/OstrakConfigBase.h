@@ -48,6 +48,12 @@ protected:
     int LoadAtomically(const char* name, const char* directory);
 };
 
+// The bounded, all-or-nothing load of the solid file "<directory>/<name>.bin"
+// into a reflected object (LoadAtomically's rule): 1 when read (or when it
+// stores nothing), 0 when missing (quietly) or damaged (one console error),
+// the object then unchanged.
+int OstrakLoadSolidFile(RTTIPropertiesBase& object, const char* name, const char* directory);
+
 // Key/value records used as list elements by other configuration records.
 struct OstrakKeyValueNameString
 {

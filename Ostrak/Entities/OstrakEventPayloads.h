@@ -286,12 +286,3 @@ struct OstrakSleepRequest
     int32_t Taken = 0;
     int32_t Answer = 0;
 };
-
-// OSTRAK_EVENT_DIE: the arguments of the game entity's Die.
-struct OstrakDeathRecord
-{
-    NameString Cause;
-    int32_t A = 0;
-    int32_t B = 0;
-    float C = 0.0f;
-};

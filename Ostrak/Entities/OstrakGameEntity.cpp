@@ -335,32 +335,6 @@ void OstrakGameEntity::SkipTime(const OstrakSkipTimeInfo& info)
     gLua.CallEntityMethod(this, "OnSkipTime", 3, 0);
 }
 
-void OstrakGameEntity::Die(const NameString& cause, int32_t a, int32_t b, float c)
-{
-    if (Dead)
-        return;
-    SafePointer<OstrakGameEntity> self(this);
-    Dead = true;
-    PendingAIStop = true;
-    OstrakDeathRecord record;
-    record.Cause = cause;
-    record.A = a;
-    record.B = b;
-    record.C = c;
-    Host.SendEvent(OSTRAK_EVENT_DIE, &record, true);
-    if (!self.Get())
-        return;
-    AddTag(NameString("Dead"));
-    const OstrakGameEntityTemplate* t = GetGameTemplate();
-    if (gOstrakScene && ((t && t->DestroyOnDeath) ||
-                         (!gOstrakGameDelegate.IsScavenge() && IsInGroups(OSTRAK_GROUP_DWELLER))))
-        gOstrakScene->ScheduleKill(this);
-    Host.SendEvent(OSTRAK_EVENT_SHUTUP, nullptr, true);
-    if (self.Get() && gOstrakScene)
-        if (NameString* slot = gOstrakScene->GetGlobalBlackboard().GetObject<NameString>(NameString("SomeoneIsDead")))
-            *slot = NameString("true");
-}
-
 void OstrakGameEntity::RunPendingAIStop()
 {
     for (int i = 0; i < BehaviourTrees.Size(); ++i)

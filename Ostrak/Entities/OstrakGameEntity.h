@@ -18,8 +18,11 @@
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 
 class BehaviourTreeEntity;
+class MeshEntity;
 class OstrakGameEntity;
 struct OstrakSkipTimeInfo;
+class OstrakSoundEntry;
+class UIElement;
 
 // Entity group bits of the game (Entity::GetGroup).
 enum : uint32_t
@@ -51,6 +54,65 @@ struct OstrakStopPositionQuery
 {
     Vector Position;
     int32_t LinkIndex = -1;
+};
+
+// The record of OSTRAK_EVENT_DIE: the arguments of Die.
+struct OstrakDieRequest
+{
+    NameString Cause;
+    int32_t A = 0;
+    int32_t B = 0;
+    float C = 0.0f;
+};
+
+// The answer of OSTRAK_EVENT_ISINCOVER.
+struct OstrakCoverInfo
+{
+    bool InCover = false;
+    OstrakGameEntity* Cover = nullptr;
+};
+
+// The record of OSTRAK_EVENT_GETCOMPONENTID: the id answered, -1 when nobody does.
+struct OstrakComponentIdQuery
+{
+    NameString ComponentName;
+    int32_t* Id = nullptr;
+};
+
+// The record of OSTRAK_EVENT_GETSOUNDENTRYVOLUMEMULTIPLIER.
+struct OstrakSoundVolumeQuery
+{
+    NameString SoundEntryName;
+    float Multiplier = 1.0f;
+};
+
+// The record of OSTRAK_EVENT_TURNTOWARDSPOINT.
+struct OstrakTurnRequest
+{
+    Vector Point;
+    int32_t Mode = 0;
+};
+
+// The answer of OSTRAK_EVENT_ISRUNNINGITEMACTION: an item action runs, the
+// character is outside the action states, an action is pending, and the
+// current action (else the pending one).
+struct OstrakRunningItemActionInfo
+{
+    uint8_t Running = 0;
+    uint8_t OutsideActionStates = 0;
+    uint8_t HasPending = 0;
+    void* Action = nullptr;
+};
+
+// The record of OSTRAK_EVENT_GATHERSPAWNPOINTS: the spawner group and the
+// character asked for; spawn points append themselves to Result, and a
+// spawn point reserved for the character replaces it and sets Claimed.
+struct OstrakSpawnPointQuery
+{
+    NameString GroupName;
+    NameString EntityName;
+    DynArray<SafePointer<Entity>>* Result = nullptr;
+    bool Claimed = false;
 };
 
 // The gameplay delegate a game entity gives itself and its children.
@@ -102,11 +164,6 @@ public:
     // A skipped span of game time: OSTRAK_EVENT_SKIPTIME with the record,
     // then Lua "OnSkipTime" (seconds, hours, flag).
     virtual void SkipTime(const OstrakSkipTimeInfo& info);
-    // The death, once: dead and pending-AI-stop flags, OSTRAK_EVENT_DIE with
-    // the arguments, the tag "Dead", the scheduled kill (when the template
-    // destroys on death, or for a dweller outside a night scavenge),
-    // OSTRAK_EVENT_SHUTUP and the scene's "SomeoneIsDead".
-    virtual void Die(const NameString& cause, int32_t a = 0, int32_t b = 0, float c = 0.0f);
     // Tags.
     virtual void AddTag(const NameString& tag);
     virtual void RemoveTag(const NameString& tag);
@@ -114,6 +171,16 @@ public:
     // OSTRAK_EVENT_ONAFTERSCENEINIT.
     virtual void OnAfterSceneInit();
     virtual float GetSoundVolume() const { return 1.0f; }
+    // The scene's noises this entity made (not owned: the scene adds and
+    // removes them).
+    void AddSoundEntry(OstrakSoundEntry* entry) { SoundEntries.Add(entry); }
+    void RemoveSoundEntry(OstrakSoundEntry* entry)
+    {
+        for (int i = SoundEntries.Size() - 1; i >= 0; --i)
+            if (SoundEntries[i] == entry)
+                SoundEntries.Remove(i);
+    }
+    const DynArray<OstrakSoundEntry*>& GetSoundEntries() const { return SoundEntries; }
 
     // ---- AI.
     void StartAI();
@@ -141,6 +208,81 @@ public:
     void SpeakTextList(const DynArray<NameString>& texts);
     // Marks the entity dead with its trees cleared at the next update.
     void MarkDeadAndStopAI();
+
+    // ---- Operations (OstrakGameEntityOperations.cpp). Most ask the
+    // components with one event to the own host and its child hosts.
+    // Whether the night-scavenge rules hold (the game delegate's test; tests
+    // replace it).
+    static bool (*IsNightScavenge)();
+    static bool DefaultIsNightScavenge();
+    bool HasTag(const char* text) const { return HasTag(NameString(text)); }
+    bool HasTagName(const NameString& tag) const { return HasTag(tag); }
+    int GetTagCount() const { return Tags.Size(); }
+    // The empty name outside the list.
+    NameString GetTag(int index) const;
+    // The first compound child that is a mesh entity, or null.
+    MeshEntity* GetCollidableChild() const;
+    // HighlightCounter up (true) or down (false), then every mesh child's
+    // outline follows whether it is above 0.
+    void ChangeHighlight(bool on);
+    // Highlight, focus flag, instant action buttons shown or hidden,
+    // OSTRAK_EVENT_FOCUS.
+    virtual void SetFocus(bool focused);
+    void AddInstantActionButton(UIElement* button);
+    void RemoveInstantActionButton(UIElement* button);
+    // Clears the dweller selection when it is this entity.
+    void Unfocus();
+    void SetIconFocusing(bool focusing) { IconFocusing = focusing; }
+    // Once: dead, the AI stopped at the next update, OSTRAK_EVENT_DIE, the
+    // tag "Dead", destruction scheduled (DestroyOnDeath, or a dweller not on
+    // a night scavenge), OSTRAK_EVENT_SHUTUP, the scene told.
+    virtual void Die(const NameString& cause, int32_t a = 0, int32_t b = 0, float c = 0.0f);
+    // OSTRAK_EVENT_ISINCOVER: true with the cover item when any answer says so.
+    bool GetCover(OstrakGameEntity*& cover);
+    bool IsInDoubleSidedCover();
+    // In cover against the point: a double-sided cover always, a one-sided
+    // one when it lies between the entity and the point along x.
+    bool IsCoveredFrom(const Vector& point);
+    // The one-sided cover lying between the entity and the point, or null.
+    OstrakGameEntity* GetCoverBetween(const Vector& point);
+    void EnableDynamicOccluder(bool enabled);
+    // Moves the entity to one of its spawn points (rand() picks); false with
+    // "Entity has no associated spawn points" when none answers.
+    bool PlaceAtSpawnPoint();
+    bool IsSavable() const;
+    // Lifecycle hooks of the scene.
+    void OnEndDayOrNight(bool stopAI);
+    void BroadcastHP(float hp, float maxHP);
+    float GetSoundEntryVolumeMultiplier(const NameString& soundEntryName);
+    // Event-forwarding questions and orders.
+    bool IsDuringMovement();
+    bool IsRunning();
+    bool IsDuringConversation();
+    bool IsRepositioning();
+    void GetOutOfLevel();
+    bool ShouldCloseDoor();
+    bool IsDrinker();
+    bool IsEntityOnPath(Entity* entity);
+    Vector GetMovementDestination();
+    void TurnTowardPoint(const Vector& point, int32_t mode);
+    void StopCurrentAction();
+    void NotifyInteraction();
+    void JoinShelter();
+    void Push();
+    void SetCloseCombat(bool on);
+    int32_t GetComponentId(const NameString& componentName);
+    Vector GetSoundPosition();
+    bool IsPlayingSimpleAnimation();
+    bool IsWaitingForExitAnimation();
+    void FinishSuffer();
+    bool IsRunningItemAction();
+    // The pending item action, or null.
+    void* GetPendingAction();
+    // The item action questions and reports: the action is the event's data.
+    float GetActionDuration(void* action);
+    void UpdateAction(void* action);
+    void OnActionComplete(void* action);
+    void OnActionInterupted(void* action);
 
     // ---- Archetypes.
     void ApplyArchetype();
@@ -194,6 +336,8 @@ public:
     bool AITicked = false;  // no tick yet: the first update ticks
     bool IconFocusing = true;
     bool PendingAIStop = false;
+    DynArray<OstrakSoundEntry*> SoundEntries;  // not owned
+    DynArray<SafePointer<UIElement>> InstantActionButtons;
 
 private:
     void Deinitialize();

@@ -2,6 +2,7 @@
 
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
+#include "Ostrak/Flow/OstrakFlowStateDayBegin.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -42,7 +43,8 @@ void OstrakGameFlow::SetState(int index, OstrakFlowState* state)
 OstrakGameFlow::OstrakGameFlow()
 {
     States[STATE_WAR_START] = new OstrakFlowStateWarStart();
-    for (int index = STATE_DAY_BEGIN; index <= STATE_SCAVENGE_NIGHT; ++index)
+    States[STATE_DAY_BEGIN] = new OstrakFlowStateDayBegin();
+    for (int index = STATE_SHELTER_DAY; index <= STATE_SCAVENGE_NIGHT; ++index)
         States[index] = new OstrakFlowStatePlaceholder();
     States[STATE_ENDING_DEFEAT] = new OstrakFlowStateEnding(false);
     States[STATE_ENDING_VICTORY] = new OstrakFlowStateEnding(true);

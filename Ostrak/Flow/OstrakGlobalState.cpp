@@ -201,3 +201,29 @@ bool OstrakGlobalState::IsEntityInTrigger(const char* entityName, const char* tr
     }
     return false;
 }
+
+OstrakLocationStateInfo* OstrakGlobalState::FindLocationStateInfo(const NameString& sceneName)
+{
+    for (OstrakLocationStateInfo& state : LocationStates)
+        if (state.Config.SceneName == sceneName)
+            return &state;
+    return nullptr;
+}
+
+OstrakWinterLocationData* OstrakGlobalState::GetWinterLocationData(const NameString& location, bool create)
+{
+    for (OstrakWinterLocationData& data : WinterLocationsData)
+        if (data.Location == location)
+            return &data;
+    if (!create)
+        return nullptr;
+    OstrakWinterLocationData data;
+    data.Location = location;
+    WinterLocationsData.Add(data);
+    return &WinterLocationsData[WinterLocationsData.Size() - 1];
+}
+
+const DynArray<OstrakItemPriceChangeRule>* OstrakGlobalState::GetItemPriceChangeRules() const
+{
+    return &GameSetup.Timeline.ItemPriceChangeRules;
+}

@@ -53,6 +53,13 @@ public:
     void InitLocationStates() {}
     // Records a scene played on its own as a location.
     void AddSceneLocationState(const NameString& sceneName) { (void)sceneName; }
+    // The first location state whose configuration names the scene, or null.
+    OstrakLocationStateInfo* FindLocationStateInfo(const NameString& sceneName);
+    // The location's winter record; with `create` one is appended when
+    // missing, otherwise null then.
+    OstrakWinterLocationData* GetWinterLocationData(const NameString& location, bool create);
+    // The running timeline's price rules (none when no timeline runs).
+    const DynArray<OstrakItemPriceChangeRule>* GetItemPriceChangeRules() const;
     // The radio's channel progress (none is kept yet).
     void InitRadioChannels() {}
     void ResyncRadioChannels() {}

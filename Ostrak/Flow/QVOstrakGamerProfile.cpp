@@ -9,6 +9,7 @@
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Framework/CloudKeyValueStore.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
@@ -101,9 +102,18 @@ bool QVOstrakGamerProfile::Init(const NameString& profileName, uint32_t extra)
     LoadedFromBackup = false;
     const bool initialised = LocalGamerProfile::Init(profileName, extra);
     if (initialised)
+    {
+        gLua.CallEntityMethod(this, "OnInit", 0, 0);
         LoadData();
+    }
     PromoteComplicationTier();
     return initialised;
+}
+
+void QVOstrakGamerProfile::Release()
+{
+    gLua.CallEntityMethod(this, "OnRelease", 0, 0);
+    LocalGamerProfile::Release();
 }
 
 void QVOstrakGamerProfile::ResetData() { SavedGames.Save.DeleteSaves(); }

@@ -43,9 +43,12 @@ public:
 
     const char* GetLuaClassName() const override { return "QVOstrakGamerProfile"; }
     // The engine profile's initialisation (which resets the saved games);
-    // on success the records are read; then the complication tier is
-    // promoted from the game log.
+    // on success the profile's Lua method "OnInit" and the reading of the
+    // records; then the complication tier is promoted from the game log.
     bool Init(const NameString& profileName, uint32_t extra = 0) override;
+    // The profile's Lua method "OnRelease", then the engine profile's
+    // release (which deletes the profile).
+    void Release() override;
     // Deletes every saved game.
     void ResetData() override;
     // Reads saved games and game history from the local files and the cloud

@@ -1,6 +1,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 
 #include "Core/Memory.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "LuaPackages/LuaBindings.h"
 #include "Engine/Scene/EntityManager.h"
@@ -21,6 +22,7 @@ OstrakScene::OstrakScene() : Shelter(new Ostrak()) {}
 
 OstrakScene::~OstrakScene()
 {
+    DeleteSoundEntries();
     delete Shelter;
     Shelter = nullptr;
     for (OstrakSceneRoom& room : Rooms)

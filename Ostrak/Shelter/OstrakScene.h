@@ -21,11 +21,12 @@
 class Entity;
 class Ostrak;
 class OstrakDiaryEntry;
+struct OstrakLootGeneratorConfig;
 class OstrakGameEntity;
 class OstrakItemEntity;
 class OstrakLocationComponentConfig;
-class OstrakLootGenerator;
 class OstrakRoomEntity;
+class OstrakSoundEntry;
 
 // A noise a character made, heard by those near it.
 struct OstrakNoise
@@ -148,9 +149,7 @@ public:
     OstrakGameEntity* GetEnemy(int index) const;
     // Removes every entry of the dweller.
     void RemoveDweller(OstrakGameEntity* dweller);
-    // The entity is destroyed at the next tick; a second request adds nothing.
-    void ScheduleKill(OstrakGameEntity* entity);
-    int GetPendingKillCount() const { return PendingKills.Size(); }
+    int GetPendingKillCount() const { return ScheduledKills.Size(); }
     void AddTrigger(Entity* trigger);
     void AddAmbientEffectEntity(OstrakGameEntity* entity);
     // Removes null entries from every list, keeping the order of the rest.
@@ -251,9 +250,6 @@ public:
     void SetLocationConfig(OstrakLocationComponentConfig* config) { LocationConfig = config; }
     void ClearLocationConfig(OstrakLocationComponentConfig* config);
     OstrakLocationComponentConfig* GetLocationConfig() const { return LocationConfig; }
-    void SetLootGenerator(OstrakLootGenerator* generator) { LootGenerator = generator; }
-    void ClearLootGenerator(OstrakLootGenerator* generator);
-    OstrakLootGenerator* GetLootGenerator() const { return LootGenerator; }
     // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller.
     void NotifyStoryEvent(OstrakDiaryEntry* entry);
     void OnAfterDayBegin();
@@ -263,6 +259,9 @@ public:
     // Spaces the dwellers' biography updates evenly.
     void SpreadHistoryUpdates();
     void ApplyParameterChangeScheme(const NameString& schemeName, const NameString& dwellerTag);
+    // Logs the scene's name and the variation, then loads that variation's
+    // lightmaps of the scene.
+    static void LoadSceneVarationLightmaps(uint8_t variation);
     // Diary shortcuts for the selected dweller (nothing without one).
     void LogDwellerSick(uint32_t level);
     void LogDwellerWounded(uint32_t level);
@@ -321,7 +320,59 @@ public:
     bool IsLevelInitialised() const { return LevelInitialised; }
     Entity* GetSceneParamBox() const { return SceneParamBox.Get(); }
 
+    // ---- Sound entries (OstrakSceneSound.cpp).
+    // A new noise of the sound parameters' record of that name, owned by the
+    // scene, at the position (with an owner whose position has w 0: at the
+    // owner's sound position), playing soundName or the record's sound;
+    // null when no record has the name.
+    OstrakSoundEntry* StartSound(const Vector& position, OstrakGameEntity* owner, const NameString& paramsName,
+                                 const NameString& soundName);
+    // Stops the entry's sound and takes it off the owner's and the scene's
+    // lists; the scene's own entries are deleted, a script's stay Lua's.
+    // Nothing for null.
+    void FinishSound(OstrakSoundEntry* entry);
+    // The scene tick's step of the sound entries: each ticks once; an
+    // expired one leaves its owner's list and is deleted (its sound plays
+    // on), the last entry taking its slot.
+    void TickSoundEntries(float dt);
+    int GetSoundEntryCount() const { return SoundEntries.Size(); }
+    OstrakSoundEntry* GetSoundEntry(int index) const { return SoundEntries[index]; }
+
 private:
+    // Deletes every sound entry left (the destructor).
+    void DeleteSoundEntries();
+
+public:
+    // ---- Location services (OstrakSceneLocation.cpp).
+    // Spawn points: entities whose spawn-point component registered them.
+    void AddSpawnPoint(OstrakGameEntity* spawnPoint);
+    // Drops the entry of the entity (and entries of destroyed ones).
+    void RemoveSpawnPoint(OstrakGameEntity* spawnPoint);
+    int GetSpawnPointCount() const { return SpawnPoints.Size(); }
+    // Null for a destroyed spawn point.
+    OstrakGameEntity* GetSpawnPoint(int index) const;
+    // Destroys every spawn point and empties the list.
+    void DestroySpawnPoints();
+    // The loot generator definition a loot generator component named.
+    void SetLootGenerator(const OstrakLootGeneratorConfig* generator) { LootGenerator = generator; }
+    // Clears it when it is that definition.
+    void ResetLootGenerator(const OstrakLootGeneratorConfig* generator);
+    const OstrakLootGeneratorConfig* GetLootGenerator() const { return LootGenerator; }
+    // Destroys the entity in the next step, after the entities' updates; once
+    // however often asked.
+    void ScheduleKill(OstrakGameEntity* entity);
+    bool IsKillScheduled(const OstrakGameEntity* entity) const;
+    // A game entity died of the cause (what the scene keeps of deaths
+    // joins with the systems that read it).
+    void OnEntityDeath(OstrakGameEntity* entity, const NameString& cause)
+    {
+        (void)entity;
+        (void)cause;
+    }
+
+private:
+    void RunScheduledKills();
+
     // Level-start steps of systems that join the game later: the dwellers'
     // and Home's global item modifiers (not on scavenges), the comfort of
     // the global inventory, the level's speakable comments and the trigger
@@ -332,10 +383,7 @@ private:
 
     // Steps of the tick.
     void TickGameEntities();
-    void CarryOutPendingKills();
     void ResolveCharacterOverlaps();
-    // The scene's sound entries: their owner connects their tick here.
-    void TickSoundEntries() {}
     void TickTriggers();
     void TickAmbientEffects(float dt);
     void ApplySeasonSetup();
@@ -347,7 +395,6 @@ private:
     DynArray<SafePointer<OstrakGameEntity>> Entities;
     DynArray<SafePointer<OstrakGameEntity>> Dwellers;
     DynArray<SafePointer<OstrakGameEntity>> Enemies;
-    DynArray<SafePointer<OstrakGameEntity>> PendingKills;
     DynArray<SafePointer<Entity>> Triggers;
     DynArray<SafePointer<OstrakGameEntity>> AmbientEffectEntities;
     DynArray<SafePointer<OstrakGameEntity>> SlowdownAttackers;
@@ -361,7 +408,6 @@ private:
     DynArray<OstrakNoise> Noises;
     DynArray<OstrakRememberedValue> RememberedValues;
     OstrakLocationComponentConfig* LocationConfig = nullptr;  // not owned
-    OstrakLootGenerator* LootGenerator = nullptr;              // not owned
     DynArray<SafePointer<OstrakGameEntity>> ItemEntities;
     struct ComfortSource
     {
@@ -388,6 +434,10 @@ private:
     BoundingBox4 SceneBox{Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f)};
     Vector SceneCenter{0.0f, 0.0f, 0.0f, 0.0f};
     SafePointer<Entity> SceneParamBox;
+    DynArray<OstrakSoundEntry*> SoundEntries;  // owned
+    DynArray<SafePointer<OstrakGameEntity>> SpawnPoints;
+    DynArray<SafePointer<OstrakGameEntity>> ScheduledKills;
+    const OstrakLootGeneratorConfig* LootGenerator = nullptr;  // not owned
 };
 
 // The running game scene, or null outside a game scene.

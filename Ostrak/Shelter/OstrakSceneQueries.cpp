@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Core/GameConsole.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/SceneParametersEntity.h"
@@ -383,12 +384,6 @@ void OstrakScene::ClearLocationConfig(OstrakLocationComponentConfig* config)
         LocationConfig = nullptr;
 }
 
-void OstrakScene::ClearLootGenerator(OstrakLootGenerator* generator)
-{
-    if (LootGenerator == generator)
-        LootGenerator = nullptr;
-}
-
 void OstrakScene::NotifyStoryEvent(OstrakDiaryEntry* entry)
 {
     for (int i = 0; i < Dwellers.Size(); ++i)
@@ -411,15 +406,8 @@ void OstrakScene::SendEndDayOrNightToAll(bool stopAI)
 {
     const int count = Entities.Size();
     for (int i = 0; i < count && i < Entities.Size(); ++i)
-    {
-        OstrakGameEntity* entity = Entities[i].Get();
-        if (!entity)
-            continue;
-        SafePointer<OstrakGameEntity> alive(entity);
-        entity->GetHost().SendEvent(OSTRAK_EVENT_ONENDDAYORNIGHT, nullptr, true);
-        if (stopAI && alive.Get())
-            entity->StopAI();
-    }
+        if (OstrakGameEntity* entity = Entities[i].Get())
+            entity->OnEndDayOrNight(stopAI);
 }
 
 void OstrakScene::NotifyWarEnded()
@@ -484,6 +472,14 @@ void OstrakScene::ApplyParameterChangeScheme(const NameString& schemeName, const
             dweller->SetParameterValue(change.ParameterName, OstrakItemEntity::KEEP_LEVEL, value);
         }
     }
+}
+
+void OstrakScene::LoadSceneVarationLightmaps(uint8_t variation)
+{
+    const char* scene = gEntityManager.GetSceneFileName() ? gEntityManager.GetSceneFileName() : "";
+    GameConsole::Print(0, 0, "%s", scene);
+    GameConsole::Print(0, 0, "Loading lightmaps for scene varation %d", static_cast<int>(variation));
+    gSceneParameters.LoadLightmaps(scene, variation);
 }
 
 // ---------------------------------------------------------------------------

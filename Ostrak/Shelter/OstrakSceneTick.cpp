@@ -213,8 +213,6 @@ void OstrakScene::RemoveDweller(OstrakGameEntity* dweller)
             Dwellers.Remove(i);
 }
 
-void OstrakScene::ScheduleKill(OstrakGameEntity* entity) { AddOnce(PendingKills, entity); }
-
 void OstrakScene::AddTrigger(Entity* trigger)
 {
     if (trigger)
@@ -234,7 +232,7 @@ void OstrakScene::PurgeDeadEntries()
     DropNulls(Entities);
     DropNulls(Dwellers);
     DropNulls(Enemies);
-    DropNulls(PendingKills);
+    DropNulls(ScheduledKills);
     DropNulls(AmbientEffectEntities);
     DropNulls(SlowdownAttackers);
     DropNulls(SlowdownVictims);
@@ -260,11 +258,16 @@ void OstrakScene::Tick()
 {
     const float dt = StepTime();
     TickGameEntities();
-    CarryOutPendingKills();
+    // Queued kills: each leaves its cell as it goes (its de-initialisation).
+    if (!ScheduledKills.IsEmpty())
+    {
+        RunScheduledKills();
+        UpdateRoomOccupation();
+    }
     PurgeDeadEntries();
     if (!gOstrakMainParams.DisableDwellerResolvingPosition)
         ResolveCharacterOverlaps();
-    TickSoundEntries();
+    TickSoundEntries(dt);
     TickTriggers();
     // The item entities' context-menu refresh step joins with the menus.
     TickAmbientEffects(dt);
@@ -289,28 +292,6 @@ void OstrakScene::TickGameEntities()
         entity->Update();
         ++i;
     }
-}
-
-void OstrakScene::CarryOutPendingKills()
-{
-    if (PendingKills.IsEmpty())
-        return;
-    // Destruction may queue further kills: take the list first.
-    DynArray<SafePointer<OstrakGameEntity>> kills = PendingKills;
-    PendingKills.Clear();
-    for (const SafePointer<OstrakGameEntity>& entry : kills)
-    {
-        OstrakGameEntity* entity = entry.Get();
-        if (!entity)
-            continue;
-        if (entity->OccupiedCell && Shelter)
-            Shelter->LeaveCell(entity, static_cast<OstrakCellDescriptor*>(entity->OccupiedCell));
-        if (!entry.Get())
-            continue;
-        entity->OccupiedCell = nullptr;
-        gEntityManager.DestroyEntity(entity);
-    }
-    UpdateRoomOccupation();
 }
 
 void OstrakScene::ResolveCharacterOverlaps()

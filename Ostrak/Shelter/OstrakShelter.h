@@ -203,6 +203,15 @@ public:
     // only characters with ResolvePositionConflicts set take part.
     void ResolveOverlaps(const DynArray<SafePointer<OstrakGameEntity>>& characters,
                          DynArray<OstrakPositionConflict>& conflicts, bool force);
+    // The walking nodes reachable from the enabled node nearest to (x, z)
+    // over links whose Mask misses excludeMask and that the filter (when
+    // given) allows; disabled nodes are reached but not passed through.
+    // nodeSet holds OSTRAK_MAX_WALKING_NODES / 32 words.
+    void CollectReachableNodes(uint32_t excludeMask, uint32_t* nodeSet, OstrakPathQuery* filter, float x, float z);
+    // Appends (once each) the scene rooms whose floor's nearest walking edge
+    // has a reachable end.
+    void CollectReachableRooms(uint32_t excludeMask, DynArray<int32_t>& roomIndices, OstrakPathQuery* filter,
+                               float x, float z);
 
     // ---- Script node editing (nearest node at height 0 or 1; nothing
     // without one).

@@ -1,6 +1,7 @@
 // Ostrak: services of the shelter graph built on its grid and walking graph:
-// cell occupancy with enter and leave notifications, and the per-step
-// separation of characters standing on top of each other.
+// cell occupancy with enter and leave notifications, the per-step
+// separation of characters standing on top of each other, and the nodes and
+// rooms a character can reach.
 #include <cstdlib>
 
 #include "Core/GameConsole.h"
@@ -8,6 +9,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 
 namespace
@@ -211,5 +213,71 @@ void Ostrak::ResolveOverlaps(const DynArray<SafePointer<OstrakGameEntity>>& char
         conflict.TargetNode = found;
         conflict.TargetPosition = Vector(target.Position[0], target.Position[1], target.Position[2], 1.0f);
         ++c;
+    }
+}
+
+void Ostrak::CollectReachableNodes(uint32_t excludeMask, uint32_t* nodeSet, OstrakPathQuery* filter, float x, float z)
+{
+    for (uint32_t i = 0; i < OSTRAK_MAX_WALKING_NODES / 32; ++i)
+        nodeSet[i] = 0;
+    const int start = FindNearestNode(true, x, 0.0f, z);
+    if (!ValidNode(start))
+        return;
+    DynArray<int32_t> work;
+    nodeSet[start >> 5] |= 1u << (start & 31);
+    work.Add(start);
+    while (!work.IsEmpty())
+    {
+        const int32_t current = work[0];
+        work[0] = work.Last();
+        work.Resize(work.Size() - 1);
+        const OstrakWalkingNode& node = GetNode(current);
+        if (node.DisabledCount != 0)
+            continue;
+        for (int e = 0; e < node.EdgeCount; ++e)
+        {
+            const OstrakWalkingEdge& edge = node.Edges[e];
+            const int32_t target = edge.Target;
+            if (!ValidNode(target) || (edge.Mask & excludeMask) != 0)
+                continue;
+            if (nodeSet[target >> 5] & (1u << (target & 31)))
+                continue;
+            if (filter && !filter->IsLinkAllowed(edge, node, GetNode(target)))
+                continue;
+            nodeSet[target >> 5] |= 1u << (target & 31);
+            work.Add(target);
+        }
+    }
+}
+
+void Ostrak::CollectReachableRooms(uint32_t excludeMask, DynArray<int32_t>& roomIndices, OstrakPathQuery* filter,
+                                   float x, float z)
+{
+    uint32_t nodeSet[OSTRAK_MAX_WALKING_NODES / 32];
+    CollectReachableNodes(excludeMask, nodeSet, filter, x, z);
+    if (!gOstrakScene)
+        return;
+    const DynArray<OstrakSceneRoom>& rooms = gOstrakScene->GetRooms();
+    for (int n = 0; n < static_cast<int>(OSTRAK_MAX_WALKING_NODES); ++n)
+    {
+        if (!(nodeSet[n >> 5] & (1u << (n & 31))))
+            continue;
+        const OstrakWalkingNode& node = GetNode(n);
+        const int room = gOstrakScene->FindRoomIndexAt(Vector(node.Position[0], 0.0f, node.Position[2], 1.0f));
+        if (room < 0)
+            continue;
+        Vector centre;
+        rooms[room].Box.GetCenter(centre);
+        int a = -1;
+        int b = -1;
+        Vector point;
+        FindNearestEdge(centre.x, centre.y, rooms[room].Box.Min.z + 1.0f, a, b, point, true, true, false);
+        if (a != n && b != n)
+            continue;
+        bool listed = false;
+        for (int32_t index : roomIndices)
+            listed |= index == room;
+        if (!listed)
+            roomIndices.Add(room);
     }
 }

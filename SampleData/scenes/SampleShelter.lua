@@ -30,10 +30,24 @@ function SampleDoorTrigger:OnEnter(entity)
     -- The door creaks where the walker is.
     local id = gSoundEntriesContainer:PlaySoundEntry("Door", entity)
     GameConsole:Print("Scene script: door sound " .. id .. " at " .. entity:GetName())
+    -- Someone in the doorway sets off the terminal's alarm: a noise of the
+    -- scene where the walker is, sounding until the walker has passed.
+    if gScene and not SampleShelter.Alarm then
+        SampleShelter.Alarm = gScene:StartSound(Vector:Instance(SampleShelter.WalkerX, 0, 0, 1), nil, "TerminalAlarm")
+        if SampleShelter.Alarm then
+            GameConsole:Print(string.format("Scene script: alarm noise, range %.1f, %s", SampleShelter.Alarm.Range,
+                                            SampleShelter.Alarm:IsTemporary() and "timed" or "until finished"))
+        end
+    end
 end
 
 function SampleDoorTrigger:OnExit(entity)
     GameConsole:Print("Scene script: " .. entity:GetName() .. " leaves " .. self:GetName())
+    if SampleShelter.Alarm then
+        gScene:FinishSound(SampleShelter.Alarm)
+        SampleShelter.Alarm = nil
+        GameConsole:Print("Scene script: alarm noise finished")
+    end
 end
 
 SampleShelter.WalkerX = 2
@@ -150,6 +164,25 @@ function SampleShelter.TickStove()
     end
 end
 
+-- The dweller's footsteps are a noise its neighbours can hear: started once
+-- on the dweller (at its own sound position, since w is 0), it lasts half a
+-- second and the scene's sound step ends it.
+function SampleShelter.MakeFootstepNoise()
+    if SampleShelter.StepsHeard or not gScene then
+        return
+    end
+    local dweller = gEntityManager:FindEntityByName("Dweller")
+    if not dweller then
+        return
+    end
+    SampleShelter.StepsHeard = true
+    local steps = gScene:StartSound(Vector:Instance(0, 0, 0, 0), dweller, "DwellerSteps")
+    if steps then
+        GameConsole:Print(string.format("Scene script: the dweller's steps carry %.1f units for %.1f s from (%.1f, %.1f)",
+                                        steps.Range, steps.Duration, steps.Position.x, steps.Position.z))
+    end
+end
+
 -- Once the shelter graph exists the script guards the stairs' top for a
 -- moment: a guard on every link into the node there, asked once and released.
 -- The room "ShelterRooms" stands at z -40, so its upper floor is at z -36
@@ -226,6 +259,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.StartSentryPatrol()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
+    SampleShelter.MakeFootstepNoise()
     SampleShelter.TryStairsGuard()
     SampleShelter.FillShelfMenu()
     SampleShelter.EatRations()

@@ -18,6 +18,13 @@ end
 SampleData.Log("Main script: running")
 
 function Game:OnInit() SampleData.Log("Main script: game initialised") end
+
+-- The player's profile: logged in after the game has started (its records
+-- are read after this hook), released at shutdown.
+if QVOstrakGamerProfile then
+    function QVOstrakGamerProfile:OnInit() SampleData.Log("Main script: profile logged in") end
+    function QVOstrakGamerProfile:OnRelease() SampleData.Log("Main script: profile released") end
+end
 -- A small screen over the scene: a banner that fades in, then swings left and
 -- right for ever on a second channel, with a marker that turns above it.
 function SampleData.BuildUI()

@@ -72,7 +72,10 @@ TEST(OstrakSoundParamsTest, TheCompiledSampleConfigurationLoads)
     const OstrakSoundParamsEntry* steps = params.FindEntry(NameString("DwellerSteps"));
     ASSERT_NE(steps, nullptr);
     EXPECT_EQ(steps->SFXRepeatTime, 2.0f);
-    EXPECT_EQ(steps->SoundTableEntryName, NameString("Click"));
+    EXPECT_EQ(steps->SoundTableEntryName, NameString("SentryStep"));
+    const OstrakSoundParamsEntry* alarm = params.FindEntry(NameString("TerminalAlarm"));
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_EQ(alarm->Duration, -1.0f);
     ASSERT_EQ(params.Music.Size(), 2);
     EXPECT_FALSE(params.FindMusicEntry(NameString("NightTune"))->Loop);
     EXPECT_EQ(params.ShelterDefaultMusicEntries.Size(), 1);

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Framework/Game.h"
@@ -781,4 +785,45 @@ TEST_F(OstrakSceneTickTest, NoisesRememberedValuesAndParameterSchemes)
     EXPECT_EQ(tagged->GetParameterLevel("Morale"), 2);
     EXPECT_FLOAT_EQ(Param(plain, "Morale"), 0.5f);
     gOstrakEmotionalInfluenceConfig.Schemes.Reset();
+}
+
+TEST_F(OstrakSceneTickTest, ScriptsReachTheScenesQueriesAndServices)
+{
+    gOstrakGlobalState.CurrentDay = 7;
+    gOstrakWinterConfig.DebugWinter = true;
+    gOstrakMainParams.DepthOfMovement = 0.0f;
+    OstrakItemEntity* a = Make("A");
+    OstrakItemEntity* b = Make("B");
+    a->SetGlobalPosition(Vector(3.0f, 0.0f, 0.0f, 1.0f));
+    b->SetGlobalPosition(Vector(3.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_EQ(gLua.Execute("ScriptDay = gScene:GetCurrentDay()\n"
+                           "ScriptHour = gScene:GetHourDurationInSeconds()\n"
+                           "ScriptWinter = gScene:IsWinterEffects()\n"
+                           "ScriptClimb = gScene:IsThereAClimableItemNextTo(0, 0)\n"
+                           "ScriptAlive = gScene:IsAnyDwellerAlive()\n"
+                           "ScriptNobody = gScene:GetCharacterByName('Nobody')\n"
+                           "gScene:AddSceneSetupLayerGroup('Winter')\n"
+                           "gScene:SetSceneSetupParentGroupName('Setups')\n"
+                           "gScene:LogShelterAttacked(3)\n"
+                           "gScene:TryToReposition(gEntityManager:FindEntityByName('A'),\n"
+                           "                       gEntityManager:FindEntityByName('B'))\n"),
+              1);
+    lua_State* L = gLua.GetState();
+    auto global = [L](const char* name) {
+        lua_getglobal(L, name);
+        std::string text = lua_isnil(L, -1) ? "nil" : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                                           : lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    };
+    EXPECT_EQ(global("ScriptDay"), "7");
+    EXPECT_EQ(global("ScriptHour"), "100");
+    EXPECT_EQ(global("ScriptWinter"), "true");
+    EXPECT_EQ(global("ScriptClimb"), "false");
+    EXPECT_EQ(global("ScriptAlive"), "false");
+    EXPECT_EQ(global("ScriptNobody"), "nil");
+    ASSERT_EQ(gOstrakScene->GetSetupLayerGroupNames().Size(), 1);
+    EXPECT_EQ(gOstrakScene->GetSetupParentGroupName(), NameString("Setups"));
+    // The default distance of 1, neither walking.
+    EXPECT_EQ((std::vector<std::string>{"A reposition 2.5 1 0 0", "B reposition 3.5 -1 -1 0"}), gEvents);
 }

@@ -2,6 +2,7 @@
 // separation of characters standing on top of each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,50 @@ TEST_F(OstrakShelterServicesTest, ThreeHundredCharactersOnOneNode)
         const float x = Graph.GetNode(conflict.TargetNode).Position[0];
         EXPECT_TRUE(x == 4.0f || x == 6.0f) << x;
     }
+}
+
+TEST_F(OstrakShelterServicesTest, ReachableNodesStopAtExcludedLinksRefusalsAndDisabledNodes)
+{
+    struct RefuseInto : public OstrakPathQuery
+    {
+        bool IsLinkAllowed(const OstrakWalkingEdge&, const OstrakWalkingNode&, const OstrakWalkingNode& to) override
+        {
+            return to.Position[0] != Refused;
+        }
+        float GetLinkCostFactor(const OstrakWalkingEdge&, const OstrakWalkingNode&, const OstrakWalkingNode&) override
+        {
+            return 1.0f;
+        }
+        float Refused = -1.0f;
+    };
+    auto reached = [&](uint32_t mask, OstrakPathQuery* filter, float x) {
+        uint32_t set[OSTRAK_MAX_WALKING_NODES / 32];
+        Graph.CollectReachableNodes(mask, set, filter, x, 0.0f);
+        std::vector<int> xs;
+        for (int n = 0; n < static_cast<int>(OSTRAK_MAX_WALKING_NODES); ++n)
+            if (set[n >> 5] & (1u << (n & 31)))
+                xs.push_back(static_cast<int>(Graph.GetNode(n).Position[0]));
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    EXPECT_EQ(reached(0, nullptr, 0.2f).size(), 11u);
+    // The link between x 5 and 6 carries mask 4 both ways.
+    for (int from : {5, 6})
+    {
+        OstrakWalkingNode& node = Graph.GetNode(NodeAtX(static_cast<float>(from)));
+        for (int e = 0; e < node.EdgeCount; ++e)
+            if (node.Edges[e].Target == NodeAtX(static_cast<float>(11 - from)))
+                node.Edges[e].Mask = 4;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), reached(4, nullptr, 0.2f));
+    EXPECT_EQ((std::vector<int>{6, 7, 8, 9, 10}), reached(4 | 1, nullptr, 9.0f));
+    EXPECT_EQ(reached(1, nullptr, 0.2f).size(), 11u);
+    RefuseInto filter;
+    filter.Refused = 3.0f;
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), reached(0, &filter, 0.2f));
+    // A disabled node is in the set but not passed through; the start is the
+    // nearest enabled node.
+    Graph.GetNode(NodeAtX(2.0f)).DisabledCount = 1;
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), reached(0, nullptr, 0.2f));
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), reached(4, nullptr, 2.1f));
 }

@@ -1,0 +1,67 @@
+// A small game scene for the location tests: a Lua state whose game-entity
+// and item-action classes do nothing, the game scene, an item table, and
+// entities made to order - item containers (with a "Scavenge" action and a
+// loot component on request), characters, spawn points of a group, loot
+// markers. A probe component logs the events it receives as
+// "entity:event id" and answers the questions the tests set it up for.
+// The random words, the global state and the item table are restored.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/RandomSeed.h"
+#include "Core/RTTIRegistration.h"
+#include "Ostrak/Components/OstrakScavengableItem.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+
+class LocationProbeConfig : public OstrakComponentConfig
+{
+    RTTI_DECLARE_CLASS(LocationProbeConfig)
+public:
+    const char* GetClassName() const override { return "LocationProbeConfig"; }
+    OstrakComponent* CreateComponent() override;
+
+    // Answers OSTRAK_EVENT_GATHERSPAWNPOINTS for this group when not empty.
+    NameString SpawnGroup;
+    // Listens to OSTRAK_EVENT_KILL_CHOPPING_ITEM.
+    bool Choppable = false;
+    // Answers OSTRAK_EVENT_ISINCOVER with this cover when set.
+    OstrakGameEntity* Cover = nullptr;
+    // Answers OSTRAK_EVENT_GET_STIMULANTS_INFO with this smoke need (-2: not at all).
+    int32_t SmokeNeed = -2;
+};
+
+namespace LocationTest
+{
+// "entity:event id" lines of the probes.
+extern std::vector<std::string> gEvents;
+
+class SceneFixture : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An item entity at x (y 0, z 0) added to the scene; with `scavenge` it
+    // offers an action tagged "Scavenge", with `lootValue` >= 0 it carries a
+    // loot component accepting everything tagged "Loot" up to that value.
+    OstrakItemEntity* MakeItem(const char* name, float x, bool scavenge = false, float lootValue = -1.0f,
+                               LocationProbeConfig* probe = nullptr, Entity* parent = nullptr);
+    // A game entity (not an item) with an optional probe.
+    OstrakGameEntity* MakeCharacter(const char* name, float x, LocationProbeConfig* probe = nullptr);
+    OstrakItemEntity* MakeSpawnPoint(const char* name, const char* group, float x);
+    OstrakScavengableItemEntity* MakeMarker(OstrakScavengableItemTemplate& t, float x, Entity* parent = nullptr);
+    static LocationProbeConfig* Probe() { return new LocationProbeConfig(); }
+    static void Seed(uint32_t lcg, uint32_t z, uint32_t w);
+    static std::string Contents(const OstrakInventoryContainer& c);
+
+    OstrakItemEntityTemplate ItemTemplate;
+    OstrakGameEntityTemplate CharacterTemplate;
+    RandomSeed SavedSeed;
+};
+}  // namespace LocationTest
