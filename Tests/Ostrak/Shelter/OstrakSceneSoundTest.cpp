@@ -3,9 +3,11 @@
 // sound step, finishing them, and the script class.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Core/ClassFactory.h"
 #include "Core/GameConsole.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
@@ -337,11 +339,19 @@ TEST_F(OstrakSceneSoundTest, ScriptsStartAndFinishNoisesAndOwnTheEntriesTheyMake
                   "local s = gScene:StartSound(Vector:Instance(0, 0, 0, 0), owner, 'Steps')\n"
                   "assert(s and s.Range == 4 and s.Duration == 0.5 and s:IsTemporary())\n"
                   "assert(gScene:StartSound(Vector:Instance(0, 0, 0, 1), nil, 'Missing') == nil)\n"
+                  "local twice = gScene:StartSound(Vector:Instance(0, 0, 0, 1), nil, 'Alarm')\n"
+                  "gScene:FinishSound(twice); gScene:FinishSound(twice)\n"
                   "Kept = gScene:StartSound(Vector:Instance(0, 0, 0, 1), nil, 'Alarm', 'Other')\n"
                   "assert(Kept.Range == 10)\n"),
               1);
     ASSERT_EQ(Scene->GetSoundEntryCount(), 2);
     EXPECT_EQ(dweller->GetSoundEntries().Size(), 1);
+    // The class factory makes a default entry too.
+    std::unique_ptr<RTTIPropertiesBase> made(ClassFactory::CreateObject("OstrakSoundEntry"));
+    OstrakSoundEntry* byName = dynamic_cast<OstrakSoundEntry*>(made.get());
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->Duration, -1.0f);
+    EXPECT_FALSE(byName->IsTemporary());
     // The entry ends in the scene; the script's reference to it is dropped.
     ASSERT_EQ(gLua.Execute("Kept:Finish(); Kept = nil; collectgarbage()"), 1);
     EXPECT_EQ(Scene->GetSoundEntryCount(), 1);
