@@ -246,7 +246,8 @@ public:
     void SetLocationConfig(OstrakLocationComponentConfig* config) { LocationConfig = config; }
     void ClearLocationConfig(OstrakLocationComponentConfig* config);
     OstrakLocationComponentConfig* GetLocationConfig() const { return LocationConfig; }
-    // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller.
+    // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller (its children
+    // included); the diary calls it for each entry it keeps.
     void NotifyStoryEvent(OstrakDiaryEntry* entry);
     void OnAfterDayBegin();
     void SendEndDayOrNightToAll(bool stopAI);

@@ -388,7 +388,7 @@ void OstrakScene::NotifyStoryEvent(OstrakDiaryEntry* entry)
 {
     for (int i = 0; i < Dwellers.Size(); ++i)
         if (OstrakGameEntity* dweller = Dwellers[i].Get())
-            dweller->GetHost().SendEvent(OSTRAK_EVENT_ONSTORYEVENT, entry, false);
+            dweller->GetHost().SendEvent(OSTRAK_EVENT_ONSTORYEVENT, entry, true);
 }
 
 void OstrakScene::OnAfterDayBegin()
