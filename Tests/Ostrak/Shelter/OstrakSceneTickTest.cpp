@@ -827,3 +827,31 @@ TEST_F(OstrakSceneTickTest, ScriptsReachTheScenesQueriesAndServices)
     // The default distance of 1, neither walking.
     EXPECT_EQ((std::vector<std::string>{"A reposition 2.5 1 0 0", "B reposition 3.5 -1 -1 0"}), gEvents);
 }
+
+TEST_F(OstrakSceneTickTest, LevelsOfHeightsRoundToTheNearestFloor)
+{
+    auto floor = [](float z) {
+        OstrakOccluder o;
+        o.Left = 0.0f;
+        o.Right = 10.0f;
+        o.Bottom = z - 0.1f;
+        o.Top = z + 0.1f;
+        return o;
+    };
+    // One floor: level 0 everywhere (no spacing to divide by).
+    gOstrakScene->GetStaticOccluders().Add(floor(0.0f));
+    gOstrakScene->BuildLevelsAndRooms();
+    EXPECT_EQ(gOstrakScene->GetLevelCount(), 1u);
+    EXPECT_EQ(gOstrakScene->GetLevelAt(Vector(0.0f, 0.0f, 3.0f, 1.0f)), 0u);
+    // Floors at 0, 4 and 8: half way between two floors rounds up.
+    gOstrakScene->GetStaticOccluders().Add(floor(4.0f));
+    gOstrakScene->GetStaticOccluders().Add(floor(8.0f));
+    gOstrakScene->BuildLevelsAndRooms();
+    ASSERT_EQ(gOstrakScene->GetLevelCount(), 3u);
+    const std::pair<float, uint32_t> cases[] = {{0.0f, 0}, {1.9f, 0}, {2.0f, 1}, {5.9f, 1}, {6.0f, 2}, {12.0f, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gOstrakScene->GetLevelAt(Vector(0.0f, 0.0f, c.first, 1.0f)), c.second) << c.first;
+    // No rooms without walking nodes; a level outside the count is refused.
+    EXPECT_EQ(gOstrakScene->GetRoomCountOnLevel(1), 0u);
+    EXPECT_EQ(gOstrakScene->FindRoomAt(Vector(1.0f, 0.0f, 1.0f, 1.0f)), nullptr);
+}
