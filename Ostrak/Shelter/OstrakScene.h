@@ -25,6 +25,7 @@ struct OstrakLootGeneratorConfig;
 class OstrakGameEntity;
 class OstrakItemEntity;
 class OstrakLocationComponentConfig;
+class OstrakLocationStateInfo;
 class OstrakRoomEntity;
 class OstrakSoundEntry;
 
@@ -209,6 +210,8 @@ public:
     bool IsThereAClimableItemNextTo(float x, float z) const;
     static uint32_t GetCurrentDay();
     static int32_t GetWinterEffectsTemperature();
+    // The game state's location record of the current scene; null when none.
+    static OstrakLocationStateInfo* GetLocationState();
     // Rooms and levels: the first room whose box holds the point (bounds
     // included), -1 / null when none.
     int FindRoomIndexAt(const Vector& point) const;

@@ -160,6 +160,12 @@ uint32_t OstrakScene::GetCurrentDay() { return gOstrakGlobalState.CurrentDay; }
 
 int32_t OstrakScene::GetWinterEffectsTemperature() { return gOstrakWinterConfig.WinterEffectsStartsAt; }
 
+OstrakLocationStateInfo* OstrakScene::GetLocationState()
+{
+    const char* scene = gEntityManager.GetSceneFileName();
+    return gOstrakGlobalState.FindLocationStateInfo(NameString(scene ? scene : ""));
+}
+
 // ---------------------------------------------------------------------------
 // Rooms and levels
 
