@@ -110,8 +110,16 @@ public:
     int GetEntityCount() const { return Entities.Size(); }
     // The paused step: nothing to do.
     void OnPauseTick() {}
-    // Debug drawing of paths and cells: nothing yet.
-    void DrawDebug() {}
+    // Debug drawing under the main parameters' switches: characters' paths,
+    // sound ranges, rooms and dwellers' click boxes; every game entity gets
+    // OSTRAK_EVENT_POSTFSERENDER.
+    void DrawDebug();
+    // The character's path as thin boxes between its points and a marker at
+    // each point (in the in-game state, for a live character).
+    void DrawCharacterPath(OstrakGameEntity* character);
+    // The box a touch must hit to pick the dweller: "DwellerClickableBBoxSize"
+    // from its collidable child's position.
+    static void GetDwellerClickBox(OstrakGameEntity* character, BoundingBox4& box);
 
     // The entity named "Home" when it is a game entity; null otherwise.
     OstrakGameEntity* GetHomeEntity() const;

@@ -58,7 +58,8 @@ public:
                             OSTRAK_EVENT_NEWSCENEPLAY, OSTRAK_EVENT_BLOCKDEATHFROMPARAMS,
                             OSTRAK_EVENT_CHECKDEATHFROMPARAMS, (uint32_t)OSTRAK_GET_DWELLERHISTORYINFO,
                             (uint32_t)OSTRAK_UPDATE_DWELLERHISTORYINFO, OSTRAK_EVENT_REPOSITION,
-                            OSTRAK_EVENT_ONWARENDED, OSTRAK_EVENT_SKIPTIME})
+                            OSTRAK_EVENT_ONWARENDED, OSTRAK_EVENT_SKIPTIME,
+                                                           OSTRAK_EVENT_POSTFSERENDER})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "Probe"; }
@@ -854,4 +855,25 @@ TEST_F(OstrakSceneTickTest, LevelsOfHeightsRoundToTheNearestFloor)
     // No rooms without walking nodes; a level outside the count is refused.
     EXPECT_EQ(gOstrakScene->GetRoomCountOnLevel(1), 0u);
     EXPECT_EQ(gOstrakScene->FindRoomAt(Vector(1.0f, 0.0f, 1.0f, 1.0f)), nullptr);
+}
+
+TEST_F(OstrakSceneTickTest, DebugDrawingTellsEveryEntityAndClickBoxesFollowTheSize)
+{
+    const Vector savedSize = gOstrakMainParams.DwellerClickableBBoxSize;
+    const bool savedRooms = gOstrakMainParams.DrawRooms;
+    const bool savedBoxes = gOstrakMainParams.DebugDrawDwellerClickableBBoxes;
+    gOstrakMainParams.DwellerClickableBBoxSize = Vector(1.0f, 2.0f, 3.0f, 0.0f);
+    gOstrakMainParams.DrawRooms = true;
+    gOstrakMainParams.DebugDrawDwellerClickableBBoxes = true;
+    OstrakItemEntity* d = Dweller("A");
+    d->SetGlobalPosition(Vector(4.0f, 1.0f, 2.0f, 1.0f));
+    BoundingBox4 box;
+    OstrakScene::GetDwellerClickBox(d, box);
+    EXPECT_EQ(box.Min, Vector(3.5f, 0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(box.Max, Vector(4.5f, 2.0f, 5.0f, 0.0f));
+    gOstrakScene->DrawDebug();
+    EXPECT_EQ((std::vector<std::string>{"A OSTRAK_EVENT_POSTFSERENDER"}), gEvents);
+    gOstrakMainParams.DwellerClickableBBoxSize = savedSize;
+    gOstrakMainParams.DrawRooms = savedRooms;
+    gOstrakMainParams.DebugDrawDwellerClickableBBoxes = savedBoxes;
 }
