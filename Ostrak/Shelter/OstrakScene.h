@@ -120,6 +120,16 @@ public:
     // The box a touch must hit to pick the dweller: "DwellerClickableBBoxSize"
     // from its collidable child's position.
     static void GetDwellerClickBox(OstrakGameEntity* character, BoundingBox4& box);
+    // Picking. The dweller whose click box (0.5 deeper each side) the ray
+    // from the camera's eye through the point hits nearest to its centre in
+    // x and z; null when none.
+    OstrakGameEntity* PickDwellerOnRay(const Vector& point) const;
+    // Of the enemy-group game entities whose box comes within 1 (x-z), the
+    // one standing highest in y (the first on ties); null when none.
+    static OstrakGameEntity* PickTopGameEntityNear(const Vector& point);
+    // Whether the ray through the screen point (from the camera's eye, 1000
+    // long) hits the entity's local box.
+    static bool IsRayHittingEntityBox(const Vector& screenPoint, Entity* entity);
 
     // The entity named "Home" when it is a game entity; null otherwise.
     OstrakGameEntity* GetHomeEntity() const;

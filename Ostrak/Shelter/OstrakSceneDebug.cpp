@@ -1,9 +1,12 @@
 // OstrakScene: debug drawing of the characters' paths, the scene's sound
-// ranges, the rooms and the dwellers' click boxes.
+// ranges, the rooms and the dwellers' click boxes; picking of dwellers and
+// entities under the player's touch.
 #include <cmath>
 
+#include "Engine/Behaviour/NearEntitiesGatherer.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
@@ -13,6 +16,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
+#include "Ostrak/Shelter/OstrakShelterGeometry.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 
 namespace
@@ -130,4 +134,79 @@ void OstrakScene::DrawDebug()
                 GetDwellerClickBox(dweller, box);
                 gBrenilRenderer.DrawDebugBox(box, Matrix::ONE, CLICK_BOX_COLOUR);
             }
+}
+
+// ---------------------------------------------------------------------------
+// Picking
+
+OstrakGameEntity* OstrakScene::PickDwellerOnRay(const Vector& point) const
+{
+    const Vector eye = gBrenilRenderer.GetGameCamera().CameraToWorld.v[3];
+    const Vector end(eye.x + (point.x - eye.x) * 100.0f, eye.y + (point.y - eye.y) * 100.0f,
+                     eye.z + (point.z - eye.z) * 100.0f, 1.0f);
+    OstrakGameEntity* best = nullptr;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < Dwellers.Size(); ++i)
+    {
+        OstrakGameEntity* dweller = Dwellers[i].Get();
+        if (!dweller)
+            continue;
+        BoundingBox4 box;
+        GetDwellerClickBox(dweller, box);
+        box.Min.y -= 0.5f;
+        box.Max.y += 0.5f;
+        Vector hit;
+        if (!box.CollidesWithSegment3DHit(eye, end, hit))
+            continue;
+        Vector centre = dweller->GetGlobalPosition();
+        if (const Entity* child = dweller->GetCollidableChild())
+            centre = child->GetGlobalPosition();
+        const float d = (hit.x - centre.x) * (hit.x - centre.x) + (hit.z - centre.z) * (hit.z - centre.z);
+        if (!best || d < bestDistance)
+        {
+            best = dweller;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+OstrakGameEntity* OstrakScene::PickTopGameEntityNear(const Vector& point)
+{
+    NearEntitiesGatherer gatherer;
+    gatherer.InitWithEntitiesWhoseBoxIsWithinRange2D(OSTRAK_GROUP_ENEMY, point, 1.0f);
+    OstrakGameEntity* best = nullptr;
+    for (int i = 0; i < NearEntitiesGatherer::GetEntitiesNumber(); ++i)
+    {
+        Entity* e = NearEntitiesGatherer::GetEntity(i);
+        if (!e || !TemplateRegister::GetInstance().IsA(e->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY))
+            continue;
+        if (!best || e->GetGlobalPosition().y > best->GetGlobalPosition().y)
+            best = static_cast<OstrakGameEntity*>(e);
+    }
+    return best;
+}
+
+bool OstrakScene::IsRayHittingEntityBox(const Vector& screenPoint, Entity* entity)
+{
+    if (!BR_CHECK(entity))
+        return false;
+    const Vector q = UnprojectToShelterPlane(screenPoint, gOstrakMainParams.DepthOfMovement);
+    const Vector eye = gBrenilRenderer.GetGameCamera().CameraToWorld.v[3];
+    float dx = q.x - eye.x;
+    float dy = q.y - eye.y;
+    float dz = q.z - eye.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (length > 0.0f)
+    {
+        dx /= length;
+        dy /= length;
+        dz /= length;
+    }
+    Vector start(eye.x, eye.y, eye.z, 1.0f);
+    Vector end(eye.x + dx * 1000.0f, eye.y + dy * 1000.0f, eye.z + dz * 1000.0f, 1.0f);
+    const Matrix& inverse = entity->GetInversedGlobalLocationMatrix();
+    start.Transform3D(inverse);
+    end.Transform3D(inverse);
+    return entity->GetLocalBoundingBox().CollidesWithSegment3D(start, end);
 }

@@ -877,3 +877,20 @@ TEST_F(OstrakSceneTickTest, DebugDrawingTellsEveryEntityAndClickBoxesFollowTheSi
     gOstrakMainParams.DrawRooms = savedRooms;
     gOstrakMainParams.DebugDrawDwellerClickableBBoxes = savedBoxes;
 }
+
+TEST_F(OstrakSceneTickTest, TheTopEnemyNearAPointIsPicked)
+{
+    auto enemy = [&](const char* name, float x, float y) {
+        OstrakItemEntity* e = Make(name);
+        e->SetGroup(e->GetGroup() | OSTRAK_GROUP_ENEMY);
+        e->SetLocalBoundingBox(BoundingBox4(Vector(-0.2f, -0.2f, -0.2f, 1), Vector(0.2f, 0.2f, 0.2f, 1)));
+        e->SetGlobalPosition(Vector(x, y, 0.0f, 1.0f));
+        return e;
+    };
+    EXPECT_EQ(OstrakScene::PickTopGameEntityNear(Vector(0.0f, 0.0f, 0.0f, 1.0f)), nullptr);
+    enemy("Low", 0.5f, 0.0f);
+    OstrakItemEntity* high = enemy("High", -0.5f, 2.0f);
+    enemy("Far", 5.0f, 9.0f);
+    enemy("Twin", 0.2f, 2.0f);  // as high, later: the first stays
+    EXPECT_EQ(OstrakScene::PickTopGameEntityNear(Vector(0.0f, 0.0f, 0.0f, 1.0f)), high);
+}
