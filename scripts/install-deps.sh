@@ -15,8 +15,8 @@ PACKAGES=(
   libogg-dev libvorbisidec-dev libtheora-dev libmpg123-dev
   # graphics and sound: GLES2 through EGL on Mesa, OpenAL Soft
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
-  # test-only references
-  libglm-dev python3-numpy
+  # test-only references (networkx: the shelter pathfinder's Dijkstra)
+  libglm-dev python3-numpy python3-networkx
   # the Direct3D 9 type header the mesh data layout is checked against
   mingw-w64-common
   # GLSL ES validation of the shader sources
@@ -28,7 +28,7 @@ PACKAGES=(
   # the Linux host: SDL2 window, events and controllers, X11 for the EGL
   # window surface, libcurl and OpenSSL for the online services, libpng for
   # the splash images; Xvfb, xdotool and ImageMagick for the window tests;
-  # Boost's lock-free queue as a benchmark reference
+  # Boost's lock-free queue and Boost.Graph's Dijkstra as benchmark references
   libsdl2-dev libx11-dev libcurl4-openssl-dev libssl-dev libpng-dev
   xvfb xauth xdotool imagemagick x11-utils libboost-dev
   # the font compiler: FreeType rasterises the faces fontconfig finds among

@@ -500,8 +500,15 @@ void EntityManager::CollectLiveEntitiesByIndex(DynArray<Entity*>& out) const
     const int first = out.Size();
     for (Entity* e = FirstLiveEntity; e; e = e->GetNextLive())
         out.Add(e);
-    std::sort(out.GetData() + first, out.GetData() + out.Size(),
-              [](const Entity* a, const Entity* b) { return a->GetReusableId() < b->GetReusableId(); });
+    Entity** begin = out.GetData() + first;
+    Entity** end = out.GetData() + out.Size();
+    auto byIndex = [](const Entity* a, const Entity* b) { return a->GetReusableId() < b->GetReusableId(); };
+    // New entities go to the front of the live list, so a scene created in
+    // one go lists them by falling index: reversing is then enough.
+    if (std::is_sorted(begin, end, [&](const Entity* a, const Entity* b) { return byIndex(b, a); }))
+        std::reverse(begin, end);
+    else
+        std::sort(begin, end, byIndex);
 }
 
 uint32_t EntityManager::AllocateReusableId()

@@ -5,6 +5,7 @@
 #include "Core/Memory.h"
 #include "Core/SimpleStringHelpers.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UITemplateView.h"
 #include "Engine/UI/UITextBase.h"
 
 UIActionClocks gUIActionClocks;
@@ -219,6 +220,28 @@ void UIActionTextSmooth::Apply(float p)
 // Delete
 
 void UIActionDelete::Start() { Owner->MarkForDeletion(); }
+
+void UIActionLocalRotate::Start()
+{
+    if (!BR_CHECK(Owner->IsUITemplateView() && "_Owner->IsUITemplateView()"))
+        return;
+    const Matrix& model = static_cast<UITemplateView*>(Owner)->GetRenderModelMatrix();
+    StartRotation.LoadMatrix(model);
+    StartTranslation = model.v[3];
+}
+
+void UIActionLocalRotate::Apply(float p)
+{
+    if (!Owner->IsUITemplateView())
+        return;
+    Quaternion rotation;
+    rotation.Slerp(StartRotation, TargetRotation, p);
+    Vector translation = StartTranslation * (1.0f - p) + TargetTranslation * p;
+    translation.w = 1.0f;
+    Matrix model;
+    model.LoadQuaternion(rotation, translation);
+    static_cast<UITemplateView*>(Owner)->SetRenderModelMatrix(model);
+}
 
 // ---------------------------------------------------------------------------
 // Per-character reveal

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/Quaternion.h"
 #include "Core/Timer.h"
 #include "Core/Vector.h"
 
@@ -210,6 +211,27 @@ class UIActionDelete : public UIAction
 public:
     UIActionDelete(uint32_t flags, uint32_t channel) : UIAction(flags, channel, 0.0f) {}
     void Start() override;
+};
+
+// Turns and moves the model of a template view: the model matrix becomes the
+// spherical blend of the start and target rotations with the translation
+// blended linearly. The start values are taken from the model matrix when
+// the action starts; the owner must be a template view.
+class UIActionLocalRotate : public UIAction
+{
+public:
+    UIActionLocalRotate(const Quaternion& rotation, const Vector& translation, uint32_t flags, uint32_t channel,
+                        float duration)
+        : UIAction(flags, channel, duration), TargetRotation(rotation), TargetTranslation(translation)
+    {
+    }
+    void Start() override;
+    void Apply(float p) override;
+
+    Quaternion StartRotation;
+    Vector StartTranslation;
+    Quaternion TargetRotation;
+    Vector TargetTranslation;
 };
 
 // Reveals a text box character by character: at progress p the first

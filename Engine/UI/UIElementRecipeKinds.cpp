@@ -14,6 +14,7 @@
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIReferenceScreenSize.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UITemplateView.h"
 #include "Engine/UI/UITextBase.h"
 #include "Engine/UI/UIUniTextInput.h"
 
@@ -330,6 +331,36 @@ void UIRoundedRectRecipe::ApplyToElement(UIElement* element, UIProperties* regis
     rect->SetCornerTexture(CornerTexture.GetTextSafe());
     rect->SetCornerRadius(CornerRadius);
     element->RaiseFlag(UIFLAG_TRANSPARENT, false);
+}
+
+RTTI_IMPLEMENT_CLASS(UITemplateViewRecipe, UIElementRecipe, "Description of a template view")
+
+void UITemplateViewRecipe::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef UITemplateViewRecipe C;
+    m->AddNameStringProperty("Template name", &C::TemplateName, 0x1000, nullptr, nullptr);
+    m->AddNameStringProperty("Shader preset", &C::ShaderPreset, 0, nullptr, nullptr);
+    m->AddBoolProperty("Start immediately", &C::StartImmediately, 0, nullptr, nullptr);
+    m->AddBoolProperty("Ortho projection", &C::OrthoProjection, 0, nullptr, nullptr);
+    m->AddVectorProperty("Local position", &C::LocalPosition, 0x40, nullptr, nullptr);
+    m->AddVectorProperty("Local rotation", &C::LocalRotation, 0x40, nullptr, nullptr);
+    m->AddVectorProperty("Local scale", &C::LocalScale, 0x40, nullptr, nullptr);
+}
+
+UIElement* UITemplateViewRecipe::CreateElementObject() { return new UITemplateView(); }
+
+void UITemplateViewRecipe::ApplyToElement(UIElement* element, UIProperties* registry, uint32_t buildFlags)
+{
+    UIElementRecipe::ApplyToElement(element, registry, buildFlags);
+    UITemplateView* view = static_cast<UITemplateView*>(element);
+    view->SetTemplateAndShaderPreset(TemplateName.GetTextSafe(), ShaderPreset.IsEmpty() ? nullptr : ShaderPreset.GetTextSafe());
+    if (StartImmediately)
+        view->Restart();
+    if (OrthoProjection)
+        element->RaiseFlag(UIFLAG_ORTHOPROJECTION, false);
+    Matrix local;
+    local.LoadComplexTransformation(LocalPosition, LocalRotation, LocalScale);
+    view->SetLocalMatrix(local);
 }
 
 RTTI_IMPLEMENT_CLASS(UIBlurRecipe, UIElementRecipe, "Description of a blur pane")

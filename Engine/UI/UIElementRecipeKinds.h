@@ -174,6 +174,29 @@ public:
     float CornerRadius = 15.0f;
 };
 
+// A template view: the template and shader preset it shows, whether an
+// effect starts at once, its own orthographic camera and the model's local
+// placement.
+class UITemplateViewRecipe : public UIElementRecipe
+{
+    RTTI_DECLARE_CLASS(UITemplateViewRecipe)
+
+public:
+    const char* GetClassName() const override { return "UITemplateViewRecipe"; }
+    const char* GetElementClassName() const override { return "UITemplateView"; }
+    void ApplyToElement(UIElement* element, UIProperties* registry, uint32_t buildFlags) override;
+    UIElement* CreateElementObject() override;
+    UIElementRecipe* CreateNew() const override { return new UITemplateViewRecipe(); }
+
+    NameString TemplateName;
+    NameString ShaderPreset;
+    bool StartImmediately = true;
+    bool OrthoProjection = false;
+    Vector LocalPosition = Vector(0, 0, 0, 1);
+    Vector LocalRotation = Vector(0, 0, 0, 0);
+    Vector LocalScale = Vector(1, 1, 1, 1);
+};
+
 class UIBlurRecipe : public UIElementRecipe
 {
     RTTI_DECLARE_CLASS(UIBlurRecipe)

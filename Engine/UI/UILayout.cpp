@@ -13,7 +13,7 @@ const float ALIGNMENT_FACTORS[10][2] = {
 };
 }  // namespace
 
-UILayout::UILayout() {}
+UILayout::UILayout() { LuaClassName = "UILayout"; }
 
 void UILayout::OnBuiltFromRecipe(uint32_t buildMode)
 {

@@ -6,6 +6,8 @@
 
 #include "Core/Matrix.h"
 #include "Core/SimpleStringHelpers.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Renderer/RenderTask.h"
@@ -15,6 +17,7 @@
 #include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIFontTable.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIRendering.h"
 
 namespace
@@ -552,8 +555,81 @@ void UITextBase::RefreshFontAndText()
         SetTextRawWide(LookUp(LocalizationKey.GetText()));
 }
 
+namespace
+{
+struct InputIcon
+{
+    const char* Tag;
+    const char* Texture;
+};
+const InputIcon kInputIcons[UITextBase::INPUT_ICON_COUNT] = {
+    {"XPadStart", "button_star.dds"},      {"XPadBack", "button_back.dds"},
+    {"XPadLeftBumper", "bumper_left.dds"}, {"XPadRightBumper", "bumper_right.dds"},
+    {"XPadA", "button_a.dds"},             {"XPadB", "button_b.dds"},
+    {"XPadX", "button_x.dds"},             {"XPadY", "button_y.dds"},
+    {"XPadLeft", "dpad_left.dds"},         {"XPadRight", "dpad_right.dds"},
+    {"XPadUp", "dpad_up.dds"},             {"XPadDown", "dpad_down.dds"},
+    {"XPadLeftTrigger", "trigger_left.dds"}, {"XPadRightTrigger", "trigger_right.dds"},
+    {"XPadLeftBack", "lg.dds"},            {"XPadRightBack", "rg.dds"},
+    {"LeftStick", "stick_left.dds"},       {"RightStick", "stick_right.dds"},
+};
+}  // namespace
+
+const char* UITextBase::GetInputIconTag(uint32_t index)
+{
+    return index < INPUT_ICON_COUNT ? kInputIcons[index].Tag : nullptr;
+}
+
+const char* UITextBase::GetInputIconTexture(uint32_t index)
+{
+    return index < INPUT_ICON_COUNT ? kInputIcons[index].Texture : nullptr;
+}
+
+void UITextBase::SetInputIconMode(uint8_t mode)
+{
+    if (mode == InputIconMode)
+        return;
+    InputIconMode = mode;
+    RebuildInputIcons();
+}
+
+void UITextBase::RebuildInputIcons()
+{
+    for (UIElement* child = GetFirstChild(); child;)
+    {
+        UIElement* next = child->GetNextSibling();
+        if (child->GetFlags() & UIFLAG_TEXTTAG)
+            child->Release();
+        child = next;
+    }
+    if (InputIconMode == 0)
+        return;
+    if (InputIconMode == 1)
+    {
+        // 5 is an input mode without a script constant that counts as a pad.
+        const uint32_t inputMode = gConfigHelper.GetInputMode();
+        if (inputMode != INPUTMODE_GAMEPAD && inputMode != 5)
+            return;
+    }
+    for (const InputIcon& icon : kInputIcons)
+    {
+        const float h = GetFontHeight();
+        UIPicture* picture = new UIPicture();
+        picture->RaiseFlag(UIFLAG_TEXTTAG, false);
+        picture->SetSizeXY(h, h);
+        picture->SetAnchorXYZ(0.0f, h * 0.5f * 1.6f, 0.0f);
+        picture->SetRenderGatheringChannel(0);
+        picture->SetTag(icon.Tag);
+        char path[4096];
+        std::snprintf(path, sizeof(path), "System/InputIcons/XBox/%s", icon.Texture);
+        picture->SetTexture(path);
+        AddChild(picture);
+    }
+}
+
 void UITextBase::RefreshInputIconText()
 {
+    RebuildInputIcons();
     if (LocalizationKey.IsEmpty())
         return;
     if (ReplacementBody)

@@ -115,9 +115,19 @@ public:
     // On: the language's font replacement is not applied to this text.
     void SetDoNotReplace(bool on) { NoReplacement = on ? 1 : 0; }
     bool GetDoNotReplace() const { return NoReplacement != 0; }
-    // 0 none; 1 and 2: the text shows input icons (2 for in-game builds).
-    void SetInputIconMode(uint8_t mode) { InputIconMode = mode; }
+    // 0 none; 1 icons only in gamepad input mode; 2 always. Rebuilds the
+    // icons when the mode changes.
+    void SetInputIconMode(uint8_t mode);
     uint8_t GetInputIconMode() const { return InputIconMode; }
+    // Releases the icon children (those with UIFLAG_TEXTTAG) and, when the
+    // mode and the input mode ask for them, adds one tagged picture per
+    // gamepad icon, in the icon table's order.
+    void RebuildInputIcons();
+    static constexpr uint32_t INPUT_ICON_COUNT = 18;
+    // The icon's tag and its texture file under "System/InputIcons/XBox/";
+    // null beyond the table.
+    static const char* GetInputIconTag(uint32_t index);
+    static const char* GetInputIconTexture(uint32_t index);
 
     // Shares the container's values (its body, made when it has none) for
     // the ^name^ tags of localised texts; null shares none.

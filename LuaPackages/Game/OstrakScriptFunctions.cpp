@@ -1,5 +1,9 @@
 #include "LuaPackages/Game/OstrakScriptFunctions.h"
 
+#include <lauxlib.h>
+#include <lua.h>
+
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -114,4 +118,35 @@ std::string OstrakItemEntity_GetUseCrafterItemIconTextureName(OstrakItemEntity* 
 OstrakItemEntity* OstrakItemEntity_GetCrafterWithCrafterConsumable(OstrakItemEntity*, const char* itemName)
 {
     return itemName ? OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString(itemName)) : nullptr;
+}
+
+void OstrakItemEntity_SetStoryString(OstrakItemEntity* self, const char* name, int first, int second, int callback)
+{
+    int reference = LUA_NOREF;
+    lua_State* L = gLua.GetState();
+    if (L && callback != 0 && lua_isfunction(L, callback))
+    {
+        lua_pushvalue(L, callback);
+        reference = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    self->SetStoryString(NameString(name ? name : ""), first, second, reference);
+}
+
+std::string OstrakItemEntity_GetStoryString(OstrakItemEntity* self) { return self->GetStoryString().GetTextSafe(); }
+
+std::string OstrakItemEntity_GetStoryImage(OstrakItemEntity* self) { return self->GetStoryImage().GetTextSafe(); }
+
+std::string OstrakItemEntity_GetStoryTreasureEntity(OstrakItemEntity* self, int index)
+{
+    return self->GetStoryTreasureEntity(index).GetTextSafe();
+}
+
+std::string OstrakItemEntity_GetComponentStoryTreasureEntity(OstrakItemEntity* self, int componentId, int index)
+{
+    return self->GetComponentStoryTreasureEntity(componentId, index).GetTextSafe();
+}
+
+QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const char* luaClassName)
+{
+    return luaClassName && *luaClassName ? self->AddAction(luaClassName) : nullptr;
 }

@@ -10,6 +10,7 @@
 class Entity;
 class OstrakEmotionalInfluenceConfig;
 class OstrakItemEntity;
+class QVOstrakItemAction;
 
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerSpeak(OstrakEmotionalInfluenceConfig* self,
                                                                const char* itemName);
@@ -43,3 +44,12 @@ std::string OstrakItemEntity_GetComponentIconTextureName(OstrakItemEntity* self,
 std::string OstrakItemEntity_GetCraftedItemIconTextureName(OstrakItemEntity* self);
 std::string OstrakItemEntity_GetUseCrafterItemIconTextureName(OstrakItemEntity* self);
 OstrakItemEntity* OstrakItemEntity_GetCrafterWithCrafterConsumable(OstrakItemEntity* self, const char* itemName);
+// Story data: SetStoryString takes the two numbers and the callback (the
+// stack index of a function, 0 for none); the names come back as strings.
+void OstrakItemEntity_SetStoryString(OstrakItemEntity* self, const char* name, int first, int second, int callback);
+std::string OstrakItemEntity_GetStoryString(OstrakItemEntity* self);
+std::string OstrakItemEntity_GetStoryImage(OstrakItemEntity* self);
+std::string OstrakItemEntity_GetStoryTreasureEntity(OstrakItemEntity* self, int index);
+std::string OstrakItemEntity_GetComponentStoryTreasureEntity(OstrakItemEntity* self, int componentId, int index);
+// A new action run by the Lua class (also its name).
+QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const char* luaClassName);

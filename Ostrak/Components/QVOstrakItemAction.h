@@ -12,8 +12,10 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
+#include "Core/Matrix.h"
 #include "Core/Vector.h"
 #include "Engine/Scene/Entity.h"
+#include "Engine/UI/UIElement.h"
 
 class Entity;
 class OstrakItemEntity;
@@ -39,7 +41,12 @@ public:
 
     const NameString& GetName() const { return Name; }
     void SetName(const NameString& name) { Name = name; }
-    const NameString& GetLuaClassName() const { return LuaClassName; }
+    // The script class (scripts get the action typed by it); the base class
+    // name when none is set.
+    const char* GetLuaClassName() const
+    {
+        return LuaClassName.IsEmpty() ? "QVOstrakItemAction" : LuaClassName.GetText();
+    }
     OstrakItemEntity* GetOwner() const { return Owner.Get(); }
     const Vector& GetLocalPosition() const { return LocalPosition; }
     bool GetIsRunning() const { return Running; }
@@ -89,6 +96,39 @@ public:
     // Hides the icon, except on a shelter's special door.
     void ForceHideIcon();
 
+    // ---- The action's button in the owner's context menu.
+    uint32_t GetIconIndex() const { return IconIndex; }
+    const NameString& GetIconTextureName() const { return IconTextureName; }
+    // Sets the icon; with apply and a bound button its picture shows it.
+    void SetIcon(uint32_t index, const char* textureName, bool apply = false);
+    // The value the menu gives the button (its user value).
+    int32_t GetButtonIndex() const { return ButtonIndex; }
+    void SetButtonIndex(int32_t index) { ButtonIndex = index; }
+    void SetVisibleInContextMenu(bool visible) { VisibleInContextMenu = visible; }
+    bool IsVisibleInContextMenu() const { return VisibleInContextMenu; }
+    void SetVisibleWhenRunning(bool visible) { VisibleWhenRunning = visible; }
+    void SetVisibleWhenDisabled(bool visible) { VisibleWhenDisabled = visible; }
+    void SetNPCOnly(bool npcOnly) { NPCOnly = npcOnly; }
+    void SetAvailableInHomeShelter(bool available) { AvailableInHomeShelter = available; }
+    void SetForceDisabled(bool disabled) { ForceDisabled = disabled; }
+    // Lua "IsEnabled" (user); true while no script runs.
+    bool IsEnabled(Entity* user);
+    // The availability for the user (the focused dweller): hidden while
+    // forced off at home, unchanged without a user, otherwise by the
+    // visibility rules and Lua "IsEnabled"; a change marks the button for
+    // a refresh.
+    void UpdateAvailability(Entity* user, bool forceDisabled = false);
+    // Takes the button of the menu (weakly) and draws it.
+    void BindButton(UIElement* button);
+    UIElement* GetButton() const { return Button.Get(); }
+    // Draws the bound button for the availability state; clears the refresh
+    // mark.
+    void RefreshButton();
+    // Where the user stands to perform the action: the owner's stop point
+    // nearest to the user ("~DwellerStop" children, or those containing the
+    // point name), else the owner's own transform.
+    Matrix GetUserStopTransform(Entity* user, const char* pointName = nullptr) const;
+
 private:
     SafePointer<OstrakItemEntity> Owner;
     NameString LuaClassName;
@@ -105,4 +145,14 @@ private:
     bool DwellerForcedToRun = false;
     bool VisibleInRangeOnly = false;
     bool ForceHideIconFlag = false;
+    SafePointer<UIElement> Button;
+    NameString IconTextureName;
+    uint32_t IconIndex = 0;
+    int32_t ButtonIndex = 0;
+    bool VisibleInContextMenu = false;
+    bool VisibleWhenRunning = false;
+    bool VisibleWhenDisabled = false;
+    bool NPCOnly = false;
+    bool AvailableInHomeShelter = true;
+    bool ForceDisabled = false;
 };

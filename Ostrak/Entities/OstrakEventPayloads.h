@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/Matrix.h"
 #include "Core/NameString.h"
 #include "Core/SimpleGUID.h"
 #include "Core/Vector.h"
@@ -226,6 +227,39 @@ struct OstrakCraftingComponentIconTexture
 struct OstrakCraftedItems
 {
     OstrakCraftingComponent* Crafting = nullptr;
+};
+
+// OSTRAK_EVENT_TRADE / OSTRAK_EVENT_NPCREQUEST: the character who trades with
+// the receiving trader, and the stock that character trades from.
+struct OstrakTradeRequest
+{
+    Entity* Partner = nullptr;                    // not owned; valid during the call
+    OstrakInventoryContainer* Inventory = nullptr;
+};
+
+// The item-action requests and the component queries (among them
+// OSTRAK_EVENT_GETCOMPONENT_TREASURE_COUNT, OSTRAK_EVENT_GETCOMPONENT_TREASURE_NAME
+// and OSTRAK_EVENT_IS_ANIMATION_BLOCKED): where the argument or the answer
+// lies, an entity or an index, and the id of the asked component.
+struct ItemActionRequest
+{
+    void* First = nullptr;
+    intptr_t Second = 0;
+    int32_t ComponentId = 0;
+};
+
+// OSTRAK_EVENT_USEITEM: the player sends the dweller to use an item's action.
+class OstrakItemEntity;
+class QVOstrakItemAction;
+struct OstrakItemUseRequest
+{
+    OstrakItemEntity* Item = nullptr;       // not owned; valid during the call
+    QVOstrakItemAction* Action = nullptr;  // not owned; valid during the call
+    uint32_t ActionIndex = 0;
+    bool Run = false;
+    Matrix StopTransform = Matrix::ONE;    // where the dweller stands to use it
+    int32_t ThroughAction = 0;             // the action's ActionType
+    int32_t StartInLoop = 0;
 };
 
 // OSTRAK_EVENT_SKIPTIME and the game entities' skip-time hook: a skipped

@@ -27,8 +27,10 @@
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakUIPanelInventory.h"
 
 namespace
 {
@@ -256,9 +258,11 @@ OstrakItemEntity::~OstrakItemEntity()
         if (ComfortSource)
             gOstrakScene->RemoveComfortSource(this);
     }
+    HideContextMenu();
     for (QVOstrakItemAction* action : Actions)
         delete action;
     Actions.Reset();
+    SetStoryString(NameString());
 }
 
 OstrakItemEntityTemplate* OstrakItemEntity::GetItemTemplate() const
@@ -438,6 +442,9 @@ void OstrakItemEntity::OnDayBegin()
     if (!self.Get())
         return;
     ShownActionsMask = -1;
+    RefreshContextMenu(true, true);
+    if (!self.Get())
+        return;
     Host.SendEvent(OSTRAK_EVENT_DAYBEGIN, nullptr, false);
     if (self.Get())
         ResetGodModeParameters();
@@ -1252,9 +1259,10 @@ int OstrakItemEntity::GetRunningActionCount() const
 
 void OstrakItemEntity::ScheduleDestructionAfterUse()
 {
-    // The scene removes used-up items at its own pace once it keeps a list
-    // of them; until then the item only says that it is used up.
+    if (!gOstrakScene)
+        return;
     GameConsole::Print(1, 0, "%s is used up", GetName().GetTextSafe());
+    gOstrakScene->ScheduleKill(this);
 }
 
 void OstrakItemEntity::CollectSceneTargets(DynArray<OstrakItemEntity*>& targets)
@@ -1764,8 +1772,16 @@ void OstrakItemEntity::GiveAllEquipmentElementsTo(OstrakItemEntity* receiver)
                                                                    : "SpecialSpeeches/ScavengedNothingContainer"));
         receiver->Host.SendEvent(OSTRAK_EVENT_SPEAK, &request, true);
     }
-    // Otherwise the "Inventory" panel opens for the two, once the game's
-    // panels are there.
+    else if (gOstrakCurrentDateTime.Progress < 1.0f)
+    {
+        OstrakInventoryPanelParams params;
+        params.Receiver = receiver;
+        params.Giver = this;
+        params.ReceiverStock = &receiver->GetUsableStock();
+        params.GiverContainer = &EquipmentContainer;
+        params.InShelter = !IsScavenge();
+        gOstrakGameDelegate.OpenUIPanel("Inventory", &params, false);
+    }
 }
 
 void OstrakItemEntity::SetHealth(float hp, float maxHp)
@@ -1836,6 +1852,7 @@ void OstrakItemEntity::RemoveAction(const NameString& name)
             action->Interrupt();
         delete action;
     }
+    RefreshContextMenu(true, false);
 }
 
 void OstrakItemEntity::RewriteActionTimesToItem()

@@ -16,11 +16,13 @@
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
 #include "Engine/Scene/EntityTemplate.h"
+#include "Engine/UI/UIElement.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/Items/OstrakItemEntityRecords.h"
 
+class OstrakHudScreen;
 class QVOstrakItemAction;
 struct OstrakItemElementConfig;
 struct OstrakItemElementConfigParameterInfluence;
@@ -190,6 +192,43 @@ public:
     // to a container, or the dweller says there was nothing to find.
     void GiveAllEquipmentElementsTo(OstrakItemEntity* receiver);
 
+    // ---- The shelter's shared stock and the entity's own container. The
+    // usable stock is the entity's own container while scavenging and the
+    // shelter-wide stock (the global state's GlobalInventory) otherwise.
+    OstrakInventoryContainer& GetUsableStock();
+    // The shared stock holds an element of the item that has a definition.
+    bool CheckGlobalItem(const NameString& name) const;
+    // Units of the item in the shared stock (0 when absent).
+    int GetGlobalItemCount(const NameString& name) const;
+    // As CheckGlobalItem on the usable stock.
+    bool CheckItem(const NameString& name);
+    // The usable stock holds the item and its definition carries the tag.
+    bool CheckItemWithTag(const NameString& name, const NameString& tag);
+    // Consumes one unit of the shared stock through ActivateItem; false,
+    // changing nothing, when it is absent or excluded (flag is not used).
+    bool ConsumeGlobalItem(const NameString& name, bool flag = false);
+
+    // ---- Trading: the components of this entity (the trader) open a trade
+    // with the partner and the partner's usable stock.
+    void StartTrading(OstrakItemEntity* partner);
+    void StartNPCRequestTrading(OstrakItemEntity* partner);
+
+    // ---- Story data of story items.
+    // Sets the story text id and the two story numbers; the entity takes
+    // over the Lua registry reference of the callback (no reference: none)
+    // and releases the one it held.
+    void SetStoryString(const NameString& name, int32_t first = 0, int32_t second = 0, int callbackRef = -2);
+    int32_t GetStoryFirstNumber() const { return StoryNumbers[0]; }
+    int32_t GetStorySecondNumber() const { return StoryNumbers[1]; }
+    // The Lua registry reference of the story callback (-2: none).
+    int GetStoryCallbackRef() const { return StoryCallbackRef; }
+    int GetStoryTreasureEntitiesCount() const { return StoryTreasureEntities.Size(); }
+    const NameString& GetStoryTreasureEntity(int index) const;
+    // Asked of the entity's components; -1 / empty / false without an answer.
+    int32_t GetComponentStoryTreasureEntitiesCount(int32_t value);
+    NameString GetComponentStoryTreasureEntity(int32_t componentId, int32_t index);
+    bool IsAnimBlocked(int32_t value);
+
     // ---- Consumed items' effects.
     // Applies a consumed item's influences (at once, after delays, or in
     // steps within a day); false, changing nothing, while the item is
@@ -272,6 +311,42 @@ public:
     // the menu refresh walks past them).
     static DynArray<SafePointer<OstrakItemEntity>>& GetRefreshList();
     Entity* GetItemActionTreeEntity() const { return ItemActionTreeEntity.Get(); }
+
+    // ---- Context menu: the buttons of the shown actions above the object.
+    // Recomputes which actions the focused dweller may see (a bit per
+    // action, bit i mod 32) and, when something changed or with force,
+    // rebuilds the menu through the HUD; unless keepAppearance the new menu
+    // fades in after a short wait.
+    void RefreshContextMenu(bool force, bool keepAppearance);
+    // Whether the dweller (null: none) may see the actions from where it
+    // stands: from both sides always, from neither never; from one side in
+    // the shelter always, while scavenging only on that side of the item.
+    bool AreActionsAccessibleTo(Entity* dweller, bool scavenge);
+    // Blends the menu out and deletes it; the mask becomes -1.
+    void HideContextMenu();
+    UIElement* GetContextMenu() const { return ContextMenu.Get(); }
+    // The index-th shown button of the menu's "ACTIVE" group, or null.
+    UIElement* GetContextMenuButton(int index) const;
+    // Appends every shown button whose action is enabled for the user.
+    void CollectEnabledActionButtons(DynArray<UIElement*>& list, Entity* user);
+    // Called by the scene each frame: up to 10 live entities of the refresh
+    // list, from where the last call stopped, refresh their menus.
+    static void RefreshSomeContextMenus();
+    static constexpr int MENUS_REFRESHED_PER_CALL = 10;
+    // The HUD that builds the menus: the running game state's (tests
+    // replace it).
+    static OstrakHudScreen* (*ContextMenuHud)();
+    // A button was pressed: the focused dweller is sent to use the action.
+    void UseAction(uint32_t index, bool forcedRun);
+    void SetAccessibleFromLeft(bool accessible) { AccessibleFromLeft = accessible; }
+    void SetAccessibleFromRight(bool accessible) { AccessibleFromRight = accessible; }
+    void SetNearestActionIconMode(bool on = true) { NearestActionIconMode = on; }
+    // A sensor began / stopped seeing the item (scavenging menus follow).
+    void OnSeenBySensor();
+    void OnLostBySensor();
+    // Tag changes refresh the menu while the scene is ready.
+    void AddTag(const NameString& tag) override;
+    void RemoveTag(const NameString& tag) override;
 
     // ---- Crafting and upgrading (answered by the entity's crafting or
     // upgrade component; without one the defaults come back).
@@ -375,6 +450,8 @@ public:
     bool AccessibleFromRight = true;
     // Work places whose once-a-day work effect this character received today.
     DynArray<SafePointer<OstrakItemEntity>> ReceivedWorkEffects;
+    int32_t StoryNumbers[2] = {0, 0};
+    int StoryCallbackRef = -2;  // Lua registry reference; -2 is none
 
 private:
     // "Hungry" fell from a level of 0 or more to -1: the diary notes that
@@ -387,6 +464,8 @@ private:
     // multiplier, each followed by a dependency solve; false when the
     // entity went away meanwhile.
     bool ApplyNightJobInfluences(const struct OstrakNightJobEntry& job, float multiplier);
+    // The trade event with the partner and the partner's usable stock.
+    void SendTradeRequest(uint32_t event, OstrakItemEntity* partner);
     // Says the text (unless quiet) and refuses.
     bool RefuseWith(const NameString& text, bool quiet);
     // "Destroy On Use": the item goes once its use has ended.
@@ -415,6 +494,7 @@ private:
     DynArray<NameString> EquippedItemNames;
     DynArray<NameString> EquippedToolNames;
     SafePointer<Entity> ItemActionTreeEntity;
+    SafePointer<UIElement> ContextMenu;
     BoundingBox4 PlacementBounds;
     int32_t ParameterWriteCount = 0;
     bool PlacementBoundsSet = false;

@@ -40,6 +40,8 @@
 #include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
@@ -57,6 +59,8 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/UI/OstrakGameStateMenu.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakLoadingScreen.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryConfig.h"
@@ -136,6 +140,14 @@ const char* LayerNameOf(const Entity* entity)
     return layer ? layer->Name : nullptr;
 }
 
+// The dweller as a game entity; null for anything else.
+OstrakGameEntity* AsGameEntity(Entity* entity)
+{
+    return entity && TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY)
+               ? static_cast<OstrakGameEntity*>(entity)
+               : nullptr;
+}
+
 // Destroys the entities still alive among those collected.
 void DestroyCollected(DynArray<SafePointer<Entity>>& collected)
 {
@@ -192,6 +204,14 @@ void OstrakGameDelegate::OpenScriptBindings()
 }
 
 void OstrakGameDelegate::OnReleaseRenderingResources() { gOstrakFieldOfVision.ReleaseRoomGeometry(); }
+
+void OstrakGameDelegate::OnRestoreRenderingResources() { gOstrakFieldOfVision.SubmitRoomQuads(); }
+
+void OstrakGameDelegate::OnRenderScene(const SceneRenderParams& params)
+{
+    LuaGameDelegate::OnRenderScene(params);
+    gOstrakFieldOfVision.Update();
+}
 
 void OstrakGameDelegate::OnLoadMainScript()
 {
@@ -646,7 +666,13 @@ void OstrakGameDelegate::OnInputEvent(uint32_t type, uint32_t value)
 void OstrakGameDelegate::OnBackPressed()
 {
     LuaGameDelegate::OnBackPressed();
-    // The states' overlay screens and HUD menus handle the button once they exist.
+    if (!CurrentState)
+        return;
+    if (OstrakPanelScreen* screen = CurrentState->GetOverlayScreen())
+        if (screen->OnBackPressed())
+            return;
+    if (OstrakHudScreen* hud = GetGameHud())
+        hud->OpenInGameMenu();
 }
 
 void OstrakGameDelegate::OnAppActivate(bool overlay) { LuaGameDelegate::OnAppActivate(overlay); }
@@ -660,7 +686,10 @@ void OstrakGameDelegate::OnAppDeactivate(bool overlay)
 
 void OstrakGameDelegate::OnLanguageChanged()
 {
-    // The states' screens refresh their texts once they have screens.
+    if (OstrakHudScreen* hud = GetGameHud())
+        hud->OnLanguageChanged();
+    if (OstrakPanelScreen* screen = GetGameOverlayScreen())
+        screen->OnLanguageChanged();
 }
 
 void OstrakGameDelegate::OnInputModeChanged()
@@ -878,6 +907,132 @@ bool OstrakGameDelegate::IsScavenge()
            CurrentState->GetFlow()->IsAtLocation();
 }
 
+OstrakPanelScreen* OstrakGameDelegate::GetGameOverlayScreen() const
+{
+    return CurrentState ? CurrentState->GetOverlayScreen() : nullptr;
+}
+
+OstrakHudScreen* OstrakGameDelegate::GetGameHud() const
+{
+    if (!CurrentState || !CurrentState->IsInGame())
+        return nullptr;
+    return static_cast<OstrakGameStateGame*>(CurrentState)->GetHudScreen();
+}
+
+OstrakUIPanel* OstrakGameDelegate::OpenUIPanel(const NameString& name, OstrakUIPanelParams* params, bool hidePrevious)
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    return screen ? screen->OpenPanelEx(name.GetText(), params, hidePrevious) : nullptr;
+}
+
+void OstrakGameDelegate::PopUIPanel()
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    BR_ASSERT(screen && "GetGameOverlayScreen()");
+    if (screen)
+        screen->GoBack();
+}
+
+void OstrakGameDelegate::ShowSimpleMessageBox(const NameString& message, const NameString& buttonText, bool blur)
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    if (!screen)
+        return;
+    MessageBoxParams = OstrakMessageBoxParams();
+    MessageBoxParams.Message = message;
+    MessageBoxParams.ButtonText = buttonText;
+    MessageBoxParams.NoBlur = !blur;
+    screen->OpenPanel("MessageBox", &MessageBoxParams);
+}
+
+void OstrakGameDelegate::ShowInfoBox(const char* messageKey)
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    if (!screen)
+        return;
+    MessageBoxParams = OstrakMessageBoxParams();
+    MessageBoxParams.Message = NameString(messageKey);
+    MessageBoxParams.ButtonText = NameString("UI/Buttons/Continue");
+    screen->OpenPanel("InfoBox", &MessageBoxParams);
+}
+
+void OstrakGameDelegate::ShowStoryItemInfoBox(OstrakItemEntity* item)
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    if (!screen || !item)
+        return;
+    MessageBoxParams = OstrakMessageBoxParams();
+    MessageBoxParams.Message = item->GetStoryString();
+    MessageBoxParams.Picture = item->GetStoryImage();
+    MessageBoxParams.ButtonText = NameString("UI/Buttons/Continue");
+    screen->OpenPanel("InfoBox", &MessageBoxParams);
+}
+
+void OstrakGameDelegate::OnNPCSpeechWindowAction(Entity* requester, Entity* visitor)
+{
+    NPCSpeechWindowParams = OstrakNPCSpeechWindowParams();
+    NPCSpeechWindowParams.Visitor = SafePointer<Entity>(visitor);
+    NPCSpeechWindowParams.Requester = SafePointer<Entity>(requester);
+    if (OstrakGameEntity* host = AsGameEntity(visitor))
+        host->GetHost().SendEvent(OSTRAK_EVENT_GETNPC_SPEECHWINDOW_INFO, &NPCSpeechWindowParams, true);
+    if (OstrakPanelScreen* screen = GetGameOverlayScreen())
+        screen->OpenPanelEx("NPCSpeechWindow", &NPCSpeechWindowParams, false);
+}
+
+bool OstrakGameDelegate::UsesDwellerInventories()
+{
+    OstrakGameFlow* flow = CurrentState && CurrentState->IsInGame() ? CurrentState->GetFlow() : nullptr;
+    return flow && flow->UsesDwellerInventories();
+}
+
+void OstrakGameDelegate::OnExitLocation()
+{
+    OstrakGameFlow* flow = CurrentState && CurrentState->IsInGame() ? CurrentState->GetFlow() : nullptr;
+    if (!flow)
+        return;
+    if (flow->IsAtLocation())
+        flow->OnExitLocationAtNight();
+    else
+        flow->OnExitLocationByDay();
+}
+
+void OstrakGameDelegate::ForceDayEndFromScript()
+{
+    if (OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr)
+        flow->OnExitLocationByDay();
+}
+
+OstrakInputController* OstrakGameDelegate::GetActiveInputController() const
+{
+    if (!CurrentState || CurrentState->GetInputControllerCount() == 0)
+        return nullptr;
+    return CurrentState->GetInputControllers().Last();
+}
+
+const DynArray<OstrakInputController*>& OstrakGameDelegate::GetInputControllers() const
+{
+    static const DynArray<OstrakInputController*> none;
+    return CurrentState ? CurrentState->GetInputControllers() : none;
+}
+
+void OstrakGameDelegate::VibrateGamepad(float left, float right, float duration)
+{
+    if (OstrakInputController* controller = GetActiveInputController())
+        controller->AddVibration(left, right, duration);
+}
+
+NameString OstrakGameDelegate::GetActivePanelName() const
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    return screen ? screen->GetActivePanelName() : NameString();
+}
+
+void OstrakGameDelegate::RefreshCharacterSelect()
+{
+    if (OstrakHudScreen* hud = GetGameHud())
+        hud->RefreshCharacterSelect();
+}
+
 bool OstrakGameDelegate::IsInShelterDay()
 {
     OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
@@ -887,6 +1042,9 @@ bool OstrakGameDelegate::IsInShelterDay()
 void OstrakGameDelegate::TogglePause()
 {
     const bool paused = !gGame.IsGameplayPaused();
+    if (gOstrakMainParams.TraditionalPause)
+        if (OstrakHudScreen* hud = GetGameHud())
+            hud->ShowPauseElement(paused);
     gGame.PauseGameplay(paused);
 }
 
@@ -903,6 +1061,8 @@ void OstrakGameDelegate::EndGame(int kind)
     switch (kind)
     {
     case ENDGAME_DEFEAT:
+        if (OstrakHudScreen* hud = GetGameHud())
+            hud->FadeIn(1.0f);
         if (CurrentState && CurrentState->GetFlow())
             CurrentState->GetFlow()->SwitchTo(OstrakGameFlow::STATE_ENDING_DEFEAT);
         break;
@@ -956,17 +1116,32 @@ void OstrakGameDelegate::OnGameFinished()
     if (gOstrakGlobalState.Victory)
     {
         gOstrakVisitsSystem.EndActiveVisits();
+        if (gOstrakScene)
+            gOstrakScene->OnWarEnded();
         if (profile)
-            profile->SaveAchievements();
+            profile->SaveCurrentGame();
     }
     else if (profile)
-        profile->SaveAchievements();
+    {
+        profile->DeleteSavedGame();
+        profile->Save(gOstrakGlobalState.GameSetup.ActiveTimelineName == NameString("KV_Story1"));
+    }
 }
+
+namespace
+{
+bool IsGamepadInputMode() { return gConfigHelper.GetInputMode() == INPUTMODE_GAMEPAD; }
+}  // namespace
 
 void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
 {
+    if (IsGamepadInputMode())
+        gOstrakGamepadNavigationBlocked = true;
     SavedCameraZoom = gOstrakShelterCameraController.GetZoom();
     gOstrakShelterCameraController.SetZoom(true, 1.1f);
+    OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
+    if (flow)
+        flow->SetCutsceneMode(true);
     gOstrakGlobalState.CutsceneMode = true;
     Entity* entity = entityName ? gEntityManager.FindEntityByName(entityName) : nullptr;
     BR_ASSERT(entity);
@@ -974,19 +1149,38 @@ void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
         gOstrakShelterCameraController.FocusOnPoint(entity->GetGlobalPosition(), 2.0f);
     gOstrakShelterCameraController.Lock(true);
     CutsceneMode = true;
+    if (OstrakHudScreen* hud = GetGameHud())
+        hud->HideHudLayout(0.0f);
 }
 
 void OstrakGameDelegate::ExitCutsceneMode()
 {
+    if (IsGamepadInputMode())
+        gOstrakGamepadNavigationBlocked = false;
     gOstrakShelterCameraController.Lock(false);
+    OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
+    if (flow)
+        flow->SetCutsceneMode(false);
     gOstrakGlobalState.CutsceneMode = false;
     gOstrakShelterCameraController.SetZoom(true, SavedCameraZoom);
     CutsceneMode = false;
+    if (OstrakHudScreen* hud = GetGameHud())
+        hud->ShowHudLayout(0.0f);
+}
+
+void OstrakGameDelegate::OnPeepAction(Entity* dweller, Entity* entity)
+{
+    gOstrakSpeakableCommentsConfig.OnPeepAction(AsGameEntity(dweller), entity);
+}
+
+void OstrakGameDelegate::OnActionItemUse(Entity* dweller, Entity* item)
+{
+    gOstrakSpeakableCommentsConfig.OnItemUse(AsGameEntity(dweller), item);
 }
 
 void OstrakGameDelegate::OnStoryItemUse(Entity* dweller, Entity* item)
 {
-    (void)dweller;
+    gOstrakSpeakableCommentsConfig.OnStoryItemUse(AsGameEntity(dweller), item);
     const NameString itemName = item ? item->GetName() : NameString();
     OstrakGameSetup& setup = gOstrakGlobalState.GameSetup;
     for (OstrakUnlockLocationOnStoryItemUseDef& rule : setup.UnlockLocationsOnStoryItemUse)

@@ -25,11 +25,15 @@
 #include "Engine/Framework/LuaGameDelegate.h"
 #include "Engine/Framework/OutlineParams.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
 
 class Entity;
 class OstrakConfigBase;
 class OstrakGameEntity;
 class OstrakGameStateBase;
+class OstrakHudScreen;
+class OstrakInputController;
+class OstrakItemEntity;
 class OstrakLoadingScreen;
 class QVOstrakGamerProfile;
 
@@ -90,8 +94,11 @@ public:
     // Logic steps cut the frame time (sub-steps), never whole fixed steps.
     bool UsesFixedTimeStep() override { return false; }
     // The field of vision's room geometry goes with the entities' rendering
-    // resources.
+    // resources and is submitted again when they come back.
     void OnReleaseRenderingResources() override;
+    void OnRestoreRenderingResources() override;
+    // After the scene's entities are drawn: the field of vision's update.
+    void OnRenderScene(const SceneRenderParams& params) override;
 
     // ---- Start-up and shutdown hooks.
     // Opens the game's script package, then runs "Main" from "common/scripts".
@@ -195,8 +202,58 @@ public:
 
     // ---- Game-wide operations.
     QVOstrakGamerProfile* GetLoggedInProfile() const;
+    // The current state's overlay panel screen; null without a state or screen.
+    OstrakPanelScreen* GetGameOverlayScreen() const;
+    // The HUD of a current state that runs a game; null otherwise.
+    OstrakHudScreen* GetGameHud() const;
+    // Opens the named panel on the overlay screen (the record stays the
+    // caller's); the panel, null without a screen or for an unknown name.
+    OstrakUIPanel* OpenUIPanel(const NameString& name, OstrakUIPanelParams* params, bool hidePrevious);
+    OstrakUIPanel* OpenUIPanel(const char* name, OstrakUIPanelParams* params, bool hidePrevious)
+    {
+        return OpenUIPanel(NameString(name), params, hidePrevious);
+    }
+    // Returns to the previous panel of the overlay screen.
+    void PopUIPanel();
+    // "MessageBox" with one button over the open panel (the button text
+    // empty: the panel's "UI/Buttons/Ok"); without blur the panel shows its
+    // "NOBLUR" state.
+    void ShowSimpleMessageBox(const NameString& message, const NameString& buttonText, bool blur);
+    void ShowSimpleMessageBox(const char* message, const char* buttonText, bool blur)
+    {
+        ShowSimpleMessageBox(NameString(message), NameString(buttonText), blur);
+    }
+    // "InfoBox" with the message and the button "UI/Buttons/Continue".
+    void ShowInfoBox(const char* messageKey);
+    // "InfoBox" with the item's story text and picture.
+    void ShowStoryItemInfoBox(OstrakItemEntity* item);
+    void ShowInfoBox(OstrakItemEntity* item) { ShowStoryItemInfoBox(item); }
+    // The record the last message or info box was opened with.
+    const OstrakMessageBoxParams& GetMessageBoxParams() const { return MessageBoxParams; }
+    // Asks the visitor's components (OSTRAK_EVENT_GETNPC_SPEECHWINDOW_INFO)
+    // for the window data, then opens "NPCSpeechWindow" over the open panel.
+    void OnNPCSpeechWindowAction(Entity* requester, Entity* visitor);
+    const OstrakNPCSpeechWindowParams& GetNPCSpeechWindowParams() const { return NPCSpeechWindowParams; }
     bool IsScavenge();
+    // While a game runs: whether the flow's state works on the dwellers' own
+    // inventories (the night's scavenger is being chosen).
+    bool UsesDwellerInventories();
+    // Only for callers that run in game: whether the flow is in the shelter day.
     bool IsInShelterDay();
+    // The player leaves the location: at night from a scavenge location, else
+    // by day (while a game runs).
+    void OnExitLocation();
+    // The day ends now (a behaviour-tree task; only in game).
+    void ForceDayEndFromScript();
+    // The active input controller's vibration; nothing without one.
+    void VibrateGamepad(float left, float right, float duration);
+    // The last of the current state's input controllers; null without one.
+    OstrakInputController* GetActiveInputController() const;
+    // The current state's input controllers; an empty list without a state.
+    const DynArray<OstrakInputController*>& GetInputControllers() const;
+    // The overlay screen's open panel; the empty name without a screen.
+    NameString GetActivePanelName() const;
+    void RefreshCharacterSelect();
     void TogglePause();
     void ExitToMainMenu();
     void EndGame(int kind);
@@ -207,6 +264,9 @@ public:
     bool IsInCutsceneMode() const { return CutsceneMode; }
     // The dweller (a game entity) used the story item.
     void OnStoryItemUse(Entity* dweller, Entity* item);
+    // The dwellers' comments on peeping at an entity / using an action item.
+    void OnPeepAction(Entity* dweller, Entity* entity);
+    void OnActionItemUse(Entity* dweller, Entity* item);
     void RegisterStoryItemFound(const char* location);
     void RegisterRadioUsage();
     void UnlockAchievement(const char* id);
@@ -259,6 +319,8 @@ private:
     bool PhoneLayout = false;
     bool CutsceneMode = false;
     DynArray<NameString> RecordedScenes;
+    OstrakMessageBoxParams MessageBoxParams;
+    OstrakNPCSpeechWindowParams NPCSpeechWindowParams;
 };
 
 extern OstrakGameDelegate gOstrakGameDelegate;

@@ -71,6 +71,7 @@ public:
 
     OstrakPanelScreen* GetOverlayScreen() const { return OverlayScreen.Get(); }
     int GetInputControllerCount() const { return InputControllers.Size(); }
+    const DynArray<OstrakInputController*>& GetInputControllers() const { return InputControllers; }
     OstrakInputController* GetInputController(int index) const { return InputControllers[index]; }
     // Appends an owned controller; it becomes the active one.
     void AddInputController(OstrakInputController* controller) { InputControllers.Add(controller); }

@@ -9,6 +9,7 @@
 #include "Core/NameString.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 
+class Entity;
 class OstrakDiaryEntry;
 class OstrakGameEntity;
 
@@ -28,6 +29,12 @@ public:
     // A diary entry offered to a dweller's comments (none are loaded yet, so
     // nothing reacts).
     void OnEvent(OstrakGameEntity* dweller, OstrakDiaryEntry* entry) { (void)dweller, (void)entry; }
+    // A dweller used a story item, peeped at an entity or used an action
+    // item: the comment timeline of the running game picks the dweller's
+    // line. Without a comment timeline (none are loaded yet) nothing is said.
+    void OnStoryItemUse(OstrakGameEntity* dweller, Entity* storyItem) { (void)dweller, (void)storyItem; }
+    void OnPeepAction(OstrakGameEntity* dweller, Entity* entity) { (void)dweller, (void)entity; }
+    void OnItemUse(OstrakGameEntity* dweller, Entity* item) { (void)dweller, (void)item; }
     // A character entered a trigger (nothing reacts yet).
     void OnTrigger(const NameString& characterName, const NameString& triggerName)
     {

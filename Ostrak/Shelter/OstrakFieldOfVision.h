@@ -1,37 +1,68 @@
-// OstrakFieldOfVision: the overlay that darkens the rooms the dwellers do
-// not see. This form keeps its lifecycle (initialised, room geometry and
-// resources released); the rooms' quads and their drawing join it with the
-// shelter's rooms. Game thread only.
+// OstrakFieldOfVision: the overlay that shows what the dwellers see: dark
+// quads over the rooms no dweller has entered yet (and that are not lit),
+// and the viewing dweller's eye and senses range for the visibility
+// polygon. This form is the game-thread half: enabling, the per-frame
+// update that discovers the rooms the dwellers stand in, and the room quads
+// it hands on; the device objects and the polygon pass join it with the
+// render thread. Game thread only.
 #pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/Vector.h"
 
 class OstrakFieldOfVision
 {
 public:
+    // One dark room: (min.x, min.z), (max.x, min.z), (max.x, max.z),
+    // (min.x, max.z).
+    struct RoomQuad
+    {
+        float Corners[8];
+    };
+
     void Init() { Initialized = true; }
-    void ReleaseRoomGeometry() { RoomGeometry = false; }
+    // The room quads go; they come back with the next submission.
+    void ReleaseRoomGeometry() { RoomQuads.Reset(); }
     void ReleaseResources()
     {
-        RoomGeometry = false;
+        RoomQuads.Reset();
         Initialized = false;
     }
-    // Once per rendered frame.
-    void Update() {}
+    // Once per rendered frame: each dweller of the scene discovers the room
+    // its eye (its position raised by 2) stands in. While the overlay is
+    // drawn the last dweller's eye and senses range are kept, and the room
+    // quads are submitted again when a room was discovered.
+    void Update();
+    // With the overlay enabled and the scene holding rooms: one quad per
+    // room that is neither discovered nor lit; none otherwise.
+    void SubmitRoomQuads();
     bool IsInitialized() const { return Initialized; }
     // Whether the overlay is drawn, and whether it shows the shelter (rather
-    // than a scavenge location); set when a level starts.
+    // than a scavenge location); set when a level starts. The room quads are
+    // submitted again.
     void SetEnabled(bool enabled, bool inShelter)
     {
         Enabled = enabled;
         InShelter = inShelter;
+        SubmitRoomQuads();
     }
     bool IsEnabled() const { return Enabled; }
     bool IsInShelter() const { return InShelter; }
+    const DynArray<RoomQuad>& GetRoomQuads() const { return RoomQuads; }
+    int GetSubmissionCount() const { return Submissions; }
+    const Vector& GetEyePosition() const { return EyePosition; }
+    float GetSenseRange() const { return SenseRange; }
 
 private:
+    Vector EyePosition{0.0f, 0.0f, 0.0f, 1.0f};
+    float SenseRange = 0.0f;
+    DynArray<RoomQuad> RoomQuads;
+    int Submissions = 0;
     bool Initialized = false;
-    bool RoomGeometry = false;
-    bool Enabled = false;
-    bool InShelter = true;
+    bool Enabled = true;
+    bool InShelter = false;
 };
 
 extern OstrakFieldOfVision gOstrakFieldOfVision;

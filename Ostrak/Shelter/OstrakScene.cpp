@@ -12,6 +12,9 @@
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 
 OstrakScene* gOstrakScene = nullptr;
 
@@ -130,4 +133,15 @@ void OstrakScene::RemoveComfortSource(OstrakGameEntity* item)
     for (int i = ComfortSources.Size() - 1; i >= 0; --i)
         if (!ComfortSources[i].Item.Get() || ComfortSources[i].Item.Get() == item)
             ComfortSources.Remove(i);
+}
+
+void OstrakScene::OnWarEnded()
+{
+    for (int i = 0; i < ItemEntities.Size(); ++i)
+        if (OstrakGameEntity* item = ItemEntities[i].Get())
+            item->GetHost().SendEvent(OSTRAK_EVENT_ONWARENDED, nullptr, true);
+    if (gOstrakGlobalState.Escaped)
+        gOstrakDiary.LogStamp(nullptr, OSTRAK_DIARY_ESCAPED, 0);
+    else if (!gOstrakGlobalState.KV1_AlternateVictory)
+        gOstrakDiary.LogStamp(nullptr, OSTRAK_DIARY_VICTORY, 0);
 }

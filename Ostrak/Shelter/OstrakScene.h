@@ -147,6 +147,10 @@ public:
     void AddItemEntity(OstrakGameEntity* item);
     void RemoveItemEntity(OstrakGameEntity* item);
     int GetItemEntityCount() const { return ItemEntities.Size(); }
+    // The war is over: every item entity hears OSTRAK_EVENT_ONWARENDED, and
+    // the diary gets the ending's entry ("Escaped", or "Victory" unless the
+    // story pack's alternative victory ended it).
+    void OnWarEnded();
     OstrakGameEntity* GetItemEntity(int index) const;
     void AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass);
     void RemoveComfortSource(OstrakGameEntity* item);
@@ -323,6 +327,7 @@ public:
     DynArray<OstrakOccluder>& GetDynamicOccluders() { return DynamicOccluders; }
     DynArray<OstrakOccluder>& GetFallOccluders() { return FallOccluders; }
     const DynArray<OstrakSceneRoom>& GetRooms() const { return Rooms; }
+    DynArray<OstrakSceneRoom>& GetRooms() { return Rooms; }
     const OstrakSceneLevel* GetLevel(int index) const
     {
         return index >= 0 && index < Levels.Size() ? &Levels[index] : nullptr;

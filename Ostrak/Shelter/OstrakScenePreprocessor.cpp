@@ -85,8 +85,8 @@ void OstrakScenePreprocessor::Process(bool firstVisit)
         if ((entity = entry.Get()) != nullptr)
             entity->OnAfterSceneInit();
     }
-    // Room occupation is recomputed here once the scene keeps it
-    // (OstrakScene::UpdateRoomOccupation).
+    if (gOstrakScene)
+        gOstrakScene->UpdateRoomOccupation();
 }
 
 void OstrakScenePreprocessor::AssignScavengableItems()

@@ -251,12 +251,12 @@ void Ostrak::AttachEvaluator(OstrakWalkingEdge& edge, const NameString& classNam
 {
     if (className.IsEmpty())
         return;
-    OstrakEdgeRecord* record = GetOrCreateEdgeRecord(edge, true);
-    if (!record)
-        return;
+    // The class's "Init" runs first: a script adding evaluators from there
+    // may move the records.
     QVOstrakWalkingLinkEvaluator* evaluator = new QVOstrakWalkingLinkEvaluator(className.GetText());
     OwnedEvaluators.Add(SafePointer<QVOstrakWalkingLinkEvaluator>(evaluator));
-    record->Evaluators.Add(SafePointer<QVOstrakWalkingLinkEvaluator>(evaluator));
+    if (OstrakEdgeRecord* record = GetOrCreateEdgeRecord(edge, true))
+        record->Evaluators.Add(SafePointer<QVOstrakWalkingLinkEvaluator>(evaluator));
 }
 
 void Ostrak::AddRoomWalkLinks(OstrakRoomEntity* room, bool zeroMasks)
@@ -574,8 +574,8 @@ QVOstrakWalkingLinkEvaluator* Ostrak::AddLinkEvaluator(float x, float z, const c
     const int nodeIndex = FindNearestNode(false, x, 1.0f, z);
     if (nodeIndex < 0)
         return nullptr;
-    QVOstrakWalkingLinkEvaluator* evaluator = new QVOstrakWalkingLinkEvaluator(className ? className : "");
-    const SafePointer<QVOstrakWalkingLinkEvaluator> reference(evaluator);
+    const SafePointer<QVOstrakWalkingLinkEvaluator> reference(
+        new QVOstrakWalkingLinkEvaluator(className ? className : ""));
     OwnedEvaluators.Add(reference);
     const OstrakWalkingNode& node = WalkingNodes[nodeIndex];
     for (int e = 0; e < node.EdgeCount; ++e)
@@ -592,5 +592,6 @@ QVOstrakWalkingLinkEvaluator* Ostrak::AddLinkEvaluator(float x, float z, const c
                 break;
             }
     }
-    return evaluator;
+    // Null when the class's "Init" already released it.
+    return reference.Get();
 }

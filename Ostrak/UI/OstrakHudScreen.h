@@ -1,14 +1,18 @@
 // OstrakHudScreen: the in-game HUD screen, built from "UI/GameUI" or
-// "UI/Phones/GameUI". This form keeps its template and the state the flow
-// states drive (the fade, the flow status message, the common content);
-// its layouts, context list and gamepad focus join it with the game UI.
-// Game thread only.
+// "UI/Phones/GameUI". This form keeps its template, the state the flow
+// states and the game delegate drive (the fade, the flow status message, the
+// common content, the layout's visibility, the pause element, the character
+// selection's refresh) and the item context menus it creates; its layouts,
+// context list and gamepad focus join it with the game UI. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/NameString.h"
+#include "Core/Vector.h"
 #include "Engine/UI/UIScreen.h"
+
+class OstrakItemEntity;
 
 class OstrakHudScreen : public UIScreen
 {
@@ -41,10 +45,39 @@ public:
         CommonContentShown = true;
         LastFadeTime = time;
     }
+    // Blends the HUD layout out over the time and hides it / shows it and
+    // blends it in.
+    void HideHudLayout(float time)
+    {
+        LayoutShown = false;
+        LastFadeTime = time;
+    }
+    void ShowHudLayout(float time)
+    {
+        LayoutShown = true;
+        LastFadeTime = time;
+    }
+    // The pause element, shown while a traditional pause holds the game.
+    void ShowPauseElement(bool show) { PauseShown = show; }
+    // Opens the "InGameMenu" panel on the game's overlay screen (hiding the
+    // open one); false when there is no overlay screen or no such panel.
+    bool OpenInGameMenu();
+    // The character selection is rebuilt at its next update.
+    void RefreshCharacterSelect() { ++CharacterSelectRefreshes; }
+    // The texts take the new language.
+    void OnLanguageChanged() { ++LanguageChanges; }
     // Empties the context list when nothing is focused.
     void RebuildContextList() {}
     void UpdateGamepadFocus() { ++GamepadFocusUpdates; }
     void UpdateHud(float time) { (void)time; }
+
+    // A new context menu for the item, held above it at the anchor (its
+    // offset from the item): the template's recipe "ItemActionButtonParent"
+    // when the template has one, else a plain element, each with an "ACTIVE"
+    // group of count buttons and an "INACTIVE" group; null when count is 0.
+    UIElement* CreateItemActionButton(OstrakItemEntity* item, const Vector& anchor, int count);
+    // The menu stops following its item (it is being blended out).
+    void ReleaseItemActionButton(UIElement* menu);
 
     const NameString& GetTemplateName() const { return TemplateName; }
     bool IsInitialized() const { return Initialized; }
@@ -52,13 +85,22 @@ public:
     bool IsCommonContentShown() const { return CommonContentShown; }
     const NameString& GetFlowStatusMessage() const { return FlowStatusMessage; }
     int GetGamepadFocusUpdateCount() const { return GamepadFocusUpdates; }
+    bool IsHudLayoutShown() const { return LayoutShown; }
+    bool IsPauseElementShown() const { return PauseShown; }
+    float GetLastFadeTime() const { return LastFadeTime; }
+    int GetCharacterSelectRefreshCount() const { return CharacterSelectRefreshes; }
+    int GetLanguageChangeCount() const { return LanguageChanges; }
 
 private:
     NameString TemplateName;
     NameString FlowStatusMessage;
     float LastFadeTime = 0.0f;
     int GamepadFocusUpdates = 0;
+    int CharacterSelectRefreshes = 0;
+    int LanguageChanges = 0;
     bool Initialized = false;
+    bool LayoutShown = true;
+    bool PauseShown = false;
     bool FadeShown = false;
     bool CommonContentShown = false;
 };

@@ -8,6 +8,11 @@
 
 #include "Engine/Framework/EngineConfig.h"
 
+// The gamepad lock: set while a cutscene begun in gamepad mode (or the peep
+// view) holds the gamepad; the gamepad controller and the scavenging night
+// then let input through only after binding 0 is pressed.
+extern bool gOstrakGamepadNavigationBlocked;
+
 class OstrakInputController
 {
 public:

@@ -1,5 +1,12 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 
+void OstrakUIPanel::BeginClose(OstrakUIPanelParams* params)
+{
+    (void)params;
+    if (Owner && Owner->GetActivePanel() == this)
+        Owner->GoBack();
+}
+
 OstrakPanelScreen::~OstrakPanelScreen() { DeletePanels(); }
 
 void OstrakPanelScreen::DeletePanels()
@@ -16,55 +23,64 @@ void OstrakPanelScreen::AddPanel(OstrakUIPanel* panel, const char* name, const c
 {
     if (!panel)
         return;
-    panel->Init(NameString(name), NameString(templateName), NameString(rootName));
+    panel->Init(this, NameString(name), NameString(templateName), NameString(rootName));
     Panels.Add(panel);
 }
 
 OstrakUIPanel* OstrakPanelScreen::FindPanel(const NameString& name) const
 {
+    if (name.IsEmpty())
+        return nullptr;
     for (OstrakUIPanel* panel : Panels)
         if (panel->GetName() == name)
             return panel;
     return nullptr;
 }
 
-OstrakUIPanel* OstrakPanelScreen::OpenPanelEx(const char* name, OstrakUIPanelParams* params, bool push)
+void OstrakPanelScreen::ShowPanel(const NameString& name, bool hidePrevious)
 {
-    OstrakUIPanel* panel = name ? FindPanel(NameString(name)) : nullptr;
-    if (!panel)
-        return nullptr;
+    if (ActivePanel && hidePrevious)
+        ActivePanel->Close();
+    ActivePanel = FindPanel(name);
     if (ActivePanel)
-    {
-        if (push)
-            BackStack.Add(ActivePanel);
-        else
-            ActivePanel->Close();
-    }
-    ActivePanel = panel;
-    panel->Open(params);
-    return panel;
+        Show();
+    else
+        Hide();
+}
+
+OstrakUIPanel* OstrakPanelScreen::OpenPanelEx(const char* name, OstrakUIPanelParams* params, bool hidePrevious)
+{
+    const NameString requested(name);
+    const NameString current = GetActivePanelName();
+    if (!(current == requested))
+        BackStack.Add(current);
+    ShowPanel(requested, hidePrevious);
+    if (ActivePanel)
+        ActivePanel->Open(params);
+    return ActivePanel;
 }
 
 void OstrakPanelScreen::GoBack()
 {
-    if (ActivePanel)
-        ActivePanel->Close();
-    ActivePanel = nullptr;
-    if (BackStack.Size() > 0)
-    {
-        ActivePanel = BackStack.Last();
-        BackStack.Remove(BackStack.Size() - 1);
-    }
+    if (BackStack.Size() == 0)
+        return;
+    const NameString previous = BackStack.Last();
+    BackStack.Remove(BackStack.Size() - 1);
+    ShowPanel(previous, true);
 }
 
 void OstrakPanelScreen::CloseAll()
 {
     if (ActivePanel)
         ActivePanel->Close();
-    for (OstrakUIPanel* panel : BackStack)
-        panel->Close();
     ActivePanel = nullptr;
-    BackStack.Reset();
+    while (BackStack.Size() > 0)
+    {
+        OstrakUIPanel* stacked = FindPanel(BackStack.Last());
+        BackStack.Remove(BackStack.Size() - 1);
+        if (stacked)
+            stacked->Close();
+    }
 }
 
 void OstrakPanelScreen::Shutdown()
@@ -101,4 +117,12 @@ void OstrakPanelScreen::OnChar(uint32_t character)
 {
     if (ActivePanel)
         ActivePanel->OnChar(character);
+}
+
+bool OstrakPanelScreen::OnBackPressed() { return ActivePanel && ActivePanel->OnBackPressed(); }
+
+void OstrakPanelScreen::OnLanguageChanged()
+{
+    if (ActivePanel)
+        ActivePanel->OnLanguageChanged();
 }

@@ -5,6 +5,22 @@ function SampleShelter.OnLoaded()
     SampleShelter.Loaded = true
 end
 
+-- The label over the terminal: an in-world UI entity showing a small panel
+-- with a title (200 x 48 pixels, 2 x 0.48 world units).
+function SampleShelter.LabelTerminal()
+    local entity = gEntityManager:FindEntityByName("TerminalLabel")
+    if not entity then return end
+    local panel = UIElement:new()
+    panel:SetSize(200, 48)
+    panel:SetColor(0.1, 0.12, 0.16, 0.85)
+    local title = UIText:new("TERMINAL", "DejaVuSans", 32)
+    title:SetPosition(12, 36)
+    title:SetColor(0.55, 0.95, 0.6, 1)
+    panel:AddChild(title)
+    tolua.cast(entity, "InGameUIEntity"):SetUIElement(panel, 200, 48)
+    GameConsole:Print("Sample shelter: terminal labelled")
+end
+
 -- The doorway: its trigger reports who walks through, and the figure
 -- "Walker" crosses it once, from x = 2 to x = 10, a step per logic tick.
 gLua:RegisterClass("SampleDoorTrigger", "TriggerEntity")
@@ -108,6 +124,30 @@ function SampleShelter.ReportItems()
     end
 end
 
+-- In a running game the shelter's note opens as an info box over the
+-- inventory, and both are put away again (the sample's panels have no
+-- layouts to read yet). The menu's screen has no such panels.
+function SampleShelter.ShowShelterNote()
+    if SampleShelter.NoteShown or not gGameDelegate or not gGameDelegate:GetGameOverlayScreen() then
+        return
+    end
+    local inventory = gGameDelegate:OpenUIPanel("Inventory", nil, true)
+    if not inventory then
+        gGameDelegate:PopUIPanel()
+        if not SampleShelter.NoteWaits then
+            SampleShelter.NoteWaits = true
+            GameConsole:Print("Scene script: the shelter's note waits for a running game")
+        end
+        return
+    end
+    SampleShelter.NoteShown = true
+    gGameDelegate:ShowInfoBox("DailyLog/ShelterFoundText")
+    gGameDelegate:PopUIPanel()
+    gGameDelegate:PopUIPanel()
+    GameConsole:Print("Scene script: the shelter's note shown over the inventory (" .. tolua.type(inventory) ..
+                      ") and put away")
+end
+
 -- The stove's warmth reaches the shelter as game time passes: one step of
 -- its parameter modifiers per logic tick.
 function SampleShelter.TickStove()
@@ -143,6 +183,74 @@ function SampleShelter.MakeFootstepNoise()
     end
 end
 
+-- Once the shelter graph exists the script guards the stairs' top for a
+-- moment: a guard on every link into the node there, asked once and released.
+-- The room "ShelterRooms" stands at z -40, so its upper floor is at z -36
+-- and its stairs end at x 5.6.
+function SampleShelter.TryStairsGuard()
+    if SampleShelter.StairsGuardTried or not gScene then
+        return
+    end
+    local graph = gScene:GetOstrakObject()
+    local guard = graph and graph:AddLinkEvaluator(5.6, -36, "SampleLadderGuard")
+    if not guard then
+        return
+    end
+    SampleShelter.StairsGuardTried = true
+    GameConsole:Print("Scene script: stairs guard " .. tolua.type(guard) .. " lets walkers by: " ..
+                      tostring(guard:Evaluate(nil)))
+    guard:Release()
+end
+
+-- The cupboard's shelf offers two actions in its context menu, shown in the
+-- shelter also while no dweller is chosen.
+gLua:RegisterClass("SampleShelfAction", "QVOstrakItemAction")
+function SampleShelfAction:OnInit()
+    self:SetVisibleInContextMenu(true)
+end
+gLua:RegisterClass("SampleShelfTake", "SampleShelfAction")
+gLua:RegisterClass("SampleShelfInspect", "SampleShelfAction")
+
+function SampleShelter.FillShelfMenu()
+    if SampleShelter.ShelfMenu then
+        return
+    end
+    local cupboard = gEntityManager:FindEntityByName("Cupboard")
+    if not cupboard or not cupboard.AddAction then
+        return
+    end
+    SampleShelter.ShelfMenu = true
+    cupboard:AddAction("SampleShelfTake"):SetIcon(0, "TerminalScreen")
+    cupboard:AddAction("SampleShelfInspect"):AddTag("Inspect")
+    cupboard:RefreshContextMenu(true, false)
+    GameConsole:Print("Scene script: the cupboard offers " .. cupboard:GetActionCount() .. " actions, menu mask " ..
+                      cupboard.ShownActionsMask .. ", inspect tagged " ..
+                      tostring(cupboard:GetActionWithTag("Inspect") ~= nil))
+end
+
+-- The settler eats the can of rations (its item is destroyed by use): the
+-- can goes at the next scene step.
+function SampleShelter.EatRations()
+    if SampleShelter.RationsEaten then
+        if not SampleShelter.CanGone and not gEntityManager:FindEntityByName("RationCan") then
+            SampleShelter.CanGone = true
+            GameConsole:Print("Scene script: the empty ration can is gone")
+        end
+        return
+    end
+    local can = gEntityManager:FindEntityByName("RationCan")
+    local settler = gEntityManager:FindEntityByName("Settler")
+    if not can or not can.BeginWork or not settler or not settler.GetParameterValue then
+        return
+    end
+    SampleShelter.RationsEaten = true
+    local before = settler:GetParameterValue("Hungry")
+    can:BeginWork(settler)
+    can:EndWork(settler, false)
+    GameConsole:Print(string.format("Scene script: the settler eats the rations (hunger %.1f -> %.1f), shared food %d",
+                                    before, settler:GetParameterValue("Hungry"), can:GetGlobalItemCount("Food")))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -152,6 +260,10 @@ function LuaGameDelegate:OnTick()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.MakeFootstepNoise()
+    SampleShelter.TryStairsGuard()
+    SampleShelter.FillShelfMenu()
+    SampleShelter.EatRations()
+    SampleShelter.ShowShelterNote()
 end
 
 -- The shelter is a game scene: the game's delegate takes it to its game state

@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "Engine/Framework/Game.h"
 #include "LuaPackages/LuaBindings.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -119,4 +121,40 @@ TEST_F(GameDelegatePackageTest, TheEmotionConfigurationAnswersWithItsLoadedRecor
     EXPECT_EQ(Number("STIMULANT_INVALID + STIMULANT_COFFEE * 10 + STIMULANT_CIGARETTE * 100 + STIMULANT_BOOZE * 1000"),
               4210.0);
     gOstrakEmotionalInfluenceConfig.Clear();
+}
+
+TEST_F(GameDelegatePackageTest, ScriptsOpenPanelsAndBoxesOnTheCurrentStatesScreen)
+{
+    bool (*savedMode)() = OstrakGameDelegate::BinaryDataMode;
+    OstrakGameDelegate::BinaryDataMode = [] { return true; };  // no game begins
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    // No state yet: nothing opens.
+    EXPECT_EQ(Type("gGameDelegate:GetGameOverlayScreen()"), "nil");
+    EXPECT_EQ(Type("gGameDelegate:OpenUIPanel('Inventory', nil, true)"), "nil");
+    gOstrakGameDelegate.MakeCurrentState(game);
+
+    EXPECT_EQ(String("tolua.type(gGameDelegate:GetGameOverlayScreen())"), "OstrakPanelScreen");
+    EXPECT_EQ(String("tolua.type(gGameDelegate:OpenUIPanel('Inventory', nil, true))"), "OstrakUIPanel");
+    MustRun("gGameDelegate:ShowSimpleMessageBox('UI/Trading/NotEnoughSpace', '', false)");
+    EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetText(), "MessageBox");
+    EXPECT_STREQ(gOstrakGameDelegate.GetMessageBoxParams().Message.GetText(), "UI/Trading/NotEnoughSpace");
+    EXPECT_TRUE(gOstrakGameDelegate.GetMessageBoxParams().NoBlur);
+    MustRun("gGameDelegate:ShowInfoBox('UI/Tutorial/Radio')");
+    EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetText(), "InfoBox");
+    MustRun("gGameDelegate:PopUIPanel()\n"
+            "gGameDelegate:GetGameOverlayScreen():GoBack()");
+    EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetText(), "Inventory");
+    MustRun("gGameDelegate:OnNPCSpeechWindowAction(nil, nil)");
+    EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetText(), "NPCSpeechWindow");
+    // The rest answer without a controller, a flow location or comments.
+    MustRun("gGameDelegate:VibrateGamepad(0.5, 0.5, 0.25)\n"
+            "gGameDelegate:OnPeepAction(nil, nil)\n"
+            "gGameDelegate:OnActionItemUse(nil, nil)\n"
+            "gGameDelegate:ShowInfoBox(nil)");
+    EXPECT_EQ(Errors, "");
+
+    gOstrakGameDelegate.DestroyGameStates();
+    OstrakGameDelegate::BinaryDataMode = savedMode;
+    gGame.ScreenStack.Clear(false);
 }

@@ -9,7 +9,9 @@
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
+#include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIScrollPane.h"
+#include "Engine/UI/UITemplateView.h"
 #include "Engine/UI/UITextBase.h"
 #include "Engine/UI/UIUniTextInput.h"
 
@@ -145,4 +147,51 @@ TEST_F(UIWidgetsBindingsTest, ListsAndScrollPanesFromScripts)
     EXPECT_FLOAT_EQ(static_cast<UIScrollPane*>(pane)->GetZoom(), 0.5f);
     EXPECT_NE(Errors.find("Cannot focus ScrollPane on an element that is not its ancestor"), std::string::npos);
     ASSERT_TRUE(Run("p:delete() l:Release()")) << Errors;
+}
+
+TEST_F(UIWidgetsBindingsTest, LayoutsFromScriptsPlaceTheirChildrenOnRequest)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    ASSERT_TRUE(Run("s = UIElement:new()\n"
+                    "l = UILayout:new() l:SetName('Column') l:SetSize(100, 200) s:AddChild(l)\n"
+                    "l:SetOrientation(UILAYOUT_VERTICAL) l:SetSpacing(3, 4, 5, 2)\n"
+                    "for i, h in ipairs({10, 20, 30}) do\n"
+                    "  local e = UIElement:new() e:SetName('Row' .. i) e:SetSize(10, h) l:AddChild(e)\n"
+                    "end\n"
+                    // Found by name, the layout reads as a layout.
+                    "s:FindElementByName('Column'):RequestLayout()\n"
+                    "assert(UIALIGN_CENTER == 3 and UILAYOUT_HORIZONTAL == 1)\n"))
+        << Errors;
+    UIElement* screen = Built();
+    ASSERT_NE(screen, nullptr);
+    UIElement* third = screen->FindElementByName("Row3");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetRenderPosition(), Vector(3, 39, 0, 1));
+    EXPECT_STREQ(screen->FindElementByName("Column")->GetLuaClassName(), "UILayout");
+    ASSERT_TRUE(Run("l:delete() s:Release()")) << Errors;
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+}
+
+TEST_F(UIWidgetsBindingsTest, TemplateViewsFromScripts)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    ASSERT_TRUE(Run("v = UITemplateView:new()\n"
+                    "v:SetTemplate('Props/NoSuchTemplate')\n"
+                    "v:SetTemplate('Props/NoSuchTemplate', 'Damaged')\n"
+                    "v:SetShaderPreset() v:Restart() v:BreakLoop() v:BreakLoop('Loop')\n"
+                    "local m = Matrix:Instance() m:LoadTranslation(4, 5, 6) v:SetLocalMatrix(m)\n"
+                    "local q = Quaternion:Instance() q:LoadZRotation(90)\n"
+                    "v:LocalRotateWithOffset(2.0, q, Vector:Instance(0, 10, 0, 1), UIACTIONFLAG_SINE, 2)\n"))
+        << Errors;
+    UIElement* built = Built();
+    ASSERT_TRUE(built && built->IsUITemplateView());
+    UITemplateView* view = static_cast<UITemplateView*>(built);
+    EXPECT_EQ(view->GetRenderModelMatrix().v[3], Vector(4, 5, 6, 1));
+    // Duration first in scripts, then the targets, flags and channel.
+    UIAction* action = view->GetFirstRenderAction(2);
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(action->Duration, 2.0f);
+    EXPECT_EQ(action->Flags, uint32_t(UIACTIONFLAG_SINE));
+    ASSERT_TRUE(Run("v:delete()")) << Errors;
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }

@@ -1,5 +1,7 @@
-// The frame update of 500 item entities without actions, beside an empty
-// loop over the same entities. Figures per entity (items processed).
+// The frame update of 500 item entities without actions, and the periodic
+// context-menu refresh of 500 item entities with one action each (one full
+// round: 50 calls of 10 menus; no HUD, so no menu elements), each beside an
+// empty loop over the same entities. Figures per entity (items processed).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -16,15 +18,23 @@ struct ItemScene
     OstrakItemEntityTemplate Template;
     std::vector<OstrakItemEntity*> Items;
 
-    ItemScene()
+    explicit ItemScene(bool withAction = false)
     {
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         Template.SetName("Bench/Item");
         for (int i = 0; i < kItems; ++i)
+        {
             Items.push_back(
                 static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0)));
+            if (withAction)
+                Items.back()->AddAction("BenchAction");
+        }
     }
-    ~ItemScene() { gEntityManager.Clear(); }
+    ~ItemScene()
+    {
+        gEntityManager.Clear();
+        OstrakItemEntity::GetRefreshList().Reset();
+    }
 };
 
 void BM_ItemEntityTick(benchmark::State& state)
@@ -46,4 +56,15 @@ void BM_ItemEntityEmptyLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_ItemEntityEmptyLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshSomeContextMenus(benchmark::State& state)
+{
+    ItemScene scene(true);
+    const int calls = kItems / OstrakItemEntity::MENUS_REFRESHED_PER_CALL;
+    for (auto _ : state)
+        for (int i = 0; i < calls; ++i)
+            OstrakItemEntity::RefreshSomeContextMenus();
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_RefreshSomeContextMenus)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -58,6 +58,7 @@ function SampleData.BuildUI()
     SampleData.BuildNotice(screen)
     gGame:AppendUIScreen(screen)
     SampleData.BuildMenu()
+    SampleData.BuildRecipeMenu(screen)
     SampleData.Screen = screen
     SampleData.Log("Main script: sample screen " .. screen:GetId() .. " with " ..
                    tostring(screen:FindElementByName("Marker"):GetId()))
@@ -179,6 +180,26 @@ function SampleData.BuildNotice(screen)
     SampleData.Notice = notice
 end
 
+-- The menu built from the UI recipe template SampleData/templates/UI/SampleMenu:
+-- a page whose panel's column layout stacks one element of each widget kind,
+-- among them a template view turning the sample terminal.
+function SampleData.BuildRecipeMenu(screen)
+    local page = UIElement:CreateFromRecipe("UI/SampleMenu", "MenuPage")
+    if not page then return end
+    screen:AddChild(page)
+    page:SetVisible(true, false, true)
+    local column = page:FindElementByName("MenuColumn")
+    column:RequestLayout()
+    -- The terminal seen from its front, upright in the UI's downward y.
+    local model = tolua.cast(page:FindElementByName("MenuModel"), "UITemplateView")
+    local m = Matrix:Instance()
+    m:LoadComplexTransformation(Vector:Instance(140, 92, 40, 1), Vector:Instance(0, 200, 180, 0),
+                                Vector:Instance(70, 70, 70, 1))
+    model:SetLocalMatrix(m)
+    SampleData.RecipeMenu = page
+    SampleData.Log("Main script: recipe menu " .. column:GetName() .. " of " .. tostring(page:GetId()))
+end
+
 -- UI events registered through UIEventLuaAgent arrive here with their value;
 -- the menu button (1) switches the menu's panel.
 UIEventAgent = UIEventAgent or {}
@@ -215,6 +236,7 @@ function Game:OnAfterSwitchScene()
     SampleData.Log("Main script: scene loaded")
     SampleData.PlaceView()
     SampleData.PlayChime()
+    if SampleShelter and SampleShelter.LabelTerminal then SampleShelter.LabelTerminal() end
 end
 function Game:OnAppActivate() end
 function Game:OnAppDeactivate() end
@@ -332,6 +354,24 @@ gLua:ExecuteFile("DwellerParams")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end
+end
+-- Actions are enabled unless their class says otherwise.
+QVOstrakItemAction.IsEnabled = QVOstrakItemAction.IsEnabled or function(self, user) return true end
+
+-- Walking-link guards: the shelter graph makes one object of the class a
+-- walk link names for each segment it guards and asks it whether a
+-- character may take the link. "SampleLadderGuard" guards the sample
+-- room's ladder: open unless a script closes it.
+gLua:RegisterClass("SampleLadderGuard", "QVOstrakWalkingLinkEvaluator")
+function SampleLadderGuard:Init()
+    SampleData.LadderGuards = (SampleData.LadderGuards or 0) + 1
+    SampleData.Log("Main script: walk link guard " .. SampleData.LadderGuards .. " ready")
+end
+function SampleLadderGuard:Evaluate(entity, planning)
+    return not SampleData.LadderClosed
+end
+function SampleLadderGuard:ShouldPerformPendingAction(entity)
+    return false
 end
 
 -- The game's delegate (gGameDelegate, class OstrakGameDelegate): the sample

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Engine/UI/UIUniTextInput.h"
@@ -61,4 +66,57 @@ TEST(ConsoleScreenTest, ToggleOpensAndClosesAndDropsThePendingCommand)
     EXPECT_FALSE(console->TakePendingCommand(buffer, sizeof(buffer)));
     console->Release();
     GameConsole::Flush();
+}
+
+// Input icons: tagged picture children of a text, one per gamepad icon in
+// the table's order; mode 1 only while the pad is the input mode.
+TEST(InputIconsTest, ModesAddAndRemoveTheEighteenTaggedPictures)
+{
+    EngineConfig config;
+    CoreConfig* previous = GetCoreConfig();
+    SetCoreConfig(&config);
+    config.InputMode = INPUTMODE_TOUCH;
+    const int32_t live = UIElement::GetLiveElementCount();
+
+    auto icons = [](UIElement* text) {
+        std::vector<UIElement*> found;
+        for (UIElement* c = text->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->GetFlags() & UIFLAG_TEXTTAG)
+                found.push_back(c);
+        return found;
+    };
+    UIText* text = new UIText("Press ^XPadA^");
+    UIElement* plain = new UIElement();  // an ordinary child stays
+    text->AddChild(plain);
+
+    text->SetInputIconMode(2);
+    std::vector<UIElement*> first = icons(text);
+    ASSERT_EQ(first.size(), UITextBase::INPUT_ICON_COUNT);
+    EXPECT_TRUE(first[0]->IsUIPicture());
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+        gBrenilRenderer.FlushTasks(true);
+    EXPECT_STREQ(first[0]->GetRenderTag().GetTextSafe(), "XPadStart");
+    EXPECT_STREQ(first[17]->GetRenderTag().GetTextSafe(), "RightStick");
+    EXPECT_STREQ(UITextBase::GetInputIconTexture(10), "dpad_up.dds");
+    EXPECT_EQ(UITextBase::GetInputIconTag(18), nullptr);
+
+    text->SetInputIconMode(2);  // the same mode: the icons are kept
+    EXPECT_EQ(icons(text), first);
+    text->SetInputIconMode(0);
+    EXPECT_TRUE(icons(text).empty());
+    EXPECT_EQ(text->GetFirstChild(), plain);
+
+    text->SetInputIconMode(1);  // touch: none
+    EXPECT_TRUE(icons(text).empty());
+    gConfigHelper.SetInputMode(INPUTMODE_GAMEPAD);  // refreshes every text
+    EXPECT_EQ(icons(text).size(), UITextBase::INPUT_ICON_COUNT);
+    gConfigHelper.SetInputMode(INPUTMODE_TOUCH);
+    EXPECT_TRUE(icons(text).empty());
+
+    text->Release();
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+        gBrenilRenderer.FlushTasks(true);
+    GameConsole::Flush();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+    SetCoreConfig(previous);
 }

@@ -29,7 +29,7 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
 {
     OstrakItemConfig items;
     ASSERT_EQ(items.Load(), 1);
-    ASSERT_EQ(items.Entries.Size(), 6);
+    ASSERT_EQ(items.Entries.Size(), 7);
     EXPECT_EQ(items.MaxCooldownTime, 1.25f);
     const OstrakItemElementConfig* ammo = items.GetEntryByName(NameString("Ammo"));
     ASSERT_NE(ammo, nullptr);
@@ -41,6 +41,11 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
     EXPECT_EQ(knife->CraftingRecipes[0].ResultItemName, knife->Name);
     EXPECT_STREQ(knife->CraftingRecipes[0].Ingredients[0].Item.GetText(), "Scrap");
     EXPECT_EQ(items.GetShelterItemConfigWithName(NameString("Shelter/Stove")), &items.Entries[4]);
+    const OstrakItemElementConfig* can = items.GetShelterItemConfigWithName(NameString("Items/RationCan"));
+    ASSERT_NE(can, nullptr);
+    EXPECT_TRUE(can->DestroyOnUse);
+    ASSERT_EQ(can->ParamModifiers.Size(), 1);
+    EXPECT_EQ(can->ParamModifiers[0].ParameterType, 7u);
     EXPECT_EQ(items.PrimaryCategories.Size(), 3);
     EXPECT_TRUE(items.Entries[0].DisableTradeWhenEquiped);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Ostrak/Data/OstrakLootGeneratorListConfig.h"
 #include "Ostrak/Data/OstrakQuestModule.h"
 #include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
+#include "Ostrak/Shelter/OstrakScenePreprocessor.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
@@ -458,4 +460,22 @@ TEST_F(OstrakLocationTest, QuestModulesAreOwnedCopiedDeeplyAndLookedUpInRange)
     ASSERT_EQ(read.GetQuestModuleCount(), 1);
     EXPECT_STREQ(read.GetQuestModuleByIndex(0)->GetClassName(), "OstrakQuestModuleThief");
     EXPECT_EQ(read.GetQuestModuleByIndex(0)->GetOwner(), &read);
+}
+
+TEST_F(OstrakLocationTest, TheSceneListWritesBackTheIndependentWritersFileByteForByte)
+{
+    OstrakScenePreprocessor preprocessor;
+    preprocessor.AddSceneFile(NameString("Harbour"));  // no XML scene: not listed
+    EXPECT_EQ(preprocessor.GetSceneCount(), 0);
+    std::ofstream(Root + "/v3/scenes/Harbour.xml") << "<Scene />\n";
+    preprocessor.AddSceneFile(NameString("Harbour"));
+    ASSERT_EQ(preprocessor.GetSceneCount(), 1);
+    EXPECT_STREQ(preprocessor.GetSceneName(0).GetText(), "Harbour");
+    {
+        FileWriter writer("Harbour-copy", "bin", "scenes", 0);
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_TRUE(preprocessor.WriteSceneConfig(0, writer));
+    }
+    EXPECT_EQ(TestSupport::ReadFile(Root + "/v3/scenes/Harbour-copy.bin"),
+              TestSupport::ReadFile(Root + "/v3/scenes/Harbour.bin"));
 }

@@ -33,6 +33,7 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -611,6 +612,53 @@ TEST_F(OstrakGameDelegateGameTest, EndGameUnlocksTheEndingOfItsKind)
         TestSupport::Stderr([&] { gOstrakGameDelegate.EndGame(c.Kind); });
         EXPECT_EQ(Reports(), c.Reports) << c.Kind;
     }
+}
+
+TEST_F(OstrakGameDelegateGameTest, TheEndOfAGameKeepsAWonSaveWithItsDiaryEntryAndDeletesALostOne)
+{
+    QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    ASSERT_NE(profile, nullptr);
+    struct Case
+    {
+        bool Victory;
+        bool Escaped;
+        bool Alternate;
+        bool SaveKept;
+        int Kind;  // the diary's ending entry, -1 for none
+    } cases[] = {
+        {false, false, false, false, -1},
+        {true, true, false, true, OSTRAK_DIARY_ESCAPED},
+        {true, false, false, true, OSTRAK_DIARY_VICTORY},
+        {true, false, true, true, -1},
+    };
+    for (const Case& c : cases)
+    {
+        OstrakScene::Create(NameString(), NameString());
+        gOstrakDiary.Clear();
+        if (!profile->HasSavedGame())
+            profile->AddSaveRecord();
+        gOstrakGlobalState.Finished = false;
+        gOstrakGlobalState.Victory = c.Victory;
+        gOstrakGlobalState.Escaped = c.Escaped;
+        gOstrakGlobalState.KV1_AlternateVictory = c.Alternate;
+        TestSupport::Stderr([] { gOstrakGameDelegate.OnGameFinished(); });
+        EXPECT_TRUE(gOstrakGlobalState.Finished);
+        EXPECT_EQ(profile->HasSavedGame(), c.SaveKept) << c.Victory << c.Escaped << c.Alternate;
+        int endings = 0;
+        for (int kind : {int(OSTRAK_DIARY_VICTORY), int(OSTRAK_DIARY_ESCAPED)})
+        {
+            DynArray<OstrakDiaryEntry*> entries;
+            gOstrakDiary.CollectEntriesOfKind(entries, kind);
+            endings += entries.Size();
+            if (kind == c.Kind)
+            {
+                EXPECT_EQ(entries.Size(), 1) << kind;
+            }
+        }
+        EXPECT_EQ(endings, c.Kind < 0 ? 0 : 1);
+        OstrakScene::Destroy();
+    }
+    GamerProfile::WaitForPendingSaves();
 }
 
 TEST_F(OstrakGameDelegateGameTest, AMissingInitialDwellerKeepsTheWarAchievementLocked)

@@ -12,6 +12,7 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
+#include "Ostrak/Data/OstrakLootGenerator.h"
 #include "Ostrak/Data/OstrakLootGeneratorListConfig.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -94,6 +95,32 @@ TEST_F(OstrakScenePreprocessorTest, MarkersFillTheirParentElseTheFirstNearestSca
     for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
         markers += e->GetTypeId() == OSTRAK_ENTITY_SCAVENGABLEITEM;
     EXPECT_EQ(markers, 0);
+}
+
+TEST_F(OstrakScenePreprocessorTest, DistributionFillsTheFreestAcceptingContainerAndKeepsWhatNoneHolds)
+{
+    OstrakItemEntity* small = MakeItem("Small", 0.0f, false, 1.0f);
+    OstrakItemEntity* large = MakeItem("Large", 1.0f, false, 10.0f);
+    DynArray<OstrakSimpleItemListEntry> list;
+    list.Add(Pool("Wood", 3));
+    list.Add(Pool("Gold", 2));  // no such item: left in the list, then placed at random
+    OstrakLootGeneratorConfig definition;
+    Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(list); });
+    EXPECT_EQ(list.Size(), 0);
+    // Equal weights: the freer container wins (the first in index order on a
+    // tie), and a full container only takes what fits nowhere else - so the
+    // small one ends with one unit whichever came first.
+    EXPECT_EQ(small->EquipmentContainer.GetItemCount(NameString("Wood")), 1);
+    EXPECT_EQ(large->EquipmentContainer.GetItemCount(NameString("Wood")), 2);
+
+    // Without any container the list keeps its entries.
+    gOstrakScene->RemoveEntity(small);
+    gOstrakScene->RemoveEntity(large);
+    DynArray<OstrakSimpleItemListEntry> kept;
+    kept.Add(Pool("Wood", 2));
+    Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(kept); });
+    ASSERT_EQ(kept.Size(), 1);
+    EXPECT_EQ(kept[0].Count, 2u);
 }
 
 TEST_F(OstrakScenePreprocessorTest, TrimmingRemovesRandomUnitsAsTheModelDoesAndSparesCharacters)
@@ -190,6 +217,28 @@ TEST_F(OstrakScenePreprocessorTest, WinterChoppingReachesTheFirstChoppablesAndRe
     for (size_t i = 0; i < choppables.size(); ++i)
         EXPECT_EQ(EventCount(choppables[i].second + ":" + chop), i < 3 ? 1 : 0) << choppables[i].second;
     EXPECT_EQ(gOstrakGlobalState.GetWinterLocationData(NameString("Harbour"), false)->RemovedChoppingComponents, 0u);
+}
+
+TEST_F(OstrakScenePreprocessorTest, WinterItemsLeaveTheShelterAndTheContainers)
+{
+    const NameString savedTag = gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter;
+    gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter = NameString("Loot");
+    gOstrakItemConfig.Entries[2].Tags.Reset();  // Nails stay
+    OstrakInventoryContainer& shelter = gOstrakGlobalState.GlobalInventory;
+    shelter.AddItems(NameString("Wood"), 3);
+    shelter.AddItems(NameString("Can"), 2);  // two consecutive stacks of the tag
+    shelter.AddItems(NameString("Nails"), 1);
+    OstrakItemEntity* crate = MakeItem("Crate", 0.0f, false, 5.0f);
+    crate->AddItemsToContainer(NameString("Can"), 4);
+    crate->AddItemsToContainer(NameString("Nails"), 2);
+    OstrakItemEntity* shelf = MakeItem("Shelf", 1.0f);  // no loot component: not a container
+    shelf->AddItemsToContainer(NameString("Wood"), 1);
+
+    gOstrakScenePreprocessor.RemoveItemsAfterWinter();
+    EXPECT_EQ(Contents(shelter), "Nailsx1");
+    EXPECT_EQ(Contents(crate->EquipmentContainer), "Nailsx2");
+    EXPECT_EQ(Contents(shelf->EquipmentContainer), "Woodx1");
+    gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter = savedTag;
 }
 
 TEST_F(OstrakScenePreprocessorTest, APriceRuleHoldsOnItsDaysOnly)

@@ -203,6 +203,7 @@ TEST_F(OstrakShelterPathfinderTest, CostsAndPathsMatchNetworkxOnRandomShelters)
         Rooms.Reset();
         Graph.reset();
         gEntityManager.Clear();
+        gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
         const int floors = pick(2, 5);
         const int width = pick(6, 14);
         Box.W = static_cast<float>(width);
@@ -786,6 +787,31 @@ TEST_F(OstrakShelterPathfinderTest, TheQueryPricesDoorsObstaclesAndClasses)
     EXPECT_TRUE(query.IsLinkAllowed(*down, high, low));
     gOstrakScene->RemoveItemEntity(static_cast<OstrakGameEntity*>(crate));
     gEntityManager.DestroyEntity(crate);
+}
+
+TEST_F(OstrakShelterPathfinderTest, ItemsOnANodeRefuseOrRepriceTheLinksIntoIt)
+{
+    AddLink(0, 0, 6, 0, OSTRAK_LINK_SIMPLE);
+    AddLink(0, 0, 0, 4, OSTRAK_LINK_STAIRS);
+    AddLink(0, 4, 6, 4, OSTRAK_LINK_STAIRS);
+    AddLink(6, 4, 6, 0, OSTRAK_LINK_STAIRS);
+    Ostrak& graph = Build(true);
+    // A trap stands 0.3 from node (3, 0), at another depth.
+    OstrakItemEntity* trap = MakeItem("Trap", Vector(3.3f, 4.0f, 0, 1));
+    trap->AddTag(NameString("Trap"));
+    WalkingPathQuery query;
+    EXPECT_FLOAT_EQ(graph.GetPathCost(1, 0, 5, 0, 0, nullptr, &query), 4.0f);
+    query.AvoidWalkingNodeEntityTag = NameString("Trap");
+    query.AvoidWalkingNodeCostMult = 5.0f;
+    EXPECT_FLOAT_EQ(graph.GetPathCost(1, 0, 5, 0, 0, nullptr, &query), 8.0f);
+    query.AvoidWalkingNodeEntityTag = NameString();
+    // Refused: the way round over the stairs (1 + 1 + 6 + 1 + 1).
+    query.AddName(NameString("Mine"));
+    query.AddName(NameString("Trap"));
+    EXPECT_FLOAT_EQ(graph.GetPathCost(1, 0, 5, 0, 0, nullptr, &query), 10.0f);
+    // An item 0.7 above the node is not on it.
+    trap->SetGlobalPosition(Vector(3.0f, 0, 0.7f, 1));
+    EXPECT_FLOAT_EQ(graph.GetPathCost(1, 0, 5, 0, 0, nullptr, &query), 4.0f);
 }
 
 TEST_F(OstrakShelterPathfinderTest, TheDefaultQueryAllowsEverythingAtClassCost)

@@ -1,0 +1,3 @@
+#include "Ostrak/UI/OstrakInputController.h"
+
+bool gOstrakGamepadNavigationBlocked = false;
