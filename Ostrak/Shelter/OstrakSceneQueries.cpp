@@ -303,6 +303,40 @@ void OstrakScene::TryToReposition(OstrakGameEntity* a, OstrakGameEntity* b, floa
     b->GetHost().SendEvent(OSTRAK_EVENT_REPOSITION, &second, true);
 }
 
+void OstrakScene::ShowDwellers(bool show)
+{
+    for (int i = 0; i < Dwellers.Size(); ++i)
+        if (OstrakGameEntity* dweller = Dwellers[i].Get())
+        {
+            if (show)
+                dweller->Show(true);
+            else
+                dweller->Hide(true);
+        }
+    if (!show)
+        HideItemContextMenus();
+    else if (GetSelectedDweller() || gOstrakGameDelegate.IsScavenge())
+        RefreshItemContextMenus(true);
+}
+
+void OstrakScene::RefreshItemContextMenus(bool flag)
+{
+    const int count = ItemEntities.Size();
+    for (int i = 0; i < count && i < ItemEntities.Size(); ++i)
+        if (OstrakGameEntity* item = ItemEntities[i].Get())
+            if (IsItem(item))
+                static_cast<OstrakItemEntity*>(item)->RefreshContextMenu(flag, false);
+}
+
+void OstrakScene::HideItemContextMenus()
+{
+    const int count = ItemEntities.Size();
+    for (int i = 0; i < count && i < ItemEntities.Size(); ++i)
+        if (OstrakGameEntity* item = ItemEntities[i].Get())
+            if (IsItem(item))
+                static_cast<OstrakItemEntity*>(item)->HideContextMenu();
+}
+
 void OstrakScene::SetDynamicOccludersEnabled(int first, int end, bool value)
 {
     for (int i = first < 0 ? 0 : first; i < end && i < DynamicOccluders.Size(); ++i)

@@ -894,3 +894,17 @@ TEST_F(OstrakSceneTickTest, TheTopEnemyNearAPointIsPicked)
     enemy("Twin", 0.2f, 2.0f);  // as high, later: the first stays
     EXPECT_EQ(OstrakScene::PickTopGameEntityNear(Vector(0.0f, 0.0f, 0.0f, 1.0f)), high);
 }
+
+TEST_F(OstrakSceneTickTest, DwellersAreHiddenAndShownWithTheirChildren)
+{
+    OstrakItemEntity* a = Dweller("A");
+    Entity* child = gEntityManager.CreateEntity(&Template, a, Matrix::ONE, 0);
+    OstrakItemEntity* item = Make("Item");
+    gOstrakScene->ShowDwellers(false);
+    EXPECT_TRUE(a->IsHidden());
+    EXPECT_TRUE(child->IsHidden());
+    EXPECT_FALSE(item->IsHidden());
+    gOstrakScene->ShowDwellers(true);
+    EXPECT_FALSE(a->IsHidden());
+    EXPECT_FALSE(child->IsHidden());
+}
