@@ -25,6 +25,7 @@ struct OstrakLootGeneratorConfig;
 class OstrakGameEntity;
 class OstrakItemEntity;
 class OstrakLocationComponentConfig;
+class OstrakLocationStateInfo;
 class OstrakRoomEntity;
 class OstrakSoundEntry;
 
@@ -109,8 +110,26 @@ public:
     int GetEntityCount() const { return Entities.Size(); }
     // The paused step: nothing to do.
     void OnPauseTick() {}
-    // Debug drawing of paths and cells: nothing yet.
-    void DrawDebug() {}
+    // Debug drawing under the main parameters' switches: characters' paths,
+    // sound ranges, rooms and dwellers' click boxes; every game entity gets
+    // OSTRAK_EVENT_POSTFSERENDER.
+    void DrawDebug();
+    // The character's path as thin boxes between its points and a marker at
+    // each point (in the in-game state, for a live character).
+    void DrawCharacterPath(OstrakGameEntity* character);
+    // The box a touch must hit to pick the dweller: "DwellerClickableBBoxSize"
+    // from its collidable child's position.
+    static void GetDwellerClickBox(OstrakGameEntity* character, BoundingBox4& box);
+    // Picking. The dweller whose click box (0.5 deeper each side) the ray
+    // from the camera's eye through the point hits nearest to its centre in
+    // x and z; null when none.
+    OstrakGameEntity* PickDwellerOnRay(const Vector& point) const;
+    // Of the enemy-group game entities whose box comes within 1 (x-z), the
+    // one standing highest in y (the first on ties); null when none.
+    static OstrakGameEntity* PickTopGameEntityNear(const Vector& point);
+    // Whether the ray through the screen point (from the camera's eye, 1000
+    // long) hits the entity's local box.
+    static bool IsRayHittingEntityBox(const Vector& screenPoint, Entity* entity);
 
     // The entity named "Home" when it is a game entity; null otherwise.
     OstrakGameEntity* GetHomeEntity() const;
@@ -213,6 +232,8 @@ public:
     bool IsThereAClimableItemNextTo(float x, float z) const;
     static uint32_t GetCurrentDay();
     static int32_t GetWinterEffectsTemperature();
+    // The game state's location record of the current scene; null when none.
+    static OstrakLocationStateInfo* GetLocationState();
     // Rooms and levels: the first room whose box holds the point (bounds
     // included), -1 / null when none.
     int FindRoomIndexAt(const Vector& point) const;
@@ -250,7 +271,8 @@ public:
     void SetLocationConfig(OstrakLocationComponentConfig* config) { LocationConfig = config; }
     void ClearLocationConfig(OstrakLocationComponentConfig* config);
     OstrakLocationComponentConfig* GetLocationConfig() const { return LocationConfig; }
-    // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller.
+    // OSTRAK_EVENT_ONSTORYEVENT with the entry to every dweller (its children
+    // included); the diary calls it for each entry it keeps.
     void NotifyStoryEvent(OstrakDiaryEntry* entry);
     void OnAfterDayBegin();
     void SendEndDayOrNightToAll(bool stopAI);

@@ -160,6 +160,12 @@ uint32_t OstrakScene::GetCurrentDay() { return gOstrakGlobalState.CurrentDay; }
 
 int32_t OstrakScene::GetWinterEffectsTemperature() { return gOstrakWinterConfig.WinterEffectsStartsAt; }
 
+OstrakLocationStateInfo* OstrakScene::GetLocationState()
+{
+    const char* scene = gEntityManager.GetSceneFileName();
+    return gOstrakGlobalState.FindLocationStateInfo(NameString(scene ? scene : ""));
+}
+
 // ---------------------------------------------------------------------------
 // Rooms and levels
 
@@ -297,6 +303,40 @@ void OstrakScene::TryToReposition(OstrakGameEntity* a, OstrakGameEntity* b, floa
     b->GetHost().SendEvent(OSTRAK_EVENT_REPOSITION, &second, true);
 }
 
+void OstrakScene::ShowDwellers(bool show)
+{
+    for (int i = 0; i < Dwellers.Size(); ++i)
+        if (OstrakGameEntity* dweller = Dwellers[i].Get())
+        {
+            if (show)
+                dweller->Show(true);
+            else
+                dweller->Hide(true);
+        }
+    if (!show)
+        HideItemContextMenus();
+    else if (GetSelectedDweller() || gOstrakGameDelegate.IsScavenge())
+        RefreshItemContextMenus(true);
+}
+
+void OstrakScene::RefreshItemContextMenus(bool flag)
+{
+    const int count = ItemEntities.Size();
+    for (int i = 0; i < count && i < ItemEntities.Size(); ++i)
+        if (OstrakGameEntity* item = ItemEntities[i].Get())
+            if (IsItem(item))
+                static_cast<OstrakItemEntity*>(item)->RefreshContextMenu(flag, false);
+}
+
+void OstrakScene::HideItemContextMenus()
+{
+    const int count = ItemEntities.Size();
+    for (int i = 0; i < count && i < ItemEntities.Size(); ++i)
+        if (OstrakGameEntity* item = ItemEntities[i].Get())
+            if (IsItem(item))
+                static_cast<OstrakItemEntity*>(item)->HideContextMenu();
+}
+
 void OstrakScene::SetDynamicOccludersEnabled(int first, int end, bool value)
 {
     for (int i = first < 0 ? 0 : first; i < end && i < DynamicOccluders.Size(); ++i)
@@ -388,7 +428,7 @@ void OstrakScene::NotifyStoryEvent(OstrakDiaryEntry* entry)
 {
     for (int i = 0; i < Dwellers.Size(); ++i)
         if (OstrakGameEntity* dweller = Dwellers[i].Get())
-            dweller->GetHost().SendEvent(OSTRAK_EVENT_ONSTORYEVENT, entry, false);
+            dweller->GetHost().SendEvent(OSTRAK_EVENT_ONSTORYEVENT, entry, true);
 }
 
 void OstrakScene::OnAfterDayBegin()

@@ -269,7 +269,7 @@ void OstrakScene::Tick()
         ResolveCharacterOverlaps();
     TickSoundEntries(dt);
     TickTriggers();
-    // The item entities' context-menu refresh step joins with the menus.
+    OstrakItemEntity::RefreshSomeContextMenus();
     TickAmbientEffects(dt);
     TickHitSlowdown();
     if (!gOstrakGameDelegate.IsScavenge())

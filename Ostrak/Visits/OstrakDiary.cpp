@@ -90,9 +90,7 @@ void OstrakDiary::AddEntry(OstrakDiaryEntry* entry, bool noReaction)
         GameConsole::PrintWarning(2, "NEW DIARY ENTRY: [%s] [%s]", entry->GetKindName(), entry->GetSubId());
         entry->ResolveConfigEntry();
         if (gOstrakScene && !noReaction && !gOstrakGameDelegate.IsScavenge())
-            for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
-                if (OstrakGameEntity* dweller = gOstrakScene->GetDweller(i))
-                    dweller->GetHost().SendEvent(OSTRAK_EVENT_ONSTORYEVENT, entry, true);
+            gOstrakScene->NotifyStoryEvent(entry);
         Entries.Add(entry);
     }
     if (gOstrakScene)

@@ -58,7 +58,8 @@ public:
                             OSTRAK_EVENT_NEWSCENEPLAY, OSTRAK_EVENT_BLOCKDEATHFROMPARAMS,
                             OSTRAK_EVENT_CHECKDEATHFROMPARAMS, (uint32_t)OSTRAK_GET_DWELLERHISTORYINFO,
                             (uint32_t)OSTRAK_UPDATE_DWELLERHISTORYINFO, OSTRAK_EVENT_REPOSITION,
-                            OSTRAK_EVENT_ONWARENDED, OSTRAK_EVENT_SKIPTIME})
+                            OSTRAK_EVENT_ONWARENDED, OSTRAK_EVENT_SKIPTIME,
+                                                           OSTRAK_EVENT_POSTFSERENDER})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "Probe"; }
@@ -826,4 +827,84 @@ TEST_F(OstrakSceneTickTest, ScriptsReachTheScenesQueriesAndServices)
     EXPECT_EQ(gOstrakScene->GetSetupParentGroupName(), NameString("Setups"));
     // The default distance of 1, neither walking.
     EXPECT_EQ((std::vector<std::string>{"A reposition 2.5 1 0 0", "B reposition 3.5 -1 -1 0"}), gEvents);
+}
+
+TEST_F(OstrakSceneTickTest, LevelsOfHeightsRoundToTheNearestFloor)
+{
+    auto floor = [](float z) {
+        OstrakOccluder o;
+        o.Left = 0.0f;
+        o.Right = 10.0f;
+        o.Bottom = z - 0.1f;
+        o.Top = z + 0.1f;
+        return o;
+    };
+    // One floor: level 0 everywhere (no spacing to divide by).
+    gOstrakScene->GetStaticOccluders().Add(floor(0.0f));
+    gOstrakScene->BuildLevelsAndRooms();
+    EXPECT_EQ(gOstrakScene->GetLevelCount(), 1u);
+    EXPECT_EQ(gOstrakScene->GetLevelAt(Vector(0.0f, 0.0f, 3.0f, 1.0f)), 0u);
+    // Floors at 0, 4 and 8: half way between two floors rounds up.
+    gOstrakScene->GetStaticOccluders().Add(floor(4.0f));
+    gOstrakScene->GetStaticOccluders().Add(floor(8.0f));
+    gOstrakScene->BuildLevelsAndRooms();
+    ASSERT_EQ(gOstrakScene->GetLevelCount(), 3u);
+    const std::pair<float, uint32_t> cases[] = {{0.0f, 0}, {1.9f, 0}, {2.0f, 1}, {5.9f, 1}, {6.0f, 2}, {12.0f, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gOstrakScene->GetLevelAt(Vector(0.0f, 0.0f, c.first, 1.0f)), c.second) << c.first;
+    // No rooms without walking nodes; a level outside the count is refused.
+    EXPECT_EQ(gOstrakScene->GetRoomCountOnLevel(1), 0u);
+    EXPECT_EQ(gOstrakScene->FindRoomAt(Vector(1.0f, 0.0f, 1.0f, 1.0f)), nullptr);
+}
+
+TEST_F(OstrakSceneTickTest, DebugDrawingTellsEveryEntityAndClickBoxesFollowTheSize)
+{
+    const Vector savedSize = gOstrakMainParams.DwellerClickableBBoxSize;
+    const bool savedRooms = gOstrakMainParams.DrawRooms;
+    const bool savedBoxes = gOstrakMainParams.DebugDrawDwellerClickableBBoxes;
+    gOstrakMainParams.DwellerClickableBBoxSize = Vector(1.0f, 2.0f, 3.0f, 0.0f);
+    gOstrakMainParams.DrawRooms = true;
+    gOstrakMainParams.DebugDrawDwellerClickableBBoxes = true;
+    OstrakItemEntity* d = Dweller("A");
+    d->SetGlobalPosition(Vector(4.0f, 1.0f, 2.0f, 1.0f));
+    BoundingBox4 box;
+    OstrakScene::GetDwellerClickBox(d, box);
+    EXPECT_EQ(box.Min, Vector(3.5f, 0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(box.Max, Vector(4.5f, 2.0f, 5.0f, 0.0f));
+    gOstrakScene->DrawDebug();
+    EXPECT_EQ((std::vector<std::string>{"A OSTRAK_EVENT_POSTFSERENDER"}), gEvents);
+    gOstrakMainParams.DwellerClickableBBoxSize = savedSize;
+    gOstrakMainParams.DrawRooms = savedRooms;
+    gOstrakMainParams.DebugDrawDwellerClickableBBoxes = savedBoxes;
+}
+
+TEST_F(OstrakSceneTickTest, TheTopEnemyNearAPointIsPicked)
+{
+    auto enemy = [&](const char* name, float x, float y) {
+        OstrakItemEntity* e = Make(name);
+        e->SetGroup(e->GetGroup() | OSTRAK_GROUP_ENEMY);
+        e->SetLocalBoundingBox(BoundingBox4(Vector(-0.2f, -0.2f, -0.2f, 1), Vector(0.2f, 0.2f, 0.2f, 1)));
+        e->SetGlobalPosition(Vector(x, y, 0.0f, 1.0f));
+        return e;
+    };
+    EXPECT_EQ(OstrakScene::PickTopGameEntityNear(Vector(0.0f, 0.0f, 0.0f, 1.0f)), nullptr);
+    enemy("Low", 0.5f, 0.0f);
+    OstrakItemEntity* high = enemy("High", -0.5f, 2.0f);
+    enemy("Far", 5.0f, 9.0f);
+    enemy("Twin", 0.2f, 2.0f);  // as high, later: the first stays
+    EXPECT_EQ(OstrakScene::PickTopGameEntityNear(Vector(0.0f, 0.0f, 0.0f, 1.0f)), high);
+}
+
+TEST_F(OstrakSceneTickTest, DwellersAreHiddenAndShownWithTheirChildren)
+{
+    OstrakItemEntity* a = Dweller("A");
+    Entity* child = gEntityManager.CreateEntity(&Template, a, Matrix::ONE, 0);
+    OstrakItemEntity* item = Make("Item");
+    gOstrakScene->ShowDwellers(false);
+    EXPECT_TRUE(a->IsHidden());
+    EXPECT_TRUE(child->IsHidden());
+    EXPECT_FALSE(item->IsHidden());
+    gOstrakScene->ShowDwellers(true);
+    EXPECT_FALSE(a->IsHidden());
+    EXPECT_FALSE(child->IsHidden());
 }

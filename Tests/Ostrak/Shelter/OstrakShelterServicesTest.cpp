@@ -330,3 +330,41 @@ TEST_F(OstrakShelterServicesTest, ReachableNodesStopAtExcludedLinksRefusalsAndDi
     EXPECT_EQ((std::vector<int>{0, 1, 2}), reached(0, nullptr, 0.2f));
     EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), reached(4, nullptr, 2.1f));
 }
+
+TEST_F(OstrakShelterServicesTest, AReachableRoomHasAReachableEndOfItsFloorsNearestEdge)
+{
+    OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
+    Ostrak* graph = scene->GetShelter();
+    graph->Build(Rooms);
+    // A floor at z 0 and walls at x 3 and 7: rooms [0, 3], [3, 7], [7, 10].
+    auto rectangle = [](float left, float bottom, float right, float top) {
+        OstrakOccluder o;
+        o.Left = left;
+        o.Bottom = bottom;
+        o.Right = right;
+        o.Top = top;
+        return o;
+    };
+    scene->GetStaticOccluders().Add(rectangle(0.0f, -0.1f, 10.0f, 0.1f));
+    scene->GetStaticOccluders().Add(rectangle(2.95f, 0.5f, 3.05f, 3.5f));
+    scene->GetStaticOccluders().Add(rectangle(6.95f, 0.5f, 7.05f, 3.5f));
+    scene->BuildLevelsAndRooms();
+    ASSERT_EQ(scene->GetRooms().Size(), 3);
+    auto reachable = [&](uint32_t mask) {
+        DynArray<int32_t> rooms;
+        graph->CollectReachableRooms(mask, rooms, nullptr, 0.2f, 0.0f);
+        std::vector<int> sorted(rooms.begin(), rooms.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), reachable(0));
+    // Cut between x 5 and 6: the middle room still has its edge's end x 5.
+    for (int from : {5, 6})
+    {
+        OstrakWalkingNode& node = graph->GetNode(graph->FindNearestNode2D(false, static_cast<float>(from), 0.0f));
+        for (int e = 0; e < node.EdgeCount; ++e)
+            if (graph->GetNode(node.Edges[e].Target).Position[0] == static_cast<float>(11 - from))
+                node.Edges[e].Mask = 4;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1}), reachable(4));
+}
