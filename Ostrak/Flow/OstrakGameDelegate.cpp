@@ -1117,7 +1117,7 @@ void OstrakGameDelegate::OnGameFinished()
     {
         gOstrakVisitsSystem.EndActiveVisits();
         if (gOstrakScene)
-            gOstrakScene->OnWarEnded();
+            gOstrakScene->NotifyWarEnded();
         if (profile)
             profile->SaveCurrentGame();
     }

@@ -135,13 +135,3 @@ void OstrakScene::RemoveComfortSource(OstrakGameEntity* item)
             ComfortSources.Remove(i);
 }
 
-void OstrakScene::OnWarEnded()
-{
-    for (int i = 0; i < ItemEntities.Size(); ++i)
-        if (OstrakGameEntity* item = ItemEntities[i].Get())
-            item->GetHost().SendEvent(OSTRAK_EVENT_ONWARENDED, nullptr, true);
-    if (gOstrakGlobalState.Escaped)
-        gOstrakDiary.LogStamp(nullptr, OSTRAK_DIARY_ESCAPED, 0);
-    else if (!gOstrakGlobalState.KV1_AlternateVictory)
-        gOstrakDiary.LogStamp(nullptr, OSTRAK_DIARY_VICTORY, 0);
-}

@@ -147,10 +147,6 @@ public:
     void AddItemEntity(OstrakGameEntity* item);
     void RemoveItemEntity(OstrakGameEntity* item);
     int GetItemEntityCount() const { return ItemEntities.Size(); }
-    // The war is over: every item entity hears OSTRAK_EVENT_ONWARENDED, and
-    // the diary gets the ending's entry ("Escaped", or "Victory" unless the
-    // story pack's alternative victory ended it).
-    void OnWarEnded();
     OstrakGameEntity* GetItemEntity(int index) const;
     void AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass);
     void RemoveComfortSource(OstrakGameEntity* item);
@@ -409,9 +405,6 @@ private:
     void TickTriggers();
     void TickAmbientEffects(float dt);
     void ApplySeasonSetup();
-    // The end of winter: OSTRAK_EVENT_DESTROYCRAFTEDITEMS with the winter
-    // configuration's tag to every item entity.
-    void RemoveItemsAfterWinter();
     OstrakGameEntity* GetSelectedDweller() const;
 
     DynArray<SafePointer<OstrakGameEntity>> Entities;

@@ -457,9 +457,9 @@ void OstrakScene::NotifyWarEnded()
         if (OstrakGameEntity* entity = Entities[i].Get())
             entity->GetHost().SendEvent(OSTRAK_EVENT_ONWARENDED, nullptr, true);
     if (gOstrakGlobalState.Escaped)
-        gOstrakDiary.LogStamp(nullptr, 45, 0);
+        gOstrakDiary.LogStamp(nullptr, OSTRAK_DIARY_ESCAPED, 0);
     else if (!gOstrakGlobalState.KV1_AlternateVictory)
-        gOstrakDiary.LogStamp(nullptr, 35, 0);
+        gOstrakDiary.LogStamp(nullptr, OSTRAK_DIARY_VICTORY, 0);
 }
 
 void OstrakScene::SpreadHistoryUpdates()

@@ -23,6 +23,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Shelter/OstrakScenePreprocessor.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -472,27 +473,9 @@ void OstrakScene::UpdateOutsideTemperature()
     if (winter && !gOstrakGlobalState.IsWinter)
         gOstrakDiary.LogStamp(GetFirstLivingKid(), 37, 0);
     else if (!winter && gOstrakGlobalState.IsWinter)
-        RemoveItemsAfterWinter();
+        gOstrakScenePreprocessor.RemoveItemsAfterWinter();
     gOstrakGlobalState.IsWinter = winter;
     gOstrakGlobalState.IsWinterEffects = effects;
-}
-
-void OstrakScene::RemoveItemsAfterWinter()
-{
-    const NameString& tag = gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter;
-    if (tag.IsEmpty())
-        return;
-    DynArray<SafePointer<OstrakItemEntity>> items;
-    for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
-        if (OstrakItemEntity* item = AsItem(e))
-            items.Add(SafePointer<OstrakItemEntity>(item));
-    for (const SafePointer<OstrakItemEntity>& entry : items)
-        if (OstrakItemEntity* item = entry.Get())
-        {
-            DynArray<NameString> tags;
-            tags.Add(tag);
-            item->GetHost().SendEvent(OSTRAK_EVENT_DESTROYCRAFTEDITEMS, &tags, true);
-        }
 }
 
 void OstrakScene::SkipTimeForAllEntities(const OstrakSkipTimeInfo& info)
