@@ -40,6 +40,7 @@
 #include "Engine/Renderer/ScreenLayout.h"
 #include "Engine/Framework/ScriptScheduler.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/VideoEngine.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/UIScreen.h"
 
@@ -181,6 +182,8 @@ void Game::Close()
     GameConsole::Print(1, 2, "Game closing...");
     if (LoadingUIScreen.Get() || LoadingScreenShown)
         TurnLoadingScreenOff();
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+        gVideoEngine.Stop();
     gBrenilRenderer.FlushTasks(false);
 
     // The delegate may hold the close up for a while, never for ever.
