@@ -107,7 +107,7 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
         BrenilAnalytics::Init();
     gBrenilRenderer.SetGameDelegate(gameDelegate);
     // Hidden meshes turned by a targeting animation animate each logic step.
-    SetMeshAnimationFunctions(&MeshEntity::AnimateEntity, nullptr);
+    SetMeshAnimationFunctions(&MeshEntity::AnimateEntity, &MeshEntity::ReplicateEntity);
     gBrenilRenderer.SetOutlineParameters(&gDefaultOutlineParams);
 
     OutlineParams = gDefaultOutlineParams;
