@@ -786,10 +786,8 @@ DynArray<MeshTemplateAnimationFrameData> SoundEvents(std::initializer_list<std::
 TEST_F(AnimationFixture, SoundEventsPlayOncePerPassAndFollowTheWeight)
 {
     ResourceAnimation* turn = LoadFixture("sampling_turn");
-    Hierarchy.reset(TwoBones());
-    MeshEntity mesh;
-    State.reset(new MeshHierarchyState(Hierarchy->GetNodeCount(), Hierarchy->GetBoneCount(),
-                                       Hierarchy->GetAnimationTreeSize(), &mesh));
+    // A state without owner: the 2D entries play without an emitter.
+    MakeState(TwoBones());
     AnimationEvaluationContext& ctx = gAnimationEvaluationContext;
     SoundEventProbe probe;
     const DynArray<MeshTemplateAnimationFrameData> events = SoundEvents({{"Step", 0.25f}, {"Clank", 0.75f}});
@@ -837,27 +835,31 @@ TEST_F(AnimationFixture, SoundEventsPlayOncePerPassAndFollowTheWeight)
         }
     }
 
-    // Fading out plays nothing new, and the sounds that follow the weight
-    // get the entry's volume times the weight.
+    // Played by the state's evaluation: a sound follows the animation's
+    // weight (the entry's volume times the weight) while it fades out, and
+    // fading out plays nothing new.
     Clock.ResetTime();
     AnimationParams p;
     p.AttackTime = 0.0f;
     p.Flags = ANIMFLAG_SOUNDS | ANIMFLAG_LOOP;
-    std::unique_ptr<CurveAnimation> a(new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f));
+    auto* a = new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f);
     a->SetTimer(&Clock);
-    a->Bind(Hierarchy.get(), 0, 0);
+    ASSERT_TRUE(Start("root", a));
     Clock.Tick(0.3f);
-    a->Update(ctx, Hierarchy.get(), State.get());
+    Evaluate();
     probe.Take(played, volumes);
     ASSERT_EQ(played, std::vector<std::string>({"Step.wav"}));
-    a->FadeOut(Hierarchy.get(), State.get(), 1.0f);
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_NEAR(volumes[0], 0.5f, 1e-5f);
+    State->StopAnimation(Hierarchy.get(), 0, -1, 1.0f);
     Clock.Tick(0.5f);
-    a->Update(ctx, Hierarchy.get(), State.get());
+    Evaluate();
     probe.Take(played, volumes);
     EXPECT_TRUE(played.empty());
     ASSERT_EQ(volumes.size(), 1u);
-    EXPECT_NEAR(volumes[0], 0.5f * a->GetWeight(), 1e-5f);
     EXPECT_LT(a->GetWeight(), 1.0f);
+    EXPECT_GT(a->GetWeight(), 0.0f);
+    EXPECT_NEAR(volumes[0], 0.5f * a->GetWeight(), 1e-5f);
     State.reset();
 }
 

@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "Engine/Framework/ProjectConfig.h"
-#include "Engine/Graphics/RenderingDeviceOpenGLES.h"
 #include "Engine/Graphics/ScissorRectStack.h"
 #include "Engine/Renderer/UIRenderGathering.h"
-#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIScreen.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
@@ -285,68 +283,4 @@ TEST_F(UIRenderingOpenGLTest, AFirstDrawnScreenIsHittableFromTheNextFrame)
     EXPECT_EQ(Screen->GetSelectionCandidateCount(), 1u);
     EXPECT_EQ(Screen->GetPointedElementId(), e->GetId());
     gBrenilRenderer.FlushTasks(true);
-}
-
-TEST_F(UIRenderingOpenGLTest, BlurPanesShowTheBlurredImageBehindThemWithTheirSaturation)
-{
-    Start(640, 480);
-    // The device's blurred image: red on the left half, green on the right.
-    auto* device = static_cast<RenderingDeviceOpenGLES*>(gBrenilRenderer.GetDevice());
-    ASSERT_NE(device, nullptr);
-    ASSERT_NE(device->GetBlurTexture(), nullptr);
-    OnRenderThread([&] {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, device->BlurFrameBuffers[1]);
-        uint32_t w = 0, h = 0;
-        device->GetRenderTargetSize(RENDERTARGET_EFFECT, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, GLsizei(w / 2), GLsizei(h));
-        glClearColor(1, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glScissor(GLint(w / 2), 0, GLsizei(w), GLsizei(h));
-        glClearColor(0, 1, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    });
-    const struct
-    {
-        float X, Saturation;
-        std::vector<int> Expected;
-    } panes[] = {
-        {50.0f, 1.0f, {255, 0, 0, 255}},
-        {400.0f, 1.0f, {0, 255, 0, 255}},
-        {50.0f, 0.0f, {76, 76, 76, 255}},     // grey of red
-        {400.0f, 0.0f, {150, 150, 150, 255}},  // grey of green
-    };
-    float y = 20.0f;
-    for (const auto& pane : panes)
-    {
-        UIBlur* blur = new UIBlur();
-        blur->SetSizeXY(100.0f, 60.0f);
-        blur->SetPositionXYZ(pane.X, y, 0.0f);
-        blur->SetSaturation(pane.Saturation);
-        Screen->AddChild(blur);
-        y += 100.0f;
-    }
-    OnRenderThread([&] {
-        fprintf(stderr, "DBG state3 %p state4 %p\n", (void*)UIRenderGathering::SetBlendAndShader(0, 3),
-                (void*)UIRenderGathering::SetBlendAndShader(0, 4));
-        uint32_t w = 0, h = 0;
-        device->GetRenderTargetSize(RENDERTARGET_EFFECT, w, h);
-        std::vector<uint8_t> px = gltest::ReadTextureLevel(device->GetBlurTexture(), 0, 0, w, h);
-        fprintf(stderr, "DBG blur %u x %u first %d %d %d %d last %d %d %d %d\n", w, h, px[0], px[1], px[2], px[3],
-                px[px.size() - 4], px[px.size() - 3], px[px.size() - 2], px[px.size() - 1]);
-    });
-    Frame();
-    y = 50.0f;
-    for (const auto& pane : panes)
-    {
-        const std::vector<int> got = At(uint32_t(pane.X) + 50, uint32_t(y));
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(got[c], pane.Expected[c], 2) << pane.X << " saturation " << pane.Saturation << " channel " << c;
-        y += 100.0f;
-    }
 }

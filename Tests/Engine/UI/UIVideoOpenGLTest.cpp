@@ -144,9 +144,10 @@ TEST_F(UIVideoOpenGLTest, TheElementShowsTheDecodedFrameOnceOneIsReady)
     video->SetLinearColorRGBA(1, 1, 1, 1);
     Screen->AddChild(video);
 
-    // Before any frame the element draws nothing.
+    // Before any frame the element draws nothing (the pass clears to
+    // transparent black).
     Frame();
-    EXPECT_EQ(At(100, 70), std::vector<int>({0, 0, 0, 255}));
+    EXPECT_EQ(At(100, 70), std::vector<int>({0, 0, 0, 0}));
 
     const int32_t plays = gVideoEngine.GetPlayCount();
     gVideoEngine.Play("Orange", "videos", false, true, 0.0f);
@@ -164,7 +165,7 @@ TEST_F(UIVideoOpenGLTest, TheElementShowsTheDecodedFrameOnceOneIsReady)
         EXPECT_NEAR(got[1], 0x80, 10) << p.first << ", " << p.second;
         EXPECT_NEAR(got[2], 0x30, 10) << p.first << ", " << p.second;
     }
-    EXPECT_EQ(At(165, 70), std::vector<int>({0, 0, 0, 255}));  // outside
+    EXPECT_EQ(At(165, 70), std::vector<int>({0, 0, 0, 0}));  // outside
 }
 
 TEST_F(UIVideoOpenGLTest, ReplacingStoppingAndEndingCountAsStops)
