@@ -20,9 +20,10 @@
 
 #include "Core/FileSystem.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RenderTask.h"
 #include "Engine/UI/Font.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
-#include "Tests/Engine/Graphics/OpenGLTestSupport.h"
 
 namespace
 {
@@ -49,8 +50,9 @@ std::string MakeFont()
     out.push_back(0);
     PutU32(out, kPages);
     for (uint32_t page = 0; page < kPages; ++page)
-    {
         PutU32(out, kPageHeight);
+    for (uint32_t page = 0; page < kPages; ++page)
+    {
         std::string pixels(Font::PAGE_WIDTH * kPageHeight, '\0');
         for (size_t i = 0; i < pixels.size(); i += 7)
             pixels[i] = static_cast<char>(i * 31);
@@ -105,29 +107,29 @@ public:
         std::fclose(f);
         return true;
     }
-    void Stop()
-    {
-        Rig.Stop();
-        if (EGLContextStandin::SetCurrentContext())
-        {
-            gltest::RestoreDefaultGLState();
-            EGLContextStandin::ClearCurrentContext();
-        }
-    }
+    // The reference leaves no texture bound, the font's pages are released
+    // by the renderer: nothing of GL's state passes on.
+    void Stop() { Rig.Stop(); }
     glframe::FrameRig Rig;
     std::string Path;
 };
 
+// False (the run skipped) when the rig does not start.
+bool StartRig(FontRig& rig, benchmark::State& state)
+{
+    std::string error;
+    if (rig.Start(error))
+        return true;
+    rig.Stop();
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void BM_FontLoadFourPages(benchmark::State& state)
 {
     FontRig rig;
-    std::string error;
-    if (!rig.Start(error))
-    {
-        rig.Stop();
-        state.SkipWithError(error.c_str());
+    if (!StartRig(rig, state))
         return;
-    }
     for (auto _ : state)
     {
         Font font("bench~020");
@@ -143,16 +145,33 @@ void BM_FontLoadFourPages(benchmark::State& state)
 }
 BENCHMARK(BM_FontLoadFourPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Render thread: the four pages of the file at the payload's pointer made
+// into textures and deleted again.
+void UploadPages(BrenilRenderer* renderer, uint32_t argument, RenderTaskStream& stream)
+{
+    (void)renderer, (void)argument;
+    const std::vector<uint8_t>* data = stream.GetPointer<std::vector<uint8_t>>();
+    if (!data || data->size() < 13 + kPages * (Font::PAGE_WIDTH * kPageHeight + 4))
+        return;
+    GLuint names[kPages];
+    glGenTextures(kPages, names);
+    const uint8_t* page = data->data() + 13 + 4 * kPages;
+    for (uint32_t i = 0; i < kPages; ++i)
+    {
+        glBindTexture(GL_TEXTURE_2D, names[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, Font::PAGE_WIDTH, kPageHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE, page);
+        page += Font::PAGE_WIDTH * kPageHeight;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFinish();
+    glDeleteTextures(kPages, names);
+}
+
 void BM_FreadAndTexImageFourPages(benchmark::State& state)
 {
     FontRig rig;
-    std::string error;
-    if (!rig.Start(error))
-    {
-        rig.Stop();
-        state.SkipWithError(error.c_str());
+    if (!StartRig(rig, state))
         return;
-    }
     std::vector<uint8_t> data;
     for (auto _ : state)
     {
@@ -168,21 +187,8 @@ void BM_FreadAndTexImageFourPages(benchmark::State& state)
         const size_t read = std::fread(data.data(), 1, data.size(), f);
         std::fclose(f);
         benchmark::DoNotOptimize(read);
-        gltest::OnRenderThread([&] {
-            GLuint names[kPages];
-            glGenTextures(kPages, names);
-            const uint8_t* page = data.data() + 13 + 4;
-            for (uint32_t i = 0; i < kPages; ++i)
-            {
-                glBindTexture(GL_TEXTURE_2D, names[i]);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, Font::PAGE_WIDTH, kPageHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                             page);
-                page += Font::PAGE_WIDTH * kPageHeight + 4;
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glFinish();
-            glDeleteTextures(kPages, names);
-        });
+        gBrenilRenderer.BeginCall(UploadPages, 0, 8).PutPointer(&data);
+        gBrenilRenderer.FlushTasks(true);
     }
     rig.Stop();
 }
