@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "Core/CoreInit.h"
 #include "Core/FileSystem.h"
@@ -98,23 +97,6 @@ inline void SendEndPass(uint32_t pass)
 {
     static const float kZero[4] = {};
     gBrenilRenderer.BeginCall(PassHandler, pass | 0x80000000u, 16).PutBytes(kZero, 16);
-}
-
-// One UI frame: pass 25 (the view, cleared to `clear`) around what
-// `drawPass` sends, presented and captured; false when no frame was captured.
-template <class F>
-bool DrawAndCaptureUIFrame(F drawPass, const float clear[4], std::vector<uint8_t>& pixels, uint32_t& width,
-                           uint32_t& height)
-{
-    EAGLViewStandin::SetFrameCaptureEnabled(true);
-    gBrenilRenderer.BeginScene(nullptr, false);
-    SendBeginPass(25, clear);
-    drawPass();
-    SendEndPass(25);
-    gBrenilRenderer.EndScene();
-    gBrenilRenderer.Present(0);
-    gBrenilRenderer.FlushTasks(true);
-    return EAGLViewStandin::CopyLastFrame(pixels, width, height);
 }
 
 // The frame of the tests and the benchmark: the scene into the pre-effect

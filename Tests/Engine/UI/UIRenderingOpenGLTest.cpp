@@ -69,11 +69,15 @@ protected:
     void Frame()
     {
         static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        ASSERT_TRUE(glframe::DrawAndCaptureUIFrame(
-            [this] {
-                Screen->RenderWithTimes(float(Width), float(Height), Time(0), Time(0), Vector(0.0f, 0.0f, 0.0f, 0.0f));
-            },
-            kClear, Pixels, FrameWidth, FrameHeight));
+        EAGLViewStandin::SetFrameCaptureEnabled(true);
+        gBrenilRenderer.BeginScene(nullptr, false);
+        glframe::SendBeginPass(25, kClear);
+        Screen->RenderWithTimes(float(Width), float(Height), Time(0), Time(0), Vector(0.0f, 0.0f, 0.0f, 0.0f));
+        glframe::SendEndPass(25);
+        gBrenilRenderer.EndScene();
+        gBrenilRenderer.Present(0);
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(Pixels, FrameWidth, FrameHeight));
         ASSERT_EQ(FrameWidth, Width);
     }
     // RGBA at (x, y), y from the top.
