@@ -18,6 +18,7 @@ extern "C" {
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Engine/Sound/VideoEngine.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/UI/StringReplacementContainer.h"
 #include "LuaPackages/UIScriptFunctions.h"
@@ -137,7 +138,7 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gSequenceSystem", nullptr, "SequenceSystem");
     PublishGlobal(L, "gSequenceSpawner", nullptr, "SequenceSpawner");
     PublishGlobal(L, "gSequenceActionFactory", nullptr, "SequenceActionFactory");
-    PublishGlobal(L, "gVideoEngine", nullptr, "VideoEngine");
+    PublishGlobal(L, "gVideoEngine", &gVideoEngine, "VideoEngine");
     PublishGlobal(L, "gStringManager", gStringManager, "StringManager");
     PublishGlobal(L, "gPostprocessManager", &gPostprocessManager, "PostprocessManager");
 }

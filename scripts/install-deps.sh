@@ -23,7 +23,8 @@ PACKAGES=(
   glslang-tools
   # the mesh converter's reader of glTF and OBJ files
   libassimp-dev
-  # the sound compiler's Ogg Vorbis encoder; reference decoders of the sound tests
+  # the sound compiler's Ogg Vorbis encoder and the video compiler's Theora
+  # encoder; reference decoders of the sound tests
   vorbis-tools ffmpeg lame
   # the Linux host: SDL2 window, events and controllers, X11 for the EGL
   # window surface, libcurl and OpenSSL for the online services, libpng for

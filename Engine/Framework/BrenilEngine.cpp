@@ -33,6 +33,7 @@
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/VideoEngine.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
@@ -331,8 +332,7 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
     if (!gShaderManager.Init(binaryData))
         return FailInit();
     gPostprocessManager.Init();
-    // The video engine joins here once it exists; the device states are the
-    // renderer's.
+    gVideoEngine.Init();
     gBrenilRenderer.CreateDeviceStates();
     SceneParameters::SetBinaryDataMode(binaryData);
     SceneParameters::SetClockSource(SceneParameterClock);
@@ -512,6 +512,8 @@ void BrenilEngine::Close()
     // The sequence system and its action factory are cleared here once
     // they exist.
     gSoundEntriesContainer.RemoveAllSoundEntries();
+    // The decoder goes to the sound thread to be freed: before its shutdown.
+    gVideoEngine.Close();
 
     gAnimationBuffer.Close();
     gSceneParameters.Close();

@@ -27,6 +27,7 @@
 #include "Engine/Multiplayer/NetworkClock.h"
 #include "Engine/Effects/Physics.h"
 #include "Engine/Framework/Profiler.h"
+#include "Engine/Sound/VideoEngine.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptScheduler.h"
 #include "Engine/Behaviour/TileMap.h"
@@ -460,7 +461,8 @@ bool Game::Render(bool drawScene)
         return true;
     BR_ASSERT(Active && CameraController);
 
-    const bool videoPlaying = false;  // this platform plays no in-game video
+    // A full-screen video replaces the scene, the UI and the loading screen.
+    const bool videoPlaying = gVideoEngine.IsPlaying() && gVideoEngine.IsFullScreen();
     const bool covered = ScreenStack.IsSceneRenderingBlocked();
     const bool sceneShown = drawScene || (!videoPlaying && !covered);
     if (sceneShown)
@@ -472,6 +474,8 @@ bool Game::Render(bool drawScene)
         gBrenilRenderer.SetFrameParameters(layers, BlockRenderingMask);
     }
     gBrenilRenderer.BeginScene(nullptr, videoPlaying || !sceneShown);
+    if (videoPlaying)
+        gVideoEngine.RequestFullScreenDraw();
 
     bool cameraRenders = false;
     if (CameraController)
@@ -531,5 +535,9 @@ bool Game::Render(bool drawScene)
         gProfiler.Render(ScreenWidth, ScreenHeight);
     }
     gBrenilRenderer.EndScene();
-    return gBrenilRenderer.Present(0);
+    const bool presented = gBrenilRenderer.Present(0);
+    // The frame shown next is decoded and uploaded after this present.
+    if (gVideoEngine.IsPlaying())
+        gVideoEngine.RequestFrameUpdate();
+    return presented;
 }

@@ -40,6 +40,7 @@
 #include "Engine/Renderer/ScreenLayout.h"
 #include "Engine/Framework/ScriptScheduler.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/VideoEngine.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/UIScreen.h"
 
@@ -106,7 +107,7 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
         BrenilAnalytics::Init();
     gBrenilRenderer.SetGameDelegate(gameDelegate);
     // Hidden meshes turned by a targeting animation animate each logic step.
-    SetMeshAnimationFunctions(&MeshEntity::AnimateEntity, nullptr);
+    SetMeshAnimationFunctions(&MeshEntity::AnimateEntity, &MeshEntity::ReplicateEntity);
     gBrenilRenderer.SetOutlineParameters(&gDefaultOutlineParams);
 
     OutlineParams = gDefaultOutlineParams;
@@ -181,6 +182,8 @@ void Game::Close()
     GameConsole::Print(1, 2, "Game closing...");
     if (LoadingUIScreen.Get() || LoadingScreenShown)
         TurnLoadingScreenOff();
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+        gVideoEngine.Stop();
     gBrenilRenderer.FlushTasks(false);
 
     // The delegate may hold the close up for a while, never for ever.

@@ -381,7 +381,7 @@ void CurveAnimation::FireSoundEvents(MeshEntity* entity, bool stopping, float p0
     {
         for (const PlayingSound& sound : Sounds)
             if (sound.Id != uint32_t(-1))
-                gSoundEngine.SetVolume(sound.Id, weight * sound.BaseVolume, 0.0f, 0, 0);
+                gSoundEntriesContainer.GetSoundEngine().SetVolume(sound.Id, weight * sound.BaseVolume, 0.0f, 0, 0);
         LastSoundWeight = weight;
     }
 }

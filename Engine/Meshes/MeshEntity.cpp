@@ -457,6 +457,42 @@ void MeshEntity::ReapplyTemplate()
 }
 
 // ---------------------------------------------------------------------------
+// Node queries
+
+int32_t MeshEntity::GetHierarchySubobjectIndex(const char* name) const
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    return hierarchy && name ? hierarchy->FindNode(NameString(name)) : -1;
+}
+
+Matrix MeshEntity::GetLocalHierarchyPosition(int32_t index)
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    const MeshTemplate* meshTemplate = GetMeshTemplate();
+    if (!HierarchyState || !hierarchy || !meshTemplate)
+        return Matrix::ONE;
+    return HierarchyState->GetNodeTransform(index, gAnimationEvaluationContext, hierarchy,
+                                            meshTemplate->XSIAnimationScale,
+                                            meshTemplate->XSIAnimationHierarchyTranslationScale);
+}
+
+Matrix MeshEntity::GetGlobalHierarchyPosition(int32_t index)
+{
+    const Matrix model = GetLocalHierarchyPosition(index);
+    Matrix global;
+    global.Mul(GetGlobalLocationMatrix(), model);
+    return global;
+}
+
+Matrix MeshEntity::GetTemplateHierarchyPosition(int32_t index) const
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    if (!hierarchy || index < 0 || uint32_t(index) >= hierarchy->GetNodeCount())
+        return Matrix::ONE;
+    return hierarchy->GetNodeModelMatrix(index);
+}
+
+// ---------------------------------------------------------------------------
 // Mounts
 
 bool MeshEntity::MountEntityByName(const char* boneName, Entity* child, const Matrix& offset,

@@ -130,6 +130,27 @@ public:
     void ResetAnimationTags();
     const DynArray<NameString>& GetAnimationTags() const { return AnimationTags; }
 
+    // ---- Animation replication (MeshEntityAnimation.cpp).
+    // Where ReplicateAnimationState writes the root animation: `target`'s
+    // replicated properties `animProperty` and `progressProperty`.
+    void SetAnimationReplication(Entity* target, uint8_t animProperty, uint8_t progressProperty);
+    // Once per frame from the game's list: evaluates and posts as Animate
+    // does, then writes the root animation to the target's properties.
+    void ReplicateAnimationState();
+    // The game's per-frame hook: ReplicateAnimationState of a mesh entity.
+    static void ReplicateEntity(Entity* entity);
+    // The root animation and its progress in the three bytes of the
+    // replicated encoding (first byte lowest); index 255 without one.
+    uint32_t GetReplicatedEncAnimData() const;
+    // The receiving side: starts the animation of `source`'s property on
+    // "root" unless it is none or the one started last; the progress of
+    // `source`'s float property pins the root animation's progress.
+    void OnReplicatedAnim(Entity* source, uint32_t property) override;
+    void OnReplicatedAnimProgress(Entity* source, uint32_t property) override;
+    void SetRootAnimProgress(float value) override;
+    Entity* GetAnimationReplicationTarget() const { return AnimationReplicationTarget.Get(); }
+    uint8_t GetLastReplicatedAnimation() const { return LastReplicatedAnimation; }
+
     // ---- Hierarchy state.
     // Drops the state (and its animations) and builds it again for the
     // template's hierarchy.
@@ -140,6 +161,19 @@ public:
     MeshTemplate* GetAnimationTemplate() const { return AnimationTemplate; }
     // The template's hierarchy of the current level; null without one.
     MeshHierarchy* GetCurrentHierarchy() const;
+
+    // Node queries (an index of -1, a name the hierarchy lacks, gives the
+    // identity). The node's index in the current hierarchy, -1 without one.
+    int32_t GetHierarchySubobjectIndex(const char* name) const;
+    // The node's current model-space transform (the state is evaluated now
+    // when needed); the identity without state or hierarchy.
+    Matrix GetLocalHierarchyPosition(int32_t index);
+    // The same times the entity's world matrix (the world matrix alone
+    // without state or hierarchy), and its translation row.
+    Matrix GetGlobalHierarchyPosition(int32_t index);
+    Vector GetGlobalHierarchyPositionVector(int32_t index) { return GetGlobalHierarchyPosition(index).v[3]; }
+    // The node's rest-pose model transform; running animations do not move it.
+    Matrix GetTemplateHierarchyPosition(int32_t index) const;
 
     // Mounts a child entity on a bone: "Cannot mount %s to %s in %s because
     // only children can be mounted" for an entity that is not a child.
@@ -191,4 +225,9 @@ protected:
     uint8_t CustomTemporaryShaderPreset = 255;
     int32_t CachedTemplateLevel = 0;
     DynArray<MountedEntity> MountedEntities;
+    SafePointer<Entity> AnimationReplicationTarget;
+    uint8_t ReplicatePropAnimIndex = 255;
+    uint8_t ReplicatePropAnimProgressIndex = 255;
+    uint8_t LastReplicatedAnimation = 255;
+    float ReplicatedProgress = -1.0f;
 };

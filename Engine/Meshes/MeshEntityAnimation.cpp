@@ -10,6 +10,7 @@
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "Engine/Meshes/ResourceAnimation.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityScriptCalls.h"
 
@@ -361,4 +362,97 @@ bool MeshEntity::SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, f
 float MeshEntity::GetNodeAnimationProgress(int32_t id) const
 {
     return HierarchyState ? HierarchyState->GetAnimationProgress(id) : -1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Replication
+
+void MeshEntity::SetAnimationReplication(Entity* target, uint8_t animProperty, uint8_t progressProperty)
+{
+    AnimationReplicationTarget = target;
+    ReplicatePropAnimIndex = animProperty;
+    ReplicatePropAnimProgressIndex = progressProperty;
+}
+
+void MeshEntity::ReplicateEntity(Entity* entity)
+{
+    if (MeshEntity* mesh = entity && entity->IsMesh() ? dynamic_cast<MeshEntity*>(entity) : nullptr)
+        mesh->ReplicateAnimationState();
+}
+
+void MeshEntity::ReplicateAnimationState()
+{
+    Entity* target = AnimationReplicationTarget.Get();
+    if (!target || !HierarchyState)
+        return;
+    Animate(0);
+    MeshHierarchyState::RootAnimationInfo info;
+    info.AnimationIndex = -1;
+    if (!HierarchyState->GetRootAnimationInfo(info) || info.AnimationIndex < 0)
+        return;
+    BR_ASSERT(info.AnimationIndex < 0xFF && "info.ResID < 0xFF");
+    BR_ASSERT(ReplicatePropAnimIndex < MAX_ENTITY_MULTIPLAYER_PROPS && "ReplicatePropAnim < MAX_ENTITY_MULTIPLAYER_PROPS");
+    BR_ASSERT(ReplicatePropAnimProgressIndex < MAX_ENTITY_MULTIPLAYER_PROPS &&
+              "ReplicatePropAnimProgress < MAX_ENTITY_MULTIPLAYER_PROPS");
+    ReplicatedAnim anim;
+    anim.Time = info.AttackTime;
+    anim.ResID = static_cast<uint8_t>(info.AnimationIndex);
+    anim.Looped = info.Loop;
+    target->MPPropSetAnim(ReplicatePropAnimIndex, anim);
+    target->MPPropSetFloat(ReplicatePropAnimProgressIndex, info.Progress);
+}
+
+uint32_t MeshEntity::GetReplicatedEncAnimData() const
+{
+    MeshHierarchyState::RootAnimationInfo info;
+    info.AnimationIndex = -1;
+    info.Loop = false;
+    info.Progress = 0.0f;
+    info.AttackTime = 0.0f;
+    ReplicatedAnim anim;
+    float progress = 0.0f;
+    if (HierarchyState && HierarchyState->GetRootAnimationInfo(info) && info.AnimationIndex >= 0)
+    {
+        anim.Time = info.AttackTime;
+        anim.ResID = static_cast<uint8_t>(info.AnimationIndex);
+        anim.Looped = info.Loop;
+        progress = info.Progress;
+    }
+    uint8_t bytes[3];
+    ReplicatedEnc::EncodeAnim(anim, progress, bytes);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16;
+}
+
+void MeshEntity::OnReplicatedAnim(Entity* source, uint32_t property)
+{
+    if (!source)
+        return;
+    const ReplicatedAnim anim = source->GetReplicatedAnimState(property);
+    if (anim.ResID == 0xFF || anim.ResID == LastReplicatedAnimation)
+        return;
+    AnimationParams params;
+    params.Flags = (anim.Looped ? uint32_t(ANIMFLAG_LOOP) : 0u) | ANIMFLAG_SMOOTHGAMEPLAYTIME;
+    params.AttackTime = anim.Time;
+    params.AutoFinishTime = 0.3f;
+    params.OverrideProgress = ReplicatedProgress;
+    params.SpeedMultiplier = 1.0f;
+    params.WeightFactor = 1.0f;
+    params.Id = -1;
+    params.AnimationIndex = -1;
+    params.TargetingModeIndex = -1;
+    StartAnimationOnNode("root", anim.ResID, &params);
+    LastReplicatedAnimation = anim.ResID;
+}
+
+void MeshEntity::OnReplicatedAnimProgress(Entity* source, uint32_t property)
+{
+    if (source)
+        SetRootAnimProgress(source->MPPropGetFloat(property));
+}
+
+void MeshEntity::SetRootAnimProgress(float value)
+{
+    ReplicatedProgress = value;
+    if (HierarchyState)
+        HierarchyState->SetRootAnimationProgress(value);
 }

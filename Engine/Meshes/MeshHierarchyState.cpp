@@ -353,6 +353,18 @@ BaseAnimation* MeshHierarchyState::FindRootAnimation(int32_t id) const
     return nullptr;
 }
 
+bool MeshHierarchyState::GetRootAnimationInfo(RootAnimationInfo& info) const
+{
+    const BaseAnimation* a = FindRootAnimation(-1);
+    if (!a)
+        return false;
+    info.AnimationIndex = a->GetParams().AnimationIndex;
+    info.Loop = (a->GetParams().Flags & ANIMFLAG_LOOP) != 0;
+    info.Progress = a->GetProgress();
+    info.AttackTime = a->GetParams().AttackTime;
+    return true;
+}
+
 float MeshHierarchyState::GetAnimationProgress(int32_t id) const
 {
     const BaseAnimation* a = FindRootAnimation(id);

@@ -120,6 +120,24 @@ public:
     void Evaluate(AnimationEvaluationContext& context, const MeshHierarchy* hierarchy, const Matrix* world,
                   float rootScale, float hierarchyTranslationScale);
 
+    // The node's model-space transform after an evaluation run now: a node
+    // asked for the first time is kept and refreshed by every later
+    // evaluation. The identity for a negative index; during an evaluation,
+    // the transform of the last one.
+    Matrix GetNodeTransform(int32_t node, AnimationEvaluationContext& context, const MeshHierarchy* hierarchy,
+                            float rootScale, float hierarchyTranslationScale);
+    int32_t GetRequestedNodeCount() const { return RequestedNodes.Size(); }
+    // The first animation of tree node 0 that is alive and not fading out;
+    // false (nothing written) when there is none.
+    struct RootAnimationInfo
+    {
+        int32_t AnimationIndex;
+        bool Loop;
+        float Progress;
+        float AttackTime;
+    };
+    bool GetRootAnimationInfo(RootAnimationInfo& info) const;
+
     uint32_t GetBoneCount() const { return BoneCount; }
     uint32_t GetBoneCapacity() const { return BoneCapacity; }
     const float* GetBoneMatrices() const { return BoneMatrices; }
@@ -147,6 +165,9 @@ private:
     const Matrix& GetDriveTargetWorld() const;
     Entity* GetDriveTarget() const;
 
+    // Every requested node's record from the evaluation's model matrices.
+    void UpdateRequestedNodes(const AnimationEvaluationContext& context, const MeshHierarchy* hierarchy);
+
     // Evaluation steps.
     void EvaluateTreeNode(AnimationEvaluationContext& context, int32_t treeNode);
     void ComputeWeights(AnimationEvaluationContext& context, int32_t node);
@@ -172,6 +193,15 @@ private:
     bool ForceEvaluation = true;
     bool ReleaseRequested = false;
     uint32_t EvaluationCount = 0;
+
+    // Nodes whose transforms were asked for, sorted by node index.
+    struct RequestedNodeRecord
+    {
+        typedef void DynArrayClassElementTag;
+        Matrix Transform;
+        int32_t NodeIndex;
+    };
+    DynArray<RequestedNodeRecord> RequestedNodes;
 
     // Starts asked for during an evaluation.
     struct PendingStart

@@ -84,6 +84,7 @@ void MeshHierarchyState::Evaluate(AnimationEvaluationContext& context, const Mes
     context.ActiveAnimations.Resize(0);
     if (Owner)
         Owner->UpdateMounts(context.ModelMatrices, hierarchy, context.WorldMatrix);
+    UpdateRequestedNodes(context, hierarchy);
     context.Running = false;
     Evaluating = false;
 
@@ -293,4 +294,49 @@ void MeshHierarchyState::EvaluateNodeRange(AnimationEvaluationContext& context, 
             skin.Store3x4Transposed(BoneMatrices + size_t(node.BoneIndex) * 12);
         }
     }
+}
+
+void MeshHierarchyState::UpdateRequestedNodes(const AnimationEvaluationContext& context, const MeshHierarchy* hierarchy)
+{
+    for (RequestedNodeRecord& record : RequestedNodes)
+    {
+        const int32_t node = record.NodeIndex;
+        if (node < 0 || uint32_t(node) >= hierarchy->GetNodeCount())
+            record.Transform = Matrix::ONE;
+        else if (AnimationTreeSize > 0)
+            record.Transform = context.ModelMatrices[node];
+        else
+            // Without a tree nothing was evaluated: the rest pose.
+            record.Transform = hierarchy->GetNodeModelMatrix(node);
+    }
+}
+
+Matrix MeshHierarchyState::GetNodeTransform(int32_t node, AnimationEvaluationContext& context,
+                                            const MeshHierarchy* hierarchy, float rootScale,
+                                            float hierarchyTranslationScale)
+{
+    if (node < 0 || !hierarchy)
+        return Matrix::ONE;
+    int lo = 0, hi = RequestedNodes.Size();
+    while (lo < hi)
+    {
+        const int mid = (lo + hi) / 2;
+        if (RequestedNodes[mid].NodeIndex < node)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == RequestedNodes.Size() || RequestedNodes[lo].NodeIndex != node)
+    {
+        RequestedNodeRecord record;
+        record.Transform = Matrix::ONE;
+        record.NodeIndex = node;
+        RequestedNodes.Insert(lo, record);
+        Invalidate();
+    }
+    // Asked for by a callback of a running evaluation: evaluations do not
+    // nest, the last evaluation's transform stands.
+    if (!context.Running)
+        Evaluate(context, hierarchy, nullptr, rootScale, hierarchyTranslationScale);
+    return RequestedNodes[lo].Transform;
 }

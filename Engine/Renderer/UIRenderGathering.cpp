@@ -29,9 +29,12 @@ VertexDeclarationDesc UIVertexDeclarationDesc()
 }
 
 // The standard shader pair and uniform structure of a UI shader kind; false
-// for the kinds this system does not build (video on mobile devices).
+// for the kinds this system does not build. The video kind is built on
+// mobile devices too: the UI's video element shows its frames there (with
+// the mobile crop of the frame's right margin).
 bool KindShaders(RenderingDeviceBase* device, uint32_t kind, const ShaderDefinition*& shaders, const char*& structure)
 {
+    (void)device;
     uint32_t index = 0;
     switch (kind)
     {
@@ -45,8 +48,6 @@ bool KindShaders(RenderingDeviceBase* device, uint32_t kind, const ShaderDefinit
         structure = "UI";
         break;
     case UIPIPELINESTATE_VIDEOSHADER:
-        if (device->IsMobileDevice())
-            return false;
         index = STANDARDSHADER_VIDEO;
         structure = "Video";
         break;

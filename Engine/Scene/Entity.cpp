@@ -21,6 +21,7 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
 #include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Scene/TemplateManager.h"
 
@@ -119,6 +120,8 @@ Entity::Entity()
 
 Entity::~Entity()
 {
+    delete MultiplayerProperties;
+    MultiplayerProperties = nullptr;
     SetGameplayDelegate(nullptr, false);
     ReleaseAudioStub();
     DeleteRenderingContext();
@@ -767,6 +770,35 @@ void Entity::SetTornOff()
             Children[i]->SetTornOff();
     TornOff = true;
     gEntityManager.OnEntityTornOff(this);
+}
+
+MultiplayerPropertyContainer* Entity::CreateMultiplayerProperties()
+{
+    if (!MultiplayerProperties)
+        MultiplayerProperties = new MultiplayerPropertyContainer();
+    return MultiplayerProperties;
+}
+
+void Entity::MPPropSetAnim(uint32_t index, const ReplicatedAnim& anim)
+{
+    if (MultiplayerProperties)
+        MultiplayerProperties->SetAnim(index, anim);
+}
+
+void Entity::MPPropSetFloat(uint32_t index, float value)
+{
+    if (MultiplayerProperties)
+        MultiplayerProperties->SetFloat(index, value);
+}
+
+float Entity::MPPropGetFloat(uint32_t index) const
+{
+    return MultiplayerProperties ? MultiplayerProperties->GetFloat(index) : 0.0f;
+}
+
+ReplicatedAnim Entity::GetReplicatedAnimState(uint32_t index) const
+{
+    return MultiplayerProperties ? MultiplayerProperties->GetAnim(index) : ReplicatedAnim();
 }
 
 void Entity::MarkReplicationDirty()

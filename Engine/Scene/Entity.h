@@ -24,6 +24,8 @@
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
 
 class EntityAudioStub;
+class MultiplayerPropertyContainer;
+struct ReplicatedAnim;
 struct SoundParamWrapper;
 class EntityRenderingContext;
 class EntityTemplate;
@@ -215,9 +217,11 @@ public:
     virtual void ReservedHook4() {}
     // One marker: centre of the world box in x, z and w, its top in y.
     virtual int GetMarkerPositions(Vector* positions, int maxPositionCount) const;
-    virtual void OnReplicatedAnim() {}
-    virtual void OnReplicatedAnimProgress() {}
-    virtual void SetRootAnimProgress() {}
+    // The replicated animation (and its progress) of `source`'s property
+    // reaches this entity; a mesh entity starts (or advances) it.
+    virtual void OnReplicatedAnim(Entity* source, uint32_t property) { (void)source, (void)property; }
+    virtual void OnReplicatedAnimProgress(Entity* source, uint32_t property) { (void)source, (void)property; }
+    virtual void SetRootAnimProgress(float value) { (void)value; }
     // Joins the layer system's active layer.
     virtual void AssignCurrentLayer();
     virtual void CopyRenderingState(const Entity* other);
@@ -339,6 +343,15 @@ public:
     void ClearReplicationDirty();
     bool IsReplicationDirty() const { return ReplicationDirty; }
     void SetPlayerOwner(SafePointerRoot* owner) { PlayerOwner = owner; }
+    // The replicated values (null until made); the entity owns them.
+    MultiplayerPropertyContainer* GetMultiplayerProperties() const { return MultiplayerProperties; }
+    MultiplayerPropertyContainer* CreateMultiplayerProperties();
+    // Replicated properties by index; without the container (or such a
+    // property) sets do nothing and reads give 0 and no animation.
+    void MPPropSetAnim(uint32_t index, const ReplicatedAnim& anim);
+    void MPPropSetFloat(uint32_t index, float value);
+    float MPPropGetFloat(uint32_t index) const;
+    ReplicatedAnim GetReplicatedAnimState(uint32_t index = 255) const;
 
     // ---- Gameplay delegate.
     void SetGameplayDelegate(EntityGameplayDelegate* gameplayDelegate, bool owned);
@@ -549,6 +562,7 @@ protected:
     bool SortOffsetFromTemplate = true;
     float CameraDistanceSortOffsetMultiplier = 1.0f;
     Entity* AvatarMesh = nullptr;
+    MultiplayerPropertyContainer* MultiplayerProperties = nullptr;  // owned
     uint32_t MultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
     SafePointer<SafePointerRoot> PlayerOwner;
     uint8_t ReplicationFlags = 0;

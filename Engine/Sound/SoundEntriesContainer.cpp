@@ -269,6 +269,8 @@ uint32_t SoundEntriesContainer::PlayEntry(const char* name, EntityAudioStub* stu
     return (Engine ? *Engine : gSoundEngine).PlaySound(soundName.GetTextSafe(), &params, name);
 }
 
+SoundEngine& SoundEntriesContainer::GetSoundEngine() const { return Engine ? *Engine : gSoundEngine; }
+
 uint32_t SoundEntriesContainer::PlaySoundEntry(const char* name, Entity* entity, uint32_t channel,
                                                const DynArray<NameString>* tags, uint32_t extraFlags, float* volumeOut,
                                                float startDelay, float volumeMultiplier)

@@ -146,6 +146,8 @@ public:
     // Where plays without a stub and preloads are posted (the global sound
     // engine unless a test says otherwise).
     void SetSoundEngine(SoundEngine* engine) { Engine = engine; }
+    // The engine the plays went to: where changes of those sounds go.
+    SoundEngine& GetSoundEngine() const;
 
     int GetEntryCount() const { return Entries.Size(); }
     SoundEntry* GetEntry(int index) const { return Entries[index]; }

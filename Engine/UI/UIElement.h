@@ -636,9 +636,11 @@ public:
     // colour to channel 0 with its blend mode and shader selector.
     virtual void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity);
     // One quad drawn at once (not batched), with an optional texture on unit
-    // 0; extent and origin default to 1 and 0.
+    // 0; extent and origin default to 1 and 0. `pixelUniforms` (or null) is
+    // the shader's per-draw pixel block, `pixelBytes` long.
     void RenderDrawImmediate(const Matrix& drawMatrix, const Vector& color, bool parity, DeviceTexture* texture,
-                             uint32_t samplerFlags, const Vector* extent, const Vector* origin);
+                             uint32_t samplerFlags, const Vector* extent, const Vector* origin,
+                             float* pixelUniforms = nullptr, uint32_t pixelBytes = 0);
     // The four corners of the element's local quad (z 0, w 1).
     virtual void GetLocalQuad(Vector out[4]) const;
     // Appends the element's quad in clip space to the current screen's

@@ -447,24 +447,37 @@ void UIElement::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
 }
 
 void UIElement::RenderDrawImmediate(const Matrix& drawMatrix, const Vector& color, bool parity, DeviceTexture* texture,
-                                    uint32_t samplerFlags, const Vector* extent, const Vector* origin)
+                                    uint32_t samplerFlags, const Vector* extent, const Vector* origin,
+                                    float* pixelUniforms, uint32_t pixelBytes)
 {
     RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
     if (!device)
         return;
     const uint32_t blend = _BlendMode < BLEND_BLENDCOUNT ? _BlendMode : BLEND_ALPHA;
     const uint32_t shader = _ShaderSelector < UIPIPELINESTATE_SHADERCOUNT ? _ShaderSelector : UIPIPELINESTATE_NOTEXSHADER;
-    device->SetPipelineState(UIRenderGathering::SetBlendAndShader(blend, shader));
+    DevicePipelineState* state = UIRenderGathering::SetBlendAndShader(blend, shader);
+    // A kind the device has no state for draws nothing.
+    if (!state)
+        return;
+    device->SetPipelineState(state);
     UIVertex vertices[4];
     UIRenderGathering::BuildQuad(vertices, QuadMatrix(_Size, drawMatrix), color, false,
                                  extent ? *extent : Vector(1.0f, 1.0f, 1.0f, 1.0f), origin ? *origin : Vector::ZERO4);
     device->SetUserVertices(UIRenderGathering::GetVertexDeclaration(), vertices);
     if (texture)
         device->SetTexture(0, texture, samplerFlags);
-    alignas(16) float block[16] = {};
+    // The matrix, then a coordinate scale and offset that leaves the quad's
+    // own coordinates as they are (the video shader reads it).
+    alignas(16) float block[20] = {};
+    block[16] = block[17] = 1.0f;
     static const AutoUniform kAutos[2] = {{AUTOUNIFORM_WORLD_VIEW_PROJECTION, 0}, {AUTOUNIFORM_END, 0}};
     const Matrix world = Matrix::ONE;
     device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, block, sizeof(block), kAutos, &world);
+    if (pixelUniforms && pixelBytes)
+    {
+        static const AutoUniform kNoAutos[1] = {{AUTOUNIFORM_END, 0}};
+        device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, pixelUniforms, pixelBytes, kNoAutos, &world);
+    }
     gBrenilRenderer.SetCullMode(parity && gBrenilRenderer.GetCameraState().Mirrored ? 0x405u : 0x404u);
     device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLES, 4, 0, 2);
 }

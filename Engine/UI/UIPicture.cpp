@@ -11,6 +11,7 @@
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourceTexture.h"
+#include "Engine/Sound/VideoEngine.h"
 
 namespace
 {
@@ -312,7 +313,40 @@ void UIBlur::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool pari
     DeviceTexture* texture = device ? device->GetBlurTexture() : nullptr;
     if (!texture)
         return;
-    RenderDrawImmediate(drawMatrix, color, parity, texture, 11, nullptr, nullptr);
+    // The blurred image is read at the pixel's own screen position: the
+    // inverse screen size turns pixel positions into texture coordinates.
+    uint32_t width = 0, height = 0;
+    device->GetRenderTargetSize(RENDERTARGET_SCREEN, width, height);
+    alignas(16) float pixel[8] = {width ? 1.0f / float(width) : 0.0f, height ? 1.0f / float(height) : 0.0f, 0.0f, 0.0f,
+                                  _Saturation, 0.0f, 0.0f, 0.0f};
+    RenderDrawImmediate(drawMatrix, color, parity, texture, 11, nullptr, nullptr, pixel, sizeof(pixel));
+}
+
+// ---------------------------------------------------------------------------
+// UIVideo
+
+UIVideo::UIVideo()
+{
+    _ShaderSelector = UIPIPELINESTATE_VIDEOSHADER;
+    Flags |= UIFLAG_DRAWPENDINGUIELEMENTSBEFORE;
+    _Flags |= UIFLAG_DRAWPENDINGUIELEMENTSBEFORE;
+}
+
+void UIVideo::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
+{
+    VideoEngine* video = gVideoEngine.GetVideoSource();
+    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    if (!device || !video->GetVideoState() || !video->GetTextureY())
+        return;
+    const float width = static_cast<float>(video->GetFrameWidth());
+    // Mobile devices crop the decoder's 32-texel margin on the right.
+    const Vector extent(device->IsMobileDevice() && width > 32.0f ? (width - 32.0f) / width : 1.0f, 1.0f, 1.0f, 1.0f);
+    static const float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device->BeginPass(26, kClear, 0);
+    device->SetTexture(1, video->GetTextureU(), 7);
+    device->SetTexture(2, video->GetTextureV(), 7);
+    RenderDrawImmediate(drawMatrix, color, parity, video->GetTextureY(), 7, &extent, nullptr);
+    device->EndPass(26);
 }
 
 // ---------------------------------------------------------------------------

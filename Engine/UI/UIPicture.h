@@ -177,3 +177,16 @@ private:
     uint32_t _PassCount = 1;
     float _Saturation = 1.0f;
 };
+
+// A rectangle showing the frame of the video that plays (VideoEngine),
+// drawn at once from its three plane textures; nothing while no frame is
+// ready.
+class UIVideo : public UIElement
+{
+public:
+    UIVideo();
+    static UIVideo* Construct() { return new UIVideo(); }
+
+    // Render side.
+    void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
+};

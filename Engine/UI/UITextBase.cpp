@@ -803,7 +803,7 @@ void UIText::ExecuteTextCommand(UIElement* element, uint32_t command, RenderTask
 
 void UITextBase::RenderPrintTagged(const char16_t* text, const Matrix& pen, const float top[4], const float bottom[4],
                                    const float outline[4], bool parity, bool shadowPass, int32_t unitLimit,
-                                   float fadeStep, float fadeStart)
+                                   float fadeStep, float fadeStart, float* carried)
 {
     if (!_Font || !text || !text[0])
         return;
@@ -816,9 +816,9 @@ void UITextBase::RenderPrintTagged(const char16_t* text, const Matrix& pen, cons
         return;
     }
     float curTop[4], curBottom[4], curOutline[4];
-    std::memcpy(curTop, top, sizeof(curTop));
-    std::memcpy(curBottom, bottom, sizeof(curBottom));
-    std::memcpy(curOutline, outline, sizeof(curOutline));
+    std::memcpy(curTop, carried ? carried : top, sizeof(curTop));
+    std::memcpy(curBottom, carried ? carried + 4 : bottom, sizeof(curBottom));
+    std::memcpy(curOutline, carried ? carried + 8 : outline, sizeof(curOutline));
     float penX = 0.0f;
     int64_t left = unitLimit < 0 ? INT64_MAX : unitLimit;
     const char16_t* p = text;
@@ -908,6 +908,12 @@ void UITextBase::RenderPrintTagged(const char16_t* text, const Matrix& pen, cons
             break;
         }
         p = close + 1;
+    }
+    if (carried)
+    {
+        std::memcpy(carried, curTop, sizeof(curTop));
+        std::memcpy(carried + 4, curBottom, sizeof(curBottom));
+        std::memcpy(carried + 8, curOutline, sizeof(curOutline));
     }
 }
 
@@ -1394,6 +1400,11 @@ void UITextBox::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
     Matrix scale;
     scale.LoadScale3(_TextScale.x, _TextScale.y, 1.0f);
     float drawn = 0.0f;
+    // A colour tag lasts into the following lines.
+    float carried[12];
+    std::memcpy(carried, top, sizeof(top));
+    std::memcpy(carried + 4, bottom, sizeof(bottom));
+    std::memcpy(carried + 8, outline, sizeof(outline));
     for (int i = first; i < end; ++i)
     {
         const Line* line = _Lines[i];
@@ -1418,7 +1429,7 @@ void UITextBox::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
                               _FadeStep * drawn + _FadeStart);
         }
         RenderPrintTagged(line->Text.GetData(), pen, top, bottom, outline, parity, false, -1, _FadeStep,
-                          _FadeStep * drawn + _FadeStart);
+                          _FadeStep * drawn + _FadeStart, carried);
         drawn += static_cast<float>(line->Count);
         y += step;
     }

@@ -185,9 +185,12 @@ public:
 
     // The tagged print of the render text: runs between bars printed with
     // the font, colour tags applied. `pen` is the glyph-space transform.
+    // `carried` (top, bottom, outline; 12 floats, or null) continues the
+    // colours a previous print ended with and receives the ones this print
+    // ends with; "#defaultcolor" returns to `top`, `bottom`, `outline`.
     void RenderPrintTagged(const char16_t* text, const Matrix& pen, const float top[4], const float bottom[4],
                            const float outline[4], bool parity, bool shadowPass, int32_t unitLimit, float fadeStep,
-                           float fadeStart);
+                           float fadeStart, float* carried = nullptr);
     // Width (font pixels) and line height of a text as the tagged print
     // would print it; `fullAdvance` keeps the last glyph's advance.
     Vector RenderMeasureTagged(const char16_t* text, bool fullAdvance) const;

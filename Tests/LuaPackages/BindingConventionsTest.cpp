@@ -64,7 +64,7 @@ TEST_F(BindingConventionsTest, TheHostOpensThePackagesTheRuntimeModuleAndTheEngi
         {"gSoundEngine", "SoundEngine"}, {"gSoundEntriesContainer", "SoundEntriesContainer"},
         {"gDefaultReplacementContainer", "StringReplacementContainer"}, {"gConfigHelper", "LUAConfigHelper"},
         {"gSequenceSystem", nullptr}, {"gSequenceSpawner", nullptr},
-        {"gSequenceActionFactory", nullptr}, {"gVideoEngine", nullptr},
+        {"gSequenceActionFactory", nullptr}, {"gVideoEngine", "VideoEngine"},
         {"gStringManager", gStringManager ? "StringManager" : nullptr}, {"gPostprocessManager", "PostprocessManager"},
     };
     for (const Global& g : globals)

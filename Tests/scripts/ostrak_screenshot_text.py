@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the game headless on the sample data and reads its last frame with
-Tesseract: the sample HUD's texts must be legible.
+Tesseract: the sample HUD's texts must be legible. The log must list the
+font table between its two markers.
 
 Usage: ostrak_screenshot_text.py <Ostrak> <work dir> <text>...
 Exit status 0 when every text is read from the screenshot.
@@ -27,6 +28,11 @@ def main():
                          capture_output=True, text=True, env=env, timeout=600)
     if run.returncode != 0 or not os.path.exists(shot):
         print(run.stdout[-4000:], run.stderr[-4000:])
+        return 1
+    log = run.stdout + run.stderr
+    begin, end = log.find("=== Available fonts BEGIN ==="), log.find("=== Available fonts END ===")
+    if begin < 0 or end < begin or "[dejavusans]" not in log[begin:end]:
+        print("no font table in the log:\n" + log[-4000:])
         return 1
     # Tesseract reads small UI text better three times larger.
     subprocess.run(["convert", shot, "-resize", "300%", big], check=True)

@@ -26,6 +26,7 @@
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
 #include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Renderer/SceneParametersWrapper.h"
@@ -409,6 +410,106 @@ TEST_F(SampleSentryAnimationTest, AnimationItemsSpawnOnceFollowTheirBoneAndGo)
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(items().empty());
     gEntityManager.DestroyEntity(lamp);
+}
+
+TEST_F(SampleSentryAnimationTest, NodeQueriesFollowTheAnimationAndTheWorld)
+{
+    MeshEntity e;
+    e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ASSERT_NE(e.GetHierarchyState(), nullptr);
+    Matrix world = Matrix::ONE;
+    world.v[3] = Vector(2.0f, 0.0f, -1.0f, 1.0f);
+    e.SetGlobalLocationMatrix(world);
+    const int32_t spine = e.GetHierarchySubobjectIndex("spine");
+    ASSERT_GE(spine, 0);
+    EXPECT_EQ(e.GetHierarchySubobjectIndex("nowhere"), -1);
+    const Matrix rest = e.GetTemplateHierarchyPosition(spine);
+    // Never asked for, never evaluated: the first query evaluates at once.
+    AnimationParams p;
+    p.Flags = ANIMFLAG_LOOP;
+    p.AttackTime = 0.0f;
+    p.OverrideProgress = 0.25f;  // the spine leans 25 degrees about z
+    ASSERT_TRUE(e.StartAnimation("root", "patrol", &p)) << log;
+    const Matrix local = e.GetLocalHierarchyPosition(spine);
+    const Vector up = local.RowTimes(Vector(0, 1, 0, 0));
+    EXPECT_NEAR(std::fabs(up.x), std::sin(25.0 * M_PI / 180.0), 2e-3);
+    EXPECT_NEAR(up.y, std::cos(25.0 * M_PI / 180.0), 2e-3);
+    // The global form adds the world translation; the rest pose does not lean.
+    const Matrix global = e.GetGlobalHierarchyPosition(spine);
+    const Vector at = e.GetGlobalHierarchyPositionVector(spine);
+    EXPECT_NEAR(global.v[3].x, local.v[3].x + 2.0f, 1e-5f);
+    EXPECT_NEAR(global.v[3].z, local.v[3].z - 1.0f, 1e-5f);
+    EXPECT_NEAR(at.x, global.v[3].x, 1e-6f);
+    EXPECT_NEAR(at.y, global.v[3].y, 1e-6f);
+    const Matrix restAgain = e.GetTemplateHierarchyPosition(spine);
+    for (int r = 0; r < 4; ++r)
+    {
+        EXPECT_EQ(restAgain.v[r].x, rest.v[r].x);
+        EXPECT_EQ(restAgain.v[r].y, rest.v[r].y);
+    }
+    EXPECT_NEAR(rest.RowTimes(Vector(0, 1, 0, 0)).x, 0.0f, 1e-5f);
+    // An unknown node gives the identity, the world matrix alone globally.
+    EXPECT_EQ(e.GetLocalHierarchyPosition(-1).v[3].x, 0.0f);
+    EXPECT_EQ(e.GetGlobalHierarchyPosition(-1).v[3].x, 2.0f);
+    EXPECT_EQ(e.GetTemplateHierarchyPosition(-1).v[0].x, 1.0f);
+}
+
+TEST_F(SampleSentryAnimationTest, TheRootAnimationReplicatesThroughTheHolderProperties)
+{
+    MeshEntity sender, receiver, holder;
+    for (MeshEntity* e : {&sender, &receiver})
+        e->SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    // Nothing playing: index 255 (its low seven bits), no time, no progress.
+    EXPECT_EQ(sender.GetReplicatedEncAnimData(), 0x7Fu);
+
+    MultiplayerPropertyContainer* props = holder.CreateMultiplayerProperties();
+    const int32_t anim = props->AddAnim(0);
+    const int32_t progress = props->AddFloat(MPPROPTYPE_FLOAT_ANIM_PROGRESS, 0, 0.0f);
+    ASSERT_EQ(progress, anim + 1);
+    sender.SetAnimationReplication(&holder, uint8_t(anim), uint8_t(progress));
+    AnimationParams p;
+    p.Flags = ANIMFLAG_LOOP;
+    p.AttackTime = 0.2f;
+    p.OverrideProgress = 0.25f;
+    ASSERT_TRUE(sender.StartAnimation("root", "patrol", &p)) << log;
+    const int32_t patrol = sender.FindAnimationIndex("patrol");
+    ASSERT_GE(patrol, 0);
+    // The game's per-frame pass: evaluated, then written to the holder.
+    gGame.SetMeshAnimationFunctions(&MeshEntity::AnimateEntity, &MeshEntity::ReplicateEntity);
+    gGame.RegisterAnimationReplication(&sender);
+    gGame.ReplicateAnimations();
+    gGame.UnregisterAnimationReplication(&sender);
+    gGame.SetMeshAnimationFunctions(nullptr, nullptr);
+    const ReplicatedAnim state = holder.GetReplicatedAnimState(uint32_t(anim));
+    EXPECT_EQ(state.ResID, patrol);
+    EXPECT_TRUE(state.Looped);
+    EXPECT_FLOAT_EQ(state.Time, 0.2f);
+    EXPECT_FLOAT_EQ(holder.MPPropGetFloat(uint32_t(progress)), 0.25f);
+    // id byte with the loop bit, time and progress bytes rounded.
+    EXPECT_EQ(sender.GetReplicatedEncAnimData(), uint32_t(0x80 | patrol) | (51u << 8) | (64u << 16));
+
+    // The receiving mesh: progress first, then the animation it pins.
+    receiver.OnReplicatedAnimProgress(&holder, uint32_t(progress));
+    receiver.OnReplicatedAnim(&holder, uint32_t(anim));
+    EXPECT_EQ(receiver.GetLastReplicatedAnimation(), patrol);
+    ASSERT_EQ(RootAnimations(receiver), std::vector<std::string>({"patrol"}));
+    const BaseAnimation* started = receiver.GetHierarchyState()->GetNodeAnimations(0)[0].Get();
+    EXPECT_EQ(started->GetParams().Flags, uint32_t(ANIMFLAG_LOOP | ANIMFLAG_SMOOTHGAMEPLAYTIME));
+    EXPECT_FLOAT_EQ(started->GetParams().AttackTime, 0.2f);
+    EXPECT_FLOAT_EQ(started->GetParams().OverrideProgress, 0.25f);
+    // The same state again starts nothing; a new progress moves it.
+    receiver.OnReplicatedAnim(&holder, uint32_t(anim));
+    EXPECT_EQ(RootAnimations(receiver).size(), 1u);
+    holder.MPPropSetFloat(uint32_t(progress), 0.75f);
+    receiver.OnReplicatedAnimProgress(&holder, uint32_t(progress));
+    EXPECT_FLOAT_EQ(started->GetParams().OverrideProgress, 0.75f);
+    // A holder without properties reads as no animation.
+    MeshEntity bare;
+    EXPECT_EQ(bare.GetReplicatedAnimState(uint32_t(anim)).ResID, 0xFF);
+    receiver.OnReplicatedAnim(&bare, uint32_t(anim));
+    EXPECT_EQ(RootAnimations(receiver).size(), 1u);
+    while (Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
+        gEntityManager.DestroyEntity(lamp);
 }
 
 TEST_F(SampleSentryAnimationTest, ChainsPlayInOrderAndSyncStartsJoinTheirGroup)

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Engine/Framework/Game.h"
@@ -22,9 +25,11 @@
 #include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "Engine/Meshes/ResourceAnimation.h"
 #include "Engine/Scene/Entity.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Engine/Meshes/AnimationTestSupport.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
+#include "Tests/Engine/Sound/SoundTestSupport.h"
 
 using namespace AnimationTestSupport;
 
@@ -718,6 +723,146 @@ TEST_F(AnimationFixture, ItemEventsFireOnceInTheirWindowAndHidesRunOnRemoval)
     State.reset();
 }
 
+namespace
+{
+// The sound entries' plays and volume changes, read from a sound engine that
+// is never started.
+struct SoundEventProbe
+{
+    SoundEventProbe()
+    {
+        gSoundEntriesContainer.SetSoundEngine(&Engine);
+        for (const char* name : {"Step", "Clank"})
+        {
+            SoundEntryParams params;
+            params.AddSound((std::string(name) + ".wav").c_str());
+            params.Attenuate = true;  // 2D: no emitter needed
+            params.Volume = 0.5f;
+            gSoundEntriesContainer.AddSoundEntry(name, &params);
+        }
+    }
+    ~SoundEventProbe()
+    {
+        gSoundEntriesContainer.RemoveAllSoundEntries();
+        gSoundEntriesContainer.SetSoundEngine(nullptr);
+    }
+    // The sounds played and the volumes set since the last call.
+    void Take(std::vector<std::string>& played, std::vector<float>& volumes)
+    {
+        played.clear();
+        volumes.clear();
+        SoundTest::PlayProbe::Message m;
+        while (Engine.Next(m))
+            if (m.Type == SoundEngine::COMMAND_PLAY)
+            {
+                uint32_t n = 0;
+                std::memcpy(&n, m.Payload.data() + 60, 4);
+                played.push_back(m.Payload.c_str() + 68 + n);
+            }
+            else if (m.Type == SoundEngine::COMMAND_VOLUME)
+            {
+                float volume = 0.0f;
+                std::memcpy(&volume, m.Payload.data() + m.Payload.size() - 12, 4);
+                volumes.push_back(volume);
+            }
+    }
+    SoundTest::PlayProbe Engine;
+};
+
+DynArray<MeshTemplateAnimationFrameData> SoundEvents(std::initializer_list<std::pair<const char*, float>> list)
+{
+    DynArray<MeshTemplateAnimationFrameData> events;
+    for (const auto& e : list)
+    {
+        MeshTemplateAnimationFrameData d;
+        d.SoundEvent = NameString(e.first);
+        d.TimeStamp = e.second;
+        events.Add(d);
+    }
+    return events;
+}
+}  // namespace
+
+TEST_F(AnimationFixture, SoundEventsPlayOncePerPassAndFollowTheWeight)
+{
+    ResourceAnimation* turn = LoadFixture("sampling_turn");
+    // A state without owner: the 2D entries play without an emitter.
+    MakeState(TwoBones());
+    AnimationEvaluationContext& ctx = gAnimationEvaluationContext;
+    SoundEventProbe probe;
+    const DynArray<MeshTemplateAnimationFrameData> events = SoundEvents({{"Step", 0.25f}, {"Clank", 0.75f}});
+    std::vector<std::string> played;
+    std::vector<float> volumes;
+
+    struct Case
+    {
+        const char* Name;
+        uint32_t Flags;
+        std::vector<float> Steps;
+        std::vector<std::vector<std::string>> Played;  // per step
+        std::vector<int> Following;                    // sounds following the weight after each step
+    };
+    const Case cases[] = {
+        // A lap plays each once; the wrap plays what it passes and drops the
+        // last lap's sounds from the weight.
+        {"loop", ANIMFLAG_SOUNDS | ANIMFLAG_LOOP, {0.3f, 0.5f, 0.5f}, {{"Step.wav"}, {"Clank.wav"}, {"Step.wav"}},
+         {1, 2, 1}},
+        {"two at once", ANIMFLAG_SOUNDS, {0.8f, 0.1f}, {{"Step.wav", "Clank.wav"}, {}}, {2, 2}},
+        {"backwards", ANIMFLAG_SOUNDS | ANIMFLAG_BACKWARDS, {0.0f, 0.3f, 0.5f}, {{}, {"Clank.wav"}, {"Step.wav"}},
+         {0, 1, 2}},
+        // A held non-loop plays nothing more.
+        {"hold", ANIMFLAG_SOUNDS, {2.0f, 1.0f}, {{"Step.wav", "Clank.wav"}, {}}, {2, 2}},
+        // Without ANIMFLAG_SOUNDS the events stay silent.
+        {"silent", ANIMFLAG_LOOP, {0.8f}, {{}}, {0}},
+    };
+    for (const Case& c : cases)
+    {
+        Clock.ResetTime();
+        AnimationParams p;
+        p.AttackTime = 0.0f;
+        p.Flags = c.Flags;
+        std::unique_ptr<CurveAnimation> a(new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f));
+        a->SetTimer(&Clock);
+        a->Bind(Hierarchy.get(), 0, 0);
+        probe.Take(played, volumes);
+        for (size_t i = 0; i < c.Steps.size(); ++i)
+        {
+            Clock.Tick(c.Steps[i]);
+            a->Update(ctx, Hierarchy.get(), State.get());
+            probe.Take(played, volumes);
+            EXPECT_EQ(played, c.Played[i]) << c.Name << " step " << i;
+            EXPECT_EQ(a->GetFollowingSoundCount(), c.Following[i]) << c.Name << " step " << i;
+        }
+    }
+
+    // Played by the state's evaluation: a sound follows the animation's
+    // weight (the entry's volume times the weight) while it fades out, and
+    // fading out plays nothing new.
+    Clock.ResetTime();
+    AnimationParams p;
+    p.AttackTime = 0.0f;
+    p.Flags = ANIMFLAG_SOUNDS | ANIMFLAG_LOOP;
+    auto* a = new CurveAnimation(turn, p, nullptr, 0, &events, 1.0f, 0.0f, 0.0f, 0.0f);
+    a->SetTimer(&Clock);
+    ASSERT_TRUE(Start("root", a));
+    Clock.Tick(0.3f);
+    Evaluate();
+    probe.Take(played, volumes);
+    ASSERT_EQ(played, std::vector<std::string>({"Step.wav"}));
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_NEAR(volumes[0], 0.5f, 1e-5f);
+    State->StopAnimation(Hierarchy.get(), 0, -1, 1.0f);
+    Clock.Tick(0.5f);
+    Evaluate();
+    probe.Take(played, volumes);
+    EXPECT_TRUE(played.empty());
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_LT(a->GetWeight(), 1.0f);
+    EXPECT_GT(a->GetWeight(), 0.0f);
+    EXPECT_NEAR(volumes[0], 0.5f * a->GetWeight(), 1e-5f);
+    State.reset();
+}
+
 // ---------------------------------------------------------------------------
 // Procedural targeting
 
@@ -870,4 +1015,63 @@ TEST_F(AnimationFixture, TheStabilizerKeepsTheBoneOnThePointItLookedAt)
     // Off, it stops being valid.
     a->EnableStabilizer(false);
     EXPECT_FALSE(a->IsStabilizerValid());
+}
+
+// ---------------------------------------------------------------------------
+// Node queries
+
+namespace
+{
+// The node's rotation is the one its bone skins with (the bone offsets of
+// these hierarchies only translate).
+void ExpectRotationOfBone(const Matrix& node, const std::function<Vector(const Vector&)>& skin, const char* what)
+{
+    for (const Vector& axis : {Vector(1, 0, 0, 0), Vector(0, 1, 0, 0), Vector(0, 0, 1, 0)})
+    {
+        const Vector a = node.RowTimes(axis), b = skin(axis);
+        EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+        EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+        EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+    }
+}
+}  // namespace
+
+TEST_F(AnimationFixture, NodeTransformsAreEvaluatedOnTheirFirstRequestAndRefreshedAfter)
+{
+    ResourceAnimation* turn = LoadFixture("sampling_turn");
+    MakeState(TwoBones());
+    const GameTimer savedClock = gGame.GameTimer;
+    AnimationParams params = Pinned(0.5f);
+    params.Flags = ANIMFLAG_LOOP;
+    ASSERT_TRUE(Start("root", Make(turn, params)));
+    AnimationEvaluationContext& ctx = gAnimationEvaluationContext;
+    const Matrix none = State->GetNodeTransform(-1, ctx, Hierarchy.get(), 1, 1);
+    EXPECT_EQ(none.v[0].x, 1.0f);
+    EXPECT_EQ(none.v[3].y, 0.0f);
+    EXPECT_EQ(State->GetRequestedNodeCount(), 0);
+
+    // Never evaluated before: the first request evaluates at once.
+    const uint32_t before = State->GetEvaluationCount();
+    const Matrix arm = State->GetNodeTransform(1, ctx, Hierarchy.get(), 1, 1);
+    EXPECT_EQ(State->GetEvaluationCount(), before + 1);
+    ExpectRotationOfBone(arm, [&](const Vector& d) { return Direction(1, d); }, "arm at 0.5");
+    EXPECT_GT(std::fabs(arm.RowTimes(Vector(1, 0, 0, 0)).z), 0.1f);  // turned
+
+    // A second request of the same tick evaluates nothing more; a new node
+    // joins and evaluates again.
+    State->GetNodeTransform(1, ctx, Hierarchy.get(), 1, 1);
+    EXPECT_EQ(State->GetEvaluationCount(), before + 1);
+    const Matrix root = State->GetNodeTransform(0, ctx, Hierarchy.get(), 1, 1);
+    EXPECT_EQ(State->GetEvaluationCount(), before + 2);
+    EXPECT_EQ(State->GetRequestedNodeCount(), 2);
+    ExpectRotationOfBone(root, [&](const Vector& d) { return Direction(0, d); }, "root at 0.5");
+
+    // Once asked for, every evaluation refreshes it.
+    State->SetProgress(0, -1, 0.0f);
+    gGame.GameTimer.Tick(0.1f);
+    Evaluate();
+    const Matrix later = State->GetNodeTransform(1, ctx, Hierarchy.get(), 1, 1);
+    ExpectRotationOfBone(later, [&](const Vector& d) { return Direction(1, d); }, "arm at 0");
+    EXPECT_GT(std::fabs(later.RowTimes(Vector(1, 0, 0, 0)).z - arm.RowTimes(Vector(1, 0, 0, 0)).z), 0.1f);
+    gGame.GameTimer = savedClock;
 }

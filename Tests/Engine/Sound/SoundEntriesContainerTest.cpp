@@ -23,49 +23,7 @@
 
 namespace
 {
-class Probe : public SoundEngine
-{
-public:
-    struct Message
-    {
-        uint32_t Type = 0;
-        std::string Payload;
-    };
-    bool Next(Message& message)
-    {
-        while (Queue.BeginRead())
-        {
-            message.Type = Queue.GetReadType();
-            message.Payload.assign(Queue.GetReadLength(), '\0');
-            if (!message.Payload.empty())
-                Queue.Read(&message.Payload[0], static_cast<uint32_t>(message.Payload.size()));
-            Queue.EndRead();
-            if (message.Type != MESSAGE_NONE)
-                return true;
-        }
-        return false;
-    }
-    // The next play: its start parameters and sound name (stub plays too).
-    bool NextPlay(SoundParamWrapper& params, std::string& name)
-    {
-        Message m;
-        if (!Next(m))
-            return false;
-        // A stub's play is a member call: function, argument, then its own
-        // 28-byte header and the play fields.
-        const size_t base = m.Type == COMMAND_PLAY ? 0 : 20 + EntityAudioStub::MESSAGE_HEADER;
-        std::memcpy(&params, m.Payload.data() + base + 4, sizeof(params));
-        uint32_t n = 0;
-        std::memcpy(&n, m.Payload.data() + base + 60, 4);
-        name = m.Payload.c_str() + base + 68 + n;
-        return true;
-    }
-    bool Empty()
-    {
-        Message m;
-        return !Next(m);
-    }
-};
+typedef SoundTest::PlayProbe Probe;
 
 Matrix At(float x, float y = 0.0f)
 {

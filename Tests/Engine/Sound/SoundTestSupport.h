@@ -9,9 +9,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Core/Timer.h"
+#include "Engine/Sound/EntityAudioStub.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Support/TestFiles.h"
 
 namespace SoundTest
@@ -46,4 +49,50 @@ inline bool HaveTool(const char* tool)
     TestSupport::RunCommand(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
     return status == 0;
 }
+
+// A sound engine that is never started: what is posted to it stays in its
+// queue for the test to read.
+class PlayProbe : public SoundEngine
+{
+public:
+    struct Message
+    {
+        uint32_t Type = 0;
+        std::string Payload;
+    };
+    bool Next(Message& message)
+    {
+        while (Queue.BeginRead())
+        {
+            message.Type = Queue.GetReadType();
+            message.Payload.assign(Queue.GetReadLength(), '\0');
+            if (!message.Payload.empty())
+                Queue.Read(&message.Payload[0], static_cast<uint32_t>(message.Payload.size()));
+            Queue.EndRead();
+            if (message.Type != MESSAGE_NONE)
+                return true;
+        }
+        return false;
+    }
+    // The next play: its start parameters and sound name (stub plays too).
+    bool NextPlay(SoundParamWrapper& params, std::string& name)
+    {
+        Message m;
+        if (!Next(m))
+            return false;
+        // A stub's play is a member call: function, argument, then its own
+        // 28-byte header and the play fields.
+        const size_t base = m.Type == COMMAND_PLAY ? 0 : 20 + EntityAudioStub::MESSAGE_HEADER;
+        std::memcpy(&params, m.Payload.data() + base + 4, sizeof(params));
+        uint32_t n = 0;
+        std::memcpy(&n, m.Payload.data() + base + 60, 4);
+        name = m.Payload.c_str() + base + 68 + n;
+        return true;
+    }
+    bool Empty()
+    {
+        Message m;
+        return !Next(m);
+    }
+};
 }  // namespace SoundTest

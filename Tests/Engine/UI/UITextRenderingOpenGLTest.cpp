@@ -193,6 +193,43 @@ TEST_F(UITextRenderingOpenGLTest, ColourTagsAndTheLiteralMode)
     EXPECT_EQ(Count(50 + bars.Width + 2, Width, 180, 205, IsWhite), 0);
 }
 
+TEST_F(UITextRenderingOpenGLTest, ATextBoxCarriesAColourTagIntoItsNextLines)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    UITextBox* box = new UITextBox();
+    box->SetFont("DejaVuSans", 20, true, 0);
+    box->SetSizeXY(400.0f, 200.0f);
+    box->SetText("|#color=FF0000|11\n22\n33|#defaultcolor|44\n55");
+    box->SetPositionXYZ(50.0f, 100.0f, 0.0f);
+    box->SetLinearColorRGBA(1, 1, 1, 1);
+    Screen->AddChild(box);
+    Frame();
+    ASSERT_EQ(box->GetRenderLineCount(), 4);
+    Font* font = box->GetFont();
+    ASSERT_NE(font, nullptr);
+    FontMeasureResult two;
+    FontDisplay::MeasureTextW(font, u"22", two, 0, 0xFFFFFFFFu, 1);
+    const uint32_t lineHeight = font->GetLineHeight();
+    // Rows of each line: the pen's baseline row is the box's top plus whole
+    // line heights; glyph pixels lie within a line height above it.
+    auto rows = [&](int line, bool (*test)(const uint8_t*)) {
+        const uint32_t base = 100 + uint32_t(line) * lineHeight;
+        return Count(50, 50 + 2 * two.Width + 4, base - lineHeight + 2, base + 4, test);
+    };
+    // The red of the first line lasts through the second and the start of
+    // the third; the reset makes "44" and the last line white again.
+    for (int line : {0, 1})
+    {
+        EXPECT_GT(rows(line, IsRed), 20) << line;
+        EXPECT_EQ(rows(line, IsWhite), 0) << line;
+    }
+    EXPECT_GT(Count(50, 50 + two.Width, 100 + lineHeight + 2, 100 + 2 * lineHeight + 4, IsRed), 20);
+    EXPECT_GT(Count(50 + two.Width, 50 + 2 * two.Width + 2, 100 + lineHeight + 2, 100 + 2 * lineHeight + 4, IsWhite),
+              20);
+    EXPECT_GT(rows(3, IsWhite), 20);
+    EXPECT_EQ(rows(3, IsRed), 0);
+}
+
 TEST_F(UITextRenderingOpenGLTest, SixHundredCharactersDrawInTwoBatches)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

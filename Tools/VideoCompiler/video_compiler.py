@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Video compiler: makes the sample videos from a readable manifest.
+
+    video_compiler.py <manifest.json> <output dir> [--remove-source]
+
+The manifest lists clips, each drawn by one of ffmpeg's generated sources and
+encoded as Ogg Theora (<name>.ogv, video only):
+    {"videos": [{"name": "Terminal", "source": "testsrc2", "width": 128,
+                 "height": 96, "rate": 15, "seconds": 4, "quality": 6}]}
+"source" is an ffmpeg lavfi source ("testsrc2", "smptebars", "rgbtestsrc"...)."""
+import json
+import os
+import subprocess
+import sys
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    manifest, out_dir = argv[1], argv[2]
+    with open(manifest, encoding="utf-8") as f:
+        clips = json.load(f)["videos"]
+    os.makedirs(out_dir, exist_ok=True)
+    for clip in clips:
+        name = clip["name"]
+        if not name.replace("_", "").isalnum():
+            sys.stderr.write("video_compiler: bad clip name %r\n" % name)
+            return 1
+        source = "%s=size=%dx%d:rate=%d:duration=%g" % (
+            clip.get("source", "testsrc2"), int(clip["width"]), int(clip["height"]), int(clip.get("rate", 15)),
+            float(clip["seconds"]))
+        out = os.path.join(out_dir, name + ".ogv")
+        cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "libtheora",
+               "-q:v", str(int(clip.get("quality", 6))), "-pix_fmt", "yuv420p", "-an", out]
+        if subprocess.call(cmd) != 0:
+            sys.stderr.write("video_compiler: ffmpeg failed for %s\n" % name)
+            return 1
+    if "--remove-source" in argv[3:]:
+        os.remove(manifest)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
