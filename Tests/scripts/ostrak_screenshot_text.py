@@ -36,7 +36,9 @@ def main():
         return 1
     # Tesseract reads small UI text better three times larger.
     subprocess.run(["convert", shot, "-resize", "300%", big], check=True)
-    ocr = subprocess.run(["tesseract", big, "-"], capture_output=True, text=True).stdout
+    # A HUD is scattered text, not a page: sparse-text segmentation finds
+    # each label wherever it sits.
+    ocr = subprocess.run(["tesseract", big, "-", "--psm", "11"], capture_output=True, text=True).stdout
     missing = [t for t in texts if t not in ocr]
     if missing:
         print("not read: %s\nTesseract read:\n%s" % (missing, ocr))
