@@ -19,12 +19,14 @@
 class UIScreenOpenGLFixture : public ::testing::Test
 {
 protected:
+    // Derived fixtures go on only when !IsSkipped(). The UI size is saved
+    // first: the tear-down restores it on skipped tests too.
     void SetUp() override
     {
-        if (!EGLContextStandin::IsAvailable())
-            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
         SavedWidth = gProjectConfig.UIScreenWidth;
         SavedHeight = gProjectConfig.UIScreenHeight;
+        if (!EGLContextStandin::IsAvailable())
+            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
     }
     void TearDown() override
     {

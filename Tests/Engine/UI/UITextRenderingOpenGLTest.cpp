@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "Core/FileSystem.h"
-#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/Font.h"
 #include "Engine/UI/FontDisplay.h"
 #include "Engine/UI/UIFontTable.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
-#include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
-#include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Tests/Engine/UI/UIScreenOpenGLFixture.h"
 #include "Tests/Support/TestFiles.h"
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
@@ -26,16 +24,15 @@ namespace
 bool IsRed(const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
 bool IsWhite(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 
-class UITextRenderingOpenGLTest : public ::testing::Test
+class UITextRenderingOpenGLTest : public UIScreenOpenGLFixture
 {
 protected:
     void SetUp() override
     {
-        if (!EGLContextStandin::IsAvailable())
-            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
-        SavedWidth = gProjectConfig.UIScreenWidth;
-        SavedHeight = gProjectConfig.UIScreenHeight;
         SavedFonts = gUIFontTable.FontDefinitions;
+        UIScreenOpenGLFixture::SetUp();
+        if (IsSkipped())
+            return;
         gUIFontTable.FontDefinitions.Reset();
         for (uint32_t outline : {0u, 2u})
         {
@@ -48,39 +45,18 @@ protected:
     void TearDown() override
     {
         // The screen takes its texts with it.
-        if (Screen)
-        {
-            Screen->Release();
-            gBrenilRenderer.FlushTasks(true);
-        }
-        Rig.Stop();
-        if (EGLContextStandin::SetCurrentContext())
-        {
-            gltest::RestoreDefaultGLState();
-            EGLContextStandin::ClearCurrentContext();
-        }
-        gProjectConfig.UIScreenWidth = SavedWidth;
-        gProjectConfig.UIScreenHeight = SavedHeight;
+        UIScreenOpenGLFixture::TearDown();
         gUIFontTable.FontDefinitions = SavedFonts;
     }
     void Start()
     {
-        gProjectConfig.UIScreenWidth = float(Width);
-        gProjectConfig.UIScreenHeight = float(Height);
-        testing::internal::CaptureStderr();
-        const bool started = Rig.Start(BRENIL_SOURCE_DIR, Width, Height, 1.0f);
-        GameConsole::Flush();
-        const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(started) << Rig.Error << "\n" << log;
+        ASSERT_NO_FATAL_FAILURE(UIScreenOpenGLFixture::Start(640, 480));
         // The compiled sample fonts go where the engine looks for them.
         char shaders[FILESYSTEM_MAX_PATH];
         ASSERT_TRUE(FileSystem::GetPhysicalPath("Shaders", nullptr, "Common", shaders, sizeof(shaders)));
         const std::string fonts = std::string(shaders) + "/../Fonts";
         TestSupport::RunCommand("mkdir -p '" + fonts + "' && cp '" + std::string(BRENIL_SAMPLE_DATA_DIR) +
                                 "/data/common/Fonts/'dejavusans*~020.BinFont '" + fonts + "/'");
-        gBrenilRenderer.CreateDeviceStates();
-        gBrenilRenderer.FlushTasks(true);
-        Screen = new UIScreen();
     }
     UIText* Text(const char* text, float x, float baseline, uint32_t outline = 0)
     {
@@ -92,20 +68,7 @@ protected:
         Screen->AddChild(element);
         return element;
     }
-    void Frame()
-    {
-        static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        EAGLViewStandin::SetFrameCaptureEnabled(true);
-        gBrenilRenderer.BeginScene(nullptr, false);
-        glframe::SendBeginPass(25, kClear);
-        Screen->RenderWithTimes(float(Width), float(Height), Time(0), Time(0), Vector(0.0f, 0.0f, 0.0f, 0.0f));
-        glframe::SendEndPass(25);
-        gBrenilRenderer.EndScene();
-        gBrenilRenderer.Present(0);
-        gBrenilRenderer.FlushTasks(true);
-        ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(Pixels, FrameWidth, FrameHeight));
-        ASSERT_EQ(FrameWidth, Width);
-    }
+    // The RGBA bytes at (x, y), y from the top.
     const uint8_t* At(uint32_t x, uint32_t y) const { return &Pixels[(size_t(y) * FrameWidth + x) * 4]; }
     int Count(uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, bool (*test)(const uint8_t*)) const
     {
@@ -116,11 +79,6 @@ protected:
         return n;
     }
 
-    glframe::FrameRig Rig;
-    UIScreen* Screen = nullptr;
-    uint32_t Width = 640, Height = 480, FrameWidth = 0, FrameHeight = 0;
-    std::vector<uint8_t> Pixels;
-    float SavedWidth = 0.0f, SavedHeight = 0.0f;
     DynArray<UIFontDefinition> SavedFonts;
 };
 }  // namespace

@@ -14,60 +14,52 @@
 
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
-#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/VideoEngine.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIScreen.h"
 #include "Support/TestHelpers.h"
-#include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
-#include "Tests/Engine/Graphics/OpenGLTestSupport.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
+#include "Tests/Engine/UI/UIScreenOpenGLFixture.h"
 
 namespace
 {
-class UIVideoOpenGLTest : public ::testing::Test
+class UIVideoOpenGLTest : public UIScreenOpenGLFixture
 {
 protected:
     void SetUp() override
     {
-        if (!EGLContextStandin::IsAvailable())
-            GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
+        UIScreenOpenGLFixture::SetUp();
+        if (IsSkipped())
+            return;
         if (!SoundTest::HaveTool("ffmpeg"))
             GTEST_SKIP() << "ffmpeg makes the clips";
         Dir = TestSupport::MakeTempDir("brenil_uivideo_");
-        SavedWidth = gProjectConfig.UIScreenWidth;
-        SavedHeight = gProjectConfig.UIScreenHeight;
-        gProjectConfig.UIScreenWidth = float(Width);
-        gProjectConfig.UIScreenHeight = float(Height);
         testing::internal::CaptureStderr();
         // The decoder's sound side and its deletion run on the sound thread.
         gSoundEngine.SetDeviceOpener(SoundTest::OpenLoopbackDevice);
         gSoundEngine.Start();
+        testing::internal::GetCapturedStderr();
         SoundStarted = true;
-        const bool started = Rig.Start(BRENIL_SOURCE_DIR, Width, Height, 1.0f);
-        GameConsole::Flush();
-        const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(started) << Rig.Error << "\n" << log;
+        ASSERT_NO_FATAL_FAILURE(Start(320, 240));
         ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
-        gBrenilRenderer.CreateDeviceStates();
         gVideoEngine.Init();
         gBrenilRenderer.FlushTasks(true);
-        Screen = new UIScreen();
+        VideoStarted = true;
     }
     void TearDown() override
     {
-        if (Screen)
+        UIScreenOpenGLFixture::TearDown();
+        if (!Dir.empty())
+            TestSupport::RemoveTree(Dir);
+    }
+    // The decoder goes before the sound engine it plays through.
+    void BeforeRigStop() override
+    {
+        if (VideoStarted)
         {
             gVideoEngine.Close();
-            Screen->Release();
             gBrenilRenderer.FlushTasks(true);
-        }
-        Rig.Stop();
-        if (EGLContextStandin::SetCurrentContext())
-        {
-            gltest::RestoreDefaultGLState();
-            EGLContextStandin::ClearCurrentContext();
         }
         if (SoundStarted)
         {
@@ -75,11 +67,7 @@ protected:
             gSoundEngine.Shutdown();
             gSoundEngine.SetDeviceOpener(nullptr);
             testing::internal::GetCapturedStderr();
-            gProjectConfig.UIScreenWidth = SavedWidth;
-            gProjectConfig.UIScreenHeight = SavedHeight;
         }
-        if (!Dir.empty())
-            TestSupport::RemoveTree(Dir);
     }
     void Ffmpeg(const std::string& arguments)
     {
@@ -101,33 +89,10 @@ protected:
         }
         return false;
     }
-    void Frame()
-    {
-        static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        EAGLViewStandin::SetFrameCaptureEnabled(true);
-        gBrenilRenderer.BeginScene(nullptr, false);
-        glframe::SendBeginPass(25, kClear);
-        Screen->RenderWithTimes(float(Width), float(Height), Time(0), Time(0), Vector(0.0f, 0.0f, 0.0f, 0.0f));
-        glframe::SendEndPass(25);
-        gBrenilRenderer.EndScene();
-        gBrenilRenderer.Present(0);
-        gBrenilRenderer.FlushTasks(true);
-        ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(Pixels, FrameWidth, FrameHeight));
-        ASSERT_EQ(FrameWidth, Width);
-    }
-    std::vector<int> At(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* p = &Pixels[(size_t(y) * FrameWidth + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
 
-    glframe::FrameRig Rig;
-    UIScreen* Screen = nullptr;
     std::string Dir;
     bool SoundStarted = false;
-    uint32_t Width = 320, Height = 240, FrameWidth = 0, FrameHeight = 0;
-    std::vector<uint8_t> Pixels;
-    float SavedWidth = 0.0f, SavedHeight = 0.0f;
+    bool VideoStarted = false;
 };
 }  // namespace
 

@@ -22,7 +22,6 @@ extern "C" {
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
-#include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakSickAndHeatConfig.h"
@@ -38,6 +37,7 @@ extern "C" {
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/TestFiles.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
 {
@@ -170,22 +170,12 @@ int StampCount(uint32_t type)
     return count;
 }
 
-class OstrakSceneTickTest : public testing::Test
+class OstrakSceneTickTest : public ShelterTest::WorldFixture
 {
 protected:
     void SetUp() override
     {
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
-        testing::internal::GetCapturedStderr();
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit',\n"
-                               "    'OnDayBegin', 'OnAfterDayBegin', 'OnSkipTime'}) do\n"
-                               "  OstrakGameEntity[name] = function(self) end\n"
-                               "end\n"),
-                  1);
+        ASSERT_NO_FATAL_FAILURE(StartWorld(", 'OnDayBegin', 'OnAfterDayBegin', 'OnSkipTime'"));
         Template.SetName("Chars/Probe");
         gEvents.clear();
         SaveMain(Saved);
@@ -212,11 +202,7 @@ protected:
     }
     void TearDown() override
     {
-        testing::internal::CaptureStderr();
-        OstrakScene::Destroy();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
+        StopWorld();
         OstrakScene::StepTime = &OstrakScene::DefaultStepTime;
         RestoreMain(Saved);
         CopyHeat(SavedHeat, gOstrakSickAndHeatConfig);
@@ -236,7 +222,6 @@ protected:
         gOstrakMusicDirector.Reset();
         gOstrakItemConfig.Clear();
         gGame.SetTimeMultiplier(1.0f, 0.0f);
-        OstrakItemEntity::GetRefreshList().Reset();
     }
     // The main parameters these tests change.
     struct MainValues

@@ -17,7 +17,6 @@
 #include "Core/GameConsole.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
-#include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -26,6 +25,7 @@
 #include "Ostrak/Shelter/WalkingPathQuery.h"
 #include "Ostrak/Tasks/MovementRequest.h"
 #include "Support/TestFiles.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
 {
@@ -47,28 +47,11 @@ struct RoomBox
     float H = 16.0f;
 };
 
-class OstrakShelterPathfinderTest : public testing::Test
+class OstrakShelterPathfinderTest : public ShelterTest::UnitCellFixture
 {
 protected:
     void SetUp() override
     {
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
-        testing::internal::GetCapturedStderr();
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
-                               "  OstrakGameEntity[name] = function(self) end\n"
-                               "end\n"),
-                  1);
-        RoomTemplate.SetName("Rooms/PathProbe");
-        ItemTemplate.SetName("Items/PathProbe");
-        gLines.clear();
-        GameConsole::SetCallback(&RecordLine);
-        SavedCellX = gOstrakMainParams.CellSizeX;
-        SavedCellZ = gOstrakMainParams.CellSizeZ;
-        gOstrakMainParams.CellSizeX = gOstrakMainParams.CellSizeZ = 1.0f;
         for (int i = 0; i < WALKLINK_CONNECTOR_COUNT; ++i)
         {
             SavedConnectors[i] = gOstrakMainParams.WalkLinkConnectorParams[i];
@@ -76,18 +59,17 @@ protected:
         }
         for (int i = 0; i < WALK_OBSTACLE_COUNT; ++i)
             SavedObstacles[i] = gOstrakMainParams.WalkObstacleCostMultipliers[i];
+        ASSERT_NO_FATAL_FAILURE(UnitCellFixture::SetUp());
+        RoomTemplate.SetName("Rooms/PathProbe");
+        ItemTemplate.SetName("Items/PathProbe");
+        gLines.clear();
+        GameConsole::SetCallback(&RecordLine);
     }
     void TearDown() override
     {
         GameConsole::SetCallback(nullptr);
-        testing::internal::CaptureStderr();
-        OstrakScene::Destroy();
         Graph.reset();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
-        gOstrakMainParams.CellSizeX = SavedCellX;
-        gOstrakMainParams.CellSizeZ = SavedCellZ;
+        UnitCellFixture::TearDown();
         for (int i = 0; i < WALKLINK_CONNECTOR_COUNT; ++i)
         {
             gOstrakMainParams.WalkLinkConnectorParams[i] = SavedConnectors[i];
@@ -95,7 +77,6 @@ protected:
         }
         for (int i = 0; i < WALK_OBSTACLE_COUNT; ++i)
             gOstrakMainParams.WalkObstacleCostMultipliers[i] = SavedObstacles[i];
-        OstrakItemEntity::GetRefreshList().Reset();
     }
 
     // A link between two world points of the room (y 0 unless given).
@@ -161,8 +142,6 @@ protected:
     OstrakItemEntityTemplate ItemTemplate;
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
     std::unique_ptr<Ostrak> Graph;
-    float SavedCellX = 1.0f;
-    float SavedCellZ = 1.0f;
     WalkLinkConnectorParam SavedConnectors[WALKLINK_CONNECTOR_COUNT];
     float SavedMultipliers[WALKLINK_CONNECTOR_COUNT];
     float SavedObstacles[WALK_OBSTACLE_COUNT];

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "Core/GameConsole.h"
-#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
-#include "LuaPackages/LuaBindings.h"
-#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
 {
@@ -52,35 +50,16 @@ public:
     const char* Name;
 };
 
-OstrakRoomWalkLink Link(float x0, float z0, float x1, float z1, uint32_t type)
-{
-    OstrakRoomWalkLink link;
-    link.LinkFrom = Vector(x0, 0.5f, z0, 0.0f);
-    link.LinkTo = Vector(x1, 0.5f, z1, 0.0f);
-    link.Type = type;
-    return link;
-}
+using ShelterTest::Link;
 
-class OstrakShelterServicesTest : public testing::Test
+class OstrakShelterServicesTest : public ShelterTest::UnitCellFixture
 {
 protected:
     void SetUp() override
     {
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
-        testing::internal::GetCapturedStderr();
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
-                               "  OstrakGameEntity[name] = function(self) end\n"
-                               "end\n"),
-                  1);
+        ASSERT_NO_FATAL_FAILURE(UnitCellFixture::SetUp());
         RoomTemplate.SetName("Rooms/Probe");
         CharacterTemplate.SetName("Chars/Probe");
-        SavedCellX = gOstrakMainParams.CellSizeX;
-        SavedCellZ = gOstrakMainParams.CellSizeZ;
-        gOstrakMainParams.CellSizeX = gOstrakMainParams.CellSizeZ = 1.0f;
         // A Simple walk along x 0..10 at z 0 of a room 0..10 x 0..8: nodes at
         // every whole x.
         RoomTemplate.RoomWalkLinks.Add(Link(0.0f, 0.0f, 1.0f, 0.0f, OSTRAK_LINK_SIMPLE));
@@ -88,17 +67,6 @@ protected:
         room->SetLocalBoundingBox(BoundingBox4(Vector(0, -1, 0, 1), Vector(10, 1, 8, 1)));
         Rooms.Add(SafePointer<OstrakRoomEntity>(static_cast<OstrakRoomEntity*>(room)));
         Graph.Build(Rooms);
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStderr();
-        OstrakScene::Destroy();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
-        gOstrakMainParams.CellSizeX = SavedCellX;
-        gOstrakMainParams.CellSizeZ = SavedCellZ;
-        OstrakItemEntity::GetRefreshList().Reset();
     }
 
     int NodeAtX(float x) { return Graph.FindNearestNode2D(false, x, 0.0f); }
@@ -119,8 +87,6 @@ protected:
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
     DynArray<SafePointer<OstrakGameEntity>> Characters;
     Ostrak Graph;
-    float SavedCellX = 1.0f;
-    float SavedCellZ = 1.0f;
 };
 }  // namespace
 

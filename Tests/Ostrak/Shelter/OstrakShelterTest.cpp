@@ -17,11 +17,11 @@ extern "C" {
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "LuaPackages/LuaBindings.h"
-#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Support/SampleDataTestSupport.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
 {
@@ -42,52 +42,23 @@ int CountLines(const std::string& start, uint8_t severity)
     return count;
 }
 
-OstrakRoomWalkLink Link(float x0, float z0, float x1, float z1, uint32_t type, uint32_t mask = 0,
-                        bool mandatory = false)
-{
-    OstrakRoomWalkLink link;
-    link.LinkFrom = Vector(x0, 0.5f, z0, 0.0f);
-    link.LinkTo = Vector(x1, 0.5f, z1, 0.0f);
-    link.Type = type;
-    link.Mask = mask;
-    link.Mandatory = mandatory;
-    return link;
-}
+using ShelterTest::Link;
 
-class OstrakShelterTest : public testing::Test
+class OstrakShelterTest : public ShelterTest::UnitCellFixture
 {
 protected:
     void SetUp() override
     {
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
-        testing::internal::GetCapturedStderr();
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
-                               "  OstrakGameEntity[name] = function(self) end\n"
-                               "end\n"),
-                  1);
+        ASSERT_NO_FATAL_FAILURE(UnitCellFixture::SetUp());
         RoomTemplate.SetName("Rooms/Probe");
         ItemTemplate.SetName("Items/Probe");
         gLines.clear();
         GameConsole::SetCallback(&RecordLine);
-        SavedCellX = gOstrakMainParams.CellSizeX;
-        SavedCellZ = gOstrakMainParams.CellSizeZ;
-        gOstrakMainParams.CellSizeX = gOstrakMainParams.CellSizeZ = 1.0f;
     }
     void TearDown() override
     {
         GameConsole::SetCallback(nullptr);
-        testing::internal::CaptureStderr();
-        OstrakScene::Destroy();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
-        gOstrakMainParams.CellSizeX = SavedCellX;
-        gOstrakMainParams.CellSizeZ = SavedCellZ;
-        OstrakItemEntity::GetRefreshList().Reset();
+        UnitCellFixture::TearDown();
     }
 
     // A room whose own box spans x0..x1, y -1..1, z0..z1 (no "~Base").
@@ -114,8 +85,6 @@ protected:
     OstrakRoomEntityTemplate RoomTemplate;
     OstrakItemEntityTemplate ItemTemplate;
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
-    float SavedCellX = 1.0f;
-    float SavedCellZ = 1.0f;
 };
 
 TEST_F(OstrakShelterTest, TheGridCoversTheRoomsWidenedBy100)
