@@ -24,7 +24,11 @@ FUZZ_TOTAL_SECONDS=${BRENIL_FUZZ_TOTAL_SECONDS:-180}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/brenil-ccache}
 # Paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# The leak checker's tracking of dynamically loaded libraries' thread-local
+# blocks (clang 14's runtime) can take a heap block for an old glibc header
+# by chance and then crash scanning it at exit, after every test passed; the
+# libraries' blocks are not scanned, everything else is.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
