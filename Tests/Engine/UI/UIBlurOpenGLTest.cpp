@@ -101,3 +101,24 @@ TEST_F(UIBlurOpenGLTest, PanesShowTheBlurImageAtTheirScreenPosition)
     EXPECT_EQ(At(200, 70), kNothing);
     EXPECT_EQ(At(450, 430), kNothing);
 }
+
+TEST_F(UIBlurOpenGLTest, ShowingAPaneRequestsAFreshBlurredImage)
+{
+    Start(640, 480);
+    UIBlur* blur = Pane(20.0f, 20.0f, 100.0f, 100.0f, 1.0f);
+    gBrenilRenderer.FlushTasks(true);
+    OnRenderThread([] { gPostprocessManager.BlurRefreshRequested = 0; });
+    blur->Show();
+    gBrenilRenderer.FlushTasks(true);
+    uint8_t requested = 0;
+    float sigma = 0.0f;
+    OnRenderThread([&] {
+        requested = gPostprocessManager.BlurRefreshRequested;
+        sigma = gPostprocessManager.BlurRefreshSigma;
+        // The chain of this test never runs: leave no request behind.
+        gPostprocessManager.BlurRefreshRequested = 0;
+        gPostprocessManager.BlurRefreshSigma = 0.0f;
+    });
+    EXPECT_EQ(requested, 1);
+    EXPECT_FLOAT_EQ(sigma, 2.0f);
+}
