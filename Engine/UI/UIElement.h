@@ -600,8 +600,8 @@ public:
     bool IsTriStateFlag() const { return (StateBits & UISTATE_TRISTATE) != 0; }
 
     // Reaction entry k: the recipe's look when it has one and the change is
-    // not immediate, else the kind's handler.
-    bool PlayReaction(uint32_t reaction, bool immediate);
+    // not immediate, else the kind's handler. Kinds may act before it.
+    virtual bool PlayReaction(uint32_t reaction, bool immediate);
     // The kind's handler of reaction k; enable and disable apply the recipe
     // presets "ENABLED" and "DISABLED", show and hide answer true.
     virtual bool HandleReaction(uint32_t reaction, bool immediate);

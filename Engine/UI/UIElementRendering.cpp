@@ -467,12 +467,17 @@ void UIElement::RenderDrawImmediate(const Matrix& drawMatrix, const Vector& colo
     if (texture)
         device->SetTexture(0, texture, samplerFlags);
     // The matrix, then a coordinate scale and offset that leaves the quad's
-    // own coordinates as they are (the video shader reads it).
+    // own coordinates as they are (the video shader reads it). The blur
+    // shaders keep their matrix in their per-draw-call block: set as a
+    // per-object block it would never reach them, and with a zero matrix
+    // their quad covers no pixel.
     alignas(16) float block[20] = {};
     block[16] = block[17] = 1.0f;
     static const AutoUniform kAutos[2] = {{AUTOUNIFORM_WORLD_VIEW_PROJECTION, 0}, {AUTOUNIFORM_END, 0}};
     const Matrix world = Matrix::ONE;
-    device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, block, sizeof(block), kAutos, &world);
+    const bool blur = shader == UIPIPELINESTATE_BLURSHADER || shader == UIPIPELINESTATE_BLURSATURATIONSHADER;
+    device->SetVertexShaderUniforms(blur ? UNIFORMFREQUENCY_PER_DRAW_CALL : UNIFORMFREQUENCY_PER_OBJECT, block,
+                                    sizeof(block), kAutos, &world);
     if (pixelUniforms && pixelBytes)
     {
         static const AutoUniform kNoAutos[1] = {{AUTOUNIFORM_END, 0}};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Core/Matrix.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
@@ -284,6 +285,13 @@ void UIBlur::SetBlurParams(float softness, uint32_t passCount)
 void UIBlur::SetSaturation(float saturation)
 {
     PostCommand(&UICommandEntry<&UIBlur::ExecuteBlurCommand>, UICOMMAND_BLUR_SATURATION, this, &saturation, 4);
+}
+
+bool UIBlur::PlayReaction(uint32_t reaction, bool immediate)
+{
+    if (reaction == UIREACTION_SHOW)
+        gPostprocessManager.RequestBlurredImageRefresh(2.0f);
+    return UIElement::PlayReaction(reaction, immediate);
 }
 
 void UIBlur::ExecuteBlurCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)

@@ -164,6 +164,9 @@ public:
 
     void SetBlurParams(float softness, uint32_t passCount);
     void SetSaturation(float saturation);
+    // Showing the pane first asks the postprocess chain for a fresh blurred
+    // picture of the screen.
+    bool PlayReaction(uint32_t reaction, bool immediate) override;
 
     // Render side.
     static void ExecuteBlurCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
