@@ -216,6 +216,7 @@ TEST_F(QVOstrakGamerProfileTest, TheAchievementFilesReadWithAnIndependentReader)
     // Base and ".alt" take the stamps in turn; the newer holds the last save.
     std::string newest;
     std::string older;
+    std::string newestPath;
     for (const std::string suffix : {"", ".alt"})
     {
         int status = 0;
@@ -230,15 +231,17 @@ TEST_F(QVOstrakGamerProfileTest, TheAchievementFilesReadWithAnIndependentReader)
         EXPECT_EQ(fileVersion, version);
         EXPECT_EQ(crcOk, 1u);
         (stamp == firstStamp + 1 ? newest : older) = hex;
+        if (stamp == firstStamp + 1)
+            newestPath = PathOf(QVOstrakGamerProfile::ACHIEVEMENTS_FILE_NAME) + suffix;
     }
     EXPECT_EQ(newest, expectedHex);
     EXPECT_NE(older, expectedHex);
     EXPECT_FALSE(older.empty());
 
-    // A damaged newest copy falls back to the other one and takes its stamp.
-    const std::string base = PathOf(QVOstrakGamerProfile::ACHIEVEMENTS_FILE_NAME);
-    const std::string alt = base + ".alt";
-    const std::string damaged = QVOstrakGamerProfile::AchievementsStamp % 2 ? base : alt;
+    // A damaged newest copy falls back to the other one and takes its stamp
+    // (which file is the newest depends on the stamp the process had reached).
+    ASSERT_FALSE(newestPath.empty());
+    const std::string damaged = newestPath;
     std::string bytes = TestSupport::ReadFile(damaged);
     ASSERT_GT(bytes.size(), 20u);
     bytes[18] = char(bytes[18] ^ 0x5A);
