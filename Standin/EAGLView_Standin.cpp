@@ -186,6 +186,10 @@ bool EAGLViewStandin::WriteLastFramePng(const char* path)
         GameConsole::PrintError(5, "No frame was captured to write to %s", path ? path : "(none)");
         return false;
     }
+    // The layer is opaque: what the frame leaves in alpha (the depth that
+    // mesh shaders keep there for soft effects, translucent UI) is not seen.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     return PngWriter::WriteFile(path, rgba.data(), rgba.size(), width, height);
 }
 

@@ -57,8 +57,9 @@ public:
     static void SetFrameCaptureEnabled(bool enabled);
     // Copies the last captured frame, top row first; false when none was captured.
     static bool CopyLastFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
-    // Writes the last captured frame as a PNG file; false (after one error
-    // line) when there is none or the file cannot be written.
+    // Writes the last captured frame as a PNG file, opaque as the view's
+    // layer shows it (the frame's alpha is not part of the picture); false
+    // (after one error line) when there is none or the file cannot be written.
     static bool WriteLastFramePng(const char* path);
     // Forgets the captured frame.
     static void ClearLastFrame();

@@ -292,6 +292,12 @@ public:
     // The depth-stencil states that write outline group i into stencil bit i:
     // [outline index][depth test][depth write].
     static DeviceDepthStencilState* DepthStencilStates[5][2][2];
+    // The lightmap of a mobile draw whose lightmap slot holds none (no
+    // lightmap mapping, as for meshes shown in the UI, or a lightmap still
+    // loading): one texel that the lightmap shaders read as a light of 1, so
+    // such a mesh shows its own colours under its light probes.
+    static DeviceTexture* NeutralLightmap;
+    // Both the depth-stencil table and the neutral lightmap.
     static void CreateGatheringDeviceStates();
     static void ReleaseGatheringDeviceStates();
     // Draws the draw calls of the preset that the technique takes.

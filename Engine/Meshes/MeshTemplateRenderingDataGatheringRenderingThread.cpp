@@ -7,12 +7,14 @@
 
 #include "Core/Memory.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Graphics/TextureFormat.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/ResourceTexture.h"
 
 DeviceDepthStencilState* MeshTemplateRenderingData::DepthStencilStates[5][2][2] = {};
+DeviceTexture* MeshTemplateRenderingData::NeutralLightmap = nullptr;
 
 namespace
 {
@@ -191,6 +193,13 @@ void MeshTemplateRenderingData::CreateGatheringDeviceStates()
                 desc.PassOp = STENCILOP_REPLACE;
                 DepthStencilStates[i][j][k] = device->GetDepthStencilState(desc);
             }
+    // The lightmap shaders light by rgb * a * 2: mid grey, opaque, is a light
+    // of 1 (the channel order of the format does not matter for a grey).
+    BrenilRenderer::SafeRelease(NeutralLightmap);
+    static const uint8_t kNeutralTexel[4] = {0x80, 0x80, 0x80, 0xFF};
+    device->CreateTexture(NeutralLightmap, 1, 1, 1, TEXTUREFORMAT_A8R8G8B8, false);
+    if (NeutralLightmap)
+        device->SetTextureData(NeutralLightmap, 0, 0, 1, 1, 4, kNeutralTexel, sizeof(kNeutralTexel));
 }
 
 void MeshTemplateRenderingData::ReleaseGatheringDeviceStates()
@@ -199,6 +208,7 @@ void MeshTemplateRenderingData::ReleaseGatheringDeviceStates()
         for (auto& row : plane)
             for (DeviceDepthStencilState*& state : row)
                 BrenilRenderer::SafeRelease(state);
+    BrenilRenderer::SafeRelease(NeutralLightmap);
 }
 
 ShaderPresetDefinition* MeshTemplateRenderingData::GetShaderPresetDefinition(int32_t index)
@@ -286,7 +296,8 @@ void MeshTemplateRenderingData::GatherDrawCalls(MeshTemplateRenderingData* data,
     {
         std::memcpy(block + 144, &params.Lightmap.UVMulAdd, 16);
         std::memcpy(block + 160, &params.LightProbes, sizeof(LightProbeData));
-        device->SetTexture(7, gSceneParameters.GetLightmap(params.Lightmap.LightmapID),
+        DeviceTexture* lightmap = gSceneParameters.GetLightmap(params.Lightmap.LightmapID);
+        device->SetTexture(7, lightmap ? lightmap : NeutralLightmap,
                            SAMPLER_CLAMP_U | SAMPLER_CLAMP_V | SAMPLER_FILTER_LINEAR);
     }
     const RenderCameraState& camera = gBrenilRenderer.GetCameraState();

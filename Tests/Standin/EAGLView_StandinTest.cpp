@@ -156,19 +156,20 @@ TEST_F(EAGLViewStandinTest, PresentingCapturesTheFrameTopRowFirstAndRunsTheHook)
     glScissor(0, 0, 4, 1);
     ClearTo(1, 0, 0, 1);
     glScissor(0, 1, 4, 1);
-    ClearTo(0, 1, 0, 1);
+    ClearTo(0, 1, 0, 0);
     glDisable(GL_SCISSOR_TEST);
     EXPECT_TRUE(EAGLViewStandin::PresentRenderbuffer());
     ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(frame, width, height));
     ASSERT_EQ(frame.size(), 4u * 2u * 4u);
     EXPECT_EQ(width, 4u);
     EXPECT_EQ(height, 2u);
-    const std::vector<uint8_t> green = {0, 255, 0, 255}, red = {255, 0, 0, 255};
+    const std::vector<uint8_t> green = {0, 255, 0, 0}, red = {255, 0, 0, 255};
     EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 4), green) << "top row first";
     EXPECT_EQ(std::vector<uint8_t>(frame.end() - 4, frame.end()), red);
     EXPECT_EQ(record.Calls, 2u);
 
-    // The file holds the same frame for an independent reader.
+    // The file holds the same frame for an independent reader, opaque as
+    // the view's layer shows it: the green row's alpha 0 is not seen.
     const std::string path = "/tmp/brenil_view_" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(EAGLViewStandin::WriteLastFramePng(path.c_str()));
     const std::string command =

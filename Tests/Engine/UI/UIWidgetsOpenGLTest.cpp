@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,19 +164,31 @@ TEST_F(UIWidgetsOpenGLTest, ATemplateViewDrawsTheSampleTerminalInsideItsRectangl
     Screen->AddChild(view);
     Frame();
 
-    int lit = 0, litOutside = 0;
+    // The model shows its own colours: the green of the terminal's screen
+    // texture under the default light probes, neither black (an unlit
+    // lightmap stage) nor saturated white.
+    int lit = 0, litOutside = 0, green = 0, black = 0, white = 0;
     for (uint32_t y = 0; y < Height; ++y)
         for (uint32_t x = 0; x < Width; ++x)
         {
-            if (At(x, y) == At(2, 2))  // the backdrop
+            const std::vector<int> p = At(x, y);
+            if (p == At(2, 2))  // the backdrop
                 continue;
-            if (x >= 95 && x < 225 && y >= 55 && y < 185)
-                ++lit;
-            else
+            if (!(x >= 95 && x < 225 && y >= 55 && y < 185))
+            {
                 ++litOutside;
+                continue;
+            }
+            ++lit;
+            green += p[1] >= 100 && p[1] > 2 * p[0] && p[1] > p[2] + 40;
+            black += std::max(p[0], std::max(p[1], p[2])) < 16;
+            white += std::min(p[0], std::min(p[1], p[2])) > 240;
         }
     EXPECT_GT(lit, 500);
     EXPECT_EQ(litOutside, 0);
+    EXPECT_GT(green, lit / 5);
+    EXPECT_EQ(black, 0);
+    EXPECT_EQ(white, 0);
 
     // Without a template nothing is drawn.
     const std::vector<int> backdrop = At(2, 2);
