@@ -73,7 +73,7 @@ void OstrakScene::Destroy()
 OstrakGameEntity* OstrakScene::GetHomeEntity() const
 {
     Entity* home = gEntityManager.FindEntityByName("Home");
-    if (!home || !TemplateRegister::GetInstance().IsA(home->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY))
+    if (!home || !TemplateRegister::GetInstance().IsA(home->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
         return nullptr;
     return static_cast<OstrakGameEntity*>(home);
 }

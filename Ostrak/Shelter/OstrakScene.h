@@ -131,7 +131,7 @@ public:
     // long) hits the entity's local box.
     static bool IsRayHittingEntityBox(const Vector& screenPoint, Entity* entity);
 
-    // The entity named "Home" when it is a game entity; null otherwise.
+    // The entity named "Home" when it is an item entity; null otherwise.
     OstrakGameEntity* GetHomeEntity() const;
 
     // Dwellers, in the order they joined; entries of destroyed dwellers are null.

@@ -164,11 +164,7 @@ OstrakRoomEntity* OstrakScene::GetRoomEntity(int index) const
 
 int OstrakScene::FindRoomIndexAt(float x, float z) const
 {
-    const Vector point(x, 0.0f, z, 1.0f);
-    for (int i = 0; i < Rooms.Size(); ++i)
-        if (Rooms[i].Box.Inside3D(point))
-            return i;
-    return -1;
+    return FindRoomIndexAt(Vector(x, 0.0f, z, 1.0f));
 }
 
 void OstrakScene::BuildLevelsAndRooms()

@@ -39,8 +39,6 @@ OstrakItemEntity* AsItem(Entity* entity)
     return static_cast<OstrakItemEntity*>(entity);
 }
 
-OstrakItemEntity* FindHome() { return AsItem(gEntityManager.FindEntityByName("Home")); }
-
 float HeaterSum(const DynArray<OstrakItemEntity*>& heaters, bool finish)
 {
     float base = 0.0f;
@@ -407,7 +405,7 @@ void OstrakScene::TickHeat(float dt)
     DynArray<OstrakItemEntity*> heaters;
     GetItemEntitiesWithTag(gOstrakNameStringConstants.HeaterTag, heaters);
     const float base = HeaterSum(heaters, false);
-    OstrakItemEntity* home = FindHome();
+    OstrakItemEntity* home = AsItem(GetHomeEntity());
     if (!home)
         return;
     const NameString heatName("Heat");
@@ -458,7 +456,7 @@ void OstrakScene::UpdateOutsideTemperature()
     const OstrakTemperatureSettings& b = set[segment + 1];
     const float t = a.Temperature + (b.Temperature - a.Temperature) / static_cast<float>(b.Day - a.Day) *
                                         static_cast<float>(day - a.Day);
-    if (OstrakItemEntity* home = FindHome())
+    if (OstrakItemEntity* home = AsItem(GetHomeEntity()))
     {
         SafePointer<OstrakItemEntity> alive(home);
         home->SetParameterValue(NameString("OutsideTemperature"), OstrakItemEntity::KEEP_LEVEL, t);
@@ -495,7 +493,7 @@ void OstrakScene::SampleNightTemperatures(const OstrakSkipTimeInfo& info)
         gOstrakGlobalState.FreezeProbabilityTable.Clear();
     DynArray<OstrakItemEntity*> heaters;
     GetItemEntitiesWithTag(gOstrakNameStringConstants.HeaterTag, heaters);
-    OstrakItemEntity* home = FindHome();
+    OstrakItemEntity* home = AsItem(GetHomeEntity());
     if (!home)
         return;
     SafePointer<OstrakItemEntity> alive(home);
@@ -676,7 +674,7 @@ void OstrakScene::OnDayBegin()
     SetupLayerGroupNames.Clear();
     ApplySeasonSetup();
 
-    if (OstrakItemEntity* home = FindHome())
+    if (OstrakItemEntity* home = AsItem(GetHomeEntity()))
     {
         SafePointer<OstrakItemEntity> alive(home);
         gOstrakGlobalState.GlobalInventory.TransferItemsFrom(home->EquipmentContainer, NameString(), -1);
@@ -699,7 +697,7 @@ void OstrakScene::TickDwellerParametersForNight()
         if (alive.Get())
             dweller->GetHost().SendEvent(OSTRAK_EVENT_SHUTUP, nullptr, true);
     }
-    OstrakItemEntity* home = FindHome();
+    OstrakItemEntity* home = AsItem(GetHomeEntity());
     OstrakItemEntity* first = nullptr;
     for (const SafePointer<OstrakGameEntity>& entry : Dwellers)
         if ((first = AsItem(entry.Get())) != nullptr)
@@ -718,7 +716,7 @@ void OstrakScene::ApplyDayBeginParameters()
     for (int i = 0; i < Dwellers.Size(); ++i)
         if (OstrakGameEntity* dweller = Dwellers[i].Get())
             dweller->OnDayBegin();
-    if (OstrakItemEntity* home = FindHome())
+    if (OstrakItemEntity* home = AsItem(GetHomeEntity()))
         home->OnDayBegin();
 }
 

@@ -1,6 +1,7 @@
 #include "Ostrak/Shelter/WalkingPathQuery.h"
 
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
@@ -48,42 +49,18 @@ void GatherItemsOnNode(NearEntitiesGatherer& gatherer, const OstrakWalkingNode& 
     gatherer.InitWithBoundingBox(OSTRAK_GROUP_ITEM, box);
 }
 
-// The position the game takes for a character: its first mesh child's,
-// else its own.
+// The world position of a character's collidable child, else its own.
 Vector CharacterPosition(Entity* entity)
 {
-    for (int i = 0; i < entity->GetChildrenCount(); ++i)
-    {
-        Entity* child = entity->GetChild(i);
-        if (child && child->GetTypeId() == ENTITY_MESH)
-            return child->GetGlobalPosition();
-    }
+    OstrakGameEntity* game = AsGameEntity(entity);
+    if (MeshEntity* child = game ? game->GetCollidableChild() : nullptr)
+        return child->GetGlobalPosition();
     return entity->GetGlobalPosition();
 }
 
 const OstrakSceneRoom* RoomAt(const OstrakScene& scene, float x, float z)
 {
-    const int index = scene.FindRoomIndexAt(x, z);
-    return index >= 0 ? &scene.GetRooms()[index] : nullptr;
-}
-
-// A "Climbable" item stands within 1 of (x, z).
-bool IsClimbableItemNextTo(const OstrakScene& scene, float x, float z)
-{
-    for (int i = 0; i < scene.GetItemEntityCount(); ++i)
-    {
-        OstrakGameEntity* entity = scene.GetItemEntity(i);
-        if (!entity || !TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
-            continue;
-        const OstrakItemEntityTemplate* itemTemplate = static_cast<OstrakItemEntity*>(entity)->GetItemTemplate();
-        if (!itemTemplate || !itemTemplate->Climbable)
-            continue;
-        const Vector& p = entity->GetGlobalPosition();
-        const float dx = x - p.x, dz = z - p.z;
-        if (dx * dx + dz * dz < 1.0f)
-            return true;
-    }
-    return false;
+    return scene.FindRoomAt(Vector(x, 0.0f, z, 1.0f));
 }
 }  // namespace
 
@@ -127,7 +104,7 @@ bool WalkingPathQuery::IsLinkAllowed(const OstrakWalkingEdge& edge, const Ostrak
     if ((edge.LinkClass == OSTRAK_LINK_EDGELEFT || edge.LinkClass == OSTRAK_LINK_EDGERIGHT) &&
         from.Position[2] < to.Position[2])
     {
-        if (!scene || !IsClimbableItemNextTo(*scene, from.Position[0], from.Position[2]))
+        if (!scene || !scene->IsThereAClimableItemNextTo(from.Position[0], from.Position[2]))
             return false;
         static const NameString Kid("Kid");
         if (CarriesTag(mover, Kid))
@@ -136,9 +113,9 @@ bool WalkingPathQuery::IsLinkAllowed(const OstrakWalkingEdge& edge, const Ostrak
 
     if (!DangerReference || !record)
         return true;
-    // Double-sided cover is a state of the cover components, which this
-    // build does not have: never in such cover.
-    if (edge.LinkClass < OSTRAK_LINK_STAIRS || edge.LinkClass > OSTRAK_LINK_HOLE)
+    OstrakGameEntity* danger = AsGameEntity(DangerReference);
+    if ((danger && danger->IsInDoubleSidedCover()) || edge.LinkClass < OSTRAK_LINK_STAIRS ||
+        edge.LinkClass > OSTRAK_LINK_HOLE)
         return true;
     OstrakRoomEntity* owner = record->OwnerRoom.Get();
     if (!owner)
