@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Writes UI recipe templates for the game's panels in the reflection XML
+form with xml.etree, independently of the engine, into a source folder of
+the data compiler:
+
+  <dir>/UI/Test/Panels.template.xml     panel roots "A", "B", "Settings" and
+                                        "MessageBox", each with a button
+                                        "OkButton"
+  <dir>/UI/Test/GamepadUI.template.xml  the gamepad help window as the
+                                        sample data's "UI/GamepadUI" has it
+  <dir>/UI/Test/Big.template.xml        (with --elements N) a root "ROOT"
+                                        holding N elements: panels, texts
+                                        and buttons in turn
+
+Usage: ui_panel_recipes.py <templates dir> [--elements N]
+"""
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+
+def level(parent, class_name, values):
+    props = ET.SubElement(parent, "Properties", ClassName=class_name)
+    for name, value in values:
+        ET.SubElement(props, "Prop", Name=name, Value=value)
+    return props
+
+
+def vec(*v):
+    return " ".join("%f" % x for x in v)
+
+
+def entry(parent, class_name, own, base):
+    e = ET.SubElement(parent, "Entry", Class=class_name)
+    if own:
+        level(e, class_name, own)
+    return level(e, "UIElementRecipe", base)
+
+
+def children(props):
+    return ET.SubElement(props, "Prop", Name="Children")
+
+
+def template(guid, root_name):
+    root = ET.Element("Template", GUID=guid, Type="10")
+    level(root, "UIRecipeTemplate", [("LayoutElementSnapValue", "4")])
+    hierarchy = ET.SubElement(root, "HierarchyRoot")
+    return root, children(level(hierarchy, "UIElementRecipe", [("Name", root_name)]))
+
+
+def text(parent, name, words, size, position, extra=()):
+    own = [("Font", "DejaVuSans"), ("Font size", str(size)), ("Text", words)] + list(extra)
+    return entry(parent, "UITextRecipe", own, [("Name", name), ("Position", vec(*position))] +
+                 [("Color", "240 232 200 255 1.000000")])
+
+
+def write(root, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
+
+
+def panels(out):
+    root, top = template("5A3E0100-0000-4000-8000-00000000F551", "PanelsScreen")
+    for i, name in enumerate(("A", "B", "Settings", "MessageBox")):
+        panel = children(entry(top, "UIPanelRecipe", [],
+                               [("Name", name), ("Position", vec(100 + 200 * i, 100, 0, 1)),
+                                ("Size", vec(180, 120, 0, 0))]))
+        entry(panel, "UIButtonRecipe", [], [("Name", "OkButton"), ("Position", vec(10, 60, 0, 1)),
+                                            ("Size", vec(160, 48, 0, 0)), ("Clickable with gamepad", "1")])
+    write(root, os.path.join(out, "UI/Test/Panels.template.xml"))
+
+
+def gamepad(out):
+    # The sample's tablet window: 480 x 240 centred on (640, 360).
+    root, top = template("5A3E0100-0000-4000-8000-00000000F552", "GamepadScreen")
+    w, h, bw, bh = 480.0, 240.0, 160.0, 48.0
+    window = children(entry(top, "UIPanelRecipe", [],
+                            [("Name", "ROOT"), ("Position", vec(640, 360, 0, 1)), ("Size", vec(w, h, 0, 0)),
+                             ("Color", "20 24 32 230 1.000000"), ("Anchor", vec(w / 2, h / 2, 0, 0))]))
+    text(window, "Title", "Gamepad", 32, (16, 40, 0, 1))
+    entry(window, "UITextRecipe",
+                      [("Font", "DejaVuSans"), ("Font size", "24"),
+                       ("Text", "Stick: move the focus. A: press. B: back. Start: menu."), ("Wrap text", "1"),
+                       ("Line spacing", "1.100000")],
+                      [("Name", "Help"), ("Position", vec(16, 76, 0, 1)),
+                       ("Size", vec(w - 32, h - 40 - bh - 48, 0, 0)), ("Color", "200 210 220 255 1.000000")])
+    button = children(entry(window, "UIButtonRecipe", [],
+                            [("Name", "OkButton"), ("Position", vec(w / 2, h - bh / 2 - 16, 0, 1)),
+                             ("Size", vec(bw, bh, 0, 0)), ("Anchor", vec(bw / 2, bh / 2, 0, 0)),
+                             ("Color", "120 200 130 255 1.000000"), ("Focusable with gamepad", "1"),
+                             ("Clickable with gamepad", "1")]))
+    entry(button, "UITextRecipe", [("Font", "DejaVuSans"), ("Font size", "24"), ("Text", "OK")],
+          [("Name", "OkLabel"), ("Position", vec(bw / 2 - 12, bh / 2 + 8, 0, 1)),
+           ("Color", "16 16 20 255 1.000000"), ("Color mode", "0")])
+    write(root, os.path.join(out, "UI/Test/GamepadUI.template.xml"))
+
+
+def big(out, count):
+    root, top = template("5A3E0100-0000-4000-8000-00000000F553", "BigScreen")
+    holder = children(entry(top, "UIPanelRecipe", [], [("Name", "ROOT"), ("Size", vec(1280, 720, 0, 0))]))
+    for i in range(count):
+        position = (10 + (i % 20) * 60, 10 + (i // 20) * 60, 0, 1)
+        kind = i % 3
+        if kind == 0:
+            entry(holder, "UIPanelRecipe", [], [("Name", "Panel%d" % i), ("Position", vec(*position)),
+                                               ("Size", vec(50, 50, 0, 0))])
+        elif kind == 1:
+            text(holder, "Text%d" % i, "Item %d" % i, 16, position)
+        else:
+            entry(holder, "UIButtonRecipe", [], [("Name", "Button%d" % i), ("Position", vec(*position)),
+                                                ("Size", vec(50, 50, 0, 0))])
+    write(root, os.path.join(out, "UI/Test/Big.template.xml"))
+
+
+def main():
+    if len(sys.argv) not in (2, 4):
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    if len(sys.argv) == 4:
+        big(out, int(sys.argv[3]))
+        return
+    panels(out)
+    gamepad(out)
+
+
+if __name__ == "__main__":
+    main()
