@@ -115,7 +115,7 @@ void OstrakGameStateBase::Close(OstrakGameStateBase* next)
     if (OstrakPanelScreen* screen = OverlayScreen.Get())
     {
         gGame.ScreenStack.RemoveScreen(screen);
-        screen->Shutdown();
+        screen->Release();
     }
     OverlayScreen.Reset();
 }

@@ -17,6 +17,7 @@
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/TestFiles.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -127,6 +128,8 @@ TEST_F(GameDelegatePackageTest, ScriptsOpenPanelsAndBoxesOnTheCurrentStatesScree
 {
     bool (*savedMode)() = OstrakGameDelegate::BinaryDataMode;
     OstrakGameDelegate::BinaryDataMode = [] { return true; };  // no game begins
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(PanelTest::CompiledRecipes()));
     auto* game = new OstrakGameStateGame("Game");
     gOstrakGameDelegate.AddGameState(game);
     // No state yet: nothing opens.

@@ -8,6 +8,10 @@ the data compiler:
                                         "OkButton"
   <dir>/UI/Test/GamepadUI.template.xml  the gamepad help window as the
                                         sample data's "UI/GamepadUI" has it
+  <dir>/UI/...template.xml              the templates of the game states'
+                                        panels under "UI/" and "UI/Phones/",
+                                        each sub-recipe a panel with a
+                                        button "OkButton"
   <dir>/UI/Test/Big.template.xml        (with --elements N) a root "ROOT"
                                         holding N elements: panels, texts
                                         and buttons in turn
@@ -95,6 +99,31 @@ def gamepad(out):
     write(root, os.path.join(out, "UI/Test/GamepadUI.template.xml"))
 
 
+# The game states' panel templates and their sub-recipes (None: the whole
+# template is the panel).
+GAME_TEMPLATES = [
+    ("EndDayUI", ["CharacterSelectMenu"]), ("Inventory", [None]),
+    ("LogUI", ["ROOT", "LOG_ROOT", "MAJOR_EVENT_ROOT", "INTRO_ROOT"]), ("CraftingUI", ["ROOT"]),
+    ("TradingUI", [None]), ("SimpleButtonMenuUI", [None]), ("SettingsUI", ["ROOT"]),
+    ("CharacterInfoBox", ["BOX_BIG"]), ("MessageBox", ["FRAME"]), ("Info_Box", ["FRAME"]),
+    ("RadioUI", ["ROOT", "ROOT_KV"]), ("VisitUI", [None]), ("GamepadUI", ["ROOT"]),
+    ("Info_Box_Ann", ["FRAME"]), ("CinematicsUI", ["ROOT"]), ("EndingUI", ["THE_END", "END_LOG"]),
+]
+
+
+def game_panels(out):
+    serial = 0x100
+    for folder in ("UI", "UI/Phones"):
+        for name, subs in GAME_TEMPLATES:
+            serial += 1
+            root, top = template("5A3E0100-0000-4000-8000-00000000%04X" % serial, name + "Screen")
+            for sub in subs:
+                panel = children(entry(top, "UIPanelRecipe", [],
+                                       [("Name", sub or (name + "Root")), ("Size", vec(400, 300, 0, 0))]))
+                entry(panel, "UIButtonRecipe", [], [("Name", "OkButton"), ("Size", vec(160, 48, 0, 0))])
+            write(root, os.path.join(out, folder, name + ".template.xml"))
+
+
 def big(out, count):
     root, top = template("5A3E0100-0000-4000-8000-00000000F553", "BigScreen")
     holder = children(entry(top, "UIPanelRecipe", [], [("Name", "ROOT"), ("Size", vec(1280, 720, 0, 0))]))
@@ -121,6 +150,7 @@ def main():
         return
     panels(out)
     gamepad(out)
+    game_panels(out)
 
 
 if __name__ == "__main__":

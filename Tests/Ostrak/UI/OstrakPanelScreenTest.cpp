@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Core/CoreInit.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
-#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
@@ -77,7 +77,8 @@ protected:
         SavedGameTimer = gGame.GameTimer;
         SavedGameplay = gGame.GameplayTimer;
         SavedSmoothGameplay = gGame.SmoothGameplayTimer;
-        SavedInputMode = gConfigHelper.GetInputMode();
+        SavedConfig = GetCoreConfig();
+        SetCoreConfig(&Config);
         gLog.clear();
         OstrakUIPanel::ClearCloseState();
         Screen = new OstrakPanelScreen();
@@ -93,7 +94,7 @@ protected:
         gGame.GameTimer = SavedGameTimer;
         gGame.GameplayTimer = SavedGameplay;
         gGame.SmoothGameplayTimer = SavedSmoothGameplay;
-        gConfigHelper.SetInputMode(SavedInputMode);
+        SetCoreConfig(SavedConfig);
         OstrakUIPanel::ClearCloseState();
         gGame.SceneRequestPending = false;
         Templates.Unmount();
@@ -111,7 +112,8 @@ protected:
     PanelTest::MountedTemplates Templates;
     OstrakPanelScreen* Screen = nullptr;
     GameTimer SavedGameTimer, SavedGameplay, SavedSmoothGameplay;
-    uint32_t SavedInputMode = 0;
+    CoreConfig* SavedConfig = nullptr;
+    EngineConfig Config;
 };
 
 typedef std::vector<std::string> Log;
@@ -324,7 +326,7 @@ TEST_F(OstrakPanelScreenTest, GamepadBindingsClickOncePerPressInTheGamepadModes)
     } cases[] = {{INPUTMODE_GAMEPAD, 1}, {uint32_t(OstrakGameStateGame::INPUTMODE_GAMEPAD_AND_TOUCH), 1}, {4, 0}};
     for (const Case& c : cases)
     {
-        gConfigHelper.SetInputMode(c.Mode);
+        Config.InputMode = c.Mode;
         clicks.Count = 0;
         GamepadState pad;
         pad.Connected = true;
@@ -370,3 +372,51 @@ TEST_F(OstrakPanelScreenTest, TheGamepadHelpClosesWithItsOkButtonAndAnswersActio
     Screen->UpdateActivePanel();
     EXPECT_EQ(Active(), "A");
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// One line per element: kind, name, flags, state, position, size, anchor.
+void Dump(const UIElement* e, std::string& out, int depth)
+{
+    const char* kind = e->IsUIButton() ? "Button" : e->IsUITextBase() ? "Text" : e->IsUIPicture() ? "Picture" : "Element";
+    char line[512];
+    const Vector& p = e->GetRenderPosition();
+    const Vector& s = e->GetRenderSize();
+    const Vector& a = e->GetRenderAnchor();
+    std::snprintf(line, sizeof(line), "%*s%s %s flags=%08x state=%03x pos=%g,%g size=%g,%g anchor=%g,%g pad=%d\n",
+                  depth * 2, "", kind, e->GetName().GetTextSafe(), e->GetFlags(), e->GetStateBits(), p.x, p.y, s.x,
+                  s.y, a.x, a.y, int(e->ClickableWithGamepad));
+    out += line;
+    for (const UIElement* c = e->GetFirstChild(); c; c = c->GetNextSibling())
+        Dump(c, out, depth + 1);
+}
+
+std::string BuiltTree(const std::string& templates, const char* recipe)
+{
+    PanelTest::MountedTemplates mounted;
+    if (!mounted.Mount(templates))
+        return "not mounted";
+    UIElement* root = UIElement::CreateFromRecipe(recipe, "ROOT");
+    std::string out;
+    if (root)
+    {
+        Dump(root, out, 0);
+        root->Release();
+        UIElement::ReleasePendingDeletion();
+    }
+    return out;
+}
+}  // namespace
+
+TEST(OstrakGamepadUIRecipeTest, TheSampleRecipeBuildsTheTreeOfAnIndependentlyWrittenOne)
+{
+    const std::string sample = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/templates";
+    const std::string tablet = BuiltTree(sample, "UI/GamepadUI");
+    EXPECT_NE(tablet.find("Button OkButton"), std::string::npos) << tablet;
+    EXPECT_EQ(tablet, BuiltTree(PanelTest::CompiledRecipes(), "UI/Test/GamepadUI"));
+    const std::string phone = BuiltTree(sample, "UI/Phones/GamepadUI");
+    EXPECT_NE(phone.find("Button OkButton"), std::string::npos) << phone;
+    EXPECT_NE(phone, tablet);
+}
+#endif

@@ -94,10 +94,12 @@ protected:
     std::vector<float> Hear(double seconds, bool played)
     {
         if (played)
+        {
             EXPECT_TRUE(TestSupport::Eventually([&] {
                 gSoundEngine.ReadMixerState(State);
                 return SoundEngine::SOURCE_COUNT - State.FreeSources > 0;
             }));
+        }
         std::vector<float> mid;
         const LPALCRENDERSAMPLESSOFT render =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(gPanelDevice, "alcRenderSamplesSOFT"));
