@@ -171,6 +171,8 @@ TEST_F(OstrakGameDelegateUITest, TheBackButtonClosesAPanelElseOpensTheInGameMenu
         if (step.Before)
             d.OpenUIPanel(NameString(step.Before), nullptr, true);
         d.OnBackPressed();
+        // A panel's close completes in the next logic step.
+        d.GetGameOverlayScreen()->UpdateActivePanel();
         EXPECT_EQ(ActivePanel(), step.After) << (step.Before ? step.Before : "-");
     }
 

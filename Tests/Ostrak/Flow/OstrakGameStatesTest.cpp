@@ -124,12 +124,12 @@ TEST_F(OstrakGameStatesTest, PanelsOfPhonesAndTablets)
         EXPECT_EQ(names, expected) << c.Model;
         // Each root is its panel's sub-recipe of the set's template.
         const OstrakUIPanel* ask = screen->FindPanel(NameString("AskForScavenge"));
-        EXPECT_STREQ(ask->GetRoot()->GetRecipeTemplate()->GetName(), c.AskTemplate);
+        EXPECT_EQ(std::string(ask->GetRoot()->GetRecipeTemplate()->GetName()), std::string("Templates/") + c.AskTemplate);
         EXPECT_STREQ(ask->GetRoot()->GetRecipe()->Name.GetText(), "CharacterSelectMenu");
         const OstrakUIPanel* radio = screen->FindPanel(NameString("Radio_KV"));
         EXPECT_STREQ(radio->GetRoot()->GetRecipe()->Name.GetText(), "ROOT_KV");
-        EXPECT_STREQ(screen->FindPanel(NameString("Inventory"))->GetRoot()->GetRecipe()->Name.GetText(),
-                     "InventoryScreen");
+        // A whole template: the panel's root holds the template's content.
+        EXPECT_NE(screen->FindPanel(NameString("Inventory"))->GetRoot()->FindElementByName("InventoryRoot"), nullptr);
         // The gamepad help presses its "OkButton" with actions 0 and 1.
         const OstrakUIPanel* help = screen->FindPanel(NameString("Gamepad"));
         ASSERT_NE(dynamic_cast<const OstrakUIPanelGamepad*>(help), nullptr);

@@ -13,6 +13,7 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/UI/OstrakGameStateMenu.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
@@ -418,5 +419,23 @@ TEST(OstrakGamepadUIRecipeTest, TheSampleRecipeBuildsTheTreeOfAnIndependentlyWri
     const std::string phone = BuiltTree(sample, "UI/Phones/GamepadUI");
     EXPECT_NE(phone.find("Button OkButton"), std::string::npos) << phone;
     EXPECT_NE(phone, tablet);
+}
+
+TEST(OstrakGamepadUIRecipeTest, TheMenuStateBuildsItsPanelsFromTheSampleRecipes)
+{
+    PanelTest::MountedTemplates mounted;
+    ASSERT_TRUE(mounted.Mount(std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/templates"));
+    OstrakGameStateMenu menu("Menu");
+    menu.Init();
+    OstrakPanelScreen* screen = menu.GetOverlayScreen();
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < screen->GetPanelCount(); ++i)
+        names.push_back(screen->GetPanel(i)->GetName().GetTextSafe());
+    EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "NarrelModeMainMenu", "Credits", "Settings", "Cinematics",
+                                               "ScenarioSelector", "ScenarioSelector_KV", "Cloud", "MessageBox",
+                                               "InfoBoxAnn"}));
+    menu.Close(nullptr);
+    gGame.ScreenStack.Clear(false);
 }
 #endif
