@@ -12,37 +12,16 @@ the data compiler:
                                         panels under "UI/" and "UI/Phones/",
                                         each sub-recipe a panel with a
                                         button "OkButton"
-  <dir>/UI/Test/Big.template.xml        (with --elements N) a root "ROOT"
-                                        holding N elements: panels, texts
-                                        and buttons in turn
 
-Usage: ui_panel_recipes.py <templates dir> [--elements N]
+Usage: ui_panel_recipes.py <templates dir>
 """
 import os
 import sys
 import xml.etree.ElementTree as ET
 
 
-def level(parent, class_name, values):
-    props = ET.SubElement(parent, "Properties", ClassName=class_name)
-    for name, value in values:
-        ET.SubElement(props, "Prop", Name=name, Value=value)
-    return props
-
-
-def vec(*v):
-    return " ".join("%f" % x for x in v)
-
-
-def entry(parent, class_name, own, base):
-    e = ET.SubElement(parent, "Entry", Class=class_name)
-    if own:
-        level(e, class_name, own)
-    return level(e, "UIElementRecipe", base)
-
-
-def children(props):
-    return ET.SubElement(props, "Prop", Name="Children")
+# The reflection XML helpers of the widget recipe writer (same folder).
+from ui_widget_recipes import children, entry, level, vec
 
 
 def template(guid, root_name):
@@ -124,30 +103,10 @@ def game_panels(out):
             write(root, os.path.join(out, folder, name + ".template.xml"))
 
 
-def big(out, count):
-    root, top = template("5A3E0100-0000-4000-8000-00000000F553", "BigScreen")
-    holder = children(entry(top, "UIPanelRecipe", [], [("Name", "ROOT"), ("Size", vec(1280, 720, 0, 0))]))
-    for i in range(count):
-        position = (10 + (i % 20) * 60, 10 + (i // 20) * 60, 0, 1)
-        kind = i % 3
-        if kind == 0:
-            entry(holder, "UIPanelRecipe", [], [("Name", "Panel%d" % i), ("Position", vec(*position)),
-                                               ("Size", vec(50, 50, 0, 0))])
-        elif kind == 1:
-            text(holder, "Text%d" % i, "Item %d" % i, 16, position)
-        else:
-            entry(holder, "UIButtonRecipe", [], [("Name", "Button%d" % i), ("Position", vec(*position)),
-                                                ("Size", vec(50, 50, 0, 0))])
-    write(root, os.path.join(out, "UI/Test/Big.template.xml"))
-
-
 def main():
-    if len(sys.argv) not in (2, 4):
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
-    if len(sys.argv) == 4:
-        big(out, int(sys.argv[3]))
-        return
     panels(out)
     gamepad(out)
     game_panels(out)

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "Engine/Framework/Game.h"
-#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Tests/Ostrak/UI/EntityWorldSupport.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
-#include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -53,14 +52,8 @@ class OstrakDwellerSelectionTest : public testing::Test
 protected:
     void SetUp() override
     {
+        PanelTest::OpenEntityWorld();
         testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
-                     "  OstrakGameEntity[name] = function(self) end\n"
-                     "end\n");
         OstrakScene::Create(NameString(), NameString());
         testing::internal::GetCapturedStderr();
         gHeard.clear();
@@ -97,9 +90,8 @@ protected:
         gOstrakGameDelegate.DestroyGameStates();
         Game = nullptr;
         OstrakScene::Destroy();
-        gEntityManager.Clear();
-        gLua.Close();
         testing::internal::GetCapturedStderr();
+        PanelTest::CloseEntityWorld();
         OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
         gSoundEntriesContainer.RemoveAllSoundEntries();
         gSoundEntriesContainer.SetSoundEngine(nullptr);

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Tests/Ostrak/UI/EntityWorldSupport.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
-#include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -27,15 +26,7 @@ class OstrakUIInventoryCountersTest : public testing::Test
 protected:
     void SetUp() override
     {
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
-                     "  OstrakGameEntity[name] = function(self) end\n"
-                     "end\n");
-        testing::internal::GetCapturedStderr();
+        PanelTest::OpenEntityWorld();
         Saved.CopyEntriesFrom(gUIProperties);
         gUIProperties.Clear();
         gOstrakItemConfig.Clear();
@@ -72,10 +63,7 @@ protected:
     void TearDown() override
     {
         gOstrakGameDelegate.GetFocusData()->Reset();
-        testing::internal::CaptureStderr();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
+        PanelTest::CloseEntityWorld();
         gUIProperties.Clear();
         gUIProperties.CopyEntriesFrom(Saved);
         for (UIText* text : Texts)
