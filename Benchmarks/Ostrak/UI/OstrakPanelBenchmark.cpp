@@ -17,6 +17,8 @@
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/UIButton.h"
+#include "Engine/UI/UIElementRecipeKinds.h"
+#include "Engine/UI/UIElementRecipeWidgetKinds.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
@@ -176,6 +178,14 @@ bool MountBigRecipe(std::string& root)
 
 void BM_CreatePanelRoot200(benchmark::State& state)
 {
+    // The recipe kinds register themselves with their files, which this
+    // program would not link otherwise.
+    UIPanelRecipe panelKind;
+    UITextRecipe textKind;
+    UIButtonRecipe buttonKind;
+    benchmark::DoNotOptimize(&panelKind);
+    benchmark::DoNotOptimize(&textKind);
+    benchmark::DoNotOptimize(&buttonKind);
     std::string root;
     if (!MountBigRecipe(root))
     {
@@ -191,7 +201,7 @@ void BM_CreatePanelRoot200(benchmark::State& state)
             ++children;
         if (children != ELEMENTS)
         {
-            state.SkipWithError("the recipe built something else");
+            state.SkipWithError(("the recipe built " + std::to_string(children) + " elements").c_str());
             break;
         }
         panel->Release();
