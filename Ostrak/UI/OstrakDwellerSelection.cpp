@@ -13,8 +13,6 @@
 
 namespace
 {
-bool IsDeadEntity(const OstrakGameEntity* entity) { return entity->IsDead(); }
-
 void EnableItemTracking(OstrakGameEntity* entity, bool enable)
 {
     uint8_t payload = enable ? 1 : 0;
@@ -68,7 +66,7 @@ void OstrakDwellerSelection::Clear()
 void OstrakDwellerSelection::DropIfGone()
 {
     OstrakGameEntity* selected = Selected.Get();
-    if (selected && IsDeadEntity(selected))
+    if (selected && selected->IsDead())
     {
         Index = -1;
         SetSelected(nullptr);
@@ -87,7 +85,7 @@ bool OstrakDwellerSelection::SelectNext(int offset)
         for (uint32_t tries = 0; tries < n; ++tries)
         {
             OstrakGameEntity* candidate = scene->GetDweller(int(target));
-            if (candidate && !IsDeadEntity(candidate))
+            if (candidate && !candidate->IsDead())
                 return Select(candidate, 1, true);
             target = (target + uint32_t(offset) + n) % n;
             if (target == current)

@@ -105,7 +105,7 @@ public:
     int GetBackStackSize() const { return BackStack.Size(); }
     const NameString& GetBackStackEntry(int index) const { return BackStack[index]; }
 
-    // Script forms.
+    // The game states' forms.
     void OnKeyPress(uint32_t key) { OnKeyPressed(key); }
     void OnChar(uint32_t character) { OnCharacter(character); }
 
