@@ -60,6 +60,8 @@ TEST_F(GameDelegatePackageTest, TheDelegateAndTheGlobalsArePublished)
     EXPECT_EQ(Type("gGameDelegate.RunSceneLocalLuaFiles"), "function");
     EXPECT_EQ(String("tolua.type(gGameDelegate:GetFocusData())"), "OstrakFocusData");
     EXPECT_EQ(Number("gGameDelegate:GetFocusData():GetIndex()"), -1.0);
+    EXPECT_EQ(Type("gGameDelegate:GetFocusData():GetFocusedDweller()"), "nil");
+    EXPECT_EQ(String("tostring(gGameDelegate:GetFocusData():SelectNext(1))"), "false");
 }
 
 TEST_F(GameDelegatePackageTest, ItemRecordsComeFromTheItemConfiguration)
