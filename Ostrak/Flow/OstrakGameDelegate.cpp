@@ -1253,7 +1253,7 @@ void OstrakGameDelegate::SetKV1BriselFeed(int value) { gOstrakGlobalState.KV1_Br
 
 bool OstrakGameDelegate::IsEntityInTrigger(const char* entityName, const char* triggerName)
 {
-    return OstrakGlobalState::IsEntityInTrigger(entityName, triggerName);
+    return OstrakGlobalState::IsEntityInTrigger(triggerName, entityName);
 }
 
 void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name)
