@@ -82,8 +82,8 @@ void BM_SaveAndRestoreEntityStates_Memcpy_Reference(benchmark::State& bench)
     OstrakGameStateEntityContainer container;
     gOstrakGlobalState.SaveEntityStates(container);
     const int64_t bytes = StoredBytes(container);
-    std::vector<char> source(size_t(bytes), 'x');
-    std::vector<char> target(size_t(bytes));
+    std::vector<char> source(static_cast<size_t>(bytes), 'x');
+    std::vector<char> target(static_cast<size_t>(bytes));
     for (auto _ : bench)
     {
         // There and back, as a save and a restore.
