@@ -50,6 +50,7 @@
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Flow/OstrakSoundGroupsParams.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -470,6 +471,7 @@ void OstrakGameDelegate::OnClose()
     gOstrakDialogueSystem.Clear();
     gOstrakDiary.Clear();
     gOstrakGlobalState.Clear();
+    gOstrakScavengeReturnSystem.Clear();
     gOstrakSpawnInShelterSystem.Clear();
     gOstrakVisitsSystemConfig.Clear();
     gOstrakVisitsSystem.Clear();

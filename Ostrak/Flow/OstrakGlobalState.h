@@ -11,6 +11,7 @@
 #include "Core/NameString.h"
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
+#include "Core/SimpleGUID.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/OstrakGlobalStateRecords.h"
@@ -155,6 +156,33 @@ public:
     float GetAverageDepressionChange() const;
     // Hungry, Tired, Wounded or Sick at level 3 or more.
     static bool NeedsCare(OstrakGameEntity* character);
+
+    // ---- Scavenge locations (OstrakGlobalStateScavenge.cpp).
+    // Sets up a just-loaded location scene: its record restored (or made
+    // and captured on the first visit), the scene's level, the scavenger
+    // brought in at "Entrance" (both GUIDs non-zero), the visit counted, the
+    // scene preprocessed; the scene's Lua hooks "OnBeforeInit", "Init" and
+    // "OnAfterInit" run between (the flag: first visit).
+    void InitLevel(const NameString& location, const SimpleGUID& scavenger, const SimpleGUID& templateGUID,
+                   float scavengeTime);
+    // The scavenger made from its template, read from its home record and
+    // placed at "Entrance"; nothing without "Entrance" or the template.
+    void PrepareScavenging(const SimpleGUID& scavenger, const SimpleGUID& templateGUID);
+    // The scavenger leaves: its home record brought up to date, the
+    // scavengers taken out, the location captured into its record.
+    void OnSaveScavengeState(const NameString& location);
+    // The record of the location, or null.
+    OstrakScavengeLocationState* FindScavengeLocationState(const NameString& location);
+    // Visited locations whose entry in the location pack counts visits.
+    int CountCountedVisits();
+    // The scene into the record: entities, rooms, remembered values,
+    // progress, dead enemies, the day.
+    void CaptureScavengeLocation(OstrakScavengeLocationState& state);
+    // The record over the initialised level: component states, rooms (when
+    // their count matches), remembered values onto the global blackboard.
+    void RestoreScavengeLocation(OstrakScavengeLocationState& state);
+    // Inventory elements of the live item entities that are not dwellers.
+    static uint32_t CountLootElements();
 
     OstrakGameStateEntityContainer HomeEntities;
     DynArray<OstrakScavengeLocationState> ScavengeLocationStates;
