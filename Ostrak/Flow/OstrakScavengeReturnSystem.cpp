@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/GameConsole.h"
+#include "Core/MiddlePivotQuickSort.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
@@ -217,47 +218,11 @@ void OstrakScavengeReturnSystem::SetReturn(const SimpleGUID& guid, bool delayed,
         record.DelayedReturn = delayed;
         record.SeenByEnemies = seen;
         if (ScavengeReturnTable.Size() > 1)
-            SortTable(0, ScavengeReturnTable.Size() - 1);
+            MiddlePivotQuickSort(ScavengeReturnTable, 0, ScavengeReturnTable.Size() - 1,
+                                 [](const OstrakScavengerData& a, const OstrakScavengerData& pivot) {
+                                     return a.ReturnTime <= pivot.ReturnTime;
+                                 });
         return;
-    }
-}
-
-void OstrakScavengeReturnSystem::SortTable(int first, int last)
-{
-    while (first < last)
-    {
-        const float pivot = ScavengeReturnTable[(first + last) / 2].ReturnTime;
-        int i = first;
-        int j = last;
-        while (i <= j)
-        {
-            while (ScavengeReturnTable[i].ReturnTime < pivot)
-                ++i;
-            while (ScavengeReturnTable[j].ReturnTime > pivot)
-                --j;
-            if (i <= j)
-            {
-                if (i != j)
-                {
-                    OstrakScavengerData swap = ScavengeReturnTable[i];
-                    ScavengeReturnTable[i] = ScavengeReturnTable[j];
-                    ScavengeReturnTable[j] = swap;
-                }
-                ++i;
-                --j;
-            }
-        }
-        // The smaller side by recursion, the larger by the loop.
-        if (j - first < last - i)
-        {
-            SortTable(first, j);
-            first = i;
-        }
-        else
-        {
-            SortTable(i, last);
-            last = j;
-        }
     }
 }
 

@@ -99,10 +99,6 @@ public:
     OstrakScavengerData& GetRecord(int index) { return ScavengeReturnTable[index]; }
 
     DynArray<OstrakScavengerData> ScavengeReturnTable;
-
-private:
-    // Quicksort by ReturnTime, middle pivot.
-    void SortTable(int first, int last);
 };
 
 extern OstrakScavengeReturnSystem gOstrakScavengeReturnSystem;
