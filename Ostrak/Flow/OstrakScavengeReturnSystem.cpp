@@ -142,7 +142,8 @@ void OstrakScavengerData::RegisterProperties(RTTIPropertyManager* m)
         "Loot", &C::Loot, 0, nullptr, "What came back beyond the initial equipment");
 }
 
-OSTRAK_IMPLEMENT_EMBEDDED_CLASS(OstrakScavengeReturnSystem, 1, "Dwellers out scavenging and their return")
+// Not versioned: the saved form is the bare table.
+OSTRAK_IMPLEMENT_EMBEDDED_CLASS(OstrakScavengeReturnSystem, 0, "Dwellers out scavenging and their return")
 
 void OstrakScavengeReturnSystem::RegisterProperties(RTTIPropertyManager* m)
 {

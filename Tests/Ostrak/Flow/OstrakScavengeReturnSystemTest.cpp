@@ -288,6 +288,8 @@ TEST_F(OstrakScavengeReturnSystemTest, ATableOfThreeRecordsRoundTripsInCompactFo
     const uint32_t size = written.SolidSerialize(nullptr, 0);
     std::string bytes(size, '\0');
     ASSERT_EQ(written.SolidSerialize(&bytes[0], 0), size);
+    // No version marker: the record count comes first.
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\x00\x00\x00", 4));
 
     OstrakScavengeReturnSystem read;
     for (int i = 0; i < 5; ++i)
