@@ -48,7 +48,9 @@
 #include "Ostrak/Psyche/OstrakSpeechesConfig.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Flow/OstrakSoundGroupsParams.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -338,8 +340,13 @@ void OstrakGameDelegate::CreateScene()
     if (!gOstrakScene)
     {
         OstrakScene::Create(NameString(), NameString());
-        // The level's entities exist: rooms, walking graph, occluders.
-        gOstrakScene->InitLevel();
+        // The level's entities exist: rooms, walking graph, occluders. The
+        // shelter first takes back its stored entities (a new game its
+        // initial setup), which initialises the level on the way.
+        if (OstrakGameFlow::SceneHasHome())
+            gOstrakGlobalState.RestoreHomeState();
+        else
+            gOstrakScene->InitLevel();
     }
     if (EnterPending && CurrentState)
     {
@@ -464,6 +471,7 @@ void OstrakGameDelegate::OnClose()
     gOstrakDialogueSystem.Clear();
     gOstrakDiary.Clear();
     gOstrakGlobalState.Clear();
+    gOstrakScavengeReturnSystem.Clear();
     gOstrakSpawnInShelterSystem.Clear();
     gOstrakVisitsSystemConfig.Clear();
     gOstrakVisitsSystem.Clear();
@@ -1253,7 +1261,7 @@ void OstrakGameDelegate::SetKV1BriselFeed(int value) { gOstrakGlobalState.KV1_Br
 
 bool OstrakGameDelegate::IsEntityInTrigger(const char* entityName, const char* triggerName)
 {
-    return OstrakGlobalState::IsEntityInTrigger(entityName, triggerName);
+    return OstrakGlobalState::IsEntityInTrigger(triggerName, entityName);
 }
 
 void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name)
