@@ -631,4 +631,46 @@ public:
     float FacingBlendTime = 0.5f;
 
     // Extra fields of the go-to, stopping and animation units go below.
+
+    // ---- Go-to, stopping and animation helpers.
+    // The main parameters' Stoppable / Walkable flags of a link class (false
+    // outside the table).
+    static bool IsStoppableLink(int32_t linkClass);
+    static bool IsWalkableLink(int32_t linkClass);
+    // Ends the path at the last point before the next Stoppable link after
+    // PathIndex; with the record's reservation handling.
+    void CutPathAtNextStop(OstrakStopRecord* record);
+    // Stops on the nearest walking node, or walks to a free one when the
+    // record asks to respect reservations.
+    void StopHere(OstrakStopRecord* record, bool instant);
+    void GoToWithStopRecord(const Vector& destination, OstrakStopRecord* record);
+    // Going back to LastWalkablePoint is shorter than going on to `ahead`
+    // (toward the record's target when it has one).
+    bool ShouldWalkBack(const Vector& ahead, OstrakStopRecord* record);
+    // The Rotation transition inactive at the entity's yaw / the Speed
+    // transition inactive at the speed.
+    void ResetRotationToYaw();
+    void SetSpeedAtOnce(float speed);
+    void StopRootAnimations(float blendTime);
+
+    // The destination saved with SavedPendingAction by a stop before a target.
+    Matrix SavedDestination = Matrix::ONE;
+    // The template animation index PlayAnimation started last (-1: none).
+    int32_t LastStartedAnimationIndex = -1;
+    // The yaw the pushed state turns to before its next-after-stop state.
+    float PushedTargetYaw = 0.0f;
+    // Told of every animation start with its name and request (tools and
+    // tests); null normally.
+    static void (*AnimationRecorder)(OstrakNewMovementComponent* component, const char* name,
+                                     const AnimationParams& params, bool started);
+};
+
+// OSTRAK_EVENT_CANBEINRANGE: could the character stand at Position and still
+// reach Target (Range < 0: its own range)? Answerers set Answer.
+struct OstrakCanBeInRangeRecord
+{
+    Entity* Target = nullptr;  // not owned; valid during the call
+    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
+    float Range = -1.0f;
+    uint8_t Answer = 0;
 };
