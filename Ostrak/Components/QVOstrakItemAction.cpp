@@ -182,8 +182,8 @@ void QVOstrakItemAction::Complete(uint32_t result, int32_t speechIndex)
     }
     if (FollowingActionTag.IsEmpty() && (user = AsGameEntity(User.Get())) != nullptr)
     {
-        const char* name = LuaClassName.GetTextSafe();
-        user->Host.SendEvent(OSTRAK_EVENT_STOPCURRENTACTION, const_cast<char*>(name), true);
+        NameString name = LuaClassName;
+        user->Host.SendEvent(OSTRAK_EVENT_STOPCURRENTACTION, &name, true);
     }
 }
 

@@ -136,10 +136,11 @@ float OstrakNewMovementComponent::UpdateActionState(float available)
         CurrentActionReserved = PendingActionReserved;
         PendingActionReserved = 0;
         SetPendingAction(nullptr, false, false);
-        CurrentActionIsCover = 0;
+        CurrentActionIsCover = pending->IsCover() ? 1 : 0;
         CoverAttackAllowed = 0;
-        pending->SetUser(GetGameEntity());
-        pending->SetIsRunning(true);
+        // Its Lua class runs it from here; a refused or at once completed
+        // action leaves through the loop start's exit.
+        pending->Begin(GetGameEntity());
         SetMovementState(OSTRAKMOVEMENTSTATE_ACTION_LOOPSTART);
         return 0.0f;
     }
