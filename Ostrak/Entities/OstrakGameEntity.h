@@ -260,6 +260,11 @@ public:
     bool IsDuringConversation();
     bool IsRepositioning();
     void GetOutOfLevel();
+    // OSTRAK_EVENT_GOTOCELL with a reset movement request to the position
+    // raised by the main parameter MoveInputOffset in y.
+    void GoTo(const Vector& position);
+    // OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE with a stop that is not instant.
+    void StopMovementWithGrace();
     bool ShouldCloseDoor();
     bool IsDrinker();
     bool IsEntityOnPath(Entity* entity);

@@ -10,12 +10,15 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/MovementRequest.h"
 
 bool OstrakGameEntity::DefaultIsNightScavenge() { return gOstrakGameDelegate.IsScavenge(); }
 bool (*OstrakGameEntity::IsNightScavenge)() = &OstrakGameEntity::DefaultIsNightScavenge;
@@ -298,6 +301,22 @@ bool OstrakGameEntity::IsRunning()
 bool OstrakGameEntity::IsDuringConversation() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGCONVERSATION, nullptr); }
 bool OstrakGameEntity::IsRepositioning() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGREPOSITION, nullptr); }
 void OstrakGameEntity::GetOutOfLevel() { Host.SendEvent(OSTRAK_EVENT_GETOUTOFLEVEL, nullptr, true); }
+
+void OstrakGameEntity::GoTo(const Vector& position)
+{
+    MovementRequest request;
+    request.Reset();
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(position.x, position.y + gOstrakMainParams.MoveInputOffset, position.z, 1.0f);
+    Host.SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+}
+
+void OstrakGameEntity::StopMovementWithGrace()
+{
+    OstrakStopRecord record;
+    record.Instant = 0;
+    Host.SendEvent(OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE, &record, true);
+}
 
 bool OstrakGameEntity::ShouldCloseDoor()
 {
