@@ -6,8 +6,10 @@
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+#include "Ostrak/Tasks/MovementRequest.h"
 
 namespace
 {
@@ -149,4 +151,23 @@ std::string OstrakItemEntity_GetComponentStoryTreasureEntity(OstrakItemEntity* s
 QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const char* luaClassName)
 {
     return luaClassName && *luaClassName ? self->AddAction(luaClassName) : nullptr;
+}
+
+void OstrakGameEntity_GoTo(OstrakGameEntity* self, float x, float y, float z, bool run)
+{
+    if (!self)
+        return;
+    MovementRequest request;
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(x, y + gOstrakMainParams.MoveInputOffset, z, 1.0f);
+    request.MoveMode = run ? 1u : 0u;
+    self->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+}
+
+int32_t OstrakGameEntity_GetMovementState(OstrakGameEntity* self)
+{
+    int32_t state = 0;
+    if (self)
+        self->GetHost().SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
+    return state;
 }
