@@ -150,3 +150,17 @@ QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const cha
 {
     return luaClassName && *luaClassName ? self->AddAction(luaClassName) : nullptr;
 }
+
+void OstrakGameEntity_GoTo(OstrakGameEntity* self, float x, float y, float z, bool run)
+{
+    if (self)
+        self->GoTo(Vector(x, y, z, 1.0f), run ? 1u : 0u);
+}
+
+int32_t OstrakGameEntity_GetMovementState(OstrakGameEntity* self)
+{
+    int32_t state = 0;
+    if (self)
+        self->GetHost().SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
+    return state;
+}

@@ -9,6 +9,7 @@
 
 class Entity;
 class OstrakEmotionalInfluenceConfig;
+class OstrakGameEntity;
 class OstrakItemEntity;
 class QVOstrakItemAction;
 
@@ -53,3 +54,9 @@ std::string OstrakItemEntity_GetStoryTreasureEntity(OstrakItemEntity* self, int 
 std::string OstrakItemEntity_GetComponentStoryTreasureEntity(OstrakItemEntity* self, int componentId, int index);
 // A new action run by the Lua class (also its name).
 QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const char* luaClassName);
+
+// A walk order to a position (the character's movement plans the path at
+// once; run: the running gait), and the state its movement is in (0 when
+// it has no movement).
+void OstrakGameEntity_GoTo(OstrakGameEntity* self, float x, float y, float z, bool run);
+int32_t OstrakGameEntity_GetMovementState(OstrakGameEntity* self);

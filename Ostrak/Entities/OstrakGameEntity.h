@@ -261,8 +261,9 @@ public:
     bool IsRepositioning();
     void GetOutOfLevel();
     // OSTRAK_EVENT_GOTOCELL with a reset movement request to the position
-    // raised by the main parameter MoveInputOffset in y.
-    void GoTo(const Vector& position);
+    // raised by the main parameter MoveInputOffset in y (walking unless a
+    // move mode is given).
+    void GoTo(const Vector& position, uint32_t moveMode = 0);
     // OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE with a stop that is not instant.
     void StopMovementWithGrace();
     bool ShouldCloseDoor();

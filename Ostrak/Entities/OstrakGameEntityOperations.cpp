@@ -302,10 +302,11 @@ bool OstrakGameEntity::IsDuringConversation() { return AnyIntAnswer(Host, OSTRAK
 bool OstrakGameEntity::IsRepositioning() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGREPOSITION, nullptr); }
 void OstrakGameEntity::GetOutOfLevel() { Host.SendEvent(OSTRAK_EVENT_GETOUTOFLEVEL, nullptr, true); }
 
-void OstrakGameEntity::GoTo(const Vector& position)
+void OstrakGameEntity::GoTo(const Vector& position, uint32_t moveMode)
 {
     MovementRequest request;
     request.Reset();
+    request.MoveMode = moveMode;
     request.Destination = Matrix::ONE;
     request.Destination.v[3] = Vector(position.x, position.y + gOstrakMainParams.MoveInputOffset, position.z, 1.0f);
     Host.SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);

@@ -251,11 +251,59 @@ function SampleShelter.EatRations()
                                     before, settler:GetParameterValue("Hungry"), can:GetGlobalItemCount("Food")))
 end
 
+-- The courier walks the shelter's graph: up the stairs to the upper floor's
+-- far end, then back down to the ground floor. Each leg is logged when it
+-- starts, when the courier is on a stairs or ladder link (between the
+-- floors) and when it arrives.
+SampleShelter.CourierLegs = {
+    {x = 4.5, z = -36, name = "the upper floor"},
+    {x = -3.0, z = -40, name = "the ground floor"},
+}
+
+function SampleShelter.WalkCourier()
+    local courier = gEntityManager:FindEntityByName("Courier")
+    if not courier or not courier.GoTo or not gScene then
+        return
+    end
+    local leg = SampleShelter.CourierLegs[SampleShelter.CourierLeg or 1]
+    if not leg then
+        return
+    end
+    local p = courier:GetGlobalPosition()
+    if not SampleShelter.CourierLeg then
+        SampleShelter.CourierLeg = 1
+        SampleShelter.CourierStarted = false
+    end
+    if not SampleShelter.CourierStarted then
+        SampleShelter.CourierStarted = true
+        SampleShelter.CourierBetweenFloors = false
+        courier:GoTo(leg.x, p.y, leg.z)
+        GameConsole:Print(string.format("Scene script: the courier sets off from (%.1f, %.1f) to %s", p.x, p.z,
+                                        leg.name))
+        return
+    end
+    local state = courier:GetMovementState()
+    local between = p.z > -39.9 and p.z < -36.1
+    if between and not SampleShelter.CourierBetweenFloors then
+        SampleShelter.CourierBetweenFloors = true
+        GameConsole:Print(string.format("Scene script: the courier takes a %s link at (%.1f, %.1f)",
+                                        state == 2 and "stairs" or "ladder", p.x, p.z))
+    end
+    if state == 0 then
+        local dx, dz = p.x - leg.x, p.z - leg.z
+        GameConsole:Print(string.format("Scene script: the courier arrives at %s, %.2f from the destination",
+                                        leg.name, math.sqrt(dx * dx + dz * dz)))
+        SampleShelter.CourierLeg = SampleShelter.CourierLeg + 1
+        SampleShelter.CourierStarted = false
+    end
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
     SampleShelter.StartMusic()
     SampleShelter.WalkWalker()
+    SampleShelter.WalkCourier()
     SampleShelter.StartSentryPatrol()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()

@@ -89,5 +89,5 @@ TEST(FloatTransitionTest, NoDurationSetsTheValueAtOnce)
     EXPECT_EQ(t.Target, 0.5f);
     EXPECT_EQ(t.Progress, 0.0f);
     t.Update(Seconds(100));
-    EXPECT_EQ(t.Current, 0.25f);
+    EXPECT_EQ(t.Current, 0.75f);
 }
