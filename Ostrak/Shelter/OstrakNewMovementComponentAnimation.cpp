@@ -802,6 +802,16 @@ void OstrakNewMovementComponent::ResumeAfterTurn()
     MeshEntity* mesh = GetMesh();
     const float x = mesh ? mesh->GetGlobalLocationMatrix().v[2].x : static_cast<float>(FacingSide);
     FacingSide = x > 0.0f ? 1 : -1;
+    // A special movement whose animation is missing or does not drive the
+    // character leaves it at the link's start: it ends where the link leads,
+    // or the path would begin the same link again for ever.
+    if (const OstrakPathPoint* point = GetCurrentPoint())
+    {
+        const Vector own = GetPosition();
+        const float dx = own.x - SegmentTarget.x, dz = own.z - SegmentTarget.z;
+        if (dx * dx + dz * dz > 0.01f && point->Position.x == SegmentTarget.x && point->Position.z == SegmentTarget.z)
+            SetPosition(SegmentTarget);
+    }
     ResumeFromNearestPoint(true);
     BeginLink(true);
     if (PathIndex > Path.Size() - 3)
