@@ -380,6 +380,10 @@ TEST_F(MovementTest, OneAtATimeKeepsASecondClimberWaitingUntilTheLadderIsFree)
         // The two reach the ladder's foot together, from either side.
         OstrakNewMovementComponent* first = Character(3, 0, &misc);
         OstrakNewMovementComponent* second = Character(7, 0, &misc);
+        // Both already face the ladder, so neither turns first.
+        EntityOf(second)->SetGlobalRotation(Vector(0.0f, 0.0f, 180.0f, 0.0f));
+        second->Rotation.Current = second->Rotation.StartValue = second->Rotation.Target = 180.0f;
+        second->FacingSide = -1;
         ASSERT_EQ(GoTo(first, 7.0f, 4.0f).PathFound, 1);
         ASSERT_EQ(GoTo(second, 3.0f, 4.0f).PathFound, 1);
         bool secondWaited = false, bothOnLadder = false;
