@@ -66,6 +66,17 @@ public:
     std::vector<std::string> Events;
 };
 
+// Refuses every begin of its item's actions.
+class UseRefuser : public OstrakComponent
+{
+public:
+    UseRefuser() { EventList.Add(OSTRAK_EVENT_CAN_USE_ITEM); }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        static_cast<OstrakItemActionCanUseRecord*>(data)->Allowed = false;
+    }
+};
+
 class OstrakNewMovementGoToTest : public ShelterTest::UnitCellFixture
 {
 protected:
@@ -329,6 +340,40 @@ TEST_F(OstrakNewMovementGoToTest, PendingActionAtTheEndBeginsAndItsScriptComplet
     ASSERT_EQ(recorder->Events.size(), 2u);
     EXPECT_EQ(recorder->Events[0], "begin");
     EXPECT_EQ(recorder->Events[1], "finish 0");
+    EXPECT_EQ(action->GetUser(), movement->GetGameEntity());
+}
+
+TEST_F(OstrakNewMovementGoToTest, RefusedBeginsAndInterruptsReportTheirCodes)
+{
+    BuildTwoFloors();
+    OstrakNewMovementComponent* movement = MakeCharacter(Vector(4.0f, 0.0f, 0.0f, 1.0f));
+    ActionEventRecorder* recorder = new ActionEventRecorder();
+    movement->GetGameEntity()->Host.AddComponent(recorder);
+    gLua.RegisterClass("BenchUse", "QVOstrakItemAction");
+    ASSERT_EQ(gLua.Execute("for _, m in ipairs({'OnInit', 'OnBegin', 'OnComplete', 'OnInterrupt'}) do\n"
+                           "  BenchUse[m] = function(self) end\n"
+                           "end\n"
+                           "function BenchUse:IsEnabled(user) return true end\n"),
+              1);
+    OstrakItemEntity* bench = MakeItem("Bench", Vector(6.0f, 0.0f, 0.0f, 1.0f));
+    QVOstrakItemAction* action = bench->AddAction("BenchUse", Vector(0.0f, 0.0f, 0.0f, 1.0f));
+    // An idle action ignores an interrupt.
+    action->Interrupt();
+    EXPECT_TRUE(recorder->Events.empty());
+    action->Begin(movement->GetGameEntity());
+    ASSERT_TRUE(action->GetIsRunning());
+    action->Interrupt();
+    EXPECT_FALSE(action->GetIsRunning());
+    EXPECT_EQ(action->GetCompletionResult(), QVOstrakItemAction::OSTRAK_ACTIONCOMPLETE_INTERRUPT);
+    ASSERT_EQ(recorder->Events.size(), 2u);
+    EXPECT_EQ(recorder->Events[1], "finish 4");
+    // A refused begin completes with code 3 at once and sends no finish.
+    recorder->Events.clear();
+    bench->Host.AddComponent(new UseRefuser());
+    action->Begin(movement->GetGameEntity());
+    EXPECT_FALSE(action->GetIsRunning());
+    EXPECT_EQ(action->GetCompletionResult(), QVOstrakItemAction::OSTRAK_ACTIONCOMPLETE_REFUSED);
+    EXPECT_TRUE(recorder->Events.empty());
     EXPECT_EQ(action->GetUser(), movement->GetGameEntity());
 }
 
