@@ -6,10 +6,8 @@
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
-#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
-#include "Ostrak/Tasks/MovementRequest.h"
 
 namespace
 {
@@ -153,21 +151,9 @@ QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const cha
     return luaClassName && *luaClassName ? self->AddAction(luaClassName) : nullptr;
 }
 
-void OstrakGameEntity_GoTo(OstrakGameEntity* self, float x, float y, float z, bool run)
+int32_t OstrakGameEntity_SendGameEvent(OstrakGameEntity* self, int32_t eventId, const char* data, bool recurse)
 {
-    if (!self)
-        return;
-    MovementRequest request;
-    request.Destination = Matrix::ONE;
-    request.Destination.v[3] = Vector(x, y + gOstrakMainParams.MoveInputOffset, z, 1.0f);
-    request.MoveMode = run ? 1u : 0u;
-    self->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
-}
-
-int32_t OstrakGameEntity_GetMovementState(OstrakGameEntity* self)
-{
-    int32_t state = 0;
-    if (self)
-        self->GetHost().SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
-    return state;
+    if (!self || eventId < 0)
+        return 0;
+    return self->GetHost().SendEvent(static_cast<uint32_t>(eventId), const_cast<char*>(data), recurse);
 }

@@ -256,6 +256,9 @@ public:
     float GetSoundEntryVolumeMultiplier(const NameString& soundEntryName);
     // Event-forwarding questions and orders.
     bool IsDuringMovement();
+    // A walk order: OSTRAK_EVENT_GOTOCELL with a reset request to the
+    // destination raised by the main parameter "MoveInputOffset" in y.
+    void GoTo(const Vector& destination);
     bool IsRunning();
     bool IsDuringConversation();
     bool IsRepositioning();

@@ -10,12 +10,14 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/MovementRequest.h"
 
 bool OstrakGameEntity::DefaultIsNightScavenge() { return gOstrakGameDelegate.IsScavenge(); }
 bool (*OstrakGameEntity::IsNightScavenge)() = &OstrakGameEntity::DefaultIsNightScavenge;
@@ -283,6 +285,14 @@ bool OstrakGameEntity::IsDuringMovement()
         if (status.IsMoving)
             return true;
     return false;
+}
+
+void OstrakGameEntity::GoTo(const Vector& destination)
+{
+    MovementRequest request;
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(destination.x, destination.y + gOstrakMainParams.MoveInputOffset, destination.z, 1.0f);
+    Host.SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
 }
 
 bool OstrakGameEntity::IsRunning()
