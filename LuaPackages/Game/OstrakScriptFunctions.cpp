@@ -151,16 +151,9 @@ QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const cha
     return luaClassName && *luaClassName ? self->AddAction(luaClassName) : nullptr;
 }
 
-void OstrakGameEntity_GoTo(OstrakGameEntity* self, float x, float y, float z, bool run)
+int32_t OstrakGameEntity_SendGameEvent(OstrakGameEntity* self, int32_t eventId, const char* data, bool recurse)
 {
-    if (self)
-        self->GoTo(Vector(x, y, z, 1.0f), run ? 1u : 0u);
-}
-
-int32_t OstrakGameEntity_GetMovementState(OstrakGameEntity* self)
-{
-    int32_t state = 0;
-    if (self)
-        self->GetHost().SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
-    return state;
+    if (!self || eventId < 0)
+        return 0;
+    return self->GetHost().SendEvent(static_cast<uint32_t>(eventId), const_cast<char*>(data), recurse);
 }

@@ -55,8 +55,7 @@ std::string OstrakItemEntity_GetComponentStoryTreasureEntity(OstrakItemEntity* s
 // A new action run by the Lua class (also its name).
 QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const char* luaClassName);
 
-// A walk order to a position (the character's movement plans the path at
-// once; run: the running gait), and the state its movement is in (0 when
-// it has no movement).
-void OstrakGameEntity_GoTo(OstrakGameEntity* self, float x, float y, float z, bool run);
-int32_t OstrakGameEntity_GetMovementState(OstrakGameEntity* self);
+// Delivers a game event to the entity's components with the text as its
+// data (none when absent); the number of listeners reached. Ids past the
+// game's events reach nobody.
+int32_t OstrakGameEntity_SendGameEvent(OstrakGameEntity* self, int32_t eventId, const char* data, bool recurse);

@@ -288,6 +288,14 @@ bool OstrakGameEntity::IsDuringMovement()
     return false;
 }
 
+void OstrakGameEntity::GoTo(const Vector& destination)
+{
+    MovementRequest request;
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(destination.x, destination.y + gOstrakMainParams.MoveInputOffset, destination.z, 1.0f);
+    Host.SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+}
+
 bool OstrakGameEntity::IsRunning()
 {
     DynArray<OstrakMovementStatus> answers;
@@ -301,16 +309,6 @@ bool OstrakGameEntity::IsRunning()
 bool OstrakGameEntity::IsDuringConversation() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGCONVERSATION, nullptr); }
 bool OstrakGameEntity::IsRepositioning() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGREPOSITION, nullptr); }
 void OstrakGameEntity::GetOutOfLevel() { Host.SendEvent(OSTRAK_EVENT_GETOUTOFLEVEL, nullptr, true); }
-
-void OstrakGameEntity::GoTo(const Vector& position, uint32_t moveMode)
-{
-    MovementRequest request;
-    request.Reset();
-    request.MoveMode = moveMode;
-    request.Destination = Matrix::ONE;
-    request.Destination.v[3] = Vector(position.x, position.y + gOstrakMainParams.MoveInputOffset, position.z, 1.0f);
-    Host.SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
-}
 
 void OstrakGameEntity::StopMovementWithGrace()
 {
