@@ -13,6 +13,9 @@
 #include "Core/GameConsole.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
@@ -22,6 +25,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
 #include "Ostrak/Tasks/MovementRequest.h"
+#include "Tests/Engine/Meshes/AnimationTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
@@ -164,6 +168,7 @@ protected:
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
     DynArray<SafePointer<OstrakItemEntity>> Characters;
     ::GameTimer SavedTimer;
+    MeshTemplate BodyTemplate;
 };
 
 // ---------------------------------------------------------------------------
@@ -515,6 +520,37 @@ TEST_F(OstrakNewMovementGoToTest, LocomotionAnimationsFollowTheMoveMode)
     }
     EXPECT_EQ(movement->GetSpeed(7), 0.0f);
     EXPECT_FLOAT_EQ(movement->GetSpeed(OSTRAKMOVEMENTKIND_WALK), 2.0f);
+}
+
+TEST_F(OstrakNewMovementGoToTest, AimAnglesDecayAtRate400WithoutATarget)
+{
+    BuildTwoFloors();
+    BodyTemplate.Type = ENTITY_MESH;
+    auto* data = new MeshTemplateRenderingData();
+    data->ShaderPresetDefinitions.Resize(1);
+    data->ShaderPresetDefinitions[0].Name = NameString("Default");
+    data->BoneCount = 1;
+    BodyTemplate.SetLevel(
+        0, data, AnimationTestSupport::MakeHierarchy({{"being", 255, 0, Vector(0, 0, 0, 1)}}, 1, {{"root", 0, 1, -1, -1, -1}}));
+    OstrakItemEntity* character = MakeItem("Aimer", Vector(6.0f, 0.0f, 0.0f, 1.0f));
+    Entity* body = gEntityManager.CreateEntity(&BodyTemplate, character, Matrix::ONE, 0);
+    body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+    Characters.Add(SafePointer<OstrakItemEntity>(character));
+    auto* movement = static_cast<OstrakNewMovementComponent*>(Walker.CreateComponent());
+    character->Host.AddComponent(movement);
+    ASSERT_NE(movement->GetMesh(), nullptr);
+    movement->AimYaw = 40.0f;
+    movement->AimPitch = -20.0f;
+    const float step = 1.0f / 30.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        gGame.GameplayTimer.Tick(step);
+        movement->UpdateAimAngles();
+    }
+    const float keep = std::pow(std::pow(0.98f, 400.0f * gGame.GameplayTimer.GetElapsedGameTime()), 3.0f);
+    EXPECT_NEAR(movement->AimYaw, 40.0f * keep, 1e-3f);
+    EXPECT_NEAR(movement->AimPitch, -20.0f * keep, 1e-3f);
+    EXPECT_LT(movement->AimYaw, 40.0f * 0.5f);
 }
 
 TEST_F(OstrakNewMovementGoToTest, IdleTurnRightStartsTheWalkAtHalfItsCycle)
