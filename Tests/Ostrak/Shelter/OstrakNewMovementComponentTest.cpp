@@ -393,7 +393,6 @@ TEST_F(MovementTest, OneAtATimeKeepsASecondClimberWaitingUntilTheLadderIsFree)
             {
                 secondWaited = true;
                 EXPECT_TRUE(oneAtATime);
-                OstrakMovementStatus status;
                 DynArray<OstrakMovementStatus> answers;
                 EntityOf(second)->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr,
                                                                        &answers, true);
