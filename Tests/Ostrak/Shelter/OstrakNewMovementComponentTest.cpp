@@ -5,6 +5,7 @@
 // the movement status and the occupancy tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -341,6 +342,55 @@ TEST_F(MovementTest, WalkingCoversSpeedTimesStepAlongTheSplineAndArrives)
         EntityOf(m)->GetHost().RemoveAllComponents();
         EXPECT_EQ(ReservedNodesVector[node], 0);
     }
+}
+
+TEST_F(MovementTest, OnABendTheSelectedDwellersStepsStillCoverSpeedTimesStep)
+{
+    // Two links meeting at an angle in the walking plane (depth 0 to 0.8 and
+    // back): the spline curves through the corner's points.
+    static const float Links[2][4] = {{1, 0.5f, 6, 0.9f}, {6, 0.9f, 12, 0.5f}};
+    for (const float* ends : Links)
+    {
+        OstrakRoomWalkLink link = Link(ends[0] / W, 0, ends[2] / W, 0, OSTRAK_LINK_SIMPLE);
+        link.LinkFrom.y = ends[1];
+        link.LinkTo.y = ends[3];
+        RoomTemplate.RoomWalkLinks.Add(link);
+    }
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    EntityOf(m)->SetGlobalPosition(Vector(2.0f, 0.0f, 0.0f, 1.0f));
+    gOstrakGameDelegate.GetFocusData()->SetSelected(EntityOf(m), 0);
+    const MovementRequest answer = GoTo(m, 11.0f, 0.0f);
+    ASSERT_EQ(answer.PathFound, 1);
+    float bend = 0.0f;
+    for (const OstrakPathPoint& p : m->Path)
+        bend = std::max(bend, std::fabs(p.Position.y));
+    EXPECT_GT(bend, 0.2f);  // the path really leaves the straight line
+    const float step = 1.0f / 30.0f;
+    std::string segments;
+    std::vector<float> stepLengths;
+    for (int updates = 0; m->MovementState != OSTRAKMOVEMENTSTATE_IDLE && updates < 400; ++updates)
+    {
+        const int index = m->PathIndex;
+        const float u0 = m->SplineParameter;
+        Step(step);
+        if (index != m->PathIndex || index < 0 || m->MovementState != OSTRAKMOVEMENTSTATE_WALK)
+            continue;
+        Vector a, b, c, d;
+        m->GetSplinePoints(a, b, c, d);
+        char line[256];
+        std::snprintf(line, sizeof(line), "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g;", a.x, a.y, b.x, b.y,
+                      c.x, c.y, d.x, d.y, u0, m->SplineParameter);
+        segments += line;
+        stepLengths.push_back(step * m->CurrentSpeed);
+    }
+    gOstrakGameDelegate.GetFocusData()->Reset();
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    const std::vector<double> lengths = ArcLengths(segments);
+    ASSERT_EQ(lengths.size(), stepLengths.size());
+    ASSERT_GT(lengths.size(), 10u);
+    for (size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_NEAR(lengths[i], stepLengths[i], 0.01 * stepLengths[i]) << i;
 }
 
 TEST_F(MovementTest, AStepAcrossALinkBoundaryCarriesItsLeftOverTime)
