@@ -4,15 +4,15 @@
 
 float FloatTransition::Ease(uint32_t curve, float t)
 {
-    const double pi = 3.14159265358979323846;
+    const float pi = 3.14159265358979323846f;
     switch (curve)
     {
     case FLOATTRANSITION_SINE_EASEOUT:
-        return static_cast<float>(std::sin(t * pi * 0.5));
+        return std::sin(t * pi * 0.5f);
     case FLOATTRANSITION_SINE_EASEIN:
-        return static_cast<float>(1.0 - std::sin((1.0 - t) * pi * 0.5));
+        return 1.0f + std::sin(-(1.0f - t) * pi * 0.5f);
     case FLOATTRANSITION_SINE_EASEINOUT:
-        return static_cast<float>((std::sin((t - 0.5) * pi) + 1.0) * 0.5);
+        return (std::sin((t - 0.5f) * pi) + 1.0f) * 0.5f;
     default:
         return t;
     }
@@ -34,7 +34,7 @@ void FloatTransition::Update(const Time& now)
         return;
     }
     const float e = Ease(Curve, t);
-    Current = StartValue * (1.0f - e) + Target * e;
+    Current = std::fma(Target, e, StartValue * (1.0f - e));
     Progress = e;
 }
 
@@ -45,7 +45,6 @@ void FloatTransition::Start(const Time& now, float target, uint32_t curve, float
         Active = false;
         Progress = 0.0f;
         Current = target;
-        Target = target;
         return;
     }
     Update(now);

@@ -20,10 +20,12 @@ struct FloatTransition
 {
     // With duration > 0: brings the value up to date at `now`, then blends
     // from it to the target starting at `now`. Otherwise ends any blend and
-    // sets the value to the target at once.
+    // sets the value at once (StartValue and Target keep what they held).
     void Start(const Time& now, float target, uint32_t curve, float duration);
     // Advances the blend to `now`; past its end the value is the target and
-    // the blend stops. Nothing while inactive.
+    // the blend stops (an update exactly at the end still eases and stays
+    // active). A time before the start counts as the start. Nothing while
+    // inactive.
     void Update(const Time& now);
     // The eased fraction of the curve at t in 0..1 (unknown curves are linear).
     static float Ease(uint32_t curve, float t);

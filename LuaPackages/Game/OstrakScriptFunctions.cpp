@@ -150,3 +150,10 @@ QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const cha
 {
     return luaClassName && *luaClassName ? self->AddAction(luaClassName) : nullptr;
 }
+
+int32_t OstrakGameEntity_SendGameEvent(OstrakGameEntity* self, int32_t eventId, const char* data, bool recurse)
+{
+    if (!self || eventId < 0)
+        return 0;
+    return self->GetHost().SendEvent(static_cast<uint32_t>(eventId), const_cast<char*>(data), recurse);
+}

@@ -9,6 +9,7 @@
 
 class Entity;
 class OstrakEmotionalInfluenceConfig;
+class OstrakGameEntity;
 class OstrakItemEntity;
 class QVOstrakItemAction;
 
@@ -53,3 +54,8 @@ std::string OstrakItemEntity_GetStoryTreasureEntity(OstrakItemEntity* self, int 
 std::string OstrakItemEntity_GetComponentStoryTreasureEntity(OstrakItemEntity* self, int componentId, int index);
 // A new action run by the Lua class (also its name).
 QVOstrakItemAction* OstrakItemEntity_AddAction(OstrakItemEntity* self, const char* luaClassName);
+
+// Delivers a game event to the entity's components with the text as its
+// data (none when absent); the number of listeners reached. Ids past the
+// game's events reach nobody.
+int32_t OstrakGameEntity_SendGameEvent(OstrakGameEntity* self, int32_t eventId, const char* data, bool recurse);

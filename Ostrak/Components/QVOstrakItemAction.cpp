@@ -1,12 +1,27 @@
 #include "Ostrak/Components/QVOstrakItemAction.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIPicture.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+
+namespace
+{
+OstrakGameEntity* AsGameEntity(Entity* entity)
+{
+    return entity && TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY)
+               ? static_cast<OstrakGameEntity*>(entity)
+               : nullptr;
+}
+}  // namespace
 
 QVOstrakItemAction::QVOstrakItemAction(OstrakItemEntity* owner, const char* luaClassName, const Vector& localPosition)
     : Owner(owner), LuaClassName(luaClassName), Name(luaClassName), LocalPosition(localPosition)
@@ -29,8 +44,33 @@ void QVOstrakItemAction::OnInit() { CallLua("OnInit", 0); }
 void QVOstrakItemAction::OnUpdate()
 {
     ++UpdateCount;
-    if (Running)
+    GetReservedUserCount();
+    if (Running && !Paused)
         CallLua("OnUpdate", 0);
+}
+
+void QVOstrakItemAction::CallLuaWithEntity(const char* method, Entity* user)
+{
+    if (!gLua.IsOpen())
+        return;
+    gLua.PushEntity(user);
+    CallLua(method, 1);
+}
+
+void QVOstrakItemAction::SendFinish(uint32_t result)
+{
+    OstrakItemActionFinishRecord record;
+    record.ClassName = NameString(GetLuaClassName());
+    record.Result = result;
+    record.Action = SafePointer<QVOstrakItemAction>(this);
+    // The action may be destroyed by a listener: keep only what is needed.
+    SafePointer<QVOstrakItemAction> self(this);
+    if (OstrakGameEntity* user = AsGameEntity(User.Get()))
+        user->Host.SendEvent(OSTRAK_EVENT_FINISHITEMACTION, &record, true);
+    if (!self.Get())
+        return;
+    if (OstrakItemEntity* owner = Owner.Get())
+        owner->Host.SendEvent(OSTRAK_EVENT_FINISHITEMACTION, &record, true);
 }
 
 void QVOstrakItemAction::Interrupt()
@@ -38,7 +78,113 @@ void QVOstrakItemAction::Interrupt()
     if (!Running)
         return;
     CallLua("OnInterrupt", 0);
+    CompletionResult = OSTRAK_ACTIONCOMPLETE_INTERRUPT;
+    SafePointer<QVOstrakItemAction> self(this);
+    SendFinish(OSTRAK_ACTIONCOMPLETE_INTERRUPT);
+    if (!self.Get())
+        return;
+    Paused = false;
     Running = false;
+    if (OstrakItemEntity* owner = Owner.Get())
+        owner->RefreshContextMenu(false, false);
+    SpecialAnimation = NameString();
+}
+
+void QVOstrakItemAction::Begin(Entity* user)
+{
+    if (!IsEnabled(user))
+        return;
+    OstrakItemActionCanUseRecord canUse;
+    SafePointer<QVOstrakItemAction> self(this);
+    if (OstrakItemEntity* owner = Owner.Get())
+        owner->Host.SendEvent(OSTRAK_EVENT_CAN_USE_ITEM, &canUse, true);
+    if (!self.Get())
+        return;
+    User = SafePointer<Entity>(user);
+    if (!canUse.Allowed)
+    {
+        Complete(OSTRAK_ACTIONCOMPLETE_REFUSED, -1);
+        return;
+    }
+    Paused = false;
+    Running = true;
+    OstrakGameEntity* character = AsGameEntity(user);
+    if (character)
+        character->SetItemTreeToRun(NameString(), NameString(), nullptr);
+    CallLuaWithEntity("OnBegin", user);
+    if (!self.Get())
+        return;
+    if (OstrakItemEntity* owner = Owner.Get())
+        owner->RefreshContextMenu(false, false);
+    if (character)
+    {
+        SafePointer<QVOstrakItemAction> weak(this);
+        character->Host.SendEvent(OSTRAK_EVENT_BEGINITEMACTION, &weak, true);
+        if (self.Get() && UnFocusDwellerOnAction)
+        {
+            OstrakFocusData* focus = gOstrakGameDelegate.GetFocusData();
+            if (focus->GetSelected() == character)
+                focus->Reset();
+        }
+    }
+}
+
+void QVOstrakItemAction::Complete(uint32_t result, int32_t speechIndex)
+{
+    SafePointer<QVOstrakItemAction> self(this);
+    gLua.PushUnsigned(result);
+    CallLua("OnComplete", 1);
+    if (!self.Get())
+        return;
+    CompletionResult = result;
+    if (result != OSTRAK_ACTIONCOMPLETE_REFUSED)
+    {
+        SendFinish(result);
+        if (!self.Get())
+            return;
+    }
+    Paused = false;
+    Running = false;
+    Progress = 0.0f;
+    if (result != OSTRAK_ACTIONCOMPLETE_SUCCESS)
+    {
+        if (UIElement* button = Button.Get())
+        {
+            button->ApplyRecipePreset("CLOSED WARNING", true, 32, 0, false, false, 0.1f);
+            button->ApplyRecipePreset("ENABLED", true, 32, 0, false, false, 0.1f);
+            button->ApplyRecipePreset("CLOSED WARNING", true, 32, 0, false, false, 0.1f);
+            button->ApplyRecipePreset("ENABLED", true, 32, 0, false, false, 0.1f);
+            gSoundEntriesContainer.PlaySoundEntry(
+                SoundOnFailure.IsEmpty() ? "UI_DwellerActionFailure" : SoundOnFailure.GetText(), nullptr, 0,
+                nullptr, 0, nullptr, 0.0f, 1.0f);
+        }
+    }
+    int32_t chosen = -1;
+    if (speechIndex >= 0)
+        chosen = speechIndex;
+    else if (OstrakItemEntity* owner = Owner.Get())
+    {
+        OstrakItemActionCanUseRecord canUse;
+        owner->Host.SendEvent(OSTRAK_EVENT_CAN_USE_ITEM, &canUse, true);
+        if (!self.Get())
+            return;
+        chosen = canUse.Index;
+    }
+    OstrakGameEntity* user = AsGameEntity(User.Get());
+    if (user && chosen >= 0 && chosen < SpeechesOnFailure.Size() &&
+        (result == OSTRAK_ACTIONCOMPLETE_FAILURE || result == OSTRAK_ACTIONCOMPLETE_REFUSED))
+    {
+        SpeechRequest speech;
+        speech.Texts.Add(SpeechesOnFailure[chosen]);
+        user->Host.SendEvent(OSTRAK_EVENT_SPEAK, &speech, true);
+        if (!self.Get())
+            return;
+    }
+    if (FollowingActionTag.IsEmpty() && (user = AsGameEntity(User.Get())) != nullptr)
+    {
+        NameString name = LuaClassName;
+        user->Host.SendEvent(OSTRAK_EVENT_STOPCURRENTACTION, &name, true);
+    }
 }
 
 void QVOstrakItemAction::SetAvailabilityState(uint32_t state)
@@ -226,5 +372,18 @@ Matrix QVOstrakItemAction::GetUserStopTransform(Entity* user, const char* pointN
         result = nearest->GetGlobalLocationMatrix();
     if (HasTag("IgnoreZ"))
         result.v[3].z = owner->GetGlobalLocationMatrix().v[3].z;
+    if (user && ActionMinRange >= 0.1f && ActionMaxRange >= 0.1f)
+    {
+        // Keep the user on its own side of the stop point, within the band.
+        const float stopX = result.v[3].x;
+        const float d = user->GetGlobalLocationMatrix().v[3].x - stopX;
+        const float side = d < 0.0f ? -1.0f : 1.0f;
+        if (std::fabs(d) < ActionMinRange)
+            result.v[3].x = stopX + side * ActionMinRange;
+        else if (std::fabs(d) > ActionMaxRange)
+            result.v[3].x = stopX + side * ActionMaxRange;
+        else
+            result.v[3].x = stopX + d;
+    }
     return result;
 }

@@ -1,9 +1,10 @@
 // QVOstrakItemAction: one action an item entity offers (use, sleep, craft),
 // run by a Lua class of the game's scripts. This form keeps what the item
-// entity calls: its owner, its Lua class, its name, the Lua "OnInit",
-// "OnUpdate" (while running) and "OnInterrupt", the running flag, its user
-// and the characters that reserved it, its tags and the settings the
-// context menu and the movement read.
+// entity and the movement component call: its owner, its Lua class, its
+// name, the Lua "OnInit", "OnUpdate" (while running and not paused),
+// "OnBegin", "OnComplete" and "OnInterrupt", the running and paused flags,
+// its user and the characters that reserved it, its tags and the settings
+// the context menu and the movement read.
 // Game thread only; the item entity owns its actions.
 #pragma once
 
@@ -33,8 +34,23 @@ public:
     void OnInit();
     // Lua "OnUpdate" while the action runs.
     void OnUpdate();
-    // Stops a running action: Lua "OnInterrupt", then not running.
+    // Stops a running action: Lua "OnInterrupt", result 4 and
+    // OSTRAK_EVENT_FINISHITEMACTION to the user and the owner, not running,
+    // the owner's menu rebuilt, the special animation dropped.
     void Interrupt();
+    // Lua "IsEnabled" (nothing when false), OSTRAK_EVENT_CAN_USE_ITEM to the
+    // owner (a refusal completes with result 3), then running, Lua "OnBegin",
+    // the menu rebuilt and OSTRAK_EVENT_BEGINITEMACTION to the user.
+    void Begin(Entity* user);
+    // Lua "OnComplete", OSTRAK_EVENT_FINISHITEMACTION (not for result 3) to
+    // the user and the owner, not running; a failure speech for results 1
+    // and 3; without a following action the user drops its current action
+    // (OSTRAK_EVENT_STOPCURRENTACTION).
+    void Complete(uint32_t result, int32_t speechIndex = -1);
+    // The Lua callbacks the movement component makes around the action.
+    void OnBeforeFirstAnimation(Entity* user) { CallLuaWithEntity("OnBeforeFirstAnimation", user); }
+    void OnBeforeLoopAnimation(Entity* user) { CallLuaWithEntity("OnBeforeLoopAnimation", user); }
+    void OnAfterLastAnimation(Entity* user) { CallLuaWithEntity("OnAfterLastAnimation", user); }
     // Calls a Lua method of the action's class with the pushed arguments;
     // nothing while no script runs.
     void CallLua(const char* method, int argCount);
@@ -51,6 +67,11 @@ public:
     const Vector& GetLocalPosition() const { return LocalPosition; }
     bool GetIsRunning() const { return Running; }
     void SetIsRunning(bool running) { Running = running; }
+    // While paused OnUpdate does not reach Lua (set by the movement).
+    bool GetIsPaused() const { return Paused; }
+    void SetIsPaused(bool paused) { Paused = paused; }
+    // The code of the last completion or interruption.
+    uint32_t GetCompletionResult() const { return CompletionResult; }
     // Times OnUpdate reached the action (a statistic for tests and tools).
     int GetUpdateCount() const { return UpdateCount; }
 
@@ -85,6 +106,50 @@ public:
     bool HasTag(const char* tag) const;
     // Identity of the interned names.
     bool HasTagName(const NameString& tag) const;
+
+    // Completion result codes (code 3, without a constant, is a begin that
+    // a component refused).
+    enum : uint32_t
+    {
+        OSTRAK_ACTIONCOMPLETE_SUCCESS = 0,
+        OSTRAK_ACTIONCOMPLETE_FAILURE = 1,
+        OSTRAK_ACTIONCOMPLETE_EMOFAILURE = 2,
+        OSTRAK_ACTIONCOMPLETE_REFUSED = 3,
+        OSTRAK_ACTIONCOMPLETE_INTERRUPT = 4,
+        OSTRAK_ACTIONCOMPLETE_WRONGUSER = 5,
+    };
+
+    // ---- What the movement component reads.
+    bool IsCover() const { return Cover; }
+    void SetIsCover(bool cover) { Cover = cover; }
+    bool CanShoot() const { return Shoot; }
+    void SetCanShoot(bool canShoot) { Shoot = canShoot; }
+    const NameString& GetAnimID() const { return AnimID; }
+    void SetAnimID(const NameString& id) { AnimID = id; }
+    uint32_t GetAnimFlagsIdle() const { return AnimFlagsIdle; }
+    void SetAnimFlagsIdle(uint32_t flags) { AnimFlagsIdle = flags; }
+    float GetAnimAutoFinishTimeIdle() const { return AnimAutoFinishTimeIdle; }
+    void SetAnimAutoFinishTimeIdle(float time) { AnimAutoFinishTimeIdle = time; }
+    // The one-shot animation: taking it clears it.
+    void SetSpecialAnimation(const NameString& name) { SpecialAnimation = name; }
+    NameString TakeSpecialAnimation()
+    {
+        NameString name = SpecialAnimation;
+        SpecialAnimation = NameString();
+        return name;
+    }
+    const NameString& GetFollowingActionTag() const { return FollowingActionTag; }
+    void SetFollowingActionTag(const NameString& tag) { FollowingActionTag = tag; }
+    const NameString& GetSpecialMarker() const { return SpecialMarker; }
+    void SetSpecialMarker(const NameString& marker) { SpecialMarker = marker; }
+    float GetActionMinRange() const { return ActionMinRange; }
+    void SetActionMinRange(float range) { ActionMinRange = range; }
+    float GetActionMaxRange() const { return ActionMaxRange; }
+    void SetActionMaxRange(float range) { ActionMaxRange = range; }
+    void AddSpeechOnFailure(const NameString& speech) { SpeechesOnFailure.Add(speech); }
+    void SetSoundOnFailure(const NameString& entry) { SoundOnFailure = entry; }
+    void SetUnFocusDwellerOnAction(bool unfocus) { UnFocusDwellerOnAction = unfocus; }
+    float GetProgress() const { return Progress; }
 
     bool IsDwellerForcedToRun() const { return DwellerForcedToRun; }
     void SetIsDwellerForcedToRun(bool forced) { DwellerForcedToRun = forced; }
@@ -130,6 +195,12 @@ public:
     Matrix GetUserStopTransform(Entity* user, const char* pointName = nullptr) const;
 
 private:
+    // Lua method(user).
+    void CallLuaWithEntity(const char* method, Entity* user);
+    // Sends OSTRAK_EVENT_FINISHITEMACTION with the result to the user (when
+    // set), then to the owner.
+    void SendFinish(uint32_t result);
+
     SafePointer<OstrakItemEntity> Owner;
     NameString LuaClassName;
     NameString Name;
@@ -138,6 +209,22 @@ private:
     DynArray<SafePointer<Entity>> ReservedUsers;
     DynArray<NameString> Tags;
     bool Running = false;
+    bool Paused = false;
+    uint32_t CompletionResult = 0;
+    bool Cover = false;
+    bool Shoot = false;
+    NameString AnimID{"None"};
+    uint32_t AnimFlagsIdle = 0;
+    float AnimAutoFinishTimeIdle = 0.0f;
+    NameString SpecialAnimation;
+    NameString FollowingActionTag;
+    NameString SpecialMarker;
+    float ActionMinRange = 0.0f;
+    float ActionMaxRange = 0.0f;
+    DynArray<NameString> SpeechesOnFailure;
+    NameString SoundOnFailure;
+    float Progress = 0.0f;
+    bool UnFocusDwellerOnAction = false;
     int UpdateCount = 0;
     uint32_t AvailabilityState = AVAILABILITY_UNKNOWN;
     int32_t ActionType = 0;
@@ -155,4 +242,21 @@ private:
     bool NPCOnly = false;
     bool AvailableInHomeShelter = true;
     bool ForceDisabled = false;
+};
+
+// OSTRAK_EVENT_FINISHITEMACTION: the action's class name, the result code
+// and the action (weakly).
+struct OstrakItemActionFinishRecord
+{
+    NameString ClassName;
+    uint32_t Result = 0;
+    SafePointer<QVOstrakItemAction> Action;
+};
+
+// OSTRAK_EVENT_CAN_USE_ITEM: listeners clear Allowed to refuse a begin and,
+// asked after a completion, write the index of the failure speech.
+struct OstrakItemActionCanUseRecord
+{
+    bool Allowed = true;
+    int32_t Index = 0;
 };

@@ -258,10 +258,15 @@ public:
     float GetSoundEntryVolumeMultiplier(const NameString& soundEntryName);
     // Event-forwarding questions and orders.
     bool IsDuringMovement();
+    // A walk order: OSTRAK_EVENT_GOTOCELL with a reset request to the
+    // destination raised by the main parameter "MoveInputOffset" in y.
+    void GoTo(const Vector& destination);
     bool IsRunning();
     bool IsDuringConversation();
     bool IsRepositioning();
     void GetOutOfLevel();
+    // OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE with a stop that is not instant.
+    void StopMovementWithGrace();
     bool ShouldCloseDoor();
     bool IsDrinker();
     bool IsEntityOnPath(Entity* entity);

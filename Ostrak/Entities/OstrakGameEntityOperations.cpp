@@ -10,12 +10,15 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/MovementRequest.h"
 
 bool OstrakGameEntity::DefaultIsNightScavenge() { return gOstrakGameDelegate.IsScavenge(); }
 bool (*OstrakGameEntity::IsNightScavenge)() = &OstrakGameEntity::DefaultIsNightScavenge;
@@ -285,6 +288,14 @@ bool OstrakGameEntity::IsDuringMovement()
     return false;
 }
 
+void OstrakGameEntity::GoTo(const Vector& destination)
+{
+    MovementRequest request;
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(destination.x, destination.y + gOstrakMainParams.MoveInputOffset, destination.z, 1.0f);
+    Host.SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+}
+
 bool OstrakGameEntity::IsRunning()
 {
     DynArray<OstrakMovementStatus> answers;
@@ -298,6 +309,13 @@ bool OstrakGameEntity::IsRunning()
 bool OstrakGameEntity::IsDuringConversation() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGCONVERSATION, nullptr); }
 bool OstrakGameEntity::IsRepositioning() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGREPOSITION, nullptr); }
 void OstrakGameEntity::GetOutOfLevel() { Host.SendEvent(OSTRAK_EVENT_GETOUTOFLEVEL, nullptr, true); }
+
+void OstrakGameEntity::StopMovementWithGrace()
+{
+    OstrakStopRecord record;
+    record.Instant = 0;
+    Host.SendEvent(OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE, &record, true);
+}
 
 bool OstrakGameEntity::ShouldCloseDoor()
 {

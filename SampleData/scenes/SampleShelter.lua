@@ -251,11 +251,69 @@ function SampleShelter.EatRations()
                                     before, settler:GetParameterValue("Hungry"), can:GetGlobalItemCount("Food")))
 end
 
+-- The courier walks the shelter's graph: up the stairs to the upper floor,
+-- then back to the ground floor. Each leg is logged when it starts, when the
+-- courier is on a link between the floors (the stairs run from x 2.6 to
+-- 5.6, the ladder stands at x -4.4) and when it arrives. The scene's step
+-- moves it in a game in progress; until then the script steps it.
+SampleShelter.CourierLegs = {
+    {x = 4.5, z = -36, name = "the upper floor"},
+    {x = -3.0, z = -40, name = "the ground floor"},
+}
+local OSTRAK_EVENT_UPDATE = 0
+
+function SampleShelter.WalkCourier()
+    local courier = gEntityManager:FindEntityByName("Courier")
+    if not courier or not courier.GoTo or not gScene then
+        return
+    end
+    local leg = SampleShelter.CourierLegs[SampleShelter.CourierLeg or 1]
+    if not leg then
+        return
+    end
+    local p = courier:GetGlobalPosition()
+    if not SampleShelter.CourierLeg then
+        SampleShelter.CourierLeg = 1
+    end
+    if not SampleShelter.CourierStarted then
+        SampleShelter.CourierStarted = true
+        SampleShelter.CourierBetweenFloors = false
+        courier:GoTo(Vector:Instance(leg.x, p.y, leg.z, 1))
+        GameConsole:Print(string.format("Scene script: the courier sets off from (%.1f, %.1f) to %s", p.x, p.z,
+                                        leg.name))
+        return
+    end
+    -- While the scene's step leaves the courier where the script's last
+    -- step put it, the script steps it.
+    local last = SampleShelter.CourierSteppedAt
+    if last and (last.x ~= p.x or last.z ~= p.z) then
+        SampleShelter.SceneMovesCourier = true
+    end
+    if not SampleShelter.SceneMovesCourier then
+        courier:SendGameEvent(OSTRAK_EVENT_UPDATE)
+        p = courier:GetGlobalPosition()
+        SampleShelter.CourierSteppedAt = {x = p.x, z = p.z}
+    end
+    if p.z > -39.9 and p.z < -36.1 and not SampleShelter.CourierBetweenFloors then
+        SampleShelter.CourierBetweenFloors = true
+        GameConsole:Print(string.format("Scene script: the courier is on the %s at (%.1f, %.1f)",
+                                        p.x > 2.5 and "stairs" or "ladder", p.x, p.z))
+    end
+    if not courier:IsDuringMovement() then
+        local dx, dz = p.x - leg.x, p.z - leg.z
+        GameConsole:Print(string.format("Scene script: the courier arrives at %s, %.2f from the destination",
+                                        leg.name, math.sqrt(dx * dx + dz * dz)))
+        SampleShelter.CourierLeg = SampleShelter.CourierLeg + 1
+        SampleShelter.CourierStarted = false
+    end
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
     SampleShelter.StartMusic()
     SampleShelter.WalkWalker()
+    SampleShelter.WalkCourier()
     SampleShelter.StartSentryPatrol()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()

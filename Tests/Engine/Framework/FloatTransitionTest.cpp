@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Core/Timer.h"
 #include "Engine/Framework/FloatTransition.h"
 
@@ -31,6 +33,25 @@ TEST(FloatTransitionTest, CurvesAtAQuarterHalfAndEnd)
     }
 }
 
+TEST(FloatTransitionTest, EasedValuesAgreeWithTheCLibrarySine)
+{
+    const float halfPi = 1.5707964f;
+    // Through a running transition from 0 to 1 over 1 s, read at the time.
+    auto at = [](uint32_t curve, double t) {
+        FloatTransition f;
+        f.Current = 0.0f;
+        f.Start(Seconds(1), 1.0f, curve, 1.0f);
+        f.Update(Seconds(1 + t));
+        return f.Current;
+    };
+    EXPECT_NEAR(at(FLOATTRANSITION_SINE_EASEOUT, 0.5), 0.70710677f, 1e-6f);
+    EXPECT_NEAR(at(FLOATTRANSITION_SINE_EASEOUT, 0.5), sinf(0.5f * halfPi), 1e-6f);
+    EXPECT_NEAR(at(FLOATTRANSITION_SINE_EASEIN, 0.5), 0.29289323f, 1e-6f);
+    EXPECT_NEAR(at(FLOATTRANSITION_SINE_EASEIN, 0.5), 1.0f - cosf(0.5f * halfPi), 1e-6f);
+    EXPECT_NEAR(at(FLOATTRANSITION_SINE_EASEINOUT, 0.25), 0.14644661f, 1e-6f);
+    EXPECT_NEAR(at(FLOATTRANSITION_SINE_EASEINOUT, 0.25), (sinf((0.25f - 0.5f) * 2.0f * halfPi) + 1.0f) / 2.0f, 1e-6f);
+}
+
 TEST(FloatTransitionTest, BlendsFromTheValueReachedWhenRestarted)
 {
     FloatTransition t;
@@ -56,10 +77,17 @@ TEST(FloatTransitionTest, NoDurationSetsTheValueAtOnce)
 {
     FloatTransition t;
     t.Start(Seconds(1), 0.5f, FLOATTRANSITION_SINE_EASEOUT, 3.0f);
+    const float start = t.StartValue;
     t.Start(Seconds(2), 0.25f, FLOATTRANSITION_LINEAR, 0.0f);
     EXPECT_FALSE(t.Active);
     EXPECT_EQ(t.Current, 0.25f);
+    // Only the value changes: the blend's ends stay as they were.
+    EXPECT_EQ(t.StartValue, start);
+    EXPECT_EQ(t.Target, 0.5f);
+    t.Start(Seconds(3), 0.75f, FLOATTRANSITION_LINEAR, -1.0f);
+    EXPECT_EQ(t.Current, 0.75f);
+    EXPECT_EQ(t.Target, 0.5f);
     EXPECT_EQ(t.Progress, 0.0f);
     t.Update(Seconds(100));
-    EXPECT_EQ(t.Current, 0.25f);
+    EXPECT_EQ(t.Current, 0.75f);
 }

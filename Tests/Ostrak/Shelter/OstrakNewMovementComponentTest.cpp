@@ -1,0 +1,531 @@
+// The walking configurations against a Python struct writer, and the
+// movement component on a real shelter graph with a character that has a
+// skinned mesh body: the go-to answer, walking distances against numpy's arc
+// length of the same Catmull-Rom chain, arrival, One At A Time on a ladder,
+// the movement status and the occupancy tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/ClassFactory.h"
+#include "Core/RTTIPropertyManager.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
+#include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakWalkingConfig.h"
+#include "Support/RTTITestClasses.h"
+#include "Support/TestFiles.h"
+#include "Tests/Engine/Meshes/AnimationTestSupport.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
+
+namespace
+{
+std::string Bytes(const std::vector<char>& v) { return std::string(v.begin(), v.end()); }
+
+std::string Written(const OstrakWalkerConfig& config)
+{
+    RTTIPropertyManager* manager = config.GetPropertyManager();
+    std::string bytes(manager->WriteBinary(nullptr, &config, 0), '\0');
+    manager->WriteBinary(&bytes[0], &config, 0);
+    return bytes;
+}
+}  // namespace
+
+TEST(OstrakWalkingConfigTest, BinaryFormsAgreeWithAnIndependentWriter)
+{
+    // The version 2 record: the walker level starts with the marker and the
+    // version, then the seven values in registration order.
+    OstrakWalkerConfig config;
+    const std::string ours = Written(config);
+    int status = -1;
+    const std::string hex =
+        TestSupport::RunTestScript("ostrak_walker_config_writer.py", "2 2.0 1.2 6.5 1.0 1.0 1.0 2147483647", &status);
+    ASSERT_EQ(status, 0) << hex;
+    EXPECT_EQ(ours, Bytes(FromHex(hex)));
+    EXPECT_EQ(ours.substr(1, 8), std::string("\x0D\xD0\xAD\xDE\x02\x00\x00\x00", 8));
+
+    // A version 1 record has no morale limit: it keeps the default.
+    const std::string old =
+        TestSupport::RunTestScript("ostrak_walker_config_writer.py", "1 3.0 1.5 7.0 2.0 0.5 0.25", &status);
+    ASSERT_EQ(status, 0) << old;
+    const std::vector<char> bytes = FromHex(old);
+    OstrakWalkerConfig read;
+    read.MinMoraleLevelToDisableRun = 7;
+    OstrakWalkerConfig fresh;
+    RTTIPropertyManager* manager = fresh.GetPropertyManager();
+    ASSERT_EQ(manager->ReadBinary(bytes.data(), bytes.data() + bytes.size(), &fresh, 0), bytes.size());
+    EXPECT_EQ(fresh.WalkSpeed, 3.0f);
+    EXPECT_EQ(fresh.SlowWalkSpeed, 1.5f);
+    EXPECT_EQ(fresh.RunSpeed, 7.0f);
+    EXPECT_EQ(fresh.SpecialMovementMultiplier, 2.0f);
+    EXPECT_EQ(fresh.StairsWalkMultiplier, 0.5f);
+    EXPECT_EQ(fresh.StairsRunMultiplier, 0.25f);
+    EXPECT_EQ(fresh.MinMoraleLevelToDisableRun, 2147483647);
+
+    // The three classes load by name and make their components.
+    for (const char* name : {"OstrakWalkingConfig", "OstrakWalkerConfig", "OstrakWalkerMiscConfig"})
+    {
+        auto* made = static_cast<OstrakComponentConfig*>(ClassFactory::CreateObject(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(made->GetClassName(), name);
+        OstrakComponent* component = made->CreateComponent();
+        ASSERT_NE(component, nullptr) << name;
+        component->Destroy();
+        delete made;
+    }
+}
+
+// ---- The movement on a shelter graph.
+
+namespace
+{
+using ShelterTest::Link;
+
+class MovementTest : public ShelterTest::UnitCellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(UnitCellFixture::SetUp());
+        ClearWalkingOccupancy();
+        SavedTimer = gGame.GameplayTimer;
+        gGame.GameplayTimer.Reset();
+        RoomTemplate.SetName("Rooms/MovementProbe");
+        CharacterTemplate.SetName("Chars/MovementProbe");
+        BodyTemplate.Type = ENTITY_MESH;
+        auto* data = new MeshTemplateRenderingData();
+        data->ShaderPresetDefinitions.Resize(1);
+        data->ShaderPresetDefinitions[0].Name = NameString("Default");
+        data->BoneCount = 1;
+        BodyTemplate.SetLevel(
+            0, data,
+            AnimationTestSupport::MakeHierarchy({{"being", 255, 0, Vector(0, 0, 0, 1)}}, 1, {{"root", 0, 1, -1, -1, -1}}));
+    }
+    void TearDown() override
+    {
+        for (SafePointer<OstrakGameEntity>& c : Characters)
+            if (OstrakGameEntity* e = c.Get())
+                e->GetHost().RemoveAllComponents();
+        Characters.Clear();
+        UnitCellFixture::TearDown();
+        ClearWalkingOccupancy();
+        gGame.GameplayTimer = SavedTimer;
+    }
+
+    // One room 0..W x 0..H; links in world units on the plane y = 0.
+    void AddLink(float x0, float z0, float x1, float z1, uint32_t type)
+    {
+        RoomTemplate.RoomWalkLinks.Add(Link(x0 / W, z0 / H, x1 / W, z1 / H, type));
+    }
+    Ostrak& Build()
+    {
+        Entity* room = gEntityManager.CreateEntity(&RoomTemplate, nullptr, Matrix::ONE, 0);
+        room->SetLocalBoundingBox(BoundingBox4(Vector(0, -1, 0, 1), Vector(W, 1, H, 1)));
+        Rooms.Add(SafePointer<OstrakRoomEntity>(static_cast<OstrakRoomEntity*>(room)));
+        Ostrak* graph = OstrakScene::Create(NameString(), NameString())->GetShelter();
+        graph->Build(Rooms);
+        return *graph;
+    }
+    // A character at (x, 0, z) with a mesh body, the walker configuration
+    // and, when given, the misc one; after its init.
+    OstrakNewMovementComponent* Character(float x, float z, OstrakWalkerMiscConfig* misc = nullptr)
+    {
+        auto* e = static_cast<OstrakGameEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+        e->SetGlobalPosition(Vector(x, 0.0f, z, 1.0f));
+        Entity* body = gEntityManager.CreateEntity(&BodyTemplate, e, Matrix::ONE, 0);
+        body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+        e->GetHost().AddComponent(Walker.CreateComponent());
+        if (misc)
+        {
+            // Records outlive their components: the fixture keeps a copy.
+            MiscConfigs.emplace_back(new OstrakWalkerMiscConfig());
+            OstrakWalkerMiscConfig& kept = *MiscConfigs.back();
+            kept.OneAtATime = misc->OneAtATime;
+            kept.IgnoreDoors = misc->IgnoreDoors;
+            kept.AddIgnoreMask = misc->AddIgnoreMask;
+            kept.WalkSoundId = misc->WalkSoundId;
+            kept.RunSoundId = misc->RunSoundId;
+            kept.FallSoundId = misc->FallSoundId;
+            e->GetHost().AddComponent(kept.CreateComponent());
+        }
+        e->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
+        Characters.Add(SafePointer<OstrakGameEntity>(e));
+        return static_cast<OstrakNewMovementComponent*>(e->GetHost().GetComponent(0));
+    }
+    static OstrakGameEntity* EntityOf(OstrakNewMovementComponent* m) { return m->GetGameEntity(); }
+    static MovementRequest GoTo(OstrakNewMovementComponent* m, float x, float z)
+    {
+        MovementRequest request;
+        request.Destination = Matrix::ONE;
+        request.Destination.v[3] = Vector(x, 0.0f, z, 1.0f);
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+        return request;
+    }
+    // One logic step of `step` seconds for every character.
+    void Step(float step)
+    {
+        gGame.GameplayTimer.Tick(step);
+        for (SafePointer<OstrakGameEntity>& c : Characters)
+            if (OstrakGameEntity* e = c.Get())
+                e->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    }
+
+    float W = 16.0f;
+    float H = 16.0f;
+    GameTimer SavedTimer;
+    OstrakRoomEntityTemplate RoomTemplate;
+    OstrakGameEntityTemplate CharacterTemplate;
+    MeshTemplate BodyTemplate;
+    OstrakWalkerConfig Walker;
+    DynArray<SafePointer<OstrakRoomEntity>> Rooms;
+    DynArray<SafePointer<OstrakGameEntity>> Characters;
+    std::vector<std::unique_ptr<OstrakWalkerMiscConfig>> MiscConfigs;
+};
+
+// Counts the start and stop announcements.
+class MoveCounter : public OstrakComponent
+{
+public:
+    MoveCounter()
+    {
+        EventList.Add(OSTRAK_EVENT_DWELLERSTARTSMOVE);
+        EventList.Add(OSTRAK_EVENT_DWELLERSTOPSMOVE);
+    }
+    const char* GetClassName() const override { return "MoveCounter"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void*, void*) override
+    {
+        (id == OSTRAK_EVENT_DWELLERSTARTSMOVE ? Starts : Stops)++;
+    }
+    int Starts = 0;
+    int Stops = 0;
+};
+
+// numpy's arc length of the Catmull-Rom chain of the given control
+// quadruples (flat: x, y) from u0 to u1 of each, at 10^5 samples each.
+std::vector<double> ArcLengths(const std::string& segments)
+{
+    const std::string script =
+        "import sys, numpy as np\n"
+        "for line in sys.stdin.read().split(';'):\n"
+        "    v = [float(t) for t in line.split()]\n"
+        "    if not v: continue\n"
+        "    p = np.array(v[:8]).reshape(4, 2); u0, u1 = v[8], v[9]\n"
+        "    u = np.linspace(u0, u1, 100001)[:, None]\n"
+        "    a, b, c, d = p\n"
+        "    q = 0.5 * ((2 * b) + (-a + c) * u + (2 * a - 5 * b + 4 * c - d) * u**2 + (-a + 3 * b - 3 * c + d) * u**3)\n"
+        "    print(np.sum(np.linalg.norm(np.diff(q, axis=0), axis=1)))\n";
+    const std::string dir = TestSupport::MakeTempDir("brenil_arc_");
+    TestSupport::WriteFile(dir + "/arc.py", script);
+    TestSupport::WriteFile(dir + "/in.txt", segments);
+    int status = -1;
+    const std::string out = TestSupport::RunCommand(
+        "PATH=/usr/bin:$PATH python3 \"" + dir + "/arc.py\" < \"" + dir + "/in.txt\"", &status);
+    TestSupport::RemoveTree(dir);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<double> lengths;
+    std::istringstream in(out);
+    for (double v; in >> v;)
+        lengths.push_back(v);
+    return lengths;
+}
+}  // namespace
+
+TEST_F(MovementTest, WithoutAMiscRecordTheDefaultsHoldAndTheMiscRecordIsCopied)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* plain = Character(2, 0);
+    EXPECT_STREQ(plain->WalkSoundId.GetText(), "Walk");
+    EXPECT_STREQ(plain->RunSoundId.GetText(), "Run");
+    EXPECT_STREQ(plain->FallSoundId.GetText(), "Fall");
+    EXPECT_EQ(plain->OneAtATime, 1);
+    EXPECT_EQ(plain->IgnoreDoors, 0);
+    EXPECT_EQ(plain->AddIgnoreMask, 0u);
+    EXPECT_GE(plain->OccupiedNode, 0);
+
+    OstrakWalkerMiscConfig misc;
+    misc.OneAtATime = false;
+    misc.IgnoreDoors = true;
+    misc.AddIgnoreMask = 0x24;
+    misc.RunSoundId = NameString("Sprint");
+    OstrakNewMovementComponent* tuned = Character(4, 0, &misc);
+    EXPECT_EQ(tuned->OneAtATime, 0);
+    EXPECT_EQ(tuned->IgnoreDoors, 1);
+    EXPECT_EQ(tuned->AddIgnoreMask, 0x24u);
+    EXPECT_STREQ(tuned->RunSoundId.GetText(), "Sprint");
+    uint32_t mask = 0;
+    EntityOf(tuned)->GetHost().SendEvent(OSTRAK_EVENT_GETADDITIONALIGNOREMASK, &mask, true);
+    EXPECT_EQ(mask, 0x24u);
+}
+
+TEST_F(MovementTest, WalkingCoversSpeedTimesStepAlongTheSplineAndArrives)
+{
+    // A bent walk: along x, up a gentle step of the floor is not allowed on
+    // Simple links, so the bend is in depth-free x only with a corner made
+    // by SmoothPath; the spline still curves between the points.
+    AddLink(1, 0, 13, 0, OSTRAK_LINK_SIMPLE);
+    Ostrak& graph = Build();
+    for (bool selected : {false, true})
+    {
+        SCOPED_TRACE(selected ? "selected (499 samples)" : "not selected (99 samples)");
+        OstrakNewMovementComponent* m = Character(2, 0);
+        auto* counter = new MoveCounter();
+        EntityOf(m)->GetHost().AddComponent(counter);
+        if (selected)
+            gOstrakGameDelegate.GetFocusData()->SetSelected(EntityOf(m), 0);
+        const MovementRequest answer = GoTo(m, 11.0f, 0.0f);
+        EXPECT_EQ(answer.PathFound, 1);
+        EXPECT_NEAR(answer.FinalPosition.x, 11.0f, 1e-4f);
+        ASSERT_GT(m->Path.Size(), 2);
+
+        // Record each update's distance along the path and the spline it
+        // walked, then ask numpy for the same arc lengths.
+        const float step = 1.0f / 30.0f;
+        std::string segments;
+        std::vector<float> stepLengths;
+        int updates = 0;
+        while (m->MovementState != OSTRAKMOVEMENTSTATE_IDLE && updates < 400)
+        {
+            const int index = m->PathIndex;
+            const float u0 = m->SplineParameter;
+            const Vector start = m->SegmentStart;
+            Step(step);
+            ++updates;
+            // Only updates that stay on one segment are compared directly.
+            // The 99-sample stepping advances the parameter evenly, which
+            // covers even distances only where the spline runs at an even
+            // pace: not on the last segment, whose end point repeats.
+            const bool last = index + 1 >= m->Path.Size();
+            if (index == m->PathIndex && index >= 0 && m->MovementState == OSTRAKMOVEMENTSTATE_WALK &&
+                (selected || !last))
+            {
+                Vector a, b, c, d;
+                m->GetSplinePoints(a, b, c, d);
+                if (std::fabs(b.x - start.x) > 1e-6f)
+                    continue;
+                char line[256];
+                std::snprintf(line, sizeof(line), "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g;", a.x, a.y, b.x,
+                              b.y, c.x, c.y, d.x, d.y, u0, m->SplineParameter);
+                segments += line;
+                stepLengths.push_back(step * m->CurrentSpeed);
+            }
+        }
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+        const std::vector<double> lengths = ArcLengths(segments);
+        ASSERT_EQ(lengths.size(), stepLengths.size());
+        ASSERT_GT(lengths.size(), 10u);
+        for (size_t i = 0; i < lengths.size(); ++i)
+            EXPECT_NEAR(lengths[i], stepLengths[i], 0.01 * stepLengths[i]) << i;
+        // The whole walk took the path's length at 2 units per second,
+        // across every link boundary (within one update).
+        EXPECT_NEAR(updates * step, 9.0f / 2.0f, 2.0f * step);
+        const Vector end = EntityOf(m)->GetGlobalPosition();
+        EXPECT_NEAR(end.x, 11.0f, 0.3f);
+        const int node = graph.FindNearestNode2D(true, end.x, end.z);
+        EXPECT_EQ(m->ReservedNodeIndex, node);
+        EXPECT_EQ(ReservedNodesVector[node], 1);
+        EXPECT_EQ(counter->Starts, 1);
+        EXPECT_EQ(counter->Stops, 1);
+        EXPECT_EQ(m->MovingMarker, 0);
+        gOstrakGameDelegate.GetFocusData()->Reset();
+        EntityOf(m)->GetHost().RemoveAllComponents();
+        EXPECT_EQ(ReservedNodesVector[node], 0);
+    }
+}
+
+TEST_F(MovementTest, OnABendTheSelectedDwellersStepsStillCoverSpeedTimesStep)
+{
+    // Two links meeting at an angle in the walking plane (depth 0 to 0.8 and
+    // back): the spline curves through the corner's points.
+    static const float Links[2][4] = {{1, 0.5f, 6, 0.9f}, {6, 0.9f, 12, 0.5f}};
+    for (const float* ends : Links)
+    {
+        OstrakRoomWalkLink link = Link(ends[0] / W, 0, ends[2] / W, 0, OSTRAK_LINK_SIMPLE);
+        link.LinkFrom.y = ends[1];
+        link.LinkTo.y = ends[3];
+        RoomTemplate.RoomWalkLinks.Add(link);
+    }
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    EntityOf(m)->SetGlobalPosition(Vector(2.0f, 0.0f, 0.0f, 1.0f));
+    gOstrakGameDelegate.GetFocusData()->SetSelected(EntityOf(m), 0);
+    const MovementRequest answer = GoTo(m, 11.0f, 0.0f);
+    ASSERT_EQ(answer.PathFound, 1);
+    float bend = 0.0f;
+    for (const OstrakPathPoint& p : m->Path)
+        bend = std::max(bend, std::fabs(p.Position.y));
+    EXPECT_GT(bend, 0.2f);  // the path really leaves the straight line
+    const float step = 1.0f / 30.0f;
+    std::string segments;
+    std::vector<float> stepLengths;
+    for (int updates = 0; m->MovementState != OSTRAKMOVEMENTSTATE_IDLE && updates < 400; ++updates)
+    {
+        const int index = m->PathIndex;
+        const float u0 = m->SplineParameter;
+        Step(step);
+        if (index != m->PathIndex || index < 0 || m->MovementState != OSTRAKMOVEMENTSTATE_WALK)
+            continue;
+        Vector a, b, c, d;
+        m->GetSplinePoints(a, b, c, d);
+        char line[256];
+        std::snprintf(line, sizeof(line), "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g;", a.x, a.y, b.x, b.y,
+                      c.x, c.y, d.x, d.y, u0, m->SplineParameter);
+        segments += line;
+        stepLengths.push_back(step * m->CurrentSpeed);
+    }
+    gOstrakGameDelegate.GetFocusData()->Reset();
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    const std::vector<double> lengths = ArcLengths(segments);
+    ASSERT_EQ(lengths.size(), stepLengths.size());
+    ASSERT_GT(lengths.size(), 10u);
+    for (size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_NEAR(lengths[i], stepLengths[i], 0.01 * stepLengths[i]) << i;
+}
+
+TEST_F(MovementTest, AStepAcrossALinkBoundaryCarriesItsLeftOverTime)
+{
+    AddLink(1, 0, 13, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    GoTo(m, 10.0f, 0.0f);
+    Step(0.1f);  // begins the first link and walks
+    const float x0 = EntityOf(m)->GetGlobalPosition().x;
+    // Half a second at 2 units per second crosses at least one one-unit link.
+    Step(0.5f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x - x0, 1.0f, 0.02f);
+    // A zero step changes nothing.
+    const Vector before = EntityOf(m)->GetGlobalPosition();
+    Step(0.0f);
+    EXPECT_EQ(EntityOf(m)->GetGlobalPosition().x, before.x);
+    // Stamina stays a number after a link of zero length.
+    EXPECT_FALSE(std::isnan(m->Stamina));
+}
+
+TEST_F(MovementTest, OneAtATimeKeepsASecondClimberWaitingUntilTheLadderIsFree)
+{
+    for (bool oneAtATime : {true, false})
+    {
+        SCOPED_TRACE(oneAtATime ? "One At A Time" : "both climb");
+        RoomTemplate.RoomWalkLinks.Clear();
+        AddLink(1, 0, 10, 0, OSTRAK_LINK_SIMPLE);
+        AddLink(1, 4, 10, 4, OSTRAK_LINK_SIMPLE);
+        AddLink(5, 0, 5, 4, OSTRAK_LINK_LADDER);
+        Rooms.Clear();
+        OstrakScene::Destroy();
+        ClearWalkingOccupancy();
+        Build();
+        OstrakWalkerMiscConfig misc;
+        misc.OneAtATime = oneAtATime;
+        // The two reach the ladder's foot together, from either side.
+        OstrakNewMovementComponent* first = Character(3, 0, &misc);
+        OstrakNewMovementComponent* second = Character(7, 0, &misc);
+        // Both already face the ladder, so neither turns first.
+        EntityOf(second)->SetGlobalRotation(Vector(0.0f, 0.0f, 180.0f, 0.0f));
+        second->Rotation.Current = second->Rotation.StartValue = second->Rotation.Target = 180.0f;
+        second->FacingSide = -1;
+        ASSERT_EQ(GoTo(first, 7.0f, 4.0f).PathFound, 1);
+        ASSERT_EQ(GoTo(second, 3.0f, 4.0f).PathFound, 1);
+        bool secondWaited = false, bothOnLadder = false;
+        int firstHeldLadder = -1, firstLeftLadder = -1, secondClimbed = -1;
+        for (int i = 0; i < 300; ++i)
+        {
+            Step(1.0f / 30.0f);
+            const bool firstClimbs = first->MovementState >= 4 && first->MovementState <= 9;
+            const bool secondClimbs = second->MovementState >= 4 && second->MovementState <= 9;
+            if (second->MovementState == OSTRAKMOVEMENTSTATE_WAITFORLINK)
+            {
+                secondWaited = true;
+                EXPECT_TRUE(oneAtATime);
+                DynArray<OstrakMovementStatus> answers;
+                EntityOf(second)->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr,
+                                                                       &answers, true);
+                ASSERT_EQ(answers.Size(), 1);
+                EXPECT_EQ(answers[0].WaitingForLink, 1);
+            }
+            if (first->OccupiedEdgeIndex >= 0 && firstHeldLadder < 0)
+                firstHeldLadder = i;
+            if (firstHeldLadder >= 0 && first->OccupiedEdgeIndex < 0 && firstLeftLadder < 0)
+                firstLeftLadder = i;
+            if (secondClimbs && secondClimbed < 0)
+                secondClimbed = i;
+            if (firstClimbs && secondClimbs)
+                bothOnLadder = true;
+            if (first->MovementState == OSTRAKMOVEMENTSTATE_IDLE && second->MovementState == OSTRAKMOVEMENTSTATE_IDLE)
+                break;
+        }
+        EXPECT_EQ(secondWaited, oneAtATime);
+        EXPECT_EQ(bothOnLadder, !oneAtATime);
+        // The waiting climber starts up the ladder in the step the first one
+        // leaves its link.
+        ASSERT_GE(secondClimbed, 0);
+        if (oneAtATime)
+        {
+            EXPECT_GE(firstLeftLadder, 0);
+            EXPECT_GE(secondClimbed, firstLeftLadder);
+        }
+        EXPECT_EQ(first->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+        EXPECT_EQ(second->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+        EXPECT_NEAR(EntityOf(first)->GetGlobalPosition().z, 4.0f, 1e-3f);
+        EXPECT_NEAR(EntityOf(second)->GetGlobalPosition().z, 4.0f, 1e-3f);
+        for (uint8_t byte : OccupiedLinks)
+            EXPECT_EQ(byte, 0);
+        for (SafePointer<OstrakGameEntity>& c : Characters)
+            if (OstrakGameEntity* e = c.Get())
+                e->GetHost().RemoveAllComponents();
+        Characters.Clear();
+    }
+}
+
+TEST_F(MovementTest, EventsAnswerTheStatusAndADeadCharacterOnlyItsState)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    OstrakComponentHost& host = EntityOf(m)->GetHost();
+    GoTo(m, 8.0f, 0.0f);
+    Step(0.1f);
+    DynArray<OstrakMovementStatus> answers;
+    host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
+    ASSERT_EQ(answers.Size(), 1);
+    EXPECT_EQ(answers[0].IsMoving, 1);
+    EXPECT_EQ(answers[0].NotSpecialMovement, 1);
+    EXPECT_EQ(answers[0].OnStairs, 0);
+    EXPECT_GT(answers[0].DistanceMoved, 0.0f);
+    EXPECT_TRUE(EntityOf(m)->IsDuringMovement());
+
+    // Stamina: a negative stored value answers 0 and 0.
+    m->Stamina = -3.0f;
+    OstrakStaminaInfo stamina{5.0f, 5.0f};
+    host.SendEvent(OSTRAK_EVENT_GETSTAMINA, &stamina, true);
+    EXPECT_EQ(stamina.Stamina, 0.0f);
+    EXPECT_EQ(stamina.Fraction, 0.0f);
+    m->Stamina = 1.0f;
+
+    // An action name that is not the current action's leaves it alone.
+    NameString other("Other");
+    host.SendEvent(OSTRAK_EVENT_STOPCURRENTACTION, &other, true);
+
+    OstrakDieRequest die;
+    host.SendEvent(OSTRAK_EVENT_DIE, &die, true);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+    int32_t state = -1;
+    host.SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
+    EXPECT_EQ(state, OSTRAKMOVEMENTSTATE_DEAD);
+    answers.Clear();
+    host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
+    ASSERT_EQ(answers.Size(), 1);
+    EXPECT_EQ(answers[0].IsMoving, 0);  // the sender's preset: nothing answered
+    MovementRequest request = GoTo(m, 3.0f, 0.0f);
+    EXPECT_EQ(request.PathFound, 0);
+}
