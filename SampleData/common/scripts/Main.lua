@@ -402,11 +402,16 @@ end
 
 -- The diary (gOstrakDiary): once the shelter is loaded the sample notes it
 -- (the entry links to its story event in OstrakStoryEventConfig), asks how
--- many days ago that happened and prints the diary.
+-- many days ago that happened and prints the diary. The sample dweller joins
+-- the scene's dwellers first, so her psyche weighs the entry as it is written.
 if gOstrakDiary then
     local baseAfterSwitchScene = Game.OnAfterSwitchScene
     function Game:OnAfterSwitchScene()
         baseAfterSwitchScene(self)
+        local dweller = gOstrakScene and gEntityManager:FindEntityByName("Dweller")
+        if dweller and gOstrakScene:GetDwellerCount() == 0 then
+            gOstrakScene:AddDweller(dweller)
+        end
         gOstrakDiary:LogPlainText("DailyLog/ShelterFound", "DailyLog/ShelterFoundText")
         SampleData.Log("Main script: diary entry logged, days since " ..
                        gOstrakDiary:GetDaysFromEvent("DailyLog/ShelterFound", "DailyLog/ShelterFoundText"))
