@@ -148,7 +148,7 @@ void OstrakPersonalityComponent::FillPersonalInfo(OstrakPersonalInfo& record, bo
     {
         record.LocalizedProtectorName = LocalizedId(config->ProtectorName);
         if (!gStringManager || !gStringManager->GetString(record.LocalizedProtectorName.GetText(), LANGUAGE_CURRENT,
-                                                          nullptr, false, false))
+                                                          nullptr, true, false))
             GameConsole::PrintError(0,
                                     "ERROR: NO LOCALIZED PROTECTOR NAME FOR CHARACTER [%s] WITH PROTECTOR NAME [%s]",
                                     config->Name.GetTextSafe(), config->ProtectorName.GetTextSafe());

@@ -25,6 +25,8 @@ public:
 
     const char* GetClassName() const override { return "OstrakPersonalityComponentConfig"; }
     OstrakComponent* CreateComponent() override;
+    // The template's preparation: PreloadPortraits.
+    void PrefetchDependencies() override { PreloadPortraits(); }
     // Loads the three portrait textures, blocking, when the game delegate's
     // texture preloading is on; nothing otherwise.
     void PreloadPortraits();
@@ -57,6 +59,9 @@ public:
     // diary knows its Name.
     void OnAddToHost(OstrakComponentHost* host) override;
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
+    // The configuration's Lua class, when it names one, hears of the adding
+    // and the removal.
+    bool HasLuaHooks() const override { return GetConfig() && !GetConfig()->LuaClassName.IsEmpty(); }
 
     void FillPersonalInfo(OstrakPersonalInfo& record, bool simple) const;
     // Opens the "MessageBox" panel of the end-of-story decision.

@@ -80,6 +80,9 @@ public:
 
     const char* GetClassName() const override { return "OstrakEmotionalComponent"; }
     bool HasPersistentState() const override { return true; }
+    // The configuration's Lua class, when it names one, hears of the adding
+    // and the removal; the psyche itself calls no Lua.
+    bool HasLuaHooks() const override { return GetConfig() && !GetConfig()->LuaClassName.IsEmpty(); }
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
 
     // ---- The operations behind the events (public for the biography view

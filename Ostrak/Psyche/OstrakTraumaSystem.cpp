@@ -20,7 +20,7 @@ void OstrakTraumaSystem::RegisterProperties(RTTIPropertyManager*) {}
 
 void OstrakTraumaSystem::CommitSuicideOnScavenge(OstrakGameEntity* dweller)
 {
-    BR_ASSERT(gOstrakGameDelegate.IsScavenge() && "gOstrakGameDelegate.IsScavenge()");
+    AssertionCheck(gOstrakGameDelegate.IsScavenge(), "gOstrakGameDelegate.IsScavenge()", __FILE__, __LINE__);
     gOstrakDiary.LogTraumaEffect(dweller, OSTRAK_TRAUMA_SUICIDE, OSTRAK_DIARY_GRAVE_EVENT, NameString::Null);
     gOstrakDiary.Locked = true;
     // TEMP gOstrakScavengeReturnSystem.RemoveScavenger(dweller);

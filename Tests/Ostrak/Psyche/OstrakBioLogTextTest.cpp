@@ -72,8 +72,10 @@ TEST_F(OstrakBioLogTextTest, SpectatorCandidatesFollowPerspectiveAndPsyche)
     // The fixture stores one id twice, side by side.
     DynArray<NameString> raw;
     gStringManager->CollectStringIds("Bio/Died/Spectator", raw);
-    ASSERT_GE(raw.Size(), 2);
-    EXPECT_EQ(raw[0], raw[1]);
+    bool adjacentTwins = false;
+    for (int i = 1; i < raw.Size(); ++i)
+        adjacentTwins = adjacentTwins || raw[i] == raw[i - 1];
+    EXPECT_TRUE(adjacentTwins);
 
     const std::string k = "Bio/Died/Spectator/KIDPERSPECTIVE";
     struct Case

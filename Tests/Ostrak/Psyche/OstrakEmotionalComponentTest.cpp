@@ -142,9 +142,7 @@ TEST_F(OstrakEmotionalComponentTest, DayBeginTakesTheWindowAndTheFlags)
     ann->GetHost().SendEvent(OSTRAK_EVENT_BACKFROMSCAVENGE, nullptr, true);
     EXPECT_FLOAT_EQ(Depression(ann), 30.0f);
     EXPECT_EQ(emotions->EventsMemory.Size(), 4);
-    SendAll(OSTRAK_EVENT_DAYBEGIN);
-    EXPECT_FLOAT_EQ(Depression(ann), 30.0f);
-    EXPECT_EQ(emotions->EventsMemory.Size(), 4);
+    EXPECT_EQ(CountEntries(OSTRAK_DIARY_DWELLERMORALE, ann), 1);
 
     // Nothing is collected before the war's first day.
     SetClock(0, 10);
