@@ -85,8 +85,9 @@ public:
     virtual void Destroy();
     // The config's LuaClassName when set, else GetDefaultLuaClassName().
     virtual const char* GetLuaClassName() const;
-    // True for components whose reflected properties go into saved games.
-    virtual bool HasPersistentState() const { return false; }
+    // Non-zero for components whose reflected properties are stored with
+    // their entity's state (and so go into saved games).
+    virtual uint32_t HasSaveState() const { return 0; }
     // Registers every id of the event list with the host (once per
     // occurrence), remembers the host, then calls the Lua class's
     // "OnAddToHost" when HasLuaHooks(). Overrides call the base first.

@@ -170,6 +170,8 @@ public:
     bool HasTag(const NameString& tag) const;
     // OSTRAK_EVENT_ONAFTERSCENEINIT.
     virtual void OnAfterSceneInit();
+    // Just before the entity's state is captured for the game state.
+    virtual void OnBeforeStateSave() {}
     virtual float GetSoundVolume() const { return 1.0f; }
     // The scene's noises this entity made (not owned: the scene adds and
     // removes them).

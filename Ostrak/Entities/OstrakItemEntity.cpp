@@ -334,7 +334,7 @@ void OstrakItemEntity::Init()
                 for (const OstrakShelterItemParameterModifier& modifier : definition->ParamModifiers)
                     if (modifier.ParameterType == OstrakShelterItemParameterModifier::TYPE_CONSTANT)
                     {
-                        gOstrakGlobalState.ConstantGlobalItemModifiers.Add(definition->Name);
+                        gOstrakGlobalState.AddConstantGlobalItem(definition->Name);
                         break;
                     }
         EquipmentContainer.SlotCount = GetInventorySlots();

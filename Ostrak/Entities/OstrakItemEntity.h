@@ -307,6 +307,7 @@ public:
     // Before the entity's state is stored: every action's Lua
     // "RewriteTimeToItem", through which it stores its remaining time here.
     void RewriteActionTimesToItem();
+    void OnBeforeStateSave() override { RewriteActionTimesToItem(); }
     // Every item entity that ever had an action (weak; dead ones stay until
     // the menu refresh walks past them).
     static DynArray<SafePointer<OstrakItemEntity>>& GetRefreshList();

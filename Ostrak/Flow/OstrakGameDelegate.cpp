@@ -49,6 +49,7 @@
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Flow/OstrakSoundGroupsParams.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -464,6 +465,7 @@ void OstrakGameDelegate::OnClose()
     gOstrakDialogueSystem.Clear();
     gOstrakDiary.Clear();
     gOstrakGlobalState.Clear();
+    gOstrakScavengeReturnSystem.Clear();
     gOstrakSpawnInShelterSystem.Clear();
     gOstrakVisitsSystemConfig.Clear();
     gOstrakVisitsSystem.Clear();
@@ -1253,7 +1255,7 @@ void OstrakGameDelegate::SetKV1BriselFeed(int value) { gOstrakGlobalState.KV1_Br
 
 bool OstrakGameDelegate::IsEntityInTrigger(const char* entityName, const char* triggerName)
 {
-    return OstrakGlobalState::IsEntityInTrigger(entityName, triggerName);
+    return OstrakGlobalState::IsEntityInTrigger(triggerName, entityName);
 }
 
 void ApplyMeshShaderPreset(MeshEntity* mesh, const char* name)

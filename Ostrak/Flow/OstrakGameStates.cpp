@@ -11,6 +11,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
@@ -378,6 +379,7 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
     gOstrakDiary.Clear();
     if (!gOstrakGameDelegate.IsScavenge())
         gOstrakDiary.LogPlainText(NameString("DailyLog/IntroTitle"), NameString("DailyLog/IntroMessage"), 1, 2);
+    gOstrakScavengeReturnSystem.Reset();
     if (gOstrakGameDelegate.FindGameState(NameString("Game")))
     {
         QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();

@@ -8,6 +8,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/TriggerEntity.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Data/OstrakMainParams.h"
@@ -110,7 +111,7 @@ bool OstrakGlobalState::Deserialize(const char* data, uint32_t size)
     return true;
 }
 
-void OstrakGlobalState::Clear()
+void OstrakGlobalState::Clear(bool publish)
 {
     HomeEntities.Clear();
     ScavengeLocationStates.Reset();
@@ -125,12 +126,14 @@ void OstrakGlobalState::Clear()
     Finished = false;
     IsWinter = false;
     GameSetup.Reset();
+    if (publish)
+        gDefaultReplacementContainer.AddInt(NameString("DayOfWar"), CurrentDay);
     TownName = NameString();
 }
 
 void OstrakGlobalState::StartNewGame(bool apply, const OstrakGameSetup* setup)
 {
-    Clear();
+    Clear(true);
     if (apply)
     {
         if (setup)
@@ -167,9 +170,20 @@ void OstrakGlobalState::ResetUnlockedLocations(bool unlockStart)
 
 bool OstrakGlobalState::IsLocationUnlocked(const NameString& location) const
 {
+    return IsLocationUnlocked(location, nullptr);
+}
+
+bool OstrakGlobalState::IsLocationUnlocked(const NameString& location, uint32_t* unlockedOnDay) const
+{
     for (const OstrakUnlockLocationData& entry : UnlockedScavengeLocations)
         if (entry.Location == location)
+        {
+            if (unlockedOnDay)
+                *unlockedOnDay = entry.UnlockedOnDay;
             return true;
+        }
+    if (unlockedOnDay)
+        *unlockedOnDay = 0;
     return false;
 }
 
@@ -183,10 +197,10 @@ void OstrakGlobalState::UnlockLocation(const NameString& location, uint32_t days
     UnlockedScavengeLocations.Add(entry);
 }
 
-bool OstrakGlobalState::IsEntityInTrigger(const char* entityName, const char* triggerName)
+bool OstrakGlobalState::IsEntityInTrigger(const char* triggerName, const char* entityName)
 {
-    Entity* entity = gEntityManager.FindEntityByName(entityName);
     Entity* trigger = gEntityManager.FindEntityByName(triggerName);
+    Entity* entity = gEntityManager.FindEntityByName(entityName);
     if (!entity || !trigger || !TemplateRegister::GetInstance().IsA(trigger->GetTypeId(), ENTITY_TRIGGER))
         return false;
     const TriggerEntity* volume = static_cast<const TriggerEntity*>(trigger);

@@ -395,7 +395,7 @@ private:
     // and Home's global item modifiers (not on scavenges), the comfort of
     // the global inventory, the level's speakable comments and the trigger
     // timeline. Each does nothing until its system exists.
-    void ApplyGlobalItemModifiers() {}
+    void ApplyGlobalItemModifiers();
     void RecountInventoryComfort() {}
     void ResetSpeakableCommentsAndTimeline() {}
 

@@ -20,6 +20,7 @@
 #include "Ostrak/Entities/OstrakCameraLimiterEntity.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -424,6 +425,15 @@ Vector OstrakScene::GetCameraCenter() const
     Vector center;
     Shelter->GetBoundingBox().GetCenter(center);
     return center;
+}
+
+void OstrakScene::ApplyGlobalItemModifiers()
+{
+    for (int i = 0; i < Dwellers.Size(); ++i)
+        if (OstrakGameEntity* dweller = Dwellers[i].Get())
+            gOstrakGlobalState.ApplyGlobalItemModifiers(dweller, false);
+    if (OstrakGameEntity* home = GetHomeEntity())
+        gOstrakGlobalState.ApplyGlobalItemModifiers(home, false);
 }
 
 void OstrakScene::InitLevel()

@@ -286,7 +286,7 @@ void OstrakScenePreprocessor::SpawnCharacter(OstrakCharacterSpawnEntry& spawn)
     {
         OstrakComponent* from = prototype->Host.GetComponent(i);
         OstrakComponent* to = clone->Host.GetComponent(i);
-        if (!from || !to || !from->HasPersistentState())
+        if (!from || !to || !from->HasSaveState())
             continue;
         const uint32_t size = from->SolidSerialize(nullptr, 0);
         scratch.Resize(int(size));

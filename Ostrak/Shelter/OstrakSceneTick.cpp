@@ -468,12 +468,7 @@ void OstrakScene::UpdateOutsideTemperature()
     }
     const bool winter = t <= static_cast<float>(gOstrakWinterConfig.WinterStartsAt);
     const bool effects = t <= static_cast<float>(gOstrakWinterConfig.WinterEffectsStartsAt);
-    if (winter && !gOstrakGlobalState.IsWinter)
-        gOstrakDiary.LogStamp(GetFirstLivingKid(), 37, 0);
-    else if (!winter && gOstrakGlobalState.IsWinter)
-        gOstrakScenePreprocessor.RemoveItemsAfterWinter();
-    gOstrakGlobalState.IsWinter = winter;
-    gOstrakGlobalState.IsWinterEffects = effects;
+    gOstrakGlobalState.SetWinter(winter, effects);
 }
 
 void OstrakScene::SkipTimeForAllEntities(const OstrakSkipTimeInfo& info)
