@@ -79,7 +79,7 @@ public:
     ~OstrakEmotionalComponent() override = default;
 
     const char* GetClassName() const override { return "OstrakEmotionalComponent"; }
-    bool HasPersistentState() const override { return true; }
+    uint32_t HasSaveState() const override { return 1; }
     // The configuration's Lua class, when it names one, hears of the adding
     // and the removal; the psyche itself calls no Lua.
     bool HasLuaHooks() const override { return GetConfig() && !GetConfig()->LuaClassName.IsEmpty(); }

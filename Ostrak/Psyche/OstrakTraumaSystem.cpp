@@ -4,7 +4,7 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
-// TEMP #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Psyche/OstrakTraumaEffectData.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 
@@ -23,7 +23,7 @@ void OstrakTraumaSystem::CommitSuicideOnScavenge(OstrakGameEntity* dweller)
     AssertionCheck(gOstrakGameDelegate.IsScavenge(), "gOstrakGameDelegate.IsScavenge()", __FILE__, __LINE__);
     gOstrakDiary.LogTraumaEffect(dweller, OSTRAK_TRAUMA_SUICIDE, OSTRAK_DIARY_GRAVE_EVENT, NameString::Null);
     gOstrakDiary.Locked = true;
-    // TEMP gOstrakScavengeReturnSystem.RemoveScavenger(dweller);
+    gOstrakScavengeReturnSystem.RemoveScavenger(dweller);
     gOstrakDiary.Locked = false;
     gOstrakGameDelegate.OnExitLocation();
 }

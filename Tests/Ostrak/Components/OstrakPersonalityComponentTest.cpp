@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
 
@@ -29,6 +30,7 @@ public:
         auto* entry = static_cast<OstrakDiaryEntry*>(data);
         auto* self = static_cast<OstrakGameEntity*>(GetMyHost()->GetOwnerEntity());
         Seen += std::string(entry->GetKindName()) + (self->HasTag("KV1_ENDGAME_CHOOSE_2") ? "+tag" : "") +
+                (gOstrakScavengeReturnSystem.IsScavenging(self->GetGUID()) ? "+away" : "") +
                 (gOstrakGlobalState.KV1_AlternateVictory ? "+victory" : "") + ";";
     }
     std::string Seen;
@@ -145,12 +147,17 @@ TEST_F(OstrakPersonalityComponentTest, TheStoryEndingDecision)
     gOstrakEmotionalInfluenceConfig.TraumaEffects.Add(suicide);
     auto* probe = new DecisionProbe();
     ann->GetHost().AddComponent(probe);
+    gOstrakScavengeReturnSystem.Reset();
+    gOstrakScavengeReturnSystem.RegisterScavenger(ann);
     testing::internal::CaptureStderr();
     component->OnEndGameDecision(1);
     const std::string log = testing::internal::GetCapturedStderr();
+    // He does not come back, and no death entry follows the trauma entry.
+    EXPECT_EQ(gOstrakScavengeReturnSystem.GetCount(), 0);
+    gOstrakScavengeReturnSystem.Reset();
     // Not on a scavenging night here: reported, and carried on.
     EXPECT_NE(log.find("gOstrakGameDelegate.IsScavenge()"), std::string::npos);
-    EXPECT_EQ(probe->Seen, "Trauma+tag;");
+    EXPECT_EQ(probe->Seen, "Trauma+tag+away;");
     EXPECT_TRUE(gOstrakGlobalState.KV1_AlternateVictory);
     EXPECT_FALSE(gOstrakDiary.Locked);
     ASSERT_EQ(gOstrakDiary.GetEntryCount(), 2);

@@ -375,13 +375,15 @@ TEST_F(OstrakEmotionalComponentTest, SavedPropertiesRoundTripAndOldMemoryRecords
     emotions->HistoryTier = 1;
     emotions->AngryPoints = 7;
     emotions->PastMoraleLevel = 3;
-    ASSERT_TRUE(emotions->HasPersistentState());
+    ASSERT_EQ(emotions->HasSaveState(), 1u);
 
-    DynArray<char> bytes;
-    bytes.Resize(int(emotions->SolidSerialize(nullptr, 0)));
-    emotions->SolidSerialize(bytes.GetData(), 0);
-    OstrakEmotionalComponent copy;
-    ASSERT_EQ(copy.SolidDeserialize(bytes.GetData(), bytes.GetData() + bytes.Size(), 0), uint32_t(bytes.Size()));
+    // Through the global state's capture of the dweller and the restore of
+    // its component states into another dweller.
+    OstrakGameStateEntityState state;
+    gOstrakGlobalState.CaptureEntityState(state, ann);
+    OstrakItemEntity* bob = AddDweller({"Bob"});
+    gOstrakGlobalState.RestoreComponentStates(state, bob);
+    const OstrakEmotionalComponent& copy = *Emotions(bob);
     EXPECT_FLOAT_EQ(copy.TraumaValue, 42.5f);
     EXPECT_TRUE(copy.Traumatised);
     ASSERT_EQ(copy.EventsMemory.Size(), 1);
