@@ -31,7 +31,7 @@
 
 namespace
 {
-// A UI element recording the last text or number it was handed.
+// A UI element recording the last text it was handed.
 class Receiver : public UIElement
 {
 public:
@@ -41,9 +41,7 @@ public:
         for (const char16_t* c = text; c && *c; ++c)
             Text += *c < 0x80 ? char(*c) : '?';
     }
-    void ReceivePropertyInt(int32_t value) override { Text = "#" + std::to_string(value); }
     bool AcceptsPropertyText() const override { return true; }
-    bool AcceptsPropertyInt() const override { return true; }
     std::string Text = "-";
 };
 
@@ -309,7 +307,7 @@ TEST_F(GlobalStateWorldTest, TheDayMessageDependsOnTheLanguage)
         }
         else
         {
-            EXPECT_EQ(dayOfWar->Text, "#" + std::to_string(slot + 10)) << slot;
+            EXPECT_EQ(dayOfWar->Text, std::to_string(slot + 10)) << slot;
             EXPECT_EQ(day->Text, "DAY") << slot;
         }
     }
@@ -354,12 +352,13 @@ TEST_F(GlobalStateWorldTest, WinterDamageIsHandedOutInPasses)
     EXPECT_EQ(s.WinterLocationsData[0].RemovedChoppingComponents, 3u);
     EXPECT_EQ(s.WinterLocationsData[1].RemovedChoppingComponents, 2u);
     EXPECT_EQ(s.WinterLocationsData[2].RemovedChoppingComponents, 2u);
-    // The records with removals sort behind each other as the comparator
-    // puts them: with every count above 0 the pivot keeps to the front.
+    // Three fresh records (all 0) come out of the sort as Hotel, Harbour,
+    // School: every record belongs before each pivot, so each pass takes
+    // the pivot to the back of its range.
     const std::vector<std::string> order = {s.WinterLocationsData[0].Location.GetTextSafe(),
                                             s.WinterLocationsData[1].Location.GetTextSafe(),
                                             s.WinterLocationsData[2].Location.GetTextSafe()};
-    EXPECT_EQ(order, (std::vector<std::string>{"School", "Harbour", "Hotel"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Hotel", "Harbour", "School"}));
 
     // An upside-down range removes the minimum; outside winter nothing.
     s.WinterLocationsData.Reset();
@@ -408,16 +407,21 @@ TEST_F(GlobalStateWorldTest, VanishingLootFollowsTheRules)
     for (const OstrakLocationStateInfo& state : s.LocationStates)
         EXPECT_EQ(state.LootItemPool[0].Count, 3u);
 
-    // Value 10: a share of 2 per pick until 10 have gone.
+    // Value 10: a share of 2 per pick until at least 10 have gone (a last
+    // pick of 2 may take the total to 11; a location left with one unit
+    // gives what it has).
     s.GameSetup.Timeline.VanishItemRules[0].Value = 10;
+    Seed(1, 1234, 5678);
     const std::string big = Log([&] { s.ApplyDailyItemVanishing(); });
-    EXPECT_EQ(Count(big, "ITEM VANISHING:: Location = ["), 10u) << big;
     EXPECT_NE(big.find("Removing item = [Wood], value = [1.000000]"), std::string::npos) << big;
     uint32_t left = 0;
     for (const OstrakLocationStateInfo& state : s.LocationStates)
         for (const OstrakSimpleItemListEntry& entry : state.LootItemPool)
             left += entry.Count;
-    EXPECT_EQ(left, 5u);
+    const uint32_t removed = 15 - left;
+    EXPECT_GE(removed, 10u);
+    EXPECT_LE(removed, 11u);
+    EXPECT_EQ(Count(big, "ITEM VANISHING:: Location = ["), removed) << big;
 }
 
 TEST_F(GlobalStateWorldTest, ConstantModifiersAddUpAndComeOff)

@@ -15,6 +15,7 @@
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/OstrakLocationTestSupport.h"
 
 namespace
@@ -311,3 +312,95 @@ TEST_F(OstrakScavengeReturnSystemTest, ATableOfThreeRecordsRoundTripsInCompactFo
     OstrakScavengeReturnSystem cut;
     EXPECT_EQ(cut.SolidDeserialize(bytes.data(), bytes.data() + size - 1, 0), RTTI_READ_FAILED);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Support/SampleDataTestSupport.h"
+#include "Support/TestHelpers.h"
+
+// Rebuilding returning scavengers from their home records, on the compiled
+// sample location standing in for the shelter (its "Entrance" is the
+// return spawn point).
+TEST(OstrakScavengeReturnSampleTest, ReturningScavengersAreRebuiltFromTheirHomeRecordsOrReportedKilled)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    gEntityManager.LoadBinarySceneFile("SampleLocation", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
+    OstrakScene::Create(NameString(), NameString());
+    testing::internal::GetCapturedStderr();
+    const NameString savedPoint = gOstrakMainParams.BackFromScavengeSpawnPoint;
+    const NameString savedLatePoint = gOstrakMainParams.LateBackFromScavengeSpawnPoint;
+    gOstrakMainParams.BackFromScavengeSpawnPoint = NameString("Entrance");
+    gOstrakMainParams.LateBackFromScavengeSpawnPoint = NameString("NoSuchPoint");
+    gOstrakGlobalState.CurrentDay = 5;
+
+    // Three away: one on time, one late, one whose home record is gone.
+    const char* guids[] = {"5A3E0500-0000-4000-8000-000000000001", "5A3E0500-0000-4000-8000-000000000002",
+                           "5A3E0500-0000-4000-8000-000000000003"};
+    for (int i : {0, 2, 1})  // in return-time order
+    {
+        OstrakScavengerData record;
+        record.EntityGUID.FromString(guids[i]);
+        record.DwellerName = NameString(i == 2 ? "Gone" : "Back");
+        record.ReturnTime = i == 1 ? 5.5f : 5.0f;
+        record.DelayedReturn = i == 1;
+        gOstrakScavengeReturnSystem.ScavengeReturnTable.Add(record);
+        if (i == 2)
+            continue;
+        OstrakGameStateEntityState home;
+        home.GUID = record.EntityGUID;
+        home.TemplateGUID.FromString("5A3E0100-0000-4000-8000-00000000A002");
+        home.Flags = OstrakGameStateEntityState::FLAG_SCAVENGING;
+        gOstrakGlobalState.HomeEntities.Entitites.Add(home);
+    }
+
+    // Day begin: the on-time one at the entrance, the missing one killed.
+    OstrakGameEntity* placed = nullptr;
+    TestSupport::Stderr([&] { placed = gOstrakScavengeReturnSystem.OnDayBegin(true, false, 0.0f); });
+    EXPECT_EQ(placed, nullptr);  // the last processed record was the missing one
+    SimpleGUID first;
+    first.FromString(guids[0]);
+    Entity* back = gEntityManager.FindEntityByGUID(first);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetGlobalPosition().x, -8.0f);
+    EXPECT_EQ(gOstrakGlobalState.HomeEntities.Find(first)->Flags, 0u);
+    ASSERT_EQ(gOstrakScavengeReturnSystem.GetCount(), 1);
+    EXPECT_FLOAT_EQ(gOstrakScavengeReturnSystem.GetEarliestReturnDelay(), 0.5f);
+    int returned = 0, died = 0;
+    for (OstrakDiaryEntry* entry : gOstrakDiary.GetEntries())
+    {
+        returned += entry->GetKind() == OSTRAK_DIARY_RETURNEDFROMSCAVENGE;
+        died += entry->GetKind() == OSTRAK_DIARY_DWELLERDIED;
+    }
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(died, 1);
+
+    // Late in the day: no late spawn point, so it stays where it was made.
+    std::string log = TestSupport::Stderr([&] { placed = gOstrakScavengeReturnSystem.OnDayBegin(false, true, 0.5f); });
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->HasTag("BackFromScavenge"));
+    EXPECT_TRUE(placed->HasTag("LateFromScavenge"));
+    EXPECT_NE(log.find("Cannot find entitiy named 'Entrance'. It's required by the scavenging system"),
+              std::string::npos);
+    EXPECT_EQ(gOstrakScavengeReturnSystem.GetCount(), 0);
+    // Back home, nobody is away any more: a second placement finds no away mark.
+    OstrakScavengerData again;
+    again.EntityGUID = first;
+    EXPECT_EQ(gOstrakScavengeReturnSystem.PlaceReturnedScavenger(again, false, true), nullptr);
+
+    testing::internal::CaptureStderr();
+    gOstrakScavengeReturnSystem.Reset();
+    gOstrakDiary.Clear();
+    gOstrakMainParams.BackFromScavengeSpawnPoint = savedPoint;
+    gOstrakMainParams.LateBackFromScavengeSpawnPoint = savedLatePoint;
+    OstrakScene::Destroy();
+    gOstrakGlobalState.Clear();
+    gLua.Close();
+    OstrakItemEntity::GetRefreshList().Reset();
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+}
+#endif
