@@ -48,6 +48,7 @@
 #include "Ostrak/Psyche/OstrakSpeechesConfig.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
@@ -339,8 +340,13 @@ void OstrakGameDelegate::CreateScene()
     if (!gOstrakScene)
     {
         OstrakScene::Create(NameString(), NameString());
-        // The level's entities exist: rooms, walking graph, occluders.
-        gOstrakScene->InitLevel();
+        // The level's entities exist: rooms, walking graph, occluders. The
+        // shelter first takes back its stored entities (a new game its
+        // initial setup), which initialises the level on the way.
+        if (OstrakGameFlow::SceneHasHome())
+            gOstrakGlobalState.RestoreHomeState();
+        else
+            gOstrakScene->InitLevel();
     }
     if (EnterPending && CurrentState)
     {

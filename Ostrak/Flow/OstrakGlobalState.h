@@ -20,7 +20,7 @@
 class Entity;
 class OstrakGameEntity;
 class OstrakComponent;
-struct OstrakGlobalStealTable;
+class OstrakGlobalStealTable;
 
 class OstrakGlobalState : public RTTIPropertiesBase
 {

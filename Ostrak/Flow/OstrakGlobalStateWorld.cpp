@@ -5,6 +5,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 
 #include "Core/GameConsole.h"
+#include "Core/MiddlePivotQuickSort.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
@@ -53,35 +54,14 @@ void AddConstantModifiers(OstrakItemEntity* entity, const OstrakItemElementConfi
     }
 }
 
-// Winter records in the order the daily damage is handed out: a quicksort
-// over [first, last] with the middle record as pivot, where a record goes
-// before the pivot when neither count, compared unsigned, is above 0 read as
-// a signed value.
-void SortWinterRecords(DynArray<OstrakWinterLocationData>& records, int first, int last)
+// A winter record goes before the pivot when neither count, compared
+// unsigned, is above 0 read as a signed value.
+bool WinterRecordBefore(const OstrakWinterLocationData& record, const OstrakWinterLocationData& pivot)
 {
-    if (first >= last)
-        return;
-    const int middle = (first + last) / 2;
-    const OstrakWinterLocationData pivot = records[middle];
-    records[middle] = records[last];
-    int i = first;
-    for (int k = first; k < last; ++k)
-    {
-        const uint32_t larger = records[k].RemovedChoppingComponents > pivot.RemovedChoppingComponents
-                                    ? records[k].RemovedChoppingComponents
-                                    : pivot.RemovedChoppingComponents;
-        if (static_cast<int32_t>(larger) <= 0)
-        {
-            const OstrakWinterLocationData swap = records[k];
-            records[k] = records[i];
-            records[i] = swap;
-            ++i;
-        }
-    }
-    records[last] = records[i];
-    records[i] = pivot;
-    SortWinterRecords(records, first, i - 1);
-    SortWinterRecords(records, i + 1, last);
+    const uint32_t larger = record.RemovedChoppingComponents > pivot.RemovedChoppingComponents
+                                ? record.RemovedChoppingComponents
+                                : pivot.RemovedChoppingComponents;
+    return static_cast<int32_t>(larger) <= 0;
 }
 }  // namespace
 
@@ -228,7 +208,7 @@ void OstrakGlobalState::UpdateWinterLocations()
             GetWinterLocationData(entry->Name, true);
     }
     if (WinterLocationsData.Size() > 1)
-        SortWinterRecords(WinterLocationsData, 0, WinterLocationsData.Size() - 1);
+        MiddlePivotQuickSort(WinterLocationsData, 0, WinterLocationsData.Size() - 1, WinterRecordBefore);
     while (e > 0 && WinterLocationsData.Size() > 0)
     {
         uint32_t handed = 0;

@@ -1,5 +1,6 @@
 #include "Ostrak/Items/OstrakInventoryGroups.h"
 
+#include "Core/MiddlePivotQuickSort.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
@@ -33,28 +34,10 @@ int CompareElements(const OstrakInventoryElement* a, const OstrakInventoryElemen
     return (x ? x->Name : none).Compare(y ? y->Name : none);
 }
 
-// Quicksort with the middle element as pivot; an element goes before the
-// pivot when it does not compare greater.
-void SortElements(DynArray<const OstrakInventoryElement*>& list, int first, int last)
+// An element goes before the pivot when it does not compare greater.
+bool ElementBefore(const OstrakInventoryElement* element, const OstrakInventoryElement* pivot)
 {
-    if (first >= last)
-        return;
-    const int middle = (first + last) / 2;
-    const OstrakInventoryElement* pivot = list[middle];
-    list[middle] = list[last];
-    int i = first;
-    for (int k = first; k < last; ++k)
-        if (CompareElements(list[k], pivot) <= 0)
-        {
-            const OstrakInventoryElement* swap = list[k];
-            list[k] = list[i];
-            list[i] = swap;
-            ++i;
-        }
-    list[last] = list[i];
-    list[i] = pivot;
-    SortElements(list, first, i - 1);
-    SortElements(list, i + 1, last);
+    return CompareElements(element, pivot) <= 0;
 }
 }  // namespace
 
@@ -86,7 +69,7 @@ OstrakInventoryGroups::OstrakInventoryGroups(const OstrakInventoryContainer& inv
     }
     for (OstrakInventoryGroup& group : Groups)
         if (group.Elements.Size() > 1)
-            SortElements(group.Elements, 0, group.Elements.Size() - 1);
+            MiddlePivotQuickSort(group.Elements, 0, group.Elements.Size() - 1, ElementBefore);
 }
 
 const OstrakInventoryGroup* OstrakInventoryGroups::FindGroup(const NameString& category) const
