@@ -4,6 +4,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/MiddlePivotQuickSort.h"
 #include "Engine/Framework/StringManager.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -33,44 +34,6 @@ bool ShareGroupTag(const DynArray<NameString>& a, const DynArray<NameString>& b)
             if (mine.EqualsNoCase(theirs))
                 return true;
     return false;
-}
-
-void QuickSortByModifier(OstrakStoryEventSpeech* speeches, int first, int last)
-{
-    while (first < last)
-    {
-        const float pivot = speeches[first + (last - first) / 2].DepressionModifier;
-        int i = first, j = last;
-        while (i <= j)
-        {
-            while (speeches[i].DepressionModifier > pivot)
-                ++i;
-            while (speeches[j].DepressionModifier < pivot)
-                --j;
-            if (i <= j)
-            {
-                if (i != j)
-                {
-                    OstrakStoryEventSpeech swap = speeches[i];
-                    speeches[i] = speeches[j];
-                    speeches[j] = swap;
-                }
-                ++i;
-                --j;
-            }
-        }
-        // Recurse into the smaller side, loop over the larger.
-        if (j - first < last - i)
-        {
-            QuickSortByModifier(speeches, first, j);
-            first = i;
-        }
-        else
-        {
-            QuickSortByModifier(speeches, i, last);
-            last = j;
-        }
-    }
 }
 }  // namespace
 
@@ -187,7 +150,10 @@ void OstrakEmotionalComponent::TrimStoryEventSpeeches(OstrakStoryEventSpeechesIn
     const int toFetch = info.ToFetch > 0 ? info.ToFetch : 0;
     if (info.SpeechData.Size() <= toFetch)
         return;
-    QuickSortByModifier(info.SpeechData.GetData(), 0, info.SpeechData.Size() - 1);
+    MiddlePivotQuickSort(info.SpeechData, 0, info.SpeechData.Size() - 1,
+                         [](const OstrakStoryEventSpeech& a, const OstrakStoryEventSpeech& b) {
+                             return a.DepressionModifier > b.DepressionModifier;
+                         });
     info.SpeechData.Resize(toFetch);
     BR_ASSERT(info.SpeechData.Size() <= (int)toFetch);
 }
