@@ -39,6 +39,7 @@ struct GuidEqual
 };
 
 // 10 dwellers, each remembering 5000 entries; together they use 5000 texts.
+// Made afresh for every run of a benchmark and taken down after it.
 struct World
 {
     World()
@@ -68,6 +69,12 @@ struct World
             if (i % 10 == 0)
                 Candidates[i] = NameString(("Bio/Free/" + std::to_string(i)).c_str());
     }
+    ~World()
+    {
+        OstrakScene::Destroy();
+        for (OstrakGameEntity* dweller : Dwellers)
+            delete dweller;
+    }
     OstrakEmotionalComponentConfig Config;
     std::vector<OstrakGameEntity*> Dwellers;
     std::vector<OstrakEmotionalComponent*> Components;
@@ -75,15 +82,9 @@ struct World
     std::vector<NameString> Candidates;
 };
 
-World& GetWorld()
-{
-    static World* world = new World();
-    return *world;
-}
-
 void BM_ProcessEmotionalEventRemembered5000x10(benchmark::State& state)
 {
-    World& world = GetWorld();
+    World world;
     std::vector<OstrakDiaryEntryPlainText> entries(kDwellers);
     for (int d = 0; d < kDwellers; ++d)
         entries[d].EventGUID = world.Last[d];
@@ -95,7 +96,7 @@ void BM_ProcessEmotionalEventRemembered5000x10(benchmark::State& state)
 
 void BM_MemcmpScan5000x16x10(benchmark::State& state)
 {
-    World& world = GetWorld();
+    World world;
     std::vector<std::vector<SimpleGUID>> flat(kDwellers);
     for (int d = 0; d < kDwellers; ++d)
         for (const OstrakEmotionalMemoryData& record : world.Components[d]->EventsMemory)
@@ -117,7 +118,7 @@ void BM_MemcmpScan5000x16x10(benchmark::State& state)
 
 void BM_UnorderedSetOfGuids5000x10(benchmark::State& state)
 {
-    World& world = GetWorld();
+    World world;
     std::vector<std::unordered_set<SimpleGUID, GuidHash, GuidEqual>> sets(kDwellers);
     for (int d = 0; d < kDwellers; ++d)
         for (const OstrakEmotionalMemoryData& record : world.Components[d]->EventsMemory)
@@ -134,7 +135,7 @@ void BM_UnorderedSetOfGuids5000x10(benchmark::State& state)
 
 void BM_PickUnusedBioLogText100Against5000(benchmark::State& state)
 {
-    World& world = GetWorld();
+    World world;
     int32_t picked = 0;
     for (auto _ : state)
     {
@@ -149,7 +150,7 @@ void BM_PickUnusedBioLogText100Against5000(benchmark::State& state)
 
 void BM_UnorderedSetOfInternedPointers100Against5000(benchmark::State& state)
 {
-    World& world = GetWorld();
+    World world;
     size_t left = 0;
     for (auto _ : state)
     {
