@@ -286,3 +286,69 @@ struct OstrakSleepRequest
     int32_t Taken = 0;
     int32_t Answer = 0;
 };
+
+// ---- The psyche's queries (the emotional and personality components).
+
+// OSTRAK_EVENT_AREWEFRIENDS: whether the receiver shares a group with Other.
+// The personality component only ever sets Friends to true.
+struct OstrakAreWeFriendsInfo
+{
+    Entity* Other = nullptr;  // not owned; valid during the call
+    bool Friends = false;
+    bool OtherIsMale = true;
+};
+
+// OSTRAK_GET_TRAUMAINFO.
+struct OstrakTraumaInfo
+{
+    bool Traumatised = false;
+    float TraumaValue = 0.0f;
+};
+
+// OSTRAK_EVENT_UPDATEBIOLOGINDICATOR: with Set the indicator takes Value,
+// otherwise Value receives it.
+struct OstrakBioLogIndicator
+{
+    bool Set = false;
+    bool Value = false;
+};
+
+// OSTRAK_EVENT_GETEVENTSMEMORY: the live memory array of the dweller (not a
+// copy; the biography view sorts it and writes texts into it).
+struct OstrakEmotionalMemoryData;
+struct OstrakEventsMemoryInfo
+{
+    DynArray<OstrakEmotionalMemoryData>* Memory = nullptr;
+};
+
+// OSTRAK_EVENT_GETCHILD: the GUID of the receiver's child (zero: none).
+struct OstrakChildInfo
+{
+    SimpleGUID ChildGUID;
+};
+
+// OSTRAK_EVENT_WASEVERPROTECTOR: whether the character was ever the
+// receiver's protector.
+struct OstrakWasEverProtectorInfo
+{
+    SimpleGUID CharacterGUID;
+    bool Answer = false;
+};
+
+// One speech candidate about a recent event.
+struct OstrakStoryEventSpeech
+{
+    NameString SpeechID;
+    DynArray<uint16_t> HeroName;  // UTF-16 units, zero-terminated when filled
+    bool IsFriend = false;
+    bool HeroIsMale = true;
+    float DepressionModifier = 0.0f;  // the sort key
+};
+
+// OSTRAK_EVENT_GETSTORYEVENTSPEECHES: answering dwellers append candidates;
+// at most ToFetch stay, the strongest.
+struct OstrakStoryEventSpeechesInfo
+{
+    int32_t ToFetch = 0;
+    DynArray<OstrakStoryEventSpeech> SpeechData;
+};

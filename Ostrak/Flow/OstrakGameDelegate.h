@@ -235,6 +235,9 @@ public:
     void OnNPCSpeechWindowAction(Entity* requester, Entity* visitor);
     const OstrakNPCSpeechWindowParams& GetNPCSpeechWindowParams() const { return NPCSpeechWindowParams; }
     bool IsScavenge();
+    // Whether portraits and similar textures are loaded as soon as their
+    // templates are prepared (off: they load when first drawn).
+    bool PreloadTextures = false;
     // While a game runs: whether the flow's state works on the dwellers' own
     // inventories (the night's scavenger is being chosen).
     bool UsesDwellerInventories();

@@ -10,6 +10,10 @@
 #include "Core/NameString.h"
 #include "Core/RTTIRegistration.h"
 
+class OstrakDiaryEntry;
+class OstrakGameEntity;
+struct OstrakEmotionalMemoryData;
+
 // A condition of a history text: an event condition (EventID set) or a
 // trauma condition (EventID empty, TraumaLimit the highest trauma allowed).
 struct OstrakBioLogRequiredEventsEntry
@@ -20,6 +24,9 @@ struct OstrakBioLogRequiredEventsEntry
     bool InvertCondition = false;
     int32_t TraumaLimit = -1;
 
+    // Whether the condition holds for the dweller now.
+    bool IsSatisfied(OstrakGameEntity* dweller) const;
+
     RTTI_DECLARE_RECORD(OstrakBioLogRequiredEventsEntry)
 };
 
@@ -28,6 +35,9 @@ struct OstrakBioLogDwellerHistoryEntry
 {
     NameString Text;
     DynArray<OstrakBioLogRequiredEventsEntry> RequiredEvents;
+
+    // All conditions hold (none: true); then textOut = Text.
+    bool AreRequirementsMet(OstrakGameEntity* dweller, NameString& textOut) const;
 
     RTTI_DECLARE_RECORD(OstrakBioLogDwellerHistoryEntry)
 };
@@ -50,5 +60,24 @@ struct OstrakBioLogSettingsEntry
     NameString EndLogChildLeftLocalizedText;  // since class version 2
     DynArray<OstrakBioLogDwellerHistory> DwellerHistory;  // the last tier is the epilogue
 
+    // Per visited tier (all when tier < 0, else that one) the Text of its
+    // first entry whose requirements are met, appended to out.
+    void CollectHistoryTexts(OstrakGameEntity* dweller, DynArray<NameString>& out, int32_t tier) const;
+
     RTTI_DECLARE_RECORD(OstrakBioLogSettingsEntry)
 };
+
+// The settings entry of a biography id in the emotion influence
+// configuration (first match by name identity); null when none.
+const OstrakBioLogSettingsEntry* OstrakFindBioLogSettings(const NameString& bioLogId);
+
+// Appends the biography text candidates of one diary entry as the dweller
+// sees it (history stamp, war ended or any other event). memoryRecord: the
+// dweller's memory record of a history step, or null.
+void AppendBioLogEntryText(OstrakGameEntity* dweller, const OstrakDiaryEntry* entry,
+                           const OstrakEmotionalMemoryData* memoryRecord, DynArray<NameString>& out);
+// Removes from the candidates every text a dweller of the scene already uses.
+void RemoveBioLogTextsInUse(DynArray<NameString>& candidates);
+// Removes the used texts, then draws one of the rest (multiply-with-carry);
+// -1 when none is left. The index is into the reduced list.
+int32_t PickUnusedBioLogText(OstrakGameEntity* dweller, DynArray<NameString>& candidates);

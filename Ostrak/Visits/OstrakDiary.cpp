@@ -16,6 +16,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
+#include "Ostrak/Psyche/OstrakBioLogSettingsEntry.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Psyche/OstrakTraumaEffectData.h"
@@ -316,7 +317,12 @@ void OstrakDiary::LogReturnFromVisit(OstrakGameEntity* entity, const NameString&
 
 void OstrakDiary::LogWarEnded(OstrakGameEntity* entity, uint32_t flags)
 {
-    AddEntry(new OstrakDiaryEntryWarEnded(entity, flags));
+    auto* entry = new OstrakDiaryEntryWarEnded(entity, flags);
+    DynArray<NameString> candidates;
+    AppendBioLogEntryText(entity, entry, nullptr, candidates);
+    BR_ASSERT(candidates.Size() <= 1 && "candidates.Size() <= 1");
+    entry->Ending = candidates.IsEmpty() ? NameString::Null : candidates[0];
+    AddEntry(entry);
 }
 
 void OstrakDiary::LogFight(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,

@@ -63,7 +63,8 @@ public:
     void LogVisitor(OstrakGameEntity* entity, int result, const NameString& visitName, uint32_t flags);
     void LogReturnFromVisit(OstrakGameEntity* entity, const NameString& visitName,
                             const DynArray<OstrakSimpleItemListEntry>& items, uint32_t flags);
-    // Ending: the biography assembly's text id, empty until it is built.
+    // Ending: the epilogue text the biography assembly finds for the
+    // character (empty without one).
     void LogWarEnded(OstrakGameEntity* entity, uint32_t flags);
     // At most one combat entry per character and opponent a day.
     void LogCloseCombat(OstrakGameEntity* entity, const NameString& opponentName, bool dwellerInitiated,

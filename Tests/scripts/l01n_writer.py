@@ -15,7 +15,8 @@ Layout (all numbers little-endian):
 Usage: l01n_writer.py <output directory> <variant>...
 writes <output directory>/<variant>.bin for each variant: good, empty,
 truncated, lying-size, bad-index, negative-index, bad-offset, unterminated,
-unsorted, huge-count.
+unsorted, huge-count, and "biolog", the biography and name texts of the psyche
+tests (with one path stored twice).
 """
 import struct
 import sys
@@ -36,6 +37,27 @@ STRINGS = [
     ("dialog/badgender", 0, {ENGLISH: "{mq|a}"}, "", "", "", "", 0, 0, 0.0),
     ("dialog/empty", 0, {}, "", "", "", "", 1, 0, 1.5),
 ]
+
+# The psyche tests' texts: biography catalogs with perspective and psyche
+# folders, history tiers and character names.
+BIO = "Bio/Died/Spectator"
+BIOLOG_STRINGS = [(path, 0, {ENGLISH: text}, "", "", "", "", 0, 0, 0.0) for path, text in [
+    (BIO + "/s1", "Somebody died"),
+    (BIO + "/s1", "Somebody died (again)"),
+    (BIO + "/s2", "A death in the shelter"),
+    (BIO + "/Calm/c1", "Calm about a death"),
+    (BIO + "/KIDPERSPECTIVE/f1", "My protector died"),
+    (BIO + "/KIDPERSPECTIVE/Calm/t1", "Calm kid, protector died"),
+    (BIO + "/KIDPERSPECTIVE/Calm/Shaken/k1", "Shaken kid 1"),
+    (BIO + "/KIDPERSPECTIVE/Calm/Shaken/k2", "Shaken kid 2"),
+    (BIO + "/KIDPERSPECTIVE/Calm/Deep/d1", "Deeper still"),
+    ("Bio/History/Tier0/h0", "First tier"),
+    ("Bio/History/Tier1/h1", "Second tier"),
+    ("Bio/History/Epilogue", "The end"),
+    ("Names/Pat", "Pat"),
+    ("Names/Kim", "Kim"),
+    ("Names/PatProtector", "{ms|Papa}{fs|Mama}"),
+]]
 
 
 def cstr(text):
@@ -60,14 +82,16 @@ def encode_string(entry):
 
 
 def build(variant):
+    source = BIOLOG_STRINGS if variant == "biolog" else STRINGS
     # The strings are stored in reverse order, so entry order and string order differ.
-    strings = list(reversed(STRINGS))
+    strings = list(reversed(source))
     paths = b""
     offsets = {}
-    for entry in STRINGS:
-        offsets[entry[0]] = len(paths)
-        paths += cstr(entry[0])
-    entries = sorted(STRINGS, key=lambda e: e[0].encode("utf-8"))
+    for entry in source:
+        if entry[0] not in offsets:
+            offsets[entry[0]] = len(paths)
+            paths += cstr(entry[0])
+    entries = sorted(source, key=lambda e: e[0].encode("utf-8"))
     table = [(strings.index(e), offsets[e[0]]) for e in entries]
 
     if variant == "bad-index":

@@ -15,6 +15,9 @@ description alone (struct, little-endian):
 
   ostrak_record_writer.py personal 1|2     personal record, hex on stdout
   ostrak_record_writer.py configs DIR      configuration probe files in DIR
+  ostrak_record_writer.py emotional C M    an emotional component of class
+                                           version C whose two memory records
+                                           have class version M, hex on stdout
 """
 import os
 import struct
@@ -130,9 +133,32 @@ def configs(directory):
     print(good.hex())
 
 
+def memory_record(version, byte0, modifier, text_id, used, force):
+    out = u32(MARKER) + u32(version) if version >= 2 else b''
+    out += guid(byte0, 0x5A) + f32(modifier) + boolean(True) + struct.pack('<i', text_id) + name(used)
+    if version >= 2:
+        out += boolean(force) + boolean(force)
+    return out
+
+
+def emotional(component_version, memory_version):
+    # Class levels by name: OstrakComponent (no properties), then the component.
+    out = u32(MARKER) + u32(component_version) if component_version >= 2 else b''
+    out += f32(42.5) + boolean(True)
+    out += u32(2)
+    out += memory_record(memory_version, 0x01, 12.0, 3, 'Bio/Died/Spectator/s2', True)
+    out += memory_record(memory_version, 0x02, -4.0, -1, '', True)
+    out += boolean(True) + struct.pack('<iii', 4, 10, 1) + u32(7)
+    if component_version >= 2:
+        out += struct.pack('<i', 3)
+    return out
+
+
 def main():
     if sys.argv[1] == 'personal':
         print(personal(int(sys.argv[2])).hex())
+    elif sys.argv[1] == 'emotional':
+        print(emotional(int(sys.argv[2]), int(sys.argv[3])).hex())
     elif sys.argv[1] == 'configs':
         configs(sys.argv[2])
     else:

@@ -402,14 +402,31 @@ end
 
 -- The diary (gOstrakDiary): once the shelter is loaded the sample notes it
 -- (the entry links to its story event in OstrakStoryEventConfig), asks how
--- many days ago that happened and prints the diary.
+-- many days ago that happened and prints the diary. The scene (gScene) comes
+-- after the switch, so this waits for the first tick with a scene; the
+-- sample dweller joins the scene's dwellers first, so her psyche weighs the
+-- entry as it is written.
 if gOstrakDiary then
     local baseAfterSwitchScene = Game.OnAfterSwitchScene
     function Game:OnAfterSwitchScene()
         baseAfterSwitchScene(self)
+        SampleData.IntroPending = true
+    end
+    local baseTickBeforeIntro = LuaGameDelegate.OnTick
+    function LuaGameDelegate:OnTick()
+        baseTickBeforeIntro(self)
+        if not (SampleData.IntroPending and gScene) then
+            return
+        end
+        SampleData.IntroPending = false
+        local dweller = gEntityManager:FindEntityByName("Dweller")
+        if dweller and gScene:GetDwellerCount() == 0 then
+            gScene:AddDweller(dweller)
+        end
         gOstrakDiary:LogPlainText("DailyLog/ShelterFound", "DailyLog/ShelterFoundText")
         SampleData.Log("Main script: diary entry logged, days since " ..
-                       gOstrakDiary:GetDaysFromEvent("DailyLog/ShelterFound", "DailyLog/ShelterFoundText"))
+                       gOstrakDiary:GetDaysFromEvent("DailyLog/ShelterFound", "DailyLog/ShelterFoundText") ..
+                       ", heard by " .. gScene:GetDwellerCount() .. " dweller(s)")
         gOstrakDiary:PrintEntries()
     end
 end

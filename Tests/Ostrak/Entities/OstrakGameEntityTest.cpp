@@ -21,10 +21,12 @@ extern "C" {
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Components/OstrakPersonalityComponent.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
 #include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Psyche/OstrakEmotionalComponent.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Tests/Engine/Behaviour/BehaviourTestSupport.h"
 #include "Tests/Support/TestFiles.h"
@@ -574,13 +576,24 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_EQ(dweller.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
-    // Its parameter rules, then its loot container.
-    ASSERT_EQ(dweller.Components.Size(), 2);
-    ASSERT_NE(dweller.Components[0], nullptr);
-    ASSERT_NE(dweller.Components[1], nullptr);
+    // Its parameter rules, its person and psyche, then its loot container.
+    ASSERT_EQ(dweller.Components.Size(), 4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(dweller.Components[i], nullptr);
     EXPECT_STREQ(dweller.Components[0]->GetClassName(), "OstrakParamComponentConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
-    EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[1])->MaxTotalValue, 5.0f);
+    ASSERT_STREQ(dweller.Components[1]->GetClassName(), "OstrakPersonalityComponentConfig");
+    const auto* person = static_cast<OstrakPersonalityComponentConfig*>(dweller.Components[1]);
+    EXPECT_EQ(person->Name, NameString("SampleDweller"));
+    EXPECT_EQ(person->BioLogID, NameString("SampleDweller"));
+    EXPECT_EQ(person->Sex, 1u);
+    ASSERT_EQ(person->GroupTags.Size(), 1);
+    ASSERT_STREQ(dweller.Components[2]->GetClassName(), "OstrakEmotionalComponentConfig");
+    const auto* psyche = static_cast<OstrakEmotionalComponentConfig*>(dweller.Components[2]);
+    EXPECT_EQ(psyche->PsycheTag, NameString("Stoic"));
+    EXPECT_EQ(psyche->TraumaTreshold, 80.0f);
+    EXPECT_EQ(psyche->MoraleConfig.Size(), 5);
+    EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[3])->MaxTotalValue, 5.0f);
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);
