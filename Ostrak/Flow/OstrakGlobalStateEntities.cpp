@@ -21,6 +21,7 @@
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakScenePreprocessor.h"
@@ -427,6 +428,7 @@ void OstrakGlobalState::OnDwellerDied(OstrakGameEntity* dweller)
         return;
     OstrakPersonalInfo::AddDisplayNameToReplacements(dweller->GetHost(), NameString("RecentlyDiedDweller"),
                                                      gDefaultReplacementContainer);
+    gOstrakScavengeReturnSystem.RemoveScavenger(dweller);
     RemoveEntityStates(HomeEntities, dweller->GetGUID());
 }
 

@@ -14,6 +14,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/OstrakLocationTestSupport.h"
 
@@ -382,4 +383,24 @@ TEST_F(GlobalStateEntitiesTest, SceneSetupsKeepTheSelectedGroupOnly)
     EXPECT_FALSE(EntityLayer::LayersById[199]->VisibleInGame);
     EXPECT_TRUE(EntityLayer::LayersById[200]->VisibleInGame);
     EXPECT_NE(gEntityManager.FindEntityByGUID(Guid(1, 1)), nullptr);
+}
+
+TEST_F(GlobalStateEntitiesTest, ADeadDwellerLeavesTheHomeRecordsAndTheReturnTable)
+{
+    OstrakGameEntity* dweller = Character("Marta", 1.0f, Guid(7, 7));
+    Character("Tom", 2.0f, Guid(8, 8));
+    gOstrakGlobalState.SaveHomeEntities();
+    OstrakGameStateEntityState* marta = gOstrakGlobalState.GetEntityState(gOstrakGlobalState.HomeEntities, Guid(7, 7));
+    ASSERT_NE(marta, nullptr);
+    marta->Flags = OstrakGameStateEntityState::FLAG_SCAVENGING;
+    OstrakGameStateEntityState copy = *marta;
+    gOstrakGlobalState.HomeEntities.Entitites.Add(copy);  // a stray second record of the same GUID
+    gOstrakScavengeReturnSystem.RegisterScavenger(dweller);
+    ASSERT_TRUE(gOstrakScavengeReturnSystem.IsScavenging(Guid(7, 7)));
+
+    gOstrakGlobalState.OnDwellerDied(dweller);
+    EXPECT_FALSE(gOstrakScavengeReturnSystem.IsScavenging(Guid(7, 7)));
+    ASSERT_EQ(gOstrakGlobalState.HomeEntities.Entitites.Size(), 1);
+    EXPECT_EQ(gOstrakGlobalState.HomeEntities.Entitites[0].GUID, Guid(8, 8));
+    gOstrakScavengeReturnSystem.Clear();
 }
