@@ -40,10 +40,11 @@ OstrakGameEntity* HostEntity(const OstrakComponent& component)
                                  : nullptr;
 }
 
-void OnDecisionAnswered(OstrakUIPanelParams* params, int button, void*)
+// The message box answers with the pressed button as its result.
+void OnDecisionAnswered(SafePointerRoot* target, const UIEvent& event)
 {
-    if (auto* component = static_cast<OstrakPersonalityComponent*>(params ? params->Listener.Get() : nullptr))
-        component->OnEndGameDecision(button);
+    if (auto* component = dynamic_cast<OstrakPersonalityComponent*>(target))
+        component->OnEndGameDecision(static_cast<int>(event.UserValue));
 }
 }  // namespace
 
@@ -229,7 +230,7 @@ void OstrakPersonalityComponent::OpenEndGameDecision()
     params = OstrakMessageBoxParams();
     params.Kind = OstrakMessageBoxParams::KIND_YES_NO;
     params.Message = NameString("LocationsTexts/Karvessa/Story1/003_cementary/Ending_decision_desc");
-    params.Listener = SafePointer<SafePointerRoot>(this);
+    params.CallbackTarget = SafePointer<SafePointerRoot>(this);
     params.Callback = &OnDecisionAnswered;
     gOstrakGameDelegate.OpenUIPanel("MessageBox", &params, false);
 }
