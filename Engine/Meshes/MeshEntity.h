@@ -128,6 +128,11 @@ public:
     // Index of the named animation of the animation template, -1 when none.
     int32_t FindAnimationIndex(const char* name) const;
     void ResetAnimationTags();
+    // Tags that pick animation variants: added once, removed everywhere; an
+    // empty tag is never held.
+    void AddAnimationTag(const NameString& tag);
+    void RemoveAnimationTag(const NameString& tag);
+    bool HasAnimationTag(const NameString& tag) const;
     const DynArray<NameString>& GetAnimationTags() const { return AnimationTags; }
 
     // ---- Animation replication (MeshEntityAnimation.cpp).

@@ -9,6 +9,7 @@
 
 class Entity;
 class OstrakEmotionalInfluenceConfig;
+class OstrakGameEntity;
 class OstrakItemEntity;
 class QVOstrakItemAction;
 
@@ -30,6 +31,18 @@ float OstrakEmotionalInfluenceConfig_GetDepressionChangeOnCheer(OstrakEmotionalI
                                                                 Entity* cheerer, Entity* cheered);
 int32_t OstrakEmotionalInfluenceConfig_GetRandomCheerAnimationSetIndex(OstrakEmotionalInfluenceConfig* self,
                                                                        Entity* first, Entity* second);
+
+// Game entity operations taking names as Lua strings; a tag outside the
+// list reads as the empty string.
+void OstrakGameEntity_AddAnimationTag(OstrakGameEntity* self, const char* tag);
+void OstrakGameEntity_RemoveAnimationTag(OstrakGameEntity* self, const char* tag);
+bool OstrakGameEntity_HasTag(OstrakGameEntity* self, const char* tag);
+void OstrakGameEntity_AddTag(OstrakGameEntity* self, const char* tag);
+void OstrakGameEntity_RemoveTag(OstrakGameEntity* self, const char* tag);
+std::string OstrakGameEntity_GetTag(OstrakGameEntity* self, int index);
+void OstrakGameEntity_Speak(OstrakGameEntity* self, const char* speechId, OstrakGameEntity* listener);
+bool OstrakGameEntity_Suffer(OstrakGameEntity* self, const char* name);
+bool OstrakGameEntity_CanRunAction(OstrakGameEntity* self, int componentId, OstrakGameEntity* user);
 
 // The item entity's parameters as scripts see them: the value with its level
 // as a second result; writes give the level last and keep it by default.

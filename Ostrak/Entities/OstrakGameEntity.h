@@ -203,7 +203,7 @@ public:
     void OnBeingShot(Entity* shooter);
     // One update's ageing of "Shooters".
     void AgeShooters();
-    // The entity says the texts in turn (OSTRAK_EVENT_SPEAK to its
+    // The entity says one of the texts (OSTRAK_EVENT_SPEAK to its
     // components and its children's).
     void SpeakTextList(const DynArray<NameString>& texts);
     // Marks the entity dead with its trees cleared at the next update.
@@ -222,6 +222,18 @@ public:
     NameString GetTag(int index) const;
     // The first compound child that is a mesh entity, or null.
     MeshEntity* GetCollidableChild() const;
+    // Animation tags of the collidable child's mesh (when there is one);
+    // adding and removing always send OSTRAK_EVENT_ANIMATIONTAGSCHANGED.
+    void AddAnimationTag(const NameString& tag);
+    void RemoveAnimationTag(const NameString& tag);
+    bool HasAnimationTag(const NameString& tag) const;
+    // The eye: the collidable child's bone "Oko" in the world, else the
+    // centre of the child's world box. False, writing nothing, without a
+    // mesh child.
+    bool GetEyePosition(Vector& position);
+    // Where the eye looks: the bone "Oko"'s second world axis negated and
+    // normalised, else the child's world forward axis. False without a mesh child.
+    bool GetEyeTransform(Vector& direction);
     // HighlightCounter up (true) or down (false), then every mesh child's
     // outline follows whether it is above 0.
     void ChangeHighlight(bool on);
@@ -232,7 +244,8 @@ public:
     void RemoveInstantActionButton(UIElement* button);
     // Clears the dweller selection when it is this entity.
     void Unfocus();
-    void SetIconFocusing(bool focusing) { IconFocusing = focusing; }
+    // A change of the selected dweller's flag reaches the top UI screen.
+    void SetIconFocusing(bool focusing);
     // Once: dead, the AI stopped at the next update, OSTRAK_EVENT_DIE, the
     // tag "Dead", destruction scheduled (DestroyOnDeath, or a dweller not on
     // a night scavenge), OSTRAK_EVENT_SHUTUP, the scene told.
@@ -246,6 +259,9 @@ public:
     // The one-sided cover lying between the entity and the point, or null.
     OstrakGameEntity* GetCoverBetween(const Vector& point);
     void EnableDynamicOccluder(bool enabled);
+    // Opens (amount >= 0) or closes the peep view of the entity's occluders;
+    // a dweller opening it also uncovers the rooms on both sides.
+    void EnablePeep(OstrakGameEntity* observer, float amount);
     // Moves the entity to one of its spawn points (rand() picks); false with
     // "Entity has no associated spawn points" when none answers.
     bool PlaceAtSpawnPoint();
@@ -254,9 +270,21 @@ public:
     void OnEndDayOrNight(bool stopAI);
     void BroadcastHP(float hp, float maxHP);
     float GetSoundEntryVolumeMultiplier(const NameString& soundEntryName);
+    // The character entered a trigger: a dweller's or an enemy's entry goes
+    // to the diary.
+    virtual void OnEnterTrigger(Entity* trigger);
+    // A sensor of the player's dwellers spots the entity: the sighting time,
+    // and once the selected dweller's first-time comment on it.
+    virtual void OnSeenByDweller();
     // Event-forwarding questions and orders.
     bool IsDuringMovement();
     bool IsRunning();
+    // Moving answers with flags of the movement state record: on stairs
+    // (third flag), climbing up (second) and special movement (first flag
+    // clear); with notWaitingForLink the fourth flag must be clear.
+    bool IsMovingOnStairs(bool notWaitingForLink);
+    bool IsMovingClimbingUp(bool notWaitingForLink);
+    bool IsDuringSpecialMovement(bool notWaitingForLink);
     bool IsDuringConversation();
     bool IsRepositioning();
     void GetOutOfLevel();
@@ -274,15 +302,32 @@ public:
     Vector GetSoundPosition();
     bool IsPlayingSimpleAnimation();
     bool IsWaitingForExitAnimation();
+    // OSTRAK_EVENT_SUFFER with the stem; whether some listener took it.
+    bool Suffer(const NameString& name);
     void FinishSuffer();
     bool IsRunningItemAction();
     // The pending item action, or null.
     void* GetPendingAction();
-    // The item action questions and reports: the action is the event's data.
-    float GetActionDuration(void* action);
-    void UpdateAction(void* action);
-    void OnActionComplete(void* action);
-    void OnActionInterupted(void* action);
+    // The item action questions and reports to the component of that id
+    // (an ItemActionRequest; the answers preset to 0).
+    float GetActionDuration(int32_t componentId);
+    int32_t CanRunAction(int32_t componentId, Entity* user);
+    int32_t IsDialogueFinished(int32_t componentId);
+    void RaportActionUser(int32_t componentId, Entity* user);
+    void UpdateAction(int32_t componentId, float seconds);
+    void OnActionComplete(int32_t componentId);
+    void OnActionInterupted(int32_t componentId);
+    // Speech (OSTRAK_EVENT_SPEAK; SpeakTextList gives several ids): one id
+    // to a listener; a comment (priority, "DuringSpeech" mark, repetition
+    // filter skipped); the same with a least display time.
+    void Speak(const NameString& speechId, OstrakGameEntity* listener);
+    void SpeakComment(const NameString& speechId, int32_t priority, int32_t markDuringSpeech,
+                      int32_t skipRepetitionFilter);
+    void SpeakTimed(const NameString& speechId, int32_t priority, int32_t markDuringSpeech,
+                    int32_t skipRepetitionFilter, float minVisibleTime);
+    // The cheer-up conversation with the other character (the emotional
+    // influence configuration names it and the roles).
+    void StartCheerConversation(OstrakGameEntity* other);
 
     // ---- Archetypes.
     void ApplyArchetype();

@@ -1926,3 +1926,30 @@ void OstrakItemEntity::UnEquipTool(const NameString& name)
         EquipmentContainer.GetElement(index).UnequipUnit();
     RemoveFirstName(EquippedToolNames, name);
 }
+
+NameString OstrakItemEntity::GetEquippedItemInSlot(uint32_t slot) const
+{
+    for (const NameString& name : EquippedItemNames)
+        if (const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name))
+            if (definition->Slot == slot)
+                return name;
+    return NameString();
+}
+
+void OstrakItemEntity::UnequipSlot(uint32_t slot)
+{
+    DynArray<NameString> inSlot;
+    for (const NameString& name : EquippedItemNames)
+        if (const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name))
+            if (definition->Slot == slot)
+                inSlot.Add(name);
+    for (const NameString& name : inSlot)
+        UnEquipItem(name, false);
+}
+
+void OstrakItemEntity::Block(bool block)
+{
+    OstrakBlockRequest request;
+    request.Block = block ? 1 : 0;
+    Host.SendEvent(OSTRAK_EVENT_BLOCKENTITY, &request, true);
+}
