@@ -10,7 +10,9 @@
 
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIScreen.h"
 #include "Ostrak/Components/OstrakNonAttackableComponent.h"
@@ -28,6 +30,7 @@
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Engine/Meshes/AnimationTestSupport.h"
 
 namespace
 {
@@ -236,6 +239,35 @@ TEST_F(OstrakGameEntityForwardingTest, WithoutAnEyeBoneTheEyeIsTheMeshBoxCentreL
     EXPECT_NEAR(look.x, forward.x, 1e-5f);
     EXPECT_NEAR(look.z, forward.z, 1e-5f);
     EXPECT_NEAR(std::fabs(look.x), 1.0f, 1e-4f);  // turned a quarter: forward lies along x
+}
+
+TEST_F(OstrakGameEntityForwardingTest, TheEyeBoneGivesTheEyeAndLooksAgainstItsSecondAxis)
+{
+    using AnimationTestSupport::MakeHierarchy;
+    MeshTemplate body;
+    body.SetName("props/EyedBody");
+    body.Type = ENTITY_MESH;
+    auto* data = new MeshTemplateRenderingData();
+    data->ShaderPresetDefinitions.Resize(1);
+    data->ShaderPresetDefinitions[0].Name = NameString("Default");
+    data->BoneCount = 2;
+    body.SetLevel(0, data,
+                  MakeHierarchy({{"Hips", 255, 0, Vector(0, 0.5f, 0, 1)}, {"Oko", 0, 1, Vector(0, 1.0f, 0, 1)}}, 2,
+                                {{"root", 0, 2, -1, -1, -1}}));
+    OstrakGameEntity* e = Listening("Watcher");
+    Entity* child = gEntityManager.CreateEntity(&body, e, Matrix::ONE, 0);
+    child->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+    child->SetGlobalPosition(Vector(3.0f, 0.0f, 2.0f, 1.0f));
+    Vector eye, look;
+    ASSERT_TRUE(e->GetEyePosition(eye));
+    EXPECT_NEAR(eye.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(eye.y, 1.5f, 1e-4f);
+    EXPECT_NEAR(eye.z, 2.0f, 1e-4f);
+    ASSERT_TRUE(e->GetEyeTransform(look));
+    EXPECT_NEAR(look.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(look.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(look.z, 0.0f, 1e-5f);
+    gEntityManager.DestroyEntity(child);
 }
 
 TEST_F(OstrakGameEntityForwardingTest, SpeechRequestsCarryTheirArguments)
