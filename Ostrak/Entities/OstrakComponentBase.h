@@ -35,6 +35,8 @@ struct OstrakMovementStatus
     uint8_t WaitingForLink = 0;
     float DistanceMoved = 0.0f;
     uint8_t MovedByGamepad = 0;
+    // The running go-to was issued as a forced destination.
+    uint8_t IsForcedMove = 0;
 };
 
 // The data side of a component. Owned by whoever holds it (a template's
