@@ -115,6 +115,11 @@ void OstrakGameEntity_Speak(OstrakGameEntity* self, const char* speechId, Ostrak
         self->Speak(NameString(speechId), listener);
 }
 
+bool OstrakGameEntity_PlaySimpleAnimation(OstrakGameEntity* self, const char* name, bool flag)
+{
+    return self && name && self->PlaySimpleAnimation(NameString(name), flag);
+}
+
 bool OstrakGameEntity_Suffer(OstrakGameEntity* self, const char* name)
 {
     return self && name && self->Suffer(NameString(name));

@@ -41,6 +41,7 @@ void OstrakGameEntity_AddTag(OstrakGameEntity* self, const char* tag);
 void OstrakGameEntity_RemoveTag(OstrakGameEntity* self, const char* tag);
 std::string OstrakGameEntity_GetTag(OstrakGameEntity* self, int index);
 void OstrakGameEntity_Speak(OstrakGameEntity* self, const char* speechId, OstrakGameEntity* listener);
+bool OstrakGameEntity_PlaySimpleAnimation(OstrakGameEntity* self, const char* name, bool flag);
 bool OstrakGameEntity_Suffer(OstrakGameEntity* self, const char* name);
 bool OstrakGameEntity_CanRunAction(OstrakGameEntity* self, int componentId, OstrakGameEntity* user);
 

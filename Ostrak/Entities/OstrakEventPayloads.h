@@ -151,14 +151,6 @@ struct OstrakSufferRequest
     bool DuringTurns = false;
 };
 
-// OSTRAK_EVENT_BLOCKENTITY: the character stops taking orders (Block), and
-// with Stop also stops walking when it can.
-struct OstrakBlockRequest
-{
-    uint8_t Block = 0;
-    uint8_t Stop = 0;
-};
-
 // OSTRAK_EVENT_CONSUME_STIMULANT: a stimulant taken (kind 1, 2 or 4).
 struct OstrakStimulantConsumption
 {

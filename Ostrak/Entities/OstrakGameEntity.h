@@ -300,6 +300,9 @@ public:
     void SetCloseCombat(bool on);
     int32_t GetComponentId(const NameString& componentName);
     Vector GetSoundPosition();
+    // OSTRAK_EVENT_PLAYSIMPLEANIMATION with a fresh request of that name and
+    // the flag as its loop flag; whether the movement took it.
+    bool PlaySimpleAnimation(const NameString& name, bool flag);
     bool IsPlayingSimpleAnimation();
     bool IsWaitingForExitAnimation();
     // OSTRAK_EVENT_SUFFER with the stem; whether some listener took it.

@@ -24,6 +24,7 @@
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -535,6 +536,15 @@ Vector OstrakGameEntity::GetSoundPosition()
     Vector position = GetGlobalPosition();
     Host.SendEvent(OSTRAK_EVENT_GETSOUNDPOSITION, &position, true);
     return position;
+}
+
+bool OstrakGameEntity::PlaySimpleAnimation(const NameString& name, bool flag)
+{
+    AnimationRequest request;
+    request.Name = name;
+    request.Loop = flag ? 1 : 0;
+    Host.SendEvent(OSTRAK_EVENT_PLAYSIMPLEANIMATION, &request, true);
+    return request.Accepted != 0;
 }
 
 bool OstrakGameEntity::IsPlayingSimpleAnimation()

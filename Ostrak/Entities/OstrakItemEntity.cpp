@@ -29,6 +29,7 @@
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 
@@ -1949,7 +1950,7 @@ void OstrakItemEntity::UnequipSlot(uint32_t slot)
 
 void OstrakItemEntity::Block(bool block)
 {
-    OstrakBlockRequest request;
+    OstrakBlockEntityRecord request;
     request.Block = block ? 1 : 0;
     Host.SendEvent(OSTRAK_EVENT_BLOCKENTITY, &request, true);
 }

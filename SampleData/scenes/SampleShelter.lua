@@ -268,9 +268,11 @@ function SampleShelter.SneakDweller()
     dweller:AddTag("Sneaking")
     dweller:AddAnimationTag("Sneak")
     dweller:Speak("Whisper", settler)
-    GameConsole:Print(string.format("Scene script: the dweller sneaks (tag %s, %d tags), suffers a bump: %s",
+    GameConsole:Print(string.format("Scene script: the dweller sneaks (tag %s, %d tags), suffers a bump: %s, " ..
+                                    "stretches: %s",
                                     tostring(dweller:HasTag("Sneaking")), dweller:GetTagCount(),
-                                    tostring(dweller:Suffer("Bump"))))
+                                    tostring(dweller:Suffer("Bump")),
+                                    tostring(dweller:PlaySimpleAnimation("Stretch", false))))
 end
 
 local baseOnTick = LuaGameDelegate.OnTick

@@ -24,7 +24,9 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -42,7 +44,8 @@ struct Heard
     std::vector<ConversationRequest> Conversations;
     std::vector<Entity*> Requesters;
     OstrakSufferRequest Suffer;
-    OstrakBlockRequest Block;
+    AnimationRequest Animation;
+    OstrakBlockEntityRecord Block;
     std::vector<ItemActionRequest> Actions;
     std::vector<uint32_t> ActionEvents;
     float Seconds = 0.0f;
@@ -59,7 +62,7 @@ public:
               OSTRAK_EVENT_ACCEPTCONVERSATION, OSTRAK_EVENT_BLOCKENTITY, OSTRAK_EVENT_CAN_RUN_ACTION,
               OSTRAK_EVENT_ISDIALOGUE_FINISHED, OSTRAK_EVENT_SETACTIONENTITY, OSTRAK_EVENT_UPDATEITEMACTION,
               OSTRAK_EVENT_UPDATEACTIONDURATION, OSTRAK_EVENT_ITEMACTION_COMPLETE,
-              OSTRAK_EVENT_ITEMACTION_INTERUPTED, OSTRAK_EVENT_GETPERSONALINFO})
+              OSTRAK_EVENT_ITEMACTION_INTERUPTED, OSTRAK_EVENT_GETPERSONALINFO, OSTRAK_EVENT_PLAYSIMPLEANIMATION})
             EventList.Add(uint32_t(id));
     }
     const char* GetClassName() const override { return "Answerer"; }
@@ -78,6 +81,10 @@ public:
             Log.Suffer = *static_cast<OstrakSufferRequest*>(data);
             static_cast<OstrakSufferRequest*>(data)->Accepted = Log.Suffer.Stem == NameString("Hit");
             break;
+        case OSTRAK_EVENT_PLAYSIMPLEANIMATION:
+            Log.Animation = *static_cast<AnimationRequest*>(data);
+            static_cast<AnimationRequest*>(data)->Accepted = Log.Animation.Name == NameString("Wave");
+            break;
         case OSTRAK_EVENT_SPEAK:
             Log.Speeches.push_back(*static_cast<SpeechRequest*>(data));
             break;
@@ -91,7 +98,7 @@ public:
             Log.Requesters.push_back(static_cast<AIConversationRequest*>(data)->Requester.Get());
             break;
         case OSTRAK_EVENT_BLOCKENTITY:
-            Log.Block = *static_cast<OstrakBlockRequest*>(data);
+            Log.Block = *static_cast<OstrakBlockEntityRecord*>(data);
             break;
         case OSTRAK_EVENT_GETPERSONALINFO:
             static_cast<OstrakPersonalInfo*>(data)->Name = host->GetOwnerEntity()->GetName();
@@ -372,9 +379,14 @@ TEST_F(OstrakGameEntityForwardingTest, ItemActionRequestsNameTheComponentAndCarr
     EXPECT_EQ(Log.Actions[6].ComponentId, 7);
 }
 
-TEST_F(OstrakGameEntityForwardingTest, SufferingAndBlockingAreAskedOfTheMovement)
+TEST_F(OstrakGameEntityForwardingTest, AnimationsSufferingAndBlockingAreAskedOfTheMovement)
 {
     OstrakGameEntity* e = Listening("Victim");
+    EXPECT_TRUE(e->PlaySimpleAnimation(NameString("Wave"), true));
+    EXPECT_EQ(Log.Animation.Loop, 1);
+    EXPECT_EQ(Log.Animation.PivotMode, 0);
+    EXPECT_FALSE(e->PlaySimpleAnimation(NameString("Shrug"), false));
+    EXPECT_EQ(Log.Animation.Loop, 0);
     EXPECT_TRUE(e->Suffer(NameString("Hit")));
     EXPECT_EQ(Log.Suffer.Duration, -1.0f);
     EXPECT_FALSE(Log.Suffer.Resume || Log.Suffer.AsPush || Log.Suffer.Overlay || Log.Suffer.Interruptible);
