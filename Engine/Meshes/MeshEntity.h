@@ -85,6 +85,10 @@ public:
     void SetLightmapMapping(const LightmapMapping& mapping);
     void SetFakeShadowStrength(float strength);
     void SetEntityOutlineState(bool state);
+    // The global switch: while outlines are disabled, the game switches no
+    // entity's outline on.
+    static void SetEntityOutlinesDisabled(bool disabled);
+    static bool AreEntityOutlinesDisabled();
     // An index of 0 or more raises render flag 0x200; a negative one clears
     // it unless the rendering data's flag byte 3 keeps it.
     void SetEntityOutlineIndex(int32_t index);

@@ -10,6 +10,7 @@
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/EntityTriggerSupport.h"
@@ -268,9 +269,24 @@ void OstrakGameEntity::Init()
 
 void OstrakGameEntity::AfterInit()
 {
+    SafePointer<OstrakGameEntity> self(this);
     CallLua(this, "AfterInit");
-    if (IsInGroups(OSTRAK_GROUP_DWELLER))
+    if (!self.Get())
+        return;
+    const bool dweller = IsInGroups(OSTRAK_GROUP_DWELLER);
+    if (dweller)
         OutlineState = HighlightCounter != 0 ? 1 : 0;
+    const TemplateRegister& types = TemplateRegister::GetInstance();
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        Entity* child = GetChild(i);
+        if (!child || !types.IsA(child->GetTypeId(), ENTITY_MESH))
+            continue;
+        MeshEntity* mesh = static_cast<MeshEntity*>(child);
+        mesh->SetEntityOutlineState(dweller && !MeshEntity::AreEntityOutlinesDisabled());
+        if (dweller)
+            mesh->SetEntityOutlineIndex(OutlineState);
+    }
 }
 
 void OstrakGameEntity::Update()

@@ -117,7 +117,7 @@ void OstrakGameEntity::ChangeHighlight(bool on)
         if (!child || !types.IsA(child->GetTypeId(), ENTITY_MESH))
             continue;
         MeshEntity* mesh = static_cast<MeshEntity*>(child);
-        mesh->SetEntityOutlineState(state);
+        mesh->SetEntityOutlineState(!MeshEntity::AreEntityOutlinesDisabled());
         mesh->SetEntityOutlineIndex(state ? 1 : 0);
     }
 }
