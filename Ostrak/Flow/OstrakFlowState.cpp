@@ -4,6 +4,7 @@
 #include "Engine/Framework/GameInput.h"
 #include "iPhone/GamepadDevice.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/UI/OstrakUIInventoryCounters.h"
 
 namespace
 {
@@ -22,6 +23,7 @@ void OstrakFlowState::Enter()
 void OstrakFlowState::Tick()
 {
     AddTime(gGame.GameTimer.GetElapsedGameTime(), gGame.GameplayTimer.GetElapsedGameTime());
+    OstrakUIInventoryCounters::Update();
 }
 
 void OstrakFlowState::AddTime(float gameTime, float gameplayTime)

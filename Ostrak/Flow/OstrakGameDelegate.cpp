@@ -926,7 +926,7 @@ OstrakHudScreen* OstrakGameDelegate::GetGameHud() const
 OstrakUIPanel* OstrakGameDelegate::OpenUIPanel(const NameString& name, OstrakUIPanelParams* params, bool hidePrevious)
 {
     OstrakPanelScreen* screen = GetGameOverlayScreen();
-    return screen ? screen->OpenPanelEx(name.GetText(), params, hidePrevious) : nullptr;
+    return screen && screen->OpenPanelEx(name.GetText(), params, hidePrevious) ? screen->GetActiveUIPanel() : nullptr;
 }
 
 void OstrakGameDelegate::PopUIPanel()

@@ -16,6 +16,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -114,7 +115,7 @@ void OstrakGameStateBase::Close(OstrakGameStateBase* next)
     if (OstrakPanelScreen* screen = OverlayScreen.Get())
     {
         gGame.ScreenStack.RemoveScreen(screen);
-        screen->Shutdown();
+        screen->Release();
     }
     OverlayScreen.Reset();
 }
@@ -225,8 +226,8 @@ void OstrakGameStateGame::Init()
                 row = MessageBoxRow;
         }
         const PanelRow& panel = GamePanels[row];
-        screen->AddPanel(new OstrakUIPanel(), panel.Name, phone ? panel.PhoneTemplate : panel.TabletTemplate,
-                         panel.Root);
+        OstrakUIPanel* added = row == GamepadRow ? new OstrakUIPanelGamepad() : new OstrakUIPanel();
+        screen->AddPanel(added, panel.Name, phone ? panel.PhoneTemplate : panel.TabletTemplate, panel.Root);
     }
 
     OstrakHudScreen* hud = new OstrakHudScreen(phone ? "UI/Phones/GameUI" : "UI/GameUI");

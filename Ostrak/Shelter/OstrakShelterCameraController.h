@@ -5,7 +5,9 @@
 // with the shelter scene. Game thread only.
 #pragma once
 
+#include "Core/SafePointer.h"
 #include "Core/Vector.h"
+#include "Engine/Scene/Entity.h"
 
 class OstrakShelterCameraController
 {
@@ -36,6 +38,10 @@ public:
     const Vector& GetFocusPoint() const { return FocusPoint; }
     // Places the camera over the point at once.
     void SetPosition(const Vector& point) { FocusOnPoint(point, 0.0f); }
+    // Asks the camera to move over the entity (kept as a request until the
+    // camera follows entities).
+    void FocusOnEntity(Entity* entity) { FocusEntity = SafePointer<Entity>(entity); }
+    Entity* GetFocusEntity() const { return FocusEntity.Get(); }
     void Lock(bool locked) { Locked = locked; }
     bool IsLocked() const { return Locked; }
 
@@ -44,6 +50,7 @@ private:
     float TargetZoom = DEFAULT_ZOOM;
     Vector FocusPoint = Vector(0.0f, 0.0f, 0.0f, 1.0f);
     float FocusTime = 0.0f;
+    SafePointer<Entity> FocusEntity;
     bool Locked = false;
 };
 

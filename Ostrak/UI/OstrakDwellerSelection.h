@@ -1,6 +1,10 @@
-// OstrakDwellerSelection: the dweller that has the player's focus (scripts
-// know it as "OstrakFocusData"): a weak reference and its index among the
-// scene's dwellers, -1 when none. Game thread only.
+// OstrakDwellerSelection: the one selection of the dweller whom the player
+// controls (scripts know it as "OstrakFocusData"), a member of the game
+// delegate. It keeps the selected and the previously selected entity as weak
+// references and the selected one's index among the scene's dwellers (-1
+// when none, or when it is not in that list). Touch and gamepad input, the
+// character strips, the flow and the scripts select through it. Game thread
+// only.
 #pragma once
 
 #include "Core/SafePointer.h"
@@ -9,28 +13,40 @@
 class OstrakDwellerSelection
 {
 public:
-    // No focused dweller.
-    void Reset()
+    // Selects a living entity (a null one or one tagged "Dead" is refused:
+    // false). Selecting the selected one again changes nothing; otherwise
+    // the switch, and the sound "UI_SelectDweller" with playSound. The flag
+    // is not read.
+    bool Select(OstrakGameEntity* entity, int flag, bool playSound);
+    // The raw switch without checks or sound: the outgoing dweller stops
+    // tracking its items, the new one starts and is tagged
+    // "JustFocusedWithGamepad", the index is looked up in the scene, and the
+    // active input controller hears of it.
+    void SetSelected(OstrakGameEntity* entity);
+    // The same, keeping the given index (callers that know it).
+    void SetSelected(OstrakGameEntity* entity, int index)
     {
-        Selected.Reset();
-        Index = -1;
+        SetSelected(entity);
+        if (Selected.Get())
+            Index = index;
     }
-    // Drops the focus when the focused dweller no longer exists.
-    void DropIfGone()
-    {
-        if (Index >= 0 && !Selected.Get())
-            Reset();
-    }
-    void SetSelected(OstrakGameEntity* dweller, int index)
-    {
-        Selected = SafePointer<OstrakGameEntity>(dweller);
-        Index = dweller ? index : -1;
-    }
+    // No selected dweller.
+    void Clear();
+    void Reset() { Clear(); }
+    // Drops the selection when the selected dweller has died.
+    void DropIfGone();
+    // Cycles through the scene's dwellers by the offset, skipping dead
+    // ones; with none alive, the dead child in care of the story (index 1).
+    // True when a dweller was selected.
+    bool SelectNext(int offset);
+
     OstrakGameEntity* GetSelected() const { return Selected.Get(); }
+    OstrakGameEntity* GetPrevious() const { return Previous.Get(); }
     int GetIndex() const { return Index; }
 
 private:
     SafePointer<OstrakGameEntity> Selected;
+    SafePointer<OstrakGameEntity> Previous;
     int Index = -1;
 };
 

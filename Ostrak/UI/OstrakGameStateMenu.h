@@ -9,6 +9,9 @@ class OstrakGameStateMenu : public OstrakGameStateBase
 {
 public:
     explicit OstrakGameStateMenu(const char* name) : OstrakGameStateBase(name) {}
+    // The overlay screen with the menu's panels, from the recipes under
+    // "UI/Phones/" on phones and under "UI/" otherwise.
+    void Init() override;
     // A game start asked for on the command line runs on the menu's first
     // step, as a press of the menu's buttons would.
     void Tick() override

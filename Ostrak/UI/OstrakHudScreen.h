@@ -19,6 +19,10 @@ class OstrakHudScreen : public UIScreen
 public:
     explicit OstrakHudScreen(const char* templateName) : TemplateName(templateName) {}
 
+    // Set when the current touch belongs to the UI (a panel closed by it),
+    // so that the shelter's touch input leaves it alone.
+    bool TouchHandledByUI = false;
+
     // Builds the small or large layout of the template.
     void Initialize() { Initialized = true; }
     // Shows the fade element and blends it in over the time.

@@ -1,13 +1,11 @@
-// OstrakPanelScreen: the overlay screen of a game state. The state registers
-// its panels on it by name, recipe template and root element; one panel is
-// active at a time. Opening a panel puts the name of the active one (the
-// empty name when none) on the back stack, so going back from the first
-// panel leaves none; with "hide previous" the outgoing panel is hidden,
-// otherwise it stays shown beneath. The screen is shown while a panel is
-// active. This form keeps the registry, the active panel and the back
-// stack, and forwards the per-step update, input, keys, characters, the
-// back button and language changes to the active panel; the panels' own
-// screens join them with the game UI. Game thread only.
+// OstrakPanelScreen: the overlay screen of a game state ("Game", "Menu",
+// "Ending"). It builds every panel of the state from a UI recipe as a named,
+// hidden child, shows one of them at a time as the active panel, opens
+// panels by name with a back stack of names (the empty name standing for no
+// panel), runs the opener's callback when a panel is left, and passes the
+// state's per-step update and input, back presses, keys, characters and
+// language changes on to the active panel. The screen is visible exactly
+// while a panel root is shown. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,34 +13,8 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
-#include "Engine/UI/UIScreen.h"
-
-class OstrakPanelScreen;
-
-// The parameters a panel gets when it opens: the button callback (called
-// with the record, the pressed button and its context), a weak reference to
-// the listener that asked, a flag and a name.
-class OstrakUIPanelParams
-{
-public:
-    typedef void (*ButtonCallback)(OstrakUIPanelParams* params, int button, void* context);
-
-    virtual ~OstrakUIPanelParams() = default;
-    virtual const char* GetClassName() const { return "OstrakUIPanelParams"; }
-
-    // Calls the callback, when there is one, with the pressed button.
-    void Answer(int button)
-    {
-        if (Callback)
-            Callback(this, button, CallbackContext);
-    }
-
-    ButtonCallback Callback = nullptr;
-    void* CallbackContext = nullptr;
-    SafePointer<SafePointerRoot> Listener;
-    bool Flag = false;
-    NameString Name;
-};
+#include "Engine/UI/UIScreenWithPanels.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
 
 // The record of the "MessageBox" and "InfoBox" panels.
 class OstrakMessageBoxParams : public OstrakUIPanelParams
@@ -85,99 +57,62 @@ public:
     int Result = 0;
 };
 
-class OstrakUIPanel
+class OstrakPanelScreen : public UIScreenWithPanels
 {
 public:
-    virtual ~OstrakUIPanel() = default;
-    // Registration: the panel's root element comes from the template's
-    // element of that name (the whole recipe for an empty name).
-    virtual void Init(OstrakPanelScreen* owner, const NameString& name, const NameString& templateName,
-                      const NameString& rootName)
-    {
-        Owner = owner;
-        Name = name;
-        TemplateName = templateName;
-        RootName = rootName;
-    }
-    // The record stays the caller's; a panel keeps what it needs of it.
-    virtual void Open(OstrakUIPanelParams* params) { (void)params; }
-    // The panel is hidden (left for another one with "hide previous", or
-    // when the screen goes).
-    virtual void Close() {}
-    virtual void Update() {}
-    virtual void ProcessInput() {}
-    virtual void OnKeyPress(uint32_t key) { (void)key; }
-    virtual void OnChar(uint32_t character) { (void)character; }
-    // The back button: by default the panel closes; true when handled.
-    virtual bool OnBackPressed()
-    {
-        BeginClose(nullptr);
-        return true;
-    }
-    virtual void OnLanguageChanged() {}
-    // Leaves the panel for the one it was opened over.
-    virtual void BeginClose(OstrakUIPanelParams* params);
-
-    OstrakPanelScreen* GetOwner() const { return Owner; }
-    const NameString& GetName() const { return Name; }
-    const NameString& GetTemplateName() const { return TemplateName; }
-    const NameString& GetRootName() const { return RootName; }
-
-private:
-    OstrakPanelScreen* Owner = nullptr;
-    NameString Name;
-    NameString TemplateName;
-    NameString RootName;
-};
-
-class OstrakPanelScreen : public UIScreen
-{
-public:
+    // Hidden, no panels.
     OstrakPanelScreen() { SetLuaClass("OstrakPanelScreen"); }
+    // The panels are deleted; the back stack is not unwound (Release does).
     ~OstrakPanelScreen() override;
 
-    // Initialises the panel (owned from now on) and appends it.
-    void AddPanel(OstrakUIPanel* panel, const char* name, const char* templateName, const char* rootName);
-    OstrakUIPanel* FindPanel(const NameString& name) const;
-    // Opens the panel of that name with the parameters (the caller's
-    // record); the active panel's name goes on the back stack unless it is
-    // the same panel. The panel, or null for an unknown name (no panel is
-    // active then).
-    OstrakUIPanel* OpenPanelEx(const char* name, OstrakUIPanelParams* params, bool hidePrevious);
-    OstrakUIPanel* OpenPanel(const char* name, OstrakUIPanelParams* params)
-    {
-        return OpenPanelEx(name, params, false);
-    }
-    // Returns to the panel on top of the back stack (hiding the active one;
-    // the panel returned to is not opened again). Nothing with an empty stack.
+    // Unwinds the back stack (each stacked panel is left in turn, with its
+    // callback and its clock resume), deletes the panels, then releases the
+    // screen.
+    void Release() override;
+    void OnLanguageChanged();
+    // Leaves the active panel (its callback, Deactivate, with hidePrevious
+    // OnHidden), shows the named root and activates its panel; an unknown
+    // name leaves no shown root and hides the screen. The shown root.
+    UIElement* ShowPanel(const char* name, bool hidePrevious) override;
+    // The active panel's answers; false without one.
+    bool OnKeyPressed(uint32_t key);
+    bool OnBackPressed();
+    bool OnCharacter(uint32_t character);
+
+    // Builds the panel's root from the recipe (the whole template for a null
+    // sub-recipe) and hands it to the panel, which the screen owns from now
+    // on. Without the recipe the panel is deleted and nothing is added.
+    void AddPanel(OstrakUIPanel* panel, const char* name, const char* templateName, const char* subRecipeName);
+    // Opens a panel by name: the active panel's name goes on the back stack
+    // unless it is the requested one, the panel is shown and opened with the
+    // params (the caller's record). The shown root, or null.
+    UIElement* OpenPanelEx(const char* name, OstrakUIPanelParams* params, bool hidePrevious);
+    UIElement* OpenPanel(const char* name, OstrakUIPanelParams* params) { return OpenPanelEx(name, params, false); }
+    // Back to the top entry of the back stack, hiding the active panel; the
+    // panel returned to is activated, not opened again. Nothing when empty.
     void GoBack();
-    // Closes the active panel and every stacked one, empties the back stack.
-    void CloseAll();
-    // Closes the panels, deletes them and releases the screen.
-    void Shutdown();
-
-    OstrakUIPanel* GetActivePanel() const { return ActivePanel; }
-    // The active panel's name; empty with none.
-    NameString GetActivePanelName() const;
-    int GetPanelCount() const { return Panels.Size(); }
+    // The panel registered under the name, or null.
+    OstrakUIPanel* GetPanel(const NameString& name) const;
+    OstrakUIPanel* FindPanel(const NameString& name) const { return GetPanel(name); }
     OstrakUIPanel* GetPanel(int index) const { return Panels[index]; }
-    int GetBackStackSize() const { return BackStack.Size(); }
-
-    // Forwarded to the active panel.
+    int GetPanelCount() const { return Panels.Size(); }
+    // The active panel's Update / ProcessInput; nothing without one.
     void UpdateActivePanel();
     void ProcessActivePanelInput();
-    void OnKeyPress(uint32_t key);
-    void OnChar(uint32_t character);
-    // True when the active panel handled the button; false without one.
-    bool OnBackPressed();
-    void OnLanguageChanged();
+
+    // The panel of the shown root; null when none.
+    OstrakUIPanel* GetActiveUIPanel() const { return ActivePanel.Get(); }
+    int GetBackStackSize() const { return BackStack.Size(); }
+    const NameString& GetBackStackEntry(int index) const { return BackStack[index]; }
+
+    // The game states' forms.
+    void OnKeyPress(uint32_t key) { OnKeyPressed(key); }
+    void OnChar(uint32_t character) { OnCharacter(character); }
 
 private:
-    // Makes the named panel active (none for a name no panel has).
-    void ShowPanel(const NameString& name, bool hidePrevious);
     void DeletePanels();
 
-    DynArray<OstrakUIPanel*> Panels;  // owned
     DynArray<NameString> BackStack;
-    OstrakUIPanel* ActivePanel = nullptr;
+    DynArray<OstrakUIPanel*> Panels;  // owned, in the order of AddPanel
+    SafePointer<OstrakUIPanel> ActivePanel;
 };

@@ -17,6 +17,7 @@
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/TestFiles.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -59,6 +60,8 @@ TEST_F(GameDelegatePackageTest, TheDelegateAndTheGlobalsArePublished)
     EXPECT_EQ(Type("gGameDelegate.RunSceneLocalLuaFiles"), "function");
     EXPECT_EQ(String("tolua.type(gGameDelegate:GetFocusData())"), "OstrakFocusData");
     EXPECT_EQ(Number("gGameDelegate:GetFocusData():GetIndex()"), -1.0);
+    EXPECT_EQ(Type("gGameDelegate:GetFocusData():GetFocusedDweller()"), "nil");
+    EXPECT_EQ(String("tostring(gGameDelegate:GetFocusData():SelectNext(1))"), "false");
 }
 
 TEST_F(GameDelegatePackageTest, ItemRecordsComeFromTheItemConfiguration)
@@ -127,6 +130,8 @@ TEST_F(GameDelegatePackageTest, ScriptsOpenPanelsAndBoxesOnTheCurrentStatesScree
 {
     bool (*savedMode)() = OstrakGameDelegate::BinaryDataMode;
     OstrakGameDelegate::BinaryDataMode = [] { return true; };  // no game begins
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(PanelTest::CompiledRecipes()));
     auto* game = new OstrakGameStateGame("Game");
     gOstrakGameDelegate.AddGameState(game);
     // No state yet: nothing opens.

@@ -21,6 +21,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/UI/OstrakGameStateMenu.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
@@ -53,6 +54,7 @@ protected:
         SetCoreConfig(&Config);
         OstrakGameDelegate::BinaryDataMode = &TestBinaryDataMode;
         SavedTraditionalPause = gOstrakMainParams.TraditionalPause;
+        ASSERT_TRUE(Templates.Mount(PanelTest::CompiledRecipes()));
         Game = new OstrakGameStateGame("Game");
         Menu = new OstrakGameStateMenu("Menu");
         gOstrakGameDelegate.AddGameState(Game);
@@ -72,6 +74,7 @@ protected:
         SetCoreConfig(SavedConfig);
         OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
         gGame.ScreenStack.Clear(false);
+        Templates.Unmount();
     }
     void EnterGame() { gOstrakGameDelegate.MakeCurrentState(Game); }
     static std::string ActivePanel() { return gOstrakGameDelegate.GetActivePanelName().GetTextSafe(); }
@@ -81,6 +84,7 @@ protected:
     bool SavedTraditionalPause = false;
     OstrakGameStateGame* Game = nullptr;
     OstrakGameStateMenu* Menu = nullptr;
+    PanelTest::MountedTemplates Templates;
 };
 }  // namespace
 
@@ -167,6 +171,8 @@ TEST_F(OstrakGameDelegateUITest, TheBackButtonClosesAPanelElseOpensTheInGameMenu
         if (step.Before)
             d.OpenUIPanel(NameString(step.Before), nullptr, true);
         d.OnBackPressed();
+        // A panel's close completes in the next logic step.
+        d.GetGameOverlayScreen()->UpdateActivePanel();
         EXPECT_EQ(ActivePanel(), step.After) << (step.Before ? step.Before : "-");
     }
 

@@ -22,7 +22,10 @@
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Engine/UI/UIElementRecipe.h"
+#include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -50,6 +53,7 @@ protected:
         SetCoreConfig(&Config);
         OstrakGameDelegate::BinaryDataMode = &TestBinaryDataMode;
         SavedClock = gOstrakCurrentDateTime;
+        ASSERT_TRUE(Templates.Mount(PanelTest::CompiledRecipes()));
     }
     void TearDown() override
     {
@@ -62,6 +66,7 @@ protected:
         gOstrakGlobalState.Clear();
         gOstrakDiary.Clear();
         gGame.ScreenStack.Clear(false);
+        Templates.Unmount();
     }
     void UseModel(const char* model)
     {
@@ -81,6 +86,7 @@ protected:
     CoreConfig* SavedConfig = nullptr;
     EngineConfig Config;
     OstrakCurrentDateTime SavedClock;
+    PanelTest::MountedTemplates Templates;
 };
 }  // namespace
 
@@ -116,12 +122,18 @@ TEST_F(OstrakGameStatesTest, PanelsOfPhonesAndTablets)
             expected.insert(expected.begin() + 18, "MessageBox");
         }
         EXPECT_EQ(names, expected) << c.Model;
+        // Each root is its panel's sub-recipe of the set's template.
         const OstrakUIPanel* ask = screen->FindPanel(NameString("AskForScavenge"));
-        EXPECT_STREQ(ask->GetTemplateName().GetText(), c.AskTemplate);
-        EXPECT_STREQ(ask->GetRootName().GetText(), "CharacterSelectMenu");
+        EXPECT_EQ(std::string(ask->GetRoot()->GetRecipeTemplate()->GetName()), std::string("Templates/") + c.AskTemplate);
+        EXPECT_STREQ(ask->GetRoot()->GetRecipe()->Name.GetText(), "CharacterSelectMenu");
         const OstrakUIPanel* radio = screen->FindPanel(NameString("Radio_KV"));
-        EXPECT_STREQ(radio->GetRootName().GetText(), "ROOT_KV");
-        EXPECT_EQ(screen->FindPanel(NameString("Inventory"))->GetRootName().GetText(), nullptr);
+        EXPECT_STREQ(radio->GetRoot()->GetRecipe()->Name.GetText(), "ROOT_KV");
+        // A whole template: the panel's root holds the template's content.
+        EXPECT_NE(screen->FindPanel(NameString("Inventory"))->GetRoot()->FindElementByName("InventoryRoot"), nullptr);
+        // The gamepad help presses its "OkButton" with actions 0 and 1.
+        const OstrakUIPanel* help = screen->FindPanel(NameString("Gamepad"));
+        ASSERT_NE(dynamic_cast<const OstrakUIPanelGamepad*>(help), nullptr);
+        EXPECT_EQ(help->GetGamepadBindingCount(), 2);
         ASSERT_NE(game.GetHudScreen(), nullptr);
         EXPECT_STREQ(game.GetHudScreen()->GetTemplateName().GetText(), c.Hud);
         EXPECT_TRUE(game.GetHudScreen()->IsInitialized());

@@ -1,0 +1,37 @@
+#include "Ostrak/UI/OstrakGameStateMenu.h"
+
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+
+namespace
+{
+// The menu's panels: name, phone template, tablet template, root element.
+struct MenuPanelRow
+{
+    const char* Name;
+    const char* PhoneTemplate;
+    const char* TabletTemplate;
+    const char* Root;
+};
+
+const MenuPanelRow MenuPanels[] = {
+    {"MainMenu", "UI/Phones/MainMenuUI", "UI/MainMenuUI", "MAIN_MENU"},
+    {"NarrelModeMainMenu", "UI/Phones/MainMenuUI", "UI/MainMenuUI", "MAIN_MENU_KV"},
+    {"Credits", "UI/Phones/CreditsUI", "UI/CreditsUI", "ROOT"},
+    {"Settings", "UI/Phones/SettingsUI", "UI/SettingsUI", "ROOT"},
+    {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
+    {"ScenarioSelector", "UI/Phones/ScenarioSelectorUI", "UI/ScenarioSelectorUI", "ROOT"},
+    {"ScenarioSelector_KV", "UI/Phones/ScenarioSelectorUI", "UI/ScenarioSelectorUI", "ROOT_KV"},
+    {"Cloud", "UI/Phones/CloudUI", "UI/CloudUI", "ROOT"},
+    {"MessageBox", "UI/Phones/MessageBox", "UI/MessageBox", "FRAME"},
+    {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
+};
+}  // namespace
+
+void OstrakGameStateMenu::Init()
+{
+    OstrakGameStateBase::Init();
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    const bool phone = gOstrakGameDelegate.IsPhoneLayout();
+    for (const MenuPanelRow& row : MenuPanels)
+        screen->AddPanel(new OstrakUIPanel(), row.Name, phone ? row.PhoneTemplate : row.TabletTemplate, row.Root);
+}

@@ -1,0 +1,73 @@
+// Panel tests: UI recipe templates written by Tests/scripts/ui_panel_recipes.py
+// (xml.etree), compiled by the project's data compiler once per process and
+// mounted as "templates" with the template manager running.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourcePreloadList.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Support/TestFiles.h"
+
+namespace PanelTest
+{
+// The compiled templates folder ("" when the compiler is not built).
+inline const std::string& CompiledRecipes()
+{
+    static std::string templates;
+#ifdef BRENIL_DATA_COMPILER
+    if (templates.empty())
+    {
+        const std::string root = TestSupport::MakeTempDir("brenil_panels_");
+        TestSupport::RunTestScript("ui_panel_recipes.py", "'" + root + "/src/templates'");
+        int status = -1;
+        const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" +
+                                                            root + "/src' '" + root + "/out' 2>&1",
+                                                        &status);
+        EXPECT_EQ(status, 0) << log;
+        templates = root + "/out/templates";
+    }
+#endif
+    return templates;
+}
+
+// Mounts a compiled templates folder and runs the managers for a test.
+class MountedTemplates
+{
+public:
+    bool Mount(const std::string& templates)
+    {
+        FileSystem::UnmountAll();
+        if (templates.empty() || !FileSystem::MountDirectory("templates", templates.c_str()))
+            return false;
+        testing::internal::CaptureStderr();
+        ResourceList::InstallPreloader();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+        testing::internal::GetCapturedStderr();
+        Mounted = true;
+        return true;
+    }
+    void Unmount()
+    {
+        if (!Mounted)
+            return;
+        testing::internal::CaptureStderr();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+        Mounted = false;
+    }
+    ~MountedTemplates() { Unmount(); }
+
+private:
+    bool Mounted = false;
+};
+}  // namespace PanelTest
