@@ -83,13 +83,6 @@ public:
     }
     // Update hook for subclasses; not called by the UI system.
     virtual void OnUpdate() {}
-    // The selected character's icon focusing switched on or off; a screen
-    // that highlights what the character may use follows it. Nothing here.
-    virtual void SetHighlightEnabled(bool enabled, int32_t mode)
-    {
-        (void)enabled;
-        (void)mode;
-    }
 
     // The projection of a view: size in UI units, view matrix, perspective
     // and orthographic projections and the aspect factors.

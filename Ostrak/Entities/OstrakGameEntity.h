@@ -244,7 +244,8 @@ public:
     void RemoveInstantActionButton(UIElement* button);
     // Clears the dweller selection when it is this entity.
     void Unfocus();
-    // A change of the selected dweller's flag reaches the top UI screen.
+    // A change of the selected dweller's flag reaches the active input
+    // controller.
     void SetIconFocusing(bool focusing);
     // Once: dead, the AI stopped at the next update, OSTRAK_EVENT_DIE, the
     // tag "Dead", destruction scheduled (DestroyOnDeath, or a dweller not on

@@ -6,12 +6,10 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Vector.h"
-#include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
-#include "Engine/UI/UIScreen.h"
 #include "Ostrak/Components/OstrakNonAttackableComponent.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
@@ -27,6 +25,7 @@
 #include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 
 bool OstrakGameEntity::DefaultIsNightScavenge() { return gOstrakGameDelegate.IsScavenge(); }
@@ -169,8 +168,8 @@ void OstrakGameEntity::SetIconFocusing(bool focusing)
     {
         OstrakFocusData* focus = gOstrakGameDelegate.GetFocusData();
         if (focus && focus->GetSelected() == this)
-            if (UIScreen* top = gGame.ScreenStack.GetTopScreen())
-                top->SetHighlightEnabled(focusing, 0);
+            if (OstrakInputController* controller = gOstrakGameDelegate.GetActiveInputController())
+                controller->SetHighlightEnabled(focusing);
     }
     IconFocusing = focusing;
 }

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Scene/EntityManager.h"
-#include "Engine/UI/UIScreen.h"
 #include "Ostrak/Components/OstrakNonAttackableComponent.h"
 #include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
@@ -22,6 +20,7 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
@@ -29,6 +28,7 @@
 #include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
@@ -126,13 +126,16 @@ private:
     OstrakMovementStatus Movement;
 };
 
-// The top screen of the UI stack, recording the icon-focusing changes.
-class FocusScreen : public UIScreen
+// The active input controller, recording the icon-focusing changes.
+class HighlightListener : public OstrakInputController
 {
 public:
-    void SetHighlightEnabled(bool enabled, int32_t mode) override { Calls.push_back(enabled ? 1 + mode : -1 - mode); }
-    std::vector<int> Calls;
+    explicit HighlightListener(std::vector<int>& calls) : Calls(calls) {}
+    void SetHighlightEnabled(bool enabled) override { Calls.push_back(enabled ? 1 : 0); }
+    std::vector<int>& Calls;
 };
+
+bool BinaryData() { return true; }
 
 class OstrakGameEntityForwardingTest : public LocationTest::SceneFixture
 {
@@ -484,20 +487,27 @@ TEST_F(OstrakGameEntityForwardingTest, PeepingThroughADoorUncoversTheRoomsOnBoth
     EXPECT_EQ(gOstrakFieldOfVision.GetSubmissionCount(), submissions + 1);
 }
 
-TEST_F(OstrakGameEntityForwardingTest, OnlyTheSelectedDwellersIconFocusingChangeReachesTheTopScreen)
+TEST_F(OstrakGameEntityForwardingTest, OnlyTheSelectedDwellersIconFocusingChangeReachesTheInputController)
 {
+    OstrakGameDelegate::BinaryDataMode = &BinaryData;
+    OstrakGameStateGame* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    TestSupport::Stderr([&] { gOstrakGameDelegate.MakeCurrentState(game); });
+    std::vector<int> calls;
+    game->AddInputController(new HighlightListener(calls));
+
     OstrakGameEntity* selected = MakeCharacter("Selected", 0.0f);
     OstrakGameEntity* other = MakeCharacter("Other", 1.0f);
     gOstrakGameDelegate.GetFocusData()->SetSelected(selected, 0);
-    FocusScreen* screen = new FocusScreen();
-    gGame.ScreenStack.PushScreen(screen);
     selected->SetIconFocusing(true);  // no change
     selected->SetIconFocusing(false);
     other->SetIconFocusing(false);
     selected->SetIconFocusing(true);
-    gGame.ScreenStack.RemoveScreen(screen);
-    EXPECT_EQ(screen->Calls, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(calls, (std::vector<int>{0, 1}));
     EXPECT_TRUE(selected->IconFocusing);
     EXPECT_FALSE(other->IconFocusing);
-    screen->Release();
+
+    gOstrakGameDelegate.GetFocusData()->Reset();
+    TestSupport::Stderr([] { gOstrakGameDelegate.DestroyGameStates(); });
+    OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
 }
