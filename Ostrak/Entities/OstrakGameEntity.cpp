@@ -273,9 +273,17 @@ void OstrakGameEntity::AfterInit()
     CallLua(this, "AfterInit");
     if (!self.Get())
         return;
-    const bool dweller = IsInGroups(OSTRAK_GROUP_DWELLER);
-    if (dweller)
-        OutlineState = HighlightCounter != 0 ? 1 : 0;
+    if (!IsInGroups(OSTRAK_GROUP_DWELLER))
+    {
+        SetMeshChildrenOutlines(false, nullptr);
+        return;
+    }
+    OutlineState = HighlightCounter != 0 ? 1 : 0;
+    SetMeshChildrenOutlines(true, &OutlineState);
+}
+
+void OstrakGameEntity::SetMeshChildrenOutlines(bool on, const int32_t* index)
+{
     const TemplateRegister& types = TemplateRegister::GetInstance();
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
@@ -283,9 +291,9 @@ void OstrakGameEntity::AfterInit()
         if (!child || !types.IsA(child->GetTypeId(), ENTITY_MESH))
             continue;
         MeshEntity* mesh = static_cast<MeshEntity*>(child);
-        mesh->SetEntityOutlineState(dweller && !MeshEntity::AreEntityOutlinesDisabled());
-        if (dweller)
-            mesh->SetEntityOutlineIndex(OutlineState);
+        mesh->SetEntityOutlineState(on && !MeshEntity::AreEntityOutlinesDisabled());
+        if (index)
+            mesh->SetEntityOutlineIndex(*index);
     }
 }
 

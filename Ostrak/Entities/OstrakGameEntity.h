@@ -390,6 +390,9 @@ public:
 
 private:
     void Deinitialize();
+    // Every mesh child's outline on (unless outlines are switched off
+    // globally) or off, and its outline index when one is given.
+    void SetMeshChildrenOutlines(bool on, const int32_t* index);
     // Step 7 of the update: trees cleared, the carried item dropped.
     void RunPendingAIStop();
     // Depth-first walk of the archetypes named `name` and their ancestors;

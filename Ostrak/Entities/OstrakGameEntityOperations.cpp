@@ -108,17 +108,8 @@ void OstrakGameEntity::ChangeHighlight(bool on)
 {
     HighlightCounter += on ? 1 : -1;
     BR_ASSERT(HighlightCounter >= 0 && "HighlightCounter >= 0");
-    const bool state = HighlightCounter != 0;
-    const TemplateRegister& types = TemplateRegister::GetInstance();
-    for (int i = 0; i < GetChildrenCount(); ++i)
-    {
-        Entity* child = GetChild(i);
-        if (!child || !types.IsA(child->GetTypeId(), ENTITY_MESH))
-            continue;
-        MeshEntity* mesh = static_cast<MeshEntity*>(child);
-        mesh->SetEntityOutlineState(!MeshEntity::AreEntityOutlinesDisabled());
-        mesh->SetEntityOutlineIndex(state ? 1 : 0);
-    }
+    const int32_t index = HighlightCounter != 0 ? 1 : 0;
+    SetMeshChildrenOutlines(true, &index);
 }
 
 void OstrakGameEntity::SetFocus(bool focused)
