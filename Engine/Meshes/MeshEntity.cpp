@@ -378,6 +378,14 @@ void MeshEntity::SetFakeShadowStrength(float strength)
         context->PostFakeShadowStrength(strength);
 }
 
+namespace
+{
+bool gEntityOutlinesDisabled = false;
+}
+
+void MeshEntity::SetEntityOutlinesDisabled(bool disabled) { gEntityOutlinesDisabled = disabled; }
+bool MeshEntity::AreEntityOutlinesDisabled() { return gEntityOutlinesDisabled; }
+
 void MeshEntity::SetEntityOutlineState(bool state)
 {
     if (auto* context = dynamic_cast<MeshEntityRenderingContext*>(RenderingContext))

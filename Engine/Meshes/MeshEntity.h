@@ -85,6 +85,10 @@ public:
     void SetLightmapMapping(const LightmapMapping& mapping);
     void SetFakeShadowStrength(float strength);
     void SetEntityOutlineState(bool state);
+    // The global switch: while outlines are disabled, the game switches no
+    // entity's outline on.
+    static void SetEntityOutlinesDisabled(bool disabled);
+    static bool AreEntityOutlinesDisabled();
     // An index of 0 or more raises render flag 0x200; a negative one clears
     // it unless the rendering data's flag byte 3 keeps it.
     void SetEntityOutlineIndex(int32_t index);
@@ -128,6 +132,11 @@ public:
     // Index of the named animation of the animation template, -1 when none.
     int32_t FindAnimationIndex(const char* name) const;
     void ResetAnimationTags();
+    // Tags that pick animation variants: added once, removed everywhere; an
+    // empty tag is never held.
+    void AddAnimationTag(const NameString& tag);
+    void RemoveAnimationTag(const NameString& tag);
+    bool HasAnimationTag(const NameString& tag) const;
     const DynArray<NameString>& GetAnimationTags() const { return AnimationTags; }
 
     // ---- Animation replication (MeshEntityAnimation.cpp).

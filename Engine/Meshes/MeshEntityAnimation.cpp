@@ -78,6 +78,29 @@ void MeshEntity::ResetAnimationTags()
         AnimationTags.Append(meshTemplate->BaseAnimationsTags);
 }
 
+void MeshEntity::AddAnimationTag(const NameString& tag)
+{
+    if (!tag.IsEmpty() && !HasAnimationTag(tag))
+        AnimationTags.Add(tag);
+}
+
+void MeshEntity::RemoveAnimationTag(const NameString& tag)
+{
+    for (int i = AnimationTags.Size() - 1; i >= 0; --i)
+        if (AnimationTags[i] == tag)
+            AnimationTags.Remove(i);
+}
+
+bool MeshEntity::HasAnimationTag(const NameString& tag) const
+{
+    if (tag.IsEmpty())
+        return false;
+    for (const NameString& held : AnimationTags)
+        if (held == tag)
+            return true;
+    return false;
+}
+
 int32_t MeshEntity::FindAnimationIndex(const char* name) const
 {
     if (!AnimationTemplate || !name)

@@ -75,6 +75,61 @@ int32_t OstrakEmotionalInfluenceConfig_GetRandomCheerAnimationSetIndex(OstrakEmo
     return self->GetRandomCheerAnimationSetIndexScript(GameEntityOf(first), GameEntityOf(second));
 }
 
+void OstrakGameEntity_AddAnimationTag(OstrakGameEntity* self, const char* tag)
+{
+    if (self && tag)
+        self->AddAnimationTag(NameString(tag));
+}
+
+void OstrakGameEntity_RemoveAnimationTag(OstrakGameEntity* self, const char* tag)
+{
+    if (self && tag)
+        self->RemoveAnimationTag(NameString(tag));
+}
+
+bool OstrakGameEntity_HasTag(OstrakGameEntity* self, const char* tag)
+{
+    return self && tag && self->HasTag(tag);
+}
+
+void OstrakGameEntity_AddTag(OstrakGameEntity* self, const char* tag)
+{
+    if (self && tag && *tag)
+        self->AddTag(NameString(tag));
+}
+
+void OstrakGameEntity_RemoveTag(OstrakGameEntity* self, const char* tag)
+{
+    if (self && tag)
+        self->RemoveTag(NameString(tag));
+}
+
+std::string OstrakGameEntity_GetTag(OstrakGameEntity* self, int index)
+{
+    return self ? self->GetTag(index).GetTextSafe() : "";
+}
+
+void OstrakGameEntity_Speak(OstrakGameEntity* self, const char* speechId, OstrakGameEntity* listener)
+{
+    if (self && speechId)
+        self->Speak(NameString(speechId), listener);
+}
+
+bool OstrakGameEntity_PlaySimpleAnimation(OstrakGameEntity* self, const char* name, bool flag)
+{
+    return self && name && self->PlaySimpleAnimation(NameString(name), flag);
+}
+
+bool OstrakGameEntity_Suffer(OstrakGameEntity* self, const char* name)
+{
+    return self && name && self->Suffer(NameString(name));
+}
+
+bool OstrakGameEntity_CanRunAction(OstrakGameEntity* self, int componentId, OstrakGameEntity* user)
+{
+    return self && self->CanRunAction(componentId, user) != 0;
+}
+
 float OstrakItemEntity_GetParameterValue(OstrakItemEntity* self, const char* name, int& level)
 {
     int32_t found = 0;

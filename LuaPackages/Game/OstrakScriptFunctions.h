@@ -32,6 +32,19 @@ float OstrakEmotionalInfluenceConfig_GetDepressionChangeOnCheer(OstrakEmotionalI
 int32_t OstrakEmotionalInfluenceConfig_GetRandomCheerAnimationSetIndex(OstrakEmotionalInfluenceConfig* self,
                                                                        Entity* first, Entity* second);
 
+// Game entity operations taking names as Lua strings; a tag outside the
+// list reads as the empty string.
+void OstrakGameEntity_AddAnimationTag(OstrakGameEntity* self, const char* tag);
+void OstrakGameEntity_RemoveAnimationTag(OstrakGameEntity* self, const char* tag);
+bool OstrakGameEntity_HasTag(OstrakGameEntity* self, const char* tag);
+void OstrakGameEntity_AddTag(OstrakGameEntity* self, const char* tag);
+void OstrakGameEntity_RemoveTag(OstrakGameEntity* self, const char* tag);
+std::string OstrakGameEntity_GetTag(OstrakGameEntity* self, int index);
+void OstrakGameEntity_Speak(OstrakGameEntity* self, const char* speechId, OstrakGameEntity* listener);
+bool OstrakGameEntity_PlaySimpleAnimation(OstrakGameEntity* self, const char* name, bool flag);
+bool OstrakGameEntity_Suffer(OstrakGameEntity* self, const char* name);
+bool OstrakGameEntity_CanRunAction(OstrakGameEntity* self, int componentId, OstrakGameEntity* user);
+
 // The item entity's parameters as scripts see them: the value with its level
 // as a second result; writes give the level last and keep it by default.
 float OstrakItemEntity_GetParameterValue(OstrakItemEntity* self, const char* name, int& level);

@@ -44,6 +44,18 @@ struct OstrakSightTarget
 };
 typedef DynArray<OstrakSightTarget> OstrakSightTargetList;
 
+// "ConversationRequest": a conversation offered to the character (the
+// leader in Requester), and, as the character's behaviour tree accepts it
+// (the data of OSTRAK_EVENT_ACCEPTCONVERSATION), whether it turns to the
+// speaker and the animation it plays meanwhile.
+struct AIConversationRequest
+{
+    SafePointer<Entity> Requester;
+    uint8_t TurnToSpeaker = 0;
+    NameString AnimationName;
+    uint8_t Looped = 0;
+};
+
 // "CarriedItem": the item configuration of the carried item (null: nothing
 // carried) and the movement component's second pointer.
 struct OstrakCarriedItem

@@ -9,6 +9,7 @@
 #include "Core/DynArray.h"
 #include "Core/Matrix.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
 #include "Core/SimpleGUID.h"
 #include "Core/Vector.h"
 
@@ -108,12 +109,46 @@ struct OstrakBlockDeathFromParams
 };
 
 // OSTRAK_EVENT_SPEAK: what a character is asked to say, a list of text ids
-// spoken in turn.
+// spoken in turn, and how.
 struct SpeechRequest
 {
     DynArray<NameString> Texts;
+    DynArray<NameString> Animations;  // one is drawn and played as the request arrives
     int32_t Mode = 1;
     bool Queued = false;  // waits for the speech in progress
+    bool ShowBubble = true;
+    bool ExactTextIds = false;  // string paths used as they are
+    int32_t Priority = 0;       // a shown bubble of higher priority refuses the request
+    bool Localized = true;
+    float Delay = 0.0f;  // above 0: queued for that long
+    NameString SpeechClass;
+    bool EventText = false;
+    uint32_t EventTextsToFetch = 1;
+    SafePointer<Entity> Target;  // the listener
+    bool SequencedSpeak = false;
+    bool SequencedSpeakWithLoop = false;
+    bool SkipRepetitionFilter = false;
+    int32_t SequenceIndex = 0;
+    DynArray<uint16_t> TargetName;  // UTF-16; the listener's name without a Target
+    int32_t TargetGender = 0;
+    bool TargetBlockingSpeak = false;
+    bool MarkDuringSpeech = false;  // "DuringSpeech" on the speaker while the bubble lasts
+    float MinVisibleTime = 0.0f;    // 0: by the text's length
+};
+
+// OSTRAK_EVENT_SUFFER: a suffering animation asked of the movement: the
+// animation stem, the length of its idle part (0 or less: once), and how it
+// mixes with what the character does; Accepted is the answer.
+struct OstrakSufferRequest
+{
+    NameString Stem;
+    float Duration = -1.0f;
+    bool Resume = false;
+    bool Accepted = false;
+    bool AsPush = false;
+    bool Overlay = false;
+    bool Interruptible = false;
+    bool DuringTurns = false;
 };
 
 // OSTRAK_EVENT_CONSUME_STIMULANT: a stimulant taken (kind 1, 2 or 4).

@@ -10,6 +10,7 @@
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/EntityTriggerSupport.h"
@@ -268,9 +269,32 @@ void OstrakGameEntity::Init()
 
 void OstrakGameEntity::AfterInit()
 {
+    SafePointer<OstrakGameEntity> self(this);
     CallLua(this, "AfterInit");
-    if (IsInGroups(OSTRAK_GROUP_DWELLER))
-        OutlineState = HighlightCounter != 0 ? 1 : 0;
+    if (!self.Get())
+        return;
+    if (!IsInGroups(OSTRAK_GROUP_DWELLER))
+    {
+        SetMeshChildrenOutlines(false, nullptr);
+        return;
+    }
+    OutlineState = HighlightCounter != 0 ? 1 : 0;
+    SetMeshChildrenOutlines(true, &OutlineState);
+}
+
+void OstrakGameEntity::SetMeshChildrenOutlines(bool on, const int32_t* index)
+{
+    const TemplateRegister& types = TemplateRegister::GetInstance();
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        Entity* child = GetChild(i);
+        if (!child || !types.IsA(child->GetTypeId(), ENTITY_MESH))
+            continue;
+        MeshEntity* mesh = static_cast<MeshEntity*>(child);
+        mesh->SetEntityOutlineState(on && !MeshEntity::AreEntityOutlinesDisabled());
+        if (index)
+            mesh->SetEntityOutlineIndex(*index);
+    }
 }
 
 void OstrakGameEntity::Update()

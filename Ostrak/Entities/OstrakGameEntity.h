@@ -205,7 +205,7 @@ public:
     void OnBeingShot(Entity* shooter);
     // One update's ageing of "Shooters".
     void AgeShooters();
-    // The entity says the texts in turn (OSTRAK_EVENT_SPEAK to its
+    // The entity says one of the texts (OSTRAK_EVENT_SPEAK to its
     // components and its children's).
     void SpeakTextList(const DynArray<NameString>& texts);
     // Marks the entity dead with its trees cleared at the next update.
@@ -224,6 +224,18 @@ public:
     NameString GetTag(int index) const;
     // The first compound child that is a mesh entity, or null.
     MeshEntity* GetCollidableChild() const;
+    // Animation tags of the collidable child's mesh (when there is one);
+    // adding and removing always send OSTRAK_EVENT_ANIMATIONTAGSCHANGED.
+    void AddAnimationTag(const NameString& tag);
+    void RemoveAnimationTag(const NameString& tag);
+    bool HasAnimationTag(const NameString& tag) const;
+    // The eye: the collidable child's bone "Oko" in the world, else the
+    // centre of the child's world box. False, writing nothing, without a
+    // mesh child.
+    bool GetEyePosition(Vector& position);
+    // Where the eye looks: the bone "Oko"'s second world axis negated and
+    // normalised, else the child's world forward axis. False without a mesh child.
+    bool GetEyeTransform(Vector& direction);
     // HighlightCounter up (true) or down (false), then every mesh child's
     // outline follows whether it is above 0.
     void ChangeHighlight(bool on);
@@ -234,7 +246,9 @@ public:
     void RemoveInstantActionButton(UIElement* button);
     // Clears the dweller selection when it is this entity.
     void Unfocus();
-    void SetIconFocusing(bool focusing) { IconFocusing = focusing; }
+    // A change of the selected dweller's flag reaches the active input
+    // controller.
+    void SetIconFocusing(bool focusing);
     // Once: dead, the AI stopped at the next update, OSTRAK_EVENT_DIE, the
     // tag "Dead", destruction scheduled (DestroyOnDeath, or a dweller not on
     // a night scavenge), OSTRAK_EVENT_SHUTUP, the scene told.
@@ -248,6 +262,9 @@ public:
     // The one-sided cover lying between the entity and the point, or null.
     OstrakGameEntity* GetCoverBetween(const Vector& point);
     void EnableDynamicOccluder(bool enabled);
+    // Opens (amount >= 0) or closes the peep view of the entity's occluders;
+    // a dweller opening it also uncovers the rooms on both sides.
+    void EnablePeep(OstrakGameEntity* observer, float amount);
     // Moves the entity to one of its spawn points (rand() picks); false with
     // "Entity has no associated spawn points" when none answers.
     bool PlaceAtSpawnPoint();
@@ -256,12 +273,24 @@ public:
     void OnEndDayOrNight(bool stopAI);
     void BroadcastHP(float hp, float maxHP);
     float GetSoundEntryVolumeMultiplier(const NameString& soundEntryName);
+    // The character entered a trigger: a dweller's or an enemy's entry goes
+    // to the diary.
+    virtual void OnEnterTrigger(Entity* trigger);
+    // A sensor of the player's dwellers spots the entity: the sighting time,
+    // and once the selected dweller's first-time comment on it.
+    virtual void OnSeenByDweller();
     // Event-forwarding questions and orders.
     bool IsDuringMovement();
     // A walk order: OSTRAK_EVENT_GOTOCELL with a reset request to the
     // destination raised by the main parameter "MoveInputOffset" in y.
     void GoTo(const Vector& destination);
     bool IsRunning();
+    // Moving answers with flags of the movement state record: on stairs
+    // (third flag), climbing up (second) and special movement (first flag
+    // clear); with notWaitingForLink the fourth flag must be clear.
+    bool IsMovingOnStairs(bool notWaitingForLink);
+    bool IsMovingClimbingUp(bool notWaitingForLink);
+    bool IsDuringSpecialMovement(bool notWaitingForLink);
     bool IsDuringConversation();
     bool IsRepositioning();
     void GetOutOfLevel();
@@ -279,17 +308,37 @@ public:
     void SetCloseCombat(bool on);
     int32_t GetComponentId(const NameString& componentName);
     Vector GetSoundPosition();
+    // OSTRAK_EVENT_PLAYSIMPLEANIMATION with a fresh request of that name and
+    // the flag as its loop flag; whether the movement took it.
+    bool PlaySimpleAnimation(const NameString& name, bool flag);
     bool IsPlayingSimpleAnimation();
     bool IsWaitingForExitAnimation();
+    // OSTRAK_EVENT_SUFFER with the stem; whether some listener took it.
+    bool Suffer(const NameString& name);
     void FinishSuffer();
     bool IsRunningItemAction();
     // The pending item action, or null.
     void* GetPendingAction();
-    // The item action questions and reports: the action is the event's data.
-    float GetActionDuration(void* action);
-    void UpdateAction(void* action);
-    void OnActionComplete(void* action);
-    void OnActionInterupted(void* action);
+    // The item action questions and reports to the component of that id
+    // (an ItemActionRequest; the answers preset to 0).
+    float GetActionDuration(int32_t componentId);
+    int32_t CanRunAction(int32_t componentId, Entity* user);
+    int32_t IsDialogueFinished(int32_t componentId);
+    void RaportActionUser(int32_t componentId, Entity* user);
+    void UpdateAction(int32_t componentId, float seconds);
+    void OnActionComplete(int32_t componentId);
+    void OnActionInterupted(int32_t componentId);
+    // Speech (OSTRAK_EVENT_SPEAK; SpeakTextList gives several ids): one id
+    // to a listener; a comment (priority, "DuringSpeech" mark, repetition
+    // filter skipped); the same with a least display time.
+    void Speak(const NameString& speechId, OstrakGameEntity* listener);
+    void SpeakComment(const NameString& speechId, int32_t priority, int32_t markDuringSpeech,
+                      int32_t skipRepetitionFilter);
+    void SpeakTimed(const NameString& speechId, int32_t priority, int32_t markDuringSpeech,
+                    int32_t skipRepetitionFilter, float minVisibleTime);
+    // The cheer-up conversation with the other character (the emotional
+    // influence configuration names it and the roles).
+    void StartCheerConversation(OstrakGameEntity* other);
 
     // ---- Archetypes.
     void ApplyArchetype();
@@ -348,6 +397,9 @@ public:
 
 private:
     void Deinitialize();
+    // Every mesh child's outline on (unless outlines are switched off
+    // globally) or off, and its outline index when one is given.
+    void SetMeshChildrenOutlines(bool on, const int32_t* index);
     // Step 7 of the update: trees cleared, the carried item dropped.
     void RunPendingAIStop();
     // Depth-first walk of the archetypes named `name` and their ancestors;

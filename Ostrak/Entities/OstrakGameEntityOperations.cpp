@@ -1,6 +1,7 @@
 // OstrakGameEntity: the operations the rest of the game asks of a game
 // entity - tags, focus and highlight, death, cover, spawn-point placement,
 // the scene's lifecycle hooks and the questions forwarded to the components.
+#include <cstdio>
 #include <cstdlib>
 
 #include "Core/GameConsole.h"
@@ -9,16 +10,26 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
+#include "Ostrak/Components/OstrakNonAttackableComponent.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+#include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/AnimationRequest.h"
+#include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/Tasks/MovementRequest.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakInputController.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 
 bool OstrakGameEntity::DefaultIsNightScavenge() { return gOstrakGameDelegate.IsScavenge(); }
 bool (*OstrakGameEntity::IsNightScavenge)() = &OstrakGameEntity::DefaultIsNightScavenge;
@@ -43,6 +54,56 @@ MeshEntity* OstrakGameEntity::GetCollidableChild() const
     return nullptr;
 }
 
+void OstrakGameEntity::AddAnimationTag(const NameString& tag)
+{
+    if (MeshEntity* mesh = GetCollidableChild())
+        mesh->AddAnimationTag(tag);
+    Host.SendEvent(OSTRAK_EVENT_ANIMATIONTAGSCHANGED, nullptr, true);
+}
+
+void OstrakGameEntity::RemoveAnimationTag(const NameString& tag)
+{
+    if (MeshEntity* mesh = GetCollidableChild())
+        mesh->RemoveAnimationTag(tag);
+    Host.SendEvent(OSTRAK_EVENT_ANIMATIONTAGSCHANGED, nullptr, true);
+}
+
+bool OstrakGameEntity::HasAnimationTag(const NameString& tag) const
+{
+    const MeshEntity* mesh = GetCollidableChild();
+    return mesh && mesh->HasAnimationTag(tag);
+}
+
+bool OstrakGameEntity::GetEyePosition(Vector& position)
+{
+    MeshEntity* mesh = GetCollidableChild();
+    if (!mesh)
+        return false;
+    const int32_t eye = mesh->GetHierarchySubobjectIndex("Oko");
+    if (eye >= 0)
+        position = mesh->GetGlobalHierarchyPositionVector(eye);
+    else
+        mesh->GetWorldBoundingBox().GetCenter(position);
+    return true;
+}
+
+bool OstrakGameEntity::GetEyeTransform(Vector& direction)
+{
+    MeshEntity* mesh = GetCollidableChild();
+    if (!mesh)
+        return false;
+    const int32_t eye = mesh->GetHierarchySubobjectIndex("Oko");
+    if (eye < 0)
+    {
+        direction = mesh->GetGlobalLocationMatrix().v[2];
+        return true;
+    }
+    direction = -mesh->GetGlobalHierarchyPosition(eye).v[1];
+    direction.w = 0.0f;
+    direction.Normalize();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Focus and highlight
 
@@ -50,17 +111,8 @@ void OstrakGameEntity::ChangeHighlight(bool on)
 {
     HighlightCounter += on ? 1 : -1;
     BR_ASSERT(HighlightCounter >= 0 && "HighlightCounter >= 0");
-    const bool state = HighlightCounter != 0;
-    const TemplateRegister& types = TemplateRegister::GetInstance();
-    for (int i = 0; i < GetChildrenCount(); ++i)
-    {
-        Entity* child = GetChild(i);
-        if (!child || !types.IsA(child->GetTypeId(), ENTITY_MESH))
-            continue;
-        MeshEntity* mesh = static_cast<MeshEntity*>(child);
-        mesh->SetEntityOutlineState(state);
-        mesh->SetEntityOutlineIndex(state ? 1 : 0);
-    }
+    const int32_t index = HighlightCounter != 0 ? 1 : 0;
+    SetMeshChildrenOutlines(true, &index);
 }
 
 void OstrakGameEntity::SetFocus(bool focused)
@@ -102,6 +154,18 @@ void OstrakGameEntity::Unfocus()
     OstrakFocusData* focus = gOstrakGameDelegate.GetFocusData();
     if (focus && focus->GetSelected() == this)
         focus->Reset();
+}
+
+void OstrakGameEntity::SetIconFocusing(bool focusing)
+{
+    if (focusing != IconFocusing)
+    {
+        OstrakFocusData* focus = gOstrakGameDelegate.GetFocusData();
+        if (focus && focus->GetSelected() == this)
+            if (OstrakInputController* controller = gOstrakGameDelegate.GetActiveInputController())
+                controller->SetHighlightEnabled(focusing);
+    }
+    IconFocusing = focusing;
 }
 
 // ---------------------------------------------------------------------------
@@ -198,6 +262,33 @@ void OstrakGameEntity::EnableDynamicOccluder(bool enabled)
         occluders[i].Enabled = enabled;
 }
 
+void OstrakGameEntity::EnablePeep(OstrakGameEntity* observer, float amount)
+{
+    if (!gOstrakScene || OccluderFirst < 0 || OccluderEnd <= OccluderFirst)
+        return;
+    const bool open = amount >= 0.0f;
+    const bool changed = gOstrakScene->SetDynamicOccludersPeep(OccluderFirst, OccluderEnd, open);
+    if (!open || !changed || !observer || !(observer->GetGroup() & OSTRAK_GROUP_DWELLER))
+        return;
+    Vector centre;
+    GetWorldBoundingBox().GetCenter(centre);
+    DynArray<OstrakSceneRoom>& rooms = gOstrakScene->GetRooms();
+    bool uncovered = false;
+    for (float side : {-1.0f, 1.0f})
+    {
+        Vector point = centre;
+        point.x += side;
+        const int room = gOstrakScene->FindRoomIndexAt(point);
+        if (room >= 0 && !rooms[room].Discovered)
+        {
+            rooms[room].Discovered = true;
+            uncovered = true;
+        }
+    }
+    if (uncovered)
+        gOstrakFieldOfVision.SubmitRoomQuads();
+}
+
 bool OstrakGameEntity::PlaceAtSpawnPoint()
 {
     DynArray<SafePointer<Entity>> result;
@@ -262,6 +353,33 @@ float OstrakGameEntity::GetSoundEntryVolumeMultiplier(const NameString& soundEnt
     return query.Multiplier;
 }
 
+void OstrakGameEntity::OnEnterTrigger(Entity* trigger)
+{
+    const uint32_t group = GetGroup();
+    const bool dweller = (group & OSTRAK_GROUP_DWELLER) != 0;
+    if (!trigger || (!dweller && !(group & OSTRAK_GROUP_ENEMY)))
+        return;
+    OstrakPersonalInfo info;
+    Host.SendEvent(OSTRAK_EVENT_GETPERSONALINFO, &info, true);
+    gOstrakDiary.LogCharacterEnterTrigger(info.Name, trigger->GetName(), dweller, 0);
+}
+
+void OstrakGameEntity::OnSeenByDweller()
+{
+    LastSeenTime = GameplayNow();
+    OstrakComponent* found = Host.FindComponentByClassName(NameString("OstrakNonAttackableComponent"), true);
+    if (!found)
+        return;
+    OstrakNonAttackableComponent* component = static_cast<OstrakNonAttackableComponent*>(found);
+    if (component->IsEverUsed)
+        return;
+    const NameString text = component->GetFirstTimeText();
+    OstrakFocusData* focus = gOstrakGameDelegate.GetFocusData();
+    OstrakGameEntity* selected = focus ? focus->GetSelected() : nullptr;
+    if (!text.IsEmpty() && selected)
+        selected->Speak(text, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Questions and orders forwarded to the components
 
@@ -304,6 +422,41 @@ bool OstrakGameEntity::IsRunning()
         if (status.IsMoving && status.MoveMode == 1)
             return true;
     return false;
+}
+
+namespace
+{
+template <class Test>
+bool AnyMovingAnswer(OstrakComponentHost& host, Test test)
+{
+    DynArray<OstrakMovementStatus> answers;
+    host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
+    for (const OstrakMovementStatus& status : answers)
+        if (status.IsMoving && test(status))
+            return true;
+    return false;
+}
+}  // namespace
+
+bool OstrakGameEntity::IsMovingOnStairs(bool notWaitingForLink)
+{
+    return AnyMovingAnswer(Host, [notWaitingForLink](const OstrakMovementStatus& status) {
+        return status.OnStairs && !(notWaitingForLink && status.WaitingForLink);
+    });
+}
+
+bool OstrakGameEntity::IsMovingClimbingUp(bool notWaitingForLink)
+{
+    return AnyMovingAnswer(Host, [notWaitingForLink](const OstrakMovementStatus& status) {
+        return status.ClimbingUp && !(notWaitingForLink && status.WaitingForLink);
+    });
+}
+
+bool OstrakGameEntity::IsDuringSpecialMovement(bool notWaitingForLink)
+{
+    return AnyMovingAnswer(Host, [notWaitingForLink](const OstrakMovementStatus& status) {
+        return !status.NotSpecialMovement && !(notWaitingForLink && status.WaitingForLink);
+    });
 }
 
 bool OstrakGameEntity::IsDuringConversation() { return AnyIntAnswer(Host, OSTRAK_EVENT_ISDURINGCONVERSATION, nullptr); }
@@ -393,6 +546,15 @@ Vector OstrakGameEntity::GetSoundPosition()
     return position;
 }
 
+bool OstrakGameEntity::PlaySimpleAnimation(const NameString& name, bool flag)
+{
+    AnimationRequest request;
+    request.Name = name;
+    request.Loop = flag ? 1 : 0;
+    Host.SendEvent(OSTRAK_EVENT_PLAYSIMPLEANIMATION, &request, true);
+    return request.Accepted != 0;
+}
+
 bool OstrakGameEntity::IsPlayingSimpleAnimation()
 {
     return AnyIntAnswer(Host, OSTRAK_EVENT_CHECKIFSIMPLEANIMATIONSTILLPLAYING, nullptr);
@@ -403,6 +565,14 @@ bool OstrakGameEntity::IsWaitingForExitAnimation()
     int32_t state = 0;
     Host.SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
     return state == 32;
+}
+
+bool OstrakGameEntity::Suffer(const NameString& name)
+{
+    OstrakSufferRequest request;
+    request.Stem = name;
+    Host.SendEvent(OSTRAK_EVENT_SUFFER, &request, true);
+    return request.Accepted;
 }
 
 void OstrakGameEntity::FinishSuffer() { Host.SendEvent(OSTRAK_EVENT_FORCEENDOFSUFFER, nullptr, true); }
@@ -421,16 +591,133 @@ void* OstrakGameEntity::GetPendingAction()
     return action;
 }
 
-float OstrakGameEntity::GetActionDuration(void* action)
+namespace
 {
-    DynArray<float> answers;
-    Host.SendEventWithFloatResults(OSTRAK_EVENT_UPDATEACTIONDURATION, action, &answers, true);
-    return answers.Size() > 0 ? answers[0] : 0.0f;
+ItemActionRequest ActionRequest(int32_t componentId, void* first, Entity* user)
+{
+    ItemActionRequest request;
+    request.First = first;
+    request.Second = reinterpret_cast<intptr_t>(user);
+    request.ComponentId = componentId;
+    return request;
+}
+}  // namespace
+
+float OstrakGameEntity::GetActionDuration(int32_t componentId)
+{
+    float duration = 0.0f;
+    ItemActionRequest request = ActionRequest(componentId, &duration, nullptr);
+    Host.SendEvent(OSTRAK_EVENT_UPDATEACTIONDURATION, &request, true);
+    return duration;
 }
 
-void OstrakGameEntity::UpdateAction(void* action) { Host.SendEvent(OSTRAK_EVENT_UPDATEITEMACTION, action, true); }
-void OstrakGameEntity::OnActionComplete(void* action) { Host.SendEvent(OSTRAK_EVENT_ITEMACTION_COMPLETE, action, true); }
-void OstrakGameEntity::OnActionInterupted(void* action)
+int32_t OstrakGameEntity::CanRunAction(int32_t componentId, Entity* user)
 {
-    Host.SendEvent(OSTRAK_EVENT_ITEMACTION_INTERUPTED, action, true);
+    bool answer = false;
+    ItemActionRequest request = ActionRequest(componentId, &answer, user);
+    Host.SendEvent(OSTRAK_EVENT_CAN_RUN_ACTION, &request, true);
+    return answer ? 1 : 0;
+}
+
+int32_t OstrakGameEntity::IsDialogueFinished(int32_t componentId)
+{
+    bool answer = false;
+    ItemActionRequest request = ActionRequest(componentId, &answer, nullptr);
+    Host.SendEvent(OSTRAK_EVENT_ISDIALOGUE_FINISHED, &request, true);
+    return answer ? 1 : 0;
+}
+
+void OstrakGameEntity::RaportActionUser(int32_t componentId, Entity* user)
+{
+    ItemActionRequest request = ActionRequest(componentId, nullptr, user);
+    Host.SendEvent(OSTRAK_EVENT_SETACTIONENTITY, &request, true);
+}
+
+void OstrakGameEntity::UpdateAction(int32_t componentId, float seconds)
+{
+    ItemActionRequest request = ActionRequest(componentId, &seconds, nullptr);
+    Host.SendEvent(OSTRAK_EVENT_UPDATEITEMACTION, &request, true);
+}
+
+void OstrakGameEntity::OnActionComplete(int32_t componentId)
+{
+    ItemActionRequest request = ActionRequest(componentId, nullptr, nullptr);
+    Host.SendEvent(OSTRAK_EVENT_ITEMACTION_COMPLETE, &request, true);
+}
+
+void OstrakGameEntity::OnActionInterupted(int32_t componentId)
+{
+    ItemActionRequest request = ActionRequest(componentId, nullptr, nullptr);
+    Host.SendEvent(OSTRAK_EVENT_ITEMACTION_INTERUPTED, &request, true);
+}
+
+// ---------------------------------------------------------------------------
+// Speech and conversations
+
+namespace
+{
+void SendSpeech(OstrakComponentHost& host, SpeechRequest& request)
+{
+    host.SendEvent(OSTRAK_EVENT_SPEAK, &request, true);
+}
+}  // namespace
+
+void OstrakGameEntity::Speak(const NameString& speechId, OstrakGameEntity* listener)
+{
+    SpeechRequest request;
+    request.Texts.Add(speechId);
+    request.Target = listener;
+    SendSpeech(Host, request);
+}
+
+void OstrakGameEntity::SpeakComment(const NameString& speechId, int32_t priority, int32_t markDuringSpeech,
+                                    int32_t skipRepetitionFilter)
+{
+    SpeechRequest request;
+    request.Texts.Add(speechId);
+    request.Priority = priority;
+    request.MarkDuringSpeech = markDuringSpeech != 0;
+    request.SkipRepetitionFilter = skipRepetitionFilter != 0;
+    SendSpeech(Host, request);
+}
+
+void OstrakGameEntity::SpeakTimed(const NameString& speechId, int32_t priority, int32_t markDuringSpeech,
+                                  int32_t skipRepetitionFilter, float minVisibleTime)
+{
+    SpeechRequest request;
+    request.Texts.Add(speechId);
+    request.Priority = priority;
+    request.MarkDuringSpeech = markDuringSpeech != 0;
+    request.SkipRepetitionFilter = skipRepetitionFilter != 0;
+    request.MinVisibleTime = minVisibleTime;
+    SendSpeech(Host, request);
+}
+
+void OstrakGameEntity::StartCheerConversation(OstrakGameEntity* other)
+{
+    if (!other)
+        return;
+    OstrakPsycheInfo psyche;
+    Host.SendEvent(OSTRAK_EVENT_GETPSYCHEINFO, &psyche, true);
+    const OstrakEmotionalInfluenceConfig& config = gOstrakEmotionalInfluenceConfig;
+    ConversationRequest request;
+    request.MyRole = config.CheerDwellerGiverRole;
+    request.ConversationId =
+        other->HasTag(NameString("Kid")) ? config.CheerKidConversationID : config.CheerDwellerConversationID;
+    const char* base = psyche.PsycheTag.GetTextSafe();
+    for (unsigned i = 0; i < 10; ++i)
+    {
+        char name[160];
+        std::snprintf(name, sizeof(name), "%s_%02u", base, i);
+        request.Animations.Add(NameString(name));
+    }
+    request.AddParticipant(config.CheerDwellerTakerRole, other);
+    SafePointer<OstrakGameEntity> self(this);
+    SafePointer<OstrakGameEntity> otherAlive(other);
+    Host.SendEvent(OSTRAK_EVENT_BEGINCONVERSATION, &request, true);
+    if (!self.Get() || !otherAlive.Get())
+        return;
+    AIConversationRequest acceptance;
+    acceptance.Requester = this;
+    other->Host.SendEvent(OSTRAK_EVENT_ACCEPTCONVERSATION, &acceptance, true);
 }

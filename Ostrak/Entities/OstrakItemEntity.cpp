@@ -29,6 +29,7 @@
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 
@@ -1925,4 +1926,31 @@ void OstrakItemEntity::UnEquipTool(const NameString& name)
     if (index >= 0 && EquipmentContainer.GetElement(index).GetEquippedCount() > 0)
         EquipmentContainer.GetElement(index).UnequipUnit();
     RemoveFirstName(EquippedToolNames, name);
+}
+
+NameString OstrakItemEntity::GetEquippedItemInSlot(uint32_t slot) const
+{
+    for (const NameString& name : EquippedItemNames)
+        if (const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name))
+            if (definition->Slot == slot)
+                return name;
+    return NameString();
+}
+
+void OstrakItemEntity::UnequipSlot(uint32_t slot)
+{
+    DynArray<NameString> inSlot;
+    for (const NameString& name : EquippedItemNames)
+        if (const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name))
+            if (definition->Slot == slot)
+                inSlot.Add(name);
+    for (const NameString& name : inSlot)
+        UnEquipItem(name, false);
+}
+
+void OstrakItemEntity::Block(bool block)
+{
+    OstrakBlockEntityRecord request;
+    request.Block = block ? 1 : 0;
+    Host.SendEvent(OSTRAK_EVENT_BLOCKENTITY, &request, true);
 }

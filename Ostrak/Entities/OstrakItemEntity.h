@@ -397,6 +397,13 @@ public:
     void UnEquipItem(const NameString& name, bool silent);
     // Clears the mark of the tool's unit and removes it from the tool list.
     void UnEquipTool(const NameString& name);
+    // The first equipped item whose definition uses the slot (0 to 5), else
+    // the empty name.
+    NameString GetEquippedItemInSlot(uint32_t slot) const;
+    // Unequips (not silently) every equipped item whose definition uses the slot.
+    void UnequipSlot(uint32_t slot);
+    // The character takes no orders while blocked (OSTRAK_EVENT_BLOCKENTITY).
+    void Block(bool block);
     const DynArray<NameString>& GetEquippedItemNames() const { return EquippedItemNames; }
     const DynArray<NameString>& GetEquippedToolNames() const { return EquippedToolNames; }
 

@@ -59,6 +59,7 @@
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Shelter/OstrakScenePreprocessor.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/UI/OstrakGameStateMenu.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
@@ -798,11 +799,13 @@ void OstrakGameDelegate::ReportSoundEntries(DistributionResourceList& list)
     }
 }
 
+int OstrakGameDelegate::GetRecordedSceneCount() const { return gOstrakScenePreprocessor.GetSceneCount(); }
+
 void OstrakGameDelegate::ReportLocalSceneResources(const char* sceneName, DistributionResourceList& list)
 {
     LuaGameDelegate::ReportLocalSceneResources(sceneName, list);
     if (sceneName && *sceneName)
-        RecordedScenes.Add(NameString(sceneName));
+        gOstrakScenePreprocessor.AddSceneFile(NameString(sceneName));
 }
 
 void OstrakGameDelegate::CollectDistributionResources()
@@ -828,7 +831,7 @@ uint32_t OstrakGameDelegate::GetConfigFileCount(uint32_t kind)
     case CONFIG_FILE_CONFIGS:
         return CONFIG_COUNT + 1;
     case CONFIG_FILE_SCENES:
-        return static_cast<uint32_t>(RecordedScenes.Size());
+        return static_cast<uint32_t>(gOstrakScenePreprocessor.GetSceneCount());
     case CONFIG_FILE_SOUND_TABLE:
         return 1;
     default:
@@ -854,8 +857,8 @@ const char* OstrakGameDelegate::GetConfigFileName(uint32_t kind, uint32_t index,
         return configName;
     }
     case CONFIG_FILE_SCENES:
-        if (!sceneName || index >= static_cast<uint32_t>(RecordedScenes.Size()) ||
-            !(RecordedScenes[static_cast<int>(index)] == sceneName))
+        if (!sceneName || index >= static_cast<uint32_t>(gOstrakScenePreprocessor.GetSceneCount()) ||
+            std::strcmp(gOstrakScenePreprocessor.GetSceneName(static_cast<int>(index)).GetTextSafe(), sceneName) != 0)
             return nullptr;
         std::snprintf(sceneFileName, sizeof(sceneFileName), "%s", "bin");
         return sceneFileName;
@@ -882,12 +885,13 @@ int OstrakGameDelegate::LoadConfigFile(uint32_t kind, uint32_t index, FileReader
     }
     case CONFIG_FILE_SCENES:
     {
-        if (!sceneName || index >= static_cast<uint32_t>(RecordedScenes.Size()))
+        if (!sceneName || index >= static_cast<uint32_t>(gOstrakScenePreprocessor.GetSceneCount()))
             return 0;
-        const int difference = std::strcmp(RecordedScenes[static_cast<int>(index)].GetTextSafe(), sceneName);
+        const int difference =
+            std::strcmp(gOstrakScenePreprocessor.GetSceneName(static_cast<int>(index)).GetTextSafe(), sceneName);
         if (difference != 0)
             return difference;
-        return 1;
+        return gOstrakScenePreprocessor.ReadSceneConfig(static_cast<int>(index), *reader) ? 1 : 0;
     }
     case CONFIG_FILE_SOUND_TABLE:
         return gSoundEntriesContainer.LoadFromReader(*reader) ? 1 : 0;

@@ -159,8 +159,9 @@ public:
     // Reads file `index` of the kind from the reader; nonzero when it was read.
     int LoadConfigFile(uint32_t kind, uint32_t index, FileReader* reader, const char* sceneName = nullptr) override;
     DynArray<EditableConfig>* GetEditableConfigs(DynArray<EditableConfig>& list) override;
-    // The scene files recorded by ReportLocalSceneResources.
-    int GetRecordedSceneCount() const { return RecordedScenes.Size(); }
+    // The scene files recorded by ReportLocalSceneResources (the scene
+    // preprocessor's list of scene configurations).
+    int GetRecordedSceneCount() const;
 
     const char* GetLuaTableName() override { return "OstrakGameDelegate"; }
     // The scene's own script from "scenes" ("<scene>.<variant>" with a variant).
@@ -321,7 +322,6 @@ private:
     float SavedCameraZoom = 1.0f;
     bool PhoneLayout = false;
     bool CutsceneMode = false;
-    DynArray<NameString> RecordedScenes;
     OstrakMessageBoxParams MessageBoxParams;
     OstrakNPCSpeechWindowParams NPCSpeechWindowParams;
 };

@@ -15,6 +15,7 @@
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Data/OstrakLootGenerator.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -245,8 +246,14 @@ void OstrakScenePreprocessor::SpawnCharacter(OstrakCharacterSpawnEntry& spawn)
     if (!IsKind(found, OSTRAK_ENTITY_GAMEENTITY))
         return;
     OstrakGameEntity* prototype = static_cast<OstrakGameEntity*>(found);
-    // Equipment slots of the prototype are emptied here once item entities
-    // expose them (OstrakItemEntity::GetEquippedItemInSlot / UnequipSlot).
+    // The copy starts with nothing equipped.
+    if (IsKind(prototype, OSTRAK_ENTITY_ITEMENTITY))
+    {
+        OstrakItemEntity* item = static_cast<OstrakItemEntity*>(prototype);
+        for (uint32_t slot = 0; slot < uint32_t(OstrakCarriedItems::SLOT_COUNT); ++slot)
+            if (!item->GetEquippedItemInSlot(slot).IsEmpty())
+                item->UnequipSlot(slot);
+    }
 
     DynArray<SafePointer<Entity>> result;
     OstrakSpawnPointQuery query;
@@ -428,4 +435,12 @@ bool OstrakScenePreprocessor::WriteSceneConfig(int index, FileWriter& writer)
     if (index < 0 || index >= SceneConfigs.Size())
         return false;
     return SceneConfigs[index].SolidSerializeToFileWriter(writer, 0);
+}
+
+bool OstrakScenePreprocessor::ReadSceneConfig(int index, FileReader& reader)
+{
+    BR_ASSERT(index >= 0 && index < SceneConfigs.Size());
+    if (index < 0 || index >= SceneConfigs.Size())
+        return false;
+    return SceneConfigs[index].SolidDeserializeFromFileReader(reader, 0);
 }

@@ -16,6 +16,7 @@
 #include "Ostrak/Data/OstrakLocationConfig.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 
+class FileReader;
 class FileWriter;
 struct OstrakCharacterSpawnEntry;
 
@@ -43,6 +44,10 @@ public:
     NameString GetSceneName(int index) const;
     // The record in compact reflected form; false when writing failed.
     bool WriteSceneConfig(int index, FileWriter& writer);
+    // Reads the record back from its compact form; false when it could not be read.
+    bool ReadSceneConfig(int index, FileReader& reader);
+    // Forgets every listed scene.
+    void ClearSceneFiles() { SceneConfigs.Reset(); }
 
     // ---- The steps of Process.
     void AssignScavengableItems();

@@ -308,6 +308,30 @@ function SampleShelter.WalkCourier()
     end
 end
 
+-- The dweller sneaks about the shelter: a tag for the scripts and an
+-- animation tag for its body (it has no speech yet, so its whisper to the
+-- settler goes unanswered).
+function SampleShelter.SneakDweller()
+    if SampleShelter.Sneaking then
+        return
+    end
+    local dweller = gEntityManager:FindEntityByName("Dweller")
+    local settler = gEntityManager:FindEntityByName("Settler")
+    if not dweller or not dweller.AddAnimationTag or not settler then
+        return
+    end
+    SampleShelter.Sneaking = true
+    dweller:AddTag("Sneaking")
+    dweller:AddTag("Sneaking")
+    dweller:AddAnimationTag("Sneak")
+    dweller:Speak("Whisper", settler)
+    GameConsole:Print(string.format("Scene script: the dweller sneaks (tag %s, %d tags), suffers a bump: %s, " ..
+                                    "stretches: %s",
+                                    tostring(dweller:HasTag("Sneaking")), dweller:GetTagCount(),
+                                    tostring(dweller:Suffer("Bump")),
+                                    tostring(dweller:PlaySimpleAnimation("Stretch", false))))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -322,6 +346,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.FillShelfMenu()
     SampleShelter.EatRations()
     SampleShelter.ShowShelterNote()
+    SampleShelter.SneakDweller()
 end
 
 -- The shelter is a game scene: the game's delegate takes it to its game state

@@ -16,6 +16,7 @@
 #include "Ostrak/Data/OstrakLootGeneratorListConfig.h"
 #include "Ostrak/Data/OstrakQuestModule.h"
 #include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakScenePreprocessor.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -83,6 +84,7 @@ protected:
         gOstrakItemConfig.Clear();
         gOstrakLootGeneratorListConfig.Clear();
         gOstrakScavengeLocationsConfig.Clear();
+        gOstrakScenePreprocessor.ClearSceneFiles();
         gRandomSeed = SavedSeed;
     }
     void Mount(const char* version)
@@ -478,4 +480,36 @@ TEST_F(OstrakLocationTest, TheSceneListWritesBackTheIndependentWritersFileByteFo
     }
     EXPECT_EQ(TestSupport::ReadFile(Root + "/v3/scenes/Harbour-copy.bin"),
               TestSupport::ReadFile(Root + "/v3/scenes/Harbour.bin"));
+}
+
+TEST_F(OstrakLocationTest, TheDelegatesSceneFilesAreThePreprocessorsSceneList)
+{
+    std::ofstream(Root + "/v3/scenes/Harbour.xml") << "<Scene />\n";
+    OstrakGameDelegate delegate;
+    DistributionResourceList list;
+    delegate.ReportLocalSceneResources("Harbour", list);
+    delegate.ReportLocalSceneResources("Nowhere", list);  // no XML scene
+    ASSERT_EQ(delegate.GetConfigFileCount(2), 1u);
+    ASSERT_EQ(gOstrakScenePreprocessor.GetSceneCount(), 1);
+    EXPECT_STREQ(delegate.GetConfigFileName(2, 0, "Harbour"), "bin");
+    EXPECT_EQ(delegate.GetConfigFileName(2, 0, "Other"), nullptr);
+    EXPECT_EQ(delegate.GetConfigFileName(2, 1, "Harbour"), nullptr);
+
+    // Loading the file reads it into the listed record; writing it gives
+    // the independent writer's bytes back.
+    const std::string original = TestSupport::ReadFile(Root + "/v3/scenes/Harbour.bin");
+    {
+        FileReader reader("Harbour", "bin", "scenes", 0);
+        ASSERT_TRUE(reader.IsOpen());
+        // Another name answers how the listed name compares with it.
+        EXPECT_GT(delegate.LoadConfigFile(2, 0, &reader, "Gate"), 0);
+        EXPECT_EQ(delegate.LoadConfigFile(2, 0, &reader, "Harbour"), 1);
+    }
+    {
+        FileWriter writer("Harbour-copy", "bin", "scenes", 0);
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_TRUE(gOstrakScenePreprocessor.WriteSceneConfig(0, writer));
+    }
+    EXPECT_EQ(TestSupport::ReadFile(Root + "/v3/scenes/Harbour-copy.bin"), original);
+    gOstrakScenePreprocessor.ClearSceneFiles();
 }

@@ -153,13 +153,12 @@ TEST(OstrakGameDelegateConfigTest, PackagingHooksNameTheTableFiles)
     EXPECT_EQ(d.GetConfigFileName(0, 0), nullptr);
     EXPECT_EQ(d.GetConfigFileName(2, 0, "scenes/A"), nullptr);
 
-    // A recorded scene file is named by kind 2 only for its own name.
+    // A scene without its XML file is not a scene file (the location tests
+    // show a listed one).
     DistributionResourceList list;
     d.ReportLocalSceneResources("NoSuchScene", list);
-    EXPECT_EQ(d.GetConfigFileCount(2), 1u);
-    EXPECT_STREQ(d.GetConfigFileName(2, 0, "NoSuchScene"), "bin");
-    EXPECT_EQ(d.GetConfigFileName(2, 0, "Other"), nullptr);
-    EXPECT_EQ(d.GetConfigFileName(2, 1, "NoSuchScene"), nullptr);
+    EXPECT_EQ(d.GetConfigFileCount(2), 0u);
+    EXPECT_EQ(d.GetConfigFileName(2, 0, "NoSuchScene"), nullptr);
 
     // The editor's list: every configuration of the table, then the sound table.
     DynArray<EditableConfig> editable;

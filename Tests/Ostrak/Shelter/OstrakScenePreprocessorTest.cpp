@@ -199,6 +199,41 @@ TEST_F(OstrakScenePreprocessorTest, EachSpawnPointServesOneCharacterAndAnEmptyGr
     EXPECT_EQ(gOstrakScene->GetSpawnPointCount(), 0);
 }
 
+TEST_F(OstrakScenePreprocessorTest, TheCharactersPrototypeIsUnequippedBeforeItIsCopied)
+{
+    const struct
+    {
+        const char* Name;
+        uint32_t Slot;
+    } gear[] = {{"Knife", OstrakItemElementConfig::SLOT_MEELEE},
+                {"Coat", OstrakItemElementConfig::SLOT_TORSO},
+                {"Rope", OstrakItemElementConfig::SLOT_NONE}};
+    for (const auto& g : gear)
+    {
+        OstrakItemElementConfig item;
+        item.Name = NameString(g.Name);
+        item.Slot = g.Slot;
+        gOstrakItemConfig.Entries.Add(item);
+    }
+    OstrakLocationStateInfo& state = AddState();
+    OstrakItemEntity* prototype = MakeItem("Raider", 50.0f);
+    for (const char* name : {"Knife", "Coat", "Rope", "Mystery"})  // "Mystery" has no definition
+        prototype->EquipItem(NameString(name));
+    EXPECT_EQ(prototype->GetEquippedItemInSlot(OstrakItemElementConfig::SLOT_MEELEE), NameString("Knife"));
+    EXPECT_TRUE(prototype->GetEquippedItemInSlot(OstrakItemElementConfig::SLOT_HEAD).IsEmpty());
+    MakeSpawnPoint("P1", "Docks", 5.0f);
+    state.CharacterSpawns.Add(Spawn("Docks", "Raider"));
+
+    Stderr([] { gOstrakScenePreprocessor.ApplyLocationState(); });
+    ASSERT_EQ(prototype->GetEquippedItemNames().Size(), 1);
+    EXPECT_EQ(prototype->GetEquippedItemNames()[0], NameString("Mystery"));
+    OstrakLocationStateInfo* after = gOstrakGlobalState.FindLocationStateInfo(NameString("Harbour"));
+    ASSERT_NE(after, nullptr);
+    Entity* copy = gEntityManager.FindEntityByGUID(after->CharacterSpawns[0].EntityGUID);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetGlobalPosition().x, 5.0f);
+}
+
 TEST_F(OstrakScenePreprocessorTest, WinterChoppingReachesTheFirstChoppablesAndResetsTheRecord)
 {
     AddState();
