@@ -694,7 +694,9 @@ void OstrakItemEntity::RewriteShelterParams(Entity* source)
 
 void OstrakItemEntity::SetStaminaParams(float a, float b, float c, float d, float e, float f)
 {
-    float values[6] = {a, b, c, d, e, f};
+    // The event's record holds seven floats; the slow-walk drain, which
+    // scripts do not give, stays 0.
+    float values[7] = {a, b, c, d, e, f, 0.0f};
     Host.SendEvent(OSTRAK_EVENT_SETSTAMINAPARAMS, values, true);
 }
 

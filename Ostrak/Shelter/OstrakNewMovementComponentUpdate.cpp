@@ -7,6 +7,7 @@
 
 #include "Core/CatmullRom.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/Profiler.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
@@ -412,7 +413,9 @@ void OstrakNewMovementComponent::Update(float extraTime)
     }
     else
         GamepadMoveAttemptTime = 0.0f;
-    (void)xBefore;
+    // The profiler's horizontal speed counter (counter 82).
+    if (elapsed > 0.0f)
+        gProfiler.SetValue(PROFILE_TESTL, PROFILERTHREAD_GAME, std::fabs(GetPosition().x - xBefore) / elapsed);
 }
 
 // ---- Links.

@@ -186,6 +186,7 @@ protected:
     GameTimer SavedTimer;
     OstrakRoomEntityTemplate RoomTemplate;
     OstrakGameEntityTemplate CharacterTemplate;
+    OstrakItemEntityTemplate ItemTemplate;
     MeshTemplate BodyTemplate;
     OstrakWalkerConfig Walker;
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
@@ -485,6 +486,26 @@ TEST_F(MovementTest, OneAtATimeKeepsASecondClimberWaitingUntilTheLadderIsFree)
                 e->GetHost().RemoveAllComponents();
         Characters.Clear();
     }
+}
+
+TEST_F(MovementTest, AnItemEntitysStaminaParametersReachTheMovement)
+{
+    // The item entity's six script values fill the first six of the event's
+    // seven floats; the seventh is not read past the sender's record.
+    ItemTemplate.SetName("Chars/MovementItemProbe");
+    auto* item = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0));
+    item->GetHost().AddComponent(Walker.CreateComponent());
+    auto* m = static_cast<OstrakNewMovementComponent*>(item->GetHost().GetComponent(0));
+    item->SetStaminaParams(2.0f, 0.5f, 0.25f, 0.3f, 0.1f, 0.05f);
+    EXPECT_EQ(m->MaxStamina, 2.0f);
+    EXPECT_EQ(m->StaminaRegeneration, 0.5f);
+    EXPECT_EQ(m->MinStaminaToMove, 0.05f);
+    EXPECT_EQ(m->StaminaDrainSlowWalk, 0.0f);
+    EXPECT_EQ(m->Stamina, 2.0f);
+    float fraction = -1.0f;
+    EXPECT_EQ(item->GetStamina(&fraction), 2.0f);
+    EXPECT_EQ(fraction, 1.0f);
+    item->GetHost().RemoveAllComponents();
 }
 
 TEST_F(MovementTest, EventsAnswerTheStatusAndADeadCharacterOnlyItsState)
