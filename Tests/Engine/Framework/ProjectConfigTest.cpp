@@ -12,6 +12,7 @@
 #include "Engine/Framework/MobileDeviceEntry.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
+#include "iPhone/PlatformEnvironment.h"
 
 using namespace ContainerTestSupport;
 
@@ -230,8 +231,14 @@ TEST(ProjectConfigSoundPoolTest, NewerDevicesGetTheLargePool)
                  {87, 64}, {500, 64}, {-1, 20}};
     for (const Case& c : cases)
         EXPECT_EQ(config.GetSoundPoolMB(c.Type), c.Pool) << c.Type;
-    // This host reports no device model.
+    // A host outside the model list keeps the configured pool; the type is
+    // process-wide, so put back whatever an earlier test cached.
+    const int savedType = GetDeviceHardwareType();
+    SetDeviceHardwareType(0);
     EXPECT_EQ(config.GetSoundPoolMB(), 20u);
+    SetDeviceHardwareType(123);
+    EXPECT_EQ(config.GetSoundPoolMB(), 64u);
+    SetDeviceHardwareType(savedType);
 }
 
 struct RecordingListener : ProjectConfigListener
