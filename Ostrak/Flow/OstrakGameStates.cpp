@@ -33,15 +33,7 @@ void PrefetchAll(const char* const* names, size_t count)
 }
 
 // The in-game panels: name, phone template, tablet template, root element.
-struct PanelRow
-{
-    const char* Name;
-    const char* PhoneTemplate;
-    const char* TabletTemplate;
-    const char* Root;
-};
-
-const PanelRow GamePanels[] = {
+const OstrakPanelTableRow GamePanels[] = {
     {"AskForScavenge", "UI/Phones/EndDayUI", "UI/EndDayUI", "CharacterSelectMenu"},
     {"Inventory", "UI/Phones/Inventory", "UI/Inventory", nullptr},
     {"DayLog", "UI/Phones/LogUI", "UI/LogUI", "ROOT"},
@@ -226,7 +218,7 @@ void OstrakGameStateGame::Init()
             else if (order == GamepadRow)
                 row = MessageBoxRow;
         }
-        const PanelRow& panel = GamePanels[row];
+        const OstrakPanelTableRow& panel = GamePanels[row];
         OstrakUIPanel* added = row == GamepadRow ? new OstrakUIPanelGamepad() : new OstrakUIPanel();
         screen->AddPanel(added, panel.Name, phone ? panel.PhoneTemplate : panel.TabletTemplate, panel.Root);
     }

@@ -5,15 +5,7 @@
 namespace
 {
 // The menu's panels: name, phone template, tablet template, root element.
-struct MenuPanelRow
-{
-    const char* Name;
-    const char* PhoneTemplate;
-    const char* TabletTemplate;
-    const char* Root;
-};
-
-const MenuPanelRow MenuPanels[] = {
+const OstrakPanelTableRow MenuPanels[] = {
     {"MainMenu", "UI/Phones/MainMenuUI", "UI/MainMenuUI", "MAIN_MENU"},
     {"NarrelModeMainMenu", "UI/Phones/MainMenuUI", "UI/MainMenuUI", "MAIN_MENU_KV"},
     {"Credits", "UI/Phones/CreditsUI", "UI/CreditsUI", "ROOT"},
@@ -32,6 +24,6 @@ void OstrakGameStateMenu::Init()
     OstrakGameStateBase::Init();
     OstrakPanelScreen* screen = OverlayScreen.Get();
     const bool phone = gOstrakGameDelegate.IsPhoneLayout();
-    for (const MenuPanelRow& row : MenuPanels)
+    for (const OstrakPanelTableRow& row : MenuPanels)
         screen->AddPanel(new OstrakUIPanel(), row.Name, phone ? row.PhoneTemplate : row.TabletTemplate, row.Root);
 }

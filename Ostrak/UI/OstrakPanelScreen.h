@@ -16,6 +16,16 @@
 #include "Engine/UI/UIScreenWithPanels.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
+// One row of a state's panel table: name, phone template, tablet template and
+// root element (null: the whole template).
+struct OstrakPanelTableRow
+{
+    const char* Name;
+    const char* PhoneTemplate;
+    const char* TabletTemplate;
+    const char* Root;
+};
+
 // The record of the "MessageBox" and "InfoBox" panels.
 class OstrakMessageBoxParams : public OstrakUIPanelParams
 {
