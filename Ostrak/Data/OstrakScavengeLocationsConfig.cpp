@@ -9,6 +9,8 @@
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Data/OstrakRecordRegistration.h"
 #include "Ostrak/Data/OstrakTimeline.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 
 OSTRAK_IMPLEMENT_VERSIONED_RECORD(OstrakScavengeLocationEntry, 3, "A scavenge location of a pack")
 
@@ -148,4 +150,38 @@ void OstrakScavengeLocationEntry::AppendAdditionalDescription(const OstrakScaven
     }
     if (appended)
         text.Add(0);
+}
+
+namespace
+{
+// The running game's answers to the extra descriptions.
+class GameLocationProgress : public OstrakLocationProgress
+{
+public:
+    int32_t GetDaysFromEvent(const NameString& group, const NameString& name) const override
+    {
+        return gOstrakDiary.GetDaysFromEvent(group, name);
+    }
+    bool GetVisitCount(const NameString& location, uint32_t& visits) const override
+    {
+        const OstrakScavengeLocationState* state = gOstrakGlobalState.FindScavengeLocationState(location);
+        if (!state)
+            return false;
+        visits = state->VisitCount;
+        return true;
+    }
+};
+}  // namespace
+
+void OstrakScavengeLocationEntry::AppendAdditionalDescription(const OstrakScavengeLocationEntry& entry,
+                                                              DynArray<char16_t>& text)
+{
+    AppendAdditionalDescription(entry, text, GameLocationProgress());
+}
+
+bool OstrakScavengeLocationsConfig::IsLocationBlocked(const NameString& location)
+{
+    const OstrakGameSetup& setup = gOstrakGlobalState.GameSetup;
+    return IsLocationBlocked(location, &setup.LocationPackConfig, setup.Timeline.BlockingLocationsRules,
+                             static_cast<int32_t>(gOstrakGlobalState.CurrentDay));
 }

@@ -61,6 +61,9 @@ struct OstrakScavengeLocationEntry
     // anything was appended.
     static void AppendAdditionalDescription(const OstrakScavengeLocationEntry& entry, DynArray<char16_t>& text,
                                             const OstrakLocationProgress& progress);
+    // The same over the running game: the game's diary and the global
+    // state's location states.
+    static void AppendAdditionalDescription(const OstrakScavengeLocationEntry& entry, DynArray<char16_t>& text);
 
     RTTI_DECLARE_RECORD(OstrakScavengeLocationEntry)
 };
@@ -109,6 +112,9 @@ public:
     // that entry's BlockingAvaliable; false when none does or no pack.
     static bool IsLocationBlocked(const NameString& location, const OstrakLocationPackConfig* pack,
                                   const DynArray<OstrakBlockingLocationsRule>& rules, int32_t currentDay);
+    // The same over the running game: the game setup's pack and timeline
+    // and the global state's current day.
+    static bool IsLocationBlocked(const NameString& location);
 
     bool AllUnlocked = false;
     DynArray<OstrakLocationPackConfig> LocationPacks;

@@ -8,6 +8,8 @@
 #include "Engine/Framework/StringManager.h"
 #include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
 #include "Ostrak/Data/OstrakTimeline.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/TestFiles.h"
 
 namespace
@@ -196,4 +198,43 @@ TEST_F(OstrakLocationExtraDescriptionTest, PassingExtraDescriptionsFollowTheirCo
         OstrakScavengeLocationEntry::AppendAdditionalDescription(counted, text, progress);
         EXPECT_EQ(text.Size() > 0, c.shown) << c.minimum << " " << c.visits;
     }
+}
+
+// The running game's forms read the game setup, the global state's day and
+// location states, and the game's diary.
+TEST_F(OstrakLocationExtraDescriptionTest, TheRunningGameAnswersFromItsSetupStateAndDiary)
+{
+    OstrakScavengeLocationEntry school;
+    school.Name = NameString("School");
+    school.BlockingAvaliable = true;
+    school.AdditionalDescription.Add(Extra("Locations/Rats", "Quest", "Rats"));
+    OstrakBlockingLocationsRule rule;
+    rule.From = 3;
+    rule.To = 5;
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(school);
+    gOstrakGlobalState.GameSetup.Timeline.BlockingLocationsRules.Add(rule);
+
+    gOstrakGlobalState.CurrentDay = 2;
+    EXPECT_FALSE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("school")));
+    gOstrakGlobalState.CurrentDay = 4;
+    EXPECT_TRUE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("school")));
+
+    // No location state yet: nothing.
+    DynArray<char16_t> text;
+    gOstrakDiary.LogPlainText(NameString("Quest"), NameString("Rats"), false);
+    OstrakScavengeLocationEntry::AppendAdditionalDescription(school, text);
+    EXPECT_EQ(text.Size(), 0);
+    // Visited, with the event in the diary: the extra text.
+    OstrakScavengeLocationState state;
+    state.LocationId = NameString("School");
+    state.VisitCount = 1;
+    gOstrakGlobalState.ScavengeLocationStates.Add(state);
+    OstrakScavengeLocationEntry::AppendAdditionalDescription(school, text);
+    EXPECT_EQ(Decode(text), "\\n\\n|#color=FF3800|Rats everywhere\\x00\n");
+
+    gOstrakGlobalState.Clear();
+    gOstrakGlobalState.ScavengeLocationStates.Clear();
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Clear();
+    gOstrakGlobalState.GameSetup.Timeline.BlockingLocationsRules.Clear();
+    gOstrakDiary.Clear();
 }
