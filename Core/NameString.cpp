@@ -1,5 +1,6 @@
 #include "Core/NameString.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Core/InputStream.h"
@@ -43,8 +44,27 @@ uint32_t HashText(const char* text, int32_t length)
     }
     if (left > 0)
     {
-        uint64_t word = 0;
-        std::memcpy(&word, p, static_cast<size_t>(left));
+        // The last bytes in whole loads (overlapping ones where the text is
+        // long enough), never a byte-wise copy: the length is in the seed, so
+        // the overlap is the same for every text of that length.
+        uint64_t word;
+        if (length >= 8)
+        {
+            std::memcpy(&word, text + length - 8, 8);
+            word >>= 64 - 8 * left;
+        }
+        else if (left >= 4)
+        {
+            uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + left - 4, 4);
+            word = low | (static_cast<uint64_t>(high) << 32);
+        }
+        else
+        {
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+            word = bytes[0] | (static_cast<uint64_t>(bytes[left / 2]) << 8) | (static_cast<uint64_t>(bytes[left - 1]) << 16);
+        }
         h = (h ^ word) * k;
     }
     h ^= h >> 32;
@@ -52,10 +72,26 @@ uint32_t HashText(const char* text, int32_t length)
     return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
-inline bool EntryEquals(const char* entry, const char* text, int32_t length)
+inline bool EntryEquals(const char* entry, uint32_t hash, const char* text, int32_t length)
 {
-    return HeaderOf(entry)->Length == length && std::memcmp(entry, text, static_cast<size_t>(length)) == 0;
+    const NameStringEntryHeader* header = HeaderOf(entry);
+    return header->Hash == hash && header->Length == length &&
+           std::memcmp(entry, text, static_cast<size_t>(length)) == 0;
 }
+
+// A slot of the index keeps the entry's address in its low bits (user-space
+// addresses fit in 48 bits on every 64-bit target) and as many high bits of
+// the hash as fit above it. The slot array stays half the size of one with a
+// separate hash, which keeps lookups of existing names in the cache.
+const unsigned AddressBits = sizeof(void*) == 8 ? 48 : 32;
+const uint64_t AddressMask = (uint64_t(1) << AddressBits) - 1;
+
+inline uint64_t TagOf(uint32_t hash)
+{
+    return (static_cast<uint64_t>(hash) >> (AddressBits - 32u)) << AddressBits;
+}
+
+inline char* EntryOf(uint64_t slot) { return reinterpret_cast<char*>(static_cast<uintptr_t>(slot & AddressMask)); }
 
 inline int FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -93,11 +129,12 @@ NameStringTable::~NameStringTable()
     Lock.Enter();
     TableDestroyed = true;
     for (uint32_t i = 0; i < Capacity; ++i)
-        if (Slots[i].Entry)
-            MemoryFree(HeaderOf(Slots[i].Entry));
+        if (Slots[i])
+            MemoryFree(HeaderOf(EntryOf(Slots[i])));
     MemoryFree(Slots);
-    Slots = nullptr;
-    Capacity = Count = 0;
+    __atomic_store_n(&Slots, nullptr, __ATOMIC_RELAXED);
+    __atomic_store_n(&Capacity, 0u, __ATOMIC_RELAXED);
+    Count = 0;
     Lock.Leave();
 }
 
@@ -107,23 +144,24 @@ void NameStringTable::Grow()
     Slot* slots = static_cast<Slot*>(CountedMalloc(sizeof(Slot) * capacity));
     std::memset(slots, 0, sizeof(Slot) * capacity);
     for (uint32_t i = 0; i < Capacity; ++i)
-        if (Slots[i].Entry)
+        if (Slots[i])
         {
-            uint32_t at = Slots[i].Hash & (capacity - 1);
-            while (slots[at].Entry)
+            uint32_t at = HeaderOf(EntryOf(Slots[i]))->Hash & (capacity - 1);
+            while (slots[at])
                 at = (at + 1) & (capacity - 1);
             slots[at] = Slots[i];
         }
     MemoryFree(Slots);
-    Slots = slots;
-    Capacity = capacity;
+    // Stored atomically: lookups read both unlocked for their prefetch.
+    __atomic_store_n(&Slots, slots, __ATOMIC_RELAXED);
+    __atomic_store_n(&Capacity, capacity, __ATOMIC_RELAXED);
 }
 
 const char* NameStringTable::Intern(const char* text)
 {
     if (!text || !*text)
         return nullptr;
-    return Intern(text, static_cast<int32_t>(std::strlen(text)));
+    return InternText(text, static_cast<int32_t>(std::strlen(text)));
 }
 
 const char* NameStringTable::Intern(const char* text, int32_t length)
@@ -133,17 +171,31 @@ const char* NameStringTable::Intern(const char* text, int32_t length)
     length = static_cast<int32_t>(strnlen(text, static_cast<size_t>(length)));
     if (length == 0)
         return nullptr;
+    return InternText(text, length);
+}
 
+const char* NameStringTable::InternText(const char* text, int32_t length)
+{
     const uint32_t hash = HashText(text, length);
+    const uint64_t tag = TagOf(hash);
+    {
+        // The slot where the search starts is fetched while the lock is
+        // taken. Only a hint: the index may grow meanwhile, and the search
+        // reads it again under the lock.
+        const uintptr_t slots = reinterpret_cast<uintptr_t>(__atomic_load_n(&Slots, __ATOMIC_RELAXED));
+        const uint32_t capacity = __atomic_load_n(&Capacity, __ATOMIC_RELAXED);
+        if (capacity)
+            __builtin_prefetch(reinterpret_cast<const void*>(slots + sizeof(Slot) * (hash & (capacity - 1))));
+    }
     ScopedCriticalSection scope(Lock);
     uint32_t at = 0;
     if (Capacity)
     {
         // Linear probing; entries are never removed, so a free slot ends the search.
-        for (at = hash & (Capacity - 1); Slots[at].Entry; at = (at + 1) & (Capacity - 1))
-            if (Slots[at].Hash == hash && EntryEquals(Slots[at].Entry, text, length))
+        for (at = hash & (Capacity - 1); Slots[at]; at = (at + 1) & (Capacity - 1))
+            if ((Slots[at] & ~AddressMask) == tag && EntryEquals(EntryOf(Slots[at]), hash, text, length))
             {
-                char* existing = Slots[at].Entry;
+                char* existing = EntryOf(Slots[at]);
                 __atomic_fetch_add(&HeaderOf(existing)->ReferenceCount, 1, __ATOMIC_RELAXED);
                 return existing;
             }
@@ -152,24 +204,27 @@ const char* NameStringTable::Intern(const char* text, int32_t length)
     if ((Count + 1) * 2 > Capacity)
     {
         Grow();
-        for (at = hash & (Capacity - 1); Slots[at].Entry; at = (at + 1) & (Capacity - 1))
+        for (at = hash & (Capacity - 1); Slots[at]; at = (at + 1) & (Capacity - 1))
         {
         }
     }
 
     const size_t blockSize = sizeof(NameStringEntryHeader) + static_cast<size_t>(length) + 1;
     NameStringEntryHeader* header = static_cast<NameStringEntryHeader*>(CountedMalloc(blockSize));
+    char* characters = reinterpret_cast<char*>(header + 1);
+    // An address the slot cannot hold would lose the entry: stop here rather
+    // than hand out a name that later lookups cannot find.
+    if (!BR_CHECK((reinterpret_cast<uintptr_t>(characters) & ~AddressMask)==0))
+        std::abort();
     header->Hash = hash;
     header->ReferenceCount = 1;
     header->Length = length;
-    char* characters = reinterpret_cast<char*>(header + 1);
     std::memcpy(characters, text, static_cast<size_t>(length));
     characters[length] = 0;
     // The size an entry is counted with: its characters, terminator and an
     // eight-byte count and length.
     TotalSize += static_cast<size_t>(length) + 9;
-    Slots[at].Hash = hash;
-    Slots[at].Entry = characters;
+    Slots[at] = tag | static_cast<uint64_t>(reinterpret_cast<uintptr_t>(characters));
     ++Count;
     return characters;
 }

@@ -103,12 +103,13 @@ private:
     NameStringTable(const NameStringTable&) = delete;
     NameStringTable& operator=(const NameStringTable&) = delete;
 
-    // One slot of the hash index: the text's hash and the entry's characters.
-    struct Slot
-    {
-        uint32_t Hash;
-        char* Entry;
-    };
+    // One slot of the hash index, eight bytes: the address of an entry's
+    // characters, with the high bits of the text's hash in the bits above the
+    // address, so that a probe touches an entry only when those bits match.
+    // 0 is a free slot.
+    typedef uint64_t Slot;
+    // Interns `length` (> 0) bytes of `text` that hold no terminator.
+    const char* InternText(const char* text, int32_t length);
     // Doubles the index (at least 1024 slots), placing every entry again.
     void Grow();
 

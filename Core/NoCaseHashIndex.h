@@ -4,8 +4,6 @@
 // not change while it is indexed. Not locked: its owner serialises access.
 #pragma once
 
-#include <strings.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -24,10 +22,33 @@ inline uint64_t FoldWord(uint64_t word)
     return word | (capital >> 2);
 }
 
-// Hash of the text, case-folded unless `exact`; `length` receives its length.
-inline uint32_t Hash(const char* text, size_t& length, bool exact = false)
+// The last length % 8 (not 0) bytes of a text as one word, read in whole
+// loads that may overlap bytes before them: a variable-length copy to the
+// stack would stall the load that follows it. Every such byte is in the word,
+// and texts of one length put the same bytes in the same places.
+inline uint64_t TailWord(const char* text, size_t length)
 {
-    length = std::strlen(text);
+    const size_t left = length & 7;
+    uint64_t word;
+    if (length >= 8)
+    {
+        std::memcpy(&word, text + length - 8, 8);
+        return word;
+    }
+    if (left >= 4)
+    {
+        uint32_t low, high;
+        std::memcpy(&low, text, 4);
+        std::memcpy(&high, text + left - 4, 4);
+        return low | (static_cast<uint64_t>(high) << 32);
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    return bytes[0] | (static_cast<uint64_t>(bytes[left / 2]) << 8) | (static_cast<uint64_t>(bytes[left - 1]) << 16);
+}
+
+// Hash of the `length` bytes of the text, case-folded unless `exact`.
+inline uint32_t HashOfLength(const char* text, size_t length, bool exact)
+{
     const uint64_t k = 0x9E3779B97F4A7C15ull;
     uint64_t h = 0xA0761D6478BD642Full ^ (static_cast<uint64_t>(length) * k);
     const char* p = text;
@@ -41,8 +62,7 @@ inline uint32_t Hash(const char* text, size_t& length, bool exact = false)
     }
     if (left > 0)
     {
-        uint64_t word = 0;
-        std::memcpy(&word, p, left);
+        const uint64_t word = TailWord(text, length);
         h = (h ^ (exact ? word : FoldWord(word))) * k;
     }
     h ^= h >> 32;
@@ -50,10 +70,37 @@ inline uint32_t Hash(const char* text, size_t& length, bool exact = false)
     return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
+// Hash of the text, case-folded unless `exact`; `length` receives its length.
+inline uint32_t Hash(const char* text, size_t& length, bool exact = false)
+{
+    length = std::strlen(text);
+    return HashOfLength(text, length, exact);
+}
+
 inline uint32_t Hash(const char* text, bool exact = false)
 {
     size_t length;
     return Hash(text, length, exact);
+}
+
+// Whether the first `length` bytes of both texts are equal, ASCII case
+// ignored unless `exact`; eight bytes a step, folded as the hash folds them.
+inline bool Equal(const char* a, const char* b, size_t length, bool exact)
+{
+    if (exact)
+        return std::memcmp(a, b, length) == 0;
+    for (size_t at = 0; at + 8 <= length; at += 8)
+    {
+        uint64_t wordA, wordB;
+        std::memcpy(&wordA, a + at, 8);
+        std::memcpy(&wordB, b + at, 8);
+        if (wordA != wordB && FoldWord(wordA) != FoldWord(wordB))
+            return false;
+    }
+    if ((length & 7) == 0)
+        return true;
+    const uint64_t wordA = TailWord(a, length), wordB = TailWord(b, length);
+    return wordA == wordB || FoldWord(wordA) == FoldWord(wordB);
 }
 }  // namespace NoCaseHash
 
@@ -73,13 +120,24 @@ public:
     {
         if (!Count || !name)
             return nullptr;
-        const uint32_t hash = NoCaseHash::Hash(name, Exact);
+        return Find(name, std::strlen(name));
+    }
+
+    // As Find, for a name whose length (up to its terminator) is known.
+    T* Find(const char* name, size_t length) const
+    {
+        if (!Count || !name || length >= UINT32_MAX)
+            return nullptr;
+        const uint32_t hash = NoCaseHash::HashOfLength(name, length, Exact);
         for (uint32_t at = hash & (Capacity - 1);; at = (at + 1) & (Capacity - 1))
         {
             const Slot& slot = Slots[at];
             if (!slot.Object)
                 return nullptr;
-            if (slot.Object != Removed() && slot.Hash == hash && Equal(KeyOf::Get(slot.Object), name))
+            // Equal hashes and lengths first: the object's name is read only
+            // for a likely match, and then only as far as the length.
+            if (slot.Hash == hash && slot.Length == length && slot.Object != Removed() &&
+                NoCaseHash::Equal(KeyOf::Get(slot.Object), name, length, Exact))
                 return slot.Object;
         }
     }
@@ -89,7 +147,9 @@ public:
     {
         if ((Count + Tombstones + 1) * 2 > Capacity)
             Rebuild(Count + 1);
-        Place(Slots, Capacity, NoCaseHash::Hash(KeyOf::Get(object), Exact), object);
+        size_t length;
+        const uint32_t hash = NoCaseHash::Hash(KeyOf::Get(object), length, Exact);
+        Place(Slots, Capacity, hash, length < UINT32_MAX ? static_cast<uint32_t>(length) : UINT32_MAX, object);
         ++Count;
     }
 
@@ -122,18 +182,19 @@ private:
     struct Slot
     {
         uint32_t Hash;
-        T* Object;  // null: never used; Removed(): free again
+        uint32_t Length;  // of the name; UINT32_MAX (never looked up) for 4 GiB or more
+        T* Object;        // null: never used; Removed(): free again
     };
 
     static T* Removed() { return reinterpret_cast<T*>(static_cast<uintptr_t>(1)); }
-    static bool Equal(const char* a, const char* b) { return Exact ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0; }
 
-    static void Place(Slot* slots, uint32_t capacity, uint32_t hash, T* object)
+    static void Place(Slot* slots, uint32_t capacity, uint32_t hash, uint32_t length, T* object)
     {
         uint32_t at = hash & (capacity - 1);
         while (slots[at].Object && slots[at].Object != Removed())
             at = (at + 1) & (capacity - 1);
         slots[at].Hash = hash;
+        slots[at].Length = length;
         slots[at].Object = object;
     }
 
@@ -147,7 +208,7 @@ private:
         std::memset(slots, 0, sizeof(Slot) * capacity);
         for (uint32_t i = 0; i < Capacity; ++i)
             if (Slots[i].Object && Slots[i].Object != Removed())
-                Place(slots, capacity, Slots[i].Hash, Slots[i].Object);
+                Place(slots, capacity, Slots[i].Hash, Slots[i].Length, Slots[i].Object);
         MemoryFree(Slots);
         Slots = slots;
         Capacity = capacity;

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Core/CriticalSection.h"
 #include "Core/NameString.h"
 
 namespace
@@ -69,7 +70,11 @@ void BM_UnorderedSetInsertNew(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedSetInsertNew)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Texts already interned: a halving search and one more reference each.
+// Entries of the name table while the benchmark below ran: the table is the
+// program's, so it also holds what earlier benchmarks interned.
+int32_t gTableEntries = 0;
+
+// Texts already interned: one hash lookup and one more reference each.
 void BM_NameStringInternExisting(benchmark::State& state)
 {
     const std::vector<std::string> names = MakeNames("BenchExisting");
@@ -86,6 +91,8 @@ void BM_NameStringInternExisting(benchmark::State& state)
         interned.clear();
     }
     state.SetItemsProcessed(state.iterations() * NameCount);
+    gTableEntries = NameStringTable::Instance().GetEntryCount();
+    state.counters["entries"] = gTableEntries;
 }
 BENCHMARK(BM_NameStringInternExisting)->Unit(benchmark::kMillisecond);
 
@@ -93,12 +100,39 @@ void BM_UnorderedSetInsertExisting(benchmark::State& state)
 {
     const std::vector<std::string> names = MakeNames("BenchSetExisting");
     std::unordered_set<std::string> set(names.begin(), names.end());
+    // As many texts as the name table held, so that both look up in a table
+    // of one size: the names first, as in the table, then the others.
+    char text[64];
+    for (int i = 0; set.size() < static_cast<size_t>(gTableEntries); ++i)
+    {
+        std::snprintf(text, sizeof(text), "BenchSetOther/Templates/Items/Item_%07d", i);
+        set.insert(text);
+    }
     for (auto _ : state)
     {
         for (const std::string& name : names)
             benchmark::DoNotOptimize(set.insert(name).second);
     }
     state.SetItemsProcessed(state.iterations() * NameCount);
+    state.counters["entries"] = static_cast<double>(set.size());
 }
 BENCHMARK(BM_UnorderedSetInsertExisting)->Unit(benchmark::kMillisecond);
+
+// What the table's lock costs each intern when no other thread holds it: one
+// enter and leave of the recursive critical section per name.
+void BM_NameStringLockCost(benchmark::State& state)
+{
+    CriticalSection lock;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < NameCount; ++i)
+        {
+            lock.Enter();
+            lock.Leave();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * NameCount);
+}
+BENCHMARK(BM_NameStringLockCost)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -60,8 +60,11 @@ bool RenderingDeviceOpenGLESiOS::Present(uint32_t argument)
     GL::BindRenderbuffer(GL_RENDERBUFFER, EAGLViewStandin::GetColorRenderbuffer());
     if (!EAGLViewStandin::PresentRenderbuffer())
         GameConsole::PrintError(5, "Cannot present render buffer");
-    // The view's hooks may bind framebuffers of their own.
+    // The view's hooks may bind framebuffers of their own: the view's is
+    // bound again (not asked for, which would stall a threaded driver), and
+    // its attachments are the ones discarded.
     Context.FrameBuffer = UNKNOWN_STATE;
+    BindFrameBufferName(GetDefaultFramebuffer());
     DiscardBuffers(true, true, true);
     return true;
 }

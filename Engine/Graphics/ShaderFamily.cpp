@@ -394,10 +394,10 @@ void ShaderFamily::IndexOptions()
 int32_t ShaderFamily::FindOption(const char* name, bool* affectsVertex, bool* affectsPixel) const
 {
     int32_t index;
-    if (IndexedOptionCount == OptionsByName.Size() && IndexedOptions == OptionsByName.GetData() && name &&
-        strnlen(name, 4096) < 4096)
+    const size_t length = name ? strnlen(name, 4096) : 4096;
+    if (IndexedOptionCount == OptionsByName.Size() && IndexedOptions == OptionsByName.GetData() && length < 4096)
     {
-        const ShaderOption* option = OptionIndex.Find(name);
+        const ShaderOption* option = OptionIndex.Find(name, length);
         index = option ? static_cast<int32_t>(option - IndexedOptions) : -1;
     }
     else
@@ -421,13 +421,15 @@ void ShaderFamily::GetCompiledShaderNames(const char* optionString, const char**
     // text that AddCompiledShaderNames keeps, so that it hits its entry.
     char cut[sizeof(CompiledShaderNameEntry::OptionString)];
     const char* key = optionString;
-    if (std::strlen(optionString) >= sizeof(cut))
+    size_t length = std::strlen(optionString);
+    if (length >= sizeof(cut))
     {
         std::memcpy(cut, optionString, sizeof(cut) - 1);
         cut[sizeof(cut) - 1] = 0;
         key = cut;
+        length = std::strlen(cut);
     }
-    const CompiledShaderNameEntry* found = CompiledNameIndex.Find(key);
+    const CompiledShaderNameEntry* found = CompiledNameIndex.Find(key, length);
     if (!found)
         found = AddCompiledShaderNames(optionString);
     if (vertexName)

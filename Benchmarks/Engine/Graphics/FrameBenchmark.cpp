@@ -159,6 +159,30 @@ void BM_PlainGLFrame1334x750(benchmark::State& state)
         glLinkProgram(programs[i]);
     }
     const GLint colorLocation = glGetUniformLocation(programs[0], "Color");
+    glUseProgram(programs[1]);
+    glUniform1i(glGetUniformLocation(programs[1], "Texture0"), 0);
+
+    // The context is the one the renderer used before: every state the frame
+    // depends on is set here, so that no leftover (culling, a scissor, another
+    // texture stage) makes the reference draw less than the renderer.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLint attributeCount = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributeCount);
+    for (GLint i = 2; i < attributeCount; ++i)
+        glDisableVertexAttribArray(static_cast<GLuint>(i));
 
     // The half-size scene target with depth, the view with colour and depth-stencil.
     GLuint sceneTexture = 0, sceneBuffer = 0, sceneDepth = 0, view = 0, viewColor = 0, viewDepth = 0;
@@ -217,6 +241,13 @@ void BM_PlainGLFrame1334x750(benchmark::State& state)
         glFinish();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // The picture of the renderer's frame: green on the left, red on the right.
+    GLubyte leftPixel[4] = {}, rightPixel[4] = {};
+    glReadPixels(kWidth / 4, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, leftPixel);
+    glReadPixels(kWidth * 3 / 4, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rightPixel);
+    if (leftPixel[0] != 0 || leftPixel[1] != 255 || leftPixel[2] != 0 || rightPixel[0] != 255 || rightPixel[1] != 0 ||
+        rightPixel[2] != 0)
+        state.SkipWithError("the direct frame did not draw the renderer's picture");
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
     glUseProgram(0);

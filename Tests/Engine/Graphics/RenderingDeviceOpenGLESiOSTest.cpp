@@ -521,6 +521,25 @@ TEST_F(OpenGLESViewDeviceTest, PresentHandsTheFrameOverBeforeDiscardingIt)
     EXPECT_NEAR(frame[1], 128, 1);
     EXPECT_EQ(frame[2], 0);
     EXPECT_EQ(frame[frame.size() - 1], 255);
+
+    // A view hook that binds a framebuffer of its own: the view's is bound
+    // again for the discards, without asking the context what is bound.
+    struct HookTarget
+    {
+        static void BindOther(uint32_t, uint32_t, uint32_t, void* user)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, *static_cast<uint32_t*>(user));
+        }
+    };
+    uint32_t other = Device->PreFSEFrameBuffer;
+    EAGLViewStandin::SetPresentHook(HookTarget::BindOther, &other);
+    GL::ResetCallCounts();
+    EXPECT_TRUE(Device->Present(0));
+    EAGLViewStandin::SetPresentHook(nullptr, nullptr);
+    EXPECT_EQ(GL::GetCallCount(GL::FUNCTION_GetIntegerv), 0u);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), Device->GetDefaultFramebuffer());
 }
 
 TEST(OpenGLESDeviceWithoutViewTest, ARefusedPresentIsLoggedAndStillAnswersTrue)
