@@ -82,8 +82,8 @@ protected:
     bool IsCutsceneMode = false;
 };
 
-// Stands for the flow states of the day and the night (day begin, shelter
-// day, ask for scavenge, the night at a location) until they are built: it
+// Stands for the flow states of the evening and the night (ask for
+// scavenge, the night at a location) until they are built: it
 // keeps its index and the base behaviour, and lets the scene tick.
 class OstrakFlowStatePlaceholder : public OstrakFlowState
 {

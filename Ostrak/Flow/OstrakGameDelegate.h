@@ -266,6 +266,8 @@ public:
     void EnterCutsceneMode(const char* entityName);
     void ExitCutsceneMode();
     bool IsInCutsceneMode() const { return CutsceneMode; }
+    // Only the flag (a new day begins outside any cutscene).
+    void ClearCutsceneFlag() { CutsceneMode = false; }
     // The dweller (a game entity) used the story item.
     void OnStoryItemUse(Entity* dweller, Entity* item);
     // The dwellers' comments on peeping at an entity / using an action item.

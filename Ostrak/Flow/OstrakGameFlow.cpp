@@ -3,6 +3,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
 #include "Ostrak/Flow/OstrakFlowStateDayBegin.h"
+#include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -44,7 +45,8 @@ OstrakGameFlow::OstrakGameFlow()
 {
     States[STATE_WAR_START] = new OstrakFlowStateWarStart();
     States[STATE_DAY_BEGIN] = new OstrakFlowStateDayBegin();
-    for (int index = STATE_SHELTER_DAY; index <= STATE_SCAVENGE_NIGHT; ++index)
+    States[STATE_SHELTER_DAY] = new OstrakFlowStateShelterDay();
+    for (int index = STATE_ASK_FOR_SCAVENGE; index <= STATE_SCAVENGE_NIGHT; ++index)
         States[index] = new OstrakFlowStatePlaceholder();
     States[STATE_ENDING_DEFEAT] = new OstrakFlowStateEnding(false);
     States[STATE_ENDING_VICTORY] = new OstrakFlowStateEnding(true);

@@ -61,6 +61,20 @@ public:
         LayoutShown = true;
         LastFadeTime = time;
     }
+    // The day timer's warning mark, as a share of the day.
+    void SetTimerValue(float ratio) { TimerValue = ratio; }
+    // The clock shows the game's current time.
+    void UpdateClock() { ++ClockUpdates; }
+    // The day layout (the clock and the end-day button) replaces the night's.
+    void EnterDayMode() { DayMode = true; }
+    // The day timer's end-of-day sound.
+    void PlayTimerSound() { ++TimerSounds; }
+    // The HUD leaves the screen while the flow changes over.
+    void HideForTransition()
+    {
+        LayoutShown = false;
+        CommonContentShown = false;
+    }
     // The pause element, shown while a traditional pause holds the game.
     void ShowPauseElement(bool show) { PauseShown = show; }
     // Opens the "InGameMenu" panel on the game's overlay screen (hiding the
@@ -94,11 +108,19 @@ public:
     float GetLastFadeTime() const { return LastFadeTime; }
     int GetCharacterSelectRefreshCount() const { return CharacterSelectRefreshes; }
     int GetLanguageChangeCount() const { return LanguageChanges; }
+    float GetTimerValue() const { return TimerValue; }
+    int GetClockUpdateCount() const { return ClockUpdates; }
+    bool IsInDayMode() const { return DayMode; }
+    int GetTimerSoundCount() const { return TimerSounds; }
 
 private:
     NameString TemplateName;
     NameString FlowStatusMessage;
     float LastFadeTime = 0.0f;
+    float TimerValue = 0.0f;
+    int ClockUpdates = 0;
+    int TimerSounds = 0;
+    bool DayMode = false;
     int GamepadFocusUpdates = 0;
     int CharacterSelectRefreshes = 0;
     int LanguageChanges = 0;
