@@ -20,6 +20,7 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -263,4 +264,40 @@ TEST_F(ShelterDayTest, RecoveryFromAGraveConditionUnlocksItsAchievement)
             Flow.SwitchTo(OstrakGameFlow::STATE_NONE);
         });
     }
+}
+
+TEST_F(ShelterDayTest, TheDaysEndUnlocksTheLocationsOfTheQuestEventsLogged)
+{
+    Dweller("Anna", false);
+    gOstrakGlobalState.CurrentDay = 4;
+    auto entry = [](const char* group, const char* id, const char* location) {
+        OstrakUnlockLocationOnEventDef def;
+        def.EventGroupId = NameString(group);
+        def.EventId = NameString(id);
+        def.LocationName = NameString(location);
+        return def;
+    };
+    DynArray<OstrakUnlockLocationOnEventDef>& list = gOstrakGlobalState.GameSetup.UnlockLocationsOnEvent;
+    list.Add(entry("Quests", "FoundMap", "Harbour"));
+    list.Add(entry("", "Lost", "School"));
+    list.Add(entry("Quests", "NotYet", "Church"));
+    list.Add(entry("Quests", "FoundMap", ""));
+    auto* quest = new OstrakDiaryEntryQuest();
+    quest->Title = NameString("Quests");
+    quest->Description = NameString("FoundMap");
+    TestSupport::Stderr([&] { gOstrakDiary.AddEntry(quest, true); });
+
+    OstrakFlowStateShelterDay* day = StartDay();
+    ASSERT_NE(day, nullptr);
+    Run(day, 700.0f, 700.0f);
+    const std::string log = TestSupport::Stderr([&] { day->Advance(0.1f, 0.1f); });
+    EXPECT_EQ(day->GetStep(), int(OstrakFlowStateShelterDay::STEP_NIGHT_FALLS));
+    uint32_t unlockedOn = 0;
+    EXPECT_TRUE(gOstrakGlobalState.IsLocationUnlocked(NameString("Harbour"), &unlockedOn));
+    EXPECT_EQ(unlockedOn, 3u);
+    EXPECT_TRUE(list[0].IsUsed);
+    EXPECT_FALSE(gOstrakGlobalState.IsLocationUnlocked(NameString("School")));
+    EXPECT_FALSE(gOstrakGlobalState.IsLocationUnlocked(NameString("Church")));
+    EXPECT_FALSE(list[1].IsUsed || list[2].IsUsed || list[3].IsUsed);
+    EXPECT_NE(log.find("[ERROR] NULL GROUP FOR EVENT Lost"), std::string::npos) << log;
 }
