@@ -1,0 +1,120 @@
+#include "Ostrak/Flow/OstrakNightTasksManager.h"
+
+#include "Core/Memory.h"
+#include "Core/MiddlePivotQuickSort.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+
+namespace
+{
+// Asked for its night state, a dweller that is already resting answers 1.
+constexpr int32_t STATE_PRIORITISED = 1;
+constexpr float PRIORITISED_BONUS = 1000.0f;
+constexpr float LAST_SCAVENGER_PENALTY = 2000.0f;
+
+// The comfort state each night task puts the dweller in.
+const int32_t COMFORT_STATE[] = {0, 1, 0, 0, 2, 0};
+
+float TiredValue(OstrakGameEntity* dweller)
+{
+    if (!TemplateRegister::GetInstance().IsA(dweller->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+        return 0.0f;
+    return static_cast<OstrakItemEntity*>(dweller)->GetParameterValue(NameString("Tired"));
+}
+}  // namespace
+
+void OstrakNightTasksManager::Reset()
+{
+    SelectedLocation = -1;
+    SelectedDweller = SafePointer<OstrakGameEntity>();
+    SelectedDwellerGUID.Clear();
+    SelectedDwellerTemplateGUID.Clear();
+}
+
+void OstrakNightTasksManager::ComputeDwellersPriorities()
+{
+    DwellersPriorities.Reset();
+    if (!gOstrakScene)
+        return;
+    DynArray<DwellerPriority> sorted;
+    for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+    {
+        OstrakGameEntity* dweller = gOstrakScene->GetDweller(i);
+        if (!dweller)
+            continue;
+        DwellerPriority entry;
+        entry.Dweller = dweller;
+        entry.Priority = TiredValue(dweller);
+        int32_t state = -1;
+        dweller->GetHost().SendEvent(OSTRAK_EVENT_GET_DWELLER_STATE_INFO, &state, true);
+        if (state == STATE_PRIORITISED)
+            entry.Priority += PRIORITISED_BONUS;
+        else if (!RememberedScavengerGUID.IsZero() && dweller->GetGUID() == RememberedScavengerGUID)
+            entry.Priority -= LAST_SCAVENGER_PENALTY;
+        sorted.Add(entry);
+    }
+    if (sorted.Size() == 0)
+        return;
+    if (sorted.Size() >= 2)
+        MiddlePivotQuickSort(sorted, 0, sorted.Size() - 1, [](const DwellerPriority& a, const DwellerPriority& b) {
+            return a.Priority >= b.Priority;
+        });
+    DwellersPriorities.Add(sorted.Last());
+    for (int i = 0; i + 1 < sorted.Size(); ++i)
+        DwellersPriorities.Add(sorted[i]);
+}
+
+void OstrakNightTasksManager::RememberSelection()
+{
+    OstrakGameEntity* dweller = SelectedDweller.Get();
+    if (dweller && !dweller->IsDead())
+        RememberedScavengerGUID = dweller->GetGUID();
+    else
+        RememberedScavengerGUID.Clear();
+    RememberedLocation = SelectedLocation;
+}
+
+void OstrakNightTasksManager::SelectLocation(int32_t index)
+{
+    SelectedLocation = index >= 0 && index < gOstrakGlobalState.GameSetup.GetLocationCount() ? index : -1;
+}
+
+void OstrakNightTasksManager::SelectDweller(int32_t index)
+{
+    OstrakGameEntity* dweller = index >= 0 && index < DwellersPriorities.Size() ? DwellersPriorities[index].Dweller
+                                                                               : nullptr;
+    SelectedDweller = SafePointer<OstrakGameEntity>(dweller);
+    if (dweller)
+    {
+        SelectedDwellerGUID = dweller->GetGUID();
+        SelectedDwellerTemplateGUID = dweller->GetTemplateGUID();
+    }
+    else
+    {
+        SelectedDwellerGUID.Clear();
+        SelectedDwellerTemplateGUID.Clear();
+    }
+}
+
+void OstrakNightTasksManager::SetDwellerPriority(int32_t index, int32_t task)
+{
+    if (!BR_CHECK(index >= 0 && index < DwellersPriorities.Size()))
+        return;
+    OstrakGameEntity* dweller = DwellersPriorities[index].Dweller;
+    // The dweller's controller keeps the task once dwellers carry one.
+    if (!dweller || task < TASK_SLEEP || task > TASK_NONE)
+        return;
+    int32_t comfort = COMFORT_STATE[task];
+    dweller->GetHost().SendEvent(OSTRAK_EVENT_SETCOMFORTSTATE, &comfort, true);
+}
+
+OstrakInventoryElement* OstrakNightTasksManager::FindAmmoInShelter()
+{
+    OstrakInventoryContainer& inventory = gOstrakGlobalState.GlobalInventory;
+    const int index = inventory.FindElementIndex(NameString("Ammo"), false);
+    return index >= 0 ? &inventory.GetElement(index) : nullptr;
+}
