@@ -29,6 +29,10 @@ namespace
 // Input modes in which a dweller always has the focus (the gamepad's and
 // the console controller's).
 constexpr uint32_t INPUTMODE_CONTROLLER = 5;
+// The shelter's containers that count for emptying the shelter carry the
+// entity flag 256 and not the flag 8.
+constexpr uint32_t ENTITY_FLAG_HOLDS_SHELTER_ITEMS = 0x100;
+constexpr uint32_t ENTITY_FLAG_EXCLUDED = 0x8;
 
 OstrakItemEntity* AsItem(Entity* entity)
 {
@@ -270,7 +274,23 @@ bool OstrakFlowStateShelterDay::AdvanceClock(float gameplayTime)
     gOstrakCurrentDateTime.SetProgress(progress);
     if (hud)
         hud->UpdateClock();
+    if (ShelterItemsEmptied())
+        gOstrakGameDelegate.UnlockAchievement("GET_ALL_SHELTER_ITEMS");
     return over;
+}
+
+bool OstrakFlowStateShelterDay::ShelterItemsEmptied()
+{
+    if (!gOstrakScene)
+        return false;
+    for (int i = 0; i < gOstrakScene->GetItemEntityCount(); ++i)
+    {
+        const OstrakItemEntity* item = AsItem(gOstrakScene->GetItemEntity(i));
+        if (item && item->CheckFlag(ENTITY_FLAG_HOLDS_SHELTER_ITEMS) && !item->CheckFlag(ENTITY_FLAG_EXCLUDED) &&
+            item->GetEquipmentCount() > 0)
+            return false;
+    }
+    return true;
 }
 
 void OstrakFlowStateShelterDay::UnlockLocationsOnEvents()

@@ -70,6 +70,8 @@ private:
     void PrepareDwellers();
     void TrackDwellerConditions();
     void UnlockLocationsOnEvents();
+    // Whether the shelter's containers hold nothing any more.
+    static bool ShelterItemsEmptied();
     void OpenDayLog(int day, int hour, int minute, bool fromNow);
     // Step 2's clock; true when the day ran out this step.
     bool AdvanceClock(float gameplayTime);

@@ -159,7 +159,9 @@ TEST_F(ShelterDayTest, TheDayLastsItsGameplayTimeWithoutCutscenesThenNightFalls)
 TEST_F(ShelterDayTest, EndingTheDayEarlySkipsTheRestOfItForEveryEntity)
 {
     Dweller("Anna", false);
-    MakeItem("Stove", 3.0f);
+    OstrakItemEntity* stove = MakeItem("Stove", 3.0f);
+    stove->RaiseFlags(0x100, false);
+    stove->EquipmentContainer.AddItems(NameString("Wood"), 2);
     ASSERT_EQ(gLua.Execute("Skips = {}\n"
                            "function OstrakGameEntity:OnSkipTime(seconds, hours, flag)\n"
                            "  Skips[#Skips + 1] = {seconds, hours, flag}\n"
@@ -169,6 +171,12 @@ TEST_F(ShelterDayTest, EndingTheDayEarlySkipsTheRestOfItForEveryEntity)
     ASSERT_NE(day, nullptr);
     for (int i = 0; i < 3; ++i)
         Run(day, 100.0f, 100.0f);
+    // Something is left in the shelter's stock container.
+    ASSERT_EQ(gOstrakScene->GetItemEntityCount(), 2);
+    EXPECT_FALSE(Unlocked("GET_ALL_SHELTER_ITEMS"));
+    stove->EquipmentContainer.RemoveItems(NameString("Wood"), 2, false);
+    Run(day, 0.0f, 0.0f);
+    EXPECT_TRUE(Unlocked("GET_ALL_SHELTER_ITEMS"));
     // Only while the day runs.
     ASSERT_EQ(day->GetStep(), int(OstrakFlowStateShelterDay::STEP_DAY));
     TestSupport::Stderr([&] { Flow.OnExitLocationByDay(); });
