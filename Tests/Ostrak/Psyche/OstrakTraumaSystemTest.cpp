@@ -191,7 +191,10 @@ protected:
             OstrakDiaryEntry* entry = gOstrakDiary.GetEntry(i);
             std::string text = std::string(entry->DwellerName.GetTextSafe()) + ":";
             if (auto* trauma = dynamic_cast<OstrakDiaryEntryTraumaEffect*>(entry))
-                text += std::string(trauma->Description.GetTextSafe()) + ":" + std::to_string(entry->Flags) + ":" +
+                text += std::string(trauma->TraumaEffectId < OSTRAK_TRAUMA_COUNT
+                                        ? OstrakTraumaEffectIdNames[trauma->TraumaEffectId]
+                                        : "?") +
+                        ":" + std::to_string(entry->Flags) + ":" +
                         trauma->OtherDwellerName.GetTextSafe();
             else if (auto* stamp = dynamic_cast<OstrakDiaryEntryStamp*>(entry))
                 text += "stamp" + std::to_string(stamp->Type);
@@ -313,7 +316,7 @@ TEST_F(OstrakTraumaSystemTest, ABrokenGroupLosesOneAndStampsTheRest)
 {
     // With a child: the dweller who is neither the child nor its protector
     // leaves; without: the most depressed, the last of equals.
-    Dweller ann = Add("Ann", 50.0f, 4);
+    Add("Ann", 50.0f, 4);
     Dweller bob = Add("Bob", 80.0f, 4, true);
     Dweller cid = Add("Cid", 50.0f, 4);
     bob.Answers->Protector = cid.Entity;
@@ -321,8 +324,10 @@ TEST_F(OstrakTraumaSystemTest, ABrokenGroupLosesOneAndStampsTheRest)
     EXPECT_EQ(TraumaEntries(), (std::vector<std::string>{"Ann:LeftShelter:4", "Bob:stamp23", "Cid:stamp23"}));
     EXPECT_EQ(Living(), 2);
 
+    // The entries' emotions moved the morale: everybody Broken again.
     gOstrakScene->RemoveDweller(bob.Entity);
-    Dweller dan = Add("Dan", 50.0f, 4);
+    cid.Entity->SetParameterValue(NameString("Morale"), 4, 0.0f);
+    Add("Dan", 50.0f, 4);
     gOstrakDiary.Clear();
     gOstrakTraumaSystem.OnDayBegin();
     EXPECT_EQ(TraumaEntries(), (std::vector<std::string>{"Dan:LeftShelter:4", "Cid:stamp23"}));
@@ -449,7 +454,7 @@ TEST_F(OstrakTraumaSystemTest, RobberyTakesEveryListedUnitAndListsTheWholeStore)
 TEST_F(OstrakTraumaSystemTest, ChildLeavesWithItsAdultOrAlone)
 {
     AddEffect(OSTRAK_TRAUMA_LEFTSHELTER, 0.0f);
-    Dweller ann = Add("Ann");
+    Add("Ann");
     Dweller kid = Add("Kim", 0.0f, 0, true);
     gOstrakTraumaSystem.ApplyEffect(kid.Entity, OSTRAK_TRAUMA_CHILDLEFT);
     EXPECT_EQ(TraumaEntries(), (std::vector<std::string>{"Kim:ChildLeft:2:Ann", "Ann:ProtectorLeft:2:Kim"}));
@@ -461,7 +466,6 @@ TEST_F(OstrakTraumaSystemTest, ChildLeavesWithItsAdultOrAlone)
     gOstrakTraumaSystem.ApplyEffect(lone.Entity, OSTRAK_TRAUMA_CHILDLEFT);
     EXPECT_EQ(TraumaEntries(), std::vector<std::string>{"Lou:LeftShelter:4"});
     EXPECT_EQ(Living(), 0);
-    (void)ann;
 }
 
 TEST_F(OstrakTraumaSystemTest, CigaretteBoutSmokesADrawnNumber)
