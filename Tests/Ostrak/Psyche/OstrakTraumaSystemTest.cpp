@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/RTTIPropertyManager.h"
 #include "Core/RandomSeed.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
@@ -490,5 +491,23 @@ TEST_F(OstrakTraumaSystemTest, CigaretteBoutSmokesADrawnNumber)
         EXPECT_EQ(ann.Answers->Consumed[0].first, 2);
         EXPECT_EQ(static_cast<uint32_t>(ann.Answers->Consumed[0].second), c.expected) << c.from << "-" << c.to;
     }
+}
+}  // namespace
+
+namespace
+{
+// The saved game keeps the system as the empty record of an object without
+// properties; reading it back changes nothing.
+TEST(OstrakTraumaSystemRecord, IsTheEmptyRecord)
+{
+    OstrakTraumaSystem fresh;
+    const uint32_t size = gOstrakTraumaSystem.SolidSerialize(nullptr, 0);
+    ASSERT_EQ(size, fresh.SolidSerialize(nullptr, 0));
+    std::vector<char> written(size + 1, 0), expected(size + 1, 0);
+    ASSERT_EQ(gOstrakTraumaSystem.SolidSerialize(written.data(), 0), size);
+    ASSERT_EQ(fresh.SolidSerialize(expected.data(), 0), size);
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(fresh.SolidDeserialize(written.data(), written.data() + size, 0), size);
+    EXPECT_STREQ(gOstrakTraumaSystem.GetPropertyManager()->GetClassName(), "OstrakTraumaSystem");
 }
 }  // namespace
