@@ -216,3 +216,33 @@ TEST_F(OstrakStimulantComponentTest, SmokablesTakenFollowTheDraws)
     EXPECT_EQ(store.GetTotalItemCount(), 0);
 }
 }  // namespace
+
+namespace
+{
+// The scene's daily share and the script's ConsumeStimulant reach the
+// component through the shared records.
+TEST_F(OstrakStimulantComponentTest, TheDailyShareAndScriptsDriveTheComponent)
+{
+    OstrakItemEntity* ann = AddDweller(DwellerSpec("Ann"));
+    OstrakItemEntity* bob = AddDweller(DwellerSpec("Bob"));
+    OstrakStimulantComponent* annStimulants = AddStimulants(ann, 1, 2, 2);
+    OstrakStimulantComponent* bobStimulants = AddStimulants(bob, 1, -1, -1);
+    OstrakInventoryContainer& store = gOstrakGlobalState.GlobalInventory;
+    store.AddItems(NameString("Coffee"), 1);
+    store.AddItems(NameString("Cigarette"), 2);
+    gOstrakScene->DistributeStimulants();
+    EXPECT_EQ(store.GetTotalItemCount(), 0);
+    EXPECT_EQ(Shortages(), 1);  // one of them had no coffee
+    EXPECT_NE(annStimulants->CoffeeRequirementFullfilled, bobStimulants->CoffeeRequirementFullfilled);
+    EXPECT_TRUE(annStimulants->CigaretteRequirementFullfilled);
+    EXPECT_TRUE(ann->HasTag(NameString("CanSmoke")));
+    EXPECT_FALSE(bob->HasTag(NameString("CanSmoke")));
+
+    ann->ConsumeStimulant(STIMULANT_BOOZE, 1);
+    ann->ConsumeStimulant(STIMULANT_BOOZE, 1);
+    EXPECT_EQ(annStimulants->DrunkBooze, 2);
+    EXPECT_TRUE(ann->HasTag(NameString("Drunkard")));
+    ann->ConsumeStimulant(7, 1);  // no such kind
+    EXPECT_EQ(annStimulants->DrunkBooze, 2);
+}
+}  // namespace
