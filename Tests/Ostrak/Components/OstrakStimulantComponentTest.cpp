@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,21 +177,8 @@ TEST_F(OstrakStimulantComponentTest, SmokablesTakenFollowTheDraws)
     {
         if (draws + 2 > static_cast<int>(model.size()))
         {
-            int status = -1;
-            std::ostringstream args;
-            args << draws + 20 << " 0 " << z << " " << w << " 0 0";
-            std::istringstream out(TestSupport::RunTestScript("random_seed_model.py", args.str(), &status));
-            ASSERT_EQ(status, 0);
-            model.clear();
-            std::string line;
-            while (std::getline(out, line))
-                if (line.rfind("mwc ", 0) == 0)
-                {
-                    std::istringstream words(line.substr(4));
-                    uint64_t v = 0;
-                    while (words >> v)
-                        model.push_back(static_cast<uint32_t>(v));
-                }
+            model = TestSupport::RandomSeedModel("mwc", draws + 20, 0, z, w);
+            ASSERT_GE(model.size(), static_cast<size_t>(draws + 2));
         }
         const uint32_t r1 = model[draws], r2 = model[draws + 1];
         draws += 2;

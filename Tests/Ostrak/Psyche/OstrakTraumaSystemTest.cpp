@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,32 +98,6 @@ public:
     std::vector<float> Hits;
     std::vector<std::pair<int32_t, int32_t>> Consumed;
 };
-
-// The model's values of one generator ("lcg" draws then the state after
-// them, or "mwc" results then z and w) for words 0, 1 and 2.
-std::vector<uint32_t> Model(const char* kind, int count, uint32_t w0, uint32_t w1, uint32_t w2)
-{
-    int status = -1;
-    std::ostringstream args;
-    args << count << " " << w0 << " " << w1 << " " << w2 << " 0 0";
-    const std::string out = TestSupport::RunTestScript("random_seed_model.py", args.str(), &status);
-    EXPECT_EQ(status, 0);
-    std::istringstream lines(out);
-    std::string line;
-    std::vector<uint32_t> values;
-    while (std::getline(lines, line))
-    {
-        std::istringstream words(line);
-        std::string name;
-        words >> name;
-        if (name != kind)
-            continue;
-        uint64_t v = 0;
-        while (words >> v)
-            values.push_back(static_cast<uint32_t>(v));
-    }
-    return values;
-}
 
 class OstrakTraumaSystemTest : public PsycheWorld
 {
@@ -254,7 +227,7 @@ TEST_F(OstrakTraumaSystemTest, EveryDwellerDrawsOncePerPass)
     const uint32_t seed = 123456789u;
     gRandomSeed.Words[0] = seed;
     gOstrakTraumaSystem.OnDayBegin();
-    const std::vector<uint32_t> model = Model("lcg", 9, seed, 1, 1);
+    const std::vector<uint32_t> model = TestSupport::RandomSeedModel("lcg", 9, seed, 1, 1);
     ASSERT_EQ(model.size(), 10u);
     EXPECT_EQ(gRandomSeed.Words[0], model.back());
     EXPECT_EQ(gOstrakDiary.GetEntryCount(), 0);
@@ -473,7 +446,7 @@ TEST_F(OstrakTraumaSystemTest, CigaretteBoutSmokesADrawnNumber)
 {
     Dweller ann = Add("Ann");
     const uint32_t z = 521288629u, w = 362436069u;
-    const std::vector<uint32_t> model = Model("mwc", 2, 0, z, w);
+    const std::vector<uint32_t> model = TestSupport::RandomSeedModel("mwc", 2, 0, z, w);
     ASSERT_EQ(model.size(), 4u);
     const struct
     {
