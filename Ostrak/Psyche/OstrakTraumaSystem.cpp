@@ -31,18 +31,31 @@ namespace
 {
 const int32_t MORALE_BROKEN = 4;
 
+// Interned once: the check asks for them for every dweller and effect.
+#define OSTRAK_INTERNED_NAME(Function, Text)      \
+    const NameString& Function()                  \
+    {                                             \
+        static const NameString name(Text);       \
+        return name;                              \
+    }
+OSTRAK_INTERNED_NAME(DEPRESSED, "Depressed")
+OSTRAK_INTERNED_NAME(MORALE, "Morale")
+OSTRAK_INTERNED_NAME(KID, "Kid")
+OSTRAK_INTERNED_NAME(DRUNKARD, "Drunkard")
+#undef OSTRAK_INTERNED_NAME
+
 OstrakItemEntity* AsItem(OstrakGameEntity* entity) { return dynamic_cast<OstrakItemEntity*>(entity); }
 
 float GetDepressed(OstrakGameEntity* dweller)
 {
     OstrakItemEntity* item = AsItem(dweller);
-    return item ? item->GetParameterValue(NameString("Depressed")) : 0.0f;
+    return item ? item->GetParameterValue(DEPRESSED()) : 0.0f;
 }
 
 int32_t GetMoraleLevel(OstrakGameEntity* dweller)
 {
     OstrakItemEntity* item = AsItem(dweller);
-    return item ? item->GetParameterLevelByNameString(NameString("Morale")) : 0;
+    return item ? item->GetParameterLevelByNameString(MORALE()) : 0;
 }
 
 int32_t GetLevel(OstrakGameEntity* dweller, const NameString& parameter)
@@ -51,7 +64,7 @@ int32_t GetLevel(OstrakGameEntity* dweller, const NameString& parameter)
     return item ? item->GetParameterLevelByNameString(parameter) : 0;
 }
 
-bool IsKid(OstrakGameEntity* dweller) { return dweller->HasTag(NameString("Kid")); }
+bool IsKid(OstrakGameEntity* dweller) { return dweller->HasTag(KID()); }
 
 int GetStoreCount(const char* name) { return gOstrakGlobalState.GlobalInventory.GetItemCount(NameString(name)); }
 
@@ -286,7 +299,7 @@ bool OstrakTraumaSystem::IsEffectPossible(OstrakGameEntity* dweller, uint32_t ef
                 return false;
             const int booze = GetStoreCount("Alcohol") + GetStoreCount("Hooch");
             return static_cast<int64_t>(booze) >= static_cast<int64_t>(gOstrakStimulantsConfig.MinBoozeToTriggerTrauma) &&
-                   dweller->HasTag(NameString("Drunkard"));
+                   dweller->HasTag(DRUNKARD());
         }
         case OSTRAK_TRAUMA_CHILDHELP:
             return kid && dwellers >= 2 && CanChildBeHelped(dweller);
