@@ -465,6 +465,66 @@ TEST_F(OstrakTraumaSystemTest, CigaretteBoutSmokesADrawnNumber)
         EXPECT_EQ(static_cast<uint32_t>(ann.Answers->Consumed[0].second), c.expected) << c.from << "-" << c.to;
     }
 }
+
+TEST_F(OstrakTraumaSystemTest, EligibilityFollowsAgeStateStockAndTags)
+{
+    OstrakItemElementConfig item;
+    item.StackSize = 10;
+    for (const char* name : {"Cigarette", "Hooch"})
+    {
+        item.Name = NameString(name);
+        gOstrakItemConfig.Entries.Add(item);
+    }
+    const uint32_t savedCigarettes = gOstrakStimulantsConfig.MinCigarettesToTriggerTrauma;
+    const uint32_t savedBooze = gOstrakStimulantsConfig.MinBoozeToTriggerTrauma;
+    gOstrakStimulantsConfig.MinCigarettesToTriggerTrauma = 2;
+    gOstrakStimulantsConfig.MinBoozeToTriggerTrauma = 1;
+    Dweller ann = Add("Ann");
+    Dweller kim = Add("Kim", 0.0f, 0, true);
+    OstrakTraumaSystem& t = gOstrakTraumaSystem;
+    // One adult only: nothing that needs a second adult.
+    EXPECT_FALSE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_FIGHT));
+    EXPECT_TRUE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_CRY));
+    EXPECT_TRUE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_SUICIDE));
+    EXPECT_FALSE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_NIGHTMARES));
+    EXPECT_TRUE(t.IsEffectPossible(kim.Entity, OSTRAK_TRAUMA_NIGHTMARES));
+    EXPECT_TRUE(t.IsEffectPossible(kim.Entity, OSTRAK_TRAUMA_HIDING));
+    EXPECT_FALSE(t.IsEffectPossible(kim.Entity, OSTRAK_TRAUMA_CIGARETTETRAUMA));
+    Add("Bob");
+    EXPECT_TRUE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_FIGHT));
+    EXPECT_FALSE(t.IsEffectPossible(kim.Entity, OSTRAK_TRAUMA_FIGHT));
+
+    // Insomnia for sleepers only, never for a dweller nobody answers for;
+    // a wet bed only for a child in state 1.
+    EXPECT_FALSE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_INSOMNIA));
+    const struct
+    {
+        int32_t state;
+        bool insomnia, wetBed;
+    } states[] = {{0, true, false}, {1, true, true}, {2, false, false}, {5, false, false}};
+    for (const auto& c : states)
+    {
+        ann.Answers->State = kim.Answers->State = c.state;
+        EXPECT_EQ(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_INSOMNIA), c.insomnia) << c.state;
+        EXPECT_EQ(t.IsEffectPossible(kim.Entity, OSTRAK_TRAUMA_WETBED), c.wetBed) << c.state;
+    }
+
+    // Withdrawal needs the stock and a day without cigarettes; the drunkard
+    // bout the stock and the tag.
+    OstrakInventoryContainer& store = gOstrakGlobalState.GlobalInventory;
+    store.AddItems(NameString("Cigarette"), 1);
+    EXPECT_FALSE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_CIGARETTETRAUMA));
+    store.AddItems(NameString("Cigarette"), 1);
+    EXPECT_TRUE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_CIGARETTETRAUMA));
+    ann.Answers->HadCigarette = true;
+    EXPECT_FALSE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_CIGARETTETRAUMA));
+    store.AddItems(NameString("Hooch"), 1);
+    EXPECT_FALSE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_DRUNKTRAUMA));
+    ann.Entity->AddTag(NameString("Drunkard"));
+    EXPECT_TRUE(t.IsEffectPossible(ann.Entity, OSTRAK_TRAUMA_DRUNKTRAUMA));
+    gOstrakStimulantsConfig.MinCigarettesToTriggerTrauma = savedCigarettes;
+    gOstrakStimulantsConfig.MinBoozeToTriggerTrauma = savedBooze;
+}
 }  // namespace
 
 namespace
