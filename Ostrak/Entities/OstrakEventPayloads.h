@@ -35,6 +35,42 @@ struct OstrakChildProtectorInfo
     SimpleGUID ProtectorGUID;
 };
 
+// OSTRAK_EVENT_GETCHILDINTERACTIONPOINTS: the points a child has gathered
+// with the dweller (0 before the call).
+struct OstrakChildInteractionPoints
+{
+    Entity* Dweller = nullptr;  // not owned; valid during the call
+    float Points = 0.0f;
+};
+
+// OSTRAK_EVENT_REDUCEHP: a hit taken by a character.
+struct OstrakHitRecord
+{
+    float Damage = 1.0f;
+    SafePointer<Entity> Attacker;
+    bool Critical = false;
+    // 1 ranged shot; close combat: 2 instant kill, 3 special attack, 4 otherwise.
+    int32_t HitType = 0;
+    float CooldownTime = 0.0f;
+    bool InCover = false;
+    // 1 from the front, -1 from behind.
+    int32_t ShotDirection = 1;
+    bool Kill = false;
+    bool Killed = false;  // out
+    bool NoHitVisualization = false;
+    NameString HitAnimationName;
+    bool PushAfterShot = false;
+    bool DeathFlag = false;
+};
+
+// OSTRAK_EVENT_SIMULATECLOSECOMBAT: a fight decided without playing it.
+struct OstrakCloseCombatSimulation
+{
+    Entity* Opponent = nullptr;  // in
+    Entity* Winner = nullptr;    // out
+    float Damage = 0.0f;         // out: what the winner deals
+};
+
 // OSTRAK_EVENT_GETCARRIEDITEM: the item definition a character carries in
 // each equipment slot (indexed by the definition's Slot, 0 to 5); all null
 // before the call.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 namespace TestSupport
@@ -71,5 +72,30 @@ std::string RunCommand(const std::string& command, int* status)
 std::string RunTestScript(const std::string& script, const std::string& arguments, int* status)
 {
     return RunCommand("python3 \"" + std::string(BRENIL_TEST_SCRIPTS_DIR) + "/" + script + "\" " + arguments, status);
+}
+
+std::vector<uint32_t> RandomSeedModel(const char* kind, int count, uint32_t w0, uint32_t w1, uint32_t w2)
+{
+    int status = -1;
+    std::ostringstream args;
+    args << count << " " << w0 << " " << w1 << " " << w2 << " 0 0";
+    const std::string out = RunTestScript("random_seed_model.py", args.str(), &status);
+    EXPECT_EQ(status, 0);
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<uint32_t> values;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name != kind)
+            continue;
+        uint64_t v = 0;
+        while (words >> v)
+            values.push_back(static_cast<uint32_t>(v));
+        break;
+    }
+    return values;
 }
 }  // namespace TestSupport

@@ -1,7 +1,9 @@
 // Temporary folders, files and helper processes shared by the tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TestSupport
 {
@@ -20,4 +22,8 @@ std::string ReadFile(const std::string& path);
 std::string RunCommand(const std::string& command, int* status = nullptr);
 // Runs python3 on a script of Tests/scripts with arguments appended.
 std::string RunTestScript(const std::string& script, const std::string& arguments, int* status = nullptr);
+// The independent model of the engine's random generators (random_seed_model.py)
+// for words 0, 1 and 2: with kind "lcg" the first count draws (state >> 16)
+// then the state after them, with "mwc" the first count results then z and w.
+std::vector<uint32_t> RandomSeedModel(const char* kind, int count, uint32_t w0, uint32_t w1, uint32_t w2);
 }  // namespace TestSupport

@@ -22,6 +22,7 @@ extern "C" {
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
+#include "Ostrak/Components/OstrakStimulantComponent.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
 #include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
@@ -576,9 +577,9 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_EQ(dweller.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
-    // Its parameter rules, its person and psyche, then its loot container.
-    ASSERT_EQ(dweller.Components.Size(), 4);
-    for (int i = 0; i < 4; ++i)
+    // Its parameter rules, its person and psyche, its habits, then its loot container.
+    ASSERT_EQ(dweller.Components.Size(), 5);
+    for (int i = 0; i < 5; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     EXPECT_STREQ(dweller.Components[0]->GetClassName(), "OstrakParamComponentConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -593,7 +594,12 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(psyche->PsycheTag, NameString("Stoic"));
     EXPECT_EQ(psyche->TraumaTreshold, 80.0f);
     EXPECT_EQ(psyche->MoraleConfig.Size(), 5);
-    EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[3])->MaxTotalValue, 5.0f);
+    ASSERT_STREQ(dweller.Components[3]->GetClassName(), "OstrakStimulantComponentConfig");
+    const auto* habits = static_cast<OstrakStimulantComponentConfig*>(dweller.Components[3]);
+    EXPECT_EQ(habits->CoffesPerDay, 1);
+    EXPECT_EQ(habits->CigarettesPerDay, 2);
+    EXPECT_EQ(habits->BoozeToBecomeDrunkard, 3);
+    EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[4])->MaxTotalValue, 5.0f);
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);

@@ -25,35 +25,6 @@ namespace
 {
 using TestSupport::CountOccurrences;
 
-// The model's draws for a seed: "lcg" values (state >> 16) and "mwc" results.
-std::vector<uint32_t> ModelDraws(const char* kind, int count, uint32_t w0, uint32_t w1, uint32_t w2)
-{
-    int status = -1;
-    std::ostringstream args;
-    args << count << " " << w0 << " " << w1 << " " << w2 << " 0 0";
-    const std::string out = TestSupport::RunTestScript("random_seed_model.py", args.str(), &status);
-    EXPECT_EQ(status, 0);
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream words(line);
-        std::string name;
-        words >> name;
-        if (name != kind)
-            continue;
-        std::vector<uint32_t> values;
-        for (int i = 0; i < count; ++i)
-        {
-            uint64_t v = 0;
-            words >> v;
-            values.push_back(uint32_t(v));
-        }
-        return values;
-    }
-    return {};
-}
-
 OstrakScenarioDef Scenario(const char* name, int32_t tier, std::vector<const char*> timelines, const char* pack = "")
 {
     OstrakScenarioDef s;
@@ -199,8 +170,8 @@ protected:
 TEST_F(OstrakGameSetupTest, RandomSetupsDrawScenarioAndTimelineFromTheLinearGenerator)
 {
     // The model's first four draws from word 0 = 1.
-    const std::vector<uint32_t> draws = ModelDraws("lcg", 4, 1, 1, 1);
-    ASSERT_EQ(draws.size(), 4u);
+    const std::vector<uint32_t> draws = TestSupport::RandomSeedModel("lcg", 4, 1, 1, 1);
+    ASSERT_EQ(draws.size(), 5u);  // and the state after them
     const float u[] = {0.0f, 0.000626f, 0.7818f, 0.0966f};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(draws[i] / 65536.0f, u[i], 0.0001f);
@@ -268,8 +239,8 @@ TEST_F(OstrakGameSetupTest, LocationPacksFromPlayCountsOrForcedNewContent)
     QVOstrakGamerProfile* profile = LogIn();
     ASSERT_NE(profile, nullptr);
     // P0 and P1 are unplayed (P2 is above the tier): r mod 2 decides.
-    const std::vector<uint32_t> mwc = ModelDraws("mwc", 2, 0, 5, 7);
-    ASSERT_EQ(mwc.size(), 2u);
+    const std::vector<uint32_t> mwc = TestSupport::RandomSeedModel("mwc", 2, 0, 5, 7);
+    ASSERT_EQ(mwc.size(), 4u);  // and the words z and w
     Seed(0, 5, 7);
     const char* names[] = {"P0", "P1"};
     EXPECT_STREQ(setup.GetBestLocationPackName().GetText(), names[mwc[0] % 2]);
