@@ -1,0 +1,165 @@
+// The one registration unit of the game's task classes: their property
+// tables, registered before main in the fixed order of the task list (the
+// order the tree data and its layout signatures rely on), and what every task
+// shares. Tasks of later families take their places in the same list.
+#include "Ostrak/Tasks/OstrakBTTasks.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Engine/Behaviour/BehaviourTreeEntity.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+
+namespace
+{
+void* Names(const char* const* names) { return const_cast<void*>(static_cast<const void*>(names)); }
+
+// Flags of the task properties: bindable to a speaker value, an enumeration
+// shown by its names, a bit mask.
+constexpr uint32_t BINDABLE = 0x80000;
+constexpr uint32_t BINDABLE_ENUM = 0x80080;
+constexpr uint32_t BINDABLE_MASK = 0xA0000;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What the tasks share.
+
+OstrakGameEntity* OstrakBTTask::GetCharacter(BehaviourTreeContext* context)
+{
+    if (!context)
+        return nullptr;
+    BehaviourTreeEntity* tree = context->Owner.Get();
+    Entity* parent = tree ? tree->GetParent() : nullptr;
+    if (!parent || !parent->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        return nullptr;
+    return static_cast<OstrakGameEntity*>(parent);
+}
+
+AIBlackboard* OstrakBTTask::GetBlackboard(BehaviourTreeContext* context)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    return character ? &character->GetBlackboard() : nullptr;
+}
+
+Vector OstrakBTTask::GetPosition(const Entity* entity) { return entity->GetGlobalPosition(); }
+
+Vector OstrakBTTask::GetMovingPosition(OstrakGameEntity* character)
+{
+    if (const MeshEntity* body = character->GetCollidableChild())
+        return body->GetGlobalPosition();
+    return character->GetGlobalPosition();
+}
+
+float OstrakBTTask::DistanceSquaredXZ(const Vector& a, const Vector& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+uint32_t OstrakBTTask::ReadBoundEnum(const BehaviourNode* node, BehaviourTreeContext* context,
+                                     const char* propertyName, const char* const* names, uint32_t own)
+{
+    int entry = -1;
+    const BehaviourTreeSpeakerValues* values = node->FindBoundValue(context, propertyName, entry);
+    if (!values)
+        return own;
+    const char* text = (*values)[entry].Value.GetTextSafe();
+    for (uint32_t i = 0; names[i]; ++i)
+        if (std::strcmp(names[i], text) == 0)
+            return i;
+    return static_cast<uint32_t>(values->GetIntAt(entry));
+}
+
+NameString OstrakBTTask::ReadBoundName(const BehaviourNode* node, BehaviourTreeContext* context,
+                                       const char* propertyName, const NameString& own)
+{
+    int entry = -1;
+    const BehaviourTreeSpeakerValues* values = node->FindBoundValue(context, propertyName, entry);
+    return values ? (*values)[entry].Value : own;
+}
+
+DynArray<NameString> OstrakBTTask::ReadBoundNameList(const BehaviourNode* node, BehaviourTreeContext* context,
+                                                     const char* propertyName, const DynArray<NameString>& own)
+{
+    int entry = -1;
+    const BehaviourTreeSpeakerValues* values = node->FindBoundValue(context, propertyName, entry);
+    if (!values)
+        return own;
+    return values->GetNameStringList((*values)[entry].Name.GetTextSafe());
+}
+
+// ---------------------------------------------------------------------------
+// The task classes, in their registration order.
+
+const char* const BTTaskOstrakEntityGoTo::DoorModeNames[] = {"Leave Open", "Close when previously closed",
+                                                             "Close All", nullptr};
+const char* const BTTaskOstrakEntityGoTo::MoveModeNames[] = {"Walk", "Run", "Slow Walk", nullptr};
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakEntityGoTo, BehaviourNode,
+                     "Starts the character's movement to the position (GoToDestination) and, by default, waits "
+                     "for its end; can also stop the character. Reads the position and its optional action.")
+
+void BTTaskOstrakEntityGoTo::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityGoTo C;
+    m->AddEnumProperty("Door Mode", &C::DoorMode, BINDABLE_ENUM, Names(DoorModeNames),
+                       "how doors passed on the way are closed");
+    m->AddBoolProperty("Unlock locked doors", &C::UnlockLockedDoors, 0, nullptr, "open locked doors");
+    m->AddEnumProperty("Move Mode", &C::MoveMode, BINDABLE_ENUM, Names(MoveModeNames), "gait");
+    m->AddBoolProperty("InstantStop", &C::InstantStop, 0, nullptr, "stop as soon as the character can stop");
+    m->AddBoolProperty("PushToTarget", &C::PushToTarget, 0, nullptr,
+                       "with the stop: close in to the target instead of the nearest free place");
+    m->AddVectorProperty("StopOffset", &C::StopOffset, 0, nullptr,
+                         "with InstantStop: offset of the stop point from the current position");
+    m->AddMemberProperty<RTTIPropertyUnsigned>("IgnoreMask", &C::IgnoreMask, BINDABLE_MASK, nullptr,
+                                                "walking-link classes the path search leaves out");
+    m->AddFloatProperty("MaskCostMultiplier", &C::MaskCostMultiplier, 0, nullptr,
+                        "0 or more: links of IgnoreMask cost this much more instead of being left out");
+    m->AddBoolProperty("WithItemActionReservation", &C::WithItemActionReservation, 0, nullptr,
+                       "reserve the action's item when the move starts");
+    m->AddBoolProperty("WaitForCompletion", &C::WaitForCompletion, 0, nullptr,
+                       "run until the move ends; off: succeed once the move is issued");
+    m->AddFloatProperty("DistanceToStop", &C::DistanceToStop, BINDABLE, nullptr,
+                        "stop this far from the destination");
+    m->AddNameStringProperty("AvoidEntityTag", &C::AvoidEntityTag, BINDABLE, nullptr,
+                             "rooms holding an entity with this tag cost more");
+    m->AddFloatProperty("AvoidEntityCostMult", &C::AvoidEntityCostMult, 0, nullptr, "cost multiplier of those rooms");
+    m->AddNameStringProperty("AvoidWalkingNodeEntityTag", &C::AvoidWalkingNodeEntityTag, 0, nullptr,
+                             "walking nodes with an entity of this tag on them cost more");
+    m->AddFloatProperty("AvoidWalkingNodeCostMult", &C::AvoidWalkingNodeCostMult, 0, nullptr,
+                        "cost multiplier of those nodes");
+    m->AddBoolProperty("FailOnPathNotFound", &C::FailOnPathNotFound, BINDABLE, nullptr, "fail when no path is found");
+    m->AddNameStringProperty("IgnoreWalkingNodeEntityTag", &C::IgnoreWalkingNodeEntityTag, BINDABLE, nullptr,
+                             "walking nodes with an entity of this tag on them are skipped");
+    m->AddBoolProperty("CheckReturnPath", &C::CheckReturnPath, 0, nullptr,
+                       "accept only destinations with a way back");
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyNameString>>(
+        "AdditionalIgnoreWalkingNodeEntityTags", &C::AdditionalIgnoreWalkingNodeEntityTags, BINDABLE, nullptr,
+        "more tags like IgnoreWalkingNodeEntityTag");
+    m->AddBoolProperty("InheritAllGoToData", &C::InheritAllGoToData, 0, nullptr,
+                       "send the player's order (ForcedDestination) as it stands");
+    m->AddBoolProperty("SkipActionExecution", &C::SkipActionExecution, 0, nullptr,
+                       "do not perform the destination's action");
+    m->AddBoolProperty("FailWhenDestinationNotReached", &C::FailWhenDestinationNotReached, 0, nullptr,
+                       "fail when the move ends away from the destination");
+    m->AddBoolProperty("IgnoreDangerModules", &C::IgnoreDangerModules, 0, nullptr,
+                       "avoid stairs, ladders and edges near a dweller");
+    m->AddFloatProperty("DistanceFromDwellerToDangerModule", &C::DistanceFromDwellerToDangerModule, 0, nullptr,
+                        "how near a dweller makes such a module dangerous");
+    m->AddBoolProperty("RespectReservations", &C::RespectReservations, 0, nullptr,
+                       "look for a destination place nobody reserved");
+    m->AddBoolProperty("RespectReservationsWithTarget", &C::RespectReservationsWithTarget, 0, nullptr,
+                       "with RespectReservations: the target's visibility counts");
+    m->AddBoolProperty("AllowRunOnShortDistances", &C::AllowRunOnShortDistances, 0, nullptr,
+                       "run even where the run-up does not fit");
+}
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakEntityChaseTarget, BTTaskOstrakEntityGoTo,
+                     "Follows the target (AttackTarget) until the character has run up to it; keeps following "
+                     "the entity it began with. Fails without a target.")
+
+void BTTaskOstrakEntityChaseTarget::RegisterProperties(RTTIPropertyManager* m) { (void)m; }

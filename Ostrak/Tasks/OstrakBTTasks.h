@@ -1,0 +1,141 @@
+// The game's behaviour-tree tasks: the task classes that the characters'
+// trees are made of, and what they share.
+//
+// A task runs for the character that owns the tree: the context's Owner is
+// the character's behaviour-tree entity, whose parent is the OstrakGameEntity.
+// Tasks reach its AI blackboard (OstrakAIBlackboardRecords.h), send game
+// events to its components and read its position. All per-run state lives in
+// the node's block of the context, never in the node.
+//
+// Every class is registered, in its fixed order, by OstrakBTTasks.cpp; the
+// tasks' own behaviour lives in one file per family (OstrakBTTaskGoTo.cpp...).
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Core/Vector.h"
+#include "Engine/Behaviour/BehaviourTreeTask.h"
+
+class AIBlackboard;
+class Entity;
+class OstrakGameEntity;
+struct MovementRequest;
+
+namespace OstrakBTTask
+{
+// The character the tree runs for, or null (no owner, or an owner that is
+// not a game entity's tree).
+OstrakGameEntity* GetCharacter(BehaviourTreeContext* context);
+// The character's blackboard, or null.
+AIBlackboard* GetBlackboard(BehaviourTreeContext* context);
+// The character's position; where the character's own movement is measured,
+// the position of its collidable child (the character's own without one).
+Vector GetPosition(const Entity* entity);
+Vector GetMovingPosition(OstrakGameEntity* character);
+// Squared distance in the x-z plane.
+float DistanceSquaredXZ(const Vector& a, const Vector& b);
+
+// A bound enumeration reads its speaker value by name ("Run") or by number.
+uint32_t ReadBoundEnum(const BehaviourNode* node, BehaviourTreeContext* context, const char* propertyName,
+                       const char* const* names, uint32_t own);
+NameString ReadBoundName(const BehaviourNode* node, BehaviourTreeContext* context, const char* propertyName,
+                         const NameString& own);
+// A bound name list reads its speaker value split at each ','.
+DynArray<NameString> ReadBoundNameList(const BehaviourNode* node, BehaviourTreeContext* context,
+                                       const char* propertyName, const DynArray<NameString>& own);
+}  // namespace OstrakBTTask
+
+// Moves the character to "GoToDestination" (performing the destination's
+// action on arrival unless told not to), or stops it where it can stop. The
+// only sender of OSTRAK_EVENT_GOTOCELL among the tasks.
+class BTTaskOstrakEntityGoTo : public BTTaskBase
+{
+    RTTI_DECLARE_CLASS(BTTaskOstrakEntityGoTo)
+
+public:
+    enum : uint32_t
+    {
+        DOORS_LEAVE_OPEN = 0,
+        DOORS_CLOSE_PREVIOUSLY_CLOSED = 1,
+        DOORS_CLOSE_ALL = 2,
+    };
+    static const char* const DoorModeNames[];
+    static const char* const MoveModeNames[];
+    // FillMovementRequest's answer when the request is ready to send.
+    static const int REQUEST_READY = -1;
+
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    // Builds the request from the properties and the blackboard: REQUEST_READY,
+    // or RUNNING when a stop was requested instead, or SUCCESS when the
+    // destination's instant action was begun in place.
+    virtual int FillMovementRequest(MovementRequest& request, BehaviourTreeContext* context, int offset);
+
+    uint32_t DoorMode = DOORS_LEAVE_OPEN;
+    bool UnlockLockedDoors = false;
+    uint32_t MoveMode = 0;
+    bool InstantStop = false;
+    bool PushToTarget = false;
+    Vector StopOffset{0.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t IgnoreMask = 0;
+    float MaskCostMultiplier = -1.0f;
+    bool WithItemActionReservation = false;
+    bool WaitForCompletion = true;
+    float DistanceToStop = 0.0f;
+    NameString AvoidEntityTag;
+    float AvoidEntityCostMult = 10.0f;
+    NameString AvoidWalkingNodeEntityTag;
+    float AvoidWalkingNodeCostMult = 10.0f;
+    bool FailOnPathNotFound = false;
+    NameString IgnoreWalkingNodeEntityTag;
+    bool CheckReturnPath = false;
+    DynArray<NameString> AdditionalIgnoreWalkingNodeEntityTags;
+    bool InheritAllGoToData = false;
+    bool SkipActionExecution = false;
+    bool FailWhenDestinationNotReached = false;
+    bool IgnoreDangerModules = false;
+    float DistanceFromDwellerToDangerModule = 0.0f;
+    bool RespectReservations = false;
+    bool RespectReservationsWithTarget = false;
+    bool AllowRunOnShortDistances = false;
+
+protected:
+    struct OwnData
+    {
+        // The destination position of the request last sent.
+        Vector Destination;
+    };
+    // The stop request (OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE); true once the
+    // character has stopped.
+    bool SendStopRequest(BehaviourTreeContext* context);
+    // "AttackTarget"'s live entity, or null.
+    static Entity* GetAttackTarget(BehaviourTreeContext* context);
+};
+
+// Follows "AttackTarget" (the entity it started with, even when the
+// blackboard's target changes), re-issuing the move while the target walks
+// away; "ChaseTarget" holds the entity while the chase runs.
+class BTTaskOstrakEntityChaseTarget : public BTTaskOstrakEntityGoTo
+{
+    RTTI_DECLARE_CLASS(BTTaskOstrakEntityChaseTarget)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    int FillMovementRequest(MovementRequest& request, BehaviourTreeContext* context, int offset) override;
+
+private:
+    // Where the target will stop, asked with the character's walking link.
+    static Vector GetTargetStopPosition(OstrakGameEntity* character, Entity* target);
+    // Sends the go-to towards the target's stop position.
+    BehaviourStatus Approach(BehaviourTreeContext* context, int offset, OstrakGameEntity* character, Entity* target);
+};
