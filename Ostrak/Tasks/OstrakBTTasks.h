@@ -65,7 +65,7 @@ public:
     static const char* const DoorModeNames[];
     static const char* const MoveModeNames[];
     // FillMovementRequest's answer when the request is ready to send.
-    static const int REQUEST_READY = -1;
+    static constexpr int REQUEST_READY = -1;
 
     BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;

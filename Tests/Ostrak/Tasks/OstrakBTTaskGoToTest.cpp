@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Engine/Behaviour/BehaviourTreeEntity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
+#include "Ostrak/Tasks/MovementRequest.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
+#include "Support/OstrakLocationTestSupport.h"
+#include "Support/TestHelpers.h"
+
+namespace
+{
+using TestSupport::Stderr;
+
+// Stands in for the movement component: keeps the go-to requests it gets,
+// finds a path or not, walks while told to, and moves the chased target.
+class FakeMover : public OstrakComponent
+{
+public:
+    FakeMover()
+    {
+        for (uint32_t id : {OSTRAK_EVENT_GOTOCELL, OSTRAK_EVENT_ISDURINGMOVEMENT, OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE,
+                            OSTRAK_EVENT_GETPOTENTIALSTOPPOSITION})
+            EventList.Add(id);
+    }
+    const char* GetClassName() const override { return "FakeMover"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void* result) override
+    {
+        switch (id)
+        {
+        case OSTRAK_EVENT_GOTOCELL:
+        {
+            MovementRequest* request = static_cast<MovementRequest*>(data);
+            request->PathFound = FindsPath ? 1 : 0;
+            Requests.push_back(*request);
+            Moving = FindsPath;
+            return;
+        }
+        case OSTRAK_EVENT_ISDURINGMOVEMENT:
+            static_cast<OstrakMovementStatus*>(result)->IsMoving = Moving ? 1 : 0;
+            return;
+        case OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE:
+            ++Stops;
+            static_cast<OstrakStopRecord*>(data)->StoppedAtOnce = StopsAtOnce ? 1 : 0;
+            return;
+        case OSTRAK_EVENT_GETPOTENTIALSTOPPOSITION:
+            static_cast<OstrakStopPositionQuery*>(data)->Position.x += StopAhead;
+            return;
+        default:
+            return;
+        }
+    }
+
+    std::vector<MovementRequest> Requests;
+    bool FindsPath = true;
+    bool Moving = false;
+    bool StopsAtOnce = false;
+    int Stops = 0;
+    float StopAhead = 0.0f;
+};
+
+class OstrakBTTaskGoToTest : public LocationTest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        Character = MakeCharacter("Walker", 1.0f);
+        Mover = new FakeMover();
+        Character->GetHost().AddComponent(Mover);
+        Tree = static_cast<BehaviourTreeEntity*>(gEntityManager.CreateEntity(&TreeTemplate, Character, Matrix::ONE, 0));
+        Context.Owner = SafePointer<BehaviourTreeEntity>(Tree);
+    }
+    void TearDown() override
+    {
+        if (Built)
+            Record.ReleaseContext(&Context);
+        Record.Root = nullptr;
+        SceneFixture::TearDown();
+    }
+    // A tree of the one task.
+    void Build(BTTaskOstrakEntityGoTo* task)
+    {
+        Record.Root = task;
+        Record.BuildContext(&Context);
+        Built = true;
+    }
+    AIBlackboard& Board() { return Character->GetBlackboard(); }
+    void SetDestination(float x, float z)
+    {
+        AIDestination* d = Board().GetDestination(NameString("GoToDestination"));
+        d->Transform.LoadTranslation(Vector(x, 0.0f, z, 1.0f));
+        d->Action = nullptr;
+        d->TargetEntity = nullptr;
+    }
+
+    OstrakGameEntity* Character = nullptr;
+    FakeMover* Mover = nullptr;
+    BehaviourTreeTemplate TreeTemplate;
+    BehaviourTreeEntity* Tree = nullptr;
+    BehaviourTree Record;
+    BehaviourTreeContext Context;
+    bool Built = false;
+};
+}  // namespace
+
+TEST_F(OstrakBTTaskGoToTest, TheRequestFollowsThePropertiesAndTheirBindings)
+{
+    const struct
+    {
+        uint32_t DoorMode;
+        bool Unlock;
+        uint32_t Expected;
+    } doors[] = {{0, false, 7}, {1, false, 16}, {2, false, 56}, {2, true, 568}, {0, true, 519}};
+    for (const auto& c : doors)
+    {
+        BTTaskOstrakEntityGoTo task;
+        task.DoorMode = c.DoorMode;
+        task.UnlockLockedDoors = c.Unlock;
+        MovementRequest request;
+        EXPECT_EQ(task.FillMovementRequest(request, &Context, 0), BTTaskOstrakEntityGoTo::REQUEST_READY);
+        EXPECT_EQ(request.DoorMode, c.Expected) << c.DoorMode << " " << c.Unlock;
+    }
+
+    BTTaskOstrakEntityGoTo task;
+    SetDestination(4.0f, 2.0f);
+    task.IgnoreWalkingNodeEntityTag = NameString("Busy");
+    task.AdditionalIgnoreWalkingNodeEntityTags.Add(NameString("Guard"));
+    task.AdditionalIgnoreWalkingNodeEntityTags.Add(NameString("Door"));
+    task.SkipActionExecution = true;
+    task.DistanceToStop = 1.5f;
+    // "Move Mode" bound to a speaker value given by its name.
+    auto* listener = new BehaviourTreePropertyListener();
+    listener->Owner = &task;
+    listener->Property = NameString("Move Mode");
+    listener->Listener = NameString("Gait");
+    task.Listeners.Add(listener);
+    BehaviourTreeSpeakerValues speakers;
+    speakers.Set(NameString("Gait"), NameString("Run"));
+    Context.ActiveSpeakers = &speakers;
+
+    MovementRequest request;
+    ASSERT_EQ(task.FillMovementRequest(request, &Context, 0), BTTaskOstrakEntityGoTo::REQUEST_READY);
+    Context.ActiveSpeakers = nullptr;
+    EXPECT_EQ(request.MoveMode, 1u);
+    EXPECT_EQ(request.Destination.v[3].x, 4.0f);
+    EXPECT_EQ(request.Destination.v[3].z, 2.0f);
+    ASSERT_EQ(request.IgnoreWalkingNodeEntityTags.Size(), 3);
+    EXPECT_STREQ(request.IgnoreWalkingNodeEntityTags[0].GetText(), "Busy");
+    EXPECT_STREQ(request.IgnoreWalkingNodeEntityTags[1].GetText(), "Guard");
+    EXPECT_STREQ(request.IgnoreWalkingNodeEntityTags[2].GetText(), "Door");
+    EXPECT_EQ(request.SkipActionExecution, 1);
+    EXPECT_EQ(request.ExactDestination, 0);
+    EXPECT_EQ(request.KeepActionIfBusy, 0);
+    EXPECT_EQ(request.GoalMustBeStandable, 1);
+    EXPECT_EQ(request.DistanceToStop, 1.5f);
+    EXPECT_EQ(request.AvoidEntityCostMult, 10.0f);
+    EXPECT_EQ(request.IsChase, 0);
+}
+
+TEST_F(OstrakBTTaskGoToTest, RunsWhileTheCharacterWalksAndChecksWhereItStopped)
+{
+    auto* task = new BTTaskOstrakEntityGoTo();
+    task->FailWhenDestinationNotReached = true;
+    task->DistanceToStop = 3.0f;
+    Build(task);
+    SetDestination(1.0f, 0.0f);
+
+    // The character stands at x 1; it stops 2.0 and 2.1 away from the destination.
+    const struct
+    {
+        float StopX;
+        BehaviourStatus Expected;
+    } cases[] = {{3.0f, BEHAVIOUR_SUCCESS}, {3.1f, BEHAVIOUR_FAILURE}};
+    for (const auto& c : cases)
+    {
+        Mover->Requests.clear();
+        EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+        ASSERT_EQ(Mover->Requests.size(), 1u);
+        EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+        Mover->Moving = false;
+        Character->SetGlobalPosition(Vector(c.StopX, 5.0f, 0.0f, 1.0f));
+        EXPECT_EQ(Record.Tick(&Context), c.Expected) << c.StopX;
+        Character->SetGlobalPosition(Vector(1.0f, 0.0f, 0.0f, 1.0f));
+    }
+}
+
+TEST_F(OstrakBTTaskGoToTest, AnUnreachableDestinationIsLoggedAndFailsOnlyWhenAsked)
+{
+    auto* task = new BTTaskOstrakEntityGoTo();
+    Build(task);
+    SetDestination(7.0f, 0.5f);
+    Mover->FindsPath = false;
+    // The character does not move: the task ends in the tick it started.
+    std::string err = Stderr([&] { EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS); });
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "Path not found from %f %f %f to %f %f %f", 1.0, 0.0, 0.0, 7.0, 0.0, 0.5);
+    EXPECT_NE(err.find(expected), std::string::npos) << err;
+
+    task->FailOnPathNotFound = true;
+    err = Stderr([&] { EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE); });
+    EXPECT_NE(err.find("Path not found"), std::string::npos);
+}
+
+TEST_F(OstrakBTTaskGoToTest, InstantStopAndTheForcedDestination)
+{
+    // A stop without offset and without waiting: one stop request, SUCCESS at once.
+    auto* task = new BTTaskOstrakEntityGoTo();
+    task->InstantStop = true;
+    task->WaitForCompletion = false;
+    Build(task);
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(Mover->Stops, 1);
+    EXPECT_TRUE(Mover->Requests.empty());
+
+    // The player's order is sent as it stands.
+    task->InstantStop = false;
+    task->WaitForCompletion = true;
+    task->InheritAllGoToData = true;
+    MovementRequest* forced = Board().GetMovementRequest(NameString("ForcedDestination"));
+    forced->MoveMode = 2;
+    forced->Destination.LoadTranslation(Vector(9.0f, 0.0f, 0.0f, 1.0f));
+    forced->Issued = 1;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    ASSERT_EQ(Mover->Requests.size(), 1u);
+    EXPECT_EQ(Mover->Requests[0].MoveMode, 2u);
+    EXPECT_EQ(Mover->Requests[0].Destination.v[3].x, 9.0f);
+    EXPECT_EQ(forced->PathFound, 1);
+}
+
+TEST_F(OstrakBTTaskGoToTest, TheChaseFollowsItsTargetAndClearsChaseTargetAtTheEnd)
+{
+    OstrakGameEntity* target = MakeCharacter("Runner", 5.0f);
+    auto* targetMover = new FakeMover();
+    target->GetHost().AddComponent(targetMover);
+    auto* chase = new BTTaskOstrakEntityChaseTarget();
+    Build(chase);
+
+    // No staged target: the chase may not start.
+    EXPECT_EQ(chase->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    Board().GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(target);
+    EXPECT_EQ(chase->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    Board().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(target);
+
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    ASSERT_EQ(Mover->Requests.size(), 1u);
+    EXPECT_EQ(Mover->Requests[0].IsChase, 1);
+    EXPECT_EQ(Mover->Requests[0].Destination.v[3].x, 5.0f);
+    EXPECT_EQ(Board().GetChaseTarget(NameString("ChaseTarget"))->Target.Get(), target);
+
+    // A target that will stop 0.4 further keeps the move; 0.5 re-issues it.
+    targetMover->StopAhead = 0.4f;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(Mover->Requests.size(), 1u);
+    targetMover->StopAhead = 0.5f;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    ASSERT_EQ(Mover->Requests.size(), 2u);
+    EXPECT_EQ(Mover->Requests[1].Destination.v[3].x, 5.5f);
+
+    // The target is destroyed: the chase ends and forgets it.
+    gEntityManager.DestroyEntity(target);
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(Board().GetChaseTarget(NameString("ChaseTarget"))->Target.Get(), nullptr);
+}
