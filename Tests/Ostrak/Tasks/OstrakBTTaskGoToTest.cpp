@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/ClassFactory.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Entities/AIBlackboard.h"
@@ -268,4 +269,33 @@ TEST_F(OstrakBTTaskGoToTest, TheChaseFollowsItsTargetAndClearsChaseTargetAtTheEn
     gEntityManager.DestroyEntity(target);
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
     EXPECT_EQ(Board().GetChaseTarget(NameString("ChaseTarget"))->Target.Get(), nullptr);
+}
+
+TEST(OstrakBTTaskRegistrationTest, GoToAndChaseAreMadeByNameWithTheirDefaultsAndBindings)
+{
+    const char* const bindable[] = {"Door Mode",          "Move Mode",
+                                    "IgnoreMask",         "DistanceToStop",
+                                    "AvoidEntityTag",     "FailOnPathNotFound",
+                                    "IgnoreWalkingNodeEntityTag", "AdditionalIgnoreWalkingNodeEntityTags",
+                                    "Interrupted",        "Disabled",
+                                    "Weight"};
+    for (const char* className : {"BTTaskOstrakEntityGoTo", "BTTaskOstrakEntityChaseTarget"})
+    {
+        RTTIPropertiesBase* made = ClassFactory::CreateObject(className);
+        ASSERT_NE(made, nullptr) << className;
+        auto* task = dynamic_cast<BTTaskOstrakEntityGoTo*>(made);
+        ASSERT_NE(task, nullptr) << className;
+        EXPECT_TRUE(task->WaitForCompletion);
+        EXPECT_EQ(task->MaskCostMultiplier, -1.0f);
+        EXPECT_EQ(task->AvoidEntityCostMult, 10.0f);
+        EXPECT_EQ(task->AvoidWalkingNodeCostMult, 10.0f);
+        DynArray<NameString> names;
+        task->GetBindableProperties(names);
+        std::vector<std::string> listed;
+        for (const NameString& name : names)
+            listed.push_back(name.GetTextSafe());
+        EXPECT_EQ(listed, std::vector<std::string>(std::begin(bindable), std::end(bindable))) << className;
+        delete made;
+    }
+    EXPECT_EQ(BTTaskOstrakEntityChaseTarget::BuildPropertyManager()->GetParent(), BTTaskOstrakEntityGoTo::BuildPropertyManager());
 }
