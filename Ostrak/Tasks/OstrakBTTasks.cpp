@@ -163,3 +163,41 @@ RTTI_IMPLEMENT_CLASS(BTTaskOstrakEntityChaseTarget, BTTaskOstrakEntityGoTo,
                      "the entity it began with. Fails without a target.")
 
 void BTTaskOstrakEntityChaseTarget::RegisterProperties(RTTIPropertyManager* m) { (void)m; }
+
+const char* const BTTaskOstrakDwellerIsForcedTargetPresentDecorator::TargetTypeNames[] = {"Shoot", "Close Combat",
+                                                                                        nullptr};
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakDwellerIsForcedTargetPresentDecorator, BehaviourNode,
+                     "Runs its branch while the player's attack order of the chosen kind stands; breaks off with "
+                     "FAILURE when the order goes or changes. Reads the forced target; writes the position and the "
+                     "target.")
+
+void BTTaskOstrakDwellerIsForcedTargetPresentDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakDwellerIsForcedTargetPresentDecorator C;
+    m->AddEnumProperty("Target Type", &C::TargetType, 0x80, Names(TargetTypeNames),
+                       "which order: a shot or close combat");
+    m->AddBoolProperty("CheckMoveMode", &C::CheckMoveMode, 0, nullptr,
+                       "test the order's movement mode instead of taking its target");
+    m->AddEnumProperty("AcceptedMoveMode", &C::AcceptedMoveMode, 0x80,
+                       Names(BTTaskOstrakEntityGoTo::MoveModeNames), "with CheckMoveMode: the mode accepted");
+}
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator, BehaviourNode,
+                     "Runs its branch for each new move order of the player; breaks off with FAILURE when a newer "
+                     "order comes. Reads the forced position; writes the position and its action.")
+
+void BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    (void)m;
+}
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakDwellerIsControlledWithGamepad, BehaviourNode,
+                     "Admits its branch when the player steers this dweller with a gamepad now.")
+
+void BTTaskOstrakDwellerIsControlledWithGamepad::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakDwellerIsControlledWithGamepad C;
+    m->AddBoolProperty("InvertCondition", &C::InvertCondition, 0, nullptr,
+                       "admit the branch when the dweller is not steered with a gamepad");
+}

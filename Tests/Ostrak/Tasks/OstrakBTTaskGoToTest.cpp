@@ -86,8 +86,8 @@ protected:
         Record.Root = nullptr;
         SceneFixture::TearDown();
     }
-    // A tree of the one task.
-    void Build(BTTaskOstrakEntityGoTo* task)
+    // A tree of the one node (and its children).
+    void Build(BehaviourNode* task)
     {
         Record.Root = task;
         Record.BuildContext(&Context);
@@ -298,4 +298,90 @@ TEST(OstrakBTTaskRegistrationTest, GoToAndChaseAreMadeByNameWithTheirDefaultsAnd
         delete made;
     }
     EXPECT_EQ(BTTaskOstrakEntityChaseTarget::BuildPropertyManager()->GetParent(), BTTaskOstrakEntityGoTo::BuildPropertyManager());
+}
+
+namespace
+{
+// A leaf that runs until told to finish.
+class Hold : public BTTaskBase
+{
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext*, int) override { return BEHAVIOUR_RUNNING; }
+    BehaviourStatus OnUpdate(BehaviourTreeContext*, int) override { return Result; }
+    BehaviourStatus Result = BEHAVIOUR_RUNNING;
+};
+}  // namespace
+
+TEST_F(OstrakBTTaskGoToTest, EachNewMoveOrderRunsTheBranchAndANewerOneInterruptsIt)
+{
+    auto* decorator = new BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator();
+    ASSERT_TRUE(decorator->AddChild(new BTTaskOstrakEntityGoTo()));
+    Build(decorator);
+    MovementRequest* order = Board().GetMovementRequest(NameString("ForcedDestination"));
+
+    // No order yet: the counter is still 0.
+    order->Destination.LoadTranslation(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE);
+    EXPECT_TRUE(Mover->Requests.empty());
+
+    order->RequestCounter = 1;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    ASSERT_EQ(Mover->Requests.size(), 1u);
+    EXPECT_EQ(Mover->Requests[0].Destination.v[3].x, 6.0f);
+    EXPECT_EQ(Board().GetDestination(NameString("ConditionGoToDestination"))->Transform.v[3].x, 6.0f);
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(Mover->Requests.size(), 1u);
+
+    // A newer order ends the branch; the next evaluation admits it.
+    order->RequestCounter = 2;
+    order->Destination.LoadTranslation(Vector(-2.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE);
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    ASSERT_EQ(Mover->Requests.size(), 2u);
+    EXPECT_EQ(Mover->Requests[1].Destination.v[3].x, -2.0f);
+
+    // Arrival: the branch succeeds, and the same order is not run again.
+    Mover->Moving = false;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE);
+    EXPECT_EQ(Mover->Requests.size(), 2u);
+}
+
+TEST_F(OstrakBTTaskGoToTest, AttackOrdersStageTheirTargetAndAreConsumedByAFinishedBranch)
+{
+    OstrakGameEntity* enemy = MakeCharacter("Enemy", 4.0f);
+    OstrakGameEntity* other = MakeCharacter("Other", 8.0f);
+    auto* decorator = new BTTaskOstrakDwellerIsForcedTargetPresentDecorator();
+    decorator->TargetType = BTTaskOstrakDwellerIsForcedTargetPresentDecorator::TARGET_CLOSE_COMBAT;
+    auto* hold = new Hold();
+    ASSERT_TRUE(decorator->AddChild(hold));
+    Build(decorator);
+    AIForcedTarget* order = Board().GetForcedTarget(NameString("ForcedCloseCombatTarget"));
+    AITarget* staged = Board().GetTarget(NameString("ConditionAttackTarget"));
+
+    // With CheckMoveMode the staged values are left alone.
+    decorator->CheckMoveMode = true;
+    decorator->AcceptedMoveMode = 1;
+    order->Target = SafePointer<Entity>(enemy);
+    staged->Target = SafePointer<Entity>(other);
+    EXPECT_EQ(decorator->CheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    order->MoveMode = 1;
+    EXPECT_EQ(decorator->CheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(staged->Target.Get(), other);
+    decorator->CheckMoveMode = false;
+
+    // Running: "AttackTarget" is the ordered entity; a repeated order stops
+    // the branch without consuming the new one.
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(Board().GetTarget(NameString("AttackTarget"))->Target.Get(), enemy);
+    EXPECT_EQ(Board().GetDestination(NameString("GoToDestination"))->Transform.v[3].x, 4.0f);
+    order->SetCount += 1;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE);
+    EXPECT_EQ(order->Target.Get(), enemy);
+
+    // A branch that finishes consumes the order.
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    hold->Result = BEHAVIOUR_SUCCESS;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(order->Target.Get(), nullptr);
 }
