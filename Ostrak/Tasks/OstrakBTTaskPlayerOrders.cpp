@@ -48,10 +48,17 @@ BehaviourStatus BTTaskOstrakDwellerIsForcedTargetPresentDecorator::OnCheckCondit
     Entity* ordered = order ? order->Target.Get() : nullptr;
     if (!ordered)
         return BEHAVIOUR_FAILURE;
+    OwnData* own = GetOwnData<OwnData>(context, offset);
     if (CheckMoveMode)
+    {
+        // Nothing staged, so nothing to restore: a target saved by an earlier
+        // evaluation may be gone by now.
+        if (own)
+            own->SavedConditionTarget = nullptr;
         return uint32_t(order->MoveMode) == AcceptedMoveMode ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+    }
     AITarget* staged = board->GetTarget(NameString("ConditionAttackTarget"));
-    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+    if (own)
         own->SavedConditionTarget = staged ? staged->Target.Get() : nullptr;
     if (staged)
         staged->Target = SafePointer<Entity>(ordered);
