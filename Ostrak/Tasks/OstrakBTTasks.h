@@ -18,6 +18,7 @@
 #include "Core/NameString.h"
 #include "Core/Vector.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 
 class AIBlackboard;
 class Entity;
@@ -214,4 +215,61 @@ public:
     BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 
     bool InvertCondition = false;
+};
+
+// Admits its branch when enough of what the character's sensors hear
+// ("HearingTargets") and see ("SightTargets") passes its filters, stages the
+// last target that passed and, on start, makes it the working target (or
+// remembers it under a name); can break the branch when that target no
+// longer passes.
+class BTTaskOstrakEntitySensorConditionDecorator : public BTTaskMonitoringDecoratorBase
+{
+    RTTI_DECLARE_CLASS(BTTaskOstrakEntitySensorConditionDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    int32_t AtLeastVisibleEnemies = 0;
+    float MaxDistToVisibleEnemies = -1.0f;
+    int32_t AtLeastHeardEnemies = 0;
+    float MaxDistToHeardEnemies = -1.0f;
+    bool SaveLastHeardPos = false;
+    bool SaveLastSightedPos = false;
+    bool OnlyActiveTargets = true;
+    bool IgnoreCovers = false;
+    NameString TargetTag;
+    NameString SoundTag;
+    bool BreakOnTargetOutOfRange = false;
+    bool FirstTime = false;
+    DynArray<NameString> AdditionalTargetTags;
+    DynArray<NameString> ExcludeTargetTags;
+    bool FilterOutDeadBodies = true;
+    NameString SaveAsRememberedEntityName;
+    bool SameGroupAsMine = false;
+    bool FirstTimePerTarget = false;
+
+private:
+    // The filter settings of one evaluation, read through the bindings once.
+    struct Settings;
+    struct OwnData
+    {
+        Vector HeardPosition;
+        int32_t HeardIndex;
+        uint8_t HeardChosen;
+        Entity* HeardSource;  // plain: compared, or used in the tick it was chosen
+        Entity* SeenEntity;   // plain, as HeardSource
+        int32_t SeenIndex;
+        Entity* SavedConditionTarget;
+        AIDestination SavedConditionDestination;
+    };
+    Settings ReadSettings(BehaviourTreeContext* context) const;
+    // Stages a choice: saves the Condition values, then (without a memory
+    // name) points them at the position and the entity.
+    void Stage(AIBlackboard& board, OwnData& own, const Settings& settings, const Vector& position,
+               Entity* entity) const;
 };

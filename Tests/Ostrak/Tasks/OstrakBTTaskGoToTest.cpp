@@ -385,3 +385,131 @@ TEST_F(OstrakBTTaskGoToTest, AttackOrdersStageTheirTargetAndAreConsumedByAFinish
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
     EXPECT_EQ(order->Target.Get(), nullptr);
 }
+
+TEST_F(OstrakBTTaskGoToTest, TheSensorDecoratorFiltersStagesAndRestores)
+{
+    OstrakGameEntity* a = MakeCharacter("A", 4.0f);
+    OstrakGameEntity* b = MakeCharacter("B", 8.0f);
+    OstrakGameEntity* other = MakeCharacter("Other", -3.0f);
+    a->AddTag(NameString("Enemy"));
+    b->AddTag(NameString("Enemy"));
+    b->AddTag(NameString("Ghost"));
+    auto* sensor = new BTTaskOstrakEntitySensorConditionDecorator();
+    auto* hold = new Hold();
+    ASSERT_TRUE(sensor->AddChild(hold));
+    Build(sensor);
+    AISightTargetList* seen = Board().GetSightTargets(NameString("SightTargets"));
+    for (OstrakGameEntity* e : {a, b})
+    {
+        AISightTarget sight;
+        sight.Target = SafePointer<Entity>(e);
+        seen->Add(sight);
+    }
+    AITarget* staged = Board().GetTarget(NameString("ConditionAttackTarget"));
+
+    // Defaults: admitted, nothing staged.
+    EXPECT_EQ(sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(staged->Target.Get(), nullptr);
+
+    sensor->AtLeastVisibleEnemies = 1;
+    sensor->SaveLastSightedPos = true;
+    // Nobody sees them outside a cover: nothing passes.
+    EXPECT_EQ(sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    sensor->IgnoreCovers = true;
+
+    struct Case
+    {
+        const char* Name;
+        const char* TargetTag;
+        const char* Exclude;
+        bool FirstTime;
+        bool OnlyActive;
+        OstrakGameEntity* Expected;  // null: refused
+    };
+    const Case cases[] = {
+        {"the later of two", "", "", false, true, b},
+        {"excluded tag", "Enemy", "Ghost", false, true, a},
+        {"missing tag", "Nobody", "", false, true, nullptr},
+        {"first time", "", "", true, true, a},
+        {"only active", "", "", false, true, a},
+        {"remembered too", "", "", false, false, b},
+    };
+    for (const Case& c : cases)
+    {
+        staged->Target = SafePointer<Entity>();
+        sensor->TargetTag = NameString(c.TargetTag);
+        sensor->ExcludeTargetTags.Clear();
+        if (*c.Exclude)
+            sensor->ExcludeTargetTags.Add(NameString(c.Exclude));
+        sensor->FirstTime = c.FirstTime;
+        sensor->OnlyActiveTargets = c.OnlyActive;
+        (*seen)[1].UpdatesSinceSeen = c.FirstTime ? 3 : 0;
+        (*seen)[1].Lost = std::string(c.Name) == "only active" || std::string(c.Name) == "remembered too" ? 1 : 0;
+        const BehaviourStatus r = sensor->OnCheckCondition(&Context, 0);
+        EXPECT_EQ(r, c.Expected ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE) << c.Name;
+        if (c.Expected)
+        {
+            EXPECT_EQ(staged->Target.Get(), c.Expected) << c.Name;
+            EXPECT_EQ(Board().GetDestination(NameString("ConditionGoToDestination"))->Transform.v[3].x,
+                      c.Expected->GetGlobalPosition().x)
+                << c.Name;
+        }
+    }
+    sensor->TargetTag = NameString();
+    sensor->ExcludeTargetTags.Clear();
+    sensor->FirstTime = false;
+    sensor->OnlyActiveTargets = true;
+    (*seen)[1].Lost = 0;
+    (*seen)[1].UpdatesSinceSeen = 0;
+
+    // A refusal below restores a previous staged entity...
+    staged->Target = SafePointer<Entity>(other);
+    Board().GetDestination(NameString("ConditionGoToDestination"))->Transform.LoadTranslation(Vector(-3, 0, 0, 1));
+    EXPECT_EQ(sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(staged->Target.Get(), b);
+    sensor->OnConditionRejected(&Context, 0);
+    EXPECT_EQ(staged->Target.Get(), other);
+    EXPECT_EQ(Board().GetDestination(NameString("ConditionGoToDestination"))->Transform.v[3].x, -3.0f);
+    // ...but leaves the stage when nothing was staged before.
+    staged->Target = SafePointer<Entity>();
+    EXPECT_EQ(sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    sensor->OnConditionRejected(&Context, 0);
+    EXPECT_EQ(staged->Target.Get(), b);
+
+    // FirstTimePerTarget: a handled target is marked and not taken again.
+    sensor->FirstTimePerTarget = true;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(Board().GetTarget(NameString("AttackTarget"))->Target.Get(), b);
+    EXPECT_EQ((*seen)[1].Reported, 1);
+    hold->Result = BEHAVIOUR_SUCCESS;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(staged->Target.Get(), a);
+}
+
+TEST_F(OstrakBTTaskGoToTest, TheSensorDecoratorRemembersUnderAName)
+{
+    OstrakGameEntity* intruder = MakeCharacter("Intruder", 2.5f);
+    intruder->SetGlobalPosition(Vector(2.5f, -1.25f, 0.125f, 1.0f));
+    auto* sensor = new BTTaskOstrakEntitySensorConditionDecorator();
+    sensor->AtLeastVisibleEnemies = 1;
+    sensor->SaveLastSightedPos = true;
+    sensor->IgnoreCovers = true;
+    sensor->SaveAsRememberedEntityName = NameString("Burglar");
+    ASSERT_TRUE(sensor->AddChild(new Hold()));
+    Build(sensor);
+    AISightTarget sight;
+    sight.Target = SafePointer<Entity>(intruder);
+    Board().GetSightTargets(NameString("SightTargets"))->Add(sight);
+
+    std::string out = Stderr([&] { EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING); });
+    // The text Python's "%s %s %f %f %f" % (...) gives for the same values.
+    EXPECT_NE(out.find("Remembering enemy with name: Intruder as: Burglar at: 2.500000 -1.250000 0.125000"),
+              std::string::npos)
+        << out;
+    const RememberedEnemyList* memories = Board().GetRememberedEnemies(NameString("RememberedEnemies"));
+    ASSERT_EQ(memories->Size(), 1);
+    EXPECT_EQ((*memories)[0].Target.Get(), intruder);
+    // Nothing became the working target.
+    EXPECT_EQ(Board().GetTarget(NameString("AttackTarget"))->Target.Get(), nullptr);
+}
