@@ -55,6 +55,11 @@ public:
     // nothing while no script runs.
     void CallLua(const char* method, int argCount);
 
+    // An instant action begins where the user stands, without walking to it
+    // (scripts set it with SetIsInstant).
+    bool IsInstant() const { return Instant; }
+    void SetIsInstant(bool instant) { Instant = instant; }
+
     const NameString& GetName() const { return Name; }
     void SetName(const NameString& name) { Name = name; }
     // The script class (scripts get the action typed by it); the base class
@@ -204,6 +209,7 @@ private:
     SafePointer<OstrakItemEntity> Owner;
     NameString LuaClassName;
     NameString Name;
+    bool Instant = false;
     Vector LocalPosition;
     SafePointer<Entity> User;
     DynArray<SafePointer<Entity>> ReservedUsers;

@@ -78,7 +78,7 @@ void AIBlackboard::Clear()
 
 void AIBlackboard::ReportInconsistency(const NameString& name)
 {
-    GameConsole::PrintError(0, "AI blackboard type inconsistency for variable %s", name.GetTextSafe());
+    GameConsole::PrintError(4, "AI blackboard type inconsistency for variable %s", name.GetTextSafe());
 }
 
 void AIBlackboard::SetTyped(const NameString& name, int32_t kind, uint64_t bits)

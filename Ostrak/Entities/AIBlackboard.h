@@ -14,6 +14,32 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 
+struct AICarriedItem;
+struct AIChaseTarget;
+struct AICloseCombatAwareness;
+struct AIConversationRequest;
+struct AIDestination;
+struct AIForcedTarget;
+struct AIFoundItems;
+struct AIHeardTarget;
+struct AIHPReducer;
+struct AIItemTree;
+struct AILevelData;
+struct AINPCRequestResult;
+struct AINPCRequestState;
+struct AIPatrolNode;
+struct AIPatrolPathName;
+struct AIRememberedEnemy;
+struct AISavedDistance;
+struct AIShooter;
+struct AIShootTarget;
+struct AISightTarget;
+struct AISoundInstanceId;
+struct AIStopper;
+struct AISynchroAnimationRequest;
+struct AITarget;
+struct MovementRequest;
+
 class AIBlackboard
 {
 public:
@@ -66,7 +92,8 @@ public:
     const Variable& GetVariable(int index) const { return Variables[index]; }
 
     // Typed access. A variable of another type is reported ("AI blackboard
-    // type inconsistency for variable %s") and left as it is: sets change
+    // type inconsistency for variable %s", an error on the game channel 4)
+    // and left as it is: sets change
     // nothing, gets give the default (objects: null). An untyped variable
     // reads as 0 / false.
     void SetBool(const NameString& name, bool value);
@@ -79,6 +106,36 @@ public:
     {
         return static_cast<T*>(GetObjectOfType(name, &DeleteObject<T>, &NewObject<T>));
     }
+
+    // The records the game's behaviour and its components share
+    // (OstrakAIBlackboardRecords.h), each got or created under the name as
+    // GetObject does; null after a type clash.
+    AIPatrolPathName* GetPatrolPath(const NameString& name);
+    AIPatrolNode* GetPatrolNode(const NameString& name);
+    AIDestination* GetDestination(const NameString& name);
+    AITarget* GetTarget(const NameString& name);
+    MovementRequest* GetMovementRequest(const NameString& name);
+    AIChaseTarget* GetChaseTarget(const NameString& name);
+    AICarriedItem* GetCarriedItem(const NameString& name);
+    AIForcedTarget* GetForcedTarget(const NameString& name);
+    DynArray<AIHeardTarget>* GetHearingTargets(const NameString& name);
+    DynArray<AISightTarget>* GetSightTargets(const NameString& name);
+    DynArray<AIRememberedEnemy>* GetRememberedEnemies(const NameString& name);
+    AIFoundItems* GetFoundItems(const NameString& name);
+    AILevelData* GetLevelData(const NameString& name);
+    NameString* GetNameString(const NameString& name);
+    DynArray<AIHPReducer>* GetHPReducers(const NameString& name);
+    DynArray<AIShooter>* GetShooters(const NameString& name);
+    AICloseCombatAwareness* GetCloseCombatAwereness(const NameString& name);
+    AIItemTree* GetItemTree(const NameString& name);
+    AIConversationRequest* GetConversationRequest(const NameString& name);
+    AIStopper* GetStopper(const NameString& name);
+    DynArray<AIShootTarget>* GetShootTargets(const NameString& name);
+    AINPCRequestState* GetNPCRequestState(const NameString& name);
+    AINPCRequestResult* GetNPCRequestResult(const NameString& name);
+    AISavedDistance* GetSavedDistance(const NameString& name);
+    AISoundInstanceId* GetSoundInstanceId(const NameString& name);
+    AISynchroAnimationRequest* GetAnimationRequest(const NameString& name);
 
     template <class T>
     static void DeleteObject(void* object)

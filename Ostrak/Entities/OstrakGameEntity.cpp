@@ -15,12 +15,12 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/EntityTriggerSupport.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
-#include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 
 namespace
 {
@@ -325,9 +325,9 @@ void OstrakGameEntity::Update()
     for (const SafePointer<Entity>& tracked : TrackedEntities)
         tracked.Get()->SetGlobalRotation(Vector(0.0f, 0.0f, 0.0f, 1.0f));
     if (const AIBlackboard::Variable* v = Blackboard.FindVariable(NameString("LastNPCRequestState")))
-        if (v->Kind == AIBlackboard::KIND_OBJECT && v->Delete == &AIBlackboard::DeleteObject<OstrakLastNPCRequestState>)
+        if (v->Kind == AIBlackboard::KIND_OBJECT && v->Delete == &AIBlackboard::DeleteObject<AINPCRequestState>)
         {
-            OstrakLastNPCRequestState* state = static_cast<OstrakLastNPCRequestState*>(v->Value.Object);
+            AINPCRequestState* state = static_cast<AINPCRequestState*>(v->Value.Object);
             if (state && state->Fresh)
                 state->State = state->Fresh = 0;
         }
@@ -365,8 +365,8 @@ void OstrakGameEntity::RunPendingAIStop()
         if (BehaviourTreeEntity* tree = BehaviourTrees[i].Get())
             tree->ClearTree();
     const AIBlackboard::Variable* v = Blackboard.FindVariable(NameString("CarriedItem"));
-    if (v && v->Kind == AIBlackboard::KIND_OBJECT && v->Delete == &AIBlackboard::DeleteObject<OstrakCarriedItem> &&
-        v->Value.Object && static_cast<OstrakCarriedItem*>(v->Value.Object)->ItemConfig)
+    if (v && v->Kind == AIBlackboard::KIND_OBJECT && v->Delete == &AIBlackboard::DeleteObject<AICarriedItem> &&
+        v->Value.Object && static_cast<AICarriedItem*>(v->Value.Object)->ItemConfig)
     {
         OstrakCarryItemRequest request;
         request.Flag = 1;
@@ -461,12 +461,12 @@ void OstrakGameEntity::StopAI()
     }
     BehaviourTrees.Reset();
     if (const AIBlackboard::Variable* v = Blackboard.FindVariable(NameString("SightTargets")))
-        if (v->Kind == AIBlackboard::KIND_OBJECT && v->Delete == &AIBlackboard::DeleteObject<OstrakSightTargetList> &&
+        if (v->Kind == AIBlackboard::KIND_OBJECT && v->Delete == &AIBlackboard::DeleteObject<AISightTargetList> &&
             v->Value.Object)
-            for (OstrakSightTarget& target : *static_cast<OstrakSightTargetList*>(v->Value.Object))
-                if (target.SeenNow)
+            for (AISightTarget& target : *static_cast<AISightTargetList*>(v->Value.Object))
+                if (target.TrulyInSight)
                 {
-                    target.SeenNow = false;
+                    target.TrulyInSight = 0;
                     if (Entity* seen = target.Target.Get())
                         if (seen->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
                             static_cast<OstrakGameEntity*>(seen)->RemoveObserver(this);
@@ -578,7 +578,7 @@ NameString OstrakGameEntity::GetAIBlackboardValue(const NameString& name)
 
 void OstrakGameEntity::SetItemTreeToRun(const NameString& treeName, const NameString& secondName, Entity* entity)
 {
-    if (OstrakItemTree* record = Blackboard.GetObject<OstrakItemTree>(NameString("ItemTree")))
+    if (AIItemTree* record = Blackboard.GetItemTree(NameString("ItemTree")))
     {
         record->TreeName = treeName;
         record->SecondName = secondName;
@@ -593,7 +593,7 @@ void OstrakGameEntity::RememberEntityInBlackboard(Entity* entity, const NameStri
     // The movement component answers in the record it is sent.
     int32_t linkIndex = -1;
     Host.SendEvent(OSTRAK_EVENT_GETCURRENTLINKINDEX, &linkIndex, true);
-    OstrakRememberedEnemyList* list = Blackboard.GetObject<OstrakRememberedEnemyList>(NameString("RememberedEnemies"));
+    RememberedEnemyList* list = Blackboard.GetRememberedEnemies(NameString("RememberedEnemies"));
     if (!list)
         return;
     OstrakStopPositionQuery query;
@@ -604,8 +604,8 @@ void OstrakGameEntity::RememberEntityInBlackboard(Entity* entity, const NameStri
             static_cast<OstrakGameEntity*>(entity)->Host.SendEvent(OSTRAK_EVENT_GETPOTENTIALSTOPPOSITION, &query,
                                                                    true);
     };
-    for (OstrakRememberedEnemy& record : *list)
-        if (record.Enemy.Get() == entity && (alias.IsEmpty() || record.Alias == alias))
+    for (AIRememberedEnemy& record : *list)
+        if (record.Target.Get() == entity && (alias.IsEmpty() || record.Name == alias))
         {
             askStopPosition();
             record.Position = query.Position;
@@ -613,11 +613,11 @@ void OstrakGameEntity::RememberEntityInBlackboard(Entity* entity, const NameStri
             return;
         }
     askStopPosition();
-    OstrakRememberedEnemy record;
-    record.Enemy = SafePointer<Entity>(entity);
+    AIRememberedEnemy record;
+    record.Target = SafePointer<Entity>(entity);
     record.Position = query.Position;
     record.LinkIndex = linkIndex;
-    record.Alias = alias;
+    record.Name = alias;
     list->Add(record);
     GameConsole::Print(0, 0, "Remembering enemy with name: %s as: %s at: %f %f %f", entity->GetNameText(),
                        alias.GetTextSafe(), static_cast<double>(query.Position.x),
@@ -643,9 +643,9 @@ void OstrakGameEntity::RemoveObserver(OstrakGameEntity* observer)
 
 void OstrakGameEntity::OnBeingShot(Entity* shooter)
 {
-    if (OstrakShooterList* list = Blackboard.GetObject<OstrakShooterList>(NameString("Shooters")))
+    if (AIShooterList* list = Blackboard.GetShooters(NameString("Shooters")))
     {
-        OstrakShooterEntry entry;
+        AIShooter entry;
         entry.Shooter = SafePointer<Entity>(shooter);
         list->Add(entry);
     }
@@ -655,10 +655,10 @@ void OstrakGameEntity::OnBeingShot(Entity* shooter)
 void OstrakGameEntity::AgeShooters()
 {
     const AIBlackboard::Variable* v = Blackboard.FindVariable(NameString("Shooters"));
-    if (!v || v->Kind != AIBlackboard::KIND_OBJECT || v->Delete != &AIBlackboard::DeleteObject<OstrakShooterList> ||
+    if (!v || v->Kind != AIBlackboard::KIND_OBJECT || v->Delete != &AIBlackboard::DeleteObject<AIShooterList> ||
         !v->Value.Object)
         return;
-    OstrakShooterList& list = *static_cast<OstrakShooterList*>(v->Value.Object);
+    AIShooterList& list = *static_cast<AIShooterList*>(v->Value.Object);
     for (int i = 0; i < list.Size();)
     {
         if (list[i].Age++ > 0)

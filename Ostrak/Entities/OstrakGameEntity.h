@@ -356,6 +356,9 @@ public:
     const DynArray<SafePointer<Entity>>& GetTrackedEntities() const { return TrackedEntities; }
     const DynArray<SafePointer<OstrakGameEntity>>& GetObservers() const { return Observers; }
     bool IsDead() const { return Dead; }
+    // Set for the player's characters (the dweller controller sets it).
+    bool IsPlayerCharacter() const { return PlayerCharacter; }
+    void SetPlayerCharacter(bool player) { PlayerCharacter = player; }
 
     // ---- Members (the reflected ones are stored with scenes and saves).
     OstrakComponentHost Host;
@@ -370,6 +373,7 @@ public:
     uint32_t ChildrenInvisibilityFlags = 0;
     bool Focused = false;
     bool SavableFlag = false;
+    bool PlayerCharacter = false;
     bool DynamicOccluderEnabled = true;
     bool InitializedInThePast = false;
     bool DebugBTTree = false;

@@ -25,10 +25,10 @@ extern "C" {
 #include "Ostrak/Components/OstrakStimulantComponent.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
-#include "Ostrak/Entities/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Psyche/OstrakEmotionalComponent.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Tests/Engine/Behaviour/BehaviourTestSupport.h"
 #include "Tests/Support/TestFiles.h"
 
@@ -465,7 +465,7 @@ TEST_F(OstrakGameEntityTest, ShootersAgeOutAndEnemiesAreRememberedOncePerAlias)
 
     e->OnBeingShot(enemy);  // during update N
     e->Update();
-    const OstrakShooterList* shooters = e->GetBlackboard().GetObject<OstrakShooterList>(NameString("Shooters"));
+    const AIShooterList* shooters = e->GetBlackboard().GetObject<AIShooterList>(NameString("Shooters"));
     ASSERT_EQ(shooters->Size(), 1);
     EXPECT_EQ((*shooters)[0].Shooter.Get(), enemy);
     e->Update();
@@ -479,8 +479,8 @@ TEST_F(OstrakGameEntityTest, ShootersAgeOutAndEnemiesAreRememberedOncePerAlias)
         GameConsole::Flush();
         return testing::internal::GetCapturedStderr();
     }();
-    const OstrakRememberedEnemyList* remembered =
-        e->GetBlackboard().GetObject<OstrakRememberedEnemyList>(NameString("RememberedEnemies"));
+    const RememberedEnemyList* remembered =
+        e->GetBlackboard().GetObject<RememberedEnemyList>(NameString("RememberedEnemies"));
     ASSERT_EQ(remembered->Size(), 1);
     EXPECT_EQ((*remembered)[0].Position.x, 5.0f);
     EXPECT_EQ((*remembered)[0].LinkIndex, 7);
@@ -491,7 +491,7 @@ TEST_F(OstrakGameEntityTest, ShootersAgeOutAndEnemiesAreRememberedOncePerAlias)
 
     // Destroying the enemy leaves the records with dead references only.
     gEntityManager.DestroyEntity(enemy);
-    EXPECT_EQ((*remembered)[0].Enemy.Get(), nullptr);
+    EXPECT_EQ((*remembered)[0].Target.Get(), nullptr);
 }
 
 TEST_F(OstrakGameEntityTest, ArchetypesFromAnIndependentlyWrittenConfiguration)

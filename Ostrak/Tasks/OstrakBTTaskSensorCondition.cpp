@@ -1,0 +1,345 @@
+// The sensor condition decorator: what the character hears and sees, filtered,
+// counted, staged and remembered.
+#include "Core/GameConsole.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
+
+using namespace OstrakBTTask;
+
+struct BTTaskOstrakEntitySensorConditionDecorator::Settings
+{
+    int32_t AtLeastVisible;
+    float MaxDistVisible;
+    int32_t AtLeastHeard;
+    float MaxDistHeard;
+    bool SaveHeard;
+    bool SaveSighted;
+    bool OnlyActive;
+    bool IgnoreCovers;
+    NameString TargetTag;
+    NameString SoundTag;
+    bool Break;
+    bool FirstTime;
+    DynArray<NameString> AdditionalTags;
+    DynArray<NameString> ExcludeTags;
+    NameString MemoryName;
+    bool FirstTimePerTarget;
+};
+
+namespace
+{
+bool CarriesTag(Entity* entity, const NameString& tag)
+{
+    return entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && static_cast<OstrakGameEntity*>(entity)->HasTagName(tag);
+}
+
+DynArray<NameString> GroupTagsOf(Entity* entity)
+{
+    OstrakPersonalInfo info;
+    if (entity && entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        static_cast<OstrakGameEntity*>(entity)->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO, &info, true);
+    return info.GroupTags;
+}
+
+bool ShareATag(const DynArray<NameString>& a, const DynArray<NameString>& b)
+{
+    for (const NameString& x : a)
+        for (const NameString& y : b)
+            if (x == y)
+                return true;
+    return false;
+}
+
+bool Within(const Vector& from, const Vector& to, float range)
+{
+    return range < 0.0f || DistanceSquaredXZ(from, to) <= range * range;
+}
+
+// Remembers the entity under the name at its current position: an existing
+// memory of the pair moves, a new one is added and logged.
+void Remember(AIBlackboard& board, Entity* entity, const NameString& name)
+{
+    RememberedEnemyList* list = board.GetRememberedEnemies(NameString("RememberedEnemies"));
+    if (!list || !entity)
+        return;
+    const Vector position = entity->GetGlobalPosition();
+    for (AIRememberedEnemy& memory : *list)
+        if (memory.Target.Get() == entity && memory.Name == name)
+        {
+            memory.Position = position;
+            return;
+        }
+    AIRememberedEnemy memory;
+    memory.Target = SafePointer<Entity>(entity);
+    memory.Position = position;
+    memory.Name = name;
+    list->Add(memory);
+    GameConsole::Print(0, 0, "Remembering enemy with name: %s as: %s at: %f %f %f", entity->GetNameText(),
+                       name.GetTextSafe(), double(position.x), double(position.y), double(position.z));
+}
+
+void PointAt(AIDestination* destination, const Vector& position, bool clearAnimation)
+{
+    if (!destination)
+        return;
+    destination->Transform.LoadTranslation(position);
+    destination->Action = nullptr;
+    destination->TargetEntity = nullptr;
+    if (clearAnimation)
+        destination->AnimationOverride = nullptr;
+}
+}  // namespace
+
+BTTaskOstrakEntitySensorConditionDecorator::Settings BTTaskOstrakEntitySensorConditionDecorator::ReadSettings(
+    BehaviourTreeContext* context) const
+{
+    Settings s;
+    s.AtLeastVisible = ReadBoundInt(context, "AtLeastVisibleEnemies", AtLeastVisibleEnemies);
+    s.MaxDistVisible = ReadBoundFloat(context, "MaxDistToVisibleEnemies", MaxDistToVisibleEnemies);
+    s.AtLeastHeard = ReadBoundInt(context, "AtLeastHeardEnemies", AtLeastHeardEnemies);
+    s.MaxDistHeard = ReadBoundFloat(context, "MaxDistToHeardEnemies", MaxDistToHeardEnemies);
+    s.SaveHeard = ReadBoundBool(context, "SaveLastHeardPos", SaveLastHeardPos);
+    s.SaveSighted = ReadBoundBool(context, "SaveLastSightedPos", SaveLastSightedPos);
+    s.OnlyActive = ReadBoundBool(context, "OnlyActiveTargets", OnlyActiveTargets);
+    s.IgnoreCovers = ReadBoundBool(context, "IgnoreCovers", IgnoreCovers);
+    s.TargetTag = ReadBoundName(this, context, "TargetTag", TargetTag);
+    s.SoundTag = ReadBoundName(this, context, "SoundTag", SoundTag);
+    s.Break = ReadBoundBool(context, "BreakOnTargetOutOfRange", BreakOnTargetOutOfRange);
+    s.FirstTime = ReadBoundBool(context, "FirstTime", FirstTime);
+    s.AdditionalTags = ReadBoundNameList(this, context, "AdditionalTargetTags", AdditionalTargetTags);
+    s.ExcludeTags = ReadBoundNameList(this, context, "ExcludeTargetTags", ExcludeTargetTags);
+    s.MemoryName = ReadBoundName(this, context, "SaveAsRememberedEntityName", SaveAsRememberedEntityName);
+    s.FirstTimePerTarget = ReadBoundBool(context, "FirstTimePerTarget", FirstTimePerTarget);
+    return s;
+}
+
+namespace
+{
+template <class S>
+bool PassesTagRule(const S& s, Entity* entity)
+{
+    if (!s.TargetTag.IsEmpty() || s.AdditionalTags.Size() > 0)
+    {
+        bool carries = !s.TargetTag.IsEmpty() && CarriesTag(entity, s.TargetTag);
+        for (const NameString& tag : s.AdditionalTags)
+            carries = carries || CarriesTag(entity, tag);
+        if (!carries)
+            return false;
+    }
+    for (const NameString& tag : s.ExcludeTags)
+        if (CarriesTag(entity, tag))
+            return false;
+    return true;
+}
+}  // namespace
+
+void BTTaskOstrakEntitySensorConditionDecorator::Stage(AIBlackboard& board, OwnData& own, const Settings& settings,
+                                                       const Vector& position, Entity* entity) const
+{
+    AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination"));
+    AITarget* target = board.GetTarget(NameString("ConditionAttackTarget"));
+    if (destination)
+        own.SavedConditionDestination = *destination;
+    own.SavedConditionTarget = target ? target->Target.Get() : nullptr;
+    if (!settings.MemoryName.IsEmpty())
+        return;
+    PointAt(destination, position, false);
+    if (target)
+        target->Target = SafePointer<Entity>(entity);
+}
+
+BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                             int offset)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!character || !own)
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = character->GetBlackboard();
+    const Settings s = ReadSettings(context);
+    const Vector here = character->GetGlobalPosition();
+    DynArray<NameString> myGroups;
+    if (SameGroupAsMine)
+        myGroups = GroupTagsOf(character);
+
+    // Hearing.
+    AIHeardTargetList* heard = board.GetHearingTargets(NameString("HearingTargets"));
+    int lastHeard = -1;
+    int heardCount = 0;
+    for (int i = 0; heard && i < heard->Size(); ++i)
+    {
+        const AIHeardTarget& noise = (*heard)[i];
+        if (Entity* source = noise.Source.Get())
+        {
+            if (!PassesTagRule(s, source) || (SameGroupAsMine && !ShareATag(GroupTagsOf(source), myGroups)))
+                continue;
+            if (!s.SoundTag.IsEmpty() && !(noise.SoundTag == s.SoundTag))
+                continue;
+        }
+        if ((s.FirstTime && noise.UpdatesSinceHeard != 0) || (s.OnlyActive && noise.Lost != 0) ||
+            (s.FirstTimePerTarget && noise.Reported) || !Within(here, noise.Position, s.MaxDistHeard))
+            continue;
+        lastHeard = i;
+        ++heardCount;
+    }
+    if (heardCount < s.AtLeastHeard)
+        return BEHAVIOUR_FAILURE;
+    own->HeardChosen = 0;
+    if (s.SaveHeard && s.AtLeastHeard != 0 && lastHeard >= 0)
+    {
+        const AIHeardTarget& noise = (*heard)[lastHeard];
+        Stage(board, *own, s, noise.Position, noise.Source.Get());
+        own->HeardPosition = noise.Position;
+        own->HeardSource = noise.Source.Get();
+        own->HeardIndex = lastHeard;
+        own->HeardChosen = 1;
+    }
+
+    // Sight.
+    AISightTargetList* seen = board.GetSightTargets(NameString("SightTargets"));
+    int lastSeen = -1;
+    int seenCount = 0;
+    for (int i = 0; seen && i < seen->Size(); ++i)
+    {
+        const AISightTarget& sight = (*seen)[i];
+        Entity* entity = sight.Target.Get();
+        if (!entity || (s.FirstTime && sight.UpdatesSinceSeen != 0))
+            continue;
+        const bool game = entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY);
+        OstrakGameEntity* other = game ? static_cast<OstrakGameEntity*>(entity) : nullptr;
+        if (FilterOutDeadBodies && other && other->IsDead())
+            continue;
+        if (!PassesTagRule(s, entity) || (s.OnlyActive && sight.Lost != 0))
+            continue;
+        if (!s.IgnoreCovers && (!other || other->GetObservers().Size() == 0))
+            continue;
+        if (SameGroupAsMine && !ShareATag(GroupTagsOf(entity), myGroups))
+            continue;
+        if ((s.FirstTimePerTarget && sight.Reported) || !Within(here, entity->GetGlobalPosition(), s.MaxDistVisible))
+            continue;
+        lastSeen = i;
+        ++seenCount;
+    }
+    if (seenCount < s.AtLeastVisible)
+        return BEHAVIOUR_FAILURE;
+    own->SeenEntity = nullptr;
+    if (s.SaveSighted && s.AtLeastVisible != 0 && lastSeen >= 0)
+    {
+        Entity* entity = (*seen)[lastSeen].Target.Get();
+        Stage(board, *own, s, entity->GetGlobalPosition(), entity);
+        own->SeenEntity = entity;
+        own->SeenIndex = lastSeen;
+    }
+    return BEHAVIOUR_SUCCESS;
+}
+
+void BTTaskOstrakEntitySensorConditionDecorator::OnConditionRejected(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!own || !board || !own->SavedConditionTarget)
+        return;
+    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+        *destination = own->SavedConditionDestination;
+    if (AITarget* target = board->GetTarget(NameString("ConditionAttackTarget")))
+        target->Target = SafePointer<Entity>(own->SavedConditionTarget);
+    own->SavedConditionTarget = nullptr;
+}
+
+BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!own || !board)
+        return BEHAVIOUR_FAILURE;
+    const Settings s = ReadSettings(context);
+    if (s.SaveHeard && s.AtLeastHeard != 0 && own->HeardChosen)
+    {
+        AIHeardTargetList* heard = board->GetHearingTargets(NameString("HearingTargets"));
+        if (s.FirstTimePerTarget && heard && own->HeardIndex < heard->Size())
+            (*heard)[own->HeardIndex].Reported = 1;
+        if (s.MemoryName.IsEmpty())
+        {
+            PointAt(board->GetDestination(NameString("GoToDestination")), own->HeardPosition, true);
+            if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+                target->Target = SafePointer<Entity>(own->HeardSource);
+        }
+        else if (own->HeardSource)
+            Remember(*board, own->HeardSource, s.MemoryName);
+    }
+    if (s.SaveSighted && s.AtLeastVisible != 0 && own->SeenEntity)
+    {
+        AISightTargetList* seen = board->GetSightTargets(NameString("SightTargets"));
+        if (s.FirstTimePerTarget && seen && own->SeenIndex < seen->Size())
+            (*seen)[own->SeenIndex].Reported = 1;
+        if (!s.MemoryName.IsEmpty())
+            Remember(*board, own->SeenEntity, s.MemoryName);
+        else
+        {
+            PointAt(board->GetDestination(NameString("GoToDestination")), own->SeenEntity->GetGlobalPosition(), true);
+            if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+                target->Target = SafePointer<Entity>(own->SeenEntity);
+        }
+    }
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    const Settings s = ReadSettings(context);
+    if (!s.Break)
+        return BEHAVIOUR_RUNNING;
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    OstrakGameEntity* character = GetCharacter(context);
+    if (!own || !character)
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = character->GetBlackboard();
+    if (own->HeardSource)
+    {
+        bool found = false;
+        const AIHeardTargetList* heard = board.GetHearingTargets(NameString("HearingTargets"));
+        for (int i = 0; heard && !found && i < heard->Size(); ++i)
+        {
+            const AIHeardTarget& noise = (*heard)[i];
+            Entity* source = noise.Source.Get();
+            found = source == own->HeardSource && PassesTagRule(s, source) &&
+                    (s.SoundTag.IsEmpty() || noise.SoundTag == s.SoundTag) && !(s.OnlyActive && noise.Lost != 0);
+        }
+        if (!found)
+            return BEHAVIOUR_FAILURE;
+    }
+    if (own->SeenEntity)
+    {
+        const AISightTargetList* seen = board.GetSightTargets(NameString("SightTargets"));
+        for (int i = 0; seen && i < seen->Size(); ++i)
+        {
+            const AISightTarget& sight = (*seen)[i];
+            Entity* entity = sight.Target.Get();
+            if (!entity || entity != own->SeenEntity)
+                continue;
+            OstrakGameEntity* other =
+                entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) ? static_cast<OstrakGameEntity*>(entity) : nullptr;
+            if ((FilterOutDeadBodies && other && other->IsDead()) || !PassesTagRule(s, entity) ||
+                (s.OnlyActive && sight.Lost != 0) || (!s.IgnoreCovers && (!other || other->GetObservers().Size() == 0)))
+                continue;
+            return BEHAVIOUR_RUNNING;
+        }
+        return BEHAVIOUR_FAILURE;
+    }
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntitySensorConditionDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+    {
+        own->HeardChosen = 0;
+        own->HeardSource = nullptr;
+        own->SeenEntity = nullptr;
+        own->SavedConditionTarget = nullptr;
+    }
+}

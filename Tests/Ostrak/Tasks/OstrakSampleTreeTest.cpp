@@ -1,0 +1,45 @@
+// The sample dweller's tree, as the data tools compile it.
+#include <gtest/gtest.h>
+
+#include "Engine/Behaviour/BehaviourTreeEntity.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
+#include "Support/SampleDataTestSupport.h"
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+
+namespace
+{
+class OstrakSampleTreeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
+    }
+    void TearDown() override { TestSupport::StopSampleManagers(); }
+};
+}  // namespace
+
+TEST_F(OstrakSampleTreeTest, TheDwellerFollowsMoveOrdersBeforeIdling)
+{
+    auto* treeTemplate =
+        dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/SampleCharacter", true));
+    ASSERT_NE(treeTemplate, nullptr);
+    BehaviourTree* tree = treeTemplate->FindTree("Dweller");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->Root, nullptr);
+    EXPECT_STREQ(tree->Root->GetClassName(), "BTTaskPrioritySelector");
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 2);
+    auto* orders = dynamic_cast<BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator*>(tree->Root->GetRawChild(0));
+    ASSERT_NE(orders, nullptr);
+    ASSERT_EQ(orders->GetRawChildCount(), 1);
+    auto* goTo = dynamic_cast<BTTaskOstrakEntityGoTo*>(orders->GetRawChild(0));
+    ASSERT_NE(goTo, nullptr);
+    EXPECT_TRUE(goTo->InheritAllGoToData);
+    EXPECT_TRUE(goTo->WaitForCompletion);
+    EXPECT_STREQ(tree->Root->GetRawChild(1)->GetClassName(), "BTTaskRootDecorator");
+}
+
+#endif
