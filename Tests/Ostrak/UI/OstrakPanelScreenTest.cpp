@@ -320,6 +320,14 @@ TEST_F(OstrakPanelScreenTest, GamepadBindingsClickOncePerPressInTheGamepadModes)
     const bool savedController = gProjectConfig.EnableController;
     gProjectConfig.EnableController = true;
     GameInput& input = *gGame.Input;
+    // Start from released controllers and a fresh input frame, whatever an
+    // earlier test pressed or ignored.
+    for (int controller = 0; controller < GamepadDevice::MAX_CONTROLLERS; ++controller)
+        input.GetGamepadDevice().SetPlatformState(controller, GamepadState());
+    input.GetGamepadDevice().Update();
+    input.GetGamepadDevice().Update();
+    input.EndInputFrame();
+    input.BeginInputFrame();
     struct Case
     {
         uint32_t Mode;
