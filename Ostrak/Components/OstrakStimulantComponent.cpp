@@ -9,8 +9,12 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakAchievementProfileData.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
+#include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 
 RTTIPropertyManager* OstrakStimulantComponentConfig::GetPropertyManager() const { return BuildPropertyManager(); }
@@ -157,6 +161,45 @@ void OstrakStimulantComponent::OnEndDayOrNight()
     }
 }
 
+namespace
+{
+OstrakAchievementProfileData* AchievementRecord()
+{
+    QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    return profile ? &profile->GetAchievementData() : nullptr;
+}
+
+void AddOnce(DynArray<NameString>& list, const NameString& name)
+{
+    if (list.Find(name) < 0)
+        list.Add(name);
+}
+
+// Every dweller with a coffee or cigarette need served today (the day state
+// empties the profile's lists each day) unlocks the achievement.
+void CheckStimulantsAchievement()
+{
+    OstrakAchievementProfileData* record = AchievementRecord();
+    if (!record || !gOstrakScene)
+        return;
+    int coffee = 0;
+    int cigarettes = 0;
+    for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+    {
+        OstrakGameEntity* dweller = gOstrakScene->GetDweller(i);
+        if (!dweller)
+            continue;
+        OstrakStimulantsInfo info;
+        dweller->GetHost().SendEvent(OSTRAK_EVENT_GET_STIMULANTS_INFO, &info, true);
+        coffee += info.CoffeeNeed > 0 ? 1 : 0;
+        cigarettes += info.SmokeNeed > 0 ? 1 : 0;
+    }
+    if ((coffee != 0 || cigarettes != 0) && record->DwellersCigaretteStimulants.Size() == cigarettes &&
+        record->DwellersCoffeStimulants.Size() == coffee)
+        gOstrakGameDelegate.UnlockAchievement("STIMULANTS_FOR_ALL_DWELLERS");
+}
+}  // namespace
+
 void OstrakStimulantComponent::ConsumeCoffee(const OstrakStimulantConsumption& record)
 {
     gOstrakGlobalState.GlobalInventory.RemoveItems(NameString("Coffee"), record.Value > 0 ? record.Value : 0, false);
@@ -177,7 +220,12 @@ void OstrakStimulantComponent::ConsumeCoffee(const OstrakStimulantConsumption& r
         }
     }
     if (CoffeeRequirementFullfilled && need >= 1 && entity)
+    {
         entity->AddTag(NameString("CanCoffee"));
+        if (OstrakAchievementProfileData* record = AchievementRecord())
+            AddOnce(record->DwellersCoffeStimulants, entity->GetName());
+    }
+    CheckStimulantsAchievement();
 }
 
 void OstrakStimulantComponent::ConsumeCigarettes(const OstrakStimulantConsumption& record)
@@ -211,7 +259,12 @@ void OstrakStimulantComponent::ConsumeCigarettes(const OstrakStimulantConsumptio
         ++NotSmokingFor;
     }
     if (CigaretteRequirementFullfilled && need >= 1 && entity)
+    {
         entity->AddTag(NameString("CanSmoke"));
+        if (OstrakAchievementProfileData* record = AchievementRecord())
+            AddOnce(record->DwellersCigaretteStimulants, entity->GetName());
+    }
+    CheckStimulantsAchievement();
 }
 
 void OstrakStimulantComponent::ConsumeBooze(const OstrakStimulantConsumption& record)

@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "Core/FileSystem.h"
 #include "Core/RandomSeed.h"
+#include "Engine/Framework/GamerProfile.h"
 #include "Ostrak/Components/OstrakStimulantComponent.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Flow/OstrakAchievementProfileData.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
 #include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
 
 namespace
@@ -230,5 +237,71 @@ TEST_F(OstrakStimulantComponentTest, TheDailyShareAndScriptsDriveTheComponent)
     EXPECT_TRUE(ann->HasTag(NameString("Drunkard")));
     ann->ConsumeStimulant(7, 1);  // no such kind
     EXPECT_EQ(annStimulants->DrunkBooze, 2);
+}
+}  // namespace
+
+namespace
+{
+// With a logged-in profile: the served dwellers' names go to its daily
+// lists, and serving every dweller with a need unlocks the achievement.
+class OstrakStimulantAchievementTest : public OstrakStimulantComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakStimulantComponentTest::SetUp();
+        Root = TestSupport::MakeTempDir("stimulants");
+        ASSERT_FALSE(Root.empty());
+        ASSERT_TRUE(FileSystem::MountDirectory("project", Root.c_str()));
+        TestSupport::Stderr([] {
+            ASSERT_TRUE(gOstrakGameDelegate.AddProfile("Tester"));
+            ASSERT_TRUE(gOstrakGameDelegate.LogIn("Tester", 0));
+        });
+        ASSERT_NE(gOstrakGameDelegate.GetLoggedInProfile(), nullptr);
+        TestSupport::Stderr([] { gOstrakAchievementTracker.Init(); });
+    }
+    void TearDown() override
+    {
+        TestSupport::Stderr([] { gOstrakAchievementTracker.Clear(); });
+        TestSupport::Stderr([] { gOstrakGameDelegate.Shutdown(); });
+        GamerProfile::WaitForPendingSaves();
+        FileSystem::UnmountAll();
+        TestSupport::RemoveTree(Root);
+        OstrakStimulantComponentTest::TearDown();
+    }
+    static bool Unlocked()
+    {
+        const OstrakAchievement* a = gOstrakAchievementTracker.Find(NameString("STIMULANTS_FOR_ALL_DWELLERS"));
+        return a && a->Unlocked;
+    }
+    std::string Root;
+};
+
+TEST_F(OstrakStimulantAchievementTest, ServingEveryNeedOfTheDayUnlocksTheAchievement)
+{
+    OstrakItemEntity* ann = AddDweller(DwellerSpec("Ann"));
+    OstrakItemEntity* bob = AddDweller(DwellerSpec("Bob"));
+    AddDweller(DwellerSpec("Cid"));  // no habits: counts in neither list
+    // The lists hold entity names.
+    ann->SetName("Ann");
+    bob->SetName("Bob");
+    AddStimulants(ann, 1, -1, -1);
+    AddStimulants(bob, 1, 1, -1);
+    OstrakAchievementProfileData& record = gOstrakGameDelegate.GetLoggedInProfile()->GetAchievementData();
+
+    Consume(ann, STIMULANT_COFFEE, 1, true);
+    Consume(ann, STIMULANT_COFFEE, 1, true);  // listed once
+    ASSERT_EQ(record.DwellersCoffeStimulants.Size(), 1);
+    EXPECT_EQ(record.DwellersCoffeStimulants[0], ann->GetName());
+    EXPECT_FALSE(Unlocked());
+    Consume(bob, STIMULANT_COFFEE, 1, true);
+    EXPECT_FALSE(Unlocked());  // Bob's cigarettes are still missing
+    Consume(bob, STIMULANT_CIGARETTE, 0, true);
+    EXPECT_EQ(record.DwellersCigaretteStimulants.Size(), 0);
+    EXPECT_FALSE(Unlocked());
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Cigarette"), 1);
+    Consume(bob, STIMULANT_CIGARETTE, 1, true);
+    EXPECT_EQ(record.DwellersCigaretteStimulants.Size(), 1);
+    EXPECT_TRUE(Unlocked());
 }
 }  // namespace
