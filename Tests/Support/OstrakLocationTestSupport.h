@@ -14,10 +14,18 @@
 
 #include "Core/RandomSeed.h"
 #include "Core/RTTIRegistration.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakLootGeneratorListConfig.h"
 #include "Ostrak/Components/OstrakScavengableItem.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Support/SampleDataTestSupport.h"
 
 class LocationProbeConfig : public OstrakComponentConfig
 {
@@ -64,4 +72,34 @@ protected:
     OstrakGameEntityTemplate CharacterTemplate;
     RandomSeed SavedSeed;
 };
+
+// The compiled sample location as the game loads it: its entities, then the
+// game scene holding its game entities.
+inline void LoadSampleLocation()
+{
+    gEntityManager.LoadBinarySceneFile("SampleLocation", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
+    gEntityManager.SetSceneFileName("SampleLocation");
+    OstrakScene::Create(NameString(), NameString());
+    DynArray<Entity*> entities;
+    gEntityManager.CollectLiveEntitiesByIndex(entities);
+    for (Entity* e : entities)
+        if (TemplateRegister::GetInstance().IsA(e->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY))
+            gOstrakScene->AddEntity(static_cast<OstrakGameEntity*>(e));
+}
+
+// Undoes a sample location test: the scene, the game's records and
+// configurations, the script state and the sample managers.
+inline void CloseSampleLocation()
+{
+    testing::internal::CaptureStderr();
+    OstrakScene::Destroy();
+    gOstrakGlobalState.Clear();
+    gOstrakItemConfig.Clear();
+    gOstrakLootGeneratorListConfig.Clear();
+    gEntityManager.SetSceneFileName(nullptr);
+    gLua.Close();
+    OstrakItemEntity::GetRefreshList().Reset();
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+}
 }  // namespace LocationTest

@@ -218,20 +218,6 @@ TEST_F(OstrakGlobalStateScavengeTest, RememberedValuesGoBackOnTheBlackboardAndTh
 #ifdef BRENIL_SAMPLE_DATA_DIR
 namespace
 {
-// The compiled sample location as the game loads it: its entities, then the
-// game scene holding its game entities.
-void LoadSampleLocation()
-{
-    gEntityManager.LoadBinarySceneFile("SampleLocation", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
-    gEntityManager.SetSceneFileName("SampleLocation");
-    OstrakScene::Create(NameString(), NameString());
-    DynArray<Entity*> entities;
-    gEntityManager.CollectLiveEntitiesByIndex(entities);
-    for (Entity* e : entities)
-        if (TemplateRegister::GetInstance().IsA(e->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY))
-            gOstrakScene->AddEntity(static_cast<OstrakGameEntity*>(e));
-}
-
 void UnloadSampleLocation()
 {
     OstrakScene::Destroy();
@@ -263,7 +249,7 @@ TEST(OstrakGlobalStateSampleTest, TheSampleLocationIsVisitedTwiceThroughTheLevel
     gOstrakGlobalState.HomeEntities.Entitites.Add(home);
     gOstrakGlobalState.HomeEntities.Empty = false;
 
-    LoadSampleLocation();
+    LocationTest::LoadSampleLocation();
     gOstrakGlobalState.CurrentDay = 2;
     Stderr([&] { gOstrakGlobalState.InitLevel(NameString("SampleLocation"), home.GUID, home.TemplateGUID, 120.0f); });
     OstrakScavengeLocationState* state = gOstrakGlobalState.FindScavengeLocationState(NameString("SampleLocation"));
@@ -290,7 +276,7 @@ TEST(OstrakGlobalStateSampleTest, TheSampleLocationIsVisitedTwiceThroughTheLevel
 
     // The next night: the scene loads afresh; nothing is placed again.
     UnloadSampleLocation();
-    LoadSampleLocation();
+    LocationTest::LoadSampleLocation();
     gOstrakGlobalState.CurrentDay = 3;
     Stderr([&] { gOstrakGlobalState.InitLevel(NameString("SampleLocation"), home.GUID, home.TemplateGUID, 120.0f); });
     state = gOstrakGlobalState.FindScavengeLocationState(NameString("SampleLocation"));
@@ -299,16 +285,7 @@ TEST(OstrakGlobalStateSampleTest, TheSampleLocationIsVisitedTwiceThroughTheLevel
     EXPECT_NE(gEntityManager.FindEntityByGUID(home.GUID), nullptr);
     EXPECT_EQ(gOstrakGlobalState.ScavengeLocationStates.Size(), 1);
 
-    testing::internal::CaptureStderr();
-    OstrakScene::Destroy();
-    gOstrakGlobalState.Clear();
-    gOstrakItemConfig.Clear();
-    gOstrakLootGeneratorListConfig.Clear();
-    gEntityManager.SetSceneFileName(nullptr);
-    gLua.Close();
-    OstrakItemEntity::GetRefreshList().Reset();
-    testing::internal::GetCapturedStderr();
-    TestSupport::StopSampleManagers();
+    LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
 }
 #endif

@@ -357,14 +357,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
     gLua.Init();
     gOstrakItemConfig.Load();
     gOstrakLootGeneratorListConfig.Load();
-    gEntityManager.LoadBinarySceneFile("SampleLocation", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
-    gEntityManager.SetSceneFileName("SampleLocation");
-    OstrakScene::Create(NameString(), NameString());
-    DynArray<Entity*> entities;
-    gEntityManager.CollectLiveEntitiesByIndex(entities);
-    for (Entity* e : entities)
-        if (TemplateRegister::GetInstance().IsA(e->GetTypeId(), OSTRAK_ENTITY_GAMEENTITY))
-            gOstrakScene->AddEntity(static_cast<OstrakGameEntity*>(e));
+    LocationTest::LoadSampleLocation();
     // The yard's spawn points answer for their group (the spawn-point
     // component's part).
     LocationProbeConfig yard;
@@ -411,16 +404,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
     EXPECT_EQ(UnitsInScene("Food"), 1);
     EXPECT_EQ(EntitiesNamed("Scavenger"), 1);
 
-    testing::internal::CaptureStderr();
-    OstrakScene::Destroy();
-    gOstrakGlobalState.Clear();
-    gOstrakItemConfig.Clear();
-    gOstrakLootGeneratorListConfig.Clear();
-    gEntityManager.SetSceneFileName(nullptr);
-    gLua.Close();
-    OstrakItemEntity::GetRefreshList().Reset();
-    testing::internal::GetCapturedStderr();
-    TestSupport::StopSampleManagers();
+    LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
 }
 #endif
