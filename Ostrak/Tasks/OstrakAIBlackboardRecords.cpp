@@ -1,5 +1,7 @@
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 
+#include <cstddef>
+
 #include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Tasks/MovementRequest.h"
 
@@ -53,3 +55,68 @@ AISynchroAnimationRequest* AIBlackboard::GetAnimationRequest(const NameString& n
 {
     return GetObject<AISynchroAnimationRequest>(name);
 }
+
+// The records' sizes and the places of their references and names on a
+// 64-bit build: the blackboard hands them between the tasks and the
+// components of other families, which rely on these shapes.
+namespace
+{
+constexpr size_t WORD = 8;
+static_assert(sizeof(void*) != WORD || sizeof(NameString) == WORD, "a name is one word");
+static_assert(sizeof(void*) != WORD || sizeof(SafePointer<Entity>) == WORD, "a weak reference is one word");
+}  // namespace
+
+#define RECORD_SIZE(type, words) \
+    static_assert(sizeof(void*) != WORD || sizeof(type) == (words) * WORD, #type " is " #words " words")
+#define RECORD_FIELD(type, field, word) \
+    static_assert(sizeof(void*) != WORD || offsetof(type, field) == (word) * WORD, #type "::" #field " at word " #word)
+
+RECORD_SIZE(AIPatrolPathName, 1);
+RECORD_SIZE(AIPatrolNode, 2);
+RECORD_FIELD(AIPatrolNode, Node, 0);
+RECORD_SIZE(AIDestination, 12);
+RECORD_FIELD(AIDestination, Action, 0);
+RECORD_FIELD(AIDestination, TargetEntity, 1);
+RECORD_FIELD(AIDestination, Transform, 2);
+RECORD_FIELD(AIDestination, AnimationOverride, 10);
+RECORD_SIZE(AITarget, 1);
+RECORD_SIZE(AIChaseTarget, 1);
+RECORD_SIZE(AICloseCombatAwareness, 1);
+RECORD_SIZE(AICarriedItem, 2);
+RECORD_SIZE(AIForcedTarget, 2);
+RECORD_FIELD(AIForcedTarget, Target, 0);
+RECORD_FIELD(AIForcedTarget, MoveMode, 1);
+RECORD_SIZE(AIHeardTarget, 4);
+RECORD_FIELD(AIHeardTarget, Noise, 0);
+RECORD_FIELD(AIHeardTarget, Marker, 1);
+RECORD_FIELD(AIHeardTarget, Lost, 2);
+RECORD_FIELD(AISightTarget, Target, 0);
+RECORD_FIELD(AISightTarget, Marker, 1);
+RECORD_FIELD(AISightTarget, Lost, 2);
+RECORD_FIELD(AIRememberedEnemy, Target, 0);
+RECORD_FIELD(AIRememberedEnemy, Position, 2);
+RECORD_FIELD(AIRememberedEnemy, LinkIndex, 4);
+RECORD_FIELD(AIRememberedEnemy, Name, 5);
+RECORD_SIZE(AIFoundItems, 33);
+RECORD_FIELD(AIFoundItems, Count, 32);
+RECORD_SIZE(AILevelData, 3);
+RECORD_SIZE(AINameValue, 1);
+RECORD_FIELD(AIHPReducer, Source, 1);
+RECORD_SIZE(AIShooter, 2);
+RECORD_FIELD(AIShooter, Shooter, 0);
+RECORD_SIZE(AIItemTree, 3);
+RECORD_FIELD(AIItemTree, SecondName, 1);
+RECORD_FIELD(AIItemTree, Target, 2);
+RECORD_SIZE(AIConversationRequest, 4);
+RECORD_FIELD(AIConversationRequest, AnimationName, 2);
+RECORD_FIELD(AIConversationRequest, Looped, 3);
+RECORD_SIZE(AIStopper, 3);
+RECORD_FIELD(AIStopper, Name, 1);
+RECORD_FIELD(AIStopper, Active, 2);
+RECORD_SIZE(AIShootTarget, 14);
+RECORD_FIELD(AIShootTarget, Markers, 1);
+RECORD_FIELD(AIShootTarget, Counters, 8);
+static_assert(sizeof(AINPCRequestState) == 2, "AINPCRequestState is 16 bits");
+static_assert(sizeof(AINPCRequestResult) == 4 && sizeof(AISavedDistance) == 4 && sizeof(AISoundInstanceId) == 4,
+              "the 32-bit records");
+RECORD_SIZE(AISynchroAnimationRequest, 2);

@@ -21,7 +21,9 @@
 #include "Core/Vector.h"
 
 class Entity;
+class OstrakSoundEntry;
 class QVOstrakItemAction;
+class UIElement;
 
 // "CurrentPatrolPath", "PreviousPatrolPath": an enemy patrol path's name.
 struct AIPatrolPathName
@@ -47,6 +49,7 @@ struct AIDestination
     // The item or entity the destination belongs to (plain); null for a position.
     Entity* TargetEntity = nullptr;
     // The translation row is the position; with an action, its stop transform.
+    // A new record holds the identity: a position at the origin.
     Matrix Transform = Matrix::ONE;
     // Replaces the action's own animation; copied into the movement request.
     const NameString* AnimationOverride = nullptr;
@@ -90,14 +93,14 @@ struct AICarriedItem
 };
 
 // One element of "HearingTargets", kept by the hearing sensor: the noise
-// (its source, position and sound tag) and how long ago it was heard.
+// the scene keeps while it lasts (its position, its source (Owner, may be
+// null) and its sound tag) and how long ago it was heard. The noise reads
+// null once the scene has ended it.
 struct AIHeardTarget
 {
-    SafePointer<Entity> Source;
-    // An indicator entity shown for the noise, or null.
-    SafePointer<Entity> Marker;
-    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
-    NameString SoundTag;
+    SafePointer<OstrakSoundEntry> Noise;
+    // The HUD marker shown for the noise, or null.
+    SafePointer<UIElement> Marker;
     // 1 once the noise stopped; TimeSinceLost then counts seconds.
     int32_t Lost = 0;
     float TimeSinceLost = 0.0f;
@@ -112,8 +115,8 @@ typedef DynArray<AIHeardTarget> AIHeardTargetList;
 struct AISightTarget
 {
     SafePointer<Entity> Target;
-    // An indicator entity shown for it, or null.
-    SafePointer<Entity> Marker;
+    // The HUD marker that follows it while it is in sight, or null.
+    SafePointer<UIElement> Marker;
     // 1 once it left sight; TimeSinceLost then counts seconds.
     int32_t Lost = 0;
     float TimeSinceLost = 0.0f;

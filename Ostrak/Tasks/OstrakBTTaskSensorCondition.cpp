@@ -5,6 +5,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 
@@ -172,29 +173,37 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
     int heardCount = 0;
     for (int i = 0; heard && i < heard->Size(); ++i)
     {
-        const AIHeardTarget& noise = (*heard)[i];
-        if (Entity* source = noise.Source.Get())
+        const AIHeardTarget& element = (*heard)[i];
+        const OstrakSoundEntry* noise = element.Noise.Get();
+        if (!noise)
+            continue;
+        if (Entity* source = noise->Owner.Get())
         {
             if (!PassesTagRule(s, source) || (SameGroupAsMine && !ShareATag(GroupTagsOf(source), myGroups)))
                 continue;
-            if (!s.SoundTag.IsEmpty() && !(noise.SoundTag == s.SoundTag))
+            if (!s.SoundTag.IsEmpty() && !(noise->Tag == s.SoundTag))
                 continue;
         }
-        if ((s.FirstTime && noise.UpdatesSinceHeard != 0) || (s.OnlyActive && noise.Lost != 0) ||
-            (s.FirstTimePerTarget && noise.Reported) || !Within(here, noise.Position, s.MaxDistHeard))
+        if ((s.FirstTime && element.UpdatesSinceHeard != 0) || (s.OnlyActive && element.Lost != 0) ||
+            (s.FirstTimePerTarget && element.Reported) || !Within(here, noise->Position, s.MaxDistHeard))
             continue;
         lastHeard = i;
         ++heardCount;
     }
     if (heardCount < s.AtLeastHeard)
         return BEHAVIOUR_FAILURE;
+    // A choice of an earlier evaluation is not watched by this run.
     own->HeardChosen = 0;
+    own->HeardNoise = nullptr;
+    own->HeardSource = nullptr;
     if (s.SaveHeard && s.AtLeastHeard != 0 && lastHeard >= 0)
     {
-        const AIHeardTarget& noise = (*heard)[lastHeard];
-        Stage(board, *own, s, noise.Position, noise.Source.Get());
-        own->HeardPosition = noise.Position;
-        own->HeardSource = noise.Source.Get();
+        OstrakSoundEntry* noise = (*heard)[lastHeard].Noise.Get();
+        Entity* source = noise->Owner.Get();
+        Stage(board, *own, s, noise->Position, source);
+        own->HeardNoise = noise;
+        own->HeardPosition = noise->Position;
+        own->HeardSource = source;
         own->HeardIndex = lastHeard;
         own->HeardChosen = 1;
     }
@@ -304,10 +313,11 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTr
         const AIHeardTargetList* heard = board.GetHearingTargets(NameString("HearingTargets"));
         for (int i = 0; heard && !found && i < heard->Size(); ++i)
         {
-            const AIHeardTarget& noise = (*heard)[i];
-            Entity* source = noise.Source.Get();
-            found = source == own->HeardSource && PassesTagRule(s, source) &&
-                    (s.SoundTag.IsEmpty() || noise.SoundTag == s.SoundTag) && !(s.OnlyActive && noise.Lost != 0);
+            const AIHeardTarget& element = (*heard)[i];
+            const OstrakSoundEntry* noise = element.Noise.Get();
+            Entity* source = noise ? noise->Owner.Get() : nullptr;
+            found = source && source == own->HeardSource && PassesTagRule(s, source) &&
+                    (s.SoundTag.IsEmpty() || noise->Tag == s.SoundTag) && !(s.OnlyActive && element.Lost != 0);
         }
         if (!found)
             return BEHAVIOUR_FAILURE;
@@ -338,6 +348,7 @@ void BTTaskOstrakEntitySensorConditionDecorator::ResetOwnData(BehaviourTreeConte
     if (OwnData* own = GetOwnData<OwnData>(context, offset))
     {
         own->HeardChosen = 0;
+        own->HeardNoise = nullptr;
         own->HeardSource = nullptr;
         own->SeenEntity = nullptr;
         own->SavedConditionTarget = nullptr;

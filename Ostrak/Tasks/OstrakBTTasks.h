@@ -23,6 +23,7 @@
 class AIBlackboard;
 class Entity;
 class OstrakGameEntity;
+class OstrakSoundEntry;
 struct MovementRequest;
 
 namespace OstrakBTTask
@@ -258,6 +259,8 @@ private:
     struct Settings;
     struct OwnData
     {
+        // The noise chosen (plain: compared only) and its position then.
+        OstrakSoundEntry* HeardNoise;
         Vector HeardPosition;
         int32_t HeardIndex;
         uint8_t HeardChosen;
