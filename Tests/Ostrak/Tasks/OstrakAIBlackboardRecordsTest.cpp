@@ -6,6 +6,8 @@
 #include "Core/GameConsole.h"
 #include "Engine/Scene/Entity.h"
 #include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Tasks/MovementRequest.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Support/TestHelpers.h"
@@ -176,4 +178,67 @@ TEST(OstrakAIBlackboardRecordsTest, RememberedEnemiesReleaseReferencesAndResetVa
     board.Clear();
     a->Destroy();
     b->Destroy();
+}
+
+namespace
+{
+// Answers the movement query with its own mark as the move mode; listeners
+// that leave the slot alone show its start values.
+class MovementAnswer : public OstrakComponent
+{
+public:
+    MovementAnswer(int32_t mark, bool answers) : Mark(mark), Answers(answers)
+    {
+        EventList.Add(OSTRAK_EVENT_ISDURINGMOVEMENT);
+    }
+    const char* GetClassName() const override { return "MovementAnswer"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void*, void* result) override
+    {
+        if (!Answers)
+            return;
+        auto* slot = static_cast<OstrakMovementStatus*>(result);
+        slot->IsMoving = 1;
+        slot->MoveMode = Mark;
+    }
+    int32_t Mark;
+    bool Answers;
+};
+}  // namespace
+
+TEST(OstrakAIBlackboardRecordsTest, RecordAnswersAreOneSlotPerListenerHostFirstThenChildren)
+{
+    OstrakComponentHost host;
+    OstrakComponentHost child;
+    OstrakComponentHost silent;
+    host.AddComponent(new MovementAnswer(1, true));
+    host.AddComponent(new MovementAnswer(2, false));
+    child.AddComponent(new MovementAnswer(3, true));
+    host.AddChildHost(&child);
+
+    DynArray<OstrakMovementStatus> answers;
+    answers.Add(OstrakMovementStatus());
+    answers[0].MoveMode = 9;
+    // No listener: nothing reached, the array as it was.
+    EXPECT_EQ(silent.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true), 0);
+    ASSERT_EQ(answers.Size(), 1);
+
+    // Without recursion only the host's two; with it the child's slot follows.
+    EXPECT_EQ(host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, false), 2);
+    EXPECT_EQ(answers.Size(), 3);
+    answers.Resize(1);
+    EXPECT_EQ(host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true), 3);
+    ASSERT_EQ(answers.Size(), 4);
+    EXPECT_EQ(answers[0].MoveMode, 9);
+    const int32_t marks[] = {1, 0, 3};
+    for (int i = 0; i < 3; ++i)
+    {
+        const OstrakMovementStatus& slot = answers[i + 1];
+        EXPECT_EQ(slot.MoveMode, marks[i]) << i;
+        EXPECT_EQ(slot.IsMoving, marks[i] ? 1 : 0) << i;
+        // A new slot: 0, 0, 1, 0...
+        EXPECT_EQ(slot.NotSpecialMovement, 1) << i;
+        EXPECT_EQ(slot.ClimbingUp + slot.OnStairs + slot.WaitingForLink + slot.MovedByGamepad + slot.IsForcedMove, 0);
+        EXPECT_EQ(slot.DistanceMoved, 0.0f);
+    }
+    host.RemoveChildHost(&child);
 }

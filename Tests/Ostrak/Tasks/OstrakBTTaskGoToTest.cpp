@@ -14,6 +14,7 @@
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 #include "Support/OstrakLocationTestSupport.h"
+#include "Tests/Ostrak/Tasks/OstrakTaskTestSupport.h"
 #include "Support/TestHelpers.h"
 
 namespace
@@ -300,17 +301,7 @@ TEST(OstrakBTTaskRegistrationTest, GoToAndChaseAreMadeByNameWithTheirDefaultsAnd
     EXPECT_EQ(BTTaskOstrakEntityChaseTarget::BuildPropertyManager()->GetParent(), BTTaskOstrakEntityGoTo::BuildPropertyManager());
 }
 
-namespace
-{
-// A leaf that runs until told to finish.
-class Hold : public BTTaskBase
-{
-public:
-    BehaviourStatus OnStart(BehaviourTreeContext*, int) override { return BEHAVIOUR_RUNNING; }
-    BehaviourStatus OnUpdate(BehaviourTreeContext*, int) override { return Result; }
-    BehaviourStatus Result = BEHAVIOUR_RUNNING;
-};
-}  // namespace
+using TaskTest::Hold;
 
 TEST_F(OstrakBTTaskGoToTest, EachNewMoveOrderRunsTheBranchAndANewerOneInterruptsIt)
 {

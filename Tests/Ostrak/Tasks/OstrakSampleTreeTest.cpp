@@ -22,7 +22,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(OstrakSampleTreeTest, TheDwellerFollowsMoveOrdersBeforeIdling)
+TEST_F(OstrakSampleTreeTest, TheDwellerFollowsMoveOrdersAndNotesIntrudersBeforeIdling)
 {
     auto* treeTemplate =
         dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/SampleCharacter", true));
@@ -31,7 +31,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerFollowsMoveOrdersBeforeIdling)
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->Root, nullptr);
     EXPECT_STREQ(tree->Root->GetClassName(), "BTTaskPrioritySelector");
-    ASSERT_EQ(tree->Root->GetRawChildCount(), 2);
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 3);
     auto* orders = dynamic_cast<BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator*>(tree->Root->GetRawChild(0));
     ASSERT_NE(orders, nullptr);
     ASSERT_EQ(orders->GetRawChildCount(), 1);
@@ -39,7 +39,16 @@ TEST_F(OstrakSampleTreeTest, TheDwellerFollowsMoveOrdersBeforeIdling)
     ASSERT_NE(goTo, nullptr);
     EXPECT_TRUE(goTo->InheritAllGoToData);
     EXPECT_TRUE(goTo->WaitForCompletion);
-    EXPECT_STREQ(tree->Root->GetRawChild(1)->GetClassName(), "BTTaskRootDecorator");
+    auto* sensor = dynamic_cast<BTTaskOstrakEntitySensorConditionDecorator*>(tree->Root->GetRawChild(1));
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->AtLeastVisibleEnemies, 1);
+    EXPECT_EQ(sensor->MaxDistToVisibleEnemies, 12.0f);
+    EXPECT_TRUE(sensor->SaveLastSightedPos);
+    EXPECT_TRUE(sensor->FirstTimePerTarget);
+    EXPECT_EQ(sensor->TargetTag, NameString("Enemy"));
+    EXPECT_EQ(sensor->SaveAsRememberedEntityName, NameString("Intruder"));
+    EXPECT_EQ(sensor->GetRawChildCount(), 1);
+    EXPECT_STREQ(tree->Root->GetRawChild(2)->GetClassName(), "BTTaskRootDecorator");
 }
 
 #endif
