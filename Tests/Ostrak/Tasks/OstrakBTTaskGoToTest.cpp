@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/ClassFactory.h"
+#include "Engine/Behaviour/BehaviourTreeComposites.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Entities/AIBlackboard.h"
@@ -375,6 +376,36 @@ TEST_F(OstrakBTTaskGoToTest, AttackOrdersStageTheirTargetAndAreConsumedByAFinish
     hold->Result = BEHAVIOUR_SUCCESS;
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
     EXPECT_EQ(order->Target.Get(), nullptr);
+}
+
+TEST_F(OstrakBTTaskGoToTest, AnAbortedAttackBranchKeepsTheOrderAndAMoveOrderEndsIt)
+{
+    OstrakGameEntity* enemy = MakeCharacter("Enemy", 4.0f);
+    auto* root = new BTTaskPrioritySelector();
+    auto* moves = new BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator();
+    ASSERT_TRUE(moves->AddChild(new Hold()));
+    auto* attacks = new BTTaskOstrakDwellerIsForcedTargetPresentDecorator();
+    ASSERT_TRUE(attacks->AddChild(new Hold()));
+    ASSERT_TRUE(root->AddChild(moves));
+    ASSERT_TRUE(root->AddChild(attacks));
+    Build(root);
+    AIForcedTarget* attack = Board().GetForcedTarget(NameString("ForcedTarget"));
+    attack->Target = SafePointer<Entity>(enemy);
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(Board().GetTarget(NameString("AttackTarget"))->Target.Get(), enemy);
+
+    // The tree instance released while the attack runs: aborted, the order stays.
+    Record.ReleaseContext(&Context);
+    EXPECT_EQ(attack->Target.Get(), enemy);
+    Record.BuildContext(&Context);
+    Context.LastStatus = BEHAVIOUR_FAILURE;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+
+    // A move order takes over: the attack branch ends as finished and the
+    // attack order is done with.
+    Board().GetMovementRequest(NameString("ForcedDestination"))->RequestCounter = 1;
+    EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(attack->Target.Get(), nullptr);
 }
 
 TEST_F(OstrakBTTaskGoToTest, TheSensorDecoratorFiltersStagesAndRestores)
