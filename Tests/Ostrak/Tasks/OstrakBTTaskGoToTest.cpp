@@ -210,6 +210,29 @@ TEST_F(OstrakBTTaskGoToTest, AnUnreachableDestinationIsLoggedAndFailsOnlyWhenAsk
     task->FailOnPathNotFound = true;
     err = Stderr([&] { EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE); });
     EXPECT_NE(err.find("Path not found"), std::string::npos);
+    EXPECT_EQ(err.find("UI_Wrong"), std::string::npos);
+
+    // The player's own order that cannot be walked sounds "UI_Wrong" (the
+    // tests' sound table has no such entry, so the attempt shows in the log);
+    // an order the controller issued itself, or a character the player does
+    // not lead, stays silent.
+    task->InheritAllGoToData = true;
+    MovementRequest* order = Board().GetMovementRequest(NameString("ForcedDestination"));
+    const struct
+    {
+        bool Player;
+        uint8_t Issued;
+        bool Sounds;
+    } cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
+    for (const auto& c : cases)
+    {
+        Character->SetPlayerCharacter(c.Player);
+        order->Issued = c.Issued;
+        err = Stderr([&] { EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE); });
+        EXPECT_NE(err.find("Path not found"), std::string::npos);
+        EXPECT_EQ(err.find("sound entry UI_Wrong") != std::string::npos, c.Sounds) << c.Player << int(c.Issued) << err;
+    }
+    Character->SetPlayerCharacter(false);
 }
 
 TEST_F(OstrakBTTaskGoToTest, InstantStopAndTheForcedDestination)
