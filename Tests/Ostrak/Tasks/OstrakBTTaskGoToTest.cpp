@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,9 @@
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 #include "Support/OstrakLocationTestSupport.h"
-#include "Tests/Ostrak/Tasks/OstrakTaskTestSupport.h"
+#include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/Tasks/OstrakTaskTestSupport.h"
 
 namespace
 {
@@ -535,7 +538,8 @@ TEST_F(OstrakBTTaskGoToTest, TheSensorDecoratorFiltersStagesAndRestores)
 TEST_F(OstrakBTTaskGoToTest, TheSensorDecoratorRemembersUnderAName)
 {
     OstrakGameEntity* intruder = MakeCharacter("Intruder", 2.5f);
-    intruder->SetGlobalPosition(Vector(2.5f, -1.25f, 0.125f, 1.0f));
+    const Vector where(1.0f / 3.0f, -12345.678f, 0.0000005f, 1.0f);
+    intruder->SetGlobalPosition(where);
     auto* sensor = new BTTaskOstrakEntitySensorConditionDecorator();
     sensor->AtLeastVisibleEnemies = 1;
     sensor->SaveLastSightedPos = true;
@@ -548,10 +552,15 @@ TEST_F(OstrakBTTaskGoToTest, TheSensorDecoratorRemembersUnderAName)
     Board().GetSightTargets(NameString("SightTargets"))->Add(sight);
 
     std::string out = Stderr([&] { EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING); });
-    // The text Python's "%s %s %f %f %f" % (...) gives for the same values.
-    EXPECT_NE(out.find("Remembering enemy with name: Intruder as: Burglar at: 2.500000 -1.250000 0.125000"),
-              std::string::npos)
-        << out;
+    // The same text as Python's %-formatting of the same three floats.
+    char bits[64];
+    uint32_t words[3];
+    std::memcpy(words, &where, sizeof words);
+    std::snprintf(bits, sizeof bits, "%08x %08x %08x", words[0], words[1], words[2]);
+    const std::string expected =
+        TestSupport::RunTestScript("ostrak_task_log_text.py", std::string("remember Intruder Burglar ") + bits);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(out.find(expected.substr(0, expected.size() - 1)), std::string::npos) << out << expected;
     const RememberedEnemyList* memories = Board().GetRememberedEnemies(NameString("RememberedEnemies"));
     ASSERT_EQ(memories->Size(), 1);
     EXPECT_EQ((*memories)[0].Target.Get(), intruder);
