@@ -9,6 +9,8 @@
 #include "Core/ClassFactory.h"
 #include "Engine/Behaviour/BehaviourTreeComposites.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -110,6 +112,7 @@ protected:
     OstrakGameEntity* Character = nullptr;
     FakeMover* Mover = nullptr;
     BehaviourTreeTemplate TreeTemplate;
+    MeshTemplate BodyTemplate;
     BehaviourTreeEntity* Tree = nullptr;
     BehaviourTree Record;
     BehaviourTreeContext Context;
@@ -397,11 +400,19 @@ TEST_F(OstrakBTTaskGoToTest, AttackOrdersStageTheirTargetAndAreConsumedByAFinish
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE);
     EXPECT_EQ(order->Target.Get(), enemy);
 
-    // A branch that finishes consumes the order.
+    // A branch that finishes consumes the order and ends the attack animation.
+    BodyTemplate.Type = ENTITY_MESH;
+    Entity* body = gEntityManager.CreateEntity(&BodyTemplate, Character, Matrix::ONE, 0);
+    body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+    ASSERT_EQ(Character->GetCollidableChild(), body);
+    Character->AddAnimationTag(NameString("Attack"));
+    Character->AddAnimationTag(NameString("Angry"));
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
     hold->Result = BEHAVIOUR_SUCCESS;
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
     EXPECT_EQ(order->Target.Get(), nullptr);
+    EXPECT_FALSE(Character->GetCollidableChild()->HasAnimationTag(NameString("Attack")));
+    EXPECT_TRUE(Character->GetCollidableChild()->HasAnimationTag(NameString("Angry")));
 }
 
 TEST_F(OstrakBTTaskGoToTest, AnAbortedAttackBranchKeepsTheOrderAndAMoveOrderEndsIt)
