@@ -109,6 +109,17 @@ TEST(OstrakAIBlackboardRecordsTest, RecordsStartWithTheirCreationValuesAndAreSha
     EXPECT_EQ(destination->Action, nullptr);
     EXPECT_EQ(destination->TargetEntity, nullptr);
     EXPECT_EQ(destination->AnimationOverride, nullptr);
+    // A destination nobody wrote yet is the identity: a place at the origin.
+    for (int row = 0; row < 4; ++row)
+    {
+        const Vector& v = destination->Transform.v[row];
+        const float expected[4] = {row == 0 ? 1.0f : 0.0f, row == 1 ? 1.0f : 0.0f, row == 2 ? 1.0f : 0.0f,
+                                   row == 3 ? 1.0f : 0.0f};
+        EXPECT_EQ(v.x, expected[0]) << row;
+        EXPECT_EQ(v.y, expected[1]) << row;
+        EXPECT_EQ(v.z, expected[2]) << row;
+        EXPECT_EQ(v.w, expected[3]) << row;
+    }
 
     AIFoundItems* found = board.GetFoundItems(NameString("FoundItems"));
     ASSERT_NE(found, nullptr);
