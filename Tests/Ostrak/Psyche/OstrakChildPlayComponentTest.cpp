@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "Core/RTTIProperty.h"
+#include "Engine/Framework/LuaWrapper.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Psyche/OstrakChildPlayComponent.h"
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
@@ -373,6 +376,102 @@ TEST_F(OstrakChildComponentTest, ScenePlaysCountLonelyNightsAndDaysWithoutPlay)
     EXPECT_EQ(child->DaysWithoutPlay, 0);
     EXPECT_EQ(child->CraftingsCount, 0);
     EXPECT_FALSE(child->PlayedPreviousDay);
+}
+// The child's and the protector's saved properties go with their entities'
+// states; the loaded child tells its behaviour tree whether it mourns.
+TEST_F(OstrakChildComponentTest, SavedStatesRoundTripThroughTheEntityState)
+{
+    OstrakChildComponent* child = AddChild("Kim");
+    OstrakItemEntity* ann = AddAdult("Ann");
+    Interact(ann, "Hug");
+    child->CurrentProtector = SimpleGUID();
+    child->DaysSinceParentDeath = 1;
+    child->InMourning = true;
+    child->ItemsCanCraft.Add(NameString("Toy"));
+    child->GoodMorale = false;
+    child->GoodMoraleDays = 2;
+    child->TotalCraftedItems = 4;
+    OstrakItemEntity* kim = Kid;
+
+    OstrakGameStateEntityState kidState, adultState;
+    gOstrakGlobalState.CaptureEntityState(kidState, kim);
+    gOstrakGlobalState.CaptureEntityState(adultState, ann);
+    OstrakChildComponent* copy = AddChild("Lou");
+    OstrakItemEntity* bob = AddAdult("Bob");
+    gOstrakGlobalState.RestoreComponentStates(kidState, Kid);
+    gOstrakGlobalState.RestoreComponentStates(adultState, bob);
+    ASSERT_EQ(copy->Candidates.Size(), 1);
+    EXPECT_EQ(copy->Candidates[0].DwellerGUID, ann->GetGUID());
+    EXPECT_EQ(copy->Candidates[0].Points, 20.0f);
+    EXPECT_TRUE(copy->CurrentProtector.IsZero());
+    EXPECT_EQ(copy->DaysSinceParentDeath, 1);
+    ASSERT_EQ(copy->ProtectorsHistory.Size(), 1);
+    EXPECT_EQ(copy->ProtectorsHistory[0], ann->GetGUID());
+    ASSERT_EQ(copy->ItemsCanCraft.Size(), 1);
+    EXPECT_EQ(copy->ItemsCanCraft[0], NameString("Toy"));
+    EXPECT_TRUE(copy->InMourning);
+    EXPECT_FALSE(copy->GoodMorale);
+    EXPECT_EQ(copy->GoodMoraleDays, 2);
+    EXPECT_EQ(copy->TotalCraftedItems, 4);
+    EXPECT_EQ(Board(), 1);
+    EXPECT_EQ(ChildOf(bob), kim->GetGUID());
+}
+
+// A play object hands its configuration to the script of its "ChildPlay"
+// action; an object without such an action is left alone.
+TEST_F(OstrakChildComponentTest, PlayObjectConfiguresItsChildPlayAction)
+{
+    const bool ownLua = !gLua.IsOpen();
+    if (ownLua)
+        gLua.Init();
+    const int errors = gLua.GetErrorCount();
+    gLua.RegisterClass("OstrakChildPlayComponent", "OstrakComponent");
+    gLua.RegisterClass("ToyPlay", "QVOstrakItemAction");
+    ASSERT_EQ(gLua.Execute("PlayCalls = {}\n"
+                           "function OstrakChildPlayComponent:OnAddToHost() end\n"
+                           "function OstrakChildPlayComponent:OnRemoveFromHost() end\n"
+                           "function ToyPlay:OnInit() end\n"
+                           "function ToyPlay:SetAnimations(tag, item, duration, idle)\n"
+                           "  table.insert(PlayCalls, tag .. ',' .. item .. ',' .. duration .. ',' .. idle) end\n"
+                           "function ToyPlay:SetOnlyOncePerDay(v) table.insert(PlayCalls, tostring(v)) end\n"
+                           "function ToyPlay:SetEnableAfterNightWithChild(v) table.insert(PlayCalls, tostring(v)) end\n"
+                           "function PlayLogIs(text) return table.concat(PlayCalls, ';') == text end\n"),
+              1);
+    auto logIs = [](const char* text) {
+        gLua.PushString(text);
+        EXPECT_EQ(gLua.CallGlobalFunction("PlayLogIs", 1, 1), 1);
+        const bool same = gLua.GetBool(-1);
+        gLua.Pop(1);
+        return same;
+    };
+    auto* config = new OstrakChildPlayComponentConfig();
+    config->ChildAnimationTag = NameString("Swing");
+    config->ItemAnimationName = NameString("SwingMove");
+    config->IdleItemAnimationName = NameString("SwingRest");
+    config->Duration = 7.5f;
+    config->VisibleIcon = true;
+    config->EnableAfterNightWithChild = true;
+    Configs.emplace_back(config);
+
+    OstrakItemEntity* crate = AddDweller(DwellerSpec("Crate"), false);
+    crate->AddAction("ToyPlay");  // not tagged for play
+    crate->GetHost().AddComponent(config->CreateComponent());
+    EXPECT_TRUE(logIs(""));
+
+    OstrakItemEntity* swing = AddDweller(DwellerSpec("Swing"), false);
+    QVOstrakItemAction* other = swing->AddAction("ToyPlay");
+    QVOstrakItemAction* play = swing->AddAction("ToyPlay");
+    play->AddTag("ChildPlay");
+    swing->GetHost().AddComponent(config->CreateComponent());
+    EXPECT_TRUE(logIs("Swing,SwingMove,7.5,SwingRest;false;true"));
+    EXPECT_TRUE(play->IsVisibleInContextMenu());
+    EXPECT_FALSE(other->IsVisibleInContextMenu());
+    EXPECT_EQ(gLua.GetErrorCount(), errors);
+
+    gOstrakScene->RemoveEntity(crate);
+    gOstrakScene->RemoveEntity(swing);
+    if (ownLua)
+        gLua.Close();
 }
 }  // namespace
 
