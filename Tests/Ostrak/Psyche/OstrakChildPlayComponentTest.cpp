@@ -269,6 +269,41 @@ TEST_F(OstrakChildComponentTest, ProtectorWhoLeftTheShelterIsLost)
     EXPECT_EQ(CountKind(END_OF_MOURNING), 1);
 }
 
+// A child leaving the shelter takes its protector along, even when another
+// adult has more points; a mourning child takes the adult with most points.
+TEST_F(OstrakChildComponentTest, LeavingChildTakesItsProtectorOrItsBestFriend)
+{
+    auto companionOfLeaving = [this] {
+        const int before = gOstrakDiary.GetEntryCount();
+        testing::internal::CaptureStderr();
+        gOstrakTraumaSystem.ApplyEffect(Kid, OSTRAK_TRAUMA_CHILDLEFT);
+        testing::internal::GetCapturedStderr();
+        const auto* left = dynamic_cast<const OstrakDiaryEntryTraumaEffect*>(gOstrakDiary.GetEntry(before));
+        return left && left->TraumaEffectId == OSTRAK_TRAUMA_CHILDLEFT ? std::string(left->OtherDwellerName.GetTextSafe())
+                                                                      : std::string("?");
+    };
+    AddChild("Kim", 10.0f);
+    OstrakItemEntity* ann = AddAdult("Ann");
+    OstrakItemEntity* bob = AddAdult("Bob");
+    Interact(ann, "Hug");
+    Interact(bob, "Hug");
+    Interact(bob, "Hug");
+    EXPECT_EQ(companionOfLeaving(), "Ann");
+    EXPECT_EQ(gOstrakScene->GetDwellerCount(), 1);
+    EXPECT_EQ(gOstrakScene->GetDweller(0), bob);
+
+    OstrakChildComponent* lou = AddChild("Lou", 10.0f);
+    OstrakItemEntity* cid = AddAdult("Cid");
+    Interact(cid, "Hug");
+    Interact(bob, "Talk");
+    Interact(bob, "Hug");
+    lou->CurrentProtector = SimpleGUID();  // lost: mourning
+    lou->DaysSinceParentDeath = 0;
+    EXPECT_EQ(companionOfLeaving(), "Bob");
+    ASSERT_EQ(gOstrakScene->GetDwellerCount(), 1);
+    EXPECT_EQ(gOstrakScene->GetDweller(0), cid);
+}
+
 TEST_F(OstrakChildComponentTest, InitialProtectorComesFromTheTemplateOnTheFirstDayBegin)
 {
     AddAdult("Ann");
