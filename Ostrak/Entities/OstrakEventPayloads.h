@@ -43,6 +43,30 @@ struct OstrakChildInteractionPoints
     float Points = 0.0f;
 };
 
+// OSTRAK_EVENT_ADDCHILDINTERACTIONPOINTS: an adult's interaction with a
+// child, named as in the emotion configuration's Interactions.
+struct OstrakChildInteraction
+{
+    Entity* Adult = nullptr;  // not owned; may be null
+    NameString InteractionName;
+};
+
+// OSTRAK_EVENT_GETCHILDPROTECTORDATA: the factor of the points an adult earns
+// with a child (the protector component's; 1 when the adult has none).
+struct OstrakChildProtectorData
+{
+    float Multiplier = 1.0f;
+};
+
+// OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING: whether the child was taught to craft
+// the item. OSTRAK_EVENT_TEACHCRAFTING carries the item's NameString alone,
+// OSTRAK_EVENT_CRAFTINGCOMPLETE the crafted item's OstrakItemElementConfig.
+struct OstrakTaughtToCraftInfo
+{
+    NameString ItemName;
+    bool Taught = false;
+};
+
 // OSTRAK_EVENT_REDUCEHP: a hit taken by a character.
 struct OstrakHitRecord
 {
@@ -392,7 +416,8 @@ struct OstrakEventsMemoryInfo
     DynArray<OstrakEmotionalMemoryData>* Memory = nullptr;
 };
 
-// OSTRAK_EVENT_GETCHILD: the GUID of the receiver's child (zero: none).
+// OSTRAK_EVENT_GETCHILD: the GUID of the receiver's child (zero: none);
+// OSTRAK_EVENT_SETCHILD: the child an adult now protects.
 struct OstrakChildInfo
 {
     SimpleGUID ChildGUID;

@@ -404,8 +404,8 @@ end
 -- (the entry links to its story event in OstrakStoryEventConfig), asks how
 -- many days ago that happened and prints the diary. The scene (gScene) comes
 -- after the switch, so this waits for the first tick with a scene; the
--- sample dweller joins the scene's dwellers first, so her psyche weighs the
--- entry as it is written.
+-- sample dweller and the child in her care join the scene's dwellers first,
+-- so their psyches weigh the entry as it is written.
 if gOstrakDiary then
     local baseAfterSwitchScene = Game.OnAfterSwitchScene
     function Game:OnAfterSwitchScene()
@@ -422,6 +422,11 @@ if gOstrakDiary then
         local dweller = gEntityManager:FindEntityByName("Dweller")
         if dweller and gScene:GetDwellerCount() == 0 then
             gScene:AddDweller(dweller)
+            -- The child in her care joins with her.
+            local kid = gEntityManager:FindEntityByName("Kid")
+            if kid then
+                gScene:AddDweller(kid)
+            end
         end
         gOstrakDiary:LogPlainText("DailyLog/ShelterFound", "DailyLog/ShelterFoundText")
         SampleData.Log("Main script: diary entry logged, days since " ..

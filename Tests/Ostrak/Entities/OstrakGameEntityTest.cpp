@@ -26,6 +26,7 @@ extern "C" {
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Psyche/OstrakChildPlayComponent.h"
 #include "Ostrak/Psyche/OstrakEmotionalComponent.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
@@ -577,9 +578,10 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_EQ(dweller.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
-    // Its parameter rules, its person and psyche, its habits, then its loot container.
-    ASSERT_EQ(dweller.Components.Size(), 5);
-    for (int i = 0; i < 5; ++i)
+    // Its parameter rules, its person and psyche, its habits, its loot
+    // container, then the care she can give a child.
+    ASSERT_EQ(dweller.Components.Size(), 6);
+    for (int i = 0; i < 6; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     EXPECT_STREQ(dweller.Components[0]->GetClassName(), "OstrakParamComponentConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -600,6 +602,9 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(habits->CigarettesPerDay, 2);
     EXPECT_EQ(habits->BoozeToBecomeDrunkard, 3);
     EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[4])->MaxTotalValue, 5.0f);
+    ASSERT_STREQ(dweller.Components[5]->GetClassName(), "OstrakChildProtectorComponentConfig");
+    EXPECT_EQ(static_cast<OstrakChildProtectorComponentConfig*>(dweller.Components[5])->ChildInteractionPointsMultiplier,
+              1.5f);
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);
