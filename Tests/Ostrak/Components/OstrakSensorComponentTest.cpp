@@ -93,9 +93,10 @@ protected:
     }
     // A character standing at x, its body 0.8 wide and 1.8 high from z 0
     // (the eye at its centre, z 0.9), facing +x (or -x), with the group bits.
-    OstrakGameEntity* Body(const char* name, float x, uint32_t group, bool facingRight = true, float height = 1.8f)
+    OstrakGameEntity* Body(const char* name, float x, uint32_t group, bool facingRight = true, float height = 1.8f,
+                           LocationProbeConfig* probe = nullptr)
     {
-        OstrakGameEntity* e = MakeCharacter(name, x);
+        OstrakGameEntity* e = MakeCharacter(name, x, probe);
         e->SetGroup(e->GetGroup() | group);
         AddMesh(e, x, facingRight, height);
         return e;
@@ -330,6 +331,51 @@ TEST_F(OstrakSensorComponentTest, VisionPointsAndTheConeTest)
         }
         Remove(t);
         Remove(w);
+    }
+}
+
+TEST_F(OstrakSensorComponentTest, ACoverBetweenHidesTheTargetFromTrulySeeingAndMemoriesFollowTargetsInSight)
+{
+    const struct Row
+    {
+        const char* What;
+        float CoverX;
+        bool DisableSideCovers;
+        const char* Events;
+    } rows[] = {
+        {"cover between", 4.0f, false, "in:T"},
+        {"cover beyond", 6.0f, false, "truly-in:T in:T"},
+        {"side covers off: one-sided cover between", 4.0f, true, "truly-in:T in:T"},
+    };
+    for (const Row& r : rows)
+    {
+        gOstrakMainParams.DisableHideAfterSideCovers = r.DisableSideCovers;
+        OstrakGameEntity* cover = MakeCharacter("Crate", r.CoverX);
+        LocationProbeConfig* probe = Probe();
+        probe->Cover = cover;
+        OstrakGameEntity* w = Watcher();
+        OstrakGameEntity* t = Body("T", 5.0f, OSTRAK_GROUP_ENEMY, true, 1.8f, probe);
+        OstrakGameEntity* gone = MakeCharacter("Gone", 9.0f);
+        RememberedEnemyList& memories = *w->GetBlackboard().GetRememberedEnemies(NameString("RememberedEnemies"));
+        for (Entity* e : {static_cast<Entity*>(t), static_cast<Entity*>(gone)})
+        {
+            AIRememberedEnemy memory;
+            memory.Target = SafePointer<Entity>(e);
+            memory.Position = Vector(-1, -1, -1, 1);
+            memories.Add(memory);
+        }
+        Remove(gone);
+        Step(w, 0.1f);
+        EXPECT_EQ(Joined(gSightEvents), r.Events) << r.What;
+        const bool truly = std::string(r.Events).find("truly") != std::string::npos;
+        EXPECT_EQ(t->GetObservers().Size(), truly ? 1 : 0) << r.What;
+        EXPECT_EQ(AskInRange(w, t).TrulyInSight, truly) << r.What;
+        // The memory of the vanished entity goes; the seen one moves.
+        ASSERT_EQ(memories.Size(), 1) << r.What;
+        EXPECT_EQ(memories[0].Position.x, 5.0f) << r.What;
+        Remove(t);
+        Remove(w);
+        Remove(cover);
     }
 }
 
