@@ -22,6 +22,7 @@ extern "C" {
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
+#include "Ostrak/Components/OstrakSensorComponent.h"
 #include "Ostrak/Components/OstrakStimulantComponent.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
@@ -579,9 +580,9 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
     // Its parameter rules, its person and psyche, its habits, its loot
-    // container, then the care she can give a child.
-    ASSERT_EQ(dweller.Components.Size(), 6);
-    for (int i = 0; i < 6; ++i)
+    // container, the care she can give a child, then her senses.
+    ASSERT_EQ(dweller.Components.Size(), 7);
+    for (int i = 0; i < 7; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     EXPECT_STREQ(dweller.Components[0]->GetClassName(), "OstrakParamComponentConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -605,6 +606,11 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_STREQ(dweller.Components[5]->GetClassName(), "OstrakChildProtectorComponentConfig");
     EXPECT_EQ(static_cast<OstrakChildProtectorComponentConfig*>(dweller.Components[5])->ChildInteractionPointsMultiplier,
               1.5f);
+    ASSERT_STREQ(dweller.Components[6]->GetClassName(), "OstrakSensorConfig");
+    const auto* senses = static_cast<OstrakSensorConfig*>(dweller.Components[6]);
+    EXPECT_EQ(senses->SightRange, 15.0f);
+    EXPECT_EQ(senses->SightAngle, 100.0f);
+    EXPECT_EQ(senses->HearingMult, 1.0f);  // left at its default
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);
