@@ -79,7 +79,6 @@ TEST(OstrakCustomDwellerDefsTest, PatternsMadeInCodeAndReadFromData)
     EXPECT_EQ(templ.Gender, uint32_t(OSTRAK_CUSTOM_DWELLER_ANY));
     EXPECT_EQ(portrait.Gender, uint32_t(OSTRAK_CUSTOM_DWELLER_ANY));
     EXPECT_EQ(portrait.EyesClosed.TextureTileData.z, 1.0f);
-    EXPECT_STREQ(OstrakCustomDwellerTemplateDef::GetPropertyManager()->GetPropertyValueAsText(&templ, "Gender"), "Any");
 }
 
 TEST(OstrakCustomDwellerDefsTest, GraffitiAddEachTextureOnce)

@@ -1,7 +1,8 @@
 // A game from its start to the second morning and back after a restart, on
 // the sample data's configurations with a short day: the command line's new
 // game begins it, the first morning saves it, the day ends by time, the
-// evening sends nobody out, the second morning saves again; a new session on
+// evening's "NoScavengeButton" sends nobody out, the second morning saves
+// again; a new session on
 // the same documents folder continues it through the command line's
 // continue and resumes at day 2.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
 #include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
@@ -117,11 +119,21 @@ protected:
         TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
         ASSERT_TRUE(ran);
     }
-    // The morning: entered as the shelter's scene starts it, played until
-    // the shelter day takes over.
+    // The shelter's scene exists: the game state starts the flow for it,
+    // and the night state hands over to the morning.
+    void EnterShelter()
+    {
+        bool (*hasHome)() = OstrakGameFlow::SceneHasHome;
+        OstrakGameFlow::SceneHasHome = [] { return true; };
+        TestSupport::Stderr([&] {
+            Flow.StartForScene();
+            Flow.SceneCreated();
+        });
+        OstrakGameFlow::SceneHasHome = hasHome;
+    }
+    // The morning, played until the shelter day takes over.
     void PlayMorning()
     {
-        TestSupport::Stderr([&] { Flow.SwitchTo(OstrakGameFlow::STATE_DAY_BEGIN); });
         ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_DAY_BEGIN));
         for (int i = 0; i < 10 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_DAY_BEGIN; ++i)
         {
@@ -169,6 +181,7 @@ TEST_F(OstrakGameContinueTest, ANewGameSavedOnItsSecondMorningContinuesThereAfte
     EXPECT_EQ(gOstrakGlobalState.CurrentDay, 0u);
 
     // Day 1: saved at its morning, ended by time.
+    EnterShelter();
     PlayMorning();
     EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
     ASSERT_TRUE(profile->HasSavedGame());
@@ -176,7 +189,14 @@ TEST_F(OstrakGameContinueTest, ANewGameSavedOnItsSecondMorningContinuesThereAfte
     PlayDay();
 
     // The evening sends nobody out: the night passes at home.
-    TestSupport::Stderr([&] { Flow.SwitchTo(OstrakGameFlow::STATE_DAY_BEGIN); });
+    auto* evening = dynamic_cast<OstrakFlowStateAskForScavenge*>(Flow.GetCurrentState());
+    ASSERT_NE(evening, nullptr);
+    TestSupport::Stderr([&] { evening->Advance(1.5f, 1.5f); });
+    ASSERT_EQ(evening->GetStep(), int(OstrakFlowStateAskForScavenge::STEP_CHOOSE));
+    TestSupport::Stderr([&] {
+        evening->OnNoScavengeButton();
+        evening->Advance(0.1f, 0.1f);
+    });
 
     // Day 2 begins and is saved.
     PlayMorning();
@@ -206,6 +226,7 @@ TEST_F(OstrakGameContinueTest, ANewGameSavedOnItsSecondMorningContinuesThereAfte
     EXPECT_STREQ(gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText(), "SampleScenario");
     ASSERT_EQ(gOstrakDiary.GetEntryCount(), savedDiary.GetEntryCount());
     EXPECT_EQ(gOstrakDiary.GetEntry(0)->EventGUID, savedDiary.GetEntry(0)->EventGUID);
+    EnterShelter();
     PlayMorning();
     EXPECT_EQ(gOstrakGlobalState.CurrentDay, 2u);
     EXPECT_EQ(profile->GetCurrentSave()->GUID, game);
