@@ -91,22 +91,16 @@ void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
 
 OstrakSavedGameData::Systems OstrakSavedGameData::Systems::Live()
 {
-    Systems systems;
-    systems.GlobalState = &gOstrakGlobalState;
-    systems.Diary = &gOstrakDiary;
-    systems.DateTime = &gOstrakCurrentDateTime;
-    systems.ShelterAttack = &gOstrakShelterAttackSystem;
-    systems.ScavengeReturn = &gOstrakScavengeReturnSystem;
-    systems.Trauma = &gOstrakTraumaSystem;
-    systems.Visits = &gOstrakVisitsSystem;
-    return systems;
+    return Systems(&gOstrakGlobalState, &gOstrakDiary, &gOstrakCurrentDateTime, &gOstrakShelterAttackSystem,
+                   &gOstrakScavengeReturnSystem, &gOstrakTraumaSystem, &gOstrakVisitsSystem);
 }
 
 OstrakSavedGameData::OstrakSavedGameData() { GUID.Generate(); }
 
 void OstrakSavedGameData::Capture(OstrakGlobalState& state)
 {
-    Fill(GlobalStateBuffer, [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
+    Fill(GlobalStateBuffer,
+         [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
     FinishedGame = state.Finished;
     Victory = state.Victory;
     Escaped = state.Escaped;

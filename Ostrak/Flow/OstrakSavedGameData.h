@@ -34,6 +34,15 @@ public:
     // system's buffer is neither captured nor applied.
     struct Systems
     {
+        Systems() = default;
+        Systems(OstrakGlobalState* state, OstrakDiary* diary, OstrakCurrentDateTime* clock,
+                OstrakShelterAttackSystem* attacks, OstrakScavengeReturnSystem* returns, OstrakTraumaSystem* trauma,
+                OstrakVisitsSystem* visits)
+            : GlobalState(state), Diary(diary), DateTime(clock), ShelterAttack(attacks), ScavengeReturn(returns),
+              Trauma(trauma), Visits(visits)
+        {
+        }
+
         OstrakGlobalState* GlobalState = nullptr;
         OstrakDiary* Diary = nullptr;
         OstrakCurrentDateTime* DateTime = nullptr;

@@ -54,14 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OstrakScavengeReturnSystem returns;
         OstrakTraumaSystem trauma;
         OstrakVisitsSystem visits;
-        OstrakSavedGameData::Systems systems;
-        systems.GlobalState = &state;
-        systems.Diary = &diary;
-        systems.DateTime = &clock;
-        systems.ShelterAttack = &attacks;
-        systems.ScavengeReturn = &returns;
-        systems.Trauma = &trauma;
-        systems.Visits = &visits;
+        const OstrakSavedGameData::Systems systems(&state, &diary, &clock, &attacks, &returns, &trauma, &visits);
         save->Apply(systems);
     }
     GameConsole::Flush();

@@ -68,13 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        Flow.Stop();
-        TestSupport::Stderr([] {
-            gOstrakGameDelegate.DestroyGameStates();
-            gOstrakGameDelegate.Shutdown();
-        });
-        GamerProfile::WaitForPendingSaves();
-        gGame.SceneRequestPending = false;
+        EndSession();
         gOstrakScenariosConfig.Clear();
         Restore(gOstrakScenariosConfig, SavedScenarios);
         Restore(gOstrakMainParams, SavedParams);
@@ -204,7 +198,8 @@ TEST_F(OstrakGameContinueTest, ANewGameSavedOnItsSecondMorningContinuesThereAfte
     // The diary as the second morning saved it.
     OstrakDiary savedDiary;
     const DynArray<uint8_t>& diaryBuffer = profile->GetCurrentSave()->DiaryBuffer;
-    ASSERT_TRUE(savedDiary.Apply(reinterpret_cast<const char*>(diaryBuffer.GetData()), uint32_t(diaryBuffer.Size()), 1));
+    ASSERT_TRUE(
+        savedDiary.Apply(reinterpret_cast<const char*>(diaryBuffer.GetData()), uint32_t(diaryBuffer.Size()), 1));
     ASSERT_GE(savedDiary.GetEntryCount(), 1);
     GamerProfile::WaitForPendingSaves();
     struct stat info;

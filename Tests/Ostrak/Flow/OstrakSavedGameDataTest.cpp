@@ -38,15 +38,7 @@ struct ScratchGame
 
     OstrakSavedGameData::Systems Systems()
     {
-        OstrakSavedGameData::Systems systems;
-        systems.GlobalState = &State;
-        systems.Diary = &Diary;
-        systems.DateTime = &Clock;
-        systems.ShelterAttack = &Attacks;
-        systems.ScavengeReturn = &Returns;
-        systems.Trauma = &Trauma;
-        systems.Visits = &Visits;
-        return systems;
+        return OstrakSavedGameData::Systems(&State, &Diary, &Clock, &Attacks, &Returns, &Trauma, &Visits);
     }
 };
 
