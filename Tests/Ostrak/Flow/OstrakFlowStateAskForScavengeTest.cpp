@@ -26,6 +26,8 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/OstrakLocationTestSupport.h"
@@ -310,6 +312,8 @@ TEST(OstrakEveningSampleTest, TheLocationsSceneIsSetUpAndItsFirstVisitCommented)
 
     OstrakGameFlow::SceneHasHome = &OstrakGameFlow::DefaultSceneHasHome;
     gOstrakMainParams.FirstEnterCommentDelay = savedDelay;
+    gOstrakScavengeReturnSystem.Reset();
+    gOstrakMusicDirector.Reset();
     LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
 }
