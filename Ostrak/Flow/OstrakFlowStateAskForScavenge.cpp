@@ -264,10 +264,9 @@ void OstrakFlowStateAskForScavenge::SceneCreated()
         }
     }
     else
-    {
         global.InitLevel(sceneName, SimpleGUID(), SimpleGUID(), RESUMED_SCAVENGE_TIME);
-        NextFlowIndex = OstrakGameFlow::STATE_SCAVENGE_NIGHT;
-    }
+    // Either way the location's scene exists: its night begins.
+    NextFlowIndex = OstrakGameFlow::STATE_SCAVENGE_NIGHT;
     if (Flow)
         Flow->SwitchTo(NextFlowIndex);
 }

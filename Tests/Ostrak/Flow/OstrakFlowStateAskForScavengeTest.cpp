@@ -26,6 +26,8 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/OstrakLocationTestSupport.h"
@@ -192,6 +194,17 @@ TEST_F(EveningTest, TheScavengerIsEquippedThenSentOutMarkedAway)
     OstrakItemEntity* anna = Dweller("Anna", 30.0f);
     OstrakItemEntity* bert = Dweller("Bert", 80.0f);
     AddLocation("SampleLocation");
+    // A stove in the shelter warms every dweller while at home.
+    OstrakItemElementConfig stove;
+    stove.Name = NameString("Stove");
+    OstrakShelterItemParameterModifier warmth;
+    warmth.ParameterName = NameString("Cold");
+    warmth.Value = -10.0f;
+    stove.ParamModifiers.Add(warmth);
+    gOstrakItemConfig.Entries.Add(stove);
+    gOstrakGlobalState.ConstantGlobalItemModifiers.Add(NameString("Stove"));
+    anna->FindParameterIndex(NameString("Cold"), true);
+    anna->SetParameterValue(NameString("Cold"), 0, 20.0f);
     OstrakFlowStateAskForScavenge* evening = StartEvening();
     ASSERT_NE(evening, nullptr);
     OstrakNightTasksManager& tasks = evening->GetNightTasks();
@@ -220,6 +233,8 @@ TEST_F(EveningTest, TheScavengerIsEquippedThenSentOutMarkedAway)
     EXPECT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE));
     EXPECT_TRUE(evening->IsAtLocation());
     EXPECT_STREQ(gGame.GetPendingSceneName(), "SampleLocation");
+    // Out of the shelter the stove no longer warms the scavenger.
+    EXPECT_FLOAT_EQ(anna->GetParameterValue(NameString("Cold")), 30.0f);
     const OstrakGameStateEntityState* home =
         gOstrakGlobalState.GetEntityState(gOstrakGlobalState.HomeEntities, anna->GetGUID());
     ASSERT_NE(home, nullptr);
@@ -310,6 +325,8 @@ TEST(OstrakEveningSampleTest, TheLocationsSceneIsSetUpAndItsFirstVisitCommented)
 
     OstrakGameFlow::SceneHasHome = &OstrakGameFlow::DefaultSceneHasHome;
     gOstrakMainParams.FirstEnterCommentDelay = savedDelay;
+    gOstrakScavengeReturnSystem.Reset();
+    gOstrakMusicDirector.Reset();
     LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
 }

@@ -70,6 +70,7 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
+        gOstrakScavengeReturnSystem.Reset();
         OstrakGameFlow::SceneHasHome = &NoHome;
         Saved[0] = gOstrakMainParams.NightSecondsToWarning;
         Saved[1] = gOstrakMainParams.NightWarningRemindTimeout;
@@ -240,8 +241,13 @@ TEST_F(ScavengingTest, GoingHomeRunsToTheNearestEntranceByWalkingDistance)
     ASSERT_EQ(Probes[0]->Goals.size(), 1u);
     const MovementRequest& goal = Probes[0]->Goals[0];
     // Of two equally near entrances the first found wins.
-    EXPECT_EQ(goal.Destination.v[3].x, near->GetGlobalPosition().x);
-    EXPECT_EQ(goal.TargetAction, near->GetAction(0));
+    OstrakItemEntity* first = nullptr;
+    for (Entity* e = gEntityManager.GetFirstLiveEntity(); e && !first; e = e->GetNextLive())
+        if (e == near || e == twin)
+            first = static_cast<OstrakItemEntity*>(e);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(goal.Destination.v[3].x, 5.0f);
+    EXPECT_EQ(goal.TargetAction, first->GetAction(0));
     EXPECT_EQ(goal.MoveMode, 1u);
 
     // Without a focused dweller nothing happens.
