@@ -37,4 +37,24 @@ void OstrakDLCConfig::RegisterProperties(RTTIPropertyManager* m)
         "Every charity graffiti, in a fixed order");
 }
 
+namespace
+{
+void AddOnce(DynArray<NameString>& names, const NameString& name)
+{
+    for (const NameString& held : names)
+        if (held == name)
+            return;
+    names.Add(name);
+}
+}  // namespace
+
+void OstrakDLCConfig::CollectResourceNames(DynArray<NameString>& names)
+{
+    for (const OstrakHelvinGraffitiDef& graffiti : HelvinGraffitiData)
+    {
+        AddOnce(names, graffiti.BigTextureName);
+        AddOnce(names, graffiti.SmallTextureName);
+    }
+}
+
 OstrakDLCConfig gOstrakDLCConfig;

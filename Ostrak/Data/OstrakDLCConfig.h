@@ -1,7 +1,8 @@
-// OstrakDLCConfig: the picture references of the story packs and the charity graffiti. Loaded from "common/OstrakDLCConfig.bin".
-// The charity graffiti are listed in a fixed order; their number is the size
-// of the complete collection. The story packs' pictures join it with the
-// code that shows them.
+// OstrakDLCConfig: the content configuration, the charity graffiti the game
+// contains (each a small and a big picture with a title, a description, the
+// name of its place and its author). Loaded from "common/OstrakDLCConfig.bin".
+// The graffiti are listed in a fixed order; their number is the size of the
+// complete collection the player's found graffiti are counted against.
 #pragma once
 
 #include "Core/DynArray.h"
@@ -37,6 +38,10 @@ public:
     const char* GetConfigName() const override { return "OstrakDLCConfig"; }
     const char* GetDisplayName() const override { return "Ostrak DLC Config"; }
     void Clear() override { HelvinGraffitiData.Reset(); }
+    // For every graffiti in order: its big, then its small texture name,
+    // each unless the list holds that name already (so an empty name enters
+    // once).
+    void CollectResourceNames(DynArray<NameString>& names) override;
 
     DynArray<OstrakHelvinGraffitiDef> HelvinGraffitiData;
 };

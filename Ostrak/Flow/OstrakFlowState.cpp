@@ -54,8 +54,3 @@ bool OstrakFlowState::IsSkipRequested()
         return true;
     return input->HasNewTap();
 }
-
-bool OstrakFlowStatePlaceholder::IsAtLocation() const
-{
-    return Index == OstrakGameFlow::STATE_SCAVENGE_NIGHT || (Flow && Flow->HasAtLocationOverride());
-}

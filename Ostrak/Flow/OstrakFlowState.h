@@ -81,12 +81,3 @@ protected:
     bool Fresh = false;
     bool IsCutsceneMode = false;
 };
-
-// Stands for the flow states of the evening and the night (ask for
-// scavenge, the night at a location) until they are built: it
-// keeps its index and the base behaviour, and lets the scene tick.
-class OstrakFlowStatePlaceholder : public OstrakFlowState
-{
-public:
-    bool IsAtLocation() const override;
-};

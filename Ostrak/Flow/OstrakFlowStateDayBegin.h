@@ -1,15 +1,43 @@
-// Flow state 2, the morning. This form does the day begin's save: on entry
-// the logged-in profile takes the day ("CurrentDay" of the game state) into
-// its history and log and saves the running game. The rest of the morning
-// (memory holes, day clock, diary summary, returning scavengers, the timed
-// sequence and the switch to the shelter day) is not here yet: the state
-// otherwise keeps the base behaviour and lets the scene tick.
+// Flow state 2, the morning. On entry it brings the game up to the new day:
+// the home's entities are saved, the logged-in profile takes the day into
+// its history and log and saves the running game, the day clock starts the
+// next day, the day number is shown (which advances "CurrentDay"), the
+// trauma system and the scene run their day checks, the scavengers due back
+// return; after a short step the flow goes on to the shelter day (state 3).
+//
+// This form keeps to what the day needs: the memory holes of a timeline,
+// the day's story events and first-day parameters, the camera glide of a
+// returning scavenger, music and radio are not here yet.
 #pragma once
 
+#include "Core/SafePointer.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
+
+class OstrakGameEntity;
 
 class OstrakFlowStateDayBegin : public OstrakFlowState
 {
 public:
+    // How long the morning lasts before the shelter day begins (a skip
+    // ends it early).
+    static constexpr float MORNING_SECONDS = 1.0f;
+
+    ~OstrakFlowStateDayBegin() override = default;
+
     void Enter() override;
+    void Tick() override;
+
+    OstrakGameEntity* GetReturningScavenger() const { return ReturningScavenger.Get(); }
+    bool IsBackFromScavenge() const { return BackFromScavenge; }
+
+private:
+    // Who comes back this morning: the scavenge return table's due record;
+    // else a dweller named "Tumrel" (placed at the "Entrance"); else, with
+    // nobody alive at home, the earliest record, the clock and the scene
+    // moved on to its return. With nobody back and nobody out, every
+    // dweller hears that the scavenging is over.
+    void SetupReturningScavenger();
+
+    SafePointer<OstrakGameEntity> ReturningScavenger;
+    bool BackFromScavenge = false;
 };

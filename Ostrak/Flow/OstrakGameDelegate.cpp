@@ -341,12 +341,15 @@ void OstrakGameDelegate::CreateScene()
     if (!gOstrakScene)
     {
         OstrakScene::Create(NameString(), NameString());
-        // The level's entities exist: rooms, walking graph, occluders. The
-        // shelter first takes back its stored entities (a new game its
-        // initial setup), which initialises the level on the way.
-        if (OstrakGameFlow::SceneHasHome())
+        // The level's entities exist: rooms, walking graph, occluders. In a
+        // running game the flow sets the level up once the scene exists (the
+        // shelter takes back its stored entities, a location its record);
+        // elsewhere the shelter is restored and any other level initialised
+        // here.
+        OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
+        if (!flow && OstrakGameFlow::SceneHasHome())
             gOstrakGlobalState.RestoreHomeState();
-        else
+        else if (!flow)
             gOstrakScene->InitLevel();
     }
     if (EnterPending && CurrentState)

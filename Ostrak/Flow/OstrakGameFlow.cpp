@@ -2,7 +2,9 @@
 
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
+#include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
 #include "Ostrak/Flow/OstrakFlowStateDayBegin.h"
+#include "Ostrak/Flow/OstrakFlowStateScavenging.h"
 #include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -46,8 +48,8 @@ OstrakGameFlow::OstrakGameFlow()
     States[STATE_WAR_START] = new OstrakFlowStateWarStart();
     States[STATE_DAY_BEGIN] = new OstrakFlowStateDayBegin();
     States[STATE_SHELTER_DAY] = new OstrakFlowStateShelterDay();
-    for (int index = STATE_ASK_FOR_SCAVENGE; index <= STATE_SCAVENGE_NIGHT; ++index)
-        States[index] = new OstrakFlowStatePlaceholder();
+    States[STATE_ASK_FOR_SCAVENGE] = new OstrakFlowStateAskForScavenge();
+    States[STATE_SCAVENGE_NIGHT] = new OstrakFlowStateScavenging();
     States[STATE_ENDING_DEFEAT] = new OstrakFlowStateEnding(false);
     States[STATE_ENDING_VICTORY] = new OstrakFlowStateEnding(true);
     for (int index = 1; index < STATE_COUNT; ++index)

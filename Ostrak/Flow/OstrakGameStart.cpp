@@ -37,13 +37,14 @@ bool OstrakGameStart::RunPending()
     if (!state || !state->IsInGame())
         return false;
     OstrakGameStateGame* game = static_cast<OstrakGameStateGame*>(state);
-    // No saved games are kept yet, so "continue" finds none and starts a new
-    // game, as the menu's survive button does for a profile without a save.
+    // "Continue" applies the logged-in profile's saved game; without one
+    // (or with one that does not read) the game begins anew, as the menu's
+    // survive button does for a profile without a save.
     GameConsole::Print(1, 4, "Game start: %s %s", kind == CONTINUE ? "continue" : "new game",
                        gPendingScenario.c_str());
     OstrakGameSetup setup;
     setup.Setup(NameString(kind == NEW_GAME && !gPendingScenario.empty() ? gPendingScenario.c_str() : nullptr));
-    game->BeginGame(true, &setup);
+    game->BeginGame(kind != CONTINUE, &setup);
     const char* town = gOstrakGlobalState.TownName.GetText();
     if (town)
         gGame.SwitchScene(town, 0, 255, nullptr);

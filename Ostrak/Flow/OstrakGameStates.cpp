@@ -383,8 +383,14 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
             if (profile)
                 profile->ClearSavesAndAddPlaythrough();
         }
-        else if (profile)
-            profile->LoadCurrentSave();
+        else if (!profile || !profile->LoadCurrentSave())
+        {
+            // Nothing to continue, or a save that does not read: a new game
+            // rather than a half-loaded one.
+            GameConsole::Print(1, 4, "BeginGame: no saved game to continue, starting a new game");
+            BeginGame(true, setup);
+            return;
+        }
     }
     gOstrakShelterAttackSystem.Init();
     gOstrakGlobalState.ResyncRadioChannels();

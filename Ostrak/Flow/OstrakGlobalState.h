@@ -197,6 +197,9 @@ public:
     // Set when a behaviour switched the scene away from a location (not saved).
     bool LeftLocationBySceneSwitch = false;
     bool CutsceneMode = false;  // not saved
+    // Set by a behaviour that sends the scavenger home to the evening's
+    // choice again instead of into the next day (not saved).
+    bool ReturnToEvening = false;
     NameString TownName;
     OstrakGameSetup GameSetup;
     DynArray<OstrakUnlockLocationData> UnlockedScavengeLocations;

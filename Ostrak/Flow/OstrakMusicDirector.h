@@ -22,6 +22,7 @@ public:
         Steps = 0;
         Playing = false;
         Tags.Reset();
+        Ambience.Reset();
     }
     // Tags that select the music ("winter"); each is held once.
     void AddTag(const NameString& tag)
@@ -42,6 +43,33 @@ public:
                 return true;
         return false;
     }
+    void ClearTags() { Tags.Reset(); }
+    // Stops the voice (negative: the music voice) with the fade.
+    void StopMusic(int32_t voice, float fade)
+    {
+        (void)voice;
+        (void)fade;
+        Playing = false;
+    }
+    // The ambience entry joins the ambience that plays.
+    void AddAmbience(const NameString& entry)
+    {
+        for (const NameString& e : Ambience)
+            if (e == entry)
+                return;
+        Ambience.Add(entry);
+    }
+    // Every ambience entry fades out and goes.
+    void StopAmbience() { Ambience.Reset(); }
+    bool HasAmbience(const NameString& entry) const
+    {
+        for (const NameString& e : Ambience)
+            if (e == entry)
+                return true;
+        return false;
+    }
+    // The night's scavenging music starts; the voice, -1 when none started.
+    int32_t PickScavengeMusic() { return -1; }
     uint32_t GetStepCount() const { return Steps; }
     bool IsPlaying() const { return Playing; }
 
@@ -49,6 +77,7 @@ private:
     uint32_t Steps = 0;
     bool Playing = false;
     DynArray<NameString> Tags;
+    DynArray<NameString> Ambience;
 };
 
 extern OstrakMusicDirector gOstrakMusicDirector;

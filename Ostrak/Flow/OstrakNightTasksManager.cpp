@@ -1,8 +1,11 @@
 #include "Ostrak/Flow/OstrakNightTasksManager.h"
 
+#include <cstdio>
+
 #include "Core/Memory.h"
 #include "Core/MiddlePivotQuickSort.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -105,8 +108,17 @@ void OstrakNightTasksManager::SetDwellerPriority(int32_t index, int32_t task)
     if (!BR_CHECK(index >= 0 && index < DwellersPriorities.Size()))
         return;
     OstrakGameEntity* dweller = DwellersPriorities[index].Dweller;
-    // The dweller's controller keeps the task once dwellers carry one.
-    if (!dweller || task < TASK_SLEEP || task > TASK_NONE)
+    if (!dweller)
+        return;
+    // The dweller's controller keeps the task as its "Dweller state".
+    if (OstrakComponent* controller =
+            dweller->GetHost().FindComponentByClassName(NameString("OstrakDwellerControllerComponent"), false))
+    {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", int(task));
+        controller->SetPropertyFromString("Dweller state", text);
+    }
+    if (task < TASK_SLEEP || task > TASK_NONE)
         return;
     int32_t comfort = COMFORT_STATE[task];
     dweller->GetHost().SendEvent(OSTRAK_EVENT_SETCOMFORTSTATE, &comfort, true);

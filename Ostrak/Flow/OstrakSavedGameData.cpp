@@ -1,11 +1,18 @@
 #include "Ostrak/Flow/OstrakSavedGameData.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
 #include "Ostrak/Data/OstrakRecordRegistration.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
+#include "Ostrak/Psyche/OstrakTraumaSystem.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 OSTRAK_IMPLEMENT_EMBEDDED_CLASS(OstrakSavedGameData, 3, "One saved game")
 
@@ -13,6 +20,49 @@ namespace
 {
 typedef RTTIPropertyDynarray<RTTIPropertyUnsignedChar> ByteArray;
 constexpr uint32_t SAVE_FLAGS = SERIALIZATIONFLAG_SKIPTRANSIENT;
+constexpr int CHANNEL = 4;
+
+// A buffer resized to the measured size and filled; `write` measures with a
+// null buffer.
+template <typename Write>
+void Fill(DynArray<uint8_t>& buffer, Write write)
+{
+    buffer.Reset();
+    const uint32_t size = write(nullptr);
+    buffer.Resize(int(size));
+    if (size)
+        write(reinterpret_cast<char*>(buffer.GetData()));
+}
+
+// Reads a description's binary form of the object from the whole buffer;
+// true when the buffer is empty or used up exactly.
+bool ReadWhole(const DynArray<uint8_t>& buffer, const RTTIPropertyManager* manager, void* object, const char* what)
+{
+    if (buffer.IsEmpty())
+        return true;
+    const char* begin = reinterpret_cast<const char*>(buffer.GetData());
+    const uint32_t size = uint32_t(buffer.Size());
+    const uint32_t used = manager->ReadBinary(begin, begin + size, object, SAVE_FLAGS);
+    if (used == size)
+        return true;
+    GameConsole::PrintError(CHANNEL, "Saved game: the %s buffer does not read (%u of %u bytes used)", what,
+                            used == RTTI_READ_FAILED ? 0u : used, size);
+    return false;
+}
+
+bool ReadWholeObject(const DynArray<uint8_t>& buffer, RTTIPropertiesBase& object, const char* what)
+{
+    if (buffer.IsEmpty())
+        return true;
+    const char* begin = reinterpret_cast<const char*>(buffer.GetData());
+    const uint32_t size = uint32_t(buffer.Size());
+    const uint32_t used = object.SolidDeserialize(begin, begin + size, SAVE_FLAGS);
+    if (used == size)
+        return true;
+    GameConsole::PrintError(CHANNEL, "Saved game: the %s buffer does not read (%u of %u bytes used)", what,
+                            used == RTTI_READ_FAILED ? 0u : used, size);
+    return false;
+}
 }  // namespace
 
 void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
@@ -39,30 +89,92 @@ void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
     m->AddGUIDProperty("GUID", &C::GUID, 2, nullptr, "Identity of this saved game");
 }
 
+OstrakSavedGameData::Systems OstrakSavedGameData::Systems::Live()
+{
+    return Systems(&gOstrakGlobalState, &gOstrakDiary, &gOstrakCurrentDateTime, &gOstrakShelterAttackSystem,
+                   &gOstrakScavengeReturnSystem, &gOstrakTraumaSystem, &gOstrakVisitsSystem);
+}
+
 OstrakSavedGameData::OstrakSavedGameData() { GUID.Generate(); }
 
 void OstrakSavedGameData::Capture(OstrakGlobalState& state)
 {
-    const uint32_t size = state.SolidSerialize(nullptr, SAVE_FLAGS);
-    GlobalStateBuffer.Resize(int(size));
-    if (size)
-        state.SolidSerialize(reinterpret_cast<char*>(GlobalStateBuffer.GetData()), SAVE_FLAGS);
+    Fill(GlobalStateBuffer,
+         [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
     FinishedGame = state.Finished;
     Victory = state.Victory;
     Escaped = state.Escaped;
     KV1_AlternateVictory = state.KV1_AlternateVictory;
 }
 
-void OstrakSavedGameData::Capture() { Capture(gOstrakGlobalState); }
+void OstrakSavedGameData::Capture(const Systems& systems)
+{
+    if (OstrakGlobalState* state = systems.GlobalState)
+        Capture(*state);
+    if (OstrakDiary* diary = systems.Diary)
+        Fill(DiaryBuffer, [&](char* out) { return diary->Capture(out, SAVE_FLAGS); });
+    if (OstrakCurrentDateTime* clock = systems.DateTime)
+        Fill(CurrentDateTimeBuffer, [&](char* out) {
+            return OstrakCurrentDateTime::GetPropertyManager()->WriteBinary(out, clock, SAVE_FLAGS);
+        });
+    if (OstrakShelterAttackSystem* attacks = systems.ShelterAttack)
+        Fill(ShelterAttackSystemBuffer, [&](char* out) {
+            return OstrakShelterAttackSystem::GetPropertyManager()->WriteBinary(out, attacks, SAVE_FLAGS);
+        });
+    if (OstrakScavengeReturnSystem* returns = systems.ScavengeReturn)
+        Fill(ScavengeReturnSystemBuffer,
+             [&](char* out) { return returns->GetPropertyManager()->WriteBinary(out, returns, SAVE_FLAGS); });
+    if (OstrakTraumaSystem* trauma = systems.Trauma)
+        Fill(TraumaSystemBuffer,
+             [&](char* out) { return trauma->GetPropertyManager()->WriteBinary(out, trauma, SAVE_FLAGS); });
+    if (OstrakVisitsSystem* visits = systems.Visits)
+        Fill(VisitSystemBuffer, [&](char* out) { return visits->SolidSerialize(out, SAVE_FLAGS); });
+}
 
 bool OstrakSavedGameData::Apply(OstrakGlobalState& state) const
 {
     if (GlobalStateBuffer.IsEmpty())
         return false;
-    const char* begin = reinterpret_cast<const char*>(GlobalStateBuffer.GetData());
-    const uint32_t used = state.SolidDeserialize(begin, begin + GlobalStateBuffer.Size(), SAVE_FLAGS);
+    const bool read = ReadWhole(GlobalStateBuffer, state.GetPropertyManager(), &state, "global state");
     state.FixUpAfterLoad();
-    return used != RTTI_READ_FAILED && used == uint32_t(GlobalStateBuffer.Size());
+    return read;
 }
 
-bool OstrakSavedGameData::Apply() const { return Apply(gOstrakGlobalState); }
+bool OstrakSavedGameData::Apply(const Systems& systems) const
+{
+    if (OstrakGlobalState* state = systems.GlobalState)
+    {
+        const bool read = ReadWhole(GlobalStateBuffer, state->GetPropertyManager(), state, "global state");
+        state->FixUpAfterLoad();
+        if (!read)
+            return false;
+    }
+    if (OstrakDiary* diary = systems.Diary)
+    {
+        if (!DiaryBuffer.IsEmpty() &&
+            !diary->Apply(reinterpret_cast<const char*>(DiaryBuffer.GetData()), uint32_t(DiaryBuffer.Size()),
+                          SAVE_FLAGS))
+        {
+            GameConsole::PrintError(CHANNEL, "Saved game: the diary buffer does not read (%d bytes)",
+                                    DiaryBuffer.Size());
+            return false;
+        }
+    }
+    if (systems.DateTime &&
+        !ReadWhole(CurrentDateTimeBuffer, OstrakCurrentDateTime::GetPropertyManager(), systems.DateTime,
+                   "date and time"))
+        return false;
+    if (systems.ShelterAttack &&
+        !ReadWhole(ShelterAttackSystemBuffer, OstrakShelterAttackSystem::GetPropertyManager(),
+                   systems.ShelterAttack, "shelter attack"))
+        return false;
+    if (systems.ScavengeReturn && !ReadWhole(ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
+                                             systems.ScavengeReturn, "scavenge return"))
+        return false;
+    if (systems.Trauma &&
+        !ReadWhole(TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
+        return false;
+    if (systems.Visits && !ReadWholeObject(VisitSystemBuffer, *systems.Visits, "visits"))
+        return false;
+    return true;
+}

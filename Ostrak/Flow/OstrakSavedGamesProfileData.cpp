@@ -16,6 +16,10 @@ void OstrakCustomDwellerData::RegisterProperties(RTTIPropertyManager* m)
     m->AddNameStringProperty("PatternName", &C::PatternName, 0, nullptr, "Custom-dweller pattern");
     m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyUnsignedShort>>("DwellerName", &C::DwellerName, 0,
                                                                           nullptr, "The name the player typed");
+    m->AddMemberProperty<RTTIPropertyEmbeddedRecord<OstrakTextureData>>(
+        "PortraitTextureData", &C::PortraitTextureData, 0, nullptr, "Portrait with open eyes");
+    m->AddMemberProperty<RTTIPropertyEmbeddedRecord<OstrakTextureData>>(
+        "PortraitEyesClosedTextureData", &C::PortraitEyesClosedTextureData, 0, nullptr, "Portrait with closed eyes");
 }
 
 OSTRAK_IMPLEMENT_EMBEDDED_CLASS(OstrakCustomDwellersProfileDataWrapper, 0, "The player's custom dwellers")

@@ -9,6 +9,7 @@
 #include "Core/NameString.h"
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
+#include "Ostrak/Data/OstrakTextureData.h"
 #include "Ostrak/Flow/OstrakSavedGameData.h"
 
 class OstrakCustomDwellerData : public RTTIPropertiesBase
@@ -19,8 +20,10 @@ public:
     ~OstrakCustomDwellerData() override = default;
 
     int32_t ID = 0;
-    NameString PatternName;
-    DynArray<uint16_t> DwellerName;
+    NameString PatternName;          // a custom-dweller pattern's ID
+    DynArray<uint16_t> DwellerName;  // UTF-16 code units, kept as typed
+    OstrakTextureData PortraitTextureData;
+    OstrakTextureData PortraitEyesClosedTextureData;
 };
 
 class OstrakCustomDwellersProfileDataWrapper : public RTTIPropertiesBase
@@ -59,7 +62,7 @@ public:
     OstrakSavedGamesProfileData(const OstrakSavedGamesProfileData&) = delete;
     OstrakSavedGamesProfileData& operator=(const OstrakSavedGamesProfileData&) = delete;
 
-    // The first saved game, or null.
+    // The first saved game, or null (also when entry 0 is empty).
     OstrakSavedGameData* GetFirstSave() const { return Save.Saves.IsEmpty() ? nullptr : Save.Saves[0]; }
 
     OstrakCustomDwellersProfileDataWrapper CustomDwellers;

@@ -344,11 +344,13 @@ void QVOstrakGamerProfile::SaveCurrentGame()
 {
     if (!IsInitialized())
         return;
-    if (!HasSavedGame())
+    DynArray<OstrakSavedGameData*>& saves = SavedGames.Save.Saves;
+    if (saves.IsEmpty())
         AddSaveRecord();
+    else if (!saves[0])
+        saves[0] = new OstrakSavedGameData();
     SavedGames.Save.LastTimelineName = gOstrakGlobalState.GameSetup.ActiveTimelineName;
-    if (OstrakSavedGameData* save = SavedGames.GetFirstSave())
-        save->Capture();
+    saves[0]->Capture();
     SaveSavedGames(false);
     SaveAchievements();
     SaveGameHistory();
@@ -371,7 +373,12 @@ bool QVOstrakGamerProfile::LoadCurrentSave()
     OstrakSavedGameData* save = SavedGames.GetFirstSave();
     if (!save)
         return false;
-    save->Apply();
+    if (!save->Apply())
+    {
+        GameConsole::PrintError(CHANNEL, "QVOstrakGamerProfile::LoadCurrentSave [%s]: the saved game does not read",
+                                GetProfileName().GetTextSafe());
+        return false;
+    }
     return true;
 }
 

@@ -74,13 +74,15 @@ public:
     bool SaveGameHistory();
     bool SaveGameLog();
     bool SaveAchievements();
-    // Captures the running game into the first saved game (made when there
-    // is none) and writes the records.
+    // Stores the game setup's timeline name, captures the running game into
+    // the first saved game (made when there is none, or when entry 0 is
+    // empty) and writes the records.
     void SaveCurrentGame();
     // The day's history and log updates, then the saves.
     void OnDayBegin(uint32_t day);
 
-    bool HasSavedGame() const { return !SavedGames.Save.Saves.IsEmpty(); }
+    // A first saved game exists (an empty entry 0 counts as none).
+    bool HasSavedGame() const { return SavedGames.GetFirstSave() != nullptr; }
     OstrakSavedGameData* GetCurrentSave() const { return IsInitialized() ? SavedGames.GetFirstSave() : nullptr; }
     OstrakSavedGameData* GetSave(int index) const { return SavedGames.Save.Saves[index]; }
     OstrakSavedGameData* AddSaveRecord();
@@ -94,6 +96,7 @@ public:
     // (any case); anything else does nothing.
     void ShowAchievementsUI(const char* viewName);
 
+    OstrakSavedGamesProfileData& GetSavedGames() { return SavedGames; }
     OstrakAchievementProfileData& GetAchievementData() { return Achievements; }
     OstrakGameHistoryProfileData& GetGameHistory() { return GameHistory; }
     const OstrakGameHistoryProfileData& GetGameHistory() const { return GameHistory; }
@@ -107,7 +110,9 @@ public:
     // of the running game.
     void ClearSavesAndAddPlaythrough();
     // A continued game applies the first saved game to the live game;
-    // whether one exists.
+    // whether one exists and was applied whole (a save that does not read
+    // is reported on the console and answers false; the stored copies stay
+    // until the next save).
     bool LoadCurrentSave();
     // The end of a game finishes the game log's last record.
     void UpdateGameLogEnding(bool survived) { GameLog.FinishPlaythrough(survived); }

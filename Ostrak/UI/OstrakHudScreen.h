@@ -75,6 +75,23 @@ public:
         LayoutShown = false;
         CommonContentShown = false;
     }
+    // The same hide, used by the night at a location.
+    void HideForTransitionB() { HideForTransition(); }
+    // The night layout (the scavenge timer and the go-home button) replaces
+    // the day's, and the content container shows.
+    void EnterNightMode()
+    {
+        DayMode = false;
+        LayoutShown = true;
+        CommonContentShown = true;
+    }
+    // The weapon menu of the scavenger's weapons.
+    void ShowWeaponMenu() { WeaponMenuShown = true; }
+    void HideWeaponMenu() { WeaponMenuShown = false; }
+    bool IsWeaponMenuShown() const { return WeaponMenuShown; }
+    // The save indicator (the game is about to be saved).
+    void ShowSaveIndicator() { ++SaveIndicators; }
+    int GetSaveIndicatorCount() const { return SaveIndicators; }
     // The pause element, shown while a traditional pause holds the game.
     void ShowPauseElement(bool show) { PauseShown = show; }
     // Opens the "InGameMenu" panel on the game's overlay screen (hiding the
@@ -129,4 +146,6 @@ private:
     bool PauseShown = false;
     bool FadeShown = false;
     bool CommonContentShown = false;
+    bool WeaponMenuShown = false;
+    int SaveIndicators = 0;
 };

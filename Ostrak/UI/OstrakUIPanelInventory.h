@@ -17,4 +17,7 @@ public:
     OstrakInventoryContainer* ReceiverStock = nullptr;
     OstrakInventoryContainer* GiverContainer = nullptr;
     bool InShelter = true;
+    // 0 a dweller's own equipment (at a location), 1 the shelter's stock,
+    // 2 equipping the night's scavenger from the shelter's stock.
+    int Mode = 0;
 };

@@ -1,6 +1,8 @@
-// What saving a game costs: the compact write of a large global state beside
-// a plain copy of as many bytes, and one 1 MiB saved-games record through the
-// profile (compress, checksum, write) beside zlib alone on the same bytes.
+// What saving a game costs: the compact write of a large global state and
+// the capture of a saved game whose home holds 2000 stored entities, each
+// beside a plain copy of as many bytes; and the saved-games record of that
+// game through the profile (compress, checksum, write) beside zlib's
+// compress2 alone on the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -17,14 +19,16 @@
 #include "Core/Thread.h"
 #include "Engine/Framework/GamerProfile.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakSavedGamesProfileData.h"
 
 namespace
 {
-// 200 stored entities, each with its own state and three component records.
-void FillLargeState(OstrakGlobalState& state)
+// Stored entities (200 unless told), each with its own state and three
+// component records.
+void FillLargeState(OstrakGlobalState& state, int count = 200)
 {
     state.HomeEntities.Empty = false;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < count; ++i)
     {
         OstrakGameStateEntityState entity;
         entity.GUID.Generate();
@@ -76,16 +80,56 @@ void BM_GlobalState_Memcpy_Reference(benchmark::State& bench)
 }
 BENCHMARK(BM_GlobalState_Memcpy_Reference);
 
-// 1 MiB that compresses like a saved game: runs of structure with noise.
+// A saved game of a home with 2000 stored entities; the other systems are
+// what a fresh game holds and weigh nothing beside it.
+constexpr int SAVED_ENTITIES = 2000;
+
+void BM_SavedGameData_Capture(benchmark::State& bench)
+{
+    OstrakGlobalState state;
+    FillLargeState(state, SAVED_ENTITIES);
+    const OstrakSavedGameData::Systems systems(&state, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    OstrakSavedGameData save;
+    for (auto _ : bench)
+    {
+        save.Capture(systems);
+        benchmark::ClobberMemory();
+    }
+    bench.SetBytesProcessed(int64_t(bench.iterations()) * save.GlobalStateBuffer.Size());
+}
+BENCHMARK(BM_SavedGameData_Capture)->Unit(benchmark::kMicrosecond);
+
+void BM_SavedGameData_Memcpy_Reference(benchmark::State& bench)
+{
+    OstrakGlobalState state;
+    FillLargeState(state, SAVED_ENTITIES);
+    OstrakSavedGameData save;
+    save.Capture(state);
+    const size_t size = size_t(save.GlobalStateBuffer.Size());
+    std::vector<char> source(size, 'x');
+    std::vector<char> target(size);
+    for (auto _ : bench)
+    {
+        std::memcpy(target.data(), source.data(), size);
+        benchmark::ClobberMemory();
+    }
+    bench.SetBytesProcessed(int64_t(bench.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_SavedGameData_Memcpy_Reference)->Unit(benchmark::kMicrosecond);
+
+// The saved-games record of that game in its compact form, as the profile
+// writes it.
 std::vector<uint8_t> SaveBytes()
 {
-    std::vector<uint8_t> bytes(1u << 20);
-    uint32_t x = 12345;
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        x = x * 1664525u + 1013904223u;
-        bytes[i] = (i % 64) < 40 ? uint8_t(i / 64) : uint8_t(x >> 28);
-    }
+    OstrakGlobalState state;
+    FillLargeState(state, SAVED_ENTITIES);
+    OstrakSavedGamesProfileData record;
+    OstrakSavedGameData* save = new OstrakSavedGameData();
+    save->Capture(state);
+    record.Save.Saves.Add(save);
+    record.Save.LastTimelineName = NameString("SampleTimeline");
+    std::vector<uint8_t> bytes(record.SolidSerialize(nullptr, 0));
+    record.SolidSerialize(reinterpret_cast<char*>(bytes.data()), 0);
     return bytes;
 }
 
@@ -139,7 +183,8 @@ void BM_SavedGames_Compress2_Reference(benchmark::State& bench)
     for (auto _ : bench)
     {
         uLongf length = uLongf(out.size());
-        benchmark::DoNotOptimize(compress2(out.data(), &length, bytes.data(), uLong(bytes.size()), 6));
+        benchmark::DoNotOptimize(
+            compress2(out.data(), &length, bytes.data(), uLong(bytes.size()), Z_DEFAULT_COMPRESSION));
     }
     bench.SetBytesProcessed(int64_t(bench.iterations()) * int64_t(bytes.size()));
 }

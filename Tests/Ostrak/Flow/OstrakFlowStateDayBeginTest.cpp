@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -14,11 +16,14 @@
 #include "Engine/Framework/GamerProfile.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "LuaPackages/LuaBindings.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakFlowStateDayBegin.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
@@ -41,6 +46,7 @@ TEST(OstrakFlowStateDayBeginTest, ProfileHooksAndTheMorningSave)
                            "function QVOstrakGamerProfile:OnRelease() Hooks = Hooks .. 'release ' end\n"),
               1);
     const uint32_t savedDay = gOstrakGlobalState.CurrentDay;
+    const OstrakCurrentDateTime savedClock = gOstrakCurrentDateTime;
 
     ASSERT_TRUE(gOstrakGameDelegate.AddProfile("Tester"));
     testing::internal::CaptureStderr();
@@ -87,9 +93,119 @@ TEST(OstrakFlowStateDayBeginTest, ProfileHooksAndTheMorningSave)
     ASSERT_EQ(gLua.Execute("assert(Hooks == 'init release ', Hooks)"), 1);
     gOstrakGlobalState.CurrentDay = savedDay;
     gOstrakGlobalState.Clear();
+    gOstrakCurrentDateTime = savedClock;
     testing::internal::CaptureStderr();
     gLua.Close();
     testing::internal::GetCapturedStderr();
+    FileSystem::UnmountAll();
+    TestSupport::RemoveTree(root);
+}
+
+// The morning's save as an independent reader sees the files: the first
+// morning writes "narrelsavedgames_cloud_release", the next one its ".alt"
+// copy; each holds the whole saved-games record with one saved game. A save
+// whose first entry is empty counts as none, and a damaged one does not load.
+TEST(OstrakFlowStateDayBeginTest, TheMorningSaveAsFilesAndItsLoad)
+{
+    const std::string root = TestSupport::MakeTempDir("daybeginsave");
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
+    const uint32_t savedDay = gOstrakGlobalState.CurrentDay;
+    const OstrakCurrentDateTime savedClock = gOstrakCurrentDateTime;
+    const NameString savedTimeline = gOstrakGlobalState.GameSetup.ActiveTimelineName;
+    const char* user = OstrakGameDelegate::DEFAULT_PROFILE;
+    ASSERT_TRUE(gOstrakGameDelegate.AddProfile(user));
+    testing::internal::CaptureStderr();
+    const bool loggedIn = gOstrakGameDelegate.LogIn(user, 0);
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loggedIn);
+    QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->ClearSavesAndAddPlaythrough();
+    gOstrakGlobalState.CurrentDay = 0;
+    gOstrakGlobalState.GameSetup.ActiveTimelineName = NameString("SampleTimeline");
+
+    const std::string file = root + "/" + user + "/" + QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME;
+    const struct
+    {
+        const char* path;
+        uint32_t dayAfter;
+    } mornings[] = {{"", 1}, {".alt", 2}};
+    for (const auto& morning : mornings)
+    {
+        SCOPED_TRACE(morning.path);
+        {
+            OstrakGameFlow flow;
+            testing::internal::CaptureStderr();
+            flow.SwitchTo(OstrakGameFlow::STATE_DAY_BEGIN);
+            flow.Stop();
+            GameConsole::Flush();
+            testing::internal::GetCapturedStderr();
+        }
+        GamerProfile::WaitForPendingSaves();
+        EXPECT_EQ(gOstrakGlobalState.CurrentDay, morning.dayAfter);
+        EXPECT_EQ(gOstrakCurrentDateTime.DayOfWar, morning.dayAfter);
+        EXPECT_TRUE(gOstrakCurrentDateTime.Day);
+        ASSERT_TRUE(profile->HasSavedGame());
+        const OstrakSavedGameData* save = profile->GetCurrentSave();
+        char guid[33] = {};
+        for (int i = 0; i < 16; ++i)
+            std::snprintf(guid + 2 * i, 3, "%02x", save->GUID.Bytes[i]);
+        int status = -1;
+        const std::string facts =
+            TestSupport::RunTestScript("ostrak_saved_games_fixture.py", "read '" + file + morning.path + "'", &status);
+        ASSERT_EQ(status, 0) << facts;
+        const std::string sizes = std::to_string(save->GlobalStateBuffer.Size()) + " " +
+                                  std::to_string(save->DiaryBuffer.Size()) + " 0 " +
+                                  std::to_string(save->CurrentDateTimeBuffer.Size()) + " " +
+                                  std::to_string(save->ShelterAttackSystemBuffer.Size()) + " " +
+                                  std::to_string(save->ScavengeReturnSystemBuffer.Size()) + " " +
+                                  std::to_string(save->TraumaSystemBuffer.Size()) + " " +
+                                  std::to_string(save->VisitSystemBuffer.Size());
+        for (const std::string& line :
+             {std::string("id BABEFACE"), std::string("streamend 1"), std::string("crc 1"), std::string("dwellers 0"),
+              std::string("wrapper 0dd0adde02000000"), std::string("saves 1"), std::string("present 1"),
+              std::string("savedgame 0dd0adde03000000"), "buffers " + sizes, std::string("flags 00000000"),
+              std::string("guid ") + guid, std::string("timeline SampleTimeline"), std::string("consumed 1")})
+            EXPECT_NE(facts.find(line + "\n"), std::string::npos) << line << "\n" << facts;
+        const size_t raw = facts.find("rawsize ");
+        ASSERT_NE(raw, std::string::npos);
+        unsigned rawSize = 0, payload = 1;
+        ASSERT_EQ(std::sscanf(facts.c_str() + raw, "rawsize %u payload %u", &rawSize, &payload), 2);
+        EXPECT_EQ(rawSize, payload);
+    }
+
+    // The saved game loads; one with a damaged buffer does not, and says so.
+    EXPECT_TRUE(profile->LoadCurrentSave());
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+    OstrakSavedGameData* save = profile->GetCurrentSave();
+    save->GlobalStateBuffer.Resize(save->GlobalStateBuffer.Size() - 3);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(profile->LoadCurrentSave());
+    GameConsole::Flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("LoadCurrentSave [iPhoneDefUser]: the saved game does not read"), std::string::npos) << log;
+
+    // An empty first entry counts as no save; the next save fills it.
+    DynArray<OstrakSavedGameData*>& saves = profile->GetSavedGames().Save.Saves;
+    delete saves[0];
+    saves[0] = nullptr;
+    EXPECT_FALSE(profile->HasSavedGame());
+    EXPECT_FALSE(profile->LoadCurrentSave());
+    TestSupport::Stderr([profile] { profile->SaveCurrentGame(); });
+    ASSERT_EQ(saves.Size(), 1);
+    ASSERT_NE(saves[0], nullptr);
+    EXPECT_TRUE(profile->LoadCurrentSave());
+
+    TestSupport::Stderr([] { gOstrakGameDelegate.Shutdown(); });
+    GamerProfile::WaitForPendingSaves();
+    gOstrakGlobalState.Clear();
+    gOstrakGlobalState.CurrentDay = savedDay;
+    gOstrakGlobalState.GameSetup.ActiveTimelineName = savedTimeline;
+    gOstrakCurrentDateTime = savedClock;
+    gOstrakDiary.Clear();
+    gOstrakScavengeReturnSystem.Reset();
     FileSystem::UnmountAll();
     TestSupport::RemoveTree(root);
 }

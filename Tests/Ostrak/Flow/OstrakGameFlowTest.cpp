@@ -9,6 +9,7 @@
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -61,9 +62,11 @@ protected:
         OstrakGameFlow::SceneHasHome = &TestSceneHasHome;
         OstrakGameFlow::TickScene = &TestTickScene;
         OstrakGameDelegate::BinaryDataMode = &TestBinaryDataMode;
+        SavedClock = gOstrakCurrentDateTime;
     }
     void TearDown() override
     {
+        gOstrakCurrentDateTime = SavedClock;
         OstrakGameFlow::SceneHasHome = &OstrakGameFlow::DefaultSceneHasHome;
         OstrakGameFlow::TickScene = &OstrakGameFlow::DefaultTickScene;
         OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
@@ -71,6 +74,9 @@ protected:
         gOstrakGlobalState.Victory = false;
         gOstrakGlobalState.Clear();
     }
+
+    // The morning starts the day clock.
+    OstrakCurrentDateTime SavedClock;
 };
 
 // An input controller that claims the input or not.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/RTTIRegistration.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -41,6 +42,16 @@ public:
     std::vector<int32_t> Comfort;
 };
 
+// Poses as the dweller controller: keeps the night task in its reflected
+// "Dweller state", which the manager reaches by class name only.
+class NightJobHolder : public OstrakComponent
+{
+    RTTI_DECLARE_CLASS(NightJobHolder)
+public:
+    const char* GetClassName() const override { return "OstrakDwellerControllerComponent"; }
+    int32_t DwellerState = -1;
+};
+
 class NightTasksTest : public LocationTest::SceneFixture
 {
 protected:
@@ -66,6 +77,12 @@ protected:
     std::vector<NightStateProbe*> Probes;
 };
 }  // namespace
+
+RTTI_IMPLEMENT_ABSTRACT_CLASS(NightJobHolder, OstrakComponent, "Keeps a night task like the dweller controller")
+void NightJobHolder::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddIntProperty("Dweller state", &NightJobHolder::DwellerState, 0, nullptr, "The night task");
+}
 
 TEST_F(NightTasksTest, TheLowestPriorityHeadsTheListThenTheRestFromTheHighest)
 {
@@ -140,6 +157,20 @@ TEST_F(NightTasksTest, TheChoiceIsRememberedAndEveryTaskSetsItsComfortState)
     const std::string log = TestSupport::Stderr([&] { m.SetDwellerPriority(2, 0); });
     EXPECT_NE(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_TRUE(Probes[1]->Comfort.empty());
+}
+
+TEST_F(NightTasksTest, TheDwellersControllerKeepsEveryTaskEvenBeyondTheComfortTable)
+{
+    OstrakItemEntity* anna = Dweller("Anna", 10.0f);
+    auto* holder = new NightJobHolder();
+    anna->GetHost().AddComponent(holder);
+    OstrakNightTasksManager m;
+    m.ComputeDwellersPriorities();
+    m.SetDwellerPriority(0, OstrakNightTasksManager::TASK_SCAVENGE);
+    EXPECT_EQ(holder->DwellerState, 4);
+    m.SetDwellerPriority(0, 7);
+    EXPECT_EQ(holder->DwellerState, 7);
+    EXPECT_EQ(Probes[0]->Comfort, (std::vector<int32_t>{2}));
 }
 
 TEST_F(NightTasksTest, TheShelterAmmoIsFoundOnlyWhenThereIsSome)

@@ -1,0 +1,229 @@
+// A game from its start to the second morning and back after a restart, on
+// the sample data's configurations with a short day: the command line's new
+// game begins it, the first morning saves it, the day ends by time, the
+// evening's "NoScavengeButton" sends nobody out, the second morning saves
+// again; a new session on
+// the same documents folder continues it through the command line's
+// continue and resumes at day 2.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "Core/FileSystem.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GamerProfile.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
+#include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGameStart.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/OstrakLocationTestSupport.h"
+#include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+std::string Snapshot(RTTIPropertiesBase& object)
+{
+    std::string bytes(object.SolidSerialize(nullptr, 0), '\0');
+    object.SolidSerialize(bytes.empty() ? nullptr : &bytes[0], 0);
+    return bytes;
+}
+
+void Restore(RTTIPropertiesBase& object, const std::string& bytes)
+{
+    object.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0);
+}
+
+class OstrakGameContinueTest : public LocationTest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        Root = TestSupport::MakeTempDir("continue");
+        ASSERT_FALSE(Root.empty());
+        FileSystem::UnmountAll();
+        ASSERT_TRUE(FileSystem::MountContainer(
+            "common", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/common.dat").c_str(), 1, 0x5BD1E995, 8));
+        ASSERT_TRUE(FileSystem::MountDirectory("project", Root.c_str()));
+        SavedParams = Snapshot(gOstrakMainParams);
+        SavedScenarios = Snapshot(gOstrakScenariosConfig);
+        SavedClock = gOstrakCurrentDateTime;
+        SavedDay = gOstrakGlobalState.CurrentDay;
+        ASSERT_EQ(gOstrakMainParams.Load(), 1);
+        ASSERT_EQ(gOstrakScenariosConfig.Load(), 1);
+        gOstrakMainParams.DayDurationInSeconds = 30.0f;
+    }
+    void TearDown() override
+    {
+        EndSession();
+        gOstrakScenariosConfig.Clear();
+        Restore(gOstrakScenariosConfig, SavedScenarios);
+        Restore(gOstrakMainParams, SavedParams);
+        gOstrakCurrentDateTime = SavedClock;
+        gOstrakGlobalState.Clear();
+        gOstrakGlobalState.CurrentDay = SavedDay;
+        gOstrakDiary.Clear();
+        gOstrakScavengeReturnSystem.Reset();
+        SceneFixture::TearDown();
+        FileSystem::UnmountAll();
+        TestSupport::RemoveTree(Root);
+    }
+
+    // A session of the game: its states and the default profile logged in
+    // from the documents folder.
+    QVOstrakGamerProfile* StartSession()
+    {
+        QVOstrakGamerProfile* profile = nullptr;
+        TestSupport::Stderr([&] {
+            gOstrakGameDelegate.CreateGameStates();
+            gOstrakGameDelegate.AddProfile(OstrakGameDelegate::DEFAULT_PROFILE);
+            if (gOstrakGameDelegate.LogIn(OstrakGameDelegate::DEFAULT_PROFILE, 0))
+                profile = gOstrakGameDelegate.GetLoggedInProfile();
+        });
+        return profile;
+    }
+    void EndSession()
+    {
+        Flow.Stop();
+        TestSupport::Stderr([] {
+            gOstrakGameDelegate.DestroyGameStates();
+            gOstrakGameDelegate.Shutdown();
+        });
+        GamerProfile::WaitForPendingSaves();
+        gGame.SceneRequestPending = false;
+    }
+    // The command line's start, as the menu runs it.
+    void Start(OstrakGameStart::Kind kind, const char* scenario)
+    {
+        OstrakGameStart::Request(kind, scenario);
+        bool ran = false;
+        TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
+        ASSERT_TRUE(ran);
+    }
+    // The shelter's scene exists: the game state starts the flow for it,
+    // and the night state hands over to the morning.
+    void EnterShelter()
+    {
+        bool (*hasHome)() = OstrakGameFlow::SceneHasHome;
+        OstrakGameFlow::SceneHasHome = [] { return true; };
+        TestSupport::Stderr([&] {
+            Flow.StartForScene();
+            Flow.SceneCreated();
+        });
+        OstrakGameFlow::SceneHasHome = hasHome;
+    }
+    // The morning, played until the shelter day takes over.
+    void PlayMorning()
+    {
+        ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_DAY_BEGIN));
+        for (int i = 0; i < 10 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_DAY_BEGIN; ++i)
+        {
+            Flow.GetCurrentState()->AddTime(0.5f, 0.5f);
+            TestSupport::Stderr([&] { Flow.GetCurrentState()->Tick(); });
+        }
+        ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_SHELTER_DAY));
+    }
+    // The shelter day runs on gameplay time until the evening.
+    void PlayDay()
+    {
+        auto* day = dynamic_cast<OstrakFlowStateShelterDay*>(Flow.GetCurrentState());
+        ASSERT_NE(day, nullptr);
+        for (int i = 0; i < 200 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_SHELTER_DAY; ++i)
+            TestSupport::Stderr([&] { day->Advance(1.0f, 1.0f); });
+        ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE));
+    }
+    std::string SaveFile(const char* suffix) const
+    {
+        return Root + "/" + OstrakGameDelegate::DEFAULT_PROFILE + "/" + QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME +
+               suffix;
+    }
+
+    OstrakGameFlow Flow;
+    std::string Root;
+    std::string SavedParams;
+    std::string SavedScenarios;
+    OstrakCurrentDateTime SavedClock;
+    uint32_t SavedDay = 0;
+};
+}  // namespace
+
+TEST_F(OstrakGameContinueTest, ANewGameSavedOnItsSecondMorningContinuesThereAfterARestart)
+{
+    OstrakItemEntity* dweller = MakeItem("SampleDweller", 1.0f);
+    for (const char* p : {"Wounded", "Sick", "Morale"})
+        dweller->FindParameterIndex(NameString(p), true);
+    gOstrakScene->AddDweller(dweller);
+
+    QVOstrakGamerProfile* profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(profile->HasSavedGame());
+    Start(OstrakGameStart::NEW_GAME, "SampleScenario");
+    EXPECT_STREQ(gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText(), "SampleScenario");
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 0u);
+
+    // Day 1: saved at its morning, ended by time.
+    EnterShelter();
+    PlayMorning();
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+    ASSERT_TRUE(profile->HasSavedGame());
+    const SimpleGUID game = profile->GetCurrentSave()->GUID;
+    PlayDay();
+
+    // The evening sends nobody out: the night passes at home.
+    auto* evening = dynamic_cast<OstrakFlowStateAskForScavenge*>(Flow.GetCurrentState());
+    ASSERT_NE(evening, nullptr);
+    TestSupport::Stderr([&] { evening->Advance(1.5f, 1.5f); });
+    ASSERT_EQ(evening->GetStep(), int(OstrakFlowStateAskForScavenge::STEP_CHOOSE));
+    TestSupport::Stderr([&] {
+        evening->OnNoScavengeButton();
+        evening->Advance(0.1f, 0.1f);
+    });
+
+    // Day 2 begins and is saved.
+    PlayMorning();
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 2u);
+    // The diary as the second morning saved it.
+    OstrakDiary savedDiary;
+    const DynArray<uint8_t>& diaryBuffer = profile->GetCurrentSave()->DiaryBuffer;
+    ASSERT_TRUE(
+        savedDiary.Apply(reinterpret_cast<const char*>(diaryBuffer.GetData()), uint32_t(diaryBuffer.Size()), 1));
+    ASSERT_GE(savedDiary.GetEntryCount(), 1);
+    GamerProfile::WaitForPendingSaves();
+    struct stat info;
+    EXPECT_EQ(stat(SaveFile("").c_str(), &info), 0);
+    EXPECT_EQ(stat(SaveFile(".alt").c_str(), &info), 0);
+    EndSession();
+
+    // A new session on the same documents folder: nothing of the old game
+    // is live any more.
+    gOstrakGlobalState.Clear();
+    gOstrakDiary.Clear();
+    gOstrakCurrentDateTime = OstrakCurrentDateTime();
+    profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->HasSavedGame());
+    EXPECT_EQ(profile->GetCurrentSave()->GUID, game);
+    Start(OstrakGameStart::CONTINUE, nullptr);
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+    EXPECT_STREQ(gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText(), "SampleScenario");
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), savedDiary.GetEntryCount());
+    EXPECT_EQ(gOstrakDiary.GetEntry(0)->EventGUID, savedDiary.GetEntry(0)->EventGUID);
+    EnterShelter();
+    PlayMorning();
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 2u);
+    EXPECT_EQ(profile->GetCurrentSave()->GUID, game);
+}
+#endif
