@@ -125,6 +125,15 @@ OstrakDwellerControllerComponent::~OstrakDwellerControllerComponent()
         gOstrakMusicDirector.RemoveTag(NameString("danger"));
 }
 
+bool OstrakDwellerControllerComponent::HasAttitude(OstrakGameEntity* character, const NameString& attitude)
+{
+    const AIBlackboard::Variable* value =
+        character ? character->GetBlackboard().FindVariable(NameString("Attitude")) : nullptr;
+    return value && value->Kind == AIBlackboard::KIND_OBJECT &&
+           value->Delete == &AIBlackboard::DeleteObject<AINameValue> && value->Value.Object &&
+           *static_cast<const AINameValue*>(value->Value.Object) == attitude;
+}
+
 OstrakGameEntity* OstrakDwellerControllerComponent::GetDweller() const
 {
     Entity* owner = GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr;
@@ -220,7 +229,8 @@ void OstrakDwellerControllerComponent::JoinSetup()
     OstrakGameEntity* dweller = GetDweller();
     if (!dweller)
         return;
-    if (gOstrakScene)
+    // A dweller that joins again stays listed once.
+    if (gOstrakScene && gOstrakScene->GetDwellerIndex(dweller) < 0)
         gOstrakScene->AddDweller(dweller);
     dweller->SetPlayerCharacter(true);
     dweller->AddTag(NameString("Dweller"));
@@ -752,12 +762,7 @@ void OstrakDwellerControllerComponent::UpdateDangerMusic()
         for (const AISightTarget& target : *seen)
         {
             auto* enemy = dynamic_cast<OstrakGameEntity*>(target.Target.Get());
-            if (!enemy)
-                continue;
-            const AIBlackboard::Variable* attitude = enemy->GetBlackboard().FindVariable(NameString("Attitude"));
-            if (attitude && attitude->Kind == AIBlackboard::KIND_OBJECT &&
-                attitude->Delete == &AIBlackboard::DeleteObject<NameString> &&
-                *static_cast<const NameString*>(attitude->Value.Object) == bad)
+            if (enemy && HasAttitude(enemy, bad))
             {
                 danger = true;
                 break;

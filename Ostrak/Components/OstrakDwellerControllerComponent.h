@@ -117,6 +117,9 @@ public:
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
 
     const OstrakDwellerControllerConfig* GetControllerConfig() const { return ControllerConfig; }
+    // Whether the character's blackboard holds that "Attitude" (without
+    // creating the value).
+    static bool HasAttitude(OstrakGameEntity* character, const NameString& attitude);
     // The dweller (null before the component has a host or when the host is
     // no game entity's).
     OstrakGameEntity* GetDweller() const;

@@ -551,7 +551,6 @@ void OstrakDwellerControllerComponent::AgeAttackers(float dt)
 
 void OstrakDwellerControllerComponent::UpdateTargetPriorities()
 {
-    const NameString attitudeName("Attitude");
     const NameString bad("Bad");
     for (DwellerTargetingList* list : {GetRangedTargets(), GetCloseCombatTargets()})
     {
@@ -571,8 +570,7 @@ void OstrakDwellerControllerComponent::UpdateTargetPriorities()
                 }
             if (auto* character = dynamic_cast<OstrakGameEntity*>(target))
             {
-                const NameString* attitude = character->GetBlackboard().GetNameString(attitudeName);
-                if (attitude && *attitude == bad)
+                if (HasAttitude(character, bad))
                     priority += 1000;
                 const bool warrior = character->HasTag("Warrior");
                 if (warrior && !character->HasTag("WarriorRetreat"))
