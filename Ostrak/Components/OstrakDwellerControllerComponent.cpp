@@ -242,8 +242,8 @@ void OstrakDwellerControllerComponent::JoinSetup()
     HideTargetMarkers();
     if (item && !InventoryListenerAdded)
     {
-        item->GetUsableStock().AddChangeListener<OstrakDwellerControllerComponent,
-                                                 &OstrakDwellerControllerComponent::OnInventoryChanged>(this);
+        item->EquipmentContainer.AddChangeListener<OstrakDwellerControllerComponent,
+                                                   &OstrakDwellerControllerComponent::OnInventoryChanged>(this);
         InventoryListenerAdded = true;
     }
     UpdateWeaponAvailability();
@@ -563,7 +563,8 @@ void OstrakDwellerControllerComponent::OnDayBegin()
     OstrakGameEntity* dweller = GetDweller();
     if (!dweller)
         return;
-    dweller->OnDayBegin();
+    // The entity's own day begin sends this event, and the entity keeps its
+    // per-day parameter record itself (after the day begin).
     if (DaysSinceJoin >= 0)
         ++DaysSinceJoin;
     dweller->GetBlackboard().SetInt(NameString("DaysSinceJoin"), DaysSinceJoin);

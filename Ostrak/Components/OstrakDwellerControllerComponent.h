@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Core/DynArray.h"
 #include "Core/Matrix.h"
@@ -18,15 +19,16 @@
 #include "Core/SafePointer.h"
 #include "Core/Timer.h"
 #include "Core/Vector.h"
+#include "Engine/UI/UIProperties.h"
 #include "Ostrak/Components/OstrakParamComponent.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakRoomWalkLink.h"
 
 class Entity;
 class OstrakGameEntity;
 class UIElement;
-class UIProperties;
 struct OstrakItemElementConfig;
 struct UIEvent;
 
@@ -45,8 +47,9 @@ struct DwellerTargetingRecord
     SafePointer<UIElement> Skull;       // "SkullElement"
     uint64_t MarkerId = 0;
     // The texts "Targeter_Distance", "Targeter_Probability" and
-    // "Targeter_EnemyProbability" of the marker; owned (freed with the marker).
-    UIProperties* Properties = nullptr;
+    // "Targeter_EnemyProbability" of the marker; shared by the copies of the
+    // record and freed with the marker or the last copy.
+    std::shared_ptr<UIProperties> Properties;
     uint8_t CloseCombat = 0;
     float SkullScale = 0.0f;
     float SkullTargetScale = 0.0f;

@@ -92,8 +92,7 @@ void DwellerTargetingRecord::DestroyMarker()
 {
     if (UIElement* root = MarkerRoot.Get())
         root->Release();
-    delete Properties;
-    Properties = nullptr;
+    Properties.reset();
 }
 
 void DwellerTargetingRecord::SetWeaponIconTiles(int32_t icon, int32_t critical)
@@ -186,9 +185,9 @@ void OstrakDwellerControllerComponent::AddTarget(Entity* entity)
     record.Target = enemy;
     NextMarkerId += 2;
     record.MarkerId = NextMarkerId;
-    record.Properties = new UIProperties();
+    record.Properties = std::make_shared<UIProperties>();
     OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
-    UIElement* root = hud ? hud->CreateCrosshair(record.Properties) : nullptr;
+    UIElement* root = hud ? hud->CreateCrosshair(record.Properties.get()) : nullptr;
     if (root)
     {
         record.MarkerRoot = root;
@@ -292,7 +291,7 @@ bool OstrakDwellerControllerComponent::UpdateListRecord(DwellerTargetingList& li
     OstrakDistantCombatQuery query;
     query.Target = target;
     GetMyHost()->SendEvent(OSTRAK_EVENT_CALCULATEDISTANTCOMBAT, &query, true);
-    FormatPercent(record.Properties, "Targeter_Probability", query.Probability);
+    FormatPercent(record.Properties.get(), "Targeter_Probability", query.Probability);
     auto* enemy = dynamic_cast<OstrakGameEntity*>(target);
     if (ranged && gOstrakMainParams.SkullCombatModeEnabled && record.Skull.Get())
         record.SetSkullState(query.FlagB != 0, query.Strength);
@@ -303,7 +302,7 @@ bool OstrakDwellerControllerComponent::UpdateListRecord(DwellerTargetingList& li
         query.Target = dweller;
         if (enemy)
             enemy->GetHost().SendEvent(OSTRAK_EVENT_CALCULATEDISTANTCOMBAT, &query, true);
-        FormatPercent(record.Properties, "Targeter_EnemyProbability", query.Probability);
+        FormatPercent(record.Properties.get(), "Targeter_EnemyProbability", query.Probability);
     }
     else if (UIElement* debug = record.Debug.Get())
         debug->SetVisible(false);

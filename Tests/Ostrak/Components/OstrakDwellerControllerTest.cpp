@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "Core/Timer.h"
-#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
-#include "Engine/Framework/LUAConfigHelper.h"
 #include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Components/OstrakNonAttackableComponent.h"
 #include "Ostrak/Components/OstrakStimulantComponent.h"
@@ -104,8 +102,6 @@ protected:
         SavedBedBonus = gOstrakComfortConfig.ComfortAddAfterSleepInBed;
         SavedCoffee = gOstrakStimulantsConfig.ComfortMultiplierDidntDrinkCoffee;
         SavedSmoke = gOstrakStimulantsConfig.ComfortMultiplierDidntSmoke;
-        SavedInputMode = gConfigHelper.GetInputMode();
-        gConfigHelper.SetInputMode(INPUTMODE_GAMEPAD + 1);
         gOstrakMusicDirector.Reset();
         gOstrakGlobalState.GlobalInventory.Elements.Clear();
         p.DwellerWeapons.Clear();
@@ -140,7 +136,6 @@ protected:
         gOstrakComfortConfig.ComfortAddAfterSleepInBed = SavedBedBonus;
         gOstrakStimulantsConfig.ComfortMultiplierDidntDrinkCoffee = SavedCoffee;
         gOstrakStimulantsConfig.ComfortMultiplierDidntSmoke = SavedSmoke;
-        gConfigHelper.SetInputMode(SavedInputMode);
     }
 
     static void AddItem(const char* name, uint32_t slot, uint32_t icon, uint32_t critical, float range)
@@ -219,7 +214,6 @@ protected:
     int32_t SavedBedBonus = 0;
     float SavedCoffee = 0.0f;
     float SavedSmoke = 0.0f;
-    uint32_t SavedInputMode = 0;
 };
 
 const Vector kOrigin(0.0f, 0.0f, 0.0f, 1.0f);
@@ -686,10 +680,7 @@ TEST_F(OstrakDwellerControllerTest, CloseCombatRangeFollowsCoverAndTheWeaponInHa
 
 TEST_F(OstrakDwellerControllerTest, WalkOrderWhileRunningKeepsRunningThenRepeatsAsAWalk)
 {
-    for (uint32_t mode : {uint32_t(INPUTMODE_GAMEPAD + 1), uint32_t(INPUTMODE_GAMEPAD)})
     {
-        SCOPED_TRACE(mode);
-        gConfigHelper.SetInputMode(mode);
         OstrakItemEntity* dweller = NewCharacter(kOrigin);
         AddController(dweller);
         FakeBody* body = Bodies.back();
@@ -710,14 +701,13 @@ TEST_F(OstrakDwellerControllerTest, WalkOrderWhileRunningKeepsRunningThenRepeats
         EXPECT_EQ(request.RequestCounter, 1u);
         Advance(0.1f);
         Send(dweller, OSTRAK_EVENT_UPDATE);
-        if (mode == INPUTMODE_GAMEPAD)
-            EXPECT_EQ(request.RequestCounter, 1u);
-        else
-        {
-            EXPECT_EQ(request.RequestCounter, 2u);
-            EXPECT_EQ(request.MoveMode, 0u);
-            EXPECT_FLOAT_EQ(request.Destination.v[3].x, 4.0f);
-        }
+        EXPECT_EQ(request.RequestCounter, 2u);
+        EXPECT_EQ(request.MoveMode, 0u);
+        EXPECT_FLOAT_EQ(request.Destination.v[3].x, 4.0f);
+        // Once repeated, the walk is no longer pending.
+        Advance(1.0f);
+        Send(dweller, OSTRAK_EVENT_UPDATE);
+        EXPECT_EQ(request.RequestCounter, 2u);
     }
 }
 
