@@ -29,6 +29,7 @@
 class Entity;
 class OstrakGameEntity;
 class UIElement;
+class UIScreen;
 struct OstrakItemElementConfig;
 struct UIEvent;
 
@@ -137,8 +138,9 @@ public:
     void RememberAttacker(Entity* entity);
     void AgeAttackers(float dt);
     void UpdateTargetPriorities();
-    // The marker under the tap wins by priority (ranged list first).
-    void SelectTargetAtTap(const Vector& tap, bool run);
+    // The marker under the tap wins by priority (ranged list first); the
+    // markers' selection candidates are those of the screen (null: the HUD).
+    void SelectTargetAtTap(const Vector& tap, bool run, UIScreen* screen = nullptr);
     void SetForcedTarget(Entity* entity, bool run);
     void SetForcedCloseCombatTarget(Entity* entity, bool run, bool attackedFromBack);
     void InjectAttack(Entity* entity);

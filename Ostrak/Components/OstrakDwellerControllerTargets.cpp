@@ -612,12 +612,12 @@ void OstrakDwellerControllerComponent::OnMarkerDoubleClick(SafePointerRoot* agen
     self->SelectTargetAtTap(tap, true);
 }
 
-void OstrakDwellerControllerComponent::SelectTargetAtTap(const Vector& tap, bool run)
+void OstrakDwellerControllerComponent::SelectTargetAtTap(const Vector& tap, bool run, UIScreen* screen)
 {
     if (InShootingSeries)
         return;
     AttackedFromBack = false;
-    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    UIScreen* hud = screen ? screen : gOstrakGameDelegate.GetGameHud();
     if (!hud)
         return;
     const DwellerTargetingRecord* best = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Timer.h"
+#include "Engine/UI/UIScreen.h"
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Components/OstrakNonAttackableComponent.h"
@@ -540,6 +541,62 @@ TEST_F(OstrakDwellerControllerTest, RemovingTheForcedRangedTargetClearsItButNotA
     EXPECT_EQ(board.GetForcedTarget(NameString("ForcedTarget"))->Target.Get(), nullptr);
     EXPECT_EQ(board.GetForcedTarget(NameString("ForcedCloseCombatTarget"))->Target.Get(), near);
     EXPECT_EQ(controller->GetRangedTargets()->Size() + controller->GetCloseCombatTargets()->Size(), 0);
+}
+
+TEST_F(OstrakDwellerControllerTest, TapOnOverlappingMarkersTakesTheHighestPriorityRangedFirst)
+{
+    OstrakItemEntity* dweller = NewCharacter(kOrigin);
+    OstrakDwellerControllerComponent* controller = AddController(dweller);
+    gOstrakMainParams.EnableToggleWeaponButton = false;
+    OstrakItemEntity* near = NewEnemy(Vector(1.0f, 0.0f, 0.0f, 1.0f));
+    OstrakItemEntity* far = NewEnemy(Vector(0.0f, 0.0f, 9.0f, 1.0f));
+    OstrakItemEntity* aside = NewEnemy(Vector(0.0f, 0.0f, 12.0f, 1.0f));
+    See(dweller, near, true);
+    See(dweller, far, true);
+    See(dweller, aside, true);
+    const int32_t live = UIElement::GetLiveElementCount();
+    UIScreen* screen = new UIScreen();
+    // Crosshairs of the close record and the first ranged one overlap over
+    // the whole screen; the other ranged one lies in the top left corner.
+    SelectionCandidate candidates[3];
+    DwellerTargetingRecord* records[3] = {&(*controller->GetCloseCombatTargets())[0],
+                                          &(*controller->GetRangedTargets())[0],
+                                          &(*controller->GetRangedTargets())[1]};
+    for (int i = 0; i < 3; ++i)
+    {
+        UIElement* crosshair = UIElement::Construct();
+        screen->AddChild(crosshair);
+        records[i]->Crosshair = crosshair;
+        const float high = i == 2 ? -0.5f : 1.0f;
+        const Vector corners[4] = {Vector(-1, -1, 0, 1), Vector(-1, high, 0, 1), Vector(high, high, 0, 1),
+                                   Vector(high, -1, 0, 1)};
+        for (int c = 0; c < 4; ++c)
+            candidates[i].Corners[c] = corners[c];
+        candidates[i].ElementId = crosshair->GetId();
+        candidates[i].Flags = 0;
+    }
+    screen->SetSelectionCandidates(candidates, 3);
+    AIBlackboard& board = dweller->GetBlackboard();
+    const Vector middle(0.5f, 0.5f, 0.0f, 1.0f);
+    controller->SelectTargetAtTap(middle, false, screen);
+    EXPECT_EQ(board.GetForcedTarget(NameString("ForcedTarget"))->Target.Get(), far);
+    EXPECT_EQ(board.GetForcedTarget(NameString("ForcedCloseCombatTarget"))->Target.Get(), nullptr);
+    // A higher priority wins across the lists; a double tap runs.
+    records[0]->Priority = 1;
+    controller->SelectTargetAtTap(middle, true, screen);
+    EXPECT_EQ(board.GetForcedTarget(NameString("ForcedCloseCombatTarget"))->Target.Get(), near);
+    EXPECT_EQ(board.GetForcedTarget(NameString("ForcedCloseCombatTarget"))->MoveMode, 1);
+    // During a shooting series taps are ignored.
+    Send(dweller, OSTRAK_EVENT_BEGINSHOOTINGSERIES);
+    records[2]->Priority = 5;
+    controller->SelectTargetAtTap(Vector(0.1f, 0.9f, 0.0f, 1.0f), false, screen);
+    EXPECT_EQ(board.GetForcedTarget(NameString("ForcedTarget"))->Target.Get(), far);
+    Send(dweller, OSTRAK_EVENT_ENDSHOOTINGSERIES);
+    controller->SelectTargetAtTap(Vector(0.1f, 0.9f, 0.0f, 1.0f), false, screen);
+    EXPECT_EQ(board.GetForcedTarget(NameString("ForcedTarget"))->Target.Get(), aside);
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
 
 TEST_F(OstrakDwellerControllerTest, UnattackableTargetRefusesTheOrderWithItsText)
