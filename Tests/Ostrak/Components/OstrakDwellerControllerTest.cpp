@@ -865,3 +865,34 @@ TEST_F(OstrakDwellerControllerTest, AnswersItsStateQuestions)
     EXPECT_TRUE(combat);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(OstrakDwellerControllerTest, SavedStateIsTheFourPropertiesAndRestoresTheBlackboardDays)
+{
+    OstrakItemEntity* dweller = NewCharacter(kOrigin);
+    OstrakDwellerControllerComponent* saved = AddController(dweller);
+    saved->DwellerState = 3;
+    saved->ComfortState = 1;
+    saved->DaysSinceJoin = 7;
+    OstrakApplyRecoveryInfo recovery;
+    recovery.ParameterName = NameString("Tired");
+    recovery.Modifier = -2.5f;
+    saved->Recovery.Add(recovery);
+    saved->CombatMode = true;  // run-time state is not stored
+    std::string bytes(saved->SolidSerialize(nullptr, 0), '\0');
+    saved->SolidSerialize(&bytes[0], 0);
+
+    OstrakItemEntity* other = NewCharacter(kOrigin);
+    OstrakDwellerControllerComponent* loaded = AddController(other);
+    ASSERT_EQ(loaded->SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), uint32_t(bytes.size()));
+    EXPECT_EQ(loaded->DwellerState, 3);
+    EXPECT_EQ(loaded->ComfortState, 1);
+    EXPECT_EQ(loaded->DaysSinceJoin, 7);
+    ASSERT_EQ(loaded->Recovery.Size(), 1);
+    EXPECT_EQ(loaded->Recovery[0].ParameterName, NameString("Tired"));
+    EXPECT_FLOAT_EQ(loaded->Recovery[0].Modifier, -2.5f);
+    EXPECT_FALSE(loaded->CombatMode);
+    EXPECT_EQ(other->GetBlackboard().GetInt(NameString("DaysSinceJoin"), 0), 7);
+}
+}  // namespace
