@@ -15,8 +15,9 @@ PACKAGES=(
   libogg-dev libvorbisidec-dev libtheora-dev libmpg123-dev
   # graphics and sound: GLES2 through EGL on Mesa, OpenAL Soft
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
-  # test-only references (networkx: the shelter pathfinder's Dijkstra)
-  libglm-dev python3-numpy python3-networkx
+  # test-only references (networkx: the shelter pathfinder's Dijkstra;
+  # Shapely: the sight lines' segment tests; GEOS: the sensor benchmark's)
+  libglm-dev python3-numpy python3-networkx python3-shapely libgeos-dev
   # the Direct3D 9 type header the mesh data layout is checked against
   mingw-w64-common
   # GLSL ES validation of the shader sources

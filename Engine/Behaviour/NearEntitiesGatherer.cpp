@@ -75,6 +75,12 @@ void NearEntitiesGatherer::InitWithEntitiesWhoseBoxIsWithinExtents(uint32_t mask
            TEST_BOX_EXTENTS, point, extents);
 }
 
+void NearEntitiesGatherer::InitWithEntitiesInRange(uint32_t mask, const Vector& point, float range)
+{
+    Gather(mask, point.x - range, point.x + range, point.z - range, point.z + range, TEST_POSITION_RANGE_2D, point,
+           Vector(range, range, range, 0.0f));
+}
+
 void NearEntitiesGatherer::InitWithBoundingBox(uint32_t mask, const BoundingBox4& box)
 {
     Gather(mask, box.Min.x, box.Max.x, box.Min.z, box.Max.z, TEST_POSITION_IN_BOX, box.Min, box.Max);
@@ -115,6 +121,13 @@ void NearEntitiesGatherer::Gather(uint32_t mask, float minX, float maxX, float m
                 bool taken;
                 if (test == TEST_POSITION_IN_BOX)
                     taken = BoundingBox4(point, size).Inside3D(entity->GetGlobalPosition());
+                else if (test == TEST_POSITION_RANGE_2D)
+                {
+                    const Vector& at = entity->GetGlobalPosition();
+                    const float dx = at.x - point.x;
+                    const float dz = at.z - point.z;
+                    taken = dx * dx + dz * dz <= size.x * size.x;
+                }
                 else
                 {
                     const BoundingBox4 box = WorldBoxOf(entity);

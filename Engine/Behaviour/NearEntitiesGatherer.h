@@ -31,6 +31,9 @@ public:
     void InitWithEntitiesWhoseBoxIsWithinRange2D(uint32_t mask, const Vector& point, float range);
     // Entities whose world box comes inside point +- extents in x, y and z.
     void InitWithEntitiesWhoseBoxIsWithinExtents(uint32_t mask, const Vector& point, const Vector& extents);
+    // Entities whose world position lies within range of the point in x and
+    // z (bound included).
+    void InitWithEntitiesInRange(uint32_t mask, const Vector& point, float range);
     // Entities whose world position lies in the box (bounds included).
     void InitWithBoundingBox(uint32_t mask, const BoundingBox4& box);
 
@@ -47,6 +50,7 @@ private:
         TEST_BOX_RANGE_2D,
         TEST_BOX_EXTENTS,
         TEST_POSITION_IN_BOX,
+        TEST_POSITION_RANGE_2D,
     };
     // Visits the cells over [minX, maxX] x [minZ, maxZ]; the test reads a
     // and b: the point and range / extents, or the box's minimum and maximum.

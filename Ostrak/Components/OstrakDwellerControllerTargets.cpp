@@ -677,18 +677,6 @@ void OstrakDwellerControllerComponent::SetForcedTarget(Entity* entity, bool run)
     GetMyHost()->SendEvent(OSTRAK_EVENT_BEGINTARGETING, &request, true);
 }
 
-namespace
-{
-// OSTRAK_EVENT_ISINRANGE as the target's sensor answers it.
-struct RangeQuery
-{
-    Entity* Target = nullptr;
-    bool InSight = false;
-    bool TrulyInSight = false;
-    bool Remembered = false;
-};
-}  // namespace
-
 void OstrakDwellerControllerComponent::SetForcedCloseCombatTarget(Entity* entity, bool run, bool attackedFromBack)
 {
     OstrakGameEntity* dweller = GetDweller();
@@ -701,7 +689,7 @@ void OstrakDwellerControllerComponent::SetForcedCloseCombatTarget(Entity* entity
         forced->Target = entity;
         forced->MoveMode = run ? 1 : 0;
     }
-    RangeQuery query;
+    OstrakIsInRangeQuery query;
     query.Target = dweller;
     enemy->GetHost().SendEvent(OSTRAK_EVENT_ISINRANGE, &query, true);
     if (forced)

@@ -144,6 +144,28 @@ struct OstrakBlockDeathFromParams
     bool Block = false;
 };
 
+// OSTRAK_EVENT_ISINRANGE: does the listener sense the entity? Its sensor
+// answers from its sight list: in sight (with whether it is truly in sight,
+// not hidden by a cover), or out of sight but still remembered. All clear
+// before the call.
+struct OstrakIsInRangeQuery
+{
+    Entity* Target = nullptr;  // not owned
+    bool InRange = false;
+    bool TrulyInSight = false;
+    bool Remembered = false;
+};
+
+// OSTRAK_EVENT_CANBEINRANGE: could the listener see Target from Position
+// (within Range, or its own sight range when Range < 0)? Answerers set Answer.
+struct OstrakCanBeInRangeRecord
+{
+    Entity* Target = nullptr;  // not owned; valid during the call
+    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
+    float Range = -1.0f;
+    uint8_t Answer = 0;
+};
+
 // OSTRAK_EVENT_SPEAK: what a character is asked to say, a list of text ids
 // spoken in turn, and how.
 struct SpeechRequest

@@ -279,6 +279,10 @@ public:
     // A sensor of the player's dwellers spots the entity: the sighting time,
     // and once the selected dweller's first-time comment on it.
     virtual void OnSeenByDweller();
+    // A sensor with item tracking on starts / stops seeing the entity.
+    // Nothing for game entities.
+    virtual void OnSeenBySensor(OstrakGameEntity* observer) { (void)observer; }
+    virtual void OnLostBySensor(OstrakGameEntity* observer) { (void)observer; }
     // Event-forwarding questions and orders.
     bool IsDuringMovement();
     // A walk order: OSTRAK_EVENT_GOTOCELL with a reset request to the

@@ -343,8 +343,8 @@ public:
     void SetAccessibleFromRight(bool accessible) { AccessibleFromRight = accessible; }
     void SetNearestActionIconMode(bool on = true) { NearestActionIconMode = on; }
     // A sensor began / stopped seeing the item (scavenging menus follow).
-    void OnSeenBySensor();
-    void OnLostBySensor();
+    void OnSeenBySensor(OstrakGameEntity* observer) override;
+    void OnLostBySensor(OstrakGameEntity* observer) override;
     // Tag changes refresh the menu while the scene is ready.
     void AddTag(const NameString& tag) override;
     void RemoveTag(const NameString& tag) override;

@@ -269,15 +269,17 @@ void OstrakItemEntity::UseAction(uint32_t index, bool forcedRun)
     dweller->GetHost().SendEvent(OSTRAK_EVENT_USEITEM, &request, true);
 }
 
-void OstrakItemEntity::OnSeenBySensor()
+void OstrakItemEntity::OnSeenBySensor(OstrakGameEntity* observer)
 {
+    (void)observer;
     ++SeenBySensorCount;
     if (SeenBySensorCount == 1 && FocusedDweller() && IsScavenge())
         RefreshContextMenu(true, false);
 }
 
-void OstrakItemEntity::OnLostBySensor()
+void OstrakItemEntity::OnLostBySensor(OstrakGameEntity* observer)
 {
+    (void)observer;
     BR_ASSERT(SeenBySensorCount > 0 && "SeenBySensorCount");
     if (SeenBySensorCount <= 0)
         return;

@@ -17,6 +17,7 @@
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
 #include "Core/SimpleGUID.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 
 class OstrakGameEntity;
@@ -40,13 +41,6 @@ struct OstrakScavengerData
     bool SeenByEnemies = false;
 
     RTTI_DECLARE_RECORD(OstrakScavengerData)
-};
-
-// OSTRAK_EVENT_ISINRANGE: an enemy sets InRange when it has Target in range.
-struct OstrakIsInRangeQuery
-{
-    OstrakGameEntity* Target = nullptr;  // not owned
-    bool InRange = false;
 };
 
 class OstrakScavengeReturnSystem : public RTTIPropertiesBase

@@ -1,5 +1,9 @@
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 
+#include <cfloat>
+#include <cmath>
+
+#include "Engine/Framework/Profiler.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
@@ -9,12 +13,93 @@ OstrakFieldOfVision gOstrakFieldOfVision;
 
 namespace
 {
-// The senses range a dweller's components answer (0 when none does).
+// The senses range a dweller's components answer (0 when none does): the
+// sensor writes its sight range and hearing multiplier into the two floats.
 float AskSenseRange(OstrakGameEntity* dweller)
 {
-    DynArray<float> answers;
-    dweller->GetHost().SendEventWithFloatResults(OSTRAK_EVENT_GETSENSESRANGE, nullptr, &answers, true);
-    return answers.Size() > 0 ? answers[0] : 0.0f;
+    float answer[2] = {0.0f, 0.0f};
+    dweller->GetHost().SendEvent(OSTRAK_EVENT_GETSENSESRANGE, answer, true);
+    return answer[0];
+}
+
+// An occluder's rectangle collapsed to its middle line: vertical when it is
+// at most as wide as high, horizontal otherwise.
+void MiddleLine(const OstrakOccluder& o, Vector& p, Vector& q)
+{
+    if (o.Right - o.Left <= o.Top - o.Bottom)
+    {
+        const float cx = 0.5f * (o.Left + o.Right);
+        p = Vector(cx, 0.0f, o.Bottom, 1.0f);
+        q = Vector(cx, 0.0f, o.Top, 1.0f);
+    }
+    else
+    {
+        const float cz = 0.5f * (o.Bottom + o.Top);
+        p = Vector(o.Left, 0.0f, cz, 1.0f);
+        q = Vector(o.Right, 0.0f, cz, 1.0f);
+    }
+}
+
+struct SightSegment
+{
+    Vector From, To;
+    float MinX, MaxX, MinZ, MaxZ;
+    bool Overlaps(const OstrakOccluder& o) const
+    {
+        return o.Right >= MinX && o.Top >= MinZ && o.Left <= MaxX && o.Bottom <= MaxZ;
+    }
+};
+
+// Keeps the hit nearer to `from` in `nearest` (squared x-z distance).
+void KeepNearest(const SightSegment& s, const Vector& hit, float& nearest, Vector* hitPoint)
+{
+    const float dx = hit.x - s.From.x;
+    const float dz = hit.z - s.From.z;
+    const float d = dx * dx + dz * dz;
+    if (d < nearest)
+    {
+        nearest = d;
+        *hitPoint = Vector(hit.x, 0.0f, hit.z, 1.0f);
+    }
+}
+
+bool TestSightLineUntimed(const SightSegment& s, bool* peepHit, Vector* hitPoint)
+{
+    float nearest = FLT_MAX;
+    bool blocked = false;
+    Vector p, q, hit;
+    for (const OstrakOccluder& o : gOstrakScene->GetStaticOccluders())
+    {
+        if (!s.Overlaps(o))
+            continue;
+        MiddleLine(o, p, q);
+        if (!OstrakFieldOfVision::IntersectSegments(s.From, s.To, p, q, &hit))
+            continue;
+        if (!hitPoint)
+            return false;
+        blocked = true;
+        KeepNearest(s, hit, nearest, hitPoint);
+    }
+    if (blocked)
+        return false;
+    for (const OstrakOccluder& o : gOstrakScene->GetDynamicOccluders())
+    {
+        if (!o.Enabled || !s.Overlaps(o))
+            continue;
+        MiddleLine(o, p, q);
+        if (!OstrakFieldOfVision::IntersectSegments(s.From, s.To, p, q, &hit))
+            continue;
+        if (o.Peep && peepHit)
+        {
+            *peepHit = true;
+            continue;
+        }
+        if (!hitPoint)
+            return false;
+        blocked = true;
+        KeepNearest(s, hit, nearest, hitPoint);
+    }
+    return !blocked;
 }
 }  // namespace
 
@@ -64,4 +149,67 @@ void OstrakFieldOfVision::Update()
     }
     if (drawn && discovered)
         SubmitRoomQuads();
+}
+
+int OstrakFieldOfVision::IntersectSegments(const Vector& u, const Vector& v, const Vector& p, const Vector& q,
+                                           Vector* point)
+{
+    const float rx = v.x - u.x, rz = v.z - u.z;
+    const float sx = q.x - p.x, sz = q.z - p.z;
+    const float d = rx * sz - sx * rz;
+    const float tNumerator = sx * (u.z - p.z) - (u.x - p.x) * sz;
+    const float uNumerator = rx * (u.z - p.z) - (u.x - p.x) * rz;
+    if (std::fabs(d) >= 1e-5f)
+    {
+        const float t = tNumerator / d;
+        const float w = uNumerator / d;
+        if (!(t > -0.001f && t < 1.001f && w > -0.001f && w < 1.001f))
+            return 0;
+        if (point)
+            *point = Vector(u.x + t * rx, 0.0f, u.z + t * rz, 1.0f);
+        return 1;
+    }
+    if (tNumerator != 0.0f || uNumerator != 0.0f)
+        return 0;
+    // Collinear: where u and v lie along p-q. A wall of no length hides nothing.
+    float a, b;
+    if (sx != 0.0f)
+    {
+        a = (u.x - p.x) / sx;
+        b = (v.x - p.x) / sx;
+    }
+    else if (sz != 0.0f)
+    {
+        a = (u.z - p.z) / sz;
+        b = (v.z - p.z) / sz;
+    }
+    else
+        return 0;
+    float lo = a < b ? a : b;
+    float hi = a < b ? b : a;
+    if (lo > 1.0f || hi < 0.0f)
+        return 0;
+    lo = lo < 0.0f ? 0.0f : lo;
+    hi = hi > 1.0f ? 1.0f : hi;
+    const float at = lo == hi ? lo : hi;
+    if (point)
+        *point = Vector(p.x + at * sx, 0.0f, p.z + at * sz, 1.0f);
+    return lo == hi ? 1 : 2;
+}
+
+bool OstrakFieldOfVision::TestSightLine(const Vector& from, const Vector& to, bool* peepHit, Vector* hitPoint) const
+{
+    if (!gOstrakScene)
+        return true;
+    gProfiler.StartTimer(PROFILE_LOS, PROFILERTHREAD_GAME);
+    SightSegment s;
+    s.From = from;
+    s.To = to;
+    s.MinX = from.x < to.x ? from.x : to.x;
+    s.MaxX = from.x < to.x ? to.x : from.x;
+    s.MinZ = from.z < to.z ? from.z : to.z;
+    s.MaxZ = from.z < to.z ? to.z : from.z;
+    const bool clear = TestSightLineUntimed(s, peepHit, hitPoint);
+    gProfiler.StopTimer(PROFILE_LOS, PROFILERTHREAD_GAME);
+    return clear;
 }

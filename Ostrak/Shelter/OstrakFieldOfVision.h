@@ -4,7 +4,8 @@
 // polygon. This form is the game-thread half: enabling, the per-frame
 // update that discovers the rooms the dwellers stand in, and the room quads
 // it hands on; the device objects and the polygon pass join it with the
-// render thread. Game thread only.
+// render thread. It also answers the game's sight-line questions across the
+// scene's walls and doors. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,22 @@ public:
     int GetSubmissionCount() const { return Submissions; }
     const Vector& GetEyePosition() const { return EyePosition; }
     float GetSenseRange() const { return SenseRange; }
+
+    // Whether the segments u-v and p-q meet, worked in the x-z plane: 0 not,
+    // 1 at one point, 2 along an overlap of collinear segments (the point is
+    // then the overlap's end farther along p-q). Ends count with a slack of
+    // 0.001 of each segment's length; segments are taken as parallel below a
+    // determinant of 1e-5. The point (y 0, w 1) is written when given.
+    static int IntersectSegments(const Vector& u, const Vector& v, const Vector& p, const Vector& q,
+                                 Vector* point = nullptr);
+    // Whether the line from one position to the other, in the x-z plane,
+    // passes no wall of the scene and no enabled door. A see-through door
+    // does not block when peepHit is given (it is then set) and blocks
+    // otherwise. With hitPoint the nearest blocking hit to `from` is written
+    // (walls first: doors are looked at only when no wall is hit). True
+    // without a scene.
+    bool TestSightLine(const Vector& from, const Vector& to, bool* peepHit = nullptr,
+                       Vector* hitPoint = nullptr) const;
 
 private:
     Vector EyePosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -31,6 +31,7 @@
 #include "Engine/Meshes/AnimationParams.h"
 #include "Engine/Meshes/BaseAnimation.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
@@ -663,14 +664,4 @@ public:
     // tests); null normally.
     static void (*AnimationRecorder)(OstrakNewMovementComponent* component, const char* name,
                                      const AnimationParams& params, bool started);
-};
-
-// OSTRAK_EVENT_CANBEINRANGE: could the character stand at Position and still
-// reach Target (Range < 0: its own range)? Answerers set Answer.
-struct OstrakCanBeInRangeRecord
-{
-    Entity* Target = nullptr;  // not owned; valid during the call
-    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
-    float Range = -1.0f;
-    uint8_t Answer = 0;
 };

@@ -21,7 +21,9 @@
 #include "Core/Vector.h"
 
 class Entity;
+class OstrakSoundEntry;
 class QVOstrakItemAction;
+class UIElement;
 
 // "CurrentPatrolPath", "PreviousPatrolPath": an enemy patrol path's name.
 struct AIPatrolPathName
@@ -93,9 +95,12 @@ struct AICarriedItem
 // (its source, position and sound tag) and how long ago it was heard.
 struct AIHeardTarget
 {
+    // The scene's noise entry; source, position and tag are its copies,
+    // refreshed while it is heard.
+    SafePointer<OstrakSoundEntry> Noise;
     SafePointer<Entity> Source;
-    // An indicator entity shown for the noise, or null.
-    SafePointer<Entity> Marker;
+    // The HUD indicator shown for the noise while it is heard, or null.
+    SafePointer<UIElement> Marker;
     Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
     NameString SoundTag;
     // 1 once the noise stopped; TimeSinceLost then counts seconds.
@@ -112,8 +117,8 @@ typedef DynArray<AIHeardTarget> AIHeardTargetList;
 struct AISightTarget
 {
     SafePointer<Entity> Target;
-    // An indicator entity shown for it, or null.
-    SafePointer<Entity> Marker;
+    // The HUD indicator that follows it while it is in sight, or null.
+    SafePointer<UIElement> Marker;
     // 1 once it left sight; TimeSinceLost then counts seconds.
     int32_t Lost = 0;
     float TimeSinceLost = 0.0f;

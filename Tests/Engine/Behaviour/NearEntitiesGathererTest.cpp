@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Core/Memory.h"
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
@@ -75,6 +76,13 @@ TEST_F(NearEntitiesGathererTest, ShapeTestsAndGroupMask)
         NearEntitiesGatherer gatherer;
         gatherer.InitWithEntitiesWhoseBoxIsWithinExtents(2 | 4, Vector(0, 0, 0, 1), Vector(3, 1, 3, 0));
         EXPECT_EQ(Names(), "Other,Near");  // High is above the extents
+    }
+    for (const auto& c : {std::make_pair(3.0f, "High,Near"), std::make_pair(2.9f, "High"),
+                          std::make_pair(11.0f, "High,Near")})  // positions only: Wide's box does not count
+    {
+        NearEntitiesGatherer gatherer;
+        gatherer.InitWithEntitiesInRange(2, Vector(0, 0, 0, 1), c.first);
+        EXPECT_EQ(Names(), c.second) << c.first;
     }
     {
         NearEntitiesGatherer gatherer;

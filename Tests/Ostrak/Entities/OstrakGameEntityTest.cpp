@@ -23,6 +23,7 @@ extern "C" {
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
+#include "Ostrak/Components/OstrakSensorComponent.h"
 #include "Ostrak/Components/OstrakStimulantComponent.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
@@ -579,9 +580,9 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
     // Its controller with the parameter rules, its person and psyche, its
-    // habits, then its loot container.
-    ASSERT_EQ(dweller.Components.Size(), 5);
-    for (int i = 0; i < 5; ++i)
+    // habits, its loot container, then its senses.
+    ASSERT_EQ(dweller.Components.Size(), 6);
+    for (int i = 0; i < 6; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     ASSERT_STREQ(dweller.Components[0]->GetClassName(), "OstrakDwellerControllerConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -606,6 +607,11 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(habits->CigarettesPerDay, 2);
     EXPECT_EQ(habits->BoozeToBecomeDrunkard, 3);
     EXPECT_EQ(static_cast<OstrakLootComponentConfig*>(dweller.Components[4])->MaxTotalValue, 5.0f);
+    ASSERT_STREQ(dweller.Components[5]->GetClassName(), "OstrakSensorConfig");
+    const auto* senses = static_cast<OstrakSensorConfig*>(dweller.Components[5]);
+    EXPECT_EQ(senses->SightRange, 15.0f);
+    EXPECT_EQ(senses->SightAngle, 100.0f);
+    EXPECT_EQ(senses->HearingMult, 1.0f);  // left at its default
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);
