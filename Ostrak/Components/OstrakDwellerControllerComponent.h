@@ -250,6 +250,8 @@ private:
     void MoveFarRecords(DwellerTargetingList& from, DwellerTargetingList& to, float range, bool closeCombat);
     bool UpdateListRecord(DwellerTargetingList& list, int index, const Vector& position, float range, bool ranged);
     void SetRecordsCrosshairs(bool visible, bool track);
+    void SetRecordsEnabled(bool enabled);
+    void ApplyCrouchMode(bool crouch);
     bool IsTargetAttackable(Entity* target);
     const OstrakItemElementConfig* GetCarriedDefinition() const;
     void CarryItem(const NameString& name, uint8_t flag);

@@ -493,39 +493,33 @@ void OstrakDwellerControllerComponent::UpdatePendingWalk()
 
 void OstrakDwellerControllerComponent::EnterCrouchMode()
 {
-    if (CrouchMode)
-        return;
-    CrouchMode = true;
-    OstrakGameEntity* dweller = GetDweller();
-    if (!dweller)
-        return;
-    dweller->AddAnimationTag(NameString("Sneak"));
-    if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
-        if (UIElement* button = hud->FindElementByName("CrouchButtonElement"))
-            button->ApplyRecipePreset("CROUCH", true, 1, 0, false, false, 0.0f);
-    if (MovementRequest* request = dweller->GetBlackboard().GetMovementRequest(NameString("ForcedDestination")))
-    {
-        request->MoveMode = 0;
-        if (dweller->IsDuringMovement())
-            ++request->RequestCounter;
-    }
+    if (!CrouchMode)
+        ApplyCrouchMode(true);
 }
 
 void OstrakDwellerControllerComponent::LeaveCrouchMode()
 {
-    if (!CrouchMode)
-        return;
-    CrouchMode = false;
+    if (CrouchMode)
+        ApplyCrouchMode(false);
+}
+
+// Sneaking walks; the HUD's crouch button shows what its next press does.
+void OstrakDwellerControllerComponent::ApplyCrouchMode(bool crouch)
+{
+    CrouchMode = crouch;
     OstrakGameEntity* dweller = GetDweller();
     if (!dweller)
         return;
-    dweller->RemoveAnimationTag(NameString("Sneak"));
+    if (crouch)
+        dweller->AddAnimationTag(NameString("Sneak"));
+    else
+        dweller->RemoveAnimationTag(NameString("Sneak"));
     if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
         if (UIElement* button = hud->FindElementByName("CrouchButtonElement"))
-            button->ApplyRecipePreset("RUN", true, 1, 0, false, false, 0.0f);
+            button->ApplyRecipePreset(crouch ? "CROUCH" : "RUN", true, 1, 0, false, false, 0.0f);
     if (MovementRequest* request = dweller->GetBlackboard().GetMovementRequest(NameString("ForcedDestination")))
     {
-        request->MoveMode = 1;
+        request->MoveMode = crouch ? 0 : 1;
         if (dweller->IsDuringMovement())
             ++request->RequestCounter;
     }

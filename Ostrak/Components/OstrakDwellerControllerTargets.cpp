@@ -488,24 +488,23 @@ void OstrakDwellerControllerComponent::ShowTargetMarkers()
 
 void OstrakDwellerControllerComponent::DisableTargetMarkers()
 {
-    if (--MarkerEnableCounter != 0)
-        return;
-    for (DwellerTargetingList* list : {GetRangedTargets(), GetCloseCombatTargets()})
-        if (list)
-            for (DwellerTargetingRecord& record : *list)
-                if (UIElement* crosshair = record.Crosshair.Get())
-                    crosshair->SetEnable(false);
+    if (--MarkerEnableCounter == 0)
+        SetRecordsEnabled(false);
 }
 
 void OstrakDwellerControllerComponent::EnableTargetMarkers()
 {
-    if (++MarkerEnableCounter != 1)
-        return;
+    if (++MarkerEnableCounter == 1)
+        SetRecordsEnabled(true);
+}
+
+void OstrakDwellerControllerComponent::SetRecordsEnabled(bool enabled)
+{
     for (DwellerTargetingList* list : {GetRangedTargets(), GetCloseCombatTargets()})
         if (list)
             for (DwellerTargetingRecord& record : *list)
                 if (UIElement* crosshair = record.Crosshair.Get())
-                    crosshair->SetEnable(true);
+                    crosshair->SetEnable(enabled);
 }
 
 // ---------------------------------------------------------------------------
