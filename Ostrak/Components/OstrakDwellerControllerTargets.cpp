@@ -63,13 +63,30 @@ void SetPictureTiles(UIElement* element, int32_t tile)
         SetPictureTiles(child, tile);
 }
 
-void FormatPercent(UIProperties* properties, const char* name, float probability)
+// The marker's text names, interned once.
+const NameString& DistanceText()
+{
+    static const NameString name("Targeter_Distance");
+    return name;
+}
+const NameString& ProbabilityText()
+{
+    static const NameString name("Targeter_Probability");
+    return name;
+}
+const NameString& EnemyProbabilityText()
+{
+    static const NameString name("Targeter_EnemyProbability");
+    return name;
+}
+
+void FormatPercent(UIProperties* properties, const NameString& name, float probability)
 {
     if (!properties)
         return;
     char text[32];
     std::snprintf(text, sizeof(text), "%.0f%%", probability * 100.0f);
-    properties->SetText(NameString(name), text);
+    properties->SetText(name, text);
 }
 }  // namespace
 
@@ -285,13 +302,13 @@ bool OstrakDwellerControllerComponent::UpdateListRecord(DwellerTargetingList& li
     char text[32];
     std::snprintf(text, sizeof(text), "%.0f", distance);
     if (record.Properties)
-        record.Properties->SetText(NameString("Targeter_Distance"), text);
+        record.Properties->SetText(DistanceText(), text);
     if (UIElement* ring = record.Ring.Get())
         ring->SetScaleUniform(gOstrakMainParams.TargeterLoadMinScale);
     OstrakDistantCombatQuery query;
     query.Target = target;
     GetMyHost()->SendEvent(OSTRAK_EVENT_CALCULATEDISTANTCOMBAT, &query, true);
-    FormatPercent(record.Properties.get(), "Targeter_Probability", query.Probability);
+    FormatPercent(record.Properties.get(), ProbabilityText(), query.Probability);
     auto* enemy = dynamic_cast<OstrakGameEntity*>(target);
     if (ranged && gOstrakMainParams.SkullCombatModeEnabled && record.Skull.Get())
         record.SetSkullState(query.FlagB != 0, query.Strength);
@@ -302,7 +319,7 @@ bool OstrakDwellerControllerComponent::UpdateListRecord(DwellerTargetingList& li
         query.Target = dweller;
         if (enemy)
             enemy->GetHost().SendEvent(OSTRAK_EVENT_CALCULATEDISTANTCOMBAT, &query, true);
-        FormatPercent(record.Properties.get(), "Targeter_EnemyProbability", query.Probability);
+        FormatPercent(record.Properties.get(), EnemyProbabilityText(), query.Probability);
     }
     else if (UIElement* debug = record.Debug.Get())
         debug->SetVisible(false);
