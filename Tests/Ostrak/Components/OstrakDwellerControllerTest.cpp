@@ -896,3 +896,29 @@ TEST_F(OstrakDwellerControllerTest, SavedStateIsTheFourPropertiesAndRestoresTheB
     EXPECT_EQ(other->GetBlackboard().GetInt(NameString("DaysSinceJoin"), 0), 7);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(OstrakDwellerControllerTest, LeavingTheShelterAndStoppingTheAiDropTheDwellersMarks)
+{
+    const DynArray<NameString> savedTags = gOstrakMainParams.DwellerTagsToRemove;
+    gOstrakMainParams.DwellerTagsToRemove.Clear();
+    gOstrakMainParams.DwellerTagsToRemove.Add(NameString("DuringCheer"));
+    gOstrakMainParams.DwellerTagsToRemove.Add(NameString("Private"));
+    OstrakItemEntity* dweller = NewCharacter(kOrigin);
+    AddController(dweller);
+    dweller->AddTag(NameString("DuringCheer"));
+    dweller->AddTag(NameString("Private"));
+    dweller->AddTag(NameString("Kid"));
+    Send(dweller, OSTRAK_EVENT_ONSTOPAI);
+    EXPECT_FALSE(dweller->HasTag("DuringCheer"));
+    EXPECT_FALSE(dweller->HasTag("Private"));
+    EXPECT_TRUE(dweller->HasTag("Kid"));
+    ASSERT_GE(gOstrakScene->GetDwellerIndex(dweller), 0);
+    Send(dweller, OSTRAK_EVENT_LEAVESHELTER);
+    EXPECT_EQ(gOstrakScene->GetDwellerIndex(dweller), -1);
+    EXPECT_FALSE(dweller->HasTag("Dweller"));
+    EXPECT_EQ(dweller->GetBehaviourTrees().Size(), 0);
+    gOstrakMainParams.DwellerTagsToRemove = savedTags;
+}
+}  // namespace
