@@ -11,7 +11,15 @@
 
 namespace
 {
-const char* NilWhenEmpty(const char* text) { return text && *text ? text : nullptr; }
+// A cheer-set index the engine would only assert on is a Lua error.
+int32_t CheerSetIndex(lua_State* L, const OstrakEmotionalInfluenceConfig* config, int32_t index)
+{
+    const int32_t count = config->GetCheerDwellerAnimationSetCountScript();
+    if (index < 0 || index >= count)
+        luaL_error(L, "cheer animation set %d out of range 0..%d", static_cast<int>(index),
+                   static_cast<int>(count) - 1);
+    return index;
+}
 
 OstrakGameEntity* GameEntityOf(Entity* entity)
 {
@@ -22,45 +30,51 @@ OstrakGameEntity* GameEntityOf(Entity* entity)
 }  // namespace
 
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerSpeak(OstrakEmotionalInfluenceConfig* self,
-                                                               const char* itemName)
+                                                               const char* key)
 {
-    return NilWhenEmpty(self->GetHelpDwellerSpeakScript(itemName));
+    return self->GetHelpDwellerSpeakScript(key);
 }
 
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                       const char* itemName)
+                                                                       const char* key)
 {
-    return NilWhenEmpty(self->GetHelpDwellerAnimationNameScript(itemName));
+    return self->GetHelpDwellerAnimationNameScript(key);
 }
 
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerVictimAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                             const char* itemName)
+                                                                             const char* key)
 {
-    return NilWhenEmpty(self->GetHelpDwellerVictimAnimationNameScript(itemName));
+    return self->GetHelpDwellerVictimAnimationNameScript(key);
 }
 
-const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                        int32_t setIndex)
+const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationName(
+    OstrakEmotionalInfluenceConfig* self, lua_State* L, int32_t setIndex)
 {
-    return NilWhenEmpty(self->GetCheerDwellerAnimationNameScript(setIndex));
+    return self->GetCheerDwellerAnimationNameScript(CheerSetIndex(L, self, setIndex));
 }
 
-const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerVictimAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                              int32_t setIndex)
+const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerVictimAnimationName(
+    OstrakEmotionalInfluenceConfig* self, lua_State* L, int32_t setIndex)
 {
-    return NilWhenEmpty(self->GetCheerDwellerVictimAnimationNameScript(setIndex));
+    return self->GetCheerDwellerVictimAnimationNameScript(CheerSetIndex(L, self, setIndex));
 }
 
-const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationNamePhaseTwo(OstrakEmotionalInfluenceConfig* self,
-                                                                                int32_t setIndex)
+const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationNamePhaseTwo(
+    OstrakEmotionalInfluenceConfig* self, lua_State* L, int32_t setIndex)
 {
-    return NilWhenEmpty(self->GetCheerDwellerAnimationNamePhaseTwoScript(setIndex));
+    return self->GetCheerDwellerAnimationNamePhaseTwoScript(CheerSetIndex(L, self, setIndex));
 }
 
 const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerVictimAnimationNamePhaseTwo(
-    OstrakEmotionalInfluenceConfig* self, int32_t setIndex)
+    OstrakEmotionalInfluenceConfig* self, lua_State* L, int32_t setIndex)
 {
-    return NilWhenEmpty(self->GetCheerDwellerVictimAnimationNamePhaseTwoScript(setIndex));
+    return self->GetCheerDwellerVictimAnimationNamePhaseTwoScript(CheerSetIndex(L, self, setIndex));
+}
+
+float OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationDistance(OstrakEmotionalInfluenceConfig* self,
+                                                                      lua_State* L, int32_t setIndex)
+{
+    return self->GetCheerDwellerAnimationDistanceScript(CheerSetIndex(L, self, setIndex));
 }
 
 float OstrakEmotionalInfluenceConfig_GetDepressionChangeOnCheer(OstrakEmotionalInfluenceConfig* self,

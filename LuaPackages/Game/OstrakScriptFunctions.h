@@ -7,26 +7,30 @@
 #include <cstdint>
 #include <string>
 
+struct lua_State;
 class Entity;
 class OstrakEmotionalInfluenceConfig;
 class OstrakGameEntity;
 class OstrakItemEntity;
 class QVOstrakItemAction;
 
-const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerSpeak(OstrakEmotionalInfluenceConfig* self,
-                                                               const char* itemName);
+// The emotional influence configuration: help names "" when no record has
+// the key; a cheer-set index outside the sets raises a Lua error.
+const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerSpeak(OstrakEmotionalInfluenceConfig* self, const char* key);
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                       const char* itemName);
+                                                                       const char* key);
 const char* OstrakEmotionalInfluenceConfig_GetHelpDwellerVictimAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                             const char* itemName);
+                                                                             const char* key);
 const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                        int32_t setIndex);
+                                                                        lua_State* L, int32_t setIndex);
 const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerVictimAnimationName(OstrakEmotionalInfluenceConfig* self,
-                                                                              int32_t setIndex);
+                                                                              lua_State* L, int32_t setIndex);
 const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationNamePhaseTwo(OstrakEmotionalInfluenceConfig* self,
-                                                                                int32_t setIndex);
+                                                                                lua_State* L, int32_t setIndex);
 const char* OstrakEmotionalInfluenceConfig_GetCheerDwellerVictimAnimationNamePhaseTwo(
-    OstrakEmotionalInfluenceConfig* self, int32_t setIndex);
+    OstrakEmotionalInfluenceConfig* self, lua_State* L, int32_t setIndex);
+float OstrakEmotionalInfluenceConfig_GetCheerDwellerAnimationDistance(OstrakEmotionalInfluenceConfig* self,
+                                                                      lua_State* L, int32_t setIndex);
 float OstrakEmotionalInfluenceConfig_GetDepressionChangeOnCheer(OstrakEmotionalInfluenceConfig* self,
                                                                 Entity* cheerer, Entity* cheered);
 int32_t OstrakEmotionalInfluenceConfig_GetRandomCheerAnimationSetIndex(OstrakEmotionalInfluenceConfig* self,

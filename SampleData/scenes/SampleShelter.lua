@@ -131,7 +131,7 @@ function SampleShelter.ShowShelterNote()
     if SampleShelter.NoteShown or not gGameDelegate or not gGameDelegate:GetGameOverlayScreen() then
         return
     end
-    local inventory = gGameDelegate:OpenUIPanel("Inventory", nil, true)
+    local inventory = gGameDelegate:OpenUIPanel("Inventory", nil)
     if not inventory then
         gGameDelegate:PopUIPanel()
         if not SampleShelter.NoteWaits then
