@@ -102,6 +102,24 @@ protected:
         return ok == 1;
     }
     void MustRun(const char* chunk) { EXPECT_TRUE(Run(chunk)) << chunk << "\n" << Errors; }
+    // The message of the error that the chunk raises; empty when it runs.
+    std::string ErrorOf(const char* chunk)
+    {
+        if (luaL_loadstring(L(), chunk) == 0 && lua_pcall(L(), 0, 0, 0) == 0)
+            return "";
+        const std::string message = lua_tostring(L(), -1) ? lua_tostring(L(), -1) : "?";
+        lua_pop(L(), 1);
+        return message;
+    }
+    // Actions the item still has (removed ones leave empty slots until its
+    // next update).
+    int LiveActions() const
+    {
+        int count = 0;
+        for (int i = 0; i < Item->GetActionCount(); ++i)
+            count += Item->GetAction(i) != nullptr;
+        return count;
+    }
     // The global's value as text (tostring).
     std::string Global(const char* name)
     {
@@ -123,7 +141,7 @@ protected:
 
 TEST_F(GameEntityPackageTest, AddActionPlacesTheActionUnderItsClassAndRemoveActionIgnoresCase)
 {
-    MustRun("local a = item:AddAction('Chair', Vector:new_local(1, 2, 3, 0))\n"
+    MustRun("local a = item:AddAction('Chair', Vector:Instance(1, 2, 3, 0))\n"
             "local b = item:AddAction('Chair', nil)\n"
             "local c = item:AddAction('Chair')\n"
             "typeA, typeB = tolua.type(a), tolua.type(b)\n"
@@ -137,10 +155,10 @@ TEST_F(GameEntityPackageTest, AddActionPlacesTheActionUnderItsClassAndRemoveActi
     EXPECT_EQ(Global("zero"), "0,0,0,0");
     EXPECT_EQ(Global("sameOwner"), "Chair");
     EXPECT_EQ(Global("inits"), "3");
-    ASSERT_EQ(Item->GetActionCount(), 3);
+    ASSERT_EQ(LiveActions(), 3);
 
     MustRun("item:RemoveAction('chair')");
-    EXPECT_EQ(Item->GetActionCount(), 0);
+    EXPECT_EQ(LiveActions(), 0);
 }
 
 TEST_F(GameEntityPackageTest, ParametersGiveTheValueAndTheLevelAndWritesKeepOrSetTheLevel)
@@ -199,7 +217,7 @@ TEST_F(GameEntityPackageTest, NewGivesABareEntityAndNewLocalAnItemEntityThatTheC
     auto* kept = static_cast<OstrakItemEntity*>(tolua_tousertype(L(), -1, nullptr));
     lua_pop(L(), 1);
     ASSERT_NE(kept, nullptr);
-    gEntityManager.GetRootEntity()->AddChild(kept);
+    kept->SetParent(gEntityManager.GetRootEntity(), false, true);
     SafePointer<OstrakItemEntity> alive(kept);
     MustRun("kept, keptUserdata = nil, nil\ncollectgarbage('collect')\n");
     EXPECT_EQ(alive.Get(), kept);
@@ -225,8 +243,8 @@ TEST_F(GameEntityPackageTest, IndicesAndEventIdsOutsideTheirRangeAreScriptErrors
     for (const char* chunk : {"item:GetTag(1)", "item:GetTag(-1)", "item:GetStoryTreasureEntity(1)",
                               "item:SendGameEvent(297)", "item:SendGameEvent(-1, 'x')"})
     {
-        EXPECT_FALSE(Run(chunk)) << chunk;
-        EXPECT_NE(Errors.find("out of range"), std::string::npos) << chunk << ": " << Errors;
+        const std::string error = ErrorOf(chunk);
+        EXPECT_NE(error.find("out of range"), std::string::npos) << chunk << ": " << error;
     }
 }
 
@@ -250,8 +268,8 @@ TEST_F(GameEntityPackageTest, SoundsOfTheSceneAreListedUntilFinishedAndOwnEntrie
     OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
     tolua_pushusertype(L(), scene, "OstrakScene");
     lua_setglobal(L(), "scene");
-    MustRun("missing = scene:StartSound(Vector:new_local(0, 0, 0, 1), item, 'NoSuchParams')\n"
-            "steps = scene:StartSound(Vector:new_local(0, 0, 0, 1), item, 'Steps')\n"
+    MustRun("missing = scene:StartSound(Vector:Instance(0, 0, 0, 1), item, 'NoSuchParams')\n"
+            "steps = scene:StartSound(Vector:Instance(0, 0, 0, 1), item, 'Steps')\n"
             "stepsType = tolua.type(steps)\n");
     EXPECT_EQ(Global("missing"), "nil");
     EXPECT_EQ(Global("stepsType"), "OstrakSoundEntry");
@@ -300,5 +318,5 @@ TEST_F(GameEntityPackageTest, ActionsKeepTheirSettingsAndCallbackObjectsGoWithTh
     EXPECT_EQ(Global("finished"), "1");
     EXPECT_EQ(action->GetCallbackObjectCount(), 2);
     MustRun("item:RemoveAction('Chair')");
-    EXPECT_EQ(Item->GetActionCount(), 0);
+    EXPECT_EQ(LiveActions(), 0);
 }
