@@ -10,6 +10,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "Benchmarks/LuaPackages/LuaCallLoop.h"
 #include "Core/Matrix.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
@@ -76,21 +77,7 @@ HostOnce& Host()
 void RunLoop(benchmark::State& state, const char* function)
 {
     Host();
-    lua_State* L = gLua.GetState();
-    for (auto _ : state)
-    {
-        lua_getglobal(L, function);
-        lua_pushnumber(L, kCalls);
-        if (lua_pcall(L, 1, 1, 0) != 0)
-        {
-            state.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
-            break;
-        }
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunLuaCallLoop(state, gLua.GetState(), function, kCalls);
 }
 
 void BM_GetParameterValueGenerated(benchmark::State& state) { RunLoop(state, "BenchGenerated"); }
