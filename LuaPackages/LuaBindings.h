@@ -3,7 +3,6 @@
 #pragma once
 
 struct lua_State;
-typedef int (*lua_CFunction)(lua_State* L);
 class GameConsole;
 class LuaWrapper;
 
@@ -52,9 +51,6 @@ void PublishEngineGlobals(lua_State* L);
 // and built with it: the game delegate, the main parameters, the item
 // configuration and the game's singletons.
 int OpenGame(lua_State* L);
-// Replaces the collector of a registered class: the function that the
-// runtime calls when it collects an object of the class that Lua owns.
-void SetCollector(lua_State* L, const char* className, lua_CFunction collector);
 // The game's singletons as Lua globals, in order: gOstrakItemConfig,
 // gOstrakVisitsSystem, gOstrakEmotionalInfluenceConfig, gOstrakMainParams.
 // A global whose object does not exist, or whose class the game package has

@@ -10,51 +10,11 @@ extern "C" {
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
-#include "Ostrak/Shelter/OstrakScene.h"
-#include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 int tolua_Game_open(lua_State* L);
 
-namespace
-{
-// The collector of a sound entry that Lua owns (new_local, a call of the
-// class): the entry is deleted unless the running scene lists it, in which
-// case the scene frees it when the noise ends.
-int CollectSoundEntry(lua_State* L)
-{
-    OstrakSoundEntry* entry = static_cast<OstrakSoundEntry*>(tolua_tousertype(L, 1, nullptr));
-    if (!entry)
-        return 0;
-    if (gOstrakScene)
-        for (int i = 0; i < gOstrakScene->GetSoundEntryCount(); ++i)
-            if (gOstrakScene->GetSoundEntry(i) == entry)
-                return 0;
-    delete entry;
-    return 0;
-}
-}  // namespace
-
-void LuaBindings::SetCollector(lua_State* L, const char* className, lua_CFunction collector)
-{
-    // The runtime looks the collector up in the class's metatable when it
-    // collects an object that Lua owns.
-    luaL_getmetatable(L, className);
-    if (lua_istable(L, -1))
-    {
-        lua_pushstring(L, ".collector");
-        lua_pushcfunction(L, collector);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-}
-
-int LuaBindings::OpenGame(lua_State* L)
-{
-    const int result = tolua_Game_open(L);
-    SetCollector(L, "OstrakSoundEntry", CollectSoundEntry);
-    return result;
-}
+int LuaBindings::OpenGame(lua_State* L) { return tolua_Game_open(L); }
 
 // Pushes the object under its class, or nil while no package has registered
 // the class (a usertype without its class table).
