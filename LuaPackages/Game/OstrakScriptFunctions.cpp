@@ -1,5 +1,8 @@
 #include "LuaPackages/Game/OstrakScriptFunctions.h"
 
+#include <lauxlib.h>
+#include <lua.h>
+
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"

@@ -1,7 +1,6 @@
-// Script forms of game operations whose Lua result or arguments differ from
-// the C++ operation of the same name: names come back as nil when empty, and
-// entities arrive as engine entities (anything that is no game entity counts
-// as none).
+// Script forms of the psyche configuration's operations whose Lua result or
+// arguments differ from the C++ operation of the same name: entities arrive
+// as engine entities (anything that is no game entity counts as none).
 #pragma once
 
 #include <cstdint>
