@@ -15,16 +15,23 @@ extern "C" {
 
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Engine/Scene/TriggerEntity.h"
+#include "Engine/Scene/TriggerTemplate.h"
+#include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakQuestModule.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Support/TestFiles.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
+#include "tolua++.h"
 
 namespace
 {
@@ -44,6 +51,7 @@ protected:
     void TearDown() override
     {
         WorldFixture::TearDown();
+        RTTIOwnedText::Free(Volume.LuaClass);
         gOstrakMainParams.CellSizeX = SavedCellX;
         gOstrakMainParams.CellSizeZ = SavedCellZ;
     }
@@ -116,6 +124,7 @@ protected:
 
     OstrakRoomEntityTemplate RoomTemplate;
     OstrakItemEntityTemplate ItemTemplate;
+    TriggerTemplate Volume;
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
     float SavedCellX = 1.0f;
     float SavedCellZ = 1.0f;
@@ -292,5 +301,54 @@ TEST_F(GameScenePackageTest, SoundEntriesAndQuestModules)
     EXPECT_FLOAT_EQ(thief->TheftPercentageThreshold, 0.25f);
     gOstrakGlobalState.LocationStates.Resize(states);
     gEntityManager.SetSceneFileName(nullptr);
+}
+TEST_F(GameScenePackageTest, TheDelegateFindsLivingEntitiesInTriggersAndMakesRadioRecords)
+{
+    LuaBindings::PublishGameObject(gLua.GetState(), "gGameDelegate", &gOstrakGameDelegate, "OstrakGameDelegate");
+    MakeRoom(0, 0, 10, 8);
+    MakeScene();
+    // The porch runs as the game's trigger class, with nothing to do on entry.
+    Call("function OstrakTriggerEntity:OnEnter(entity) end");
+    RTTIOwnedText::Assign(Volume.LuaClass, "OstrakTriggerEntity");
+    Entity* made = gEntityManager.CreateEntity(&Volume, nullptr, Matrix::ONE, 0);
+    made->SetName("Porch");
+    TriggerEntity* porch = static_cast<TriggerEntity*>(made);
+    OstrakItemEntity* settler = MakeItem("Settler");
+    MakeItem("Outsider");
+    porch->OnEnter(settler);
+    EXPECT_EQ(One("gGameDelegate:IsEntityInTrigger('Settler', 'Porch')"), "true");
+    EXPECT_EQ(One("gGameDelegate:IsEntityInTrigger('Outsider', 'Porch')"), "false");
+    EXPECT_EQ(One("gGameDelegate:IsEntityInTrigger('Settler', 'Settler')"), "false");
+    EXPECT_EQ(One("gGameDelegate:IsEntityInTrigger('Nobody', 'Porch')"), "false");
+    EXPECT_EQ(One("tolua.type(gEntityManager:FindEntityByName('Porch'))"), "OstrakTriggerEntity");
+    // A dead entity is in no trigger.
+    settler->AddTag(NameString("Dead"));
+    EXPECT_EQ(One("gGameDelegate:IsEntityInTrigger('Settler', 'Porch')"), "false");
+    // The world goes in any order at the end: the porch lets the settler go.
+    porch->RemoveSilently(settler);
+
+    // The radio panel's record: null references until set; not Lua's.
+    EXPECT_EQ(Call("local p = OstrakUIPanelRadioParams:Instance()\n"
+                   "local before = p.User\n"
+                   "p.RadioItem = gEntityManager:FindEntityByName('Outsider')\n"
+                   "p.User = gEntityManager:FindEntityByName('Settler')\n"
+                   "radio = p\n"
+                   "return tolua.type(p), before, p.RadioItem:GetName(), p.User:GetName()"),
+              (Results{"OstrakUIPanelRadioParams", "nil", "Outsider", "Settler"}));
+    lua_State* L = gLua.GetState();
+    lua_getglobal(L, "radio");
+    OstrakUIPanelRadioParams* radio = static_cast<OstrakUIPanelRadioParams*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->User, settler);
+    Call("radio = nil; collectgarbage()");
+    EXPECT_STREQ(radio->GetClassName(), "OstrakUIPanelRadioParams");
+    delete radio;
+    // Helpers of the delegate that answer without a game.
+    EXPECT_EQ(One("gGameDelegate:GetGameOverlayScreen()"), "nil");
+    EXPECT_EQ(One("gGameDelegate:OpenUIPanel('Gamepad')"), "nil");
+    EXPECT_EQ(Call("gGameDelegate:DebugEndLog('the end')\n"
+                   "gGameDelegate:EndGame(5)"),
+              Results{});
 }
 }  // namespace
