@@ -24,7 +24,7 @@ void OstrakDiary_LogQuestEvent(OstrakDiary* self, const char* title, const char*
                                int flags);
 
 // The variable gOstrakDiary: the game's diary; assigning another diary
-// copies its entries, characters and lock flag into it (the game's diary
-// assigned to itself is left as it is).
+// copies its entries (as the saved game keeps them), characters and lock
+// flag into it (the game's diary assigned to itself is left as it is).
 OstrakDiary& GetgOstrakDiary();
 void SetgOstrakDiary(const OstrakDiary& source);

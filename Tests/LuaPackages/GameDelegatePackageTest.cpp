@@ -174,6 +174,31 @@ TEST_F(GameDelegatePackageTest, TheOpeningPublishesTheDelegateAndLeavesTheDiaryA
     MustRun("gOstrakDiary = gOstrakDiary");
     ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
     EXPECT_EQ(gOstrakDiary.GetEntry(0), entry);
+
+    // Another diary is copied: its entries as the saved game keeps them (the
+    // game's diary gets entries of its own), its characters and its lock.
+    OstrakDiary other;
+    other.LogPlainText(NameString("Notes/Other"), NameString("Notes/OtherText"), false, 2);
+    OstrakPersonalInfo character;
+    character.Name = NameString("Tess");
+    other.AddCharacter(character);
+    other.Locked = true;
+    tolua_pushusertype(L(), &other, "OstrakDiary");
+    lua_setglobal(L(), "other");
+    MustRun("gOstrakDiary = other");
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    EXPECT_NE(gOstrakDiary.GetEntry(0), other.GetEntry(0));
+    const auto* copied = static_cast<const OstrakDiaryEntryPlainText*>(gOstrakDiary.GetEntry(0));
+    EXPECT_STREQ(copied->Title.GetText(), "Notes/Other");
+    EXPECT_EQ(copied->Flags, other.GetEntry(0)->Flags);
+    EXPECT_NE(gOstrakDiary.FindCharacterByName(NameString("Tess")), nullptr);
+    EXPECT_TRUE(gOstrakDiary.Locked);
+    EXPECT_EQ(other.GetEntryCount(), 1);
+    // Anything but a diary is refused and changes nothing.
+    EXPECT_FALSE(Run("gOstrakDiary = 5"));
+    EXPECT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    MustRun("other = nil");
+    gOstrakDiary.Locked = false;
     gOstrakDiary.Clear();
 }
 
