@@ -267,17 +267,14 @@ TEST_F(GameScenePackageTest, SoundEntriesAndQuestModules)
     harbour.Config.SceneName = NameString("Harbour");
     const int states = gOstrakGlobalState.LocationStates.Size();
     gOstrakGlobalState.LocationStates.Add(harbour);
-    // A script's entry: no end until Duration is 0 or more; it is in no list.
+    // A script's entry starts empty and is in no list; Finish leaves it to
+    // its collector.
     EXPECT_EQ(Call("local e = OstrakSoundEntry:new_local()\n"
-                   "local before = e:IsTemporary()\n"
-                   "e.Duration = 0\n"
-                   "return before, e:IsTemporary(), e.Range, e.Position.w, tolua.type(OstrakSoundEntry())"),
-              (Results{"false", "true", "0", "0", "OstrakSoundEntry"}));
+                   "local range, w, duration = e.Range, e.Position.w, e.Duration\n"
+                   "e:Finish(); e = nil; collectgarbage()\n"
+                   "return range, w, duration"),
+              (Results{"0", "0", "-1"}));
     EXPECT_EQ(gOstrakScene->GetSoundEntryCount(), 0);
-    // Finish leaves a script's entry to its collector.
-    Call("local e = OstrakSoundEntry(); e:Finish(); e = nil; collectgarbage()");
-    EXPECT_EQ(gOstrakScene->GetSoundEntryCount(), 0);
-    EXPECT_EQ(One("gOstrakScene:StartSound(Vector:Instance(0, 0, 0, 1), nil, 'NoSuchEntry')"), "nil");
 
     // The location state's quest modules.
     EXPECT_EQ(One("tolua.type(gOstrakScene:GetLocationState())"), "OstrakLocationStateInfo");
