@@ -1,5 +1,10 @@
 #include "LuaPackages/Game/OstrakScriptFunctions.h"
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
