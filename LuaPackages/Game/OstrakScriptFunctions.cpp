@@ -1,7 +1,9 @@
 #include "LuaPackages/Game/OstrakScriptFunctions.h"
 
+extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+}
 
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
