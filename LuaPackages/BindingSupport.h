@@ -13,7 +13,8 @@
 //  - an object argument of a foreign class reads as null; a method's object
 //    that is nil, released or of a foreign class raises a Lua error naming the
 //    function; an object needed by reference that reads as null raises one;
-//  - an index type checks its range and raises a Lua error outside it.
+//  - an index type checks its range and raises a Lua error outside it;
+//  - an object that Lua owns is collected as its class decides (Collect).
 #pragma once
 
 extern "C" {
@@ -311,6 +312,26 @@ inline T* NotNull(lua_State* L, T* object, const char* name)
     if (!object)
         luaL_error(L, "argument '%s' is nil or not of its class", name);
     return object;
+}
+
+template <typename T, typename = void>
+struct HasLuaCollector : std::false_type
+{
+};
+template <typename T>
+struct HasLuaCollector<T, std::void_t<decltype(T::CollectLuaObject(std::declval<T*>()))>> : std::true_type
+{
+};
+
+// The collector of an object that Lua owns: a class that decides how its
+// objects go (static CollectLuaObject) is asked; any other is deleted.
+template <typename T>
+inline void Collect(T* object)
+{
+    if constexpr (HasLuaCollector<T>::value)
+        T::CollectLuaObject(object);
+    else
+        delete object;
 }
 }  // namespace BindingSupport
 

@@ -106,8 +106,17 @@ while i <= #lines do
             line = line:gsub("tolua_pushnumber%(tolua_S,%(lua_Number%)(.*)%);$", "BindingSupport::PushNumber(tolua_S,%1);")
             -- An object returned by pointer: entities and UI elements go
             -- under their own Lua class.
-            line = line:gsub('tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,"([^"]+)"%);$',
-                'BindingSupport::PushObject(tolua_S,tolua_ret,"%1");')
+            -- An object that Lua will own stays under the declared class,
+            -- whose collector frees it.
+            local owned = lines[i + 1] and lines[i + 1]:match("tolua_register_gc%(")
+            if not owned then
+                line = line:gsub('tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,"([^"]+)"%);$',
+                    'BindingSupport::PushObject(tolua_S,tolua_ret,"%1");')
+            end
+            -- A collector lets the class decide how its objects go.
+            if binder and binder:match("^tolua_collect") then
+                line = line:gsub("Mtolua_delete%(self%);", "BindingSupport::Collect(self);")
+            end
         end
         out[#out + 1] = line
         i = i + 1

@@ -9,6 +9,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "Benchmarks/LuaPackages/LuaCallLoop.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "LuaPackages/GameScriptFunctions.h"
@@ -68,19 +69,7 @@ HostOnce& Host()
 void RunLoop(benchmark::State& state, const char* function)
 {
     Host();
-    lua_State* L = gLua.GetState();
-    for (auto _ : state)
-    {
-        lua_getglobal(L, function);
-        lua_pushnumber(L, kCalls);
-        if (lua_pcall(L, 1, 0, 0) != 0)
-        {
-            state.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunLuaCallLoop(state, gLua.GetState(), function, kCalls);
 }
 
 void BM_VectorAddTwoVectors(benchmark::State& state) { RunLoop(state, "BenchAdd"); }

@@ -1,5 +1,8 @@
 #include "LuaPackages/Game/OstrakDiaryScript.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "Core/NameString.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -67,4 +70,20 @@ void OstrakDiary_LogQuestEvent(OstrakDiary* self, const char* title, const char*
                                int flags)
 {
     self->LogQuestEvent(Name(title), Name(description), showTexts, static_cast<uint32_t>(flags));
+}
+
+OstrakDiary& GetgOstrakDiary() { return gOstrakDiary; }
+
+void SetgOstrakDiary(const OstrakDiary& source)
+{
+    if (&source == &gOstrakDiary)
+        return;
+    // The copy goes through the diary's stored form, so the game's diary owns
+    // entries of its own and the source keeps its.
+    OstrakDiary& from = const_cast<OstrakDiary&>(source);
+    const uint32_t size = from.Capture(nullptr);
+    std::vector<char> bytes(size);
+    from.Capture(bytes.data());
+    if (gOstrakDiary.Apply(bytes.data(), size))
+        gOstrakDiary.Locked = source.Locked;
 }

@@ -22,3 +22,9 @@ void OstrakDiary_LogPlainText(OstrakDiary* self, const char* title, const char* 
                               int flags);
 void OstrakDiary_LogQuestEvent(OstrakDiary* self, const char* title, const char* description, bool showTexts,
                                int flags);
+
+// The variable gOstrakDiary: the game's diary; assigning another diary
+// copies its entries (as the saved game keeps them), characters and lock
+// flag into it (the game's diary assigned to itself is left as it is).
+OstrakDiary& GetgOstrakDiary();
+void SetgOstrakDiary(const OstrakDiary& source);

@@ -387,3 +387,102 @@ Matrix QVOstrakItemAction::GetUserStopTransform(Entity* user, const char* pointN
     }
     return result;
 }
+
+// ---------------------------------------------------------------------------
+// Settings and looks from the scripts
+
+QVOstrakItemAction::~QVOstrakItemAction()
+{
+    // The objects delete themselves only when their animation ends.
+    DynArray<OstrakItemActionAnimationCallbackObject*> objects = CallbackObjects;
+    CallbackObjects.Reset();
+    for (OstrakItemActionAnimationCallbackObject* object : objects)
+        delete object;
+}
+
+void QVOstrakItemAction::ShowProgressAnimation(bool force)
+{
+    if (ProgressAnimation && !force)
+        return;
+    ProgressAnimation = true;
+    RefreshButton();
+}
+
+void QVOstrakItemAction::HideProgressAnimation(bool force)
+{
+    if (!ProgressAnimation && !force)
+        return;
+    ProgressAnimation = false;
+    RefreshButton();
+}
+
+void QVOstrakItemAction::ShowPickupIcon()
+{
+    PickupIcon = true;
+    RefreshButton();
+}
+
+void QVOstrakItemAction::ShowSubIconAsFuelResource()
+{
+    FuelSubIcon = true;
+    RefreshButton();
+}
+
+void QVOstrakItemAction::HideSubIcon()
+{
+    FuelSubIcon = false;
+    RefreshButton();
+}
+
+void QVOstrakItemAction::SetIconAsFuelResource() {}
+
+void QVOstrakItemAction::SetIconAsUsedResource(int32_t count) { (void)count; }
+
+void QVOstrakItemAction::UpdateProgress(float progress) { Progress = progress; }
+
+void QVOstrakItemAction::SetCount(int32_t count, bool show)
+{
+    Count = count;
+    CountShown = show;
+}
+
+void QVOstrakItemAction::ChangeAnimIDForUser(const NameString& animId) { (void)animId; }
+
+void QVOstrakItemAction::RegisterAsListenerOnInventoryChange(OstrakItemEntity* item) { (void)item; }
+
+void QVOstrakItemAction::RegisterAsListenerOnGlobalInventoryChange() {}
+
+void QVOstrakItemAction::SetEnable(bool enable, bool second)
+{
+    if (UIElement* button = Button.Get())
+        button->SetEnable(enable, second);
+}
+
+void QVOstrakItemAction::RemoveCallbackObject(OstrakItemActionAnimationCallbackObject* object)
+{
+    for (int i = CallbackObjects.Size() - 1; i >= 0; --i)
+        if (CallbackObjects[i] == object)
+            CallbackObjects.Remove(i);
+}
+
+OstrakItemActionAnimationCallbackObject* OstrakItemActionAnimationCallbackObject::Instance(QVOstrakItemAction* action)
+{
+    if (!action)
+        return nullptr;
+    OstrakItemActionAnimationCallbackObject* object = new OstrakItemActionAnimationCallbackObject(action);
+    action->AddCallbackObject(object);
+    return object;
+}
+
+void OstrakItemActionAnimationCallbackObject::OnAnimationFinishing(int32_t id, bool reachedEnd)
+{
+    (void)id, (void)reachedEnd;
+    // Out of the list first: the script may remove the action, which
+    // deletes the objects it still lists.
+    if (QVOstrakItemAction* action = Action.Get())
+    {
+        action->RemoveCallbackObject(this);
+        action->CallLua("OnAnimationFinishing", 0);
+    }
+    delete this;
+}

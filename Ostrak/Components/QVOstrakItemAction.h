@@ -16,9 +16,11 @@
 #include "Core/Matrix.h"
 #include "Core/Vector.h"
 #include "Engine/Scene/Entity.h"
+#include "Engine/Meshes/BaseAnimation.h"
 #include "Engine/UI/UIElement.h"
 
 class Entity;
+class OstrakItemActionAnimationCallbackObject;
 class OstrakItemEntity;
 
 class QVOstrakItemAction : public SafePointerRoot
@@ -26,7 +28,8 @@ class QVOstrakItemAction : public SafePointerRoot
 public:
     // The Lua class runs the action; its name is the action's name.
     QVOstrakItemAction(OstrakItemEntity* owner, const char* luaClassName, const Vector& localPosition);
-    ~QVOstrakItemAction() override = default;
+    // Deletes the animation callback objects still listed.
+    ~QVOstrakItemAction() override;
     QVOstrakItemAction(const QVOstrakItemAction&) = delete;
     QVOstrakItemAction& operator=(const QVOstrakItemAction&) = delete;
 
@@ -199,6 +202,63 @@ public:
     // point name), else the owner's own transform.
     Matrix GetUserStopTransform(Entity* user, const char* pointName = nullptr) const;
 
+    // ---- Settings and looks that the scripts give the action.
+    bool GetProgressPersistent() const { return ProgressPersistent; }
+    void SetProgressPersistent(bool persistent) { ProgressPersistent = persistent; }
+    bool IsProgressUndetermined() const { return ProgressUndetermined; }
+    void SetProgressUndetermined(bool undetermined) { ProgressUndetermined = undetermined; }
+    // The button's progress animation: shown, or cleared (the button then
+    // shows by the progress-undetermined setting); nothing when the state is
+    // already so and force is false.
+    void ShowProgressAnimation(bool force);
+    void HideProgressAnimation(bool force);
+    void ShowProgressUndetermined(bool force) { HideProgressAnimation(force); }
+    bool IsProgressAnimationShown() const { return ProgressAnimation; }
+    // The pick-up look of the button.
+    void ShowPickupIcon();
+    bool IsPickupIconShown() const { return PickupIcon; }
+    // The fuel sub-icon of the button.
+    void ShowSubIconAsFuelResource();
+    void HideSubIcon();
+    bool IsFuelSubIconShown() const { return FuelSubIcon; }
+    // The icon as the owner's fuel resource / as count used resources, from
+    // the owner's item type; nothing without one.
+    void SetIconAsFuelResource();
+    void SetIconAsUsedResource(int32_t count);
+    // Stores the progress; the progress element (when there is one) shows it
+    // as its alpha.
+    void UpdateProgress(float progress);
+    // The count shown on the button: with show, when the total is 0 or more
+    // than 1.
+    void SetCount(int32_t count, bool show = true);
+    void SetCountTotal(int32_t total) { CountTotal = total; }
+    int32_t GetCount() const { return Count; }
+    bool IsCountShown() const { return CountShown && (CountTotal == 0 || CountTotal > 1); }
+    // The user plays its animation of that id for this action; nothing
+    // without a user.
+    void ChangeAnimIDForUser(const NameString& animId);
+    bool IsVisibleDuringCombatSlowdown() const { return VisibleDuringCombatSlowdown; }
+    void SetIsVisibleDuringCombatSlowdown(bool visible) { VisibleDuringCombatSlowdown = visible; }
+    bool IsVisibleWithCarriedWeaponOnly() const { return VisibleWithCarriedWeaponOnly; }
+    void SetIsVisibleWithCarriedWeaponOnly(bool visible) { VisibleWithCarriedWeaponOnly = visible; }
+    bool IsVisibleWithCarriedWeapon() const { return VisibleWithCarriedWeapon; }
+    void SetIsVisibleWithCarriedWeapon(bool visible) { VisibleWithCarriedWeapon = visible; }
+    bool IsNPCOnly() const { return NPCOnly; }
+    bool IsVisibleWhenRunning() const { return VisibleWhenRunning; }
+    bool IsVisibleWhenDisabled() const { return VisibleWhenDisabled; }
+    bool IsUnFocusDwellerOnAction() const { return UnFocusDwellerOnAction; }
+    // Lua "OnInventoryChange" after every change of the item's equipment
+    // container, or of the shelter's inventory; listening is not wired yet,
+    // so nothing is registered.
+    void RegisterAsListenerOnInventoryChange(OstrakItemEntity* item);
+    void RegisterAsListenerOnGlobalInventoryChange();
+    // The enabled state of the action's button (both values to the button).
+    void SetEnable(bool enable, bool second);
+    // The animation callback objects of this action (owned).
+    void AddCallbackObject(OstrakItemActionAnimationCallbackObject* object) { CallbackObjects.Add(object); }
+    void RemoveCallbackObject(OstrakItemActionAnimationCallbackObject* object);
+    int GetCallbackObjectCount() const { return CallbackObjects.Size(); }
+
 private:
     // Lua method(user).
     void CallLuaWithEntity(const char* method, Entity* user);
@@ -248,6 +308,35 @@ private:
     bool NPCOnly = false;
     bool AvailableInHomeShelter = true;
     bool ForceDisabled = false;
+    bool ProgressPersistent = false;
+    bool ProgressUndetermined = false;
+    bool ProgressAnimation = false;
+    bool PickupIcon = false;
+    bool FuelSubIcon = false;
+    int32_t Count = 0;
+    int32_t CountTotal = 0;
+    bool CountShown = false;
+    bool VisibleDuringCombatSlowdown = false;
+    bool VisibleWithCarriedWeaponOnly = false;
+    bool VisibleWithCarriedWeapon = false;
+    DynArray<OstrakItemActionAnimationCallbackObject*> CallbackObjects;
+};
+
+// Reports the end of an animation back to the item action that played it:
+// Lua "OnAnimationFinishing" of the action while it exists, then the object
+// leaves the action's list and deletes itself. The action deletes the
+// objects still listed when it goes.
+class OstrakItemActionAnimationCallbackObject : public AnimationCallbackObject
+{
+public:
+    // A new object bound to the action and listed in it (null: none).
+    static OstrakItemActionAnimationCallbackObject* Instance(QVOstrakItemAction* action);
+    explicit OstrakItemActionAnimationCallbackObject(QVOstrakItemAction* action) : Action(action) {}
+    void OnAnimationFinishing(int32_t id, bool reachedEnd) override;
+    QVOstrakItemAction* GetAction() const { return Action.Get(); }
+
+private:
+    SafePointer<QVOstrakItemAction> Action;
 };
 
 // OSTRAK_EVENT_FINISHITEMACTION: the action's class name, the result code

@@ -1,6 +1,7 @@
 #include "Ostrak/Data/OstrakQuestModule.h"
 
 #include <cstring>
+#include <string>
 
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
@@ -46,4 +47,34 @@ OstrakQuestModule* OstrakQuestModuleThief::Clone() const
     OstrakQuestModuleThief* copy = new OstrakQuestModuleThief(*this);
     copy->SetOwner(nullptr);
     return copy;
+}
+
+namespace
+{
+void AppendWords(DynArray<NameString>& list, const char* text)
+{
+    if (!text)
+        return;
+    const char* p = text;
+    while (*p)
+    {
+        while (*p == ' ')
+            ++p;
+        const char* start = p;
+        while (*p && *p != ' ')
+            ++p;
+        if (p > start)
+            list.Add(NameString(std::string(start, static_cast<size_t>(p - start)).c_str()));
+    }
+}
+}  // namespace
+
+void OstrakQuestModuleThief::RegisterItemNamesList(const char* names) { AppendWords(ItemNames, names); }
+
+void OstrakQuestModuleThief::RegisterItemTagsList(const char* tags) { AppendWords(ItemTags, tags); }
+
+float OstrakQuestModuleThief::GetStolenItemsValuePercentage() const
+{
+    const float stolenValue = 0.0f;
+    return InitialItemsValue != 0.0f ? stolenValue / InitialItemsValue : 0.0f;
 }

@@ -57,6 +57,21 @@ public:
     const char* GetTypeName() const override { return "OstrakQuestModuleThief"; }
     OstrakQuestModule* Clone() const override;
 
+    // Append each space-separated word of the text (nothing for null).
+    void RegisterItemNamesList(const char* names);
+    void RegisterItemTagsList(const char* tags);
+    // The value of the watched items at the start; the value count joins
+    // with the theft watch, so this form keeps the initial value as it is.
+    void CalculateInitialItemsValue() {}
+    void SetUseOnlyPrivateContainers(bool flag) { OnlyPrivateContainers = flag; }
+    void SetTheftPercentageThreshold(float threshold) { TheftPercentageThreshold = threshold; }
+    // The stolen value as a fraction of the initial value; 0 while the
+    // initial value is 0. Nothing is counted as stolen in this form.
+    float GetStolenItemsValuePercentage() const;
+    bool IsTheftThresholdCrossed() const { return GetStolenItemsValuePercentage() > TheftPercentageThreshold; }
+    // Writes the diary entries of the thefts found; none in this form.
+    void CheckAndLogThefts() {}
+
     DynArray<NameString> ItemNames;
     DynArray<NameString> ItemTags;
     float InitialItemsValue = 0.0f;

@@ -269,6 +269,10 @@ public:
     // "Entity has no associated spawn points" when none answers.
     bool PlaceAtSpawnPoint();
     bool IsSavable() const;
+    // The savable override: the entity is stored whatever its template says.
+    void SetSavable(bool savable) { SavableFlag = savable; }
+    // The last animation the entity was asked to play and took; empty before.
+    const NameString& GetLastAnimationName() const { return LastAnimationName; }
     // Lifecycle hooks of the scene.
     void OnEndDayOrNight(bool stopAI);
     void BroadcastHP(float hp, float maxHP);
@@ -402,6 +406,7 @@ public:
     bool PendingAIStop = false;
     DynArray<OstrakSoundEntry*> SoundEntries;  // not owned
     DynArray<SafePointer<UIElement>> InstantActionButtons;
+    NameString LastAnimationName;
 
 private:
     void Deinitialize();

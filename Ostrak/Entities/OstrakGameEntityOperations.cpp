@@ -552,6 +552,8 @@ bool OstrakGameEntity::PlaySimpleAnimation(const NameString& name, bool flag)
     request.Name = name;
     request.Loop = flag ? 1 : 0;
     Host.SendEvent(OSTRAK_EVENT_PLAYSIMPLEANIMATION, &request, true);
+    if (request.Accepted)
+        LastAnimationName = name;
     return request.Accepted != 0;
 }
 

@@ -251,6 +251,14 @@ OstrakItemEntity::OstrakItemEntity()
     EquipmentContainer.SetOwner(this);
 }
 
+void OstrakItemEntity::CollectLuaObject(OstrakItemEntity* entity)
+{
+    // Entities the manager holds hang in its tree (the root has no parent).
+    if (!entity || entity->GetParent() || entity == gEntityManager.GetRootEntity())
+        return;
+    entity->Destroy();
+}
+
 OstrakItemEntity::~OstrakItemEntity()
 {
     if (gOstrakScene)

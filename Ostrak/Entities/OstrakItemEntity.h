@@ -81,6 +81,11 @@ public:
     // Destroys the actions; leaves the scene's item and comfort lists.
     ~OstrakItemEntity() override;
 
+    // An entity that a script made and Lua owned is collected: destroyed
+    // (its destruction operation) while the entity manager does not hold
+    // it; one that the engine took over only leaves Lua.
+    static void CollectLuaObject(OstrakItemEntity* entity);
+
     // ---- Lifecycle.
     void Init() override;
     // The game entity's update, then every action's (actions added during
@@ -197,9 +202,9 @@ public:
     // shelter-wide stock (the global state's GlobalInventory) otherwise.
     OstrakInventoryContainer& GetUsableStock();
     // The shared stock holds an element of the item that has a definition.
-    bool CheckGlobalItem(const NameString& name) const;
+    static bool CheckGlobalItem(const NameString& name);
     // Units of the item in the shared stock (0 when absent).
-    int GetGlobalItemCount(const NameString& name) const;
+    static int GetGlobalItemCount(const NameString& name);
     // As CheckGlobalItem on the usable stock.
     bool CheckItem(const NameString& name);
     // The usable stock holds the item and its definition carries the tag.
@@ -406,6 +411,42 @@ public:
     void Block(bool block);
     const DynArray<NameString>& GetEquippedItemNames() const { return EquippedItemNames; }
     const DynArray<NameString>& GetEquippedToolNames() const { return EquippedToolNames; }
+
+    // ---- Equipment, fuel and comments as the item systems ask for them.
+    // The item is among the equipped items or tools.
+    bool HasEquippedItemOrTool(const NameString& name) const { return IsItemEquipped(name) || IsToolEquipped(name); }
+    // Whether the item or tool may be equipped now; no rules yet: false.
+    bool CanEquipItem(const NameString& name);
+    bool CanEquipTool(const NameString& name);
+    // The character carries the item in its hands (OSTRAK_EVENT_CARRYITEM
+    // with the name and the flag).
+    void CarryItem(const NameString& name, bool flag);
+    // An equipped item was used once; nothing to account for yet.
+    void OnEquippedItemUsed(const NameString& name);
+    // The animations of using the equipped item; the empty name for none.
+    NameString GetUseItemAnimationId();
+    NameString GetRandomUseItemSpecialAnimationId();
+    // Fuel of fuelled items. Until fuel runs, nothing is added, used or
+    // refilled: the questions answer false and 0.
+    bool AddFuel(float amount);
+    float GetFuel() const { return Fuel; }
+    bool RefillFuel(float amount);
+    bool HasFuel();
+    float UseFuel(float amount);
+    void BreakFuelUse();
+    float GetFuelProgress();
+    bool NeedsFuel();
+    // The character speaks about this item / comments on it to the other;
+    // nothing is said yet.
+    void SpeakAboutItem(OstrakItemEntity* other);
+    void SpeakCommentTo(OstrakItemEntity* other);
+    // Removes units of the item from the usable stock (the own container
+    // while scavenging, else the shelter's; ownContainer takes the own one
+    // always); how many went.
+    int LooseItem(const NameString& name, int count, bool ownContainer);
+    // The template's tree that runs the item's actions; empty without one.
+    NameString GetItemActionBTreeName() const;
+    NameString GetItemActionBTreeTemplate() const;
 
     // ---- Small script-facing values.
     int32_t GetMaxUseCount() const { return MaxUseCount; }

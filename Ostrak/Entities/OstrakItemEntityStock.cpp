@@ -31,12 +31,12 @@ OstrakInventoryContainer& UsableStockOf(OstrakItemEntity& entity)
 
 OstrakInventoryContainer& OstrakItemEntity::GetUsableStock() { return UsableStockOf(*this); }
 
-bool OstrakItemEntity::CheckGlobalItem(const NameString& name) const
+bool OstrakItemEntity::CheckGlobalItem(const NameString& name)
 {
     return DefinedElement(gOstrakGlobalState.GlobalInventory, name) != nullptr;
 }
 
-int OstrakItemEntity::GetGlobalItemCount(const NameString& name) const
+int OstrakItemEntity::GetGlobalItemCount(const NameString& name)
 {
     return gOstrakGlobalState.GlobalInventory.GetItemCount(name);
 }
@@ -59,6 +59,14 @@ bool OstrakItemEntity::ConsumeGlobalItem(const NameString& name, bool flag)
     (void)flag;
     OstrakInventoryContainer& stock = gOstrakGlobalState.GlobalInventory;
     return ActivateItemFromContainer(stock, stock.FindElementIndex(name, false));
+}
+
+int OstrakItemEntity::LooseItem(const NameString& name, int count, bool ownContainer)
+{
+    if (count <= 0)
+        return 0;
+    OstrakInventoryContainer& stock = ownContainer ? EquipmentContainer : GetUsableStock();
+    return stock.RemoveItems(name, count, false);
 }
 
 // ---------------------------------------------------------------------------

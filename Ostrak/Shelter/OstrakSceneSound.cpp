@@ -51,6 +51,17 @@ void OstrakSoundEntry::DeleteEntityAndLuaObject()
     delete this;
 }
 
+void OstrakSoundEntry::CollectLuaObject(OstrakSoundEntry* entry)
+{
+    if (!entry)
+        return;
+    if (gOstrakScene)
+        for (int i = 0; i < gOstrakScene->GetSoundEntryCount(); ++i)
+            if (gOstrakScene->GetSoundEntry(i) == entry)
+                return;
+    delete entry;
+}
+
 bool OstrakSoundEntry::Tick(float dt)
 {
     RepeatTimer -= dt;

@@ -46,6 +46,9 @@ public:
     // null entry), then deletes the entry.
     virtual void DeleteEntityAndLuaObject();
     virtual const char* GetLuaClassName() const { return "OstrakSoundEntry"; }
+    // An entry that a script made and Lua owned is collected: deleted unless
+    // the running scene lists it (the scene deletes it then).
+    static void CollectLuaObject(OstrakSoundEntry* entry);
 
     // One step of dt seconds: renews the ring when its timer runs out (a
     // noticed noise shows one in its first step); true once the lifetime is

@@ -33,6 +33,16 @@ enum : uint32_t
     OSTRAK_WALKGRAPHLINK_DOOR = 0x80,
 };
 
+// Special types of walking nodes (the node record's SpecialNodeType): a
+// crate or rubble that a character must clear to pass.
+enum OstrakSpecialNodeType : int32_t
+{
+    OSTRAK_SPECIALNODETYPE_NONE = 0,
+    OSTRAK_SPECIALNODETYPE_CRATE = 1,
+    OSTRAK_SPECIALNODETYPE_RUBBLE = 2,
+    OSTRAK_SPECIALNODETYPE_MAX = 3,
+};
+
 // Link classes: indices into the main parameters' walk-link connectors.
 enum OstrakLinkClass : uint32_t
 {

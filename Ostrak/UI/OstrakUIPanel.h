@@ -17,6 +17,8 @@
 #include "Engine/UI/UIElement.h"
 
 class OstrakPanelScreen;
+class OstrakGameEntity;
+class OstrakItemEntity;
 
 // The controller button masks of the game's gamepad actions 0 to 28 (the
 // XInput bits of the XINPUT_GAMEPAD_ script constants; 0 for none).
@@ -42,6 +44,17 @@ public:
     // No open sound.
     bool Silent = false;
     NameString Name;
+};
+
+// The radio panel's request: the radio item it shows and the character who
+// uses it (plain references, null when not set).
+class OstrakUIPanelRadioParams : public OstrakUIPanelParams
+{
+public:
+    const char* GetClassName() const override { return "OstrakUIPanelRadioParams"; }
+
+    OstrakGameEntity* RadioItem = nullptr;
+    OstrakItemEntity* User = nullptr;
 };
 
 class OstrakUIPanel : public SafePointerRoot

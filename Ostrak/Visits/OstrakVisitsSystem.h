@@ -9,6 +9,9 @@
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
 
+class NameString;
+class OstrakGameEntity;
+
 class OstrakVisitsSystem : public RTTIPropertiesBase
 {
     RTTI_DECLARE_CLASS(OstrakVisitsSystem)
@@ -16,6 +19,17 @@ public:
     OstrakVisitsSystem() = default;
     ~OstrakVisitsSystem() override = default;
 
+    // The visitor was acted on by the user: the active visit that the
+    // visitor belongs to opens its "Visit" panel. No visit is active yet in
+    // this form, so nothing opens.
+    void OnVisitAction(OstrakGameEntity* visitor, OstrakGameEntity* user)
+    {
+        (void)visitor;
+        (void)user;
+    }
+    // Queues a late visit of that name; this form has no visit pool, so
+    // nothing is queued.
+    void AddLateVisit(const NameString& name) { (void)name; }
     // Ends every visit still running.
     void EndActiveVisits() { ActiveVisits = 0; }
     // Empties the lists.

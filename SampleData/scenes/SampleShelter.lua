@@ -108,12 +108,11 @@ function SampleShelter.ReportItems()
         return
     end
     local cupboard = gEntityManager:FindEntityByName("Cupboard")
-    if not cupboard or not cupboard.GetInventorySlots then
+    if not cupboard or not cupboard.GetEquipmentCount then
         return
     end
     SampleShelter.ItemsReported = true
-    GameConsole:Print("Scene script: the cupboard has " .. cupboard:GetInventorySlots() .. " slots, " ..
-                      cupboard:GetEquipmentCount() .. " stacks")
+    GameConsole:Print("Scene script: the cupboard has " .. cupboard:GetEquipmentCount() .. " stacks")
     -- The stove cooks through a crafting component; without one it answers
     -- that nothing is in progress.
     local stove = gEntityManager:FindEntityByName("Stove")
@@ -131,7 +130,7 @@ function SampleShelter.ShowShelterNote()
     if SampleShelter.NoteShown or not gGameDelegate or not gGameDelegate:GetGameOverlayScreen() then
         return
     end
-    local inventory = gGameDelegate:OpenUIPanel("Inventory", nil, true)
+    local inventory = gGameDelegate:OpenUIPanel("Inventory", nil)
     if not inventory then
         gGameDelegate:PopUIPanel()
         if not SampleShelter.NoteWaits then
@@ -223,8 +222,7 @@ function SampleShelter.FillShelfMenu()
     cupboard:AddAction("SampleShelfTake"):SetIcon(0, "TerminalScreen")
     cupboard:AddAction("SampleShelfInspect"):AddTag("Inspect")
     cupboard:RefreshContextMenu(true, false)
-    GameConsole:Print("Scene script: the cupboard offers " .. cupboard:GetActionCount() .. " actions, menu mask " ..
-                      cupboard.ShownActionsMask .. ", inspect tagged " ..
+    GameConsole:Print("Scene script: the cupboard offers its actions, inspect tagged " ..
                       tostring(cupboard:GetActionWithTag("Inspect") ~= nil))
 end
 

@@ -400,12 +400,20 @@ if gGameDelegate then
     end
 end
 
--- The diary (gOstrakDiary): once the shelter is loaded the sample notes it
--- (the entry links to its story event in OstrakStoryEventConfig), asks how
--- many days ago that happened and prints the diary. The scene (gScene) comes
--- after the switch, so this waits for the first tick with a scene; the
--- sample dweller and the child in her care join the scene's dwellers first,
--- so their psyches weigh the entry as it is written.
+-- The main road of the game package, once the shelter is loaded: the sample
+-- reads the main parameters (gOstrakMainParams), walks the scene's dwellers
+-- (gOstrakScene, each under its own script class), gives the stove a "warm
+-- up" action by its class name, notes the shelter in the diary (gOstrakDiary;
+-- the entry links to its story event in OstrakStoryEventConfig), asks how
+-- many days ago that happened and prints the diary. The scene comes after
+-- the switch, so this waits for the first tick with a scene; the dwellers
+-- are in the scene's list by then, so their psyche weighs the entry as it
+-- is written.
+gLua:RegisterClass("SampleWarmUpAction", "QVOstrakItemAction")
+function SampleWarmUpAction:OnInit()
+    self:SetVisibleInContextMenu(true)
+end
+
 if gOstrakDiary then
     local baseAfterSwitchScene = Game.OnAfterSwitchScene
     function Game:OnAfterSwitchScene()
@@ -415,23 +423,32 @@ if gOstrakDiary then
     local baseTickBeforeIntro = LuaGameDelegate.OnTick
     function LuaGameDelegate:OnTick()
         baseTickBeforeIntro(self)
-        if not (SampleData.IntroPending and gScene) then
+        if not (SampleData.IntroPending and gOstrakScene) then
             return
         end
         SampleData.IntroPending = false
-        local dweller = gEntityManager:FindEntityByName("Dweller")
-        if dweller and gScene:GetDwellerCount() == 0 then
-            gScene:AddDweller(dweller)
-            -- The child in her care joins with her.
-            local kid = gEntityManager:FindEntityByName("Kid")
-            if kid then
-                gScene:AddDweller(kid)
+        local params = gOstrakMainParams
+        if params then
+            SampleData.Log("Main script: cells " .. params.CellSizeX .. " x " .. params.CellSizeZ ..
+                           ", a day of " .. params.DayDurationInSeconds .. " s")
+        end
+        local count = gOstrakScene:GetDwellerCount()
+        for i = 0, count - 1 do
+            local dweller = gOstrakScene:GetDweller(i)
+            if dweller then
+                SampleData.Log("Main script: dweller " .. i .. " " .. tostring(dweller:GetName()) .. " (" ..
+                               tolua.type(dweller) .. ")")
             end
+        end
+        local stove = gEntityManager:FindEntityByName("Stove")
+        if stove and stove.AddAction then
+            local action = stove:AddAction("SampleWarmUpAction", Vector:Instance(0, 1, 0, 0))
+            SampleData.Log("Main script: the stove offers " .. (action and tolua.type(action) or "no action"))
         end
         gOstrakDiary:LogPlainText("DailyLog/ShelterFound", "DailyLog/ShelterFoundText")
         SampleData.Log("Main script: diary entry logged, days since " ..
                        gOstrakDiary:GetDaysFromEvent("DailyLog/ShelterFound", "DailyLog/ShelterFoundText") ..
-                       ", heard by " .. gScene:GetDwellerCount() .. " dweller(s)")
+                       ", heard by " .. count .. " dweller(s)")
         gOstrakDiary:PrintEntries()
     end
 end

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "Core/FileSystem.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -688,6 +694,52 @@ TEST_F(OstrakGameDelegateGameTest, RadioAndStoryItemCountersUnlockAtTheirThresho
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{1, 2, 2, 3, 4, 5, 6}));
     EXPECT_EQ(Reports(), (std::vector<std::string>{"STORYITEM_FROM_5_LOCATIONS_M"}));
+}
+
+// The same counters and the end of the game as scripts reach them through
+// gGameDelegate: repeats of a location count once, the fifth location and
+// the third radio use unlock once, an unknown ending changes nothing.
+TEST_F(OstrakGameDelegateGameTest, ScriptsCountStoryItemsAndRadioUsesThroughTheDelegate)
+{
+    TestSupport::Stderr([] {
+        gLua.Init();
+        gOstrakGameDelegate.OpenScriptBindings();
+    });
+    const char* script =
+        "counts = {}\n"
+        "for _, where in ipairs({'Hospital', 'School', 'Hospital', 'Church', 'School', 'Bakery', 'Hotel', 'Garage'}) do\n"
+        "  gGameDelegate:RegisterStoryItemFound(where)\n"
+        "  counts[#counts + 1] = tostring(#gReports())\n"
+        "end\n"
+        "radio = {}\n"
+        "for i = 1, 4 do gGameDelegate:RegisterRadioUsage(); radio[#radio + 1] = tostring(#gReports()) end\n"
+        "gGameDelegate:EndGame(5)\n"
+        "return table.concat(counts, ' ') .. ' / ' .. table.concat(radio, ' ')";
+    // The reports Game Center received so far, for the script.
+    lua_pushcfunction(gLua.GetState(), [](lua_State* L) -> int {
+        lua_newtable(L);
+        for (uint32_t i = 0; i < GameCenter::GetRequestedReportCount(); ++i)
+        {
+            lua_pushstring(L, GameCenter::GetRequestedReport(i));
+            lua_rawseti(L, -2, static_cast<int>(i) + 1);
+        }
+        return 1;
+    });
+    lua_setglobal(gLua.GetState(), "gReports");
+    std::string result;
+    TestSupport::Stderr([&] {
+        lua_State* L = gLua.GetState();
+        ASSERT_EQ(luaL_loadstring(L, script), 0);
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+        result = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    });
+    // The fifth distinct location comes with the seventh call ("Hotel").
+    EXPECT_EQ(result, "0 0 0 0 0 0 1 1 / 1 1 2 2");
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"STORYITEM_FROM_5_LOCATIONS_M", "USE_RADIO_3_TIMES_M"}));
+    EXPECT_FALSE(gOstrakGlobalState.Escaped);
+    EXPECT_FALSE(gOstrakGlobalState.KV1_AlternateVictory);
+    TestSupport::Stderr([] { gLua.Close(); });
 }
 
 TEST_F(OstrakGameDelegateGameTest, StoryItemRulesFireOnTheirItem)

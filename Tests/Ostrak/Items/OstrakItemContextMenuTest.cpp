@@ -343,25 +343,24 @@ TEST_F(OstrakItemContextMenuTest, TradingAndStoryDataGoThroughTheComponentsAndSc
     EXPECT_FALSE(trader->IsAnimBlocked(1));
     EXPECT_STREQ(trader->GetComponentStoryTreasureEntity(4, 1).GetTextSafe(), "Treasure4_1");
 
-    // Scripts give the story text with its numbers and callback, and add actions.
+    // Scripts give the story text alone (its numbers and callback are
+    // cleared), and add actions.
+    trader->SetStoryString(NameString("Story/Old"), 4, 7, -2);
     gLua.PushEntity(trader);
     lua_setglobal(gLua.GetState(), "trader");
-    ASSERT_EQ(gLua.Execute("trader:SetStoryString('Story/Letter', 4, 7, function() end)\n"
+    ASSERT_EQ(gLua.Execute("trader:SetStoryString('Story/Letter')\n"
                            "story = trader:GetStoryString()\n"
                            "local action = trader:AddAction('MenuAction')\n"
                            "action:AddTag('Read')\n"
                            "tagged = trader:GetActionWithTag('Read') ~= nil\n"),
               1);
     EXPECT_STREQ(trader->GetStoryString().GetTextSafe(), "Story/Letter");
-    EXPECT_EQ(trader->GetStoryFirstNumber(), 4);
-    EXPECT_EQ(trader->GetStorySecondNumber(), 7);
-    EXPECT_NE(trader->GetStoryCallbackRef(), LUA_NOREF);
+    EXPECT_EQ(trader->GetStoryFirstNumber(), 0);
+    EXPECT_EQ(trader->GetStorySecondNumber(), 0);
+    EXPECT_EQ(trader->GetStoryCallbackRef(), LUA_NOREF);
     lua_getglobal(gLua.GetState(), "tagged");
     EXPECT_TRUE(lua_toboolean(gLua.GetState(), -1));
     lua_pop(gLua.GetState(), 1);
-    ASSERT_EQ(gLua.Execute("trader:SetStoryString('Story/Other')"), 1);
-    EXPECT_EQ(trader->GetStoryFirstNumber(), 0);
-    EXPECT_EQ(trader->GetStoryCallbackRef(), LUA_NOREF);
 }
 
 TEST_F(OstrakItemContextMenuTest, TheHudBuildsTheMenuWhoseButtonsSendTheDwellerAndBlendOut)

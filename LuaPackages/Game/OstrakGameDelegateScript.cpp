@@ -1,0 +1,27 @@
+#include "LuaPackages/Game/OstrakGameDelegateScript.h"
+
+#include "Core/NameString.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
+
+UIElement* OstrakGameDelegate_OpenUIPanel(OstrakGameDelegate* self, const char* name, OstrakUIPanelParams* params)
+{
+    OstrakPanelScreen* screen = self->GetGameOverlayScreen();
+    return screen ? screen->OpenPanelEx(name, params, true) : nullptr;
+}
+
+void OstrakGameDelegate_ShowSimpleMessageBox(OstrakGameDelegate* self, const char* title, const char* text)
+{
+    self->ShowSimpleMessageBox(title, text, true);
+}
+
+void OstrakGameDelegate_DebugEndLog(OstrakGameDelegate* self, const char*) { self->DebugEndLog(); }
+
+void OstrakVisitsSystem_AddLateVisit(OstrakVisitsSystem* self, const char* name)
+{
+    self->AddLateVisit(name && *name ? NameString(name) : NameString());
+}
+
+OstrakUIPanelRadioParams* OstrakUIPanelRadioParams_Instance() { return new OstrakUIPanelRadioParams(); }

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs the game headless on the sample data for 300 frames and reads the
+sample "Main" script's log: after the start scene has loaded the script must
+have read the main parameters, walked the scene's dwellers, added an item
+action by its class name and logged a diary entry, and the run must end
+without a single script error.
+
+Usage: ostrak_main_road.py <Ostrak> <work dir>
+Exit status 0 when every line is there, in order, and no script failed.
+"""
+import os
+import re
+import subprocess
+import sys
+
+EXPECTED = [
+    r"Main script: switching to scene SampleShelter",
+    r"Main script: cells [0-9.]+ x [0-9.]+, a day of [0-9.]+ s",
+    r"Main script: dweller 0 \S+ \(\w+\)",
+    r"Main script: the stove offers SampleWarmUpAction",
+    r"Main script: diary entry logged, days since 0, heard by [1-9][0-9]* dweller\(s\)",
+    r"Main script: closing after 30[0-9] ticks",
+    r"Main script: 0 script errors",
+]
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    game, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    run = subprocess.run([game, "--frames", "300", "--device", "null", "--documents",
+                          os.path.join(work, "documents")],
+                         capture_output=True, text=True, env=env, timeout=900)
+    log = (run.stdout + run.stderr).splitlines()
+    if run.returncode != 0:
+        print("\n".join(log[-60:]))
+        return 1
+    at = 0
+    for pattern in EXPECTED:
+        while at < len(log) and not re.search(pattern, log[at]):
+            at += 1
+        if at == len(log):
+            print("missing, in order: %s\n%s" % (pattern, "\n".join(l for l in log if "Main script" in l)))
+            return 1
+    failures = [l for l in log if "LUA_ERROR" in l or "LUA: error" in l]
+    if failures:
+        print("script failures:\n" + "\n".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
