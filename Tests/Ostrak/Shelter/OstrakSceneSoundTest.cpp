@@ -98,6 +98,9 @@ protected:
         // The sound thread runs: it takes the stop commands and frees the
         // characters' audio stubs.
         gSoundEngine.Start();
+        // Commands an earlier test posted while the thread was not running
+        // wait in its queue: they are handled before counting starts.
+        gSoundEngine.Flush();
         StopsBefore = gSoundEngine.GetCommandCount(SoundEngine::COMMAND_STOP);
         testing::internal::GetCapturedStderr();
         LuaBindings::OpenGame(gLua.GetState());
