@@ -766,6 +766,10 @@ void BehaviourTree::PrefetchLinkedTemplates()
 
 void BehaviourTree::BuildContext(BehaviourTreeContext* context)
 {
+    // A context built again after a release starts over like a new one: the
+    // first tick asks the root's condition.
+    context->LastStatus = BEHAVIOUR_FAILURE;
+    context->InterruptRequested = false;
     SizeContextData(context);
     AssignContextDataIndices(context);
     InitContext(context);

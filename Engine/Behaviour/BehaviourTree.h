@@ -296,7 +296,8 @@ public:
     void ReleaseContext(BehaviourTreeContext* context);
     void PrefetchLinkedTemplates();
 
-    // Sizes, numbers and initialises a context for this tree.
+    // Sizes, numbers and initialises a context for this tree; its last
+    // status and interrupt request start as in a new context.
     void BuildContext(BehaviourTreeContext* context);
 
     // The roots of the linked trees being walked by sizing (game thread):

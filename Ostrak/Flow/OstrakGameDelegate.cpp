@@ -492,11 +492,10 @@ void OstrakGameDelegate::OnClose()
     }
     LoadingScreen.Reset();
     gGame.SetLoadingUIScreen(nullptr, false, true, false);
-    ResetConfigs();
-    gOstrakFieldOfVision.ReleaseResources();
-    gOstrakMainParams.Clear();
-    gOstrakScavengeReturnConfig.Clear();
-    OstrakNameStringConstants::Clear();
+    // The configurations, the field of vision's resources and the tag names
+    // stay until OnAfterClose: the scene's entities are destroyed between the
+    // two hooks, and their components still read the configurations they were
+    // made from (an archetype's among them) and the tag names on the way out.
 }
 
 void OstrakGameDelegate::OnAfterClose()
@@ -504,6 +503,12 @@ void OstrakGameDelegate::OnAfterClose()
     CallGameMethod("OnAfterClose");
     // The scene's entities are gone now; the game scene goes with them.
     OstrakScene::Destroy();
+    // Nothing reads the configurations any more.
+    ResetConfigs();
+    gOstrakFieldOfVision.ReleaseResources();
+    gOstrakMainParams.Clear();
+    gOstrakScavengeReturnConfig.Clear();
+    OstrakNameStringConstants::Clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -154,6 +154,17 @@ TEST(BehaviourTreeContext, TheRootsConditionIsCheckedOnlyWhileTheTreeDoesNotRun)
     EXPECT_EQ(tree.Tick(), BEHAVIOUR_RUNNING);
     EXPECT_EQ(root->S.Checks, 2);
     EXPECT_EQ(root->S.Updates, 2);
+
+    // Released while it runs and built again on the same context: the
+    // instance starts over, so its first tick asks the condition again.
+    tree.Release();
+    tree.Context.InterruptRequested = true;
+    tree.Build();
+    EXPECT_EQ(tree.Context.LastStatus, BEHAVIOUR_FAILURE);
+    EXPECT_FALSE(tree.Context.InterruptRequested);
+    EXPECT_EQ(tree.Tick(), BEHAVIOUR_FAILURE);
+    EXPECT_EQ(root->S.Checks, 3);
+    EXPECT_EQ(root->S.Starts, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,12 +26,15 @@ extern "C" {
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 #include "Ostrak/Data/OstrakGraphicsConfig.h"
+#include "Ostrak/Data/OstrakLootComponent.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
@@ -827,22 +830,53 @@ private:
     const char* Name;
     std::vector<std::string>& Log;
 };
+
+// The close steps write the profile list into a "project" folder of their
+// own and clear the main parameters, the outline and the tag names; those
+// are put back afterwards, and the entities and archetypes a test made go.
+class OstrakGameDelegateCloseTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Root = TestSupport::MakeTempDir("delegateclose");
+        ASSERT_FALSE(Root.empty());
+        ASSERT_TRUE(FileSystem::MountDirectory("project", Root.c_str()));
+        DayDuration = gOstrakMainParams.DayDurationInSeconds;
+        SavedOutline = gGame.OutlineParams;
+        for (int i = 0; i < 5; ++i)
+            SavedTags[i] = *Tags[i];
+        gOstrakNameStringConstants.HeaterTag = NameString("Heater");
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        if (gEntityManager.IsInitialized())
+            gEntityManager.Clear();
+        testing::internal::GetCapturedStderr();
+        gOstrakArchetypesConfig.Clear();
+        gOstrakMainParams.DayDurationInSeconds = DayDuration;
+        gGame.OutlineParams = SavedOutline;
+        for (int i = 0; i < 5; ++i)
+            *Tags[i] = SavedTags[i];
+        GamerProfile::WaitForPendingSaves();
+        FileSystem::UnmountAll();
+        if (!Root.empty())
+            TestSupport::RemoveTree(Root);
+    }
+
+    std::string Root;
+    float DayDuration = 0.0f;
+    OutlineParams SavedOutline;
+    NameString* Tags[5] = {&gOstrakNameStringConstants.HeaterTag, &gOstrakNameStringConstants.SleepInBedTag,
+                           &gOstrakNameStringConstants.JustFocusedWithGamepadTag, &gOstrakNameStringConstants.UseItemTag,
+                           &gOstrakNameStringConstants.ShelterExitDoorTag};
+    NameString SavedTags[5];
+};
 }  // namespace
 
-TEST(OstrakGameDelegateCloseTest, CloseLeavesNoStateAndClearsTheTableInOrder)
+TEST_F(OstrakGameDelegateCloseTest, CloseLeavesNoStateAndClearsTheTableInOrderAfterTheScene)
 {
-    const std::string root = TestSupport::MakeTempDir("delegateclose");
-    ASSERT_FALSE(root.empty());
-    ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
-    const float dayDuration = gOstrakMainParams.DayDurationInSeconds;
-    const OutlineParams savedOutline = gGame.OutlineParams;
-    NameString* tags[] = {&gOstrakNameStringConstants.HeaterTag, &gOstrakNameStringConstants.SleepInBedTag,
-                          &gOstrakNameStringConstants.JustFocusedWithGamepadTag, &gOstrakNameStringConstants.UseItemTag,
-                          &gOstrakNameStringConstants.ShelterExitDoorTag};
-    NameString savedTags[5];
-    for (int i = 0; i < 5; ++i)
-        savedTags[i] = *tags[i];
-
     std::vector<std::string> log;
     RecordingConfig first("First", log), second("Second", log), third("Third", log);
     const int slots[] = {11, 17, 24};
@@ -865,18 +899,80 @@ TEST(OstrakGameDelegateCloseTest, CloseLeavesNoStateAndClearsTheTableInOrder)
         TestSupport::Stderr([&] { d.OnClose(); });
         EXPECT_EQ(d.GetCurrentState(), nullptr);
         EXPECT_EQ(d.GetGameStateCount(), 0);
+        // The scene's entities still read the configurations and the tag
+        // names until the game has destroyed them.
+        EXPECT_TRUE(log.empty());
+        EXPECT_STREQ(gOstrakNameStringConstants.HeaterTag.GetText(), "Heater");
+        TestSupport::Stderr([&] { d.OnAfterClose(); });
         EXPECT_EQ(log, (std::vector<std::string>{"Clear First", "Clear Second", "Clear Third"}));
-        // The tag names are emptied.
         EXPECT_EQ(gOstrakNameStringConstants.HeaterTag.GetText(), nullptr);
     }
     for (int i = 0; i < 3; ++i)
         OstrakGameDelegate::SetConfigSlot(slots[i], saved[i]);
-    gOstrakMainParams.DayDurationInSeconds = dayDuration;
-    gGame.OutlineParams = savedOutline;
-    for (int i = 0; i < 5; ++i)
-        *tags[i] = savedTags[i];
-    FileSystem::UnmountAll();
-    TestSupport::RemoveTree(root);
+}
+
+namespace
+{
+// A configuration that notes, when it is cleared, whether a watched entity
+// still lives.
+class WatchingConfig : public OstrakConfigBase
+{
+public:
+    WatchingConfig(Entity* watched, std::vector<std::string>& log) : Watched(watched), Log(log) {}
+    RTTIPropertyManager* GetPropertyManager() const override { return nullptr; }
+    const char* GetConfigName() const override { return "Watching"; }
+    const char* GetDisplayName() const override { return "Watching"; }
+    void Clear() override { Log.push_back(Watched.Get() ? "Clear, the entity alive" : "Clear, the entity gone"); }
+
+private:
+    SafePointer<Entity> Watched;
+    std::vector<std::string>& Log;
+};
+}  // namespace
+
+// A game closed through the engine: an entity whose component was made from
+// an archetype's configuration reads that configuration while it is destroyed,
+// so the configurations are cleared only after the scene's entities are gone.
+TEST_F(OstrakGameDelegateCloseTest, GameCloseClearsTheConfigurationsAfterTheScenesEntities)
+{
+    testing::internal::CaptureStderr();
+    gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+    testing::internal::GetCapturedStderr();
+    OstrakArchetypeData* archetype = new OstrakArchetypeData();
+    archetype->ArchetypeName = NameString("Scavenger");
+    OstrakLootComponentConfig* loot = new OstrakLootComponentConfig();
+    loot->LuaClassName = NameString("ScavengerLoot");
+    archetype->Components.Add(loot);
+    gOstrakArchetypesConfig.Archetypes.Add(archetype);
+    OstrakGameEntityTemplate kid;
+    kid.SetName("Chars/Kid");
+    kid.ArchetypeName = NameString("Scavenger");
+    auto* entity = static_cast<OstrakGameEntity*>(gEntityManager.CreateEntity(&kid, nullptr, Matrix::ONE, 0));
+    entity->Init();
+    ASSERT_EQ(entity->GetHost().GetComponents().Size(), 1);
+    EXPECT_STREQ(entity->GetHost().GetComponents()[0]->GetLuaClassName(), "ScavengerLoot");
+
+    std::vector<std::string> log;
+    WatchingConfig watcher(entity, log);
+    int slot = 0;
+    while (OstrakGameDelegate::GetConfig(slot) == &gOstrakArchetypesConfig)
+        ++slot;
+    OstrakConfigBase* saved = OstrakGameDelegate::GetConfig(slot);
+    OstrakGameDelegate::SetConfigSlot(slot, &watcher);
+    {
+        OstrakGameDelegate d;
+        GameDelegate* previous = gGame.Delegate;
+        gGame.Delegate = &d;
+        gGame.Active = true;
+        TestSupport::Stderr([] { gGame.Close(); });
+        gGame.Delegate = previous;
+        EXPECT_FALSE(gGame.IsActive());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Clear, the entity gone"}));
+    EXPECT_EQ(gOstrakArchetypesConfig.Archetypes.Size(), 0);
+    EXPECT_EQ(gOstrakNameStringConstants.HeaterTag.GetText(), nullptr);
+
+    OstrakGameDelegate::SetConfigSlot(slot, saved);
 }
 
 TEST_F(OstrakGameDelegateGameTest, AchievementsGameCenterReportsAreUnlockedWithoutTheirSuffix)
