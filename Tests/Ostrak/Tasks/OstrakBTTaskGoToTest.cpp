@@ -435,7 +435,6 @@ TEST_F(OstrakBTTaskGoToTest, AnAbortedAttackBranchKeepsTheOrderAndAMoveOrderEnds
     Record.ReleaseContext(&Context);
     EXPECT_EQ(attack->Target.Get(), enemy);
     Record.BuildContext(&Context);
-    Context.LastStatus = BEHAVIOUR_FAILURE;
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_RUNNING);
 
     // A move order takes over: the attack branch ends as finished and the
