@@ -37,13 +37,14 @@ constexpr uint32_t SHELTER_CHANNEL_COUNT = 4;
 constexpr int INVENTORY_MODE_SHELTER = 1;
 constexpr int INVENTORY_MODE_EQUIP = 2;
 
-// The overlay screen of the "Game" state, whether or not it is current.
+// The overlay screen of the "Game" state, whether or not it is current (the
+// flow is built while the state initialises); else the current state's.
 OstrakPanelScreen* GamePanelScreen()
 {
-    if (OstrakPanelScreen* screen = gOstrakGameDelegate.GetGameOverlayScreen())
-        return screen;
     OstrakGameStateBase* game = gOstrakGameDelegate.FindGameState(NameString("Game"));
-    return game ? game->GetOverlayScreen() : nullptr;
+    if (OstrakPanelScreen* screen = game ? game->GetOverlayScreen() : nullptr)
+        return screen;
+    return gOstrakGameDelegate.GetGameOverlayScreen();
 }
 
 OstrakItemEntity* AsItem(Entity* entity)
@@ -103,6 +104,9 @@ void OstrakFlowStateAskForScavenge::Init()
 void OstrakFlowStateAskForScavenge::Enter()
 {
     OstrakFlowState::Enter();
+    // The choice's buttons stay bound from Init; binding them again (once)
+    // covers a screen built after the flow.
+    BindButtons(PANEL_ASK, "NoScavengeButton", "DoneButton", true);
     BindButtons(PANEL_INVENTORY, "BUTTON_BACK", "BUTTON_GOSCAVENGE", true);
     NextFlowIndex = 0;
     Busy = false;
