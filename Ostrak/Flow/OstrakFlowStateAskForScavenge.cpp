@@ -163,7 +163,7 @@ void OstrakFlowStateAskForScavenge::BeginChoice()
     NightTasks.ComputeDwellersPriorities();
     AskParams = OstrakAskForScavengeParams();
     AskParams.NightTasks = &NightTasks;
-    gOstrakGameDelegate.OpenUIPanel(PANEL_ASK, &AskParams, false);
+    gOstrakGameDelegate.OpenUIPanel(PANEL_ASK, &AskParams, true);
     if (gOstrakGlobalState.CurrentDay == 1 && StoryBlocksScavenging(1))
         OpenBlockadeMessage();
 }
@@ -207,7 +207,7 @@ void OstrakFlowStateAskForScavenge::SendScavenger()
         LetNightPass(OstrakGameFlow::STATE_DAY_BEGIN);
         return;
     }
-    gOstrakGameDelegate.OpenUIPanel("", nullptr, false);
+    gOstrakGameDelegate.OpenUIPanel("", nullptr, true);
     NextFlowIndex = OstrakGameFlow::STATE_SCAVENGE_NIGHT;
     global.ApplyGlobalItemModifiers(NightTasks.GetSelectedDweller(), true);
     global.SaveHomeEntities();
@@ -289,7 +289,7 @@ void OstrakFlowStateAskForScavenge::OnInventoryButton()
     InventoryParams = OstrakInventoryPanelParams();
     InventoryParams.ReceiverStock = &gOstrakGlobalState.GlobalInventory;
     InventoryParams.Mode = INVENTORY_MODE_SHELTER;
-    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, false);
+    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, true);
 }
 
 void OstrakFlowStateAskForScavenge::Leave()
@@ -297,7 +297,7 @@ void OstrakFlowStateAskForScavenge::Leave()
     OstrakFlowState::Leave();
     BindButtons(PANEL_INVENTORY, "BUTTON_BACK", "BUTTON_GOSCAVENGE", false);
     NightTasks.RememberSelection();
-    gOstrakGameDelegate.OpenUIPanel("", nullptr, false);
+    gOstrakGameDelegate.OpenUIPanel("", nullptr, true);
 }
 
 void OstrakFlowStateAskForScavenge::OnNoScavengeButton()
@@ -329,7 +329,7 @@ void OstrakFlowStateAskForScavenge::OnDoneButton()
     InventoryParams.GiverContainer = &gOstrakGlobalState.GlobalInventory;
     InventoryParams.InShelter = false;
     InventoryParams.Mode = INVENTORY_MODE_EQUIP;
-    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, false);
+    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, true);
 }
 
 void OstrakFlowStateAskForScavenge::OnBackButton()
