@@ -20,9 +20,9 @@ public:
     void Reset()
     {
         Steps = 0;
+        Ambience.Reset();
         Playing = false;
         Tags.Reset();
-        Ambience.Reset();
     }
     // Tags that select the music ("winter"); each is held once.
     void AddTag(const NameString& tag)
@@ -43,6 +43,10 @@ public:
                 return true;
         return false;
     }
+    uint32_t GetStepCount() const { return Steps; }
+    bool IsPlaying() const { return Playing; }
+
+    // ---- The night's music and ambience.
     void ClearTags() { Tags.Reset(); }
     // Stops the voice (negative: the music voice) with the fade.
     void StopMusic(int32_t voice, float fade)
@@ -54,10 +58,8 @@ public:
     // The ambience entry joins the ambience that plays.
     void AddAmbience(const NameString& entry)
     {
-        for (const NameString& e : Ambience)
-            if (e == entry)
-                return;
-        Ambience.Add(entry);
+        if (!HasAmbience(entry))
+            Ambience.Add(entry);
     }
     // Every ambience entry fades out and goes.
     void StopAmbience() { Ambience.Reset(); }
@@ -70,14 +72,12 @@ public:
     }
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
-    uint32_t GetStepCount() const { return Steps; }
-    bool IsPlaying() const { return Playing; }
 
 private:
+    DynArray<NameString> Ambience;
     uint32_t Steps = 0;
     bool Playing = false;
     DynArray<NameString> Tags;
-    DynArray<NameString> Ambience;
 };
 
 extern OstrakMusicDirector gOstrakMusicDirector;
