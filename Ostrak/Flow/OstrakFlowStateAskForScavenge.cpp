@@ -37,13 +37,14 @@ constexpr uint32_t SHELTER_CHANNEL_COUNT = 4;
 constexpr int INVENTORY_MODE_SHELTER = 1;
 constexpr int INVENTORY_MODE_EQUIP = 2;
 
-// The overlay screen of the "Game" state, whether or not it is current.
+// The overlay screen of the "Game" state, whether or not it is current (the
+// flow is built while the state initialises); else the current state's.
 OstrakPanelScreen* GamePanelScreen()
 {
-    if (OstrakPanelScreen* screen = gOstrakGameDelegate.GetGameOverlayScreen())
-        return screen;
     OstrakGameStateBase* game = gOstrakGameDelegate.FindGameState(NameString("Game"));
-    return game ? game->GetOverlayScreen() : nullptr;
+    if (OstrakPanelScreen* screen = game ? game->GetOverlayScreen() : nullptr)
+        return screen;
+    return gOstrakGameDelegate.GetGameOverlayScreen();
 }
 
 OstrakItemEntity* AsItem(Entity* entity)
@@ -103,6 +104,9 @@ void OstrakFlowStateAskForScavenge::Init()
 void OstrakFlowStateAskForScavenge::Enter()
 {
     OstrakFlowState::Enter();
+    // The choice's buttons stay bound from Init; binding them again (once)
+    // covers a screen built after the flow.
+    BindButtons(PANEL_ASK, "NoScavengeButton", "DoneButton", true);
     BindButtons(PANEL_INVENTORY, "BUTTON_BACK", "BUTTON_GOSCAVENGE", true);
     NextFlowIndex = 0;
     Busy = false;
@@ -159,7 +163,7 @@ void OstrakFlowStateAskForScavenge::BeginChoice()
     NightTasks.ComputeDwellersPriorities();
     AskParams = OstrakAskForScavengeParams();
     AskParams.NightTasks = &NightTasks;
-    gOstrakGameDelegate.OpenUIPanel(PANEL_ASK, &AskParams, false);
+    gOstrakGameDelegate.OpenUIPanel(PANEL_ASK, &AskParams, true);
     if (gOstrakGlobalState.CurrentDay == 1 && StoryBlocksScavenging(1))
         OpenBlockadeMessage();
 }
@@ -203,7 +207,7 @@ void OstrakFlowStateAskForScavenge::SendScavenger()
         LetNightPass(OstrakGameFlow::STATE_DAY_BEGIN);
         return;
     }
-    gOstrakGameDelegate.OpenUIPanel("", nullptr, false);
+    gOstrakGameDelegate.OpenUIPanel("", nullptr, true);
     NextFlowIndex = OstrakGameFlow::STATE_SCAVENGE_NIGHT;
     global.ApplyGlobalItemModifiers(NightTasks.GetSelectedDweller(), true);
     global.SaveHomeEntities();
@@ -285,7 +289,7 @@ void OstrakFlowStateAskForScavenge::OnInventoryButton()
     InventoryParams = OstrakInventoryPanelParams();
     InventoryParams.ReceiverStock = &gOstrakGlobalState.GlobalInventory;
     InventoryParams.Mode = INVENTORY_MODE_SHELTER;
-    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, false);
+    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, true);
 }
 
 void OstrakFlowStateAskForScavenge::Leave()
@@ -293,7 +297,7 @@ void OstrakFlowStateAskForScavenge::Leave()
     OstrakFlowState::Leave();
     BindButtons(PANEL_INVENTORY, "BUTTON_BACK", "BUTTON_GOSCAVENGE", false);
     NightTasks.RememberSelection();
-    gOstrakGameDelegate.OpenUIPanel("", nullptr, false);
+    gOstrakGameDelegate.OpenUIPanel("", nullptr, true);
 }
 
 void OstrakFlowStateAskForScavenge::OnNoScavengeButton()
@@ -325,7 +329,7 @@ void OstrakFlowStateAskForScavenge::OnDoneButton()
     InventoryParams.GiverContainer = &gOstrakGlobalState.GlobalInventory;
     InventoryParams.InShelter = false;
     InventoryParams.Mode = INVENTORY_MODE_EQUIP;
-    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, false);
+    gOstrakGameDelegate.OpenUIPanel(PANEL_INVENTORY, &InventoryParams, true);
 }
 
 void OstrakFlowStateAskForScavenge::OnBackButton()

@@ -376,19 +376,19 @@ void OstrakFlowStateScavenging::OnInventoryButton()
     InventoryParams.ReceiverStock = &dweller->EquipmentContainer;
     InventoryParams.InShelter = false;
     InventoryParams.Mode = 0;
-    gOstrakGameDelegate.OpenUIPanel("Inventory", &InventoryParams, false);
+    gOstrakGameDelegate.OpenUIPanel("Inventory", &InventoryParams, true);
 }
 
 void OstrakFlowStateScavenging::OnMenuButton()
 {
     if (Step == STEP_NIGHT)
-        gOstrakGameDelegate.OpenUIPanel("InGameMenu", nullptr, false);
+        gOstrakGameDelegate.OpenUIPanel("InGameMenu", nullptr, true);
 }
 
 void OstrakFlowStateScavenging::OnAppDeactivated()
 {
     if (!gGame.IsGameplayPaused())
-        gOstrakGameDelegate.OpenUIPanel("InGameMenu", nullptr, false);
+        gOstrakGameDelegate.OpenUIPanel("InGameMenu", nullptr, true);
 }
 
 void OstrakFlowStateScavenging::Leave()

@@ -21,9 +21,9 @@ public:
     void Reset()
     {
         Steps = 0;
+        Ambience.Reset();
         Playing = false;
         Tags.Reset();
-        Ambience.Reset();
     }
     // Tags that select the music ("winter", "danger"), counted: every
     // holder adds its reference and removes it again, and the tag is on
@@ -61,6 +61,10 @@ public:
                 return entry.Count;
         return 0;
     }
+    uint32_t GetStepCount() const { return Steps; }
+    bool IsPlaying() const { return Playing; }
+
+    // ---- The night's music and ambience.
     void ClearTags() { Tags.Reset(); }
     // Stops the voice (negative: the music voice) with the fade.
     void StopMusic(int32_t voice, float fade)
@@ -72,10 +76,8 @@ public:
     // The ambience entry joins the ambience that plays.
     void AddAmbience(const NameString& entry)
     {
-        for (const NameString& e : Ambience)
-            if (e == entry)
-                return;
-        Ambience.Add(entry);
+        if (!HasAmbience(entry))
+            Ambience.Add(entry);
     }
     // Every ambience entry fades out and goes.
     void StopAmbience() { Ambience.Reset(); }
@@ -88,10 +90,9 @@ public:
     }
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
-    uint32_t GetStepCount() const { return Steps; }
-    bool IsPlaying() const { return Playing; }
 
 private:
+    DynArray<NameString> Ambience;
     uint32_t Steps = 0;
     bool Playing = false;
     struct TagEntry
@@ -100,7 +101,6 @@ private:
         int32_t Count = 0;
     };
     DynArray<TagEntry> Tags;
-    DynArray<NameString> Ambience;
 };
 
 extern OstrakMusicDirector gOstrakMusicDirector;

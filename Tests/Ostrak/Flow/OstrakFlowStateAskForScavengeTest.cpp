@@ -25,11 +25,13 @@
 #include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
@@ -329,5 +331,44 @@ TEST(OstrakEveningSampleTest, TheLocationsSceneIsSetUpAndItsFirstVisitCommented)
     gOstrakMusicDirector.Reset();
     LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
+}
+#endif
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+TEST(OstrakEveningSampleTest, TheSamplePanelsNoScavengeButtonEndsTheEvening)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    TestSupport::Stderr([&] { game->Init(); });
+    OstrakGameFlow* flow = game->GetFlow();
+    ASSERT_NE(flow, nullptr);
+    flow->SetState(OstrakGameFlow::STATE_DAY_BEGIN, new OstrakFlowState());
+    OstrakUIPanel* ask = game->GetOverlayScreen()->FindPanel(NameString("AskForScavenge"));
+    ASSERT_NE(ask, nullptr);
+    UIElement* button = ask->GetRoot()->FindElementByName("NoScavengeButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(ask->GetRoot()->FindElementByName("DoneButton"), nullptr);
+
+    TestSupport::Stderr([&] { flow->SwitchTo(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE); });
+    auto* evening = static_cast<OstrakFlowStateAskForScavenge*>(flow->GetCurrentState());
+    TestSupport::Stderr([&] { evening->Advance(1.1f, 1.1f); });
+    ASSERT_EQ(evening->GetStep(), int(OstrakFlowStateAskForScavenge::STEP_CHOOSE));
+    // Entered twice, bound once: one click, one step.
+    TestSupport::Stderr([&] { flow->SwitchTo(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE); });
+    TestSupport::Stderr([&] { evening->Advance(1.1f, 1.1f); });
+    TestSupport::Stderr([&] { ask->SimulateClick(button); });
+    EXPECT_EQ(evening->GetStep(), int(OstrakFlowStateAskForScavenge::STEP_CHOSEN));
+    TestSupport::Stderr([&] { evening->Advance(0.0f, 0.0f); });
+    EXPECT_EQ(flow->GetCurrentIndex(), int(OstrakGameFlow::STATE_DAY_BEGIN));
+
+    TestSupport::Stderr([&] {
+        flow->Stop();
+        gOstrakGameDelegate.DestroyGameStates();
+    });
+    gOstrakMusicDirector.Reset();
+    gOstrakGlobalState.Clear();
+    TestSupport::StopSampleManagers();
 }
 #endif

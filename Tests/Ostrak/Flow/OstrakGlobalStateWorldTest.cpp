@@ -78,6 +78,7 @@ protected:
         gOstrakMainParams.HACKDefaultHomeSceneName = NameString("DefaultHome");
         SavedChopping[0] = gOstrakWinterConfig.VanishChoppingMin;
         SavedChopping[1] = gOstrakWinterConfig.VanishChoppingMax;
+        SavedSetup.CopyFrom(gOstrakGlobalState.GameSetup);
         gOstrakGlobalState.Clear();
     }
     void TearDown() override
@@ -93,9 +94,13 @@ protected:
         gOstrakGlobalState.LastUnlockedLocationGroup = 0;
         gOstrakGlobalState.IsWinterEffects = false;
         gOstrakGlobalState.ShelterLocationState.RoomVisibilityFlags.Resize(0);
+        // A new game takes its setup (war duration, locations) into the
+        // global state; later tests expect the setup they started with.
+        gOstrakGlobalState.GameSetup.CopyFrom(SavedSetup);
         gOstrakDiary.Clear();
         SceneFixture::TearDown();
     }
+    OstrakGameSetup SavedSetup;
     // Three locations in group 0, one in group 1, one in group 2.
     static void FillPack(OstrakGameSetup& setup)
     {
