@@ -21,10 +21,11 @@ float RecipeWidth(const UIElement* element, const char* preset)
     element->LoadRecipeVectorProperty(&scale, "Scale", preset);
     return size.x * scale.x;
 }
+}  // namespace
 
-void SetPortrait(UIElement* root, OstrakGameEntity& character, uint32_t eventId)
+void OstrakUICharacterSelect::SetPortrait(UIElement* frame, OstrakGameEntity& character, uint32_t eventId)
 {
-    UIElement* element = root ? root->FindElementByName("PORTRAIT") : nullptr;
+    UIElement* element = frame ? frame->FindElementByName("PORTRAIT") : nullptr;
     if (!element || !element->IsUIPicture())
         return;
     OstrakPersonalInfo info;
@@ -34,7 +35,6 @@ void SetPortrait(UIElement* root, OstrakGameEntity& character, uint32_t eventId)
     picture->SetTexture(info.PortraitTextureName.GetTextSafe());
     picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
 }
-}  // namespace
 
 OstrakGameEntity* OstrakUICharacterSelect::FindDeadChildInCare()
 {

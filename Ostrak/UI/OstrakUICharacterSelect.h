@@ -51,6 +51,9 @@ public:
     // The story's dead child in care while the memory hole is pending.
     static OstrakGameEntity* FindDeadChildInCare();
     static bool IsLiving(const OstrakGameEntity* entity) { return entity && !entity->IsDead(); }
+    // The picture "PORTRAIT" below the frame (when there is one) shows the
+    // character's portrait from its personal record, asked with the event.
+    static void SetPortrait(UIElement* frame, OstrakGameEntity& character, uint32_t eventId);
 
 private:
     static void OnDwellerButton(SafePointerRoot* agent, const UIEvent& event);

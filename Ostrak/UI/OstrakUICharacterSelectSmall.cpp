@@ -21,19 +21,6 @@ namespace
 {
 constexpr float SLOT_SPACING = -320.0f;
 
-void SetPortrait(UIElement* root, OstrakGameEntity& character)
-{
-    UIElement* element = root ? root->FindElementByName("PORTRAIT") : nullptr;
-    if (!element || !element->IsUIPicture())
-        return;
-    OstrakPersonalInfo info;
-    character.GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO, &info, true);
-    UIPicture* picture = static_cast<UIPicture*>(element);
-    const Vector& tile = info.PortraitTextureTileData;
-    picture->SetTexture(info.PortraitTextureName.GetTextSafe());
-    picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
-}
-
 void ApplyNamedPreset(UIElement* element, const char* format, int32_t value)
 {
     char name[32];
@@ -117,7 +104,7 @@ void OstrakUICharacterSelectSmall::Rebuild()
         {
             UIElement* slot = CreateSlot(i);
             if (slot)
-                SetPortrait(slot, *living[i]);
+                OstrakUICharacterSelect::SetPortrait(slot, *living[i], OSTRAK_EVENT_GETPERSONALINFO);
         }
     }
 
@@ -150,7 +137,7 @@ void OstrakUICharacterSelectSmall::Rebuild()
         if (isSelected)
         {
             Characters[0] = character;
-            SetPortrait(frame, *character);
+            OstrakUICharacterSelect::SetPortrait(frame, *character, OSTRAK_EVENT_GETPERSONALINFO);
         }
     }
     Fold(true);

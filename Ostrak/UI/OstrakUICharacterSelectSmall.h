@@ -41,6 +41,7 @@ public:
     UIElement* GetActionButton() const { return ACTION_BUTTON.Get(); }
     OstrakGameEntity* GetListedCharacter(int index) const { return Characters[index].Get(); }
     int GetSelectedEntryIndex() const { return SelectedEntry; }
+    OstrakHudScreen* GetOwner() const { return Owner; }
     bool IsDirty() const { return Dirty != 0; }
 
 private:
