@@ -25,10 +25,13 @@ from ui_widget_recipes import children, entry, level, vec  # noqa: E402
 
 
 def template(guid, root_name, size):
+    """A template whose screen root holds the named element (the sub-recipe
+    the tests build)."""
     root = ET.Element("Template", GUID=guid, Type="10")
     level(root, "UIRecipeTemplate", [])
     hierarchy = ET.SubElement(root, "HierarchyRoot")
-    top = level(hierarchy, "UIElementRecipe", [("Name", root_name), ("Size", vec(*size))])
+    screen = children(level(hierarchy, "UIElementRecipe", [("Name", "Screen")]))
+    top = entry(screen, "UIElementRecipe", [], [("Name", root_name), ("Size", vec(*size))])
     return root, top
 
 

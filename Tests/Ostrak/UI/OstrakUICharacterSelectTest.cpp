@@ -205,7 +205,7 @@ TEST_F(OstrakUICharacterSelectTest, TheStateListTakesTheLevelTextsInTheCharacter
     OstrakUICharacterInfoBox box(root, Hud);
     for (const Case& c : cases)
     {
-        gOstrakGlobalState.GameSetup.Info.TimelineName = NameString(c.Timeline);
+        gOstrakGlobalState.GameSetup.ActiveTimelineName = NameString(c.Timeline);
         SetRow(ann, "Morale", c.Morale, 70.0f, false);
         box.SetEntity(ann);
         EXPECT_EQ(StateList(), c.Expected) << c.Timeline << " " << c.Morale;
@@ -263,7 +263,7 @@ TEST_F(OstrakUICharacterSelectTest, TheBlinkAndTheNewBiographyIndicator)
     UIElement* details = root->FindElementByName("BUTTON_DETAILS");
     ASSERT_NE(details, nullptr);
     EXPECT_FALSE(details->IsVisibleFlag());
-    gOstrakGlobalState.GameSetup.Info.TimelineName = NameString("KV_Story1");
+    gOstrakGlobalState.GameSetup.ActiveTimelineName = NameString("KV_Story1");
     box.SetEntity(ann);
     EXPECT_FALSE(box.IsNewBioShown());
     EXPECT_EQ(Hud->GetNewBioTextCallCount(), 0);
@@ -284,7 +284,7 @@ TEST_F(OstrakUICharacterSelectTest, TheBlinkAndTheNewBiographyIndicator)
     EXPECT_EQ(Hud->GetNewBioTextCallCount(), 2);
 
     // Outside the story the notice stays off when entries come.
-    gOstrakGlobalState.GameSetup.Info.TimelineName = NameString("Sandbox");
+    gOstrakGlobalState.GameSetup.ActiveTimelineName = NameString("Sandbox");
     person->UnreadBio = true;
     box.RefreshParameters();
     EXPECT_TRUE(box.IsNewBioShown());
@@ -294,7 +294,7 @@ TEST_F(OstrakUICharacterSelectTest, TheBlinkAndTheNewBiographyIndicator)
 
 TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOneOnTop)
 {
-    UIElement* root = UIElement::CreateFromRecipe("UI/Test/CharacterSelect", nullptr);
+    UIElement* root = UIElement::CreateFromRecipe("UI/Test/CharacterSelect", "CHARACTER_SELECT");
     ASSERT_NE(root, nullptr);
     std::vector<OstrakItemEntity*> dwellers;
     for (int i = 0; i < 4; ++i)
@@ -345,8 +345,8 @@ TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOne
 
 TEST_F(OstrakUICharacterSelectTest, WithNoSelectionTheDeadChildInCareIsTheSelectedEntry)
 {
-    UIElement* root = UIElement::CreateFromRecipe("UI/Test/CharacterSelect", nullptr);
-    UIElement* smallRoot = UIElement::CreateFromRecipe("UI/Test/CharacterSelectSmall", nullptr);
+    UIElement* root = UIElement::CreateFromRecipe("UI/Test/CharacterSelect", "CHARACTER_SELECT");
+    UIElement* smallRoot = UIElement::CreateFromRecipe("UI/Test/CharacterSelectSmall", "CHARACTER_SELECT");
     ASSERT_TRUE(root && smallRoot);
     AddDweller(true);
     auto* child = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&DwellerTemplate, nullptr, Matrix::ONE, 0));
@@ -372,7 +372,7 @@ TEST_F(OstrakUICharacterSelectTest, WithNoSelectionTheDeadChildInCareIsTheSelect
 
 TEST_F(OstrakUICharacterSelectTest, TheSmallSelectFoldsItsSlotsAndOpensDetailsOnTheSecondPress)
 {
-    UIElement* smallRoot = UIElement::CreateFromRecipe("UI/Test/CharacterSelectSmall", nullptr);
+    UIElement* smallRoot = UIElement::CreateFromRecipe("UI/Test/CharacterSelectSmall", "CHARACTER_SELECT");
     ASSERT_NE(smallRoot, nullptr);
     OstrakItemEntity* ann = AddDweller(false);
     Selection().SetSelected(ann);
