@@ -78,7 +78,10 @@ void SetPortrait(UIPicture* picture, const NameString& texture, const Vector& ti
     if (!picture)
         return;
     picture->SetTexture(texture.GetTextSafe());
-    picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
+    // A record without a tile grid (no personal record at all) shows the
+    // whole picture.
+    if (tile.z >= 1.0f && tile.w >= 1.0f)
+        picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
 }
 
 bool IsFemale(OstrakItemEntity& character, OstrakPersonalInfo& info)

@@ -33,7 +33,10 @@ void OstrakUICharacterSelect::SetPortrait(UIElement* frame, OstrakGameEntity& ch
     UIPicture* picture = static_cast<UIPicture*>(element);
     const Vector& tile = info.PortraitTextureTileData;
     picture->SetTexture(info.PortraitTextureName.GetTextSafe());
-    picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
+    // A record without a tile grid (no personal record at all) shows the
+    // whole picture.
+    if (tile.z >= 1.0f && tile.w >= 1.0f)
+        picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
 }
 
 OstrakGameEntity* OstrakUICharacterSelect::FindDeadChildInCare()

@@ -125,7 +125,9 @@ BENCHMARK(BM_Snprintf20Lines)->Unit(benchmark::kMicrosecond);
 const char* kStripRecipe =
     "<?xml version=\"1.0\"?><Template GUID=\"5A3E0100-0000-4000-8000-00000000B561\" Type=\"10\">"
     "<Properties ClassName=\"UIRecipeTemplate\"/><HierarchyRoot>"
-    "<Properties ClassName=\"UIElementRecipe\"><Prop Name=\"Name\" Value=\"CHARACTER_SELECT\"/>"
+    "<Properties ClassName=\"UIElementRecipe\"><Prop Name=\"Name\" Value=\"Screen\"/><Prop Name=\"Children\">"
+    "<Entry Class=\"UIElementRecipe\"><Properties ClassName=\"UIElementRecipe\">"
+    "<Prop Name=\"Name\" Value=\"CHARACTER_SELECT\"/>"
     "<Prop Name=\"Size\" Value=\"1000 200 0 0\"/><Prop Name=\"Children\">"
     "<Entry Class=\"UIElementRecipe\"><Properties ClassName=\"UIElementRecipe\">"
     "<Prop Name=\"Name\" Value=\"DWELLER_ELEM\"/><Prop Name=\"Size\" Value=\"100 180 0 0\"/>"
@@ -139,7 +141,7 @@ const char* kStripRecipe =
     "<Entry Class=\"UITextRecipe\"><Properties ClassName=\"UITextRecipe\"><Prop Name=\"Font size\" Value=\"16\"/>"
     "<Prop Name=\"Text\" Value=\"-\"/></Properties><Properties ClassName=\"UIElementRecipe\">"
     "<Prop Name=\"Name\" Value=\"NAME\"/></Properties></Entry>"
-    "</Prop></Properties></Entry></Prop></Properties></HierarchyRoot></Template>";
+    "</Prop></Properties></Entry></Prop></Properties></Entry></Prop></Properties></HierarchyRoot></Template>";
 
 bool MountStripRecipe(std::string& root)
 {
@@ -225,7 +227,7 @@ void BM_CharacterSelectRebuild8(benchmark::State& state)
     }
     {
         StripScene scene;
-        UIElement* root = UIElement::CreateFromRecipe("UI/Bench/Strip", nullptr);
+        UIElement* root = UIElement::CreateFromRecipe("UI/Bench/Strip", "CHARACTER_SELECT");
         {
             OstrakUICharacterSelect strip(root, nullptr);
             for (auto _ : state)
@@ -251,7 +253,16 @@ void BM_BuildEightElementsFromSubRecipe(benchmark::State& state)
         state.SkipWithError("the recipe could not be compiled");
         return;
     }
-    UIElement* root = UIElement::CreateFromRecipe("UI/Bench/Strip", nullptr);
+    UIElement* root = UIElement::CreateFromRecipe("UI/Bench/Strip", "CHARACTER_SELECT");
+    UIElement* probe = root ? root->CreateElementFromSubRecipe("DWELLER_ELEM") : nullptr;
+    if (!probe)
+    {
+        state.SkipWithError("the strip recipe lacks its dweller element");
+        if (root)
+            root->Release();
+        return;
+    }
+    probe->Release();
     std::vector<UIElement*> elements;
     for (auto _ : state)
     {
