@@ -1,7 +1,7 @@
 // The character information box and the character select strips on recipes
 // written by Tests/scripts/ui_character_info_recipes.py and compiled by the
 // project's data compiler, with its string table: the state list of a
-// character, the dead child in care, the blink and the new-biography
+// character, the dead child in care, the blink and its 70 ms, the new-biography
 // indicator; the large strip's placement and draw order, the small select's
 // slots and its two presses.
 #include <gtest/gtest.h>
@@ -11,10 +11,12 @@
 
 #include "Core/FileSystem.h"
 #include "Core/RandomSeed.h"
+#include "Core/Timer.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIProperties.h"
+#include "Engine/UI/UIScreen.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -290,6 +292,31 @@ TEST_F(OstrakUICharacterSelectTest, TheBlinkAndTheNewBiographyIndicator)
     EXPECT_TRUE(box.IsNewBioShown());
     EXPECT_EQ(Hud->GetNewBioTextCallCount(), 2);
     root->Release();
+}
+
+TEST_F(OstrakUICharacterSelectTest, ABlinkClosesTheEyesFor70Milliseconds)
+{
+    UIElement* root = UIElement::CreateFromRecipe("UI/Test/CharacterSelect", "DWELLER_ELEM");
+    ASSERT_NE(root, nullptr);
+    UIScreen* screen = new UIScreen();
+    screen->AddChild(root);
+    auto frame = [&](double seconds) {
+        const Time t(static_cast<int64_t>(seconds * Timer::TicksPerSecond));
+        screen->PostFrame(t, t, 640, 360);
+    };
+    UIElement* eyes = root->FindElementByName("PORTRAIT_PARENT");
+    ASSERT_NE(eyes, nullptr);
+    OstrakUICharacterInfoBox box(root, Hud);
+    frame(10.0);
+    box.UpdatePortrait(box.GetBlinkTimer() + 0.001f);
+    frame(10.0);
+    EXPECT_NEAR(eyes->GetRenderColor().w, 128.0f / 255.0f, 1e-3f);  // "CLOSED"
+    frame(10.06);
+    EXPECT_NEAR(eyes->GetRenderColor().w, 128.0f / 255.0f, 1e-3f);
+    frame(10.075);
+    frame(10.08);
+    EXPECT_NEAR(eyes->GetRenderColor().w, 1.0f, 1e-3f);  // "PORTRAIT" again
+    screen->Release();
 }
 
 TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOneOnTop)
