@@ -38,23 +38,20 @@
 
 namespace
 {
-// Compiled once per process: the templates folder and the string folder.
+// Compiled once per process: the folder holding the compiled templates
+// ("out/templates") and the string table ("L01n.bin"); "" without the
+// compiler.
 const std::string& FixtureRoot()
 {
     static std::string root;
-#ifdef BRENIL_DATA_COMPILER
     if (root.empty())
     {
-        root = TestSupport::MakeTempDir("brenil_charselect_");
-        TestSupport::RunTestScript("ui_character_info_recipes.py", "recipes '" + root + "/src/templates'");
-        TestSupport::RunTestScript("ui_character_info_recipes.py", "strings '" + root + "'");
-        int status = -1;
-        const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" +
-                                                            root + "/src' '" + root + "/out' 2>&1",
-                                                        &status);
-        EXPECT_EQ(status, 0) << log;
+        const std::string folder = TestSupport::MakeTempDir("brenil_charselect_");
+        TestSupport::RunTestScript("ui_character_info_recipes.py", "recipes '" + folder + "/src/templates'");
+        TestSupport::RunTestScript("ui_character_info_recipes.py", "strings '" + folder + "'");
+        if (!PanelTest::CompileTemplates(folder).empty())
+            root = folder;
     }
-#endif
     return root;
 }
 
