@@ -16,23 +16,34 @@
 
 namespace PanelTest
 {
+// Compiles the sources below root + "/src" into root + "/out" with the
+// project's data compiler; the compiled templates folder ("" when the
+// compiler is not built).
+inline std::string CompileTemplates(const std::string& root)
+{
+#ifdef BRENIL_DATA_COMPILER
+    int status = -1;
+    const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" + root +
+                                                        "/src' '" + root + "/out' 2>&1",
+                                                    &status);
+    EXPECT_EQ(status, 0) << log;
+    return root + "/out/templates";
+#else
+    (void)root;
+    return std::string();
+#endif
+}
+
 // The compiled templates folder ("" when the compiler is not built).
 inline const std::string& CompiledRecipes()
 {
     static std::string templates;
-#ifdef BRENIL_DATA_COMPILER
     if (templates.empty())
     {
         const std::string root = TestSupport::MakeTempDir("brenil_panels_");
         TestSupport::RunTestScript("ui_panel_recipes.py", "'" + root + "/src/templates'");
-        int status = -1;
-        const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" +
-                                                            root + "/src' '" + root + "/out' 2>&1",
-                                                        &status);
-        EXPECT_EQ(status, 0) << log;
-        templates = root + "/out/templates";
+        templates = CompileTemplates(root);
     }
-#endif
     return templates;
 }
 
