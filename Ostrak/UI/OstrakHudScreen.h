@@ -108,6 +108,18 @@ public:
     void RebuildContextList() {}
     void UpdateGamepadFocus() { ++GamepadFocusUpdates; }
     void UpdateHud(float time) { (void)time; }
+    // The layout's new-biography notice, shown or hidden over the time.
+    void ShowNewBioText(bool show, float time)
+    {
+        NewBioTextShown = show;
+        LastFadeTime = time;
+        ++NewBioTextCalls;
+    }
+    bool IsNewBioTextShown() const { return NewBioTextShown; }
+    int GetNewBioTextCallCount() const { return NewBioTextCalls; }
+    // The debug-parameters switch, one for every HUD screen.
+    static bool GetDebugParams() { return DebugParams; }
+    static void SetDebugParams(bool on) { DebugParams = on; }
 
     // A new context menu for the item, held above it at the anchor (its
     // offset from the item): the template's recipe "ItemActionButtonParent"
@@ -159,6 +171,9 @@ private:
     int TimerSounds = 0;
     bool DayMode = false;
     int GamepadFocusUpdates = 0;
+    bool NewBioTextShown = false;
+    int NewBioTextCalls = 0;
+    static inline bool DebugParams = false;
     int CharacterSelectRefreshes = 0;
     int LanguageChanges = 0;
     bool Initialized = false;
