@@ -25,6 +25,8 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakUICharacterSelect.h"
+#include "Ostrak/UI/OstrakUICharacterSelectSmall.h"
 #include "Ostrak/UI/OstrakUIHudLarge.h"
 #include "Ostrak/UI/OstrakUIHudSmall.h"
 #include "Support/TestFiles.h"
@@ -443,7 +445,14 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
                                              : Build<OstrakUIHudLarge>();
         const Vector day(230 / 255.0f, 200 / 255.0f, 120 / 255.0f, 1.0f);
         const Vector night(90 / 255.0f, 110 / 255.0f, 170 / 255.0f, 1.0f);
-        const int invalidations = hud->GetSelectInvalidationCount();
+        auto selectDirty = [&]() {
+            return l.Small ? static_cast<OstrakUIHudSmall*>(hud)->GetCharacterSelect()->IsDirty()
+                           : static_cast<OstrakUIHudLarge*>(hud)->GetCharacterSelect()->IsDirty();
+        };
+        hud->ShowCharacterInfo(true, nullptr);
+        EXPECT_TRUE(selectDirty());
+        hud->Update(0.1f);  // the visible strip is rebuilt
+        EXPECT_FALSE(selectDirty());
         hud->ShowVisitorText(true, 0.0f);
         EXPECT_TRUE(hud->IsVisitorTextVisible());
         hud->EnterDayMode();
@@ -459,7 +468,7 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
         EXPECT_NEAR(hud->GetElement("EndDayButton")->GetRenderColor().z, night.z, 1e-3f);
         EXPECT_EQ(std::abs(hud->GetTempButton()->GetRenderColor().x - night.x) < 1e-3f, l.TempButtonTakesMode)
             << l.Small;
-        EXPECT_EQ(hud->GetSelectInvalidationCount() - invalidations, l.Small ? 2 : 0);
+        EXPECT_EQ(selectDirty(), l.Small);  // only the small strip follows the day and night
         EXPECT_FALSE(hud->GetElement("ItemBrokenText")->IsVisibleFlag());
         hud->FlashItemBrokenText();
         EXPECT_FALSE(hud->GetElement("ItemBrokenText")->IsVisibleFlag());  // cleared when the blend-out is queued
