@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/CoreInit.h"
@@ -17,8 +18,10 @@
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -59,6 +62,11 @@ public:
             {
                 OstrakDwellerWeaponEntry entry;
                 entry.Name = NameString(name);
+                if (out.Weapons.Size() == PairedIndex)
+                {
+                    entry.CloseCombatName = NameString(PairedName);
+                    entry.CloseCombatImageIndex = PairedIcon;
+                }
                 out.Weapons.Add(entry);
             }
             out.Selected = Selected;
@@ -78,6 +86,10 @@ public:
     }
     std::vector<const char*> Weapons;
     int32_t Selected = -1;
+    // The entry at PairedIndex carries a close-combat weapon.
+    int PairedIndex = -1;
+    const char* PairedName = "";
+    int32_t PairedIcon = 0;
     bool Combat = false;
     std::vector<std::string> Heard;
 };
@@ -430,6 +442,46 @@ TEST_F(OstrakUIHudTest, LargeWeaponMenuStacksItsButtonsWithoutAmmunition)
         EXPECT_EQ(button->FindElementByName("AMMO"), nullptr);
     }
     EXPECT_EQ(WeaponLabel(*hud, 1).rfind(u"|XPadDown| ", 0), 0u);
+}
+
+TEST_F(OstrakUIHudTest, WeaponIconsComeFromTheItemDefinitionsOnTheIconGrid)
+{
+    const DynArray<OstrakItemElementConfig> savedItems(gOstrakItemConfig.Entries);
+    for (const auto& def : {std::make_pair("Pistol", 5u), std::make_pair("Knife", 2u)})
+    {
+        OstrakItemElementConfig item;
+        item.Name = NameString(def.first);
+        item.WeaponImageIndex = def.second;
+        gOstrakItemConfig.Entries.Add(item);
+    }
+    OstrakUIHudSmall* hud = Build<OstrakUIHudSmall>();
+    WeaponProbe* probe = nullptr;
+    OstrakItemEntity* dweller = Make("Ann", &probe);
+    probe->Weapons = {"Fists", "Pistol", "Knife", "Rifle"};
+    probe->PairedIndex = 1;
+    probe->PairedName = "Knife";
+    probe->PairedIcon = 2;
+    probe->Selected = 0;
+    testing::internal::CaptureStderr();  // "Rifle" has no definition
+    hud->SetSelectedEntity(dweller);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(hud->GetWeaponButtonCount(), 4);
+    // The recipe's grid is 4 x 2: Fists tile 0, Pistol with its knife 5 + 2,
+    // the knife alone 2; Rifle keeps the recipe's tile.
+    const struct
+    {
+        float X, Y;
+    } origins[] = {{0.0f, 0.0f}, {0.75f, 0.5f}, {0.5f, 0.0f}, {0.0f, 0.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* icon = static_cast<UIPicture*>(hud->GetWeaponButton(i)->FindElementByName("ITEMICON"));
+        ASSERT_TRUE(icon && icon->IsUIPicture());
+        EXPECT_FLOAT_EQ(icon->GetRenderMappingOrigin().x, origins[i].X) << i;
+        EXPECT_FLOAT_EQ(icon->GetRenderMappingOrigin().y, origins[i].Y) << i;
+    }
+    EXPECT_NE(WeaponLabel(*hud, 1).find(u" + "), std::u16string::npos);
+    EXPECT_EQ(WeaponLabel(*hud, 3), u"|XPadDown| ");  // no definition: an empty body
+    gOstrakItemConfig.Entries = savedItems;
 }
 
 TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
