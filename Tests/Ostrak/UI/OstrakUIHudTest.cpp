@@ -397,6 +397,16 @@ TEST_F(OstrakUIHudTest, SmallWeaponMenuBuildsARowOfButtonsAroundTheCurrentWeapon
     probe->Heard.clear();
     hud->GetMainButton()->NotifyListeners(click, UIEVENT_CLICK);
     EXPECT_EQ(probe->Heard, (std::vector<std::string>{"combat off"}));
+    // A user value beyond the weapons is an assertion and touches nothing.
+    probe->Heard.clear();
+    UIEvent stray;
+    stray.UserValue = 3;
+    testing::internal::CaptureStderr();
+    OstrakHudLayoutCommon::OnWeaponButton(hud, stray);
+    GameConsole::Flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("(int)eventInfo->UserData < WeaponNames.Size()"), std::string::npos) << log;
+    EXPECT_TRUE(probe->Heard.empty());
 
     // Unarmed: Main_Button disabled, the icons' hint hidden, every entry below.
     WeaponProbe* other = nullptr;
