@@ -25,6 +25,7 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakRoomWalkLink.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 
 class Entity;
 class OstrakGameEntity;
@@ -32,48 +33,6 @@ class UIElement;
 class UIScreen;
 struct OstrakItemElementConfig;
 struct UIEvent;
-
-// One enemy in one of a dweller's target lists, with the parts of its
-// on-screen marker. Copied by value when it moves between the lists; the
-// marker and its properties set stay with the copy.
-struct DwellerTargetingRecord
-{
-    SafePointer<Entity> Target;
-    SafePointer<UIElement> Crosshair;   // "CROSSHAIR" in the marker
-    SafePointer<UIElement> MarkerRoot;  // the marker itself
-    SafePointer<UIElement> Ring;        // "RING" in "CROSSHAIR"
-    SafePointer<UIElement> Debug;       // "DEBUG" in "CROSSHAIR"
-    SafePointer<UIElement> CooldownBar;
-    SafePointer<UIElement> Bar;
-    SafePointer<UIElement> Skull;       // "SkullElement"
-    uint64_t MarkerId = 0;
-    // The texts "Targeter_Distance", "Targeter_Probability" and
-    // "Targeter_EnemyProbability" of the marker; shared by the copies of the
-    // record and freed with the marker or the last copy.
-    std::shared_ptr<UIProperties> Properties;
-    uint8_t CloseCombat = 0;
-    float SkullScale = 0.0f;
-    float SkullTargetScale = 0.0f;
-    uint8_t SkullActive = 1;
-    int32_t Priority = 0;
-    int32_t IconTile = 0;
-    int32_t CriticalIconTile = 0;
-
-    // Drops the eight weak references (skull, bar, cooldown bar, debug,
-    // ring, marker root, crosshair, target).
-    void Release();
-    // Deletes the marker element and frees the properties set.
-    void DestroyMarker();
-    // Selects the weapon icon tile in every picture of the marker's centre.
-    void SetWeaponIconTiles(int32_t icon, int32_t critical);
-    // The skull follows its target scale by at most 5 per second.
-    void UpdateSkullScale(float dt);
-    void SetSkullState(bool active, float value);
-    // The skull's size from its recipe size and the current scale.
-    void ApplySkullSize();
-};
-
-typedef DynArray<DwellerTargetingRecord> DwellerTargetingList;
 
 // Releases every record of a target list and frees the list's storage (the
 // markers are destroyed by the caller first).

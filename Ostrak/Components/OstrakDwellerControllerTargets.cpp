@@ -179,13 +179,13 @@ void FreeTargetingRecords(DwellerTargetingList& list)
 DwellerTargetingList* OstrakDwellerControllerComponent::GetCloseCombatTargets() const
 {
     OstrakGameEntity* dweller = GetDweller();
-    return dweller ? dweller->GetBlackboard().GetObject<DwellerTargetingList>(NameString("ShootTargets")) : nullptr;
+    return dweller ? dweller->GetBlackboard().GetShootTargets(NameString("ShootTargets")) : nullptr;
 }
 
 DwellerTargetingList* OstrakDwellerControllerComponent::GetRangedTargets() const
 {
     OstrakGameEntity* dweller = GetDweller();
-    return dweller ? dweller->GetBlackboard().GetObject<DwellerTargetingList>(NameString("HitTargets")) : nullptr;
+    return dweller ? dweller->GetBlackboard().GetShootTargets(NameString("HitTargets")) : nullptr;
 }
 
 void OstrakDwellerControllerComponent::AddTarget(Entity* entity)

@@ -32,12 +32,12 @@ struct AIPatrolPathName;
 struct AIRememberedEnemy;
 struct AISavedDistance;
 struct AIShooter;
-struct AIShootTarget;
 struct AISightTarget;
 struct AISoundInstanceId;
 struct AIStopper;
 struct AISynchroAnimationRequest;
 struct AITarget;
+struct DwellerTargetingRecord;
 struct MovementRequest;
 
 class AIBlackboard
@@ -130,7 +130,7 @@ public:
     AIItemTree* GetItemTree(const NameString& name);
     AIConversationRequest* GetConversationRequest(const NameString& name);
     AIStopper* GetStopper(const NameString& name);
-    DynArray<AIShootTarget>* GetShootTargets(const NameString& name);
+    DynArray<DwellerTargetingRecord>* GetShootTargets(const NameString& name);
     AINPCRequestState* GetNPCRequestState(const NameString& name);
     AINPCRequestResult* GetNPCRequestResult(const NameString& name);
     AISavedDistance* GetSavedDistance(const NameString& name);

@@ -113,9 +113,23 @@ RECORD_FIELD(AIConversationRequest, Looped, 3);
 RECORD_SIZE(AIStopper, 3);
 RECORD_FIELD(AIStopper, Name, 1);
 RECORD_FIELD(AIStopper, Active, 2);
-RECORD_SIZE(AIShootTarget, 14);
-RECORD_FIELD(AIShootTarget, Markers, 1);
-RECORD_FIELD(AIShootTarget, Counters, 8);
+// The targeting record: the target and the marker's seven parts, the
+// marker id, the properties set, then four words of plain data. The set is
+// held through a handle shared by the record's copies (two words).
+namespace
+{
+constexpr size_t PROPERTIES_WORDS = sizeof(std::shared_ptr<UIProperties>) / WORD;
+}  // namespace
+RECORD_SIZE(DwellerTargetingRecord, 9 + PROPERTIES_WORDS + 4);
+RECORD_FIELD(DwellerTargetingRecord, Target, 0);
+RECORD_FIELD(DwellerTargetingRecord, Crosshair, 1);
+RECORD_FIELD(DwellerTargetingRecord, Skull, 7);
+RECORD_FIELD(DwellerTargetingRecord, MarkerId, 8);
+RECORD_FIELD(DwellerTargetingRecord, Properties, 9);
+RECORD_FIELD(DwellerTargetingRecord, CloseCombat, 9 + PROPERTIES_WORDS);
+RECORD_FIELD(DwellerTargetingRecord, SkullTargetScale, 10 + PROPERTIES_WORDS);
+RECORD_FIELD(DwellerTargetingRecord, Priority, 11 + PROPERTIES_WORDS);
+RECORD_FIELD(DwellerTargetingRecord, CriticalIconTile, 12 + PROPERTIES_WORDS);
 static_assert(sizeof(AINPCRequestState) == 2, "AINPCRequestState is 16 bits");
 static_assert(sizeof(AINPCRequestResult) == 4 && sizeof(AISavedDistance) == 4 && sizeof(AISoundInstanceId) == 4,
               "the 32-bit records");

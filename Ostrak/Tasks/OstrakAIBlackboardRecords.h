@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "Core/DynArray.h"
 #include "Core/Matrix.h"
@@ -24,6 +25,7 @@ class Entity;
 class OstrakSoundEntry;
 class QVOstrakItemAction;
 class UIElement;
+class UIProperties;
 
 // "CurrentPatrolPath", "PreviousPatrolPath": an enemy patrol path's name.
 struct AIPatrolPathName
@@ -204,15 +206,53 @@ struct AIShooter
 };
 typedef DynArray<AIShooter> AIShooterList;
 
-// One element of "ShootTargets" and "HitTargets": a ranged target and the
-// dweller controller's on-screen markers and counters for it.
-struct AIShootTarget
+// One element of "ShootTargets" (the close-combat list, CloseCombat set)
+// and "HitTargets" (the ranged list, CloseCombat clear): an enemy the
+// dweller controller keeps in one of a dweller's target lists, with the
+// parts of its on-screen marker. Copied by value when it moves between the
+// lists; the marker and its properties set stay with the copy. The
+// controller fills and empties the lists; the tasks only ask whether a list
+// is empty. The operations are the controller's.
+struct DwellerTargetingRecord
 {
     SafePointer<Entity> Target;
-    SafePointer<Entity> Markers[7];
-    int64_t Counters[6] = {0, 0, 0, 0, 0, 0};
+    SafePointer<UIElement> Crosshair;   // "CROSSHAIR" in the marker
+    SafePointer<UIElement> MarkerRoot;  // the marker itself
+    SafePointer<UIElement> Ring;        // "RING" in "CROSSHAIR"
+    SafePointer<UIElement> Debug;       // "DEBUG" in "CROSSHAIR"
+    SafePointer<UIElement> CooldownBar;
+    SafePointer<UIElement> Bar;
+    SafePointer<UIElement> Skull;       // "SkullElement"
+    uint64_t MarkerId = 0;
+    // The texts "Targeter_Distance", "Targeter_Probability" and
+    // "Targeter_EnemyProbability" of the marker; shared by the copies of the
+    // record and freed with the marker or the last copy.
+    std::shared_ptr<UIProperties> Properties;
+    uint8_t CloseCombat = 0;
+    float SkullScale = 0.0f;
+    float SkullTargetScale = 0.0f;
+    uint8_t SkullActive = 1;
+    int32_t Priority = 0;
+    int32_t IconTile = 0;
+    int32_t CriticalIconTile = 0;
+
+    // Drops the eight weak references (skull, bar, cooldown bar, debug,
+    // ring, marker root, crosshair, target).
+    void Release();
+    // Deletes the marker element and frees the properties set.
+    void DestroyMarker();
+    // Selects the weapon icon tile in every picture of the marker's centre.
+    void SetWeaponIconTiles(int32_t icon, int32_t critical);
+    // The skull follows its target scale by at most 5 per second.
+    void UpdateSkullScale(float dt);
+    void SetSkullState(bool active, float value);
+    // The skull's size from its recipe size and the current scale.
+    void ApplySkullSize();
 };
-typedef DynArray<AIShootTarget> AIShootTargetList;
+typedef DynArray<DwellerTargetingRecord> DwellerTargetingList;
+// The names the tasks use for the same record and list.
+typedef DwellerTargetingRecord AIShootTarget;
+typedef DwellerTargetingList AIShootTargetList;
 
 // "ItemTree": the tree to run for an item action (a template's path and a
 // tree name in it) and the item whose action handed it over.

@@ -492,6 +492,29 @@ TEST_F(OstrakDwellerControllerTest, TargetsSplitByTheCloseCombatRangeAndTheToggl
     EXPECT_EQ(controller->GetRangedTargets()->Size(), 0);
 }
 
+TEST_F(OstrakDwellerControllerTest, TargetListsAreTheOnesTheTasksRead)
+{
+    OstrakItemEntity* dweller = NewCharacter(kOrigin);
+    // The tasks may ask for the lists before the controller does: the
+    // controller must fill those same lists, not be refused them.
+    AIBlackboard& blackboard = dweller->GetBlackboard();
+    AIShootTargetList* shootTargets = blackboard.GetShootTargets(NameString("ShootTargets"));
+    AIShootTargetList* hitTargets = blackboard.GetShootTargets(NameString("HitTargets"));
+    ASSERT_TRUE(shootTargets && hitTargets);
+    EXPECT_TRUE(shootTargets->IsEmpty());
+    OstrakDwellerControllerComponent* controller = AddController(dweller);
+    EXPECT_EQ(controller->GetCloseCombatTargets(), shootTargets);
+    EXPECT_EQ(controller->GetRangedTargets(), hitTargets);
+
+    OstrakItemEntity* enemy = NewEnemy(Vector(0.0f, 0.0f, 8.0f, 1.0f));
+    See(dweller, enemy, true);
+    ASSERT_EQ(shootTargets->Size(), 1);
+    EXPECT_EQ((*shootTargets)[0].Target.Get(), enemy);
+    EXPECT_TRUE(hitTargets->IsEmpty());
+    See(dweller, enemy, false);
+    EXPECT_TRUE(shootTargets->IsEmpty());
+}
+
 TEST_F(OstrakDwellerControllerTest, RecentAttackersAndAttitudeRaiseThePriorityForTenSeconds)
 {
     OstrakItemEntity* dweller = NewCharacter(kOrigin);
