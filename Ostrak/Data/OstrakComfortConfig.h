@@ -1,12 +1,52 @@
-// OstrakComfortConfig: the comfort levels and the shelter description texts. Loaded from "common/OstrakComfortConfig.bin".
-// The configuration takes its place in the game delegate's table with its
-// file and editor names; its records join it together with the code that
-// reads them, so for now it registers no properties and Clear has nothing to
-// empty.
+// OstrakComfortConfig: what the shelter's comfort is worth. Loaded from
+// "common/OstrakComfortConfig.bin". A table of comfort ranges says how much a
+// dweller's depression falls at each comfort and the value below which
+// comfort does not push it; a table of comfort classes caps what the items
+// of one class give together; a night in a bed adds a fixed comfort. The
+// shelter description texts join it with the description code. One global
+// instance, read by the game thread.
 #pragma once
 
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
 #include "Core/RTTIRegistration.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
+
+// One comfort range (both bounds inclusive).
+struct OstrakComfortEntry
+{
+    int32_t FromComfort = 0;
+    int32_t ToComfort = 10;
+    // How much "Depressed" falls each time comfort acts on a dweller.
+    int32_t DepressionLoss = 2;
+    // Comfort lowers "Depressed" no further than this, and not at all at or
+    // below it.
+    int32_t DepressionThreshold = 65;
+
+    bool operator==(const OstrakComfortEntry& o) const
+    {
+        return FromComfort == o.FromComfort && ToComfort == o.ToComfort && DepressionLoss == o.DepressionLoss &&
+               DepressionThreshold == o.DepressionThreshold;
+    }
+
+    RTTI_DECLARE_RECORD(OstrakComfortEntry)
+};
+
+// The most comfort that the items of one comfort class give together.
+struct OstrakComfortClassEntry
+{
+    NameString ClassName;
+    int32_t MaxComfort = 10;
+
+    bool operator==(const OstrakComfortClassEntry& o) const
+    {
+        return ClassName == o.ClassName && MaxComfort == o.MaxComfort;
+    }
+
+    RTTI_DECLARE_RECORD(OstrakComfortClassEntry)
+};
 
 class OstrakComfortConfig : public OstrakConfigBase
 {
@@ -19,7 +59,18 @@ public:
 
     const char* GetConfigName() const override { return "OstrakComfortConfig"; }
     const char* GetDisplayName() const override { return "Ostrak Comfort Config"; }
-    void Clear() override {}
+    // Empties both tables; the bed bonus stays.
+    void Clear() override;
+
+    // The first range, in list order, that holds the comfort; null when none
+    // does (overlapping ranges: the earlier wins).
+    const OstrakComfortEntry* GetEntryForComfort(int32_t comfort) const;
+    // The first class of that name; null when none.
+    const OstrakComfortClassEntry* FindComfortClass(const NameString& className) const;
+
+    DynArray<OstrakComfortEntry> ComfortEntries;
+    DynArray<OstrakComfortClassEntry> ComfortClasses;
+    int32_t ComfortAddAfterSleepInBed = 5;
 };
 
 extern OstrakComfortConfig gOstrakComfortConfig;

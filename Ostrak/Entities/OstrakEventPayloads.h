@@ -396,12 +396,13 @@ struct OstrakDwellerHistoryInfo
     int32_t UpdateHistoryDaysInterval = 0;
 };
 
-// OSTRAK_EVENT_REQUEST_SLEEP: Taken counts the sleeping places handed out
-// so far; the dweller answers how many it took.
+// OSTRAK_EVENT_REQUEST_SLEEP: Taken is the bed index offered to the dweller
+// (the sleeping places handed out so far); the dweller answers whether it
+// can use a bed. Without a record the dweller sleeps with index -1.
 struct OstrakSleepRequest
 {
     int32_t Taken = 0;
-    int32_t Answer = 0;
+    bool Answer = false;
 };
 
 // ---- The psyche's queries (the emotional and personality components).
@@ -469,4 +470,63 @@ struct OstrakStoryEventSpeechesInfo
 {
     int32_t ToFetch = 0;
     DynArray<OstrakStoryEventSpeech> SpeechData;
+};
+
+// ---- The dweller controller's records.
+
+// OSTRAK_EVENT_GETDWELLERWEAPONS: the weapons the HUD offers, in the order
+// of the main parameters' DwellerWeapons; Selected is -1 for none.
+struct OstrakDwellerWeaponEntry
+{
+    NameString Name;
+    NameString CloseCombatName;
+    int32_t CloseCombatImageIndex = 0;
+};
+struct OstrakDwellerWeapons
+{
+    DynArray<OstrakDwellerWeaponEntry> Weapons;
+    int32_t Selected = -1;
+};
+
+// OSTRAK_EVENT_CALCULATEDISTANTCOMBAT: the asker's chances against Target;
+// the combat component overwrites the presets.
+struct OstrakDistantCombatQuery
+{
+    Entity* Target = nullptr;  // not owned; valid during the call
+    float Probability = 1.0f;  // 0..1
+    float Damage = 0.0f;
+    float Strength = 1.0f;     // 0..1
+    uint8_t FlagA = 0;
+    uint8_t FlagB = 0;
+};
+
+// OSTRAK_EVENT_GETCLOSECOMBATHITPROBINFO: an answering component fills
+// Value and clears NotAnswered.
+struct OstrakCloseCombatHitProbInfo
+{
+    Entity* Other = nullptr;  // not owned; valid during the call
+    float Value = 1.0f;
+    bool NotAnswered = true;
+};
+
+// OSTRAK_EVENT_BEGINTARGETING: the entity the character aims at (null: none)
+// and the bone aimed at (empty: the default).
+struct OstrakTargetingRequest
+{
+    Entity* Target = nullptr;  // not owned; valid during the call
+    NameString Bone;
+};
+
+// OSTRAK_EVENT_SETCOMBATMODE: the mode asked for.
+struct OstrakCombatModeRequest
+{
+    bool Mode = false;
+    bool Flag = false;
+};
+
+// OSTRAK_EVENT_ORDERDWELLERTOGO: the player sends the dweller to a point.
+struct OstrakGoToOrder
+{
+    Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
+    bool Run = false;
 };

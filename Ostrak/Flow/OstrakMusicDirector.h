@@ -1,6 +1,7 @@
 // OstrakMusicDirector: the music and ambience of the shelter and the
-// locations. This form counts its steps and whether its tracks play; the
-// choice of music and ambience joins it with the sound groups.
+// locations. This form counts its steps, whether its tracks play and the
+// tags that select the music; the choice of music and ambience joins it
+// with the sound groups.
 // Game thread only.
 #pragma once
 
@@ -24,24 +25,41 @@ public:
         Tags.Reset();
         Ambience.Reset();
     }
-    // Tags that select the music ("winter"); each is held once.
+    // Tags that select the music ("winter", "danger"), counted: every
+    // holder adds its reference and removes it again, and the tag is on
+    // while any reference is held. Removing a tag that is not held does
+    // nothing.
     void AddTag(const NameString& tag)
     {
-        if (!HasTag(tag))
-            Tags.Add(tag);
+        for (TagEntry& entry : Tags)
+            if (entry.Tag == tag)
+            {
+                ++entry.Count;
+                return;
+            }
+        TagEntry entry;
+        entry.Tag = tag;
+        entry.Count = 1;
+        Tags.Add(entry);
     }
     void RemoveTag(const NameString& tag)
     {
-        for (int i = Tags.Size() - 1; i >= 0; --i)
-            if (Tags[i] == tag)
-                Tags.Remove(i);
+        for (int i = 0; i < Tags.Size(); ++i)
+            if (Tags[i].Tag == tag)
+            {
+                if (--Tags[i].Count <= 0)
+                    Tags.Remove(i);
+                return;
+            }
     }
-    bool HasTag(const NameString& tag) const
+    bool HasTag(const NameString& tag) const { return GetTagCount(tag) > 0; }
+    // The references held on the tag (0 when it is off).
+    int32_t GetTagCount(const NameString& tag) const
     {
-        for (const NameString& t : Tags)
-            if (t == tag)
-                return true;
-        return false;
+        for (const TagEntry& entry : Tags)
+            if (entry.Tag == tag)
+                return entry.Count;
+        return 0;
     }
     void ClearTags() { Tags.Reset(); }
     // Stops the voice (negative: the music voice) with the fade.
@@ -76,7 +94,12 @@ public:
 private:
     uint32_t Steps = 0;
     bool Playing = false;
-    DynArray<NameString> Tags;
+    struct TagEntry
+    {
+        NameString Tag;
+        int32_t Count = 0;
+    };
+    DynArray<TagEntry> Tags;
     DynArray<NameString> Ambience;
 };
 

@@ -151,6 +151,10 @@ public:
     void AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass);
     void RemoveComfortSource(OstrakGameEntity* item);
     int GetComfortSourceCount() const { return ComfortSources.Size(); }
+    // The shelter's comfort, the sum of its comfort classes' effective
+    // comforts (0 until the comfort sources are counted).
+    float GetShelterComfort() const { return ShelterComfort; }
+    void SetShelterComfort(float comfort) { ShelterComfort = comfort; }
     // Set once the scene has started.
     bool IsReady() const { return Ready; }
     void SetReady(bool ready) { Ready = ready; }
@@ -430,6 +434,7 @@ private:
         NameString ComfortClass;
     };
     DynArray<ComfortSource> ComfortSources;
+    float ShelterComfort = 0.0f;
     bool Ready = false;
     NameString SetupName;
     NameString SetupGroupName;

@@ -600,13 +600,16 @@ void OstrakScene::ApplySeasonSetup()
         AddSceneSetupLayerGroup(NameString("Winter"));
         if (gRandomSeed.CongruentialRandom() > 0.5f)
             AddSceneSetupLayerGroup(NameString("Winter-Snow"));
-        gOstrakMusicDirector.AddTag(winterTag);
+        // The scene holds one reference on the season's tag.
+        if (!gOstrakMusicDirector.HasTag(winterTag))
+            gOstrakMusicDirector.AddTag(winterTag);
     }
     else
     {
         ApplyFSE(NameString("SUMMER_FSE"));
         AddSceneSetupLayerGroup(NameString("Summer"));
-        gOstrakMusicDirector.RemoveTag(winterTag);
+        if (gOstrakMusicDirector.HasTag(winterTag))
+            gOstrakMusicDirector.RemoveTag(winterTag);
     }
 }
 
@@ -771,6 +774,6 @@ void OstrakScene::RequestSleep()
         OstrakSleepRequest request;
         request.Taken = taken;
         dweller->GetHost().SendEvent(OSTRAK_EVENT_REQUEST_SLEEP, &request, true);
-        taken += request.Answer;
+        taken += request.Answer ? 1 : 0;
     }
 }

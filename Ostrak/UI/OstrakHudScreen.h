@@ -9,10 +9,13 @@
 #include <cstdint>
 
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
 #include "Core/Vector.h"
 #include "Engine/UI/UIScreen.h"
 
+class OstrakGameEntity;
 class OstrakItemEntity;
+class UIProperties;
 
 class OstrakHudScreen : public UIScreen
 {
@@ -114,6 +117,20 @@ public:
     // The menu stops following its item (it is being blended out).
     void ReleaseItemActionButton(UIElement* menu);
 
+    // The character whose panel the HUD shows (every call refreshes it).
+    void SetSelectedEntity(OstrakGameEntity* entity);
+    OstrakGameEntity* GetSelectedEntity() const;
+    int GetSelectedEntityRefreshCount() const { return SelectedEntityRefreshes; }
+    // The character information of the dweller shown or dropped.
+    void ShowCharacterInfo(OstrakGameEntity* entity, bool show);
+    OstrakGameEntity* GetCharacterInfoEntity() const;
+    // A new target marker on this screen, its texts bound to the properties:
+    // the template's recipe "Crosshair" when the template has one, else a
+    // plain marker with the same named parts ("CROSSHAIR" holding "RING" and
+    // "DEBUG"; "CooldownBar", "Bar", "SkullElement", "CENTER",
+    // "CENTER_SKULL" and "CENTER_FISTFIGHT").
+    UIElement* CreateCrosshair(UIProperties* properties);
+
     const NameString& GetTemplateName() const { return TemplateName; }
     bool IsInitialized() const { return Initialized; }
     bool IsFadeShown() const { return FadeShown; }
@@ -132,6 +149,9 @@ public:
 
 private:
     NameString TemplateName;
+    SafePointer<OstrakGameEntity> SelectedEntity;
+    SafePointer<OstrakGameEntity> CharacterInfoEntity;
+    int SelectedEntityRefreshes = 0;
     NameString FlowStatusMessage;
     float LastFadeTime = 0.0f;
     float TimerValue = 0.0f;

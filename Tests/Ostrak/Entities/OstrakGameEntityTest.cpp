@@ -21,6 +21,7 @@ extern "C" {
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
 #include "Ostrak/Components/OstrakSensorComponent.h"
 #include "Ostrak/Components/OstrakStimulantComponent.h"
@@ -579,13 +580,18 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_EQ(dweller.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
-    // Its parameter rules, its person and psyche, its habits, its loot
-    // container, the care she can give a child, then her senses.
+    // Its controller with the parameter rules, its person and psyche, its
+    // habits, its loot container, the care she can give a child, then her
+    // senses.
     ASSERT_EQ(dweller.Components.Size(), 7);
     for (int i = 0; i < 7; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
-    EXPECT_STREQ(dweller.Components[0]->GetClassName(), "OstrakParamComponentConfig");
+    ASSERT_STREQ(dweller.Components[0]->GetClassName(), "OstrakDwellerControllerConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
+    const auto* controller = static_cast<OstrakDwellerControllerConfig*>(dweller.Components[0]);
+    EXPECT_FLOAT_EQ(controller->GuardMult, 1.25f);
+    ASSERT_EQ(controller->GuestBTTrees.Size(), 1);
+    EXPECT_EQ(controller->GuestBTTrees[0], NameString("GuestWait"));
     ASSERT_STREQ(dweller.Components[1]->GetClassName(), "OstrakPersonalityComponentConfig");
     const auto* person = static_cast<OstrakPersonalityComponentConfig*>(dweller.Components[1]);
     EXPECT_EQ(person->Name, NameString("SampleDweller"));
