@@ -1,26 +1,81 @@
-// OstrakHudScreen: the in-game HUD screen, built from "UI/GameUI" or
-// "UI/Phones/GameUI". This form keeps its template, the state the flow
-// states and the game delegate drive (the fade, the flow status message, the
-// common content, the layout's visibility, the pause element, the character
-// selection's refresh) and the item context menus it creates; its layouts,
-// context list and gamepad focus join it with the game UI. Game thread only.
+// OstrakHudScreen: the in-game HUD screen, built from the whole recipe
+// "UI/GameUI" or "UI/Phones/GameUI". It owns the elements that do not depend
+// on the HUD layout: the fade overlays of the day and night transitions and
+// of the day intro, the per-entity elements (item context menus, standalone
+// messages, the selection marker), the save indicator, the pause and crouch
+// elements and the gamepad buttons bound to HUD elements; it records whether
+// the current touch was taken by the interface. Elements are found by name
+// under the content root; a missing one is skipped. The small and large
+// layouts join it with the game UI. Game thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
-#include "Engine/UI/UIScreen.h"
+#include "Core/Timer.h"
+#include "Ostrak/Flow/OstrakUIRecipeScreen.h"
 
 class OstrakGameEntity;
 class OstrakItemEntity;
 class UIProperties;
 
-class OstrakHudScreen : public UIScreen
+class OstrakHudScreen : public OstrakUIRecipeScreen
 {
 public:
-    explicit OstrakHudScreen(const char* templateName) : TemplateName(templateName) {}
+    // Builds the recipe and finds its elements; the fade overlays, the save
+    // indicator, the pause and crouch elements and the content container
+    // start hidden; the recipe's own copies of the elements the HUD builds
+    // on demand ("ItemActionButtonParent", "ShelterItemPlacement",
+    // "CROSSHAIR", "InputModeExitButton") are released.
+    explicit OstrakHudScreen(const char* templateName);
+    ~OstrakHudScreen() override;
+
+    // Each logic step (time 0): expired standalone messages go, the F1
+    // debug toggle.
+    void Update(float time) override;
+    // The HUD's gamepad bindings, run only while no panel is shown: in a
+    // gamepad input mode each bound live element whose button was pressed
+    // for the first time is clicked and the press is ignored afterwards.
+    void ProcessGamepadBindings();
+    // Binds the action (an index of GamepadAction) to the element; an action
+    // keeps one binding, the newest element.
+    void BindGamepadButton(uint32_t action, UIElement* element);
+    int GetGamepadBindingCount() const { return GamepadBindings.Size(); }
+    // The screen's touch handling; TouchHandledByUI says whether an element
+    // took it. Answers true as well when the point lies over the HUD's
+    // artwork, so the touch goes no further, with the flag left clear.
+    bool OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId) override;
+
+    // The day intro of the day-begin flow: the day frame and its number
+    // blend in over the time, with the day's picture.
+    void PlayDayIntro(float time);
+    // Blinks the day number through its five steps (0.5, 0.75, 1.0, 3.25
+    // and 4.75 s of elapsed time: hidden, shown, hidden, shown, hidden); at
+    // the third the day-number message of the day is shown. The call after
+    // the last step shows the number again and answers true.
+    bool ShowDayNumber(int32_t day, float elapsed);
+    // The day frame blends out over the time; the day content hides after it.
+    void FlashDayFrame(float time);
+    // The fade's day and common contents hide at once.
+    void HideDayFadeEffects();
+    // Shows the content container without the item context menus.
+    void ShowContentContainer();
+    // A message over the entity, built from the recipe's "StandaloneMessage"
+    // (its "MessageText" a localisation key when localised, else plain
+    // text); it goes after the duration in seconds of gameplay time.
+    UIElement* ShowStandaloneMessage(const char* text, Entity* entity, bool localised, float duration);
+    int GetStandaloneMessageCount() const { return StandaloneMessages.Size(); }
+    // The debug-parameters switch shared by every HUD screen.
+    static bool GetDebugParamsShown() { return DebugParamsShown; }
+    static void SetDebugParamsShown(bool shown) { DebugParamsShown = shown; }
+    // The named element of the content (null when missing).
+    UIElement* GetContentContainer() const { return ContentContainer.Get(); }
+    UIElement* GetContextContent() const { return ContextContent.Get(); }
+    UIElement* GetFadeEffect() const { return FadeEffect.Get(); }
+    UIElement* GetFadeEffectContentDay() const { return FadeEffectContentDay.Get(); }
 
     // Set when the current touch belongs to the UI (a panel closed by it),
     // so that the shelter's touch input leaves it alone.
@@ -28,30 +83,16 @@ public:
 
     // Builds the small or large layout of the template.
     void Initialize() { Initialized = true; }
-    // Shows the fade element and blends it in over the time.
-    void FadeIn(float time)
-    {
-        FadeShown = true;
-        LastFadeTime = time;
-    }
+    // Shows the fade element and blends it in over the time; the day
+    // contents hide.
+    void FadeIn(float time);
     // Blends the fade element out over the time and hides it.
-    void FadeOut(float time)
-    {
-        FadeShown = false;
-        LastFadeTime = time;
-    }
-    void FadeOutCommonContent(float time)
-    {
-        CommonContentShown = false;
-        LastFadeTime = time;
-    }
-    // The localised text of the key, blended in over the time.
-    void ShowFlowStatusMessage(const char* key, float time)
-    {
-        FlowStatusMessage = NameString(key);
-        CommonContentShown = true;
-        LastFadeTime = time;
-    }
+    void FadeOut(float time);
+    // The common content blends out over the time and hides.
+    void FadeOutCommonContent(float time);
+    // The localised text of the key ("GameFlowMessage_FlowStatus") in the
+    // common content, blended in over the time.
+    void ShowFlowStatusMessage(const char* key, float time);
     // Blends the HUD layout out over the time and hides it / shows it and
     // blends it in.
     void HideHudLayout(float time)
@@ -93,10 +134,10 @@ public:
     void HideWeaponMenu() { WeaponMenuShown = false; }
     bool IsWeaponMenuShown() const { return WeaponMenuShown; }
     // The save indicator (the game is about to be saved).
-    void ShowSaveIndicator() { ++SaveIndicators; }
+    void ShowSaveIndicator();
     int GetSaveIndicatorCount() const { return SaveIndicators; }
     // The pause element, shown while a traditional pause holds the game.
-    void ShowPauseElement(bool show) { PauseShown = show; }
+    void ShowPauseElement(bool show);
     // Opens the "InGameMenu" panel on the game's overlay screen (hiding the
     // open one); false when there is no overlay screen or no such panel.
     bool OpenInGameMenu();
@@ -106,8 +147,6 @@ public:
     void OnLanguageChanged() { ++LanguageChanges; }
     // Empties the context list when nothing is focused.
     void RebuildContextList() {}
-    void UpdateGamepadFocus() { ++GamepadFocusUpdates; }
-    void UpdateHud(float time) { (void)time; }
 
     // A new context menu for the item, held above it at the anchor (its
     // offset from the item): the template's recipe "ItemActionButtonParent"
@@ -136,7 +175,6 @@ public:
     bool IsFadeShown() const { return FadeShown; }
     bool IsCommonContentShown() const { return CommonContentShown; }
     const NameString& GetFlowStatusMessage() const { return FlowStatusMessage; }
-    int GetGamepadFocusUpdateCount() const { return GamepadFocusUpdates; }
     bool IsHudLayoutShown() const { return LayoutShown; }
     bool IsPauseElementShown() const { return PauseShown; }
     float GetLastFadeTime() const { return LastFadeTime; }
@@ -158,10 +196,45 @@ private:
     int ClockUpdates = 0;
     int TimerSounds = 0;
     bool DayMode = false;
-    int GamepadFocusUpdates = 0;
     int CharacterSelectRefreshes = 0;
     int LanguageChanges = 0;
     bool Initialized = false;
+
+    // A standalone message: when it appeared (gameplay clock), its element
+    // and how long it stays in seconds.
+    struct StandaloneMessage
+    {
+        Time Start;
+        SafePointer<UIElement> Element;
+        float Duration = 0.0f;
+    };
+    struct GamepadBinding
+    {
+        uint32_t Action = 0;
+        SafePointer<UIElement> Element;
+    };
+    // The named element below the content root, or null.
+    UIElement* FindContent(const char* name) const;
+
+    SafePointer<UIElement> ContentContainer;
+    SafePointer<UIElement> ContextContent;
+    SafePointer<UIElement> ContextContainer;
+    SafePointer<UIElement> ContextList;
+    SafePointer<UIElement> Cursor;
+    SafePointer<UIElement> FadeEffect;
+    SafePointer<UIElement> FadeEffectContentDay;
+    SafePointer<UIElement> FadeEffectContentCommon;
+    SafePointer<UIElement> SaveIndicator;
+    SafePointer<UIElement> Message;
+    SafePointer<UIElement> MessageText;
+    SafePointer<UIElement> SelectedMarker;
+    SafePointer<UIElement> PauseElement;
+    SafePointer<UIElement> CrouchButton;
+    DynArray<StandaloneMessage> StandaloneMessages;
+    DynArray<GamepadBinding> GamepadBindings;
+    // The day number's blink step, shared by every HUD screen.
+    static int DayNumberStep;
+    static bool DebugParamsShown;
     bool LayoutShown = true;
     bool PauseShown = false;
     bool FadeShown = false;
