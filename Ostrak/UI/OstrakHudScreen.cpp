@@ -10,6 +10,13 @@
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakHudLayout.h"
+#include "Ostrak/UI/OstrakUIHudLarge.h"
+#include "Ostrak/UI/OstrakUIHudSmall.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
 int OstrakHudScreen::DayNumberStep = 0;
@@ -30,19 +37,24 @@ void HideAtOnce(UIElement* element)
         element->SetVisible(false, true, true);
 }
 
-// "UI/DayNumber" with the tag "Day" replaced by the day.
-void SetDayNumberText(UIElement* element, int32_t day)
+// "UI/DayNumber" with the tag "Day" replaced by the day, terminated.
+void BuildDayNumberText(int32_t day, DynArray<char16_t>& built)
 {
-    if (!element || !element->IsUITextBase())
-        return;
     const char16_t* text =
         gStringManager ? gStringManager->GetStringForLanguage("UI/DayNumber", 2, 2, LANGUAGE_CURRENT, nullptr, true, true)
                        : nullptr;
     StringReplacementContainer parameters;
     parameters.AddInt(NameString("Day"), day);
-    DynArray<char16_t> built;
     parameters.Substitute(built, text ? text : u"");
     built.Add(0);
+}
+
+void SetDayNumberText(UIElement* element, int32_t day)
+{
+    if (!element || !element->IsUITextBase())
+        return;
+    DynArray<char16_t> built;
+    BuildDayNumberText(day, built);
     static_cast<UITextBase*>(element)->SetTextWide(built.GetData());
 }
 }  // namespace
@@ -76,7 +88,21 @@ OstrakHudScreen::OstrakHudScreen(const char* templateName) : OstrakUIRecipeScree
     HideAtOnce(FadeEffectContentDay.Get());
     HideAtOnce(FadeEffectContentCommon.Get());
     HideAtOnce(SaveIndicator.Get());
+
+    // Without a running template manager there is no recipe to build it from.
+    if (gTemplateManager.IsInitialized())
+    {
+        if (gOstrakGameDelegate.IsPhoneLayout())
+            Layout = new OstrakUIHudSmall(this);
+        else
+            Layout = new OstrakUIHudLarge(this);
+    }
+    UIElement* layoutRoot = Layout ? Layout->GetRoot() : nullptr;
+    HideAtOnce(layoutRoot);
     HideAtOnce(ContentContainer.Get());
+    if (UIElement* parent = FindContent("HUDParent"))
+        if (layoutRoot)
+            parent->AddChild(layoutRoot);
 
     DebugParamsShown = false;
     TouchHandledByUI = false;
@@ -87,18 +113,25 @@ OstrakHudScreen::OstrakHudScreen(const char* templateName) : OstrakUIRecipeScree
             element->Release();
 
     HideAtOnce(PauseElement.Get());
+    if (Layout)
+        Layout->HideWeaponMenu();
     HideAtOnce(CrouchButton.Get());
-    if (UIElement* marker = SelectedMarker.Get())
-    {
-        DisableEntityTracking(marker);
-        HideAtOnce(marker);
-    }
+    ShowCharacterInfo(nullptr, false);
 }
 
 OstrakHudScreen::~OstrakHudScreen()
 {
+    delete Layout;
+    Layout = nullptr;
     StandaloneMessages.Reset();
     GamepadBindings.Reset();
+}
+
+void OstrakHudScreen::OnRemove()
+{
+    UIScreen::OnRemove();
+    delete Layout;
+    Layout = nullptr;
 }
 
 UIElement* OstrakHudScreen::FindContent(const char* name) const
@@ -108,7 +141,6 @@ UIElement* OstrakHudScreen::FindContent(const char* name) const
 
 void OstrakHudScreen::Update(float time)
 {
-    (void)time;
     for (int i = 0; i < StandaloneMessages.Size();)
     {
         StandaloneMessage& entry = StandaloneMessages[i];
@@ -127,7 +159,13 @@ void OstrakHudScreen::Update(float time)
     }
     if (GameInput* input = gGame.Input)
         if (input->IsKeyPressedForTheFirstTime(kDebugParamsKey))
+        {
             DebugParamsShown = !DebugParamsShown;
+            if (Layout)
+                Layout->ShowDebugParams(DebugParamsShown);
+        }
+    if (Layout)
+        Layout->Update(time);
 }
 
 void OstrakHudScreen::BindGamepadButton(uint32_t action, UIElement* element)
@@ -308,6 +346,197 @@ void OstrakHudScreen::ShowPauseElement(bool show)
     PauseShown = show;
     if (UIElement* pause = PauseElement.Get())
         pause->SetVisible(show, true, true);
+}
+
+// ---------------------------------------------------------------------------
+// The layout and the day and night modes
+
+void OstrakHudScreen::HideHudLayout(float time)
+{
+    LayoutShown = false;
+    LastFadeTime = time;
+    if (Layout)
+        Layout->HideLayout(time);
+}
+
+void OstrakHudScreen::ShowHudLayout(float time)
+{
+    LayoutShown = true;
+    LastFadeTime = time;
+    if (Layout)
+        Layout->ShowLayout(time);
+}
+
+void OstrakHudScreen::SetTimerValue(float ratio)
+{
+    TimerValue = ratio;
+    if (Layout)
+        Layout->SetTimeWarningFraction(ratio);
+}
+
+void OstrakHudScreen::UpdateClock()
+{
+    ++ClockUpdates;
+    if (Layout)
+        Layout->UpdateClock();
+}
+
+void OstrakHudScreen::EmptyContextContent()
+{
+    if (UIElement* context = ContextContent.Get())
+    {
+        context->RemoveActionsRecursive(-1);
+        context->DeleteChildren();
+    }
+}
+
+void OstrakHudScreen::EnterDayMode()
+{
+    DayMode = true;
+    LayoutShown = true;
+    if (Layout)
+    {
+        if (UIElement* root = Layout->GetRoot())
+            root->SetVisible(true, true, true);
+        Layout->EnterDayMode();
+    }
+    EmptyContextContent();
+    if (gOstrakScene)
+        for (int i = 0; i < gOstrakScene->GetItemEntityCount(); ++i)
+        {
+            OstrakGameEntity* entity = gOstrakScene->GetItemEntity(i);
+            if (entity && TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+                static_cast<OstrakItemEntity*>(entity)->RefreshContextMenu(true, true);
+        }
+    if (UIElement* container = ContentContainer.Get())
+        container->SetVisible(true, true, true);
+    if (UIElement* context = ContextContent.Get())
+        context->SetVisible(true, true, true);
+}
+
+void OstrakHudScreen::EnterNightMode()
+{
+    DayMode = false;
+    LayoutShown = true;
+    CommonContentShown = true;
+    if (Layout)
+    {
+        if (UIElement* root = Layout->GetRoot())
+            root->SetVisible(true, true, true);
+        Layout->EnterNightMode();
+    }
+    if (UIElement* container = ContentContainer.Get())
+        container->SetVisible(true, true, true);
+}
+
+void OstrakHudScreen::HideForTransition()
+{
+    LayoutShown = false;
+    CommonContentShown = false;
+    if (Layout)
+        if (UIElement* root = Layout->GetRoot())
+        {
+            root->RemoveAllActions();
+            root->BlendOutAndHide(0, 0, false, 0.3f);
+        }
+    HideAtOnce(ContentContainer.Get());
+    EmptyContextContent();
+}
+
+void OstrakHudScreen::ShowWeaponMenu()
+{
+    WeaponMenuShown = true;
+    if (Layout)
+        Layout->ShowWeaponMenu();
+}
+
+void OstrakHudScreen::HideWeaponMenu()
+{
+    WeaponMenuShown = false;
+    if (Layout)
+        Layout->HideWeaponMenu();
+}
+
+void OstrakHudScreen::SetWeaponMenuLocked(bool locked)
+{
+    if (Layout)
+        Layout->WeaponMenuLocked = locked ? 1 : 0;
+}
+
+void OstrakHudScreen::UpdateTemperature()
+{
+    if (Layout)
+        Layout->UpdateTemperature();
+}
+
+void OstrakHudScreen::UpdateTemperatureIcon()
+{
+    if (Layout)
+        Layout->UpdateTemperatureIcon();
+}
+
+void OstrakHudScreen::StopTimeWarningSound()
+{
+    if (Layout)
+        Layout->StopTimeWarningSound();
+}
+
+void OstrakHudScreen::RefreshParameterView()
+{
+    if (Layout)
+        Layout->ShowDebugParams(DebugParamsShown);
+}
+
+void OstrakHudScreen::ShowVisitorText(bool show, float time)
+{
+    if (Layout)
+        Layout->ShowVisitorText(show, time);
+}
+
+void OstrakHudScreen::ShowNewRadioMessageText(bool show, float time)
+{
+    if (Layout)
+        Layout->ShowNewRadioMessageText(show, time);
+}
+
+void OstrakHudScreen::ShowNewBioText(bool show, float time)
+{
+    if (Layout)
+        Layout->ShowNewBioText(show, time);
+}
+
+bool OstrakHudScreen::IsVisitorTextVisible() { return Layout && Layout->IsVisitorTextVisible(); }
+
+void OstrakHudScreen::FlashItemBrokenText()
+{
+    if (Layout)
+        Layout->FlashItemBrokenText();
+}
+
+void OstrakHudScreen::RefreshCharacterSelect()
+{
+    ++CharacterSelectRefreshes;
+    if (Layout)
+        Layout->InvalidateCharacterSelect();
+}
+
+void OstrakHudScreen::OnLanguageChanged()
+{
+    ++LanguageChanges;
+    if (Layout)
+        Layout->RebuildCharacterSelect();
+    const uint32_t language = gConfigHelper.GetLanguage();
+    const int32_t day = int32_t(gOstrakGlobalState.CurrentDay);
+    if (language != 6 && language != 7 && language != 10 && language != 11)
+    {
+        gUIProperties.SetInt("GameFlowMessage_DayOfWar", day);
+        gUIProperties.SetLocalizedText(NameString("GameFlowMessage_Day"), NameString("UI/Day"));
+        return;
+    }
+    gUIProperties.SetWideText(NameString("GameFlowMessage_Day"), u"");
+    DynArray<char16_t> built;
+    BuildDayNumberText(day, built);
+    gUIProperties.SetWideText(NameString("GameFlowMessage_DayOfWar"), built.GetData());
 }
 
 // ---------------------------------------------------------------------------

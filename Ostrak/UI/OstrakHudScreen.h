@@ -19,6 +19,7 @@
 #include "Ostrak/Flow/OstrakUIRecipeScreen.h"
 
 class OstrakGameEntity;
+class OstrakHudLayout;
 class OstrakItemEntity;
 class UIProperties;
 
@@ -30,8 +31,12 @@ public:
     // start hidden; the recipe's own copies of the elements the HUD builds
     // on demand ("ItemActionButtonParent", "ShelterItemPlacement",
     // "CROSSHAIR", "InputModeExitButton") are released.
+    // The layout is the small one when the game delegate's small-screen
+    // flag is set, else the large one; its root lies under "HUDParent".
     explicit OstrakHudScreen(const char* templateName);
     ~OstrakHudScreen() override;
+    // Deletes the layout after the screen's own removal.
+    void OnRemove() override;
 
     // Each logic step (time 0): expired standalone messages go, the F1
     // debug toggle.
@@ -95,44 +100,40 @@ public:
     void ShowFlowStatusMessage(const char* key, float time);
     // Blends the HUD layout out over the time and hides it / shows it and
     // blends it in.
-    void HideHudLayout(float time)
-    {
-        LayoutShown = false;
-        LastFadeTime = time;
-    }
-    void ShowHudLayout(float time)
-    {
-        LayoutShown = true;
-        LastFadeTime = time;
-    }
-    // The day timer's warning mark, as a share of the day.
-    void SetTimerValue(float ratio) { TimerValue = ratio; }
+    void HideHudLayout(float time);
+    void ShowHudLayout(float time);
+    // The share of the day before its end at which the clock warns.
+    void SetTimerValue(float ratio);
     // The clock shows the game's current time.
-    void UpdateClock() { ++ClockUpdates; }
-    // The day layout (the clock and the end-day button) replaces the night's.
-    void EnterDayMode() { DayMode = true; }
+    void UpdateClock();
+    // The shelter day begins: the layout's day look, the item context menus
+    // rebuilt for every item of the scene, the content container shown.
+    void EnterDayMode();
     // The day timer's end-of-day sound.
     void PlayTimerSound() { ++TimerSounds; }
-    // The HUD leaves the screen while the flow changes over.
-    void HideForTransition()
-    {
-        LayoutShown = false;
-        CommonContentShown = false;
-    }
+    // The HUD leaves the screen while the flow changes over: the layout hides
+    // over 0.3 s, the per-entity content is emptied.
+    void HideForTransition();
     // The same hide, used by the night at a location.
     void HideForTransitionB() { HideForTransition(); }
-    // The night layout (the scavenge timer and the go-home button) replaces
-    // the day's, and the content container shows.
-    void EnterNightMode()
-    {
-        DayMode = false;
-        LayoutShown = true;
-        CommonContentShown = true;
-    }
-    // The weapon menu of the scavenger's weapons.
-    void ShowWeaponMenu() { WeaponMenuShown = true; }
-    void HideWeaponMenu() { WeaponMenuShown = false; }
+    // The night layout replaces the day's, and the content container shows.
+    void EnterNightMode();
+    // The weapon menu of the selected character's weapons.
+    void ShowWeaponMenu();
+    void HideWeaponMenu();
     bool IsWeaponMenuShown() const { return WeaponMenuShown; }
+    // While set the weapon menu keeps its buttons.
+    void SetWeaponMenuLocked(bool locked);
+    void UpdateTemperature();
+    void UpdateTemperatureIcon();
+    void StopTimeWarningSound();
+    // The layout's parameter rows follow the debug-parameters switch.
+    void RefreshParameterView();
+    void ShowVisitorText(bool show, float time);
+    void ShowNewRadioMessageText(bool show, float time);
+    void ShowNewBioText(bool show, float time);
+    bool IsVisitorTextVisible();
+    void FlashItemBrokenText();
     // The save indicator (the game is about to be saved).
     void ShowSaveIndicator();
     int GetSaveIndicatorCount() const { return SaveIndicators; }
@@ -142,10 +143,12 @@ public:
     // open one); false when there is no overlay screen or no such panel.
     bool OpenInGameMenu();
     // The character selection is rebuilt at its next update.
-    void RefreshCharacterSelect() { ++CharacterSelectRefreshes; }
-    // The texts take the new language.
-    void OnLanguageChanged() { ++LanguageChanges; }
-    // Empties the context list when nothing is focused.
+    void RefreshCharacterSelect();
+    // The texts take the new language: the character select is rebuilt and
+    // the day-number properties are written again.
+    void OnLanguageChanged();
+    // Rebuilds the selection frame of the context list (the list's frame
+    // joins it with the list widget).
     void RebuildContextList() {}
 
     // A new context menu for the item, held above it at the anchor (its
@@ -155,6 +158,9 @@ public:
     UIElement* CreateItemActionButton(OstrakItemEntity* item, const Vector& anchor, int count);
     // The menu stops following its item (it is being blended out).
     void ReleaseItemActionButton(UIElement* menu);
+
+    // The layout (null without a running template manager).
+    OstrakHudLayout* GetLayout() const { return Layout; }
 
     // The character whose panel the HUD shows (every call refreshes it).
     void SetSelectedEntity(OstrakGameEntity* entity);
@@ -213,9 +219,12 @@ private:
         uint32_t Action = 0;
         SafePointer<UIElement> Element;
     };
+    // Removes the running actions of the item context menus and deletes them.
+    void EmptyContextContent();
     // The named element below the content root, or null.
     UIElement* FindContent(const char* name) const;
 
+    OstrakHudLayout* Layout = nullptr;  // owned
     SafePointer<UIElement> ContentContainer;
     SafePointer<UIElement> ContextContent;
     SafePointer<UIElement> ContextContainer;
