@@ -25,6 +25,7 @@
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakUICharacterInfoBox.h"
 
 namespace
 {
@@ -101,6 +102,7 @@ OstrakHudLayoutCommon::OstrakHudLayoutCommon(OstrakHudScreen* owner, const char*
     {
         root->AddChild(box);
         BoxRoot = box;
+        InfoBox = new OstrakUICharacterInfoBox(box, owner);
     }
     Weapon_Menu = root->FindElementByName("Weapon_Menu");
     HiddenIconsText = root->FindElementByName("HiddenIconsText");
@@ -133,6 +135,7 @@ OstrakHudLayoutCommon::OstrakHudLayoutCommon(OstrakHudScreen* owner, const char*
 OstrakHudLayoutCommon::~OstrakHudLayoutCommon()
 {
     DestroyWeaponProperties();
+    delete InfoBox;
 }
 
 void OstrakHudLayoutCommon::DestroyWeaponProperties()
@@ -163,6 +166,15 @@ UIElement* OstrakHudLayoutCommon::GetElement(const char* name) const
 void OstrakHudLayoutCommon::Update(float frameTime)
 {
     (void)frameTime;
+    if (InfoBox && IsShown(BoxRoot.Get()))
+        InfoBox->RefreshParameters();
+}
+
+void OstrakHudLayoutCommon::ShowDebugParams(bool show)
+{
+    (void)show;  // the box reads the HUD screen's switch itself
+    if (InfoBox)
+        InfoBox->ShowDebugParams();
 }
 
 void OstrakHudLayoutCommon::SetSelectedEntity(OstrakGameEntity* entity)
@@ -269,16 +281,24 @@ void OstrakHudLayoutCommon::SetSelectedEntity(OstrakGameEntity* entity)
 
 void OstrakHudLayoutCommon::ShowCharacterInfo(bool show, OstrakGameEntity* entity)
 {
-    (void)entity;
     if (show)
     {
         if (UIElement* box = BoxRoot.Get())
+        {
+            if (InfoBox)
+                InfoBox->SetEntity(entity);
             box->Show();
+        }
         if (UIElement* select = SelectRoot.Get())
             select->Show();
     }
-    else if (UIElement* box = BoxRoot.Get())
-        box->Hide();
+    else
+    {
+        if (UIElement* box = BoxRoot.Get())
+            box->Hide();
+        if (InfoBox)
+            InfoBox->SetEntity(nullptr);
+    }
     InvalidateCharacterSelect();
 }
 

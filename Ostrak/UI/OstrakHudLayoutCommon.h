@@ -1,8 +1,8 @@
 // OstrakHudLayoutCommon: what the small and the large HUD layouts share: the
 // tree built from the layout's recipe template, the notice texts, the weapon
 // menu of the selected character, the combat and temperature buttons and the
-// elements of the character information box and select strip. The two
-// layouts add their clocks and their few differences. Game thread only.
+// character information box and the elements of the select strip. The two
+// layouts add their clocks, their select strips and their few differences. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "Core/Vector.h"
 #include "Ostrak/UI/OstrakHudLayout.h"
 
+class OstrakUICharacterInfoBox;
 class UIProperties;
 struct UIEvent;
 
@@ -31,8 +32,7 @@ public:
     void SetSelectedEntity(OstrakGameEntity* entity) override;
     void ShowCharacterInfo(bool show, OstrakGameEntity* entity) override;
     void UpdateTemperature() override;
-    void RebuildCharacterSelect() override {}
-    void ShowDebugParams(bool show) override { DebugParams = show; }
+    void ShowDebugParams(bool show) override;
     void StopTimeWarningSound() override;
     void UpdateTemperatureIcon() override {}
     void ShowVisitorText(bool show, float time) override { ShowNotice(VisitorText.Get(), show, time); }
@@ -45,7 +45,6 @@ public:
     bool IsVisitorTextVisible() override { return IsShown(VisitorText.Get()); }
     bool IsNewRadioMessageTextVisible() override { return IsShown(NewRadioMessageText.Get()); }
     bool IsNewBioTextVisible() override { return IsShown(NewBioText.Get()); }
-    void InvalidateCharacterSelect() override { ++SelectInvalidations; }
 
     // The shown temperature before its text: the Home entity's heat,
     // truncated and capped, in Fahrenheit (computed in double and truncated)
@@ -61,11 +60,10 @@ public:
     UIElement* GetWeaponMenuMainButton() const { return WeaponMenuMainButton.Get(); }
     UIElement* GetTempButton() const { return TEMP_BUTTON.Get(); }
     UIElement* GetInfoBoxRoot() const { return BoxRoot.Get(); }
+    OstrakUICharacterInfoBox* GetInfoBox() const { return InfoBox; }
     UIElement* GetCharacterSelectRoot() const { return SelectRoot.Get(); }
     UIElement* GetElement(const char* name) const;
     uint32_t GetWarningSound() const { return WarningSound; }
-    int GetSelectInvalidationCount() const { return SelectInvalidations; }
-    bool IsShowingDebugParams() const { return DebugParams; }
 
     // Click handlers (user value: the weapon's index for a weapon button).
     static void OnMainButton(SafePointerRoot* agent, const UIEvent& event);
@@ -78,6 +76,7 @@ protected:
     // buttons that need it (TEMP_BUTTON too when withTempButton).
     void ApplyModePreset(const char* preset, bool withTempButton);
     static void ShowNotice(UIElement* element, bool show, float time);
+    // Whether the element is visible together with all its ancestors.
     static bool IsShown(UIElement* element);
     // Plays the warning alert and keeps its id.
     void PlayWarningSound();
@@ -90,6 +89,7 @@ protected:
 
     SafePointer<UIElement> STATS;
     SafePointer<UIElement> BoxRoot;
+    OstrakUICharacterInfoBox* InfoBox = nullptr;  // owned
     SafePointer<UIElement> SelectRoot;
     SafePointer<UIElement> VisitorText;
     SafePointer<UIElement> NewRadioMessageText;
@@ -105,8 +105,6 @@ protected:
     DynArray<UIProperties*> WeaponProperties;  // owned, one per weapon button
 
     uint32_t WarningSound = 0;
-    int SelectInvalidations = 0;
-    bool DebugParams = false;
 
 private:
     void DestroyWeaponProperties();

@@ -501,6 +501,9 @@ void OstrakHudScreen::ShowNewRadioMessageText(bool show, float time)
 
 void OstrakHudScreen::ShowNewBioText(bool show, float time)
 {
+    NewBioTextShown = show;
+    LastFadeTime = time;
+    ++NewBioTextCalls;
     if (Layout)
         Layout->ShowNewBioText(show, time);
 }

@@ -74,8 +74,8 @@ public:
     UIElement* ShowStandaloneMessage(const char* text, Entity* entity, bool localised, float duration);
     int GetStandaloneMessageCount() const { return StandaloneMessages.Size(); }
     // The debug-parameters switch shared by every HUD screen.
-    static bool GetDebugParamsShown() { return DebugParamsShown; }
-    static void SetDebugParamsShown(bool shown) { DebugParamsShown = shown; }
+    static bool GetDebugParams() { return DebugParamsShown; }
+    static void SetDebugParams(bool on) { DebugParamsShown = on; }
     // The named element of the content (null when missing).
     UIElement* GetContentContainer() const { return ContentContainer.Get(); }
     UIElement* GetContextContent() const { return ContextContent.Get(); }
@@ -131,7 +131,10 @@ public:
     void RefreshParameterView();
     void ShowVisitorText(bool show, float time);
     void ShowNewRadioMessageText(bool show, float time);
+    // The layout's new-biography notice, shown or hidden over the time.
     void ShowNewBioText(bool show, float time);
+    bool IsNewBioTextShown() const { return NewBioTextShown; }
+    int GetNewBioTextCallCount() const { return NewBioTextCalls; }
     bool IsVisitorTextVisible();
     void FlashItemBrokenText();
     // The save indicator (the game is about to be saved).
@@ -202,6 +205,8 @@ private:
     int ClockUpdates = 0;
     int TimerSounds = 0;
     bool DayMode = false;
+    bool NewBioTextShown = false;
+    int NewBioTextCalls = 0;
     int CharacterSelectRefreshes = 0;
     int LanguageChanges = 0;
     bool Initialized = false;

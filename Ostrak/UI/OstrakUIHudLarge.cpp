@@ -7,6 +7,7 @@
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/UI/OstrakUICharacterSelect.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 
 namespace
@@ -21,6 +22,8 @@ OstrakUIHudLarge::OstrakUIHudLarge(OstrakHudScreen* owner)
     : OstrakHudLayoutCommon(owner, "UI/HudUI", "UI/CharacterInfoBox", Vector(0, 75, 0, 0), false),
       Clock(new OstrakHudTimerLarge())
 {
+    if (UIElement* select = SelectRoot.Get())
+        Select = new OstrakUICharacterSelect(select, owner);
     UIElement* root = ROOT.Get();
     UIElement* timer = root ? root->FindElementByName("TIMER") : nullptr;
     if (!timer)
@@ -36,7 +39,30 @@ OstrakUIHudLarge::OstrakUIHudLarge(OstrakHudScreen* owner)
         mark->SetLocalizedText("UI/AM");
 }
 
-OstrakUIHudLarge::~OstrakUIHudLarge() { delete Clock; }
+OstrakUIHudLarge::~OstrakUIHudLarge()
+{
+    delete Clock;
+    delete Select;
+}
+
+void OstrakUIHudLarge::Update(float frameTime)
+{
+    OstrakHudLayoutCommon::Update(frameTime);
+    if (Select && IsShown(SelectRoot.Get()))
+        Select->Update();
+}
+
+void OstrakUIHudLarge::RebuildCharacterSelect()
+{
+    if (Select)
+        Select->Rebuild();
+}
+
+void OstrakUIHudLarge::InvalidateCharacterSelect()
+{
+    if (Select)
+        Select->Invalidate();
+}
 
 void OstrakUIHudLarge::EnterDayMode()
 {

@@ -10,6 +10,8 @@
 #include "Core/SafePointer.h"
 #include "Ostrak/UI/OstrakHudLayoutCommon.h"
 
+class OstrakUICharacterSelect;
+
 class UITextBase;
 
 // The large clock, its parts found by name below "TIMER".
@@ -40,12 +42,18 @@ public:
     void SetTimeWarningFraction(float fraction) override;
     void UpdateTemperatureIcon() override;
     bool UpdateClock() override;
+    void Update(float frameTime) override;
+    void RebuildCharacterSelect() override;
+    void InvalidateCharacterSelect() override;
 
     // The temperature icon's preset for the shelter's heat.
     static const char* TemperatureIconPreset(float heat);
 
     const OstrakHudTimerLarge& GetClock() const { return *Clock; }
 
+    OstrakUICharacterSelect* GetCharacterSelect() const { return Select; }
+
 private:
     OstrakHudTimerLarge* Clock;  // owned
+    OstrakUICharacterSelect* Select = nullptr;  // owned
 };

@@ -4,11 +4,14 @@
 
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/UI/OstrakUICharacterSelectSmall.h"
 
 OstrakUIHudSmall::OstrakUIHudSmall(OstrakHudScreen* owner)
     : OstrakHudLayoutCommon(owner, "UI/Phones/HudUI", "UI/Phones/CharacterInfoBox", Vector(150, 0, 0, 0), true),
       Clock(new OstrakHudTimerSmall())
 {
+    if (UIElement* select = SelectRoot.Get())
+        Select = new OstrakUICharacterSelectSmall(select, owner);
     if (UIElement* root = ROOT.Get())
         if (UIElement* timer = root->FindElementByName("TIMER_PHONE"))
         {
@@ -18,7 +21,30 @@ OstrakUIHudSmall::OstrakUIHudSmall(OstrakHudScreen* owner)
         }
 }
 
-OstrakUIHudSmall::~OstrakUIHudSmall() { delete Clock; }
+OstrakUIHudSmall::~OstrakUIHudSmall()
+{
+    delete Clock;
+    delete Select;
+}
+
+void OstrakUIHudSmall::Update(float frameTime)
+{
+    OstrakHudLayoutCommon::Update(frameTime);
+    if (Select && IsShown(SelectRoot.Get()))
+        Select->Update();
+}
+
+void OstrakUIHudSmall::RebuildCharacterSelect()
+{
+    if (Select)
+        Select->Rebuild();
+}
+
+void OstrakUIHudSmall::InvalidateCharacterSelect()
+{
+    if (Select)
+        Select->Invalidate();
+}
 
 void OstrakUIHudSmall::EnterDayMode()
 {

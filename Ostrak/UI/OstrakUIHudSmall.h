@@ -9,6 +9,8 @@
 #include "Core/SafePointer.h"
 #include "Ostrak/UI/OstrakHudLayoutCommon.h"
 
+class OstrakUICharacterSelectSmall;
+
 // The small clock: two half discs below "TIMER_PHONE" turned with the day.
 struct OstrakHudTimerSmall
 {
@@ -30,9 +32,15 @@ public:
     void EnterNightMode() override;
     void SetTimeWarningFraction(float fraction) override;
     bool UpdateClock() override;
+    void Update(float frameTime) override;
+    void RebuildCharacterSelect() override;
+    void InvalidateCharacterSelect() override;
 
     const OstrakHudTimerSmall& GetClock() const { return *Clock; }
 
+    OstrakUICharacterSelectSmall* GetCharacterSelect() const { return Select; }
+
 private:
     OstrakHudTimerSmall* Clock;  // owned
+    OstrakUICharacterSelectSmall* Select = nullptr;  // owned
 };

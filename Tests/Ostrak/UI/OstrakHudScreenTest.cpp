@@ -88,7 +88,7 @@ TEST_F(OstrakHudScreenTest, ConstructionHidesTheOverlaysAndReleasesTheOnDemandEl
     EXPECT_EQ(Hud->GetContextContent()->GetParent(), Named("ContentContainer"));
     EXPECT_TRUE(Hud->GetContextContent()->GetFlags() & UIFLAG_TRANSPARENT);
     EXPECT_FALSE(Hud->TouchHandledByUI);
-    EXPECT_FALSE(OstrakHudScreen::GetDebugParamsShown());
+    EXPECT_FALSE(OstrakHudScreen::GetDebugParams());
 
     // The save indicator, the fade and the day intro show their elements.
     Hud->ShowSaveIndicator();
