@@ -170,18 +170,7 @@ void OstrakHudScreen::Update(float time)
 
 void OstrakHudScreen::BindGamepadButton(uint32_t action, UIElement* element)
 {
-    if (action >= GAMEPAD_ACTION_COUNT)
-        return;
-    for (GamepadBinding& binding : GamepadBindings)
-        if (binding.Action == action)
-        {
-            binding.Element = element;
-            return;
-        }
-    GamepadBinding binding;
-    binding.Action = action;
-    binding.Element = element;
-    GamepadBindings.Add(binding);
+    OstrakUIPanel::BindGamepadAction(GamepadBindings, action, element);
 }
 
 void OstrakHudScreen::ProcessGamepadBindings()
@@ -190,14 +179,8 @@ void OstrakHudScreen::ProcessGamepadBindings()
     if (!input || !OstrakUIPanel::IsGamepadInputMode())
         return;
     for (int i = 0; i < GamepadBindings.Size(); ++i)
-    {
-        UIElement* element = GamepadBindings[i].Element.Get();
-        const uint32_t mask = GamepadAction[GamepadBindings[i].Action];
-        if (!element || !input->IsXControllerKeyPressedForTheFirstTime(mask, CONTROLLERINDEX_ANY))
-            continue;
-        input->IgnoreKey(mask, CONTROLLERINDEX_ANY);
-        SimulateClick(element);
-    }
+        if (UIElement* element = OstrakUIPanel::TakeGamepadPress(GamepadBindings[i], *input))
+            SimulateClick(element);
 }
 
 bool OstrakHudScreen::OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId)

@@ -17,6 +17,7 @@
 #include "Core/Vector.h"
 #include "Core/Timer.h"
 #include "Ostrak/Flow/OstrakUIRecipeScreen.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakGameEntity;
 class OstrakHudLayout;
@@ -219,11 +220,6 @@ private:
         SafePointer<UIElement> Element;
         float Duration = 0.0f;
     };
-    struct GamepadBinding
-    {
-        uint32_t Action = 0;
-        SafePointer<UIElement> Element;
-    };
     // Removes the running actions of the item context menus and deletes them.
     void EmptyContextContent();
     // The named element below the content root, or null.
@@ -245,7 +241,7 @@ private:
     SafePointer<UIElement> PauseElement;
     SafePointer<UIElement> CrouchButton;
     DynArray<StandaloneMessage> StandaloneMessages;
-    DynArray<GamepadBinding> GamepadBindings;
+    DynArray<OstrakUIPanel::GamepadBinding> GamepadBindings;
     // The day number's blink step, shared by every HUD screen.
     static int DayNumberStep;
     static bool DebugParamsShown;

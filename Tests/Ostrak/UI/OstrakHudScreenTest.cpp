@@ -16,20 +16,7 @@ namespace
 {
 const std::string& CompiledHudRecipes()
 {
-    static std::string templates;
-#ifdef BRENIL_DATA_COMPILER
-    if (templates.empty())
-    {
-        const std::string root = TestSupport::MakeTempDir("brenil_hud_screen_");
-        TestSupport::RunTestScript("ui_hud_screen_recipes.py", "'" + root + "/src/templates'");
-        int status = -1;
-        const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" +
-                                                            root + "/src' '" + root + "/out' 2>&1",
-                                                        &status);
-        EXPECT_EQ(status, 0) << log;
-        templates = root + "/out/templates";
-    }
-#endif
+    static const std::string templates = PanelTest::CompileRecipeScript("ui_hud_screen_recipes.py", "brenil_hud_screen_");
     return templates;
 }
 

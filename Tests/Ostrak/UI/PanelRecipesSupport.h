@@ -16,23 +16,32 @@
 
 namespace PanelTest
 {
-// The compiled templates folder ("" when the compiler is not built).
+// Runs the test script that writes recipe templates into a fresh folder and
+// compiles them; the compiled templates folder ("" when the compiler is not
+// built).
+inline std::string CompileRecipeScript(const char* script, const char* prefix)
+{
+    std::string templates;
+#ifdef BRENIL_DATA_COMPILER
+    const std::string root = TestSupport::MakeTempDir(prefix);
+    TestSupport::RunTestScript(script, "'" + root + "/src/templates'");
+    int status = -1;
+    const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" + root +
+                                                        "/src' '" + root + "/out' 2>&1",
+                                                    &status);
+    EXPECT_EQ(status, 0) << log;
+    templates = root + "/out/templates";
+#else
+    (void)script;
+    (void)prefix;
+#endif
+    return templates;
+}
+
+// The game panels' compiled templates, once per process.
 inline const std::string& CompiledRecipes()
 {
-    static std::string templates;
-#ifdef BRENIL_DATA_COMPILER
-    if (templates.empty())
-    {
-        const std::string root = TestSupport::MakeTempDir("brenil_panels_");
-        TestSupport::RunTestScript("ui_panel_recipes.py", "'" + root + "/src/templates'");
-        int status = -1;
-        const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" +
-                                                            root + "/src' '" + root + "/out' 2>&1",
-                                                        &status);
-        EXPECT_EQ(status, 0) << log;
-        templates = root + "/out/templates";
-    }
-#endif
+    static const std::string templates = CompileRecipeScript("ui_panel_recipes.py", "brenil_panels_");
     return templates;
 }
 
