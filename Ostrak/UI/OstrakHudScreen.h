@@ -160,6 +160,12 @@ public:
     // when the template has one, else a plain element, each with an "ACTIVE"
     // group of count buttons and an "INACTIVE" group; null when count is 0.
     UIElement* CreateItemActionButton(OstrakItemEntity* item, const Vector& anchor, int count);
+    // Shows the menu's groups for the state (an item context menu lying
+    // directly under the context content): 0 and 3 hide both, 1 shows
+    // "ACTIVE" and hides "INACTIVE", 2 the reverse; each change blends over
+    // 0.2 s. The state is kept in bits 28-29 of the menu's integer tag; an
+    // unchanged state, a larger value or another parent answer false.
+    bool SetItemActionButtonActive(UIElement* menu, uint32_t state);
     // The menu stops following its item (it is being blended out).
     void ReleaseItemActionButton(UIElement* menu);
 

@@ -174,3 +174,41 @@ TEST_F(OstrakHudScreenTest, TouchesOnButtonsAreTheUIsAndOnArtworkOnlyTaken)
         ++touch;
     }
 }
+
+TEST_F(OstrakHudScreenTest, ItemActionButtonStatesAreKeptInTheMenusTagAndChangeOnlyWhenNew)
+{
+    UIElement* context = Hud->GetContextContent();
+    ASSERT_NE(context, nullptr);
+    UIElement* menu = UIElement::Construct();
+    context->AddChild(menu);
+    UIElement* active = UIElement::Construct();
+    active->SetName("ACTIVE");
+    menu->AddChild(active);
+    UIElement* inactive = UIElement::Construct();
+    inactive->SetName("INACTIVE");
+    menu->AddChild(inactive);
+    active->Hide();
+    inactive->Hide();
+    menu->SetIntTag(1u << 30);  // the nearest-action mark stays
+    struct Step
+    {
+        uint32_t State;
+        bool Changed;
+        bool Active, Inactive;
+    } steps[] = {{1, true, true, false}, {1, false, true, false}, {2, true, false, true}, {3, true, false, false},
+                 {3, false, false, false}, {0, true, false, false}, {4, false, false, false}};
+    for (const Step& s : steps)
+    {
+        EXPECT_EQ(Hud->SetItemActionButtonActive(menu, s.State), s.Changed) << s.State;
+        // A shown group is visible at once; a hidden one blends out first.
+        EXPECT_TRUE(!s.Active || active->IsVisibleFlag()) << s.State;
+        EXPECT_TRUE(!s.Inactive || inactive->IsVisibleFlag()) << s.State;
+        const uint32_t kept = s.State <= 3 ? s.State : 0;  // a refused state keeps the last
+        EXPECT_EQ(menu->GetIntTag(), (1u << 30) | (kept << 28)) << s.State;
+    }
+    // A menu elsewhere is not the HUD's.
+    UIElement* stray = UIElement::Construct();
+    Hud->AddChild(stray);
+    EXPECT_FALSE(Hud->SetItemActionButtonActive(stray, 1));
+    EXPECT_EQ(stray->GetIntTag(), 0u);
+}
