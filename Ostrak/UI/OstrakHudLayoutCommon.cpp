@@ -361,12 +361,12 @@ void OstrakHudLayoutCommon::ShowNotice(UIElement* element, bool show, float time
 
 bool OstrakHudLayoutCommon::IsShown(UIElement* element) { return element && element->IsVisible(); }
 
-void OstrakHudLayoutCommon::ApplyModePreset(const char* preset, bool withTempButton)
+void OstrakHudLayoutCommon::ApplyModePreset(const char* preset, bool rootChildren, bool withTempButton)
 {
     UIElement* root = ROOT.Get();
     if (!root)
         return;
-    root->ApplyRecipePreset(preset, true, 0, 0, false, false, 0.0f);
+    root->ApplyRecipePreset(preset, rootChildren, 0, 0, false, false, 0.0f);
     static const char* const buttons[] = {"InventoryButton", "EndDayButton", "TEMP_BUTTON"};
     for (int i = 0; i < (withTempButton ? 3 : 2); ++i)
         if (UIElement* button = root->FindElementByName(buttons[i]))

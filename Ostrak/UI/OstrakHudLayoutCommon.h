@@ -72,9 +72,10 @@ public:
     static void OnWeaponButton(SafePointerRoot* agent, const UIEvent& event);
 
 protected:
-    // The day or night preset on the root and its children and on the
-    // buttons that need it (TEMP_BUTTON too when withTempButton).
-    void ApplyModePreset(const char* preset, bool withTempButton);
+    // The day or night preset on the root (and its children with
+    // rootChildren) and on the buttons that need it (TEMP_BUTTON too when
+    // withTempButton).
+    void ApplyModePreset(const char* preset, bool rootChildren, bool withTempButton);
     static void ShowNotice(UIElement* element, bool show, float time);
     // Whether the element is visible together with all its ancestors.
     static bool IsShown(UIElement* element);

@@ -66,14 +66,14 @@ void OstrakUIHudLarge::InvalidateCharacterSelect()
 
 void OstrakUIHudLarge::EnterDayMode()
 {
-    ApplyModePreset("DAY", false);
+    ApplyModePreset("DAY", false, false);
     ShowVisitorText(false, 1.0f);
     ShowNewBioText(false, 1.0f);
 }
 
 void OstrakUIHudLarge::EnterNightMode()
 {
-    ApplyModePreset("NIGHT", false);
+    ApplyModePreset("NIGHT", false, false);
     ShowVisitorText(false, 1.0f);
     ShowNewRadioMessageText(false, 1.0f);
     ShowNewBioText(false, 1.0f);

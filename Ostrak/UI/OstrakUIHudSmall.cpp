@@ -48,7 +48,7 @@ void OstrakUIHudSmall::InvalidateCharacterSelect()
 
 void OstrakUIHudSmall::EnterDayMode()
 {
-    ApplyModePreset("DAY", true);
+    ApplyModePreset("DAY", true, true);
     ShowVisitorText(false, 1.0f);
     ShowNewBioText(false, 1.0f);
     InvalidateCharacterSelect();
@@ -56,7 +56,7 @@ void OstrakUIHudSmall::EnterDayMode()
 
 void OstrakUIHudSmall::EnterNightMode()
 {
-    ApplyModePreset("NIGHT", true);
+    ApplyModePreset("NIGHT", true, true);
     ShowVisitorText(false, 1.0f);
     ShowNewRadioMessageText(false, 1.0f);
     ShowNewBioText(false, 1.0f);

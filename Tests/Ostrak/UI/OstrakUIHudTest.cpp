@@ -4,7 +4,6 @@
 // its clicks, and a recipe without "ROOT".
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -397,6 +396,16 @@ TEST_F(OstrakUIHudTest, SmallWeaponMenuBuildsARowOfButtonsAroundTheCurrentWeapon
     probe->Heard.clear();
     hud->GetMainButton()->NotifyListeners(click, UIEVENT_CLICK);
     EXPECT_EQ(probe->Heard, (std::vector<std::string>{"combat off"}));
+    // A user value beyond the weapons is an assertion and touches nothing.
+    probe->Heard.clear();
+    UIEvent stray;
+    stray.UserValue = 3;
+    testing::internal::CaptureStderr();
+    OstrakHudLayoutCommon::OnWeaponButton(hud, stray);
+    GameConsole::Flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("(int)eventInfo->UserData < WeaponNames.Size()"), std::string::npos) << log;
+    EXPECT_TRUE(probe->Heard.empty());
 
     // Unarmed: Main_Button disabled, the icons' hint hidden, every entry below.
     WeaponProbe* other = nullptr;
@@ -495,8 +504,8 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
     {
         OstrakHudLayoutCommon* hud = l.Small ? static_cast<OstrakHudLayoutCommon*>(Build<OstrakUIHudSmall>())
                                              : Build<OstrakUIHudLarge>();
-        const Vector day(230 / 255.0f, 200 / 255.0f, 120 / 255.0f, 1.0f);
-        const Vector night(90 / 255.0f, 110 / 255.0f, 170 / 255.0f, 1.0f);
+        // Channels of 0 and 1 read the same in gamma and linear space.
+        const Vector day(1, 0, 1, 1), night(0, 0, 1, 1);
         auto selectDirty = [&]() {
             return l.Small ? static_cast<OstrakUIHudSmall*>(hud)->GetCharacterSelect()->IsDirty()
                            : static_cast<OstrakUIHudLarge*>(hud)->GetCharacterSelect()->IsDirty();
@@ -509,17 +518,14 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
         EXPECT_TRUE(hud->IsVisitorTextVisible());
         hud->EnterDayMode();
         EXPECT_FALSE(hud->IsVisitorTextVisible());
-        const Vector inventory = hud->GetElement("InventoryButton")->GetRenderColor();
-        EXPECT_NEAR(inventory.x, day.x, 1e-3f);
-        EXPECT_EQ(std::abs(hud->GetTempButton()->GetRenderColor().x - day.x) < 1e-3f, l.TempButtonTakesMode)
-            << l.Small;
+        EXPECT_EQ(hud->GetElement("InventoryButton")->GetRenderColor(), day);
+        EXPECT_EQ(hud->GetTempButton()->GetRenderColor() == day, l.TempButtonTakesMode) << l.Small;
         hud->ShowNewRadioMessageText(true, 0.0f);
         EXPECT_TRUE(hud->IsNewRadioMessageTextVisible());
         hud->EnterNightMode();
         EXPECT_FALSE(hud->IsNewRadioMessageTextVisible());
-        EXPECT_NEAR(hud->GetElement("EndDayButton")->GetRenderColor().z, night.z, 1e-3f);
-        EXPECT_EQ(std::abs(hud->GetTempButton()->GetRenderColor().x - night.x) < 1e-3f, l.TempButtonTakesMode)
-            << l.Small;
+        EXPECT_EQ(hud->GetElement("EndDayButton")->GetRenderColor(), night);
+        EXPECT_EQ(hud->GetTempButton()->GetRenderColor() == night, l.TempButtonTakesMode) << l.Small;
         EXPECT_EQ(selectDirty(), l.Small);  // only the small strip follows the day and night
         EXPECT_FALSE(hud->GetElement("ItemBrokenText")->IsVisibleFlag());
         hud->FlashItemBrokenText();
