@@ -391,6 +391,9 @@ public:
     uint32_t GetDefaultActionFlags() const { return DefaultActionFlags; }
     void SetDefaultActionFlags(uint32_t flags, bool recursive = true);
     uint32_t GetStateBits() const { return StateBits; }
+    // A word the game keeps on the element for its own marks (game thread).
+    uint32_t GetIntTag() const { return IntTag; }
+    void SetIntTag(uint32_t tag) { IntTag = tag; }
     // True when all given bits of the state word are set.
     bool IsFlag(uint32_t bits) const { return (StateBits & bits) == bits; }
     bool IsVisibleFlag() const { return (StateBits & UISTATE_VISIBLE) != 0; }
@@ -744,6 +747,7 @@ protected:
     UIElement* Prev = nullptr;
     UIElement* Next = nullptr;
     uint32_t StateBits = UISTATE_VISIBLE | UISTATE_ENABLED;
+    uint32_t IntTag = 0;
 
 private:
     // Window alignment of one visit: may change the world matrix (world

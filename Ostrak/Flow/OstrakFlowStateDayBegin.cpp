@@ -16,6 +16,7 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
 void OstrakFlowStateDayBegin::Enter()
 {
@@ -89,10 +90,51 @@ void OstrakFlowStateDayBegin::SetupReturningScavenger()
 void OstrakFlowStateDayBegin::Tick()
 {
     OstrakFlowState::Tick();
-    if (Step == 0 && (GetStepTime() > MORNING_SECONDS || IsSkipRequested()))
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    const float t = GetStepTime();
+    switch (Step)
     {
+    case 0:
+        // The morning's first second, then the day intro.
+        if (t > MORNING_SECONDS || IsSkipRequested())
+        {
+            NextStep();
+            if (hud)
+                hud->PlayDayIntro(1.0f);
+        }
+        break;
+    case 1:
         NextStep();
-        if (Flow)
-            Flow->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
+        break;
+    case 2:
+        if (t > DAY_INTRO_SECONDS || IsSkipRequested())
+        {
+            NextStep();
+            if (hud)
+                hud->FlashDayFrame(1.0f);
+        }
+        break;
+    case 3:
+        if (t > DAY_FRAME_SECONDS || IsSkipRequested())
+        {
+            NextStep();
+            if (hud)
+            {
+                // A returning scavenger's glide takes longest; the first
+                // days fade in as the main parameters say.
+                const uint32_t day = gOstrakGlobalState.CurrentDay;
+                const float fade = BackFromScavenge       ? 9.0f
+                                   : day == 0 || day == 1 ? gOstrakMainParams.FirstDayBeginFadeInTime
+                                                          : 2.0f;
+                hud->FadeOut(fade);
+                if (BackFromScavenge)
+                    hud->ShowContentContainer();
+            }
+            if (Flow)
+                Flow->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
+        }
+        break;
+    default:
+        break;
     }
 }

@@ -18,9 +18,11 @@ class OstrakGameEntity;
 class OstrakFlowStateDayBegin : public OstrakFlowState
 {
 public:
-    // How long the morning lasts before the shelter day begins (a skip
-    // ends it early).
+    // How long the morning waits before the day intro, how long the intro
+    // shows and how long its frame stays (a skip ends each early).
     static constexpr float MORNING_SECONDS = 1.0f;
+    static constexpr float DAY_INTRO_SECONDS = 2.5f;
+    static constexpr float DAY_FRAME_SECONDS = 1.5f;
 
     ~OstrakFlowStateDayBegin() override = default;
 

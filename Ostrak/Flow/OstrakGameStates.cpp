@@ -321,7 +321,7 @@ void OstrakGameStateGame::Tick()
     }
     OstrakGameStateBase::Tick();
     if (OstrakHudScreen* hud = HudScreen.Get())
-        hud->UpdateHud(0.0f);
+        hud->Update(0.0f);
 }
 
 void OstrakGameStateGame::LateTick()
@@ -334,7 +334,7 @@ void OstrakGameStateGame::LateTick()
             controller->ProcessInput();
     if (OstrakHudScreen* hud = HudScreen.Get())
         if (!screen || !screen->GetActivePanel())
-            hud->UpdateGamepadFocus();
+            hud->ProcessGamepadBindings();
 }
 
 void OstrakGameStateGame::OnSceneSwitch()

@@ -1,26 +1,87 @@
-// OstrakHudScreen: the in-game HUD screen, built from "UI/GameUI" or
-// "UI/Phones/GameUI". This form keeps its template, the state the flow
-// states and the game delegate drive (the fade, the flow status message, the
-// common content, the layout's visibility, the pause element, the character
-// selection's refresh) and the item context menus it creates; its layouts,
-// context list and gamepad focus join it with the game UI. Game thread only.
+// OstrakHudScreen: the in-game HUD screen, built from the whole recipe
+// "UI/GameUI" or "UI/Phones/GameUI". It owns the elements that do not depend
+// on the HUD layout: the fade overlays of the day and night transitions and
+// of the day intro, the per-entity elements (item context menus, standalone
+// messages, the selection marker), the save indicator, the pause and crouch
+// elements and the gamepad buttons bound to HUD elements; it records whether
+// the current touch was taken by the interface. Elements are found by name
+// under the content root; a missing one is skipped. The small and large
+// layouts join it with the game UI. Game thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
-#include "Engine/UI/UIScreen.h"
+#include "Core/Timer.h"
+#include "Ostrak/Flow/OstrakUIRecipeScreen.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakGameEntity;
+class OstrakHudLayout;
 class OstrakItemEntity;
 class UIProperties;
 
-class OstrakHudScreen : public UIScreen
+class OstrakHudScreen : public OstrakUIRecipeScreen
 {
 public:
-    explicit OstrakHudScreen(const char* templateName) : TemplateName(templateName) {}
+    // Builds the recipe and finds its elements; the fade overlays, the save
+    // indicator, the pause and crouch elements and the content container
+    // start hidden; the recipe's own copies of the elements the HUD builds
+    // on demand ("ItemActionButtonParent", "ShelterItemPlacement",
+    // "CROSSHAIR", "InputModeExitButton") are released.
+    // The layout is the small one when the game delegate's small-screen
+    // flag is set, else the large one; its root lies under "HUDParent".
+    explicit OstrakHudScreen(const char* templateName);
+    ~OstrakHudScreen() override;
+    // Deletes the layout after the screen's own removal.
+    void OnRemove() override;
+
+    // Each logic step (time 0): expired standalone messages go, the F1
+    // debug toggle.
+    void Update(float time) override;
+    // The HUD's gamepad bindings, run only while no panel is shown: in a
+    // gamepad input mode each bound live element whose button was pressed
+    // for the first time is clicked and the press is ignored afterwards.
+    void ProcessGamepadBindings();
+    // Binds the action (an index of GamepadAction) to the element; an action
+    // keeps one binding, the newest element.
+    void BindGamepadButton(uint32_t action, UIElement* element);
+    int GetGamepadBindingCount() const { return GamepadBindings.Size(); }
+    // The screen's touch handling; TouchHandledByUI says whether an element
+    // took it. Answers true as well when the point lies over the HUD's
+    // artwork, so the touch goes no further, with the flag left clear.
+    bool OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchId) override;
+
+    // The day intro of the day-begin flow: the day frame and its number
+    // blend in over the time, with the day's picture.
+    void PlayDayIntro(float time);
+    // Blinks the day number through its five steps (0.5, 0.75, 1.0, 3.25
+    // and 4.75 s of elapsed time: hidden, shown, hidden, shown, hidden); at
+    // the third the day-number message of the day is shown. The call after
+    // the last step shows the number again and answers true.
+    bool ShowDayNumber(int32_t day, float elapsed);
+    // The day frame blends out over the time; the day content hides after it.
+    void FlashDayFrame(float time);
+    // The fade's day and common contents hide at once.
+    void HideDayFadeEffects();
+    // Shows the content container without the item context menus.
+    void ShowContentContainer();
+    // A message over the entity, built from the recipe's "StandaloneMessage"
+    // (its "MessageText" a localisation key when localised, else plain
+    // text); it goes after the duration in seconds of gameplay time.
+    UIElement* ShowStandaloneMessage(const char* text, Entity* entity, bool localised, float duration);
+    int GetStandaloneMessageCount() const { return StandaloneMessages.Size(); }
+    // The debug-parameters switch shared by every HUD screen.
+    static bool GetDebugParams() { return DebugParamsShown; }
+    static void SetDebugParams(bool on) { DebugParamsShown = on; }
+    // The named element of the content (null when missing).
+    UIElement* GetContentContainer() const { return ContentContainer.Get(); }
+    UIElement* GetContextContent() const { return ContextContent.Get(); }
+    UIElement* GetFadeEffect() const { return FadeEffect.Get(); }
+    UIElement* GetFadeEffectContentDay() const { return FadeEffectContentDay.Get(); }
 
     // Set when the current touch belongs to the UI (a panel closed by it),
     // so that the shelter's touch input leaves it alone.
@@ -28,106 +89,88 @@ public:
 
     // Builds the small or large layout of the template.
     void Initialize() { Initialized = true; }
-    // Shows the fade element and blends it in over the time.
-    void FadeIn(float time)
-    {
-        FadeShown = true;
-        LastFadeTime = time;
-    }
+    // Shows the fade element and blends it in over the time; the day
+    // contents hide.
+    void FadeIn(float time);
     // Blends the fade element out over the time and hides it.
-    void FadeOut(float time)
-    {
-        FadeShown = false;
-        LastFadeTime = time;
-    }
-    void FadeOutCommonContent(float time)
-    {
-        CommonContentShown = false;
-        LastFadeTime = time;
-    }
-    // The localised text of the key, blended in over the time.
-    void ShowFlowStatusMessage(const char* key, float time)
-    {
-        FlowStatusMessage = NameString(key);
-        CommonContentShown = true;
-        LastFadeTime = time;
-    }
+    void FadeOut(float time);
+    // The common content blends out over the time and hides.
+    void FadeOutCommonContent(float time);
+    // The localised text of the key ("GameFlowMessage_FlowStatus") in the
+    // common content, blended in over the time.
+    void ShowFlowStatusMessage(const char* key, float time);
     // Blends the HUD layout out over the time and hides it / shows it and
     // blends it in.
-    void HideHudLayout(float time)
-    {
-        LayoutShown = false;
-        LastFadeTime = time;
-    }
-    void ShowHudLayout(float time)
-    {
-        LayoutShown = true;
-        LastFadeTime = time;
-    }
-    // The day timer's warning mark, as a share of the day.
-    void SetTimerValue(float ratio) { TimerValue = ratio; }
+    void HideHudLayout(float time);
+    void ShowHudLayout(float time);
+    // The share of the day before its end at which the clock warns.
+    void SetTimerValue(float ratio);
     // The clock shows the game's current time.
-    void UpdateClock() { ++ClockUpdates; }
-    // The day layout (the clock and the end-day button) replaces the night's.
-    void EnterDayMode() { DayMode = true; }
+    void UpdateClock();
+    // The shelter day begins: the layout's day look, the item context menus
+    // rebuilt for every item of the scene, the content container shown.
+    void EnterDayMode();
     // The day timer's end-of-day sound.
     void PlayTimerSound() { ++TimerSounds; }
-    // The HUD leaves the screen while the flow changes over.
-    void HideForTransition()
-    {
-        LayoutShown = false;
-        CommonContentShown = false;
-    }
+    // The HUD leaves the screen while the flow changes over: the layout hides
+    // over 0.3 s, the per-entity content is emptied.
+    void HideForTransition();
     // The same hide, used by the night at a location.
     void HideForTransitionB() { HideForTransition(); }
-    // The night layout (the scavenge timer and the go-home button) replaces
-    // the day's, and the content container shows.
-    void EnterNightMode()
-    {
-        DayMode = false;
-        LayoutShown = true;
-        CommonContentShown = true;
-    }
-    // The weapon menu of the scavenger's weapons.
-    void ShowWeaponMenu() { WeaponMenuShown = true; }
-    void HideWeaponMenu() { WeaponMenuShown = false; }
+    // The night layout replaces the day's, and the content container shows.
+    void EnterNightMode();
+    // The weapon menu of the selected character's weapons.
+    void ShowWeaponMenu();
+    void HideWeaponMenu();
     bool IsWeaponMenuShown() const { return WeaponMenuShown; }
+    // While set the weapon menu keeps its buttons.
+    void SetWeaponMenuLocked(bool locked);
+    void UpdateTemperature();
+    void UpdateTemperatureIcon();
+    void StopTimeWarningSound();
+    // The layout's parameter rows follow the debug-parameters switch.
+    void RefreshParameterView();
+    void ShowVisitorText(bool show, float time);
+    void ShowNewRadioMessageText(bool show, float time);
+    // The layout's new-biography notice, shown or hidden over the time.
+    void ShowNewBioText(bool show, float time);
+    bool IsNewBioTextShown() const { return NewBioTextShown; }
+    int GetNewBioTextCallCount() const { return NewBioTextCalls; }
+    bool IsVisitorTextVisible();
+    void FlashItemBrokenText();
     // The save indicator (the game is about to be saved).
-    void ShowSaveIndicator() { ++SaveIndicators; }
+    void ShowSaveIndicator();
     int GetSaveIndicatorCount() const { return SaveIndicators; }
     // The pause element, shown while a traditional pause holds the game.
-    void ShowPauseElement(bool show) { PauseShown = show; }
+    void ShowPauseElement(bool show);
     // Opens the "InGameMenu" panel on the game's overlay screen (hiding the
     // open one); false when there is no overlay screen or no such panel.
     bool OpenInGameMenu();
     // The character selection is rebuilt at its next update.
-    void RefreshCharacterSelect() { ++CharacterSelectRefreshes; }
-    // The texts take the new language.
-    void OnLanguageChanged() { ++LanguageChanges; }
-    // Empties the context list when nothing is focused.
+    void RefreshCharacterSelect();
+    // The texts take the new language: the character select is rebuilt and
+    // the day-number properties are written again.
+    void OnLanguageChanged();
+    // Rebuilds the selection frame of the context list (the list's frame
+    // joins it with the list widget).
     void RebuildContextList() {}
-    void UpdateGamepadFocus() { ++GamepadFocusUpdates; }
-    void UpdateHud(float time) { (void)time; }
-    // The layout's new-biography notice, shown or hidden over the time.
-    void ShowNewBioText(bool show, float time)
-    {
-        NewBioTextShown = show;
-        LastFadeTime = time;
-        ++NewBioTextCalls;
-    }
-    bool IsNewBioTextShown() const { return NewBioTextShown; }
-    int GetNewBioTextCallCount() const { return NewBioTextCalls; }
-    // The debug-parameters switch, one for every HUD screen.
-    static bool GetDebugParams() { return DebugParams; }
-    static void SetDebugParams(bool on) { DebugParams = on; }
 
     // A new context menu for the item, held above it at the anchor (its
     // offset from the item): the template's recipe "ItemActionButtonParent"
     // when the template has one, else a plain element, each with an "ACTIVE"
     // group of count buttons and an "INACTIVE" group; null when count is 0.
     UIElement* CreateItemActionButton(OstrakItemEntity* item, const Vector& anchor, int count);
+    // Shows the menu's groups for the state (an item context menu lying
+    // directly under the context content): 0 and 3 hide both, 1 shows
+    // "ACTIVE" and hides "INACTIVE", 2 the reverse; each change blends over
+    // 0.2 s. The state is kept in bits 28-29 of the menu's integer tag; an
+    // unchanged state, a larger value or another parent answer false.
+    bool SetItemActionButtonActive(UIElement* menu, uint32_t state);
     // The menu stops following its item (it is being blended out).
     void ReleaseItemActionButton(UIElement* menu);
+
+    // The layout (null without a running template manager).
+    OstrakHudLayout* GetLayout() const { return Layout; }
 
     // The character whose panel the HUD shows (every call refreshes it).
     void SetSelectedEntity(OstrakGameEntity* entity);
@@ -148,7 +191,6 @@ public:
     bool IsFadeShown() const { return FadeShown; }
     bool IsCommonContentShown() const { return CommonContentShown; }
     const NameString& GetFlowStatusMessage() const { return FlowStatusMessage; }
-    int GetGamepadFocusUpdateCount() const { return GamepadFocusUpdates; }
     bool IsHudLayoutShown() const { return LayoutShown; }
     bool IsPauseElementShown() const { return PauseShown; }
     float GetLastFadeTime() const { return LastFadeTime; }
@@ -170,13 +212,45 @@ private:
     int ClockUpdates = 0;
     int TimerSounds = 0;
     bool DayMode = false;
-    int GamepadFocusUpdates = 0;
     bool NewBioTextShown = false;
     int NewBioTextCalls = 0;
-    static inline bool DebugParams = false;
     int CharacterSelectRefreshes = 0;
     int LanguageChanges = 0;
     bool Initialized = false;
+
+    // A standalone message: when it appeared (gameplay clock), its element
+    // and how long it stays in seconds.
+    struct StandaloneMessage
+    {
+        Time Start;
+        SafePointer<UIElement> Element;
+        float Duration = 0.0f;
+    };
+    // Removes the running actions of the item context menus and deletes them.
+    void EmptyContextContent();
+    // The named element below the content root, or null.
+    UIElement* FindContent(const char* name) const;
+
+    OstrakHudLayout* Layout = nullptr;  // owned
+    SafePointer<UIElement> ContentContainer;
+    SafePointer<UIElement> ContextContent;
+    SafePointer<UIElement> ContextContainer;
+    SafePointer<UIElement> ContextList;
+    SafePointer<UIElement> Cursor;
+    SafePointer<UIElement> FadeEffect;
+    SafePointer<UIElement> FadeEffectContentDay;
+    SafePointer<UIElement> FadeEffectContentCommon;
+    SafePointer<UIElement> SaveIndicator;
+    SafePointer<UIElement> Message;
+    SafePointer<UIElement> MessageText;
+    SafePointer<UIElement> SelectedMarker;
+    SafePointer<UIElement> PauseElement;
+    SafePointer<UIElement> CrouchButton;
+    DynArray<StandaloneMessage> StandaloneMessages;
+    DynArray<OstrakUIPanel::GamepadBinding> GamepadBindings;
+    // The day number's blink step, shared by every HUD screen.
+    static int DayNumberStep;
+    static bool DebugParamsShown;
     bool LayoutShown = true;
     bool PauseShown = false;
     bool FadeShown = false;

@@ -1,5 +1,6 @@
 // The HUD's item context menus: one element per item with its action buttons.
 #include <cstdio>
+#include <utility>
 
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/UIButton.h"
@@ -54,9 +55,36 @@ UIElement* OstrakHudScreen::CreateItemActionButton(OstrakItemEntity* item, const
         button->SetColorRGBA(0.85f, 0.8f, 0.6f, 1.0f);
         active->AddChild(button);
     }
-    AddChild(menu);
+    if (UIElement* context = ContextContent.Get())
+        context->AddChild(menu);
+    else
+        AddChild(menu);
     EnableEntityTracking(menu, item, 0, anchor);
     return menu;
+}
+
+bool OstrakHudScreen::SetItemActionButtonActive(UIElement* menu, uint32_t state)
+{
+    constexpr uint32_t kStateShift = 28;
+    constexpr uint32_t kStateMask = 3u << kStateShift;
+    if (!menu || state > 3 || !ContextContent.Get() || menu->GetParent() != ContextContent.Get())
+        return false;
+    const uint32_t tag = menu->GetIntTag();
+    if (((tag & kStateMask) >> kStateShift) == state)
+        return false;
+    menu->SetIntTag((tag & ~kStateMask) | (state << kStateShift));
+    const bool showActive = state == 1;
+    const bool showInactive = state == 2;
+    for (const auto& group : {std::make_pair("ACTIVE", showActive), std::make_pair("INACTIVE", showInactive)})
+        if (UIElement* element = menu->FindElementByName(group.first))
+        {
+            element->RemoveAllActions();
+            if (group.second)
+                element->ShowAndBlendIn(0, 0, 0.2f);
+            else
+                element->BlendOutAndHide(0, 0, false, 0.2f);
+        }
+    return true;
 }
 
 void OstrakHudScreen::ReleaseItemActionButton(UIElement* menu)

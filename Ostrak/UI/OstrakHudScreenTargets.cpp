@@ -2,12 +2,15 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/UIPicture.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/UI/OstrakHudLayout.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 
 void OstrakHudScreen::SetSelectedEntity(OstrakGameEntity* entity)
 {
     SelectedEntity = entity;
     ++SelectedEntityRefreshes;
+    if (Layout)
+        Layout->SetSelectedEntity(entity);
 }
 
 OstrakGameEntity* OstrakHudScreen::GetSelectedEntity() const { return SelectedEntity.Get(); }
@@ -18,6 +21,22 @@ void OstrakHudScreen::ShowCharacterInfo(OstrakGameEntity* entity, bool show)
         CharacterInfoEntity = entity;
     else if (CharacterInfoEntity.Get() == entity)
         CharacterInfoEntity = nullptr;
+    if (Layout)
+        Layout->ShowCharacterInfo(show, entity);
+    // The selection marker follows the shown character.
+    UIElement* marker = SelectedMarker.Get();
+    if (!marker)
+        return;
+    if (show && entity)
+    {
+        EnableEntityTracking(marker, entity, 0, Vector(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+        marker->SetVisible(true, true, true);
+    }
+    else
+    {
+        DisableEntityTracking(marker);
+        marker->SetVisible(false, true, true);
+    }
 }
 
 OstrakGameEntity* OstrakHudScreen::GetCharacterInfoEntity() const { return CharacterInfoEntity.Get(); }

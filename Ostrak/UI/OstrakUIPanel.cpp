@@ -212,15 +212,8 @@ void OstrakUIPanel::ProcessInput()
         return;
     if (IsGamepadInputMode())
         for (int i = 0; i < GamepadBindings.Size(); ++i)
-        {
-            UIElement* element = GamepadBindings[i].Element.Get();
-            const uint32_t mask = GamepadAction[GamepadBindings[i].Action];
-            if (!element || !input->IsXControllerKeyPressedForTheFirstTime(mask, CONTROLLERINDEX_ANY))
-                continue;
-            // Nothing else reacts to this press in this input frame.
-            input->IgnoreKey(mask, CONTROLLERINDEX_ANY);
-            SimulateClick(element);
-        }
+            if (UIElement* element = TakeGamepadPress(GamepadBindings[i], *input))
+                SimulateClick(element);
 
     if (BackHandler && input->IsKeyPressedForTheFirstTime(KEY_ESCAPE))
         (this->*BackHandler)(nullptr);
@@ -245,9 +238,14 @@ void OstrakUIPanel::ProcessInput()
 
 void OstrakUIPanel::BindGamepadButton(uint32_t action, UIElement* element)
 {
+    BindGamepadAction(GamepadBindings, action, element);
+}
+
+void OstrakUIPanel::BindGamepadAction(DynArray<GamepadBinding>& bindings, uint32_t action, UIElement* element)
+{
     if (action >= GAMEPAD_ACTION_COUNT)
         return;
-    for (GamepadBinding& binding : GamepadBindings)
+    for (GamepadBinding& binding : bindings)
         if (binding.Action == action)
         {
             binding.Element = element;
@@ -256,7 +254,18 @@ void OstrakUIPanel::BindGamepadButton(uint32_t action, UIElement* element)
     GamepadBinding binding;
     binding.Action = action;
     binding.Element = element;
-    GamepadBindings.Add(binding);
+    bindings.Add(binding);
+}
+
+UIElement* OstrakUIPanel::TakeGamepadPress(const GamepadBinding& binding, GameInput& input)
+{
+    UIElement* element = binding.Element.Get();
+    const uint32_t mask = GamepadAction[binding.Action];
+    if (!element || !input.IsXControllerKeyPressedForTheFirstTime(mask, CONTROLLERINDEX_ANY))
+        return nullptr;
+    // Nothing else reacts to this press in this input frame.
+    input.IgnoreKey(mask, CONTROLLERINDEX_ANY);
+    return element;
 }
 
 UIElement* OstrakUIPanel::OpenPanel(const char* name, OstrakUIPanelParams* params)

@@ -16,6 +16,8 @@
 #include "Core/Timer.h"
 #include "Engine/UI/UIElement.h"
 
+class GameInput;
+
 class OstrakPanelScreen;
 class OstrakGameEntity;
 class OstrakItemEntity;
@@ -125,6 +127,12 @@ public:
     // Binds the action (an index of GamepadAction) to the element; an action
     // keeps one binding, the newest element.
     void BindGamepadButton(uint32_t action, UIElement* element);
+    // The same on any list of bindings (the HUD keeps its own).
+    static void BindGamepadAction(DynArray<GamepadBinding>& bindings, uint32_t action, UIElement* element);
+    // The binding's live element when its button was pressed for the first
+    // time on any controller; the press is then ignored for the rest of the
+    // input frame. Null otherwise.
+    static UIElement* TakeGamepadPress(const GamepadBinding& binding, GameInput& input);
     void ClearGamepadBindings() { GamepadBindings.Reset(); }
     void SetBackHandler(Handler handler) { BackHandler = handler; }
     void SetAcceptHandler(Handler handler) { AcceptHandler = handler; }

@@ -129,7 +129,7 @@ protected:
     void PlayMorning()
     {
         ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_DAY_BEGIN));
-        for (int i = 0; i < 10 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_DAY_BEGIN; ++i)
+        for (int i = 0; i < 20 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_DAY_BEGIN; ++i)
         {
             Flow.GetCurrentState()->AddTime(0.5f, 0.5f);
             TestSupport::Stderr([&] { Flow.GetCurrentState()->Tick(); });

@@ -9,6 +9,9 @@
 #include "Core/CoreInit.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Engine/UI/UIButton.h"
 #include "iPhone/PlatformEnvironment.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
@@ -252,4 +255,56 @@ TEST_F(OstrakGameStatesTest, ACommandLineStartBeginsTheGameOnce)
     EXPECT_FALSE(OstrakGameStart::RunPending());
     d.DestroyGameStates();
     gOstrakMainParams.HACKDefaultHomeSceneName = savedHome;
+}
+
+TEST_F(OstrakGameStatesTest, HudGamepadBindingsClickOnlyWhileNoPanelIsShown)
+{
+    UseModel("iPad8,1");
+    OstrakGameStateGame game("Game");
+    game.Init();
+    OstrakHudScreen* hud = game.GetHudScreen();
+    ASSERT_NE(hud, nullptr);
+    UIButton* menu = UIButton::Construct();
+    menu->SetName("MenuButton");
+    hud->AddChild(menu);
+    struct Clicks : SafePointerRoot
+    {
+        int Count = 0;
+        static void Hear(SafePointerRoot* agent, const UIEvent&) { ++static_cast<Clicks*>(agent)->Count; }
+    } clicks;
+    menu->AddEventListener(&clicks, &Clicks::Hear, UIEVENT_CLICK, 0, UIEVENTFLAG_ONENABLE);
+    hud->BindGamepadButton(12, menu);  // the menu button's action (Start)
+    ASSERT_EQ(hud->GetGamepadBindingCount(), 1);
+
+    const bool savedController = gProjectConfig.EnableController;
+    gProjectConfig.EnableController = true;
+    Config.InputMode = INPUTMODE_GAMEPAD;
+    GameInput& input = *gGame.Input;
+    auto release = [&input]() {
+        for (int controller = 0; controller < GamepadDevice::MAX_CONTROLLERS; ++controller)
+            input.GetGamepadDevice().SetPlatformState(controller, GamepadState());
+        input.GetGamepadDevice().Update();
+        input.GetGamepadDevice().Update();
+        input.EndInputFrame();
+        input.BeginInputFrame();
+    };
+    release();
+    for (const bool panel : {false, true})
+    {
+        if (panel)
+        {
+            ASSERT_NE(game.GetOverlayScreen()->OpenPanelEx("InGameMenu", nullptr, true), nullptr);
+        }
+        clicks.Count = 0;
+        GamepadState pad;
+        pad.Connected = true;
+        pad.Buttons = GamepadAction[12];
+        input.GetGamepadDevice().SetPlatformState(0, pad);
+        input.GetGamepadDevice().Update();
+        game.LateTick();
+        EXPECT_EQ(clicks.Count, panel ? 0 : 1) << panel;
+        release();
+    }
+    gProjectConfig.EnableController = savedController;
+    game.Close(nullptr);
 }

@@ -34,16 +34,26 @@ inline std::string CompileTemplates(const std::string& root)
 #endif
 }
 
-// The compiled templates folder ("" when the compiler is not built).
+// Runs the test script that writes recipe templates into a fresh folder and
+// compiles them; the compiled templates folder ("" when the compiler is not
+// built).
+inline std::string CompileRecipeScript(const char* script, const char* prefix)
+{
+#ifdef BRENIL_DATA_COMPILER
+    const std::string root = TestSupport::MakeTempDir(prefix);
+    TestSupport::RunTestScript(script, "'" + root + "/src/templates'");
+    return CompileTemplates(root);
+#else
+    (void)script;
+    (void)prefix;
+    return std::string();
+#endif
+}
+
+// The game panels' compiled templates, once per process.
 inline const std::string& CompiledRecipes()
 {
-    static std::string templates;
-    if (templates.empty())
-    {
-        const std::string root = TestSupport::MakeTempDir("brenil_panels_");
-        TestSupport::RunTestScript("ui_panel_recipes.py", "'" + root + "/src/templates'");
-        templates = CompileTemplates(root);
-    }
+    static const std::string templates = CompileRecipeScript("ui_panel_recipes.py", "brenil_panels_");
     return templates;
 }
 

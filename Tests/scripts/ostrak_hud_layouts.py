@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Runs the game headless on the sample data with a phone and a tablet device
+model, each starting a new game, and reads the last frames with the
+independent PNG reader: the small HUD layout ("UI/Phones/HudUI") draws its
+clock's half disc where its recipe puts it on the phone, the large layout
+("UI/HudUI") its temperature icon on the tablet, and neither draws the
+other's quad. The HUD's design space is 1280 x 720, drawn at 0.4 into the
+640 x 360 frame inside the device's safe area.
+
+Usage: ostrak_hud_layouts.py <Ostrak> <work dir>
+Exit status 0 when every check holds.
+"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Device model, the design-space origin in the frame.
+RUNS = [("iPhone10,3", (69, 33)), ("iPad13,5", (64, 36))]
+SCALE = 0.4
+
+
+def pixel(shot, x, y):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "png_reader.py"), shot, str(x), str(y)],
+                         capture_output=True, text=True, check=True).stdout.split("\n")
+    return [int(v) for v in out[1].split()]
+
+
+def to_frame(origin, x, y):
+    return int(origin[0] + SCALE * x), int(origin[1] + SCALE * y)
+
+
+def is_cyan(p):
+    return p[1] > 2 * p[0] + 10 and p[2] > 2 * p[0] + 10
+
+
+def is_orange(p):
+    return p[0] > p[1] > p[2] and p[0] > 2 * p[2] + 20
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    game, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    shots = {}
+    for model, _ in RUNS:
+        shot = os.path.join(work, model.replace(",", "_") + ".png")
+        if os.path.exists(shot):
+            os.remove(shot)
+        documents = os.path.join(work, "documents-" + model.replace(",", "_"))
+        run = subprocess.run([game, "--frames", "200", "--device", "gles", "--size", "640x360", "--headless",
+                              "--model", model, "--documents", documents, "--new-game", "--screenshot", shot],
+                             capture_output=True, text=True, env=env, timeout=600)
+        if run.returncode != 0 or not os.path.exists(shot):
+            print(model, run.stdout[-4000:], run.stderr[-4000:])
+            return 1
+        if "Main script: 0 script errors" not in run.stdout + run.stderr:
+            print(model, "script errors:\n" + (run.stdout + run.stderr)[-4000:])
+            return 1
+        shots[model] = shot
+
+    phone_model, phone_origin = RUNS[0]
+    tablet_model, tablet_origin = RUNS[1]
+    # The small clock's half disc: 40 x 80 at (1180, 80), anchored at its
+    # left middle, a quarter turned in the morning; its centre lies on the
+    # pivot's column.
+    disc = to_frame(phone_origin, 1180 + 20, 80 - 15)
+    # The large layout's temperature icon: 48 x 48 at (960, 40).
+    icon = to_frame(tablet_origin, 960 + 24, 40 + 24)
+    checks = [
+        (phone_model, disc, is_orange, True), (tablet_model, disc, is_orange, False),
+        (tablet_model, icon, is_cyan, True), (phone_model, icon, is_cyan, False),
+    ]
+    failed = 0
+    for model, point, test, expected in checks:
+        p = pixel(shots[model], *point)
+        if test(p) != expected:
+            print("%s at %s: %s, expected %s%s" % (model, point, p, "" if expected else "no ", test.__name__[3:]))
+            failed += 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
