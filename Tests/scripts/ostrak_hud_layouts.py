@@ -4,8 +4,9 @@ model, each starting a new game, and reads the last frames with the
 independent PNG reader: the small HUD layout ("UI/Phones/HudUI") draws its
 clock's half disc where its recipe puts it on the phone, the large layout
 ("UI/HudUI") its temperature icon on the tablet, and neither draws the
-other's quad. The HUD's design space is 1280 x 720, drawn at 0.4 into the
-640 x 360 frame inside the device's safe area.
+other's quad. Neither run fails to load a resource, closes with one still
+referenced or fails an assertion. The HUD's design space is 1280 x 720, drawn
+at 0.4 into the 640 x 360 frame inside the device's safe area.
 
 Usage: ostrak_hud_layouts.py <Ostrak> <work dir>
 Exit status 0 when every check holds.
@@ -58,9 +59,17 @@ def main():
         if run.returncode != 0 or not os.path.exists(shot):
             print(model, run.stdout[-4000:], run.stderr[-4000:])
             return 1
-        if "Main script: 0 script errors" not in run.stdout + run.stderr:
-            print(model, "script errors:\n" + (run.stdout + run.stderr)[-4000:])
+        log = run.stdout + run.stderr
+        if "Main script: 0 script errors" not in log:
+            print(model, "script errors:\n" + log[-4000:])
             return 1
+        # A new game loads every picture its HUD asks for and closes with no
+        # resource left referenced.
+        for fault in ("Resource loading failed", "Assertion failed", "ResourceManager not closed"):
+            if fault in log:
+                start = max(0, log.find(fault) - 2000)
+                print(model, "logged %r:\n%s" % (fault, log[start:start + 4000]))
+                return 1
         shots[model] = shot
 
     phone_model, phone_origin = RUNS[0]

@@ -223,12 +223,16 @@ end
 function Game:OnAfterInit() SampleData.BuildUI() end
 function Game:OnClose()
     SampleData.Log("Main script: closing after " .. SampleData.Ticks .. " ticks")
-    -- The sample screen is this script's: a game state that shows its own
-    -- screens takes it off the screen stack, so it is released here rather
-    -- than by the stack.
+    -- The sample screen and the panel menu are this script's: a game state
+    -- that shows its own screens (the in-game HUD) takes them off the screen
+    -- stack, so they are released here rather than by the stack.
     if SampleData.Screen then
         SampleData.Screen:Release()
         SampleData.Screen = nil
+    end
+    if SampleData.Menu then
+        SampleData.Menu:Release()
+        SampleData.Menu = nil
     end
 end
 function Game:OnAfterClose() end
