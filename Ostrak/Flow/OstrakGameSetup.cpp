@@ -269,6 +269,15 @@ void OstrakGameSetup::LogInitialSetup()
 void OstrakGameSetup::OnAfterDeserialize(uint32_t flags)
 {
     RTTIPropertiesBase::OnAfterDeserialize(flags);
+    // The scenario of an earlier setup names the game only while the
+    // configuration still holds it: a cleared or reloaded configuration
+    // leaves the pointer behind.
+    const DynArray<OstrakScenarioDef>& scenarios = gOstrakScenariosConfig.Scenarios;
+    bool held = false;
+    for (int i = 0; i < scenarios.Size() && !held; ++i)
+        held = &scenarios[i] == Scenario;
+    if (!held)
+        Scenario = nullptr;
     if (Scenario)
         Info.ScenarioName = Scenario->Name;
     ApplyScenario();

@@ -319,6 +319,22 @@ TEST_F(OstrakGameSetupTest, SaveAndLoadKeepOneRadioRecordPerChannel)
     EXPECT_EQ(used, size - 4);
     ASSERT_EQ(old.RadioChannelEvents.Size(), 2);
     EXPECT_EQ(old.RadioChannelEvents[0].Events[1].FirstDay, 0);
+
+    // A load after the scenarios were cleared does not read the scenario the
+    // earlier setup pointed to (ASan): the name stays empty.
+    TestSupport::Stderr([&] { setup.Setup(NameString("Alpha")); });
+    ASSERT_NE(setup.Scenario, nullptr);
+    const DynArray<OstrakScenarioDef> scenarios = gOstrakScenariosConfig.Scenarios;
+    gOstrakScenariosConfig.Scenarios.Reset();
+    uint32_t fullSize = loaded.SolidSerialize(nullptr, 0);
+    std::vector<char> full(fullSize);
+    loaded.SolidSerialize(full.data(), 0);
+    setup.Reset();
+    TestSupport::Stderr([&] { used = setup.SolidDeserialize(full.data(), full.data() + fullSize, 0); });
+    EXPECT_EQ(used, fullSize);
+    EXPECT_EQ(setup.Scenario, nullptr);
+    EXPECT_EQ(setup.Info.ScenarioName.GetText(), nullptr);
+    gOstrakScenariosConfig.Scenarios = scenarios;
 }
 
 TEST_F(OstrakGameSetupTest, VanishValuesSpreadOverAtLeastOneDay)
