@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Ostrak/UI/RecipeBenchSupport.h"
 #include "Core/FileSystem.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourcePreloadList.h"
@@ -151,29 +152,7 @@ std::string BigRecipe()
 // compiler is missing or fails.
 bool MountBigRecipe(std::string& root)
 {
-#ifdef BRENIL_DATA_COMPILER
-    char pattern[] = "/tmp/brenil_panelbench_XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    root = pattern;
-    if (std::system(("mkdir -p '" + root + "/src/templates/UI/Bench'").c_str()) != 0)
-        return false;
-    std::ofstream(root + "/src/templates/UI/Bench/Big.template.xml") << BigRecipe();
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" + root + "/src' '" + root +
-                                "/out' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    FileSystem::UnmountAll();
-    if (!FileSystem::MountDirectory("templates", (root + "/out/templates").c_str()))
-        return false;
-    ResourceList::InstallPreloader();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    return true;
-#else
-    (void)root;
-    return false;
-#endif
+    return RecipeBench::CompileAndMount("brenil_panelbench_", "Big.template.xml", BigRecipe(), root);
 }
 
 void BM_CreatePanelRoot200(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Ostrak/UI/RecipeBenchSupport.h"
 #include "Core/FileSystem.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityManager.h"
@@ -145,29 +146,7 @@ const char* kStripRecipe =
 
 bool MountStripRecipe(std::string& root)
 {
-#ifdef BRENIL_DATA_COMPILER
-    char pattern[] = "/tmp/brenil_stripbench_XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    root = pattern;
-    if (std::system(("mkdir -p '" + root + "/src/templates/UI/Bench'").c_str()) != 0)
-        return false;
-    std::ofstream(root + "/src/templates/UI/Bench/Strip.template.xml") << kStripRecipe;
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" + root + "/src' '" + root +
-                                "/out' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    FileSystem::UnmountAll();
-    if (!FileSystem::MountDirectory("templates", (root + "/out/templates").c_str()))
-        return false;
-    ResourceList::InstallPreloader();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    return true;
-#else
-    (void)root;
-    return false;
-#endif
+    return RecipeBench::CompileAndMount("brenil_stripbench_", "Strip.template.xml", kStripRecipe, root);
 }
 
 // The compiled strip recipe, mounted for one benchmark; the recipe kinds
