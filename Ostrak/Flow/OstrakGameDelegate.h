@@ -289,6 +289,10 @@ public:
     bool IsEntityInTrigger(const char* entityName, const char* triggerName);
     OstrakFocusData* GetFocusData() { return &FocusData; }
     bool IsPhoneLayout() const { return PhoneLayout; }
+    // A counter of the stored data's readiness (cloud copies merged and so
+    // on); the menu's continue button and the cloud window read it.
+    uint32_t GetStateValue() const { return StateValue; }
+    void SetStateValue(uint32_t value) { StateValue = value; }
     const OutlineParams& GetOutlineParams() const { return Outline; }
     // The colour-envelope entity of an outline entry (null when none).
     Entity* GetOutlineEnvelope(int index) const
@@ -323,6 +327,7 @@ private:
     DynArray<SimpleGUID> RemovedTemplates;
     float SavedCameraZoom = 1.0f;
     bool PhoneLayout = false;
+    uint32_t StateValue = 0;
     bool CutsceneMode = false;
     OstrakMessageBoxParams MessageBoxParams;
     OstrakNPCSpeechWindowParams NPCSpeechWindowParams;

@@ -1,9 +1,12 @@
 #include "Ostrak/UI/OstrakGameStateMenu.h"
 
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/UI/OstrakUIPanelCloud.h"
 
 namespace
 {
+const char* const CloudPanelName = "Cloud";
+
 // The menu's panels: name, phone template, tablet template, root element.
 const OstrakPanelTableRow MenuPanels[] = {
     {"MainMenu", "UI/Phones/MainMenuUI", "UI/MainMenuUI", "MAIN_MENU"},
@@ -13,7 +16,7 @@ const OstrakPanelTableRow MenuPanels[] = {
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
     {"ScenarioSelector", "UI/Phones/ScenarioSelectorUI", "UI/ScenarioSelectorUI", "ROOT"},
     {"ScenarioSelector_KV", "UI/Phones/ScenarioSelectorUI", "UI/ScenarioSelectorUI", "ROOT_KV"},
-    {"Cloud", "UI/Phones/CloudUI", "UI/CloudUI", "ROOT"},
+    {CloudPanelName, "UI/Phones/CloudUI", "UI/CloudUI", "ROOT"},
     {"MessageBox", "UI/Phones/MessageBox", "UI/MessageBox", "FRAME"},
     {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
 };
@@ -25,5 +28,8 @@ void OstrakGameStateMenu::Init()
     OstrakPanelScreen* screen = OverlayScreen.Get();
     const bool phone = gOstrakGameDelegate.IsPhoneLayout();
     for (const OstrakPanelTableRow& row : MenuPanels)
-        screen->AddPanel(new OstrakUIPanel(), row.Name, phone ? row.PhoneTemplate : row.TabletTemplate, row.Root);
+    {
+        OstrakUIPanel* panel = row.Name == CloudPanelName ? new OstrakUIPanelCloud() : new OstrakUIPanel();
+        screen->AddPanel(panel, row.Name, phone ? row.PhoneTemplate : row.TabletTemplate, row.Root);
+    }
 }

@@ -5,7 +5,7 @@ the data compiler:
 
   <dir>/UI/Test/Panels.template.xml     panel roots "A", "B", "Settings" and
                                         "MessageBox", each with a button
-                                        "OkButton"
+                                        "OkButton"; "B" also has "WINDOW"
   <dir>/UI/Test/GamepadUI.template.xml  the gamepad help window as the
                                         sample data's "UI/GamepadUI" has it
   <dir>/UI/...template.xml              the templates of the game states'
@@ -50,6 +50,9 @@ def panels(out):
                                 ("Size", vec(180, 120, 0, 0))]))
         entry(panel, "UIButtonRecipe", [], [("Name", "OkButton"), ("Position", vec(10, 60, 0, 1)),
                                             ("Size", vec(160, 48, 0, 0)), ("Clickable with gamepad", "1")])
+        if name == "B":
+            entry(panel, "UIPanelRecipe", [], [("Name", "WINDOW"), ("Position", vec(10, 10, 0, 1)),
+                                               ("Size", vec(160, 40, 0, 0))])
     write(root, os.path.join(out, "UI/Test/Panels.template.xml"))
 
 

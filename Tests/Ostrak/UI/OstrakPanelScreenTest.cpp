@@ -9,12 +9,15 @@
 
 #include "Core/CoreInit.h"
 #include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/EngineTimer.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/UI/OstrakGameStateMenu.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanelCloud.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
@@ -380,6 +383,41 @@ TEST_F(OstrakPanelScreenTest, TheGamepadHelpClosesWithItsOkButtonAndAnswersActio
     EXPECT_TRUE(OstrakUIPanel::IsClosePending());
     Screen->UpdateActivePanel();
     EXPECT_EQ(Active(), "A");
+}
+
+TEST_F(OstrakPanelScreenTest, TheCloudWindowClosesOnceTheStoredDataIsReadyAndASecondHasPassed)
+{
+    const Time savedEngineTime = gEngineTimer.GetSystemTime();
+    const uint32_t savedState = gOstrakGameDelegate.GetStateValue();
+    const auto at = [](double seconds) { gEngineTimer.ResetAt(Time(static_cast<int64_t>(seconds * Timer::TicksPerSecond))); };
+
+    Screen->AddPanel(new OstrakUIPanelCloud(), "Cloud", "UI/Test/Panels", "B");
+    OstrakUIPanel* cloud = Screen->GetPanel(NameString("Cloud"));
+    ASSERT_NE(cloud, nullptr);
+    UIElement* window = cloud->GetRoot()->FindElementByName("WINDOW");
+    ASSERT_NE(window, nullptr);
+    window->Hide();
+    Screen->OpenPanelEx("A", nullptr, true);
+    Screen->OpenPanel("Cloud", nullptr);
+    EXPECT_TRUE(window->IsVisibleFlag());
+
+    struct Step
+    {
+        uint32_t State;
+        double EngineSeconds;
+        const char* Active;
+    };
+    const Step steps[] = {{0, 5.0, "Cloud"}, {1, 5.0, "Cloud"}, {2, 0.5, "Cloud"}, {2, 1.0, "Cloud"}, {2, 1.5, "A"}};
+    for (const Step& step : steps)
+    {
+        gOstrakGameDelegate.SetStateValue(step.State);
+        at(step.EngineSeconds);
+        Screen->UpdateActivePanel();
+        EXPECT_EQ(Active(), step.Active) << step.State << " at " << step.EngineSeconds;
+    }
+
+    gOstrakGameDelegate.SetStateValue(savedState);
+    gEngineTimer.ResetAt(savedEngineTime);
 }
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
