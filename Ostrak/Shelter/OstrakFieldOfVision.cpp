@@ -63,6 +63,23 @@ void KeepNearest(const SightSegment& s, const Vector& hit, float& nearest, Vecto
     }
 }
 
+bool OverlapsSquare(const OstrakOccluder& o, float x0, float z0, float x1, float z1)
+{
+    return o.Right >= x0 && o.Top >= z0 && o.Left <= x1 && o.Bottom <= z1;
+}
+
+void AddLine(const Vector& p, const Vector& q, DynArray<OstrakFieldOfVision::Segment>& out)
+{
+    if (p.x == q.x && p.z == q.z)
+        return;
+    out.Add(OstrakFieldOfVision::Segment{p.x, p.z, q.x, q.z});
+}
+
+Vector Along(const Vector& p, const Vector& q, float t)
+{
+    return Vector(p.x + t * (q.x - p.x), 0.0f, p.z + t * (q.z - p.z), 1.0f);
+}
+
 bool TestSightLineUntimed(const SightSegment& s, bool* peepHit, Vector* hitPoint)
 {
     float nearest = FLT_MAX;
@@ -195,6 +212,80 @@ int OstrakFieldOfVision::IntersectSegments(const Vector& u, const Vector& v, con
     if (point)
         *point = Vector(p.x + at * sx, 0.0f, p.z + at * sz, 1.0f);
     return lo == hi ? 1 : 2;
+}
+
+void OstrakFieldOfVision::CollectLines(const Vector& eye, float range, float elapsedGameplay, float gameplaySeconds,
+                                       DynArray<Segment>& out)
+{
+    out.Reset();
+    if (!gOstrakScene)
+        return;
+    const float r = 3.0f * range;
+    const float x0 = eye.x - r, x1 = eye.x + r, z0 = eye.z - r, z1 = eye.z + r;
+    Vector p, q;
+    for (const OstrakOccluder& o : gOstrakScene->GetStaticOccluders())
+    {
+        if (!OverlapsSquare(o, x0, z0, x1, z1))
+            continue;
+        MiddleLine(o, p, q);
+        AddLine(p, q, out);
+    }
+    const OstrakMainParams& params = gOstrakMainParams;
+    for (OstrakOccluder& o : gOstrakScene->GetDynamicOccluders())
+    {
+        if (!o.Enabled || !OverlapsSquare(o, x0, z0, x1, z1))
+            continue;
+        MiddleLine(o, p, q);
+        if (!o.Peep)
+        {
+            AddLine(p, q, out);
+            continue;
+        }
+        // A peep hole: its width grows from the start width to the complete
+        // one over the change time, and it sways along the line.
+        const float changeTime = params.PeepWidthChangeTime;
+        o.PeepTime = std::fmin(o.PeepTime + elapsedGameplay, changeTime);
+        const float opened = changeTime > 0.0f ? o.PeepTime / changeTime : 1.0f;
+        const float w = params.PeepStartWidth + (params.PeepCompleteWidth - params.PeepStartWidth) * opened;
+        const float c = params.PeepRangeStart + w +
+                        (params.PeepRangeEnd - params.PeepRangeStart - 2.0f * w) *
+                            (0.5f * std::sin(params.PeepSpeed * gameplaySeconds) + 0.5f);
+        const float a = std::fmax(c - w, 0.0f);
+        const float b = std::fmin(c + w, 1.0f);
+        if (a > 0.0f)
+            AddLine(p, Along(p, q, a), out);
+        if (b < 1.0f)
+            AddLine(Along(p, q, b), q, out);
+    }
+}
+
+bool OstrakFieldOfVision::TestFallLine(const Vector& from, const Vector& to, Vector* hitPoint) const
+{
+    if (!gOstrakScene)
+        return true;
+    SightSegment s;
+    s.From = from;
+    s.To = to;
+    s.MinX = std::fmin(from.x, to.x);
+    s.MaxX = std::fmax(from.x, to.x);
+    s.MinZ = std::fmin(from.z, to.z);
+    s.MaxZ = std::fmax(from.z, to.z);
+    float nearest = FLT_MAX;
+    bool clear = true;
+    Vector p, q, hit;
+    for (const OstrakOccluder& o : gOstrakScene->GetFallOccluders())
+    {
+        if (!s.Overlaps(o))
+            continue;
+        MiddleLine(o, p, q);
+        if (!IntersectSegments(s.From, s.To, p, q, &hit))
+            continue;
+        if (!hitPoint)
+            return false;
+        clear = false;
+        KeepNearest(s, hit, nearest, hitPoint);
+    }
+    return clear;
 }
 
 bool OstrakFieldOfVision::TestSightLine(const Vector& from, const Vector& to, bool* peepHit, Vector* hitPoint) const

@@ -22,6 +22,12 @@ public:
     {
         float Corners[8];
     };
+    // A line of the x-z plane: a wall's or door's middle line, or a piece
+    // of the visibility boundary.
+    struct Segment
+    {
+        float X1, Z1, X2, Z2;
+    };
 
     void Init() { Initialized = true; }
     // The room quads go; they come back with the next submission.
@@ -71,8 +77,34 @@ public:
     // without a scene.
     bool TestSightLine(const Vector& from, const Vector& to, bool* peepHit = nullptr,
                        Vector* hitPoint = nullptr) const;
+    // The same line against the scene's fall boxes only: false on any hit,
+    // the nearest hit written when asked for.
+    bool TestFallLine(const Vector& from, const Vector& to, Vector* hitPoint = nullptr) const;
+
+    // The middle lines of the scene's walls and enabled doors that reach
+    // into the square of half-size 3 x range around the eye. A see-through
+    // door opens over time: its progress grows by the elapsed gameplay time
+    // and the line keeps the parts beside its moving hole. Lines of no
+    // length are left out.
+    static void CollectLines(const Vector& eye, float range, float elapsedGameplay, float gameplaySeconds,
+                             DynArray<Segment>& out);
+    // The boundary of what the eye sees: the square of half-size 3 x range,
+    // then each line in turn, keeping the nearest boundary in every
+    // direction.
+    void BuildVisibility(const Vector& eye, float range, const DynArray<Segment>& lines);
+    // Cuts the line from-to into the boundary where it lies nearer the eye.
+    void InsertOccluder(const Vector& eye, const Vector& from, const Vector& to);
+    const DynArray<Segment>& GetSegments() const { return Segments; }
+    // The triangle fan of the boundary at depth 2: vertex 0 the eye, two
+    // vertices (x, y, z) a segment a little past its ends, one triangle a
+    // segment.
+    void BuildFan(const Vector& eye, DynArray<float>& vertices, DynArray<uint16_t>& indices) const;
 
 private:
+    // Stores the segment facing the eye at index (appended for -1).
+    void StoreSegment(int index, const Vector& eye, float x1, float z1, float x2, float z2);
+
+    DynArray<Segment> Segments;
     Vector EyePosition{0.0f, 0.0f, 0.0f, 1.0f};
     float SenseRange = 0.0f;
     DynArray<RoomQuad> RoomQuads;

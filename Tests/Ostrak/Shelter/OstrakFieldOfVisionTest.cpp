@@ -4,6 +4,7 @@
 // Tests/scripts/sight_line_reference.py).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -275,4 +276,159 @@ TEST_F(OstrakFieldOfVisionTest, SegmentAndSightLineAnswersAgreeWithShapelyOnRand
     EXPECT_GT(blocked, lines / 4) << report;
     EXPECT_LT(blocked, lines * 3 / 4) << report;
     EXPECT_GT(seeThrough, lines / 100) << report;
+}
+
+namespace
+{
+// The area the boundary encloses, summed over the eye's triangles.
+float VisibleArea(const Vector& eye)
+{
+    float area = 0.0f;
+    for (const OstrakFieldOfVision::Segment& s : gOstrakFieldOfVision.GetSegments())
+        area += 0.5f * std::fabs((s.X1 - eye.x) * (s.Z2 - eye.z) - (s.X2 - eye.x) * (s.Z1 - eye.z));
+    return area;
+}
+}  // namespace
+
+TEST_F(OstrakFieldOfVisionTest, TheBoundaryIsTheRangeSquareCutByTheNearestWalls)
+{
+    const Vector eye = XZ(0, 0);
+    DynArray<OstrakFieldOfVision::Segment> lines;
+    gOstrakFieldOfVision.BuildVisibility(eye, 1.0f, lines);
+    EXPECT_EQ(gOstrakFieldOfVision.GetSegments().Size(), 4);
+    EXPECT_FLOAT_EQ(VisibleArea(eye), 36.0f);
+    DynArray<float> vertices;
+    DynArray<uint16_t> indices;
+    gOstrakFieldOfVision.BuildFan(eye, vertices, indices);
+    EXPECT_EQ(vertices.Size(), 9 * 3);
+    EXPECT_EQ(indices.Size(), 4 * 3);
+    EXPECT_EQ(vertices[1], 2.0f);  // drawn at depth 2
+
+    // A wall in front of the eye: the far side is hidden within its shadow
+    // (x -1.5..1.5 at z 3) and its two flanking parts stay.
+    lines.Add(OstrakFieldOfVision::Segment{-0.5f, 1.0f, 0.5f, 1.0f});
+    gOstrakFieldOfVision.BuildVisibility(eye, 1.0f, lines);
+    EXPECT_EQ(gOstrakFieldOfVision.GetSegments().Size(), 6);
+    EXPECT_NEAR(VisibleArea(eye), 32.0f, 1e-4f);
+    // A wall behind it changes nothing; one crossing the whole square cuts
+    // the sides too.
+    lines.Add(OstrakFieldOfVision::Segment{-0.2f, 2.0f, 0.2f, 2.0f});
+    gOstrakFieldOfVision.BuildVisibility(eye, 1.0f, lines);
+    EXPECT_NEAR(VisibleArea(eye), 32.0f, 1e-4f);
+    lines.Reset();
+    lines.Add(OstrakFieldOfVision::Segment{5.0f, -1.0f, -5.0f, -1.0f});
+    gOstrakFieldOfVision.BuildVisibility(eye, 1.0f, lines);
+    EXPECT_NEAR(VisibleArea(eye), 6.0f * 4.0f, 1e-4f);
+}
+
+TEST_F(OstrakFieldOfVisionTest, TheFanCoversWhatRaysFromTheEyeSeeOnRandomLayouts)
+{
+    std::mt19937 random(1215u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::ostringstream out;
+    out.precision(9);
+    const int Layouts = 150;
+    DynArray<float> vertices;
+    DynArray<uint16_t> indices;
+    for (int id = 0; id < Layouts; ++id)
+    {
+        const Vector eye = XZ(-10.0f + 20.0f * unit(random), -10.0f + 20.0f * unit(random));
+        const float range = 1.5f + 3.5f * unit(random);
+        const float reach = 3.5f * range;
+        DynArray<OstrakFieldOfVision::Segment> lines;
+        const int count = id % 13;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = eye.x - reach + 2.0f * reach * unit(random);
+            const float z = eye.z - reach + 2.0f * reach * unit(random);
+            const float length = 0.5f + 2.0f * range * unit(random);
+            if (random() % 2)
+                lines.Add(OstrakFieldOfVision::Segment{x, z, x + length, z});
+            else
+                lines.Add(OstrakFieldOfVision::Segment{x, z, x, z + length});
+        }
+        gOstrakFieldOfVision.BuildVisibility(eye, range, lines);
+        gOstrakFieldOfVision.BuildFan(eye, vertices, indices);
+        out << "layout " << id << " " << eye.x << " " << eye.z << " " << range << "\n";
+        for (const OstrakFieldOfVision::Segment& s : lines)
+            out << "line " << s.X1 << " " << s.Z1 << " " << s.X2 << " " << s.Z2 << "\n";
+        for (const OstrakFieldOfVision::Segment& s : gOstrakFieldOfVision.GetSegments())
+            out << "seg " << s.X1 << " " << s.Z1 << " " << s.X2 << " " << s.Z2 << "\n";
+        for (int t = 0; t < indices.Size(); t += 3)
+        {
+            out << "tri";
+            for (int k = 0; k < 3; ++k)
+                out << " " << vertices[3 * indices[t + k]] << " " << vertices[3 * indices[t + k] + 2];
+            out << "\n";
+        }
+    }
+    const std::string dir = TestSupport::MakeTempDir("visibility");
+    const std::string file = dir + "/layouts.txt";
+    TestSupport::WriteFile(file, out.str());
+    int status = 0;
+    const std::string report = TestSupport::RunTestScript("visibility_reference.py", "\"" + file + "\"", &status);
+    TestSupport::RemoveTree(dir);
+    ASSERT_EQ(status, 0) << report;
+    EXPECT_EQ(report.find("mismatch"), std::string::npos) << report;
+    int checked = 0;
+    float boundary = 1.0f, gaps = 1.0f, excess = 1.0f;
+    ASSERT_EQ(std::sscanf(report.c_str() + report.rfind("checked"), "checked %d %f %f %f", &checked, &boundary, &gaps,
+                          &excess),
+              4)
+        << report;
+    EXPECT_EQ(checked, Layouts);
+    EXPECT_LT(boundary, 0.01f) << report;
+    EXPECT_LT(gaps, 0.001f) << report;  // the fan leaves nothing seen undrawn
+    EXPECT_LT(excess, 0.05f) << report;  // only the slivers past the segments' ends
+}
+
+TEST_F(OstrakFieldOfVisionTest, LinesWithinReachAndPeepHolesThatOpenOverTime)
+{
+    const float saved[6] = {gOstrakMainParams.PeepSpeed,        gOstrakMainParams.PeepRangeStart,
+                            gOstrakMainParams.PeepRangeEnd,     gOstrakMainParams.PeepStartWidth,
+                            gOstrakMainParams.PeepCompleteWidth, gOstrakMainParams.PeepWidthChangeTime};
+    gOstrakMainParams.PeepSpeed = 1.0f;
+    gOstrakMainParams.PeepRangeStart = 0.2f;
+    gOstrakMainParams.PeepRangeEnd = 0.8f;
+    gOstrakMainParams.PeepStartWidth = 0.1f;
+    gOstrakMainParams.PeepCompleteWidth = 0.3f;
+    gOstrakMainParams.PeepWidthChangeTime = 2.0f;
+
+    gOstrakScene->GetStaticOccluders().Add(Rectangle(1.9f, -1, 2.1f, 3));   // standing wall
+    gOstrakScene->GetStaticOccluders().Add(Rectangle(50, 0, 52, 0.2f));     // out of reach
+    gOstrakScene->GetStaticOccluders().Add(Rectangle(1, 1, 1, 1));          // no length
+    gOstrakScene->GetDynamicOccluders().Add(Rectangle(-4, 1.9f, 6, 2.1f, false, false));  // switched off
+    gOstrakScene->GetDynamicOccluders().Add(Rectangle(-4, 0.9f, 6, 1.1f, true));          // peep hole
+    DynArray<OstrakFieldOfVision::Segment> lines;
+    // Progress 0, the sine at its middle: the hole is 0.4..0.6 of the line.
+    OstrakFieldOfVision::CollectLines(XZ(0, 0), 2.0f, 0.0f, 0.0f, lines);
+    ASSERT_EQ(lines.Size(), 3);
+    EXPECT_FLOAT_EQ(lines[0].X1, 2.0f);
+    EXPECT_FLOAT_EQ(lines[0].Z2, 3.0f);
+    EXPECT_FLOAT_EQ(lines[1].X1, -4.0f);
+    EXPECT_NEAR(lines[1].X2, 0.0f, 1e-5f);
+    EXPECT_NEAR(lines[2].X1, 2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(lines[2].X2, 6.0f);
+    // Three seconds later it is fully open (progress capped at 2 s).
+    OstrakFieldOfVision::CollectLines(XZ(0, 0), 2.0f, 3.0f, 0.0f, lines);
+    EXPECT_FLOAT_EQ(gOstrakScene->GetDynamicOccluders()[1].PeepTime, 2.0f);
+    ASSERT_EQ(lines.Size(), 3);
+    EXPECT_NEAR(lines[1].X2, -4.0f + 10.0f * 0.2f, 1e-5f);
+    EXPECT_NEAR(lines[2].X1, -4.0f + 10.0f * 0.8f, 1e-5f);
+
+    // The fall boxes answer their own line test.
+    gOstrakScene->GetFallOccluders().Add(Rectangle(3, -1, 3.2f, 1));
+    gOstrakScene->GetFallOccluders().Add(Rectangle(5, -1, 5.2f, 1));
+    Vector hit(0, 0, 0, 1);
+    EXPECT_TRUE(gOstrakFieldOfVision.TestFallLine(XZ(0, 0), XZ(2.5f, 0)));
+    EXPECT_FALSE(gOstrakFieldOfVision.TestFallLine(XZ(0, 0), XZ(6, 0)));
+    EXPECT_FALSE(gOstrakFieldOfVision.TestFallLine(XZ(6, 0), XZ(0, 0), &hit));
+    EXPECT_NEAR(hit.x, 5.1f, 1e-5f);
+
+    gOstrakMainParams.PeepSpeed = saved[0];
+    gOstrakMainParams.PeepRangeStart = saved[1];
+    gOstrakMainParams.PeepRangeEnd = saved[2];
+    gOstrakMainParams.PeepStartWidth = saved[3];
+    gOstrakMainParams.PeepCompleteWidth = saved[4];
+    gOstrakMainParams.PeepWidthChangeTime = saved[5];
 }
