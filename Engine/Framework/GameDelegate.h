@@ -17,12 +17,20 @@ class Entity;
 class FileReader;
 class LeaderboardViewer;
 class Player;
-class RendererSceneData;
 class ReplicatedMethodCall;
 class ReplicatedProperty;
 class RTTIPropertiesBase;
 class Sequence;
 struct Vector;
+
+// What Game::Render hands to the two entity render hooks: the frame's
+// visible entities, which the delegate may take out of the engine's own draw
+// in the first hook and put back in the second.
+class RendererSceneData
+{
+public:
+    DynArray<Entity*>* VisibleEntities = nullptr;
+};
 
 // What the second render hook hands to the scene render hook; the engine
 // only passes it on.

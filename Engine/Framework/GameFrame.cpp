@@ -497,15 +497,21 @@ bool Game::Render(bool drawScene)
                 else
                     gBrenilRenderer.RenderShadowMap(f, false);
             }
-            if (Delegate)
-                Delegate->OnBeforeRenderEntities(nullptr, f);
+            // The gathering window opens before the first render hook, so that
+            // what the delegate registers there is drawn with the frame.
             gEntityManager.AnimateVisibleEntities(f, BlockRenderingMask);
-            // The scene passes clear to the camera's background colour.
+            const bool gatheringOpen = gEntityManager.BeginVisibleGathering(f, BlockRenderingMask);
+            RendererSceneData sceneData;
+            sceneData.VisibleEntities = &gEntityManager.GetVisibleEntitiesForRendering();
+            if (Delegate)
+                Delegate->OnBeforeRenderEntities(&sceneData, f);
+            // The scene passes clear to the camera's background colour (as
+            // the delegate may have just set it).
             const Vector clearColor = CameraController->GetBackgroundColor();
-            gEntityManager.RenderVisibleEntities(f, BlockRenderingMask, &clearColor);
+            gEntityManager.RenderVisibleEntities(f, BlockRenderingMask, &clearColor, gatheringOpen);
             gBrenilRenderer.WaitForFrameSlot(0);
             if (Delegate)
-                Delegate->OnRenderScene(Delegate->GetSceneRenderParams(nullptr, f));
+                Delegate->OnRenderScene(Delegate->GetSceneRenderParams(&sceneData, f));
             gEntityManager.RenderPostPass(f, 0, ENTITYFLAG_PREFSEPOSTPASS | ENTITYFLAG_POSTFSE, ENTITYFLAG_PREFSEPOSTPASS);
             if (UIScreen* preFSE = PreFSEUIScreen.Get())
                 preFSE->Render(ScreenWidth, ScreenHeight, SmoothGameTimer, SmoothGameplayTimer, Input->GetCursorPosition());

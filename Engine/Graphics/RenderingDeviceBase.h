@@ -390,6 +390,10 @@ public:
     virtual void EndPass(uint32_t pass) { (void)pass; }
     virtual void BeginRenderToTexture(DeviceRenderTarget* target, const float clearColor[4]) { (void)target, (void)clearColor; }
     virtual void EndRenderToTexture(DeviceRenderTarget* target) { (void)target; }
+    // A pass that marks pixels in a mask target; no back end keeps one, so
+    // both do nothing here.
+    virtual void BeginMaskPass(DeviceRenderTarget* target, const float clearColor[4]) { (void)target, (void)clearColor; }
+    virtual void EndMaskPass(DeviceRenderTarget* target) { (void)target; }
     virtual bool Present(uint32_t argument) { (void)argument; return true; }
     virtual void SetPipelineState(DevicePipelineState* state) { (void)state; }
     virtual void SetCullMode(uint32_t cullMode) { (void)cullMode; }

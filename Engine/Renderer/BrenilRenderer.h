@@ -260,6 +260,8 @@ public:
     // Render task 40: a call of `handler` on the render thread; the caller
     // writes `payloadSize` bytes of the handler's own payload.
     RenderTaskWriter BeginCall(RenderTaskCallHandler handler, uint32_t argument, uint32_t payloadSize);
+    // Whether tasks reach a render thread (after Init, before Close).
+    bool CanWriteTasks() const { return ThreadInterfaceInitialized; }
     // Hands the open chunk to the render thread; with `wait`, returns when the
     // render thread has executed everything written before, the creation
     // queue included.
@@ -407,6 +409,10 @@ public:
     void SetCameraMatricesForView(const Matrix& projection, bool adjustProjection);
     void UpdatePerFrameUniforms();
     const RenderCameraState& GetCameraState() const { return Camera; }
+    // The colour the scene's draws are multiplied by (render thread); the
+    // game sets it aside around passes of its own.
+    const Vector& GetGlobalColorMultiplier() const { return GlobalColorMultiplier; }
+    void SetGlobalColorMultiplier(const Vector& multiplier) { GlobalColorMultiplier = multiplier; }
     RendererSceneValues& GetSceneValues() { return SceneValues; }
     // The two per-frame blocks as last uploaded.
     const uint8_t* GetPerFrameVertexBlock() const { return PerFrameVertexBlock; }
@@ -559,7 +565,6 @@ private:
     }
     void WriteTerminator(uint32_t opcode);
     static void PostProfilerTask(uint32_t opcode, const void* payload, uint32_t length);
-    bool CanWriteTasks() const { return ThreadInterfaceInitialized; }
     bool WaitForCreationQueueRoom(uint32_t type, uint32_t length, bool refillStreams);
 
     // Render thread.
@@ -643,6 +648,7 @@ private:
     bool LoadingScreenRequested = false;
     ScreenLayout ComputedLayout;
     GameCameraState GameCamera;
+    Vector GlobalColorMultiplier = Vector(1.0f, 1.0f, 1.0f, 1.0f);
     uint32_t OSVersion[2] = {0, 0};
     GameDelegate* GameThreadDelegate = nullptr;  // the game thread's copy of the delegate
     uint32_t LastVisualizationMode = 0;

@@ -204,14 +204,24 @@ void EntityManager::AnimateVisibleEntities(uint32_t renderFlags, uint32_t viewBl
             e->Animate(e->EnforcedRenderingFlags | renderFlags | viewFlags);
 }
 
-void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask, const Vector* renderParameter)
+bool EntityManager::BeginVisibleGathering(uint32_t renderFlags, uint32_t viewBlockMask)
+{
+    (void)viewBlockMask;  // the tactical-view bits never ask for no gathering
+    if (renderFlags & NoGatheringFlags)
+        return false;
+    gBrenilRenderer.BeginGathering();
+    return true;
+}
+
+void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask, const Vector* renderParameter,
+                                          bool gatheringOpen)
 {
     uint32_t f = renderFlags;
     if (viewBlockMask & ENTITYBLOCKRENDERINGMASK_TACTICALVIEW)
         f |= RENDERFLAG_TACTICALVIEW | RENDERFLAG_TACTICALVIEWSET;
     const uint32_t r = f | ((viewBlockMask << 11) & RENDERFLAG_TACTICALVIEWEXTENDED);
     const bool gather = !(f & NoGatheringFlags);
-    if (gather)
+    if (gather && !gatheringOpen)
         gBrenilRenderer.BeginGathering();
 
     DynArray<Entity*> extra;

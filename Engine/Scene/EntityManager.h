@@ -167,10 +167,17 @@ public:
                                uint32_t viewBlockMask);
     void HandleMouseClicks();
     void AnimateVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask);
-    void RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask, const Vector* renderParameter);
+    // Opens the renderer's gathering window for the visible entities' draw
+    // (unless the flags ask for no gathering); true when it was opened.
+    bool BeginVisibleGathering(uint32_t renderFlags, uint32_t viewBlockMask);
+    // gatheringOpen: BeginVisibleGathering has already opened the window.
+    void RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask, const Vector* renderParameter,
+                               bool gatheringOpen = false);
     void RenderPostPass(uint32_t renderFlags, uint32_t unused, uint32_t flagMask, uint32_t flagValue);
     void ClearVisibleEntities();
     const DynArray<Entity*>& GetVisibleEntities() const { return VisibleEntities; }
+    // The list the render hooks may rearrange between gathering and drawing.
+    DynArray<Entity*>& GetVisibleEntitiesForRendering() { return VisibleEntities; }
     const DynArray<Entity*>& GetPostPassEntities() const { return PostPassEntities; }
     // The nearest flag entity around a point, or null.
     Entity* GetNearestFlag(const Vector& position, float radius, Entity* excluded);

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/Matrix.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Core/SimpleGUID.h"
@@ -36,6 +37,11 @@ class OstrakInputController;
 class OstrakItemEntity;
 class OstrakLoadingScreen;
 class QVOstrakGamerProfile;
+
+class BrenilRenderer;
+class DeviceRenderTarget;
+class RenderTaskStream;
+class RenderTaskWriter;
 
 class OstrakGameDelegate : public LuaGameDelegate, public GameDelegateProfilesModuleLocal
 {
@@ -129,6 +135,32 @@ public:
     void OnInputModeChanged() override;
     void OnCloudKeyValueChanged() override;
     void DrawDebug() override;
+
+    // ---- Rendering hooks (OstrakGameDelegateRendering.cpp). The engine's
+    // entity hooks hand on the frame's visible list; its gathering, glow
+    // source and glow blur slots carry the game's gathering, field-of-vision
+    // draw and composition.
+    void OnBeforeRenderEntities(RendererSceneData* sceneData, uint32_t renderFlags) override;
+    SceneRenderParams GetSceneRenderParams(RendererSceneData* sceneData, uint32_t renderFlags) override;
+    void OnRenderTargetsCreated() override;
+    void OnRenderTargetsReleased() override;
+    void OnRenderFrameBegin() override { OnBeginRenderGathered(); }
+    void OnGlowSourceRendered() override { OnRenderFieldOfVision(); }
+    void OnGlowBlurred() override { OnComposeFieldOfVision(); }
+    bool WantsGlowPass() override { return IsFieldOfVisionPostprocessNeeded(); }
+    // Game thread: the entities visible in the tactical view leave the list
+    // for a pass of their own between the two mask-pass tasks; the second
+    // hook puts them back.
+    void OnBeforeRenderEntities(DynArray<Entity*>& visible, uint32_t renderFlags);
+    void OnAfterRenderEntities(DynArray<Entity*>& visible, uint32_t renderFlags);
+    const DynArray<Entity*>& GetPostprocessMaskingEntities() const { return PostprocessMaskingEntities; }
+    // Render thread.
+    void OnBeginRenderGathered();
+    void OnRenderFieldOfVision();
+    void OnComposeFieldOfVision();
+    bool IsFieldOfVisionPostprocessNeeded();
+    void ExecuteMaskPassTask(uint32_t code, RenderTaskStream& stream);
+    const Matrix* GetGatheredCameraMatrices() const { return GatheredCameraMatrices; }
 
     // ---- Game Center.
     // "[GameCenter] Perform log in", then the asynchronous sign-in.
@@ -309,6 +341,16 @@ public:
     const SimpleGUID& GetRemovedTemplate(int index) const { return RemovedTemplates[index]; }
 
 private:
+    RenderTaskWriter QueueMaskPassTask(uint32_t code, uint32_t payloadSize);
+    static void OnMaskPassTask(BrenilRenderer* renderer, uint32_t code, RenderTaskStream& stream);
+
+    // Rendering (OstrakGameDelegateRendering.cpp).
+    DynArray<Entity*> PostprocessMaskingEntities;  // game thread, within one Game::Render
+    DeviceRenderTarget* _PostprocessEffectMask = nullptr;  // nothing makes one
+    Vector MaskColor = Vector(0.0f, 0.0f, 0.0f, 0.0f);               // render thread
+    Vector SavedColorMultiplier = Vector(1.0f, 1.0f, 1.0f, 1.0f);    // render thread
+    Matrix GatheredCameraMatrices[3];                                // render thread
+
     void SwitchPendingStates(bool enter);
     void BringActiveControllerToEnd();
     void RemoveSceneEntities();

@@ -1,9 +1,13 @@
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 
 #include <cfloat>
+#include <cstring>
 #include <cmath>
 
+#include "Core/Memory.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Framework/Profiler.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
@@ -120,20 +124,73 @@ bool TestSightLineUntimed(const SightSegment& s, bool* peepHit, Vector* hitPoint
 }
 }  // namespace
 
+OstrakFieldOfVision::~OstrakFieldOfVision()
+{
+    BR_ASSERT(!_RoomVertexBuffer && !_RoomVertexDeclaration && !_RoomPipelineStateBlend && !_RoomPipelineStateNoBlend);
+    BR_ASSERT(!_FOVPipelineState && !_FOVVertexDeclaration && !_FOVDepthStencilState && !_FOVCompositionPipelineState &&
+              !_FOVCompositionDepthStencilState);
+}
+
+void OstrakFieldOfVision::Init()
+{
+    Initialized = true;
+    QueueRenderCommand(COMMAND_CREATE_RESOURCES, 0);
+}
+
+void OstrakFieldOfVision::ReleaseResources()
+{
+    RoomQuads.Reset();
+    Initialized = false;
+    QueueRenderCommand(COMMAND_RELEASE_RESOURCES, 0);
+}
+
+void OstrakFieldOfVision::ReleaseRoomGeometry()
+{
+    RoomQuads.Reset();
+    QueueRenderCommand(COMMAND_RELEASE_ROOMS, 0);
+}
+
+void OstrakFieldOfVision::SetEnabled(bool enabled, bool inShelter)
+{
+    QueueRenderCommand(COMMAND_RELEASE_ROOMS, 0);
+    Enabled = enabled;
+    InShelter = inShelter;
+    SubmitRoomQuads();
+    QueueRenderCommand(COMMAND_SET_POSTPROCESS, 1).PutBool(enabled);
+}
+
 void OstrakFieldOfVision::SubmitRoomQuads()
 {
     RoomQuads.Reset();
     ++Submissions;
-    if (!Enabled || !gOstrakScene)
-        return;
-    for (const OstrakSceneRoom& room : gOstrakScene->GetRooms())
+    if (Enabled && gOstrakScene)
     {
-        if (room.Discovered || room.Lit)
-            continue;
-        const Vector& min = room.Box.Min;
-        const Vector& max = room.Box.Max;
-        RoomQuads.Add(RoomQuad{{min.x, min.z, max.x, min.z, max.x, max.z, min.x, max.z}});
+        for (const OstrakSceneRoom& room : gOstrakScene->GetRooms())
+        {
+            if (room.Discovered || room.Lit)
+                continue;
+            const Vector& min = room.Box.Min;
+            const Vector& max = room.Box.Max;
+            RoomQuads.Add(RoomQuad{{min.x, min.z, max.x, min.z, max.x, max.z, min.x, max.z}});
+        }
     }
+    // The render thread takes over a copy of the quads.
+    const uint32_t count = static_cast<uint32_t>(RoomQuads.Size());
+    float* data = nullptr;
+    if (count)
+    {
+        data = static_cast<float*>(CountedMalloc(count * sizeof(RoomQuad)));
+        if (!data)
+            return;
+        std::memcpy(data, RoomQuads.GetData(), count * sizeof(RoomQuad));
+    }
+    RenderTaskWriter writer = QueueRenderCommand(COMMAND_SET_ROOM_QUADS, 12);
+    if (!writer.IsValid())
+    {
+        MemoryFree(data);
+        return;
+    }
+    writer.Put(count).PutPointer(data);
 }
 
 void OstrakFieldOfVision::Update()
@@ -151,6 +208,8 @@ void OstrakFieldOfVision::Update()
             continue;
         Vector eye = dweller->GetGlobalPosition();
         eye.z += 2.0f;
+        if (drawn)
+            dweller->GetEyePosition(eye);  // the eye's own place where the dweller has one
         const float range = AskSenseRange(dweller);
         if (drawn)
         {
@@ -163,6 +222,21 @@ void OstrakFieldOfVision::Update()
             rooms[room].Discovered = true;
             discovered = true;
         }
+    }
+    if (drawn)
+    {
+        // The render thread builds the polygon from what the game sees now:
+        // the last dweller's eye and the lines within its reach.
+        Snapshot* snapshot = new Snapshot();
+        snapshot->Eye = EyePosition;
+        snapshot->Range = SenseRange;
+        CollectLines(EyePosition, SenseRange, gGame.SmoothGameplayTimer.GetElapsedGameTime(),
+                     gGame.SmoothGameplayTimer.GetGameTime().ToSeconds(), snapshot->Lines);
+        RenderTaskWriter writer = QueueRenderCommand(COMMAND_SNAPSHOT, 8);
+        if (writer.IsValid())
+            writer.PutPointer(snapshot);
+        else
+            delete snapshot;
     }
     if (drawn && discovered)
         SubmitRoomQuads();

@@ -1,17 +1,26 @@
 // OstrakFieldOfVision: the overlay that shows what the dwellers see: dark
 // quads over the rooms no dweller has entered yet (and that are not lit),
-// and the viewing dweller's eye and senses range for the visibility
-// polygon. This form is the game-thread half: enabling, the per-frame
-// update that discovers the rooms the dwellers stand in, and the room quads
-// it hands on; the device objects and the polygon pass join it with the
-// render thread. It also answers the game's sight-line questions across the
-// scene's walls and doors. Game thread only.
+// and the visibility polygon around the viewing dweller's eye, bounded by
+// the walls and doors and by the senses range. The game-thread half
+// enables it, discovers the rooms the dwellers stand in each frame, takes
+// the snapshot the polygon is built from and queues render commands; the
+// device objects, the polygon build and the draws belong to the render
+// thread (OstrakFieldOfVisionRenderingThread.cpp). It also answers the
+// game's sight-line and fall-line questions across the scene's walls.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/Vector.h"
+
+class BrenilRenderer;
+class DeviceDepthStencilState;
+class DevicePipelineState;
+class DeviceVertexBuffer;
+class DeviceVertexDeclaration;
+class RenderTaskStream;
+class RenderTaskWriter;
 
 class OstrakFieldOfVision
 {
@@ -29,14 +38,36 @@ public:
         float X1, Z1, X2, Z2;
     };
 
-    void Init() { Initialized = true; }
-    // The room quads go; they come back with the next submission.
-    void ReleaseRoomGeometry() { RoomQuads.Reset(); }
-    void ReleaseResources()
+    // Render commands, in the order the render thread runs them.
+    enum : uint32_t
     {
-        RoomQuads.Reset();
-        Initialized = false;
-    }
+        COMMAND_CREATE_RESOURCES = 0,
+        COMMAND_RELEASE_RESOURCES = 1,
+        COMMAND_SET_POSTPROCESS = 2,
+        COMMAND_RELEASE_ROOMS = 3,
+        COMMAND_SNAPSHOT = 4,
+        COMMAND_SET_ROOM_QUADS = 7,
+    };
+    // What the render thread builds the polygon from: the viewer's eye and
+    // senses range and the lines within reach, taken on the game thread.
+    struct Snapshot
+    {
+        Vector Eye{0.0f, 0.0f, 0.0f, 1.0f};
+        float Range = 0.0f;
+        DynArray<Segment> Lines;
+    };
+
+    OstrakFieldOfVision() = default;
+    OstrakFieldOfVision(const OstrakFieldOfVision&) = default;
+    OstrakFieldOfVision& operator=(const OstrakFieldOfVision&) = default;
+    // Asserts that the render thread has released every device object.
+    ~OstrakFieldOfVision();
+
+    // The device objects are made on the render thread.
+    void Init();
+    // The room quads go; they come back with the next submission.
+    void ReleaseRoomGeometry();
+    void ReleaseResources();
     // Once per rendered frame: each dweller of the scene discovers the room
     // its eye (its position raised by 2) stands in. While the overlay is
     // drawn the last dweller's eye and senses range are kept, and the room
@@ -49,12 +80,7 @@ public:
     // Whether the overlay is drawn, and whether it shows the shelter (rather
     // than a scavenge location); set when a level starts. The room quads are
     // submitted again.
-    void SetEnabled(bool enabled, bool inShelter)
-    {
-        Enabled = enabled;
-        InShelter = inShelter;
-        SubmitRoomQuads();
-    }
+    void SetEnabled(bool enabled, bool inShelter);
     bool IsEnabled() const { return Enabled; }
     bool IsInShelter() const { return InShelter; }
     const DynArray<RoomQuad>& GetRoomQuads() const { return RoomQuads; }
@@ -92,6 +118,19 @@ public:
     // then each line in turn, keeping the nearest boundary in every
     // direction.
     void BuildVisibility(const Vector& eye, float range, const DynArray<Segment>& lines);
+    // ---- Render thread.
+    // Runs a queued command; an unknown one is reported and does nothing.
+    void ExecuteRenderCommand(uint32_t opcode, RenderTaskStream& stream);
+    // The visibility polygon of the last snapshot, into the stencil-marked
+    // work target of the postprocess chain.
+    void Draw();
+    // The dark rooms' quads at depth 2 in the colour (blended below alpha 1).
+    void DrawRoomQuads(const Vector& color);
+    bool GetIsPostprocessNeeded() const { return IsPostprocessNeeded; }
+    int GetRoomQuadCount() const { return RoomQuadCount; }
+    const Snapshot& GetDrawSnapshot() const { return DrawSnapshot; }
+    bool HasDeviceResources() const;
+
     // Cuts the line from-to into the boundary where it lies nearer the eye.
     void InsertOccluder(const Vector& eye, const Vector& from, const Vector& to);
     const DynArray<Segment>& GetSegments() const { return Segments; }
@@ -103,6 +142,31 @@ public:
 private:
     // Stores the segment facing the eye at index (appended for -1).
     void StoreSegment(int index, const Vector& eye, float x1, float z1, float x2, float z2);
+    // Writes the command's header; the caller writes payloadSize bytes.
+    RenderTaskWriter QueueRenderCommand(uint32_t opcode, uint32_t payloadSize);
+    static void OnRenderCommand(BrenilRenderer* renderer, uint32_t opcode, RenderTaskStream& stream);
+    void CreateResources();
+    void ReleaseAllResources();
+    void ReleaseRoomResources();
+    // Takes ownership of count quads (8 floats each); null for none.
+    void SetRoomQuads(uint32_t count, float* data);
+    void BuildAndDrawVisibility(const Vector& eye, float range);
+
+    // Render thread.
+    Snapshot DrawSnapshot;
+    DynArray<float> FanVertices;
+    DynArray<uint16_t> FanIndices;
+    DeviceVertexDeclaration* _RoomVertexDeclaration = nullptr;
+    DeviceVertexBuffer* _RoomVertexBuffer = nullptr;
+    DevicePipelineState* _RoomPipelineStateBlend = nullptr;
+    DevicePipelineState* _RoomPipelineStateNoBlend = nullptr;
+    int RoomQuadCount = 0;
+    bool IsPostprocessNeeded = false;
+    DeviceVertexDeclaration* _FOVVertexDeclaration = nullptr;
+    DevicePipelineState* _FOVPipelineState = nullptr;
+    DevicePipelineState* _FOVCompositionPipelineState = nullptr;
+    DeviceDepthStencilState* _FOVDepthStencilState = nullptr;
+    DeviceDepthStencilState* _FOVCompositionDepthStencilState = nullptr;
 
     DynArray<Segment> Segments;
     Vector EyePosition{0.0f, 0.0f, 0.0f, 1.0f};
