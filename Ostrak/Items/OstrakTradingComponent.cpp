@@ -141,6 +141,14 @@ OstrakTraderItemValue* OstrakTradingComponent::FindItemValue(const NameString& n
     return nullptr;
 }
 
+OstrakTraderItemValue& OstrakTradingComponent::GetOrAddItemValue(const NameString& name)
+{
+    if (OstrakTraderItemValue* value = FindItemValue(name))
+        return *value;
+    ItemValues.Add(OstrakTraderItemValue(name));
+    return ItemValues.Last();
+}
+
 // ---------------------------------------------------------------------------
 // Events
 
@@ -364,14 +372,7 @@ void OstrakTradingComponent::GenerateStock()
             continue;
         if (!gOstrakItemConfig.GetEntryByName(offer.Name))
             continue;
-        if (OstrakTraderItemValue* value = FindItemValue(offer.Name))
-            value->SellMultiplier = offer.ValueMultiplier;
-        else
-        {
-            OstrakTraderItemValue added(offer.Name);
-            added.SellMultiplier = offer.ValueMultiplier;
-            ItemValues.Add(added);
-        }
+        GetOrAddItemValue(offer.Name).SellMultiplier = offer.ValueMultiplier;
         uint32_t count = offer.MinQuantity;
         if (offer.MaxQuantity > offer.MinQuantity)
             count += gRandomSeed.MultiplyCarryRandom() % (offer.MaxQuantity - offer.MinQuantity);
@@ -425,14 +426,7 @@ void OstrakTradingComponent::BuildAcceptedItems()
     ImportantItemNames.Clear();
     for (const OstrakTraderItemDemandConfig& demand : TraderConfig->AcceptedItems)
     {
-        if (OstrakTraderItemValue* value = FindItemValue(demand.Name))
-            value->BuyMultiplier = demand.ValueMultiplier;
-        else
-        {
-            OstrakTraderItemValue added(demand.Name);
-            added.BuyMultiplier = demand.ValueMultiplier;
-            ItemValues.Add(added);
-        }
+        GetOrAddItemValue(demand.Name).BuyMultiplier = demand.ValueMultiplier;
         AcceptedItemNames.Add(demand.Name);
         if (demand.Important)
             ImportantItemNames.Add(demand.Name);
@@ -456,8 +450,7 @@ void OstrakTradingComponent::BuildItemValues(bool force)
         {
             if (!gOstrakItemConfig.GetEntryByName(element.Name))
                 continue;
-            ItemValues.Add(OstrakTraderItemValue(element.Name));
-            value = &ItemValues.Last();
+            value = &GetOrAddItemValue(element.Name);
         }
         if (const OstrakTraderItemOfferConfig* offer = TraderConfig->FindOffer(element.Name))
             value->SellMultiplier = offer->ValueMultiplier;

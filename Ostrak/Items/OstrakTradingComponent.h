@@ -102,6 +102,8 @@ public:
 
     // The price record of the item, or null.
     OstrakTraderItemValue* FindItemValue(const NameString& name);
+    // The price record of the item, appended at 1.0 multipliers when new.
+    OstrakTraderItemValue& GetOrAddItemValue(const NameString& name);
     const OstrakTraderConfig* GetTraderConfig() const { return TraderConfig; }
     OstrakItemEntity* GetUser() const { return User; }
     OstrakItemEntity* GetTraderEntity() const;

@@ -27,6 +27,7 @@ extern "C" {
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
 {
@@ -173,24 +174,15 @@ TEST(OstrakTradingPrices, HundredthsOfTheProductLeftToRight)
 // ---------------------------------------------------------------------------
 // Traders in a scene
 
-class OstrakTradingTest : public testing::Test
+class OstrakTradingTest : public ShelterTest::WorldFixture
 {
 protected:
     void SetUp() override
     {
         SavedSeed = gRandomSeed;
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
-        testing::internal::GetCapturedStderr();
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+        ASSERT_NO_FATAL_FAILURE(StartWorld(", 'OnDayBegin', 'OnAfterDayBegin'"));
         gLua.RegisterClass("OstrakTradingComponent", "");
-        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit',\n"
-                               "                      'OnDayBegin', 'OnAfterDayBegin'}) do\n"
-                               "  OstrakGameEntity[name] = function(self) end\n"
-                               "end\n"
-                               "setupCalls, endResults = 0, {}\n"
+        ASSERT_EQ(gLua.Execute("setupCalls, endResults = 0, {}\n"
                                "function OstrakTradingComponent:OnAddToHost() end\n"
                                "function OstrakTradingComponent:OnRemoveFromHost() end\n"
                                "function OstrakTradingComponent:SetupTrader() setupCalls = setupCalls + 1 end\n"
@@ -224,10 +216,7 @@ protected:
     void TearDown() override
     {
         gStringManager = PreviousStrings;
-        testing::internal::CaptureStderr();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
+        StopWorld();
         gOstrakDiary.Clear();
         gOstrakTradingConfig.Clear();
         gOstrakItemConfig.Clear();
