@@ -563,18 +563,26 @@ void OstrakTradingComponent::SideSelling(int days)
         // At most as many sales a day as the stock holds units in the
         // morning, whatever the items' values.
         int salesLeft = TradeStock.GetTotalItemCount();
+        // The weights change only when a stack is sold out and leaves the
+        // stock; until then the sums are those of the last sale.
+        int weighedElements = -1;
+        float total = 0.0f;
         while (budget > 0.0f && TradeStock.GetElementCount() > 0 && salesLeft-- > 0)
         {
-            weights.Clear();
-            float total = 0.0f;
-            for (const OstrakInventoryElement& element : TradeStock.Elements)
+            if (weighedElements != TradeStock.GetElementCount())
             {
-                const OstrakTraderItemOfferConfig* offer = TraderConfig->FindOffer(element.Name);
-                const float w = element.GetCount() == 0 ? 0.0f
-                                : offer                 ? offer->OccuranceProbability
-                                                        : TraderConfig->BoughtItemsSellProbability;
-                weights.Add(w);
-                total += w;
+                weighedElements = TradeStock.GetElementCount();
+                weights.Clear();
+                total = 0.0f;
+                for (const OstrakInventoryElement& element : TradeStock.Elements)
+                {
+                    const OstrakTraderItemOfferConfig* offer = TraderConfig->FindOffer(element.Name);
+                    const float w = element.GetCount() == 0 ? 0.0f
+                                    : offer                 ? offer->OccuranceProbability
+                                                            : TraderConfig->BoughtItemsSellProbability;
+                    weights.Add(w);
+                    total += w;
+                }
             }
             const float t = total * gRandomSeed.CongruentialRandom();
             const int k = ChooseWeighted(weights, total, t, false);
