@@ -530,3 +530,54 @@ struct OstrakGoToOrder
     Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
     bool Run = false;
 };
+
+// The trade events between the trading screen and a trader's trading
+// component (OSTRAK_EVENT_TRADE carries OstrakTradeRequest above). "Out"
+// fields are written by the component and stay as sent when it has no trader
+// record.
+class OstrakInventoryContainer;
+
+// OSTRAK_EVENT_GETTRADEDATA: the trader's name key, a greeting text, his
+// trade stock and the names of the items he buys (both his own).
+struct OstrakTradeData
+{
+    NameString TraderName;                                  // out
+    NameString Greeting;                                    // out
+    SafePointer<OstrakInventoryContainer> Stock;            // out
+    const DynArray<NameString>* AcceptedItems = nullptr;    // out
+};
+
+// OSTRAK_EVENT_EVALUATETRADEITEM: the price of one unit and a comment on it.
+struct OstrakTradeItemEvaluation
+{
+    NameString Name;             // in
+    NameString Comment;          // out
+    bool TraderSells = false;    // in: the item is the trader's
+    float Condition = -1.0f;     // in: fraction of full HP; negative counts as 1
+    float Value = 0.0f;          // out
+};
+
+// OSTRAK_EVENT_EVALUATETRADE: the verdict on both offers.
+struct OstrakTradeEvaluation
+{
+    SafePointer<OstrakInventoryContainer> PlayerOffer;  // in
+    SafePointer<OstrakInventoryContainer> TraderOffer;  // in
+    bool Accepted = false;                              // out
+    NameString Comment;                                 // out
+};
+
+// OSTRAK_EVENT_ENDTRADING: the offers as they stand and whether the player
+// concluded the trade.
+struct OstrakTradeEnd
+{
+    SafePointer<OstrakInventoryContainer> PlayerOffer;
+    SafePointer<OstrakInventoryContainer> TraderOffer;
+    bool Concluded = false;
+};
+
+// OSTRAK_EVENT_GETTRADECLIENTDATA: the factor on every price a trader asks of
+// the character; 1.0 before the event.
+struct OstrakTradeClientData
+{
+    float PriceMultiplier = 1.0f;
+};
