@@ -14,7 +14,6 @@ extern "C" {
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIElement.h"
-#include "Engine/UI/UIElementRecipeKinds.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Components/OstrakCraftingComponent.h"
@@ -501,10 +500,7 @@ void QVOstrakItemAction::RefreshButton()
     default:  // 0 and 4: available
         button->SetEnable(true);
         button->RemoveAllActions();
-        if (ProgressPersistent)
-            ShowProgressPart(true);
-        else
-            button->ApplyRecipePreset("NOPROGRESS", true, 0, 0, false, false, 0.0f);
+        ShowProgressPart(ProgressPersistent);
         WriteCountText();
         UpdateSubIcon();
         if (ShowPickupIconFlag)
@@ -563,22 +559,6 @@ void QVOstrakItemAction::WriteCountText()
     }
 }
 
-void QVOstrakItemAction::ShowTextureTile(UIElement* picture, uint32_t tileIndex)
-{
-    if (!picture || !picture->IsUIPicture())
-        return;
-    uint32_t columns = 0, rows = 0;
-    // Pictures and buttons are built from picture recipes.
-    if (const UIElementRecipe* recipe = picture->GetRecipe())
-    {
-        columns = static_cast<const UIPictureRecipe*>(recipe)->TileCountX;
-        rows = static_cast<const UIPictureRecipe*>(recipe)->TileCountY;
-    }
-    const uint32_t column = columns ? tileIndex % columns : tileIndex;
-    const uint32_t row = columns ? tileIndex / columns : 0;
-    static_cast<UIPicture*>(picture)->SetTextureTile(column, row, columns ? columns : 1, rows ? rows : 1);
-}
-
 void QVOstrakItemAction::UpdateSubIcon()
 {
     UIElement* subIcon = SubIconElement.Get();
@@ -593,7 +573,7 @@ void QVOstrakItemAction::UpdateSubIcon()
         return;
     }
     static_cast<UIPicture*>(subIcon)->SetTexture(item->FuelResourceIconTextureName.GetTextSafe());
-    ShowTextureTile(subIcon, static_cast<uint32_t>(item->FuelResourceIconIndex));
+    static_cast<UIPicture*>(subIcon)->SetTextureTile(static_cast<uint32_t>(item->FuelResourceIconIndex));
     subIcon->SetVisible(true);
     char text[256];
     std::snprintf(text, sizeof(text), "%d", item->FuelResourceCount);
@@ -676,8 +656,9 @@ void QVOstrakItemAction::SetIcon(uint32_t index, const char* textureName, bool a
     UIElement* button = Button.Get();
     if (apply && button && button->IsUIPicture())
     {
-        static_cast<UIPicture*>(button)->SetTexture(IconTextureName.IsEmpty() ? nullptr : IconTextureName.GetText());
-        ShowTextureTile(button, IconIndex);
+        UIPicture* picture = static_cast<UIPicture*>(button);
+        picture->SetTexture(IconTextureName.IsEmpty() ? nullptr : IconTextureName.GetText());
+        picture->SetTextureTile(IconIndex);
     }
 }
 

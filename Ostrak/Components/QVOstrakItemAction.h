@@ -296,11 +296,6 @@ public:
     void RemoveCallbackObject(OstrakItemActionAnimationCallbackObject* object);
     int GetCallbackObjectCount() const { return AnimationCallbacks.Size(); }
 
-    // A tile index of a picture's texture: column i mod c and row i div c
-    // for c tile columns of the picture's recipe, column i and row 0 when
-    // the recipe gives none.
-    static void ShowTextureTile(UIElement* picture, uint32_t tileIndex);
-
 private:
     // Lua method(user).
     void CallLuaWithEntity(const char* method, Entity* user);

@@ -443,12 +443,12 @@ TEST_F(QVOstrakItemActionTest, TheButtonRedrawsOnChangeAndShowsItsCountAndTiles)
 
     // Tile 7 of a picture on three columns: column 1, row 2.
     UIPicture* subIcon = static_cast<UIPicture*>(Button->FindElementByName("SubIcon"));
-    QVOstrakItemAction::ShowTextureTile(subIcon, 7);
+    subIcon->SetTextureTile(7u);
     EXPECT_NEAR(subIcon->GetRenderMappingOrigin().x, 1.0f / 3.0f, 1e-6f);
     EXPECT_NEAR(subIcon->GetRenderMappingOrigin().y, 2.0f / 3.0f, 1e-6f);
     // A picture without tile columns shows column i, row 0.
     UIPicture* plain = UIPicture::Construct();
-    QVOstrakItemAction::ShowTextureTile(plain, 4);
+    plain->SetTextureTile(4u);
     EXPECT_NEAR(plain->GetRenderMappingOrigin().x, 4.0f, 1e-6f);
     EXPECT_NEAR(plain->GetRenderMappingOrigin().y, 0.0f, 1e-6f);
     plain->Release();
