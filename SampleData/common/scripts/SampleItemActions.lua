@@ -1,13 +1,17 @@
 -- The sample's item actions: the bed offers "SampleSleepAction" and the
 -- stove "SampleCookAction". Both show in the focused dweller's context menu,
 -- refuse nobody, stand the dweller within a band beside their stop points
--- and finish by themselves after a few logic steps. Once the shelter is
--- loaded the first dweller of the scene performs both, so that every run
--- goes through their begin, update and completion.
+-- and finish by themselves after a few logic steps (of the item's update,
+-- or of the game's tick where the scene does not update its items). Once
+-- the shelter is loaded the first dweller of the scene performs both, so
+-- that every run goes through their begin, update and completion.
 gLua:RegisterClass("SampleSleepAction", "QVOstrakItemAction")
 gLua:RegisterClass("SampleCookAction", "QVOstrakItemAction")
 
-SampleItemActions = { Steps = { SampleSleepAction = 6, SampleCookAction = 4 }, Done = {}, Cooked = 0 }
+SampleItemActions = {
+    Steps = { SampleSleepAction = 6, SampleCookAction = 4 },
+    Done = {}, Stepped = {}, Begun = {}, Cooked = 0,
+}
 
 local function Setup(action, icon)
     action:SetVisibleInContextMenu(true)
@@ -28,6 +32,11 @@ end
 -- One step of work; the last one completes the action.
 local function Update(action)
     local class = action:GetLuaClass()
+    -- One step a logic step, whether the scene or the game's tick asks.
+    if SampleItemActions.Stepped[class] == SampleData.Ticks then
+        return
+    end
+    SampleItemActions.Stepped[class] = SampleData.Ticks
     local steps = SampleItemActions.Steps[class] or 1
     local done = (SampleItemActions.Done[class] or 0) + 1
     SampleItemActions.Done[class] = done
@@ -75,6 +84,7 @@ function SampleItemActions.Offer()
             local action = item:AddAction(pair[2])
             SampleData.Log("Main script: the " .. pair[1] .. " offers " .. (action and action:GetLuaClass() or "nothing"))
             if action and dweller then
+                table.insert(SampleItemActions.Begun, action)
                 action:Begin(dweller)
             end
         end
@@ -89,6 +99,13 @@ end
 local baseTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseTick(self)
+    -- Outside the day's flow the scene does not tick its items: the game's
+    -- tick works the begun actions on.
+    for _, action in ipairs(SampleItemActions.Begun) do
+        if action:GetIsRunning() then
+            Update(action)
+        end
+    end
     if SampleItemActions.Pending and gOstrakScene then
         SampleItemActions.Pending = false
         SampleItemActions.Offer()

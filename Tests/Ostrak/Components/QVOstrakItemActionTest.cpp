@@ -19,7 +19,7 @@ extern "C" {
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UITextBase.h"
-#include "LuaPackages/LuaBindings.h"
+#include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
@@ -28,6 +28,7 @@ extern "C" {
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
+#include "Tests/Ostrak/UI/EntityWorldSupport.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
@@ -104,19 +105,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Templates.Mount(PanelTest::CompiledItemActionRecipes()));
-        testing::internal::CaptureStderr();
-        gLua.Init();
-        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
-        testing::internal::GetCapturedStderr();
-        LuaBindings::OpenGame(L());
+        PanelTest::OpenEntityWorld();
         lua_register(L(), "Note", &Note);
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        gLua.RegisterClass("OstrakItemEntity", "OstrakGameEntity");
         gLua.RegisterClass("BedAction", "QVOstrakItemAction");
-        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
-                               "  OstrakGameEntity[name] = function(self) end\n"
-                               "end\n"
-                               "enabled = true\n"
+        ASSERT_EQ(gLua.Execute("enabled = true\n"
                                "function BedAction:OnInit() end\n"
                                "function BedAction:IsEnabled(user) Note('IsEnabled') return enabled end\n"
                                "function BedAction:OnBegin(user) Note('OnBegin') end\n"
@@ -149,10 +141,7 @@ protected:
         if (Button)
             Button->Release();
         UIElement::ReleasePendingDeletion();
-        testing::internal::CaptureStderr();
-        gEntityManager.Clear();
-        gLua.Close();
-        testing::internal::GetCapturedStderr();
+        PanelTest::CloseEntityWorld();
         gSoundEntriesContainer.RemoveAllSoundEntries();
         gSoundEntriesContainer.SetSoundEngine(nullptr);
         gOstrakGlobalState.Clear();
@@ -231,6 +220,16 @@ TEST_F(QVOstrakItemActionTest, BeginAsksScriptAndOwnerThenRunsAndTellsTheUser)
     EXPECT_EQ(TakeTrace(), Trace{"IsEnabled"});
     EXPECT_FALSE(Action->GetIsRunning());
     EXPECT_EQ(lua_gettop(L()), top);
+
+    // A dweller's controller takes the action from the event's weak reference.
+    ASSERT_EQ(gLua.Execute("enabled = true"), 1);
+    OstrakItemEntity* guard = Make(nullptr, 2.0f, "Guard");
+    OstrakDwellerControllerComponent* controller = new OstrakDwellerControllerComponent();
+    guard->GetHost().AddComponent(controller);
+    Action->AddTag("CoverBoth");
+    Action->Begin(guard);
+    EXPECT_EQ(controller->CurrentAction.Get(), Action);
+    EXPECT_TRUE(controller->InCoverBothSides);
 }
 
 TEST_F(QVOstrakItemActionTest, ARefusedBeginCompletesWithThreeBlinksAndSaysTheListenersSpeech)
@@ -240,6 +239,7 @@ TEST_F(QVOstrakItemActionTest, ARefusedBeginCompletesWithThreeBlinksAndSaysTheLi
     Action->AddSpeechOnFailure(NameString("Speech/BedTaken"));
     gRefuse = true;
     gSpeechIndex = 1;
+    TakeTrace();
     const int top = lua_gettop(L());
     Action->Begin(User);
     EXPECT_EQ(TakeTrace(), (Trace{"IsEnabled", "CAN_USE_ITEM", "OnComplete 3", "CAN_USE_ITEM", "SPEAK Speech/BedTaken",

@@ -118,8 +118,9 @@ TEST_F(OstrakHudScreenItemActionsTest, ACharactersButtonsShareOneRowOverABackgro
     ASSERT_NE(background, nullptr);
     EXPECT_FLOAT_EQ(background->GetRenderSize().x, 150.0f);
     EXPECT_FLOAT_EQ(background->GetRenderSize().y, 20.0f);
-    EXPECT_FLOAT_EQ(background->GetRenderAnchor().x, 75.0f);
-    EXPECT_FLOAT_EQ(background->GetRenderAnchor().y, 10.0f);
+    // The render side keeps the anchor as an offset (negated).
+    EXPECT_FLOAT_EQ(background->GetRenderAnchor().x, -75.0f);
+    EXPECT_FLOAT_EQ(background->GetRenderAnchor().y, -10.0f);
 
     // A dead child in care takes the character's menu too.
     OstrakItemEntity* child = Make();
