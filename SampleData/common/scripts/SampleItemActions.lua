@@ -94,6 +94,8 @@ end
 local baseAfterSwitchScene = Game.OnAfterSwitchScene
 function Game:OnAfterSwitchScene()
     baseAfterSwitchScene(self)
+    -- The last scene's items went with it.
+    SampleItemActions.Begun = {}
     SampleItemActions.Pending = true
 end
 local baseTick = LuaGameDelegate.OnTick
