@@ -14,6 +14,7 @@ extern "C" {
 
 #include "Core/GameConsole.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/UI/UIAction.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
@@ -99,6 +100,12 @@ TEST_F(OstrakHudScreenItemActionsTest, AnItemsFiveButtonsMakeCentredRowsOfTwoTwo
     // The menu's groups follow the state set on it.
     EXPECT_TRUE(Hud->SetItemActionButtonActive(menu, 1));
     EXPECT_TRUE(active->IsVisibleFlag());
+    for (UIElement* group : {active, inactive})
+    {
+        const UIAction* blend = group->GetFirstRenderAction(0);
+        ASSERT_NE(blend, nullptr);
+        EXPECT_FLOAT_EQ(blend->Duration, 0.2f);
+    }
     EXPECT_FALSE(Hud->SetItemActionButtonActive(menu, 1));
 }
 
