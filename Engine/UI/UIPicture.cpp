@@ -10,6 +10,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/UIRenderGathering.h"
+#include "Engine/UI/UIElementRecipeKinds.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/ResourceTexture.h"
 #include "Engine/Sound/VideoEngine.h"
@@ -89,6 +90,20 @@ void UIPicture::SetTextureTile(uint32_t x, uint32_t y, uint32_t countX, uint32_t
     PostMapping(Vector(scale.x / cx, scale.y / cy, scale.z, scale.w),
                 Vector(origin.x + scale.x * static_cast<float>(x) / cx, origin.y + scale.y * static_cast<float>(y) / cy,
                        origin.z, origin.w));
+}
+
+void UIPicture::SetTextureTile(uint32_t tileIndex)
+{
+    // Pictures and buttons are built from picture recipes.
+    uint32_t columns = 0, rows = 0;
+    if (const UIPictureRecipe* recipe = static_cast<const UIPictureRecipe*>(GetRecipe()))
+    {
+        columns = recipe->TileCountX;
+        rows = recipe->TileCountY;
+    }
+    const uint32_t column = columns ? tileIndex % columns : tileIndex;
+    const uint32_t row = columns ? tileIndex / columns : 0;
+    SetTextureTile(column, row, columns ? columns : 1, rows ? rows : 1);
 }
 
 void UIPicture::SetTextureMapping(float sx, float sy, float ox, float oy)

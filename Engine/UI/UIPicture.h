@@ -40,6 +40,10 @@ public:
     // Tile (x, y) of a countX x countY grid, within scale and origin.
     void SetTextureTile(uint32_t x, uint32_t y, uint32_t countX, uint32_t countY,
                         const Vector& scale = Vector(1, 1, 1, 1), const Vector& origin = Vector(0, 0, 0, 0));
+    // Tile `tileIndex` of the recipe's grid: column index mod the recipe's
+    // tile columns, row index div them; column index and row 0 when the
+    // element has no recipe or the recipe no columns.
+    void SetTextureTile(uint32_t tileIndex);
     void SetTextureMapping(float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f);
     // 0 to 3, or -1 for an immediate draw.
     void SetRenderGatheringChannel(int32_t channel);

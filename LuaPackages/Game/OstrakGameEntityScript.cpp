@@ -7,10 +7,13 @@ extern "C" {
 
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
 namespace
 {
@@ -146,10 +149,24 @@ void QVOstrakItemAction_SetSoundOnFailure(QVOstrakItemAction* self, const char* 
     self->SetSoundOnFailure(NameOf(soundName));
 }
 
-UIElement* QVOstrakItemAction_CreateInstantActionButton(QVOstrakItemAction*, const char*, const char*,
-                                                        OstrakGameEntity*, float)
+UIElement* QVOstrakItemAction_CreateInstantActionButton(QVOstrakItemAction*, const char* mainText,
+                                                        const char* additionalText, OstrakGameEntity* entity, float)
 {
-    return nullptr;
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    if (!hud)
+        return nullptr;
+    const OstrakHudScreen::InstantActionElement element = hud->CreateInstantActionElement();
+    if (!element.Root)
+        return nullptr;
+    for (UIElement* text : {element.MainText, element.AdditionalText})
+        if (text && text->IsUITextBase())
+            static_cast<UITextBase*>(text)->SetText(text == element.MainText ? mainText : additionalText);
+    if (entity)
+    {
+        entity->AddInstantActionButton(element.Root);
+        hud->EnableEntityTracking(element.Root, entity, 0, Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    return element.Root;
 }
 
 void QVOstrakItemAction_DestroyInstantActionButton(QVOstrakItemAction*, UIElement* button, OstrakGameEntity* entity)

@@ -20,6 +20,8 @@ DynArray<CrafterConsumable>& CrafterConsumables()
 }
 }  // namespace
 
+bool OstrakCraftingComponent::CancelledCountPending = false;
+
 OstrakCraftingComponent::OstrakCraftingComponent(OstrakComponentConfig* config) : OstrakComponent(config)
 {
     EventList.Add(OSTRAK_EVENT_GETCRAFTEDITEMS);

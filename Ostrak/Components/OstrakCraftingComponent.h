@@ -35,4 +35,8 @@ public:
     // The first living crafter listed with a unit of the item; null when none.
     static OstrakItemEntity* GetCrafterWithCrafterConsumable(const NameString& itemName);
     static void ClearCrafterConsumables();
+
+    // Raised when a craft is cancelled: the next count refresh of the action
+    // that hands out crafted items shows one item fewer, and clears it.
+    static bool CancelledCountPending;
 };

@@ -295,7 +295,8 @@ void OstrakDwellerControllerComponent::HandleEvent(OstrakComponentHost* host, ui
         return;
     case OSTRAK_EVENT_BEGINITEMACTION:
     {
-        QVOstrakItemAction* action = static_cast<QVOstrakItemAction*>(data);
+        // The event carries a weak reference to the action.
+        QVOstrakItemAction* action = data ? static_cast<SafePointer<QVOstrakItemAction>*>(data)->Get() : nullptr;
         CurrentAction = action;
         if (action && action->HasTag("CoverBoth"))
             InCoverBothSides = true;

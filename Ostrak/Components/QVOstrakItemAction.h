@@ -1,61 +1,92 @@
-// QVOstrakItemAction: one action an item entity offers (use, sleep, craft),
-// run by a Lua class of the game's scripts. This form keeps what the item
-// entity and the movement component call: its owner, its Lua class, its
-// name, the Lua "OnInit", "OnUpdate" (while running and not paused),
-// "OnBegin", "OnComplete" and "OnInterrupt", the running and paused flags,
-// its user and the characters that reserved it, its tags and the settings
-// the context menu and the movement read.
+// QVOstrakItemAction: one action an item entity offers (sleep in a bed,
+// cook on a stove, open a door), run by a Lua class of the game's scripts.
+// The native side keeps what the game reads without calling Lua (running
+// flag, user, tags, reservations, animation and placement data, visibility
+// rules), draws the action's button in the item's context menu and calls the
+// Lua class at fixed points of the action's life ("IsEnabled", "OnBegin",
+// "OnComplete", "OnInterrupt", "OnUpdate", ...). Every Lua call leaves the
+// Lua stack as it found it.
 // Game thread only; the item entity owns its actions.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
-#include "Core/NameString.h"
-#include "Core/SafePointer.h"
 #include "Core/Matrix.h"
+#include "Core/NameString.h"
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
+#include "Core/SafePointer.h"
 #include "Core/Vector.h"
-#include "Engine/Scene/Entity.h"
 #include "Engine/Meshes/BaseAnimation.h"
+#include "Engine/Scene/Entity.h"
 #include "Engine/UI/UIElement.h"
 
 class Entity;
 class OstrakItemActionAnimationCallbackObject;
 class OstrakItemEntity;
 
-class QVOstrakItemAction : public SafePointerRoot
+class QVOstrakItemAction : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(QVOstrakItemAction)
 public:
+    // An action without owner or class (the reflection's factory).
+    QVOstrakItemAction() = default;
     // The Lua class runs the action; its name is the action's name.
     QVOstrakItemAction(OstrakItemEntity* owner, const char* luaClassName, const Vector& localPosition);
-    // Deletes the animation callback objects still listed.
+    // Deletes the animation callback objects still listed and forgets the
+    // action's Lua object (scripts holding it read it as null).
     ~QVOstrakItemAction() override;
     QVOstrakItemAction(const QVOstrakItemAction&) = delete;
     QVOstrakItemAction& operator=(const QVOstrakItemAction&) = delete;
 
-    // Lua "OnInit".
+    // Deletes the action together with its Lua object.
+    virtual void DeleteEntityAndLuaObject();
+    // The script class (scripts get the action typed by it); the base class
+    // name when none is set.
+    virtual const char* GetLuaClassName() const
+    {
+        return LuaClassName.IsEmpty() ? "QVOstrakItemAction" : LuaClassName.GetText();
+    }
+    // Lua "Notify"(value).
+    virtual void Notify(float value);
+
+    // Lua "OnInit"; the action is idle afterwards.
     void OnInit();
-    // Lua "OnUpdate" while the action runs.
+    // Drops reservations of characters that are gone, then Lua "OnUpdate"
+    // while the action runs and is not paused.
     void OnUpdate();
     // Stops a running action: Lua "OnInterrupt", result 4 and
     // OSTRAK_EVENT_FINISHITEMACTION to the user and the owner, not running,
-    // the owner's menu rebuilt, the special animation dropped.
+    // the owner's menu rebuilt, the special animation dropped. Nothing (and
+    // no Lua) while idle.
     void Interrupt();
     // Lua "IsEnabled" (nothing when false), OSTRAK_EVENT_CAN_USE_ITEM to the
     // owner (a refusal completes with result 3), then running, Lua "OnBegin",
     // the menu rebuilt and OSTRAK_EVENT_BEGINITEMACTION to the user.
     void Begin(Entity* user);
     // Lua "OnComplete", OSTRAK_EVENT_FINISHITEMACTION (not for result 3) to
-    // the user and the owner, not running; a failure speech for results 1
-    // and 3; without a following action the user drops its current action
-    // (OSTRAK_EVENT_STOPCURRENTACTION).
+    // the user and the owner, not running; for a failure the button blinks
+    // and the failure sound plays, and for results 1 and 3 the user says a
+    // failure speech; without a following action the user drops its current
+    // action (OSTRAK_EVENT_STOPCURRENTACTION). Does not test IsRunning.
     void Complete(uint32_t result, int32_t speechIndex = -1);
-    // The Lua callbacks the movement component makes around the action.
+    // The Lua callbacks the movement component and the item make.
     void OnBeforeFirstAnimation(Entity* user) { CallLuaWithEntity("OnBeforeFirstAnimation", user); }
     void OnBeforeLoopAnimation(Entity* user) { CallLuaWithEntity("OnBeforeLoopAnimation", user); }
     void OnAfterLastAnimation(Entity* user) { CallLuaWithEntity("OnAfterLastAnimation", user); }
-    // Calls a Lua method of the action's class with the pushed arguments;
-    // nothing while no script runs.
+    void OnBeforeActionBegin(Entity* user, Entity* other);
+    // Lua "GetAnimRotation"(user); 0 when the script answers no number.
+    float GetAnimRotation(Entity* user);
+    void OnDayBegin() { CallLua("OnDayBegin", 0); }
+    void OnAfterDayBegin() { CallLua("OnAfterDayBegin", 0); }
+    void RewriteTimeToItem() { CallLua("RewriteTimeToItem", 0); }
+    void OnSkipTime(float seconds, uint32_t hours, bool flag);
+    // Lua "OnInventoryChange" (the argument of the container's listeners is
+    // not passed on).
+    void OnInventoryChange(int equipmentChanged);
+    // Calls a Lua method of the action's class with the pushed arguments
+    // (popped in every case); nothing while no script runs.
     void CallLua(const char* method, int argCount);
 
     // An instant action begins where the user stands, without walking to it
@@ -63,36 +94,33 @@ public:
     bool IsInstant() const { return Instant; }
     void SetIsInstant(bool instant) { Instant = instant; }
 
-    const NameString& GetName() const { return Name; }
-    void SetName(const NameString& name) { Name = name; }
-    // The script class (scripts get the action typed by it); the base class
-    // name when none is set.
-    const char* GetLuaClassName() const
-    {
-        return LuaClassName.IsEmpty() ? "QVOstrakItemAction" : LuaClassName.GetText();
-    }
+    const NameString& GetName() const { return LuaClassName; }
     OstrakItemEntity* GetOwner() const { return Owner.Get(); }
-    const Vector& GetLocalPosition() const { return LocalPosition; }
-    bool GetIsRunning() const { return Running; }
-    void SetIsRunning(bool running) { Running = running; }
+    const Vector& GetLocalPosition() const { return DefaultLocalPosition; }
+    const Vector& GetDefaultLocalPosition() const { return DefaultLocalPosition; }
+    bool GetIsRunning() const { return IsRunning; }
+    void SetIsRunning(bool running) { IsRunning = running; }
     // While paused OnUpdate does not reach Lua (set by the movement).
-    bool GetIsPaused() const { return Paused; }
-    void SetIsPaused(bool paused) { Paused = paused; }
+    bool GetIsPaused() const { return IsPaused; }
+    void SetIsPaused(bool paused) { IsPaused = paused; }
     // The code of the last completion or interruption.
     uint32_t GetCompletionResult() const { return CompletionResult; }
     // Times OnUpdate reached the action (a statistic for tests and tools).
     int GetUpdateCount() const { return UpdateCount; }
+    // The serial number of the action (a process-wide counter from 0).
+    uint32_t GetActionId() const { return ActionId; }
 
     // Availability for the context menu: 0 available, 1 available and in
     // progress, 2 hidden, 3 shown disabled, 4 as 0, 5 not yet computed.
     enum : uint32_t
     {
+        AVAILABILITY_AVAILABLE = 0,
+        AVAILABILITY_IN_PROGRESS = 1,
         AVAILABILITY_HIDDEN = 2,
         AVAILABILITY_DISABLED = 3,
         AVAILABILITY_UNKNOWN = 5,
     };
     uint32_t GetAvailabilityState() const { return AvailabilityState; }
-    void SetAvailabilityState(uint32_t state);
     bool NeedsButtonRefresh() const { return NeedsRefresh; }
     void RequireRefresh() { NeedsRefresh = true; }
 
@@ -128,10 +156,11 @@ public:
     };
 
     // ---- What the movement component reads.
-    bool IsCover() const { return Cover; }
-    void SetIsCover(bool cover) { Cover = cover; }
-    bool CanShoot() const { return Shoot; }
-    void SetCanShoot(bool canShoot) { Shoot = canShoot; }
+    bool GetIsCover() const { return IsCoverFlag; }
+    bool IsCover() const { return IsCoverFlag; }
+    void SetIsCover(bool cover) { IsCoverFlag = cover; }
+    bool CanShoot() const { return CanShootFlag; }
+    void SetCanShoot(bool canShoot) { CanShootFlag = canShoot; }
     const NameString& GetAnimID() const { return AnimID; }
     void SetAnimID(const NameString& id) { AnimID = id; }
     uint32_t GetAnimFlagsIdle() const { return AnimFlagsIdle; }
@@ -154,13 +183,15 @@ public:
     void SetActionMinRange(float range) { ActionMinRange = range; }
     float GetActionMaxRange() const { return ActionMaxRange; }
     void SetActionMaxRange(float range) { ActionMaxRange = range; }
+    // Appends (duplicates kept).
     void AddSpeechOnFailure(const NameString& speech) { SpeechesOnFailure.Add(speech); }
+    // Empty: "UI_DwellerActionFailure".
     void SetSoundOnFailure(const NameString& entry) { SoundOnFailure = entry; }
     void SetUnFocusDwellerOnAction(bool unfocus) { UnFocusDwellerOnAction = unfocus; }
     float GetProgress() const { return Progress; }
 
-    bool IsDwellerForcedToRun() const { return DwellerForcedToRun; }
-    void SetIsDwellerForcedToRun(bool forced) { DwellerForcedToRun = forced; }
+    bool IsDwellerForcedToRun() const { return IsDwellerForcedToRunFlag; }
+    void SetIsDwellerForcedToRun(bool forced) { IsDwellerForcedToRunFlag = forced; }
     int32_t GetActionType() const { return ActionType; }
     void SetActionType(int32_t type) { ActionType = type; }
     bool IsVisibleInRangeOnly() const { return VisibleInRangeOnly; }
@@ -184,56 +215,62 @@ public:
     void SetNPCOnly(bool npcOnly) { NPCOnly = npcOnly; }
     void SetAvailableInHomeShelter(bool available) { AvailableInHomeShelter = available; }
     void SetForceDisabled(bool disabled) { ForceDisabled = disabled; }
-    // Lua "IsEnabled" (user); true while no script runs.
+    // Lua "IsEnabled" (user, may be null); true while no script runs, false
+    // when the script answers no true value.
     bool IsEnabled(Entity* user);
     // The availability for the user (the focused dweller): hidden while
-    // forced off at home, unchanged without a user, otherwise by the
-    // visibility rules and Lua "IsEnabled"; a change marks the button for
-    // a refresh.
+    // forced off outside scavenging, unchanged without a user, otherwise by
+    // the visibility rules and Lua "IsEnabled"; a change marks the button
+    // for a refresh; ForceHideIcon hides it in every case.
     void UpdateAvailability(Entity* user, bool forceDisabled = false);
-    // Takes the button of the menu (weakly) and draws it.
+    // Takes the button of the menu (weakly) with its parts ("PROGRESS",
+    // "COUNT", "SubIcon", "SubIconCount", "PICK_CRAFT", and "BG" beside the
+    // button) and draws it.
     void BindButton(UIElement* button);
     UIElement* GetButton() const { return Button.Get(); }
     // Draws the bound button for the availability state; clears the refresh
-    // mark.
+    // mark. Nothing without a live button or before a state is computed.
     void RefreshButton();
     // Where the user stands to perform the action: the owner's stop point
-    // nearest to the user ("~DwellerStop" children, or those containing the
-    // point name), else the owner's own transform.
-    Matrix GetUserStopTransform(Entity* user, const char* pointName = nullptr) const;
+    // nearest to the user (children containing the point name, else
+    // "~DwellerStop" or the Oltan stops the tags choose), else the owner's
+    // own transform; kept within the action's range band on the user's side
+    // and moved by Lua "GetLocalPosition"(user).
+    Matrix GetUserStopTransform(Entity* user, const char* pointName = nullptr);
 
     // ---- Settings and looks that the scripts give the action.
     bool GetProgressPersistent() const { return ProgressPersistent; }
     void SetProgressPersistent(bool persistent) { ProgressPersistent = persistent; }
     bool IsProgressUndetermined() const { return ProgressUndetermined; }
     void SetProgressUndetermined(bool undetermined) { ProgressUndetermined = undetermined; }
-    // The button's progress animation: shown, or cleared (the button then
-    // shows by the progress-undetermined setting); nothing when the state is
-    // already so and force is false.
+    // The button's progress animation on or off, then the button redrawn;
+    // nothing when it is already so and force is false.
     void ShowProgressAnimation(bool force);
     void HideProgressAnimation(bool force);
     void ShowProgressUndetermined(bool force) { HideProgressAnimation(force); }
-    bool IsProgressAnimationShown() const { return ProgressAnimation; }
+    bool IsProgressAnimationShown() const { return ShowProgress; }
     // The pick-up look of the button.
     void ShowPickupIcon();
-    bool IsPickupIconShown() const { return PickupIcon; }
+    bool IsPickupIconShown() const { return ShowPickupIconFlag; }
     // The fuel sub-icon of the button.
     void ShowSubIconAsFuelResource();
     void HideSubIcon();
-    bool IsFuelSubIconShown() const { return FuelSubIcon; }
-    // The icon as the owner's fuel resource / as count used resources, from
-    // the owner's item type; nothing without one.
+    bool IsFuelSubIconShown() const { return ShowSubIconAsFuel; }
+    // The icon (and count) as the owner's fuel resource / as count used
+    // resources, from the owner's item definition; nothing without one.
     void SetIconAsFuelResource();
     void SetIconAsUsedResource(int32_t count);
-    // Stores the progress; the progress element (when there is one) shows it
-    // as its alpha.
+    // Stores the progress; the progress element (when bound) shows it as its
+    // alpha.
     void UpdateProgress(float progress);
-    // The count shown on the button: with show, when the total is 0 or more
-    // than 1.
+    // The count on the button, shown with show when the total is 0 or shown.
     void SetCount(int32_t count, bool show = true);
-    void SetCountTotal(int32_t total) { CountTotal = total; }
-    int32_t GetCount() const { return Count; }
-    bool IsCountShown() const { return CountShown && (CountTotal == 0 || CountTotal > 1); }
+    // The total after a slash; a total of 0 or 1 shows no count.
+    void SetCountTotal(int32_t total);
+    int32_t GetCount() const { return static_cast<int32_t>(Count); }
+    bool IsCountShown() const { return CountVisible; }
+    // The count text as the button shows it ("3", "3/5").
+    const char* GetCountText() const { return CountText; }
     // The user plays its animation of that id for this action; nothing
     // without a user.
     void ChangeAnimIDForUser(const NameString& animId);
@@ -248,78 +285,96 @@ public:
     bool IsVisibleWhenDisabled() const { return VisibleWhenDisabled; }
     bool IsUnFocusDwellerOnAction() const { return UnFocusDwellerOnAction; }
     // Lua "OnInventoryChange" after every change of the item's equipment
-    // container, or of the shelter's inventory; listening is not wired yet,
-    // so nothing is registered.
+    // container (nothing for a null item), or of the shelter's inventory;
+    // the containers hold the action weakly.
     void RegisterAsListenerOnInventoryChange(OstrakItemEntity* item);
     void RegisterAsListenerOnGlobalInventoryChange();
     // The enabled state of the action's button (both values to the button).
     void SetEnable(bool enable, bool second);
     // The animation callback objects of this action (owned).
-    void AddCallbackObject(OstrakItemActionAnimationCallbackObject* object) { CallbackObjects.Add(object); }
+    void AddCallbackObject(OstrakItemActionAnimationCallbackObject* object) { AnimationCallbacks.Add(object); }
     void RemoveCallbackObject(OstrakItemActionAnimationCallbackObject* object);
-    int GetCallbackObjectCount() const { return CallbackObjects.Size(); }
+    int GetCallbackObjectCount() const { return AnimationCallbacks.Size(); }
 
 private:
     // Lua method(user).
     void CallLuaWithEntity(const char* method, Entity* user);
     // Sends OSTRAK_EVENT_FINISHITEMACTION with the result to the user (when
-    // set), then to the owner.
-    void SendFinish(uint32_t result);
+    // set), then to the owner; false when a listener destroyed the action.
+    bool SendFinish(uint32_t result);
+    // The "COUNT" text (and its visibility) from Count and CountTotal.
+    void WriteCountText();
+    // The sub-icon parts for ShowSubIconAsFuel.
+    void UpdateSubIcon();
+    // The progress part shown or hidden.
+    void ShowProgressPart(bool show);
+    // The icon fields and count from the owner's item definition.
+    bool TakeIconFromItemDefinition(bool fuelCount, int32_t count);
 
-    SafePointer<OstrakItemEntity> Owner;
+    // Fields in the order the game's other code knows them.
     NameString LuaClassName;
-    NameString Name;
-    bool Instant = false;
-    Vector LocalPosition;
+    uint32_t IconIndex = 0;
+    NameString IconTextureName;
     SafePointer<Entity> User;
-    DynArray<SafePointer<Entity>> ReservedUsers;
+    SafePointer<OstrakItemEntity> Owner;
+    bool IsPaused = false;
+    bool IsRunning = false;
+    bool IsDwellerForcedToRunFlag = false;
+    bool AvailableInHomeShelter = true;
+    Vector DefaultLocalPosition;
+    int32_t ActionType = 0;
+    NameString SpecialAnimation;
     DynArray<NameString> Tags;
-    bool Running = false;
-    bool Paused = false;
-    uint32_t CompletionResult = 0;
-    bool Cover = false;
-    bool Shoot = false;
+    DynArray<SafePointer<Entity>> ReservedUsers;
+    SafePointer<UIElement> Button;
+    SafePointer<UIElement> ProgressElement;
+    SafePointer<UIElement> CountElement;
+    SafePointer<UIElement> SubIconElement;
+    SafePointer<UIElement> SubIconCountElement;
+    SafePointer<UIElement> PickCraftElement;
+    SafePointer<UIElement> BackgroundElement;
+    bool VisibleInRangeOnly = false;
+    float Progress = 0.0f;
+    DynArray<NameString> SpeechesOnFailure;
+    uint32_t Count = 0;
+    uint32_t CountTotal = 0;
+    uint32_t AvailabilityState = AVAILABILITY_UNKNOWN;
+    bool ShowProgress = false;
+    bool ProgressPersistent = false;
+    bool ProgressUndetermined = false;
+    bool CountVisible = false;
+    bool HasCountTotal = false;
+    NameString SoundOnFailure;
     NameString AnimID{"None"};
     uint32_t AnimFlagsIdle = 0;
     float AnimAutoFinishTimeIdle = 0.0f;
-    NameString SpecialAnimation;
-    NameString FollowingActionTag;
-    NameString SpecialMarker;
-    float ActionMinRange = 0.0f;
-    float ActionMaxRange = 0.0f;
-    DynArray<NameString> SpeechesOnFailure;
-    NameString SoundOnFailure;
-    float Progress = 0.0f;
+    bool IsCoverFlag = false;
+    bool CanShootFlag = false;
+    bool Instant = false;
+    bool ShowSubIconAsFuel = false;
     bool UnFocusDwellerOnAction = false;
-    int UpdateCount = 0;
-    uint32_t AvailabilityState = AVAILABILITY_UNKNOWN;
-    int32_t ActionType = 0;
+    bool VisibleDuringCombatSlowdown = false;
+    bool VisibleWithCarriedWeaponOnly = false;
+    bool VisibleWithCarriedWeapon = false;
+    bool ShowPickupIconFlag = false;
     bool NeedsRefresh = false;
-    bool DwellerForcedToRun = false;
-    bool VisibleInRangeOnly = false;
-    bool ForceHideIconFlag = false;
-    SafePointer<UIElement> Button;
-    NameString IconTextureName;
-    uint32_t IconIndex = 0;
-    int32_t ButtonIndex = 0;
     bool VisibleInContextMenu = false;
     bool VisibleWhenRunning = false;
     bool VisibleWhenDisabled = false;
     bool NPCOnly = false;
-    bool AvailableInHomeShelter = true;
+    NameString FollowingActionTag;
+    uint32_t CompletionResult = 0;
+    NameString SpecialMarker;
     bool ForceDisabled = false;
-    bool ProgressPersistent = false;
-    bool ProgressUndetermined = false;
-    bool ProgressAnimation = false;
-    bool PickupIcon = false;
-    bool FuelSubIcon = false;
-    int32_t Count = 0;
-    int32_t CountTotal = 0;
-    bool CountShown = false;
-    bool VisibleDuringCombatSlowdown = false;
-    bool VisibleWithCarriedWeaponOnly = false;
-    bool VisibleWithCarriedWeapon = false;
-    DynArray<OstrakItemActionAnimationCallbackObject*> CallbackObjects;
+    bool ForceHideIconFlag = false;
+    float ActionMinRange = 0.0f;
+    float ActionMaxRange = 0.0f;
+    DynArray<OstrakItemActionAnimationCallbackObject*> AnimationCallbacks;
+    uint32_t ActionId = 0;
+    // Not shared with the rest of the game.
+    int32_t ButtonIndex = 0;
+    int UpdateCount = 0;
+    char CountText[64] = {};
 };
 
 // Reports the end of an animation back to the item action that played it:

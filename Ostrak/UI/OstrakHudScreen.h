@@ -155,10 +155,13 @@ public:
     // joins it with the list widget).
     void RebuildContextList() {}
 
-    // A new context menu for the item, held above it at the anchor (its
-    // offset from the item): the template's recipe "ItemActionButtonParent"
-    // when the template has one, else a plain element, each with an "ACTIVE"
-    // group of count buttons and an "INACTIVE" group; null when count is 0.
+    // A new context menu above the entity, built from the recipe
+    // "ItemActionButtonParent" of the HUD's template: its "INACTIVE" group
+    // (sub-recipe "ItemInactive") shown and its "ACTIVE" group hidden, with
+    // count buttons in centred rows (2 per row and 4 apart for items, 10 in
+    // one background "DwellerButtonParent" for characters and dead children
+    // in care), following the entity at the offset (raised 2.3 for
+    // characters). Null for no entity, a count of 0 or a missing recipe.
     UIElement* CreateItemActionButton(OstrakItemEntity* item, const Vector& anchor, int count);
     // Shows the menu's groups for the state (an item context menu lying
     // directly under the context content): 0 and 3 hide both, 1 shows
@@ -166,6 +169,21 @@ public:
     // 0.2 s. The state is kept in bits 28-29 of the menu's integer tag; an
     // unchanged state, a larger value or another parent answer false.
     bool SetItemActionButtonActive(UIElement* menu, uint32_t state);
+    // A copy of the content's "InstantActionElement" (from its own recipe)
+    // added to the content root, with its named parts; all null when the
+    // content has none.
+    struct InstantActionElement
+    {
+        UIElement* Root = nullptr;
+        UIElement* Button = nullptr;
+        UIElement* MainText = nullptr;
+        UIElement* AdditionalText = nullptr;
+        UIElement* AdditionalText2 = nullptr;
+        UIElement* AdditionalText3 = nullptr;
+        UIElement* ProgressBar = nullptr;
+        UIElement* Bar = nullptr;
+    };
+    InstantActionElement CreateInstantActionElement();
     // The menu stops following its item (it is being blended out).
     void ReleaseItemActionButton(UIElement* menu);
 

@@ -458,3 +458,6 @@ if gOstrakDiary then
         gOstrakDiary:PrintEntries()
     end
 end
+
+-- The bed and stove actions (after the game hooks they extend).
+gLua:ExecuteFile("SampleItemActions")

@@ -20,6 +20,7 @@ extern "C" {
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 // The item entity's context menu, button presses, the shelter's shared
 // stock, trading, story data and items destroyed by use. Actions run the
@@ -365,8 +366,12 @@ TEST_F(OstrakItemContextMenuTest, TradingAndStoryDataGoThroughTheComponentsAndSc
 
 TEST_F(OstrakItemContextMenuTest, TheHudBuildsTheMenuWhoseButtonsSendTheDwellerAndBlendOut)
 {
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(PanelTest::CompiledItemActionRecipes()));
     const int live = UIElement::GetLiveElementCount();
-    gHud = new OstrakHudScreen("UI/GameUI");
+    testing::internal::CaptureStderr();
+    gHud = new OstrakHudScreen("UI/Test/ItemActionUI");
+    testing::internal::GetCapturedStderr();
     OstrakHudScreen* (*savedHud)() = OstrakItemEntity::ContextMenuHud;
     OstrakItemEntity::ContextMenuHud = &TestHud;
     OstrakItemEntity* cupboard = Make(ItemTemplate, 4.0f);

@@ -57,6 +57,14 @@ inline const std::string& CompiledRecipes()
     return templates;
 }
 
+// The item action buttons' compiled templates ("UI/Test/ItemActionUI" and
+// "UI/Test/PlainItemActionUI"), once per process.
+inline const std::string& CompiledItemActionRecipes()
+{
+    static const std::string templates = CompileRecipeScript("ui_item_action_recipes.py", "brenil_item_actions_");
+    return templates;
+}
+
 // Mounts a compiled templates folder and runs the managers for a test.
 class MountedTemplates
 {
