@@ -581,3 +581,58 @@ struct OstrakTradeClientData
 {
     float PriceMultiplier = 1.0f;
 };
+
+// ---- Crafting base, construction sites and heaters.
+struct OstrakItemElementCraftingRecipe;
+
+// OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM: an operator's multipliers of the
+// ingredients and of the result of crafting the item (1 when nobody answers).
+struct OstrakCostMultiplierQuery
+{
+    NameString ItemName;
+    float CostMultiplier = 1.0f;
+    float ResultMultiplier = 1.0f;
+};
+
+// OSTRAK_EVENT_CRAFT: an order of a crafting device (the crafting panel or a
+// construction placement). Pointers are not owned; valid during the call.
+struct OstrakCraftRequest
+{
+    SafePointer<Entity> ConstructionSite;
+    SafePointer<Entity> Device;
+    uint32_t ItemIndex = 0;
+    uint32_t CraftCount = 1;
+    OstrakInventoryContainer* SourceContainer = nullptr;
+    const OstrakItemElementCraftingRecipe* Recipe = nullptr;
+    Entity* Operator = nullptr;
+    bool Started = false;
+    bool Teaching = false;
+};
+
+// OSTRAK_EVENT_ADDFUEL: fuel put into a heater (negative: taken out);
+// Accepted is the heater's answer.
+struct OstrakAddFuel
+{
+    bool Accepted = false;
+    float Amount = 0.0f;
+};
+
+// OSTRAK_EVENT_INITCONSTRUCTION: starts the construction of the item at a
+// construction site. Times are in seconds; the ingredients (may be null) move
+// into the site's own container.
+struct OstrakConstructionStart
+{
+    SafePointer<Entity> Crafter;  // told when the construction ends; may be empty
+    int32_t ItemIndex = -1;       // into the item table
+    OstrakInventoryContainer* Ingredients = nullptr;  // not owned
+    float UserCraftTotalTime = 0.0f;
+    float DeviceCraftTotalTime = 0.0f;
+};
+
+// OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED: a construction ordered by the
+// receiving device ended at the site, built (Success) or cancelled.
+struct OstrakRemoteCraftingCompleted
+{
+    SafePointer<Entity> Site;
+    bool Success = false;
+};
