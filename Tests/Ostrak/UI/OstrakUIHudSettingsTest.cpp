@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "Core/CoreInit.h"
@@ -34,18 +33,8 @@ public:
 std::map<std::string, std::string> ReadSettings(const std::string& file)
 {
     int status = -1;
-    std::istringstream lines(TestSupport::RunTestScript("engine_config_reader.py", "'" + file + "'", &status));
-    std::map<std::string, std::string> values;
-    if (status != 0)
-        return values;
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return values;
+    const std::string output = TestSupport::RunTestScript("engine_config_reader.py", "'" + file + "'", &status);
+    return status == 0 ? TestSupport::ParseKeyValueLines(output) : std::map<std::string, std::string>();
 }
 }  // namespace
 
