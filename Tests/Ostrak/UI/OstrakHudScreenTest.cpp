@@ -15,6 +15,7 @@
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Tests/Ostrak/UI/EntityWorldSupport.h"
@@ -257,6 +258,11 @@ TEST_F(OstrakHudScreenTest, TheDayPictureIsTheLatestEventBegunWithItsTitleOnItsD
         definition.Picture = NameString(id == OSTRAK_MAJOR_EVENT_WINTER_START ? "UI/WinterStart" : "UI/WinterEnd");
         definitions.Add(definition);
     }
+    TestSupport::Stderr([] { gOstrakAchievementTracker.Init(); });
+    auto unlocked = [](const char* id) {
+        const OstrakAchievement* a = gOstrakAchievementTracker.Find(NameString(id));
+        return a && a->Unlocked;
+    };
     struct Case
     {
         uint32_t Day;
@@ -282,6 +288,10 @@ TEST_F(OstrakHudScreenTest, TheDayPictureIsTheLatestEventBegunWithItsTitleOnItsD
             EXPECT_EQ(texture, nullptr) << c.Day;
         EXPECT_EQ(title->IsVisibleFlag(), c.TitleShown) << c.Day;
     }
+    // The end of the winter, with no starting dweller recorded as lost.
+    EXPECT_TRUE(unlocked("SURVIVE_WINTER_ALL_INIT_DWELLER"));
+    EXPECT_FALSE(unlocked("SURVIVE_BANDITS_ATTACK_ALL_INIT_DWELLERS"));
+    TestSupport::Stderr([] { gOstrakAchievementTracker.Clear(); });
     gOstrakScenariosConfig.MajorEventsDefinitions = savedDefinitions;
     gOstrakGlobalState.GameSetup.Timeline = savedTimeline;
 }
