@@ -30,6 +30,12 @@ enum : uint32_t
     UICOMMAND_LIST_RELEASE = 84,
 };
 
+// Flags of UIList::RebuildSelectionFrame.
+enum : uint32_t
+{
+    UILIST_REBUILD_RELEASEENTRIES = 1,  // the entries go with the old frame
+};
+
 // Render-side motion states.
 enum : int
 {
@@ -73,6 +79,9 @@ public:
     // Empties the list; with releaseEntries the entries go with the old
     // content root, else they survive without a parent.
     void Reset(bool releaseEntries);
+    // The same by flags (UILIST_REBUILD_*): a new empty frame for the
+    // entries, the old one released, the scrolling reset.
+    void RebuildSelectionFrame(uint32_t flags) { Reset((flags & UILIST_REBUILD_RELEASEENTRIES) != 0); }
     virtual void ReleaseScroll();
     // Selects the element when selection is on and it belongs to a
     // selectable entry.

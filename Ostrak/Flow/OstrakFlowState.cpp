@@ -3,7 +3,12 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "iPhone/GamepadDevice.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakUIInventoryCounters.h"
 
 namespace
@@ -53,4 +58,22 @@ bool OstrakFlowState::IsSkipRequested()
     if (gamepad || input->IsKeyPressedForTheFirstTime(KEY_ESCAPE))
         return true;
     return input->HasNewTap();
+}
+
+bool OstrakFlowState::TakeGamepadShortcut(uint32_t action)
+{
+    GameInput* input = gGame.Input;
+    const uint32_t mode = gConfigHelper.GetInputMode();
+    // The console controller's input mode drives the game like the gamepad's.
+    const bool controller = mode == INPUTMODE_GAMEPAD || mode == 5;
+    return input && controller && !gOstrakGamepadNavigationBlocked &&
+           OstrakUIPanel::TakeGamepadActionPress(action, *input);
+}
+
+void OstrakFlowState::ProcessCharacterDetailsShortcut()
+{
+    if (!TakeGamepadShortcut(GAMEPAD_ACTION_CHARACTER_DETAILS))
+        return;
+    if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+        hud->OpenCharacterDetails(gOstrakGameDelegate.GetFocusData()->GetSelected());
 }

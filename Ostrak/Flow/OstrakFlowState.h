@@ -69,6 +69,12 @@ public:
     // (ignored for the rest of the input frame), a first press of keyboard
     // key 1, or a touch in its began phase; a pending new tap is taken.
     static bool IsSkipRequested();
+    // A gamepad shortcut (an action of GamepadAction) pressed for the first
+    // time, in a controller input mode and with the gamepad not locked; the
+    // press is consumed when taken.
+    static bool TakeGamepadShortcut(uint32_t action);
+    // The character-details shortcut: the details of the focused dweller.
+    static void ProcessCharacterDetailsShortcut();
 
 protected:
     OstrakGameFlow* Flow = nullptr;

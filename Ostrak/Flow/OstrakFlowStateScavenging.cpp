@@ -70,11 +70,8 @@ void OstrakFlowStateScavenging::Enter()
         return;
     }
     CollectEntrances();
-    // The HUD's inventory, go-home and menu buttons call OnInventoryButton,
-    // GoHome and OnMenuButton once its night layout carries them.
+    BindHudButtons();
     OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
-    if (hud)
-        hud->ShowWeaponMenu();
     SetUpScavenger();
 
     ExitRequested = false;
@@ -232,6 +229,7 @@ void OstrakFlowStateScavenging::RunNight()
     const bool nobodyAlive = !gOstrakScene || !gOstrakScene->IsAnyDwellerAlive();
     if (timedOut || ExitRequested || nobodyAlive)
         EndNight(timedOut);
+    ProcessCharacterDetailsShortcut();
 }
 
 void OstrakFlowStateScavenging::EndNight(bool timedOut)
@@ -364,6 +362,35 @@ void OstrakFlowStateScavenging::GoHome()
     request.TargetAction = nearest->GetAction(0);
     request.MoveMode = MOVE_MODE_RUN;
     dweller->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+}
+
+void OstrakFlowStateScavenging::BindHudButtons()
+{
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    if (!hud)
+        return;
+    InventoryButton = hud->BindHudButton("InventoryButton", this, &OnInventoryClick, GAMEPAD_ACTION_INVENTORY);
+    GoHomeButton = hud->BindHudButton("EndDayButton", this, &OnGoHomeClick, GAMEPAD_ACTION_GO_HOME);
+    hud->ShowWeaponMenu();
+    hud->BindHudButton("MenuButton", this, &OnMenuClick, GAMEPAD_ACTION_MENU);
+}
+
+void OstrakFlowStateScavenging::OnInventoryClick(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakFlowStateScavenging*>(agent)->OnInventoryButton();
+}
+
+void OstrakFlowStateScavenging::OnGoHomeClick(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakFlowStateScavenging*>(agent)->GoHome();
+}
+
+void OstrakFlowStateScavenging::OnMenuClick(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakFlowStateScavenging*>(agent)->OnMenuButton();
 }
 
 void OstrakFlowStateScavenging::OnInventoryButton()

@@ -16,6 +16,8 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 
 class OstrakItemEntity;
+class UIElement;
+struct UIEvent;
 
 class OstrakFlowStateScavenging : public OstrakFlowState
 {
@@ -51,6 +53,12 @@ public:
     // nearest entrance by walking distance.
     void GoHome();
     void OnMenuButton();
+    // The HUD's "InventoryButton", "EndDayButton" and "MenuButton" call
+    // OnInventoryButton, GoHome and OnMenuButton, also through the gamepad
+    // (actions 3, 13 and 12); the weapon menu shows.
+    void BindHudButtons();
+    UIElement* GetInventoryButton() const { return InventoryButton.Get(); }
+    UIElement* GetGoHomeButton() const { return GoHomeButton.Get(); }
 
     int GetEntranceCount() const { return Entrances.Size(); }
     int GetEntrancesFlag() const { return EntrancesFlag; }
@@ -64,6 +72,9 @@ public:
     const OstrakInventoryPanelParams& GetInventoryParams() const { return InventoryParams; }
 
 private:
+    static void OnInventoryClick(SafePointerRoot* agent, const UIEvent& event);
+    static void OnGoHomeClick(SafePointerRoot* agent, const UIEvent& event);
+    static void OnMenuClick(SafePointerRoot* agent, const UIEvent& event);
     void CollectEntrances();
     void SetUpScavenger();
     void StartSounds();
@@ -75,6 +86,8 @@ private:
     void LeaveLocation();
     void UnlockNextLocationGroup(const NameString& sceneName);
 
+    SafePointer<UIElement> InventoryButton;
+    SafePointer<UIElement> GoHomeButton;
     bool ExitRequested = false;
     float NextHurryUpTime = 0.0f;
     DynArray<SafePointer<OstrakItemEntity>> Entrances;

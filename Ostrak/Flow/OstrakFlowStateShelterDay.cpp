@@ -70,8 +70,7 @@ bool IsControllerInputMode()
 void OstrakFlowStateShelterDay::Enter()
 {
     OstrakFlowState::Enter();
-    // The HUD's buttons call OnInventoryButton, ConfirmEndDay and
-    // OnMenuButton once the HUD layout carries them.
+    BindHudButtons();
     if (gOstrakScene)
         gOstrakScene->OnAfterDayBegin();
 
@@ -189,6 +188,7 @@ void OstrakFlowStateShelterDay::Advance(float gameTime, float gameplayTime)
     case STEP_DAY:
         TrackDwellerConditions();
         AdvanceClock(gameplayTime);
+        ProcessGamepadShortcuts();
         break;
     case STEP_DAY_OVER:
         DecideDayOver();
@@ -409,6 +409,41 @@ void OstrakFlowStateShelterDay::OnConfirmAnswered(SafePointerRoot* agent, const 
     auto* state = static_cast<OstrakFlowStateShelterDay*>(agent);
     if (state && event.UserValue == 1)
         state->OnExitLocationByDay();
+}
+
+void OstrakFlowStateShelterDay::BindHudButtons()
+{
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    if (!hud)
+        return;
+    InventoryButton = hud->BindHudButton("InventoryButton", this, &OnInventoryClick, GAMEPAD_ACTION_INVENTORY);
+    EndDayButton = hud->BindHudButton("EndDayButton", this, &OnEndDayClick, GAMEPAD_ACTION_END_DAY);
+    hud->BindHudButton("MenuButton", this, &OnMenuClick, GAMEPAD_ACTION_MENU);
+}
+
+void OstrakFlowStateShelterDay::OnInventoryClick(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakFlowStateShelterDay*>(agent)->OnInventoryButton();
+}
+
+void OstrakFlowStateShelterDay::OnEndDayClick(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakFlowStateShelterDay*>(agent)->ConfirmEndDay();
+}
+
+void OstrakFlowStateShelterDay::OnMenuClick(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakFlowStateShelterDay*>(agent)->OnMenuButton();
+}
+
+void OstrakFlowStateShelterDay::ProcessGamepadShortcuts()
+{
+    ProcessCharacterDetailsShortcut();
+    if (TakeGamepadShortcut(GAMEPAD_ACTION_INGAME_MENU))
+        gOstrakGameDelegate.OpenUIPanel("InGameMenu", nullptr, true);
 }
 
 void OstrakFlowStateShelterDay::OnMenuButton()

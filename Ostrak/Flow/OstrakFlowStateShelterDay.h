@@ -59,6 +59,12 @@ public:
     void ConfirmEndDay();
     // The menu button: the in-game menu, in the running day.
     void OnMenuButton();
+    // The HUD's "InventoryButton", "EndDayButton" and "MenuButton" call
+    // OnInventoryButton, ConfirmEndDay and OnMenuButton, also through the
+    // gamepad (actions 3, 8 and 12).
+    void BindHudButtons();
+    UIElement* GetInventoryButton() const { return InventoryButton.Get(); }
+    UIElement* GetEndDayButton() const { return EndDayButton.Get(); }
 
     float GetWarningRatio() const { return WarningRatio; }
     const OstrakDayLogParams& GetDayLogParams() const { return DayLogParams; }
@@ -66,6 +72,11 @@ public:
 
 private:
     static void OnConfirmAnswered(SafePointerRoot* agent, const UIEvent& event);
+    static void OnInventoryClick(SafePointerRoot* agent, const UIEvent& event);
+    static void OnEndDayClick(SafePointerRoot* agent, const UIEvent& event);
+    static void OnMenuClick(SafePointerRoot* agent, const UIEvent& event);
+    // Step 2's gamepad shortcuts: the focused dweller's details, the menu.
+    void ProcessGamepadShortcuts();
     void StartAchievementRecord();
     void PrepareDwellers();
     void TrackDwellerConditions();
@@ -78,6 +89,8 @@ private:
     void DecideDayOver();
     void HandOverToNight();
 
+    SafePointer<UIElement> EndDayButton;
+    SafePointer<UIElement> InventoryButton;
     float WarningRatio = 0.0f;
     OstrakDayLogParams DayLogParams;
     OstrakMessageBoxParams ConfirmParams;

@@ -17,6 +17,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
@@ -56,8 +57,18 @@ const OstrakPanelTableRow GamePanels[] = {
     {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
+const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int GamepadRow = 18;
+
+OstrakUIPanel* NewGamePanel(int row)
+{
+    if (row == GamepadRow)
+        return new OstrakUIPanelGamepad();
+    if (row == CharacterDetailsRow)
+        return new OstrakUIPanelCharacterDetails();
+    return new OstrakUIPanel();
+}
 
 const char* const BaseTemplates[] = {"UI/MessageBox", "UI/Phones/MessageBox", "UI/Phones/LoadingScreen",
                                      "UI/Phones/SimpleButtonMenuUI"};
@@ -219,7 +230,7 @@ void OstrakGameStateGame::Init()
                 row = MessageBoxRow;
         }
         const OstrakPanelTableRow& panel = GamePanels[row];
-        OstrakUIPanel* added = row == GamepadRow ? new OstrakUIPanelGamepad() : new OstrakUIPanel();
+        OstrakUIPanel* added = NewGamePanel(row);
         screen->AddPanel(added, panel.Name, phone ? panel.PhoneTemplate : panel.TabletTemplate, panel.Root);
     }
 

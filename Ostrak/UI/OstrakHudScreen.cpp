@@ -5,11 +5,15 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/UI/UIAction.h"
+#include "Engine/UI/UIList.h"
 #include "Engine/UI/StringReplacementContainer.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -18,6 +22,7 @@
 #include "Ostrak/UI/OstrakUIHudLarge.h"
 #include "Ostrak/UI/OstrakUIHudSmall.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
+#include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 
 int OstrakHudScreen::DayNumberStep = 0;
 bool OstrakHudScreen::DebugParamsShown = false;
@@ -173,6 +178,25 @@ void OstrakHudScreen::BindGamepadButton(uint32_t action, UIElement* element)
     OstrakUIPanel::BindGamepadAction(GamepadBindings, action, element);
 }
 
+UIElement* OstrakHudScreen::BindHudButton(const char* name, SafePointerRoot* agent, UIEventHandler handler,
+                                          uint32_t action)
+{
+    UIElement* button = BindButtonHandler(name, agent, handler, UIEVENT_CLICK, 0, true);
+    if (!button && Layout && Layout->GetRoot())
+        button = Layout->GetRoot()->BindButtonHandler(name, agent, handler, UIEVENT_CLICK, 0, true);
+    if (button)
+        BindGamepadButton(action, button);
+    return button;
+}
+
+UIElement* OstrakHudScreen::GetGamepadBinding(uint32_t action) const
+{
+    for (const OstrakUIPanel::GamepadBinding& binding : GamepadBindings)
+        if (binding.Action == action)
+            return binding.Element.Get();
+    return nullptr;
+}
+
 void OstrakHudScreen::ProcessGamepadBindings()
 {
     GameInput* input = gGame.Input;
@@ -268,6 +292,58 @@ void OstrakHudScreen::PlayDayIntro(float time)
         frame->RemoveAllActions();
         frame->ShowAndBlendIn(0, 0, time);
     }
+    ShowDayPicture();
+}
+
+void OstrakHudScreen::ShowDayPicture()
+{
+    // The most recent major event that has begun (the timeline keeps them
+    // latest first).
+    const uint32_t today = gOstrakGlobalState.CurrentDay;
+    int32_t id = -1;
+    bool exact = false;
+    for (const OstrakMajorEvent& event : gOstrakGlobalState.GameSetup.Timeline.MajorEvents)
+        if (event.Day <= today)
+        {
+            id = int32_t(event.MajorEventID);
+            exact = event.Day == today;
+            break;
+        }
+    UIElement* title = FindContent("Title");
+    if (title && !title->IsUITextBase())
+        title = nullptr;
+    const OstrakMajorEventDefinition* definition =
+        id >= 0 ? gOstrakScenariosConfig.FindMajorEventDefinition(uint32_t(id)) : nullptr;
+    if (!definition)
+    {
+        HideAtOnce(title);
+        return;
+    }
+    if (UIElement* picture = FindContent("Picture"))
+        if (picture->IsUIPicture())
+        {
+            UIPicture* image = static_cast<UIPicture*>(picture);
+            const Vector& tile = definition->TileData;
+            image->SetTexture(definition->Picture.GetTextSafe());
+            image->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
+        }
+    if (title)
+    {
+        static_cast<UITextBase*>(title)->SetLocalizedText(definition->Title.GetTextSafe());
+        title->SetVisible(exact, true, true);
+    }
+    const char* achievement = id == OSTRAK_MAJOR_EVENT_WINTER_END           ? "SURVIVE_WINTER_ALL_INIT_DWELLER"
+                              : id == OSTRAK_MAJOR_EVENT_BANDITS_ATTACK_END ? "SURVIVE_BANDITS_ATTACK_ALL_INIT_DWELLERS"
+                                                                            : nullptr;
+    if (!achievement)
+        return;
+    // Every dweller the game started with is still in the shelter (a game
+    // that recorded none counts as well).
+    if (QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile())
+        for (const NameString& name : profile->GetAchievementData().InitDwellersNames)
+            if (!gOstrakScene || !gOstrakScene->FindDwellerByPersonalName(name))
+                return;
+    gOstrakGameDelegate.UnlockAchievement(achievement);
 }
 
 bool OstrakHudScreen::ShowDayNumber(int32_t day, float elapsed)
@@ -558,4 +634,18 @@ UIElement* OstrakHudScreen::ShowStandaloneMessage(const char* text, Entity* enti
 bool OstrakHudScreen::OpenInGameMenu()
 {
     return gOstrakGameDelegate.OpenUIPanel(NameString("InGameMenu"), nullptr, true) != nullptr;
+}
+
+bool OstrakHudScreen::OpenCharacterDetails(OstrakGameEntity* character)
+{
+    OstrakUIPanelCharacterDetailsParams params;
+    params.Entity = character;
+    return gOstrakGameDelegate.OpenUIPanel(NameString("CharacterDetails"), &params, true) != nullptr;
+}
+
+void OstrakHudScreen::RebuildContextList()
+{
+    if (UIElement* list = ContextList.Get())
+        if (list->IsUIList())
+            static_cast<UIList*>(list)->RebuildSelectionFrame(UILIST_REBUILD_RELEASEENTRIES);
 }

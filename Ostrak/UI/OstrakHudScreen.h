@@ -50,6 +50,12 @@ public:
     // keeps one binding, the newest element.
     void BindGamepadButton(uint32_t action, UIElement* element);
     int GetGamepadBindingCount() const { return GamepadBindings.Size(); }
+    // The element bound to the action, or null.
+    UIElement* GetGamepadBinding(uint32_t action) const;
+    // The named button of the HUD (on the screen, else in the layout) gets the
+    // handler as its only click listener and the gamepad action; null (and
+    // nothing bound) when there is no such button.
+    UIElement* BindHudButton(const char* name, SafePointerRoot* agent, UIEventHandler handler, uint32_t action);
     // The screen's touch handling; TouchHandledByUI says whether an element
     // took it. Answers true as well when the point lies over the HUD's
     // artwork, so the touch goes no further, with the flag left clear.
@@ -58,6 +64,11 @@ public:
     // The day intro of the day-begin flow: the day frame and its number
     // blend in over the time, with the day's picture.
     void PlayDayIntro(float time);
+    // The picture of the latest major event that has begun by the current
+    // day (its title only on the event's own day); none hides the title.
+    // The end of the winter or of the bandits' attack with every starting
+    // dweller still there unlocks its achievement.
+    void ShowDayPicture();
     // Blinks the day number through its five steps (0.5, 0.75, 1.0, 3.25
     // and 4.75 s of elapsed time: hidden, shown, hidden, shown, hidden); at
     // the third the day-number message of the day is shown. The call after
@@ -151,9 +162,11 @@ public:
     // The texts take the new language: the character select is rebuilt and
     // the day-number properties are written again.
     void OnLanguageChanged();
-    // Rebuilds the selection frame of the context list (the list's frame
-    // joins it with the list widget).
-    void RebuildContextList() {}
+    // The context list gets a new, empty selection frame; its entries go.
+    void RebuildContextList();
+    // Opens the "CharacterDetails" panel (hiding the open one) on the
+    // character; false when no such panel opened.
+    bool OpenCharacterDetails(OstrakGameEntity* character);
 
     // A new context menu above the entity, built from the recipe
     // "ItemActionButtonParent" of the HUD's template: its "INACTIVE" group
@@ -197,12 +210,16 @@ public:
     // The character information of the dweller shown or dropped.
     void ShowCharacterInfo(OstrakGameEntity* entity, bool show);
     OstrakGameEntity* GetCharacterInfoEntity() const;
-    // A new target marker on this screen, its texts bound to the properties:
-    // the template's recipe "Crosshair" when the template has one, else a
-    // plain marker with the same named parts ("CROSSHAIR" holding "RING" and
-    // "DEBUG"; "CooldownBar", "Bar", "SkullElement", "CENTER",
-    // "CENTER_SKULL" and "CENTER_FISTFIGHT").
+    // A new target marker: the game UI recipe's button "CROSSHAIR" built
+    // with the properties, wrapped in a transparent element under the
+    // content container; the wrapper is returned. Null without the recipe
+    // or when "CROSSHAIR" is no button.
     UIElement* CreateCrosshair(UIProperties* properties);
+    // The game UI recipe's "HPBar" or "StaminaBar", shown under the content
+    // container and held over the top of the entity's world box (hidden
+    // with the entity). Null without an entity or the recipe.
+    UIElement* CreateHPBar(Entity* entity);
+    UIElement* CreateStaminaBar(Entity* entity);
 
     const NameString& GetTemplateName() const { return TemplateName; }
     bool IsInitialized() const { return Initialized; }
@@ -246,6 +263,7 @@ private:
     };
     // Removes the running actions of the item context menus and deletes them.
     void EmptyContextContent();
+    UIElement* CreateEntityBar(Entity* entity, const char* recipe);
     // The named element below the content root, or null.
     UIElement* FindContent(const char* name) const;
 

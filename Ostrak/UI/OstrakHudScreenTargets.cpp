@@ -1,6 +1,6 @@
 // The HUD's target markers and the selected character's panel.
 #include "Engine/Scene/TemplateManager.h"
-#include "Engine/UI/UIPicture.h"
+#include "Engine/UI/UIProperties.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/UI/OstrakHudLayout.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
@@ -43,35 +43,51 @@ OstrakGameEntity* OstrakHudScreen::GetCharacterInfoEntity() const { return Chara
 
 namespace
 {
-UIElement* NewPart(UIElement* parent, const char* name, bool picture)
-{
-    UIElement* part = picture ? static_cast<UIElement*>(UIPicture::Construct()) : UIElement::Construct();
-    part->SetName(name);
-    parent->AddChild(part);
-    return part;
-}
+// Bars over a character stay hidden while their entity is hidden.
+constexpr uint32_t kBarTrackingFlags = UIENTITYTRACKING_HIDEWITHENTITY;
 }  // namespace
+
+UIElement* OstrakHudScreen::CreateEntityBar(Entity* entity, const char* recipe)
+{
+    if (!entity || !gTemplateManager.IsInitialized())
+        return nullptr;
+    UIElement* bar = UIElement::CreateFromRecipe(TemplateName.GetText(), recipe, &gUIProperties);
+    if (!bar)
+        return nullptr;
+    bar->SetVisible(true, true, true);
+    if (UIElement* container = ContentContainer.Get())
+        container->AddChild(bar);
+    else
+        AddChild(bar);
+    // The bar sits on top of the entity: its offset is the height of the
+    // world box's top over the entity's position.
+    const float top = entity->GetWorldBoundingBox().Max.z - entity->GetGlobalPosition().z;
+    EnableEntityTracking(bar, entity, kBarTrackingFlags, Vector(0.0f, 0.0f, top, 0.0f), 0, 1.0f);
+    return bar;
+}
+
+UIElement* OstrakHudScreen::CreateHPBar(Entity* entity) { return CreateEntityBar(entity, "HPBar"); }
+
+UIElement* OstrakHudScreen::CreateStaminaBar(Entity* entity) { return CreateEntityBar(entity, "StaminaBar"); }
 
 UIElement* OstrakHudScreen::CreateCrosshair(UIProperties* properties)
 {
-    UIElement* marker = nullptr;
-    if (gTemplateManager.IsInitialized() && gTemplateManager.FindTemplateByName(TemplateName.GetTextSafe(), false))
-        marker = UIElement::CreateFromRecipe(TemplateName.GetText(), "Crosshair", properties);
-    if (!marker)
+    if (!gTemplateManager.IsInitialized())
+        return nullptr;
+    UIElement* crosshair = UIElement::CreateFromRecipe(TemplateName.GetText(), "CROSSHAIR", properties);
+    if (!crosshair)
+        return nullptr;
+    if (!crosshair->IsUIButton())
     {
-        marker = UIElement::Construct();
-        marker->SetName("Crosshair");
-        UIElement* crosshair = NewPart(marker, "CROSSHAIR", false);
-        crosshair->SetSizeXY(64.0f, 64.0f);
-        NewPart(crosshair, "RING", true);
-        NewPart(crosshair, "DEBUG", false);
-        NewPart(marker, "CooldownBar", false);
-        NewPart(marker, "Bar", false);
-        NewPart(marker, "SkullElement", true);
-        NewPart(marker, "CENTER", true);
-        NewPart(marker, "CENTER_SKULL", true);
-        NewPart(marker, "CENTER_FISTFIGHT", true);
+        crosshair->Release();
+        return nullptr;
     }
-    AddChild(marker);
+    UIElement* marker = UIElement::Construct();
+    marker->RaiseFlag(UIFLAG_TRANSPARENT);
+    marker->AddChild(crosshair);
+    if (UIElement* container = ContentContainer.Get())
+        container->AddChild(marker);
+    else
+        AddChild(marker);
     return marker;
 }

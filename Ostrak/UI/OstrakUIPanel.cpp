@@ -260,12 +260,17 @@ void OstrakUIPanel::BindGamepadAction(DynArray<GamepadBinding>& bindings, uint32
 UIElement* OstrakUIPanel::TakeGamepadPress(const GamepadBinding& binding, GameInput& input)
 {
     UIElement* element = binding.Element.Get();
-    const uint32_t mask = GamepadAction[binding.Action];
-    if (!element || !input.IsXControllerKeyPressedForTheFirstTime(mask, CONTROLLERINDEX_ANY))
-        return nullptr;
+    return element && TakeGamepadActionPress(binding.Action, input) ? element : nullptr;
+}
+
+bool OstrakUIPanel::TakeGamepadActionPress(uint32_t action, GameInput& input)
+{
+    const uint32_t mask = action < GAMEPAD_ACTION_COUNT ? GamepadAction[action] : 0;
+    if (!mask || !input.IsXControllerKeyPressedForTheFirstTime(mask, CONTROLLERINDEX_ANY))
+        return false;
     // Nothing else reacts to this press in this input frame.
     input.IgnoreKey(mask, CONTROLLERINDEX_ANY);
-    return element;
+    return true;
 }
 
 UIElement* OstrakUIPanel::OpenPanel(const char* name, OstrakUIPanelParams* params)

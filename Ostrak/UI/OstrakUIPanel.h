@@ -28,6 +28,16 @@ enum : uint32_t
 {
     GAMEPAD_ACTION_COUNT = 29,
 };
+// The actions the game's flow states bind or test by name.
+enum : uint32_t
+{
+    GAMEPAD_ACTION_INVENTORY = 3,
+    GAMEPAD_ACTION_END_DAY = 8,
+    GAMEPAD_ACTION_CHARACTER_DETAILS = 9,
+    GAMEPAD_ACTION_MENU = 12,
+    GAMEPAD_ACTION_GO_HOME = 13,
+    GAMEPAD_ACTION_INGAME_MENU = 24,
+};
 extern const uint32_t GamepadAction[GAMEPAD_ACTION_COUNT];
 
 // The opener's request; usually a local of the opener that lives for the
@@ -133,6 +143,9 @@ public:
     // time on any controller; the press is then ignored for the rest of the
     // input frame. Null otherwise.
     static UIElement* TakeGamepadPress(const GamepadBinding& binding, GameInput& input);
+    // Whether the action's button was pressed for the first time on any
+    // controller; the press is then ignored for the rest of the input frame.
+    static bool TakeGamepadActionPress(uint32_t action, GameInput& input);
     void ClearGamepadBindings() { GamepadBindings.Reset(); }
     void SetBackHandler(Handler handler) { BackHandler = handler; }
     void SetAcceptHandler(Handler handler) { AcceptHandler = handler; }

@@ -98,4 +98,17 @@ std::vector<uint32_t> RandomSeedModel(const char* kind, int count, uint32_t w0, 
     }
     return values;
 }
+std::map<std::string, std::string> ParseKeyValueLines(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
 }  // namespace TestSupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::string ReadFile(const std::string& path);
 std::string RunCommand(const std::string& command, int* status = nullptr);
 // Runs python3 on a script of Tests/scripts with arguments appended.
 std::string RunTestScript(const std::string& script, const std::string& arguments, int* status = nullptr);
+// The "key=value" lines of a script's output (the first "=" splits them).
+std::map<std::string, std::string> ParseKeyValueLines(const std::string& text);
 // The independent model of the engine's random generators (random_seed_model.py)
 // for words 0, 1 and 2: with kind "lcg" the first count draws (state >> 16)
 // then the state after them, with "mwc" the first count results then z and w.

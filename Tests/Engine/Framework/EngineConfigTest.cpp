@@ -18,25 +18,12 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "iPhone/GameThreadConfig.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "Support/TestFiles.h"
 
 using namespace ContainerTestSupport;
 
 namespace
 {
-std::map<std::string, std::string> ParseLines(const std::string& text)
-{
-    std::map<std::string, std::string> values;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return values;
-}
-
 uint32_t ReadU32(const std::string& bytes, size_t offset)
 {
     uint32_t value = 0;
@@ -121,7 +108,7 @@ TEST_F(EngineConfigTest, SavedFileReadsBackThroughTheIndependentReader)
     FillDistinct(config);
     ASSERT_TRUE(config.SavePlatformSettings());
     const std::string output = RunCommand(Script("engine_config_reader.py") + " '" + FilePath() + "'");
-    std::map<std::string, std::string> v = ParseLines(output);
+    std::map<std::string, std::string> v = TestSupport::ParseKeyValueLines(output);
     ASSERT_EQ(v.count("error"), 0u) << output;
 
     const std::map<std::string, std::string> expected = {

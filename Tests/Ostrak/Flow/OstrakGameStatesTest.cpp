@@ -16,6 +16,8 @@
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
+#include "Ostrak/Flow/OstrakFlowStateScavenging.h"
+#include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGameStart.h"
@@ -26,6 +28,7 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Engine/UI/UIElementRecipe.h"
+#include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
@@ -307,4 +310,129 @@ TEST_F(OstrakGameStatesTest, HudGamepadBindingsClickOnlyWhileNoPanelIsShown)
     }
     gProjectConfig.EnableController = savedController;
     game.Close(nullptr);
+}
+
+// The shelter day binds the HUD's inventory, end-day and menu buttons to its
+// handlers and to the gamepad's actions 3, 8 and 12; its gamepad shortcuts
+// open the focused dweller's details and the in-game menu unless the gamepad
+// is locked. The night binds the end-day button to going home (13) instead
+// and shows the weapon menu.
+TEST_F(OstrakGameStatesTest, TheDayAndTheNightBindTheHudButtons)
+{
+    UseModel("iPad8,1");
+    OstrakGameDelegate& d = gOstrakGameDelegate;
+    d.CreateGameStates();
+    OstrakGameStateGame* game = static_cast<OstrakGameStateGame*>(d.FindGameState(NameString("Game")));
+    TestSupport::Stderr([&] { d.MakeCurrentState(game); });
+    OstrakHudScreen* hud = game->GetHudScreen();
+    OstrakPanelScreen* panels = game->GetOverlayScreen();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(panels, nullptr);
+    UIElement* buttons[3] = {};
+    const char* const names[3] = {"InventoryButton", "EndDayButton", "MenuButton"};
+    for (int i = 0; i < 3; ++i)
+    {
+        buttons[i] = UIButton::Construct();
+        buttons[i]->SetName(names[i]);
+        hud->AddChild(buttons[i]);
+    }
+    UIElement* inventory = buttons[0];
+    UIElement* endDay = buttons[1];
+    UIElement* menu = buttons[2];
+    auto active = [panels]() {
+        OstrakUIPanel* panel = panels->GetActiveUIPanel();
+        return std::string(panel ? panel->GetName().GetTextSafe() : "");
+    };
+
+    OstrakGameFlow* flow = game->GetFlow();
+    TestSupport::Stderr([&] { flow->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY); });
+    auto* day = dynamic_cast<OstrakFlowStateShelterDay*>(flow->GetCurrentState());
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->GetInventoryButton(), inventory);
+    EXPECT_EQ(day->GetEndDayButton(), endDay);
+    EXPECT_EQ(hud->GetGamepadBinding(GAMEPAD_ACTION_INVENTORY), inventory);
+    EXPECT_EQ(hud->GetGamepadBinding(GAMEPAD_ACTION_END_DAY), endDay);
+    EXPECT_EQ(hud->GetGamepadBinding(GAMEPAD_ACTION_MENU), menu);
+    // Before the day runs the inventory stays shut.
+    TestSupport::Stderr([&] { hud->SimulateClick(inventory); });
+    EXPECT_NE(active(), "Inventory");
+    TestSupport::Stderr([&] { day->Advance(0.0f, 0.0f); });
+    ASSERT_EQ(day->GetStep(), int(OstrakFlowStateShelterDay::STEP_DAY));
+    struct Click
+    {
+        UIElement* Button;
+        const char* Panel;
+    } clicks[] = {{inventory, "Inventory"}, {menu, "InGameMenu"}, {endDay, "MessageBox"}};
+    for (const Click& c : clicks)
+    {
+        TestSupport::Stderr([&] { hud->SimulateClick(c.Button); });
+        EXPECT_EQ(active(), c.Panel);
+    }
+
+    const bool savedController = gProjectConfig.EnableController;
+    gProjectConfig.EnableController = true;
+    Config.InputMode = INPUTMODE_GAMEPAD;
+    GameInput& input = *gGame.Input;
+    auto press = [&input](uint32_t buttons) {
+        GamepadState pad;
+        pad.Connected = buttons != 0;
+        pad.Buttons = buttons;
+        for (int controller = 0; controller < GamepadDevice::MAX_CONTROLLERS; ++controller)
+            input.GetGamepadDevice().SetPlatformState(controller, controller == 0 ? pad : GamepadState());
+        input.GetGamepadDevice().Update();
+        if (!buttons)
+        {
+            input.GetGamepadDevice().Update();
+            input.EndInputFrame();
+            input.BeginInputFrame();
+        }
+    };
+    press(0);
+    struct Shortcut
+    {
+        uint32_t Action;
+        bool Locked;
+        const char* Panel;
+    } shortcuts[] = {{GAMEPAD_ACTION_CHARACTER_DETAILS, true, "MessageBox"},
+                     {GAMEPAD_ACTION_CHARACTER_DETAILS, false, "CharacterDetails"},
+                     {GAMEPAD_ACTION_INGAME_MENU, false, "InGameMenu"}};
+    for (const Shortcut& c : shortcuts)
+    {
+        gOstrakGamepadNavigationBlocked = c.Locked;
+        press(GamepadAction[c.Action]);
+        TestSupport::Stderr([&] { day->Advance(0.0f, 0.0f); });
+        EXPECT_EQ(active(), c.Panel) << c.Action;
+        press(0);
+    }
+    gOstrakGamepadNavigationBlocked = false;
+    auto* details = dynamic_cast<OstrakUIPanelCharacterDetails*>(panels->GetPanel(NameString("CharacterDetails")));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->GetCurrent(), nullptr);  // nobody has the focus
+    gProjectConfig.EnableController = savedController;
+    Config.InputMode = INPUTMODE_TOUCH;
+
+    bool (*hasHome)() = OstrakGameFlow::SceneHasHome;
+    OstrakGameFlow::SceneHasHome = [] { return false; };
+    TestSupport::Stderr([&] { flow->SwitchTo(OstrakGameFlow::STATE_SCAVENGE_NIGHT); });
+    OstrakGameFlow::SceneHasHome = hasHome;
+    auto* night = dynamic_cast<OstrakFlowStateScavenging*>(flow->GetCurrentState());
+    ASSERT_NE(night, nullptr);
+    EXPECT_EQ(night->GetInventoryButton(), inventory);
+    EXPECT_EQ(night->GetGoHomeButton(), endDay);
+    EXPECT_EQ(hud->GetGamepadBinding(GAMEPAD_ACTION_GO_HOME), endDay);
+    EXPECT_EQ(hud->GetGamepadBinding(GAMEPAD_ACTION_MENU), menu);
+    EXPECT_TRUE(hud->IsWeaponMenuShown());
+    // The end-day button no longer asks to end the day: with nobody to lead
+    // home it does nothing; the menu button opens the menu.
+    const int stacked = panels->GetBackStackSize();
+    const std::string before = active();
+    TestSupport::Stderr([&] { hud->SimulateClick(endDay); });
+    EXPECT_EQ(panels->GetBackStackSize(), stacked);
+    EXPECT_EQ(active(), before);
+    TestSupport::Stderr([&] { hud->SimulateClick(menu); });
+    EXPECT_EQ(active(), "InGameMenu");
+
+    flow->Stop();
+    game->Close(nullptr);
+    d.DestroyGameStates();
 }

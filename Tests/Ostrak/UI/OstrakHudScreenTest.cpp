@@ -1,15 +1,25 @@
 // The in-game HUD screen on the recipe "UI/GameUI" written by
 // Tests/scripts/ui_hud_screen_recipes.py and compiled by the project's data
-// compiler: what construction hides and releases, the day number's blink,
-// standalone messages on the gameplay clock and the touches it takes.
+// compiler: what construction hides and releases, the day number's blink and
+// picture, standalone messages on the gameplay clock, the touches it takes,
+// the target marker and the bars over entities, and the context list.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Engine/Framework/Game.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/ResourceTexture.h"
+#include "Engine/UI/UIList.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
+#include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
+#include "Tests/Ostrak/UI/EntityWorldSupport.h"
+#include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
@@ -69,8 +79,10 @@ TEST_F(OstrakHudScreenTest, ConstructionHidesTheOverlaysAndReleasesTheOnDemandEl
         ASSERT_NE(Named(name), nullptr) << name;
         EXPECT_FALSE(Named(name)->IsVisibleFlag()) << name;
     }
-    // The HUD builds its own item context menus from the recipe.
+    // The HUD builds its own item context menus and target markers from the
+    // recipe.
     EXPECT_EQ(Named("ItemActionButtonParent"), nullptr);
+    EXPECT_EQ(Named("CROSSHAIR"), nullptr);
     ASSERT_NE(Hud->GetContextContent(), nullptr);
     EXPECT_EQ(Hud->GetContextContent()->GetParent(), Named("ContentContainer"));
     EXPECT_TRUE(Hud->GetContextContent()->GetFlags() & UIFLAG_TRANSPARENT);
@@ -211,4 +223,142 @@ TEST_F(OstrakHudScreenTest, ItemActionButtonStatesAreKeptInTheMenusTagAndChangeO
     Hud->AddChild(stray);
     EXPECT_FALSE(Hud->SetItemActionButtonActive(stray, 1));
     EXPECT_EQ(stray->GetIntTag(), 0u);
+}
+
+// The latest major event begun by the day shows its picture; its title only
+// on the event's own day. The timeline keeps the events latest first.
+TEST_F(OstrakHudScreenTest, TheDayPictureIsTheLatestEventBegunWithItsTitleOnItsDay)
+{
+    UIElement* picture = Named("Picture");
+    UIElement* title = Named("Title");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(picture->IsUIPicture());
+    const OstrakTimeline savedTimeline = gOstrakGlobalState.GameSetup.Timeline;
+    const DynArray<OstrakMajorEventDefinition> savedDefinitions = gOstrakScenariosConfig.MajorEventsDefinitions;
+    DynArray<OstrakMajorEvent>& events = gOstrakGlobalState.GameSetup.Timeline.MajorEvents;
+    events.Reset();
+    // Day, event id: the summer (4) has no definition.
+    const uint32_t timeline[][2] = {{12, OSTRAK_MAJOR_EVENT_SUMMER}, {9, OSTRAK_MAJOR_EVENT_WINTER_END},
+                                    {5, OSTRAK_MAJOR_EVENT_WINTER_START}};
+    for (const auto& e : timeline)
+    {
+        OstrakMajorEvent event;
+        event.Day = e[0];
+        event.MajorEventID = e[1];
+        events.Add(event);
+    }
+    DynArray<OstrakMajorEventDefinition>& definitions = gOstrakScenariosConfig.MajorEventsDefinitions;
+    definitions.Reset();
+    for (uint32_t id : {OSTRAK_MAJOR_EVENT_WINTER_START, OSTRAK_MAJOR_EVENT_WINTER_END})
+    {
+        OstrakMajorEventDefinition definition;
+        definition.MajorEventID = id;
+        definition.Title = NameString(id == OSTRAK_MAJOR_EVENT_WINTER_START ? "Events/WinterStart" : "Events/WinterEnd");
+        definition.Picture = NameString(id == OSTRAK_MAJOR_EVENT_WINTER_START ? "UI/WinterStart" : "UI/WinterEnd");
+        definitions.Add(definition);
+    }
+    TestSupport::Stderr([] { gOstrakAchievementTracker.Init(); });
+    auto unlocked = [](const char* id) {
+        const OstrakAchievement* a = gOstrakAchievementTracker.Find(NameString(id));
+        return a && a->Unlocked;
+    };
+    struct Case
+    {
+        uint32_t Day;
+        const char* Picture;  // null: left as it was
+        bool TitleShown;
+    } cases[] = {
+        {4, nullptr, false},           {5, "UI/WinterStart", true}, {7, "UI/WinterStart", false},
+        {9, "UI/WinterEnd", true},     {11, "UI/WinterEnd", false}, {12, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        gOstrakGlobalState.CurrentDay = c.Day;
+        static_cast<UIPicture*>(picture)->SetTexture(nullptr);
+        title->SetVisible(true, true, true);
+        TestSupport::Stderr([&] { Hud->PlayDayIntro(1.0f); });
+        const Resource* texture = static_cast<UIPicture*>(picture)->GetTextureResource(0);
+        if (c.Picture)
+        {
+            ASSERT_NE(texture, nullptr) << c.Day;
+            EXPECT_NE(std::string(texture->GetName()).find(c.Picture), std::string::npos) << texture->GetName();
+        }
+        else
+            EXPECT_EQ(texture, nullptr) << c.Day;
+        EXPECT_EQ(title->IsVisibleFlag(), c.TitleShown) << c.Day;
+    }
+    // The end of the winter, with no starting dweller recorded as lost.
+    EXPECT_TRUE(unlocked("SURVIVE_WINTER_ALL_INIT_DWELLER"));
+    EXPECT_FALSE(unlocked("SURVIVE_BANDITS_ATTACK_ALL_INIT_DWELLERS"));
+    TestSupport::Stderr([] { gOstrakAchievementTracker.Clear(); });
+    gOstrakScenariosConfig.MajorEventsDefinitions = savedDefinitions;
+    gOstrakGlobalState.GameSetup.Timeline = savedTimeline;
+}
+
+// The marker is the recipe's button "CROSSHAIR" in a transparent wrapper
+// under the content container, built with the caller's properties; a
+// "CROSSHAIR" that is no button gives no marker.
+TEST_F(OstrakHudScreenTest, TheTargetMarkerWrapsTheRecipesCrosshairButton)
+{
+    UIProperties properties;
+    UIElement* marker = Hud->CreateCrosshair(&properties);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetParent(), Named("ContentContainer"));
+    EXPECT_TRUE(marker->GetFlags() & UIFLAG_TRANSPARENT);
+    UIElement* crosshair = marker->FindElementByName("CROSSHAIR");
+    ASSERT_NE(crosshair, nullptr);
+    EXPECT_EQ(crosshair->GetParent(), marker);
+    EXPECT_TRUE(crosshair->IsUIButton());
+    for (const char* part : {"RING", "DEBUG", "CooldownBar", "Bar", "SkullElement"})
+        EXPECT_NE(marker->FindElementByName(part), nullptr) << part;
+
+    OstrakHudScreen* plain = new OstrakHudScreen("UI/Test/PlainCrosshair");
+    TestSupport::Stderr([&] { EXPECT_EQ(plain->CreateCrosshair(&properties), nullptr); });
+    plain->Release();
+}
+
+// Each bar is shown under the content container and follows its entity,
+// raised by the height of the entity's world box top over its position.
+TEST_F(OstrakHudScreenTest, BarsFollowTheTopOfTheirEntitysBox)
+{
+    PanelTest::OpenEntityWorld();
+    Entity* entity = new Entity();
+    entity->SetLocalBoundingBox(BoundingBox4(Vector(-1, -1, -0.5f, 1), Vector(1, 1, 2.5f, 1)));
+    entity->SetGlobalPosition(Vector(3.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(Hud->CreateHPBar(nullptr), nullptr);
+    const int tracked = Hud->GetTrackingRecordCount();
+    for (UIElement* bar : {Hud->CreateHPBar(entity), Hud->CreateStaminaBar(entity)})
+    {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetParent(), Named("ContentContainer"));
+        EXPECT_TRUE(bar->IsVisibleFlag());
+        EXPECT_NE(bar->FindElementByName("BarElement"), nullptr);
+        Vector offset(9, 9, 9, 9);
+        Hud->GetTrackingOffset(bar, offset);
+        EXPECT_EQ(offset, Vector(0.0f, 0.0f, 2.5f, 0.0f));
+    }
+    EXPECT_EQ(Hud->GetTrackingRecordCount(), tracked + 2);
+    entity->Destroy();
+    PanelTest::CloseEntityWorld();
+}
+
+// The context list gets a new empty frame; its entries go with the old one.
+TEST_F(OstrakHudScreenTest, RebuildingTheContextListEmptiesIt)
+{
+    UIElement* element = Named("ContextList");
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(element->IsUIList());
+    UIList* list = static_cast<UIList*>(element);
+    UIElement* frame = list->GetContentRoot();
+    SafePointer<UIElement> row(list->AddListElement("Row", false, true));
+    ASSERT_NE(row.Get(), nullptr);
+    ASSERT_EQ(list->GetEntryCount(), 1);
+    Hud->RebuildContextList();
+    EXPECT_EQ(list->GetEntryCount(), 0);
+    EXPECT_NE(list->GetContentRoot(), frame);
+    EXPECT_EQ(list->GetContentRoot()->GetParent(), list);
+    EXPECT_TRUE(list->GetContentRoot()->GetFlags() & UIFLAG_TRANSPARENT);
+    UIElement::ReleasePendingDeletion();
+    EXPECT_EQ(row.Get(), nullptr);
 }

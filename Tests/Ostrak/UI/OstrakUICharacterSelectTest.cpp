@@ -31,6 +31,7 @@
 #include "Ostrak/UI/OstrakUICharacterInfoBox.h"
 #include "Ostrak/UI/OstrakUICharacterSelect.h"
 #include "Ostrak/UI/OstrakUICharacterSelectSmall.h"
+#include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/TestFiles.h"
 #include "Tests/Ostrak/UI/EntityWorldSupport.h"
@@ -406,6 +407,9 @@ TEST_F(OstrakUICharacterSelectTest, TheSmallSelectFoldsItsSlotsAndOpensDetailsOn
     ASSERT_EQ(select.GetSlotCount(), 1);
     EXPECT_FALSE(select.GetActionButton()->IsVisibleFlag());
     EXPECT_TRUE(select.GetCharacterFrame()->IsVisibleFlag());
+    // A lone character's frame takes "SINGLE" (grey), several "CLOSED" (white).
+    const Vector white(1, 1, 1, 1);
+    EXPECT_NE(select.GetCharacterFrame()->GetRenderColor(), white);
     EXPECT_EQ(select.GetListedCharacter(0), ann);
 
     // Six living: four slots, the rest gets none.
@@ -416,6 +420,7 @@ TEST_F(OstrakUICharacterSelectTest, TheSmallSelectFoldsItsSlotsAndOpensDetailsOn
     select.Update();
     ASSERT_EQ(select.GetSlotCount(), 4);
     EXPECT_TRUE(select.GetActionButton()->IsVisibleFlag());
+    EXPECT_EQ(select.GetCharacterFrame()->GetRenderColor(), white);
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ(select.GetListedCharacter(k + 1), dwellers[k]);
@@ -426,7 +431,8 @@ TEST_F(OstrakUICharacterSelectTest, TheSmallSelectFoldsItsSlotsAndOpensDetailsOn
     // The panel the presses open.
     OstrakPanelScreen* panels = Game->GetOverlayScreen();
     ASSERT_NE(panels, nullptr);
-    panels->AddPanel(new OstrakUIPanel(), "CharacterDetails", "UI/Test/CharacterDetailsPanel", "CharacterDetails");
+    auto* details = new OstrakUIPanelCharacterDetails();
+    panels->AddPanel(details, "CharacterDetails", "UI/Test/CharacterDetailsPanel", "CharacterDetails");
 
     // Unfold, then press the third slot: selected, not opened; again: opened.
     UIElement* action = select.GetActionButton();
@@ -442,6 +448,8 @@ TEST_F(OstrakUICharacterSelectTest, TheSmallSelectFoldsItsSlotsAndOpensDetailsOn
     UIElement::ConsumeMouseDown(frame, touch, tap + 1);
     UIElement::ConsumeMouseUp(frame, touch, tap + 1);
     EXPECT_EQ(panels->GetActivePanelName(), NameString("CharacterDetails"));
+    EXPECT_EQ(details->GetCurrent(), dwellers[2]);
+    EXPECT_NE(details->GetCharacters(), nullptr);  // the select's list
 
     select.Update();  // rebuilt: folded, the big frame shows the new one
     EXPECT_EQ(select.GetListedCharacter(0), dwellers[2]);

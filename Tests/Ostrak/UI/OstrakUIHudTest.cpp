@@ -1,7 +1,8 @@
 // The HUD layouts on the sample data's recipes ("UI/Phones/HudUI" and
-// "UI/HudUI"): the temperature against an independent model, the two clocks
-// with their warning, the weapon menu built from a character's weapons and
-// its clicks, and a recipe without "ROOT".
+// "UI/HudUI", with the information boxes of "UI/Phones/CharacterInfoBox" and
+// "UI/CharacterInfoBox"): the temperature against an independent model, the
+// two clocks with their warning, the weapon menu built from a character's
+// weapons and its clicks, and a recipe without "ROOT".
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -510,7 +511,16 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
             return l.Small ? static_cast<OstrakUIHudSmall*>(hud)->GetCharacterSelect()->IsDirty()
                            : static_cast<OstrakUIHudLarge*>(hud)->GetCharacterSelect()->IsDirty();
         };
+        // The information box is the box template's "BOX" on the layout's root,
+        // shown with the character.
+        UIElement* box = hud->GetInfoBoxRoot();
+        ASSERT_NE(box, nullptr) << l.Small;
+        EXPECT_EQ(box->GetParent(), hud->GetRoot());
+        ASSERT_NE(hud->GetInfoBox(), nullptr);
+        for (const char* part : {"PORTRAIT_PARENT", "PHOTO_FILTER", "BUTTON_DETAILS", "NAME", "STATES"})
+            EXPECT_NE(box->FindElementByName(part), nullptr) << part;
         hud->ShowCharacterInfo(true, nullptr);
+        EXPECT_TRUE(box->IsVisibleFlag());
         EXPECT_TRUE(selectDirty());
         hud->Update(0.1f);  // the visible strip is rebuilt
         EXPECT_FALSE(selectDirty());
@@ -531,6 +541,8 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
         hud->FlashItemBrokenText();
         EXPECT_FALSE(hud->GetElement("ItemBrokenText")->IsVisibleFlag());  // cleared when the blend-out is queued
         EXPECT_GE(hud->GetElement("ItemBrokenText")->CountRenderActions(0), 1);
+        hud->ShowCharacterInfo(false, nullptr);
+        EXPECT_FALSE(box->IsVisibleFlag());
         DropLayout();
     }
 }

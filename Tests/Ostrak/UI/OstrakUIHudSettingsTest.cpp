@@ -1,0 +1,87 @@
+// The temperature scale the player picks on the HUD is a platform setting:
+// with the engine running on the sample data and a documents folder, each
+// press of the small layout's "TEMP_BUTTON" writes "iPhoneConfig" there, and
+// the independent settings reader finds the new "CustomParam1" in it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "Core/CoreInit.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Engine/Framework/BrenilEngine.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/UI/UIElement.h"
+#include "Ostrak/UI/OstrakUIHudSmall.h"
+#include "Support/TestFiles.h"
+#include "iPhone/PlatformEnvironment.h"
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+class SampleDataConfig : public EngineConfig
+{
+public:
+    bool IsStandaloneBuild() override { return true; }
+    bool UsesPackedData() override { return false; }
+};
+
+// The settings file's "key=value" lines, read by the independent reader.
+std::map<std::string, std::string> ReadSettings(const std::string& file)
+{
+    int status = -1;
+    const std::string output = TestSupport::RunTestScript("engine_config_reader.py", "'" + file + "'", &status);
+    return status == 0 ? TestSupport::ParseKeyValueLines(output) : std::map<std::string, std::string>();
+}
+}  // namespace
+
+TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
+{
+    struct stat info;
+    if (stat(BRENIL_SAMPLE_DATA_DIR "/data/common/Project.ConfigBin", &info) != 0)
+        GTEST_SKIP() << "compiled sample data not built";
+    const std::string temp = TestSupport::MakeTempDir("hudsettings");
+    ASSERT_FALSE(temp.empty());
+    const std::string documents = temp + "/documents";
+    mkdir(documents.c_str(), 0777);
+    SetDocumentsDirectory(documents.c_str());
+    SetBundlePath(temp.c_str());
+    SampleDataConfig config;
+    RTTIOwnedText::Assign(config.RepositoryPath, BRENIL_SAMPLE_DATA_DIR "/data");
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    OstrakUIHudSmall* hud = new OstrakUIHudSmall(nullptr);
+    UIElement* button = hud->GetTempButton();
+    std::map<std::string, std::string> saved[2];
+    if (button)
+    {
+        LUAConfigHelper::SetCustomParam(1, 0);
+        for (std::map<std::string, std::string>& settings : saved)
+        {
+            UIEvent click;
+            click.Target = button;
+            button->NotifyListeners(click, UIEVENT_CLICK);
+            settings = ReadSettings(documents + "/iPhoneConfig.bin");
+        }
+    }
+    UIElement* root = hud->GetRoot();
+    delete hud;
+    if (root)
+        root->Release();
+    UIElement::ReleasePendingDeletion();
+    gBrenilEngine.Close();
+    testing::internal::GetCapturedStderr();
+    SetDocumentsDirectory("");
+    SetBundlePath(nullptr);
+    TestSupport::RemoveTree(temp);
+
+    ASSERT_NE(button, nullptr);
+    // Celsius to Fahrenheit, then back.
+    EXPECT_EQ(saved[0]["CustomParam1"], "1");
+    EXPECT_EQ(saved[1]["CustomParam1"], "0");
+}
+#endif
