@@ -364,6 +364,8 @@ gLua:RegisterClass("QVOstrakItemAction", "")
 gLua:RegisterClass("TreeItemAction", "QVOstrakItemAction")
 -- The dwellers' parameter rules.
 gLua:ExecuteFile("DwellerParams")
+-- The shelter's parameter rules (the shelter controller on "Home").
+gLua:ExecuteFile("ShelterParams")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end

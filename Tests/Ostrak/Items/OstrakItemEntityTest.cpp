@@ -578,7 +578,8 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     EXPECT_STREQ(items[2]->GetAction(0)->GetName().GetText(), "TreeItemAction");
     EXPECT_TRUE(items[2]->HasTag(NameString("SmartItem")));
     EXPECT_FALSE(items[2]->IsParameterSet(NameString("ShotProbabilityMult")));
-    EXPECT_EQ(gOstrakScene->GetComfortSourceCount(), 1);  // the stove
+    ASSERT_EQ(gOstrakScene->GetComfortClasses().Size(), 1);  // the stove
+    EXPECT_EQ(gOstrakScene->GetComfortClasses()[0].Items.Size(), 1);
     // The burning stove warms the shelter: a cumulative 1 per interval, 3 at most.
     OstrakItemEntity* stove = items[3];
     ASSERT_EQ(stove->ParameterModifiers.Size(), 2);
