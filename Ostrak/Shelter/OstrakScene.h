@@ -158,6 +158,9 @@ public:
     void RemoveComfortItem(OstrakGameEntity* item);
     void AddComfort(const NameString& className, float amount);
     void RecountInventoryComfort();
+    // The level's recount of the inventory comfort, which from then on
+    // follows the global inventory (registered once per scene).
+    void StartInventoryComfort();
     // Sums the classes; logs a change and unlocks the comfort achievement.
     void RecomputeShelterComfort();
     const DynArray<OstrakComfortClassState>& GetComfortClasses() const { return ComfortClasses; }
@@ -413,9 +416,6 @@ private:
     // the global inventory, the level's speakable comments and the trigger
     // timeline. Each does nothing until its system exists.
     void ApplyGlobalItemModifiers();
-    // The level's recount of the inventory comfort, which from then on
-    // follows the global inventory.
-    void StartInventoryComfort();
     OstrakComfortClassState* FindComfortClassState(const NameString& className);
     OstrakComfortClassState& GetOrAddComfortClassState(const NameString& className);
     void ResetSpeakableCommentsAndTimeline() {}
