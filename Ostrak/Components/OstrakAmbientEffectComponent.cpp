@@ -4,6 +4,7 @@
 
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/TemplateManager.h"

@@ -2,6 +2,7 @@
 
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Scene/EntityManager.h"

@@ -53,13 +53,12 @@ function ShelterParams:TickParameters(flag, locked)
     self:SolveParameterDependency()
 end
 
--- The shelter starts clean and moderately warm.
+-- A new shelter starts fairly clean (its heat is the weather's and the
+-- stove's business).
 function ShelterParams:OnAfterInit()
     local item = self:GetItemEntity()
     if not item then return end
-    for name, value in pairs({ Hygiene = 40, Heat = 20 }) do
-        if not item:IsParameterSet(name) then item:SetParameterValue(name, value) end
-    end
+    if not item:IsParameterSet("Hygiene") then item:SetParameterValue("Hygiene", 40) end
     self:SolveParameterDependency()
 end
 

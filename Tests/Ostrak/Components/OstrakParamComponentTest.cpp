@@ -365,6 +365,8 @@ TEST_F(OstrakParamComponentTest, EveryEventLeavesTheLuaStackAsFoundEvenWithoutIt
         }
         // Without its class the parameters stay as they were.
         if (run.reported)
+        {
             EXPECT_FALSE(dweller->IsParameterSet(NameString("Hungry")));
+        }
     }
 }

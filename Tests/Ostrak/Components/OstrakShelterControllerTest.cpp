@@ -7,18 +7,28 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIProperties.h"
+#include "Engine/UI/UITextBase.h"
 #include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Components/OstrakParamComponent.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakHudLayoutCommon.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 // The shelter controller on "Home", with guards whose night job and guard
 // multiplier a probe answers.
@@ -251,3 +261,79 @@ TEST_F(OstrakShelterControllerTest, TheShelterControllerStillRunsTheParameterEve
     Home->IncreaseParameterLevel(NameString("Heat"), 2, -1.7f);
     EXPECT_EQ(LuaGlobal("steps"), "Heat -1 2;");
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+bool HudTestBinaryDataMode() { return true; }
+
+std::string TextOf(UIElement* element)
+{
+    std::string out;
+    if (element && element->IsUITextBase())
+        for (const char16_t* c = static_cast<UITextBase*>(element)->GetText(); c && *c; ++c)
+            out += static_cast<char>(*c);
+    return out;
+}
+}  // namespace
+
+// In the game state, with the sample HUD: a change of "Heat" on the
+// shelter refreshes the HUD's temperature, a change of "Hygiene" does not.
+TEST(OstrakShelterControllerHudTest, OnlyTheHeatRefreshesTheHudTemperature)
+{
+    CoreConfig* savedConfig = GetCoreConfig();
+    EngineConfig config;
+    SetCoreConfig(&config);
+    OstrakGameDelegate::BinaryDataMode = &HudTestBinaryDataMode;
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/templates"));
+    OstrakGameStateGame* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    testing::internal::CaptureStderr();
+    gOstrakGameDelegate.MakeCurrentState(game);
+    gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+    OstrakScene::Create(NameString(), NameString());
+    testing::internal::GetCapturedStderr();
+
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GetLayout(), nullptr);
+    UIElement* temp = static_cast<OstrakHudLayoutCommon*>(hud->GetLayout())->GetElement("TEMP");
+    ASSERT_NE(temp, nullptr);
+    ASSERT_TRUE(temp->IsUITextBase());
+
+    OstrakShelterControllerComponentConfig controller;
+    OstrakItemEntityTemplate homeTemplate;
+    homeTemplate.SetName("Items/Home");
+    auto* home = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&homeTemplate, nullptr, Matrix::ONE, 0));
+    home->SetName("Home");
+    home->GetHost().AddComponent(controller.CreateComponent());
+    // Celsius, up to 20 degrees.
+    const uint32_t savedScale = LUAConfigHelper::GetCustomParam(1);
+    const int32_t savedCap = gOstrakMainParams.ShelterHeatUICap;
+    LUAConfigHelper::SetCustomParam(1, 0);
+    gOstrakMainParams.ShelterHeatUICap = 20;
+    static_cast<UITextBase*>(temp)->SetText("unchanged");
+    home->SetParameterValue(NameString("Hygiene"), 0, 30.0f);
+    EXPECT_EQ(TextOf(temp), "unchanged");
+    home->SetParameterValue(NameString("Heat"), 0, 12.0f);
+    EXPECT_EQ(TextOf(temp), "+12");
+    LUAConfigHelper::SetCustomParam(1, savedScale);
+    gOstrakMainParams.ShelterHeatUICap = savedCap;
+
+    testing::internal::CaptureStderr();
+    OstrakScene::Destroy();
+    gEntityManager.Clear();
+    gOstrakGameDelegate.DestroyGameStates();
+    while (gGame.IsGameplayPaused())
+        gGame.PauseGameplay(false);
+    gOstrakGlobalState.Clear();
+    gGame.ScreenStack.Clear(false);
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+    OstrakItemEntity::GetRefreshList().Reset();
+    SetCoreConfig(savedConfig);
+    OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+    templates.Unmount();
+}
+#endif

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "Core/GameConsole.h"
@@ -81,14 +83,25 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
+    // Configurations live until the entities holding their components are gone.
+    template <class C>
+    C& Own()
+    {
+        C* config = new C();
+        Configs.emplace_back(config);
+        return *config;
+    }
+
     GameTimer SavedTimer;
     OstrakItemEntityTemplate HostTemplate;
+    TriggerTemplate TriggerKind;
+    std::vector<std::unique_ptr<OstrakComponentConfig>> Configs;
 };
 }  // namespace
 
 TEST_F(OstrakShelterSmallComponentsTest, ASpawnerWithTheDefaultsSpawnsAfterTenSecondsAndIsQueuedForDestruction)
 {
-    OstrakSpawnEntityComponentConfig config;
+    auto& config = Own<OstrakSpawnEntityComponentConfig>();
     config.TemplateName = NameString("Props/Crate");
     OstrakItemEntity* spawner = MakeHost(config);
     const uint32_t before = gEntityManager.GetLiveEntityCount();
@@ -114,11 +127,10 @@ TEST_F(OstrakShelterSmallComponentsTest, ASpawnerWithTheDefaultsSpawnsAfterTenSe
 
 TEST_F(OstrakShelterSmallComponentsTest, ATriggerSpawnsOnceAGameEntityInsideCarriesAnEnablingTag)
 {
-    TriggerTemplate triggerTemplate;
     TriggerEntity* trigger =
-        static_cast<TriggerEntity*>(gEntityManager.CreateEntity(&triggerTemplate, nullptr, Matrix::ONE, 0));
+        static_cast<TriggerEntity*>(gEntityManager.CreateEntity(&TriggerKind, nullptr, Matrix::ONE, 0));
     trigger->SetName("DoorTrigger");
-    OstrakSpawnEntityComponentConfig config;
+    auto& config = Own<OstrakSpawnEntityComponentConfig>();
     config.TemplateName = NameString("Props/Crate");
     config.SpawnAfterTime = -1.0f;
     config.NameOfTriggerEnablingSpawn = NameString("DoorTrigger");
@@ -150,11 +162,13 @@ TEST_F(OstrakShelterSmallComponentsTest, ATriggerSpawnsOnceAGameEntityInsideCarr
     OstrakItemEntity* lone = MakeHost(config);
     EXPECT_EQ(static_cast<OstrakSpawnEntityComponent*>(lone->GetHost().GetComponents()[0])->GetEnablingTrigger(),
               nullptr);
+    // The list was filled by hand: it is emptied by hand before the entities go.
+    Quiet([&] { trigger->ClearInsideList(); });
 }
 
 TEST_F(OstrakShelterSmallComponentsTest, AnAmbientEffectMakesATemplateOfItsTableAtItsEntity)
 {
-    OstrakAmbientEffectComponentConfig config;
+    auto& config = Own<OstrakAmbientEffectComponentConfig>();
     OstrakItemEntity* empty = MakeHost(config);
     empty->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
     EXPECT_EQ(gOstrakScene->GetAmbientEffectEntityCount(), 1);
@@ -162,7 +176,7 @@ TEST_F(OstrakShelterSmallComponentsTest, AnAmbientEffectMakesATemplateOfItsTable
     empty->GetHost().SendEvent(OSTRAK_EVENT_PLAYAMBIENTEFFECT, nullptr, false);
     EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before);
 
-    OstrakAmbientEffectComponentConfig one;
+    auto& one = Own<OstrakAmbientEffectComponentConfig>();
     one.SFXTable.Add(NameString("Props/Crate"));
     OstrakItemEntity* host = MakeHost(one);
     host->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
@@ -191,7 +205,7 @@ TEST_F(OstrakShelterSmallComponentsTest, AnAmbientSoundPlaysFromInitialisationUn
     hum.Loop = true;
     gSoundEntriesContainer.AddSoundEntry("Ambient_Hum", &hum);
 
-    OstrakAmbientSoundComponentConfig config;
+    auto& config = Own<OstrakAmbientSoundComponentConfig>();
     config.SoundTableEntryName = NameString("Ambient_Hum");
     OstrakItemEntity* host = MakeHost(config);
     auto* component = static_cast<OstrakAmbientSoundComponent*>(host->GetHost().GetComponents()[0]);
@@ -201,7 +215,7 @@ TEST_F(OstrakShelterSmallComponentsTest, AnAmbientSoundPlaysFromInitialisationUn
     EXPECT_EQ(gOstrakMusicDirector.GetAmbientSoundCount(), 1);
 
     // No entry name: -1 and nothing plays.
-    OstrakAmbientSoundComponentConfig silent;
+    auto& silent = Own<OstrakAmbientSoundComponentConfig>();
     OstrakItemEntity* quiet = MakeHost(silent);
     quiet->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
     EXPECT_EQ(static_cast<OstrakAmbientSoundComponent*>(quiet->GetHost().GetComponents()[0])->GetAmbientVoiceId(), -1);
@@ -210,7 +224,10 @@ TEST_F(OstrakShelterSmallComponentsTest, AnAmbientSoundPlaysFromInitialisationUn
     host->GetHost().RemoveAllComponents();
     EXPECT_EQ(gOstrakMusicDirector.GetAmbientSoundCount(), 0);
     quiet->GetHost().RemoveAllComponents();
+    // The sound thread frees the entities' audio stubs: they go while it runs.
     testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(host);
+    gEntityManager.DestroyEntity(quiet);
     gSoundEngine.Shutdown();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(gSoundEngine.GetCommandCount(SoundEngine::COMMAND_STOP) - stopsBefore, 1u);
@@ -220,7 +237,8 @@ TEST_F(OstrakShelterSmallComponentsTest, AnAmbientSoundPlaysFromInitialisationUn
 
 TEST_F(OstrakShelterSmallComponentsTest, TheSceneKeepsTheLastLocationUntilThatOneLeaves)
 {
-    OstrakLocationComponentConfig first, second;
+    auto& first = Own<OstrakLocationComponentConfig>();
+    auto& second = Own<OstrakLocationComponentConfig>();
     OstrakItemEntity* a = MakeHost(first);
     EXPECT_EQ(gOstrakScene->GetLocationConfig(), &first);
     OstrakItemEntity* b = MakeHost(second);
@@ -236,7 +254,7 @@ TEST_F(OstrakShelterSmallComponentsTest, ALocationListCopiesOnlyItsAllUnlockedSw
     const bool savedAll = gOstrakScavengeLocationsConfig.AllUnlocked;
     gOstrakScavengeLocationsConfig.AllUnlocked = false;
     const int locations = gOstrakScavengeLocationsConfig.LocationPacks.Size();
-    OstrakScavengeLocationListComponentConfig config;
+    auto& config = Own<OstrakScavengeLocationListComponentConfig>();
     config.ScavengeLocations.AllUnlocked = true;
     OstrakItemEntity* host = MakeHost(config);
     host->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
@@ -269,7 +287,7 @@ TEST_F(OstrakShelterSmallComponentsTest, TheSampleLampStartsItsLoopOnTheRootNode
     EXPECT_EQ(err.find("not found"), std::string::npos) << err;
 
     // No mesh child: nothing starts, nothing fails.
-    OstrakAutoAnimationPlayComponentConfig config;
+    auto& config = Own<OstrakAutoAnimationPlayComponentConfig>();
     OstrakItemEntity* bare = MakeHost(config);
     EXPECT_EQ(bare->GetCollidableChild(), nullptr);
 }

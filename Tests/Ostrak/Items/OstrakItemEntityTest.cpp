@@ -532,9 +532,13 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
             0x5BD1E995, 8));
     testing::internal::CaptureStderr();
     gLua.Init();
+    LuaBindings::OpenGame(gLua.GetState());
     gLua.RegisterClass("QVOstrakItemAction", "");
     gLua.RegisterClass("TreeItemAction", "QVOstrakItemAction");
     gLua.Execute("function TreeItemAction:OnInit() end");
+    // "Home" runs the sample shelter rules.
+    gLua.Execute(TestSupport::ReadFile(std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/scripts/ShelterParams.lua")
+                     .c_str());
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
@@ -572,6 +576,9 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Defence")), 2.0f);
     EXPECT_EQ(items[0]->EquipmentContainer.SlotCount, -1);
     EXPECT_EQ(gOstrakScene->GetHomeEntity(), items[0]);
+    int32_t hygieneLevel = 0;
+    EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Hygiene"), &hygieneLevel), 40.0f);
+    EXPECT_EQ(hygieneLevel, 4);
     EXPECT_TRUE(items[2]->IsCollidingWithConstruction());
     EXPECT_EQ(items[2]->EquipmentContainer.SlotCount, -1);  // restored: the stored count stays
     EXPECT_EQ(items[2]->GetActionCount(), 1);

@@ -42,10 +42,10 @@ protected:
         music.MaxComfort = 3;
         gOstrakComfortConfig.ComfortClasses.Reset();
         gOstrakComfortConfig.ComfortClasses.Add(music);
-        gOstrakItemConfig.Entries.Add(ComfortItem("Radio", "Shelter/Radio", "Music", 2.0f));
-        gOstrakItemConfig.Entries.Add(ComfortItem("Book", "Shelter/Book", "Reading", 0.5f));
-        gOstrakItemConfig.Entries.Add(ComfortItem("Toy", "Shelter/Toy", "Child", 30.0f));
-        gOstrakItemConfig.Entries.Add(ComfortItem("Plank", "Shelter/Plank", "Music", 0.0f));
+        gOstrakItemConfig.Entries.Add(ComfortItem("Radio", "Radio", "Music", 2.0f));
+        gOstrakItemConfig.Entries.Add(ComfortItem("Book", "Book", "Reading", 0.5f));
+        gOstrakItemConfig.Entries.Add(ComfortItem("Toy", "Toy", "Child", 30.0f));
+        gOstrakItemConfig.Entries.Add(ComfortItem("Plank", "Plank", "Music", 0.0f));
         TrackerWasEmpty = gOstrakAchievementTracker.GetCount() == 0;
         if (TrackerWasEmpty)
             gOstrakAchievementTracker.Init();
@@ -65,6 +65,7 @@ protected:
             gOstrakAchievementTracker.Clear();
         OstrakItemEntity::GetRefreshList().Reset();
     }
+    // Templates outside a directory: the definitions name them bare.
     OstrakItemEntity* Place(OstrakItemEntityTemplate& t, const char* name)
     {
         t.SetName(name);
@@ -102,9 +103,9 @@ protected:
 
 TEST_F(OstrakSceneComfortTest, PlacedItemsCountOnceEachUpToTheirClassCap)
 {
-    OstrakItemEntity* first = Place(RadioTemplate, "Shelter/Radio");
-    OstrakItemEntity* second = Place(RadioTemplate, "Shelter/Radio");
-    OstrakItemEntity* plank = Place(PlankTemplate, "Shelter/Plank");
+    OstrakItemEntity* first = Place(RadioTemplate, "Radio");
+    OstrakItemEntity* second = Place(RadioTemplate, "Radio");
+    OstrakItemEntity* plank = Place(PlankTemplate, "Plank");
     std::string log = Log([&] {
         gOstrakScene->AddComfortItem(first);
         gOstrakScene->AddComfortItem(first);  // counted once
@@ -180,7 +181,7 @@ TEST_F(OstrakSceneComfortTest, TheComfortAchievementUnlocksOnceWithoutTheChildre
     const bool wasUnlocked = gOstrakAchievementTracker.Find(achievement)->Unlocked;
     if (wasUnlocked)
         GTEST_SKIP() << "unlocked by an earlier test";
-    OstrakItemEntity* toy = Place(ToyTemplate, "Shelter/Toy");
+    OstrakItemEntity* toy = Place(ToyTemplate, "Toy");
     Log([&] {
         gOstrakScene->AddComfortItem(toy);  // 30 of "Child"
         gOstrakScene->AddComfort(NameString("Quena"), 10.0f);
