@@ -536,9 +536,11 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     gLua.RegisterClass("QVOstrakItemAction", "");
     gLua.RegisterClass("TreeItemAction", "QVOstrakItemAction");
     gLua.Execute("function TreeItemAction:OnInit() end");
-    // "Home" runs the sample shelter rules.
-    gLua.Execute(TestSupport::ReadFile(std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/scripts/ShelterParams.lua")
-                     .c_str());
+    // "Home" runs the sample shelter rules (the dwellers' rules over its parameters).
+    for (const char* rules : {"DwellerParams", "ShelterParams"})
+        gLua.Execute(
+            TestSupport::ReadFile(std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/scripts/" + rules + ".lua")
+                .c_str());
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
