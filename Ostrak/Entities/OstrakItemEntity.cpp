@@ -265,7 +265,7 @@ OstrakItemEntity::~OstrakItemEntity()
     {
         gOstrakScene->RemoveItemEntity(this);
         if (ComfortSource)
-            gOstrakScene->RemoveComfortSource(this);
+            gOstrakScene->RemoveComfortItem(this);
     }
     HideContextMenu();
     for (QVOstrakItemAction* action : Actions)
@@ -361,7 +361,7 @@ void OstrakItemEntity::Init()
         }
         if (definition->ComfortModifier != 0.0f && gOstrakScene && !ComfortSource)
         {
-            gOstrakScene->AddComfortSource(this, definition->ComfortClass);
+            gOstrakScene->AddComfortItem(this);
             ComfortSource = true;
         }
     }

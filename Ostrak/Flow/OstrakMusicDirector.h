@@ -9,6 +9,9 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
+
+class Entity;
 
 class OstrakMusicDirector
 {
@@ -24,6 +27,7 @@ public:
         Ambience.Reset();
         Playing = false;
         Tags.Reset();
+        StopAllAmbientSounds();
     }
     // Tags that select the music ("winter", "danger"), counted: every
     // holder adds its reference and removes it again, and the tag is on
@@ -91,7 +95,26 @@ public:
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
 
+    // ---- Ambient sounds of entities (a humming generator, a dripping
+    // pipe): the sound entry plays at the entity on the ambient channel
+    // with the director's tags choosing its variant, looping as the entry
+    // says. The id to stop it with; -1 and nothing started for an empty
+    // name; 0 when the entry could not play.
+    int32_t PlayAmbientSound(const NameString& entryName, Entity* entity);
+    // Stops the ambient sound with that id (with a short fade) and forgets
+    // it; an id that matches none does nothing.
+    void StopAmbientSound(int32_t id);
+    int GetAmbientSoundCount() const { return AmbientSounds.Size(); }
+
 private:
+    void StopAllAmbientSounds();
+
+    struct AmbientSound
+    {
+        int32_t Id = 0;
+        SafePointer<Entity> Owner;
+    };
+    DynArray<AmbientSound> AmbientSounds;
     DynArray<NameString> Ambience;
     uint32_t Steps = 0;
     bool Playing = false;

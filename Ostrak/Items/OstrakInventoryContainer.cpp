@@ -605,6 +605,13 @@ void OstrakInventoryContainer::AddChangeListener(SafePointerRoot* object, Change
     Listeners.Add(listener);
 }
 
+void OstrakInventoryContainer::RemoveChangeListener(const SafePointerRoot* object)
+{
+    for (int i = Listeners.Size() - 1; i >= 0; --i)
+        if (Listeners[i].Object.Get() == object)
+            Listeners.Remove(i);
+}
+
 void OstrakInventoryContainer::NotifyChangeListeners(int equipmentChanged)
 {
     if (Listeners.Size() == 0)

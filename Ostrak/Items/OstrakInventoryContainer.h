@@ -113,6 +113,8 @@ public:
     {
         AddChangeListener(object, [](SafePointerRoot* o, int v) { (static_cast<T*>(o)->*Method)(v); });
     }
+    // Every registration of the object goes.
+    void RemoveChangeListener(const SafePointerRoot* object);
     void NotifyChangeListeners(int equipmentChanged);
     int GetChangeListenerCount() const { return Listeners.Size(); }
 

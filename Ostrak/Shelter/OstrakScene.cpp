@@ -23,6 +23,9 @@ OstrakScene::OstrakScene() : Shelter(new Ostrak()) {}
 OstrakScene::~OstrakScene()
 {
     DeleteSoundEntries();
+    // The global inventory outlives the scene: its comfort listener leaves.
+    delete ComfortListener;
+    ComfortListener = nullptr;
     delete Shelter;
     Shelter = nullptr;
     for (OstrakSceneRoom& room : Rooms)
@@ -118,20 +121,4 @@ void OstrakScene::RemoveItemEntity(OstrakGameEntity* item)
             ItemEntities.Remove(i);
 }
 
-void OstrakScene::AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass)
-{
-    if (!item)
-        return;
-    ComfortSource source;
-    source.Item = item;
-    source.ComfortClass = comfortClass;
-    ComfortSources.Add(source);
-}
-
-void OstrakScene::RemoveComfortSource(OstrakGameEntity* item)
-{
-    for (int i = ComfortSources.Size() - 1; i >= 0; --i)
-        if (!ComfortSources[i].Item.Get() || ComfortSources[i].Item.Get() == item)
-            ComfortSources.Remove(i);
-}
 

@@ -17,6 +17,7 @@
 #include "Engine/Scene/Entity.h"
 #include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Shelter/OstrakSceneComfort.h"
 
 class Entity;
 class Ostrak;
@@ -148,9 +149,21 @@ public:
     void RemoveItemEntity(OstrakGameEntity* item);
     int GetItemEntityCount() const { return ItemEntities.Size(); }
     OstrakGameEntity* GetItemEntity(int index) const;
-    void AddComfortSource(OstrakGameEntity* item, const NameString& comfortClass);
-    void RemoveComfortSource(OstrakGameEntity* item);
-    int GetComfortSourceCount() const { return ComfortSources.Size(); }
+    // ---- Comfort (OstrakSceneComfort.cpp). A placed item's comfort counts
+    // once in its class; components add or withdraw comfort of a class (a
+    // negative amount withdraws); the global inventory's comfort is
+    // recounted after each of its changes. Each ends with
+    // RecomputeShelterComfort.
+    void AddComfortItem(OstrakGameEntity* item);
+    void RemoveComfortItem(OstrakGameEntity* item);
+    void AddComfort(const NameString& className, float amount);
+    void RecountInventoryComfort();
+    // The level's recount of the inventory comfort, which from then on
+    // follows the global inventory (registered once per scene).
+    void StartInventoryComfort();
+    // Sums the classes; logs a change and unlocks the comfort achievement.
+    void RecomputeShelterComfort();
+    const DynArray<OstrakComfortClassState>& GetComfortClasses() const { return ComfortClasses; }
     // The shelter's comfort, the sum of its comfort classes' effective
     // comforts (0 until the comfort sources are counted).
     float GetShelterComfort() const { return ShelterComfort; }
@@ -171,6 +184,9 @@ public:
     int GetPendingKillCount() const { return ScheduledKills.Size(); }
     void AddTrigger(Entity* trigger);
     void AddAmbientEffectEntity(OstrakGameEntity* entity);
+    // Removes every entry of the entity.
+    void RemoveAmbientEffectEntity(OstrakGameEntity* entity);
+    int GetAmbientEffectEntityCount() const { return AmbientEffectEntities.Size(); }
     // Removes null entries from every list, keeping the order of the rest.
     void PurgeDeadEntries();
     // Destroys every dwellers whose dead flag is set, then purges.
@@ -400,7 +416,8 @@ private:
     // the global inventory, the level's speakable comments and the trigger
     // timeline. Each does nothing until its system exists.
     void ApplyGlobalItemModifiers();
-    void RecountInventoryComfort() {}
+    OstrakComfortClassState* FindComfortClassState(const NameString& className);
+    OstrakComfortClassState& GetOrAddComfortClassState(const NameString& className);
     void ResetSpeakableCommentsAndTimeline() {}
 
     // Steps of the tick.
@@ -428,12 +445,8 @@ private:
     DynArray<OstrakRememberedValue> RememberedValues;
     OstrakLocationComponentConfig* LocationConfig = nullptr;  // not owned
     DynArray<SafePointer<OstrakGameEntity>> ItemEntities;
-    struct ComfortSource
-    {
-        SafePointer<OstrakGameEntity> Item;
-        NameString ComfortClass;
-    };
-    DynArray<ComfortSource> ComfortSources;
+    DynArray<OstrakComfortClassState> ComfortClasses;
+    OstrakComfortInventoryListener* ComfortListener = nullptr;  // owned
     float ShelterComfort = 0.0f;
     bool Ready = false;
     NameString SetupName;

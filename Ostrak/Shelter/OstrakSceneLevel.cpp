@@ -524,7 +524,7 @@ void OstrakScene::InitLevel()
     for (const SafePointer<OstrakGameEntity>& entry : others)
         if (OstrakGameEntity* entity = entry.Get())
             entity->AfterInit();
-    RecountInventoryComfort();
+    StartInventoryComfort();
     ResetSpeakableCommentsAndTimeline();
 
     int nodes = Shelter->GetUsedNodeCount();

@@ -224,6 +224,13 @@ void OstrakScene::AddAmbientEffectEntity(OstrakGameEntity* entity)
         AmbientEffectEntities.Add(SafePointer<OstrakGameEntity>(entity));
 }
 
+void OstrakScene::RemoveAmbientEffectEntity(OstrakGameEntity* entity)
+{
+    for (int i = AmbientEffectEntities.Size() - 1; i >= 0; --i)
+        if (AmbientEffectEntities[i].Get() == entity)
+            AmbientEffectEntities.Remove(i);
+}
+
 void OstrakScene::PurgeDeadEntries()
 {
     DropNulls(RoomEntities);

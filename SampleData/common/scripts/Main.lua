@@ -366,6 +366,8 @@ gLua:RegisterClass("TreeItemAction", "QVOstrakItemAction")
 gLua:ExecuteFile("DwellerParams")
 -- The sample trader's calls.
 gLua:ExecuteFile("SampleTrader")
+-- The shelter's parameter rules (the shelter controller on "Home").
+gLua:ExecuteFile("ShelterParams")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end

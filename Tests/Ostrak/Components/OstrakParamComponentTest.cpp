@@ -261,3 +261,112 @@ TEST_F(OstrakParamComponentTest, ScriptsHandStaminaAndSpeedSettingsOnInOrder)
     EXPECT_FLOAT_EQ(dweller->GetStamina(&fraction), 3.0f);
     EXPECT_FLOAT_EQ(fraction, 0.75f);
 }
+
+TEST_F(OstrakParamComponentTest, AnswersThatAreNoNumbersLeaveTheAskersValueAndTheStackAsFound)
+{
+    ASSERT_EQ(gLua.Execute("function DwellerParams:GetMaxLevel(name)\n"
+                           "  if name == 'Text' then return 'three' end\n"
+                           "  if name == 'Nothing' then return nil end\n"
+                           "  if name == 'Huge' then return 1e30 end\n"
+                           "  if name == 'Fails' then error('no level') end\n"
+                           "  return -2.9 end\n"
+                           "function DwellerParams:GetParamStep(name) return 7.5 end\n"),
+              1);
+    OstrakItemEntity* dweller = Make();
+    lua_State* L = gLua.GetState();
+    struct Case
+    {
+        uint32_t event;
+        const char* name;
+        int32_t expect;
+    };
+    const Case cases[] = {
+        {OSTRAK_EVENT_GET_MAX_LEVEL, "Text", 11},        {OSTRAK_EVENT_GET_MAX_LEVEL, "Nothing", 11},
+        {OSTRAK_EVENT_GET_MAX_LEVEL, "Fails", 11},       {OSTRAK_EVENT_GET_MAX_LEVEL, "Huge", INT32_MAX},
+        {OSTRAK_EVENT_GET_MAX_LEVEL, "Down", -2},        {OSTRAK_EVENT_GET_PARAM_STEP, "Any", 7},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& k : cases)
+    {
+        const int top = lua_gettop(L);
+        OstrakParameterQuery query;
+        query.Name = NameString(k.name);
+        query.Result = 11;
+        dweller->GetHost().SendEvent(k.event, &query, true);
+        EXPECT_EQ(query.Result, k.expect) << k.name;
+        EXPECT_EQ(lua_gettop(L), top) << k.name;
+    }
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(OstrakParamComponentTest, SolvingWithStoredLevelsCallsTheThreeStepsInOrder)
+{
+    ASSERT_EQ(gLua.Execute("calls = ''\n"
+                           "function DwellerParams:StoreLevelParams() calls = calls .. 'store,' end\n"
+                           "function DwellerParams:SolveParameterDependency() calls = calls .. 'solve,' end\n"
+                           "function DwellerParams:PerformLevelChangeReactions() calls = calls .. 'react,' end\n"),
+              1);
+    OstrakItemEntity* dweller = Make();
+    dweller->SolveParameterDependency(true);
+    EXPECT_EQ(LuaGlobal("calls"), "store,solve,react,");
+    ASSERT_EQ(gLua.Execute("calls = ''"), 1);
+    dweller->SolveParameterDependency(false);
+    EXPECT_EQ(LuaGlobal("calls"), "solve,");
+}
+
+TEST_F(OstrakParamComponentTest, EveryEventLeavesTheLuaStackAsFoundEvenWithoutItsClass)
+{
+    lua_State* L = gLua.GetState();
+    struct Run
+    {
+        const char* luaClass;
+        bool reported;
+    };
+    for (const Run& run : {Run{"DwellerParams", false}, Run{"NoSuchRules", true}})
+    {
+        Config.LuaClassName = NameString(run.luaClass);
+        OstrakItemEntity* dweller = Make();
+        OstrakReduceParameterLevel reduce;
+        reduce.Name = NameString("Hungry");
+        reduce.Amount = 1;
+        OstrakIncreaseParameterLevel increase;
+        increase.Name = NameString("Hungry");
+        increase.Amount = 1.0f;
+        OstrakSolveParameterDependency solve;
+        solve.StoreLevels = true;
+        DynArray<NameString> locked;
+        locked.Add(NameString("Tired"));
+        OstrakTickParameters tick;
+        tick.LockedStates = &locked;
+        OstrakRewriteShelterParams rewrite;
+        rewrite.Source = dweller;
+        OstrakParameterQuery query;
+        query.Name = NameString("Hungry");
+        OstrakBlockDeathFromParams block;
+        block.Block = true;
+        const std::pair<uint32_t, void*> events[] = {
+            {OSTRAK_EVENT_REDUCEPARAMLEVEL, &reduce},   {OSTRAK_EVENT_INCREASEPARAMETERLEVEL, &increase},
+            {OSTRAK_EVENT_SOLVEPARAMETERDEPENDENCY, &solve}, {OSTRAK_EVENT_TICKPARAMETERS, &tick},
+            {OSTRAK_EVENT_ONAFTERINIT, nullptr},         {OSTRAK_EVENT_REWRITESHELTERPARAMS, &rewrite},
+            {OSTRAK_EVENT_GET_MAX_LEVEL, &query},        {OSTRAK_EVENT_GET_PARAM_STEP, &query},
+            {OSTRAK_EVENT_CHECKDEATHFROMPARAMS, nullptr}, {OSTRAK_EVENT_BLOCKDEATHFROMPARAMS, &block},
+        };
+        for (const auto& event : events)
+        {
+            const int top = lua_gettop(L);
+            testing::internal::CaptureStderr();
+            dweller->GetHost().SendEvent(event.first, event.second, true);
+            GameConsole::Flush();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lua_gettop(L), top) << run.luaClass << " " << event.first;
+            EXPECT_EQ(err.find("Unknown LUA class NoSuchRules in a call to ") != std::string::npos, run.reported)
+                << run.luaClass << " " << event.first << ": " << err;
+        }
+        // Without its class the parameters stay as they were.
+        if (run.reported)
+        {
+            EXPECT_FALSE(dweller->IsParameterSet(NameString("Hungry")));
+        }
+    }
+}

@@ -532,9 +532,15 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
             0x5BD1E995, 8));
     testing::internal::CaptureStderr();
     gLua.Init();
+    LuaBindings::OpenGame(gLua.GetState());
     gLua.RegisterClass("QVOstrakItemAction", "");
     gLua.RegisterClass("TreeItemAction", "QVOstrakItemAction");
     gLua.Execute("function TreeItemAction:OnInit() end");
+    // "Home" runs the sample shelter rules (the dwellers' rules over its parameters).
+    for (const char* rules : {"DwellerParams", "ShelterParams"})
+        gLua.Execute(
+            TestSupport::ReadFile(std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/scripts/" + rules + ".lua")
+                .c_str());
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
@@ -572,13 +578,17 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Defence")), 2.0f);
     EXPECT_EQ(items[0]->EquipmentContainer.SlotCount, -1);
     EXPECT_EQ(gOstrakScene->GetHomeEntity(), items[0]);
+    int32_t hygieneLevel = 0;
+    EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Hygiene"), &hygieneLevel), 40.0f);
+    EXPECT_EQ(hygieneLevel, 4);
     EXPECT_TRUE(items[2]->IsCollidingWithConstruction());
     EXPECT_EQ(items[2]->EquipmentContainer.SlotCount, -1);  // restored: the stored count stays
     EXPECT_EQ(items[2]->GetActionCount(), 1);
     EXPECT_STREQ(items[2]->GetAction(0)->GetName().GetText(), "TreeItemAction");
     EXPECT_TRUE(items[2]->HasTag(NameString("SmartItem")));
     EXPECT_FALSE(items[2]->IsParameterSet(NameString("ShotProbabilityMult")));
-    EXPECT_EQ(gOstrakScene->GetComfortSourceCount(), 1);  // the stove
+    ASSERT_EQ(gOstrakScene->GetComfortClasses().Size(), 1);  // the stove
+    EXPECT_EQ(gOstrakScene->GetComfortClasses()[0].Items.Size(), 1);
     // The burning stove warms the shelter: a cumulative 1 per interval, 3 at most.
     OstrakItemEntity* stove = items[3];
     ASSERT_EQ(stove->ParameterModifiers.Size(), 2);
