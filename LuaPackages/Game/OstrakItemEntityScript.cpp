@@ -94,10 +94,7 @@ void OstrakItemEntity_TickParameters(OstrakItemEntity* self) { self->TickParamet
 
 bool OstrakItemEntity_EquipItem(OstrakItemEntity* self, const char* name)
 {
-    if (!name || !*name)
-        return false;
-    self->EquipItem(NameString(name));
-    return self->IsItemEquipped(NameString(name));
+    return name && *name && self->EquipItem(NameString(name));
 }
 
 void OstrakItemEntity_UnEquipItem(OstrakItemEntity* self, const char* name)
@@ -106,7 +103,7 @@ void OstrakItemEntity_UnEquipItem(OstrakItemEntity* self, const char* name)
         self->UnEquipItem(NameString(name), false);
 }
 
-void OstrakItemEntity_CarryItem(OstrakItemEntity* self, const char* name) { self->CarryItem(NameOf(name), false); }
+void OstrakItemEntity_CarryItem(OstrakItemEntity* self, const char* name) { self->CarryItem(NameOf(name), 0); }
 
 std::string OstrakItemEntity_GetUseItemAnimationId(OstrakItemEntity* self)
 {

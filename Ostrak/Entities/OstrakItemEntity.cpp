@@ -1891,72 +1891,7 @@ void OstrakItemEntity::RewriteTimeToItem(float seconds, const NameString& action
 }
 
 // ---------------------------------------------------------------------------
-// Equipment
-
-bool OstrakItemEntity::IsItemEquipped(const NameString& name) const
-{
-    return ContainsName(EquippedItemNames, name) || ContainsName(EquippedToolNames, name);
-}
-
-bool OstrakItemEntity::IsToolEquipped(const NameString& name) const { return ContainsName(EquippedToolNames, name); }
-
-void OstrakItemEntity::EquipItem(const NameString& name)
-{
-    EquippedItemNames.Add(name);
-    EquipmentContainer.NotifyChangeListeners(1);
-}
-
-bool OstrakItemEntity::EquipTool(const NameString& name)
-{
-    const int index = EquipmentContainer.FindElementIndex(name, false);
-    if (index < 0)
-        return false;
-    OstrakInventoryElement& element = EquipmentContainer.GetElement(index);
-    if (element.GetEquippedCount() >= element.GetCount())
-        return false;
-    element.EquipUnit();
-    EquippedToolNames.Add(name);
-    return true;
-}
-
-void OstrakItemEntity::UnEquipItem(const NameString& name, bool silent)
-{
-    if (!ContainsName(EquippedItemNames, name))
-        return;
-    RemoveFirstName(EquippedItemNames, name);
-    if (!silent)
-        EquipmentContainer.NotifyChangeListeners(1);
-}
-
-void OstrakItemEntity::UnEquipTool(const NameString& name)
-{
-    if (!ContainsName(EquippedToolNames, name))
-        return;
-    const int index = EquipmentContainer.FindElementIndex(name, false);
-    if (index >= 0 && EquipmentContainer.GetElement(index).GetEquippedCount() > 0)
-        EquipmentContainer.GetElement(index).UnequipUnit();
-    RemoveFirstName(EquippedToolNames, name);
-}
-
-NameString OstrakItemEntity::GetEquippedItemInSlot(uint32_t slot) const
-{
-    for (const NameString& name : EquippedItemNames)
-        if (const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name))
-            if (definition->Slot == slot)
-                return name;
-    return NameString();
-}
-
-void OstrakItemEntity::UnequipSlot(uint32_t slot)
-{
-    DynArray<NameString> inSlot;
-    for (const NameString& name : EquippedItemNames)
-        if (const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name))
-            if (definition->Slot == slot)
-                inSlot.Add(name);
-    for (const NameString& name : inSlot)
-        UnEquipItem(name, false);
-}
+// Orders
 
 void OstrakItemEntity::Block(bool block)
 {

@@ -390,55 +390,75 @@ public:
     // The first crafter holding a unit of the item; null when none.
     static OstrakItemEntity* GetCrafterWithCrafterConsumable(const NameString& itemName);
 
-    // ---- Equipment (the name lists are run-time state).
+    // ---- Equipment (the name lists are run-time state, never stored or
+    // loaded). A non-dweller works on its own container; a dweller works on
+    // it at night on a scavenging location (the equipment rule also while
+    // the night's scavengers are chosen) and on the shelter's stock else.
     bool IsItemEquipped(const NameString& name) const;
     bool IsToolEquipped(const NameString& name) const;
-    // Adds the name to the equipped-item / equipped-tool list (the unit of a
-    // tool is marked in the container).
-    void EquipItem(const NameString& name);
-    bool EquipTool(const NameString& name);
-    // Removes one occurrence; unless silent the container's listeners hear
-    // of the equipment change.
+    // The item is among the equipped items or tools.
+    bool HasEquippedItemOrTool(const NameString& name) const { return IsItemEquipped(name) || IsToolEquipped(name); }
+    // While scavenging an equipped item may be equipped again; otherwise the
+    // working inventory must hold a unit of it.
+    bool CanEquipItem(const NameString& name);
+    // Applies the item's passive multipliers and additions, grows the own
+    // container by its slots (not for a dweller in the shelter), replaces the
+    // item of the same slot silently and tells the container's listeners.
+    bool EquipItem(const NameString& name);
+    // Removes one occurrence: its factors are undone and exactly the slots
+    // that occurrence added leave the own container; unless silent the
+    // container's listeners hear of it.
     void UnEquipItem(const NameString& name, bool silent);
-    // Clears the mark of the tool's unit and removes it from the tool list.
+    // A free (unmarked) unit of the item is at hand.
+    bool CanEquipTool(const NameString& name);
+    // Takes a free unit in hand (marks it) and applies the tool multipliers;
+    // false when every unit is taken.
+    bool EquipTool(const NameString& name);
+    // Clears the tool's unit mark and undoes its multipliers.
     void UnEquipTool(const NameString& name);
     // The first equipped item whose definition uses the slot (0 to 5), else
     // the empty name.
     NameString GetEquippedItemInSlot(uint32_t slot) const;
     // Unequips (not silently) every equipped item whose definition uses the slot.
     void UnequipSlot(uint32_t slot);
+    // The character carries the item in the slot (OSTRAK_EVENT_CARRYITEM);
+    // the empty name stops carrying in the slot given.
+    void CarryItem(const NameString& name, int32_t slot = 0);
+    // An equipped item that wears by use was used once.
+    void OnEquippedItemUsed(const NameString& name);
+    // Wears the first unit taken in hand by the amount; a unit that breaks
+    // leaves its broken remains, is spoken of and puts the tool away.
+    void UseEquippedItem(const NameString& name, float amount);
+    // The own container when it holds a unit of the item, else null.
+    OstrakInventoryContainer* GetInventoryHoldingItem(const NameString& name);
+    // The animations of using this shelter item; the empty name for none.
+    NameString GetUseItemAnimationId();
+    NameString GetRandomUseItemSpecialAnimationId();
     // The character takes no orders while blocked (OSTRAK_EVENT_BLOCKENTITY).
     void Block(bool block);
     const DynArray<NameString>& GetEquippedItemNames() const { return EquippedItemNames; }
     const DynArray<NameString>& GetEquippedToolNames() const { return EquippedToolNames; }
 
-    // ---- Equipment, fuel and comments as the item systems ask for them.
-    // The item is among the equipped items or tools.
-    bool HasEquippedItemOrTool(const NameString& name) const { return IsItemEquipped(name) || IsToolEquipped(name); }
-    // Whether the item or tool may be equipped now; no rules yet: false.
-    bool CanEquipItem(const NameString& name);
-    bool CanEquipTool(const NameString& name);
-    // The character carries the item in its hands (OSTRAK_EVENT_CARRYITEM
-    // with the name and the flag).
-    void CarryItem(const NameString& name, bool flag);
-    // An equipped item was used once; nothing to account for yet.
-    void OnEquippedItemUsed(const NameString& name);
-    // The animations of using the equipped item; the empty name for none.
-    NameString GetUseItemAnimationId();
-    NameString GetRandomUseItemSpecialAnimationId();
-    // Fuel of fuelled items. Until fuel runs, nothing is added, used or
-    // refilled: the questions answer false and 0.
+    // ---- Fuel of fuelled shelter items, in game hours.
+    // Asks the components that keep their own fuel (OSTRAK_EVENT_ADDFUEL /
+    // OSTRAK_EVENT_GETFUEL); the entity's own stock is not touched.
     bool AddFuel(float amount);
-    float GetFuel() const { return Fuel; }
+    float GetFuel();
+    // Takes the refill's fuel units from the shelter's stock and sets the
+    // stock to the amount (a negative or non-number amount: the item type's).
     bool RefillFuel(float amount);
-    bool HasFuel();
-    float UseFuel(float amount);
+    bool HasFuel() const { return Fuel > 0.0f; }
+    // Spends fuel for the real seconds; the seconds the fuel covered.
+    float UseFuel(float seconds);
+    // An interrupted use empties the stock when the item type says so.
     void BreakFuelUse();
-    float GetFuelProgress();
-    bool NeedsFuel();
-    // The character speaks about this item / comments on it to the other;
-    // nothing is said yet.
+    float GetFuelProgress() const;
+    bool NeedsFuel() const;
+
+    // ---- Speech about items: this character speaks.
+    // What the other entity's components offer to say about it.
     void SpeakAboutItem(OstrakItemEntity* other);
+    // A comment from the other item's package of comments.
     void SpeakCommentTo(OstrakItemEntity* other);
     // Removes units of the item from the usable stock (the own container
     // while scavenging, else the shelter's; ownContainer takes the own one
@@ -533,6 +553,15 @@ private:
     void GiveWorkEffect(OstrakItemEntity& worker, const OstrakShelterItemParameterModifier& modifier);
     void UpdateActions();
     void ResetGodModeParameters();
+    // The inventory equipment works on (with the preparing-scavenge rule) and
+    // the one a broken tool's remains go to (without it).
+    OstrakInventoryContainer& GetEquipmentStock();
+    OstrakInventoryContainer& GetToolStock();
+    // Multiplies the parameters by the entries' values (divides to undo).
+    void ApplyPassiveMultipliers(const DynArray<OstrakEquipmentPassiveMultiplierEntry>& entries, bool undo);
+    void ApplyPassiveAdditions(const DynArray<OstrakEquipmentPassiveAddModifierEntry>& entries, bool undo);
+    // UnEquipTool; a tool whose marked unit broke has no mark left to clear.
+    void ReleaseTool(const NameString& name, bool clearMark);
     // Registers with / leaves the scene as a comfort source when the item's
     // definition has a comfort modifier.
     const struct OstrakItemElementConfig* GetShelterItemDefinition() const;
@@ -541,6 +570,8 @@ private:
     DynArray<RecoveryInfo> Recovery;
     DynArray<QVOstrakItemAction*> Actions;  // owned; null slots are dropped by Update
     DynArray<NameString> EquippedItemNames;
+    // Container slots each equipped occurrence really added, beside its name.
+    DynArray<int32_t> EquippedItemAddedSlots;
     DynArray<NameString> EquippedToolNames;
     SafePointer<Entity> ItemActionTreeEntity;
     SafePointer<UIElement> ContextMenu;

@@ -330,6 +330,61 @@ function SampleShelter.SneakDweller()
                                     tostring(dweller:PlaySimpleAnimation("Stretch", false))))
 end
 
+-- The settler straps on its backpack (four more slots, a little slower),
+-- takes the crowbar in hand and uses it until it snaps into scrap.
+function SampleShelter.GearUpSettler()
+    if SampleShelter.SettlerGeared then
+        return
+    end
+    local settler = gEntityManager:FindEntityByName("Settler")
+    if not settler or not settler.EquipItem then
+        return
+    end
+    SampleShelter.SettlerGeared = true
+    local strapped = settler:EquipItem("Backpack")
+    local inHand = settler:EquipTool("Crowbar")
+    GameConsole:Print(string.format("Scene script: the settler straps on the backpack: %s (speed x%.2f), " ..
+                                    "takes the crowbar: %s (lockpicking x%.1f)", tostring(strapped),
+                                    settler:GetParameterValueAsMultiplier("MovementSpeedMult"), tostring(inHand),
+                                    settler:GetParameterValueAsMultiplier("LockpickSpeedMult")))
+    local uses = 0
+    while settler:HasEquippedItemOrTool("Crowbar") and uses < 5 do
+        settler:OnEquippedItemUsed("Crowbar")
+        uses = uses + 1
+    end
+    GameConsole:Print(string.format("Scene script: the crowbar snaps after %d uses (lockpicking x%.1f), " ..
+                                    "the settler carries %d stacks", uses,
+                                    settler:GetParameterValueAsMultiplier("LockpickSpeedMult"),
+                                    settler:GetEquipmentCount()))
+end
+
+-- The stove burns its fuel as game time passes; once the fire is out it is
+-- fed from the shelter's firewood, when the shelter has any. The settler
+-- has a word to say about it.
+function SampleShelter.BurnStove()
+    local stove = gEntityManager:FindEntityByName("Stove")
+    if not stove or not stove.UseFuel then
+        return
+    end
+    if not SampleShelter.StoveFuelReported then
+        SampleShelter.StoveFuelReported = true
+        GameConsole:Print(string.format("Scene script: the stove runs on fuel: %s, %.0f%% left, cooks with %s",
+                                        tostring(stove:NeedsFuel()), stove:GetFuelProgress() * 100,
+                                        stove:GetUseItemAnimationId()))
+        local settler = gEntityManager:FindEntityByName("Settler")
+        if settler and settler.SpeakComment then
+            settler:SpeakComment(stove)
+        end
+    end
+    if stove:HasFuel() then
+        stove:UseFuel(gGame:GetElapsedGameTime())
+    elseif not SampleShelter.StoveOut then
+        SampleShelter.StoveOut = true
+        GameConsole:Print("Scene script: the stove's fire is out, fed from the shelter's firewood: " ..
+                          tostring(stove:RefillFuel()))
+    end
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -339,6 +394,8 @@ function LuaGameDelegate:OnTick()
     SampleShelter.StartSentryPatrol()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
+    SampleShelter.BurnStove()
+    SampleShelter.GearUpSettler()
     SampleShelter.MakeFootstepNoise()
     SampleShelter.TryStairsGuard()
     SampleShelter.FillShelfMenu()

@@ -215,10 +215,18 @@ TEST_F(OstrakScenePreprocessorTest, TheCharactersPrototypeIsUnequippedBeforeItIs
         item.Slot = g.Slot;
         gOstrakItemConfig.Entries.Add(item);
     }
+    OstrakItemElementConfig mystery;
+    mystery.Name = NameString("Mystery");
+    gOstrakItemConfig.Entries.Add(mystery);
     OstrakLocationStateInfo& state = AddState();
     OstrakItemEntity* prototype = MakeItem("Raider", 50.0f);
-    for (const char* name : {"Knife", "Coat", "Rope", "Mystery"})  // "Mystery" has no definition
-        prototype->EquipItem(NameString(name));
+    for (const char* name : {"Knife", "Coat", "Rope", "Mystery"})
+    {
+        prototype->EquipmentContainer.AddItems(NameString(name), 1);
+        ASSERT_TRUE(prototype->EquipItem(NameString(name))) << name;
+    }
+    // "Mystery" loses its definition: nothing finds its slot any more.
+    gOstrakItemConfig.Entries[gOstrakItemConfig.Entries.Size() - 1].Name = NameString("Forgotten");
     EXPECT_EQ(prototype->GetEquippedItemInSlot(OstrakItemElementConfig::SLOT_MEELEE), NameString("Knife"));
     EXPECT_TRUE(prototype->GetEquippedItemInSlot(OstrakItemElementConfig::SLOT_HEAD).IsEmpty());
     MakeSpawnPoint("P1", "Docks", 5.0f);
