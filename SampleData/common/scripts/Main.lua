@@ -364,8 +364,8 @@ gLua:RegisterClass("QVOstrakItemAction", "")
 gLua:RegisterClass("TreeItemAction", "QVOstrakItemAction")
 -- The dwellers' parameter rules.
 gLua:ExecuteFile("DwellerParams")
--- The heaters' script classes (the stove's fire).
-gLua:ExecuteFile("Heaters")
+-- The script classes of the construction sites and the heaters.
+gLua:ExecuteFile("ShelterObjects")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end

@@ -1,4 +1,5 @@
--- The script side of the shelter's heaters. "SampleStoveHeater" is the
+-- The script side of the shelter's objects: the construction sites and the
+-- heaters. "SampleStoveHeater" is the
 -- stove's: it learns its capacity when the stove is set up, shows the fire
 -- from the fuel left after every burning step (0 out, up to 4 a full
 -- stove), and after a load restores the fire it had.
@@ -27,4 +28,13 @@ function SampleStoveHeater:Update()
     if host and host.GetFuel then
         self:ShowFire(math.floor(host:GetFuel() + 0.5))
     end
+end
+
+-- Construction sites show their work through the crafting calls; the
+-- sample's sites have nothing to animate.
+gLua:RegisterClass("OstrakConstructionComponent", "OstrakComponent")
+for _, name in ipairs({ "OnBeginCrafting", "OnResumeCrafting", "OnDeviceCraftingBegin",
+                        "OnDeviceCraftingProgressUpdate", "OnCraftingComplete",
+                        "UpdateCrafterProgressAfterLoad" }) do
+    OstrakConstructionComponent[name] = function(self) end
 end
