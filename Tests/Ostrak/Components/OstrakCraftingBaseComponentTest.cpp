@@ -307,6 +307,7 @@ TEST_F(CraftingFixture, CancellingReturnsTheIngredientsAndRefusedOperatorsStillB
     EXPECT_TRUE(progress.Undetermined);
 
     // A skip of the rest of a day runs the operator phase to its end.
+    crafting->State = OSTRAK_CRAFTING_IDLE;
     Begin(bench, worker);
     OstrakSkipTimeInfo day;
     day.Flag = true;
@@ -396,16 +397,17 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(CraftingFixture::SetUp());
         OstrakShelterDefenceComponent::PathExists = &AlwaysReachable;
-        SpotTemplate.SetName("Shelter/Barricade");
-        WindowTemplate.SetName("Shelter/BoardedWindow");
+        // Templates made here have no directory: their full names are their names.
+        SpotTemplate.SetName("Barricade");
+        WindowTemplate.SetName("BoardedWindow");
         BaseTemplate.SetName("Props/BarricadeBase");
         BaseTemplate.Type = ENTITY_MESH;
         OstrakItemElementConfig& barricade = AddItem("Barricade", OstrakItemElementConfig::DEPLOY_SHELTER_DEFENCE);
-        barricade.ShelterItemName = NameString("Shelter/Barricade");
+        barricade.ShelterItemName = NameString("Barricade");
         barricade.DefenseBoost = 3;
         barricade.ItemToDeactivate = NameString("OldPlank");
         OstrakItemElementConfig& boards = AddItem("Boards", OstrakItemElementConfig::DEPLOY_SHELTER_DEFENCE);
-        boards.ShelterItemName = NameString("Shelter/BoardedWindow");
+        boards.ShelterItemName = NameString("BoardedWindow");
     }
     void TearDown() override
     {
@@ -425,6 +427,7 @@ protected:
         e->SetName(name);
         Entity* base = gEntityManager.CreateEntity(&BaseTemplate, e, Matrix::ONE, 0);
         base->SetName("~Base");
+        gOstrakScene->AddEntity(e);
         auto* spot = static_cast<OstrakShelterDefenceComponent*>(config->CreateComponent());
         e->GetHost().AddComponent(spot);
         if (state != 0)
@@ -433,7 +436,6 @@ protected:
             spot->State = state;
             spot->OnAfterDeserialize(0);
         }
-        gOstrakScene->AddEntity(e);
         return e;
     }
     static OstrakShelterDefenceComponent* DefenceOf(OstrakItemEntity* e)
@@ -628,6 +630,8 @@ TEST_F(DefenceFixture, ABedForAllButOneUnlocksTheAchievement)
         auto* bed = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
         beds.push_back(bed);
     }
+    const NameString savedTag = gOstrakNameStringConstants.SleepInBedTag;
+    gOstrakNameStringConstants.SleepInBedTag = NameString("SleepInBed");
     const NameString bedTag = gOstrakNameStringConstants.SleepInBedTag;
     const NameString unlocked("BEDS_FOR_ALL_DWELLERS");
     for (int tagged : {2, 3})
@@ -645,9 +649,11 @@ TEST_F(DefenceFixture, ABedForAllButOneUnlocksTheAchievement)
         site->TickUserCrafting(1.0f);
         testing::internal::GetCapturedStderr();
         ASSERT_NE(gOstrakAchievementTracker.Find(unlocked), nullptr);
-        EXPECT_EQ(gOstrakAchievementTracker.Find(unlocked)->Unlocked, tagged == 3) << tagged << " beds";
+        EXPECT_EQ(gOstrakAchievementTracker.Find(unlocked)->Unlocked, tagged == 3)
+            << tagged << " beds tagged, " << OstrakScene::GetBedCount() << " counted";
     }
     gOstrakAchievementTracker.Clear();
+    gOstrakNameStringConstants.SleepInBedTag = savedTag;
 }
 }  // namespace
 
@@ -662,6 +668,11 @@ TEST(OstrakConstructionSampleTest, ShelterObjectsReplaceTheirSites)
     testing::internal::CaptureStderr();
     gLua.Init();
     LuaBindings::OpenGame(gLua.GetState());
+    gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+    gLua.RegisterClass("OstrakItemEntity", "OstrakGameEntity");
+    gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
+                 "  OstrakGameEntity[name] = function(self) end\n"
+                 "end\n");
     testing::internal::GetCapturedStderr();
     TestSupport::StartSampleManagers();
     OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
