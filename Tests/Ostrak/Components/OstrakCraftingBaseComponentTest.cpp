@@ -166,6 +166,17 @@ protected:
         *log = probe;
         return e;
     }
+    // A device whose craft needs the given operator and device times, none done.
+    OstrakCraftingBaseComponent* Crafting(const char* name, float user, float device, OstrakItemEntity** entity)
+    {
+        auto* crafting = new OstrakCraftingBaseComponent(&Config);
+        *entity = Device(name, crafting);
+        crafting->UserCraftTotalTime = user;
+        crafting->UserCraftElapsedTime = 0.0f;
+        crafting->DeviceCraftTotalTime = device;
+        crafting->DeviceCraftElapsedTime = 0.0f;
+        return crafting;
+    }
     static void Begin(OstrakItemEntity* device, Entity* user)
     {
         OstrakCraftingUseRequest request;
@@ -184,10 +195,8 @@ TEST_F(CraftingFixture, OperatorPhaseAdvancesWithTheTicksAndCarriesTheRestOn)
 {
     EventLog* log = nullptr;
     OstrakItemEntity* worker = Character("Worker", &log);
-    auto* crafting = new OstrakCraftingBaseComponent(&Config);
-    OstrakItemEntity* bench = Device("Bench", crafting);
-    crafting->UserCraftTotalTime = 10.0f;
-    crafting->UserCraftElapsedTime = 0.0f;
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Bench", 10.0f, 0.0f, &bench);
     bench->AddTag(NameString("AdultCrafting"));
     Begin(bench, worker);
     EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
@@ -219,12 +228,8 @@ TEST_F(CraftingFixture, DevicePhaseRunsByItselfAndSurvivesAnInterruption)
 {
     EventLog* log = nullptr;
     OstrakItemEntity* worker = Character("Worker", &log);
-    auto* crafting = new OstrakCraftingBaseComponent(&Config);
-    OstrakItemEntity* still = Device("Still", crafting);
-    crafting->UserCraftTotalTime = 5.0f;
-    crafting->UserCraftElapsedTime = 0.0f;
-    crafting->DeviceCraftTotalTime = 60.0f;
-    crafting->DeviceCraftElapsedTime = 0.0f;
+    OstrakItemEntity* still = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Still", 5.0f, 60.0f, &still);
     crafting->BlockedItems.AddItems(NameString("Scrap"), 2);
     Begin(still, worker);
     crafting->TickUserCrafting(5.0f);
@@ -261,10 +266,8 @@ TEST_F(CraftingFixture, CancellingReturnsTheIngredientsAndRefusedOperatorsStillB
 {
     EventLog* log = nullptr;
     OstrakItemEntity* worker = Character("Worker", &log);
-    auto* crafting = new OstrakCraftingBaseComponent(&Config);
-    OstrakItemEntity* bench = Device("Bench", crafting);
-    crafting->UserCraftTotalTime = 10.0f;
-    crafting->UserCraftElapsedTime = 0.0f;
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Bench", 10.0f, 0.0f, &bench);
     crafting->BlockedItems.AddItems(NameString("Scrap"), 3);
     Begin(bench, worker);
     crafting->TickUserCrafting(4.0f);
