@@ -471,7 +471,7 @@ TEST_F(OstrakDwellerControllerTest, TargetsSplitByTheCloseCombatRangeAndTheToggl
     // which that changes sends the far target to the ranged list, and with
     // the toggle button off the next step brings it back.
     gOstrakGlobalState.GlobalInventory.AddItems(NameString("Ammo"), 5);
-    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Pistol"), 1);  // a dweller equips from the shelter's stock
+    dweller->EquipmentContainer.AddItems(NameString("Pistol"), 1);  // equipped from what it holds
     dweller->EquipItem(NameString("Pistol"));
     dweller->GetBlackboard().GetCarriedItem(NameString("CarriedItem"))->ItemConfig =
         gOstrakItemConfig.GetEntryByName(NameString("Pistol"));
@@ -699,12 +699,12 @@ TEST_F(OstrakDwellerControllerTest, GunsWithoutAmmoAreNeitherCountedNorOffered)
     };
     bool melee = false;
     bool gun = false;
-    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Pistol"), 1);  // a dweller equips from the shelter's stock
+    dweller->EquipmentContainer.AddItems(NameString("Pistol"), 1);  // equipped from what it holds
     dweller->EquipItem(NameString("Pistol"));
     EXPECT_EQ(controller->CountUsableWeapons(melee, gun), 0);
     EXPECT_EQ(offered(), (std::vector<std::string>{"Fists/"}));
 
-    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Knife"), 1);  // a dweller equips from the shelter's stock
+    dweller->EquipmentContainer.AddItems(NameString("Knife"), 1);  // equipped from what it holds
     dweller->EquipItem(NameString("Knife"));
     EXPECT_EQ(controller->CountUsableWeapons(melee, gun), 1);
     EXPECT_TRUE(melee);
@@ -724,13 +724,13 @@ TEST_F(OstrakDwellerControllerTest, CyclingPastTheEndGivesBareHandsOnlyWithoutAM
     OstrakDwellerControllerComponent* controller = AddController(dweller);
     gOstrakGlobalState.GlobalInventory.AddItems(NameString("Ammo"), 3);
     controller->HasAmmo = true;
-    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Pistol"), 1);  // a dweller equips from the shelter's stock
+    dweller->EquipmentContainer.AddItems(NameString("Pistol"), 1);  // equipped from what it holds
     dweller->EquipItem(NameString("Pistol"));
     controller->WeaponIndex = 0;
     EXPECT_FALSE(controller->CycleWeapon(1));
     EXPECT_EQ(controller->WeaponIndex, -1);
 
-    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Knife"), 1);  // a dweller equips from the shelter's stock
+    dweller->EquipmentContainer.AddItems(NameString("Knife"), 1);  // equipped from what it holds
     dweller->EquipItem(NameString("Knife"));
     controller->WeaponIndex = 1;
     EXPECT_TRUE(controller->CycleWeapon(1));

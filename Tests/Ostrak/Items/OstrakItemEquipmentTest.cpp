@@ -206,8 +206,8 @@ protected:
     }
     void TearDown() override
     {
-        testing::internal::CaptureStderr();
         LeaveGame();
+        testing::internal::CaptureStderr();
         gEntityManager.Clear();
         OstrakScene::Destroy();
         gLua.Close();
@@ -264,6 +264,7 @@ protected:
     }
 
     OstrakItemEntityTemplate ItemTemplate;
+    OstrakItemEntityTemplate OtherTemplate;
     OstrakGameStateGame* Game = nullptr;
     uint32_t SavedDay = 0;
     RandomSeed SavedSeed;
@@ -509,9 +510,8 @@ TEST_F(OstrakItemEquipmentTest, FuelIsRefilledFromTheSharedStockAndSpentInGameHo
 
 TEST_F(OstrakItemEquipmentTest, CommentsAreDrawnFromTheItemsPackage)
 {
-    OstrakItemEntityTemplate radioTemplate;
-    radioTemplate.SetName("Items/Radio");
-    OstrakItemEntity* radio = Make(false, &radioTemplate);
+    OtherTemplate.SetName("Items/Radio");
+    OstrakItemEntity* radio = Make(false, &OtherTemplate);
     OstrakItemEntity* speaker = Make(true);
     OstrakItemElementConfig& definition = *gOstrakItemConfig.GetEntryByName(NameString("Radio"));
     auto general = [](const char* text) {
@@ -548,7 +548,7 @@ TEST_F(OstrakItemEquipmentTest, CommentsAreDrawnFromTheItemsPackage)
             uint32_t z = gRandomSeed.Words[1], w = gRandomSeed.Words[2];
             const uint32_t k = NextCarry(z, w) % 3u;
             std::string expected;
-            if (k == 2 || (k == 1 && id != 3) || (k == 0 && id == 1))
+            if (k == 2 || (k == 1 && id != 3) || (k == 0 && id != 2))
                 expected = id == 4 ? "" : "speak:G" + std::to_string(NextCarry(z, w) % 3u) + ":1";
             else if (k == 0)
                 expected = "speak::1";  // none of the time comments is valid today
