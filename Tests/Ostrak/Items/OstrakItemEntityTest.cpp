@@ -535,6 +535,11 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     gLua.RegisterClass("QVOstrakItemAction", "");
     gLua.RegisterClass("TreeItemAction", "QVOstrakItemAction");
     gLua.Execute("function TreeItemAction:OnInit() end");
+    // The stove's heater calls the script class the sample's scripts declare.
+    gLua.RegisterClass("SampleStoveHeater", "");
+    gLua.Execute("for _, m in ipairs({'OnAddToHost', 'OnRemoveFromHost', 'InitHeater'}) do\n"
+                 "  SampleStoveHeater[m] = function(self) end\n"
+                 "end");
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
