@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
@@ -36,7 +37,7 @@ public:
         for (uint32_t id : {OSTRAK_EVENT_CRAFTINGCOMPLETE, OSTRAK_EVENT_STOPCURRENTACTION,
                             OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED, OSTRAK_EVENT_ADDDIALOGUETAG,
                             OSTRAK_EVENT_REMOVEDIALOGUETAG, OSTRAK_EVENT_TEACHCRAFTING,
-                            OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING})
+                            OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING, OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "EventLog"; }
@@ -66,6 +67,9 @@ public:
                     query->Taught = query->Taught || item == query->ItemName.GetText();
                 break;
             }
+            case OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM:
+                static_cast<OstrakCostMultiplierQuery*>(data)->CostMultiplier = CostMultiplier;
+                break;
             case OSTRAK_EVENT_CRAFTINGCOMPLETE:
                 Lines.push_back(std::string("complete ") +
                                 (data ? static_cast<OstrakItemElementConfig*>(data)->Name.GetText() : "none"));
@@ -77,6 +81,7 @@ public:
     }
     std::vector<std::string> Lines;
     std::vector<std::string> Taught;
+    float CostMultiplier = 1.0f;
 };
 
 int CallCount(const char* method)
@@ -388,6 +393,45 @@ TEST_F(CraftingFixture, AfterALoadTheScriptsAreToldTheProgress)
     EXPECT_EQ(LastArguments(), "0.25 0.5");
 }
 
+TEST_F(CraftingFixture, IngredientsOfOneCraftAreCountedWithTheOperatorsCost)
+{
+    OstrakItemElementCraftingRecipe recipe;
+    recipe.ResultItemName = NameString("Stew");
+    OstrakEquipmentItemEntryCraftingIngredient scrap;
+    scrap.Item = NameString("Scrap");
+    scrap.Count = 2.0f;
+    recipe.Ingredients.Add(scrap);
+    OstrakEquipmentItemEntryCraftingIngredient unknown;
+    unknown.Item = NameString("NoSuchItem");
+    unknown.Count = 5.0f;
+    recipe.Ingredients.Add(unknown);
+    EventLog* log = nullptr;
+    OstrakItemEntity* cook = Character("Cook", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Bench", 1.0f, 0.0f, &bench);
+    OstrakInventoryContainer store;
+    OstrakCraftRequest request;
+    request.Recipe = &recipe;
+    request.SourceContainer = &store;
+    request.Operator = cook;
+    request.CraftCount = 10;  // one craft is checked
+    // ceil(2 x 1.5) = 3 units of scrap; the unknown ingredient is skipped.
+    log->CostMultiplier = 1.5f;
+    const struct
+    {
+        int Stock;
+        bool Enough;
+    } cases[] = {{0, false}, {2, false}, {3, true}};
+    for (const auto& c : cases)
+    {
+        store.RemoveItems(NameString("Scrap"), 100, false);
+        store.AddItems(NameString("Scrap"), c.Stock);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(crafting->HasIngredients(request), c.Enough) << c.Stock << " scrap";
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Shelter defence spots and construction sites
 
@@ -463,6 +507,7 @@ protected:
 
     OstrakItemEntityTemplate SpotTemplate;
     OstrakItemEntityTemplate WindowTemplate;
+    OstrakItemEntityTemplate SiteTemplate;
     MeshTemplate BaseTemplate;
     std::vector<std::unique_ptr<OstrakComponentConfig>> Configs;
 };
@@ -618,6 +663,35 @@ TEST_F(DefenceFixture, CancellingASiteGivesTheIngredientsBackAndEndsIt)
     plainSite->GetHost().SendEvent(OSTRAK_EVENT_INITCONSTRUCTION, &broken, true);
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(plain->Initialized);
+}
+
+TEST_F(DefenceFixture, ASiteSetUpReadyMadeStartsItsOwnItemOrWarns)
+{
+    AddItem("Shelf", OstrakItemElementConfig::DEPLOY_SHELTER).IncompleteShelterItemName = NameString("ShelfSite");
+    OstrakItemEntityTemplate& shelfSite = SiteTemplate;
+    shelfSite.SetName("ShelfSite");
+    auto* autoConfig = new OstrakAutoConstructionComponentConfig();
+    autoConfig->CraftTotalTime = 30.0f;
+    Configs.emplace_back(autoConfig);
+    std::vector<OstrakConstructionComponent*> sites;
+    std::string warnings;
+    for (OstrakItemEntityTemplate* t : {&shelfSite, &Template})
+    {
+        auto* e = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(t, nullptr, Matrix::ONE, 0));
+        sites.push_back(Site(e));
+        e->GetHost().AddComponent(autoConfig->CreateComponent());
+        testing::internal::CaptureStderr();
+        e->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
+        GameConsole::Flush();
+        warnings += testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(sites[0]->Initialized);
+    EXPECT_EQ(sites[0]->CraftedItemIndex, uint32_t(ItemIndex("Shelf")));
+    EXPECT_EQ(sites[0]->UserCraftTotalTime, 30.0f);
+    EXPECT_EQ(sites[0]->GetOrderingCrafter(), nullptr);
+    // A site of no item's template starts nothing.
+    EXPECT_FALSE(sites[1]->Initialized);
+    EXPECT_NE(warnings.find("no item is built at"), std::string::npos) << warnings;
 }
 
 TEST_F(DefenceFixture, ABedForAllButOneUnlocksTheAchievement)
