@@ -286,7 +286,8 @@ void OstrakItemEntity::ReleaseTool(const NameString& name, bool clearMark)
     if (itemIndex < 0)
         return;
     OstrakInventoryElement* element = &stock.GetElement(itemIndex);
-    if (clearMark)
+    // A stack whose last marked unit broke has no mark left to clear.
+    if (clearMark && element->GetEquippedCount() > 0)
         element->UnequipUnit();
     if (const OstrakItemElementConfig* definition = DefinitionOf(element, name))
         ApplyPassiveMultipliers(definition->PassiveToolMultipliers, true);

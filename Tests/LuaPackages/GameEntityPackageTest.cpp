@@ -199,6 +199,35 @@ TEST_F(GameEntityPackageTest, LooseItemByDayTakesFromTheShelterInventory)
     EXPECT_EQ(Item->EquipmentContainer.GetItemCount(NameString("Can")), 2);
 }
 
+TEST_F(GameEntityPackageTest, ScriptsEquipWearToolsAndAskForFuelThroughTheItemClass)
+{
+    OstrakItemElementConfig saw;
+    saw.Name = NameString("Saw");
+    saw.StackSize = 1;
+    saw.HP = 2.0f;
+    saw.DamageOnUsage = true;
+    gOstrakItemConfig.Entries.Add(saw);
+    Item->EquipmentContainer.AddItems(NameString("Saw"), 1);
+    MustRun("equipped = item:EquipItem('Saw')\n"
+            "missing = item:EquipItem('Hammer')\n"
+            "tool = item:EquipTool('Saw')\n"
+            "again = item:CanEquipTool('Saw')\n"
+            "item:OnEquippedItemUsed('Saw')\n"
+            "held = item:HasEquippedItemOrTool('Saw')\n"
+            "refilled = item:RefillFuel()\n"
+            "fuelled = item:AddFuel()\n"
+            "progress = item:GetFuelProgress()\n");
+    EXPECT_EQ(Global("equipped"), "true");
+    EXPECT_EQ(Global("missing"), "false");
+    EXPECT_EQ(Global("tool"), "true");
+    EXPECT_EQ(Global("again"), "false");
+    EXPECT_EQ(Global("held"), "true");
+    EXPECT_EQ(Global("refilled"), "false");  // not a fuelled item
+    EXPECT_EQ(Global("fuelled"), "false");   // no component keeps fuel
+    EXPECT_EQ(Global("progress"), "0");
+    EXPECT_FLOAT_EQ(Item->EquipmentContainer.GetElement(0).GetEntry(0).HP, 1.0f);
+}
+
 TEST_F(GameEntityPackageTest, NewGivesABareEntityAndNewLocalAnItemEntityThatTheCollectorDestroys)
 {
     MustRun("bare = OstrakItemEntity:new()\n"

@@ -445,6 +445,16 @@ TEST_F(OstrakItemEquipmentTest, OnlyUnitsTakenAsToolsWearByUse)
     EXPECT_FLOAT_EQ(item->EquipmentContainer.GetElement(0).GetEntry(0).HP, 4.0f);
     EXPECT_EQ(item->GetInventoryHoldingItem(radio), &item->EquipmentContainer);
     EXPECT_EQ(item->GetInventoryHoldingItem(NameString("Coat")), nullptr);
+    // Worn out, the last unit takes its stack, the tool and the item with it.
+    const std::string err = Stderr([&] {
+        for (int i = 0; i < 4; ++i)
+            item->OnEquippedItemUsed(radio);
+        GameConsole::Flush();
+    });
+    EXPECT_EQ(item->EquipmentContainer.FindElementIndex(radio, false), -1);
+    EXPECT_FALSE(item->IsItemEquipped(radio));
+    EXPECT_EQ(item->GetInventoryHoldingItem(radio), nullptr);
+    EXPECT_EQ(err.find("Assertion failed"), std::string::npos) << err;
 }
 
 TEST_F(OstrakItemEquipmentTest, FuelIsRefilledFromTheSharedStockAndSpentInGameHours)
