@@ -115,8 +115,6 @@ void OstrakCraftingBaseComponent::CallLua(const char* method, int argCount)
 {
     if (gLua.IsOpen())
         gLua.CallClassMethod(argCount, 0, this, GetLuaClassName(), method);
-    else if (argCount > 0)
-        gLua.Pop(argCount);
 }
 
 void OstrakCraftingBaseComponent::SendToCrafter(uint32_t eventId, void* data)

@@ -385,6 +385,25 @@ function SampleShelter.BurnStove()
     end
 end
 
+-- The stove's heater is fed once, and the fortification spot and the bed
+-- site report how they stand: the spot is free to build on, the site has
+-- started building its bed.
+function SampleShelter.FeedStoveHeater()
+    if SampleShelter.HeaterFed then
+        return
+    end
+    local stove = gEntityManager:FindEntityByName("Stove")
+    local site = gEntityManager:FindEntityByName("BedSite")
+    if not stove or not stove.AddFuel or not site or not site.IsUsingCrafterEnabled then
+        return
+    end
+    SampleShelter.HeaterFed = true
+    GameConsole:Print(string.format("Scene script: the stove's heater takes 4 units of fuel: %s, holds %.2f",
+                                    tostring(stove:AddFuel(4)), stove:GetFuel()))
+    GameConsole:Print("Scene script: the bed site is under construction: " ..
+                      tostring(site:IsUsingCrafterEnabled(nil)) .. ", progress " .. site:GetCraftingProgress())
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -395,6 +414,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.BurnStove()
+    SampleShelter.FeedStoveHeater()
     SampleShelter.GearUpSettler()
     SampleShelter.MakeFootstepNoise()
     SampleShelter.TryStairsGuard()

@@ -368,6 +368,8 @@ gLua:ExecuteFile("DwellerParams")
 gLua:ExecuteFile("SampleTrader")
 -- The shelter's parameter rules (the shelter controller on "Home").
 gLua:ExecuteFile("ShelterParams")
+-- The script classes of the construction sites and the heaters.
+gLua:ExecuteFile("ShelterObjects")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
                         "RewriteTimeToAction", "RewriteTimeToItem" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end

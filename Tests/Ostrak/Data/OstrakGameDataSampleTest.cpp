@@ -29,7 +29,7 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
 {
     OstrakItemConfig items;
     ASSERT_EQ(items.Load(), 1);
-    ASSERT_EQ(items.Entries.Size(), 10);
+    ASSERT_EQ(items.Entries.Size(), 13);
     EXPECT_EQ(items.MaxCooldownTime, 1.25f);
     const OstrakItemElementConfig* ammo = items.GetEntryByName(NameString("Ammo"));
     ASSERT_NE(ammo, nullptr);

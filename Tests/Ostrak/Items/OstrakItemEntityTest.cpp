@@ -541,6 +541,11 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
         gLua.Execute(
             TestSupport::ReadFile(std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/scripts/" + rules + ".lua")
                 .c_str());
+    // The stove's heater calls the script class the sample's scripts declare.
+    gLua.RegisterClass("SampleStoveHeater", "");
+    gLua.Execute("for _, m in ipairs({'OnAddToHost', 'OnRemoveFromHost', 'InitHeater'}) do\n"
+                 "  SampleStoveHeater[m] = function(self) end\n"
+                 "end");
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);

@@ -1,0 +1,819 @@
+// The crafting base's state machine (operator and device phases, the Lua
+// calls, interruption, cancelling, skipped time, the operator questions),
+// the construction sites built on it, and the shelter defence spots they
+// complete: the spot lists, the base's look, the home's defence and the
+// deactivated item.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
+#include "Core/RTTIProperty.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Ostrak/Components/OstrakConstructionComponent.h"
+#include "Ostrak/Components/OstrakCraftingCompoment.h"
+#include "Ostrak/Components/OstrakShelterDefenceComponent.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Flow/OstrakAchievementTracker.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Support/SampleDataTestSupport.h"
+#include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
+
+namespace
+{
+// Records the events a character or a site receives and answers the
+// child's taught question from its list.
+class EventLog : public OstrakComponent
+{
+public:
+    EventLog()
+    {
+        for (uint32_t id : {OSTRAK_EVENT_CRAFTINGCOMPLETE, OSTRAK_EVENT_STOPCURRENTACTION,
+                            OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED, OSTRAK_EVENT_ADDDIALOGUETAG,
+                            OSTRAK_EVENT_REMOVEDIALOGUETAG, OSTRAK_EVENT_TEACHCRAFTING,
+                            OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING, OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM})
+            EventList.Add(id);
+    }
+    const char* GetClassName() const override { return "EventLog"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    {
+        switch (id)
+        {
+            case OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED:
+            {
+                const auto* record = static_cast<OstrakRemoteCraftingCompleted*>(data);
+                Lines.push_back(std::string("remote ") + (record->Success ? "built" : "cancelled"));
+                break;
+            }
+            case OSTRAK_EVENT_ADDDIALOGUETAG:
+                Lines.push_back(std::string("add tag ") + static_cast<const char*>(data));
+                break;
+            case OSTRAK_EVENT_REMOVEDIALOGUETAG:
+                Lines.push_back(std::string("remove tag ") + static_cast<const char*>(data));
+                break;
+            case OSTRAK_EVENT_TEACHCRAFTING:
+                Lines.push_back(std::string("taught ") + static_cast<const NameString*>(data)->GetText());
+                break;
+            case OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING:
+            {
+                auto* query = static_cast<OstrakTaughtToCraftInfo*>(data);
+                for (const std::string& item : Taught)
+                    query->Taught = query->Taught || item == query->ItemName.GetText();
+                break;
+            }
+            case OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM:
+                static_cast<OstrakCostMultiplierQuery*>(data)->CostMultiplier = CostMultiplier;
+                break;
+            case OSTRAK_EVENT_CRAFTINGCOMPLETE:
+                Lines.push_back(std::string("complete ") +
+                                (data ? static_cast<OstrakItemElementConfig*>(data)->Name.GetText() : "none"));
+                break;
+            default:
+                Lines.push_back("stop");
+                break;
+        }
+    }
+    std::vector<std::string> Lines;
+    std::vector<std::string> Taught;
+    float CostMultiplier = 1.0f;
+};
+
+int CallCount(const char* method)
+{
+    lua_State* L = gLua.GetState();
+    lua_getglobal(L, "Calls");
+    lua_getfield(L, -1, method);
+    const int count = static_cast<int>(lua_tonumber(L, -1));
+    lua_pop(L, 2);
+    return count;
+}
+
+std::string LastArguments()
+{
+    lua_State* L = gLua.GetState();
+    lua_getglobal(L, "LastArguments");
+    const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+
+class CraftingFixture : public ShelterTest::WorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWorld());
+        // The script class counts its calls and keeps the last arguments.
+        gLua.RegisterClass("TestCrafter", "OstrakComponent");
+        ASSERT_EQ(gLua.Execute("Calls = {}\n"
+                               "for _, name in ipairs({'OnBeginCrafting', 'OnResumeCrafting', 'OnDeviceCraftingBegin',\n"
+                               "    'OnDeviceCraftingProgressUpdate', 'OnCraftingComplete',\n"
+                               "    'UpdateCrafterProgressAfterLoad'}) do\n"
+                               "  TestCrafter[name] = function(self, ...)\n"
+                               "    Calls[name] = (Calls[name] or 0) + 1\n"
+                               "    local parts = {}\n"
+                               "    for i, v in ipairs({...}) do parts[i] = string.format('%g', v) end\n"
+                               "    LastArguments = table.concat(parts, ' ')\n"
+                               "  end\n"
+                               "end\n"),
+                  1);
+        Template.SetName("Shelter/Site");
+        CharacterTemplate.SetName("Chars/Character");
+        SavedItems = gOstrakItemConfig.Entries;
+        SavedTimeScale = gOstrakMainParams.DayDurationInSeconds;
+        gOstrakItemConfig.Entries.Clear();
+        AddItem("Stew", OstrakItemElementConfig::DEPLOY_CONSUME);
+        AddItem("Scrap", OstrakItemElementConfig::DEPLOY_INVENTORY);
+        OstrakScene::Create(NameString(), NameString());
+        Config.LuaClassName = NameString("TestCrafter");
+    }
+    void TearDown() override
+    {
+        StopWorld();
+        gOstrakItemConfig.Entries = SavedItems;
+        gOstrakMainParams.DayDurationInSeconds = SavedTimeScale;
+    }
+
+    OstrakItemElementConfig& AddItem(const char* name, uint32_t mode)
+    {
+        OstrakItemElementConfig item;
+        item.Name = NameString(name);
+        item.DeploymentMode = mode;
+        item.StackSize = 100;
+        gOstrakItemConfig.Entries.Add(item);
+        return gOstrakItemConfig.Entries[gOstrakItemConfig.Entries.Size() - 1];
+    }
+    OstrakItemEntity* Device(const char* name, OstrakCraftingBaseComponent* component)
+    {
+        auto* e = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        e->SetName(name);
+        e->GetHost().AddComponent(component);
+        gOstrakScene->AddEntity(e);
+        return e;
+    }
+    OstrakItemEntity* Character(const char* name, EventLog** log, bool kid = false)
+    {
+        auto* e =
+            static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+        e->SetName(name);
+        auto* probe = new EventLog();
+        e->GetHost().AddComponent(probe);
+        if (kid)
+            e->AddTag(NameString("Kid"));
+        gOstrakScene->AddEntity(e);
+        gOstrakScene->AddDweller(e);
+        *log = probe;
+        return e;
+    }
+    // A device whose craft needs the given operator and device times, none done.
+    OstrakCraftingBaseComponent* Crafting(const char* name, float user, float device, OstrakItemEntity** entity)
+    {
+        auto* crafting = new OstrakCraftingBaseComponent(&Config);
+        *entity = Device(name, crafting);
+        crafting->UserCraftTotalTime = user;
+        crafting->UserCraftElapsedTime = 0.0f;
+        crafting->DeviceCraftTotalTime = device;
+        crafting->DeviceCraftElapsedTime = 0.0f;
+        return crafting;
+    }
+    static void Begin(OstrakItemEntity* device, Entity* user)
+    {
+        OstrakCraftingUseRequest request;
+        request.User = user;
+        device->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
+    }
+
+    OstrakItemEntityTemplate Template;
+    OstrakItemEntityTemplate CharacterTemplate;
+    OstrakCraftingBaseComponentConfig Config;
+    DynArray<OstrakItemElementConfig> SavedItems;
+    float SavedTimeScale = 0.0f;
+};
+
+TEST_F(CraftingFixture, OperatorPhaseAdvancesWithTheTicksAndCarriesTheRestOn)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Bench", 10.0f, 0.0f, &bench);
+    bench->AddTag(NameString("AdultCrafting"));
+    Begin(bench, worker);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+    EXPECT_EQ(CallCount("OnBeginCrafting"), 1);
+    for (int i = 1; i <= 10; ++i)
+    {
+        crafting->TickUserCrafting(1.0f);
+        EXPECT_FLOAT_EQ(crafting->Progress, 0.1f * float(i)) << "tick " << i;
+        EXPECT_EQ(crafting->State, i < 10 ? uint32_t(OSTRAK_CRAFTING_USERCRAFTING) : uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    }
+    EXPECT_EQ(log->Lines, std::vector<std::string>({"complete Stew"}));
+    EXPECT_FALSE(bench->HasTag(NameString("AdultCrafting")));
+    // The next update ends the craft.
+    bench->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->Progress, -1.0f);
+    EXPECT_EQ(CallCount("OnCraftingComplete"), 1);
+
+    // One 25 s tick from the start completes the item at once.
+    crafting->UserCraftElapsedTime = 0.0f;
+    Begin(bench, worker);
+    crafting->TickUserCrafting(25.0f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    EXPECT_EQ(crafting->Progress, 1.0f);
+    EXPECT_EQ(crafting->UserCraftElapsedTime, 25.0f);
+}
+
+TEST_F(CraftingFixture, DevicePhaseRunsByItselfAndSurvivesAnInterruption)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* still = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Still", 5.0f, 60.0f, &still);
+    crafting->BlockedItems.AddItems(NameString("Scrap"), 2);
+    Begin(still, worker);
+    crafting->TickUserCrafting(5.0f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_DEVICECRAFTING));
+    EXPECT_EQ(CallCount("OnDeviceCraftingBegin"), 1);
+
+    // Ten seconds pass; an interruption then a continue come back to the
+    // device phase with the time already passed kept.
+    crafting->TickDeviceCrafting(10.0f);
+    still->GetHost().SendEvent(OSTRAK_EVENT_CRAFTINGINTERRUPTED, nullptr, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_INTERRUPTED));
+    Begin(still, worker);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+    EXPECT_EQ(CallCount("OnResumeCrafting"), 1);
+    crafting->TickUserCrafting(-1.0f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_DEVICECRAFTING));
+    EXPECT_EQ(CallCount("OnDeviceCraftingBegin"), 2);
+    EXPECT_EQ(crafting->DeviceCraftElapsedTime, 10.0f);
+
+    for (int i = 0; i < 50; ++i)
+        crafting->TickDeviceCrafting(1.0f);
+    EXPECT_EQ(crafting->DeviceProgress, 1.0f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    EXPECT_EQ(CallCount("OnDeviceCraftingProgressUpdate"), 51);
+    EXPECT_EQ(LastArguments(), "1");
+    EXPECT_EQ(log->Lines, std::vector<std::string>({"complete Stew"}));
+    // The next update ends state 7 and uses the ingredients up.
+    still->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+}
+
+TEST_F(CraftingFixture, CancellingReturnsTheIngredientsAndRefusedOperatorsStillBecomeTheCrafter)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Bench", 10.0f, 0.0f, &bench);
+    crafting->BlockedItems.AddItems(NameString("Scrap"), 3);
+    Begin(bench, worker);
+    crafting->TickUserCrafting(4.0f);
+
+    // An operator without the tag that continuing asks for is refused.
+    crafting->ContinueOperatorClass = NameString("Cook");
+    EventLog* otherLog = nullptr;
+    OstrakItemEntity* other = Character("Other", &otherLog);
+    OstrakCraftingUseRequest request;
+    request.User = other;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
+    EXPECT_FALSE(request.Result);
+    EXPECT_EQ(crafting->GetCrafter(), other);
+    EXPECT_EQ(CallCount("OnResumeCrafting"), 0);
+
+    // A skip of the night leaves the operator phase alone.
+    OstrakSkipTimeInfo night;
+    night.Seconds = 100.0f;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_SKIPTIME, &night, true);
+    EXPECT_EQ(crafting->UserCraftElapsedTime, 4.0f);
+
+    OstrakInventoryContainer store;
+    OstrakCraftingCancel cancel;
+    cancel.Inventory = &store;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_CANCELCRAFTING, &cancel, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->Progress, -1.0f);
+    EXPECT_TRUE(crafting->ContinueOperatorClass.IsEmpty());
+    EXPECT_EQ(store.GetItemCount(NameString("Scrap")), 3);
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+    EXPECT_EQ(otherLog->Lines, std::vector<std::string>({"stop"}));
+
+    // The progress of a device whose panel is open is none, but its
+    // randomness is reported.
+    crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+    crafting->ProgressUndetermined = true;
+    OstrakCraftingProgress progress;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_GETCRAFTINGPROGRESS, &progress, true);
+    EXPECT_EQ(progress.Progress, -1.0f);
+    EXPECT_TRUE(progress.Undetermined);
+
+    // A skip of the rest of a day runs the operator phase to its end.
+    crafting->State = OSTRAK_CRAFTING_IDLE;
+    Begin(bench, worker);
+    OstrakSkipTimeInfo day;
+    day.Flag = true;
+    day.Seconds = 100.0f;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_SKIPTIME, &day, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+}
+
+TEST_F(CraftingFixture, OperatorQuestionsFollowTheRecipesChildrenMayUse)
+{
+    OstrakItemElementConfig& toy = AddItem("Toy", OstrakItemElementConfig::DEPLOY_INVENTORY);
+    toy.ChildCanBeTaught = true;
+    OstrakItemElementCraftingRecipe toyRecipe;
+    toyRecipe.ResultItemName = NameString("Toy");
+    toy.CraftingRecipes.Add(toyRecipe);
+    OstrakItemElementCraftingRecipe adultOnly;
+    adultOnly.ResultItemName = NameString("Stew");
+    const OstrakItemElementCraftingRecipe* toyPointer = &gOstrakItemConfig.Entries[2].CraftingRecipes[0];
+
+    EventLog* adultLog = nullptr;
+    EventLog* kidLog = nullptr;
+    OstrakItemEntity* adult = Character("Adult", &adultLog);
+    OstrakItemEntity* kid = Character("Kid", &kidLog, true);
+    auto* crafting = new OstrakCraftingBaseComponent(&Config);
+    OstrakItemEntity* bench = Device("Bench", crafting);
+    auto ask = [&](uint32_t id, Entity* user) {
+        OstrakCraftingQuery query;
+        query.User = user;
+        bench->GetHost().SendEvent(id, &query, true);
+        return query.Result;
+    };
+    crafting->Recipes.Add(&adultOnly);
+    crafting->CraftedItemIndex = 5;  // outside the table
+    EXPECT_TRUE(ask(OSTRAK_EVENT_CANCRAFTANYTHING, adult));
+    EXPECT_FALSE(ask(OSTRAK_EVENT_CANCRAFTANYTHING, kid));
+    EXPECT_TRUE(ask(OSTRAK_EVENT_CANCANCELCRAFTING, adult));
+    EXPECT_FALSE(ask(OSTRAK_EVENT_CANCANCELCRAFTING, kid));
+    // A taught child may craft and cancel the toy.
+    crafting->Recipes.Add(toyPointer);
+    crafting->CraftedItemIndex = 2;
+    EXPECT_FALSE(ask(OSTRAK_EVENT_CANCRAFTANYTHING, kid));
+    EXPECT_FALSE(ask(OSTRAK_EVENT_CANCANCELCRAFTING, kid));
+    kidLog->Taught.push_back("Toy");
+    EXPECT_TRUE(ask(OSTRAK_EVENT_CANCRAFTANYTHING, kid));
+    EXPECT_TRUE(ask(OSTRAK_EVENT_CANCANCELCRAFTING, kid));
+    // A crafted item without recipes lets anybody on.
+    crafting->Recipes.Clear();
+    crafting->CraftedItemIndex = 0;
+    EXPECT_TRUE(ask(OSTRAK_EVENT_CANCRAFTANYTHING, kid));
+
+    // Teaching: the operator's dialogue tag comes and goes, the child learns.
+    crafting->TeachingActive = true;
+    crafting->TeachingDialogueTagCopy = NameString("TeachToy");
+    crafting->CraftedItemIndex = 2;
+    crafting->UserCraftTotalTime = 1.0f;
+    crafting->UserCraftElapsedTime = 0.0f;
+    crafting->DeviceCraftTotalTime = 2.0f;
+    crafting->DeviceCraftElapsedTime = 0.0f;
+    crafting->State = OSTRAK_CRAFTING_INTERRUPTED;
+    Begin(bench, adult);
+    crafting->TickUserCrafting(1.0f);
+    EXPECT_FALSE(crafting->TeachingActive);
+    EXPECT_EQ(adultLog->Lines, std::vector<std::string>({"add tag TeachToy", "remove tag TeachToy"}));
+    EXPECT_EQ(kidLog->Lines, std::vector<std::string>({"taught Toy"}));
+}
+
+TEST_F(CraftingFixture, AfterALoadTheScriptsAreToldTheProgress)
+{
+    auto* crafting = new OstrakCraftingBaseComponent(&Config);
+    Device("Bench", crafting);
+    crafting->Progress = 0.25f;
+    crafting->DeviceProgress = 0.5f;
+    crafting->OnAfterDeserialize(0);
+    EXPECT_EQ(CallCount("UpdateCrafterProgressAfterLoad"), 1);
+    EXPECT_EQ(LastArguments(), "0.25 0.5");
+}
+
+TEST_F(CraftingFixture, IngredientsOfOneCraftAreCountedWithTheOperatorsCost)
+{
+    OstrakItemElementCraftingRecipe recipe;
+    recipe.ResultItemName = NameString("Stew");
+    OstrakEquipmentItemEntryCraftingIngredient scrap;
+    scrap.Item = NameString("Scrap");
+    scrap.Count = 2.0f;
+    recipe.Ingredients.Add(scrap);
+    OstrakEquipmentItemEntryCraftingIngredient unknown;
+    unknown.Item = NameString("NoSuchItem");
+    unknown.Count = 5.0f;
+    recipe.Ingredients.Add(unknown);
+    EventLog* log = nullptr;
+    OstrakItemEntity* cook = Character("Cook", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingBaseComponent* crafting = Crafting("Bench", 1.0f, 0.0f, &bench);
+    OstrakInventoryContainer store;
+    OstrakCraftRequest request;
+    request.Recipe = &recipe;
+    request.SourceContainer = &store;
+    request.Operator = cook;
+    request.CraftCount = 10;  // one craft is checked
+    // ceil(2 x 1.5) = 3 units of scrap; the unknown ingredient is skipped.
+    log->CostMultiplier = 1.5f;
+    const struct
+    {
+        int Stock;
+        bool Enough;
+    } cases[] = {{0, false}, {2, false}, {3, true}};
+    for (const auto& c : cases)
+    {
+        store.RemoveItems(NameString("Scrap"), 100, false);
+        store.AddItems(NameString("Scrap"), c.Stock);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(crafting->HasIngredients(request), c.Enough) << c.Stock << " scrap";
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shelter defence spots and construction sites
+
+bool AlwaysReachable(Entity*, Entity*) { return true; }
+
+class DefenceFixture : public CraftingFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CraftingFixture::SetUp());
+        OstrakShelterDefenceComponent::PathExists = &AlwaysReachable;
+        // Templates made here have no directory: their full names are their names.
+        SpotTemplate.SetName("Barricade");
+        WindowTemplate.SetName("BoardedWindow");
+        BaseTemplate.SetName("Props/BarricadeBase");
+        BaseTemplate.Type = ENTITY_MESH;
+        OstrakItemElementConfig& barricade = AddItem("Barricade", OstrakItemElementConfig::DEPLOY_SHELTER_DEFENCE);
+        barricade.ShelterItemName = NameString("Barricade");
+        barricade.DefenseBoost = 3;
+        barricade.ItemToDeactivate = NameString("OldPlank");
+        OstrakItemElementConfig& boards = AddItem("Boards", OstrakItemElementConfig::DEPLOY_SHELTER_DEFENCE);
+        boards.ShelterItemName = NameString("BoardedWindow");
+    }
+    void TearDown() override
+    {
+        CraftingFixture::TearDown();
+        OstrakShelterDefenceComponent::PathExists = &OstrakShelterDefenceComponent::DefaultPathExists;
+        EXPECT_EQ(OstrakShelterDefenceComponent::NotConstructedDefences.Size(), 0);
+        EXPECT_EQ(OstrakShelterDefenceComponent::UnfinishedDefences.Size(), 0);
+    }
+
+    OstrakItemEntity* Spot(const char* name, bool last, OstrakItemEntityTemplate* t = nullptr, uint32_t state = 0)
+    {
+        auto* config = new OstrakShelterDefenceComponentConfig();
+        config->LastDefense = last;
+        Configs.emplace_back(config);
+        auto* e = static_cast<OstrakItemEntity*>(
+            gEntityManager.CreateEntity(t ? t : &SpotTemplate, nullptr, Matrix::ONE, 0));
+        e->SetName(name);
+        Entity* base = gEntityManager.CreateEntity(&BaseTemplate, e, Matrix::ONE, 0);
+        base->SetName("~Base");
+        gOstrakScene->AddEntity(e);
+        auto* spot = static_cast<OstrakShelterDefenceComponent*>(config->CreateComponent());
+        e->GetHost().AddComponent(spot);
+        if (state != 0)
+        {
+            // As a load does: the properties arrive after the add.
+            spot->State = state;
+            spot->OnAfterDeserialize(0);
+        }
+        return e;
+    }
+    static OstrakShelterDefenceComponent* DefenceOf(OstrakItemEntity* e)
+    {
+        return static_cast<OstrakShelterDefenceComponent*>(
+            e->GetHost().FindComponentByClassName(NameString("OstrakShelterDefenceComponent"), false));
+    }
+    static const char* BasePreset(OstrakItemEntity* e)
+    {
+        return static_cast<MeshEntity*>(e->GetChildByName("~Base"))->GetShaderPreset().GetTextSafe();
+    }
+    OstrakConstructionComponent* Site(OstrakItemEntity* e)
+    {
+        auto* config = new OstrakConstructionComponentConfig();
+        config->LuaClassName = NameString("TestCrafter");
+        Configs.emplace_back(config);
+        auto* site = static_cast<OstrakConstructionComponent*>(config->CreateComponent());
+        e->GetHost().AddComponent(site);
+        return site;
+    }
+    static int32_t ItemIndex(const char* name) { return gOstrakItemConfig.GetEntryIndexByName(NameString(name)); }
+
+    OstrakItemEntityTemplate SpotTemplate;
+    OstrakItemEntityTemplate WindowTemplate;
+    OstrakItemEntityTemplate SiteTemplate;
+    MeshTemplate BaseTemplate;
+    std::vector<std::unique_ptr<OstrakComponentConfig>> Configs;
+};
+
+TEST_F(DefenceFixture, SpotListsFollowTheStateAndALastDefenceWaits)
+{
+    OstrakItemEntity* a = Spot("BarricadeB", false);
+    OstrakItemEntity* b = Spot("BarricadeA", true);
+    OstrakItemEntity* loadedDone = Spot("BarricadeC", false, nullptr, OSTRAK_DEFENCESTATE_CONSTRUCTED);
+    OstrakItemEntity* loadedBusy = Spot("Window", false, &WindowTemplate, OSTRAK_DEFENCESTATE_DURINGCONSTRUCTION);
+    const OstrakItemElementConfig& barricade = *gOstrakItemConfig.GetEntryByName(NameString("Barricade"));
+    EventLog* log = nullptr;
+    OstrakItemEntity* dweller = Character("Dweller", &log);
+
+    // A spot loaded complete is in no list and shows it; one loaded during
+    // its construction is unfinished only.
+    EXPECT_STREQ(BasePreset(loadedDone), "Complete");
+    EXPECT_STREQ(BasePreset(loadedBusy), "Crafting");
+    EXPECT_STREQ(BasePreset(a), "Default");
+    EXPECT_EQ(OstrakShelterDefenceComponent::NotConstructedDefences.Size(), 2);
+    EXPECT_EQ(OstrakShelterDefenceComponent::UnfinishedDefences.Size(), 3);
+    EXPECT_TRUE(a->IsSavable());
+
+    // With three unfinished, the last-defence spot (listed second) blocks.
+    bool noSpot = true;
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindBuildableSpots(barricade, dweller, &noSpot), 0);
+    EXPECT_FALSE(noSpot);
+    EXPECT_EQ(OstrakShelterDefenceComponent::CountNotConstructed(barricade), 2u);
+    // The nearest spot is the name that sorts first, whatever the distance.
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindNearestSpot(barricade, dweller), b);
+
+    // Building the others leaves the last one buildable.
+    DefenceOf(a)->HandleEvent(&a->GetHost(), OSTRAK_EVENT_BEGINDEFENCECONSTRUCTION, nullptr, nullptr);
+    EXPECT_STREQ(BasePreset(a), "Crafting");
+    a->GetHost().SendEvent(OSTRAK_EVENT_COMPLETEDEFENCECONSTRUCTION, nullptr, true);
+    loadedBusy->GetHost().SendEvent(OSTRAK_EVENT_COMPLETEDEFENCECONSTRUCTION, nullptr, true);
+    EXPECT_EQ(OstrakShelterDefenceComponent::UnfinishedDefences.Size(), 1);
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindBuildableSpots(barricade, dweller, &noSpot), 1);
+    EXPECT_FALSE(noSpot);
+
+    // A cancel that does not fit the state is reported and made; the spot
+    // is listed once.
+    testing::internal::CaptureStderr();
+    b->GetHost().SendEvent(OSTRAK_EVENT_CANCELDEFENCECONSTRUCTION, nullptr, true);
+    b->GetHost().SendEvent(OSTRAK_EVENT_CANCELDEFENCECONSTRUCTION, nullptr, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("State == OSTRAK_DEFENCESTATE_DURINGCONSTRUCTION"), std::string::npos) << err;
+    EXPECT_EQ(OstrakShelterDefenceComponent::NotConstructedDefences.Size(), 1);
+    EXPECT_EQ(OstrakShelterDefenceComponent::UnfinishedDefences.Size(), 1);
+
+    // Nothing reachable: no spot at all.
+    OstrakShelterDefenceComponent::PathExists = [](Entity*, Entity*) { return false; };
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindBuildableSpots(barricade, dweller, &noSpot), 0);
+    EXPECT_TRUE(noSpot);
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindNearestSpot(barricade, dweller), nullptr);
+}
+
+TEST_F(DefenceFixture, AFortificationBuiltOnSiteRaisesTheDefenceAndRemovesTheOldItem)
+{
+    auto* home = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+    home->SetName("Home");
+    home->SetParameterValue(NameString("Defense"), 1, 2.0f);
+    auto* plank = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+    plank->SetName("OldPlank");
+    plank->SetCollidingWithConstruction(true);
+    gOstrakScene->AddEntity(plank);
+    EventLog* crafterLog = nullptr;
+    OstrakItemEntity* workbench = Character("Workbench", &crafterLog);
+    EventLog* workerLog = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &workerLog);
+
+    OstrakItemEntity* spotEntity = Spot("Barricade", false);
+    OstrakConstructionComponent* site = Site(spotEntity);
+    OstrakInventoryContainer gathered;
+    gathered.AddItems(NameString("Scrap"), 4);
+    OstrakConstructionStart start;
+    start.Crafter = SafePointer<Entity>(workbench);
+    start.ItemIndex = ItemIndex("Barricade");
+    start.Ingredients = &gathered;
+    start.UserCraftTotalTime = 2.0f;
+    spotEntity->GetHost().SendEvent(OSTRAK_EVENT_INITCONSTRUCTION, &start, true);
+    EXPECT_TRUE(site->Initialized);
+    EXPECT_EQ(site->CrafterGUID, workbench->GetGUID());
+    EXPECT_EQ(site->BlockedItems.GetItemCount(NameString("Scrap")), 4);
+    EXPECT_EQ(gathered.GetElementCount(), 0);
+    EXPECT_TRUE(spotEntity->HasTag(NameString("ForceActiveContextMenu")));
+    EXPECT_EQ(DefenceOf(spotEntity)->State, uint32_t(OSTRAK_DEFENCESTATE_DURINGCONSTRUCTION));
+    OstrakCraftingEnabled enabled;
+    spotEntity->GetHost().SendEvent(OSTRAK_EVENT_ISUSINGCRAFTERENABLED, &enabled, true);
+    EXPECT_TRUE(enabled.Result);
+
+    Begin(spotEntity, worker);
+    site->TickUserCrafting(2.0f);
+    // The site stays, the defence is complete, the home stronger.
+    EXPECT_FALSE(site->Initialized);
+    EXPECT_EQ(site->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(site->BlockedItems.GetElementCount(), 0);
+    EXPECT_EQ(DefenceOf(spotEntity)->State, uint32_t(OSTRAK_DEFENCESTATE_CONSTRUCTED));
+    EXPECT_STREQ(BasePreset(spotEntity), "Complete");
+    EXPECT_EQ(home->GetParameterValue(NameString("Defense")), 5.0f);
+    int32_t level = 0;
+    home->GetParameterValue(NameString("Defense"), &level);
+    EXPECT_EQ(level, 1);
+    EXPECT_FALSE(plank->IsCollidingWithConstruction());
+    EXPECT_TRUE(gOstrakScene->IsKillScheduled(plank));
+    EXPECT_FALSE(gOstrakScene->IsKillScheduled(spotEntity));
+    EXPECT_EQ(crafterLog->Lines, std::vector<std::string>({"remote built"}));
+    EXPECT_EQ(workerLog->Lines, std::vector<std::string>({"complete Barricade", "stop"}));
+
+    // The crafter is found again from its GUID after a load; gone, it is skipped.
+    site->HandleEvent(&spotEntity->GetHost(), OSTRAK_EVENT_ONAFTERSCENEINIT, nullptr, nullptr);
+    EXPECT_EQ(site->GetOrderingCrafter(), workbench);
+}
+
+TEST_F(DefenceFixture, CancellingASiteGivesTheIngredientsBackAndEndsIt)
+{
+    EventLog* crafterLog = nullptr;
+    OstrakItemEntity* workbench = Character("Workbench", &crafterLog);
+    OstrakItemEntity* spotEntity = Spot("Barricade", false);
+    OstrakConstructionComponent* fortification = Site(spotEntity);
+    auto* plainSite = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+    plainSite->SetName("StewSite");
+    gOstrakScene->AddEntity(plainSite);
+    OstrakConstructionComponent* plain = Site(plainSite);
+
+    for (OstrakItemEntity* e : {spotEntity, plainSite})
+    {
+        OstrakInventoryContainer gathered;
+        gathered.AddItems(NameString("Scrap"), 2);
+        OstrakConstructionStart start;
+        start.Crafter = SafePointer<Entity>(workbench);
+        start.ItemIndex = ItemIndex(e == spotEntity ? "Barricade" : "Stew");
+        start.Ingredients = &gathered;
+        start.UserCraftTotalTime = 5.0f;
+        e->GetHost().SendEvent(OSTRAK_EVENT_INITCONSTRUCTION, &start, true);
+        OstrakInventoryContainer store;
+        OstrakCraftingCancel cancel;
+        cancel.Inventory = &store;
+        e->GetHost().SendEvent(OSTRAK_EVENT_CANCELCRAFTING, &cancel, true);
+        EXPECT_EQ(store.GetItemCount(NameString("Scrap")), 2);
+    }
+    EXPECT_FALSE(fortification->Initialized);
+    EXPECT_FALSE(plain->Initialized);
+    EXPECT_EQ(DefenceOf(spotEntity)->State, uint32_t(OSTRAK_DEFENCESTATE_NOTCONSTRUCTED));
+    EXPECT_FALSE(gOstrakScene->IsKillScheduled(spotEntity));
+    EXPECT_TRUE(gOstrakScene->IsKillScheduled(plainSite));
+    EXPECT_EQ(crafterLog->Lines, std::vector<std::string>({"remote cancelled", "remote cancelled"}));
+
+    // A start naming no item starts nothing.
+    OstrakConstructionStart broken;
+    broken.ItemIndex = -1;
+    testing::internal::CaptureStderr();
+    plainSite->GetHost().SendEvent(OSTRAK_EVENT_INITCONSTRUCTION, &broken, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(plain->Initialized);
+}
+
+TEST_F(DefenceFixture, ASiteSetUpReadyMadeStartsItsOwnItemOrWarns)
+{
+    AddItem("Shelf", OstrakItemElementConfig::DEPLOY_SHELTER).IncompleteShelterItemName = NameString("ShelfSite");
+    OstrakItemEntityTemplate& shelfSite = SiteTemplate;
+    shelfSite.SetName("ShelfSite");
+    auto* autoConfig = new OstrakAutoConstructionComponentConfig();
+    autoConfig->CraftTotalTime = 30.0f;
+    Configs.emplace_back(autoConfig);
+    std::vector<OstrakConstructionComponent*> sites;
+    std::string warnings;
+    for (OstrakItemEntityTemplate* t : {&shelfSite, &Template})
+    {
+        auto* e = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(t, nullptr, Matrix::ONE, 0));
+        sites.push_back(Site(e));
+        e->GetHost().AddComponent(autoConfig->CreateComponent());
+        testing::internal::CaptureStderr();
+        e->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
+        GameConsole::Flush();
+        warnings += testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(sites[0]->Initialized);
+    EXPECT_EQ(sites[0]->CraftedItemIndex, uint32_t(ItemIndex("Shelf")));
+    EXPECT_EQ(sites[0]->UserCraftTotalTime, 30.0f);
+    EXPECT_EQ(sites[0]->GetOrderingCrafter(), nullptr);
+    // A site of no item's template starts nothing.
+    EXPECT_FALSE(sites[1]->Initialized);
+    EXPECT_NE(warnings.find("no item is built at"), std::string::npos) << warnings;
+}
+
+TEST_F(DefenceFixture, ABedForAllButOneUnlocksTheAchievement)
+{
+    gOstrakAchievementTracker.Init();
+    AddItem("Bed", OstrakItemElementConfig::DEPLOY_INVENTORY);
+    EventLog* log = nullptr;
+    for (const char* name : {"A", "B", "C", "D"})
+        Character(name, &log);
+    std::vector<OstrakItemEntity*> beds;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* bed = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        beds.push_back(bed);
+    }
+    const NameString savedTag = gOstrakNameStringConstants.SleepInBedTag;
+    gOstrakNameStringConstants.SleepInBedTag = NameString("SleepInBed");
+    const NameString bedTag = gOstrakNameStringConstants.SleepInBedTag;
+    const NameString unlocked("BEDS_FOR_ALL_DWELLERS");
+    for (int tagged : {2, 3})
+    {
+        for (int i = 0; i < 3; ++i)
+            if (i < tagged)
+                beds[size_t(i)]->AddTag(bedTag);
+        auto* siteEntity = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        OstrakConstructionComponent* site = Site(siteEntity);
+        OstrakConstructionStart start;
+        start.ItemIndex = ItemIndex("Bed");
+        siteEntity->GetHost().SendEvent(OSTRAK_EVENT_INITCONSTRUCTION, &start, true);
+        Begin(siteEntity, nullptr);
+        testing::internal::CaptureStderr();
+        site->TickUserCrafting(1.0f);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(gOstrakAchievementTracker.Find(unlocked), nullptr);
+        EXPECT_EQ(gOstrakAchievementTracker.Find(unlocked)->Unlocked, tagged == 3)
+            << tagged << " beds tagged, " << OstrakScene::GetBedCount() << " counted";
+    }
+    gOstrakAchievementTracker.Clear();
+    gOstrakNameStringConstants.SleepInBedTag = savedTag;
+}
+}  // namespace
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// Construction sites in the sample shelter: the finished object replaces
+// the site when its template makes a game entity; anything else is deleted.
+TEST(OstrakConstructionSampleTest, ShelterObjectsReplaceTheirSites)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    LuaBindings::OpenGame(gLua.GetState());
+    gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+    gLua.RegisterClass("OstrakItemEntity", "OstrakGameEntity");
+    gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
+                 "  OstrakGameEntity[name] = function(self) end\n"
+                 "end\n");
+    testing::internal::GetCapturedStderr();
+    TestSupport::StartSampleManagers();
+    OstrakScene* scene = OstrakScene::Create(NameString(), NameString());
+    const DynArray<OstrakItemElementConfig> savedItems = gOstrakItemConfig.Entries;
+    gOstrakItemConfig.Entries.Clear();
+    const char* const shelterItems[] = {"Items/Bed", "Props/Crate", "Items/Cupboard"};
+    for (const char* shelterItem : shelterItems)
+    {
+        OstrakItemElementConfig item;
+        item.Name = NameString(shelterItem);
+        item.ShelterItemName = NameString(shelterItem);
+        item.DeploymentMode = std::string(shelterItem) == "Items/Cupboard" ? OstrakItemElementConfig::DEPLOY_SHELTER_DEFENCE
+                                                                           : OstrakItemElementConfig::DEPLOY_SHELTER;
+        gOstrakItemConfig.Entries.Add(item);
+    }
+    OstrakItemEntityTemplate siteTemplate;
+    siteTemplate.SetName("Shelter/Site");
+    OstrakConstructionComponentConfig config;
+    int index = 0;
+    for (const char* expected : {"built", "deleted", "kept"})
+    {
+        auto* siteEntity =
+            static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&siteTemplate, nullptr, Matrix::ONE, 0));
+        Matrix at = Matrix::ONE;
+        at.LoadTranslationXYZ(2.0f + float(index), 0.0f, 1.0f);
+        siteEntity->SetGlobalLocationMatrix(at);
+        siteEntity->SetLayer(uint8_t(3));
+        scene->AddEntity(siteEntity);
+        auto* site = static_cast<OstrakConstructionComponent*>(config.CreateComponent());
+        siteEntity->GetHost().AddComponent(site);
+        OstrakConstructionStart start;
+        start.ItemIndex = index;
+        siteEntity->GetHost().SendEvent(OSTRAK_EVENT_INITCONSTRUCTION, &start, true);
+        site->State = OSTRAK_CRAFTING_USERCRAFTING;
+        testing::internal::CaptureStderr();
+        site->TickUserCrafting(1.0f);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string outcome(expected);
+        EXPECT_EQ(scene->IsKillScheduled(siteEntity), outcome != "kept") << expected;
+        // What stands at the site now: the built object, top-level.
+        DynArray<Entity*> found;
+        for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
+            if (!e->GetParent() || e->GetParent() == gEntityManager.GetRootEntity())
+                if (std::string(e->GetTemplateFullName(false)) == shelterItems[index])
+                    found.Add(e);
+        EXPECT_EQ(found.Size(), outcome == "built" ? 1 : 0) << expected << err;
+        if (outcome == "built" && found.Size() == 1)
+        {
+            auto* bed = dynamic_cast<OstrakGameEntity*>(found[0]);
+            ASSERT_NE(bed, nullptr) << err;
+            EXPECT_TRUE(bed->IsSavable());
+            EXPECT_EQ(bed->GetLayer(), 3);
+            EXPECT_FLOAT_EQ(bed->GetGlobalLocationMatrix().v[3].x, 2.0f);
+            EXPECT_TRUE(scene->IsKillScheduled(siteEntity));
+        }
+        ++index;
+    }
+    gOstrakItemConfig.Entries = savedItems;
+    testing::internal::CaptureStderr();
+    OstrakScene::Destroy();
+    gLua.Close();
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+    OstrakItemEntity::GetRefreshList().Reset();
+}
+}  // namespace
+#endif
