@@ -101,7 +101,11 @@ protected:
     {
         PsycheWorld::SetUp();
         SavedItems = gOstrakItemConfig.Entries;
-        SavedParams = gOstrakMainParams;
+        const OstrakMainParams& q = gOstrakMainParams;
+        SavedFloats = {q.BaseDwellerDefense, q.SleepingDwellerDefenseMult, q.MinDefenseAmmunition,
+                       q.MaxDefenseAmmunition, q.DefenseFromWeaponMult, q.DefenseFromMeleeWeaponMult};
+        SavedWeapons = q.DefenseWeapons;
+        SavedMelee = q.DefenseMeleeWeapons;
         SavedEnabled = gOstrakScenariosConfig.ShelterAttackConfig.Enabled;
         SavedLoss = gOstrakScenariosConfig.ShelterAttackConfig.LossRules;
         SavedSummer = gOstrakScenariosConfig.Summer.StolenItemsDefinitions;
@@ -133,7 +137,15 @@ protected:
     {
         Relock("AVOID_THE_WORST");
         gOstrakItemConfig.Entries = SavedItems;
-        gOstrakMainParams = SavedParams;
+        OstrakMainParams& q = gOstrakMainParams;
+        q.BaseDwellerDefense = SavedFloats[0];
+        q.SleepingDwellerDefenseMult = SavedFloats[1];
+        q.MinDefenseAmmunition = SavedFloats[2];
+        q.MaxDefenseAmmunition = SavedFloats[3];
+        q.DefenseFromWeaponMult = SavedFloats[4];
+        q.DefenseFromMeleeWeaponMult = SavedFloats[5];
+        q.DefenseWeapons = SavedWeapons;
+        q.DefenseMeleeWeapons = SavedMelee;
         gOstrakScenariosConfig.ShelterAttackConfig.Enabled = SavedEnabled;
         gOstrakScenariosConfig.ShelterAttackConfig.LossRules = SavedLoss;
         gOstrakScenariosConfig.Summer.StolenItemsDefinitions = SavedSummer;
@@ -204,7 +216,9 @@ protected:
 
 private:
     DynArray<OstrakItemElementConfig> SavedItems;
-    OstrakMainParams SavedParams;
+    std::vector<float> SavedFloats;
+    DynArray<NameString> SavedWeapons;
+    DynArray<NameString> SavedMelee;
     bool SavedEnabled = true;
     DynArray<ShelterAttackLossData> SavedLoss;
     DynArray<OstrakStolenItemDefinition> SavedSummer;
