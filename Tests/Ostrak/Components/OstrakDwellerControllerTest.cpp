@@ -967,11 +967,14 @@ protected:
         SavedChildPoints = gOstrakScenariosConfig.ShelterChildrenSpawnPoints;
         gOstrakScenariosConfig.ShelterSpawnPoints.Clear();
         gOstrakScenariosConfig.ShelterChildrenSpawnPoints.Clear();
+        SavedBedTag = gOstrakNameStringConstants.SleepInBedTag;
+        gOstrakNameStringConstants.SleepInBedTag = NameString("SleepInBed");
     }
     void TearDown() override
     {
         gOstrakScenariosConfig.ShelterSpawnPoints = SavedPoints;
         gOstrakScenariosConfig.ShelterChildrenSpawnPoints = SavedChildPoints;
+        gOstrakNameStringConstants.SleepInBedTag = SavedBedTag;
         std::srand(1);
         OstrakDwellerControllerTest::TearDown();
     }
@@ -1007,6 +1010,7 @@ protected:
 
     DynArray<NameString> SavedPoints;
     DynArray<NameString> SavedChildPoints;
+    NameString SavedBedTag;
 };
 
 TEST_F(OstrakDwellerSleepTest, NotTiredDwellersGoToAFreeSpawnPointInRandOrder)
@@ -1021,13 +1025,21 @@ TEST_F(OstrakDwellerSleepTest, NotTiredDwellersGoToAFreeSpawnPointInRandOrder)
     EXPECT_EQ(bedController->PlaceRequests, 0);
 
     // glibc's rand() after srand(1): 1804289383, 846930886, 1681692777.
+    std::vector<OstrakItemEntity*> sleepers;
+    std::vector<OstrakDwellerControllerComponent*> controllers;
+    for (int i = 0; i < 3; ++i)
+    {
+        sleepers.push_back(NewCharacter(kOrigin));
+        controllers.push_back(AddController(sleepers.back()));
+        SetState(sleepers.back(), 0);
+    }
     std::srand(1);
     std::vector<OstrakItemEntity*> order = {points[1], points[0], points[2]};
-    for (OstrakItemEntity* expected : order)
+    for (size_t i = 0; i < order.size(); ++i)
     {
-        OstrakItemEntity* dweller = NewCharacter(kOrigin);
-        OstrakDwellerControllerComponent* controller = AddController(dweller);
-        SetState(dweller, 0);
+        OstrakItemEntity* expected = order[i];
+        OstrakItemEntity* dweller = sleepers[i];
+        OstrakDwellerControllerComponent* controller = controllers[i];
         Send(dweller, OSTRAK_EVENT_REQUEST_SLEEP);
         EXPECT_EQ(controller->DwellerState, 5);
         EXPECT_FLOAT_EQ(dweller->GetGlobalPosition().x, expected->GetGlobalPosition().x);

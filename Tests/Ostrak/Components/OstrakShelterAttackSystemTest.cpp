@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Core/GameConsole.h"
@@ -15,6 +16,7 @@
 #include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
+#include "Ostrak/Flow/OstrakSavedGameData.h"
 #include "Ostrak/Visits/OstrakDiaryEntryShelterAttacked.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -335,6 +337,7 @@ TEST_F(OstrakShelterAttackSystemTest, GuardsDefendFirstWithTheBestWeapon)
 
 TEST_F(OstrakShelterAttackSystemTest, TheNearestLossRowDecidesTheRaid)
 {
+    Defender("K", 5, true);  // a dweller who does not defend: the home alone
     AddHome(5.0f);
     struct Case
     {
@@ -417,6 +420,7 @@ TEST_F(OstrakShelterAttackSystemTest, RaidWoundsFromADrawnDwellerAndWritesTheEnt
 
 TEST_F(OstrakShelterAttackSystemTest, AvoidTheWorstAndTheChildAlone)
 {
+    TestSupport::Stderr([] { gOstrakAchievementTracker.Init(); });
     Defender("K", 5, true);
     OstrakItemEntity* adult = Defender("A", 2);
     AddHome(0.0f);
@@ -446,6 +450,7 @@ TEST_F(OstrakShelterAttackSystemTest, AvoidTheWorstAndTheChildAlone)
     TestSupport::Stderr([&] { system.Attack(); });
     ASSERT_EQ(gOstrakDiary.GetEntryCount(), entries + 2);
     EXPECT_EQ(gOstrakDiary.GetEntry(entries + 1)->GetKind(), 40);
+    TestSupport::Stderr([] { gOstrakAchievementTracker.Clear(); });
 }
 
 TEST_F(OstrakShelterAttackSystemTest, TheftTakesByPriorityThenAtRandom)
@@ -514,11 +519,13 @@ TEST_F(OstrakShelterAttackSystemTest, StoredFormReadsInPythonAndOldRulesLoad)
     TestSupport::Stderr([&] { system.ResolveNight(); });
     ASSERT_EQ(system.GetLastAttackDay(), 11u);
 
-    RTTIPropertyManager* manager = OstrakShelterAttackSystem::GetPropertyManager();
-    std::string bytes(4096, '\0');
-    const int written = manager->WriteBinary(&bytes[0], &system, 0);
-    ASSERT_GT(written, 0);
-    bytes.resize(size_t(written));
+    // The saved game's buffer of the system.
+    OstrakSavedGameData save;
+    const OstrakSavedGameData::Systems systems(nullptr, nullptr, nullptr, &system, nullptr, nullptr, nullptr);
+    save.Capture(systems);
+    const DynArray<uint8_t>& buffer = save.ShelterAttackSystemBuffer;
+    ASSERT_GT(buffer.Size(), 0);
+    const std::string bytes(reinterpret_cast<const char*>(buffer.GetData()), size_t(buffer.Size()));
     const std::string dir = TestSupport::MakeTempDir("raids");
     TestSupport::WriteFile(dir + "/buffer.bin", bytes);
     int status = -1;
@@ -536,7 +543,10 @@ TEST_F(OstrakShelterAttackSystemTest, StoredFormReadsInPythonAndOldRulesLoad)
     EXPECT_EQ(status, 0);
     const std::string v1 = TestSupport::ReadFile(dir + "/v1.bin");
     OstrakShelterAttackSystem loaded;
-    ASSERT_EQ(manager->ReadBinary(v1.data(), v1.data() + v1.size(), &loaded, 0), int(v1.size()));
+    OstrakSavedGameData old;
+    old.ShelterAttackSystemBuffer.Resize(int(v1.size()));
+    std::memcpy(old.ShelterAttackSystemBuffer.GetData(), v1.data(), v1.size());
+    ASSERT_TRUE(old.Apply(OstrakSavedGameData::Systems(nullptr, nullptr, nullptr, &loaded, nullptr, nullptr, nullptr)));
     EXPECT_EQ(loaded.GetLastAttackDay(), 3u);
     ASSERT_EQ(loaded.GetAttackRules().Size(), 1);
     EXPECT_EQ(loaded.GetAttackRules()[0].NextAttackOn, 9u);
