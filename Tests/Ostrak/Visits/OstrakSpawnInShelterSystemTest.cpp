@@ -6,13 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Engine/Framework/LuaWrapper.h"
-#include "Engine/Scene/ResourceManager.h"
-#include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/EntityManager.h"
-#include "Engine/Scene/TemplateManager.h"
 #include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
@@ -21,30 +17,19 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
+#include "Support/SampleDataTestSupport.h"
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 namespace
 {
 TEST(OstrakSpawnInShelterSystemTest, TheSampleFamilyArrivesAtTheShelterSpawnPoints)
 {
-    FileSystem::UnmountAll();
-    const struct
-    {
-        const char* Name;
-        uint32_t Index;
-    } packs[] = {{"common", 1}, {"scenes", 2}, {"templates", 4}};
-    for (const auto& pack : packs)
-        ASSERT_TRUE(FileSystem::MountContainer(
-            pack.Name, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/" + pack.Name + ".dat").c_str(), pack.Index,
-            0x5BD1E995, 8));
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
     testing::internal::CaptureStderr();
     gLua.Init();
-    ResourceList::InstallPreloader();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
     gOstrakItemConfig.Load();
     const int loaded = gOstrakScenariosConfig.Load();
-    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
     gEntityManager.LoadBinarySceneFile("SampleShelter", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
     OstrakScene::Create(NameString(), NameString());
     gOstrakGlobalState.GameSetup.Setup(NameString("SampleScenario"));
@@ -86,16 +71,13 @@ TEST(OstrakSpawnInShelterSystemTest, TheSampleFamilyArrivesAtTheShelterSpawnPoin
 
     testing::internal::CaptureStderr();
     OstrakScene::Destroy();
-    gEntityManager.Clear();
-    gTemplateManager.Close();
-    gResourceManager.Close();
     gOstrakItemConfig.Clear();
     gOstrakScenariosConfig.Clear();
     gOstrakGlobalState.Clear();
     gLua.Close();
     OstrakItemEntity::GetRefreshList().Reset();
     testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+    TestSupport::StopSampleManagers();
     std::srand(1);
 }
 }  // namespace
