@@ -52,8 +52,9 @@ struct World
         gOstrakItemConfig.Entries.Clear();
         for (int i = 0; i < kElements; ++i)
         {
+            Names.push_back(ItemName(i));
             OstrakItemElementConfig item;
-            item.Name = ItemName(i);
+            item.Name = Names.back();
             item.StackSize = 100;
             item.Value = float(1 + i % 4);
             gOstrakItemConfig.Entries.Add(item);
@@ -96,13 +97,14 @@ struct World
         gOstrakScenariosConfig.Summer.StolenItemsDefinitions = SavedSummer;
         gOstrakGlobalState.GlobalInventory = SavedStock;
     }
-    static void Restock()
+    void Restock() const
     {
         gOstrakGlobalState.GlobalInventory.Elements.Clear();
-        for (int i = 0; i < kElements; ++i)
-            gOstrakGlobalState.GlobalInventory.AppendElement(ItemName(i), kUnits);
+        for (const NameString& name : Names)
+            gOstrakGlobalState.GlobalInventory.AppendElement(name, kUnits);
     }
 
+    std::vector<NameString> Names;
     std::vector<OstrakItemEntity*> Dwellers;
     OstrakShelterAttackSystem System;
     DynArray<OstrakItemElementConfig> SavedItems;
@@ -116,7 +118,7 @@ void BM_ShelterAttackResolveNight(benchmark::State& state)
     World world;
     for (auto _ : state)
     {
-        World::Restock();
+        world.Restock();
         world.System.GetAttackRules()[0].NextAttackOn = 5;
         world.System.ResolveNight();
         gOstrakDiary.Clear();
