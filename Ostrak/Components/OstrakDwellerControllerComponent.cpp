@@ -403,6 +403,7 @@ void OstrakDwellerControllerComponent::HandleEvent(OstrakComponentHost* host, ui
         }
         RequestedSleepIndex = index;
         ++SleepRequests;
+        RequestSleep(index);
         return;
     }
     case OSTRAK_EVENT_RESET_DWELLER_STATE:
@@ -476,6 +477,7 @@ void OstrakDwellerControllerComponent::HandleEvent(OstrakComponentHost* host, ui
         return;
     case OSTRAK_EVENT_PLACE_IN_RANDOM_POSITION:
         ++PlaceRequests;
+        PlaceInRandomPosition();
         return;
     case OSTRAK_EVENT_SETCOMFORTSTATE:
         if (data)

@@ -129,6 +129,22 @@ public:
     void EnterCrouchMode();
     void LeaveCrouchMode();
 
+    // ---- Sleeping places and random placement
+    // A taken spawn point (entity flag); placements never clear it.
+    static constexpr uint32_t SPAWNPOINT_TAKEN_FLAG = 0x1000;
+    // Puts the dweller to sleep: into the bed of that index (a kid always
+    // into bed 0), onto a new mat on the floor, or - when it is not tired -
+    // to a random spawn point. -1: no bed offered. An index with no bed
+    // behind it gives a mat where the dweller stands.
+    void RequestSleep(int32_t index);
+    // Moves the dweller to a free spawn point of the scenario (a kid to a
+    // child's point first) picked with rand(), and marks the point taken.
+    void PlaceInRandomPosition();
+    // Creates the "SleepingFloor" mat at the dweller's place, turned as its
+    // sleeping action wants; null when it cannot be created. `action` gets
+    // the mat's sleeping action (null when it has none).
+    OstrakItemEntity* CreateSleepingMat(QVOstrakItemAction*& action);
+
     // ---- Saved state
     int32_t DwellerState = STATE_NONE;
     int32_t ComfortState = 0;
@@ -179,8 +195,7 @@ public:
     };
     DynArray<RecentAttacker> RecentAttackers;
     // The bed index of the latest sleep request (-1: none offered) and the
-    // number of sleep and random-placement requests heard; the sleeping
-    // places and the placement act on them.
+    // number of sleep and random-placement requests heard.
     int32_t RequestedSleepIndex = -1;
     int32_t SleepRequests = 0;
     int32_t PlaceRequests = 0;

@@ -385,7 +385,13 @@ void OstrakDwellerControllerComponent::UseItem(OstrakItemUseRequest& request)
         action->AddTagName(bedTag);
     if (request.ThroughAction != 0)
     {
-        GetMyHost()->SendEvent(OSTRAK_EVENT_START_ACTION, &request, true);
+        // The movement starts it from its own record: the action, through
+        // the movement, and in place when the request says so.
+        ActionStartRequest start;
+        start.Action = action;
+        start.ThroughMovement = 1;
+        start.StartInLoop = request.StartInLoop != 0 ? 1 : 0;
+        GetMyHost()->SendEvent(OSTRAK_EVENT_START_ACTION, &start, true);
         return;
     }
     if (action && action->IsInstant())

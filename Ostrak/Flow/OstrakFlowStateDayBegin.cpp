@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/Scene/EntityManager.h"
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -17,6 +18,7 @@
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 
 void OstrakFlowStateDayBegin::Enter()
 {
@@ -42,7 +44,16 @@ void OstrakFlowStateDayBegin::Enter()
         gOstrakScene->OnDayBegin();
 
     OstrakFlowState::Enter();
+    gOstrakShelterAttackSystem.ResolveNight();
     SetupReturningScavenger();
+
+    // The first day: the game's dwellers arrive (the spawn system that
+    // places them is made for the purpose and discarded).
+    if (gOstrakGlobalState.CurrentDay <= 1)
+    {
+        OstrakSpawnInShelterSystem initial;
+        initial.SpawnInitialDwellers();
+    }
 }
 
 void OstrakFlowStateDayBegin::SetupReturningScavenger()

@@ -2,8 +2,10 @@
 // the home's entities are saved, the logged-in profile takes the day into
 // its history and log and saves the running game, the day clock starts the
 // next day, the day number is shown (which advances "CurrentDay"), the
-// trauma system and the scene run their day checks, the scavengers due back
-// return; after a short step the flow goes on to the shelter day (state 3).
+// trauma system and the scene run their day checks, the night's raid is
+// resolved, the scavengers due back return and, on the first day, the
+// game's dwellers arrive; after a short step the flow goes on to the
+// shelter day (state 3).
 //
 // This form keeps to what the day needs: the memory holes of a timeline,
 // the day's story events and first-day parameters, the camera glide of a

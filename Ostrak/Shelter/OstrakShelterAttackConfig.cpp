@@ -1,5 +1,7 @@
 #include "Ostrak/Shelter/OstrakShelterAttackConfig.h"
 
+#include <utility>
+
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
@@ -78,4 +80,43 @@ void OstrakShelterAttackConfig::ClearRules()
 {
     AttackRules.Reset();
     LossRules.Reset();
+}
+
+namespace
+{
+// Highest power first: the middle element is the pivot, moved to the end;
+// one pass gathers every element not below it at the front.
+void SortPowers(DynArray<ShelterAttackPower>& powers, int first, int last)
+{
+    while (first < last)
+    {
+        const int middle = (first + last) / 2;
+        const ShelterAttackPower pivot = powers[middle];
+        powers[middle] = powers[last];
+        int i = first;
+        for (int k = first; k < last; ++k)
+            if (powers[k].AttackPower >= pivot.AttackPower)
+            {
+                std::swap(powers[k], powers[i]);
+                ++i;
+            }
+        powers[last] = powers[i];
+        powers[i] = pivot;
+        SortPowers(powers, first, i - 1);
+        first = i + 1;
+    }
+}
+}  // namespace
+
+void OstrakShelterAttackRuleSet::SortPowerRules()
+{
+    for (ShelterAttackRule& rule : Rules)
+        if (rule.PowerRules.Size() > 1)
+            SortPowers(rule.PowerRules, 0, rule.PowerRules.Size() - 1);
+}
+
+void OstrakShelterAttackConfig::SortPowerRules()
+{
+    for (OstrakShelterAttackRuleSet& set : AttackRules)
+        set.SortPowerRules();
 }

@@ -1,7 +1,7 @@
 // The records of night raids on the shelter: named rule sets (day windows,
 // intervals and attack powers) and the loss table by defence result. The
-// scenarios configuration embeds one OstrakShelterAttackConfig; the attack
-// system that runs these rules grows around them.
+// scenarios configuration embeds one OstrakShelterAttackConfig; the shelter
+// attack system runs a game's copy of one rule set.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,11 @@ struct ShelterAttackRule
 
 struct OstrakShelterAttackRuleSet
 {
+    // Every rule with more than one power gets its powers from the highest
+    // to the lowest (equal powers may swap). Nothing runs it by itself: the
+    // powers are drawn with equal chance in their stored order.
+    void SortPowerRules();
+
     NameString Name;
     DynArray<ShelterAttackRule> Rules;
 
@@ -66,6 +71,8 @@ public:
     virtual const char* GetClassName() const { return "OstrakShelterAttackConfig"; }
     // Empties the rule sets and the loss table; Enabled stays.
     void ClearRules();
+    // Sorts the powers of every rule set, in order.
+    virtual void SortPowerRules();
 
     bool Enabled = true;
     DynArray<OstrakShelterAttackRuleSet> AttackRules;

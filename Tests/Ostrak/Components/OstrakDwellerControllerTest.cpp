@@ -20,6 +20,8 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
+#include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Tasks/MovementRequest.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
@@ -65,7 +67,7 @@ public:
                 Spoken.push_back(text.GetTextSafe());
             break;
         case OSTRAK_EVENT_START_ACTION:
-            Started.push_back(data);
+            Started.push_back(*static_cast<ActionStartRequest*>(data));
             break;
         case OSTRAK_EVENT_CARRYITEM:
             Carried.push_back(static_cast<OstrakCarryItemRequest*>(data)->ItemName.GetTextSafe());
@@ -81,7 +83,7 @@ public:
     int32_t MoveMode = 0;
     bool InCover = false;
     std::vector<std::string> Spoken;
-    std::vector<void*> Started;
+    std::vector<ActionStartRequest> Started;
     std::vector<std::string> Carried;
     std::vector<Entity*> Targeted;
 };
@@ -840,15 +842,22 @@ TEST_F(OstrakDwellerControllerTest, CrouchModeOnlyAtLocationsAndItsSpeed)
     EXPECT_EQ(request.MoveMode, 1u);
 }
 
-TEST_F(OstrakDwellerControllerTest, ItemUseThroughAnActionIsForwardedAsTheSameRecord)
+TEST_F(OstrakDwellerControllerTest, ItemUseThroughAnActionStartsItThroughTheMovement)
 {
     OstrakItemEntity* dweller = NewCharacter(kOrigin);
     AddController(dweller);
+    OstrakItemEntity* bench = NewCharacter(kOrigin);
     OstrakItemUseRequest through;
+    through.Item = bench;
+    through.Action = bench->AddAction("SitAction");
     through.ThroughAction = 3;
+    through.StartInLoop = 1;
     Send(dweller, OSTRAK_EVENT_USEITEM, &through);
+    // The movement reads its own start record, never the use request.
     ASSERT_EQ(Bodies[0]->Started.size(), 1u);
-    EXPECT_EQ(Bodies[0]->Started[0], &through);
+    EXPECT_EQ(Bodies[0]->Started[0].Action, through.Action);
+    EXPECT_EQ(Bodies[0]->Started[0].ThroughMovement, 1);
+    EXPECT_EQ(Bodies[0]->Started[0].StartInLoop, 1);
     const MovementRequest& request = *dweller->GetBlackboard().GetMovementRequest(NameString("ForcedDestination"));
     EXPECT_EQ(request.RequestCounter, 0u);
 
@@ -950,3 +959,170 @@ TEST_F(OstrakDwellerControllerTest, LeavingTheShelterAndStoppingTheAiDropTheDwel
     gOstrakMainParams.DwellerTagsToRemove = savedTags;
 }
 }  // namespace
+
+// ---- Sleeping places and random placement
+
+class OstrakDwellerSleepTest : public OstrakDwellerControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakDwellerControllerTest::SetUp();
+        SavedPoints = gOstrakScenariosConfig.ShelterSpawnPoints;
+        SavedChildPoints = gOstrakScenariosConfig.ShelterChildrenSpawnPoints;
+        gOstrakScenariosConfig.ShelterSpawnPoints.Clear();
+        gOstrakScenariosConfig.ShelterChildrenSpawnPoints.Clear();
+        SavedBedTag = gOstrakNameStringConstants.SleepInBedTag;
+        gOstrakNameStringConstants.SleepInBedTag = NameString("SleepInBed");
+    }
+    void TearDown() override
+    {
+        gOstrakScenariosConfig.ShelterSpawnPoints = SavedPoints;
+        gOstrakScenariosConfig.ShelterChildrenSpawnPoints = SavedChildPoints;
+        gOstrakNameStringConstants.SleepInBedTag = SavedBedTag;
+        std::srand(1);
+        OstrakDwellerControllerTest::TearDown();
+    }
+    // Named points at x = 10, 20, 30 ...
+    std::vector<OstrakItemEntity*> SpawnPoints(std::vector<const char*> names, bool children = false)
+    {
+        std::vector<OstrakItemEntity*> points;
+        for (const char* name : names)
+        {
+            OstrakItemEntity* point = NewCharacter(Vector(10.0f * float(points.size() + 1), 0.0f, 0.0f, 1.0f));
+            point->SetName(name);
+            (children ? gOstrakScenariosConfig.ShelterChildrenSpawnPoints : gOstrakScenariosConfig.ShelterSpawnPoints)
+                .Add(NameString(name));
+            points.push_back(point);
+        }
+        return points;
+    }
+    OstrakItemEntity* Bed(const Vector& at)
+    {
+        OstrakItemEntity* bed = NewCharacter(at);
+        bed->AddTag(NameString("SleepInBed"));
+        bed->AddAction("UseItemAction")->AddTagName(NameString("UseBed"));
+        bed->AddAction("UseItemAction")->AddTagName(NameString("UseBedKid"));
+        return bed;
+    }
+    static void SetState(OstrakItemEntity* dweller, int32_t state) { Send(dweller, OSTRAK_EVENT_SET_DWELLER_STATE, &state); }
+    static void Sleep(OstrakItemEntity* dweller, int32_t index)
+    {
+        OstrakSleepRequest request;
+        request.Taken = index;
+        Send(dweller, OSTRAK_EVENT_REQUEST_SLEEP, &request);
+    }
+
+    DynArray<NameString> SavedPoints;
+    DynArray<NameString> SavedChildPoints;
+    NameString SavedBedTag;
+};
+
+TEST_F(OstrakDwellerSleepTest, NotTiredDwellersGoToAFreeSpawnPointInRandOrder)
+{
+    std::vector<OstrakItemEntity*> points = SpawnPoints({"S0", "S1", "S2"});
+    // Tired level 0: in bed it keeps sleeping; on the floor it gets up.
+    OstrakItemEntity* inBed = NewCharacter(kOrigin);
+    OstrakDwellerControllerComponent* bedController = AddController(inBed);
+    SetState(inBed, 1);
+    Send(inBed, OSTRAK_EVENT_REQUEST_SLEEP);
+    EXPECT_EQ(bedController->DwellerState, 1);
+    EXPECT_EQ(bedController->PlaceRequests, 0);
+
+    // glibc's rand() after srand(1): 1804289383, 846930886, 1681692777.
+    std::vector<OstrakItemEntity*> sleepers;
+    std::vector<OstrakDwellerControllerComponent*> controllers;
+    for (int i = 0; i < 3; ++i)
+    {
+        sleepers.push_back(NewCharacter(kOrigin));
+        controllers.push_back(AddController(sleepers.back()));
+        SetState(sleepers.back(), 0);
+    }
+    std::srand(1);
+    std::vector<OstrakItemEntity*> order = {points[1], points[0], points[2]};
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        OstrakItemEntity* expected = order[i];
+        OstrakItemEntity* dweller = sleepers[i];
+        OstrakDwellerControllerComponent* controller = controllers[i];
+        Send(dweller, OSTRAK_EVENT_REQUEST_SLEEP);
+        EXPECT_EQ(controller->DwellerState, 5);
+        EXPECT_FLOAT_EQ(dweller->GetGlobalPosition().x, expected->GetGlobalPosition().x);
+        EXPECT_TRUE(expected->CheckFlag(OstrakDwellerControllerComponent::SPAWNPOINT_TAKEN_FLAG));
+    }
+    // Every point taken: nobody moves; a repositioned dweller stays once.
+    OstrakItemEntity* last = NewCharacter(kOrigin);
+    AddController(last);
+    Send(last, OSTRAK_EVENT_PLACE_IN_RANDOM_POSITION);
+    EXPECT_FLOAT_EQ(last->GetGlobalPosition().x, 0.0f);
+    points[0]->ClearFlags(OstrakDwellerControllerComponent::SPAWNPOINT_TAKEN_FLAG, false);
+    last->AddTag(NameString("AlreadyRepositioned"));
+    Send(last, OSTRAK_EVENT_PLACE_IN_RANDOM_POSITION);
+    EXPECT_FLOAT_EQ(last->GetGlobalPosition().x, 0.0f);
+    EXPECT_FALSE(last->HasTag("AlreadyRepositioned"));
+    Send(last, OSTRAK_EVENT_PLACE_IN_RANDOM_POSITION);
+    EXPECT_FLOAT_EQ(last->GetGlobalPosition().x, 10.0f);
+}
+
+TEST_F(OstrakDwellerSleepTest, AKidTakesAChildPointFirst)
+{
+    std::vector<OstrakItemEntity*> general = SpawnPoints({"G0"});
+    std::vector<OstrakItemEntity*> child = SpawnPoints({"C0"}, true);
+    OstrakItemEntity* kid = NewCharacter(kOrigin);
+    kid->AddTag(NameString("Kid"));
+    AddController(kid);
+    Send(kid, OSTRAK_EVENT_PLACE_IN_RANDOM_POSITION);
+    EXPECT_FLOAT_EQ(kid->GetGlobalPosition().x, child[0]->GetGlobalPosition().x);
+    kid->SetGlobalPosition(kOrigin);
+    Send(kid, OSTRAK_EVENT_PLACE_IN_RANDOM_POSITION);
+    EXPECT_FLOAT_EQ(kid->GetGlobalPosition().x, general[0]->GetGlobalPosition().x);
+}
+
+TEST_F(OstrakDwellerSleepTest, BedsByIndexKidsInTheFirstAndAMatWithoutABed)
+{
+    std::vector<OstrakItemEntity*> beds = {Bed(Vector(5, 0, 0, 1)), Bed(Vector(6, 0, 0, 1)), Bed(Vector(7, 0, 0, 1))};
+    struct Case
+    {
+        bool kid;
+        int32_t index;
+        int32_t bed;  // -1: none
+    } cases[] = {{false, 1, 1}, {true, 3, 0}, {false, 5, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kid " << c.kid << " index " << c.index);
+        OstrakItemEntity* dweller = NewCharacter(kOrigin);
+        dweller->SetParameterValue(NameString("Tired"), 2, 2.0f);
+        if (c.kid)
+            dweller->AddTag(NameString("Kid"));
+        OstrakDwellerControllerComponent* controller = AddController(dweller);
+        SetState(dweller, 1);
+        Sleep(dweller, c.index);
+        FakeBody* body = Bodies.back();
+        if (c.bed >= 0)
+        {
+            EXPECT_EQ(controller->DwellerState, 1);
+            EXPECT_FLOAT_EQ(dweller->GetGlobalPosition().x, beds[c.bed]->GetGlobalPosition().x);
+            ASSERT_EQ(body->Started.size(), 1u);
+            EXPECT_EQ(body->Started[0].Action, beds[c.bed]->GetAction(c.kid ? 1 : 0));
+            EXPECT_EQ(body->Started[0].StartInLoop, 1);
+        }
+        else
+        {
+            // No bed of that index: the mat where the dweller stands (no
+            // mat template here, so nothing starts).
+            EXPECT_EQ(controller->DwellerState, 0);
+            EXPECT_FLOAT_EQ(dweller->GetGlobalPosition().x, 0.0f);
+            EXPECT_EQ(body->Started.size(), 0u);
+        }
+    }
+
+    // A repositioned dweller skips its bed placement once.
+    OstrakItemEntity* moved = NewCharacter(kOrigin);
+    moved->SetParameterValue(NameString("Tired"), 2, 2.0f);
+    moved->AddTag(NameString("AlreadyRepositioned"));
+    AddController(moved);
+    SetState(moved, 1);
+    Sleep(moved, 2);
+    EXPECT_FLOAT_EQ(moved->GetGlobalPosition().x, 0.0f);
+    EXPECT_FALSE(moved->HasTag("AlreadyRepositioned"));
+}
