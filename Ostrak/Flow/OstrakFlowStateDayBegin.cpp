@@ -17,6 +17,7 @@
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 void OstrakFlowStateDayBegin::Enter()
 {
@@ -38,11 +39,13 @@ void OstrakFlowStateDayBegin::Enter()
 
     gOstrakGlobalState.ShowDayNumberMessage(-1);
     gOstrakTraumaSystem.OnDayBegin();
+    gOstrakVisitsSystem.OnDayBegin();
     if (gOstrakScene)
         gOstrakScene->OnDayBegin();
 
     OstrakFlowState::Enter();
     SetupReturningScavenger();
+    gOstrakVisitsSystem.RemoveObsoleteVisits();
 }
 
 void OstrakFlowStateDayBegin::SetupReturningScavenger()
