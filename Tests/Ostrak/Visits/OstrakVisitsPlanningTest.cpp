@@ -210,3 +210,111 @@ TEST_F(OstrakVisitsPlanningTest, InitCopiesTheGroupPinsDebugVisitsAndAlwaysMakes
     EXPECT_TRUE(gOstrakVisitsSystem.Visits.IsEmpty());
     EXPECT_EQ(gOstrakVisitsSystem.VisitTypesDailyPoints.Size(), 4);
 }
+
+namespace
+{
+// A finished visit as its day ends: State 3, optionally missed.
+OstrakVisitEntry* Finished(OstrakVisitEntry* entry, bool missed = false)
+{
+    entry->State = missed ? OSTRAK_VISIT_WAITING : OSTRAK_VISIT_FINISHED;
+    gOstrakVisitsSystem.ActiveVisits.Add(entry);
+    return entry;
+}
+}  // namespace
+
+TEST_F(OstrakVisitsPlanningTest, DayEndRequeuesImportantVisitsAndReturnsRepeatableOnes)
+{
+    FourBuckets();
+    gOstrakVisitsSystem.VisitTypesDailyPoints[1] = 2.0f;
+    gOstrakVisitsSystem.VisitTypesDailyPoints[3] = 3.0f;
+    OstrakVisitEntry* important = Finished(MakeEntry("Important", OSTRAK_VISIT_QUEST), true);
+    important->isImportant = true;
+    OstrakVisitEntry* repeat = Finished(MakeEntry("Repeat", OSTRAK_VISIT_TRADER));
+    repeat->isRepetable = true;
+    OstrakVisitEntry* postponed = Finished(MakeEntry("Later", OSTRAK_VISIT_HELPER));
+    postponed->State = OSTRAK_VISIT_POSTPONED;
+    gOstrakGlobalState.CurrentDay = 6;
+    gOstrakVisitsSystem.ProcessActiveVisits();
+
+    EXPECT_TRUE(gOstrakVisitsSystem.ActiveVisits.IsEmpty());
+    ASSERT_EQ(gOstrakVisitsSystem.FixedTimeVisits.Size(), 1);
+    EXPECT_EQ(gOstrakVisitsSystem.FixedTimeVisits[0].Visit, important);
+    EXPECT_EQ(gOstrakVisitsSystem.FixedTimeVisits[0].Day, 6);
+    EXPECT_FALSE(important->Missed);
+    EXPECT_EQ(important->State, uint32_t(OSTRAK_VISIT_WAITING));
+    ASSERT_EQ(gOstrakVisitsSystem.Visits.Size(), 1);
+    const OstrakVisit& back = gOstrakVisitsSystem.Visits[0];
+    EXPECT_EQ(back.Visit, repeat);
+    EXPECT_EQ(back.ValidFromDay, -1);
+    EXPECT_EQ(back.FixedDaysAfterPassRequirments, -1);
+    EXPECT_EQ(gOstrakVisitsSystem.VisitTypesDailyPoints[1], 0.0f);
+    EXPECT_EQ(gOstrakVisitsSystem.VisitTypesDailyPoints[3], 0.0f);
+    EXPECT_EQ(gOstrakVisitsSystem.PostponedVisit, postponed);
+
+    // The missed important visit starts at the next day begin.
+    gOstrakGlobalState.CurrentDay = 7;
+    TestSupport::Stderr([] { gOstrakVisitsSystem.OnDayBegin(); });
+    EXPECT_EQ(ActiveNames(), std::vector<std::string>({"Important"}));
+}
+
+TEST_F(OstrakVisitsPlanningTest, AnEndOfWarFollowUpIsPinnedAtLeastThreeDaysLater)
+{
+    const struct
+    {
+        uint32_t Today;
+        int32_t FixedDays;
+        int32_t Expected;
+    } cases[] = {{10, -1, 20}, {19, -1, 22}, {10, 2, 22}};
+    for (const auto& c : cases)
+    {
+        ResetSystem();
+        OstrakVisitEntry* story = Finished(MakeEntry("Story", OSTRAK_VISIT_QUEST));
+        story->StoryEnabled = true;
+        OstrakVisitEntry* end = AddVisit(MakeEntry<OstrakEndWarVisitEntry>("End", OSTRAK_VISIT_QUEST), 20, -1, 0,
+                                         c.FixedDays);
+        story->NextStoryVisit = end;
+        gOstrakGlobalState.CurrentDay = c.Today;
+        gOstrakVisitsSystem.ProcessActiveVisits();
+        ASSERT_EQ(gOstrakVisitsSystem.FixedTimeVisits.Size(), 1);
+        EXPECT_EQ(gOstrakVisitsSystem.FixedTimeVisits[0].Visit, end);
+        EXPECT_EQ(gOstrakVisitsSystem.FixedTimeVisits[0].Day, c.Expected) << c.Today << " " << c.FixedDays;
+        EXPECT_TRUE(gOstrakVisitsSystem.Visits.IsEmpty());
+    }
+}
+
+TEST_F(OstrakVisitsPlanningTest, TwoStoriesNamingOneFollowUpLeaveItWithOneOwner)
+{
+    OstrakVisitEntry* next = AddVisit(MakeEntry("Next", OSTRAK_VISIT_QUEST));
+    for (const char* name : {"StoryA", "StoryB"})
+    {
+        OstrakVisitEntry* story = Finished(MakeEntry(name, OSTRAK_VISIT_QUEST));
+        story->StoryEnabled = true;
+        story->NextStoryVisit = next;
+    }
+    gOstrakGlobalState.CurrentDay = 4;
+    const std::string log = TestSupport::Stderr([] { gOstrakVisitsSystem.ProcessActiveVisits(); });
+    ASSERT_EQ(gOstrakVisitsSystem.PendingStoryVisits.Size(), 1);
+    EXPECT_EQ(gOstrakVisitsSystem.PendingStoryVisits[0], next);
+    EXPECT_TRUE(gOstrakVisitsSystem.Visits.IsEmpty());
+    EXPECT_NE(log.find("Story visit [Next] is not schedulable any more"), std::string::npos) << log;
+    // Clear deletes it once (a second owner would be a double delete).
+    gOstrakVisitsSystem.Clear();
+}
+
+TEST_F(OstrakVisitsPlanningTest, LateVisitsStartWithoutTestsAndUnknownNamesChangeNothing)
+{
+    OstrakVisitEntry* story = AddVisit(MakeEntry("Late", OSTRAK_VISIT_QUEST), 30, 31);
+    story->StoryEnabled = true;  // not available, not valid today: started all the same
+    gOstrakGlobalState.CurrentDay = 2;
+    const std::string log = TestSupport::Stderr([] { gOstrakVisitsSystem.AddLateVisit(NameString("Late")); });
+    EXPECT_EQ(LinesStarting(log, {"====", "AddLateVisit"}),
+              std::vector<std::string>({std::string(36, '='), "AddLateVisit: Late", std::string(36, '=')}));
+    EXPECT_EQ(ActiveNames(), std::vector<std::string>({"Late"}));
+    EXPECT_TRUE(gOstrakVisitsSystem.Visits.IsEmpty());
+    EXPECT_TRUE(gOstrakVisitsSystem.WasNewVisit);
+
+    gOstrakVisitsSystem.WasNewVisit = false;
+    TestSupport::Stderr([] { gOstrakVisitsSystem.AddLateVisit(NameString("Nobody")); });
+    EXPECT_EQ(ActiveNames(), std::vector<std::string>({"Late"}));
+    EXPECT_FALSE(gOstrakVisitsSystem.WasNewVisit);
+}
