@@ -756,6 +756,11 @@ bool OstrakJoiningDwellerVisitEntry::IsObsolete()
 void OstrakJoiningDwellerVisitEntry::SpawnVisitors()
 {
     OstrakVisitEntry::SpawnVisitors();
+    ApplyInitialStates();
+}
+
+void OstrakJoiningDwellerVisitEntry::ApplyInitialStates()
+{
     DropDeadVisitors();
     const NameString kid("Kid");
     for (const SafePointer<OstrakGameEntity>& spawned : SpawnedEntities)

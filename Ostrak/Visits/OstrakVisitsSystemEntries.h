@@ -276,6 +276,10 @@ public:
     void OnAccept() override;
     void SpawnVisitors() override;
     NameString GetDiaryName() const override { return NameString("DwellerVisit"); }
+    // The configuration's initial state of the day for each spawned newcomer
+    // (none when a child is among them); a variant is the C library's rand()
+    // modulo the number of variants, one draw per newcomer.
+    void ApplyInitialStates();
 
     int32_t NeededFreeDwellerSlots = 1;
     bool JoinsHurt = false;

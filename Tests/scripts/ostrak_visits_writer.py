@@ -17,6 +17,8 @@ general rules):
   ostrak_visits_writer.py system HEX    walks a saved visits system (the
                                         saved game's VisitSystemBuffer) and
                                         prints one line per list element
+  ostrak_visits_writer.py rand S N C    C draws of the C library's rand()
+                                        modulo N after srand(S)
 """
 import os
 import struct
@@ -390,6 +392,12 @@ def walk_system(data):
 def main():
     if sys.argv[1] == 'config':
         write_config(sys.argv[2])
+    elif sys.argv[1] == 'rand':
+        # The C library's generator: srand(seed), then count draws modulo n.
+        import ctypes
+        libc = ctypes.CDLL(None)
+        libc.srand(int(sys.argv[2]))
+        print(' '.join(str(libc.rand() % int(sys.argv[3])) for _ in range(int(sys.argv[4]))))
     elif sys.argv[1] == 'system':
         for line in walk_system(bytes.fromhex(sys.argv[2])):
             print(line)
