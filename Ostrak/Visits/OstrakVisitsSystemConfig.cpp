@@ -14,8 +14,6 @@
 
 namespace
 {
-void* Names(const char* const* names) { return const_cast<void*>(static_cast<const void*>(names)); }
-
 template <class T>
 void DeleteAll(DynArray<T*>& list)
 {
@@ -36,7 +34,7 @@ RTTI_IMPLEMENT_CLASS(OstrakVisitTypeInfo, RTTIPropertiesBase, "The daily points 
 void OstrakVisitTypeInfo::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef OstrakVisitTypeInfo C;
-    m->AddEnumProperty("Type", &C::Type, PROP_HASVALUENAMES, Names(OstrakVisitTypeNames), "The visit type");
+    m->AddEnumProperty("Type", &C::Type, PROP_HASVALUENAMES, const_cast<char**>(OstrakVisitTypeNames), "The visit type");
     m->AddFloatProperty("DailyPointsGain", &C::DailyPointsGain, 0, nullptr, "Fixed points per day");
     m->AddFloatProperty("DailyPointsRandMin", &C::DailyPointsRandMin, 0, nullptr, "Lower bound of the random part");
     m->AddFloatProperty("DailyPointsRandMax", &C::DailyPointsRandMax, 0, nullptr, "Upper bound of the random part");
