@@ -135,7 +135,7 @@ void BM_VisitsApply(benchmark::State& state)
 }
 BENCHMARK(BM_VisitsApply);
 
-void BM_MemcpySameBytes(benchmark::State& state)
+void BM_VisitsMemcpySameBytes(benchmark::State& state)
 {
     OstrakVisitsSystem visits;
     FillVisits(visits);
@@ -149,5 +149,5 @@ void BM_MemcpySameBytes(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_MemcpySameBytes);
+BENCHMARK(BM_VisitsMemcpySameBytes);
 }  // namespace
