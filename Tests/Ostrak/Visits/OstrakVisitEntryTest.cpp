@@ -16,6 +16,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/UI/OstrakUIPanelVisit.h"
@@ -491,6 +492,39 @@ TEST_F(OstrakVisitEntryTest, AcceptingTheEndOfTheWarEndsTheGameByEscape)
     EXPECT_TRUE(gOstrakGlobalState.Escaped);
     EXPECT_EQ(VisitorEntries(OSTRAK_VISIT_RESULT_SUCCEEDED), 0);
     gOstrakGlobalState.Escaped = escaped;
+}
+
+TEST_F(OstrakVisitEntryTest, TheSampleConfigurationBringsASettlerOnDayOne)
+{
+    OstrakVisitsSystemConfig& config = gOstrakVisitsSystemConfig;
+    const uint32_t savedDepression = config.DefaultDepression;
+    Quiet([&] { ASSERT_EQ(config.Load(), 1); });
+    ASSERT_EQ(config.VisitTypes.Size(), 4);
+    EXPECT_EQ(config.GetVisitTypeInfo(OSTRAK_VISIT_DWELLER)->Priority, 3u);
+    EXPECT_NE(dynamic_cast<OstrakVisitTypeDwellerJoinInfo*>(config.GetVisitTypeInfo(OSTRAK_VISIT_DWELLER)), nullptr);
+    ASSERT_NE(config.FindVisitGroup(NameString("SampleVisits")), nullptr);
+
+    OstrakGameSetup setup;
+    setup.VisitsGroupName = NameString("SampleVisits");
+    Quiet([&] { gOstrakVisitsSystem.Init(setup); });
+    EXPECT_EQ(gOstrakVisitsSystem.Visits.Size(), 3);
+    gOstrakGlobalState.CurrentDay = 1;
+    Quiet([] { gOstrakVisitsSystem.OnDayBegin(); });
+    EXPECT_EQ(ActiveNames(), std::vector<std::string>({"SettlerAtTheDoor"}));
+    Clock(7, 0);
+    Quiet([] { gOstrakVisitsSystem.UpdateVisitNotification(); });
+    OstrakVisitEntry* settler = gOstrakVisitsSystem.ActiveVisits[0];
+    ASSERT_EQ(settler->SpawnedEntities.Size(), 1);
+    EXPECT_TRUE(settler->SpawnedEntities[0].Get()->HasTag("VisitWaitingForBegin"));
+    gOstrakVisitsSystem.BeginVisit(settler->SpawnedEntities[0].Get());
+    EXPECT_EQ(settler->State, uint32_t(OSTRAK_VISIT_AT_DOOR));
+    EXPECT_FALSE(settler->SpawnedEntities[0].Get()->HasTag("VisitWaitingForBegin"));
+    Quiet([&] { settler->OnAccept(); });
+    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 2);
+    Quiet([] { gOstrakVisitsSystem.ProcessActiveVisits(); });
+    EXPECT_TRUE(gOstrakVisitsSystem.ActiveVisits.IsEmpty());
+    config.DefaultDepression = savedDepression;
+    config.DebugMode = false;
 }
 
 #endif
