@@ -19,6 +19,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 void OstrakFlowStateDayBegin::Enter()
 {
@@ -40,6 +41,7 @@ void OstrakFlowStateDayBegin::Enter()
 
     gOstrakGlobalState.ShowDayNumberMessage(-1);
     gOstrakTraumaSystem.OnDayBegin();
+    gOstrakVisitsSystem.OnDayBegin();
     if (gOstrakScene)
         gOstrakScene->OnDayBegin();
 
@@ -54,6 +56,7 @@ void OstrakFlowStateDayBegin::Enter()
         OstrakSpawnInShelterSystem initial;
         initial.SpawnInitialDwellers();
     }
+    gOstrakVisitsSystem.RemoveObsoleteVisits();
 }
 
 void OstrakFlowStateDayBegin::SetupReturningScavenger()

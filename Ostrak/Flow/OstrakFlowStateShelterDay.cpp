@@ -23,6 +23,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakUIInventoryCounters.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 namespace
 {
@@ -274,6 +275,7 @@ bool OstrakFlowStateShelterDay::AdvanceClock(float gameplayTime)
     gOstrakCurrentDateTime.SetProgress(progress);
     if (hud)
         hud->UpdateClock();
+    gOstrakVisitsSystem.UpdateVisitNotification();
     if (ShelterItemsEmptied())
         gOstrakGameDelegate.UnlockAchievement("GET_ALL_SHELTER_ITEMS");
     return over;
@@ -364,6 +366,7 @@ void OstrakFlowStateShelterDay::Leave()
     if (gOstrakScene)
         gOstrakScene->RemoveDeadDwellers();
     gOstrakGlobalState.UpdateShelterOverallState();
+    gOstrakVisitsSystem.ProcessActiveVisits();
 }
 
 void OstrakFlowStateShelterDay::EndDayNow()

@@ -1135,7 +1135,7 @@ void OstrakGameDelegate::OnGameFinished()
         profile->UpdateGameLogEnding(gOstrakGlobalState.Victory);
     if (gOstrakGlobalState.Victory)
     {
-        gOstrakVisitsSystem.EndActiveVisits();
+        gOstrakVisitsSystem.NotifyGameFinished();
         if (gOstrakScene)
             gOstrakScene->NotifyWarEnded();
         if (profile)

@@ -377,6 +377,7 @@ void OstrakGameStateGame::PreloadUI()
 void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
 {
     gOstrakGlobalState.StartNewGame(newGame, setup);
+    gOstrakVisitsSystem.Init(gOstrakGlobalState.GameSetup);
     gOstrakSpawnInShelterSystem.Init();
     gOstrakCurrentDateTime.SetDay(0);
     gOstrakCurrentDateTime.SetProgress(1.0f);

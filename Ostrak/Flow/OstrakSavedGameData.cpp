@@ -50,19 +50,6 @@ bool ReadWhole(const DynArray<uint8_t>& buffer, const RTTIPropertyManager* manag
     return false;
 }
 
-bool ReadWholeObject(const DynArray<uint8_t>& buffer, RTTIPropertiesBase& object, const char* what)
-{
-    if (buffer.IsEmpty())
-        return true;
-    const char* begin = reinterpret_cast<const char*>(buffer.GetData());
-    const uint32_t size = uint32_t(buffer.Size());
-    const uint32_t used = object.SolidDeserialize(begin, begin + size, SAVE_FLAGS);
-    if (used == size)
-        return true;
-    GameConsole::PrintError(CHANNEL, "Saved game: the %s buffer does not read (%u of %u bytes used)", what,
-                            used == RTTI_READ_FAILED ? 0u : used, size);
-    return false;
-}
 }  // namespace
 
 void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
@@ -128,7 +115,7 @@ void OstrakSavedGameData::Capture(const Systems& systems)
         Fill(TraumaSystemBuffer,
              [&](char* out) { return trauma->GetPropertyManager()->WriteBinary(out, trauma, SAVE_FLAGS); });
     if (OstrakVisitsSystem* visits = systems.Visits)
-        Fill(VisitSystemBuffer, [&](char* out) { return visits->SolidSerialize(out, SAVE_FLAGS); });
+        Fill(VisitSystemBuffer, [&](char* out) { return visits->Capture(out, SAVE_FLAGS); });
 }
 
 bool OstrakSavedGameData::Apply(OstrakGlobalState& state) const
@@ -174,7 +161,12 @@ bool OstrakSavedGameData::Apply(const Systems& systems) const
     if (systems.Trauma &&
         !ReadWhole(TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
         return false;
-    if (systems.Visits && !ReadWholeObject(VisitSystemBuffer, *systems.Visits, "visits"))
-        return false;
+    if (OstrakVisitsSystem* visits = systems.Visits)
+    {
+        if (!VisitSystemBuffer.IsEmpty() &&
+            !visits->Apply(reinterpret_cast<const char*>(VisitSystemBuffer.GetData()),
+                           uint32_t(VisitSystemBuffer.Size()), SAVE_FLAGS))
+            return false;
+    }
     return true;
 }

@@ -1,10 +1,679 @@
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 
+#include <cstdlib>
+#include <utility>
+
+#include "Core/GameConsole.h"
+#include "Core/Memory.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RTTIPropertyObjects.h"
+#include "Core/RandomSeed.h"
 #include "Ostrak/Data/OstrakRecordRegistration.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameSetup.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakVisitsSystemConfig.h"
+#include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
 
-OSTRAK_IMPLEMENT_EMBEDDED_CLASS(OstrakVisitsSystem, 0, "The visitors of the shelter")
+namespace
+{
+const char* const kRule = "====================================";
 
-void OstrakVisitsSystem::RegisterProperties(RTTIPropertyManager*) {}
+// Unit draw of the planning: (word >> 16) times the float nearest 1/65535.
+float UnitDraw() { return float(gRandomSeed.CongruentialRandom16()) * float(1.0 / 65535.0); }
+
+// Coin: (word >> 16) * 2^-16 below one half.
+bool Coin() { return float(gRandomSeed.CongruentialRandom16()) * (1.0f / 65536.0f) < 0.5f; }
+
+uint32_t IndexDraw(uint32_t n) { return gRandomSeed.MultiplyCarryRandom() % n; }
+
+int32_t Today() { return int32_t(gOstrakGlobalState.CurrentDay); }
+
+template <class T>
+void DeleteAll(DynArray<T*>& list)
+{
+    for (T* object : list)
+        delete object;
+    list.Reset();
+}
+
+// Writes the property of the object into a buffer and reads it back, which
+// creates owned copies of the objects it refers to by class name. False when
+// the copy does not read back whole.
+bool CopyThroughBinary(const RTTIProperty* property, void* object)
+{
+    const uint32_t size = property->WriteBinary(nullptr, object, 0);
+    char* buffer = static_cast<char*>(CountedMalloc(size ? size : 1));
+    property->WriteBinary(buffer, object, 0);
+    const uint32_t used = property->ReadBinary(buffer, buffer + size, object, 0);
+    MemoryFree(buffer);
+    return used == size;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+OSTRAK_IMPLEMENT_VERSIONED_RECORD(OstrakVisit, 3, "A schedulable visit")
+
+void OstrakVisit::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef OstrakVisit C;
+    m->AddIntProperty("ValidFromDay", &C::ValidFromDay, 0, nullptr, "First day; negative: none");
+    m->AddIntProperty("ValidToDay", &C::ValidToDay, 0, nullptr, "Last day; negative: none");
+    m->AddIntProperty("ExactDay", &C::ExactDay, 0, nullptr, "Nonzero: preferred on its valid days");
+    m->AddNameStringProperty("ValidFromEnterTrigger", &C::ValidFromEnterTrigger, 0, nullptr,
+                             "Valid after a dweller entered this trigger");
+    m->SetLastPropertyVersion(2);
+    m->AddNameStringProperty("ValidFromEvent", &C::ValidFromEvent, 0, nullptr, "Valid after this diary event");
+    m->SetLastPropertyVersion(3);
+    m->AddNameStringProperty("RequiredNPCAlive", &C::RequiredNPCAlive, 0, nullptr,
+                             "Valid while this character was not killed");
+    m->SetLastPropertyVersion(2);
+    m->AddIntProperty("FixedDaysAfterPassRequirments", &C::FixedDaysAfterPassRequirments, 0, nullptr,
+                      "Negative: started by the buckets; else pinned this many days after it is valid");
+    m->SetLastPropertyVersion(2);
+    m->AddMemberProperty<RTTIPropertyObjectPointer<OstrakVisitEntry>>("Visit", &C::Visit, 0, nullptr,
+                                                                      "The visit definition");
+}
+
+RTTI_IMPLEMENT_RECORD(OstrakFixedTimeVisit, "A visit pinned to a day")
+
+void OstrakFixedTimeVisit::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef OstrakFixedTimeVisit C;
+    m->AddIntProperty("Day", &C::Day, 0, nullptr, "The day from which the visit starts");
+    m->AddMemberProperty<RTTIPropertyObjectPointer<OstrakVisitEntry>>("Visit", &C::Visit, 0, nullptr,
+                                                                      "The visit definition");
+}
+
+// ---------------------------------------------------------------------------
+// The system
+
+OSTRAK_IMPLEMENT_EMBEDDED_CLASS(OstrakVisitsSystem, 2, "The visitors of the shelter")
+
+void OstrakVisitsSystem::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef OstrakVisitsSystem C;
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakVisitTypeInfo>>(
+        "VisitTypes", &C::VisitTypes, 0, nullptr, "Own copies of the configuration's visit types");
+    m->SetLastPropertyVersion(2);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisit>>("Visits", &C::Visits, 0, nullptr,
+                                                                            "Schedulable visits");
+    m->SetLastPropertyVersion(1);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakVisitEntry>>(
+        "ActiveVisits", &C::ActiveVisits, 0, nullptr, "Started visits, in order of start");
+    m->SetLastPropertyVersion(1);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakVisitEntry>>(
+        "PendingStoryVisits", &C::PendingStoryVisits, 0, nullptr, "Story visits waiting for a Quest day");
+    m->SetLastPropertyVersion(1);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakFixedTimeVisit>>(
+        "FixedTimeVisits", &C::FixedTimeVisits, 0, nullptr, "Visits pinned to a day");
+    m->SetLastPropertyVersion(1);
+    m->AddMemberProperty<RTTIPropertyObjectPointer<OstrakVisitEntry>>("PostponedVisit", &C::PostponedVisit, 0,
+                                                                      nullptr, "A visit postponed without a delay");
+    m->SetLastPropertyVersion(1);
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyFloat>>(
+        "VisitTypesDailyPoints", &C::VisitTypesDailyPoints, 0, nullptr, "One point bucket per visit type");
+    m->SetLastPropertyVersion(1);
+    m->AddEnumProperty("DaysSinceLastVisit", &C::DaysSinceLastVisit, 0, nullptr, "Reset when a pinned visit starts");
+    m->SetLastPropertyVersion(1);
+    m->AddEnumProperty("LastHelperDay", &C::LastHelperDay, 0, nullptr, "Day of the last Helper visit");
+    m->SetLastPropertyVersion(1);
+    m->AddBoolProperty("WasNewVisit", &C::WasNewVisit, 0, nullptr, "A visit started today");
+    m->SetLastPropertyVersion(1);
+}
+
+OstrakVisitsSystem::~OstrakVisitsSystem()
+{
+    Clear();
+    DeleteAll(VisitTypes);
+}
+
+void OstrakVisitsSystem::Clear()
+{
+    for (OstrakVisit& visit : Visits)
+        delete visit.Visit;
+    Visits.Reset();
+    DeleteAll(ActiveVisits);
+    DeleteAll(PendingStoryVisits);
+    for (OstrakFixedTimeVisit& fixed : FixedTimeVisits)
+        delete fixed.Visit;
+    FixedTimeVisits.Reset();
+    delete PostponedVisit;
+    PostponedVisit = nullptr;
+    VisitTypesDailyPoints.Reset();
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and planning
+
+void OstrakVisitsSystem::Init(const OstrakGameSetup& setup)
+{
+    Clear();
+    const OstrakVisitsSystemConfig& config = gOstrakVisitsSystemConfig;
+    if (const OstrakVisitEntryGroup* group = config.FindVisitGroup(setup.VisitsGroupName))
+    {
+        for (const OstrakVisitEntryInGroup& member : group->Visits)
+        {
+            OstrakVisitEntry* entry = config.FindVisitEntry(member.Name);
+            if (!entry)
+            {
+                GameConsole::Print(1, 0, "Not found: [visit][%s] %s", group->Name.GetText(), member.Name.GetText());
+                continue;
+            }
+            GameConsole::Print(1, 0, "[visit][%s] %s", group->Name.GetText(), member.Name.GetText());
+            OstrakVisit visit;
+            visit.ValidFromDay = member.ValidFromDay;
+            visit.ValidToDay = member.ValidToDay;
+            visit.ExactDay = member.ExactDay ? 1 : 0;
+            visit.ValidFromEnterTrigger = member.ValidFromEnterTrigger;
+            visit.ValidFromEvent = member.ValidFromEvent;
+            visit.RequiredNPCAlive = member.RequiredNPCAlive;
+            visit.FixedDaysAfterPassRequirments = member.FixedDaysAfterPassRequirments;
+            visit.Visit = entry;  // the configuration's for the moment
+            Visits.Add(visit);
+        }
+        // Own copies: the records now refer to the configuration's entries,
+        // which reading the list back replaces with new objects.
+        const RTTIProperty* property = GetPropertyManager()->FindProperty("Visits");
+        if (!CopyThroughBinary(property, this))
+        {
+            GameConsole::PrintError(0, "The visits of group [%s] could not be copied", group->Name.GetText());
+            Clear();
+        }
+        for (const OstrakTimelineVisitDef& debug : setup.DebugVisits)
+        {
+            for (int i = 0; i < Visits.Size(); ++i)
+            {
+                if (!Visits[i].Visit || Visits[i].Visit->Name != debug.VisitName)
+                    continue;
+                const int32_t span = (debug.DayTo > debug.DayFrom ? debug.DayTo : debug.DayFrom) - debug.DayFrom + 1;
+                OstrakFixedTimeVisit fixed;
+                fixed.Day = debug.DayFrom + std::rand() % span;
+                fixed.Visit = Visits[i].Visit;
+                FixedTimeVisits.Add(fixed);
+                Visits.RemoveFast(i);
+                break;
+            }
+        }
+    }
+    else
+        GameConsole::PrintError(0, "Visit group [%s] NOT FOUND!", setup.VisitsGroupName.GetText());
+    VisitTypesDailyPoints.Reset();
+    for (uint32_t t = 0; t < OSTRAK_VISIT_TYPE_COUNT; ++t)
+        VisitTypesDailyPoints.Add(0.0f);
+}
+
+bool OstrakVisitsSystem::PassesDayValidity(const OstrakVisit& visit, int32_t today) const
+{
+    if (visit.ValidFromDay >= 0 && today < visit.ValidFromDay)
+        return false;
+    if (visit.ValidToDay >= 0 && today > visit.ValidToDay)
+        return false;
+    if (!visit.ValidFromEnterTrigger.IsEmpty() &&
+        gOstrakDiary.GetDaysSinceDwellerEnteredTrigger(visit.ValidFromEnterTrigger) < 0)
+        return false;
+    if (!visit.ValidFromEvent.IsEmpty() && gOstrakDiary.GetDaysFromEvent(visit.ValidFromEvent, NameString("default")) < 0)
+        return false;
+    if (!visit.RequiredNPCAlive.IsEmpty() && gOstrakDiary.HasKilledCharacter(visit.RequiredNPCAlive))
+        return false;
+    return true;
+}
+
+bool OstrakVisitsSystem::IsCandidate(OstrakVisit& visit, int32_t today)
+{
+    return visit.Visit && visit.Visit->IsAvailable() && PassesDayValidity(visit, today);
+}
+
+void OstrakVisitsSystem::OnDayBegin()
+{
+    const int32_t today = Today();
+    GameConsole::Print(1, 0, "%s", kRule);
+    GameConsole::Print(1, 0, "OstrakVisitsSystem::OnDayBegin(): %d", today);
+    for (OstrakVisitEntry* active : ActiveVisits)
+        if (active)
+            GameConsole::Print(1, 0, "ActiveVisits: %s", active->Name.GetText());
+    for (const OstrakFixedTimeVisit& fixed : FixedTimeVisits)
+        if (fixed.Visit)
+            GameConsole::Print(1, 0, "FixedTimeVisits: %s", fixed.Visit->Name.GetText());
+    GameConsole::Print(1, 0, "%s", kRule);
+    WasNewVisit = false;
+    NotificationShown = false;
+
+    // Pin the visits whose conditions hold today.
+    for (int i = 0; i < Visits.Size();)
+    {
+        OstrakVisit& visit = Visits[i];
+        if (visit.FixedDaysAfterPassRequirments >= 0 && IsCandidate(visit, today))
+        {
+            OstrakFixedTimeVisit fixed;
+            fixed.Day = today + visit.FixedDaysAfterPassRequirments;
+            fixed.Visit = visit.Visit;
+            FixedTimeVisits.Add(fixed);
+            Visits.RemoveFast(i);
+            continue;
+        }
+        ++i;
+    }
+
+    bool started = false;
+    for (int i = 0; i < FixedTimeVisits.Size(); ++i)
+    {
+        if (uint32_t(FixedTimeVisits[i].Day) > uint32_t(today))
+            continue;
+        ActiveVisits.Add(FixedTimeVisits[i].Visit);
+        FixedTimeVisits.RemoveFast(i);
+        DaysSinceLastVisit = 0;
+        WasNewVisit = true;
+        started = true;
+        break;
+    }
+
+    if (!started)
+    {
+        const OstrakVisitsSystemConfig& config = gOstrakVisitsSystemConfig;
+        SpawnHour = float(config.SpawnHourMin) + UnitDraw() * float(config.SpawnHourMax - config.SpawnHourMin);
+        GameConsole::PrintWarning(0, "::: VISIT SYSTEM BUCKETS: :::");
+        int chosen = -1;
+        uint32_t best = 0;
+        const int buckets = VisitTypesDailyPoints.Size() < int(OSTRAK_VISIT_TYPE_COUNT)
+                                ? VisitTypesDailyPoints.Size()
+                                : int(OSTRAK_VISIT_TYPE_COUNT);
+        for (int t = 0; t < buckets; ++t)
+        {
+            if (t == int(OSTRAK_VISIT_HELPER) && uint32_t(today) - LastHelperDay < config.MinDaysBetweenHelpers)
+                continue;
+            OstrakVisitTypeInfo* info = config.GetVisitTypeInfo(uint32_t(t));
+            if (!info)
+            {
+                GameConsole::PrintWarning(0, "VISIT SYSTEM: no visit type record of [%s]",
+                                          OstrakVisitTypeName(uint32_t(t)));
+                continue;
+            }
+            VisitTypesDailyPoints[t] += info->GetDailyPoints();
+            GameConsole::PrintWarning(0, "\tVISIT SYSTEM::VisitType=[%s], bucket val =[%f]",
+                                      OstrakVisitTypeName(uint32_t(t)), double(VisitTypesDailyPoints[t]));
+            if (VisitTypesDailyPoints[t] >= config.DailyPointsVisitTreshold && (chosen < 0 || info->Priority < best))
+            {
+                chosen = t;
+                best = info->Priority;
+            }
+        }
+        if (chosen >= 0)
+        {
+            if (OstrakVisitEntry* entry = ChooseVisit(uint32_t(chosen)))
+            {
+                ActiveVisits.Add(entry);
+                for (int i = 0; i < Visits.Size(); ++i)
+                    if (Visits[i].Visit == entry)
+                    {
+                        Visits.Remove(i);
+                        break;
+                    }
+                WasNewVisit = true;
+                if (chosen == int(OSTRAK_VISIT_HELPER))
+                    LastHelperDay = uint32_t(today);
+            }
+            else
+                VisitTypesDailyPoints[chosen] = 0.0f;
+        }
+    }
+
+    DropNullActiveVisits();
+    for (int i = 0; i < ActiveVisits.Size(); ++i)
+    {
+        ActiveVisits[i]->OnDayBegin();
+        GameConsole::Print(1, 0, "ActiveVisits: %s", ActiveVisits[i]->Name.GetText());
+    }
+}
+
+template <class Filter>
+OstrakVisitEntry* OstrakVisitsSystem::ScanCandidates(Filter filter)
+{
+    const int32_t today = Today();
+    OstrakVisit* best = nullptr;
+    int32_t bestFrom = 100000;
+    DynArray<int> candidates;
+    for (int i = 0; i < Visits.Size(); ++i)
+    {
+        OstrakVisit& visit = Visits[i];
+        if (!visit.Visit || !filter(*visit.Visit) || !IsCandidate(visit, today))
+            continue;
+        candidates.Add(i);
+        if (!best || Coin())
+            if (visit.ExactDay != 0 && visit.ValidFromDay < bestFrom)
+            {
+                best = &visit;
+                bestFrom = visit.ValidFromDay;
+            }
+        if (!best || Coin())
+            if (!visit.ValidFromEnterTrigger.IsEmpty() || !visit.ValidFromEvent.IsEmpty())
+            {
+                best = &visit;
+                bestFrom = visit.ValidFromDay;
+            }
+    }
+    if (best)
+        return best->Visit;
+    if (candidates.IsEmpty())
+        return nullptr;
+    return Visits[candidates[int(IndexDraw(uint32_t(candidates.Size())))]].Visit;
+}
+
+OstrakVisitEntry* OstrakVisitsSystem::ChooseVisit(uint32_t type)
+{
+    if (Visits.IsEmpty() && !PostponedVisit && PendingStoryVisits.IsEmpty())
+        return nullptr;
+    if (type != OSTRAK_VISIT_QUEST)
+        return ScanCandidates([type](const OstrakVisitEntry& e) { return e.Type == type; });
+    if (PostponedVisit)
+    {
+        OstrakVisitEntry* entry = PostponedVisit;
+        PostponedVisit = nullptr;
+        return entry;
+    }
+    if (PendingStoryVisits.IsEmpty())
+        return ScanCandidates([](const OstrakVisitEntry& e) { return e.Type == OSTRAK_VISIT_QUEST; });
+    const OstrakVisitsSystemConfig& config = gOstrakVisitsSystemConfig;
+    const float f = config.FollowingStoryVisitProbability;
+    const float n = config.NewStoryVisitProbability;
+    const float s = config.SimpleQuestVisitProbability;
+    const float r = UnitDraw() * (f + n + s);
+    if (r <= f)
+    {
+        const int index = int(IndexDraw(uint32_t(PendingStoryVisits.Size())));
+        OstrakVisitEntry* entry = PendingStoryVisits[index];
+        PendingStoryVisits.Remove(index);
+        return entry;
+    }
+    if (r <= f + n)
+        return ScanCandidates(
+            [](const OstrakVisitEntry& e) { return e.Type == OSTRAK_VISIT_QUEST && e.StoryEnabled; });
+    return ScanCandidates([](const OstrakVisitEntry& e) { return e.Type == OSTRAK_VISIT_QUEST && !e.StoryEnabled; });
+}
+
+// ---------------------------------------------------------------------------
+// The day
+
+void OstrakVisitsSystem::DropNullActiveVisits()
+{
+    for (int i = ActiveVisits.Size() - 1; i >= 0; --i)
+        if (!ActiveVisits[i])
+            ActiveVisits.Remove(i);
+}
+
+void OstrakVisitsSystem::UpdateVisitNotification()
+{
+    DropNullActiveVisits();
+    for (int i = 0; i < ActiveVisits.Size(); ++i)
+        ActiveVisits[i]->Update();
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    if (!hud || !gOstrakScene)
+        return;
+    const NameString key("ShowVisitNotification");
+    if (!hud->IsVisitorTextVisible() && !NotificationShown)
+    {
+        const NameString* value = gOstrakScene->GetGlobalBlackboard().GetNameString(key);
+        if (value && *value == NameString("true"))
+        {
+            NotificationShown = true;
+            hud->ShowVisitorText(true, 1.0f);
+        }
+    }
+    if (hud->IsVisitorTextVisible())
+    {
+        const NameString* value = gOstrakScene->GetGlobalBlackboard().GetNameString(key);
+        if (value && *value == NameString("false"))
+            hud->ShowVisitorText(false, 1.0f);
+    }
+}
+
+void OstrakVisitsSystem::BeginVisit(Entity* visitor)
+{
+    DropNullActiveVisits();
+    for (int i = 0; i < ActiveVisits.Size(); ++i)
+        ActiveVisits[i]->BeginVisit(visitor);
+    if (visitor)
+        if (OstrakGameEntity* character = dynamic_cast<OstrakGameEntity*>(visitor))
+            character->RemoveTag(NameString("VisitWaitingForBegin"));
+}
+
+void OstrakVisitsSystem::OnVisitAction(OstrakGameEntity* visitor, OstrakGameEntity* other)
+{
+    DropNullActiveVisits();
+    for (int i = 0; i < ActiveVisits.Size(); ++i)
+        ActiveVisits[i]->OnVisitAction(visitor, other);
+}
+
+void OstrakVisitsSystem::AddLateVisit(const NameString& name)
+{
+    OstrakVisitEntry* entry = FindVisitByName(name);
+    if (!entry)
+    {
+        GameConsole::PrintWarning(0, "AddLateVisit: no schedulable visit [%s]", name.GetText());
+        return;
+    }
+    ActiveVisits.Add(entry);
+    RemoveVisitRecordOf(entry);
+    WasNewVisit = true;
+    GameConsole::Print(1, 0, "%s", kRule);
+    GameConsole::Print(1, 0, "AddLateVisit: %s", entry->Name.GetText());
+    GameConsole::Print(1, 0, "%s", kRule);
+}
+
+void OstrakVisitsSystem::RemoveVisitRecordOf(const OstrakVisitEntry* entry)
+{
+    for (int i = 0; i < Visits.Size(); ++i)
+        if (Visits[i].Visit == entry)
+        {
+            Visits.Remove(i);
+            return;
+        }
+}
+
+void OstrakVisitsSystem::ProcessActiveVisits()
+{
+    const int32_t today = Today();
+    auto emptyBucket = [this](uint32_t type) {
+        if (type < uint32_t(VisitTypesDailyPoints.Size()))
+            VisitTypesDailyPoints[int(type)] = 0.0f;
+    };
+    for (int i = 0; i < ActiveVisits.Size();)
+    {
+        OstrakVisitEntry* entry = ActiveVisits[i];
+        if (!entry)
+        {
+            ActiveVisits.Remove(i);
+            continue;
+        }
+        const uint32_t type = entry->Type;
+        entry->OnDayEnd();
+        if (entry->State == OSTRAK_VISIT_POSTPONED)
+        {
+            entry->State = OSTRAK_VISIT_WAITING;
+            entry->Missed = false;
+            if (entry->FixedDaysPostpone < 0)
+            {
+                delete PostponedVisit;  // a displaced postponed visit is over
+                PostponedVisit = entry;
+            }
+            else
+            {
+                OstrakFixedTimeVisit fixed;
+                fixed.Day = today + entry->FixedDaysPostpone;
+                fixed.Visit = entry;
+                FixedTimeVisits.Add(fixed);
+            }
+            ActiveVisits.Remove(i);
+            continue;
+        }
+        if (entry->State != OSTRAK_VISIT_FINISHED)
+        {
+            emptyBucket(type);
+            ++i;
+            continue;
+        }
+        if (entry->StoryEnabled)
+            if (OstrakVisitEntry* next = entry->NextStoryVisit.Get())
+            {
+                // The follow-up moves only out of a Visits record that owns
+                // it; anywhere else it already belongs to another list.
+                int owner = -1;
+                for (int v = 0; v < Visits.Size() && owner < 0; ++v)
+                    if (Visits[v].Visit == next)
+                        owner = v;
+                if (owner < 0)
+                    GameConsole::PrintWarning(0, "Story visit [%s] is not schedulable any more",
+                                              next->Name.GetText());
+                else
+                {
+                    const OstrakVisit* record = nullptr;
+                    for (const OstrakVisit& visit : Visits)
+                        if (visit.Visit && visit.Visit->Name == next->Name)
+                        {
+                            record = &visit;
+                            break;
+                        }
+                    if (record && next->GetKind() == OSTRAK_VISIT_KIND_END_WAR)
+                    {
+                        const int32_t wait = record->ValidFromDay - today > 3 ? record->ValidFromDay - today : 3;
+                        const int32_t extra =
+                            record->FixedDaysAfterPassRequirments > 0 ? record->FixedDaysAfterPassRequirments : 0;
+                        OstrakFixedTimeVisit fixed;
+                        fixed.Day = today + wait + extra;
+                        fixed.Visit = next;
+                        FixedTimeVisits.Add(fixed);
+                    }
+                    else
+                        PendingStoryVisits.Add(next);
+                    Visits.Remove(owner);
+                }
+            }
+        entry->NextStoryVisit = nullptr;
+        if (entry->Missed && entry->isImportant)
+        {
+            entry->State = OSTRAK_VISIT_WAITING;
+            entry->Missed = false;
+            OstrakFixedTimeVisit fixed;
+            fixed.Day = today;
+            fixed.Visit = entry;
+            FixedTimeVisits.Add(fixed);
+        }
+        else if (entry->isRepetable)
+        {
+            entry->State = OSTRAK_VISIT_WAITING;
+            entry->Missed = false;
+            OstrakVisit visit;
+            visit.Visit = entry;
+            Visits.Add(visit);
+        }
+        else
+            delete entry;
+        ActiveVisits.Remove(i);
+        emptyBucket(type);
+    }
+}
+
+void OstrakVisitsSystem::RemoveObsoleteVisits()
+{
+    for (int i = 0; i < Visits.Size();)
+    {
+        if (Visits[i].Visit && Visits[i].Visit->IsObsolete())
+        {
+            delete Visits[i].Visit;
+            Visits.RemoveFast(i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+OstrakVisitEntry* OstrakVisitsSystem::FindVisitByName(const NameString& name) const
+{
+    for (const OstrakVisit& visit : Visits)
+        if (visit.Visit && visit.Visit->Name == name)
+            return visit.Visit;
+    return nullptr;
+}
+
+uint32_t OstrakVisitsSystem::CountVisitsHoldingCharacters() const
+{
+    uint32_t count = 0;
+    for (OstrakVisitEntry* entry : ActiveVisits)
+        if (entry && entry->IsHoldingCharacter())
+            ++count;
+    return count;
+}
+
+void OstrakVisitsSystem::NotifyGameFinished()
+{
+    for (int i = 0; i < ActiveVisits.Size(); ++i)
+        if (ActiveVisits[i])
+            ActiveVisits[i]->OnGameFinished();
+}
+
+// ---------------------------------------------------------------------------
+// Saved form
+
+uint32_t OstrakVisitsSystem::Capture(char* buffer, uint32_t flags) { return SolidSerialize(buffer, flags); }
+
+void OstrakVisitsSystem::SwapContents(OstrakVisitsSystem& other)
+{
+    std::swap(VisitTypes, other.VisitTypes);
+    std::swap(Visits, other.Visits);
+    std::swap(ActiveVisits, other.ActiveVisits);
+    std::swap(PendingStoryVisits, other.PendingStoryVisits);
+    std::swap(FixedTimeVisits, other.FixedTimeVisits);
+    std::swap(PostponedVisit, other.PostponedVisit);
+    std::swap(VisitTypesDailyPoints, other.VisitTypesDailyPoints);
+    std::swap(DaysSinceLastVisit, other.DaysSinceLastVisit);
+    std::swap(LastHelperDay, other.LastHelperDay);
+    std::swap(WasNewVisit, other.WasNewVisit);
+}
+
+bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags)
+{
+    if (!buffer || size == 0)
+        return false;
+    // Read into a fresh system first: a buffer that fails half-way leaves
+    // this one as it was.
+    OstrakVisitsSystem loaded;
+    const uint32_t used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    if (used == RTTI_READ_FAILED || used != size)
+    {
+        GameConsole::PrintError(0,
+                                "The saved visits buffer does not read (%u of %u bytes); the visits are kept as "
+                                "they were.",
+                                used == RTTI_READ_FAILED ? 0u : used, size);
+        return false;
+    }
+    SwapContents(loaded);
+    return true;
+}
+
+void OstrakVisitsSystem::OnAfterDeserialize(uint32_t flags)
+{
+    RTTIPropertiesBase::OnAfterDeserialize(flags);
+    if (!VisitTypes.IsEmpty())
+        return;
+    for (OstrakVisitTypeInfo* info : gOstrakVisitsSystemConfig.VisitTypes)
+        VisitTypes.Add(info);
+    const RTTIProperty* property = GetPropertyManager()->FindProperty("VisitTypes");
+    const uint32_t size = property->WriteBinary(nullptr, this, 0);
+    char* buffer = static_cast<char*>(CountedMalloc(size ? size : 1));
+    property->WriteBinary(buffer, this, 0);
+    VisitTypes.Reset();  // the configuration's objects, not ours
+    const uint32_t used = property->ReadBinary(buffer, buffer + size, this, 0);
+    MemoryFree(buffer);
+    if (used != size)
+        DeleteAll(VisitTypes);
+}
 
 OstrakVisitsSystem gOstrakVisitsSystem;

@@ -12,43 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "Benchmarks/Ostrak/Visits/QuietStderr.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 
 namespace
 {
 const int kEntries = 20000;
-
-// Standard error to /dev/null for the scope.
-class QuietStderr
-{
-public:
-    QuietStderr() : Saved(dup(2))
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-        {
-            dup2(null, 2);
-            close(null);
-        }
-    }
-    ~QuietStderr()
-    {
-        if (Saved >= 0)
-        {
-            dup2(Saved, 2);
-            close(Saved);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int Saved;
-};
 
 // A diary of kEntries entries over 40 days with many equal minutes.
 void Fill(OstrakDiary& diary)

@@ -1,0 +1,39 @@
+// A saved visits system (the saved game's VisitSystemBuffer) over arbitrary
+// bytes: a failed read must leave the system as it was; a successful one
+// must write a form that reads back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
+#include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    OstrakVisitsSystem visits;
+    auto* kept = new OstrakVisitEntry();
+    kept->Name = NameString("Fuzz/Kept");
+    visits.ActiveVisits.Add(kept);
+    visits.LastHelperDay = 7;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (!visits.Apply(bytes, static_cast<uint32_t>(size)))
+    {
+        if (visits.ActiveVisits.Size() != 1 || visits.ActiveVisits[0] != kept || visits.LastHelperDay != 7 ||
+            !visits.Visits.IsEmpty() || visits.PostponedVisit)
+            std::abort();
+        return 0;
+    }
+    const uint32_t written = visits.Capture(nullptr);
+    std::string again(written, '\0');
+    if (visits.Capture(written ? &again[0] : nullptr) != written)
+        std::abort();
+    OstrakVisitsSystem second;
+    if (!second.Apply(again.data(), written))
+        std::abort();
+    std::string third(second.Capture(nullptr), '\0');
+    second.Capture(third.empty() ? nullptr : &third[0]);
+    if (third != again)
+        std::abort();
+    return 0;
+}

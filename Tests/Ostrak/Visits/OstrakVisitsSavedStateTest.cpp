@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Ostrak/Flow/OstrakSavedGameData.h"
+#include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
+#include "OstrakVisitsTestSupport.h"
+
+using VisitsTestSupport::VisitsFixture;
+
+namespace
+{
+class OstrakVisitsSavedStateTest : public VisitsFixture
+{
+protected:
+    // A system with something in every list.
+    static void Fill(OstrakVisitsSystem& s)
+    {
+        auto* type = new OstrakVisitTypeDwellerJoinInfo();
+        type->Type = OSTRAK_VISIT_DWELLER;
+        type->DailyPointsGain = 0.5f;
+        type->Priority = 4;
+        type->DailyPointGainsWithDwellers.Add(1.0f);
+        s.VisitTypes.Add(type);
+        OstrakVisit visit;
+        visit.ValidFromDay = 3;
+        visit.ValidToDay = 12;
+        visit.ExactDay = 1;
+        visit.ValidFromEvent = NameString("Siren");
+        visit.FixedDaysAfterPassRequirments = 2;
+        visit.Visit = MakeEntry<OstrakGiveItemsVisitEntry>("Giver", OSTRAK_VISIT_TRADER);
+        s.Visits.Add(visit);
+        auto* held = MakeEntry<OstrakWoundsVisitEntry>("Fighter", OSTRAK_VISIT_QUEST);
+        held->State = OSTRAK_VISIT_AWAY;
+        held->DayCounter = 2;
+        held->DwellerState.GUID.Bytes[0] = 0xAB;
+        held->DwellerState.StateData.Add(7);
+        held->DwellerState.StateData.Add(8);
+        s.ActiveVisits.Add(held);
+        s.ActiveVisits.Add(nullptr);
+        s.PendingStoryVisits.Add(MakeEntry<OstrakEndWarVisitEntry>("Ceasefire", OSTRAK_VISIT_QUEST));
+        OstrakFixedTimeVisit fixed;
+        fixed.Day = 9;
+        fixed.Visit = MakeEntry<OstrakJoiningDwellerVisitEntry>("Newcomer", OSTRAK_VISIT_DWELLER);
+        s.FixedTimeVisits.Add(fixed);
+        auto* postponed = MakeEntry<OstrakDemandItemsVisitEntry>("Beggar", OSTRAK_VISIT_QUEST);
+        postponed->Postponed = true;
+        s.PostponedVisit = postponed;
+        s.VisitTypesDailyPoints.Add(0.25f);
+        s.VisitTypesDailyPoints.Add(1.5f);
+        s.DaysSinceLastVisit = 5;
+        s.LastHelperDay = 11;
+        s.WasNewVisit = true;
+    }
+
+    static std::string Hex(const DynArray<uint8_t>& bytes)
+    {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (uint8_t b : bytes)
+        {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return out;
+    }
+};
+}  // namespace
+
+TEST_F(OstrakVisitsSavedStateTest, ARoundTripThroughTheSavedGameKeepsEveryList)
+{
+    OstrakVisitsSystem original;
+    Fill(original);
+    OstrakSavedGameData save;
+    OstrakSavedGameData::Systems from;
+    from.Visits = &original;
+    save.Capture(from);
+    ASSERT_FALSE(save.VisitSystemBuffer.IsEmpty());
+
+    OstrakVisitsSystem restored;
+    restored.ActiveVisits.Add(MakeEntry("Stale", OSTRAK_VISIT_QUEST));
+    OstrakSavedGameData::Systems to;
+    to.Visits = &restored;
+    ASSERT_TRUE(save.Apply(to));
+    ASSERT_EQ(restored.VisitTypes.Size(), 1);
+    auto* type = dynamic_cast<OstrakVisitTypeDwellerJoinInfo*>(restored.VisitTypes[0]);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Priority, 4u);
+    ASSERT_EQ(restored.Visits.Size(), 1);
+    EXPECT_EQ(restored.Visits[0].ValidToDay, 12);
+    EXPECT_STREQ(restored.Visits[0].ValidFromEvent.GetText(), "Siren");
+    EXPECT_NE(dynamic_cast<OstrakGiveItemsVisitEntry*>(restored.Visits[0].Visit), nullptr);
+    ASSERT_EQ(restored.ActiveVisits.Size(), 2);
+    auto* held = dynamic_cast<OstrakWoundsVisitEntry*>(restored.ActiveVisits[0]);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->State, uint32_t(OSTRAK_VISIT_AWAY));
+    EXPECT_EQ(held->DayCounter, 2);
+    EXPECT_EQ(held->DwellerState.GUID.Bytes[0], 0xAB);
+    EXPECT_TRUE(held->IsHoldingCharacter());
+    EXPECT_EQ(restored.ActiveVisits[1], nullptr);
+    EXPECT_NE(dynamic_cast<OstrakEndWarVisitEntry*>(restored.PendingStoryVisits[0]), nullptr);
+    ASSERT_EQ(restored.FixedTimeVisits.Size(), 1);
+    EXPECT_EQ(restored.FixedTimeVisits[0].Day, 9);
+    ASSERT_NE(restored.PostponedVisit, nullptr);
+    EXPECT_TRUE(restored.PostponedVisit->Postponed);
+    EXPECT_EQ(restored.VisitTypesDailyPoints[1], 1.5f);
+    EXPECT_EQ(restored.DaysSinceLastVisit, 5u);
+    EXPECT_EQ(restored.LastHelperDay, 11u);
+    EXPECT_TRUE(restored.WasNewVisit);
+    EXPECT_EQ(restored.CountVisitsHoldingCharacters(), 1u);
+
+    // An independent reader walks the same bytes to their end.
+    int status = -1;
+    const std::string walked =
+        TestSupport::RunTestScript("ostrak_visits_writer.py", "system " + Hex(save.VisitSystemBuffer), &status);
+    ASSERT_EQ(status, 0) << walked;
+    const std::vector<std::string> expected = {
+        "VisitTypes: OstrakVisitTypeDwellerJoinInfo type=2 gain=0.5 priority=4 table=1",
+        "Visits: from=3 to=12 exact=1 fixed=2 OstrakGiveItemsVisitEntry Giver type=1 state=0",
+        "ActiveVisits: OstrakWoundsVisitEntry Fighter type=3 state=4 days=2 held=2 "
+        "guid=ab000000000000000000000000000000",
+        "ActiveVisits: null",
+        "PendingStoryVisits: OstrakEndWarVisitEntry Ceasefire type=3 state=0",
+        "FixedTimeVisits: day=9 OstrakJoiningDwellerVisitEntry Newcomer type=2 state=0",
+        "PostponedVisit: OstrakDemandItemsVisitEntry Beggar type=3 state=0",
+        "VisitTypesDailyPoints: 0.25 1.5",
+        "DaysSinceLastVisit: 5",
+        "LastHelperDay: 11",
+        "WasNewVisit: 1",
+    };
+    EXPECT_EQ(LinesStarting(walked, {""}), expected);
+}
+
+TEST_F(OstrakVisitsSavedStateTest, AnEmptySavedTypeListTakesCopiesOfTheConfiguration)
+{
+    AddType(OSTRAK_VISIT_HELPER, 0.75f, 0.0f, 1.0f, 0);
+    AddType(OSTRAK_VISIT_QUEST, 0.5f, 0.0f, 1.0f, 1);
+    OstrakVisitsSystem empty;
+    const uint32_t size = empty.Capture(nullptr);
+    std::string bytes(size, '\0');
+    empty.Capture(&bytes[0]);
+
+    OstrakVisitsSystem loaded;
+    ASSERT_TRUE(loaded.Apply(bytes.data(), size));
+    ASSERT_EQ(loaded.VisitTypes.Size(), 2);
+    EXPECT_NE(loaded.VisitTypes[0], gOstrakVisitsSystemConfig.VisitTypes[0]);  // own copies
+    EXPECT_EQ(loaded.VisitTypes[1]->Type, uint32_t(OSTRAK_VISIT_QUEST));
+    EXPECT_EQ(loaded.VisitTypes[0]->DailyPointsGain, 0.75f);
+
+    // A saved non-empty list stays as loaded.
+    OstrakVisitsSystem own;
+    Fill(own);
+    const uint32_t ownSize = own.Capture(nullptr);
+    std::string ownBytes(ownSize, '\0');
+    own.Capture(&ownBytes[0]);
+    OstrakVisitsSystem again;
+    ASSERT_TRUE(again.Apply(ownBytes.data(), ownSize));
+    ASSERT_EQ(again.VisitTypes.Size(), 1);
+    EXPECT_EQ(again.VisitTypes[0]->Type, uint32_t(OSTRAK_VISIT_DWELLER));
+}
+
+TEST_F(OstrakVisitsSavedStateTest, HostileBuffersFailCleanlyAndKeepTheState)
+{
+    OstrakVisitsSystem good;
+    Fill(good);
+    std::string bytes(good.Capture(nullptr), '\0');
+    good.Capture(&bytes[0]);
+    // Offsets: 8 bytes of version header, then the VisitTypes count.
+    std::string lyingCount = bytes;
+    lyingCount[8] = '\x7f';
+    lyingCount[11] = '\x7f';
+    std::string unknownClass = bytes;
+    const size_t at = unknownClass.find("OstrakGiveItemsVisitEntry");
+    ASSERT_NE(at, std::string::npos);
+    unknownClass.replace(at, 6, "Zzzzzz");
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+        const char* Message;
+    } cases[] = {
+        {"short", bytes.substr(0, bytes.size() - 3), "does not read"},
+        {"a byte over", bytes + '\0', "does not read"},
+        {"a lying count", lyingCount, "does not read"},
+        {"an unknown class", unknownClass, "Class factory cannot create an object of class ZzzzzzGiveItemsVisitEntry"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        OstrakVisitsSystem target;
+        target.ActiveVisits.Add(MakeEntry("Kept", OSTRAK_VISIT_QUEST));
+        target.LastHelperDay = 3;
+        bool applied = true;
+        const std::string log = TestSupport::Stderr([&] { applied = target.Apply(c.Bytes.data(), uint32_t(c.Bytes.size())); });
+        EXPECT_FALSE(applied);
+        EXPECT_NE(log.find(c.Message), std::string::npos) << log;
+        ASSERT_EQ(target.ActiveVisits.Size(), 1);
+        EXPECT_STREQ(target.ActiveVisits[0]->Name.GetText(), "Kept");
+        EXPECT_EQ(target.LastHelperDay, 3u);
+        EXPECT_TRUE(target.Visits.IsEmpty());
+    }
+}
