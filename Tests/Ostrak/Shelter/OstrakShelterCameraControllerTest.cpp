@@ -67,6 +67,9 @@ protected:
         gGame.CameraController = Camera.get();
         gOstrakShelterCameraController.Init();
         gOstrakShelterCameraController.RestoreZoomLerpSpeed();
+        // An earlier test may have left the edge push on (the first step of
+        // a game clears it the same way).
+        gOstrakShelterCameraController.ConstrainToSceneBounds(gOstrakShelterCameraController.GetTargetFOV());
         Sub = gOstrakShelterCameraController.GetSubcontroller();
         ASSERT_NE(Sub, nullptr);
     }
@@ -225,6 +228,7 @@ protected:
         Camera = std::make_unique<GameCameraController>(800, 600);
         gGame.CameraController = Camera.get();
         gOstrakShelterCameraController.Init();
+        gOstrakShelterCameraController.ConstrainToSceneBounds(gOstrakShelterCameraController.GetTargetFOV());
     }
     void TearDown() override
     {
