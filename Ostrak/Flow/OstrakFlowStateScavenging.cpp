@@ -145,6 +145,11 @@ void OstrakFlowStateScavenging::SetUpScavenger()
             gOstrakScavengeReturnSystem.RegisterScavenger(dweller);
 }
 
+bool OstrakFlowStateScavenging::IsRainSceneParams(const Entity* sceneParams)
+{
+    return sceneParams && sceneParams->GetName().CompareNoCase(NameString("rain")) == 0;
+}
+
 void OstrakFlowStateScavenging::StartSounds()
 {
     const NameString sceneName = SceneName();
@@ -155,6 +160,8 @@ void OstrakFlowStateScavenging::StartSounds()
         gOstrakMusicDirector.AddTag(winter);
     else
         gOstrakMusicDirector.RemoveTag(winter);
+    if (IsRainSceneParams(gEntityManager.GetActiveSceneParamsEntity()))
+        gOstrakMusicDirector.AddTag(NameString("rain"));
     gOstrakMusicDirector.PickScavengeMusic();
     const NameString defaultAmbience("Ambient_SCAVENGE");
     if (OstrakLocationStateInfo* info = gOstrakGlobalState.FindLocationStateInfo(sceneName))

@@ -70,6 +70,9 @@ public:
     const NameString& GetOutcomeMessage() const { return OutcomeMessage; }
     bool IsOutcomeShown() const { return OutcomeShown; }
     const OstrakInventoryPanelParams& GetInventoryParams() const { return InventoryParams; }
+    // Whether the scene's scene parameters (the active set's entity, null
+    // for none) are the rainy ones: named "rain" in any case.
+    static bool IsRainSceneParams(const Entity* sceneParams);
 
 private:
     static void OnInventoryClick(SafePointerRoot* agent, const UIEvent& event);

@@ -315,3 +315,20 @@ TEST_F(ScavengingTest, TheSceneCreatedLeadsIntoTheDayOrBackToTheEvening)
         EXPECT_FALSE(gOstrakGlobalState.ReturnToEvening);
     }
 }
+
+TEST(ScavengingSounds, OnlySceneParametersNamedRainMakeItRain)
+{
+    struct Case
+    {
+        const char* Name;
+        bool Rain;
+    };
+    const Case cases[] = {{"rain", true}, {"Rain", true}, {"RAIN", true}, {"rainy", false}, {"", false}};
+    for (const Case& c : cases)
+    {
+        Entity params;
+        params.SetName(c.Name);
+        EXPECT_EQ(OstrakFlowStateScavenging::IsRainSceneParams(&params), c.Rain) << c.Name;
+    }
+    EXPECT_FALSE(OstrakFlowStateScavenging::IsRainSceneParams(nullptr));
+}
