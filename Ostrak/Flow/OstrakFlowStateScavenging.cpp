@@ -283,11 +283,18 @@ void OstrakFlowStateScavenging::ShowOutcome(bool timedOut)
     OutcomeShown = false;
     // The HUD takes the text in the scavenger's gender form.
     OstrakGameEntity* first = FirstDweller();
+    OutcomeGender = 2;
+    if (first)
+    {
+        OstrakPersonalInfo info;
+        first->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
+        OutcomeGender = info.IsMale ? 0 : 1;
+    }
     if (first && first->HasTag("KV1_ENDGAME_CHOOSE_2"))
         return;
     OutcomeShown = true;
     if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
-        hud->ShowFlowStatusMessage(message, 0.5f);
+        hud->ShowFlowStatusMessage(message, 0.5f, OutcomeGender);
 }
 
 void OstrakFlowStateScavenging::LeaveLocation()

@@ -68,6 +68,9 @@ public:
     float GetTimerValue() const { return TimerValue; }
     // The night's outcome message, and whether it was shown.
     const NameString& GetOutcomeMessage() const { return OutcomeMessage; }
+    // The gender its text is shown in: the scene's first dweller's (0 male,
+    // 1 female), 2 (neutral) without a dweller.
+    int GetOutcomeGender() const { return OutcomeGender; }
     bool IsOutcomeShown() const { return OutcomeShown; }
     const OstrakInventoryPanelParams& GetInventoryParams() const { return InventoryParams; }
     // Whether the scene's scene parameters (the active set's entity, null
@@ -98,6 +101,7 @@ private:
     bool SingleScavenger = false;
     float TimerValue = 0.0f;
     NameString OutcomeMessage;
+    int OutcomeGender = 2;
     bool OutcomeShown = false;
     OstrakInventoryPanelParams InventoryParams;
 };

@@ -254,12 +254,19 @@ void OstrakHudScreen::HideDayFadeEffects()
         }
 }
 
-void OstrakHudScreen::ShowFlowStatusMessage(const char* key, float time)
+void OstrakHudScreen::ShowFlowStatusMessage(const char* key, float time, int gender)
 {
     FlowStatusMessage = NameString(key);
     CommonContentShown = true;
     LastFadeTime = time;
-    gUIProperties.SetLocalizedText(NameString("GameFlowMessage_FlowStatus"), NameString(key));
+    const NameString property("GameFlowMessage_FlowStatus");
+    const char16_t* gendered = gender != 2 && gStringManager && key && *key
+                                   ? gStringManager->GetStringForLanguage(key, gender, 2, 14 /* the current language */, nullptr, true, true)
+                                   : nullptr;
+    if (gendered)
+        gUIProperties.SetWideText(property, gendered);
+    else
+        gUIProperties.SetLocalizedText(property, NameString(key));
     if (UIElement* common = FadeEffectContentCommon.Get())
     {
         common->RemoveAllActions();

@@ -109,7 +109,8 @@ public:
     void FadeOutCommonContent(float time);
     // The localised text of the key ("GameFlowMessage_FlowStatus") in the
     // common content, blended in over the time.
-    void ShowFlowStatusMessage(const char* key, float time);
+    // gender: the text's form (0 male, 1 female, 2 neutral).
+    void ShowFlowStatusMessage(const char* key, float time, int gender = 2);
     // Blends the HUD layout out over the time and hides it / shows it and
     // blends it in.
     void HideHudLayout(float time);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Framework/Game.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
@@ -40,11 +41,14 @@ public:
         EventList.Add(OSTRAK_EVENT_SPEAK);
         EventList.Add(OSTRAK_EVENT_CALCULATEDISTANCETO);
         EventList.Add(OSTRAK_EVENT_GOTOCELL);
+        EventList.Add(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE);
     }
     const char* GetClassName() const override { return "NightProbe"; }
     void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
     {
-        if (id == OSTRAK_EVENT_SPEAK)
+        if (id == OSTRAK_EVENT_GETPERSONALINFO_SIMPLE)
+            static_cast<OstrakPersonalInfo*>(data)->IsMale = !Female;
+        else if (id == OSTRAK_EVENT_SPEAK)
             Speeches.push_back(static_cast<SpeechRequest*>(data)->Texts[0].GetTextSafe());
         else if (id == OSTRAK_EVENT_CALCULATEDISTANCETO)
         {
@@ -57,6 +61,7 @@ public:
         }
     }
     float X;
+    bool Female = false;
     std::vector<std::string> Speeches;
     std::vector<MovementRequest> Goals;
 };
@@ -163,6 +168,7 @@ TEST_F(ScavengingTest, TheOutcomeMessagePutsDeathOverTimeOutOverTheWayHome)
         {false, false, true, "KV1_ENDGAME_CHOOSE_2", "GameFlow/BackFromScavenge", false},
     };
     OstrakItemEntity* anna = Dweller("Anna", 0.0f);
+    Probes.back()->Female = true;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.Message);
@@ -181,6 +187,7 @@ TEST_F(ScavengingTest, TheOutcomeMessagePutsDeathOverTimeOutOverTheWayHome)
         EXPECT_EQ(night->GetStep(), int(OstrakFlowStateScavenging::STEP_OUTCOME));
         EXPECT_EQ(night->GetOutcomeMessage(), NameString(c.Message));
         EXPECT_EQ(night->IsOutcomeShown(), c.Shown);
+        EXPECT_EQ(night->GetOutcomeGender(), 1);  // Anna's form
         if (c.Dead)
             break;
     }
