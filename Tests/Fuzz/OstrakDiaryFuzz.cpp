@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "Core/GameConsole.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Tests/Fuzz/CaptureRoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,19 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    // What was read writes a form that reads back to itself. (It need not
-    // equal the input: records of an older class version come back in the
-    // current one, and presence bytes and bools above 1 read as 1.)
-    const uint32_t written = diary.Capture(nullptr);
-    std::string again(written, '\0');
-    if (diary.Capture(written ? &again[0] : nullptr) != written)
-        std::abort();
-    OstrakDiary second;
-    if (!second.Apply(again.data(), written))
-        std::abort();
-    std::string third(second.Capture(nullptr), '\0');
-    second.Capture(third.empty() ? nullptr : &third[0]);
-    if (third != again)
-        std::abort();
+    CheckCaptureRoundTrip(diary);
     return 0;
 }

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
+#include "Tests/Fuzz/CaptureRoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,16 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    const uint32_t written = visits.Capture(nullptr);
-    std::string again(written, '\0');
-    if (visits.Capture(written ? &again[0] : nullptr) != written)
-        std::abort();
-    OstrakVisitsSystem second;
-    if (!second.Apply(again.data(), written))
-        std::abort();
-    std::string third(second.Capture(nullptr), '\0');
-    second.Capture(third.empty() ? nullptr : &third[0]);
-    if (third != again)
-        std::abort();
+    CheckCaptureRoundTrip(visits);
     return 0;
 }

@@ -64,6 +64,21 @@ OstrakComponent* LocationProbeConfig::CreateComponent() { return new LocationPro
 
 namespace LocationTest
 {
+void OpenScriptedGameClasses(const char* actionClass)
+{
+    LuaBindings::OpenGame(gLua.GetState());
+    gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+    gLua.RegisterClass("QVOstrakItemAction", "");
+    gLua.RegisterClass(actionClass, "QVOstrakItemAction");
+    gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit',\n"
+                 "                      'OnDayBegin', 'OnAfterDayBegin', 'OnSkipTime'}) do\n"
+                 "  OstrakGameEntity[name] = function(self) end\n"
+                 "end\n"
+                 "for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
+                 "  QVOstrakItemAction[name] = function(self) end\n"
+                 "end\n");
+}
+
 std::vector<std::string> gEvents;
 
 void SceneFixture::SetUp()
@@ -72,17 +87,7 @@ void SceneFixture::SetUp()
     testing::internal::CaptureStderr();
     gLua.Init();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
-    LuaBindings::OpenGame(gLua.GetState());
-    gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-    gLua.RegisterClass("QVOstrakItemAction", "");
-    gLua.RegisterClass("ScavengeAction", "QVOstrakItemAction");
-    gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit',\n"
-                 "                      'OnDayBegin', 'OnAfterDayBegin', 'OnSkipTime'}) do\n"
-                 "  OstrakGameEntity[name] = function(self) end\n"
-                 "end\n"
-                 "for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
-                 "  QVOstrakItemAction[name] = function(self) end\n"
-                 "end\n");
+    OpenScriptedGameClasses("ScavengeAction");
     OstrakScene::Create(NameString(), NameString());
     testing::internal::GetCapturedStderr();
     gEvents.clear();

@@ -46,6 +46,11 @@ public:
 
 namespace LocationTest
 {
+// The game's script package opened on gLua, with do-nothing script methods
+// for the game entity and the item action, and an action class deriving
+// from the item action.
+void OpenScriptedGameClasses(const char* actionClass);
+
 // "entity:event id" lines of the probes.
 extern std::vector<std::string> gEvents;
 

@@ -22,6 +22,7 @@
 #include "Ostrak/UI/OstrakUIPanelVisit.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/OstrakLocationTestSupport.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -92,17 +93,7 @@ protected:
         TestSupport::StartSampleManagers();
         testing::internal::CaptureStderr();
         gLua.Init();
-        LuaBindings::OpenGame(gLua.GetState());
-        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
-        gLua.RegisterClass("QVOstrakItemAction", "");
-        gLua.RegisterClass("VisitAction", "QVOstrakItemAction");
-        gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit',\n"
-                     "                      'OnDayBegin', 'OnAfterDayBegin', 'OnSkipTime'}) do\n"
-                     "  OstrakGameEntity[name] = function(self) end\n"
-                     "end\n"
-                     "for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
-                     "  QVOstrakItemAction[name] = function(self) end\n"
-                     "end\n");
+        LocationTest::OpenScriptedGameClasses("VisitAction");
         OstrakScene::Create(NameString(), NameString());
         testing::internal::GetCapturedStderr();
         gOstrakDiary.Clear();
