@@ -374,7 +374,11 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         PostPixelTouch(down ? 0 : 2, event.Touch, event.X, event.Y);
         break;
     }
+    case PlatformEvent::POINTER_MOVE:
+        Game->PostPointerPosition(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
+        break;
     case PlatformEvent::MOUSE_MOVE:
+        Game->PostPointerPosition(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
         for (uint32_t n = 0; n < 3; ++n)
             if (HeldButtons & (1u << n))
                 PostPixelTouch(1, LEMB_LEFT + n, event.X, event.Y);

@@ -27,6 +27,7 @@ struct PlatformEvent
         MOUSE_DOWN,     // Touch: button identity; X, Y: pixels
         MOUSE_UP,
         MOUSE_MOVE,     // X, Y: pixels; moves every held button
+        POINTER_MOVE,   // X, Y: pixels; the pointer with no button held
         FINGER_DOWN,    // Touch: finger; X, Y: unit square
         FINGER_MOVE,
         FINGER_UP,
