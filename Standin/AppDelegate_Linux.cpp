@@ -355,6 +355,15 @@ void AppDelegateLinux::PostPixelTouch(int phase, uint64_t touch, float x, float 
         Game->PostTouchesEnded(touch, u, v);
 }
 
+void AppDelegateLinux::PostPointer(float x, float y)
+{
+    if (x == PointerX && y == PointerY)
+        return;
+    PointerX = x;
+    PointerY = y;
+    Game->PostPointerPosition(x / static_cast<float>(Width), y / static_cast<float>(Height));
+}
+
 void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
 {
     switch (event.Type)
@@ -371,14 +380,15 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         if (down == ((HeldButtons & bit) != 0))
             break;
         HeldButtons ^= bit;
+        PostPointer(event.X, event.Y);
         PostPixelTouch(down ? 0 : 2, event.Touch, event.X, event.Y);
         break;
     }
     case PlatformEvent::POINTER_MOVE:
-        Game->PostPointerPosition(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
+        PostPointer(event.X, event.Y);
         break;
     case PlatformEvent::MOUSE_MOVE:
-        Game->PostPointerPosition(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
+        PostPointer(event.X, event.Y);
         for (uint32_t n = 0; n < 3; ++n)
             if (HeldButtons & (1u << n))
                 PostPixelTouch(1, LEMB_LEFT + n, event.X, event.Y);

@@ -10,6 +10,7 @@
 
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIScreen.h"
@@ -511,4 +512,195 @@ TEST_F(OstrakGameInputControllerTest, ThePointerScrollsAtTheEdges)
         pointer->ProcessInput();
         EXPECT_EQ(View.Scrolls, c.Scrolls) << c.X << "," << c.Y;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The gamepad controller
+
+namespace
+{
+std::vector<std::string> gPadHeard;
+
+// Notes the pad's movement requests and answers the combat queries.
+class PadProbe : public OstrakComponent
+{
+public:
+    PadProbe()
+    {
+        for (uint32_t id : {OSTRAK_EVENT_MOVEWITHGAMEPAD, OSTRAK_EVENT_ISINCOMBATMODE, OSTRAK_EVENT_SETCOMBATMODE,
+                            OSTRAK_EVENT_GETDWELLERWEAPONS, OSTRAK_EVENT_DWELLERTAKEWEAPON})
+            EventList.Add(id);
+    }
+    const char* GetClassName() const override { return "PadProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    {
+        if (id == OSTRAK_EVENT_MOVEWITHGAMEPAD)
+        {
+            const OstrakGamepadMove* move = static_cast<const OstrakGamepadMove*>(data);
+            gPadHeard.push_back("move " + std::to_string(move->MovementMode) + " " +
+                                std::to_string(int(move->Sticks[0] * 10.0f)));
+        }
+        else if (id == OSTRAK_EVENT_ISINCOMBATMODE)
+            *static_cast<bool*>(data) = Combat;
+        else if (id == OSTRAK_EVENT_SETCOMBATMODE)
+        {
+            Combat = static_cast<OstrakCombatModeRequest*>(data)->Mode;
+            gPadHeard.push_back(Combat ? "combat" : "no combat");
+        }
+        else if (id == OSTRAK_EVENT_GETDWELLERWEAPONS)
+        {
+            OstrakDwellerWeapons* weapons = static_cast<OstrakDwellerWeapons*>(data);
+            for (const char* name : {"Knife", "Pistol"})
+            {
+                OstrakDwellerWeaponEntry entry;
+                entry.Name = NameString(name);
+                weapons->Weapons.Add(entry);
+            }
+            weapons->Selected = Selected;
+        }
+        else if (id == OSTRAK_EVENT_DWELLERTAKEWEAPON)
+        {
+            const NameString& name = *static_cast<NameString*>(data);
+            Selected = name == NameString("Knife") ? 0 : 1;
+            gPadHeard.push_back(std::string("take ") + name.GetTextSafe());
+        }
+    }
+    bool Combat = false;
+    int32_t Selected = -1;
+};
+
+class OstrakGamepadInputControllerTest : public OstrakGameInputControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OstrakGameInputControllerTest::SetUp());
+        SavedController = gProjectConfig.EnableController;
+        gProjectConfig.EnableController = true;
+        SavedGameTimer = gGame.GameTimer;
+        SavedTraditionalPause = gOstrakMainParams.TraditionalPause;
+        gPadHeard.clear();
+        for (OstrakItemEntity* d : Dwellers)
+            d->GetHost().AddComponent(new PadProbe());
+        Pad = new OstrakGamepadInputController();
+        Game->AddInputController(Pad);
+        Pad->Activate();
+        Release();
+    }
+    void TearDown() override
+    {
+        Release();
+        gOstrakGamepadNavigationBlocked = false;
+        gOstrakMainParams.TraditionalPause = SavedTraditionalPause;
+        gGame.GameTimer = SavedGameTimer;
+        gProjectConfig.EnableController = SavedController;
+        OstrakGameInputControllerTest::TearDown();
+    }
+    static void Release()
+    {
+        GameInput& input = *gGame.Input;
+        for (int controller = 0; controller < GamepadDevice::MAX_CONTROLLERS; ++controller)
+            input.GetGamepadDevice().SetPlatformState(controller, GamepadState());
+        input.GetGamepadDevice().Update();
+        input.GetGamepadDevice().Update();
+        input.EndInputFrame();
+        input.BeginInputFrame();
+    }
+    // One pass with the buttons down (newly, after a release) and the left stick.
+    void PadPass(uint32_t buttons, float stickX = 0.0f)
+    {
+        GamepadState pad;
+        pad.Connected = true;
+        pad.Buttons = buttons;
+        pad.StickX = stickX;
+        gGame.Input->GetGamepadDevice().SetPlatformState(0, pad);
+        gGame.Input->GetGamepadDevice().Update();
+        Pad->ProcessInput();
+        Release();
+    }
+    std::vector<std::string> TakeHeard()
+    {
+        std::vector<std::string> heard;
+        heard.swap(gPadHeard);
+        return heard;
+    }
+
+    OstrakGamepadInputController* Pad = nullptr;
+    bool SavedController = false;
+    bool SavedTraditionalPause = false;
+    ::GameTimer SavedGameTimer;
+};
+typedef std::vector<std::string> Heard;
+}  // namespace
+
+TEST_F(OstrakGamepadInputControllerTest, TheStickMovesTheDwellerInTheModeOfTheHeldBindings)
+{
+    PadPass(0, 0.5f);  // nobody selected: nothing sent
+    EXPECT_TRUE(TakeHeard().empty());
+    Selection().SetSelected(Dwellers[0]);
+    TakeHeard();
+    PadPass(0, 0.5f);
+    PadPass(GamepadAction[PADBINDING_MOVEMENT_MODE_2], -0.3f);
+    EXPECT_EQ(TakeHeard(), (Heard{"move 0 5", "move 2 -3"}));
+    EXPECT_EQ(OstrakGameInputController::GetLastUsedInputMode(), INPUTMODE_GAMEPAD);
+
+    // The gamepad lock lets input through only with binding 0.
+    gOstrakGamepadNavigationBlocked = true;
+    PadPass(0, 0.5f);
+    EXPECT_TRUE(TakeHeard().empty());
+    PadPass(GamepadAction[PADBINDING_UNLOCK], 0.5f);
+    EXPECT_EQ(TakeHeard(), (Heard{"move 0 5"}));
+}
+
+TEST_F(OstrakGamepadInputControllerTest, ShouldersCycleDwellersInTheShelterUnlessATraditionalPauseHolds)
+{
+    Selection().SetSelected(Dwellers[0]);
+    PadPass(GamepadAction[PADBINDING_NEXT_DWELLER]);
+    EXPECT_EQ(Selection().GetSelected(), Dwellers[1]);
+    PadPass(GamepadAction[PADBINDING_PREVIOUS_DWELLER]);
+    EXPECT_EQ(Selection().GetSelected(), Dwellers[0]);
+
+    gOstrakMainParams.TraditionalPause = true;
+    gGame.GameplayTimer.Pause(true);
+    TakeHeard();
+    PadPass(GamepadAction[PADBINDING_NEXT_DWELLER], 0.5f);
+    EXPECT_EQ(Selection().GetSelected(), Dwellers[0]);
+    EXPECT_EQ(TakeHeard(), (Heard{"move 0 5"}));  // movement still runs
+    gGame.GameplayTimer.Pause(false);
+
+    gAtHome = false;  // on a location the shoulders keep the dweller
+    PadPass(GamepadAction[PADBINDING_NEXT_DWELLER]);
+    EXPECT_EQ(Selection().GetSelected(), Dwellers[0]);
+}
+
+TEST_F(OstrakGamepadInputControllerTest, WeaponsCycleAndEnterAndLeaveCombatOnALocation)
+{
+    Selection().SetSelected(Dwellers[0]);
+    PadPass(GamepadAction[PADBINDING_NEXT_WEAPON]);  // in the shelter: nothing
+    gAtHome = false;
+    TakeHeard();
+    for (int entry : {PADBINDING_PREVIOUS_WEAPON, PADBINDING_NEXT_WEAPON, PADBINDING_NEXT_WEAPON,
+                      PADBINDING_NEXT_WEAPON, PADBINDING_NEXT_WEAPON, PADBINDING_PREVIOUS_WEAPON,
+                      PADBINDING_PREVIOUS_WEAPON, PADBINDING_PREVIOUS_WEAPON})
+        PadPass(GamepadAction[entry]);
+    std::vector<std::string> heard;
+    for (const std::string& h : TakeHeard())
+        if (h.compare(0, 4, "move") != 0)
+            heard.push_back(h);
+    EXPECT_EQ(heard, (Heard{"combat", "take Knife", "take Pistol", "take Knife", "no combat"}));
+}
+
+TEST_F(OstrakGamepadInputControllerTest, VibrationsExpireOnTheGameClock)
+{
+    Pad->AddVibration(1.0f, 1.0f, 0.5f);
+    Pad->AddVibration(0.5f, 0.5f, 0.2f);
+    gGame.GameTimer.Tick(0.3f);
+    Pad->Update();
+    EXPECT_EQ(Pad->GetVibrationCount(), 1);
+    gGame.GameTimer.Tick(0.3f);
+    Pad->Update();
+    EXPECT_EQ(Pad->GetVibrationCount(), 0);
+    // The delegate's request reaches the top controller only.
+    gOstrakGameDelegate.VibrateGamepad(1.0f, 1.0f, 0.5f);
+    EXPECT_EQ(Pad->GetVibrationCount(), 1);
 }
