@@ -537,6 +537,7 @@ void WriteMessageLogLine(uint32_t id, const void* payload, uint32_t length, void
         }
         break;
     case GAMETHREADMESSAGE_FORCE_TOUCH:
+    case GAMETHREADMESSAGE_POINTER:
         if (length == 8)
         {
             float values[2];
