@@ -23,8 +23,7 @@
 namespace
 {
 // Items whose buttons the pad reaches lie within this distance of the
-// dweller's raised centre, in the gathering group of items.
-constexpr uint32_t kItemGroupMask = 256;
+// dweller's raised centre.
 constexpr float kNearbyRange = 3.0f;
 constexpr float kNearestLimit2 = 1000.0f;
 
@@ -251,7 +250,7 @@ void OstrakGamepadInputController::RefreshNearbyItems(bool keep)
     c.z += 0.5f;
     const uint32_t level = gOstrakScene ? gOstrakScene->GetLevelAt(c) : 0;
     NearEntitiesGatherer gatherer;
-    gatherer.InitWithEntitiesInRange(kItemGroupMask, c, kNearbyRange);
+    gatherer.InitWithEntitiesInRange(OSTRAK_GROUP_ITEM, c, kNearbyRange);
     float best = kNearestLimit2;
     for (int i = 0; i < NearEntitiesGatherer::GetEntitiesNumber(); ++i)
     {

@@ -14,6 +14,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIScreen.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -528,13 +529,19 @@ public:
     PadProbe()
     {
         for (uint32_t id : {OSTRAK_EVENT_MOVEWITHGAMEPAD, OSTRAK_EVENT_ISINCOMBATMODE, OSTRAK_EVENT_SETCOMBATMODE,
-                            OSTRAK_EVENT_GETDWELLERWEAPONS, OSTRAK_EVENT_DWELLERTAKEWEAPON})
+                            OSTRAK_EVENT_GETDWELLERWEAPONS, OSTRAK_EVENT_DWELLERTAKEWEAPON,
+                            OSTRAK_EVENT_ISDURINGMOVEMENT})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "PadProbe"; }
-    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void* result) override
     {
-        if (id == OSTRAK_EVENT_MOVEWITHGAMEPAD)
+        if (id == OSTRAK_EVENT_ISDURINGMOVEMENT)
+        {
+            if (result)
+                static_cast<OstrakMovementStatus*>(result)->IsMoving = Moving;
+        }
+        else if (id == OSTRAK_EVENT_MOVEWITHGAMEPAD)
         {
             const OstrakGamepadMove* move = static_cast<const OstrakGamepadMove*>(data);
             gPadHeard.push_back("move " + std::to_string(move->MovementMode) + " " +
@@ -566,8 +573,23 @@ public:
         }
     }
     bool Combat = false;
+    bool Moving = false;
     int32_t Selected = -1;
 };
+
+// The buttons' screen x, by button.
+std::vector<std::pair<UIElement*, float>> gButtonX;
+bool TableScreenPoint(UIElement* button, Vector& out)
+{
+    for (const auto& entry : gButtonX)
+        if (entry.first == button)
+        {
+            out = Vector(entry.second, 0.5f, 0, 1);
+            return true;
+        }
+    return false;
+}
+
 
 class OstrakGamepadInputControllerTest : public OstrakGameInputControllerTest
 {
@@ -581,7 +603,10 @@ protected:
         SavedTraditionalPause = gOstrakMainParams.TraditionalPause;
         gPadHeard.clear();
         for (OstrakItemEntity* d : Dwellers)
-            d->GetHost().AddComponent(new PadProbe());
+        {
+            Probes.push_back(new PadProbe());
+            d->GetHost().AddComponent(Probes.back());
+        }
         Pad = new OstrakGamepadInputController();
         Game->AddInputController(Pad);
         Pad->Activate();
@@ -590,6 +615,8 @@ protected:
     void TearDown() override
     {
         Release();
+        OstrakGamepadInputController::ButtonScreenPoint = &OstrakGamepadInputController::DefaultButtonScreenPoint;
+        gButtonX.clear();
         gOstrakGamepadNavigationBlocked = false;
         gOstrakMainParams.TraditionalPause = SavedTraditionalPause;
         gGame.GameTimer = SavedGameTimer;
@@ -626,6 +653,7 @@ protected:
     }
 
     OstrakGamepadInputController* Pad = nullptr;
+    std::vector<PadProbe*> Probes;
     bool SavedController = false;
     bool SavedTraditionalPause = false;
     ::GameTimer SavedGameTimer;
@@ -703,4 +731,68 @@ TEST_F(OstrakGamepadInputControllerTest, VibrationsExpireOnTheGameClock)
     // The delegate's request reaches the top controller only.
     gOstrakGameDelegate.VibrateGamepad(1.0f, 1.0f, 0.5f);
     EXPECT_EQ(Pad->GetVibrationCount(), 1);
+}
+
+TEST_F(OstrakGamepadInputControllerTest, TheHighlightFollowsTheButtonNearestTheHeadWhileMovingAndTheDpadCycles)
+{
+    gLua.RegisterClass("QVOstrakItemAction", "");
+    gLua.RegisterClass("MenuAction", "QVOstrakItemAction");
+    ASSERT_EQ(gLua.Execute("for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
+                           "  QVOstrakItemAction[name] = function(self) end\n"
+                           "end\n"
+                           "function MenuAction:IsEnabled(user) return true end\n"),
+              1);
+    OstrakGamepadInputController::ButtonScreenPoint = &TableScreenPoint;
+    ItemTemplate.SetName("Items/Shelf");
+    Selection().SetSelected(Dwellers[0]);  // at (2, 0, 1)
+    std::vector<UIElement*> buttons;
+    for (float x : {2.5f, 3.0f})
+    {
+        Matrix placement = Matrix::ONE;
+        placement.v[3] = Vector(x, 0.0f, 1.0f, 1.0f);
+        auto* item = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, placement, 0));
+        item->SetGroup(item->GetGroup() | OSTRAK_GROUP_ITEM);
+        for (int i = 0; i < 2; ++i)
+            item->AddAction("MenuAction")->SetVisibleInContextMenu(true);
+        item->RefreshContextMenu(true, false);
+        ASSERT_NE(item->GetContextMenu(), nullptr);
+        for (int i = 0; i < 2; ++i)
+            buttons.push_back(item->GetAction(i)->GetButton());
+    }
+    // The buttons' screen x lie right of the head (the dweller has no eye
+    // bone here): the one 0.1 off is nearest.
+    Vector head;
+    gGame.WorldPositionToScreenPoint(Dwellers[0]->GetGlobalPosition(), head);
+    gButtonX = {{buttons[0], head.x + 0.4f}, {buttons[1], head.x + 0.3f}, {buttons[2], head.x + 0.1f},
+                {buttons[3], head.x + 0.2f}};
+    Pad->OnDwellerSelected();
+    ASSERT_EQ(Pad->GetItemButtonCount(), 4);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[2]);
+
+    // The first pass after the selection chooses afresh; standing still
+    // after that, the choice stays though the buttons move.
+    PadPass(0);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[2]);
+    gButtonX[0].second = head.x;
+    PadPass(0);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[2]);
+    // Walking, it follows the nearest.
+    Probes[0]->Moving = true;
+    PadPass(0);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[0]);
+    Probes[0]->Moving = false;
+
+    // The D-pad cycles through the list, wrapping both ways.
+    PadPass(GamepadAction[PADBINDING_PREVIOUS_BUTTON]);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[3]);
+    PadPass(GamepadAction[PADBINDING_NEXT_BUTTON]);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[0]);
+    PadPass(GamepadAction[PADBINDING_NEXT_BUTTON]);
+    EXPECT_EQ(Pad->GetHighlightedButton(), buttons[1]);
+
+    // Disabled highlighting drops the highlight.
+    Pad->SetHighlightEnabled(false);
+    EXPECT_EQ(Pad->GetHighlightedButton(), nullptr);
+    Pad->SetHighlightEnabled(true);
+    EXPECT_NE(Pad->GetHighlightedButton(), nullptr);
 }
