@@ -355,6 +355,15 @@ void AppDelegateLinux::PostPixelTouch(int phase, uint64_t touch, float x, float 
         Game->PostTouchesEnded(touch, u, v);
 }
 
+void AppDelegateLinux::PostPointer(float x, float y)
+{
+    if (x == PointerX && y == PointerY)
+        return;
+    PointerX = x;
+    PointerY = y;
+    Game->PostPointerPosition(x / static_cast<float>(Width), y / static_cast<float>(Height));
+}
+
 void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
 {
     switch (event.Type)
@@ -371,10 +380,15 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         if (down == ((HeldButtons & bit) != 0))
             break;
         HeldButtons ^= bit;
+        PostPointer(event.X, event.Y);
         PostPixelTouch(down ? 0 : 2, event.Touch, event.X, event.Y);
         break;
     }
+    case PlatformEvent::POINTER_MOVE:
+        PostPointer(event.X, event.Y);
+        break;
     case PlatformEvent::MOUSE_MOVE:
+        PostPointer(event.X, event.Y);
         for (uint32_t n = 0; n < 3; ++n)
             if (HeldButtons & (1u << n))
                 PostPixelTouch(1, LEMB_LEFT + n, event.X, event.Y);
@@ -523,6 +537,7 @@ void WriteMessageLogLine(uint32_t id, const void* payload, uint32_t length, void
         }
         break;
     case GAMETHREADMESSAGE_FORCE_TOUCH:
+    case GAMETHREADMESSAGE_POINTER:
         if (length == 8)
         {
             float values[2];

@@ -27,6 +27,7 @@ struct PlatformEvent
         MOUSE_DOWN,     // Touch: button identity; X, Y: pixels
         MOUSE_UP,
         MOUSE_MOVE,     // X, Y: pixels; moves every held button
+        POINTER_MOVE,   // X, Y: pixels; the pointer with no button held
         FINGER_DOWN,    // Touch: finger; X, Y: unit square
         FINGER_MOVE,
         FINGER_UP,
@@ -152,12 +153,15 @@ public:
 
 private:
     void PostPixelTouch(int phase, uint64_t touch, float x, float y);
+    // The mouse pointer in pixels, posted when it moved since the last post.
+    void PostPointer(float x, float y);
 
     GameThread* Game;
     uint32_t Width = 1, Height = 1;
     bool Active = true;
     bool CloseRequested = false;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
+    float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels
 };
 
 // The system language code of a POSIX locale name: "pt_BR.UTF-8" gives

@@ -392,9 +392,9 @@ bool TranslateEvent(const SDL_Event& e, PlatformEvent& out)
         out.Y = static_cast<float>(e.button.y);
         return true;
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !e.motion.state)
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
             return false;
-        out.Type = PlatformEvent::MOUSE_MOVE;
+        out.Type = e.motion.state ? PlatformEvent::MOUSE_MOVE : PlatformEvent::POINTER_MOVE;
         out.X = static_cast<float>(e.motion.x);
         out.Y = static_cast<float>(e.motion.y);
         return true;

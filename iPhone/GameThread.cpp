@@ -279,6 +279,14 @@ void GameThread::PostForceTouch(float force, float maximumForce)
     PostRawMessage(GAMETHREADMESSAGE_FORCE_TOUCH, payload, sizeof(payload));
 }
 
+void GameThread::PostPointerPosition(float x, float y)
+{
+    if (!Initialized)
+        return;
+    const float payload[2] = {x, y};
+    PostRawMessage(GAMETHREADMESSAGE_POINTER, payload, sizeof(payload));
+}
+
 // ---------------------------------------------------------------------------
 // The game thread
 
@@ -652,6 +660,13 @@ void GameThread::OnMessage(uint32_t type)
     case GAMETHREADMESSAGE_RESERVED40:
         SkipReadData(5);
         break;
+    case GAMETHREADMESSAGE_POINTER:
+    {
+        float values[2] = {};
+        if (ReadPayload(values, 8) && GameInitialized)
+            gGame.Input->SetCursorPosition(Vector(values[0], values[1], 0.0f, 0.0f));
+        break;
+    }
     default:
         BR_ASSERT(false);
         break;

@@ -51,6 +51,7 @@ enum : uint32_t
     GAMETHREADMESSAGE_ACHIEVEMENTS = 37,
     GAMETHREADMESSAGE_FORCE_TOUCH = 39,      // f32 force, f32 maximum
     GAMETHREADMESSAGE_RESERVED40 = 40,       // 5 bytes
+    GAMETHREADMESSAGE_POINTER = 41,          // f32 x, f32 y: the pointer in the unit square of the view
 };
 
 class GameThread : public Thread
@@ -100,6 +101,8 @@ public:
     bool ApplyTapMoveThreshold(uint64_t touchId, float& x, float& y);
     int GetActiveTouchCount() const { return ActiveTouches.Size(); }
     void PostForceTouch(float force, float maximumForce);
+    // The mouse pointer, held or not (edge scrolling reads it).
+    void PostPointerPosition(float x, float y);
     // Any message of the table with its payload, for the messages that no
     // platform code of this host sends (12, 20, 21, 22, 26, 31, 34, 35).
     void PostRawMessage(uint32_t id, const void* payload, uint32_t length);

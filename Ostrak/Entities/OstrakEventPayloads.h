@@ -636,3 +636,13 @@ struct OstrakRemoteCraftingCompleted
     SafePointer<Entity> Site;
     bool Success = false;
 };
+
+// OSTRAK_EVENT_MOVEWITHGAMEPAD: the pad's sticks {left x, left y, right x,
+// right y}, the movement mode (0 walk, 1 and 2 by the held bindings) and
+// whether DPAD_DOWN was pressed this pass.
+struct OstrakGamepadMove
+{
+    float Sticks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t MovementMode = 0;
+    uint8_t DpadDownPressed = 0;
+};

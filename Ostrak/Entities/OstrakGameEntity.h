@@ -249,6 +249,7 @@ public:
     // A change of the selected dweller's flag reaches the active input
     // controller.
     void SetIconFocusing(bool focusing);
+    bool GetIconFocusing() const { return IconFocusing; }
     // Once: dead, the AI stopped at the next update, OSTRAK_EVENT_DIE, the
     // tag "Dead", destruction scheduled (DestroyOnDeath, or a dweller not on
     // a night scavenge), OSTRAK_EVENT_SHUTUP, the scene told.

@@ -15,7 +15,9 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/UI/OstrakGamepadInputController.h"
 #include "Ostrak/UI/OstrakInputController.h"
+#include "Ostrak/UI/OstrakTouchInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
@@ -296,7 +298,7 @@ void OstrakGameStateGame::SetInputController(int inputMode)
     for (int i = InputControllers.Size() - 1; i >= 0; --i)
         if (InputControllers[i]->GetInputMode() == inputMode)
         {
-            InputControllers[i]->Activate();
+            InputControllers[i]->ResetInputMode();
             return;
         }
     OstrakInputController* controller = nullptr;

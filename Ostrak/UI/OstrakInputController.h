@@ -1,7 +1,8 @@
 // The input controllers of the game states. A state keeps an ordered list of
-// them; the last one is the active one. This form gives the interface and
-// the controllers' kinds (their input modes); the shelter touch, pointer and
-// gamepad controllers grow their reading of input around it. Game thread only.
+// them; the last one is the top controller. This file holds the interface
+// and the stateless controller a state gets when it has none; the game's
+// controllers (OstrakGameInputController and its touch, pointer and gamepad
+// kinds) live beside it. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
     virtual void Activate() {}
     // Once per input pass (the state's late step).
     virtual void ProcessInput() {}
-    // Reactivation after a scene switch or a state's re-entry.
+    // Back to the normal input mode (a state's re-entry, a re-activation).
     virtual void ResetInputMode() {}
     // Once per logic step.
     virtual void Update() { OnUpdate(); }
@@ -38,28 +39,4 @@ public:
 // The stateless controller a state gets when it has none.
 class DefaultInputCallback : public OstrakInputController
 {
-};
-
-class OstrakGameInputController : public OstrakInputController
-{
-public:
-    virtual const char* GetClassName() const { return "OstrakGameInputController"; }
-    int GetInputMode() const override { return INPUTMODE_GAMEPAD; }
-    virtual void OnItemButtonsChanged() {}
-};
-
-class OstrakGamepadInputController : public OstrakGameInputController
-{
-};
-
-class OstrakPointerInputController : public OstrakGameInputController
-{
-public:
-    int GetInputMode() const override { return INPUTMODE_MOUSE; }
-};
-
-class OstrakTouchInputController : public OstrakGameInputController
-{
-public:
-    int GetInputMode() const override { return INPUTMODE_TOUCH; }
 };

@@ -268,6 +268,14 @@ TEST_F(GameThreadTest, TouchesReachGameInput)
     Posting([](GameThread& t) { t.PostForceTouch(0.5f, 6.0f); });
     EXPECT_FLOAT_EQ(gGame.ForceTouch[0], 0.5f);
     EXPECT_FLOAT_EQ(gGame.ForceTouch[1], 6.0f);
+
+    // The pointer, held or not, reaches the engine input's cursor (clamped).
+    const Vector savedCursor = gGame.Input->GetCursorPosition();
+    Posting([](GameThread& t) { t.PostPointerPosition(0.25f, 0.75f); });
+    EXPECT_EQ(gGame.Input->GetCursorPosition(), Vector(0.25f, 0.75f, 0, 0));
+    Posting([](GameThread& t) { t.PostPointerPosition(1.5f, -2.0f); });
+    EXPECT_EQ(gGame.Input->GetCursorPosition(), Vector(1.0f, 0.0f, 0, 0));
+    gGame.Input->SetCursorPosition(savedCursor);
 }
 
 TEST_F(GameThreadTest, MessagesOfTheTable)
