@@ -28,10 +28,12 @@
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/UI/OstrakGamepadInputController.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakTouchInputController.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -733,8 +735,34 @@ TEST_F(OstrakGamepadInputControllerTest, VibrationsExpireOnTheGameClock)
     EXPECT_EQ(Pad->GetVibrationCount(), 1);
 }
 
+namespace
+{
+OstrakHudScreen* gMenuHud = nullptr;
+OstrakHudScreen* MenuHud() { return gMenuHud; }
+}  // namespace
+
 TEST_F(OstrakGamepadInputControllerTest, TheHighlightFollowsTheButtonNearestTheHeadWhileMovingAndTheDpadCycles)
 {
+    // The items' menus come from the item-action recipes through a HUD of
+    // the test's own.
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(PanelTest::CompiledItemActionRecipes()));
+    testing::internal::CaptureStderr();
+    gMenuHud = new OstrakHudScreen("UI/Test/ItemActionUI");
+    testing::internal::GetCapturedStderr();
+    OstrakHudScreen* (*savedHud)() = OstrakItemEntity::ContextMenuHud;
+    OstrakItemEntity::ContextMenuHud = &MenuHud;
+    struct Restore
+    {
+        OstrakHudScreen* (*Hud)();
+        ~Restore()
+        {
+            OstrakItemEntity::ContextMenuHud = Hud;
+            gMenuHud->Release();
+            gMenuHud = nullptr;
+            UIElement::ReleasePendingDeletion();
+        }
+    } restore{savedHud};
     gLua.RegisterClass("QVOstrakItemAction", "");
     gLua.RegisterClass("MenuAction", "QVOstrakItemAction");
     ASSERT_EQ(gLua.Execute("for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
