@@ -19,6 +19,7 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
+#include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -57,6 +58,7 @@ const OstrakPanelTableRow GamePanels[] = {
     {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
+const int AskForScavengeRow = 0;
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int GamepadRow = 18;
@@ -67,6 +69,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelGamepad();
     if (row == CharacterDetailsRow)
         return new OstrakUIPanelCharacterDetails();
+    if (row == AskForScavengeRow)
+        return gOstrakGameDelegate.IsPhoneLayout() ? new OstrakUIPanelNightSetupSmall() : new OstrakUIPanelNightSetup();
     return new OstrakUIPanel();
 }
 
