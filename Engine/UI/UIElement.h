@@ -98,8 +98,6 @@ enum : uint32_t
     UISTATE_SELECTED = 0x40,
     UISTATE_FOCUSED = 0x80,
     UISTATE_TRISTATE = 0x200,
-    // Gamepad focus highlights the element instead of selecting it.
-    UISTATE_GAMEPADHIGHLIGHT = 0x400,
 };
 
 // Render-side state word.
@@ -629,7 +627,6 @@ public:
     void SetSelect(bool on, bool immediate = true, uint64_t touchId = 0xffff, uint64_t tapId = 0xffff);
     void SetFocus(bool on, bool immediate = true);
     void SetTriState(bool on);
-    void SetGamepadHighlight(bool on) { StateBits = on ? (StateBits | UISTATE_GAMEPADHIGHLIGHT) : (StateBits & ~UISTATE_GAMEPADHIGHLIGHT); }
     int64_t LastClickTime = 0;
     int64_t LastMouseDownTime = 0;
 

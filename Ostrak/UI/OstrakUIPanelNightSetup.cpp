@@ -273,7 +273,6 @@ void OstrakUIPanelNightSetup::ActivateForGamepad(UIElement* element)
 {
     element->RaiseFlag(GAMEPAD_FOCUS_FLAG);
     element->ClickableWithGamepad = 1;
-    element->SetGamepadHighlight(true);
 }
 
 // ---------------------------------------------------------------------------
