@@ -16,8 +16,9 @@
 #include "Core/FileSystem.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/TemplateManager.h"
-#include "Engine/Resource/ResourceManager.h"
+#include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIRadioContainer.h"
 #include "Engine/UI/UITextBase.h"
@@ -175,7 +176,9 @@ protected:
     void SetAmmo(int count)
     {
         if (count > 0)
+        {
             ASSERT_GE(gOstrakGlobalState.GlobalInventory.AddItems(NameString("Ammo"), count), 0);
+        }
     }
     void Open(bool small)
     {
