@@ -49,6 +49,7 @@ public:
         EventList.Add(OSTRAK_EVENT_GETPERSONALINFO);
         EventList.Add(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE);
         EventList.Add(OSTRAK_EVENT_GETCHILD);
+        EventList.Add(OSTRAK_EVENT_SETCOMFORTSTATE);
     }
     const char* GetClassName() const override { return "NightProbe"; }
     void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
@@ -58,10 +59,16 @@ public:
             static_cast<OstrakChildInfo*>(data)->ChildGUID = Child;
             return;
         }
+        if (id == OSTRAK_EVENT_SETCOMFORTSTATE)
+        {
+            Comfort = *static_cast<int32_t*>(data);
+            return;
+        }
         static_cast<OstrakPersonalInfo*>(data)->IsMale = Male;
     }
     bool Male;
     SimpleGUID Child;
+    int32_t Comfort = -1;
 };
 
 int gBeds = 0;
@@ -147,6 +154,7 @@ protected:
             static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&DwellerTemplate, nullptr, Matrix::ONE, 0));
         auto* probe = new NightProbe(word.find(":woman") == std::string::npos);
         dweller->GetHost().AddComponent(probe);
+        Probes.push_back(probe);
         if (word.find(":kid") != std::string::npos)
         {
             dweller->AddTag(NameString("Kid"));
@@ -216,6 +224,9 @@ protected:
         {
             SCOPED_TRACE("dweller " + std::to_string(i));
             EXPECT_EQ(Panel->GetJob(int32_t(i)), std::stoi(jobs[i]));
+            // The committed job's comfort: a bed 1, scavenging 2, else 0.
+            const int comfort[] = {0, 1, 0, 0, 2};
+            EXPECT_EQ(Probes[i]->Comfort, comfort[std::stoi(jobs[i])]);
             const std::string& bed = beds[i];
             const size_t hash = bed.find('#');
             const std::string key = bed.substr(0, hash);
@@ -240,6 +251,7 @@ protected:
     OstrakItemEntityTemplate DwellerTemplate;
     std::vector<OstrakItemEntity*> Dwellers;
     std::vector<NightProbe*> Parents;
+    std::vector<NightProbe*> Probes;
     OstrakItemEntity* Kid = nullptr;
     StringManager* Strings = nullptr;
     StringManager* PreviousStrings = nullptr;
@@ -299,6 +311,7 @@ TEST_F(NightSetupTest, JobRulesFollowTheModel)
         TearDown();
         Dwellers.clear();
         Parents.clear();
+        Probes.clear();
         Kid = nullptr;
         Tasks.DwellersPriorities.Reset();
         Tasks.Reset();
