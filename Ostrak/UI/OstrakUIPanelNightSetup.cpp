@@ -336,9 +336,9 @@ void OstrakUIPanelNightSetup::BuildLocationMarkers()
             continue;
         }
         parent->AddChild(marker);
-        marker->AddEventListener(this, &LocationSelected, UIEVENT_ACTION, uint64_t(i), 0);
-        marker->AddEventListener(this, &MarkerHighlighted, UIEVENT_ONHIGHLIGHT, uint64_t(i), 0);
-        marker->AddEventListener(this, &MarkerUnhighlighted, UIEVENT_ONUNHIGHLIGHT, uint64_t(i), 0);
+        marker->AddEventListener(this, &LocationSelected, UIEVENT_ACTION, uint64_t(i), UIEVENTFLAG_ONENABLE);
+        marker->AddEventListener(this, &MarkerHighlighted, UIEVENT_ONHIGHLIGHT, uint64_t(i), UIEVENTFLAG_ONENABLE);
+        marker->AddEventListener(this, &MarkerUnhighlighted, UIEVENT_ONUNHIGHLIGHT, uint64_t(i), UIEVENTFLAG_ONENABLE);
         marker->RaiseRenderFlag(8);
         ActivateForGamepad(marker);
         Markers.Add(SafePointer<UIElement>(marker));
@@ -703,7 +703,7 @@ void OstrakUIPanelNightSetup::BuildDwellerList()
             if (radio)
             {
                 row.Radio = SafePointer<UIElement>(radio);
-                radio->AddEventListener(this, &JobChanged, UIEVENT_ONSELECTIONCHANGED, uint64_t(i), 0);
+                radio->AddEventListener(this, &JobChanged, UIEVENT_ONSELECTIONCHANGED, uint64_t(i), UIEVENTFLAG_ONENABLE);
                 radio->RaiseRenderFlag(8);
                 radio->UserValue = uint64_t(i);
                 // The initial choices run no job rules.
@@ -1230,7 +1230,7 @@ void OstrakUIPanelNightSetupSmall::OnJobButtonActivated(UIElement* button)
 {
     OstrakUIPanelNightSetup::OnJobButtonActivated(button);
     button->RaiseRenderFlag(24);
-    button->AddEventListener(this, &JobButtonUnhighlighted, UIEVENT_ONUNHIGHLIGHT, 0, 0);
+    button->AddEventListener(this, &JobButtonUnhighlighted, UIEVENT_ONUNHIGHLIGHT, 0, UIEVENTFLAG_ONALL);
 }
 
 void OstrakUIPanelNightSetupSmall::JobButtonUnhighlighted(SafePointerRoot* agent, const UIEvent& event)
