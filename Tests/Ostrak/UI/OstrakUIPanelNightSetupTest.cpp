@@ -456,7 +456,8 @@ TEST_F(NightSetupTest, PhonesBlockTheStorysFirstDays)
         EXPECT_EQ(Root->FindElementByName("NextButton")->IsVisibleFlag(), !blocked);
         EXPECT_EQ(Panel->GetJobButton(0, OstrakUIPanelNightSetup::JOB_SCAVENGE)->IsEnabled(), !blocked);
         EXPECT_EQ(Panel->GetJobButton(0, OstrakUIPanelNightSetup::JOB_SLEEP)->IsEnabled(), !blocked);
-        EXPECT_TRUE(Root->FindElementByName("NoScavengeButton")->IsEnabled());
+        // Without a way to phase two the night passes without a scavenger.
+        EXPECT_EQ(Root->FindElementByName("NoScavengeButton")->IsEnabled(), blocked);
     }
 }
 }  // namespace
