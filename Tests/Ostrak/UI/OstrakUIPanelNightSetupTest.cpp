@@ -376,6 +376,13 @@ TEST_F(NightSetupTest, MarkersFollowThePlaceholdersAndTheLocations)
     EXPECT_TRUE(Panel->GetMarker(0)->IsVisibleFlag());
     EXPECT_FALSE(Panel->GetMarker(2)->IsVisibleFlag());
     EXPECT_FALSE(Panel->GetMarker(3)->IsVisibleFlag());
+    // The label fit ran: the background spans the icon, the name and 50
+    // units (the recipe's 180 is gone).
+    UIElement* shown = Panel->GetMarker(0);
+    auto* name = static_cast<UITextBase*>(shown->FindElementByName("LocationName"));
+    const float nameWidth = name->RenderMeasureTagged(name->GetRenderText(), true).x * name->GetRenderTextScale().x;
+    EXPECT_FLOAT_EQ(shown->FindElementByName("BG")->GetRenderSize().x,
+                    shown->FindElementByName("LOCATION ICON")->GetRenderSize().x + nameWidth + 50.0f);
     // Unlocked yesterday: "New"; two days ago: not.
     EXPECT_TRUE(Panel->GetMarker(0)->FindElementByName("New")->IsVisibleFlag());
     EXPECT_FALSE(Panel->GetMarker(1)->FindElementByName("New")->IsVisibleFlag());
