@@ -21,6 +21,7 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
+#include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -59,6 +60,7 @@ const OstrakPanelTableRow GamePanels[] = {
     {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
+const int AskForScavengeRow = 0;
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int GamepadRow = 18;
@@ -69,6 +71,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelGamepad();
     if (row == CharacterDetailsRow)
         return new OstrakUIPanelCharacterDetails();
+    if (row == AskForScavengeRow)
+        return gOstrakGameDelegate.IsPhoneLayout() ? new OstrakUIPanelNightSetupSmall() : new OstrakUIPanelNightSetup();
     return new OstrakUIPanel();
 }
 

@@ -26,6 +26,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Engine/UI/UIElementRecipe.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
@@ -132,6 +133,9 @@ TEST_F(OstrakGameStatesTest, PanelsOfPhonesAndTablets)
         const OstrakUIPanel* ask = screen->FindPanel(NameString("AskForScavenge"));
         EXPECT_EQ(std::string(ask->GetRoot()->GetRecipeTemplate()->GetName()), std::string("Templates/") + c.AskTemplate);
         EXPECT_STREQ(ask->GetRoot()->GetRecipe()->Name.GetText(), "CharacterSelectMenu");
+        // The night setup of the set's screen size.
+        EXPECT_NE(dynamic_cast<const OstrakUIPanelNightSetup*>(ask), nullptr);
+        EXPECT_EQ(dynamic_cast<const OstrakUIPanelNightSetupSmall*>(ask) != nullptr, phone);
         const OstrakUIPanel* radio = screen->FindPanel(NameString("Radio_KV"));
         EXPECT_STREQ(radio->GetRoot()->GetRecipe()->Name.GetText(), "ROOT_KV");
         // A whole template: the panel's root holds the template's content.
