@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -301,6 +303,10 @@ TEST_F(OstrakTradingTest, FreshStockAndItsCratesFollowTheRandomModel)
         {
             while (int(boxes.size()) < crates)
                 boxes.push_back(MakeEntity(2.0f + float(boxes.size()), true));
+            // The trader takes his crates in entity-index order, which reused
+            // indices of earlier entities can make differ from creation order.
+            std::sort(boxes.begin(), boxes.end(),
+                      [](const Entity* a, const Entity* b) { return a->GetReusableId() < b->GetReusableId(); });
             trading->Items.Elements.Clear();
             for (OstrakItemEntity* box : boxes)
                 box->EquipmentContainer.Elements.Clear();
