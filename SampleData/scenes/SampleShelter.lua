@@ -77,7 +77,7 @@ function SampleShelter.StartSentryPatrol()
     local params = AnimationParams:Instance()
     params.Flags = ANIMFLAG_LOOP + ANIMFLAG_SMOOTHGAMETIME
     params.AttackTime = 0
-    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params)
+    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params) == 1
     sentry:SetShaderPreset("Default")
     sentry:SetLocalColor(Vector:Instance(1, 0.95, 0.9, 1))
     sentry:Animate()
@@ -404,6 +404,37 @@ function SampleShelter.FeedStoveHeater()
                       tostring(site:IsUsingCrafterEnabled(nil)) .. ", progress " .. site:GetCraftingProgress())
 end
 
+-- Once: the supplies are counted through the set, the entities near the
+-- sentry gathered, the sentry kept by a weak handle, and the supplies fade in
+-- over half a second.
+function SampleShelter.SurveySupplies()
+    if SampleShelter.Surveyed then
+        return
+    end
+    local sentry = gEntityManager:FindEntityByName("Sentry")
+    if not sentry then
+        return
+    end
+    SampleShelter.Surveyed = true
+    SampleShelter.SentryHandle = LuaEntityPointer:Instance(sentry)
+    local supplies = 0
+    local it = EntitySetIterator("Supplies")
+    local member = it:GetNext()
+    SampleShelter.Fades = {}
+    while member do
+        supplies = supplies + 1
+        local fade = EntityBlender(member)
+        fade:Blend(1, 0.5, 1)
+        SampleShelter.Fades[#SampleShelter.Fades + 1] = fade
+        member = it:GetNext()
+    end
+    local gatherer = NearEntitiesGatherer:Instance()
+    gatherer:InitWithAllEntitiesWhoesOBBIsWithinRange3D(sentry:GetGlobalPosition(), 4)
+    GameConsole:Print(string.format("Scene script: %d supplies in the set, %d entities near the sentry, handle %s",
+                                    supplies, gatherer:GetEntitiesNumber(),
+                                    tostring(not SampleShelter.SentryHandle:IsNull())))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -411,6 +442,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.WalkWalker()
     SampleShelter.WalkCourier()
     SampleShelter.StartSentryPatrol()
+    SampleShelter.SurveySupplies()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.BurnStove()

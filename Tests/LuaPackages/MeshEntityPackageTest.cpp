@@ -60,7 +60,7 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
         MustRun("mesh:SetLocalColor(Vector:Instance(1, 0.5, 0.25, 1)) mesh:SetShaderPreset('Nope') mesh:Animate()");
         EXPECT_NEAR(mesh.GetLocalColor().g, 127, 1);
         EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
-        EXPECT_FALSE(Bool("mesh:StartAnimation('root', 'walk', p)"));  // no hierarchy, no animation
+        EXPECT_EQ(Number("mesh:StartAnimation('root', 'walk', p)"), 0);  // no hierarchy, no animation
         MustRun("mesh:StopAnimation('root', -1, 0.2)");
         MustRun("mesh = nil collectgarbage()");
     }
