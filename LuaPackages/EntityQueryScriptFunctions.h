@@ -10,6 +10,7 @@
 #include "Core/SafePointer.h"
 
 struct Matrix;
+struct BoundingBox4;
 struct SimpleGUID;
 struct Vector;
 struct LOSResult;
@@ -20,6 +21,7 @@ class EntitySetIterator;
 class EntitiesVicinityMonitor;
 class NearEntitiesGatherer;
 class Player;
+struct lua_State;
 
 // A weak reference to an entity that scripts hold: it reads null once the
 // entity is destroyed.
@@ -73,12 +75,12 @@ EntityBlender* EntityBlender_Instance(Entity* entity);
 
 // ---- Argument orders of scripts.
 void NearEntitiesGatherer_InitWithBoundingBoxAroundPoint(NearEntitiesGatherer* self, uint32_t mask,
-                                                         const Vector& point, const struct BoundingBox4& box);
+                                                         const Vector& point, const BoundingBox4& box);
 int NearEntitiesGatherer_GetEntitiesNumber(NearEntitiesGatherer* self);
 // Raises a Lua error for an index outside the list; nil for a dead entry.
-Entity* NearEntitiesGatherer_GetEntity(NearEntitiesGatherer* self, int index, struct lua_State* L);
-Entity* EntitiesVicinityMonitor_GetEntityChangedToNear(EntitiesVicinityMonitor* self, int index, struct lua_State* L);
-Entity* EntitiesVicinityMonitor_GetEntityChangedToFar(EntitiesVicinityMonitor* self, int index, struct lua_State* L);
-Entity* EntityManager_GetNamedEntityByIndex(EntityManager* self, int index, struct lua_State* L);
+Entity* NearEntitiesGatherer_GetEntity(NearEntitiesGatherer* self, int index, lua_State* L);
+Entity* EntitiesVicinityMonitor_GetEntityChangedToNear(EntitiesVicinityMonitor* self, int index, lua_State* L);
+Entity* EntitiesVicinityMonitor_GetEntityChangedToFar(EntitiesVicinityMonitor* self, int index, lua_State* L);
+Entity* EntityManager_GetNamedEntityByIndex(EntityManager* self, int index, lua_State* L);
 // Blend(value, time, curve) in the scripts' order.
 void EntityBlender_Blend(EntityBlender* self, float value, float time, uint32_t curve);

@@ -10,6 +10,7 @@ extern "C" {
 #include "Engine/Meshes/AnimationParams.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
+#include "Engine/Meshes/ProceduralTargetingAnimation.h"
 
 namespace
 {
@@ -70,3 +71,44 @@ void MeshEntity_RemoveAnimationTag(MeshEntity* self, const char* tag)
 }
 
 void MeshEntity_PausePhysXBodySimulation(MeshEntity*, bool) {}
+
+LuaProcTgtAnimPointer::LuaProcTgtAnimPointer(ProceduralTargetingAnimation* animation) : Pointer(animation) {}
+
+LuaProcTgtAnimPointer* LuaProcTgtAnimPointer::Instance(ProceduralTargetingAnimation* animation)
+{
+    return new LuaProcTgtAnimPointer(animation);
+}
+
+LuaProcTgtAnimPointer* LuaProcTgtAnimPointer::Instance() { return new LuaProcTgtAnimPointer(); }
+
+ProceduralTargetingAnimation* LuaProcTgtAnimPointer::Get() const { return Pointer.Get(); }
+
+void LuaProcTgtAnimPointer::Set(ProceduralTargetingAnimation* animation) { Pointer = animation; }
+
+void LuaProcTgtAnimPointer::SetNull() { Pointer.Reset(); }
+
+bool ProceduralTargetingAnimation_GetTargetPoint(ProceduralTargetingAnimation* self, Vector& out)
+{
+    return self->GetTargetPoint(&out);
+}
+
+void ProceduralTargetingAnimation_SetTimer(ProceduralTargetingAnimation* self, const GameTimer* timer)
+{
+    self->SetTimer(timer);
+}
+
+bool MeshEntity_MountEntityByIndexIdentity(MeshEntity* self, int boneIndex, Entity* child)
+{
+    return self->MountEntityByIndex(boneIndex, child, Matrix::ONE);
+}
+
+void MeshEntity_SetMountedEntityOffsetIdentity(MeshEntity* self, Entity* child)
+{
+    self->SetMountedEntityOffset(child, Matrix::ONE);
+}
+
+Matrix MeshEntity_GetLocalHierarchyPosition(MeshEntity* self, int index, lua_State* L)
+{
+    CheckBoneIndex(self, index, L);
+    return self->GetLocalHierarchyPosition(index);
+}

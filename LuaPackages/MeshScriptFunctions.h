@@ -5,12 +5,42 @@
 
 #include <cstdint>
 
+#include "Core/SafePointer.h"
+
 struct lua_State;
 struct Matrix;
 struct Vector;
 struct AnimationParams;
 class Entity;
 class MeshEntity;
+class ProceduralTargetingAnimation;
+class GameTimer;
+
+// A weak handle on a procedural targeting animation, which its mesh's
+// animation state deletes when it ends: reads null from then on.
+class LuaProcTgtAnimPointer
+{
+public:
+    LuaProcTgtAnimPointer() = default;
+    explicit LuaProcTgtAnimPointer(ProceduralTargetingAnimation* animation);
+
+    static LuaProcTgtAnimPointer* Instance(ProceduralTargetingAnimation* animation);
+    static LuaProcTgtAnimPointer* Instance();
+
+    ProceduralTargetingAnimation* Get() const;
+    void Set(ProceduralTargetingAnimation* animation);
+    bool IsNull() const { return Get() == nullptr; }
+    void SetNull();
+
+private:
+    SafePointer<ProceduralTargetingAnimation> Pointer;
+};
+
+bool ProceduralTargetingAnimation_GetTargetPoint(ProceduralTargetingAnimation* self, Vector& out);
+void ProceduralTargetingAnimation_SetTimer(ProceduralTargetingAnimation* self, const GameTimer* timer);
+bool MeshEntity_MountEntityByIndexIdentity(MeshEntity* self, int boneIndex, Entity* child);
+void MeshEntity_SetMountedEntityOffsetIdentity(MeshEntity* self, Entity* child);
+Matrix MeshEntity_GetLocalHierarchyPosition(MeshEntity* self, int index, lua_State* L);
 
 // 1 when the animation started, 0 otherwise.
 int MeshEntity_StartAnimation(MeshEntity* self, const char* nodeName, const char* animationName,
