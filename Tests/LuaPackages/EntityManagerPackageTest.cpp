@@ -4,7 +4,10 @@
 // results and blenders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <vector>
 #include <string>
 
 extern "C" {
@@ -17,6 +20,7 @@ extern "C" {
 #include "Engine/Scene/EntitySet.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
+#include "Support/TestFiles.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
 namespace
@@ -240,4 +244,67 @@ TEST_F(EntityManagerPackageTest, BlenderFollowsItsCurves)
     }
     MustRun("k = EntityBlender:new(e) k:SetColorMultiplier(Vector:Instance(1, 0, 0, 1)) k:delete()");
     EXPECT_EQ(EntityBlender::GetFirstActive(), nullptr);
+}
+
+TEST_F(EntityManagerPackageTest, EveryGathererFormAgreesWithABruteForceModel)
+{
+    // Entities with unit boxes turned about y, in four groups (0 included).
+    std::string layout;
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+    };
+    const float yaws[] = {0.0f, 30.0f, 45.0f, 70.0f};
+    const uint32_t groups[] = {0, 1, 2, 4};
+    for (int i = 0; i < 80; ++i)
+    {
+        const float x = static_cast<float>(next(120) - 60) + 0.25f;
+        const float y = static_cast<float>(next(8) - 4) + 0.5f;
+        const float z = static_cast<float>(next(120) - 60) + 0.75f;
+        const float yaw = yaws[next(4)];
+        const uint32_t group = groups[next(4)];
+        Matrix m;
+        m.LoadYRotation(yaw);
+        m.v[3] = Vector(x, y, z, 1.0f);
+        Entity* e = gEntityManager.CreateEntity(&Template, nullptr, m, 0);
+        e->SetName(("E" + std::to_string(i)).c_str());
+        e->SetGroup(group);
+        std::ostringstream item;
+        item << x << "," << y << "," << z << "," << yaw << "," << group << ";";
+        layout += item.str();
+    }
+    MustRun("g = NearEntitiesGatherer:Instance()\n"
+            "function taken()\n"
+            "  local out = {}\n"
+            "  for i = 0, g:GetEntitiesNumber() - 1 do out[#out + 1] = tonumber(string.sub(g:GetEntity(i):GetName(), 2)) end\n"
+            "  table.sort(out) return table.concat(out, ' ')\n"
+            "end");
+    const struct
+    {
+        const char* Call;
+        const char* Model;
+    } cases[] = {
+        {"g:InitWithEntitiesWhoesOBBIsWithinRange(3, Vector:Instance(5, 30, -4, 1), 21)", "obb2d 3 5 30 -4 21"},
+        {"g:InitWithEntitiesWhoesOBBIsWithinRange3D(3, Vector:Instance(5, 2, -4, 1), 21)", "obb3d 3 5 2 -4 21"},
+        {"g:InitWithAllEntitiesWhoesOBBIsWithinRange3D(Vector:Instance(-10, 0, 10, 1), 25)", "all3d -10 0 10 25"},
+        {"g:Init(6, Vector:Instance(0, 0, 0, 1), 30)", "range 6 0 0 0 30"},
+        {"g:Init(7, BoundingBox4:Instance(Vector:Instance(-20, -2, -30, 1), Vector:Instance(25, 3, 10, 1)))",
+         "box 7 -20 -2 -30 25 3 10"},
+        {"g:Init(5, Vector:Instance(10, 1, 10, 1), BoundingBox4:Instance(Vector:Instance(-15, -3, -15, 1),"
+         " Vector:Instance(15, 3, 15, 1)))",
+         "boxat 5 10 1 10 -15 -3 -15 15 3 15"},
+        {"o = OBBox4:Instance() o:SetCenter(Vector:Instance(0, 0, 0, 1))"
+         " o:SetExtent(0, Vector:Instance(20, 0, 20, 0)) o:SetExtent(1, Vector:Instance(0, 5, 0, 0))"
+         " o:SetExtent(2, Vector:Instance(-10, 0, 10, 0)) g:Init(7, o)",
+         "obb 7 0 0 0 20 0 20 0 5 0 -10 0 10"},
+        // Outside the grid: nothing.
+        {"g:Init(7, Vector:Instance(5000, 0, 5000, 1), 30)", "range 7 5000 0 5000 30"},
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(c.Call);
+        const std::string model = TestSupport::RunTestScript("gatherer_model.py", "'" + layout + "' " + c.Model);
+        EXPECT_EQ(String("taken()") + "\n", model) << c.Call;
+    }
 }
