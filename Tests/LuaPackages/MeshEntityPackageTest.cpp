@@ -10,6 +10,7 @@ extern "C"
 }
 #include <tolua++.h>
 
+#include "Engine/Meshes/AnimationSoundSyncObject.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -128,5 +129,22 @@ TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
     delete animation;
     EXPECT_TRUE(Bool("h:IsNull()"));
     EXPECT_EQ(Type("h:Get()"), "nil");
-    MustRun("a = nil b = nil anim = nil collectgarbage()");
+
+    // Sound events keep their time in 16.16, clamped to 0..1.
+    MustRun("sync = AnimationSoundSyncObject:Instance(a) sync:AddSoundEvent(1.7, 'step', 2, 8, 3)\n"
+            "sync:AddSoundEvent(0.25, '', 0, 0, 0)");
+    lua_getglobal(L(), "sync");
+    auto* sync = static_cast<AnimationSoundSyncObject*>(tolua_tousertype(L(), -1, nullptr));
+    lua_pop(L(), 1);
+    ASSERT_NE(sync, nullptr);
+    ASSERT_EQ(sync->GetSoundEvents().Size(), 2);
+    EXPECT_EQ(sync->GetSoundEvents()[0].Time, 65536u);
+    EXPECT_STREQ(sync->GetSoundEvents()[0].SoundName, "step");
+    EXPECT_EQ(sync->GetSoundEvents()[0].Channel, 3u);
+    EXPECT_EQ(sync->GetSoundEvents()[1].Time, 16384u);
+    EXPECT_EQ(sync->GetSoundEvents()[1].SoundName, nullptr);
+    EXPECT_EQ(sync->GetEntity(), &a);
+    MustRun("sync:Clear()");
+    EXPECT_EQ(sync->GetSoundEvents().Size(), 0);
+    MustRun("a = nil b = nil anim = nil sync = nil collectgarbage()");
 }
