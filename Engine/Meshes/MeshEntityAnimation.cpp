@@ -418,6 +418,21 @@ bool MeshEntity::SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, f
     return true;
 }
 
+bool MeshEntity::SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags)
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    const int32_t treeNode = hierarchy && HierarchyState ? hierarchy->FindTreeNode(NameString(nodeName)) : -1;
+    if (treeNode < 0)
+        return false;
+    HierarchyState->SetClock(treeNode, id, flags);
+    return true;
+}
+
+float MeshEntity::GetAnimationDrivenMovementSpeed() const
+{
+    return HierarchyState ? HierarchyState->GetMovementSpeed() : 0.0f;
+}
+
 float MeshEntity::GetNodeAnimationProgress(int32_t id) const
 {
     return HierarchyState ? HierarchyState->GetAnimationProgress(id) : -1.0f;
