@@ -52,6 +52,10 @@ struct AnimationParams
     // Every field back to its default except DesiredMovementSpeed, SyncMask
     // and NestedParams; the callback object is dropped.
     void LoadDefaults();
+    // Scripts see the id as unsigned: -1 (the animation's own index) reads
+    // 4294967295.
+    uint32_t GetId() const { return static_cast<uint32_t>(Id); }
+    void SetId(uint32_t id) { Id = static_cast<int32_t>(id); }
 
     AnimationParams();
     AnimationParams(const AnimationParams& other);

@@ -84,6 +84,42 @@ void MeshEntity::AddAnimationTag(const NameString& tag)
         AnimationTags.Add(tag);
 }
 
+void MeshEntity::AddAnimationTagsFrom(const MeshEntity* other, bool unique)
+{
+    if (!other || other == this)
+        return;
+    for (const NameString& tag : other->AnimationTags)
+        if (!tag.IsEmpty() && !(unique && HasAnimationTag(tag)))
+            AnimationTags.Add(tag);
+}
+
+void MeshEntity::RemoveAnimationTagsFrom(const MeshEntity* other)
+{
+    if (!other || other == this)
+        return;
+    for (const NameString& tag : other->AnimationTags)
+        RemoveAnimationTag(tag);
+}
+
+int32_t MeshEntity::GetTargetingModeIndex(const char* name) const
+{
+    const MeshTemplate* source = AnimationTemplate ? AnimationTemplate : GetMeshTemplate();
+    if (!source || !name)
+        return -1;
+    const NameString wanted(name);
+    const DynArray<MeshTemplateTargetingMode>& modes = source->GetTargetingModes();
+    for (int i = 0; i < modes.Size(); ++i)
+        if (modes[i].Name.CompareNoCase(wanted) == 0)
+            return i;
+    return -1;
+}
+
+void MeshEntity::SetTargetingAngles(float horizontal, float vertical)
+{
+    if (HierarchyState)
+        HierarchyState->SetTargetingAngles(horizontal, vertical);
+}
+
 void MeshEntity::RemoveAnimationTag(const NameString& tag)
 {
     for (int i = AnimationTags.Size() - 1; i >= 0; --i)

@@ -356,6 +356,14 @@ struct LOSCandidate
 DynArray<LOSCandidate> gLOSCandidates;
 }  // namespace
 
+Entity* LOSResult::GetEntity() const { return EntityReference.Get() == Ent ? Ent : nullptr; }
+
+void LOSResult::SetEntity(Entity* entity)
+{
+    Ent = entity;
+    EntityReference = entity;
+}
+
 bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LOSResult& result, uint32_t ignoreMask,
                         Entity* ignored1, Entity* ignored2)
 {
@@ -416,7 +424,7 @@ bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LO
         if (!(along < best))
             continue;
         result.Result = LOSRESULT_ENTITY;
-        result.Ent = e;
+        result.SetEntity(e);
         result.Point = point;
         hit = true;
         if (flags & LOSFLAG_BINARY)

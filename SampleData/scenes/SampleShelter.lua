@@ -77,7 +77,7 @@ function SampleShelter.StartSentryPatrol()
     local params = AnimationParams:Instance()
     params.Flags = ANIMFLAG_LOOP + ANIMFLAG_SMOOTHGAMETIME
     params.AttackTime = 0
-    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params)
+    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params) == 1
     sentry:SetShaderPreset("Default")
     sentry:SetLocalColor(Vector:Instance(1, 0.95, 0.9, 1))
     sentry:Animate()
@@ -409,7 +409,7 @@ end
 -- groups and place, a marker set, and the doorway trigger's state. The
 -- walker's hat is parented to it and back, keeping its place.
 function SampleShelter.SurveyEntities()
-    if SampleShelter.Surveyed then
+    if SampleShelter.EntitiesSurveyed then
         return
     end
     local walker = gEntityManager:FindEntityByName("Walker")
@@ -417,7 +417,7 @@ function SampleShelter.SurveyEntities()
     if not walker or not door or not door.GetPositionMaxRange then
         return
     end
-    SampleShelter.Surveyed = true
+    SampleShelter.EntitiesSurveyed = true
     GameConsole:Print(string.format("Scene script: %s is a %s (%s, type %d) on layer %d, hidden %d, in a group: %s",
                                     walker:ToString(), tolua.type(walker), walker:GetTemplateFullName(),
                                     walker:GetType(), walker:GetLayer(), walker:CheckFlag(ENTITYFLAG_HIDDEN),
@@ -444,6 +444,37 @@ function SampleShelter.SurveyEntities()
                                     door:GetEntitiesInsideCount(), tostring(door:IsPositionInside(position))))
 end
 
+-- Once: the supplies are counted through the set, the entities near the
+-- sentry gathered, the sentry kept by a weak handle, and the supplies fade in
+-- over half a second.
+function SampleShelter.SurveySupplies()
+    if SampleShelter.Surveyed then
+        return
+    end
+    local sentry = gEntityManager:FindEntityByName("Sentry")
+    if not sentry then
+        return
+    end
+    SampleShelter.Surveyed = true
+    SampleShelter.SentryHandle = LuaEntityPointer:Instance(sentry)
+    local supplies = 0
+    local it = EntitySetIterator("Supplies")
+    local member = it:GetNext()
+    SampleShelter.Fades = {}
+    while member do
+        supplies = supplies + 1
+        local fade = EntityBlender(member)
+        fade:Blend(1, 0.5, 1)
+        SampleShelter.Fades[#SampleShelter.Fades + 1] = fade
+        member = it:GetNext()
+    end
+    local gatherer = NearEntitiesGatherer:Instance()
+    gatherer:InitWithAllEntitiesWhoesOBBIsWithinRange3D(sentry:GetGlobalPosition(), 4)
+    GameConsole:Print(string.format("Scene script: %d supplies in the set, %d entities near the sentry, handle %s",
+                                    supplies, gatherer:GetEntitiesNumber(),
+                                    tostring(not SampleShelter.SentryHandle:IsNull())))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -452,6 +483,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.SurveyEntities()
     SampleShelter.WalkCourier()
     SampleShelter.StartSentryPatrol()
+    SampleShelter.SurveySupplies()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.BurnStove()

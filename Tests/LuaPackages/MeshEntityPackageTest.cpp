@@ -13,6 +13,7 @@ extern "C"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 
 namespace
@@ -60,8 +61,72 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
         MustRun("mesh:SetLocalColor(Vector:Instance(1, 0.5, 0.25, 1)) mesh:SetShaderPreset('Nope') mesh:Animate()");
         EXPECT_NEAR(mesh.GetLocalColor().g, 127, 1);
         EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
-        EXPECT_FALSE(Bool("mesh:StartAnimation('root', 'walk', p)"));  // no hierarchy, no animation
+        EXPECT_EQ(Number("mesh:StartAnimation('root', 'walk', p)"), 0);  // no hierarchy, no animation
         MustRun("mesh:StopAnimation('root', -1, 0.2)");
         MustRun("mesh = nil collectgarbage()");
     }
+}
+
+TEST_F(MeshEntityPackageTest, ParamsReadTheirUnsignedIdAndTargetingMode)
+{
+    MustRun("p = AnimationParams:Instance()");
+    EXPECT_EQ(Number("p.Id"), 4294967296.0);
+    EXPECT_EQ(Number("p.TargetingModeIndex"), -1);
+    EXPECT_EQ(Number("p.OverrideProgress"), -1);
+    EXPECT_EQ(Number("p.SpeedMultiplier"), 1);
+    MustRun("p.Id = p.Id");
+    EXPECT_EQ(Number("p.Id"), 4294967296.0);
+    MustRun("p.Id = -1 p.TargetingModeIndex = -1");
+    EXPECT_EQ(Number("p.Id"), 0);
+    EXPECT_EQ(Number("p.TargetingModeIndex"), -1);
+    MustRun("p.Id = 7 p.Flags = 1 p:LoadDefaults()");
+    EXPECT_EQ(Number("p.Flags"), 16384);
+    EXPECT_EQ(Number("p.Id"), 4294967296.0);
+}
+
+TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    MeshEntity a, b;
+    for (MeshEntity* m : {&a, &b})
+        m->SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    tolua_pushusertype(L(), &a, "MeshEntity");
+    lua_setglobal(L(), "a");
+    tolua_pushusertype(L(), &b, "MeshEntity");
+    lua_setglobal(L(), "b");
+
+    // Tags from another mesh: unique by default, duplicated on request; an
+    // empty tag is never added.
+    MustRun("a:AddAnimationTag('armed') a:AddAnimationTag('') b:AddAnimationTag('armed') b:AddAnimationTag('tired')\n"
+            "a:AddAnimationTagsFrom(b) a:AddAnimationTagsFrom(b)");
+    EXPECT_EQ(a.GetAnimationTags().Size(), 2);
+    MustRun("a:AddAnimationTagsFrom(b, false)");
+    EXPECT_EQ(a.GetAnimationTags().Size(), 4);
+    MustRun("a:RemoveAnimationTagsFrom(b)");
+    EXPECT_EQ(a.GetAnimationTags().Size(), 0);
+    EXPECT_EQ(Number("a:GetTargetingModeIndex('aim')"), -1);
+    // Without an animation state: no targeting animation, quietly.
+    EXPECT_EQ(Type("a:StartProceduralTargetingAnimation('root', 0)"), "nil");
+    MustRun("a:SetTargetingAngles(10, 20) a:PausePhysXBodySimulation(true) a:UpdateMountedObjects()");
+
+    AnimationParams params;
+    auto* animation = new ProceduralTargetingAnimation(params);
+    tolua_pushusertype(L(), animation, "ProceduralTargetingAnimation");
+    lua_setglobal(L(), "anim");
+    MustRun("h = LuaProcTgtAnimPointer:Instance(anim) empty = LuaProcTgtAnimPointer:Instance()\n"
+            "anim:SetRotationSlowDownZone(5, 6) anim:SetRotationSpeed(30, 40) anim:SetRotationCallbackSpeed(2, 1)\n"
+            "out = Vector:Instance(9, 9, 9, 9) had = anim:GetTargetPoint(out)\n"
+            "anim:SetTargetPoint(1, 2, 3) has = anim:GetTargetPoint(out)");
+    EXPECT_FLOAT_EQ(animation->GetCallbackStartSpeedSquared(), 4.0f);
+    EXPECT_FLOAT_EQ(animation->GetCallbackStopSpeedSquared(), 1.0f);
+    EXPECT_FLOAT_EQ(animation->GetSlowDownZone().x, 5.0f);
+    EXPECT_FLOAT_EQ(animation->GetRotationSpeed().y, 40.0f);
+    EXPECT_FALSE(Bool("had"));
+    EXPECT_TRUE(Bool("has and out.x == 1 and out.z == 3"));
+    EXPECT_TRUE(Bool("empty:IsNull() and h:Get() == anim"));
+    delete animation;
+    EXPECT_TRUE(Bool("h:IsNull()"));
+    EXPECT_EQ(Type("h:Get()"), "nil");
+    MustRun("a = nil b = nil anim = nil collectgarbage()");
 }
