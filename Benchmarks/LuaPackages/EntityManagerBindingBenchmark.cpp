@@ -1,8 +1,7 @@
 // The entity package's manager and gatherer as scripts call them, beside
-// hand-written Lua C functions doing the same work: FindEntityByName and
-// GetGlobalPosition through the generated binders and through a minimal
-// lua_CFunction; a gatherer's Init over 10 000 entities from Lua beside a
-// brute-force loop over every entity in C++.
+// the same work without the generated binders: FindEntityByName through its
+// binder and through a minimal lua_CFunction; a gatherer's Init over 10 000
+// entities from Lua beside a brute-force loop over every entity in C++.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,15 +31,6 @@ int FindByNameRaw(lua_State* L)
     return 1;
 }
 
-// The plain binder of the position: a new Lua-owned Vector.
-int GlobalPositionRaw(lua_State* L)
-{
-    Entity* e = static_cast<Entity*>(tolua_tousertype(L, 1, nullptr));
-    Vector* v = new Vector(e->GetGlobalPosition());
-    tolua_pushusertype_and_takeownership(L, v, "Vector");
-    return 1;
-}
-
 struct Scene
 {
     explicit Scene(int count)
@@ -59,12 +49,8 @@ struct Scene
         }
         lua_State* L = gLua.GetState();
         lua_register(L, "FindByNameRaw", FindByNameRaw);
-        lua_register(L, "GlobalPositionRaw", GlobalPositionRaw);
-        gLua.Execute("e = gEntityManager:FindEntityByName('Bench7')\n"
-                     "function FindBound(n) for i = 1, n do gEntityManager:FindEntityByName('Bench7') end end\n"
+        gLua.Execute("function FindBound(n) for i = 1, n do gEntityManager:FindEntityByName('Bench7') end end\n"
                      "function FindRaw(n) for i = 1, n do FindByNameRaw('Bench7') end end\n"
-                     "function PositionBound(n) for i = 1, n do e:GetGlobalPosition() end end\n"
-                     "function PositionRaw(n) for i = 1, n do GlobalPositionRaw(e) end end\n"
                      "g = NearEntitiesGatherer:Instance() p = Vector:Instance(0, 0, 0, 1)\n"
                      "function Gather(n) for i = 1, n do g:Init(3, p, 60) end end");
     }
@@ -86,18 +72,6 @@ void BM_FindEntityByNameRawCFunction(benchmark::State& state)
 {
     Scene scene(64);
     RunLuaCallLoop(state, gLua.GetState(), "FindRaw", kCalls);
-}
-
-void BM_GetGlobalPositionBound(benchmark::State& state)
-{
-    Scene scene(64);
-    RunLuaCallLoop(state, gLua.GetState(), "PositionBound", kCalls);
-}
-
-void BM_GetGlobalPositionRawCFunction(benchmark::State& state)
-{
-    Scene scene(64);
-    RunLuaCallLoop(state, gLua.GetState(), "PositionRaw", kCalls);
 }
 
 void BM_GathererInitFromLua10000(benchmark::State& state)
@@ -126,7 +100,5 @@ void BM_GathererBruteForce10000(benchmark::State& state)
 
 BENCHMARK(BM_FindEntityByNameBound);
 BENCHMARK(BM_FindEntityByNameRawCFunction);
-BENCHMARK(BM_GetGlobalPositionBound);
-BENCHMARK(BM_GetGlobalPositionRawCFunction);
 BENCHMARK(BM_GathererInitFromLua10000);
 BENCHMARK(BM_GathererBruteForce10000);
