@@ -25,6 +25,26 @@ extern "C" {
 
 namespace
 {
+// An entity whose world box blocks a line of sight where the segment enters it.
+class BlockingEntity : public Entity
+{
+public:
+    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t, Vector* hit, float*) override
+    {
+        Vector entry;
+        if (!GetWorldBoundingBox().CollidesWithSegment3D(from, to, entry))
+            return true;
+        *hit = entry;
+        return false;
+    }
+};
+
+class BlockingTemplate : public EntityTemplate
+{
+public:
+    Entity* CreateEntity() override { return new BlockingEntity(); }
+};
+
 class EntityManagerPackageTest : public LuaPackageTest
 {
 protected:
@@ -204,6 +224,16 @@ TEST_F(EntityManagerPackageTest, LineOfSightResultAndGUIDs)
             " 0, r, 0, nil, nil)");
     EXPECT_TRUE(Bool("clear and r.Result == 0 and r.Entity == nil"));
     EXPECT_FALSE(Run("gEntityManager:LOS(Vector:Instance(0, 0, 0, 1), Vector:Instance(1, 0, 0, 1), 0, nil, 0, nil, nil)"));
+    // A blocked line: false, the wall, the point where the line enters it and
+    // the unit normal of that face.
+    BlockingTemplate blocking;
+    blocking.SetName("walls/Wall");
+    Global("wall", gEntityManager.CreateEntity(&blocking, nullptr, TranslationMatrix(20, 0, 0), 0));
+    MustRun("clear = gEntityManager:LOS(Vector:Instance(-150, 0, 0, 1), Vector:Instance(150, 0, 0, 1), 0, r, 0, nil, nil)");
+    EXPECT_TRUE(Bool("not clear and r.Result == 1 and r.Entity == wall"));
+    EXPECT_NEAR(Number("r.Point.x"), 19, 1e-4);
+    EXPECT_EQ(Number("r.Normal.x"), -1);
+    EXPECT_EQ(Number("r.Normal.y * r.Normal.y + r.Normal.z * r.Normal.z"), 0);
 
     MustRun("g = SimpleGUID:Instance() zero = g:ToStringUnsafe() g:Generate()");
     EXPECT_EQ(String("zero"), String("SimpleGUID.ZERO:ToStringUnsafe()"));
