@@ -88,10 +88,12 @@ TEST_F(EntityManagerPackageTest, LookupsByNameMultiplayerIdAndIndex)
     Global("chair", chair);
     EXPECT_TRUE(Bool("gEntityManager:FindEntityByName('chair') == chair"));
     EXPECT_EQ(Type("gEntityManager:FindEntityByName('nobody')"), "nil");
-    EXPECT_EQ(Number("gEntityManager:GetNamedEntityCount()"), 2);
-    EXPECT_EQ(String("gEntityManager:GetNamedEntityByIndex(1):GetName()"), "Table");
-    EXPECT_FALSE(Run("gEntityManager:GetNamedEntityByIndex(2)"));
-    EXPECT_NE(Errors.find("out of range"), std::string::npos) << Errors;
+    // The index holds the scene root too, sorted without regard to case.
+    EXPECT_EQ(Number("gEntityManager:GetNamedEntityCount()"), 3);
+    EXPECT_EQ(String("gEntityManager:GetNamedEntityByIndex(2):GetName()"), "Table");
+    MustRun("ok, message = pcall(function() return gEntityManager:GetNamedEntityByIndex(3) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("out of range"), std::string::npos) << String("message");
     EXPECT_TRUE(Bool("gEntityManager:GetRootEntity() ~= nil"));
 
     // The multiplayer id keeps its low 16 bits.
@@ -125,9 +127,12 @@ TEST_F(EntityManagerPackageTest, CreationFallsThroughItsVariants)
     auto* copy = new SimpleGUID(Template.GUID);
     tolua_pushusertype_and_takeownership(L(), copy, "SimpleGUID");
     lua_setglobal(L(), "plainGuid");
-    MustRun("m = Matrix:Instance() m:LoadTranslationXYZ(7, 0, 0)\n"
-            "a = gEntityManager:CreateEntityInGame(templateGuid, nil, m)\n"
-            "b = gEntityManager:CreateEntityInGame(plainGuid, nil, m)");
+    MustRun("ok, message = pcall(function()\n"
+            "  m = Matrix:Instance() m:LoadTranslation(7, 0, 0)\n"
+            "  a = gEntityManager:CreateEntityInGame(templateGuid, nil, m)\n"
+            "  b = gEntityManager:CreateEntityInGame(plainGuid, nil, m)\n"
+            "end)");
+    EXPECT_TRUE(Bool("ok")) << String("message");
     EXPECT_NEAR(Number("a:GetGlobalPosition().x"), 7, 1e-6);
     EXPECT_NEAR(Number("b:GetGlobalPosition().x"), 0, 1e-6);
     gTemplateManager.RemoveStubFromGUIDIndex(&stub);
@@ -180,8 +185,9 @@ TEST_F(EntityManagerPackageTest, GatherersShareOneResultAndRaiseOutsideIt)
     EXPECT_EQ(Number("n1"), 1);
     EXPECT_EQ(Number("g1:GetEntitiesNumber()"), 1);
     EXPECT_EQ(String("g1:GetEntity(0):GetName()"), "Two");
-    EXPECT_FALSE(Run("g1:GetEntity(1)"));
-    EXPECT_NE(Errors.find("out of range"), std::string::npos) << Errors;
+    MustRun("ok, message = pcall(function() return g1:GetEntity(1) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("out of range"), std::string::npos) << String("message");
     // Lua-owned gatherers leave the one-gatherer check alone.
     EXPECT_FALSE(NearEntitiesGatherer::IsInUse());
     MustRun("for i = 1, 10000 do NearEntitiesGatherer:Instance() LOSResult:Instance() SimpleGUID:Instance()\n"
@@ -234,6 +240,7 @@ TEST_F(EntityManagerPackageTest, LineOfSightResultAndGUIDs)
     EXPECT_NEAR(Number("r.Point.x"), 19, 1e-4);
     EXPECT_EQ(Number("r.Normal.x"), -1);
     EXPECT_EQ(Number("r.Normal.y * r.Normal.y + r.Normal.z * r.Normal.z"), 0);
+    MustRun("gEntityManager:DestroyEntity(wall) wall = nil");
 
     MustRun("g = SimpleGUID:Instance() zero = g:ToStringUnsafe() g:Generate()");
     EXPECT_EQ(String("zero"), String("SimpleGUID.ZERO:ToStringUnsafe()"));
