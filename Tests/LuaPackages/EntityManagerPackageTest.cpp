@@ -190,9 +190,16 @@ TEST_F(EntityManagerPackageTest, GatherersShareOneResultAndRaiseOutsideIt)
     EXPECT_NE(String("message").find("out of range"), std::string::npos) << String("message");
     // Lua-owned gatherers leave the one-gatherer check alone.
     EXPECT_FALSE(NearEntitiesGatherer::IsInUse());
-    MustRun("for i = 1, 10000 do NearEntitiesGatherer:Instance() LOSResult:Instance() SimpleGUID:Instance()\n"
-            "  LuaEntityPointer:Instance() EntitiesVicinityMonitor:Instance() EntitySetIterator() end\n"
-            "collectgarbage()");
+    // Ten thousand Lua-owned objects of every owned class go with the
+    // collector (the leak checker watches their members).
+    Global("one", Make("Kept", 0, 0, 0));
+    MustRun("for i = 1, 10000 do NearEntitiesGatherer:Instance() LOSResult:Instance().Entity = one\n"
+            "  SimpleGUID:Instance() LuaEntityPointer:Instance(one) EntitySetIterator('Nobody')\n"
+            "  local m = EntitiesVicinityMonitor:Instance() m:AddTestPosition(p, 1) m:CalculateEntitiesVicinityChange()\n"
+            "  EntityBlender(one) EntityBlender:Instance(one) AnimationParams:Instance() LuaProcTgtAnimPointer:Instance()\n"
+            "  AnimationSoundSyncObject:Instance(one):AddSoundEvent(0.5, 'step', 1, 2, 0)\n"
+            "end\n"
+            "collectgarbage() collectgarbage()");
 }
 
 TEST_F(EntityManagerPackageTest, VicinityMonitorReportsChangesOnce)
