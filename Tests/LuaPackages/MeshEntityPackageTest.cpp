@@ -129,6 +129,10 @@ TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
     delete animation;
     EXPECT_TRUE(Bool("h:IsNull()"));
     EXPECT_EQ(Type("h:Get()"), "nil");
+    // The script's old userdata of the deleted animation raises, naming the function.
+    MustRun("ok, message = pcall(function() anim:SetRotationSpeed(1, 1) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("SetRotationSpeed"), std::string::npos) << String("message");
 
     // Sound events keep their time in 16.16, clamped to 0..1.
     MustRun("sync = AnimationSoundSyncObject:Instance(a) sync:AddSoundEvent(1.7, 'step', 2, 8, 3)\n"
@@ -144,6 +148,11 @@ TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
     EXPECT_EQ(sync->GetSoundEvents()[1].Time, 16384u);
     EXPECT_EQ(sync->GetSoundEvents()[1].SoundName, nullptr);
     EXPECT_EQ(sync->GetEntity(), &a);
+    // A record holds it weakly and lets it go with its defaults.
+    MustRun("p = AnimationParams:Instance() p.SyncObject = sync");
+    EXPECT_TRUE(Bool("p.SyncObject == sync and p.CallbackObject == nil"));
+    MustRun("p:LoadDefaults()");
+    EXPECT_EQ(Type("p.SyncObject"), "nil");
     MustRun("sync:Clear()");
     EXPECT_EQ(sync->GetSoundEvents().Size(), 0);
     MustRun("a = nil b = nil anim = nil sync = nil collectgarbage()");
