@@ -11,6 +11,7 @@ extern "C"
 #include <tolua++.h>
 
 #include "Engine/Meshes/AnimationSoundSyncObject.h"
+#include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -156,4 +157,26 @@ TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
     MustRun("sync:Clear()");
     EXPECT_EQ(sync->GetSoundEvents().Size(), 0);
     MustRun("a = nil b = nil anim = nil sync = nil collectgarbage()");
+}
+
+TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedStates)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    MeshEntity mesh;
+    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    MeshAnimationGraphEntity graph;
+    graph.SetName("Gait");
+    tolua_pushusertype(L(), &mesh, "MeshEntity");
+    lua_setglobal(L(), "mesh");
+    tolua_pushusertype(L(), &graph, "MeshAnimationGraphEntity");
+    lua_setglobal(L(), "graph");
+    MustRun("graph:SetControlledMesh(mesh)");
+    EXPECT_EQ(graph.GetControlledMesh(), &mesh);
+    EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "root");
+    MustRun("graph:SetControlledMesh(nil, 'spine') graph:StartAnimation('walk', 'Moving')");
+    EXPECT_EQ(graph.GetControlledMesh(), nullptr);
+    EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "spine");
+    EXPECT_NE(Errors.find("Undefined animation state Moving in entity Gait"), std::string::npos) << Errors;
+    MustRun("mesh = nil graph = nil collectgarbage()");
 }
