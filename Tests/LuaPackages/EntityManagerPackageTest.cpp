@@ -98,10 +98,8 @@ TEST_F(EntityManagerPackageTest, LookupsByNameMultiplayerIdAndIndex)
 
     // The multiplayer id keeps its low 16 bits.
     chair->SetMultiplayerId(5);
-    gEntityManager.RegisterMultiplayerId(chair);
     EXPECT_TRUE(Bool("gEntityManager:GetEntityByMID(65536 + 5) == chair"));
     EXPECT_EQ(Type("gEntityManager:GetEntityByMID(6)"), "nil");
-    gEntityManager.UnregisterMultiplayerId(chair);
 }
 
 TEST_F(EntityManagerPackageTest, CreationFallsThroughItsVariants)
