@@ -4,6 +4,7 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+#include <tolua++.h>
 
 #include <cfloat>
 
@@ -12,12 +13,15 @@ extern "C" {
 #include "Core/SimpleGUID.h"
 #include "Core/Vector.h"
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
+#include "Engine/Meshes/AnimationParams.h"
+#include "Engine/Meshes/AnimationSoundSyncObject.h"
 #include "Engine/Scene/EntitiesVicinityMonitor.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityBlender.h"
 #include "Engine/Scene/EntityGathering.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntitySet.h"
+#include "LuaPackages/MeshScriptFunctions.h"
 
 LuaEntityPointer::LuaEntityPointer(Entity* entity) : Pointer(entity) {}
 
@@ -145,4 +149,39 @@ Entity* EntitiesVicinityMonitor_GetEntityChangedToFar(EntitiesVicinityMonitor* s
 void EntityBlender_Blend(EntityBlender* self, float value, float time, uint32_t curve)
 {
     self->Blend(curve, value, time);
+}
+
+namespace
+{
+template <typename T>
+int CollectOwned(lua_State* L)
+{
+    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+template <typename T>
+void SetCollector(lua_State* L, const char* className)
+{
+    luaL_getmetatable(L, className);
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, ".collector");
+        lua_pushcfunction(L, &CollectOwned<T>);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+}  // namespace
+
+void EntityQueryScriptFunctions_Register(lua_State* L)
+{
+    SetCollector<LOSResult>(L, "LOSResult");
+    SetCollector<SimpleGUID>(L, "SimpleGUID");
+    SetCollector<LuaEntityPointer>(L, "LuaEntityPointer");
+    SetCollector<NearEntitiesGatherer>(L, "NearEntitiesGatherer");
+    SetCollector<EntitiesVicinityMonitor>(L, "EntitiesVicinityMonitor");
+    SetCollector<AnimationParams>(L, "AnimationParams");
+    SetCollector<AnimationSoundSyncObject>(L, "AnimationSoundSyncObject");
+    SetCollector<LuaProcTgtAnimPointer>(L, "LuaProcTgtAnimPointer");
 }

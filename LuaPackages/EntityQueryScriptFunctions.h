@@ -84,3 +84,8 @@ Entity* EntitiesVicinityMonitor_GetEntityChangedToFar(EntitiesVicinityMonitor* s
 Entity* EntityManager_GetNamedEntityByIndex(EntityManager* self, int index, lua_State* L);
 // Blend(value, time, curve) in the scripts' order.
 void EntityBlender_Blend(EntityBlender* self, float value, float time, uint32_t curve);
+
+// Collectors for the package's Lua-owned classes that scripts create only
+// through Instance (the generated registration gives them none, and the
+// runtime's default would free them without running their destructors).
+void EntityQueryScriptFunctions_Register(lua_State* L);

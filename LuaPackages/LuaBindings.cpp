@@ -22,6 +22,7 @@ extern "C" {
 #include "Engine/Framework/StringManager.h"
 #include "Engine/UI/StringReplacementContainer.h"
 #include "LuaPackages/EntityScriptFunctions.h"
+#include "LuaPackages/EntityQueryScriptFunctions.h"
 #include "LuaPackages/UIScriptFunctions.h"
 
 int tolua_EngineCore_open(lua_State* L);
@@ -95,6 +96,7 @@ int LuaBindings::OpenEntities(lua_State* L)
 {
     tolua_Entities_open(L);
     EntityScriptFunctions_Register(L);
+    EntityQueryScriptFunctions_Register(L);
     return 1;
 }
 

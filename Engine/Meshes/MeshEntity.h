@@ -128,6 +128,11 @@ public:
     void StopAllAnimations(const char* nodeName, float blendTime);
     bool SetAnimationProgress(const char* nodeName, int32_t id, float value);
     bool SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, float value);
+    // Switches the clock (the ANIMFLAG_ clock bits) of the animation; true
+    // when the node was found.
+    bool SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags);
+    // The speed of the movement the running animations drive, 0 without state.
+    float GetAnimationDrivenMovementSpeed() const;
     float GetNodeAnimationProgress(int32_t id) const;
     // Index of the named animation of the animation template, -1 when none.
     int32_t FindAnimationIndex(const char* name) const;

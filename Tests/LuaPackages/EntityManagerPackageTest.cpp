@@ -25,6 +25,26 @@ extern "C" {
 
 namespace
 {
+// An entity whose world box blocks a line of sight where the segment enters it.
+class BlockingEntity : public Entity
+{
+public:
+    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t, Vector* hit, float*) override
+    {
+        Vector entry;
+        if (!GetWorldBoundingBox().CollidesWithSegment3D(from, to, entry))
+            return true;
+        *hit = entry;
+        return false;
+    }
+};
+
+class BlockingTemplate : public EntityTemplate
+{
+public:
+    Entity* CreateEntity() override { return new BlockingEntity(); }
+};
+
 class EntityManagerPackageTest : public LuaPackageTest
 {
 protected:
@@ -68,10 +88,12 @@ TEST_F(EntityManagerPackageTest, LookupsByNameMultiplayerIdAndIndex)
     Global("chair", chair);
     EXPECT_TRUE(Bool("gEntityManager:FindEntityByName('chair') == chair"));
     EXPECT_EQ(Type("gEntityManager:FindEntityByName('nobody')"), "nil");
-    EXPECT_EQ(Number("gEntityManager:GetNamedEntityCount()"), 2);
-    EXPECT_EQ(String("gEntityManager:GetNamedEntityByIndex(1):GetName()"), "Table");
-    EXPECT_FALSE(Run("gEntityManager:GetNamedEntityByIndex(2)"));
-    EXPECT_NE(Errors.find("out of range"), std::string::npos) << Errors;
+    // The index holds the scene root too, sorted without regard to case.
+    EXPECT_EQ(Number("gEntityManager:GetNamedEntityCount()"), 3);
+    EXPECT_EQ(String("gEntityManager:GetNamedEntityByIndex(2):GetName()"), "Table");
+    MustRun("ok, message = pcall(function() return gEntityManager:GetNamedEntityByIndex(3) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("out of range"), std::string::npos) << String("message");
     EXPECT_TRUE(Bool("gEntityManager:GetRootEntity() ~= nil"));
 
     // The multiplayer id keeps its low 16 bits.
@@ -105,9 +127,12 @@ TEST_F(EntityManagerPackageTest, CreationFallsThroughItsVariants)
     auto* copy = new SimpleGUID(Template.GUID);
     tolua_pushusertype_and_takeownership(L(), copy, "SimpleGUID");
     lua_setglobal(L(), "plainGuid");
-    MustRun("m = Matrix:Instance() m:LoadTranslationXYZ(7, 0, 0)\n"
-            "a = gEntityManager:CreateEntityInGame(templateGuid, nil, m)\n"
-            "b = gEntityManager:CreateEntityInGame(plainGuid, nil, m)");
+    MustRun("ok, message = pcall(function()\n"
+            "  m = Matrix:Instance() m:LoadTranslation(7, 0, 0)\n"
+            "  a = gEntityManager:CreateEntityInGame(templateGuid, nil, m)\n"
+            "  b = gEntityManager:CreateEntityInGame(plainGuid, nil, m)\n"
+            "end)");
+    EXPECT_TRUE(Bool("ok")) << String("message");
     EXPECT_NEAR(Number("a:GetGlobalPosition().x"), 7, 1e-6);
     EXPECT_NEAR(Number("b:GetGlobalPosition().x"), 0, 1e-6);
     gTemplateManager.RemoveStubFromGUIDIndex(&stub);
@@ -160,13 +185,21 @@ TEST_F(EntityManagerPackageTest, GatherersShareOneResultAndRaiseOutsideIt)
     EXPECT_EQ(Number("n1"), 1);
     EXPECT_EQ(Number("g1:GetEntitiesNumber()"), 1);
     EXPECT_EQ(String("g1:GetEntity(0):GetName()"), "Two");
-    EXPECT_FALSE(Run("g1:GetEntity(1)"));
-    EXPECT_NE(Errors.find("out of range"), std::string::npos) << Errors;
+    MustRun("ok, message = pcall(function() return g1:GetEntity(1) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("out of range"), std::string::npos) << String("message");
     // Lua-owned gatherers leave the one-gatherer check alone.
     EXPECT_FALSE(NearEntitiesGatherer::IsInUse());
-    MustRun("for i = 1, 10000 do NearEntitiesGatherer:Instance() LOSResult:Instance() SimpleGUID:Instance()\n"
-            "  LuaEntityPointer:Instance() EntitiesVicinityMonitor:Instance() EntitySetIterator() end\n"
-            "collectgarbage()");
+    // Ten thousand Lua-owned objects of every owned class go with the
+    // collector (the leak checker watches their members).
+    Global("one", Make("Kept", 0, 0, 0));
+    MustRun("for i = 1, 10000 do NearEntitiesGatherer:Instance() LOSResult:Instance().Entity = one\n"
+            "  SimpleGUID:Instance() LuaEntityPointer:Instance(one) EntitySetIterator('Nobody')\n"
+            "  local m = EntitiesVicinityMonitor:Instance() m:AddTestPosition(p, 1) m:CalculateEntitiesVicinityChange()\n"
+            "  EntityBlender(one) EntityBlender:Instance(one) AnimationParams:Instance() LuaProcTgtAnimPointer:Instance()\n"
+            "  AnimationSoundSyncObject:Instance(one):AddSoundEvent(0.5, 'step', 1, 2, 0)\n"
+            "end\n"
+            "collectgarbage() collectgarbage()");
 }
 
 TEST_F(EntityManagerPackageTest, VicinityMonitorReportsChangesOnce)
@@ -204,6 +237,17 @@ TEST_F(EntityManagerPackageTest, LineOfSightResultAndGUIDs)
             " 0, r, 0, nil, nil)");
     EXPECT_TRUE(Bool("clear and r.Result == 0 and r.Entity == nil"));
     EXPECT_FALSE(Run("gEntityManager:LOS(Vector:Instance(0, 0, 0, 1), Vector:Instance(1, 0, 0, 1), 0, nil, 0, nil, nil)"));
+    // A blocked line: false, the wall, the point where the line enters it and
+    // the unit normal of that face.
+    BlockingTemplate blocking;
+    blocking.SetName("walls/Wall");
+    Global("wall", gEntityManager.CreateEntity(&blocking, nullptr, TranslationMatrix(20, 0, 0), 0));
+    MustRun("clear = gEntityManager:LOS(Vector:Instance(-150, 0, 0, 1), Vector:Instance(150, 0, 0, 1), 0, r, 0, nil, nil)");
+    EXPECT_TRUE(Bool("not clear and r.Result == 1 and r.Entity == wall"));
+    EXPECT_NEAR(Number("r.Point.x"), 19, 1e-4);
+    EXPECT_EQ(Number("r.Normal.x"), -1);
+    EXPECT_EQ(Number("r.Normal.y * r.Normal.y + r.Normal.z * r.Normal.z"), 0);
+    MustRun("gEntityManager:DestroyEntity(wall) wall = nil");
 
     MustRun("g = SimpleGUID:Instance() zero = g:ToStringUnsafe() g:Generate()");
     EXPECT_EQ(String("zero"), String("SimpleGUID.ZERO:ToStringUnsafe()"));

@@ -10,6 +10,8 @@ extern "C"
 }
 #include <tolua++.h>
 
+#include "Engine/Meshes/AnimationSoundSyncObject.h"
+#include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -128,5 +130,53 @@ TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
     delete animation;
     EXPECT_TRUE(Bool("h:IsNull()"));
     EXPECT_EQ(Type("h:Get()"), "nil");
-    MustRun("a = nil b = nil anim = nil collectgarbage()");
+    // The script's old userdata of the deleted animation raises, naming the function.
+    MustRun("ok, message = pcall(function() anim:SetRotationSpeed(1, 1) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("SetRotationSpeed"), std::string::npos) << String("message");
+
+    // Sound events keep their time in 16.16, clamped to 0..1.
+    MustRun("sync = AnimationSoundSyncObject:Instance(a) sync:AddSoundEvent(1.7, 'step', 2, 8, 3)\n"
+            "sync:AddSoundEvent(0.25, '', 0, 0, 0)");
+    lua_getglobal(L(), "sync");
+    auto* sync = static_cast<AnimationSoundSyncObject*>(tolua_tousertype(L(), -1, nullptr));
+    lua_pop(L(), 1);
+    ASSERT_NE(sync, nullptr);
+    ASSERT_EQ(sync->GetSoundEvents().Size(), 2);
+    EXPECT_EQ(sync->GetSoundEvents()[0].Time, 65536u);
+    EXPECT_STREQ(sync->GetSoundEvents()[0].SoundName, "step");
+    EXPECT_EQ(sync->GetSoundEvents()[0].Channel, 3u);
+    EXPECT_EQ(sync->GetSoundEvents()[1].Time, 16384u);
+    EXPECT_EQ(sync->GetSoundEvents()[1].SoundName, nullptr);
+    EXPECT_EQ(sync->GetEntity(), &a);
+    // A record holds it weakly and lets it go with its defaults.
+    MustRun("p = AnimationParams:Instance() p.SyncObject = sync");
+    EXPECT_TRUE(Bool("p.SyncObject == sync and p.CallbackObject == nil"));
+    MustRun("p:LoadDefaults()");
+    EXPECT_EQ(Type("p.SyncObject"), "nil");
+    MustRun("sync:Clear()");
+    EXPECT_EQ(sync->GetSoundEvents().Size(), 0);
+    MustRun("a = nil b = nil anim = nil sync = nil collectgarbage()");
+}
+
+TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedStates)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    MeshEntity mesh;
+    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    MeshAnimationGraphEntity graph;
+    graph.SetName("Gait");
+    tolua_pushusertype(L(), &mesh, "MeshEntity");
+    lua_setglobal(L(), "mesh");
+    tolua_pushusertype(L(), &graph, "MeshAnimationGraphEntity");
+    lua_setglobal(L(), "graph");
+    MustRun("graph:SetControlledMesh(mesh)");
+    EXPECT_EQ(graph.GetControlledMesh(), &mesh);
+    EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "root");
+    MustRun("graph:SetControlledMesh(nil, 'spine') graph:StartAnimation('walk', 'Moving')");
+    EXPECT_EQ(graph.GetControlledMesh(), nullptr);
+    EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "spine");
+    EXPECT_NE(Errors.find("Undefined animation state Moving in entity Gait"), std::string::npos) << Errors;
+    MustRun("mesh = nil graph = nil collectgarbage()");
 }
