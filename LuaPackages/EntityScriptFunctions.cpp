@@ -65,6 +65,11 @@ int GetTemplateGUID(lua_State* L)
         lua_pushnil(L);
     return 1;
 }
+// A script that assigns a read-only global of the package.
+int ReadOnlyGlobal(lua_State* L)
+{
+    return luaL_error(L, "variable '%s' is read-only", lua_tostring(L, lua_upvalueindex(1)));
+}
 }  // namespace
 
 Entity* Entity_GetChild(Entity* self, lua_State* L, int index)
@@ -106,5 +111,23 @@ void EntityScriptFunctions_Register(lua_State* L)
         lua_pushcfunction(L, GetTemplateGUID);
         lua_rawset(L, -3);
     }
+    lua_pop(L, 1);
+
+    // The module's variable setters sit in the globals' ".set" table; a
+    // variable without one would be shadowed by a plain global.
+    lua_pushstring(L, ".set");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, ".set");
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    lua_pushstring(L, "NULL_ENTITY_MULTIPLAYER_ID");
+    lua_pushstring(L, "NULL_ENTITY_MULTIPLAYER_ID");
+    lua_pushcclosure(L, ReadOnlyGlobal, 1);
+    lua_rawset(L, -3);
     lua_pop(L, 1);
 }

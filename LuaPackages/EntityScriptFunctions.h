@@ -37,5 +37,6 @@ void SFXEntity_SetElementLocalColor(SFXEntity* self, const char* element, float 
 
 // Hand-written entries of the entity package, added after its generated
 // registration: GetTemplateGUID of Entity, whose result goes under the
-// usertype "const" (a reference to the template's GUID that scripts only pass on).
+// usertype "const" (a reference to the template's GUID that scripts only pass on),
+// and the refusal to assign NULL_ENTITY_MULTIPLAYER_ID.
 void EntityScriptFunctions_Register(lua_State* L);
