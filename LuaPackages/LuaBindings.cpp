@@ -21,6 +21,8 @@ extern "C" {
 #include "Engine/Sound/VideoEngine.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/UI/StringReplacementContainer.h"
+#include "LuaPackages/EntityScriptFunctions.h"
+#include "LuaPackages/EntityQueryScriptFunctions.h"
 #include "LuaPackages/UIScriptFunctions.h"
 
 int tolua_EngineCore_open(lua_State* L);
@@ -90,7 +92,13 @@ int LuaBindings::OpenEngineCore(lua_State* L)
     return 1;
 }
 
-int LuaBindings::OpenEntities(lua_State* L) { return tolua_Entities_open(L); }
+int LuaBindings::OpenEntities(lua_State* L)
+{
+    tolua_Entities_open(L);
+    EntityScriptFunctions_Register(L);
+    EntityQueryScriptFunctions_Register(L);
+    return 1;
+}
 
 int LuaBindings::OpenSound(lua_State* L) { return tolua_Sound_open(L); }
 

@@ -47,6 +47,8 @@ NearEntitiesGatherer::NearEntitiesGatherer()
 
 NearEntitiesGatherer::~NearEntitiesGatherer()
 {
+    if (!TakesUseFlag)
+        return;
     BR_ASSERT_INFO(EntitiesInUse, "Invalid state.");
     EntitiesInUse = false;
 }
@@ -86,8 +88,41 @@ void NearEntitiesGatherer::InitWithBoundingBox(uint32_t mask, const BoundingBox4
     Gather(mask, box.Min.x, box.Max.x, box.Min.z, box.Max.z, TEST_POSITION_IN_BOX, box.Min, box.Max);
 }
 
+void NearEntitiesGatherer::InitWithBoxAroundPoint(uint32_t mask, const Vector& point, const BoundingBox4& box)
+{
+    const Vector low(box.Min.x + point.x, box.Min.y + point.y, box.Min.z + point.z, box.Min.w);
+    const Vector high(box.Max.x + point.x, box.Max.y + point.y, box.Max.z + point.z, box.Max.w);
+    InitWithBoundingBox(mask, BoundingBox4(low, high));
+}
+
+void NearEntitiesGatherer::InitWithOBB(uint32_t mask, const OBBox4& box)
+{
+    BoundingBox4 around;
+    around.Transform3D(box);
+    Gather(mask, around.Min.x, around.Max.x, around.Min.z, around.Max.z, TEST_POSITION_IN_OBB, around.Min,
+           around.Max, false, &box);
+}
+
+void NearEntitiesGatherer::InitWithEntitiesWhoesOBBIsWithinRange(uint32_t mask, const Vector& point, float range)
+{
+    Gather(mask, point.x - range, point.x + range, point.z - range, point.z + range, TEST_OBB_RANGE_2D, point,
+           Vector(range, range, range, 0.0f));
+}
+
+void NearEntitiesGatherer::InitWithEntitiesWhoesOBBIsWithinRange3D(uint32_t mask, const Vector& point, float range)
+{
+    Gather(mask, point.x - range, point.x + range, point.z - range, point.z + range, TEST_OBB_RANGE_3D, point,
+           Vector(range, range, range, 0.0f));
+}
+
+void NearEntitiesGatherer::InitWithAllEntitiesWhoesOBBIsWithinRange3D(const Vector& point, float range)
+{
+    Gather(0, point.x - range, point.x + range, point.z - range, point.z + range, TEST_OBB_RANGE_3D, point,
+           Vector(range, range, range, 0.0f), true);
+}
+
 void NearEntitiesGatherer::Gather(uint32_t mask, float minX, float maxX, float minZ, float maxZ, Test test,
-                                  const Vector& point, const Vector& size)
+                                  const Vector& point, const Vector& size, bool anyGroup, const OBBox4* box)
 {
     DynArray<SafePointer<Entity>>& results = Results();
     results.Clear();
@@ -112,7 +147,7 @@ void NearEntitiesGatherer::Gather(uint32_t mask, float minX, float maxX, float m
             for (const SimpleSubdivisionGridEntry& entry : gridCell->Entries)
             {
                 Entity* entity = entry.Ent;
-                if (!entity || (entity->GetGroup() & mask) == 0)
+                if (!entity || (!anyGroup && (entity->GetGroup() & mask) == 0))
                     continue;
                 const uint32_t id = entry.ReusableId & 32767u;
                 if (SeenBits[id >> 5] & (1u << (id & 31)))
@@ -121,6 +156,19 @@ void NearEntitiesGatherer::Gather(uint32_t mask, float minX, float maxX, float m
                 bool taken;
                 if (test == TEST_POSITION_IN_BOX)
                     taken = BoundingBox4(point, size).Inside3D(entity->GetGlobalPosition());
+                else if (test == TEST_POSITION_IN_OBB)
+                    taken = box->Inside3D(entity->GetGlobalPosition());
+                else if (test == TEST_OBB_RANGE_2D || test == TEST_OBB_RANGE_3D)
+                {
+                    OBBox4 oriented;
+                    oriented.Transform3D(entity->GetLocalBoundingBox(), entity->GetGlobalLocationMatrix());
+                    Vector nearest;
+                    oriented.GetClosestPoint(point, nearest);
+                    const float dx = nearest.x - point.x;
+                    const float dy = test == TEST_OBB_RANGE_3D ? nearest.y - point.y : 0.0f;
+                    const float dz = nearest.z - point.z;
+                    taken = dx * dx + dy * dy + dz * dz <= size.x * size.x;
+                }
                 else if (test == TEST_POSITION_RANGE_2D)
                 {
                     const Vector& at = entity->GetGlobalPosition();

@@ -22,6 +22,12 @@ public:
     // A second live gatherer is reported ("There must not be more than one
     // NearEntitiesGatherer at any time.") and still works.
     NearEntitiesGatherer();
+    // A gatherer that scripts own: the collector decides when it goes, so it
+    // takes no part in the one-gatherer check.
+    struct ScriptOwned
+    {
+    };
+    explicit NearEntitiesGatherer(ScriptOwned) : TakesUseFlag(false) {}
     ~NearEntitiesGatherer();
     NearEntitiesGatherer(const NearEntitiesGatherer&) = delete;
     NearEntitiesGatherer& operator=(const NearEntitiesGatherer&) = delete;
@@ -36,6 +42,16 @@ public:
     void InitWithEntitiesInRange(uint32_t mask, const Vector& point, float range);
     // Entities whose world position lies in the box (bounds included).
     void InitWithBoundingBox(uint32_t mask, const BoundingBox4& box);
+    // As InitWithBoundingBox with the box moved by the point.
+    void InitWithBoxAroundPoint(uint32_t mask, const Vector& point, const BoundingBox4& box);
+    // Entities whose world position lies in the oriented box.
+    void InitWithOBB(uint32_t mask, const OBBox4& box);
+    // Entities whose oriented box (local box placed by the world matrix) has
+    // its point nearest to the point within range: in x and z, or in x, y
+    // and z; the All form takes every group, group mask 0 included.
+    void InitWithEntitiesWhoesOBBIsWithinRange(uint32_t mask, const Vector& point, float range);
+    void InitWithEntitiesWhoesOBBIsWithinRange3D(uint32_t mask, const Vector& point, float range);
+    void InitWithAllEntitiesWhoesOBBIsWithinRange3D(const Vector& point, float range);
 
     // The shared result list of the last gathering; entries of entities
     // destroyed since read null.
@@ -51,9 +67,16 @@ private:
         TEST_BOX_EXTENTS,
         TEST_POSITION_IN_BOX,
         TEST_POSITION_RANGE_2D,
+        TEST_POSITION_IN_OBB,
+        TEST_OBB_RANGE_2D,
+        TEST_OBB_RANGE_3D,
     };
     // Visits the cells over [minX, maxX] x [minZ, maxZ]; the test reads a
     // and b: the point and range / extents, or the box's minimum and maximum.
+    // anyGroup skips the group test; box is the oriented box of
+    // TEST_POSITION_IN_OBB.
     void Gather(uint32_t mask, float minX, float maxX, float minZ, float maxZ, Test test, const Vector& a,
-                const Vector& b);
+                const Vector& b, bool anyGroup = false, const OBBox4* box = nullptr);
+
+    bool TakesUseFlag = true;
 };

@@ -12,6 +12,7 @@
 #include "Core/SafePointer.h"
 
 class AnimationCallbackObject;
+class AnimationSoundSyncObject;
 
 enum : uint32_t
 {
@@ -50,8 +51,18 @@ struct AnimationParams
     // A record with the defaults below (the script's "Instance").
     static AnimationParams* Instance() { return new AnimationParams(); }
     // Every field back to its default except DesiredMovementSpeed, SyncMask
-    // and NestedParams; the callback object is dropped.
+    // and NestedParams; the callback and sync objects are dropped.
     void LoadDefaults();
+    // Scripts see the id as unsigned: -1 (the animation's own index) reads
+    // 4294967295.
+    uint32_t GetId() const { return static_cast<uint32_t>(Id); }
+    void SetId(uint32_t id) { Id = static_cast<int32_t>(id); }
+    // The held objects (null when none or destroyed); setting replaces the
+    // weak reference.
+    AnimationSoundSyncObject* GetSyncObject() const;
+    void SetSyncObject(AnimationSoundSyncObject* object);
+    AnimationCallbackObject* GetCallbackObject() const;
+    void SetCallbackObject(AnimationCallbackObject* object);
 
     AnimationParams();
     AnimationParams(const AnimationParams& other);
@@ -72,6 +83,8 @@ struct AnimationParams
     int32_t SyncMask = 0;
     int32_t TargetingModeIndex = -1;
     SafePointer<AnimationCallbackObject> CallbackObject;
+    // Sound events fired by the animation's progress.
+    SafePointer<AnimationSoundSyncObject> SyncObject;
     float WeightFactor = 1.0f;
     // Deep-copied with the record.
     DynArray<NamedAnimationParams>* NestedParams = nullptr;  // owned, null when empty

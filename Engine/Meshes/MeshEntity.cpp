@@ -544,6 +544,39 @@ void MeshEntity::UnmountEntity(Entity* child)
         child->SetMountedToBone(false);
 }
 
+bool MeshEntity::MountEntityByIndex(int32_t boneIndex, Entity* child, const Matrix& offset)
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    if (!hierarchy || boneIndex < 0 || uint32_t(boneIndex) >= hierarchy->GetNodeCount())
+        return false;
+    return MountEntityByName(hierarchy->GetNode(uint32_t(boneIndex)).Name.GetTextSafe(), child, offset, 0);
+}
+
+void MeshEntity::SetMountedEntityOffset(Entity* child, const Matrix& offset)
+{
+    for (MountedEntity& mounted : MountedEntities)
+        if (child && mounted.Ent.Get() == child)
+            mounted.Offset = offset;
+}
+
+void MeshEntity::UpdateMountedObjects()
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    if (!hierarchy)
+        return;
+    for (const MountedEntity& mounted : MountedEntities)
+    {
+        Entity* child = mounted.Ent.Get();
+        const int32_t node = hierarchy->FindNode(mounted.Bone);
+        if (!child || node < 0 || uint32_t(node) >= hierarchy->GetNodeCount())
+            continue;
+        Matrix m;
+        m.Mul(GetLocalHierarchyPosition(node), mounted.Offset);
+        m.Mul(GetGlobalLocationMatrix(), m);
+        child->SetGlobalLocationMatrix(m);
+    }
+}
+
 void MeshEntity::UpdateMounts(const Matrix* modelMatrices, const MeshHierarchy* hierarchy, const Matrix& world)
 {
     if (!modelMatrices || !hierarchy)

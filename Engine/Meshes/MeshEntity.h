@@ -128,6 +128,11 @@ public:
     void StopAllAnimations(const char* nodeName, float blendTime);
     bool SetAnimationProgress(const char* nodeName, int32_t id, float value);
     bool SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, float value);
+    // Switches the clock (the ANIMFLAG_ clock bits) of the animation; true
+    // when the node was found.
+    bool SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags);
+    // The speed of the movement the running animations drive, 0 without state.
+    float GetAnimationDrivenMovementSpeed() const;
     float GetNodeAnimationProgress(int32_t id) const;
     // Index of the named animation of the animation template, -1 when none.
     int32_t FindAnimationIndex(const char* name) const;
@@ -138,6 +143,15 @@ public:
     void RemoveAnimationTag(const NameString& tag);
     bool HasAnimationTag(const NameString& tag) const;
     const DynArray<NameString>& GetAnimationTags() const { return AnimationTags; }
+    // Appends the other mesh's tags (with unique, those already present are
+    // skipped); removes each of them.
+    void AddAnimationTagsFrom(const MeshEntity* other, bool unique);
+    void RemoveAnimationTagsFrom(const MeshEntity* other);
+    // The index of the animation template's targeting mode of that name
+    // (ignoring case), -1 when none.
+    int32_t GetTargetingModeIndex(const char* name) const;
+    // Passes the two targeting angles to the animation state, if any.
+    void SetTargetingAngles(float horizontal, float vertical);
 
     // ---- Animation replication (MeshEntityAnimation.cpp).
     // Where ReplicateAnimationState writes the root animation: `target`'s
@@ -188,6 +202,12 @@ public:
     // only children can be mounted" for an entity that is not a child.
     bool MountEntityByName(const char* boneName, Entity* child, const Matrix& offset, uint32_t faceCameraMode);
     void UnmountEntity(Entity* child);
+    // Mounts to the node at that index of the current hierarchy (false
+    // without one or outside it).
+    bool MountEntityByIndex(int32_t boneIndex, Entity* child, const Matrix& offset);
+    void SetMountedEntityOffset(Entity* child, const Matrix& offset);
+    // Places every mounted child at its bone now, from the current pose.
+    void UpdateMountedObjects();
     // A child mounted to a bone is unmounted first.
     void RemoveChild(Entity* child) override;
     // Places every mounted child at its bone after an evaluation: offset ×

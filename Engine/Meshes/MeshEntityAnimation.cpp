@@ -3,6 +3,7 @@
 // node-wise setters; the AnimationParams record.
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Meshes/AnimationSoundSyncObject.h"
 #include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
@@ -39,6 +40,7 @@ AnimationParams& AnimationParams::operator=(const AnimationParams& other)
     SyncMask = other.SyncMask;
     TargetingModeIndex = other.TargetingModeIndex;
     CallbackObject = other.CallbackObject;
+    SyncObject = other.SyncObject;
     WeightFactor = other.WeightFactor;
     DynArray<NamedAnimationParams>* nested =
         other.NestedParams ? new DynArray<NamedAnimationParams>(*other.NestedParams) : nullptr;
@@ -49,6 +51,14 @@ AnimationParams& AnimationParams::operator=(const AnimationParams& other)
 }
 
 AnimationParams::~AnimationParams() { delete NestedParams; }
+
+AnimationSoundSyncObject* AnimationParams::GetSyncObject() const { return SyncObject.Get(); }
+
+void AnimationParams::SetSyncObject(AnimationSoundSyncObject* object) { SyncObject = object; }
+
+AnimationCallbackObject* AnimationParams::GetCallbackObject() const { return CallbackObject.Get(); }
+
+void AnimationParams::SetCallbackObject(AnimationCallbackObject* object) { CallbackObject = object; }
 
 void AnimationParams::LoadDefaults()
 {
@@ -82,6 +92,42 @@ void MeshEntity::AddAnimationTag(const NameString& tag)
 {
     if (!tag.IsEmpty() && !HasAnimationTag(tag))
         AnimationTags.Add(tag);
+}
+
+void MeshEntity::AddAnimationTagsFrom(const MeshEntity* other, bool unique)
+{
+    if (!other || other == this)
+        return;
+    for (const NameString& tag : other->AnimationTags)
+        if (!tag.IsEmpty() && !(unique && HasAnimationTag(tag)))
+            AnimationTags.Add(tag);
+}
+
+void MeshEntity::RemoveAnimationTagsFrom(const MeshEntity* other)
+{
+    if (!other || other == this)
+        return;
+    for (const NameString& tag : other->AnimationTags)
+        RemoveAnimationTag(tag);
+}
+
+int32_t MeshEntity::GetTargetingModeIndex(const char* name) const
+{
+    const MeshTemplate* source = AnimationTemplate ? AnimationTemplate : GetMeshTemplate();
+    if (!source || !name)
+        return -1;
+    const NameString wanted(name);
+    const DynArray<MeshTemplateTargetingMode>& modes = source->GetTargetingModes();
+    for (int i = 0; i < modes.Size(); ++i)
+        if (modes[i].Name.CompareNoCase(wanted) == 0)
+            return i;
+    return -1;
+}
+
+void MeshEntity::SetTargetingAngles(float horizontal, float vertical)
+{
+    if (HierarchyState)
+        HierarchyState->SetTargetingAngles(horizontal, vertical);
 }
 
 void MeshEntity::RemoveAnimationTag(const NameString& tag)
@@ -380,6 +426,21 @@ bool MeshEntity::SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, f
         return false;
     HierarchyState->SetSpeedMultiplier(treeNode, id, value);
     return true;
+}
+
+bool MeshEntity::SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags)
+{
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    const int32_t treeNode = hierarchy && HierarchyState ? hierarchy->FindTreeNode(NameString(nodeName)) : -1;
+    if (treeNode < 0)
+        return false;
+    HierarchyState->SetClock(treeNode, id, flags);
+    return true;
+}
+
+float MeshEntity::GetAnimationDrivenMovementSpeed() const
+{
+    return HierarchyState ? HierarchyState->GetMovementSpeed() : 0.0f;
 }
 
 float MeshEntity::GetNodeAnimationProgress(int32_t id) const

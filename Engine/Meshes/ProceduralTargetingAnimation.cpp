@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Memory.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Scene/Entity.h"
@@ -35,6 +36,9 @@ ProceduralTargetingAnimation::~ProceduralTargetingAnimation()
 {
     // The transform is the object's own, not an allocated buffer.
     TransformationBuffer = nullptr;
+    // A script may still hold the animation: its userdata reads null from now
+    // on, and a later object at this address gets a fresh one.
+    gLua.ReleaseObject(this, "ProceduralTargetingAnimation");
 }
 
 void ProceduralTargetingAnimation::Bind(const MeshHierarchy* hierarchy, int32_t treeNodeIndex, int32_t hierarchyIndex)

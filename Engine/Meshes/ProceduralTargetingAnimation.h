@@ -61,6 +61,10 @@ public:
     void Stop(float ignored = 0.0f);
 
     int32_t GetCallbackState() const { return CallbackState; }
+    float GetCallbackStartSpeedSquared() const { return CallbackStartSpeedSquared; }
+    float GetCallbackStopSpeedSquared() const { return CallbackStopSpeedSquared; }
+    const Vector& GetRotationSpeed() const { return RotationSpeed; }
+    const Vector& GetSlowDownZone() const { return SlowDownZone; }
     bool IsStabilizerValid() const { return StabilizerValid == 1.0f; }
     const Vector& GetStabilizerPoint() const { return StabilizerPoint; }
     // Goal angles (pitch, yaw, two spare) of a world point for the bone whose

@@ -16,7 +16,25 @@ enum : uint8_t
     MPPROPTYPE_FLOAT = 2,
     MPPROPTYPE_FLOAT_POSY = 3,
     MPPROPTYPE_FLOAT_ANIM_PROGRESS = 4,
+    MPPROPTYPE_VEC_ANGLEY = 5,
+    MPPROPTYPE_VEC_ANGLEXY = 6,
+    MPPROPTYPE_VEC_ANGLEXYZ = 7,
+    MPPROPTYPE_VEC_SCALE = 8,
+    MPPROPTYPE_VEC_POS = 9,
+    MPPROPTYPE_BOOL = 11,
     MPPROPTYPE_ANIM = 12,
+    MPPROPTYPE_ENTITY = 13,
+};
+
+// How a property replicates: a callback on change, no interpolation, or the
+// owning client (not the authority) writes it.
+enum : uint8_t
+{
+    MPPROPFLAG_NULL = 0,
+    MPPROPFLAG_CALLBACK = 1,
+    MPPROPFLAG_DISABLELERP = 2,
+    MPPROPFLAG_CBNOLERP = 3,
+    MPPROPFLAG_OWNEDBYCLIENT = 4,
 };
 
 constexpr uint32_t MAX_ENTITY_MULTIPLAYER_PROPS = 64;

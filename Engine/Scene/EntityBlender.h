@@ -14,6 +14,15 @@
 
 class Entity;
 
+// The curves a script blends along (the float transition's curves).
+enum : uint32_t
+{
+    INTERPOLATION_LINEAR = FLOATTRANSITION_LINEAR,
+    INTERPOLATION_HALFSINE = FLOATTRANSITION_SINE_EASEOUT,
+    INTERPOLATION_INVHALFSINE = FLOATTRANSITION_SINE_EASEIN,
+    INTERPOLATION_SINE = FLOATTRANSITION_SINE_EASEINOUT,
+};
+
 void UpdateColorAnimators();
 
 class EntityBlender

@@ -356,6 +356,37 @@ struct LOSCandidate
 DynArray<LOSCandidate> gLOSCandidates;
 }  // namespace
 
+namespace
+{
+// The outward unit normal of the box face nearest to the point.
+Vector BoxFaceNormal(const BoundingBox4& box, const Vector& point)
+{
+    const float distances[6] = {point.x - box.Min.x, box.Max.x - point.x, point.y - box.Min.y,
+                                box.Max.y - point.y, point.z - box.Min.z, box.Max.z - point.z};
+    int nearest = 0;
+    for (int i = 1; i < 6; ++i)
+        if (std::fabs(distances[i]) < std::fabs(distances[nearest]))
+            nearest = i;
+    Vector normal(0.0f, 0.0f, 0.0f, 0.0f);
+    const float sign = (nearest & 1) ? 1.0f : -1.0f;
+    if (nearest < 2)
+        normal.x = sign;
+    else if (nearest < 4)
+        normal.y = sign;
+    else
+        normal.z = sign;
+    return normal;
+}
+}  // namespace
+
+Entity* LOSResult::GetEntity() const { return EntityReference.Get() == Ent ? Ent : nullptr; }
+
+void LOSResult::SetEntity(Entity* entity)
+{
+    Ent = entity;
+    EntityReference = entity;
+}
+
 bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LOSResult& result, uint32_t ignoreMask,
                         Entity* ignored1, Entity* ignored2)
 {
@@ -416,7 +447,7 @@ bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LO
         if (!(along < best))
             continue;
         result.Result = LOSRESULT_ENTITY;
-        result.Ent = e;
+        result.SetEntity(e);
         result.Point = point;
         hit = true;
         if (flags & LOSFLAG_BINARY)
@@ -425,6 +456,10 @@ bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LO
     }
     if (hit)
     {
+        // The entities' own tests give no surface normal: the outward normal
+        // of the face of the entity's world box that the point lies on.
+        if (result.Normal.Dot3(result.Normal) == 0.0f && result.Ent)
+            result.Normal = BoxFaceNormal(result.Ent->GetWorldBoundingBox(), result.Point);
         const float n = std::sqrt(result.Normal.Dot3(result.Normal));
         if (n > 0.0f)
             result.Normal.Mul(1.0f / n);

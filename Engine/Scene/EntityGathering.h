@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/Matrix.h"
+#include "Core/SafePointer.h"
 #include "Core/Vector.h"
 
 class Entity;
@@ -56,6 +57,14 @@ struct LOSResult
     Entity* Ent = nullptr;
     Vector Point;
     Vector Normal;
+
+    // The entity hit, read through a weak reference kept beside the pointer:
+    // null once that entity is gone (scripts read results long after a test).
+    Entity* GetEntity() const;
+    void SetEntity(Entity* entity);
+
+private:
+    SafePointer<Entity> EntityReference;
 };
 
 // The view the gathering works on: the world-space x-z extent of the

@@ -402,8 +402,8 @@ void TriggerEntity::CheckInside()
 
 void TriggerEntity::SetPositionMaxRange(float range)
 {
-    if (!BR_CHECK(range >= 0.0f && "posRange >= 0.0f"))
-        return;
+    // A negative range is reported and kept as it is.
+    BR_ASSERT(range >= 0.0f && "posRange >= 0.0f");
     PositionMaxRange = range;
 }
 

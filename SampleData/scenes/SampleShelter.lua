@@ -77,7 +77,7 @@ function SampleShelter.StartSentryPatrol()
     local params = AnimationParams:Instance()
     params.Flags = ANIMFLAG_LOOP + ANIMFLAG_SMOOTHGAMETIME
     params.AttackTime = 0
-    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params)
+    SampleShelter.SentryPatrols = sentry:StartAnimation("root", "patrol", params) == 1
     sentry:SetShaderPreset("Default")
     sentry:SetLocalColor(Vector:Instance(1, 0.95, 0.9, 1))
     sentry:Animate()
@@ -404,13 +404,86 @@ function SampleShelter.FeedStoveHeater()
                       tostring(site:IsUsingCrafterEnabled(nil)) .. ", progress " .. site:GetCraftingProgress())
 end
 
+-- Once the walker and the doorway are there, the script looks them over
+-- through the entity functions: the walker's template, type, layer, flags,
+-- groups and place, a marker set, and the doorway trigger's state. The
+-- walker's hat is parented to it and back, keeping its place.
+function SampleShelter.SurveyEntities()
+    if SampleShelter.EntitiesSurveyed then
+        return
+    end
+    local walker = gEntityManager:FindEntityByName("Walker")
+    local door = gEntityManager:FindEntityByName("DoorTrigger")
+    if not walker or not door or not door.GetPositionMaxRange then
+        return
+    end
+    SampleShelter.EntitiesSurveyed = true
+    GameConsole:Print(string.format("Scene script: %s is a %s (%s, type %d) on layer %d, hidden %d, in a group: %s",
+                                    walker:ToString(), tolua.type(walker), walker:GetTemplateFullName(),
+                                    walker:GetType(), walker:GetLayer(), walker:CheckFlag(ENTITYFLAG_HIDDEN),
+                                    tostring(walker:IsInGroups(0xFFFFFFFF))))
+    local position = walker:GetGlobalPosition()
+    local rotation = walker:GetLocalRotation()
+    GameConsole:Print(string.format("Scene script: the walker stands at (%.2f, %.2f, %.2f), turned %.0f degrees",
+                                    position.x, position.y, position.z, rotation.y))
+    walker:AddToSet("Walkers")
+    GameConsole:Print("Scene script: the walker is in " .. walker:GetSetsCount() .. " set(s), first " ..
+                      walker:GetSetName(0))
+    local label = gEntityManager:FindEntityByName("TerminalLabel")
+    if label then
+        local parent = label:GetParent()
+        local same = rawequal(label:SetParentInPlace(walker), walker)
+        label:SetParentInPlace(parent)
+        GameConsole:Print("Scene script: the terminal label follows the walker and back: " .. tostring(same) ..
+                          ", in game UI " .. tostring(label:IsInGameUI()))
+    end
+    door:SetPositionMaxRange(door:GetPositionMaxRange())
+    GameConsole:Print(string.format("Scene script: the doorway is a trigger (%s), active %s, range %.1f, %d inside, " ..
+                                    "the walker's spot inside: %s", tostring(door:IsTrigger()),
+                                    tostring(door:IsActive()), door:GetPositionMaxRange(),
+                                    door:GetEntitiesInsideCount(), tostring(door:IsPositionInside(position))))
+end
+
+-- Once: the supplies are counted through the set, the entities near the
+-- sentry gathered, the sentry kept by a weak handle, and the supplies fade in
+-- over half a second.
+function SampleShelter.SurveySupplies()
+    if SampleShelter.Surveyed then
+        return
+    end
+    local sentry = gEntityManager:FindEntityByName("Sentry")
+    if not sentry then
+        return
+    end
+    SampleShelter.Surveyed = true
+    SampleShelter.SentryHandle = LuaEntityPointer:Instance(sentry)
+    local supplies = 0
+    local it = EntitySetIterator("Supplies")
+    local member = it:GetNext()
+    SampleShelter.Fades = {}
+    while member do
+        supplies = supplies + 1
+        local fade = EntityBlender(member)
+        fade:Blend(1, 0.5, 1)
+        SampleShelter.Fades[#SampleShelter.Fades + 1] = fade
+        member = it:GetNext()
+    end
+    local gatherer = NearEntitiesGatherer:Instance()
+    gatherer:InitWithAllEntitiesWhoesOBBIsWithinRange3D(sentry:GetGlobalPosition(), 4)
+    GameConsole:Print(string.format("Scene script: %d supplies in the set, %d entities near the sentry, handle %s",
+                                    supplies, gatherer:GetEntitiesNumber(),
+                                    tostring(not SampleShelter.SentryHandle:IsNull())))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
     SampleShelter.StartMusic()
     SampleShelter.WalkWalker()
+    SampleShelter.SurveyEntities()
     SampleShelter.WalkCourier()
     SampleShelter.StartSentryPatrol()
+    SampleShelter.SurveySupplies()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()
     SampleShelter.BurnStove()

@@ -10,9 +10,12 @@ extern "C"
 }
 #include <tolua++.h>
 
+#include "Engine/Meshes/AnimationSoundSyncObject.h"
+#include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 
 namespace
@@ -60,8 +63,120 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
         MustRun("mesh:SetLocalColor(Vector:Instance(1, 0.5, 0.25, 1)) mesh:SetShaderPreset('Nope') mesh:Animate()");
         EXPECT_NEAR(mesh.GetLocalColor().g, 127, 1);
         EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
-        EXPECT_FALSE(Bool("mesh:StartAnimation('root', 'walk', p)"));  // no hierarchy, no animation
+        EXPECT_EQ(Number("mesh:StartAnimation('root', 'walk', p)"), 0);  // no hierarchy, no animation
         MustRun("mesh:StopAnimation('root', -1, 0.2)");
         MustRun("mesh = nil collectgarbage()");
     }
+}
+
+TEST_F(MeshEntityPackageTest, ParamsReadTheirUnsignedIdAndTargetingMode)
+{
+    MustRun("p = AnimationParams:Instance()");
+    EXPECT_EQ(Number("p.Id"), 4294967296.0);
+    EXPECT_EQ(Number("p.TargetingModeIndex"), -1);
+    EXPECT_EQ(Number("p.OverrideProgress"), -1);
+    EXPECT_EQ(Number("p.SpeedMultiplier"), 1);
+    MustRun("p.Id = p.Id");
+    EXPECT_EQ(Number("p.Id"), 4294967296.0);
+    MustRun("p.Id = -1 p.TargetingModeIndex = -1");
+    EXPECT_EQ(Number("p.Id"), 0);
+    EXPECT_EQ(Number("p.TargetingModeIndex"), -1);
+    MustRun("p.Id = 7 p.Flags = 1 p:LoadDefaults()");
+    EXPECT_EQ(Number("p.Flags"), 16384);
+    EXPECT_EQ(Number("p.Id"), 4294967296.0);
+}
+
+TEST_F(MeshEntityPackageTest, TagsTargetingAndTheTargetingAnimationHandle)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    MeshEntity a, b;
+    for (MeshEntity* m : {&a, &b})
+        m->SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    tolua_pushusertype(L(), &a, "MeshEntity");
+    lua_setglobal(L(), "a");
+    tolua_pushusertype(L(), &b, "MeshEntity");
+    lua_setglobal(L(), "b");
+
+    // Tags from another mesh: unique by default, duplicated on request; an
+    // empty tag is never added.
+    MustRun("a:AddAnimationTag('armed') a:AddAnimationTag('') b:AddAnimationTag('armed') b:AddAnimationTag('tired')\n"
+            "a:AddAnimationTagsFrom(b) a:AddAnimationTagsFrom(b)");
+    EXPECT_EQ(a.GetAnimationTags().Size(), 2);
+    MustRun("a:AddAnimationTagsFrom(b, false)");
+    EXPECT_EQ(a.GetAnimationTags().Size(), 4);
+    MustRun("a:RemoveAnimationTagsFrom(b)");
+    EXPECT_EQ(a.GetAnimationTags().Size(), 0);
+    EXPECT_EQ(Number("a:GetTargetingModeIndex('aim')"), -1);
+    // Without an animation state: no targeting animation, quietly.
+    EXPECT_EQ(Type("a:StartProceduralTargetingAnimation('root', 0)"), "nil");
+    MustRun("a:SetTargetingAngles(10, 20) a:PausePhysXBodySimulation(true) a:UpdateMountedObjects()");
+
+    AnimationParams params;
+    auto* animation = new ProceduralTargetingAnimation(params);
+    tolua_pushusertype(L(), animation, "ProceduralTargetingAnimation");
+    lua_setglobal(L(), "anim");
+    MustRun("h = LuaProcTgtAnimPointer:Instance(anim) empty = LuaProcTgtAnimPointer:Instance()\n"
+            "anim:SetRotationSlowDownZone(5, 6) anim:SetRotationSpeed(30, 40) anim:SetRotationCallbackSpeed(2, 1)\n"
+            "out = Vector:Instance(9, 9, 9, 9) had = anim:GetTargetPoint(out)\n"
+            "anim:SetTargetPoint(1, 2, 3) has = anim:GetTargetPoint(out)");
+    EXPECT_FLOAT_EQ(animation->GetCallbackStartSpeedSquared(), 4.0f);
+    EXPECT_FLOAT_EQ(animation->GetCallbackStopSpeedSquared(), 1.0f);
+    EXPECT_FLOAT_EQ(animation->GetSlowDownZone().x, 5.0f);
+    EXPECT_FLOAT_EQ(animation->GetRotationSpeed().y, 40.0f);
+    EXPECT_FALSE(Bool("had"));
+    EXPECT_TRUE(Bool("has and out.x == 1 and out.z == 3"));
+    EXPECT_TRUE(Bool("empty:IsNull() and h:Get() == anim"));
+    delete animation;
+    EXPECT_TRUE(Bool("h:IsNull()"));
+    EXPECT_EQ(Type("h:Get()"), "nil");
+    // The script's old userdata of the deleted animation raises, naming the function.
+    MustRun("ok, message = pcall(function() anim:SetRotationSpeed(1, 1) end)");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(String("message").find("SetRotationSpeed"), std::string::npos) << String("message");
+
+    // Sound events keep their time in 16.16, clamped to 0..1.
+    MustRun("sync = AnimationSoundSyncObject:Instance(a) sync:AddSoundEvent(1.7, 'step', 2, 8, 3)\n"
+            "sync:AddSoundEvent(0.25, '', 0, 0, 0)");
+    lua_getglobal(L(), "sync");
+    auto* sync = static_cast<AnimationSoundSyncObject*>(tolua_tousertype(L(), -1, nullptr));
+    lua_pop(L(), 1);
+    ASSERT_NE(sync, nullptr);
+    ASSERT_EQ(sync->GetSoundEvents().Size(), 2);
+    EXPECT_EQ(sync->GetSoundEvents()[0].Time, 65536u);
+    EXPECT_STREQ(sync->GetSoundEvents()[0].SoundName, "step");
+    EXPECT_EQ(sync->GetSoundEvents()[0].Channel, 3u);
+    EXPECT_EQ(sync->GetSoundEvents()[1].Time, 16384u);
+    EXPECT_EQ(sync->GetSoundEvents()[1].SoundName, nullptr);
+    EXPECT_EQ(sync->GetEntity(), &a);
+    // A record holds it weakly and lets it go with its defaults.
+    MustRun("p = AnimationParams:Instance() p.SyncObject = sync");
+    EXPECT_TRUE(Bool("p.SyncObject == sync and p.CallbackObject == nil"));
+    MustRun("p:LoadDefaults()");
+    EXPECT_EQ(Type("p.SyncObject"), "nil");
+    MustRun("sync:Clear()");
+    EXPECT_EQ(sync->GetSoundEvents().Size(), 0);
+    MustRun("a = nil b = nil anim = nil sync = nil collectgarbage()");
+}
+
+TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedStates)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    MeshEntity mesh;
+    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    MeshAnimationGraphEntity graph;
+    graph.SetName("Gait");
+    tolua_pushusertype(L(), &mesh, "MeshEntity");
+    lua_setglobal(L(), "mesh");
+    tolua_pushusertype(L(), &graph, "MeshAnimationGraphEntity");
+    lua_setglobal(L(), "graph");
+    MustRun("graph:SetControlledMesh(mesh)");
+    EXPECT_EQ(graph.GetControlledMesh(), &mesh);
+    EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "root");
+    MustRun("graph:SetControlledMesh(nil, 'spine') graph:StartAnimation('walk', 'Moving')");
+    EXPECT_EQ(graph.GetControlledMesh(), nullptr);
+    EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "spine");
+    EXPECT_NE(Errors.find("Undefined animation state Moving in entity Gait"), std::string::npos) << Errors;
+    MustRun("mesh = nil graph = nil collectgarbage()");
 }

@@ -192,28 +192,6 @@ TEST(GatheringViewTest, CameraViewBoxAndPlanes)
     EXPECT_FALSE(inside(Vector(60, 0, 50, 1)));  // off to the side
 }
 
-namespace
-{
-// An entity whose box blocks the line of sight where the segment enters it.
-class BlockingEntity : public Entity
-{
-public:
-    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t, Vector* hit, float*) override
-    {
-        Vector entry;
-        if (!GetWorldBoundingBox().CollidesWithSegment3D(from, to, entry))
-            return true;
-        *hit = entry;
-        return false;
-    }
-};
-
-class BlockingTemplate : public EntityTemplate
-{
-public:
-    Entity* CreateEntity() override { return new BlockingEntity(); }
-};
-}  // namespace
 
 TEST_F(EntityGatheringTest, LineOfSightFindsTheNearestBlockerAlongTheSegment)
 {

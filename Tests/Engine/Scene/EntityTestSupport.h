@@ -50,6 +50,26 @@ public:
     EntityTemplate Template;
 };
 
+// An entity whose world box blocks a line of sight where the segment enters it.
+class BlockingEntity : public Entity
+{
+public:
+    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t, Vector* hit, float*) override
+    {
+        Vector entry;
+        if (!GetWorldBoundingBox().CollidesWithSegment3D(from, to, entry))
+            return true;
+        *hit = entry;
+        return false;
+    }
+};
+
+class BlockingTemplate : public EntityTemplate
+{
+public:
+    Entity* CreateEntity() override { return new BlockingEntity(); }
+};
+
 // Stderr of a block of code.
 template <class F>
 std::string StderrOf(F&& f)

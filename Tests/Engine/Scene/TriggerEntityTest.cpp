@@ -289,17 +289,17 @@ TEST_F(TriggerTest, ScriptFunctionsOfTriggersAndTriggerRadius)
     EXPECT_FALSE(sphere->GetClosestPoint(Vector(3, 0, 0, 1), out));
     EXPECT_NEAR(out.x, 1.0f, 1e-6f);
 
-    // Out-of-range index: an assertion and nil.
+    // Out-of-range index: a Lua error.
     Entity_SetRadiusForTrigger(mover, 4.5f);
     EntityTriggerSupport::CheckTriggerTable();
     testing::internal::CaptureStderr();
     ASSERT_EQ(gLua.Execute("local t = tolua.cast(gEntityManager:FindEntityByName('Ball'), 'TriggerEntity')\n"
                            "log = tostring(t:GetEntityInside(0) == nil) .. ' ' .. tostring(t:IsActive()) .. ' ' .. "
-                           "tostring(t:GetEntityInside(5) == nil)"),
+                           "tostring(pcall(t.GetEntityInside, t, 5))"),
               1);
     GameConsole::Flush();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(TakeLog(), "false true true");
+    EXPECT_EQ(TakeLog(), "false true false");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,89 @@
+// Path flags and flag graphs. A flag (entity type 2) is a node of a path
+// network: it keeps an ordered list of connections, each to a neighbouring
+// flag (held weakly) with the connection's length. A graph (entity type 3)
+// is the parent that groups flags. So far the connection list and the
+// questions about it; the path shapes along a connection come with the path
+// network, until then a position on a path is the flag's own. Game thread
+// only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/SafePointer.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityTemplate.h"
+
+class FlagEntity;
+
+struct FlagConnection
+{
+    SafePointer<FlagEntity> Neighbour;
+    float Length = 0.0f;
+};
+
+class FlagTemplate : public EntityTemplate
+{
+    RTTI_DECLARE_CLASS(FlagTemplate)
+public:
+    FlagTemplate();
+    ~FlagTemplate() override = default;
+
+    const char* GetClassName() const override { return "FlagTemplate"; }
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "FlagEntity"; }
+};
+
+class FlagEntity : public Entity
+{
+    RTTI_DECLARE_CLASS(FlagEntity)
+public:
+    FlagEntity() { SetTypeId(ENTITY_FLAG); }
+    ~FlagEntity() override = default;
+
+    // Appends a connection to the neighbour with the given length.
+    void AddConnection(FlagEntity* neighbour, float length);
+
+    int GetNeighbourCount() const { return Connections.Size(); }
+    // The neighbour of the connection at the index (which must be in range);
+    // null when that flag is gone.
+    FlagEntity* GetNeighbour(int index) const;
+    // The length of the connection at the index; 0 outside the list.
+    float GetNeighbourDistanceByIndex(int index) const;
+    // The length of the connection to the neighbour; 0 without one.
+    float GetNeighbourDistance(const FlagEntity* neighbour) const;
+    bool HasNeighbour(const FlagEntity* flag) const { return FindConnection(flag) >= 0; }
+    // The world transform at a distance along the connection at the index
+    // (or to the neighbour); the flag's own world matrix without one.
+    void GetGlobalPositionOnPathByIndex(int index, float distance, Matrix& out, bool flag, FlagEntity* other);
+    void GetGlobalPositionOnPath(FlagEntity* neighbour, float distance, Matrix& out, bool flag, FlagEntity* other);
+    // The distance along the connection of the path point nearest to the
+    // given point.
+    float GetPathPositionNearestToGlobalPointByIndex(int index, const Vector& point, FlagEntity* other);
+    float GetPathPositionNearestToGlobalPoint(FlagEntity* neighbour, const Vector& point, FlagEntity* other);
+
+private:
+    int FindConnection(const FlagEntity* neighbour) const;
+
+    DynArray<FlagConnection> Connections;
+};
+
+class GraphTemplate : public EntityTemplate
+{
+    RTTI_DECLARE_CLASS(GraphTemplate)
+public:
+    GraphTemplate();
+    ~GraphTemplate() override = default;
+
+    const char* GetClassName() const override { return "GraphTemplate"; }
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "GraphEntity"; }
+};
+
+class GraphEntity : public Entity
+{
+    RTTI_DECLARE_CLASS(GraphEntity)
+public:
+    GraphEntity() { SetTypeId(ENTITY_GRAPH); }
+    ~GraphEntity() override = default;
+};
