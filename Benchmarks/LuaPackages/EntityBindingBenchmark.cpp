@@ -13,6 +13,7 @@ extern "C" {
 #include "Benchmarks/LuaPackages/LuaCallLoop.h"
 #include "Core/Matrix.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
 
