@@ -18,6 +18,7 @@
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
+#include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
@@ -60,6 +61,7 @@ const OstrakPanelTableRow GamePanels[] = {
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int GamepadRow = 18;
+const int CinematicsRow = 20;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -67,6 +69,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelGamepad();
     if (row == CharacterDetailsRow)
         return new OstrakUIPanelCharacterDetails();
+    if (row == CinematicsRow)
+        return new OstrakUIPanelCinematics();
     return new OstrakUIPanel();
 }
 
