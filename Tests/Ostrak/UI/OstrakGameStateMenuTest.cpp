@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Core/CoreInit.h"
+#include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
@@ -17,11 +18,14 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakSavedGameData.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/UI/OstrakGameStateMenu.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelMainMenu.h"
 #include "Ostrak/UI/OstrakUIPanelScenarioSelector.h"
+#include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
@@ -340,4 +344,92 @@ TEST_F(OstrakGameStateMenuTest, BoardTiersAndPagesOnLargeAndSmallScreens)
         gOstrakGameDelegate.DestroyGameStates();
         gGame.ScreenStack.Clear(false);
     }
+}
+
+TEST_F(OstrakGameStateMenuTest, LabelsFollowTheSaveAndDecliningTheNewStoryKeepsIt)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    const std::string root = TestSupport::MakeTempDir("menu_labels");
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
+    TestSupport::Stderr([] {
+        ASSERT_TRUE(gOstrakGameDelegate.AddProfile("Tester"));
+        ASSERT_TRUE(gOstrakGameDelegate.LogIn("Tester", 0));
+    });
+    QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    ASSERT_NE(profile, nullptr);
+    EnterMenu();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+
+    enum
+    {
+        NONE,
+        UNFINISHED,
+        VICTORY,
+        LOST,
+    };
+    struct Case
+    {
+        int Save;
+        const char* Timeline;
+        const char* Classic;  // survive label; the new button shown when not null
+        bool ClassicNew;
+        const char* Story;
+        bool StoryNew;
+    } cases[] = {
+        {NONE, "", "UI/Menu/Survive", false, "UI/Menu/NewStory", false},
+        {UNFINISHED, "", "UI/Menu/Continue", true, "UI/Menu/Continue", true},
+        {VICTORY, "", "UI/Buttons/Epilogue", true, "UI/Buttons/Epilogue", true},
+        {LOST, "KV_Story1", "UI/Menu/Survive", false, "UI/Menu/Continue", true},
+        {LOST, "KV_Story2", "UI/Menu/Survive", false, "UI/Menu/NewStory", false},
+    };
+    for (const Case& c : cases)
+    {
+        profile->DeleteSavedGame();
+        if (c.Save != NONE)
+        {
+            OstrakSavedGameData* save = profile->AddSaveRecord();
+            ASSERT_NE(save, nullptr);
+            save->FinishedGame = c.Save != UNFINISHED;
+            save->Victory = c.Save == VICTORY;
+        }
+        profile->GetSavedGames().Save.LastTimelineName = NameString(c.Timeline);
+        for (const char* name : {"MainMenu", "NarrelModeMainMenu"})
+        {
+            const bool story = std::string(name) == "NarrelModeMainMenu";
+            gOstrakGameDelegate.OpenUIPanel(name, nullptr, true);
+            OstrakUIPanelMainMenu* menu = Panel<OstrakUIPanelMainMenu>(name);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(KeyOf(menu->GetSurviveButton(), "BUTTON_NAME"), story ? c.Story : c.Classic)
+                << name << " " << c.Save << " " << c.Timeline;
+            EXPECT_EQ(menu->GetStartNewButton()->IsVisibleFlag(), story ? c.StoryNew : c.ClassicNew)
+                << name << " " << c.Save << " " << c.Timeline;
+            if (story && c.StoryNew)
+            {
+                EXPECT_EQ(KeyOf(menu->GetStartNewButton(), "BUTTON_NAME"), "UI/Menu/NewStory");
+            }
+        }
+    }
+
+    // The new-story confirmation: NO (the box's plain answer 0) keeps the
+    // unfinished save and frees the buttons; a second press meanwhile does
+    // nothing.
+    profile->DeleteSavedGame();
+    profile->AddSaveRecord()->FinishedGame = false;
+    OstrakUIPanelMainMenu* story = Panel<OstrakUIPanelMainMenu>("NarrelModeMainMenu");
+    gOstrakGameDelegate.OpenUIPanel("NarrelModeMainMenu", nullptr, true);
+    story->SimulateClick(story->GetStartNewButton());
+    EXPECT_EQ(ActivePanel(), "MessageBox");
+    EXPECT_TRUE(gOstrakGameDelegate.MenuClickGuard);
+    gOstrakGameDelegate.PopUIPanel();
+    EXPECT_EQ(ActivePanel(), "NarrelModeMainMenu");
+    EXPECT_FALSE(gOstrakGameDelegate.MenuClickGuard);
+    EXPECT_TRUE(profile->HasSavedGame());
+    EXPECT_FALSE(OstrakUIPanel::IsSceneRequestPending());
+
+    gOstrakGameDelegate.DestroyGameStates();
+    TestSupport::Stderr([] { gOstrakGameDelegate.Shutdown(); });
+    GamerProfile::WaitForPendingSaves();
+    TestSupport::RemoveTree(root);
 }
