@@ -24,7 +24,9 @@
 //          [--model ID] [--os-version X.Y] [--screenshot FILE]
 //          [--console on|off] [--headless] [--events FILE]
 //          [--message-log FILE] [--game-center off|fake]
-//          [--new-game [SCENARIO]] [--continue]
+//          [--new-game [SCENARIO]] [--continue] [--scene NAME]
+// With no option the game starts in the main menu's scene (the intro, then
+// the menu).
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through and any asked-for
 // screenshot was written; 1 otherwise (2 for bad options).
@@ -33,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -104,6 +107,7 @@ struct HostOptions
     std::string MessageLog;
     bool FakeGameCenter = false;
     int GameStart = 0;  // OstrakGameStart::Kind
+    std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
 };
 
@@ -113,7 +117,7 @@ void PrintUsage()
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
-                 "[--new-game [SCENARIO]] [--continue]\n"
+                 "[--new-game [SCENARIO]] [--continue] [--scene NAME]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -133,7 +137,9 @@ void PrintUsage()
                  "  --new-game [S]  start a new game once the menu is entered (scenario S, else a\n"
                  "                  random one), as the menu's new-game button does\n"
                  "  --continue      continue the saved game once the menu is entered, as the\n"
-                 "                  menu's survive button does\n",
+                 "                  menu's survive button does\n"
+                 "  --scene NAME    start in the scene NAME (letters, digits, '_') instead of the\n"
+                 "                  main menu\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -145,6 +151,19 @@ bool ParseUnsigned(const char* text, unsigned long& out)
     if (errno || !end || *end || end == text)
         return false;
     out = value;
+    return true;
+}
+
+// A scene name names a file of the "scenes" folder: letters, digits and
+// underscores only, so that it can never leave that folder.
+bool IsSceneName(const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 63)
+        return false;
+    for (const char* c = text; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_')
+            return false;
     return true;
 }
 
@@ -202,6 +221,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         else if (name == "--size" && std::sscanf(value, "%ux%u", &options.Width, &options.Height) == 2 &&
                  options.Width > 0 && options.Height > 0)
             continue;
+        else if (name == "--scene" && IsSceneName(value))
+            options.Scene = value;
         else if (name == "--language")
             options.Language = value;
         else if (name == "--model" && *value)
@@ -554,6 +575,7 @@ int main(int argc, char** argv)
     // The configuration object and the delegate outlive the game thread's run.
     OstrakGameThread& thread = gOstrakGameThread;
     GameThread::SetCurrent(&thread);
+    thread.SetStartScene(options.Scene.c_str());
     RTTIOwnedText::Assign(gOstrakEngineConfig.RepositoryPath, dataDirectory.c_str());
     // The console connection keeps its default listen address, 127.0.0.1.
     gOstrakEngineConfig.ConnectToExternalConsole = options.Console;

@@ -388,6 +388,21 @@ void GameThread::CloseGame() { gGame.Close(); }
 
 void GameThread::CloseEngine() { gBrenilEngine.Close(); }
 
+void OstrakGameThread::SetStartScene(const char* name)
+{
+    std::snprintf(StartScene, sizeof(StartScene), "%s", name ? name : "");
+}
+
+void OstrakGameThread::SwitchToStartScene()
+{
+    if (!StartScene[0])
+    {
+        GameThread::SwitchToStartScene();
+        return;
+    }
+    gGame.SwitchScene(StartScene, NEWSCENEREQUEST_NORESOURCEEVICTION, 255, GetStartSemaphore());
+}
+
 void OstrakGameThread::OnInitPhase2()
 {
     GameThread::OnInitPhase2();

@@ -230,8 +230,16 @@ class OstrakGameThread : public GameThread
 public:
     OstrakGameThread(EngineConfig* config, GameDelegate* gameDelegate) : GameThread("Ostrak", config, gameDelegate) {}
 
+    // The scene the thread starts in instead of the project's start scene
+    // (null or empty: the project's). Set before the thread starts.
+    void SetStartScene(const char* name);
+
 protected:
+    void SwitchToStartScene() override;
     void OnInitPhase2() override;
     // LUAConfigHelper::ApplySeriousGFXSettings.
     virtual void ApplyGraphicsSettings();
+
+private:
+    char StartScene[64] = {};
 };

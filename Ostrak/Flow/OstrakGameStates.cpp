@@ -20,6 +20,7 @@
 #include "Ostrak/UI/OstrakTouchInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
+#include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -64,6 +65,7 @@ const int AskForScavengeRow = 0;
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int GamepadRow = 18;
+const int CinematicsRow = 20;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -73,6 +75,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelCharacterDetails();
     if (row == AskForScavengeRow)
         return gOstrakGameDelegate.IsPhoneLayout() ? new OstrakUIPanelNightSetupSmall() : new OstrakUIPanelNightSetup();
+    if (row == CinematicsRow)
+        return new OstrakUIPanelCinematics();
     return new OstrakUIPanel();
 }
 

@@ -1,6 +1,7 @@
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 
 #include "Engine/Scene/Entity.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 
 namespace
@@ -8,6 +9,8 @@ namespace
 // Entities' ambient sounds play on this mixer channel.
 constexpr uint32_t AMBIENT_SOUND_CHANNEL = 1;
 constexpr float AMBIENT_SOUND_FADE = 0.5f;
+// Music plays on this mixer channel.
+constexpr uint32_t MUSIC_CHANNEL = 6;
 }  // namespace
 
 int32_t OstrakMusicDirector::PlayAmbientSound(const NameString& entryName, Entity* entity)
@@ -48,3 +51,14 @@ void OstrakMusicDirector::StopAllAmbientSounds()
 }
 
 OstrakMusicDirector gOstrakMusicDirector;
+
+uint32_t OstrakMusicDirector::PlayMusicEntry(const NameString& entryName)
+{
+    if (entryName.IsEmpty())
+        return 0;
+    const uint32_t id = gSoundEntriesContainer.PlaySoundEntry(entryName.GetText(), nullptr, MUSIC_CHANNEL, &ActiveSoundTags,
+                                                              SOUNDSTARTFLAG_STREAMED | SOUNDSTARTFLAG_MUSIC, nullptr,
+                                                              0.0f, 1.0f);
+    Playing = id != 0;
+    return id;
+}

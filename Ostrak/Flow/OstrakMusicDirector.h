@@ -92,6 +92,12 @@ public:
                 return true;
         return false;
     }
+    // The music entry starts on the music voice (streamed, music class,
+    // mixer channel 6); the id of the started sound, 0 when none started.
+    uint32_t PlayMusicEntry(const NameString& entryName);
+    // Back to the radio mode: the ambience and the radio stations that play
+    // fade out and go.
+    void PlayRadio() { StopAmbience(); }
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
 

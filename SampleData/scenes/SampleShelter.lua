@@ -497,8 +497,8 @@ function LuaGameDelegate:OnTick()
     SampleShelter.SneakDweller()
 end
 
--- The shelter is a game scene: the game's delegate takes it to its game state
--- (the main menu at first, the running game once a game has begun).
+-- The shelter is a game scene: the game's delegate takes it to the running
+-- game (the main menu has its own scene).
 if gGameDelegate then
-    gGameDelegate:RequestState(nil)
+    gGameDelegate:RequestState("Game")
 end

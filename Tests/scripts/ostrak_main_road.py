@@ -31,7 +31,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    run = subprocess.run([game, "--frames", "300", "--device", "null", "--documents",
+    run = subprocess.run([game, "--scene", "SampleShelter", "--frames", "300", "--device", "null", "--documents",
                           os.path.join(work, "documents")],
                          capture_output=True, text=True, env=env, timeout=900)
     log = (run.stdout + run.stderr).splitlines()

@@ -23,7 +23,7 @@ def main():
             os.remove(path)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    run = subprocess.run([game, "--frames", "30", "--device", "gles", "--size", "640x360", "--headless",
+    run = subprocess.run([game, "--scene", "SampleShelter", "--frames", "30", "--device", "gles", "--size", "640x360", "--headless",
                           "--documents", os.path.join(work, "documents"), "--screenshot", shot],
                          capture_output=True, text=True, env=env, timeout=600)
     if run.returncode != 0 or not os.path.exists(shot):
