@@ -19,6 +19,8 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
+#include "Ostrak/UI/OstrakUIPanelMessageBox.h"
+#include "Ostrak/UI/OstrakUIPanelSettings.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -57,9 +59,12 @@ const OstrakPanelTableRow GamePanels[] = {
     {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
+const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
+const int InfoBoxRow = 13;
 const int GamepadRow = 18;
+const int InfoBoxAnnRow = 19;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -67,6 +72,10 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelGamepad();
     if (row == CharacterDetailsRow)
         return new OstrakUIPanelCharacterDetails();
+    if (row == SettingsRow)
+        return new OstrakUIPanelSettings();
+    if (row == MessageBoxRow || row == InfoBoxRow || row == InfoBoxAnnRow)
+        return new OstrakUIPanelMessageBox();
     return new OstrakUIPanel();
 }
 
@@ -419,8 +428,8 @@ void OstrakGameStateEnding::Init()
     const char* recipe = gOstrakGameDelegate.IsPhoneLayout() ? "UI/Phones/EndingUI" : "UI/EndingUI";
     screen->AddPanel(new OstrakUIPanel(), "TheEnd", recipe, "THE_END");
     screen->AddPanel(new OstrakUIPanel(), "EndLog", recipe, "END_LOG");
-    screen->AddPanel(new OstrakUIPanel(), "MessageBox", "UI/MessageBox", "FRAME");
-    screen->AddPanel(new OstrakUIPanel(), "MessageBox2", "UI/MessageBox", "FRAME");
+    screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox", "UI/MessageBox", "FRAME");
+    screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox2", "UI/MessageBox", "FRAME");
     OstrakGameStateBase::SetInputController(-1);
 }
 

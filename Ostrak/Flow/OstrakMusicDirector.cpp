@@ -1,6 +1,7 @@
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 
 #include "Engine/Scene/Entity.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 
 namespace
@@ -48,3 +49,10 @@ void OstrakMusicDirector::StopAllAmbientSounds()
 }
 
 OstrakMusicDirector gOstrakMusicDirector;
+
+void OstrakMusicDirector::SetChannelFade(uint32_t channel, float volume, float time)
+{
+    if (channel > 7)
+        return;
+    gSoundEngine.SetChannelVolume(channel, volume, time, 0);
+}

@@ -92,6 +92,9 @@ public:
                 return true;
         return false;
     }
+    // Fades mixer channel 0 to 7 to the volume over the seconds (0: at
+    // once); other channels are ignored.
+    void SetChannelFade(uint32_t channel, float volume, float time);
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
 

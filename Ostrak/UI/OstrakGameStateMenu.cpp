@@ -2,6 +2,8 @@
 
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/UI/OstrakUIPanelCloud.h"
+#include "Ostrak/UI/OstrakUIPanelMessageBox.h"
+#include "Ostrak/UI/OstrakUIPanelSettings.h"
 
 namespace
 {
@@ -29,7 +31,16 @@ void OstrakGameStateMenu::Init()
     const bool phone = gOstrakGameDelegate.IsPhoneLayout();
     for (const OstrakPanelTableRow& row : MenuPanels)
     {
-        OstrakUIPanel* panel = row.Name == CloudPanelName ? new OstrakUIPanelCloud() : new OstrakUIPanel();
+        const NameString name(row.Name);
+        OstrakUIPanel* panel = nullptr;
+        if (row.Name == CloudPanelName)
+            panel = new OstrakUIPanelCloud();
+        else if (name == NameString("Settings"))
+            panel = new OstrakUIPanelSettings();
+        else if (name == NameString("MessageBox") || name == NameString("InfoBoxAnn"))
+            panel = new OstrakUIPanelMessageBox();
+        else
+            panel = new OstrakUIPanel();
         screen->AddPanel(panel, row.Name, phone ? row.PhoneTemplate : row.TabletTemplate, row.Root);
     }
 }
