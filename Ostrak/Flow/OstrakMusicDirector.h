@@ -92,6 +92,9 @@ public:
                 return true;
         return false;
     }
+    // Every radio station voice of both bands stops with a 1 s fade (no
+    // station plays a voice yet).
+    void StopRadioStations() {}
     // Fades mixer channel 0 to 7 to the volume over the seconds (0: at
     // once); other channels are ignored.
     void SetChannelFade(uint32_t channel, float volume, float time);

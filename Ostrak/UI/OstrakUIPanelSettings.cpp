@@ -283,9 +283,11 @@ void OstrakUIPanelSettings::ProcessInput()
         List.StepHighlightedRow(+1);
 }
 
+bool OstrakUIPanelSettings::AppliesAtOnce(uint32_t id) { return id == SETTING_MUSIC_VOLUME || id == SETTING_SFX_VOLUME; }
+
 void OstrakUIPanelSettings::OnSettingValueChanged(uint32_t id, uint32_t value)
 {
-    if (id == SETTING_MUSIC_VOLUME || id == SETTING_SFX_VOLUME)
+    if (AppliesAtOnce(id))
         ApplySetting(id, value);
 }
 
@@ -342,9 +344,11 @@ void OstrakUIPanelSettings::Apply(void* argument)
 
 void OstrakUIPanelSettings::Cancel(void* argument)
 {
+    // Only the rows heard at once were applied while they changed: they go
+    // back; the others (the language above all) were never touched.
     for (uint32_t id = 0; id < SETTING_ID_COUNT; ++id)
     {
-        if (!List.FindRow(id))
+        if (!List.FindRow(id) || !AppliesAtOnce(id))
             continue;
         uint32_t applied = 0;
         const uint32_t current = List.GetValue(id, &applied);

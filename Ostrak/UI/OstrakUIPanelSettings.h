@@ -52,6 +52,8 @@ public:
     static void FormatRecordingTime(int64_t seconds, char* buffer, size_t size);
 
 private:
+    // The volumes: heard while they change.
+    static bool AppliesAtOnce(uint32_t id);
     void AddCategory(const char* titleKey);
     void Apply(void* argument);
     void Cancel(void* argument);

@@ -83,9 +83,11 @@ protected:
         if (!Screen)
         {
             testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             Screen = new OstrakPanelScreen();
             Screen->AddPanel(new OstrakUIPanelSettings(), "Settings", "UI/Test/SettingsUI", "ROOT");
             InitLog = testing::internal::GetCapturedStdout();
+            InitLog += testing::internal::GetCapturedStderr();
             ASSERT_EQ(Screen->GetPanelCount(), 1);
             Panel = static_cast<OstrakUIPanelSettings*>(Screen->GetPanel(0));
         }
@@ -285,9 +287,10 @@ TEST_F(OstrakUIPanelSettingsTest, TheRecordingRowAndItsTimer)
     EXPECT_FALSE(Find("EDIT")->IsEnabledFlag());
 
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Click(Find("REC"));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[ReplayKit] Start gameplay video recording"),
-              std::string::npos);
+    const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[ReplayKit] Start gameplay video recording"), std::string::npos) << log;
     EXPECT_FALSE(Find("REC")->IsEnabledFlag());
     Panel->Update();  // the platform does not record yet
     EXPECT_FALSE(Find("STOP")->IsEnabledFlag());
@@ -298,9 +301,9 @@ TEST_F(OstrakUIPanelSettingsTest, TheRecordingRowAndItsTimer)
     Panel->Update();
     EXPECT_EQ(std::u16string(time->GetText()), u"01:02:03");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Click(Find("STOP"));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     GameCenter::SetRecordingStandin(true, false, true);
     Panel->Update();
     EXPECT_FALSE(OstrakUIPanelSettings::GetRecordingState().Recording);
