@@ -953,6 +953,30 @@ void OstrakGameDelegate::PopUIPanel()
         screen->GoBack();
 }
 
+namespace
+{
+// The confirmation box's answer: YES (1) lets the back button deactivate the
+// application.
+void OnConfirmationBoxClosed(SafePointerRoot* target, const UIEvent& event)
+{
+    (void)target;
+    Game::EnableAppDeactivationOnBackPressed(event.UserValue == 1);
+}
+}  // namespace
+
+void OstrakGameDelegate::ShowConfirmationBox(const char* textKey)
+{
+    OstrakPanelScreen* screen = GetGameOverlayScreen();
+    if (!screen || !CurrentState)
+        return;
+    ConfirmationBoxParams = OstrakMessageBoxParams();
+    ConfirmationBoxParams.Kind = OstrakMessageBoxParams::KIND_YES_NO;
+    ConfirmationBoxParams.Message = NameString(textKey);
+    ConfirmationBoxParams.Callback = &OnConfirmationBoxClosed;
+    ConfirmationBoxParams.CallbackTarget = SafePointer<SafePointerRoot>(CurrentState);
+    screen->OpenPanelEx("MessageBox", &ConfirmationBoxParams, false);
+}
+
 void OstrakGameDelegate::ShowSimpleMessageBox(const NameString& message, const NameString& buttonText, bool blur)
 {
     OstrakPanelScreen* screen = GetGameOverlayScreen();

@@ -248,6 +248,16 @@ public:
     }
     // Returns to the previous panel of the overlay screen.
     void PopUIPanel();
+    // "MessageBox" with YES and NO over the open panel; leaving it with YES
+    // lets the back button deactivate the application, anything else keeps
+    // it from doing so. Nothing without a state or screen.
+    void ShowConfirmationBox(const char* textKey);
+    // Set by the first press of a menu's survive or new-game button, so that
+    // a second press starts nothing; cleared when a main menu opens.
+    bool MenuClickGuard = false;
+    // Set while a game is being started from the menu; the scenario
+    // selector clears it when it closes.
+    bool GameStartLock = false;
     // "MessageBox" with one button over the open panel (the button text
     // empty: the panel's "UI/Buttons/Ok"); without blur the panel shows its
     // "NOBLUR" state.
@@ -373,6 +383,7 @@ private:
     bool CutsceneMode = false;
     OstrakMessageBoxParams MessageBoxParams;
     OstrakNPCSpeechWindowParams NPCSpeechWindowParams;
+    OstrakMessageBoxParams ConfirmationBoxParams;
 };
 
 extern OstrakGameDelegate gOstrakGameDelegate;

@@ -18,7 +18,9 @@
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
+#include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
+#include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -59,12 +61,14 @@ const OstrakPanelTableRow GamePanels[] = {
     {"InfoBoxAnn", "UI/Phones/Info_Box_Ann", "UI/Info_Box_Ann", "FRAME"},
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
+const int InGameMenuRow = 9;
 const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int InfoBoxRow = 13;
 const int GamepadRow = 18;
 const int InfoBoxAnnRow = 19;
+const int CinematicsRow = 20;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -72,10 +76,14 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelGamepad();
     if (row == CharacterDetailsRow)
         return new OstrakUIPanelCharacterDetails();
+    if (row == InGameMenuRow)
+        return new OstrakUIPanelInGameMenu();
     if (row == SettingsRow)
         return new OstrakUIPanelSettings();
     if (row == MessageBoxRow || row == InfoBoxRow || row == InfoBoxAnnRow)
         return new OstrakUIPanelMessageBox();
+    if (row == CinematicsRow)
+        return new OstrakUIPanelCinematics();
     return new OstrakUIPanel();
 }
 

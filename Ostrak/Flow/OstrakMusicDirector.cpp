@@ -9,6 +9,8 @@ namespace
 // Entities' ambient sounds play on this mixer channel.
 constexpr uint32_t AMBIENT_SOUND_CHANNEL = 1;
 constexpr float AMBIENT_SOUND_FADE = 0.5f;
+// Music plays on this mixer channel.
+constexpr uint32_t MUSIC_CHANNEL = 6;
 }  // namespace
 
 int32_t OstrakMusicDirector::PlayAmbientSound(const NameString& entryName, Entity* entity)
@@ -55,4 +57,15 @@ void OstrakMusicDirector::SetChannelFade(uint32_t channel, float volume, float t
     if (channel > 7)
         return;
     gSoundEngine.SetChannelVolume(channel, volume, time, 0);
+}
+
+uint32_t OstrakMusicDirector::PlayMusicEntry(const NameString& entryName)
+{
+    if (entryName.IsEmpty())
+        return 0;
+    const uint32_t id = gSoundEntriesContainer.PlaySoundEntry(entryName.GetText(), nullptr, MUSIC_CHANNEL, &ActiveSoundTags,
+                                                              SOUNDSTARTFLAG_STREAMED | SOUNDSTARTFLAG_MUSIC, nullptr,
+                                                              0.0f, 1.0f);
+    Playing = id != 0;
+    return id;
 }

@@ -98,6 +98,12 @@ public:
     // Fades mixer channel 0 to 7 to the volume over the seconds (0: at
     // once); other channels are ignored.
     void SetChannelFade(uint32_t channel, float volume, float time);
+    // The music entry starts on the music voice (streamed, music class,
+    // mixer channel 6); the id of the started sound, 0 when none started.
+    uint32_t PlayMusicEntry(const NameString& entryName);
+    // Back to the radio mode: the ambience and the radio stations that play
+    // fade out and go.
+    void PlayRadio() { StopAmbience(); }
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
 

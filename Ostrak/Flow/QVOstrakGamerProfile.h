@@ -92,6 +92,15 @@ public:
         return IsInitialized() ? SavedGames.Save.LastTimelineName : NameString();
     }
     bool IsLoadedFromBackup() const { return LoadedFromBackup; }
+    // Reads the story edition's saved games from the cloud store again (with
+    // the flag, even when a read has been done). No edition store exists on
+    // this platform: the requests are only counted.
+    void LoadEditionSavesFromCloud(bool force)
+    {
+        (void)force;
+        ++EditionSaveReloads;
+    }
+    int GetEditionSaveReloadCount() const { return EditionSaveReloads; }
     // Shows the platform's achievements view for the name "Achievements"
     // (any case); anything else does nothing.
     void ShowAchievementsUI(const char* viewName);
@@ -142,5 +151,6 @@ private:
     OstrakSavedGamesProfileData SavedGames;
     OstrakAchievementProfileData Achievements;
     OstrakGameHistoryProfileData GameHistory;
+    int EditionSaveReloads = 0;
     OstrakGameLogProfileData GameLog;
 };

@@ -17,6 +17,11 @@ source folder of the data compiler:
                                          "SETTINGS_REC" ("REC", "STOP",
                                          "EDIT", "TIME_VALUE"); the buttons
                                          "BUTTON_APPLY" and "BUTTON_CANCEL"
+  <dir>/UI/Test/SimpleButtonMenuUI.template.xml  the pause menu: a hidden
+                                         "BLUR" and "FRAME" with the layout
+                                         "BUTTONS_LAYOUT"
+  <dir>/UI/MenuElements.template.xml     the button menus' "BUTTON_DEFAULT"
+                                         with its label "BUTTON_NAME"
 
 Usage: ui_box_recipes.py <templates dir>
 """
@@ -114,11 +119,25 @@ def settings(out):
     write(root, os.path.join(out, "UI/Test/SettingsUI.template.xml"))
 
 
+def button_menu(out):
+    root, top = template("5A3E0100-0000-4000-8000-00000000F563", "SimpleButtonMenuScreen")
+    entry(top, "UIElementRecipe", [], [("Name", "BLUR"), ("Size", vec(1280, 720, 0, 0)), ("Hidden", "1")])
+    frame = children(entry(top, "UIPanelRecipe", [], [("Name", "FRAME"), ("Position", vec(440, 160, 0, 1)),
+                                                      ("Size", vec(400, 400, 0, 0))]))
+    entry(frame, "UILayoutRecipe", [("Orientation", "0")], [("Name", "BUTTONS_LAYOUT"), ("Size", vec(400, 400, 0, 0))])
+    write(root, os.path.join(out, "UI/Test/SimpleButtonMenuUI.template.xml"))
+
+    root, top = template("5A3E0100-0000-4000-8000-00000000F564", "MenuElementsScreen")
+    text(children(button(top, "BUTTON_DEFAULT", (0, 0, 0, 1), (300, 50))), "BUTTON_NAME", "Button", (10, 30, 0, 1))
+    write(root, os.path.join(out, "UI/MenuElements.template.xml"))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     message_box(sys.argv[1])
     settings(sys.argv[1])
+    button_menu(sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,60 @@
+// OstrakUIPanelCinematics: the "Cinematics" panel, a sequence of videos,
+// texts and pauses played one entry after another (the game's intro when the
+// menu is first entered). It closes after the last entry; a skip ends only
+// the current entry, the back key ends the whole sequence. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/Timer.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
+
+class OstrakUIPanelCinematicsParams : public OstrakUIPanelParams
+{
+public:
+    const char* GetClassName() const override { return "OstrakUIPanelCinematicsParams"; }
+
+    // The entries to play; null: the main parameters' intro sequence.
+    DynArray<OstrakIntroSequenceEntry>* Sequence = nullptr;
+    bool Skippable = false;
+};
+
+class OstrakUIPanelCinematics : public OstrakUIPanel
+{
+public:
+    void Init(OstrakPanelScreen* owner, UIElement* root) override;
+    void Open(OstrakUIPanelParams* params) override;
+    void Update() override;
+    // Stops a playing video and gives the cursor back.
+    void BeginClose(void* argument) override;
+
+    // Ends the current entry at once.
+    void SkipStep(void* argument);
+    // Ends the whole sequence: the next update closes the panel.
+    void SkipAll(void* argument);
+
+    bool IsStepRunning() const;
+    int32_t GetIndex() const { return Index; }
+    int32_t GetStepType() const { return StepType; }
+    int GetEntryCount() const { return Sequence ? Sequence->Size() : 0; }
+
+private:
+    void StartEntry(const OstrakIntroSequenceEntry& entry);
+    void StartTimedStep(const Time& now);
+    static void OnBackButton(SafePointerRoot* agent, const UIEvent& event);
+
+    SafePointer<UIElement> VideoParent;
+    SafePointer<UIElement> TextParent;
+    SafePointer<UIElement> Text;
+    SafePointer<UIElement> ImageParent;
+    SafePointer<UIElement> SaveInfoParent;  // not in the recipes
+    SafePointer<UIElement> SaveInfoText;
+    DynArray<OstrakIntroSequenceEntry>* Sequence = nullptr;
+    Time StepStart;
+    bool StepTimed = false;  // a text, pause or save-information step runs
+    bool Skippable = false;
+    int32_t Index = 0;
+    int32_t StepType = -1;
+};
