@@ -38,6 +38,13 @@ public:
     void ProcessInput() override;
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
     void BeginClose(void* argument) override { OstrakUIPanel::BeginClose(argument); }
+    // The platform's back button cancels like Escape, so that previewed
+    // volumes never outlive the window.
+    bool OnBackPressed() override
+    {
+        Cancel(nullptr);
+        return true;
+    }
     void Open(OstrakUIPanelParams* params) override;
 
     // The list's listener: the volumes apply at once, the rest on apply.

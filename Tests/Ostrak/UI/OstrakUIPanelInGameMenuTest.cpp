@@ -160,11 +160,13 @@ TEST_F(OstrakUIPanelInGameMenuTest, SurrenderAsksAndOnlyYesLeavesForTheMenu)
     EXPECT_FALSE(gGame.IsSceneSwitchPending());
     EXPECT_GT(gGame.GameplayTimer.GetPauseCount(), 0);
 
-    // YES: the paused clocks run again from 0 and the menu scene is asked for.
+    // YES: the paused clocks start again from 0, the menu scene is asked
+    // for and the pause menu closes, leaving every clock running.
+    gGame.GameplayTimer.ResetTime(Time(int64_t(5) * Timer::TicksPerSecondInteger));
     Screen->SimulateClick(Button(2));
     Screen->SimulateClick(BoxButton("BUTTON_YES"));
     Screen->UpdateActivePanel();
-    EXPECT_EQ(gGame.GameplayTimer.GetPauseCount(), 0);
+    EXPECT_EQ(gGame.GameplayTimer.GetGameTime().Ticks, 0);
     ASSERT_TRUE(gGame.IsSceneSwitchPending());
     EXPECT_STREQ(gGame.GetPendingSceneName(), "TestMenuScene");
     Screen->UpdateActivePanel();

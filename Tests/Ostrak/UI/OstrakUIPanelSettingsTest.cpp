@@ -258,7 +258,9 @@ TEST_F(OstrakUIPanelSettingsTest, TheEndButtonsHideAtTheEndsAndTheHighlightWraps
     EXPECT_EQ(RowText(0), "10");
     List().StepHighlightedRow(-1);
     EXPECT_EQ(RowText(0), "9");
-    Click(Find("BUTTON_CANCEL"));
+    EXPECT_FLOAT_EQ(Config.MusicVolume, 0.9f);
+    // The back button cancels: the previewed volume goes back.
+    EXPECT_TRUE(Screen->OnBackPressed());
     Close();
     EXPECT_FLOAT_EQ(Config.MusicVolume, 0.5f);
 }
