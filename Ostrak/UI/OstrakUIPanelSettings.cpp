@@ -13,6 +13,7 @@
 #include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
 #include "iPhone/GameCenter.h"
+#include "iPhone/GamepadDevice.h"
 #include "iPhone/PlatformEnvironment.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
@@ -21,14 +22,6 @@
 
 namespace
 {
-enum : uint32_t
-{
-    PAD_DPAD_UP = 0x1,
-    PAD_DPAD_DOWN = 0x2,
-    PAD_DPAD_LEFT = 0x4,
-    PAD_DPAD_RIGHT = 0x8,
-};
-
 // The device types of "iPhone10,6" and "iPhone10,3" (no recording row).
 const int DEVICE_IPHONE_X_GSM = 26;
 const int DEVICE_IPHONE_X = 27;
@@ -273,13 +266,13 @@ void OstrakUIPanelSettings::ProcessInput()
         return;
     }
     auto pressed = [input](uint32_t mask) { return input->IsXControllerKeyPressedForTheFirstTime(mask, CONTROLLERINDEX_ANY); };
-    if (pressed(PAD_DPAD_UP) || stick.y > 0.3f)
+    if (pressed(GamepadDevice::BUTTON_DPAD_UP) || stick.y > 0.3f)
         List.MoveHighlight(-1);
-    else if (pressed(PAD_DPAD_DOWN) || stick.y < -0.3f)
+    else if (pressed(GamepadDevice::BUTTON_DPAD_DOWN) || stick.y < -0.3f)
         List.MoveHighlight(+1);
-    else if (pressed(PAD_DPAD_LEFT) || stick.x < -0.3f)
+    else if (pressed(GamepadDevice::BUTTON_DPAD_LEFT) || stick.x < -0.3f)
         List.StepHighlightedRow(-1);
-    else if (pressed(PAD_DPAD_RIGHT) || stick.x > 0.3f)
+    else if (pressed(GamepadDevice::BUTTON_DPAD_RIGHT) || stick.x > 0.3f)
         List.StepHighlightedRow(+1);
 }
 

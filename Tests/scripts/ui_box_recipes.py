@@ -30,6 +30,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
+from ui_character_info_recipes import presets  # noqa: E402
 from ui_widget_recipes import children, entry, level, vec  # noqa: E402
 
 
@@ -38,20 +39,6 @@ def template(guid, root_name):
     level(root, "UIRecipeTemplate", [("LayoutElementSnapValue", "4")])
     hierarchy = ET.SubElement(root, "HierarchyRoot")
     return root, children(level(hierarchy, "UIElementRecipe", [("Name", root_name)]))
-
-
-def presets(recipe, *items):
-    """Presets of a recipe level: (id, [(prop, value)...])."""
-    prop = ET.SubElement(recipe, "Prop", Name="Presets")
-    for preset_id, values in items:
-        props = ET.SubElement(ET.SubElement(prop, "Entry", Class="UIElementPreset"), "Properties",
-                              ClassName="UIElementPreset")
-        ET.SubElement(props, "Prop", Name="Id", Value=preset_id)
-        for name, value in values:
-            ET.SubElement(props, "Prop", Name=name, Value=value)
-        active = ET.SubElement(props, "Prop", Name="ActiveProperties")
-        for name, _ in values:
-            ET.SubElement(active, "Entry", Value=name)
 
 
 def text(parent, name, words, position):
