@@ -248,9 +248,23 @@ bool GameCenter::ReadAvatarData(void*, uint32_t) { return false; }
 void GameCenter::StartGameplayRecording() { GameConsole::Print(0, 2, "[ReplayKit] Start gameplay video recording"); }
 void GameCenter::StopGameplayRecording() { GameConsole::Print(0, 2, "[ReplayKit] Stop gameplay video recording"); }
 void GameCenter::DisplayGameplayRecording() { GameConsole::Print(0, 2, "[ReplayKit] Display recorded gameplay video"); }
-bool GameCenter::IsRecordingSupported() { return false; }
-bool GameCenter::IsRecordingPreviewAvailable() { return false; }
-bool GameCenter::IsCurrentlyRecording() { return false; }
+namespace
+{
+bool gRecordingSupported = false;
+bool gRecording = false;
+bool gRecordingPreview = false;
+}  // namespace
+
+bool GameCenter::IsRecordingSupported() { return gRecordingSupported; }
+bool GameCenter::IsRecordingPreviewAvailable() { return gRecordingPreview; }
+bool GameCenter::IsCurrentlyRecording() { return gRecording; }
+
+void GameCenter::SetRecordingStandin(bool supported, bool recording, bool previewAvailable)
+{
+    gRecordingSupported = supported;
+    gRecording = recording;
+    gRecordingPreview = previewAvailable;
+}
 
 void GameCenter::OpenMatchmakingUI(bool) {}
 

@@ -10,7 +10,8 @@
 // in at once and keeps completed achievements in a file of the documents
 // directory. Views the service shows count as overlays of the game (13 when
 // shown, 14 when closed); they are requested on the platform's main thread,
-// which runs them from RunMainThreadRequests. No screen recording exists here.
+// which runs them from RunMainThreadRequests. No screen recording exists here:
+// its answers are the stand-in's, set by the host or a test.
 #pragma once
 
 #include <cstdint>
@@ -70,4 +71,7 @@ public:
     // Game thread: replaces the list of achievements the service reports as
     // completed (at most 1024 identifiers, as the sign-in would hand over).
     static void InjectUnlockedAchievements(const char* const* identifiers, uint32_t count);
+    // Game thread: what the stand-in's screen recording answers (supported,
+    // recording, preview available); all false until set.
+    static void SetRecordingStandin(bool supported, bool recording, bool previewAvailable);
 };

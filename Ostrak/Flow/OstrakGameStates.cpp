@@ -23,6 +23,9 @@
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
+#include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
+#include "Ostrak/UI/OstrakUIPanelMessageBox.h"
+#include "Ostrak/UI/OstrakUIPanelSettings.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -62,9 +65,13 @@ const OstrakPanelTableRow GamePanels[] = {
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
 const int AskForScavengeRow = 0;
+const int InGameMenuRow = 9;
+const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
+const int InfoBoxRow = 13;
 const int GamepadRow = 18;
+const int InfoBoxAnnRow = 19;
 const int CinematicsRow = 20;
 
 OstrakUIPanel* NewGamePanel(int row)
@@ -75,6 +82,12 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelCharacterDetails();
     if (row == AskForScavengeRow)
         return gOstrakGameDelegate.IsPhoneLayout() ? new OstrakUIPanelNightSetupSmall() : new OstrakUIPanelNightSetup();
+    if (row == InGameMenuRow)
+        return new OstrakUIPanelInGameMenu();
+    if (row == SettingsRow)
+        return new OstrakUIPanelSettings();
+    if (row == MessageBoxRow || row == InfoBoxRow || row == InfoBoxAnnRow)
+        return new OstrakUIPanelMessageBox();
     if (row == CinematicsRow)
         return new OstrakUIPanelCinematics();
     return new OstrakUIPanel();
@@ -429,8 +442,8 @@ void OstrakGameStateEnding::Init()
     const char* recipe = gOstrakGameDelegate.IsPhoneLayout() ? "UI/Phones/EndingUI" : "UI/EndingUI";
     screen->AddPanel(new OstrakUIPanel(), "TheEnd", recipe, "THE_END");
     screen->AddPanel(new OstrakUIPanel(), "EndLog", recipe, "END_LOG");
-    screen->AddPanel(new OstrakUIPanel(), "MessageBox", "UI/MessageBox", "FRAME");
-    screen->AddPanel(new OstrakUIPanel(), "MessageBox2", "UI/MessageBox", "FRAME");
+    screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox", "UI/MessageBox", "FRAME");
+    screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox2", "UI/MessageBox", "FRAME");
     OstrakGameStateBase::SetInputController(-1);
 }
 

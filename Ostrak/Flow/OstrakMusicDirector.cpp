@@ -52,6 +52,13 @@ void OstrakMusicDirector::StopAllAmbientSounds()
 
 OstrakMusicDirector gOstrakMusicDirector;
 
+void OstrakMusicDirector::SetChannelFade(uint32_t channel, float volume, float time)
+{
+    if (channel > 7)
+        return;
+    gSoundEngine.SetChannelVolume(channel, volume, time, 0);
+}
+
 uint32_t OstrakMusicDirector::PlayMusicEntry(const NameString& entryName)
 {
     if (entryName.IsEmpty())

@@ -92,6 +92,12 @@ public:
                 return true;
         return false;
     }
+    // Every radio station voice of both bands stops with a 1 s fade (no
+    // station plays a voice yet).
+    void StopRadioStations() {}
+    // Fades mixer channel 0 to 7 to the volume over the seconds (0: at
+    // once); other channels are ignored.
+    void SetChannelFade(uint32_t channel, float volume, float time);
     // The music entry starts on the music voice (streamed, music class,
     // mixer channel 6); the id of the started sound, 0 when none started.
     uint32_t PlayMusicEntry(const NameString& entryName);

@@ -143,6 +143,10 @@ public:
     void OnStoryItemUse(OstrakGameEntity* dweller, Entity* storyItem) { (void)dweller, (void)storyItem; }
     void OnPeepAction(OstrakGameEntity* dweller, Entity* entity) { (void)dweller, (void)entity; }
     void OnItemUse(OstrakGameEntity* dweller, Entity* item) { (void)dweller, (void)item; }
+    // The dweller who waits to say a comment says it with priority 1000; the
+    // waiting comment is dropped either way (none waits yet: the timelines
+    // that leave comments waiting do not speak yet).
+    void SpeakPendingComment() {}
     // A character entered a trigger (nothing reacts yet).
     void OnTrigger(const NameString& characterName, const NameString& triggerName)
     {

@@ -12,7 +12,9 @@
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelCloud.h"
 #include "Ostrak/UI/OstrakUIPanelMainMenu.h"
+#include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelScenarioSelector.h"
+#include "Ostrak/UI/OstrakUIPanelSettings.h"
 
 namespace
 {
@@ -34,10 +36,13 @@ enum MenuPanelRow
 {
     ROW_MAIN_MENU = 0,
     ROW_STORY_MENU = 1,
+    ROW_SETTINGS = 3,
     ROW_CINEMATICS = 4,
     ROW_SCENARIO_SELECTOR = 5,
     ROW_STORY_SCENARIO_SELECTOR = 6,
     ROW_CLOUD = 7,
+    ROW_MESSAGE_BOX = 8,
+    ROW_INFO_BOX_ANN = 9,
 };
 
 OstrakUIPanel* NewMenuPanel(int row)
@@ -56,6 +61,11 @@ OstrakUIPanel* NewMenuPanel(int row)
             return new OstrakUIPanelScenarioSelector(1);
         case ROW_CLOUD:
             return new OstrakUIPanelCloud();
+        case ROW_SETTINGS:
+            return new OstrakUIPanelSettings();
+        case ROW_MESSAGE_BOX:
+        case ROW_INFO_BOX_ANN:
+            return new OstrakUIPanelMessageBox();
         default:
             return new OstrakUIPanel();
     }

@@ -26,7 +26,9 @@ struct OstrakPanelTableRow
     const char* Root;
 };
 
-// The record of the "MessageBox" and "InfoBox" panels.
+// The record of the message boxes ("MessageBox", "InfoBox"...): Kind 0 one
+// OK button, 1 YES and NO; other kinds leave the buttons as the recipe has
+// them.
 class OstrakMessageBoxParams : public OstrakUIPanelParams
 {
 public:
@@ -41,8 +43,9 @@ public:
     int Kind = KIND_CONFIRM;
     NameString Message;  // a localisation key
     NameString Picture;  // shown when not empty
-    // Shown instead of the message when not empty.
-    DynArray<NameString> MessageLines;
+    // A literal message (UTF-16 code units, no terminator), shown instead
+    // of the key when it holds at least one unit.
+    DynArray<char16_t> Text;
     // The panel shows "UI/Buttons/Ok" when it is empty.
     NameString ButtonText;
     NameString SecondText;
