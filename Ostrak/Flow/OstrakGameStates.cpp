@@ -19,6 +19,7 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
+#include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -60,6 +61,8 @@ const OstrakPanelTableRow GamePanels[] = {
 const int CharacterDetailsRow = 11;
 const int MessageBoxRow = 12;
 const int GamepadRow = 18;
+const int RadioRow = 14;
+const int RadioKVRow = 15;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -67,6 +70,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelGamepad();
     if (row == CharacterDetailsRow)
         return new OstrakUIPanelCharacterDetails();
+    if (row == RadioRow || row == RadioKVRow)
+        return new OstrakUIPanelRadio();
     return new OstrakUIPanel();
 }
 

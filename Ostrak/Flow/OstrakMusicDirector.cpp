@@ -1,6 +1,7 @@
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 
 #include "Engine/Scene/Entity.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 
 namespace
@@ -48,3 +49,15 @@ void OstrakMusicDirector::StopAllAmbientSounds()
 }
 
 OstrakMusicDirector gOstrakMusicDirector;
+
+void OstrakMusicDirector::SetChannelFade(uint32_t channel, float target, float duration)
+{
+    if (channel >= CHANNEL_COUNT)
+        return;
+    ChannelFade& fade = Channels[channel];
+    fade.From = fade.To;
+    fade.To = target;
+    fade.Duration = duration;
+    // The sound engine carries the fade through by itself.
+    gSoundEngine.SetChannelVolume(channel, target, duration > 0.0f ? duration : 0.0f, 0);
+}

@@ -94,6 +94,20 @@ public:
     }
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
+    // The day's music in the shelter is chosen and starts.
+    void PickShelterMusic() { Playing = true; }
+
+    // ---- The mixer's channels 0 to 7: a channel fades from its previous
+    // target to the new one over the time (0: at once); channels above 7
+    // are ignored.
+    static constexpr uint32_t CHANNEL_COUNT = 8;
+    void SetChannelFade(uint32_t channel, float target, float duration);
+    // The channel's current target and fade length (1 and 0 untouched).
+    float GetChannelTarget(uint32_t channel) const { return channel < CHANNEL_COUNT ? Channels[channel].To : 0.0f; }
+    float GetChannelFadeDuration(uint32_t channel) const
+    {
+        return channel < CHANNEL_COUNT ? Channels[channel].Duration : 0.0f;
+    }
 
     // ---- Ambient sounds of entities (a humming generator, a dripping
     // pipe): the sound entry plays at the entity on the ambient channel
@@ -115,6 +129,13 @@ private:
         SafePointer<Entity> Owner;
     };
     DynArray<AmbientSound> AmbientSounds;
+    struct ChannelFade
+    {
+        float From = 1.0f;
+        float To = 1.0f;
+        float Duration = 0.0f;
+    };
+    ChannelFade Channels[CHANNEL_COUNT];
     DynArray<NameString> Ambience;
     uint32_t Steps = 0;
     bool Playing = false;
