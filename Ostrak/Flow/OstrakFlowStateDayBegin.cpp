@@ -42,10 +42,6 @@
 
 namespace
 {
-// The side the next morning's step aside goes to; it carries over from
-// morning to morning so the dwellers do not all drift one way.
-float gStepAsideSign = 1.0f;
-
 bool IsEmpty(const NameString& name) { return name.GetTextSafe()[0] == 0; }
 
 void ReportNullGroup(const NameString& eventId, const char* what)
@@ -80,6 +76,15 @@ bool FindEntityPoint(const char* name, Vector& point)
     return true;
 }
 }  // namespace
+
+float OstrakFlowStateDayBegin::StepAsideSign = 1.0f;
+bool (*OstrakFlowStateDayBegin::ShowDayNumber)(int32_t, float) = &OstrakFlowStateDayBegin::DefaultShowDayNumber;
+
+bool OstrakFlowStateDayBegin::DefaultShowDayNumber(int32_t day, float elapsed)
+{
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    return !hud || hud->ShowDayNumber(day, elapsed);
+}
 
 void OstrakFlowStateDayBegin::Enter()
 {
@@ -392,9 +397,9 @@ void OstrakFlowStateDayBegin::SendDwellersAside()
         if (!dweller || dweller->IsDead() || dweller->HasTag(back) || dweller->IsRunningItemAction() ||
             dweller->IsRepositioning())
             continue;
-        gStepAsideSign = -gStepAsideSign;
+        StepAsideSign = -StepAsideSign;
         Vector destination = dweller->GetGlobalPosition();
-        destination.x += 0.5f * gStepAsideSign;
+        destination.x += 0.5f * StepAsideSign;
         dweller->GoTo(destination);
     }
 }
@@ -569,7 +574,7 @@ void OstrakFlowStateDayBegin::Tick()
                     gOstrakDiary.LogQuestEvent(hole->EventGroupID, hole->EventID, true);
             }
         }
-        if (hole->DayTo == int64_t(day) || !hud || hud->ShowDayNumber(hole->DayTo, t))
+        if (hole->DayTo == int64_t(day) || ShowDayNumber(hole->DayTo, t))
             NextStep();
         break;
     }

@@ -49,6 +49,15 @@ public:
     bool GetSkipRequested() const { return SkipRequested; }
     float GetMusicVolume() const { return MusicVolume; }
 
+    // The HUD's day count toward a memory hole's last day; true once it is
+    // done (at once without a HUD). Tests put their own in.
+    static bool (*ShowDayNumber)(int32_t day, float elapsed);
+    static bool DefaultShowDayNumber(int32_t day, float elapsed);
+    // The side the next morning's step aside goes to (flipped before each
+    // use, so the first is to the left); it carries over from morning to
+    // morning so the dwellers do not all drift one way.
+    static float StepAsideSign;
+
     // Starts (hidden false) or stops every live ambient sound entity that
     // lies on one of the own layers of the named layer group.
     static void SetLayerGroupAmbientSounds(const char* groupName, bool hidden);
