@@ -653,7 +653,11 @@ void OstrakFlowStateDayBegin::Tick()
         break;
     case 7:
     {
-        if (camera.GetIsFocusAnimating() && !SkipRequested)
+        // The wait is bounded by the longest move the morning starts, so a
+        // camera whose move is not driven (another view holds the screen)
+        // cannot hold the day back.
+        const float longestMove = std::max(gOstrakMainParams.IntroCameraMoveTime, 0.3f) + 1.0f;
+        if (camera.GetIsFocusAnimating() && !SkipRequested && t <= longestMove)
             break;
         if (!BackFromScavenge || SkipRequested)
         {

@@ -107,6 +107,8 @@ OstrakGameEntity* OstrakScene::FindDwellerByPersonalName(const NameString& name)
 
 OstrakGameEntity* OstrakScene::GetItemEntity(int index) const { return ItemEntities[index].Get(); }
 
+OstrakGameEntity* OstrakScene::GetEntity(int index) const { return Entities[index].Get(); }
+
 void OstrakScene::LooseItemEverywhere(const NameString& name, int count)
 {
     for (int i = 0; i < ItemEntities.Size(); ++i)

@@ -110,7 +110,7 @@ public:
     void RemoveEntity(OstrakGameEntity* entity);
     int GetEntityCount() const { return Entities.Size(); }
     // The game entity at the index; null once it is destroyed.
-    OstrakGameEntity* GetEntity(int index) const { return Entities[index].Get(); }
+    OstrakGameEntity* GetEntity(int index) const;
     // The paused step: nothing to do.
     void OnPauseTick() {}
     // Debug drawing under the main parameters' switches: characters' paths,

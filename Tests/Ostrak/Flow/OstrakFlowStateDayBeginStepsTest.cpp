@@ -144,7 +144,10 @@ protected:
     {
         OstrakItemEntity* dweller = MakeItem(name, x);
         if (probe)
+        {
             dweller->AdditionalComponents.Add(probe);
+            TestSupport::Stderr([dweller] { dweller->Init(); });
+        }
         if (kid)
             dweller->AddTag(NameString("Kid"));
         gOstrakScene->AddDweller(dweller);
