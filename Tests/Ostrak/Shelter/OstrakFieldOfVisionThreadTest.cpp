@@ -24,17 +24,6 @@ void DrawOverlay(BrenilRenderer*, uint32_t, RenderTaskStream&)
     gDraws.fetch_add(1);
 }
 
-OstrakOccluder Wall(float left, float bottom, float right, float top, bool peep)
-{
-    OstrakOccluder o;
-    o.Left = left;
-    o.Bottom = bottom;
-    o.Right = right;
-    o.Top = top;
-    o.Peep = peep;
-    return o;
-}
-
 TEST(OstrakFieldOfVisionThreadTest, SceneSwitchesWithTheOverlayOnWhileTheRenderThreadDraws)
 {
     const bool savedDraw = gOstrakMainParams.DrawFieldOfVisionInShelter;
@@ -52,8 +41,8 @@ TEST(OstrakFieldOfVisionThreadTest, SceneSwitchesWithTheOverlayOnWhileTheRenderT
         // Walls through the dweller's eye (its position raised by 2) and a
         // peep hole whose opening the game thread advances.
         for (int w = 0; w < 8; ++w)
-            gOstrakScene->GetStaticOccluders().Add(Wall(-0.1f + w, -1.0f, 0.1f + w, 3.0f, false));
-        gOstrakScene->GetDynamicOccluders().Add(Wall(-4.0f, 1.9f, 6.0f, 2.1f, true));
+            gOstrakScene->GetStaticOccluders().Add(OstrakOccluder{-0.1f + w, -1.0f, 0.1f + w, 3.0f, true, false, 0.0f});
+        gOstrakScene->GetDynamicOccluders().Add(OstrakOccluder{-4.0f, 1.9f, 6.0f, 2.1f, true, true, 0.0f});
         OstrakSceneRoom room;
         room.Box = BoundingBox4(Vector(-2.0f, -1.0f, 0.0f, 1.0f), Vector(2.0f, 1.0f, 3.0f, 1.0f));
         gOstrakScene->GetRooms().Add(room);
