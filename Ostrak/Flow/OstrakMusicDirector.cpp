@@ -52,16 +52,11 @@ void OstrakMusicDirector::StopAllAmbientSounds()
 
 OstrakMusicDirector gOstrakMusicDirector;
 
-void OstrakMusicDirector::SetChannelFade(uint32_t channel, float target, float duration)
+void OstrakMusicDirector::SetChannelFade(uint32_t channel, float volume, float time)
 {
-    if (channel >= CHANNEL_COUNT)
+    if (channel > 7)
         return;
-    ChannelFade& fade = Channels[channel];
-    fade.From = fade.To;
-    fade.To = target;
-    fade.Duration = duration;
-    // The sound engine carries the fade through by itself.
-    gSoundEngine.SetChannelVolume(channel, target, duration > 0.0f ? duration : 0.0f, 0);
+    gSoundEngine.SetChannelVolume(channel, volume, time, 0);
 }
 
 uint32_t OstrakMusicDirector::PlayMusicEntry(const NameString& entryName)
