@@ -92,8 +92,11 @@ def send_close(window):
 
 
 def host(log, *arguments):
+    # The sample shelter (the game starts in the menu scene otherwise): its
+    # clear colour fills the window.
     command = [ostrak, "--size", "640x360", "--documents", os.path.join(work, "docs"), "--data",
-               os.path.join(sample, "packed"), "--language", "en", "--message-log", log] + list(arguments)
+               os.path.join(sample, "packed"), "--language", "en", "--scene", "SampleShelter",
+               "--message-log", log] + list(arguments)
     return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
