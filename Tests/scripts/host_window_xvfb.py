@@ -133,7 +133,6 @@ try:
         failures.append("left click: " + read(log))
     expect(lambda: x("mousemove", "--window", window, 480, 270, "click", 3),
            ["17 0.7500 0.7500 65537", "18 0.7500 0.7500 65537"], "right click")
-    expect(lambda: x("key", "Escape"), ["26"], "Escape")
 
     # The scene's clear colour (70 grey, 77 after the sample scene look's
     # exposure of 1.1) fills the window once frames come.
@@ -152,6 +151,8 @@ try:
 
     if not wait_for(centre_is_grey, 300):
         failures.append("window centre pixel %s, wanted 77 77 77" % probe)
+    # Escape last: in the shelter it opens the in-game menu over the scene.
+    expect(lambda: x("key", "Escape"), ["26"], "Escape")
 
     expect(lambda: x("windowfocus", "--sync", root), ["13", "23"], "focus loss")
     expect(lambda: x("windowfocus", "--sync", window), ["24", "14"], "focus gain")
