@@ -212,13 +212,10 @@ protected:
         gGame.Input->EndInputFrame();
     }
     // A tap at the screen point (y down) that begins and ends within one
-    // pass, or over two when the platform's id matters (an ended tap no
-    // longer has it).
+    // pass, as a quick mouse click does.
     void Tap(float x, float y, uint64_t touchId = 1)
     {
         gGame.Input->OnTapBegan(touchId, x, y);
-        if (touchId == LEMB_RIGHT)
-            Pass();
         gGame.Input->OnTapEnded(touchId, x, y);
         Pass();
     }
