@@ -77,8 +77,8 @@ public:
     const Vector& GetLookVector() const { return LookVector; }
     const Vector& GetCameraOffset() const { return CameraOffset; }
 
-    // Screen point of a button (its selection candidate's centre on the HUD);
-    // tests answer from a table.
+    // Screen point of an item button or a target marker (its selection
+    // candidate's centre on the HUD); tests answer from a table.
     static bool (*ButtonScreenPoint)(UIElement* button, Vector& out);
     static bool DefaultButtonScreenPoint(UIElement* button, Vector& out);
 
