@@ -958,7 +958,7 @@ TEST_F(OstrakGamepadInputControllerTest, CombatTargetsCycleByBearingSkippingOffS
 
 // The pad as the platform gives it: an SDL virtual controller read by the
 // engine's input at the start of each input frame.
-TEST_F(OstrakGamepadInputControllerTest, AVirtualSdlPadsStickMovesTheDwellerAndItsAPressesTheHighlightedButton)
+TEST_F(OstrakGamepadInputControllerTest, AVirtualSdlPadMovesTheDwellerPressesTheHighlightedButtonAndZoomsWithItsTriggers)
 {
     Selection().SetSelected(Dwellers[0]);
     Shelves shelves;
@@ -1031,4 +1031,23 @@ TEST_F(OstrakGamepadInputControllerTest, AVirtualSdlPadsStickMovesTheDwellerAndI
     SDL_JoystickSetVirtualButton(pad.Joystick, SDL_CONTROLLER_BUTTON_A, 1);
     frame();
     EXPECT_EQ(counter.Actions, 2);
+
+    // The triggers come as the pad's trigger bits and zoom while held: the
+    // right one in (binding 26), the left one out (binding 27).
+    OstrakShelterCameraController& camera = gOstrakShelterCameraController;
+    const float savedZoom = camera.GetZoom();
+    const float savedMult = gOstrakMainParams.GamepadCameraZoomMult;
+    gOstrakMainParams.GamepadCameraZoomMult = 1.0f;
+    camera.ZoomBy(0.5f - savedZoom);
+    gGame.GameplayTimer.Tick(0.1f);
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    frame();
+    EXPECT_NEAR(camera.GetZoom(), 0.6f, 1e-4f);
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    frame();
+    frame();
+    EXPECT_NEAR(camera.GetZoom(), 0.4f, 1e-4f);
+    camera.ZoomBy(savedZoom - camera.GetZoom());
+    gOstrakMainParams.GamepadCameraZoomMult = savedMult;
 }
