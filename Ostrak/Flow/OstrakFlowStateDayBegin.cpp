@@ -121,8 +121,12 @@ void OstrakFlowStateDayBegin::Enter()
 
     SkipRequested = false;
     OstrakFlowState::Enter();
+    // Without a running game (a shelter scene opened on its own) there is
+    // no morning to play: the day's bookkeeping runs, the shelter shows at
+    // once and the shelter day follows on the first tick.
+    LookOnly = Flow && !Flow->IsGameRunning();
     OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
-    if (hud)
+    if (hud && !LookOnly)
         hud->FadeIn(0.0f);
     gUIProperties.SetText(NameString("GameFlowMessage_FlowStatus"), "");
 
@@ -159,7 +163,7 @@ void OstrakFlowStateDayBegin::Enter()
     // Music: the effect channels fall silent for the glide and the intro,
     // which the first day watches from its intro point.
     MusicVolume = gConfigHelper.GetSFXVolume();
-    if (BackFromScavenge || day <= 1)
+    if (!LookOnly && (BackFromScavenge || day <= 1))
     {
         FadeEffectChannels(0.0f, 0.0f);
         if (!BackFromScavenge)
@@ -211,6 +215,9 @@ void OstrakFlowStateDayBegin::Enter()
         }
     }
     SendDwellersAside();
+    GameConsole::Print(1, 4, "Day begin: morning of day %u%s%s", unsigned(day),
+                       BackFromScavenge ? ", a scavenger comes back" : "",
+                       LookOnly ? " (no running game: the shelter day starts at once)" : "");
 }
 
 void OstrakFlowStateDayBegin::ApplyMemoryHoles(float& progress)
@@ -544,6 +551,13 @@ void OstrakFlowStateDayBegin::Tick()
     const NameString backTag("BackFromScavenge");
     const uint32_t day = gOstrakGlobalState.CurrentDay;
     const float t = GetStepTime();
+    if (LookOnly)
+    {
+        Step = 8;
+        if (Flow)
+            Flow->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
+        return;
+    }
     switch (Step)
     {
     case 0:
@@ -673,6 +687,8 @@ void OstrakFlowStateDayBegin::Tick()
             selection->SelectNext(1);
         camera.RestoreZoomLerpSpeed();
         NextStep();
+        GameConsole::Print(1, 4, "Day begin: day %u starts in the shelter%s", unsigned(day),
+                           SkipRequested ? " (intro skipped)" : "");
         if (Flow)
             Flow->SwitchTo(OstrakGameFlow::STATE_SHELTER_DAY);
         break;

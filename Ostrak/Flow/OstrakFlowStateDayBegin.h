@@ -47,6 +47,7 @@ public:
     const Vector& GetEntrancePoint() const { return EntrancePoint; }
     const Vector& GetCameraMarkerPoint() const { return CameraMarkerPoint; }
     bool GetSkipRequested() const { return SkipRequested; }
+    bool IsLookOnly() const { return LookOnly; }
     float GetMusicVolume() const { return MusicVolume; }
 
     // The HUD's day count toward a memory hole's last day; true once it is
@@ -102,4 +103,6 @@ private:
     const OstrakTimelineMemoryHoleDef* CurrentMemoryHole = nullptr;
     // Whether step 1 has logged the memory hole's event this morning.
     bool MemoryHoleEventLogged = false;
+    // No game runs: the steps are not played (see Enter).
+    bool LookOnly = false;
 };

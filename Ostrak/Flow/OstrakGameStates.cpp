@@ -268,6 +268,7 @@ void OstrakGameStateGame::Init()
 
     Flow = new OstrakGameFlow();
     Flow->Init();
+    Flow->SetGameRunning(GameBegun);
 }
 
 void OstrakGameStateGame::Close(OstrakGameStateBase* next)
@@ -405,6 +406,9 @@ void OstrakGameStateGame::PreloadUI()
 void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
 {
     gOstrakGlobalState.StartNewGame(newGame, setup);
+    GameBegun = true;
+    if (Flow)
+        Flow->SetGameRunning(true);
     gOstrakVisitsSystem.Init(gOstrakGlobalState.GameSetup);
     gOstrakSpawnInShelterSystem.Init();
     gOstrakCurrentDateTime.SetDay(0);

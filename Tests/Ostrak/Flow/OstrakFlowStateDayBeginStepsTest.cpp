@@ -310,6 +310,27 @@ TEST_F(DayBeginStepsTest, TheFirstDayHoldsTheCameraOnTheIntroUntilStepSix)
     EXPECT_EQ(Flow.GetCurrentState()->GetIndex(), int(OstrakGameFlow::STATE_SHELTER_DAY));
 }
 
+// A shelter scene looked at without a running game: the morning's
+// bookkeeping runs, but nothing holds the view (no fade, no intro camera,
+// no silent channels) and the first tick goes on to the shelter day.
+TEST_F(DayBeginStepsTest, WithoutARunningGameTheShelterDayFollowsAtOnce)
+{
+    Flow.SetGameRunning(false);
+    for (uint32_t channel = 0; channel < 4; ++channel)
+        gOstrakMusicDirector.SetChannelFade(channel, 1.0f, 0.0f);
+    OstrakFlowStateDayBegin* state = Morning(0);
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->IsLookOnly());
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+    EXPECT_FALSE(gOstrakShelterCameraController.GetIsLocked());
+    for (uint32_t channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(gOstrakMusicDirector.GetChannelTarget(channel), 1.0f) << channel;
+    EXPECT_NE(Log.find("no running game"), std::string::npos) << Log;
+    Tick(state, 0.0f);
+    ASSERT_NE(Flow.GetCurrentState(), nullptr);
+    EXPECT_EQ(Flow.GetCurrentState()->GetIndex(), int(OstrakGameFlow::STATE_SHELTER_DAY));
+}
+
 TEST_F(DayBeginStepsTest, ChildrenWithoutAnAdultLeaveTheShelter)
 {
     for (const char* name : {"Anka", "Bor", "Cila"})
