@@ -69,6 +69,56 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
     }
 }
 
+// The collision box is the template's own box, read through a reference; a
+// temporary preset is chosen like a stored one (ignoring case, "Default" for
+// an unknown name, the custom one on request) but leaves the stored name.
+TEST_F(MeshEntityPackageTest, CollisionBoxAndTemporaryShaderPreset)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    t.CollisionBoundingBoxNonSource = BoundingBox4(Vector(-2, 0, -3, 1), Vector(2, 4, 3, 1));
+    t.CollisionBoundingBox = BoundingBox4(Vector(-9, -9, -9, 1), Vector(9, 9, 9, 1));
+    auto* data = new MeshTemplateRenderingData();
+    data->ShaderPresetDefinitions.Resize(4);
+    const char* presets[] = {"Base", "Rusty", "Default", "Glow"};
+    for (int i = 0; i < 4; ++i)
+        data->ShaderPresetDefinitions[i].Name = NameString(presets[i]);
+    t.SetLevel(0, data, nullptr);
+    MeshEntity mesh;
+    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    tolua_pushusertype(L(), &mesh, "MeshEntity");
+    lua_setglobal(L(), "mesh");
+
+    MustRun("box = mesh:GetLocalCollisionBoundingBox()");
+    EXPECT_EQ(Number("box:GetMin().x"), -2);
+    EXPECT_EQ(Number("box:GetMin().z"), -3);
+    EXPECT_EQ(Number("box:GetMax().y"), 4);
+    t.CollisionBoundingBoxNonSource.Max.y = 7;  // the same box, not a copy
+    EXPECT_EQ(Number("box:GetMax().y"), 7);
+
+    MustRun("mesh:SetShaderPreset('Base') mesh:SetCustomTemporaryShaderPreset('glow')");
+    const struct
+    {
+        const char* Call;
+        uint32_t Index;
+    } cases[] = {
+        {"mesh:TemporarySetShaderPreset('rusty')", 1},
+        {"mesh:TemporarySetShaderPreset('Nope')", 2},
+        {"mesh:TemporarySetShaderPreset('Base', MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY)", 3},
+        {"mesh:TemporarySetShaderPreset('Base')", 0},
+        {"mesh:SetCustomTemporaryShaderPreset('Nope') "
+         "mesh:TemporarySetShaderPreset('Rusty', MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY)",
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(c.Call);
+        EXPECT_EQ(mesh.GetShaderPresetIndex(), c.Index) << c.Call;
+        EXPECT_STREQ(mesh.GetShaderPreset().GetTextSafe(), "Base") << c.Call;
+    }
+    MustRun("box = nil mesh = nil collectgarbage()");
+}
+
 TEST_F(MeshEntityPackageTest, ParamsReadTheirUnsignedIdAndTargetingMode)
 {
     MustRun("p = AnimationParams:Instance()");
