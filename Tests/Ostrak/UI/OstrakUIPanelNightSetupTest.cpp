@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "Core/FileSystem.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -28,7 +31,9 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakNightTasksManager.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -72,6 +77,8 @@ public:
 };
 
 int gBeds = 0;
+constexpr uint32_t PAD_B_BUTTON = 0x2000;
+constexpr uint32_t PAD_X_BUTTON = 0x4000;
 int TestBeds() { return gBeds; }
 
 std::string Narrow(const char16_t* text)
@@ -466,6 +473,153 @@ TEST_F(NightSetupTest, PhonesBlockTheStorysFirstDays)
         // Without a way to phase two the night passes without a scavenger.
         EXPECT_EQ(Root->FindElementByName("NoScavengeButton")->IsEnabled(), blocked);
     }
+}
+
+// The "STATE" line carries each shown parameter's notes and, for "Morale",
+// the stimulant note; a language change builds the dweller list again in
+// the new language, from the initial jobs, handing over only the default
+// scavenger at once.
+TEST_F(NightSetupTest, StateNotesAndTheLanguageRebuild)
+{
+    gBeds = 1;
+    AddDwellers("Ann,Bob:woman");
+    for (OstrakItemEntity* dweller : Dwellers)
+    {
+        dweller->FindParameterIndex(NameString("Hunger"), true);
+        dweller->SetParameterValue(NameString("Hunger"), 1, 0.4f);
+        dweller->FindParameterIndex(NameString("Morale"), true);
+        dweller->SetParameterValue(NameString("Morale"), 2, 0.6f);
+    }
+    Dwellers[0]->AddRecoveryInfo(NameString("Hunger"), NameString("CharacterParameters/Hunger/Recovering"), false);
+    Open(false);
+    auto stateLine = [&](int dweller) {
+        UIElement* radio = Panel->GetRadioGroup(dweller);
+        UIElement* element = radio;
+        while (element && !element->FindElementByName("STATE"))
+            element = element->GetParent();
+        return element ? Narrow(static_cast<UITextBase*>(element->FindElementByName("STATE"))->GetText()) : "";
+    };
+    const std::string hunger = LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 0);
+    const std::string morale = LocalizedNarrow("CharacterParameters/Morale/Levels/2", 0) + " " +
+                               LocalizedNarrow("Morale/NeedCigaretteAndCoffee", 0);
+    ASSERT_FALSE(hunger.empty());
+    EXPECT_EQ(stateLine(0), hunger + " " + LocalizedNarrow("CharacterParameters/Hunger/Recovering", 0) + ", " + morale);
+    EXPECT_EQ(stateLine(1), hunger + ", " + morale);
+    // The property holds the last dweller's line.
+    const UIProperties::Entry* property =
+        gUIProperties.GetEntry(gUIProperties.FindIndex("SelectedEntity_StateList"));
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(Narrow(property->Text.GetData()), hunger + ", " + morale);
+
+    // Bob guards; then the language changes.
+    Change(1, OstrakUIPanelNightSetup::JOB_GUARD);
+    EXPECT_EQ(Tasks.GuardCount, 1);
+    Tasks.SelectDweller(-1);
+    Strings->SetSystemLanguage(LANGUAGE_POLISH);
+    testing::internal::CaptureStderr();
+    Panel->OnLanguageChanged();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Panel->GetJob(0), int(OstrakUIPanelNightSetup::JOB_SCAVENGE));
+    EXPECT_EQ(Panel->GetJob(1), int(OstrakUIPanelNightSetup::JOB_SLEEP_IN_BED));
+    EXPECT_EQ(Tasks.GetSelectedDweller(), Dwellers[0]);
+    // The other jobs wait for the next change.
+    EXPECT_EQ(Tasks.GuardCount, 1);
+    const std::string polish = LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 0);
+    EXPECT_NE(polish, hunger);
+    EXPECT_EQ(stateLine(1).substr(0, polish.size()), polish);
+    EXPECT_EQ(Narrow(Panel->GetBedText(1)->GetText()), LocalizedNarrow("UI/Scavenge/ButtonSleepInBed") + " [1/1]");
+    Strings->SetSystemLanguage(LANGUAGE_ENGLISH);
+}
+
+// The gamepad's X clicks Done when it can, else explains why not; B does
+// the same for No-scavenge. The panel is the game state's own, opened
+// through the delegate, so its clicks and boxes go through the real screen.
+TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
+{
+    OstrakScavengeLocationEntry store;
+    store.Name = NameString("SampleStoreRoom");
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(store);
+    gOstrakGlobalState.UnlockLocation(store.Name, 1);
+    gBeds = 1;
+    AddDwellers("Ann,Bob");
+
+    bool (*savedMode)() = OstrakGameDelegate::BinaryDataMode;
+    OstrakGameDelegate::BinaryDataMode = [] { return true; };
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    testing::internal::CaptureStderr();
+    gOstrakGameDelegate.MakeCurrentState(game);
+    OstrakAskForScavengeParams params;
+    params.NightTasks = &Tasks;
+    auto* panel =
+        dynamic_cast<OstrakUIPanelNightSetup*>(gOstrakGameDelegate.OpenUIPanel("AskForScavenge", &params, true));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetRoot(), nullptr);
+    const bool savedController = gProjectConfig.EnableController;
+    gProjectConfig.EnableController = true;
+    GameInput& input = *gGame.Input;
+    auto press = [&](uint32_t buttons) {
+        GamepadState pad;
+        pad.Connected = true;
+        pad.Buttons = buttons;
+        input.GetGamepadDevice().SetPlatformState(0, pad);
+        input.GetGamepadDevice().Update();
+        testing::internal::CaptureStderr();
+        panel->Update();
+        testing::internal::GetCapturedStderr();
+        input.GetGamepadDevice().SetPlatformState(0, GamepadState());
+        input.GetGamepadDevice().Update();
+        input.GetGamepadDevice().Update();
+        input.EndInputFrame();
+        input.BeginInputFrame();
+    };
+    struct Clicks : SafePointerRoot
+    {
+        int Done = 0;
+        int Stay = 0;
+        static void OnDone(SafePointerRoot* self, const UIEvent&) { ++static_cast<Clicks*>(self)->Done; }
+        static void OnStay(SafePointerRoot* self, const UIEvent&) { ++static_cast<Clicks*>(self)->Stay; }
+    } clicks;
+    UIElement* root = panel->GetRoot();
+    UIElement* done = root->BindButtonHandler("DoneButton", &clicks, &Clicks::OnDone, UIEVENT_ACTION, 0, false);
+    UIElement* stay = root->BindButtonHandler("NoScavengeButton", &clicks, &Clicks::OnStay, UIEVENT_ACTION, 0, false);
+    ASSERT_NE(done, nullptr);
+    ASSERT_NE(stay, nullptr);
+    auto lastBox = [] { return std::string(gOstrakGameDelegate.GetMessageBoxParams().Message.GetTextSafe()); };
+    auto change = [&](int dweller, int job) {
+        testing::internal::CaptureStderr();
+        static_cast<UIRadioContainer*>(panel->GetRadioGroup(dweller))
+            ->SelectElementByName(OstrakUIPanelNightSetup::JobButtonNames[job], true);
+        testing::internal::GetCapturedStderr();
+    };
+
+    // Nobody scavenges: Done is off, No-scavenge on.
+    change(0, OstrakUIPanelNightSetup::JOB_SLEEP);
+    ASSERT_FALSE(done->IsEnabled());
+    press(PAD_X_BUTTON);
+    EXPECT_EQ(clicks.Done, 0);
+    EXPECT_EQ(lastBox(), "UI/Scavenge/CannotScavenge");
+    EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetTextSafe(), "MessageBox");
+    gOstrakGameDelegate.PopUIPanel();
+    press(PAD_B_BUTTON);
+    EXPECT_EQ(clicks.Stay, 1);
+
+    // A scavenger at a reachable place: X clicks Done; B explains.
+    change(1, OstrakUIPanelNightSetup::JOB_SCAVENGE);
+    ASSERT_TRUE(done->IsEnabled());
+    press(PAD_X_BUTTON);
+    EXPECT_EQ(clicks.Done, 1);
+    press(PAD_B_BUTTON);
+    EXPECT_EQ(clicks.Stay, 1);
+    EXPECT_EQ(lastBox(), "UI/Scavenge/CannotStay");
+
+    gProjectConfig.EnableController = savedController;
+    testing::internal::CaptureStderr();
+    gOstrakGameDelegate.DestroyGameStates();
+    gGame.ScreenStack.Clear(false);
+    testing::internal::GetCapturedStderr();
+    OstrakGameDelegate::BinaryDataMode = savedMode;
 }
 }  // namespace
 #endif
