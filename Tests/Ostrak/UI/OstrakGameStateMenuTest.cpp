@@ -433,3 +433,76 @@ TEST_F(OstrakGameStateMenuTest, LabelsFollowTheSaveAndDecliningTheNewStoryKeepsI
     GamerProfile::WaitForPendingSaves();
     TestSupport::RemoveTree(root);
 }
+
+// A player of tier 2: tiers 0 to 2 selectable, the next tier stamped, the one
+// after it hidden on large screens and stamped on small ones; on entry the
+// delegate takes the main parameters' dweller touch box.
+TEST_F(OstrakGameStateMenuTest, ATierTwoPlayerSeesThreeTiersAndTheNextStamped)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    const DynArray<uint32_t> savedThresholds = gOstrakMainParams.ComplicationTierMaxGamesPlayed;
+    const Vector savedBox = gOstrakMainParams.DwellerClickableBBoxSize;
+    gOstrakMainParams.ComplicationTierMaxGamesPlayed.Reset();
+    for (uint32_t games : {1u, 3u, 6u, 10u})
+        gOstrakMainParams.ComplicationTierMaxGamesPlayed.Add(games);
+    gOstrakMainParams.DwellerClickableBBoxSize = Vector(2, 3, 4, 1);
+    const std::string root = TestSupport::MakeTempDir("menu_tiers");
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
+    TestSupport::Stderr([] {
+        ASSERT_TRUE(gOstrakGameDelegate.AddProfile("Tester"));
+        ASSERT_TRUE(gOstrakGameDelegate.LogIn("Tester", 0));
+    });
+    QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->GetGameHistory().SetRelevantGamesCount(4);
+    ASSERT_EQ(profile->GetUnlockedComplicationTier(), 2);
+
+    const int32_t tiers[] = {2, 0, 3, 4, 1, 0, 0};
+    struct Case
+    {
+        const char* Model;
+        bool Small;
+    } cases[] = {{"iPad13,5", false}, {"iPhone10,3", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Model);
+        UseModel(c.Model);
+        AddScenarios(tiers, 7, 7);
+        EnterMenu();
+        EXPECT_EQ(gOstrakGameDelegate.DwellerClickBoxSize.y, 3.0f);
+        OstrakUIPanelScenarioSelector* board = Panel<OstrakUIPanelScenarioSelector>("ScenarioSelector");
+        ASSERT_NE(board, nullptr);
+        gOstrakGameDelegate.OpenUIPanel("ScenarioSelector", nullptr, true);
+        UIElement* pins = board->GetRoot()->FindElementByName("PINS_PARENT");
+        ASSERT_NE(pins, nullptr);
+        // Shown: enabled; hidden; stamped (disabled).
+        auto state = [&](int pin) {
+            UIElement* p = pins->GetFirstChild();
+            for (int i = 0; p && i < pin; ++i)
+                p = p->GetNextSibling();
+            UIElement* select = p ? p->FindElementByName("BUTTON_SELECT") : nullptr;
+            if (!select)
+                return std::string("missing");
+            if (!select->IsVisibleFlag())
+                return std::string("hidden");
+            return std::string(select->IsEnabledFlag() ? "selectable" : "stamped");
+        };
+        EXPECT_EQ(state(0), "selectable");  // tier 2
+        EXPECT_EQ(state(1), "selectable");  // tier 0
+        EXPECT_EQ(state(2), "stamped");     // tier 3
+        board->PageRight();
+        EXPECT_EQ(state(2), c.Small ? "stamped" : "hidden");  // tier 4
+        EXPECT_EQ(state(1), "stamped");
+        board->BeginClose(nullptr);
+        OstrakUIPanel::ClearCloseState();
+        gOstrakGameDelegate.DestroyGameStates();
+        gGame.ScreenStack.Clear(false);
+    }
+
+    gOstrakMainParams.ComplicationTierMaxGamesPlayed = savedThresholds;
+    gOstrakMainParams.DwellerClickableBBoxSize = savedBox;
+    TestSupport::Stderr([] { gOstrakGameDelegate.Shutdown(); });
+    GamerProfile::WaitForPendingSaves();
+    TestSupport::RemoveTree(root);
+}
