@@ -10,12 +10,17 @@ extern "C"
 }
 #include <tolua++.h>
 
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
 #include "Engine/Meshes/AnimationSoundSyncObject.h"
 #include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Meshes/ProceduralTargetingAnimation.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/TemplateManager.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 
 namespace
@@ -230,3 +235,85 @@ TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedState
     EXPECT_NE(Errors.find("Undefined animation state Moving in entity Gait"), std::string::npos) << Errors;
     MustRun("mesh = nil graph = nil collectgarbage()");
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// On the sample sentry: a start of an animation the template lacks answers 0
+// and says so on every call, except quietly; a missing node says so too;
+// children mount to a bone by its index and by its name, strangers do not.
+TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
+{
+    FileSystem::UnmountAll();
+    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
+    ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
+    ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
+    testing::internal::CaptureStderr();
+    gResourceManager.Init(true);
+    gTemplateManager.Init(true);
+    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
+    EntityTemplate* found = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
+    GameConsole::Flush();
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(found && found->IsMeshTemplate()) << log;
+    auto* sentry = static_cast<MeshTemplate*>(found);
+    testing::internal::CaptureStderr();
+    sentry->LoadAnimationResources(true);
+    auto* mesh = static_cast<MeshEntity*>(
+        gEntityManager.CreateEntity(sentry, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT));
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(mesh, nullptr) << log;
+    EntityTemplate plain;
+    plain.SetName("Props/Lamp");
+    Entity* lamp = gEntityManager.CreateEntity(&plain, mesh, Matrix::ONE, 0);
+    Entity* flag = gEntityManager.CreateEntity(&plain, mesh, Matrix::ONE, 0);
+    Entity* stranger = gEntityManager.CreateEntity(&plain, nullptr, Matrix::ONE, 0);
+    stranger->SetName("Stranger");
+    gLua.PushEntity(mesh);
+    lua_setglobal(L(), "mesh");
+    for (Entity* e : {lamp, flag, stranger})
+    {
+        gLua.PushEntity(e);
+        lua_setglobal(L(), e == lamp ? "lamp" : e == flag ? "flag" : "stranger");
+    }
+
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    MustRun("a = mesh:StartAnimation('root', 'nowhere', nil) b = mesh:StartAnimation('root', 'nowhere')");
+    EXPECT_EQ(Number("a"), 0);
+    EXPECT_EQ(Number("b"), 0);
+    EXPECT_EQ(count(Errors, "Animation nowhere not found in"), 2) << Errors;
+    MustRun("p = AnimationParams:Instance() p.Flags = ANIMFLAG_QUIET c = mesh:StartAnimation('root', 'nowhere', p)");
+    EXPECT_EQ(Number("c"), 0);
+    EXPECT_EQ(count(Errors, "not found in"), 0) << Errors;
+    MustRun("d = mesh:StartAnimation('nonode', 'patrol', nil)");
+    EXPECT_EQ(Number("d"), 0);
+    EXPECT_NE(Errors.find("Cannot start animation because the node nonode cannot be found"), std::string::npos)
+        << Errors;
+    EXPECT_EQ(Number("mesh:StartAnimation('root', 'patrol', nil)"), 1);
+
+    MustRun("spine = mesh:GetHierarchySubobjectIndex('spine')\n"
+            "m = Matrix:Instance() m:LoadTranslation(0, 0.5, 0)\n"
+            "byIndex = mesh:MountEntity(spine, lamp) byName = mesh:MountEntity('spine', flag, m)\n"
+            "refused = mesh:MountEntity('spine', stranger)");
+    EXPECT_GE(Number("spine"), 0);
+    EXPECT_TRUE(Bool("byIndex and byName"));
+    EXPECT_FALSE(Bool("refused"));
+    EXPECT_NE(Errors.find("Cannot mount Stranger to spine in"), std::string::npos) << Errors;
+    ASSERT_EQ(mesh->GetMountedEntities().Size(), 2);
+    EXPECT_EQ(mesh->GetMountedEntities()[0].Ent.Get(), lamp);
+    EXPECT_STREQ(mesh->GetMountedEntities()[0].Bone.GetTextSafe(), "spine");
+    EXPECT_EQ(mesh->GetMountedEntities()[1].Offset.v[3].y, 0.5f);
+
+    MustRun("mesh = nil lamp = nil flag = nil stranger = nil p = nil m = nil collectgarbage()");
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    gTemplateManager.Close();
+    gResourceManager.Close();
+    testing::internal::GetCapturedStderr();
+    FileSystem::UnmountAll();
+}
+#endif
