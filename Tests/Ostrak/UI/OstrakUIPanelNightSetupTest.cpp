@@ -26,6 +26,7 @@
 #include "Engine/UI/UIRadioContainer.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -412,6 +413,50 @@ TEST_F(NightSetupTest, MarkersFollowThePlaceholdersAndTheLocations)
     // Winter shows its background.
     EXPECT_FALSE(Root->FindElementByName("BG")->IsVisibleFlag());
     EXPECT_TRUE(Root->FindElementByName("BG_Winter")->IsVisibleFlag());
+}
+
+// A location inside today's blockade takes the inaccessible marker; chosen,
+// it shows the fights text and keeps Done off although a scavenger is set.
+TEST_F(NightSetupTest, ABlockedLocationShowsTheFightsAndKeepsDoneOff)
+{
+    OstrakScavengeLocationEntry store;
+    store.Name = NameString("SampleStoreRoom");
+    store.BlockingAvaliable = true;
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(store);
+    OstrakBlockingLocationsRule rule;
+    rule.From = 4;
+    rule.To = 6;
+    gOstrakGlobalState.GameSetup.Timeline.BlockingLocationsRules.Add(rule);
+    gOstrakGlobalState.UnlockLocation(store.Name, 3);
+    OstrakLocationStateInfo state;
+    state.Config.SceneName = store.Name;
+    gOstrakGlobalState.LocationStates.Add(state);
+    const NameString savedFights = gOstrakScavengeLocationsConfig.BlockedLocationsDescText;
+    gOstrakScavengeLocationsConfig.BlockedLocationsDescText = NameString("Locations/Fights");
+    gBeds = 1;
+    AddDwellers("Ann,Bob");
+    Open(false);
+
+    ASSERT_GE(Panel->GetMarkerCount(), 1);
+    EXPECT_EQ(Panel->GetMarker(0)->GetRecipe()->Name, NameString("Reference_WINTER"));
+    EXPECT_EQ(Tasks.SelectedLocation, 0);
+    EXPECT_NE(Tasks.GetSelectedDweller(), nullptr);
+    EXPECT_FALSE(Root->FindElementByName("DoneButton")->IsEnabled());
+    const UIProperties::Entry* features =
+        gUIProperties.GetEntry(gUIProperties.FindIndex("AskForScavenge_SelectedLocationFeatures"));
+    ASSERT_NE(features, nullptr);
+    EXPECT_EQ(Narrow(features->Text.GetData()), LocalizedNarrow("Locations/Fights"));
+
+    // The day after the blockade: the normal marker, Done on.
+    delete Panel;
+    Panel = nullptr;
+    Root->Release();
+    Root = nullptr;
+    gOstrakGlobalState.CurrentDay = 7;
+    Open(false);
+    EXPECT_EQ(Panel->GetMarker(0)->GetRecipe()->Name, NameString("Reference"));
+    EXPECT_TRUE(Root->FindElementByName("DoneButton")->IsEnabled());
+    gOstrakScavengeLocationsConfig.BlockedLocationsDescText = savedFights;
 }
 
 TEST_F(NightSetupTest, PhonesShowJobsThenTheMap)
