@@ -161,11 +161,12 @@ TEST_F(EntityManagerPackageTest, NearestFlagSkipsTheOneAtThePoint)
     EntityTemplate flags;
     flags.SetName("markers/Flag");
     flags.Type = ENTITY_FLAG;
+    std::vector<Entity*> made;
     auto flag = [&](const char* name, float x, float z) {
         Entity* e = gEntityManager.CreateEntity(&flags, nullptr, TranslationMatrix(x, 0, z), 0);
         e->SetName(name);
         Global(name, e);
-        return e;
+        made.push_back(e);
     };
     flag("here", 10.005f, 10);
     flag("west", 7, 10);
@@ -176,6 +177,8 @@ TEST_F(EntityManagerPackageTest, NearestFlagSkipsTheOneAtThePoint)
     EXPECT_EQ(String("gEntityManager:GetNearestFlag(p, 20, nil, Vector:Instance(0, 0, 1, 0), 0.9):GetName()"),
               "north");
     EXPECT_EQ(Type("gEntityManager:GetNearestFlag(p, 2, nil)"), "nil");
+    for (Entity* e : made)
+        gEntityManager.DestroyEntity(e);
 }
 
 TEST_F(EntityManagerPackageTest, GatherersShareOneResultAndRaiseOutsideIt)

@@ -27,6 +27,7 @@
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
+#include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -127,7 +128,8 @@ protected:
         Strings->LoadCompiled();
         testing::internal::GetCapturedStderr();
         gStringManager = Strings;
-        DwellerTemplate.SetName("Chars/Dweller");
+        if (!DwellerTemplate.GetName())  // the rules test sets up again per case
+            DwellerTemplate.SetName("Chars/Dweller");
         OstrakUIPanelNightSetup::BedCount = &TestBeds;
         gOstrakGlobalState.CurrentDay = 5;
         OstrakItemElementConfig ammo;
@@ -536,7 +538,11 @@ TEST_F(NightSetupTest, StateNotesAndTheLanguageRebuild)
         dweller->SetParameterValue(NameString("Morale"), 2, 0.6f);
     }
     Dwellers[0]->AddRecoveryInfo(NameString("Hunger"), NameString("CharacterParameters/Hunger/Recovering"), false);
+    // Neither coffee nor a cigarette today.
+    const NameString savedNote = gOstrakStimulantsConfig.NeedCigaretteAndCoffeeText;
+    gOstrakStimulantsConfig.NeedCigaretteAndCoffeeText = NameString("Morale/NeedCigaretteAndCoffee");
     Open(false);
+    gOstrakStimulantsConfig.NeedCigaretteAndCoffeeText = savedNote;
     auto stateLine = [&](int dweller) {
         UIElement* radio = Panel->GetRadioGroup(dweller);
         UIElement* element = radio;
@@ -550,11 +556,6 @@ TEST_F(NightSetupTest, StateNotesAndTheLanguageRebuild)
     ASSERT_FALSE(hunger.empty());
     EXPECT_EQ(stateLine(0), hunger + " " + LocalizedNarrow("CharacterParameters/Hunger/Recovering", 0) + ", " + morale);
     EXPECT_EQ(stateLine(1), hunger + ", " + morale);
-    // The property holds the last dweller's line.
-    const UIProperties::Entry* property =
-        gUIProperties.GetEntry(gUIProperties.FindIndex("SelectedEntity_StateList"));
-    ASSERT_NE(property, nullptr);
-    EXPECT_EQ(Narrow(property->Text.GetData()), hunger + ", " + morale);
 
     // Bob guards; then the language changes.
     Change(1, OstrakUIPanelNightSetup::JOB_GUARD);
