@@ -8,10 +8,12 @@ The last frame is read with the independent PNG reader and compared with the
 menu's recipe, read here with xml.etree from the sample data
 ("UI/MainMenuUI" on the tablet, "UI/Phones/MainMenuUI" on the phone; root
 "MAIN_MENU_KV"): every button the menu shows without a saved game lies where
-the recipe puts it (position minus anchor, in the 1280 x 720 design space drawn
-at 0.4 into the 640 x 360 frame inside the device's safe area): a pixel just
-inside each corner region has the button's colour, a pixel just outside its
-left edge the panel's.
+the recipe puts it (position minus anchor, in the 1280 x 720 design space of
+the menu's panel, which the frame shows inside the device's safe area; the
+panel's edges in the frame give the origin and the scale, the same across and
+down): a pixel just
+inside each corner region has the button's colour, pixels just outside its
+four edges the panel's (recipe colours reach the frame linearised).
 
 Usage: ostrak_menu_layouts.py <Ostrak> <sample data dir> <work dir>
 Exit status 0 when every check holds.
@@ -25,9 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 
-# Device model, recipe folder, the design-space origin in the frame.
-RUNS = [("iPhone10,3", "UI/Phones", (69, 33)), ("iPad13,5", "UI", (64, 36))]
-SCALE = 0.4
+# Device model, recipe folder.
+RUNS = [("iPhone10,3", "UI/Phones"), ("iPad13,5", "UI")]
+DESIGN = (1280.0, 720.0)
 # Shown on the story menu without a saved game, with the preset each wears
 # (achievements: disabled, nobody is logged in to the game centre).
 SHOWN = {"BUTTON_SURVIVE": "ENABLED", "BUTTON_CREDITS": "ENABLED", "BUTTON_SETTINGS": "ENABLED",
@@ -52,6 +54,11 @@ def props(element):
     return values, presets
 
 
+def linear(rgb):
+    """A recipe colour as the frame holds it: gamma 2.2 undone, not redone."""
+    return [255.0 * (c / 255.0) ** 2.2 for c in rgb]
+
+
 def menu_buttons(recipe_path):
     root = ET.parse(recipe_path).getroot()
     menu = None
@@ -61,7 +68,7 @@ def menu_buttons(recipe_path):
             break
     if menu is None:
         raise SystemExit("%s: no MAIN_MENU_KV" % recipe_path)
-    background = vector(props(menu)[0]["Color"])[:3]
+    background = linear(vector(props(menu)[0]["Color"])[:3])
     buttons = {}
     for entry in menu.iter("Entry"):
         values, presets = props(entry)
@@ -71,9 +78,20 @@ def menu_buttons(recipe_path):
             anchor = vector(values.get("Anchor", "0 0 0 0"))
             rgba = vector(presets.get(SHOWN[name], values)["Color"])
             alpha = rgba[3] / 255.0
-            colour = [c * alpha + b * (1 - alpha) for c, b in zip(rgba[:3], background)]
+            colour = [c * alpha + b * (1 - alpha) for c, b in zip(linear(rgba[:3]), background)]
             buttons[name] = (position[0] - anchor[0], position[1] - anchor[1], size[0], size[1], colour)
     return background, buttons
+
+
+def panel_box(rows, width, height):
+    """The menu panel in the frame: along the middle row and column, the first
+    and last pixels that differ from the frame's edge there."""
+    def at(x, y):
+        return tuple(rows[y][x * 4:x * 4 + 3])
+    y, x = height // 2, width // 2
+    across = [i for i in range(width) if at(i, y) != at(0, y)]
+    down = [j for j in range(height) if at(x, j) != at(x, 0)]
+    return across[0], down[0], across[-1] + 1 - across[0], down[-1] + 1 - down[0]
 
 
 def close_to(pixel, colour, other):
@@ -91,7 +109,7 @@ def main():
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     failed = 0
-    for model, folder, origin in RUNS:
+    for model, folder in RUNS:
         shot = os.path.join(work, model.replace(",", "_") + ".png")
         if os.path.exists(shot):
             os.remove(shot)
@@ -106,8 +124,9 @@ def main():
         if "Main script: 0 script errors" not in log:
             print(model, "script errors:\n" + log[-4000:])
             return 1
+        # The log-in runs at start-up too; the one after the intro opens the menu.
         intro = log.find("OstrakUIPanelCinematics: ClearVideoSequencesOnMobile")
-        menu = log.find("[GameCenter] Perform log in")
+        menu = log.find("[GameCenter] Perform log in", max(intro, 0))
         if intro < 0 or menu < intro:
             print(model, "the intro (%d) does not come before the menu (%d):\n%s" % (intro, menu, log[-4000:]))
             failed += 1
@@ -117,9 +136,15 @@ def main():
             print(model, "recipe lacks", sorted(set(SHOWN) - set(buttons)))
             return 1
         width, height, rows = png_reader.read(shot)
+        origin_x, origin_y, across, down = panel_box(rows, width, height)
+        scale = across / DESIGN[0]
+        if abs(down / DESIGN[1] - scale) > 0.01 * scale:
+            print("%s: the panel (%d x %d at %d, %d) is not the design space scaled alike both ways"
+                  % (model, across, down, origin_x, origin_y))
+            failed += 1
 
         def pixel(x, y):
-            fx, fy = int(origin[0] + SCALE * x), int(origin[1] + SCALE * y)
+            fx, fy = int(origin_x + scale * x), int(origin_y + scale * y)
             return list(rows[fy][fx * 4:fx * 4 + 3]), (fx, fy)
 
         for name, (left, top, w, h, colour) in sorted(buttons.items()):
@@ -128,10 +153,12 @@ def main():
                 if not close_to(p, colour, background):
                     print("%s %s: %s at %s, expected the button's %s" % (model, name, p, at, colour))
                     failed += 1
-            p, at = pixel(left - 12, top + h / 2)
-            if not close_to(p, background, colour):
-                print("%s left of %s: %s at %s, expected the panel's %s" % (model, name, p, at, background))
-                failed += 1
+            for side, (x, y) in (("left of", (left - 12, top + h / 2)), ("right of", (left + w + 12, top + h / 2)),
+                                 ("above", (left + w / 2, top - 5)), ("below", (left + w / 2, top + h + 5))):
+                p, at = pixel(x, y)
+                if not close_to(p, background, colour):
+                    print("%s %s %s: %s at %s, expected the panel's %s" % (model, side, name, p, at, background))
+                    failed += 1
     return 1 if failed else 0
 
 
