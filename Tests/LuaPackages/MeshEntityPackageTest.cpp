@@ -10,8 +10,6 @@ extern "C"
 }
 #include <tolua++.h>
 
-#include "Core/FileSystem.h"
-#include "Core/GameConsole.h"
 #include "Engine/Meshes/AnimationSoundSyncObject.h"
 #include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -19,9 +17,8 @@ extern "C"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Meshes/ProceduralTargetingAnimation.h"
 #include "Engine/Scene/EntityManager.h"
-#include "Engine/Scene/ResourceManager.h"
-#include "Engine/Scene/TemplateManager.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
+#include "Tests/Engine/Meshes/MeshFixtures.h"
 
 namespace
 {
@@ -242,20 +239,12 @@ TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedState
 // children mount to a bone by its index and by its name, strangers do not.
 TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
 {
-    FileSystem::UnmountAll();
-    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
-    ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
-    ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
+    ASSERT_TRUE(MeshFixtures::OpenSampleTemplates());
+    std::string log;
+    MeshTemplate* sentry = MeshFixtures::LoadSampleMesh("Chars/Sentry", log);
+    ASSERT_NE(sentry, nullptr) << log;
     testing::internal::CaptureStderr();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
-    EntityTemplate* found = gTemplateManager.FindTemplateByName("Chars/Sentry", true);
-    GameConsole::Flush();
-    std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(found && found->IsMeshTemplate()) << log;
-    auto* sentry = static_cast<MeshTemplate*>(found);
-    testing::internal::CaptureStderr();
     sentry->LoadAnimationResources(true);
     auto* mesh = static_cast<MeshEntity*>(
         gEntityManager.CreateEntity(sentry, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT));
@@ -311,9 +300,7 @@ TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
     MustRun("mesh = nil lamp = nil flag = nil stranger = nil p = nil m = nil collectgarbage()");
     testing::internal::CaptureStderr();
     gEntityManager.Clear();
-    gTemplateManager.Close();
-    gResourceManager.Close();
     testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+    MeshFixtures::CloseSampleTemplates();
 }
 #endif

@@ -128,6 +128,8 @@ protected:
         Strings->LoadCompiled();
         testing::internal::GetCapturedStderr();
         gStringManager = Strings;
+        SavedController = gProjectConfig.EnableController;
+        SavedFights = gOstrakScavengeLocationsConfig.BlockedLocationsDescText;
         if (!DwellerTemplate.GetName())  // the rules test sets up again per case
             DwellerTemplate.SetName("Chars/Dweller");
         OstrakUIPanelNightSetup::BedCount = &TestBeds;
@@ -139,6 +141,14 @@ protected:
     }
     void TearDown() override
     {
+        // What the gamepad test set up through the delegate.
+        testing::internal::CaptureStderr();
+        gOstrakGameDelegate.DestroyGameStates();
+        gGame.ScreenStack.Clear(false);
+        testing::internal::GetCapturedStderr();
+        OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+        gProjectConfig.EnableController = SavedController;
+        gOstrakScavengeLocationsConfig.BlockedLocationsDescText = SavedFights;
         delete Panel;
         Panel = nullptr;
         if (Root)
@@ -265,6 +275,8 @@ protected:
     OstrakItemEntity* Kid = nullptr;
     StringManager* Strings = nullptr;
     StringManager* PreviousStrings = nullptr;
+    bool SavedController = false;
+    NameString SavedFights;
 };
 
 struct RuleCase
@@ -433,7 +445,6 @@ TEST_F(NightSetupTest, ABlockedLocationShowsTheFightsAndKeepsDoneOff)
     OstrakLocationStateInfo state;
     state.Config.SceneName = store.Name;
     gOstrakGlobalState.LocationStates.Add(state);
-    const NameString savedFights = gOstrakScavengeLocationsConfig.BlockedLocationsDescText;
     gOstrakScavengeLocationsConfig.BlockedLocationsDescText = NameString("Locations/Fights");
     gBeds = 1;
     AddDwellers("Ann,Bob");
@@ -458,7 +469,6 @@ TEST_F(NightSetupTest, ABlockedLocationShowsTheFightsAndKeepsDoneOff)
     Open(false);
     EXPECT_EQ(Panel->GetMarker(0)->GetRecipe()->Name, NameString("Reference"));
     EXPECT_TRUE(Root->FindElementByName("DoneButton")->IsEnabled());
-    gOstrakScavengeLocationsConfig.BlockedLocationsDescText = savedFights;
 }
 
 TEST_F(NightSetupTest, PhonesShowJobsThenTheMap)
@@ -589,7 +599,6 @@ TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
     gBeds = 1;
     AddDwellers("Ann,Bob");
 
-    bool (*savedMode)() = OstrakGameDelegate::BinaryDataMode;
     OstrakGameDelegate::BinaryDataMode = [] { return true; };
     auto* game = new OstrakGameStateGame("Game");
     gOstrakGameDelegate.AddGameState(game);
@@ -602,7 +611,6 @@ TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
     testing::internal::GetCapturedStderr();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->GetRoot(), nullptr);
-    const bool savedController = gProjectConfig.EnableController;
     gProjectConfig.EnableController = true;
     GameInput& input = *gGame.Input;
     auto press = [&](uint32_t buttons) {
@@ -659,13 +667,6 @@ TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
     press(PAD_B_BUTTON);
     EXPECT_EQ(clicks.Stay, 1);
     EXPECT_EQ(lastBox(), "UI/Scavenge/CannotStay");
-
-    gProjectConfig.EnableController = savedController;
-    testing::internal::CaptureStderr();
-    gOstrakGameDelegate.DestroyGameStates();
-    gGame.ScreenStack.Clear(false);
-    testing::internal::GetCapturedStderr();
-    OstrakGameDelegate::BinaryDataMode = savedMode;
 }
 }  // namespace
 #endif
