@@ -2,6 +2,7 @@
 // "AnimationParams" record and the MeshEntity functions a scene script uses.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 extern "C"
@@ -24,6 +25,25 @@ namespace
 {
 class MeshEntityPackageTest : public LuaPackageTest
 {
+protected:
+    // The template's level 0 gets rendering data with these shader presets.
+    static void GivePresets(MeshTemplate& t, std::initializer_list<const char*> names)
+    {
+        auto* data = new MeshTemplateRenderingData();
+        data->ShaderPresetDefinitions.Resize(int(names.size()));
+        int i = 0;
+        for (const char* name : names)
+            data->ShaderPresetDefinitions[i++].Name = NameString(name);
+        t.SetLevel(0, data, nullptr);
+    }
+    // A mesh entity of the template, with neither GUID nor rendering context,
+    // as the Lua global of that name.
+    void MakeMesh(MeshEntity& mesh, MeshTemplate& t, const char* global)
+    {
+        mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        tolua_pushusertype(L(), &mesh, "MeshEntity");
+        lua_setglobal(L(), global);
+    }
 };
 }  // namespace
 
@@ -52,16 +72,10 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
     // that have no animation to play.
     MeshTemplate t;
     t.Type = ENTITY_MESH;
-    auto* data = new MeshTemplateRenderingData();
-    data->ShaderPresetDefinitions.Resize(2);
-    data->ShaderPresetDefinitions[0].Name = NameString("Base");
-    data->ShaderPresetDefinitions[1].Name = NameString("Default");
-    t.SetLevel(0, data, nullptr);
+    GivePresets(t, {"Base", "Default"});
     {
         MeshEntity mesh;
-        mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        tolua_pushusertype(L(), &mesh, "MeshEntity");
-        lua_setglobal(L(), "mesh");
+        MakeMesh(mesh, t, "mesh");
         MustRun("mesh:SetLocalColor(Vector:Instance(1, 0.5, 0.25, 1)) mesh:SetShaderPreset('Nope') mesh:Animate()");
         EXPECT_NEAR(mesh.GetLocalColor().g, 127, 1);
         EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
@@ -80,16 +94,9 @@ TEST_F(MeshEntityPackageTest, CollisionBoxAndTemporaryShaderPreset)
     t.Type = ENTITY_MESH;
     t.CollisionBoundingBoxNonSource = BoundingBox4(Vector(-2, 0, -3, 1), Vector(2, 4, 3, 1));
     t.CollisionBoundingBox = BoundingBox4(Vector(-9, -9, -9, 1), Vector(9, 9, 9, 1));
-    auto* data = new MeshTemplateRenderingData();
-    data->ShaderPresetDefinitions.Resize(4);
-    const char* presets[] = {"Base", "Rusty", "Default", "Glow"};
-    for (int i = 0; i < 4; ++i)
-        data->ShaderPresetDefinitions[i].Name = NameString(presets[i]);
-    t.SetLevel(0, data, nullptr);
+    GivePresets(t, {"Base", "Rusty", "Default", "Glow"});
     MeshEntity mesh;
-    mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-    tolua_pushusertype(L(), &mesh, "MeshEntity");
-    lua_setglobal(L(), "mesh");
+    MakeMesh(mesh, t, "mesh");
 
     MustRun("box = mesh:GetLocalCollisionBoundingBox()");
     EXPECT_EQ(Number("box:GetMin().x"), -2);

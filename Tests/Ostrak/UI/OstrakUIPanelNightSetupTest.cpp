@@ -223,9 +223,10 @@ protected:
         Panel->Open(&params);
         testing::internal::GetCapturedStderr();
     }
-    void Change(int dweller, int job)
+    // The dweller's job on the fixture's panel, or on the given one.
+    void Change(int dweller, int job, OstrakUIPanelNightSetup* panel = nullptr)
     {
-        auto* radio = static_cast<UIRadioContainer*>(Panel->GetRadioGroup(dweller));
+        auto* radio = static_cast<UIRadioContainer*>((panel ? panel : Panel)->GetRadioGroup(dweller));
         ASSERT_NE(radio, nullptr);
         testing::internal::CaptureStderr();
         radio->SelectElementByName(OstrakUIPanelNightSetup::JobButtonNames[job], true);
@@ -641,15 +642,9 @@ TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
     ASSERT_NE(done, nullptr);
     ASSERT_NE(stay, nullptr);
     auto lastBox = [] { return std::string(gOstrakGameDelegate.GetMessageBoxParams().Message.GetTextSafe()); };
-    auto change = [&](int dweller, int job) {
-        testing::internal::CaptureStderr();
-        static_cast<UIRadioContainer*>(panel->GetRadioGroup(dweller))
-            ->SelectElementByName(OstrakUIPanelNightSetup::JobButtonNames[job], true);
-        testing::internal::GetCapturedStderr();
-    };
 
     // Nobody scavenges: Done is off, No-scavenge on.
-    change(0, OstrakUIPanelNightSetup::JOB_SLEEP);
+    Change(0, OstrakUIPanelNightSetup::JOB_SLEEP, panel);
     ASSERT_FALSE(done->IsEnabled());
     press(PAD_X_BUTTON);
     EXPECT_EQ(clicks.Done, 0);
@@ -660,7 +655,7 @@ TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
     EXPECT_EQ(clicks.Stay, 1);
 
     // A scavenger at a reachable place: X clicks Done; B explains.
-    change(1, OstrakUIPanelNightSetup::JOB_SCAVENGE);
+    Change(1, OstrakUIPanelNightSetup::JOB_SCAVENGE, panel);
     ASSERT_TRUE(done->IsEnabled());
     press(PAD_X_BUTTON);
     EXPECT_EQ(clicks.Done, 1);
