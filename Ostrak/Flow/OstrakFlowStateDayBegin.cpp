@@ -162,6 +162,10 @@ void OstrakFlowStateDayBegin::Enter()
 
     // Music: the effect channels fall silent for the glide and the intro,
     // which the first day watches from its intro point.
+    // A running game is seen through the shelter camera, whatever view the
+    // scene was first shown with.
+    if (!LookOnly)
+        gOstrakShelterCameraController.MakeCurrent();
     MusicVolume = gConfigHelper.GetSFXVolume();
     if (!LookOnly && (BackFromScavenge || day <= 1))
     {
