@@ -120,8 +120,9 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
     // The presets keep the locomotion names; their files are the body's own.
     ASSERT_EQ(t->Animations.Size(), 7);
-    EXPECT_STREQ(t->Animations[1].GetName().GetTextSafe(), "walk");
-    EXPECT_STREQ(t->Animations[1].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");
+    const int32_t walk = t->FindAnimation("walk", nullptr);
+    ASSERT_GE(walk, 0);
+    EXPECT_STREQ(t->Animations[walk].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");
     testing::internal::CaptureStderr();
     t->LoadAnimationResources(true);
     log = testing::internal::GetCapturedStderr();
