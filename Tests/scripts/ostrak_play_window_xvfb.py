@@ -3,7 +3,8 @@
 and in a real window on Xvfb, where this script carries out the same lines
 as X events with xdotool (the clicks are real mouse events on the window;
 "wait-for state Game" waits for the host's "Game state entered" line, "wait
-S s" sleeps). Both runs must log the same touches at the same places, and the
+N" for N more frames, counted by the frames the host writes every 5th of,
+"wait S s" sleeps). Both runs must log the same touches at the same places, and the
 window's picture (read from the X server) must have the layout of the
 headless run's last frame: the two, reduced to blocks of 20 x 20 pixels,
 correlate and differ little.
@@ -24,7 +25,9 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE = (640, 360)
-PLAY = "wait-for state Game\nwait 2 s\nclick 320 220\nwait 1 s\nclick 200 120\nwait 2 s\n"
+# Frames, not seconds: the morning's fade to black comes some 180 frames after
+# the game state, whatever the frame rate.
+PLAY = "wait-for state Game\nwait 20\nclick 320 220\nwait 10\nclick 200 120\nwait 20\n"
 
 
 def read(path):
@@ -104,8 +107,10 @@ def main():
                                   text=True, timeout=30).stdout.strip()
 
         window_log = os.path.join(work, "window.log")
+        frames_dir = os.path.join(work, "frames")
         process = subprocess.Popen(common + ["--seconds", "900", "--documents", os.path.join(work, "d2"),
-                                             "--message-log", window_log],
+                                             "--message-log", window_log, "--screenshots", frames_dir,
+                                             "--every", "5"],
                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         err = []
         reader = threading.Thread(target=lambda: err.extend(l.decode("utf-8", "replace") for l in process.stderr))
@@ -117,6 +122,11 @@ def main():
             failures.append("no window")
             raise RuntimeError
         x("windowfocus", "--sync", window)
+
+        def frames():
+            names = os.listdir(frames_dir) if os.path.isdir(frames_dir) else []
+            return max([int("".join(c for c in n if c.isdigit()) or 0) for n in names] or [0])
+
         for words in lines:
             if words[0] == "wait-for" and words[1:2] == ["state"] and words[2] == "Game":
                 if not wait_for(lambda: any(l.startswith("Game state entered") for l in err), 600):
@@ -124,6 +134,9 @@ def main():
                     raise RuntimeError
             elif words[0] == "wait" and words[-1] == "s":
                 time.sleep(float(words[1]))
+            elif words[0] == "wait" and len(words) == 2 and words[1].isdigit():
+                target = frames() + int(words[1])
+                wait_for(lambda: frames() >= target, 300)
             elif words[0] == "click" and len(words) >= 3 and not words[1].startswith("@"):
                 x("mousemove", "--window", window, words[1], words[2], "click", 1)
             else:
@@ -143,7 +156,7 @@ def main():
             shot[0] = blocks(window_shot) if os.path.exists(window_shot) else None
             return shot[0] is not None and float(np.std(shot[0])) > 1.0
 
-        wait_for(grab, 60)
+        wait_for(grab, 3)
         process.terminate()
         process.wait(timeout=300)
         reader.join()
@@ -157,7 +170,8 @@ def main():
         a, b = blocks(headless_shot), shot[0]
         correlation = float(np.corrcoef(a.ravel(), b.ravel())[0, 1])
         difference = float(np.mean(np.abs(a - b)))
-        print("layout: correlation %.3f, mean block difference %.1f of 255" % (correlation, difference))
+        print("layout: correlation %.3f, mean block difference %.1f of 255 (mean grey %.1f headless, %.1f window)" %
+              (correlation, difference, float(np.mean(a)), float(np.mean(b))))
         if not (correlation > 0.8 and difference < 20.0):
             failures.append("the window's picture does not have the headless frame's layout")
     except RuntimeError:
