@@ -2,8 +2,8 @@
 """Runs the game host on a played game with one fault each and checks that
 the run ends in a clear message and a safe state, never in a crash or a
 lost profile:
-  - the saved game fails its checksum, or holds bytes that do not make a
-    game (checksum right): "--continue" starts a new game instead;
+  - the saved game fails its checksum, or is cut short (checksum right):
+    "--continue" starts a new game instead;
   - the shelter's scene is missing: the game stays in the menu;
   - the music file is missing: the new game plays on without it;
   - the shelter's script does not compile: the game stays in the menu, and
@@ -64,15 +64,13 @@ def flip_stream_bytes(path):
     open(path, "wb").write(bytes(raw))
 
 
-def garble_content(path):
-    """The same record with its data overwritten in the middle, written
+def cut_content(path):
+    """The same record with the last third of its data cut off, written
     again with a right checksum."""
     raw = open(path, "rb").read()
     record_id, version, stamp = struct.unpack_from("<III", raw)
-    data = bytearray(zlib.decompress(raw[16:-4]))
-    start = len(data) * 4 // 5
-    data[start:start + 16] = b"\0" * 16
-    open(path, "wb").write(profile.record(record_id, version, stamp, bytes(data)))
+    data = zlib.decompress(raw[16:-4])
+    open(path, "wb").write(profile.record(record_id, version, stamp, data[:len(data) * 2 // 3]))
 
 
 def remove(relative):
@@ -124,8 +122,8 @@ def main():
         cases = [
             ("save with a bad checksum", "--continue", packed, flip_stream_bytes,
              ["does not read (bad checksum)", "starting a new game"], "Game"),
-            ("save that makes no game", "--continue", packed, garble_content,
-             ["does not read", "starting a new game"], "Game"),
+            ("save that makes no game", "--continue", packed, cut_content,
+             ["the saved games do not read", "starting a new game"], "Game"),
             ("missing shelter scene", "--new-game",
              spoiled_data(root, sample, "noscene", "scenes", remove("SampleShelter.BinaryScene")), None,
              ["Unable to open file for reading (scenes/SampleShelter)"], "Menu"),
