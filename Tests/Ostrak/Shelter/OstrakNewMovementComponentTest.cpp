@@ -2,7 +2,7 @@
 // movement component on a real shelter graph with a character that has a
 // skinned mesh body: the go-to answer, walking distances against numpy's arc
 // length of the same Catmull-Rom chain, arrival, One At A Time on a ladder,
-// the movement status and the occupancy tables.
+// the movement status, the occupancy tables and the noises a move makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
