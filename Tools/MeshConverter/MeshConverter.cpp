@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,9 +78,26 @@ struct Box
     }
 };
 
+// The animation files this process wrote, by path: their mesh file and
+// bytes. Animation files share one folder, so a second mesh writing another
+// animation under a name already taken would silently replace the first.
+struct WrittenAnimation
+{
+    std::string Source;
+    std::vector<uint8_t> Bytes;
+};
+std::map<std::string, WrittenAnimation>& WrittenAnimations()
+{
+    static std::map<std::string, WrittenAnimation> written;
+    return written;
+}
+
 // One animation file: the curves of the animation's channels, keys quantised
-// into the three boxes, times as fractions of the duration.
-bool WriteAnimationFile(const aiAnimation* animation, const std::string& path)
+// into the three boxes, times as fractions of the duration. An animation of
+// the same name that another mesh file wrote with other curves is refused;
+// the same curves again are written once.
+bool WriteAnimationFile(const aiAnimation* animation, const std::string& path, const std::string& source,
+                        std::string& error)
 {
     Box rotation, position, scale;
     const double duration = animation->mDuration > 0.0 ? animation->mDuration : 1.0;
@@ -118,7 +136,10 @@ bool WriteAnimationFile(const aiAnimation* animation, const std::string& path)
     {
         const aiNodeAnim* channel = animation->mChannels[c];
         if (channel->mNumRotationKeys > 65535 || channel->mNumPositionKeys > 65535 || channel->mNumScalingKeys > 65535)
+        {
+            error = "more than 65535 keys in a curve of " + path;
             return false;
+        }
         out.Text(channel->mNodeName.C_Str());
         out.U16(uint16_t(channel->mNumRotationKeys));
         out.U16(uint16_t(channel->mNumPositionKeys));
@@ -160,9 +181,26 @@ bool WriteAnimationFile(const aiAnimation* animation, const std::string& path)
     }
     out.U32(uint32_t(std::lround(animation->mTicksPerSecond)));
     out.U32(uint32_t(std::lround(duration)));
+    const uint8_t* bytes = out.Buffer.GetData();
+    std::vector<uint8_t> content(bytes, bytes + out.Buffer.Size());
+    const auto earlier = WrittenAnimations().find(path);
+    if (earlier != WrittenAnimations().end())
+    {
+        if (earlier->second.Bytes == content)
+            return true;
+        error = "the animation file " + path + " of " + source + " differs from the one " + earlier->second.Source +
+                " wrote: rename one of the two animations";
+        return false;
+    }
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.Buffer.GetData()), out.Buffer.Size());
-    return bool(file);
+    file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    if (!file)
+    {
+        error = "cannot write the animation file " + path;
+        return false;
+    }
+    WrittenAnimations()[path] = WrittenAnimation{source, std::move(content)};
+    return true;
 }
 }  // namespace
 
@@ -396,11 +434,8 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
         const std::string name = animation->mName.length ? animation->mName.C_Str() : "animation" + std::to_string(a);
         if (settings.AnimationDirectory.empty())
             break;
-        if (!WriteAnimationFile(animation, settings.AnimationDirectory + "/" + name + ".bin"))
-        {
-            error = "cannot write the animation " + name;
+        if (!WriteAnimationFile(animation, settings.AnimationDirectory + "/" + name + ".bin", path, error))
             return false;
-        }
     }
     return true;
 }

@@ -24,7 +24,9 @@ struct MeshConversionSettings
     // Mapping offset scroll speed in texture units per second (0: no scrolling).
     float ScrollU = 0.0f;
     float ScrollV = 0.0f;
-    // Folder that receives "<animation name>.bin" for each animation.
+    // Folder that receives "<animation name>.bin" for each animation; the
+    // folder is shared, so an animation name another mesh file already wrote
+    // with other curves is an error.
     std::string AnimationDirectory;
 };
 

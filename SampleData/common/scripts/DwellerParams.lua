@@ -4,10 +4,10 @@
 -- kind. "Morale" has five levels (0 to 4); the needs have four.
 gLua:RegisterClass("DwellerParams", "OstrakParamComponent")
 
-DwellerParams.Levels = { Morale = 5, Hungry = 4, Tired = 4, Wounded = 4, Sick = 4 }
+DwellerParams.Levels = { Morale = 5, Hungry = 4, Thirsty = 4, Tired = 4, Wounded = 4, Sick = 4 }
 DwellerParams.StepSize = 25
 -- What a day does to the needs while nothing locks them.
-DwellerParams.DailyChange = { Hungry = 10, Tired = 5 }
+DwellerParams.DailyChange = { Hungry = 10, Thirsty = 15, Tired = 5 }
 
 function DwellerParams:GetMaxLevel(name)
     return self.Levels[name] or 0

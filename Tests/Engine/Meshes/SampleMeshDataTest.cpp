@@ -1,6 +1,7 @@
 // The sample data set's meshes, converted from their interchange files by
-// the data compiler: the terminal prop with its scrolling screen and the
-// skinned sentry with its hierarchy and animation files.
+// the data compiler: the terminal prop with its scrolling screen, the
+// skinned sentry with its hierarchy and animation files, and the sample
+// family's skinned body with its locomotion set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,38 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
         EXPECT_EQ(mode.KeyRanges[direction].End - mode.KeyRanges[direction].First, 2) << direction;
 }
 
+
+TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionLoads)
+{
+    std::string log;
+    MeshTemplate* t = Load("Chars/DwellerBody", log);
+    ASSERT_NE(t, nullptr) << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+    const MeshTemplateRenderingData* d = t->GetActiveRenderingData();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->BoneCount, 8u);
+    EXPECT_EQ(d->VertexCount, 240u);  // ten boxes of six four-cornered faces
+    EXPECT_EQ(d->PrimitiveCount, 120u);
+    const MeshHierarchy* h = t->GetHierarchy(0);
+    ASSERT_NE(h, nullptr);
+    for (const char* joint : {"hips", "spine", "head", "arm.L", "arm.R", "leg.L", "leg.R"})
+        EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
+    // The presets keep the locomotion names; their files are the body's own.
+    ASSERT_EQ(t->Animations.Size(), 7);
+    const int32_t walk = t->FindAnimation("walk", nullptr);
+    ASSERT_GE(walk, 0);
+    EXPECT_STREQ(t->Animations[walk].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");
+    testing::internal::CaptureStderr();
+    t->LoadAnimationResources(true);
+    log = testing::internal::GetCapturedStderr();
+    for (const MeshTemplateAnimationDefinition& definition : t->Animations)
+    {
+        ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
+        ASSERT_NE(animation, nullptr);
+        EXPECT_TRUE(animation->__IsLoaded()) << log;
+        EXPECT_GT(animation->GetAnimation().CurveCount, 1u) << definition.GetName().GetTextSafe();
+    }
+}
 
 TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource)
 {

@@ -29,7 +29,7 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
 {
     OstrakItemConfig items;
     ASSERT_EQ(items.Load(), 1);
-    ASSERT_EQ(items.Entries.Size(), 13);
+    ASSERT_EQ(items.Entries.Size(), 28);
     EXPECT_EQ(items.MaxCooldownTime, 1.25f);
     const OstrakItemElementConfig* ammo = items.GetEntryByName(NameString("Ammo"));
     ASSERT_NE(ammo, nullptr);
@@ -46,7 +46,20 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
     EXPECT_TRUE(can->DestroyOnUse);
     ASSERT_EQ(can->ParamModifiers.Size(), 1);
     EXPECT_EQ(can->ParamModifiers[0].ParameterType, 7u);
-    EXPECT_EQ(items.PrimaryCategories.Size(), 3);
+    EXPECT_EQ(items.PrimaryCategories.Size(), 4);
+    // The workbench makes the knife, boiled water, bandages and the pistol;
+    // every ingredient and every station is an item of the table.
+    int workbenchRecipes = 0;
+    for (const OstrakItemElementConfig& entry : items.Entries)
+        for (const OstrakItemElementCraftingRecipe& recipe : entry.CraftingRecipes)
+        {
+            workbenchRecipes += recipe.CrafterDevice == NameString("Workbench") ? 1 : 0;
+            for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : recipe.Ingredients)
+                EXPECT_NE(items.GetEntryByName(ingredient.Item), nullptr) << ingredient.Item.GetText();
+        }
+    EXPECT_EQ(workbenchRecipes, 4);
+    for (const char* station : {"Shelter/Workbench", "Shelter/Heater", "Shelter/Radio", "Shelter/Storage"})
+        EXPECT_NE(items.GetShelterItemConfigWithName(NameString(station)), nullptr) << station;
     EXPECT_TRUE(items.Entries[0].DisableTradeWhenEquiped);
 }
 
@@ -79,7 +92,8 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
     ASSERT_EQ(locations.Load(), 1);
     const OstrakLocationPackConfig* pack = locations.GetLocationPackByName(scenario->LocationPackName);
     ASSERT_NE(pack, nullptr);
-    ASSERT_EQ(pack->Entries.Size(), 2);
+    ASSERT_EQ(pack->Entries.Size(), 3);
+    EXPECT_STREQ(pack->Entries[2].LocationVersionName.GetText(), "Guarded");
     EXPECT_TRUE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("SampleYard"), pack,
                                                                  timeline.BlockingLocationsRules, 4));
     EXPECT_FALSE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("SampleStoreRoom"), pack,
