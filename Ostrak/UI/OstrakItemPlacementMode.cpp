@@ -165,6 +165,7 @@ void OstrakItemPlacementMode::Enter()
         gOstrakScene->ShowDwellers(false);
     MovedItem.Reset();
     Ghost.Reset();
+    ReachableValid = false;
     CurrentSpot = 0;
     StickLatch = false;
     Entered = true;
@@ -283,15 +284,21 @@ bool OstrakItemPlacementMode::GetSpanCandidate(OstrakRoomEntity* room, const Nam
     return true;
 }
 
-bool OstrakItemPlacementMode::GetPlacementContext(DynArray<int32_t>& reachable, NameString& tag,
-                                                  float& ghostWidth) const
+bool OstrakItemPlacementMode::GetPlacementContext(NameString& tag, float& ghostWidth)
 {
     Entity* ghost = Ghost.Get();
     Entity* requester = RequestEntity.Get();
     if (!ghost || !requester || !gOstrakScene || !gOstrakScene->GetShelter())
         return false;
     const Vector& from = requester->GetGlobalPosition();
-    gOstrakScene->GetShelter()->CollectReachableRooms(0, reachable, nullptr, from.x, from.z);
+    if (!ReachableValid || ReachableFor.Get() != requester || !(ReachableFrom == from))
+    {
+        ReachableRooms.Reset();
+        gOstrakScene->GetShelter()->CollectReachableRooms(0, ReachableRooms, nullptr, from.x, from.z);
+        ReachableFrom = from;
+        ReachableFor = SafePointer<Entity>(requester);
+        ReachableValid = true;
+    }
     if (const OstrakItemElementConfig* item =
             gOstrakItemConfig.GetShelterItemConfigWithName(ghost->GetTemplateFullName(false)))
         tag = item->DeploymentTag;
@@ -317,16 +324,15 @@ bool OstrakItemPlacementMode::FindPlacement(const Vector& p, Vector& out)
                 if (IsRoomEntity(entity))
                     rooms.Add(static_cast<OstrakRoomEntity*>(entity));
     }
-    DynArray<int32_t> reachable;
     NameString tag;
     float ghostWidth = 0.0f;
-    if (!GetPlacementContext(reachable, tag, ghostWidth))
+    if (!GetPlacementContext(tag, ghostWidth))
         return false;
     float best = kPlacementRange2;
     bool found = false;
     for (OstrakRoomEntity* room : rooms)
     {
-        if (!IsRoomUsable(room, reachable, tag))
+        if (!IsRoomUsable(room, ReachableRooms, tag))
             continue;
         Vector candidate;
         if (!GetSpanCandidate(room, tag, ghostWidth, candidate))
@@ -557,16 +563,15 @@ void OstrakItemPlacementMode::BuildSpots()
 {
     if (!gOstrakScene)
         return;
-    DynArray<int32_t> reachable;
     NameString tag;
     float ghostWidth = 0.0f;
-    if (!GetPlacementContext(reachable, tag, ghostWidth))
+    if (!GetPlacementContext(tag, ghostWidth))
         return;
     OstrakHudScreen* hud = OstrakGameStateGame::GetCurrentHud();
     for (int r = 0; r < gOstrakScene->GetRoomEntityCount(); ++r)
     {
         OstrakRoomEntity* room = gOstrakScene->GetRoomEntity(r);
-        if (!room || !IsRoomUsable(room, reachable, tag))
+        if (!room || !IsRoomUsable(room, ReachableRooms, tag))
             continue;
         Vector candidate;
         if (!GetSpanCandidate(room, tag, ghostWidth, candidate) || FindSpotNear(candidate) >= 0)

@@ -76,6 +76,11 @@ public:
     uint64_t GetDraggingTapId() const { return DraggingTapId; }
     bool IsEntered() const { return Entered; }
 
+    // The rooms reachable from the request entity are found once per
+    // placement (the gameplay stands still meanwhile) and again when the
+    // request entity moved; this forgets them.
+    void InvalidateReachableRooms() { ReachableValid = false; }
+
     // Where touches land on the shelter plane (the shelter camera by
     // default; tests give a fixed view).
     void SetView(OstrakInputView* view);
@@ -102,9 +107,9 @@ protected:
     // The span of free neighbours starting at the room that is as wide as
     // the ghost (left first, then right); its candidate position.
     bool GetSpanCandidate(OstrakRoomEntity* room, const NameString& tag, float ghostWidth, Vector& out) const;
-    // The reachable rooms and the deployment tag for the current ghost;
-    // false without a ghost or a request entity.
-    bool GetPlacementContext(DynArray<int32_t>& reachable, NameString& tag, float& ghostWidth) const;
+    // The reachable rooms (ReachableRooms), the deployment tag and the width
+    // of the current ghost; false without a ghost or a request entity.
+    bool GetPlacementContext(NameString& tag, float& ghostWidth);
     // "OK" or "WRONG" on the placement element, BUTTON_OK enabled by valid.
     void SetOkState(bool valid);
     // Spots at every valid span of the scene's rooms (one per squared
@@ -140,6 +145,11 @@ protected:
     int32_t CurrentSpot = 0;
     bool StickLatch = false;
     bool Entered = false;
+    // The reachable rooms of the last search, from where and for whom.
+    DynArray<int32_t> ReachableRooms;
+    Vector ReachableFrom{0.0f, 0.0f, 0.0f, 0.0f};
+    SafePointer<Entity> ReachableFor;
+    bool ReachableValid = false;
     OstrakInputView* View;
 };
 
