@@ -489,6 +489,26 @@ void OstrakItemPlacementMode::ChooseSpot(int index)
     CurrentSpot = index;
 }
 
+template <typename Accept, typename Distance>
+int OstrakItemPlacementMode::FindNearestSpot(Accept accept, Distance distance) const
+{
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < Spots.Size(); ++i)
+    {
+        Entity* entity = Spots[i].SpotEntity.Get();
+        if (!entity || !accept(i))
+            continue;
+        const float d = distance(entity->GetGlobalPosition());
+        if (best < 0 || d < bestDistance)
+        {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void OstrakItemPlacementMode::StepHorizontal(int dir)
 {
     if (CurrentSpot < 0 || CurrentSpot >= Spots.Size())
@@ -497,22 +517,13 @@ void OstrakItemPlacementMode::StepHorizontal(int dir)
     if (!current)
         return;
     const float x = current->GetGlobalPosition().x;
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < Spots.Size(); ++i)
-    {
-        Entity* entity = Spots[i].SpotEntity.Get();
-        if (i == CurrentSpot || !entity || Spots[i].Level != Spots[CurrentSpot].Level)
-            continue;
-        const float dx = entity->GetGlobalPosition().x - x;
-        if (dx * static_cast<float>(dir) < 0.0f)
-            continue;
-        if (best < 0 || std::fabs(dx) < bestDistance)
-        {
-            best = i;
-            bestDistance = std::fabs(dx);
-        }
-    }
+    const int32_t level = Spots[CurrentSpot].Level;
+    const int best = FindNearestSpot(
+        [&](int i) {
+            const float dx = Spots[i].SpotEntity.Get()->GetGlobalPosition().x - x;
+            return i != CurrentSpot && Spots[i].Level == level && dx * static_cast<float>(dir) >= 0.0f;
+        },
+        [&](const Vector& at) { return std::fabs(at.x - x); });
     if (best >= 0)
         ChooseSpot(best);
 }
@@ -541,20 +552,8 @@ void OstrakItemPlacementMode::StepVertical(int dir)
     if (!levelFound)
         return;
     const float x = current->GetGlobalPosition().x;
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < Spots.Size(); ++i)
-    {
-        Entity* entity = Spots[i].SpotEntity.Get();
-        if (!entity || Spots[i].Level != bestLevel)
-            continue;
-        const float d = std::fabs(entity->GetGlobalPosition().x - x);
-        if (best < 0 || d < bestDistance)
-        {
-            best = i;
-            bestDistance = d;
-        }
-    }
+    const int best = FindNearestSpot([&](int i) { return Spots[i].Level == bestLevel; },
+                                     [&](const Vector& at) { return std::fabs(at.x - x); });
     if (best >= 0)
         ChooseSpot(best);
 }
@@ -664,18 +663,9 @@ void OstrakCraftedItemPlacementMode::Enter()
     if (!IsGamepadInputMode())
         return;
     BuildSpots();
-    int nearest = -1;
-    float best = 0.0f;
-    for (int i = 0; i < Spots.Size(); ++i)
-        if (Entity* entity = Spots[i].SpotEntity.Get())
-        {
-            const float d = PlaneDistance2(entity->GetGlobalPosition(), ghost->GetGlobalPosition());
-            if (nearest < 0 || d < best)
-            {
-                nearest = i;
-                best = d;
-            }
-        }
+    const Vector at = ghost->GetGlobalPosition();
+    const int nearest = FindNearestSpot([](int) { return true; },
+                                        [&](const Vector& spot) { return PlaneDistance2(spot, at); });
     if (nearest >= 0)
         ChooseSpot(nearest);
 }

@@ -119,6 +119,10 @@ protected:
     // The index of the spot whose entity lies within squared distance 0.2 of
     // the point in the shelter plane; -1 when none.
     int FindSpotNear(const Vector& point) const;
+    // Of the spots the test accepts (by index), the first of the smallest
+    // distance (from the spot entity's position); -1 when none.
+    template <typename Accept, typename Distance>
+    int FindNearestSpot(Accept accept, Distance distance) const;
     void StepHorizontal(int dir);
     void StepVertical(int dir);
     void ChooseSpot(int index);

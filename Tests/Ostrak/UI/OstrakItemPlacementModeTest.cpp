@@ -441,6 +441,18 @@ TEST_F(OstrakItemPlacementModeTest, PlacingPausesTheClocksAndHidesUntilLeft)
         else
             Touch->Activate();
     }
+    // A second request while placing ends the first placement: one pause,
+    // one ghost.
+    Touch->EnterCraftedItemPlacement(Request(Station, Dweller, 0));
+    SafePointer<Entity> firstGhost(Mode(1)->GetGhost());
+    ASSERT_NE(firstGhost.Get(), nullptr);
+    Touch->EnterCraftedItemPlacement(Request(Station, Dweller, 0));
+    EXPECT_EQ(firstGhost.Get(), nullptr);
+    EXPECT_NE(Mode(1)->GetGhost(), nullptr);
+    EXPECT_EQ(gGame.GameplayTimer.GetPauseCount(), gameplayPauses + 1);
+    Touch->ResetInputMode();
+    EXPECT_EQ(gGame.GameplayTimer.GetPauseCount(), gameplayPauses);
+
     // A recipe index outside the recipes: no ghost, OK does nothing.
     Touch->EnterCraftedItemPlacement(Request(Station, Dweller, 7));
     EXPECT_EQ(Mode(1)->GetGhost(), nullptr);
