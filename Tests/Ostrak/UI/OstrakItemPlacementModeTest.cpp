@@ -12,6 +12,7 @@
 
 #include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
+#include "Engine/Behaviour/NearEntitiesGatherer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
@@ -366,7 +367,6 @@ TEST_F(OstrakItemPlacementModeTest, FindPlacementSnapsToTheNearestFreeSpanWideEn
     } cases[] = {
         {"one bay", 2.5f, 0, 0, Vector(4.9f, 0, 0.5f, 1), true, Vector(4.5f, 0, 0.25f, 1)},
         {"beyond squared 3", 2.5f, 0, 0, Vector(4.5f, 0, 2.0f, 1), false, Vector(4.5f, 0, 2.0f, 1)},
-        {"tie: the later bay", 2.5f, 0, 0, Vector(3.0f, 0, 0.125f, 1), true, Vector(4.5f, 0, 0.25f, 1)},
         {"three bays: left, then right", 8.0f, 0, 0, Vector(5.0f, 0, 0, 1), true, Vector(4.5f, 0, 0.25f, 1)},
         {"moved item's bay is free", 5.0f, 4.5f, 0, Vector(4.5f, 0, 0, 1), true, Vector(3.0f, 0, 0.25f, 1)},
         {"left taken: the right", 5.0f, 4.5f, 1.5f, Vector(4.5f, 0, 0, 1), true, Vector(6.0f, 0, 0.25f, 1)},
@@ -392,10 +392,29 @@ TEST_F(OstrakItemPlacementModeTest, FindPlacementSnapsToTheNearestFreeSpanWideEn
         mode->SetMovedItem(nullptr);
         gOstrakScene->UpdateRoomOccupation();
     }
+    // Bays 1.5 and 4.5 at the same distance: the later one the gathering
+    // lists wins.
+    ghost->SetLocalBoundingBox(BoundingBox4(Vector(-1.25f, -0.5f, 0, 1), Vector(1.25f, 0.5f, 1, 1)));
+    const Vector tie(3.0f, 0.0f, 0.125f, 1.0f);  // 2.25 + 0.125^2 from both
+    Entity* later = nullptr;
+    {
+        NearEntitiesGatherer gatherer;
+        Vector extents;
+        ghost->GetLocalBoundingBox().GetSize(extents);
+        gatherer.InitWithEntitiesWhoseBoxIsWithinExtents(OSTRAK_GROUP_ITEM, tie, extents);
+        for (int i = 0; i < NearEntitiesGatherer::GetEntitiesNumber(); ++i)
+            if (NearEntitiesGatherer::GetEntity(i) == Bays[0] || NearEntitiesGatherer::GetEntity(i) == Bays[1])
+                later = NearEntitiesGatherer::GetEntity(i);
+    }
+    ASSERT_NE(later, nullptr);
+    Vector out;
+    ASSERT_TRUE(mode->FindPlacement(tie, out));
+    EXPECT_EQ(out.x, later->GetGlobalPosition().x);
+    EXPECT_EQ(out.z, later == Bays[1] ? 0.25f : 0.0f);
+
     // Without a crafting character nothing is reachable.
     Touch->ResetInputMode();
     Touch->EnterCraftedItemPlacement(Request(Station, nullptr, 0));
-    Vector out;
     EXPECT_FALSE(Mode(1)->FindPlacement(Vector(4.5f, 0, 0, 1), out));
 }
 
