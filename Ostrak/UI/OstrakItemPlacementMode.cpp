@@ -90,11 +90,12 @@ bool PadPressed(uint32_t mask)
 
 const char* GameUITemplate() { return gOstrakGameDelegate.IsPhoneLayout() ? "UI/Phones/GameUI" : "UI/GameUI"; }
 
-// A sub-recipe of the game UI's recipe file; null when the file is not loaded.
+// A sub-recipe of the game UI's recipe file; null when there is no such file.
 UIElement* CreateGameUIElement(const char* subRecipe)
 {
     const char* name = GameUITemplate();
-    if (!gTemplateManager.IsInitialized() || !gTemplateManager.FindTemplateByName(name, false))
+    if (!gTemplateManager.IsInitialized() || !gTemplateManager.GetRoot() ||
+        !gTemplateManager.GetRoot()->FindStubByPath(name))
         return nullptr;
     return UIElement::CreateFromRecipe(name, subRecipe);
 }

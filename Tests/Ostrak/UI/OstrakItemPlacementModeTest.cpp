@@ -21,6 +21,7 @@
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Engine/UI/UIElement.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
@@ -37,9 +38,11 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakItemPlacementMode.h"
 #include "Ostrak/UI/OstrakTouchInputController.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 #include "iPhone/GamepadDevice.h"
 
 namespace
@@ -331,6 +334,8 @@ protected:
     OstrakItemEntityTemplate ItemTemplate, BenchTemplate, ChairTemplate;
     EntityTemplate JunkTemplate, SpotTemplate;
     MeshTemplate LookTemplate;
+    // Unmounted after the tear-down released the HUD built from them.
+    PanelTest::MountedTemplates Templates;
     std::vector<OstrakRoomEntity*> Bays;
     OstrakItemEntity* Dweller = nullptr;
     OstrakItemEntity* Station = nullptr;
@@ -674,4 +679,57 @@ TEST_F(OstrakItemPlacementModeTest, MovingRelocatesAMovableItemAndRestoresTheLoo
     Touch->Update();
     EXPECT_EQ(Touch->GetCurrentModeIndex(), 0);
     EXPECT_STREQ(chairLook->GetShaderPreset().GetTextSafe(), "");
+}
+
+// With the game UI's recipes: the placement element follows the ghost with
+// OK enabled by the spot's validity, every spot has its marker on the HUD,
+// and the pad's B and A click Cancel and OK.
+TEST_F(OstrakItemPlacementModeTest, ThePadClicksThePlacementButtonsAndSpotsHaveMarkers)
+{
+    const std::string compiled = PanelTest::CompileRecipeScript("ui_placement_recipes.py", "brenil_placement_");
+    if (compiled.empty())
+        GTEST_SKIP() << "the data compiler is not built";
+    ASSERT_TRUE(Templates.Mount(compiled));
+    Config.InputMode = INPUTMODE_GAMEPAD;
+    const bool savedController = gProjectConfig.EnableController;
+    gProjectConfig.EnableController = true;
+    Fixture.Widths["Items/Bench"] = 5.0f;
+    OstrakHudScreen* hud = Game->GetHudScreen();
+    gOstrakGameDelegate.GetFocusData()->SetSelected(Dweller);
+
+    for (const int button : {1, 0})
+    {
+        Touch->EnterCraftedItemPlacement(Request(Station, Dweller, 0));
+        OstrakItemPlacementMode* mode = Mode(1);
+        UIElement* element = mode->GetPlacementElement();
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetParent(), hud);
+        UIElement* ok = element->FindElementByName("BUTTON_OK");
+        ASSERT_TRUE(ok && ok->IsUIButton());
+        EXPECT_TRUE(ok->IsEnabledFlag());  // on a spot
+        ASSERT_EQ(mode->GetSpots().Size(), 5);
+        for (const OstrakItemPlacementMode::Spot& spot : mode->GetSpots())
+        {
+            ASSERT_NE(spot.Marker.Get(), nullptr);
+            EXPECT_EQ(spot.Marker.Get()->GetParent(), hud);
+            EXPECT_TRUE(spot.Marker.Get()->IsVisible());
+        }
+        // A drag where nothing fits disables OK until the ghost is back.
+        Touch3(0, 3.0f, 0.5f);
+        Touch3(1, 7.5f, 6.5f);
+        EXPECT_FALSE(ok->IsEnabledFlag());
+        Touch3(2, 7.5f, 6.5f);
+        EXPECT_TRUE(ok->IsEnabledFlag());
+
+        Pad(0.0f, 0.0f, GamepadAction[button]);
+        EXPECT_TRUE(mode->OnGamepad());
+        Pad(0.0f, 0.0f, 0);
+        EXPECT_TRUE(Touch->HasPendingSwitch()) << button;
+        Touch->Update();
+        EXPECT_EQ(Touch->GetCurrentModeIndex(), 0);
+    }
+    EXPECT_EQ(Probe->Cancels, 1);
+    ASSERT_EQ(Probe->Requests.size(), 1u);
+    EXPECT_NEAR(Probe->Requests[0].ConstructionSite.Get()->GetGlobalPosition().x, 3.0f, 1e-4f);
+    gProjectConfig.EnableController = savedController;
 }
