@@ -11,6 +11,7 @@
 #include "Core/GameConsole.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
 #include "Engine/UI/UITextBase.h"
 #include "iPhone/PlatformEnvironment.h"
 #include "Ostrak/Data/OstrakMainParams.h"
@@ -106,6 +107,9 @@ protected:
         OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
         gGame.ScreenStack.Clear(false);
         Templates.Unmount();
+        // A skipped intro ignores the pad's skip key until the next input frame.
+        if (gGame.Input)
+            gGame.Input->BeginInputFrame();
     }
     static const std::string& Recipes()
     {
