@@ -148,6 +148,9 @@ public:
     void OnGlowSourceRendered() override { OnRenderFieldOfVision(); }
     void OnGlowBlurred() override { OnComposeFieldOfVision(); }
     bool WantsGlowPass() override { return IsFieldOfVisionPostprocessNeeded(); }
+    // Under the overlay the tonemap's fourth custom pixel vector is the
+    // dark colour that unseen parts and dark rooms go toward.
+    void AdjustPostprocessParams(Vector* customVertexParams, Vector* customPixelParams) override;
     // Game thread: the entities visible in the tactical view leave the list
     // for a pass of their own between the two mask-pass tasks; the second
     // hook puts them back.

@@ -146,7 +146,18 @@ void OstrakGameDelegate::OnBeginRenderGathered()
     GatheredCameraMatrices[2] = camera.Third;
 }
 
-void OstrakGameDelegate::OnRenderFieldOfVision() { gOstrakFieldOfVision.Draw(); }
+// The overlay draws in the scene's world: the camera of the gathering is
+// made current for the draw and the chain's own comes back afterwards.
+void OstrakGameDelegate::OnRenderFieldOfVision()
+{
+    const RenderCameraState& camera = gBrenilRenderer.GetCameraState();
+    const Matrix view = camera.View, projection = camera.Projection, third = camera.Third;
+    gBrenilRenderer.SetCameraMatrices(GatheredCameraMatrices[0], GatheredCameraMatrices[1], GatheredCameraMatrices[2],
+                                      false);
+    // What the viewer does not see goes as dark as the dark colour's alpha.
+    gOstrakFieldOfVision.Draw(MaskColor.w);
+    gBrenilRenderer.SetCameraMatrices(view, projection, third, false);
+}
 
 void OstrakGameDelegate::OnComposeFieldOfVision()
 {
@@ -155,8 +166,15 @@ void OstrakGameDelegate::OnComposeFieldOfVision()
     gBrenilRenderer.SetCameraMatrices(GatheredCameraMatrices[0], GatheredCameraMatrices[1], GatheredCameraMatrices[2],
                                       false);
     const SceneParametersWrapper* params = gSceneParameters.GetActiveParams();
-    gOstrakFieldOfVision.DrawRoomQuads(params ? params->Postprocess.RoomDarkColor : Vector(0.0f, 0.0f, 0.0f, 1.0f));
+    gOstrakFieldOfVision.DrawRoomQuads(params ? params->Postprocess.RoomDarkColor : Vector(0.0f, 0.0f, 0.0f, 1.0f), true);
     gBrenilRenderer.SetCameraMatrices(view, projection, third, false);
+}
+
+void OstrakGameDelegate::AdjustPostprocessParams(Vector* customVertexParams, Vector* customPixelParams)
+{
+    (void)customVertexParams;
+    if (customPixelParams && gOstrakFieldOfVision.GetIsPostprocessNeeded())
+        customPixelParams[3] = Vector(MaskColor.x, MaskColor.y, MaskColor.z, 1.0f);
 }
 
 bool OstrakGameDelegate::IsFieldOfVisionPostprocessNeeded() { return gOstrakFieldOfVision.GetIsPostprocessNeeded(); }

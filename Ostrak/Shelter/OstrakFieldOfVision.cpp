@@ -126,9 +126,10 @@ bool TestSightLineUntimed(const SightSegment& s, bool* peepHit, Vector* hitPoint
 
 OstrakFieldOfVision::~OstrakFieldOfVision()
 {
-    BR_ASSERT(!_RoomVertexBuffer && !_RoomVertexDeclaration && !_RoomPipelineStateBlend && !_RoomPipelineStateNoBlend);
+    BR_ASSERT(!_RoomVertexBuffer && !_RoomVertexDeclaration && !_RoomPipelineStateBlend && !_RoomPipelineStateNoBlend &&
+              !_RoomPipelineStateDarken);
     BR_ASSERT(!_FOVPipelineState && !_FOVVertexDeclaration && !_FOVDepthStencilState && !_FOVCompositionPipelineState &&
-              !_FOVCompositionDepthStencilState);
+              !_FOVCompositionDepthStencilState && !_FOVFillPipelineState);
 }
 
 void OstrakFieldOfVision::Init()
@@ -156,7 +157,9 @@ void OstrakFieldOfVision::SetEnabled(bool enabled, bool inShelter)
     Enabled = enabled;
     InShelter = inShelter;
     SubmitRoomQuads();
-    QueueRenderCommand(COMMAND_SET_POSTPROCESS, 1).PutBool(enabled);
+    RenderTaskWriter command = QueueRenderCommand(COMMAND_SET_POSTPROCESS, 2);
+    command.PutBool(enabled);
+    command.PutBool(inShelter);
 }
 
 void OstrakFieldOfVision::SubmitRoomQuads()
