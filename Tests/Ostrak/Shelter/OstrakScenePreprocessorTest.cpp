@@ -415,4 +415,50 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
     LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
 }
+
+// The version the location pack plays: the same loot, and the bandit of the
+// "Bandits" set at a yard point, hostile to the dwellers.
+TEST(OstrakScenePreprocessorSampleTest, TheGuardedSampleLocationPlacesAHostileBandit)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    const RandomSeed savedSeed = gRandomSeed;
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    gOstrakItemConfig.Load();
+    gOstrakLootGeneratorListConfig.Load();
+    LocationTest::LoadSampleLocation();
+    LocationProbeConfig yard;
+    yard.SpawnGroup = NameString("Yard");
+    for (const char* name : {"YardWest", "YardEast"})
+    {
+        OstrakGameEntity* point = static_cast<OstrakGameEntity*>(gEntityManager.FindEntityByName(name));
+        ASSERT_NE(point, nullptr);
+        point->Host.AddComponent(yard.CreateComponent());
+        gOstrakScene->AddSpawnPoint(point);
+    }
+    gRandomSeed.Init(20261215);
+    OstrakLocationStateInfo made(NameString("SampleLocation"), NameString("Guarded"));
+    made.Refresh();
+    gOstrakGlobalState.LocationStates.Add(made);
+    OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(state.CharacterSpawns.Size(), 1);
+    ASSERT_EQ(state.CharacterAdditionalInfo.Size(), 1);
+    EXPECT_EQ(state.LootItemPool.Size() > 0 ? state.LootItemPool[0].Count : 0, 2u);  // the food
+    Stderr([] { gOstrakScenePreprocessor.Process(true); });
+    EXPECT_EQ(EntitiesNamed("Scavenger"), 0);  // not this version's: gone with its layer
+    for (const OstrakSimpleItemListEntry& entry : state.LootItemPool)
+        EXPECT_EQ(UnitsInScene(entry.Name.GetText()), int(entry.Count)) << entry.Name.GetText();
+    Entity* spawned = gEntityManager.FindEntityByGUID(state.CharacterSpawns[0].EntityGUID);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(std::fabs(spawned->GetGlobalPosition().x), 5.0f);
+    OstrakGameEntity* bandit = dynamic_cast<OstrakGameEntity*>(spawned);
+    ASSERT_NE(bandit, nullptr);
+    EXPECT_TRUE(bandit->HasTag(NameString("Enemy")));
+
+    LocationTest::CloseSampleLocation();
+    gRandomSeed = savedSeed;
+}
 #endif
