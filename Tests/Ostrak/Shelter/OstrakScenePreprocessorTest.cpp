@@ -354,35 +354,46 @@ int EntitiesNamed(const char* name)
         n += e->GetName() == NameString(name);
     return n;
 }
-}  // namespace
 
-TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTrimmed)
+// The sample location loaded with its yard's spawn points answering for
+// their group (the spawn-point component's part), and its state for the
+// version made with the seed; false when a yard point is missing.
+bool PrepareSampleLocation(LocationProbeConfig& yard, const char* version, uint32_t seed)
 {
-    ASSERT_TRUE(TestSupport::MountSampleContainers());
     TestSupport::StartSampleManagers();
-    const RandomSeed savedSeed = gRandomSeed;
     testing::internal::CaptureStderr();
     gLua.Init();
     gOstrakItemConfig.Load();
     gOstrakLootGeneratorListConfig.Load();
     LocationTest::LoadSampleLocation();
-    // The yard's spawn points answer for their group (the spawn-point
-    // component's part).
-    LocationProbeConfig yard;
     yard.SpawnGroup = NameString("Yard");
     for (const char* name : {"YardWest", "YardEast"})
     {
         OstrakGameEntity* point = static_cast<OstrakGameEntity*>(gEntityManager.FindEntityByName(name));
-        ASSERT_NE(point, nullptr);
+        if (!point)
+        {
+            testing::internal::GetCapturedStderr();
+            return false;
+        }
         point->Host.AddComponent(yard.CreateComponent());
         gOstrakScene->AddSpawnPoint(point);
     }
-    gRandomSeed.Init(20261214);
-    OstrakLocationStateInfo made(NameString("SampleLocation"), NameString("Quiet"));
+    gRandomSeed.Init(seed);
+    OstrakLocationStateInfo made(NameString("SampleLocation"), NameString(version));
     made.Refresh();
     gOstrakGlobalState.LocationStates.Add(made);
-    OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
     testing::internal::GetCapturedStderr();
+    return true;
+}
+}  // namespace
+
+TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTrimmed)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    const RandomSeed savedSeed = gRandomSeed;
+    LocationProbeConfig yard;
+    ASSERT_TRUE(PrepareSampleLocation(yard, "Quiet", 20261214));
+    OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
 
     ASSERT_TRUE(state.Config.IsLoaded());
     ASSERT_NE(state.GetLootGenerator(), nullptr);
@@ -421,28 +432,10 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
 TEST(OstrakScenePreprocessorSampleTest, TheGuardedSampleLocationPlacesAHostileBandit)
 {
     ASSERT_TRUE(TestSupport::MountSampleContainers());
-    TestSupport::StartSampleManagers();
     const RandomSeed savedSeed = gRandomSeed;
-    testing::internal::CaptureStderr();
-    gLua.Init();
-    gOstrakItemConfig.Load();
-    gOstrakLootGeneratorListConfig.Load();
-    LocationTest::LoadSampleLocation();
     LocationProbeConfig yard;
-    yard.SpawnGroup = NameString("Yard");
-    for (const char* name : {"YardWest", "YardEast"})
-    {
-        OstrakGameEntity* point = static_cast<OstrakGameEntity*>(gEntityManager.FindEntityByName(name));
-        ASSERT_NE(point, nullptr);
-        point->Host.AddComponent(yard.CreateComponent());
-        gOstrakScene->AddSpawnPoint(point);
-    }
-    gRandomSeed.Init(20261215);
-    OstrakLocationStateInfo made(NameString("SampleLocation"), NameString("Guarded"));
-    made.Refresh();
-    gOstrakGlobalState.LocationStates.Add(made);
+    ASSERT_TRUE(PrepareSampleLocation(yard, "Guarded", 20261215));
     OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
-    testing::internal::GetCapturedStderr();
 
     ASSERT_EQ(state.CharacterSpawns.Size(), 1);
     ASSERT_EQ(state.CharacterAdditionalInfo.Size(), 1);
