@@ -125,11 +125,14 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
     ASSERT_NE(h, nullptr);
     for (const char* joint : {"hips", "spine", "head", "arm.L", "arm.R", "leg.L", "leg.R"})
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
-    // The presets keep the locomotion names; their files are the body's own.
-    ASSERT_EQ(t->Animations.Size(), 7);
+    // The presets keep the locomotion names (level, stair flights, turns,
+    // ladder); their files are the body's own.
+    ASSERT_EQ(t->Animations.Size(), 15);
     const int32_t walk = t->FindAnimation("walk", nullptr);
     ASSERT_GE(walk, 0);
     EXPECT_STREQ(t->Animations[walk].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");
+    EXPECT_GE(t->FindAnimation("walk-up", nullptr), 0);
+    EXPECT_GE(t->FindAnimation("idle-turn-left", nullptr), 0);
     ExpectEveryAnimationLoads(t, 1);
 }
 
