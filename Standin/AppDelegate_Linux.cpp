@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "Core/GameConsole.h"
 #include "Standin/EAGLView_Standin.h"
@@ -40,6 +43,81 @@ bool FileExists(const std::string& path)
 }
 }  // namespace
 
+namespace
+{
+const uint32_t DEFAULT_WAIT_FRAMES = 3000;
+const uint32_t MAX_WAIT_FRAMES = 1000000;
+const uint32_t MAX_SWIPE_STEPS = 120;
+
+// Names of UI elements and states: letters, digits and "_.:-", at most 127.
+bool IsProbeName(const std::string& name)
+{
+    if (name.empty() || name.size() > 127)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != ':' && c != '-')
+            return false;
+    return true;
+}
+
+bool ParseNumber(const std::string& text, double& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && !*end && std::isfinite(out);
+}
+
+bool ParseCount(const std::string& text, uint32_t limit, uint32_t& out)
+{
+    double value = 0.0;
+    if (!ParseNumber(text, value) || value < 0.0 || value > limit || value != std::floor(value))
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+// A position: "X Y" (pixels) or "@NAME" (a UI element's centre at play time).
+bool ParsePosition(std::istringstream& words, PlatformEvent& event, std::string& why)
+{
+    std::string first;
+    if (!(words >> first))
+    {
+        why = "a position is missing";
+        return false;
+    }
+    if (first[0] == '@')
+    {
+        event.Name = first.substr(1);
+        if (!IsProbeName(event.Name))
+        {
+            why = "bad element name";
+            return false;
+        }
+        return true;
+    }
+    std::string second;
+    double x = 0.0, y = 0.0;
+    if (!ParseNumber(first, x) || !(words >> second) || !ParseNumber(second, y) || std::fabs(x) > 1e6 ||
+        std::fabs(y) > 1e6)
+    {
+        why = "bad position";
+        return false;
+    }
+    event.X = static_cast<float>(x);
+    event.Y = static_cast<float>(y);
+    return true;
+}
+
+// The rest of a line after an event's last argument must be empty.
+bool AtEnd(std::istringstream& words)
+{
+    std::string more;
+    return !(words >> more);
+}
+}  // namespace
+
 bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent>& events, std::string& error)
 {
     std::istringstream lines(text);
@@ -48,31 +126,49 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
     while (std::getline(lines, line))
     {
         ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::istringstream words(line);
-        std::string timeText, name;
-        if (!(words >> timeText) || timeText[0] == '#')
+        std::string first, name;
+        if (!(words >> first) || first[0] == '#')
             continue;
-        char* end = nullptr;
-        const double time = std::strtod(timeText.c_str(), &end);
         PlatformEvent event;
+        event.Line = number;
+        std::string why;
+        double time = 0.0;
+        bool ok = true;
+        if (ParseNumber(first, time))
+        {
+            ok = time >= 0.0 && time < 1e6;
+            if (!ok)
+                why = "bad time";
+            else if (!(words >> name))
+                ok = false, why = "the event is missing";
+        }
+        else if (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-' || first[0] == '.')
+            ok = false, why = "bad time";
+        else
+            name = first;
         event.Time = time;
-        bool ok = end && !*end && time >= 0.0 && time < 1e6 && static_cast<bool>(words >> name);
+        std::vector<PlatformEvent> made;
         std::string button;
         if (!ok)
         {
         }
         else if (name == "click" || name == "press" || name == "release" || name == "drag")
         {
-            ok = static_cast<bool>(words >> event.X >> event.Y);
+            ok = ParsePosition(words, event, why);
             if (ok && name != "drag")
             {
                 words >> button;
                 ok = ParseButton(button, event.Touch);
+                if (!ok)
+                    why = "bad button";
             }
             if (ok && name == "click")
             {
                 event.Type = PlatformEvent::MOUSE_DOWN;
-                events.push_back(event);
+                made.push_back(event);
                 event.Type = PlatformEvent::MOUSE_UP;
             }
             else
@@ -80,6 +176,46 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                 event.Type = name == "press" ? PlatformEvent::MOUSE_DOWN
                              : name == "release" ? PlatformEvent::MOUSE_UP
                                                  : PlatformEvent::MOUSE_MOVE;
+            }
+            made.push_back(event);
+        }
+        else if (name == "swipe")
+        {
+            PlatformEvent to = event;
+            std::string steps;
+            uint32_t count = 8;
+            ok = ParsePosition(words, event, why) && ParsePosition(words, to, why);
+            if (ok && (words >> steps) && (!ParseCount(steps, MAX_SWIPE_STEPS, count) || count == 0))
+                ok = false, why = "bad number of steps";
+            if (ok)
+            {
+                event.Type = PlatformEvent::MOUSE_DOWN;
+                event.Touch = LEMB_LEFT;
+                made.push_back(event);
+                PlatformEvent wait;
+                wait.Type = PlatformEvent::WAIT_FRAMES;
+                wait.Count = 1;
+                wait.Line = number;
+                for (uint32_t step = 1; step <= count; ++step)
+                {
+                    made.push_back(wait);
+                    PlatformEvent move = to;
+                    move.Type = PlatformEvent::MOUSE_MOVE;
+                    move.Time = 0.0;
+                    // Between two pixel positions the moves go along the line.
+                    if (event.Name.empty() && to.Name.empty())
+                    {
+                        const float t = static_cast<float>(step) / static_cast<float>(count);
+                        move.X = event.X + (to.X - event.X) * t;
+                        move.Y = event.Y + (to.Y - event.Y) * t;
+                    }
+                    made.push_back(move);
+                }
+                made.push_back(wait);
+                to.Type = PlatformEvent::MOUSE_UP;
+                to.Touch = LEMB_LEFT;
+                to.Time = 0.0;
+                made.push_back(to);
             }
         }
         else if (name == "touch-down" || name == "touch-move" || name == "touch-up" || name == "touch-cancel")
@@ -91,44 +227,90 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                          : name == "touch-move" ? PlatformEvent::FINGER_MOVE
                          : name == "touch-up"   ? PlatformEvent::FINGER_UP
                                                 : PlatformEvent::FINGER_CANCEL;
+            made.push_back(event);
         }
         else if (name == "key")
         {
             std::string key;
             ok = static_cast<bool>(words >> key) && key == "escape";
             event.Type = PlatformEvent::BACK;
+            made.push_back(event);
         }
         else if (name == "text")
         {
             ok = static_cast<bool>(words >> event.Text) && event.Text.size() <= 32;
             event.Type = PlatformEvent::TEXT;
+            made.push_back(event);
         }
         else if (name == "resize")
         {
             ok = static_cast<bool>(words >> event.Width >> event.Height) && event.Width > 0 && event.Height > 0 &&
                  event.Width <= 16384 && event.Height <= 16384;
             event.Type = PlatformEvent::RESIZED;
+            made.push_back(event);
         }
-        else if (name == "focus-lost")
-            event.Type = PlatformEvent::FOCUS_LOST;
-        else if (name == "focus-gained")
-            event.Type = PlatformEvent::FOCUS_GAINED;
-        else if (name == "minimise")
-            event.Type = PlatformEvent::MINIMISED;
-        else if (name == "restore")
-            event.Type = PlatformEvent::RESTORED;
-        else if (name == "memory-warning")
-            event.Type = PlatformEvent::MEMORY_WARNING;
-        else if (name == "close")
-            event.Type = PlatformEvent::CLOSE;
-        else
-            ok = false;
-        if (!ok || events.size() >= MAX_SCRIPT_EVENTS)
+        else if (name == "wait")
         {
-            error = "line " + std::to_string(number) + ": " + line.substr(0, 200);
+            std::string amount, unit;
+            words >> amount >> unit;
+            double seconds = 0.0;
+            if (unit.empty() || unit == "frames" || unit == "frame")
+            {
+                event.Type = PlatformEvent::WAIT_FRAMES;
+                ok = ParseCount(amount, MAX_WAIT_FRAMES, event.Count);
+            }
+            else if (unit == "s" || unit == "seconds" || unit == "second")
+            {
+                event.Type = PlatformEvent::WAIT_SECONDS;
+                ok = ParseNumber(amount, seconds) && seconds >= 0.0 && seconds < 1e5;
+                event.Duration = seconds;
+            }
+            else
+                ok = false;
+            if (!ok)
+                why = "bad wait";
+            made.push_back(event);
+        }
+        else if (name == "wait-for")
+        {
+            std::string kind, frames;
+            words >> kind >> event.Name;
+            event.Count = DEFAULT_WAIT_FRAMES;
+            event.Type = kind == "state" ? PlatformEvent::WAIT_STATE : PlatformEvent::WAIT_ELEMENT;
+            ok = (kind == "state" || kind == "element") && IsProbeName(event.Name);
+            if (ok && (words >> frames))
+                ok = ParseCount(frames, MAX_WAIT_FRAMES, event.Count) && event.Count > 0;
+            if (!ok)
+                why = "bad wait-for (element NAME or state NAME, then frames)";
+            made.push_back(event);
+        }
+        else if (name == "focus-lost" || name == "focus-gained" || name == "minimise" || name == "restore" ||
+                 name == "memory-warning" || name == "close")
+        {
+            event.Type = name == "focus-lost"       ? PlatformEvent::FOCUS_LOST
+                         : name == "focus-gained"   ? PlatformEvent::FOCUS_GAINED
+                         : name == "minimise"       ? PlatformEvent::MINIMISED
+                         : name == "restore"        ? PlatformEvent::RESTORED
+                         : name == "memory-warning" ? PlatformEvent::MEMORY_WARNING
+                                                    : PlatformEvent::CLOSE;
+            made.push_back(event);
+        }
+        else
+        {
+            ok = false;
+            why = "unknown event";
+        }
+        if (ok && !AtEnd(words))
+            ok = false, why = "more than the event takes";
+        if (ok && events.size() + made.size() > MAX_SCRIPT_EVENTS)
+            ok = false, why = "more than 10000 events";
+        if (!ok)
+        {
+            error = "line " + std::to_string(number) + ": " + (why.empty() ? "bad event" : why) + ": " +
+                    line.substr(0, 200);
             return false;
         }
-        events.push_back(event);
+        events.insert(events.end(), made.begin(), made.end());
     }
     return true;
 }
@@ -151,6 +333,128 @@ bool ReadPlatformEventScript(const char* path, std::vector<PlatformEvent>& event
     }
     text.resize(size);
     return ParsePlatformEventScript(text, events, error);
+}
+
+// ---------------------------------------------------------------------------
+// Played scripts
+
+PlatformEventPlayer::PlatformEventPlayer(std::vector<PlatformEvent> events, Probe* probe, uint32_t width,
+                                         uint32_t height)
+    : Events(std::move(events)), Questions(probe), Width(width ? width : 1), Height(height ? height : 1)
+{
+}
+
+bool PlatformEventPlayer::Fail(const PlatformEvent& event, const std::string& why)
+{
+    Failure = "line " + std::to_string(event.Line) + ": " + why;
+    return false;
+}
+
+void PlatformEventPlayer::NextStep()
+{
+    ++Next;
+    StepStarted = false;
+    Asked = false;
+}
+
+bool PlatformEventPlayer::Resolve(uint32_t kind, const std::string& name, float& x, float& y)
+{
+    if (!Questions)
+        return false;
+    if (Asked)
+    {
+        bool found = false;
+        if (!Questions->GetAnswer(Serial, found, x, y))
+            return false;
+        Asked = false;
+        if (found)
+            return true;
+    }
+    // The game answers after each frame: asking again at once asks once a frame.
+    Serial = Questions->Ask(kind, name);
+    Asked = true;
+    return false;
+}
+
+bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<PlatformEvent>& out)
+{
+    if (!Failure.empty())
+        return false;
+    if (ClockStart < 0.0)
+        ClockStart = now;
+    while (Next < Events.size())
+    {
+        PlatformEvent& event = Events[Next];
+        if (!StepStarted)
+        {
+            StepStarted = true;
+            StepStartTime = now;
+            StepStartFrame = frames;
+        }
+        const uint32_t framesWaited = frames - StepStartFrame;
+        float x = 0.0f, y = 0.0f;
+        switch (event.Type)
+        {
+        case PlatformEvent::WAIT_FRAMES:
+            if (framesWaited < event.Count)
+                return true;
+            ClockStart = now;
+            NextStep();
+            continue;
+        case PlatformEvent::WAIT_SECONDS:
+            if (now - StepStartTime < event.Duration)
+                return true;
+            ClockStart = now;
+            NextStep();
+            continue;
+        case PlatformEvent::WAIT_ELEMENT:
+        case PlatformEvent::WAIT_STATE:
+            if (!Resolve(event.Type == PlatformEvent::WAIT_STATE ? 2u : 1u, event.Name, x, y))
+            {
+                if (framesWaited >= event.Count)
+                    return Fail(event, (event.Type == PlatformEvent::WAIT_STATE ? "the state " : "the element ") +
+                                           event.Name + " did not come within " + std::to_string(event.Count) +
+                                           " frames");
+                return true;
+            }
+            ClockStart = now;
+            NextStep();
+            continue;
+        default:
+            break;
+        }
+        if (now - ClockStart < event.Time)
+            return true;
+        if (!event.Name.empty())
+        {
+            // Taken where the element shows when the event is due.
+            if (!Resolve(1u, event.Name, x, y))
+            {
+                if (framesWaited >= ELEMENT_FRAMES)
+                    return Fail(event, "the element " + event.Name + " did not show within " +
+                                           std::to_string(ELEMENT_FRAMES) + " frames");
+                return true;
+            }
+            PlatformEvent resolved = event;
+            resolved.X = x * static_cast<float>(Width);
+            resolved.Y = y * static_cast<float>(Height);
+            out.push_back(resolved);
+            // The rest of a click or swipe on the same element goes to the
+            // same place.
+            for (size_t i = Next + 1; i < Events.size() && Events[i].Line == event.Line; ++i)
+                if (Events[i].Name == event.Name)
+                {
+                    Events[i].Name.clear();
+                    Events[i].X = resolved.X;
+                    Events[i].Y = resolved.Y;
+                }
+            NextStep();
+            continue;
+        }
+        out.push_back(event);
+        NextStep();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -459,6 +763,12 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         break;
     case PlatformEvent::CONTROLLER_A:
         // The game reads its controllers itself once it runs.
+        break;
+    case PlatformEvent::WAIT_FRAMES:
+    case PlatformEvent::WAIT_SECONDS:
+    case PlatformEvent::WAIT_ELEMENT:
+    case PlatformEvent::WAIT_STATE:
+        // A script's player keeps its waits.
         break;
     }
 }

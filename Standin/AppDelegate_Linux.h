@@ -42,6 +42,11 @@ struct PlatformEvent
         MEMORY_WARNING,
         CLOSE,
         CONTROLLER_A,   // the A button of a game controller went down
+        // The steps of a played script, which its player keeps to itself:
+        WAIT_FRAMES,    // Count frames pass
+        WAIT_SECONDS,   // Duration seconds pass
+        WAIT_ELEMENT,   // the UI element Name shows (within Count frames)
+        WAIT_STATE,     // the game is in the state Name (within Count frames)
     };
     Kind Type = CLOSE;
     double Time = 0.0;  // seconds after the script's start (scripts only)
@@ -49,20 +54,83 @@ struct PlatformEvent
     float X = 0.0f, Y = 0.0f;
     uint32_t Width = 0, Height = 0;
     std::string Text;
+    // Mouse events: the UI element whose centre is the position, found when
+    // the event is due (empty: X, Y). Waits: the element or state waited for.
+    std::string Name;
+    uint32_t Count = 0;
+    double Duration = 0.0;
+    int Line = 0;  // the script line it came from
 };
 
-// Reads a script of timed events, one a line: "<seconds> <event> [arguments]"
+// Reads a script of timed events, one a line: "[<seconds>] <event> [arguments]"
 // with the events
-//   click X Y [left|right|middle]   press and release of a mouse button (pixels)
-//   press X Y [button] / release X Y [button] / drag X Y
+//   click POS [left|right|middle]   press and release of a mouse button
+//   press POS [button] / release POS [button] / drag POS
+//   swipe POS POS [STEPS]           press at the first position, STEPS moves
+//                                   (default 8) a frame apart, release at the second
 //   touch-down ID X Y / touch-move ID X Y / touch-up ID X Y / touch-cancel ID X Y
 //                                   (unit square)
 //   key escape / text CHARACTERS / focus-lost / focus-gained / minimise /
 //   restore / resize W H / memory-warning / close
-// Empty lines and lines starting with '#' are skipped. The file is read up to
-// 1 MiB and 10000 events; false (with the line in `error`) on anything else.
+//   wait N [frames] / wait S s      hold the script N frames / S seconds
+//   wait-for element NAME [FRAMES]  hold until the UI element NAME shows
+//   wait-for state NAME [FRAMES]    hold until the game is in the state NAME
+//                                   (a game state, "Menu", "Game", or a flow
+//                                   state, "ShelterDay", "AskForScavenge", …);
+//                                   at most FRAMES frames (default 3000)
+// where POS is "X Y" in pixels or "@NAME", the centre of the named UI element
+// as the screens show it when the event is due. An event's seconds count from
+// the script's start, or from the end of the last wait; without them the
+// event follows the one before. Empty lines and lines starting with '#' are
+// skipped. The file is read up to 1 MiB and 10000 events; false (with
+// "line N: why: the line" in `error`) on anything else.
 bool ReadPlatformEventScript(const char* path, std::vector<PlatformEvent>& events, std::string& error);
 bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent>& events, std::string& error);
+
+// Plays a script: hands out the events that are due and holds the script at
+// its waits. What the running game shows is asked through the probe below,
+// one question at a time, and answered after a frame. Main thread only.
+class PlatformEventPlayer
+{
+public:
+    class Probe
+    {
+    public:
+        virtual ~Probe() = default;
+        // Files a question (kind: 1 a UI element, 2 a state); its serial.
+        virtual uint32_t Ask(uint32_t kind, const std::string& name) = 0;
+        // True once answered: found, and an element's centre in the unit square.
+        virtual bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) = 0;
+    };
+    // Frames a named element of a mouse event may take to show.
+    static const uint32_t ELEMENT_FRAMES = 3000;
+
+    PlatformEventPlayer(std::vector<PlatformEvent> events, Probe* probe, uint32_t width, uint32_t height);
+    // The events due at `now` (seconds) after `frames` frames, in order, into
+    // `out`. False once the script failed: a wait ran out or a named element
+    // never showed (`failure` says which line and why).
+    bool Poll(double now, uint32_t frames, std::vector<PlatformEvent>& out);
+    bool IsDone() const { return Next >= Events.size(); }
+    const std::string& GetFailure() const { return Failure; }
+
+private:
+    // Asks about the current step's name (once a frame); true when found.
+    bool Resolve(uint32_t kind, const std::string& name, float& x, float& y);
+    bool Fail(const PlatformEvent& event, const std::string& why);
+    void NextStep();
+
+    std::vector<PlatformEvent> Events;
+    Probe* Questions;
+    uint32_t Width, Height;
+    size_t Next = 0;
+    double ClockStart = -1.0;
+    bool StepStarted = false;
+    double StepStartTime = 0.0;
+    uint32_t StepStartFrame = 0;
+    uint32_t Serial = 0;
+    bool Asked = false;
+    std::string Failure;
+};
 
 // The launch's splash images and intro videos, before the active mode. Times
 // come from the caller (seconds of any monotonic clock), so the sequence can

@@ -11,13 +11,16 @@
 // delivers its events on this thread; the renderer draws into an EGL window
 // surface on it. Without one the drawable is offscreen. --events plays a
 // script of timed platform events (Standin/AppDelegate_Linux.h) in either
-// mode; --message-log writes every posted message, one a line.
+// mode; --play plays one the same way and runs until it is through (its
+// waits and named UI elements ask the running game); --message-log writes
+// every posted message, one a line.
 // The data folder is the application bundle (mounted as "locals").
 // The log goes to standard error as it is written, and to
 // "ConsoleOutput.html" in the bundle. The renderer draws through the
 // OpenGL ES device into the offscreen view when EGL offers a context (or the
 // null device on request); with --screenshot the last presented frame is
-// written as a PNG file.
+// written as a PNG file, with --screenshots every Nth presented frame as
+// DIR/frame-NNNNNN.png.
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
 //          [--size WxH] [--language CODE] [--device auto|gles|null]
@@ -25,11 +28,13 @@
 //          [--console on|off] [--headless] [--events FILE]
 //          [--message-log FILE] [--game-center off|fake]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
+//          [--play FILE] [--screenshots DIR [--every N]]
 // With no option the game starts in the main menu's scene (the intro, then
 // the menu).
 // The exit status is 0 when the engine started and closed, the game's
-// start-up ("Main.lua" and the first scene) went through and any asked-for
-// screenshot was written; 1 otherwise (2 for bad options).
+// start-up ("Main.lua" and the first scene) went through, a played script
+// went through to its end and any asked-for screenshot was written; 1
+// otherwise (2 for bad options or a bad script).
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -50,6 +55,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/GameProbe.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
@@ -104,6 +110,10 @@ struct HostOptions
     bool Console = false;
     bool Headless = false;
     std::string Events;
+    std::string Play;
+    std::string ScreenshotDirectory;
+    unsigned long ScreenshotEvery = 30;
+    bool LimitGiven = false;  // --frames or --seconds
     std::string MessageLog;
     bool FakeGameCenter = false;
     int GameStart = 0;  // OstrakGameStart::Kind
@@ -117,7 +127,8 @@ void PrintUsage()
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
-                 "[--new-game [SCENARIO]] [--continue] [--scene NAME]\n"
+                 "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE] "
+                 "[--screenshots DIR [--every N]]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -132,6 +143,10 @@ void PrintUsage()
                  "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n"
                  "  --headless      no window, even when an X display is there\n"
                  "  --events F      play the timed platform events of the script F\n"
+                 "  --play F        play the script F (timed inputs, waits, named UI elements) and\n"
+                 "                  run until it is through; --frames/--seconds then bound the run\n"
+                 "  --screenshots D write every Nth presented frame to D/frame-NNNNNN.png (gles only)\n"
+                 "  --every N       the N of --screenshots (default 30)\n"
                  "  --message-log F write every message posted to the game thread to F\n"
                  "  --game-center fake  a local Game Center stand-in that signs in at once\n"
                  "  --new-game [S]  start a new game once the menu is entered (scenario S, else a\n"
@@ -211,9 +226,9 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         const char* value = argv[++i];
         unsigned long number = 0;
         if (name == "--frames" && ParseUnsigned(value, number) && number > 0)
-            options.Frames = number;
+            options.Frames = number, options.LimitGiven = true;
         else if (name == "--seconds" && std::strtod(value, nullptr) > 0.0)
-            options.Seconds = std::strtod(value, nullptr);
+            options.Seconds = std::strtod(value, nullptr), options.LimitGiven = true;
         else if (name == "--data")
             options.DataDirectory = value;
         else if (name == "--documents")
@@ -238,6 +253,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.OSVersion = value;
         else if (name == "--events" && *value)
             options.Events = value;
+        else if (name == "--play" && *value)
+            options.Play = value;
+        else if (name == "--screenshots" && *value)
+            options.ScreenshotDirectory = value;
+        else if (name == "--every" && ParseUnsigned(value, number) && number > 0 && number <= 1000000)
+            options.ScreenshotEvery = number;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
         else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))
@@ -248,7 +269,53 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             return false;
         }
     }
+    if (!options.Events.empty() && !options.Play.empty())
+    {
+        std::fprintf(stderr, "--events and --play each play a script: give one\n");
+        return false;
+    }
     return true;
+}
+
+// The running game answers a played script's questions through the probe.
+class HostProbe : public PlatformEventPlayer::Probe
+{
+public:
+    uint32_t Ask(uint32_t kind, const std::string& name) override
+    {
+        return GameProbe::Ask(kind == GameProbe::STATE ? GameProbe::STATE : GameProbe::ELEMENT, name.c_str());
+    }
+    bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) override
+    {
+        return GameProbe::GetAnswer(serial, found, x, y);
+    }
+};
+
+// --screenshots: the render thread writes every Nth presented frame, and
+// reads back only the frames it writes (unless --screenshot wants them all).
+struct FrameWriter
+{
+    std::string Directory;
+    uint32_t Every = 30;
+    bool CaptureAll = false;
+    uint32_t Presented = 0;
+    uint32_t Failed = 0;
+};
+
+void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
+{
+    (void)framebuffer, (void)width, (void)height;
+    FrameWriter& writer = *static_cast<FrameWriter*>(user);
+    ++writer.Presented;
+    if (writer.Presented % writer.Every == 0)
+    {
+        char path[4200];
+        std::snprintf(path, sizeof(path), "%s/frame-%06u.png", writer.Directory.c_str(), writer.Presented);
+        if (!EAGLViewStandin::WriteLastFramePng(path))
+            ++writer.Failed;
+    }
+    if (!writer.CaptureAll)
+        EAGLViewStandin::SetFrameCaptureEnabled((writer.Presented + 1) % writer.Every == 0);
 }
 
 std::string Absolute(const std::string& path)
@@ -500,14 +567,21 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<PlatformEvent> script;
-    if (!options.Events.empty())
+    const std::string& scriptPath = options.Play.empty() ? options.Events : options.Play;
+    if (!scriptPath.empty())
     {
         std::string error;
-        if (!ReadPlatformEventScript(options.Events.c_str(), script, error))
+        if (!ReadPlatformEventScript(scriptPath.c_str(), script, error))
         {
-            std::fprintf(stderr, "Bad event script %s: %s\n", options.Events.c_str(), error.c_str());
+            std::fprintf(stderr, "Bad event script %s: %s\n", scriptPath.c_str(), error.c_str());
             return 2;
         }
+    }
+    if (!options.ScreenshotDirectory.empty() && mkdir(options.ScreenshotDirectory.c_str(), 0755) != 0 &&
+        errno != EEXIST)
+    {
+        std::fprintf(stderr, "Cannot create the screenshot directory %s\n", options.ScreenshotDirectory.c_str());
+        return 1;
     }
     FILE* messageLog = nullptr;
     if (!options.MessageLog.empty() && !(messageLog = std::fopen(options.MessageLog.c_str(), "w")))
@@ -549,12 +623,21 @@ int main(int argc, char** argv)
         hooks.GetDrawableSize = EAGLViewStandin::GetDrawableSize;
         BrenilRenderer::SetHooks(hooks);
         BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
-        EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty());
+        EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty() ||
+                                                (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
     }
-    else if (!options.Screenshot.empty())
+    else if (!options.Screenshot.empty() || !options.ScreenshotDirectory.empty())
     {
-        std::fprintf(stderr, "--screenshot needs the OpenGL ES device\n");
+        std::fprintf(stderr, "--screenshot and --screenshots need the OpenGL ES device\n");
         return 2;
+    }
+    static FrameWriter frameWriter;
+    if (!options.ScreenshotDirectory.empty())
+    {
+        frameWriter.Directory = options.ScreenshotDirectory;
+        frameWriter.Every = static_cast<uint32_t>(options.ScreenshotEvery);
+        frameWriter.CaptureAll = !options.Screenshot.empty();
+        EAGLViewStandin::SetPresentHook(WriteEveryNthFrame, &frameWriter);
     }
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);
@@ -628,16 +711,31 @@ int main(int argc, char** argv)
 
     // The script's clock starts once the game shows its first frame and takes input.
     const double start = Seconds();
-    double scriptStart = -1.0;
-    size_t nextScriptEvent = 0;
+    bool scriptStarted = false;
+    const bool playing = !options.Play.empty();
+    HostProbe probe;
+    PlatformEventPlayer player(std::move(script), &probe, options.Width, options.Height);
+    std::vector<PlatformEvent> dueEvents;
+    bool playFailed = false;
     for (;;)
     {
         if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped())
             break;
-        const bool scriptDone = nextScriptEvent >= script.size();
+        const bool scriptDone = player.IsDone();
         const bool limitReached =
             options.Seconds > 0.0 ? Seconds() - start >= options.Seconds : thread.GetFrameCount() >= options.Frames;
-        if (limitReached && scriptDone)
+        // A played script runs the game until it is through; a limit given
+        // with it bounds the run, and reaching it first is a failure.
+        if (playing && scriptDone)
+            break;
+        if (playing && options.LimitGiven && limitReached)
+        {
+            std::fprintf(stderr, "Ostrak: the play script %s was not through when the run's limit came\n",
+                         options.Play.c_str());
+            playFailed = true;
+            break;
+        }
+        if (!playing && limitReached && scriptDone)
             break;
         if (gMemoryWarningSignal)
         {
@@ -648,11 +746,23 @@ int main(int argc, char** argv)
         }
         GameCenter::RunMainThreadRequests();
         RatePrompt::RunMainThreadRequests();
-        if (scriptStart < 0.0 && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
-            scriptStart = Seconds();
-        while (scriptStart >= 0.0 && nextScriptEvent < script.size() &&
-               Seconds() - scriptStart >= script[nextScriptEvent].Time)
-            appDelegate.HandleEvent(script[nextScriptEvent++]);
+        if (!scriptStarted && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
+            scriptStarted = true;
+        if (scriptStarted && !scriptDone)
+        {
+            dueEvents.clear();
+            if (!player.Poll(Seconds(), thread.GetFrameCount(), dueEvents))
+            {
+                std::fprintf(stderr, "Ostrak: the script %s stopped at %s\n", scriptPath.c_str(),
+                             player.GetFailure().c_str());
+                playFailed = true;
+                break;
+            }
+            for (const PlatformEvent& event : dueEvents)
+                appDelegate.HandleEvent(event);
+            if (playing && player.IsDone())
+                std::fprintf(stderr, "Ostrak: the script %s played through\n", scriptPath.c_str());
+        }
         if (windowed)
         {
             SDL_Event e;
@@ -687,7 +797,13 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device%s; engine %s\n", thread.GetFrameCount(),
                  Seconds() - start, gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
                  started ? "closed" : "failed to start");
-    bool screenshotWritten = true;
+    if (!options.ScreenshotDirectory.empty())
+    {
+        EAGLViewStandin::SetPresentHook(nullptr, nullptr);
+        std::fprintf(stderr, "Ostrak: every %u. frame written to %s (%u presented)\n", frameWriter.Every,
+                     options.ScreenshotDirectory.c_str(), frameWriter.Presented);
+    }
+    bool screenshotWritten = frameWriter.Failed == 0;
     if (!options.Screenshot.empty())
     {
         screenshotWritten = EAGLViewStandin::WriteLastFramePng(options.Screenshot.c_str());
@@ -702,5 +818,5 @@ int main(int argc, char** argv)
     Game::GetStartupFailure(startupFailure, sizeof(startupFailure));
     if (startupFailure[0])
         std::fprintf(stderr, "Ostrak: start-up failed: %s\n", startupFailure);
-    return started && screenshotWritten && !startupFailure[0] ? 0 : 1;
+    return started && screenshotWritten && !playFailed && !startupFailure[0] ? 0 : 1;
 }

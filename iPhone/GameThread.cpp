@@ -13,6 +13,7 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ProjectConfig.h"
@@ -308,6 +309,8 @@ void GameThread::ProcessMessages()
     AutoReleasePool::Drain(0);
     AutoReleasePool::Create(0);
     FrameCount.fetch_add(1, std::memory_order_acq_rel);
+    // A played script's question sees the frame that was just drawn.
+    GameProbe::AnswerPending();
 }
 
 void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)
@@ -327,6 +330,7 @@ void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_
     EngineStarted.store(true, std::memory_order_release);
     ChangeScreenResolution(width, height);
     InitGame(width, height);
+    GameProbe::SetScreenStack(&gGame.ScreenStack);
     SwitchToStartScene();
     TickGame();
     DisableProfiler();
@@ -343,6 +347,7 @@ void GameThread::OnClose()
     if (!EngineStarted.load(std::memory_order_relaxed))
         return;
     BR_ASSERT(GameInitialized);
+    GameProbe::SetScreenStack(nullptr);
     CloseGame();
     CloseEngine();
     AutoReleasePool::Drain(0);

@@ -162,6 +162,10 @@ void OstrakFlowStateDayBegin::Enter()
 
     // Music: the effect channels fall silent for the glide and the intro,
     // which the first day watches from its intro point.
+    // A running game is seen through the shelter camera, whatever view the
+    // scene was first shown with.
+    if (!LookOnly)
+        gOstrakShelterCameraController.MakeCurrent();
     MusicVolume = gConfigHelper.GetSFXVolume();
     if (!LookOnly && (BackFromScavenge || day <= 1))
     {
@@ -667,9 +671,9 @@ void OstrakFlowStateDayBegin::Tick()
         break;
     case 7:
     {
-        // The wait is bounded by the longest move the morning starts, so a
-        // camera whose move is not driven (another view holds the screen)
-        // cannot hold the day back.
+        // The wait is bounded by the longest move the morning starts (plus
+        // a second), so a camera whose move is not driven (a scene whose
+        // game camera went away) cannot hold the day back.
         const float longestMove = std::max(gOstrakMainParams.IntroCameraMoveTime, 0.3f) + 1.0f;
         if (camera.GetIsFocusAnimating() && !SkipRequested && t <= longestMove)
             break;

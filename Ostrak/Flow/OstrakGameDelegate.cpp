@@ -8,6 +8,7 @@
 #include "Core/Memory.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -88,6 +89,23 @@ const char* const SCENE_DIRECTORY = "scenes";
 const char* const SOUND_TABLE_NAME = "SoundTable";
 // The one scene whose temporary layer and wall are mended after loading.
 const char* const MENDED_SCENE = "!WIP/0_home_shelter_B";
+
+// A played script's "is the game in the state NAME": the current game
+// state's name ("Menu", "Game", "Ending") or the name of its flow's state.
+bool IsInStateNamed(const char* name)
+{
+    static const char* const FLOW_STATE_NAMES[OstrakGameFlow::STATE_COUNT] = {
+        "NoFlowState", "WarStart", "DayBegin", "ShelterDay", "AskForScavenge", "ScavengeNight", "DefeatEnding",
+        "VictoryEnding"};
+    OstrakGameStateBase* state = gOstrakGameDelegate.GetCurrentState();
+    if (!state || !name)
+        return false;
+    if (std::strcmp(state->GetName().GetTextSafe(), name) == 0)
+        return true;
+    const OstrakGameFlow* flow = state->GetFlow();
+    const int index = flow && flow->IsRunning() ? flow->GetCurrentIndex() : -1;
+    return index > 0 && index < OstrakGameFlow::STATE_COUNT && std::strcmp(FLOW_STATE_NAMES[index], name) == 0;
+}
 
 // Entities made from these templates are removed after every scene load on
 // devices.
@@ -238,6 +256,7 @@ void OstrakGameDelegate::OnInit()
     DetectPhoneLayout();
     CallGameMethod("OnInit");
     GameInput::SetTapMoveThreshold(0.02f);
+    GameProbe::SetStateMatcher(IsInStateNamed);
     if (lua_State* L = gLua.GetState())
         LuaBindings::PublishGameGlobals(L);
 
@@ -465,7 +484,10 @@ void OstrakGameDelegate::ResetConfigs()
 
 void OstrakGameDelegate::OnClose()
 {
+    GameConsole::Print(1, 4, "Game: closing in the \"%s\" state",
+                       CurrentState ? CurrentState->GetName().GetTextSafe() : "(no)");
     FocusData.Reset();
+    GameProbe::SetStateMatcher(nullptr);
     if (CurrentState)
         CurrentState->Leave(nullptr);
     CallGameMethod("OnClose");

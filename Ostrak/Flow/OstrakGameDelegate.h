@@ -261,6 +261,9 @@ public:
     // Set while a game is being started from the menu; the scenario
     // selector clears it when it closes.
     bool GameStartLock = false;
+    // The size of the box that takes touches around a dweller, as the main
+    // parameters gave it when the menu was last entered.
+    Vector DwellerClickBoxSize = Vector(1, 1, 2, 1);
     // "MessageBox" with one button over the open panel (the button text
     // empty: the panel's "UI/Buttons/Ok"); without blur the panel shows its
     // "NOBLUR" state.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cmath>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/Profiler.h"
@@ -157,6 +158,9 @@ void OstrakFieldOfVision::SetEnabled(bool enabled, bool inShelter)
     Enabled = enabled;
     InShelter = inShelter;
     SubmitRoomQuads();
+    GameConsole::Print(1, 4, "Field of vision: %s %s, %d dark room(s) of %d", enabled ? "on" : "off",
+                       inShelter ? "in the shelter" : "at a location", RoomQuads.Size(),
+                       gOstrakScene ? gOstrakScene->GetRooms().Size() : 0);
     RenderTaskWriter command = QueueRenderCommand(COMMAND_SET_POSTPROCESS, 2);
     command.PutBool(enabled);
     command.PutBool(inShelter);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/GameConsole.h"
+
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Scene/EntityManager.h"
@@ -202,6 +204,8 @@ bool OstrakGameInputController::OrderDwellerToGo(const Vector& point, bool force
         order.Run = true;
     else
         order.Run = gGame.ForceTouch[1] > 0.0f && gGame.ForceTouch[0] > gGame.ForceTouch[1] / 3.0f;
+    GameConsole::Print(1, 4, "Dweller %s ordered to %s to (%.2f, %.2f)", dweller->GetName().GetTextSafe(),
+                       order.Run ? "run" : "walk", double(order.Position.x), double(order.Position.z));
     dweller->GetHost().SendEvent(OSTRAK_EVENT_ORDERDWELLERTOGO, &order, true);
     LastOrderTime = now;
     LastOrderPoint = point;

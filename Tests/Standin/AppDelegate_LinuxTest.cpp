@@ -129,6 +129,150 @@ TEST(PlatformEventScriptTest, LinesBecomeTimedEvents)
     EXPECT_FALSE(ReadPlatformEventScript("/nonexistent/script", events, error));
 }
 
+TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("wait-for state ShelterDay 600\nclick @HUD.EndDay\n"
+                                         "wait 30\n0.5 wait 2 s\nswipe 0 0 100 50 2\nwait-for element Done\r\n",
+                                         events, error))
+        << error;
+    ASSERT_EQ(events.size(), 13u);
+    EXPECT_EQ(events[0].Type, PlatformEvent::WAIT_STATE);
+    EXPECT_EQ(events[0].Name, "ShelterDay");
+    EXPECT_EQ(events[0].Count, 600u);
+    EXPECT_EQ(events[1].Type, PlatformEvent::MOUSE_DOWN);
+    EXPECT_EQ(events[2].Type, PlatformEvent::MOUSE_UP);
+    EXPECT_EQ(events[2].Name, "HUD.EndDay");
+    EXPECT_EQ(events[2].Line, 2);
+    EXPECT_EQ(events[3].Type, PlatformEvent::WAIT_FRAMES);
+    EXPECT_EQ(events[3].Count, 30u);
+    EXPECT_EQ(events[4].Type, PlatformEvent::WAIT_SECONDS);
+    EXPECT_DOUBLE_EQ(events[4].Duration, 2.0);
+    EXPECT_DOUBLE_EQ(events[4].Time, 0.5);
+    // A swipe: press, a frame, a move halfway, a frame, a move to the end, a frame, release.
+    EXPECT_EQ(events[5].Type, PlatformEvent::MOUSE_DOWN);
+    EXPECT_EQ(events[6].Type, PlatformEvent::WAIT_FRAMES);
+    EXPECT_EQ(events[7].Type, PlatformEvent::MOUSE_MOVE);
+    EXPECT_FLOAT_EQ(events[7].X, 50.0f);
+    EXPECT_FLOAT_EQ(events[9].Y, 50.0f);
+    EXPECT_EQ(events[11].Type, PlatformEvent::MOUSE_UP);
+    EXPECT_EQ(events[12].Type, PlatformEvent::WAIT_ELEMENT);
+    EXPECT_EQ(events[12].Count, 3000u);
+
+    const struct
+    {
+        const char* Text;
+        const char* Error;
+    } bad[] = {
+        {"wait-for state\n", "line 1: bad wait-for"},
+        {"# fine\nwait-for thing X\n", "line 2: bad wait-for"},
+        {"wait-for element A/B\n", "line 1: bad wait-for"},
+        {"wait 1.5\n", "line 1: bad wait"},
+        {"wait 3 hours\n", "line 1: bad wait"},
+        {"wait -1\n", "line 1: bad wait"},
+        {"click @\n", "line 1: bad element name"},
+        {"click 1 2 left extra\n", "line 1: more than the event takes"},
+        {"swipe 0 0 1 1 0\n", "line 1: bad number of steps"},
+        {"swipe 0 0 1 1 121\n", "line 1: bad number of steps"},
+        {"1e400 close\n", "line 1: bad time"},
+        {"click nan 1\n", "line 1: bad position"},
+        {"close\nfly\n", "line 2: unknown event"},
+    };
+    for (const auto& c : bad)
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(c.Text, events, error)) << c.Text;
+        EXPECT_EQ(error.compare(0, std::strlen(c.Error), c.Error), 0) << error;
+    }
+    // The event count stays bounded, swipes counted by what they make.
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += "swipe 0 0 9 9 8\n";
+    events.clear();
+    EXPECT_FALSE(ParsePlatformEventScript(many, events, error));
+    EXPECT_NE(error.find("more than 10000 events"), std::string::npos) << error;
+}
+
+namespace
+{
+// The running game as a played script sees it: an element that shows from
+// a given frame, a state reached at another; answers come after a frame.
+struct FakeProbe : PlatformEventPlayer::Probe
+{
+    uint32_t Frame = 0;
+    uint32_t ElementFrom = 0, StateFrom = 0;
+    uint32_t Serial = 0, AskedAt = 0, Kind = 0;
+    std::string Name;
+    int Questions = 0;
+    uint32_t Ask(uint32_t kind, const std::string& name) override
+    {
+        ++Questions;
+        Kind = kind;
+        Name = name;
+        AskedAt = Frame;
+        return ++Serial;
+    }
+    bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) override
+    {
+        if (serial != Serial || Frame <= AskedAt)
+            return false;
+        found = Kind == 1 ? Name == "Button" && Frame >= ElementFrom : Name == "ShelterDay" && Frame >= StateFrom;
+        x = 0.25f;
+        y = 0.5f;
+        return true;
+    }
+};
+}  // namespace
+
+TEST(PlatformEventScriptTest, PlayerHoldsAtWaitsAndTapsElementsWhereTheyShow)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("wait-for state ShelterDay 100\nclick @Button\nwait 3\nkey escape\n", events,
+                                         error));
+    FakeProbe probe;
+    probe.StateFrom = 5;
+    probe.ElementFrom = 8;
+    PlatformEventPlayer player(events, &probe, 800, 600);
+    std::vector<PlatformEvent> out;
+    std::vector<uint32_t> framesOut;
+    for (probe.Frame = 0; probe.Frame < 40 && !player.IsDone(); ++probe.Frame)
+    {
+        const size_t before = out.size();
+        ASSERT_TRUE(player.Poll(0.0, probe.Frame, out)) << player.GetFailure();
+        for (size_t i = before; i < out.size(); ++i)
+            framesOut.push_back(probe.Frame);
+    }
+    ASSERT_TRUE(player.IsDone());
+    ASSERT_EQ(out.size(), 3u);
+    // The click goes where the element is, in pixels, once it shows.
+    EXPECT_EQ(out[0].Type, PlatformEvent::MOUSE_DOWN);
+    EXPECT_FLOAT_EQ(out[0].X, 200.0f);
+    EXPECT_FLOAT_EQ(out[1].Y, 300.0f);
+    EXPECT_GE(framesOut[0], 8u);
+    EXPECT_EQ(framesOut[1], framesOut[0]);
+    // Three frames later, the key.
+    EXPECT_EQ(out[2].Type, PlatformEvent::BACK);
+    EXPECT_EQ(framesOut[2], framesOut[0] + 3);
+    // One question a frame at most.
+    EXPECT_LE(probe.Questions, static_cast<int>(framesOut[0]) + 1);
+
+    // A wait that runs out fails with its line; so does an element that never shows.
+    for (const char* script : {"close\nwait-for state Night 10\n", "wait 1\nclick @Missing\n"})
+    {
+        events.clear();
+        ASSERT_TRUE(ParsePlatformEventScript(script, events, error));
+        FakeProbe never;
+        PlatformEventPlayer failing(events, &never, 800, 600);
+        bool ok = true;
+        for (never.Frame = 0; never.Frame < 4000 && ok && !failing.IsDone(); ++never.Frame)
+            ok = failing.Poll(0.0, never.Frame, out);
+        EXPECT_FALSE(ok) << script;
+        EXPECT_EQ(failing.GetFailure().compare(0, 7, "line 2:"), 0) << failing.GetFailure();
+    }
+}
+
 TEST(PlatformEventScriptTest, LocaleNamesGiveLanguageCodes)
 {
     const struct

@@ -14,6 +14,7 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameCameraController.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/QVBaseCameraSubcontroller.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
@@ -470,6 +471,20 @@ TEST_F(DayBeginGlideTest, TheGlideMovesAlongXAndZoomsIn)
         EXPECT_EQ(gOstrakMusicDirector.GetChannelTarget(channel), state.GetMusicVolume());
         EXPECT_FLOAT_EQ(gOstrakMusicDirector.GetChannelFadeDuration(channel), 2.0f * duration);
     }
+}
+
+// A scene script's own view does not keep the screen: the morning of a
+// running game gives it back to the shelter camera, whose timed moves then
+// run to their end.
+TEST_F(DayBeginGlideTest, TheMorningHandsTheScreenBackToTheShelterCamera)
+{
+    QVBaseCameraSubcontroller* own = Camera->AddNewSubcontroller(0);
+    Camera->SetCurrentSubcontroller(own, 0.0f, 0);
+    ASSERT_NE(Camera->GetCurrentSubcontroller(), gOstrakShelterCameraController.GetSubcontroller());
+    OstrakFlowStateDayBegin state;
+    TestSupport::Stderr([&state] { state.Enter(); });
+    EXPECT_FALSE(state.IsLookOnly());
+    EXPECT_EQ(Camera->GetCurrentSubcontroller(), gOstrakShelterCameraController.GetSubcontroller());
 }
 
 TEST_F(DayBeginGlideTest, ASkipCountsFromStepSixAndEndsTheLastWait)

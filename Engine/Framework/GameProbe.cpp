@@ -1,0 +1,117 @@
+#include "Engine/Framework/GameProbe.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Core/Vector.h"
+#include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UIScreenStack.h"
+
+namespace
+{
+struct Question
+{
+    uint32_t Serial = 0;
+    GameProbe::Kind Kind = GameProbe::ELEMENT;
+    char Name[GameProbe::MAX_NAME_LENGTH + 1] = {};
+    bool Pending = false;
+    bool Found = false;
+    float X = 0.0f, Y = 0.0f;
+};
+
+std::mutex gProbeLock;
+Question gQuestion;
+uint32_t gNextSerial = 1;
+// Game thread only.
+const UIScreenStack* gScreenStack = nullptr;
+GameProbe::StateMatcher gStateMatcher = nullptr;
+}  // namespace
+
+uint32_t GameProbe::Ask(Kind kind, const char* name)
+{
+    std::lock_guard<std::mutex> lock(gProbeLock);
+    gQuestion.Serial = gNextSerial++;
+    if (gNextSerial == 0)
+        gNextSerial = 1;
+    gQuestion.Kind = kind;
+    std::strncpy(gQuestion.Name, name ? name : "", MAX_NAME_LENGTH);
+    gQuestion.Name[MAX_NAME_LENGTH] = '\0';
+    gQuestion.Pending = true;
+    gQuestion.Found = false;
+    return gQuestion.Serial;
+}
+
+bool GameProbe::GetAnswer(uint32_t serial, bool& found, float& x, float& y)
+{
+    std::lock_guard<std::mutex> lock(gProbeLock);
+    if (gQuestion.Serial != serial || gQuestion.Pending)
+        return false;
+    found = gQuestion.Found;
+    x = gQuestion.X;
+    y = gQuestion.Y;
+    return true;
+}
+
+void GameProbe::AnswerPending()
+{
+    Question question;
+    {
+        std::lock_guard<std::mutex> lock(gProbeLock);
+        if (!gQuestion.Pending)
+            return;
+        question = gQuestion;
+    }
+    // Answered outside the lock: the main thread may file the next question
+    // meanwhile, and then this answer is dropped.
+    bool found = false;
+    float x = 0.0f, y = 0.0f;
+    if (question.Kind == ELEMENT)
+        found = gScreenStack && FindElement(*gScreenStack, question.Name, x, y);
+    else
+        found = gStateMatcher && gStateMatcher(question.Name);
+    std::lock_guard<std::mutex> lock(gProbeLock);
+    if (gQuestion.Serial != question.Serial)
+        return;
+    gQuestion.Pending = false;
+    gQuestion.Found = found;
+    gQuestion.X = x;
+    gQuestion.Y = y;
+}
+
+void GameProbe::SetScreenStack(const UIScreenStack* stack) { gScreenStack = stack; }
+
+void GameProbe::SetStateMatcher(StateMatcher matcher) { gStateMatcher = matcher; }
+
+bool GameProbe::FindElement(const UIScreenStack& stack, const char* name, float& x, float& y)
+{
+    if (!name || !*name)
+        return false;
+    // Looked up, not interned: a name no element has cannot match.
+    const NameString wanted(name);
+    DynArray<UIElement*> named;
+    for (int i = stack.GetScreenCount() - 1; i >= 0; --i)
+    {
+        UIScreen* screen = stack.GetScreen(i);
+        if (!screen || !screen->IsVisible())
+            continue;
+        named.Clear();
+        screen->CollectElementsByName(wanted, named);
+        for (UIElement* element : named)
+        {
+            for (UIElement* e = element; e; e = e->GetParent())
+            {
+                Vector centre;
+                if (screen->GetSelectionCandidateCenter(e->GetId(), centre))
+                {
+                    x = centre.x;
+                    y = centre.y;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}

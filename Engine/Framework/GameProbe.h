@@ -1,0 +1,45 @@
+// GameProbe: what a played script asks the running game between frames. The
+// host's main thread files one question at a time (is a named UI element on
+// screen, and where; is the game in a named state); the game thread answers
+// it after its next frame, from the UI screen stack as it then stands and
+// from the game's state matcher. The main thread never touches the engine:
+// it only reads the answer.
+#pragma once
+
+#include <cstdint>
+
+class UIScreenStack;
+
+class GameProbe
+{
+public:
+    enum Kind : uint32_t
+    {
+        ELEMENT = 1,  // a UI element of that name on screen; its centre in the unit square
+        STATE = 2,    // the game's current state answers to the name
+    };
+    static const uint32_t MAX_NAME_LENGTH = 127;
+
+    // Main thread: files a question (replacing one not yet answered) and
+    // returns its serial number; names longer than MAX_NAME_LENGTH are cut.
+    static uint32_t Ask(Kind kind, const char* name);
+    // Main thread: true once the question of `serial` is answered, with
+    // whether it was found and, for an element, its centre ((0, 0) top left).
+    static bool GetAnswer(uint32_t serial, bool& found, float& x, float& y);
+
+    // Game thread, after a frame: answers the pending question, if any.
+    static void AnswerPending();
+    // Game thread: the UI screen stack a question about an element walks
+    // (null: none; elements are then never found).
+    static void SetScreenStack(const UIScreenStack* stack);
+    // Game thread: the game's answer to "is the game in the state NAME".
+    typedef bool (*StateMatcher)(const char* name);
+    static void SetStateMatcher(StateMatcher matcher);
+
+    // An element of that name that the last frame drew, from the top screen
+    // down, and its centre: that of the element, or of its nearest ancestor,
+    // as the frame drew it for touches (a selection candidate). Elements of
+    // the name that no frame drew (hidden, or another layout's) are passed
+    // over. False when no screen shows one.
+    static bool FindElement(const UIScreenStack& stack, const char* name, float& x, float& y);
+};
