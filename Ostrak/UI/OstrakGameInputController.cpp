@@ -15,7 +15,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
-#include "Ostrak/UI/OstrakItemPlacementInputMode.h"
+#include "Ostrak/UI/OstrakItemPlacementMode.h"
 
 OstrakInputModeSet gOstrakInputModes;
 
@@ -61,8 +61,8 @@ void OstrakGameInputController::Activate()
         {
             gOstrakInputModes.DeleteModes();
             gOstrakInputModes.Modes.Add(new OstrakNormalInputMode(this));
-            gOstrakInputModes.Modes.Add(new OstrakItemPlacementInputMode(this, false));
-            gOstrakInputModes.Modes.Add(new OstrakItemPlacementInputMode(this, true));
+            gOstrakInputModes.Modes.Add(new OstrakCraftedItemPlacementMode(this));
+            gOstrakInputModes.Modes.Add(new OstrakMoveItemMode(this));
         }
         Activated = true;
     }
@@ -105,6 +105,30 @@ void OstrakGameInputController::RequestInputMode(int index, int value)
     PendingSwitch = true;
     RequestedMode = index;
     RequestedValue = value;
+}
+
+void OstrakGameInputController::EnterCraftedItemPlacement(const OstrakCraftRequest& request)
+{
+    if (gOstrakInputModes.Modes.Size() <= OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT)
+        return;
+    // A placement already running ends first, so that the new request does
+    // not meet the old ghost.
+    if (gOstrakInputModes.Current == OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT)
+        SwitchInputMode(OstrakInputModeSet::NORMAL);
+    gOstrakInputModes.Modes[OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT]->Setup(request);
+    SwitchInputMode(OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT);
+}
+
+void OstrakGameInputController::EnterMoveItemMode(const OstrakCraftRequest& request)
+{
+    if (gOstrakInputModes.Modes.Size() <= OstrakInputModeSet::MOVE_ITEM)
+        return;
+    // A placement already running ends first, so that the new request does
+    // not meet the old ghost.
+    if (gOstrakInputModes.Current == OstrakInputModeSet::MOVE_ITEM)
+        SwitchInputMode(OstrakInputModeSet::NORMAL);
+    gOstrakInputModes.Modes[OstrakInputModeSet::MOVE_ITEM]->Setup(request);
+    SwitchInputMode(OstrakInputModeSet::MOVE_ITEM);
 }
 
 void OstrakGameInputController::Update()

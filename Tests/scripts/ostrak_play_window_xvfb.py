@@ -25,9 +25,9 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE = (640, 360)
-# Frames, not seconds: the morning's fade to black comes some 180 frames after
-# the game state, whatever the frame rate.
-PLAY = "wait-for state Game\nwait 20\nclick 320 220\nwait 10\nclick 200 120\nwait 20\n"
+# Frames, not seconds: a new game's morning opens black and fades the shelter in
+# by some 180 frames after the game state, whatever the frame rate.
+PLAY = "wait-for state Game\nwait 240\nclick 320 220\nwait 10\nclick 200 120\nwait 20\n"
 
 
 def read(path):

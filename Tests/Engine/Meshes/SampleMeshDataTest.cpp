@@ -162,4 +162,32 @@ TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
 }
 
+// The movable stool's mesh keeps its normal look first and adds the two
+// translucent looks of a placement ghost, tinted copies of its draw calls.
+TEST_F(SampleMeshDataTest, TheStoolHasItsGhostLooks)
+{
+    std::string log;
+    MeshTemplate* t = Load("Items/StoolMesh", log);
+    ASSERT_NE(t, nullptr) << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+    const MeshTemplateRenderingData* d = t->GetActiveRenderingData();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->ShaderPresetDefinitions.Size(), 3);
+    const char* names[] = {"Default", "Ghost", "GhostDisabled"};
+    const Vector colors[] = {Vector(1, 1, 1, 1), Vector(0.5f, 1, 0.5f, 0.55f), Vector(1, 0.35f, 0.35f, 0.55f)};
+    for (int i = 0; i < 3; ++i)
+    {
+        const ShaderPresetDefinition& preset = d->ShaderPresetDefinitions[i];
+        EXPECT_STREQ(preset.Name.GetTextSafe(), names[i]);
+        ASSERT_EQ(preset.DrawCallDefinitions.Size(), 1) << names[i];
+        const MeshTemplateDrawCallDefinition& call = preset.DrawCallDefinitions[0];
+        EXPECT_EQ(call.PrimitiveCount, 12u) << names[i];
+        const Vector& c = call.DiffuseColor();
+        EXPECT_NEAR(c.x, colors[i].x, 1e-6f) << names[i];
+        EXPECT_NEAR(c.y, colors[i].y, 1e-6f) << names[i];
+        EXPECT_NEAR(c.z, colors[i].z, 1e-6f) << names[i];
+        EXPECT_NEAR(c.w, colors[i].w, 1e-6f) << names[i];
+    }
+}
+
 #endif
