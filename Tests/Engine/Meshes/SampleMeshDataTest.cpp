@@ -22,6 +22,22 @@ namespace
 {
 class SampleMeshDataTest : public MeshFixtures::SampleTemplates
 {
+protected:
+    // Requests every animation file the template's definitions name; each
+    // must load with more than minCurves curves.
+    static void ExpectEveryAnimationLoads(MeshTemplate* t, uint32_t minCurves)
+    {
+        testing::internal::CaptureStderr();
+        t->LoadAnimationResources(true);
+        const std::string log = testing::internal::GetCapturedStderr();
+        for (const MeshTemplateAnimationDefinition& definition : t->Animations)
+        {
+            ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
+            ASSERT_NE(animation, nullptr);
+            EXPECT_TRUE(animation->__IsLoaded()) << log;
+            EXPECT_GT(animation->GetAnimation().CurveCount, minCurves) << definition.GetName().GetTextSafe();
+        }
+    }
 };
 }  // namespace
 
@@ -85,16 +101,7 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(t->Animations[i + 2].GetName().GetTextSafe(), poses[i]);
     EXPECT_STREQ(t->Animations[1].GetName().GetTextSafe(), "patrol");
-    testing::internal::CaptureStderr();
-    t->LoadAnimationResources(true);
-    log = testing::internal::GetCapturedStderr();
-    for (const MeshTemplateAnimationDefinition& definition : t->Animations)
-    {
-        ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
-        ASSERT_NE(animation, nullptr);
-        EXPECT_TRUE(animation->__IsLoaded()) << log;
-        EXPECT_GT(animation->GetAnimation().CurveCount, 0u);
-    }
+    ExpectEveryAnimationLoads(t, 0);
     ASSERT_EQ(t->GetTargetingModes().Size(), 1);
     const MeshTemplateTargetingMode& mode = t->GetTargetingModes()[0];
     EXPECT_STREQ(mode.Name.GetTextSafe(), "rifle");
@@ -118,21 +125,15 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
     ASSERT_NE(h, nullptr);
     for (const char* joint : {"hips", "spine", "head", "arm.L", "arm.R", "leg.L", "leg.R"})
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
-    // The presets keep the locomotion names; their files are the body's own.
-    ASSERT_EQ(t->Animations.Size(), 7);
+    // The presets keep the locomotion names (level, stair flights, turns,
+    // ladder); their files are the body's own.
+    ASSERT_EQ(t->Animations.Size(), 15);
     const int32_t walk = t->FindAnimation("walk", nullptr);
     ASSERT_GE(walk, 0);
     EXPECT_STREQ(t->Animations[walk].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");
-    testing::internal::CaptureStderr();
-    t->LoadAnimationResources(true);
-    log = testing::internal::GetCapturedStderr();
-    for (const MeshTemplateAnimationDefinition& definition : t->Animations)
-    {
-        ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
-        ASSERT_NE(animation, nullptr);
-        EXPECT_TRUE(animation->__IsLoaded()) << log;
-        EXPECT_GT(animation->GetAnimation().CurveCount, 1u) << definition.GetName().GetTextSafe();
-    }
+    EXPECT_GE(t->FindAnimation("walk-up", nullptr), 0);
+    EXPECT_GE(t->FindAnimation("idle-turn-left", nullptr), 0);
+    ExpectEveryAnimationLoads(t, 1);
 }
 
 TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource)
