@@ -1,5 +1,7 @@
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 
+#include "Core/GameConsole.h"
+
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -49,6 +51,7 @@ void OstrakDwellerSelection::SetSelected(OstrakGameEntity* entity)
     {
         EnableItemTracking(entity, true);
         Index = gOstrakScene ? gOstrakScene->GetDwellerIndex(entity) : -1;
+        GameConsole::Print(1, 4, "Dweller selected: %s", entity->GetName().GetTextSafe());
         entity->AddTag(NameString("JustFocusedWithGamepad"));
     }
     OstrakGameStateBase* state = gOstrakGameDelegate.GetCurrentState();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/GameConsole.h"
+
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Scene/EntityManager.h"
@@ -203,6 +205,8 @@ bool OstrakGameInputController::OrderDwellerToGo(const Vector& point, bool force
     else
         order.Run = gGame.ForceTouch[1] > 0.0f && gGame.ForceTouch[0] > gGame.ForceTouch[1] / 3.0f;
     dweller->GetHost().SendEvent(OSTRAK_EVENT_ORDERDWELLERTOGO, &order, true);
+    GameConsole::Print(1, 4, "Dweller %s ordered to go to (%.1f, %.1f)%s", dweller->GetName().GetTextSafe(),
+                       order.Position.x, order.Position.z, order.Run ? ", running" : "");
     LastOrderTime = now;
     LastOrderPoint = point;
     LastOrderedDweller = SafePointer<OstrakGameEntity>(dweller);

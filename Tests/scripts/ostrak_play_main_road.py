@@ -5,8 +5,8 @@ a new process and checks the frames the run wrote.
     ostrak_play_main_road.py OSTRAK SAMPLE_DIR WORK_DIR
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
-   the game's log states the steps in order (new game, the day's save, the
-   script through).
+   the game's log states the steps in order (new game, a dweller selected,
+   ordered to go and ending its walk, the script through) and the game saved.
 2. `--continue` in a new process with the same documents: the loaded global
    state (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -66,8 +66,12 @@ def main():
                                            "--screenshots", shots, "--every", "10"], "play")
     problem = in_order(log, [r"^Game start: new game SampleScenario",
                              r"^Main script: switching to scene SampleShelter",
-                             r"^Saved game: stored day \d+",
+                             r"^Dweller selected: ",
+                             r"^Dweller \S+ ordered to go to ",
+                             r"^Dweller \S+ ends the walk at ",
                              r"the script .*MainRoad\.play played through"])
+    if not problem and not any(l.startswith("Saved game: stored day ") for l in log):
+        problem = "no save stored"
     if code != 0 or problem:
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
