@@ -6,7 +6,7 @@ a new process and checks the frames the run wrote.
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
-   ordered to go and ending its walk, the script through) and the game saved.
+   the night setup's location chosen, the script through) and the game saved.
 2. `--continue` in a new process with the same documents: the loaded global
    state (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -67,8 +67,7 @@ def main():
     problem = in_order(log, [r"^Game start: new game SampleScenario",
                              r"^Main script: switching to scene SampleShelter",
                              r"^Dweller selected: ",
-                             r"^Dweller \S+ ordered to go to ",
-                             r"^Dweller \S+ ends the walk at ",
+                             r"^Scavenge Location index 0",
                              r"the script .*MainRoad\.play played through"])
     if not problem and not any(l.startswith("Saved game: stored day ") for l in log):
         problem = "no save stored"

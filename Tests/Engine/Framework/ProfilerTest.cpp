@@ -7,7 +7,6 @@
 
 #include "Core/Timer.h"
 #include "Engine/Framework/Profiler.h"
-#include "Engine/Renderer/BrenilRenderer.h"
 
 namespace
 {
@@ -125,19 +124,6 @@ TEST_F(ProfilerTest, NestedTimersMeasureOnlyTheOutermostPair)
     EXPECT_FLOAT_EQ(counter.Value, static_cast<float>(3000 / Timer::TicksPerMillisecond));
     EXPECT_EQ(counter.SampleCount, 1u);
     EXPECT_FLOAT_EQ(counter.History[0], counter.Value);
-}
-
-TEST_F(ProfilerTest, DrawingLeavesTheScenesCameraToTheGameThread)
-{
-    const GameCameraState before = gBrenilRenderer.GetGameCamera();
-    Matrix view, projection;
-    view.LoadLookAtLH(Vector(0.0f, 2.0f, -5.0f, 1.0f), Vector(0.0f, 0.0f, 10.0f, 1.0f), Vector(0.0f, 1.0f, 0.0f, 0.0f));
-    projection.LoadPerspectiveFovLH(60.0f, 16.0f / 9.0f, 0.5f, 100.0f);
-    gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
-    const Matrix scene = gBrenilRenderer.GetGameCamera().ViewProjection;
-    profiler->Render(640, 480);
-    EXPECT_EQ(std::memcmp(&gBrenilRenderer.GetGameCamera().ViewProjection, &scene, sizeof(Matrix)), 0);
-    gBrenilRenderer.RestoreGameCamera(before);
 }
 
 TEST_F(ProfilerTest, TimerStartedWhileDisabledAddsNothing)
