@@ -101,6 +101,7 @@ void GameInput::OnTapBegan(uint64_t touchId, float x, float y)
     if (NextTapId == 0)
         NextTapId = 1;  // 0 answers "no tap" in every query
     tap.TouchId = touchId;
+    tap.BeganWithTouchId = touchId;
     tap.StartTime = Now();
     Taps.Add(tap);
 
@@ -255,7 +256,7 @@ uint32_t GameInput::GetNewTap(uint64_t* touchId)
         {
             Take(tap);
             if (touchId)
-                *touchId = tap.TouchId;
+                *touchId = tap.BeganWithTouchId;
             return tap.TapId;
         }
     return 0;

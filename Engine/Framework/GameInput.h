@@ -70,6 +70,7 @@ struct Tap
     Vector Reference;      // GetTapPosition reports Position - Reference
     uint32_t TapId = 0;
     uint64_t TouchId = TOUCHID_NONE;  // the platform's id; none once ended
+    uint64_t BeganWithTouchId = TOUCHID_NONE;  // the platform's id, kept after the end
     uint32_t Phase = TAPPHASE_NEW;
     float MaxDistance = 0.0f;  // largest squared distance from the start seen
     Time StartTime;
@@ -128,6 +129,8 @@ public:
     // For 0 the first tap's id, else the id of the tap after the given one; 0 when none.
     uint32_t GetNextTapId(uint32_t tapId) const;
     // Takes the first tap not yet taken (new or ended); its id, 0 when none.
+    // touchId receives the platform's id the tap began with (a mouse button
+    // too for a click that ended before the tap was taken).
     uint32_t GetNewTap(uint64_t* touchId = nullptr);
     // The same, limited to taps inside the screen's candidate of that element.
     uint32_t GetNewTapForUIElement(const UIScreen* screen, int32_t elementId);

@@ -473,15 +473,25 @@ bool LocalGamerProfile::ReadFile(const char* profileName, const char* fileName, 
 
     uint8_t header[12];
     if (!reader.Read(header, sizeof(header)))
+    {
+        GameConsole::PrintWarning(kChannel, "%s does not read (too short); the copy is ignored", fileName);
         return false;
+    }
     stamp = GetU32(header + 8);
     if (GetU32(header) != id || GetU32(header + 4) != version)
+    {
+        GameConsole::PrintWarning(kChannel, "%s does not read (another record or version); the copy is ignored",
+                                  fileName);
         return false;
+    }
     const uint32_t fileSize = reader.GetSize();
     // Room for the largest stream a record may hold.
     const uint64_t largest = compressBound(MAX_RAW_SIZE) + 4 + kHeaderSize;
     if (fileSize <= kHeaderSize || fileSize > largest)
+    {
+        GameConsole::PrintWarning(kChannel, "%s does not read (bad size); the copy is ignored", fileName);
         return false;
+    }
 
     const uint32_t size = fileSize - kHeaderSize;
     uint8_t* bytes = static_cast<uint8_t*>(CountedMalloc(size));
@@ -490,6 +500,7 @@ bool LocalGamerProfile::ReadFile(const char* profileName, const char* fileName, 
         !Crc32Check(ProfileCrcTable(), bytes, size, GetU32(trailer)))
     {
         MemoryFree(bytes);
+        GameConsole::PrintWarning(kChannel, "%s does not read (bad checksum); the copy is ignored", fileName);
         return false;
     }
     payload = bytes;

@@ -370,7 +370,11 @@ void Profiler::Render(uint32_t screenWidth, uint32_t screenHeight)
     view.LoadIdentity();
     projection.LoadOrthoOffCenterLH(0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight), 0.0f,
                                     0.0f, 1.0f);
+    // The overlay's camera goes to the renderer only: the game thread keeps
+    // the scene's, which the next logic step's world picks project with.
+    const GameCameraState sceneCamera = gBrenilRenderer.GetGameCamera();
     gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
+    gBrenilRenderer.RestoreGameCamera(sceneCamera);
     const uint32_t size[2] = {screenWidth, screenHeight};
     PostTask(PROFILER_TASK_DRAW, size, sizeof(size));
 }

@@ -275,6 +275,14 @@ void MeshEntity::SetShaderPresetFromString(const char* name, uint32_t flags)
         SelectShaderPreset(ResolveShaderPreset(name, true));
 }
 
+const BoundingBox4& MeshEntity::GetLocalCollisionBoundingBox() const
+{
+    // Without a mesh template: the box a new template starts with.
+    static const BoundingBox4 unitBox(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+    const MeshTemplate* meshTemplate = GetMeshTemplate();
+    return meshTemplate ? meshTemplate->CollisionBoundingBoxNonSource : unitBox;
+}
+
 bool MeshEntity::HasShaderPreset(const char* name) const
 {
     const MeshTemplateRenderingData* data = GetCurrentRenderingData();

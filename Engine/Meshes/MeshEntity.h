@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Core/BoundingBox4.h"
 #include "Core/DynArray.h"
 #include "Core/HDRColor.h"
 #include "Core/Matrix.h"
@@ -67,6 +68,8 @@ public:
     // Selection only (the stored name stays), names compared ignoring case.
     void SetShaderPresetFromString(const char* name, uint32_t flags);
     bool HasShaderPreset(const char* name) const;
+    // The template's collision box ("Collision bounding box non source").
+    const BoundingBox4& GetLocalCollisionBoundingBox() const;
     void SetCustomTemporaryShaderPreset(const char* name);
     // Every live mesh entity shows that preset (those that lack it keep
     // theirs), new ones too, until ReturnAllMeshesToDefaultShaderPreset.

@@ -484,6 +484,8 @@ void OstrakGameDelegate::ResetConfigs()
 
 void OstrakGameDelegate::OnClose()
 {
+    GameConsole::Print(1, 4, "Game: closing in the \"%s\" state",
+                       CurrentState ? CurrentState->GetName().GetTextSafe() : "(no)");
     FocusData.Reset();
     GameProbe::SetStateMatcher(nullptr);
     if (CurrentState)

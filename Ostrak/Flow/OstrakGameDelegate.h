@@ -148,6 +148,9 @@ public:
     void OnGlowSourceRendered() override { OnRenderFieldOfVision(); }
     void OnGlowBlurred() override { OnComposeFieldOfVision(); }
     bool WantsGlowPass() override { return IsFieldOfVisionPostprocessNeeded(); }
+    // Under the overlay the tonemap's fourth custom pixel vector is the
+    // dark colour that unseen parts and dark rooms go toward.
+    void AdjustPostprocessParams(Vector* customVertexParams, Vector* customPixelParams) override;
     // Game thread: the entities visible in the tactical view leave the list
     // for a pass of their own between the two mask-pass tasks; the second
     // hook puts them back.
@@ -258,6 +261,9 @@ public:
     // Set while a game is being started from the menu; the scenario
     // selector clears it when it closes.
     bool GameStartLock = false;
+    // The size of the box that takes touches around a dweller, as the main
+    // parameters gave it when the menu was last entered.
+    Vector DwellerClickBoxSize = Vector(1, 1, 2, 1);
     // "MessageBox" with one button over the open panel (the button text
     // empty: the panel's "UI/Buttons/Ok"); without blur the panel shows its
     // "NOBLUR" state.

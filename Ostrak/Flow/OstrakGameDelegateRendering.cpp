@@ -146,17 +146,42 @@ void OstrakGameDelegate::OnBeginRenderGathered()
     GatheredCameraMatrices[2] = camera.Third;
 }
 
-void OstrakGameDelegate::OnRenderFieldOfVision() { gOstrakFieldOfVision.Draw(); }
-
-void OstrakGameDelegate::OnComposeFieldOfVision()
+namespace
+{
+// The overlay draws in the scene's world: the camera of the gathering is
+// made current for the draw and the chain's own comes back afterwards.
+template <class Draw>
+void DrawWithCamera(const Matrix (&gathered)[3], Draw draw)
 {
     const RenderCameraState& camera = gBrenilRenderer.GetCameraState();
     const Matrix view = camera.View, projection = camera.Projection, third = camera.Third;
-    gBrenilRenderer.SetCameraMatrices(GatheredCameraMatrices[0], GatheredCameraMatrices[1], GatheredCameraMatrices[2],
-                                      false);
-    const SceneParametersWrapper* params = gSceneParameters.GetActiveParams();
-    gOstrakFieldOfVision.DrawRoomQuads(params ? params->Postprocess.RoomDarkColor : Vector(0.0f, 0.0f, 0.0f, 1.0f));
+    gBrenilRenderer.SetCameraMatrices(gathered[0], gathered[1], gathered[2], false);
+    draw();
     gBrenilRenderer.SetCameraMatrices(view, projection, third, false);
+}
+}  // namespace
+
+void OstrakGameDelegate::OnRenderFieldOfVision()
+{
+    // What the viewer does not see goes as dark as the dark colour's alpha.
+    const float unseen = MaskColor.w;
+    DrawWithCamera(GatheredCameraMatrices, [unseen] { gOstrakFieldOfVision.Draw(unseen); });
+}
+
+void OstrakGameDelegate::OnComposeFieldOfVision()
+{
+    DrawWithCamera(GatheredCameraMatrices, [] {
+        const SceneParametersWrapper* params = gSceneParameters.GetActiveParams();
+        gOstrakFieldOfVision.DrawRoomQuads(params ? params->Postprocess.RoomDarkColor : Vector(0.0f, 0.0f, 0.0f, 1.0f),
+                                           true);
+    });
+}
+
+void OstrakGameDelegate::AdjustPostprocessParams(Vector* customVertexParams, Vector* customPixelParams)
+{
+    (void)customVertexParams;
+    if (customPixelParams && gOstrakFieldOfVision.GetIsPostprocessNeeded())
+        customPixelParams[3] = Vector(MaskColor.x, MaskColor.y, MaskColor.z, 1.0f);
 }
 
 bool OstrakGameDelegate::IsFieldOfVisionPostprocessNeeded() { return gOstrakFieldOfVision.GetIsPostprocessNeeded(); }

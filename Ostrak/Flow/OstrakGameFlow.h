@@ -69,6 +69,12 @@ public:
     bool CanPause() const;
     bool CanOpenInGameMenu() const;
 
+    // Whether a game was begun (new or continued); without one a shelter
+    // scene is only looked at and its morning is not played. A flow made
+    // on its own counts as running.
+    void SetGameRunning(bool running) { GameRunning = running; }
+    bool IsGameRunning() const { return GameRunning; }
+
     int GetCurrentIndex() const { return CurrentIndex; }
     OstrakFlowState* GetCurrentState() const { return States[CurrentIndex]; }
     OstrakFlowState* GetState(int index) const
@@ -93,6 +99,7 @@ public:
 
 private:
     int CurrentIndex = STATE_NONE;
+    bool GameRunning = true;
     OstrakFlowState* States[STATE_COUNT] = {};  // owned; entry 0 stays null
     bool Started = false;
     bool AtLocationOverride = false;

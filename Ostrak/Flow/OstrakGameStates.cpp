@@ -26,6 +26,7 @@
 #include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
+#include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -73,6 +74,8 @@ const int InfoBoxRow = 13;
 const int GamepadRow = 18;
 const int InfoBoxAnnRow = 19;
 const int CinematicsRow = 20;
+const int RadioRow = 14;
+const int RadioKVRow = 15;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -90,6 +93,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelMessageBox();
     if (row == CinematicsRow)
         return new OstrakUIPanelCinematics();
+    if (row == RadioRow || row == RadioKVRow)
+        return new OstrakUIPanelRadio();
     return new OstrakUIPanel();
 }
 
@@ -263,6 +268,7 @@ void OstrakGameStateGame::Init()
 
     Flow = new OstrakGameFlow();
     Flow->Init();
+    Flow->SetGameRunning(GameBegun);
 }
 
 void OstrakGameStateGame::Close(OstrakGameStateBase* next)
@@ -400,6 +406,9 @@ void OstrakGameStateGame::PreloadUI()
 void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
 {
     gOstrakGlobalState.StartNewGame(newGame, setup);
+    GameBegun = true;
+    if (Flow)
+        Flow->SetGameRunning(true);
     gOstrakVisitsSystem.Init(gOstrakGlobalState.GameSetup);
     gOstrakSpawnInShelterSystem.Init();
     gOstrakCurrentDateTime.SetDay(0);

@@ -127,6 +127,9 @@ public:
 private:
     SafePointer<OstrakHudScreen> HudScreen;
     OstrakGameFlow* Flow = nullptr;  // owned; null until Init
+    // Whether BeginGame has run: a game is running (the flow made by the
+    // next Init learns it too).
+    bool GameBegun = false;
     static bool StoryPack;
 };
 

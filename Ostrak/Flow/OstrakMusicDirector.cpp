@@ -52,11 +52,16 @@ void OstrakMusicDirector::StopAllAmbientSounds()
 
 OstrakMusicDirector gOstrakMusicDirector;
 
-void OstrakMusicDirector::SetChannelFade(uint32_t channel, float volume, float time)
+void OstrakMusicDirector::SetChannelFade(uint32_t channel, float target, float duration)
 {
-    if (channel > 7)
+    if (channel >= CHANNEL_COUNT)
         return;
-    gSoundEngine.SetChannelVolume(channel, volume, time, 0);
+    ChannelFade& fade = Channels[channel];
+    fade.From = fade.To;
+    fade.To = target;
+    fade.Duration = duration;
+    // The sound engine carries the fade through by itself.
+    gSoundEngine.SetChannelVolume(channel, target, duration > 0.0f ? duration : 0.0f, 0);
 }
 
 uint32_t OstrakMusicDirector::PlayMusicEntry(const NameString& entryName)

@@ -95,9 +95,6 @@ public:
     // Every radio station voice of both bands stops with a 1 s fade (no
     // station plays a voice yet).
     void StopRadioStations() {}
-    // Fades mixer channel 0 to 7 to the volume over the seconds (0: at
-    // once); other channels are ignored.
-    void SetChannelFade(uint32_t channel, float volume, float time);
     // The music entry starts on the music voice (streamed, music class,
     // mixer channel 6); the id of the started sound, 0 when none started.
     uint32_t PlayMusicEntry(const NameString& entryName);
@@ -106,6 +103,20 @@ public:
     void PlayRadio() { StopAmbience(); }
     // The night's scavenging music starts; the voice, -1 when none started.
     int32_t PickScavengeMusic() { return -1; }
+    // The day's music in the shelter is chosen and starts.
+    void PickShelterMusic() { Playing = true; }
+
+    // ---- The mixer's channels 0 to 7: a channel fades from its previous
+    // target to the new one over the time (0: at once); channels above 7
+    // are ignored.
+    static constexpr uint32_t CHANNEL_COUNT = 8;
+    void SetChannelFade(uint32_t channel, float target, float duration);
+    // The channel's current target and fade length (1 and 0 untouched).
+    float GetChannelTarget(uint32_t channel) const { return channel < CHANNEL_COUNT ? Channels[channel].To : 0.0f; }
+    float GetChannelFadeDuration(uint32_t channel) const
+    {
+        return channel < CHANNEL_COUNT ? Channels[channel].Duration : 0.0f;
+    }
 
     // ---- Ambient sounds of entities (a humming generator, a dripping
     // pipe): the sound entry plays at the entity on the ambient channel
@@ -127,6 +138,13 @@ private:
         SafePointer<Entity> Owner;
     };
     DynArray<AmbientSound> AmbientSounds;
+    struct ChannelFade
+    {
+        float From = 1.0f;
+        float To = 1.0f;
+        float Duration = 0.0f;
+    };
+    ChannelFade Channels[CHANNEL_COUNT];
     DynArray<NameString> Ambience;
     uint32_t Steps = 0;
     bool Playing = false;

@@ -184,7 +184,13 @@ void QVOstrakGamerProfile::LoadData()
         }
 
         if (!saves || !ReadSavedGames(static_cast<const char*>(saves->Data), saves->Size))
+        {
+            if (saves && saves->Present())
+                GameConsole::PrintError(CHANNEL, "QVOstrakGamerProfile::LoadRecords [%s]: the saved games do not read; "
+                                                 "there is no game to continue",
+                                        GetProfileName().GetTextSafe());
             SavedGames.Save.DeleteSaves();
+        }
         else if (localSide)
             SavedGamesStamp = savesStamp;
         if (history && history->Present() &&

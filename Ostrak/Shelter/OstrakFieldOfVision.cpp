@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cmath>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/Profiler.h"
@@ -126,9 +127,10 @@ bool TestSightLineUntimed(const SightSegment& s, bool* peepHit, Vector* hitPoint
 
 OstrakFieldOfVision::~OstrakFieldOfVision()
 {
-    BR_ASSERT(!_RoomVertexBuffer && !_RoomVertexDeclaration && !_RoomPipelineStateBlend && !_RoomPipelineStateNoBlend);
+    BR_ASSERT(!_RoomVertexBuffer && !_RoomVertexDeclaration && !_RoomPipelineStateBlend && !_RoomPipelineStateNoBlend &&
+              !_RoomPipelineStateDarken);
     BR_ASSERT(!_FOVPipelineState && !_FOVVertexDeclaration && !_FOVDepthStencilState && !_FOVCompositionPipelineState &&
-              !_FOVCompositionDepthStencilState);
+              !_FOVCompositionDepthStencilState && !_FOVFillPipelineState);
 }
 
 void OstrakFieldOfVision::Init()
@@ -156,7 +158,12 @@ void OstrakFieldOfVision::SetEnabled(bool enabled, bool inShelter)
     Enabled = enabled;
     InShelter = inShelter;
     SubmitRoomQuads();
-    QueueRenderCommand(COMMAND_SET_POSTPROCESS, 1).PutBool(enabled);
+    GameConsole::Print(1, 4, "Field of vision: %s %s, %d dark room(s) of %d", enabled ? "on" : "off",
+                       inShelter ? "in the shelter" : "at a location", RoomQuads.Size(),
+                       gOstrakScene ? gOstrakScene->GetRooms().Size() : 0);
+    RenderTaskWriter command = QueueRenderCommand(COMMAND_SET_POSTPROCESS, 2);
+    command.PutBool(enabled);
+    command.PutBool(inShelter);
 }
 
 void OstrakFieldOfVision::SubmitRoomQuads()

@@ -121,12 +121,19 @@ public:
     // ---- Render thread.
     // Runs a queued command; an unknown one is reported and does nothing.
     void ExecuteRenderCommand(uint32_t opcode, RenderTaskStream& stream);
-    // The visibility polygon of the last snapshot, into the stencil-marked
-    // work target of the postprocess chain.
-    void Draw();
-    // The dark rooms' quads at depth 2 in the colour (blended below alpha 1).
-    void DrawRoomQuads(const Vector& color);
+    // The overlay's darkness is the alpha channel of the postprocess chain's
+    // glow target, which the tonemap darkens the picture by (the glow
+    // source leaves it 0). At a scavenge location, with a viewer whose
+    // senses reach, the target's alpha becomes `unseen` everywhere and the
+    // visibility polygon of the last snapshot takes it back to 0 where the
+    // viewer sees; in the shelter the whole view counts as seen.
+    void Draw(float unseen = 1.0f);
+    // The dark rooms' quads at depth 2 in the colour (blended below alpha
+    // 1). Into the darkness instead, a room's pixels get at least the
+    // colour's alpha as darkness and the target's colour stays.
+    void DrawRoomQuads(const Vector& color, bool intoDarkness = false);
     bool GetIsPostprocessNeeded() const { return IsPostprocessNeeded; }
+    bool GetIsPostprocessInShelter() const { return PostprocessInShelter; }
     int GetRoomQuadCount() const { return RoomQuadCount; }
     const Snapshot& GetDrawSnapshot() const { return DrawSnapshot; }
     bool HasDeviceResources() const;
@@ -160,13 +167,16 @@ private:
     DeviceVertexBuffer* _RoomVertexBuffer = nullptr;
     DevicePipelineState* _RoomPipelineStateBlend = nullptr;
     DevicePipelineState* _RoomPipelineStateNoBlend = nullptr;
+    DevicePipelineState* _RoomPipelineStateDarken = nullptr;
     int RoomQuadCount = 0;
     bool IsPostprocessNeeded = false;
+    bool PostprocessInShelter = false;
     DeviceVertexDeclaration* _FOVVertexDeclaration = nullptr;
     DevicePipelineState* _FOVPipelineState = nullptr;
     DevicePipelineState* _FOVCompositionPipelineState = nullptr;
     DeviceDepthStencilState* _FOVDepthStencilState = nullptr;
     DeviceDepthStencilState* _FOVCompositionDepthStencilState = nullptr;
+    DevicePipelineState* _FOVFillPipelineState = nullptr;
 
     DynArray<Segment> Segments;
     Vector EyePosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -1,6 +1,8 @@
 // The render-thread half of the field-of-vision overlay: its commands, its
-// device objects, the visibility polygon drawn into the postprocess chain's
-// stencil-marked work target and the dark rooms' quads.
+// device objects, and its darkness in the alpha channel of the postprocess
+// chain's glow target: the unseen fill, the visibility polygon that takes
+// the darkness back where the viewer sees, and the dark rooms' quads. The
+// mobile tonemap darkens the picture toward the dark colour by that alpha.
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 
 #include <cstring>
@@ -13,8 +15,12 @@
 
 namespace
 {
-// The polygon is drawn in this colour into the work target.
+// The polygon is drawn in this colour; only its alpha reaches the target,
+// multiplying the darkness there by 1 - 1.
 const float kPolygonColor[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+// The unseen fill: a screen-filling quad in clip space.
+const float kScreenQuad[12] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+const uint16_t kScreenQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 VertexDeclarationDesc PositionDeclaration(uint8_t type, uint32_t stride)
 {
@@ -39,9 +45,10 @@ DepthStencilStateDesc DepthStencil(uint8_t depthFunc, uint8_t stencilFunc, uint8
     return desc;
 }
 
-// The "Simple" pipeline over a declaration, blended or not; null without
-// the debug shaders.
-DevicePipelineState* MakeSimplePipeline(RenderingDeviceBase* device, const VertexDeclarationDesc& declaration, bool blend)
+// The "Simple" pipeline over a declaration with a blend mode, writing every
+// channel or the alpha only; null without the debug shaders.
+DevicePipelineState* MakeSimplePipeline(RenderingDeviceBase* device, const VertexDeclarationDesc& declaration,
+                                        uint32_t blendMode, bool alphaOnly = false)
 {
     ShaderObject* vertexShader = nullptr;
     ShaderObject* pixelShader = nullptr;
@@ -51,8 +58,10 @@ DevicePipelineState* MakeSimplePipeline(RenderingDeviceBase* device, const Verte
     PipelineStateDesc desc;
     desc.VertexShader = vertexShader;
     desc.PixelShader = pixelShader;
-    desc.BlendMode = blend ? BLEND_ALPHA : BLEND_NONE;
+    desc.BlendMode = blendMode;
     desc.HasDepthStencil = 1;
+    if (alphaOnly)
+        desc.WritesR = desc.WritesG = desc.WritesB = 0;
     return device->GetPipelineState(desc, declaration, NameString("Simple"));
 }
 
@@ -64,6 +73,17 @@ void UploadSimpleUniforms(RenderingDeviceBase* device, const Matrix& world, cons
     std::memcpy(block + 20, color, 16);
     static const AutoUniform kAutos[2] = {{AUTOUNIFORM_WORLD_VIEW_PROJECTION, 0}, {AUTOUNIFORM_END, 0}};
     device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, block, sizeof(block), kAutos, &world);
+}
+
+// The same block with the matrix taken as it stands (clip space).
+void UploadClipSpaceUniforms(RenderingDeviceBase* device, const float color[4])
+{
+    alignas(16) float block[24] = {};
+    block[0] = block[5] = block[10] = block[15] = 1.0f;
+    std::memcpy(block + 20, color, 16);
+    static const AutoUniform kNoAutos[1] = {{AUTOUNIFORM_END, 0}};
+    const Matrix identity = Matrix::ONE;
+    device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, block, sizeof(block), kNoAutos, &identity);
 }
 
 template <class T>
@@ -103,8 +123,12 @@ void OstrakFieldOfVision::ExecuteRenderCommand(uint32_t opcode, RenderTaskStream
     case COMMAND_SET_POSTPROCESS:
     {
         const bool enabled = stream.GetBool();
+        const bool inShelter = stream.GetBool();
         if (!stream.HasFailed())
+        {
             IsPostprocessNeeded = enabled;
+            PostprocessInShelter = inShelter;
+        }
         break;
     }
     case COMMAND_RELEASE_ROOMS:
@@ -136,8 +160,8 @@ void OstrakFieldOfVision::ExecuteRenderCommand(uint32_t opcode, RenderTaskStream
 bool OstrakFieldOfVision::HasDeviceResources() const
 {
     return _RoomVertexDeclaration || _RoomVertexBuffer || _RoomPipelineStateBlend || _RoomPipelineStateNoBlend ||
-           _FOVVertexDeclaration || _FOVPipelineState || _FOVCompositionPipelineState || _FOVDepthStencilState ||
-           _FOVCompositionDepthStencilState;
+           _RoomPipelineStateDarken || _FOVVertexDeclaration || _FOVPipelineState || _FOVCompositionPipelineState ||
+           _FOVDepthStencilState || _FOVCompositionDepthStencilState || _FOVFillPipelineState;
 }
 
 void OstrakFieldOfVision::CreateResources()
@@ -153,8 +177,11 @@ void OstrakFieldOfVision::CreateResources()
     const VertexDeclarationDesc positions = PositionDeclaration(VERTEXTYPE_FLOAT3, 12);
     if (!_FOVVertexDeclaration)
         _FOVVertexDeclaration = device->GetVertexDeclaration(positions);
+    // The polygon multiplies the darkness by one minus its alpha.
     if (!_FOVPipelineState)
-        _FOVPipelineState = MakeSimplePipeline(device, positions, false);
+        _FOVPipelineState = MakeSimplePipeline(device, positions, BLEND_INVMULTIPLY, true);
+    if (!_FOVFillPipelineState)
+        _FOVFillPipelineState = MakeSimplePipeline(device, positions, BLEND_NONE, true);
     if (!_FOVDepthStencilState)
         _FOVDepthStencilState = device->GetDepthStencilState(DepthStencil(0, 4, 0, 32, 32, 0, 2, 2));
     if (!_FOVCompositionPipelineState)
@@ -181,6 +208,7 @@ void OstrakFieldOfVision::ReleaseAllResources()
     Release(_FOVDepthStencilState);
     Release(_FOVCompositionPipelineState);
     Release(_FOVCompositionDepthStencilState);
+    Release(_FOVFillPipelineState);
     ReleaseRoomResources();
     DrawSnapshot = Snapshot();
     FanVertices.Reset();
@@ -191,6 +219,7 @@ void OstrakFieldOfVision::ReleaseRoomResources()
 {
     Release(_RoomPipelineStateBlend);
     Release(_RoomPipelineStateNoBlend);
+    Release(_RoomPipelineStateDarken);
     Release(_RoomVertexDeclaration);
     Release(_RoomVertexBuffer);
     RoomQuadCount = 0;
@@ -210,20 +239,41 @@ void OstrakFieldOfVision::SetRoomQuads(uint32_t count, float* data)
         if (!_RoomVertexDeclaration)
             _RoomVertexDeclaration = device->GetVertexDeclaration(corners);
         if (!_RoomPipelineStateNoBlend)
-            _RoomPipelineStateNoBlend = MakeSimplePipeline(device, corners, false);
+            _RoomPipelineStateNoBlend = MakeSimplePipeline(device, corners, BLEND_NONE);
         if (!_RoomPipelineStateBlend)
-            _RoomPipelineStateBlend = MakeSimplePipeline(device, corners, true);
+            _RoomPipelineStateBlend = MakeSimplePipeline(device, corners, BLEND_ALPHA);
+        // Into the darkness: the larger of the two alphas.
+        if (!_RoomPipelineStateDarken)
+            _RoomPipelineStateDarken = MakeSimplePipeline(device, corners, BLEND_MAX, true);
     }
     else
     {
         Release(_RoomVertexDeclaration);
         Release(_RoomPipelineStateBlend);
         Release(_RoomPipelineStateNoBlend);
+        Release(_RoomPipelineStateDarken);
     }
     MemoryFree(data);
 }
 
-void OstrakFieldOfVision::Draw() { BuildAndDrawVisibility(DrawSnapshot.Eye, DrawSnapshot.Range); }
+void OstrakFieldOfVision::Draw(float unseen)
+{
+    // The shelter shows all it holds but its dark rooms; a viewer whose
+    // senses reach nothing (nobody answered) leaves the view as it is.
+    if (PostprocessInShelter || DrawSnapshot.Range <= 0.0f)
+        return;
+    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    if (device && _FOVFillPipelineState)
+    {
+        device->SetUserVerticesAndIndices(_FOVVertexDeclaration, kScreenQuad, kScreenQuadIndices);
+        device->SetPipelineState(_FOVFillPipelineState);
+        gBrenilRenderer.SetNoStencilDepthStencilState(0, 0);
+        const float fill[4] = {0.0f, 0.0f, 0.0f, unseen};
+        UploadClipSpaceUniforms(device, fill);
+        gBrenilRenderer.DrawIndexedDirect(PRIMITIVE_TRIANGLES, 4, 0, 2);
+    }
+    BuildAndDrawVisibility(DrawSnapshot.Eye, DrawSnapshot.Range);
+}
 
 void OstrakFieldOfVision::BuildAndDrawVisibility(const Vector& eye, float range)
 {
@@ -244,12 +294,14 @@ void OstrakFieldOfVision::BuildAndDrawVisibility(const Vector& eye, float range)
     FanIndices.Reset();
 }
 
-void OstrakFieldOfVision::DrawRoomQuads(const Vector& color)
+void OstrakFieldOfVision::DrawRoomQuads(const Vector& color, bool intoDarkness)
 {
     RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
     if (!device || !_RoomVertexBuffer)
         return;
-    DevicePipelineState* pipeline = color.w < 1.0f ? _RoomPipelineStateBlend : _RoomPipelineStateNoBlend;
+    DevicePipelineState* pipeline = intoDarkness         ? _RoomPipelineStateDarken
+                                     : color.w < 1.0f ? _RoomPipelineStateBlend
+                                                      : _RoomPipelineStateNoBlend;
     if (!pipeline)
         return;
     device->SetVertexAndIndexBuffers(_RoomVertexDeclaration, _RoomVertexBuffer, nullptr,

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "Core/GameConsole.h"
+#include "Core/RandomSeed.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -18,6 +19,7 @@
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
 
 uint8_t OccupiedLinks[OSTRAK_MAX_LINK_INDICES / 8];
@@ -220,11 +222,47 @@ void OstrakNewMovementComponent::OnRemoveFromHost(OstrakComponentHost* host)
 // Only the components of this build.
 bool OstrakNewMovementComponent::IsInCover() { return CurrentActionIsCover && CurrentAction.Get() != nullptr; }
 
-void OstrakNewMovementComponent::OnStartMoving() { DistanceMoved = 0.0f; }
+void OstrakNewMovementComponent::OnStartMoving()
+{
+    OstrakGameEntity* entity = GetGameEntity();
+    // A sound that somehow still runs is ended before the next one starts.
+    if (OstrakSoundEntry* running = MovementSound.Get())
+        running->Finish();
+    MovementSound = nullptr;
+    if (entity && gOstrakScene)
+        MovementSound = gOstrakScene->StartSound(entity->GetSoundPosition(), entity,
+                                                 MoveMode == 1 ? RunSoundId : WalkSoundId, NameString());
+    DistanceMoved = 0.0f;
+    if (entity && entity->IsInGroups(OSTRAK_GROUP_DWELLER) && !gOstrakGameDelegate.IsScavenge() &&
+        gRandomSeed.CongruentialRandom() < gOstrakMainParams.ChanceToPutHandsIntoPockets)
+    {
+        const NameString pockets("Pockets");
+        if (entity->HasAnimationTag(pockets))
+            entity->RemoveAnimationTag(pockets);
+        else
+            entity->AddAnimationTag(pockets);
+    }
+}
 
-void OstrakNewMovementComponent::OnStopMoving() { DistanceMoved = 0.0f; }
+void OstrakNewMovementComponent::OnStopMoving()
+{
+    if (OstrakSoundEntry* running = MovementSound.Get())
+        running->Finish();
+    MovementSound = nullptr;
+    DistanceMoved = 0.0f;
+}
 
-void OstrakNewMovementComponent::PlayMovementSound(const NameString&) {}
+void OstrakNewMovementComponent::PlayMovementSound(const NameString& name)
+{
+    OstrakGameEntity* entity = GetGameEntity();
+    if (!entity || !gOstrakScene)
+        return;
+    gOstrakScene->StartSound(entity->GetSoundPosition(), entity, name, NameString());
+    if (entity->IsInGroups(OSTRAK_GROUP_DWELLER) && gOstrakGameDelegate.GetFocusData()->GetSelected() == entity)
+        gOstrakGameDelegate.VibrateGamepad(gOstrakMainParams.GamepadVibrationDwellerFallStrength,
+                                           gOstrakMainParams.GamepadVibrationDwellerFallStrength,
+                                           gOstrakMainParams.GamepadVibrationDwellerFallDuration);
+}
 
 // ---- Actions.
 

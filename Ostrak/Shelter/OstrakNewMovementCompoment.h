@@ -35,6 +35,7 @@
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/MovementRequest.h"
@@ -557,6 +558,8 @@ public:
     uint8_t Focused = 0;
     uint8_t StartedFromStandstill = 0;
     float DistanceMoved = 0.0f;
+    // The walk or run sound of the current move (the scene owns it).
+    SafePointer<OstrakSoundEntry> MovementSound;
     Vector LastPosition{0.0f, 0.0f, 0.0f, 1.0f};
     uint8_t RunStopActive = 0;
     uint8_t RotationDriveActive = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Core/CatmullRom.h"
+#include "Core/GameConsole.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -16,6 +17,7 @@
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
 #include "Ostrak/Shelter/QVOstrakWalkingLinkEvaluator.h"
@@ -440,6 +442,9 @@ void OstrakNewMovementComponent::BeginLink(bool advance)
     if (!HasCurrentPoint())
     {
         // The path is done.
+        if (entity && entity == gOstrakGameDelegate.GetFocusData()->GetSelected())
+            GameConsole::Print(1, 4, "Dweller %s arrived at (%.2f, %.2f)", entity->GetName().GetTextSafe(),
+                               double(position.x), double(position.z));
         if (PassedDoor.Get())
             CloseDoorBehind();
         StopMovement(true, false, false, true);

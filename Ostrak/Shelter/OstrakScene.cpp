@@ -9,6 +9,7 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
@@ -105,6 +106,15 @@ OstrakGameEntity* OstrakScene::FindDwellerByPersonalName(const NameString& name)
 }
 
 OstrakGameEntity* OstrakScene::GetItemEntity(int index) const { return ItemEntities[index].Get(); }
+
+OstrakGameEntity* OstrakScene::GetEntity(int index) const { return Entities[index].Get(); }
+
+void OstrakScene::LooseItemEverywhere(const NameString& name, int count)
+{
+    for (int i = 0; i < ItemEntities.Size(); ++i)
+        if (auto* item = dynamic_cast<OstrakItemEntity*>(ItemEntities[i].Get()))
+            item->LooseItem(name, count, true);
+}
 
 void OstrakScene::AddItemEntity(OstrakGameEntity* item)
 {

@@ -109,6 +109,8 @@ public:
     // Destroys the entity and drops dead entries from the list.
     void RemoveEntity(OstrakGameEntity* entity);
     int GetEntityCount() const { return Entities.Size(); }
+    // The game entity at the index; null once it is destroyed.
+    OstrakGameEntity* GetEntity(int index) const;
     // The paused step: nothing to do.
     void OnPauseTick() {}
     // Debug drawing under the main parameters' switches: characters' paths,
@@ -149,6 +151,8 @@ public:
     void RemoveItemEntity(OstrakGameEntity* item);
     int GetItemEntityCount() const { return ItemEntities.Size(); }
     OstrakGameEntity* GetItemEntity(int index) const;
+    // Up to count units of the item go from every item entity's own stock.
+    void LooseItemEverywhere(const NameString& name, int count);
     // ---- Comfort (OstrakSceneComfort.cpp). A placed item's comfort counts
     // once in its class; components add or withdraw comfort of a class (a
     // negative amount withdraws); the global inventory's comfort is

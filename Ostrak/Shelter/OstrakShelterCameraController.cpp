@@ -44,6 +44,12 @@ float OstrakShelterCameraController::GetDefaultZoomFactor() const
     return range != 0.0f ? (params.CameraMaxFOV - params.CameraFOV) / range : 0.0f;
 }
 
+void OstrakShelterCameraController::MakeCurrent()
+{
+    if (QVRTSCameraSubcontroller* subcontroller = Live())
+        Owner->SetCurrentSubcontroller(subcontroller, 0.0f, 0);
+}
+
 void OstrakShelterCameraController::Init()
 {
     const OstrakMainParams& params = gOstrakMainParams;

@@ -21,6 +21,9 @@ public:
     // Creates the subcontroller in the game's camera controller, makes it
     // current and sets the configured view.
     void Init();
+    // Makes the subcontroller the game camera's current one again (a game
+    // scene is seen through it, whatever view a menu scene used).
+    void MakeCurrent();
     // One logic step: the field of view eases toward its target and the
     // view is kept inside the scene box.
     void Tick();

@@ -1,7 +1,6 @@
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 
 #include "Core/GameConsole.h"
-
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -30,6 +29,7 @@ bool OstrakDwellerSelection::Select(OstrakGameEntity* entity, int flag, bool pla
     if (entity == Selected.Get())
         return true;
     SetSelected(entity);
+    GameConsole::Print(1, 4, "Dweller %s selected", entity->GetName().GetTextSafe());
     if (playSound)
         gSoundEntriesContainer.PlaySoundEntry("UI_SelectDweller", nullptr, 0, nullptr, 0, nullptr, 0.0f, 1.0f);
     return true;

@@ -15,7 +15,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
-#include "Ostrak/UI/OstrakItemPlacementInputMode.h"
+#include "Ostrak/UI/OstrakItemPlacementMode.h"
 
 OstrakInputModeSet gOstrakInputModes;
 
@@ -61,8 +61,8 @@ void OstrakGameInputController::Activate()
         {
             gOstrakInputModes.DeleteModes();
             gOstrakInputModes.Modes.Add(new OstrakNormalInputMode(this));
-            gOstrakInputModes.Modes.Add(new OstrakItemPlacementInputMode(this, false));
-            gOstrakInputModes.Modes.Add(new OstrakItemPlacementInputMode(this, true));
+            gOstrakInputModes.Modes.Add(new OstrakCraftedItemPlacementMode(this));
+            gOstrakInputModes.Modes.Add(new OstrakMoveItemMode(this));
         }
         Activated = true;
     }
@@ -105,6 +105,30 @@ void OstrakGameInputController::RequestInputMode(int index, int value)
     PendingSwitch = true;
     RequestedMode = index;
     RequestedValue = value;
+}
+
+void OstrakGameInputController::EnterCraftedItemPlacement(const OstrakCraftRequest& request)
+{
+    if (gOstrakInputModes.Modes.Size() <= OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT)
+        return;
+    // A placement already running ends first, so that the new request does
+    // not meet the old ghost.
+    if (gOstrakInputModes.Current == OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT)
+        SwitchInputMode(OstrakInputModeSet::NORMAL);
+    gOstrakInputModes.Modes[OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT]->Setup(request);
+    SwitchInputMode(OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT);
+}
+
+void OstrakGameInputController::EnterMoveItemMode(const OstrakCraftRequest& request)
+{
+    if (gOstrakInputModes.Modes.Size() <= OstrakInputModeSet::MOVE_ITEM)
+        return;
+    // A placement already running ends first, so that the new request does
+    // not meet the old ghost.
+    if (gOstrakInputModes.Current == OstrakInputModeSet::MOVE_ITEM)
+        SwitchInputMode(OstrakInputModeSet::NORMAL);
+    gOstrakInputModes.Modes[OstrakInputModeSet::MOVE_ITEM]->Setup(request);
+    SwitchInputMode(OstrakInputModeSet::MOVE_ITEM);
 }
 
 void OstrakGameInputController::Update()
@@ -204,6 +228,8 @@ bool OstrakGameInputController::OrderDwellerToGo(const Vector& point, bool force
         order.Run = true;
     else
         order.Run = gGame.ForceTouch[1] > 0.0f && gGame.ForceTouch[0] > gGame.ForceTouch[1] / 3.0f;
+    GameConsole::Print(1, 4, "Dweller %s ordered to %s to (%.2f, %.2f)", dweller->GetName().GetTextSafe(),
+                       order.Run ? "run" : "walk", double(order.Position.x), double(order.Position.z));
     dweller->GetHost().SendEvent(OSTRAK_EVENT_ORDERDWELLERTOGO, &order, true);
     GameConsole::Print(1, 4, "Dweller %s ordered to go to (%.1f, %.1f)%s", dweller->GetName().GetTextSafe(),
                        order.Position.x, order.Position.z, order.Run ? ", running" : "");

@@ -42,6 +42,12 @@ public:
     // inside their own button handlers this way).
     void RequestInputMode(int index, int value = 0);
     bool HasPendingSwitch() const { return PendingSwitch; }
+    // The crafted-item placement mode (mode 1) with the station's request
+    // (recipe index, station, crafter, recipe); the crafting station calls it
+    // when a shelter item is to be placed.
+    void EnterCraftedItemPlacement(const OstrakCraftRequest& request);
+    // The move-item mode (mode 2) with the request (station, crafter).
+    void EnterMoveItemMode(const OstrakCraftRequest& request);
     // Sends the selected dweller to the shelter-plane point; a second order
     // within 0.5 s of gameplay clock, forceRun or a firm press makes it run.
     // False without a selected dweller.

@@ -4,6 +4,7 @@
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
@@ -105,6 +106,7 @@ void OstrakGameStateMenu::Enter()
         PlayIntro = false;
     }
     ActivateInputControllers();
+    gOstrakGameDelegate.DwellerClickBoxSize = gOstrakMainParams.DwellerClickableBBoxSize;
 }
 
 void OstrakGameStateMenu::Leave(OstrakGameStateBase* next)

@@ -10,6 +10,7 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -17,6 +18,7 @@
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
@@ -50,6 +52,18 @@ void Dispatch(UIElement* element, uint32_t type)
 }
 
 OstrakGameEntity* SelectedDweller() { return gOstrakGameDelegate.GetFocusData()->GetSelected(); }
+
+bool IsInCombat(OstrakGameEntity* dweller)
+{
+    bool inCombat = false;
+    dweller->GetHost().SendEvent(OSTRAK_EVENT_ISINCOMBATMODE, &inCombat, true);
+    return inCombat;
+}
+
+void ApplyPadPreset(UIElement* element, const char* preset)
+{
+    element->ApplyRecipePreset(preset, true, 32, 0, false, false, 0.1f);
+}
 }  // namespace
 
 bool (*OstrakGamepadInputController::ButtonScreenPoint)(UIElement*, Vector&) =
@@ -73,6 +87,7 @@ void OstrakGamepadInputController::Activate()
     OstrakGameInputController::Activate();
     CameraOffset = Vector(0.0f, 0.0f, 0.0f, 0.0f);
     LookVector = Vector(0.0f, 0.0f, 0.0f, 0.0f);
+    TargetPresetPending = false;
     HighlightedButtonId = 0;
     Reselect = true;
 }
@@ -88,10 +103,14 @@ void OstrakGamepadInputController::ProcessInput()
     if (dweller)
     {
         Move(dweller);
+        UpdateTargeting(dweller);
         if (!HighlightedButton.Get() && ItemButtons.Size() > 0)
             RefreshNearbyItems(true);
         if (HighlightedButton.Get() && Pressed(PADBINDING_PRESS_BUTTON))
             Dispatch(HighlightedButton.Get(), UIEVENT_ACTION);
+        Entity* target = TargetEntity.Get();
+        if (TargetElement.Get() && target && Pressed(PADBINDING_ATTACK))
+            dweller->GetHost().SendEvent(OSTRAK_EVENT_INJECTATTACK, &target, true);
     }
     if (!(gOstrakMainParams.TraditionalPause && gGame.IsGameplayPaused()))
         RunBindings();
@@ -115,6 +134,10 @@ void OstrakGamepadInputController::RunBindings()
         case PADBINDING_NEXT_BUTTON:
         case PADBINDING_PREVIOUS_BUTTON:
             CycleHighlightedButton(entry == PADBINDING_NEXT_BUTTON ? 1 : -1);
+            break;
+        case PADBINDING_NEXT_TARGET:
+        case PADBINDING_PREVIOUS_TARGET:
+            CycleTarget(entry == PADBINDING_NEXT_TARGET ? 1 : -1);
             break;
         case PADBINDING_NEXT_WEAPON:
         case PADBINDING_PREVIOUS_WEAPON:
@@ -357,7 +380,7 @@ void OstrakGamepadInputController::Highlight(UIElement* button)
     HighlightedButton = SafePointer<UIElement>(button);
     Dispatch(button, UIEVENT_MOUSEOVERBEGIN);
     if (button->IsEnabled())
-        button->ApplyRecipePreset("HIGHLIGHTEDWITHPAD", true, 32, 0, false, false, 0.1f);
+        ApplyPadPreset(button, "HIGHLIGHTEDWITHPAD");
     HighlightedButtonId = button->GetId();
 }
 
@@ -379,9 +402,7 @@ void OstrakGamepadInputController::CycleWeapon(int step)
     OstrakGameEntity* dweller = SelectedDweller();
     if (!dweller || !gOstrakGameDelegate.IsScavenge())
         return;
-    bool inCombat = false;
-    dweller->GetHost().SendEvent(OSTRAK_EVENT_ISINCOMBATMODE, &inCombat, true);
-    if (!inCombat)
+    if (!IsInCombat(dweller))
     {
         if (step > 0)
         {
@@ -407,4 +428,99 @@ void OstrakGamepadInputController::CycleWeapon(int step)
         NameString name = weapons.Weapons[index].Name;
         dweller->GetHost().SendEvent(OSTRAK_EVENT_DWELLERTAKEWEAPON, &name, true);
     }
+}
+
+void OstrakGamepadInputController::UpdateTargeting(OstrakGameEntity* dweller)
+{
+    if (!gOstrakGameDelegate.IsScavenge())
+        return;
+    if (!TargetElement.Get() && IsInCombat(dweller))
+        CycleTarget(1);
+    UIElement* element = TargetElement.Get();
+    if (TargetPresetPending && element && element->IsVisible())
+    {
+        ApplyPadPreset(element, "HIGHLIGHTEDWITHPAD");
+        TargetPresetPending = false;
+    }
+    OstrakTargetingRequest request;
+    request.Target = TargetEntity.Get();
+    dweller->GetHost().SendEvent(OSTRAK_EVENT_BEGINTARGETING, &request, true);
+}
+
+void OstrakGamepadInputController::CycleTarget(int step)
+{
+    OstrakGameEntity* dweller = SelectedDweller();
+    if (!dweller || !gOstrakGameDelegate.IsScavenge() || !IsInCombat(dweller))
+        return;
+    // The on-screen targets of both lists, by the sine of their bearing from
+    // the dweller (from the bottom of the view to its top); each goes before
+    // the first one whose key is not smaller, so among equal keys the one
+    // read later comes first.
+    struct Candidate
+    {
+        Entity* Target;
+        UIElement* Element;
+        float Key;
+    };
+    DynArray<Candidate> candidates;
+    const Vector d = dweller->GetGlobalPosition();
+    for (const char* name : {"HitTargets", "ShootTargets"})
+    {
+        const bool hit = name[0] == 'H';
+        const DynArray<DwellerTargetingRecord>* list = dweller->GetBlackboard().GetShootTargets(NameString(name));
+        for (int i = 0; list && i < list->Size(); ++i)
+        {
+            Entity* target = (*list)[i].Target.Get();
+            UIElement* element = (*list)[i].Crosshair.Get();
+            Vector onScreen;
+            if (!target || !element || !ButtonScreenPoint(element, onScreen) || !(onScreen.x >= 0.0f) ||
+                !(onScreen.x <= 1.0f) || !(onScreen.y >= 0.0f) || !(onScreen.y <= 1.0f))
+                continue;
+            const Vector t = target->GetGlobalPosition();
+            const float dx = t.x - d.x, dy = hit ? 0.0f : t.y - d.y, dz = t.z - d.z;
+            const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+            // A target standing on the dweller has no bearing: it counts as level.
+            const float key = length > 0.0f ? dz / length : 0.0f;
+            int at = 0;
+            while (at < candidates.Size() && candidates[at].Key < key)
+                ++at;
+            candidates.Insert(at, Candidate{target, element, key});
+        }
+    }
+    if (candidates.Size() == 0)
+    {
+        SetTarget(nullptr, nullptr);
+        return;
+    }
+    const int count = candidates.Size();
+    int next = 0;
+    for (int i = 0; i < count; ++i)
+        if (candidates[i].Element == TargetElement.Get())
+            next = ((i + step) % count + count) % count;
+    SetTarget(candidates[next].Element, candidates[next].Target);
+}
+
+void OstrakGamepadInputController::SetTarget(UIElement* element, Entity* entity)
+{
+    UIElement* old = TargetElement.Get();
+    if (element && element == old)
+    {
+        TargetEntity = SafePointer<Entity>(entity);
+        return;
+    }
+    if (old)
+    {
+        Dispatch(old, UIEVENT_MOUSEOVEREND);
+        ApplyPadPreset(old, "NOTHIGHLIGHTEDWITHPAD");
+    }
+    TargetElement = SafePointer<UIElement>(element);
+    TargetEntity = SafePointer<Entity>(entity);
+    TargetPresetPending = false;
+    if (!element)
+        return;
+    Dispatch(element, UIEVENT_MOUSEOVERBEGIN);
+    if (element->IsVisible())
+        ApplyPadPreset(element, "HIGHLIGHTEDWITHPAD");
+    else
+        TargetPresetPending = true;
 }

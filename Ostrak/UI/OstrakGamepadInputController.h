@@ -2,8 +2,8 @@
 // (INPUTMODE_GAMEPAD). It moves the selected dweller with the left stick,
 // steers the camera with the right stick, highlights the action button of a
 // nearby item nearest the dweller's head so that the pad can press it,
-// cycles the dweller, the highlighted button and the weapon, and keeps the
-// pad's vibrations. Input modes get the pad first. Game thread only.
+// cycles the dweller, the highlighted button, the combat target and the
+// weapon, starts attacks, and keeps the pad's vibrations. Input modes get the pad first. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "Core/Vector.h"
 #include "Ostrak/UI/OstrakGameInputController.h"
 
+class Entity;
 class UIElement;
 
 // The game's gamepad binding entries this controller reads (indices of
@@ -61,16 +62,23 @@ public:
     // +1 or -1 through the dweller's weapons; past the first leaves combat,
     // out of combat a step forward enters it.
     void CycleWeapon(int step);
+    // +1 or -1 through the combat targets whose markers are on screen, in
+    // the order of their bearing from the dweller, wrapping (only in
+    // combat on a location).
+    void CycleTarget(int step);
 
     UIElement* GetHighlightedButton() const { return HighlightedButton.Get(); }
+    UIElement* GetTargetElement() const { return TargetElement.Get(); }
+    Entity* GetTargetEntity() const { return TargetEntity.Get(); }
+    bool IsTargetPresetPending() const { return TargetPresetPending; }
     int GetItemButtonCount() const { return ItemButtons.Size(); }
     UIElement* GetItemButton(int index) const { return ItemButtons[index].Get(); }
     int GetVibrationCount() const { return Vibrations.Size(); }
     const Vector& GetLookVector() const { return LookVector; }
     const Vector& GetCameraOffset() const { return CameraOffset; }
 
-    // Screen point of a button (its selection candidate's centre on the HUD);
-    // tests answer from a table.
+    // Screen point of an item button or a target marker (its selection
+    // candidate's centre on the HUD); tests answer from a table.
     static bool (*ButtonScreenPoint)(UIElement* button, Vector& out);
     static bool DefaultButtonScreenPoint(UIElement* button, Vector& out);
 
@@ -86,6 +94,10 @@ private:
     void Move(OstrakGameEntity* dweller);
     void UpdateCamera(OstrakGameEntity* dweller);
     void RunBindings();
+    // Each pass on a location: picks a first target on entering combat,
+    // applies a highlight that waited for its marker, and aims the dweller.
+    void UpdateTargeting(OstrakGameEntity* dweller);
+    void SetTarget(UIElement* element, Entity* entity);
     bool IsDwellerMoving(OstrakGameEntity* dweller);
 
     Vector CameraOffset;
@@ -96,6 +108,9 @@ private:
     SafePointer<OstrakItemEntity> NearestItem;
     SafePointer<UIElement> HighlightedButton;
     int32_t HighlightedButtonId = 0;
+    SafePointer<UIElement> TargetElement;  // the marker of the current combat target
+    SafePointer<Entity> TargetEntity;
+    bool TargetPresetPending = false;  // the marker was hidden when it became the target
     DynArray<Vibration> Vibrations;
     bool Reselect = true;
     bool HighlightDisabled = false;

@@ -1,3 +1,4 @@
 #include "Ostrak/UI/OstrakInputController.h"
 
 bool gOstrakGamepadNavigationBlocked = false;
+bool gOstrakHudHidden = false;

@@ -12,6 +12,7 @@
 #include "Core/Vector.h"
 
 class OstrakGameInputController;
+struct OstrakCraftRequest;
 
 // One finger that is down, as the touch controller follows it. Positions
 // are {x, up, z, w}: x and the engine's y in the unit square of the view,
@@ -43,6 +44,8 @@ public:
     // True blocks the controllers' own menu keys.
     virtual bool OnMenuKeys() { return false; }
     virtual bool OnGamepad() { return false; }
+    // Hands a placement mode its crafting or move request.
+    virtual void Setup(const OstrakCraftRequest& request) { (void)request; }
     OstrakGameInputController* GetController() const { return Controller; }
 
 protected:

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/GameConsole.h"
+
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Ostrak/Data/OstrakMainParams.h"
@@ -42,6 +44,7 @@ Vector ReadTap(uint64_t tapId, float& moved)
 void OstrakInputView::MoveBy(const Vector& delta) { gOstrakShelterCameraController.MoveBy(delta); }
 void OstrakInputView::ZoomBy(float delta) { gOstrakShelterCameraController.ZoomBy(delta); }
 float OstrakInputView::GetZoom() const { return gOstrakShelterCameraController.GetZoom(); }
+Vector OstrakInputView::GetCameraPosition() const { return gOstrakShelterCameraController.GetPosition(); }
 void OstrakInputView::ScrollUp() { gOstrakShelterCameraController.ScrollUp(); }
 void OstrakInputView::ScrollDown() { gOstrakShelterCameraController.ScrollDown(); }
 void OstrakInputView::ScrollLeft() { gOstrakShelterCameraController.ScrollLeft(); }
@@ -126,6 +129,7 @@ void OstrakTouchInputController::OnTapBegan(OstrakTouchRecord& touch)
         return;
     DraggingTapId = touch.TapId;
     LastDragPoint = Vector(touch.CurrentPosition.x, 0.0f, touch.CurrentPosition.y, 0.0f);
+    DragStartCamera = View->GetCameraPosition();
     Vector corners[3];
     const Vector points[3] = {Vector(0, 0, 0, 1), Vector(1, 0, 0, 1), Vector(0, 1, 0, 1)};
     for (int i = 0; i < 3; ++i)
@@ -165,7 +169,12 @@ void OstrakTouchInputController::OnTapEnded(OstrakTouchRecord& touch)
     {
         DraggingTapId = 0;
         if (touch.MovedDistance > 0.0f)
+        {
+            const Vector camera = View->GetCameraPosition();
+            GameConsole::Print(1, 9, "Camera dragged from (%.2f, %.2f) to (%.2f, %.2f)", double(DragStartCamera.x),
+                               double(DragStartCamera.z), double(camera.x), double(camera.z));
             return;
+        }
     }
     OstrakInputMode* mode = GetCurrentMode();
     if (mode && mode->OnTapEnded(touch))

@@ -20,6 +20,7 @@ public:
     virtual void MoveBy(const Vector& delta);
     virtual void ZoomBy(float delta);
     virtual float GetZoom() const;
+    virtual Vector GetCameraPosition() const;
     virtual void ScrollUp();
     virtual void ScrollDown();
     virtual void ScrollLeft();
@@ -59,6 +60,7 @@ protected:
     Time LastPickTime;
     bool HasPicked = false;
     Vector LastDragPoint;
+    Vector DragStartCamera;  // the camera's position when the drag began
     Vector ViewExtents;  // {0, view width, 1, view height} in world units
     float ZoomGain = 100.0f;
     bool Pinching = false;

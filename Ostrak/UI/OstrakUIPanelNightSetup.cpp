@@ -623,8 +623,11 @@ void OstrakUIPanelNightSetup::FillDwellerElement(int32_t index, UIElement* eleme
         if (UIElement* backpack = element->FindElementByName("BACKPACK"))
             backpack->Release();
     DynArray<char16_t> line;
+    static const NameString morale("Morale");
+    // The rows are copied: the notes may ask the dweller for more.
+    const DynArray<OstrakItemParameterEntry> rows(item ? item->Parameters : DynArray<OstrakItemParameterEntry>());
     if (item)
-        for (const OstrakItemParameterEntry& row : item->Parameters)
+        for (const OstrakItemParameterEntry& row : rows)
         {
             if (row.Name.IsEmpty() || !item->IsParameterListed(row.Name))
                 continue;
@@ -639,6 +642,9 @@ void OstrakUIPanelNightSetup::FillDwellerElement(int32_t index, UIElement* eleme
             if (!line.IsEmpty())
                 AppendAscii(line, ", ");
             AppendWide(line, text);
+            item->DescribeParameterNotes(line, row.Name, false);
+            if (row.Name == morale)
+                item->DescribeStimulantNote(line, row.Name);
         }
     line.Add(0);
     if (UITextBase* state = AsText(element->FindElementByName("STATE")))

@@ -19,6 +19,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakSavedGameData.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/Psyche/OstrakChildPlayComponent.h"
 
 namespace
 {
@@ -192,9 +193,11 @@ void OstrakUIPanelScenarioSelector::OnAfterActivate()
     help->SetWindowAlignment(8);
 }
 
-std::string OstrakUIPanelScenarioSelector::BuildNamesText(const NameString& dwellerSetName)
+std::string OstrakUIPanelScenarioSelector::BuildNamesText(const NameString& dwellerSetName, bool* containsChild)
 {
     std::string names;
+    if (containsChild)
+        *containsChild = false;
     const OstrakInitialDwellerSet* set = gOstrakScenariosConfig.FindDwellerSet(dwellerSetName);
     if (!set)
         return names;
@@ -207,6 +210,8 @@ std::string OstrakUIPanelScenarioSelector::BuildNamesText(const NameString& dwel
             continue;
         for (OstrakComponentConfig* config : entityTemplate->Components)
         {
+            if (containsChild && dynamic_cast<OstrakChildComponentConfig*>(config))
+                *containsChild = true;
             const OstrakPersonalityComponentConfig* personality = dynamic_cast<OstrakPersonalityComponentConfig*>(config);
             if (!personality)
                 continue;
@@ -241,7 +246,8 @@ void OstrakUIPanelScenarioSelector::RebuildPins()
         if (index >= end || index < 0)
             break;
         const OstrakScenarioDef& scenario = gOstrakScenariosConfig.Scenarios[index];
-        const std::string names = BuildNamesText(scenario.DwellerSetName);
+        bool withChild = false;
+        const std::string names = BuildNamesText(scenario.DwellerSetName, &withChild);
 
         UIElement* button = root->CreateElementFromSubRecipe(StoryMode ? "BUTTON_SELECT_KV" : "BUTTON_SELECT");
         char pinName[32];
@@ -265,6 +271,9 @@ void OstrakUIPanelScenarioSelector::RebuildPins()
                 const Vector& tile = scenario.TextureTileData;
                 picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
             }
+        // The mark of a family with a child, where the pin has one.
+        if (UIElement* mark = button->FindElementByName("CHILD"))
+            mark->SetVisible(withChild, true, true);
         if (!StoryMode)
             if (UIElement* text = button->FindElementByName("NAMES"))
                 if (text->IsUITextBase())

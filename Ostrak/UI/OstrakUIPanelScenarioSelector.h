@@ -42,8 +42,9 @@ public:
     // The scenario index range of this board.
     int GetFirstScenario() const;
     int GetEndScenario() const;
-    // The names of the dweller set's starting characters, joined by ", ".
-    static std::string BuildNamesText(const NameString& dwellerSetName);
+    // The names of the dweller set's starting characters, joined by ", ";
+    // containsChild (when given) tells whether one of them is a child.
+    static std::string BuildNamesText(const NameString& dwellerSetName, bool* containsChild = nullptr);
 
     int32_t GetPageOffset() const { return PageOffset; }
     const NameString& GetSelectedScenario() const { return SelectedScenario; }

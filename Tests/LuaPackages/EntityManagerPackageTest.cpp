@@ -18,6 +18,7 @@ extern "C" {
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
 #include "Engine/Scene/EntityBlender.h"
 #include "Engine/Scene/EntitySet.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 #include "Support/TestFiles.h"
@@ -150,6 +151,34 @@ TEST_F(EntityManagerPackageTest, HandlesAndIteratorsForgetDestroyedEntities)
     EXPECT_EQ(Type("unknown:GetNext()"), "nil");
     MustRun("p:Set(a) q:Set(a) q:SetNull()");
     EXPECT_TRUE(Bool("p:Get() == a and q:IsNull()"));
+}
+
+// Both forms of GetNearestFlag from a script: a flag within 0.01 of the point
+// is the point itself and is skipped; the excluded flag too; the directional
+// form keeps only flags ahead.
+TEST_F(EntityManagerPackageTest, NearestFlagSkipsTheOneAtThePoint)
+{
+    EntityTemplate flags;
+    flags.SetName("markers/Flag");
+    flags.Type = ENTITY_FLAG;
+    std::vector<Entity*> made;
+    auto flag = [&](const char* name, float x, float z) {
+        Entity* e = gEntityManager.CreateEntity(&flags, nullptr, TranslationMatrix(x, 0, z), 0);
+        e->SetName(name);
+        Global(name, e);
+        made.push_back(e);
+    };
+    flag("here", 10.005f, 10);
+    flag("west", 7, 10);
+    flag("north", 10, 14);
+    MustRun("p = Vector:Instance(10, 0, 10, 1)");
+    EXPECT_EQ(String("gEntityManager:GetNearestFlag(p, 20, nil):GetName()"), "west");
+    EXPECT_EQ(String("gEntityManager:GetNearestFlag(p, 20, west):GetName()"), "north");
+    EXPECT_EQ(String("gEntityManager:GetNearestFlag(p, 20, nil, Vector:Instance(0, 0, 1, 0), 0.9):GetName()"),
+              "north");
+    EXPECT_EQ(Type("gEntityManager:GetNearestFlag(p, 2, nil)"), "nil");
+    for (Entity* e : made)
+        gEntityManager.DestroyEntity(e);
 }
 
 TEST_F(EntityManagerPackageTest, GatherersShareOneResultAndRaiseOutsideIt)

@@ -29,6 +29,7 @@ extern "C" {
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/TriggerEntity.h"
 #include "Engine/Scene/TriggerTemplate.h"
+#include "Engine/Sound/AmbientSoundEntity.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Support/TestFiles.h"
@@ -165,12 +166,32 @@ TEST_F(EntityPackageTest, ConstantsVariableAndClassChain)
     } chain[] = {{"LightEntity", "Entity"},    {"MeshEntity", "Entity"},     {"FlagEntity", "Entity"},
                  {"GraphEntity", "Entity"},    {"TriggerEntity", "Entity"},  {"CompoundEntity", "Entity"},
                  {"ParticleEntity", "Entity"}, {"SFXEntity", "Entity"},      {"SceneParametersEntity", "Entity"},
-                 {"InGameUIEntity", "Entity"}, {"ColorEnvelopeEntity", "Entity"}};
+                 {"InGameUIEntity", "Entity"}, {"ColorEnvelopeEntity", "Entity"},
+                 {"AmbientSoundEntity", "CompoundEntity"}};
     for (const auto& c : chain)
     {
         EXPECT_EQ(Type(c.Class), "table") << c.Class;
         EXPECT_TRUE(Bool(std::string("getmetatable(") + c.Class + ") == " + c.Base)) << c.Class;
     }
+}
+
+// An ambient sound is a compound: the entity's and the compound's functions
+// and its own start and stop.
+TEST_F(EntityPackageTest, AmbientSoundStartsAndStops)
+{
+    AmbientSoundEntity sound;
+    sound.SetName("Wind");
+    tolua_pushusertype(L(), &sound, "AmbientSoundEntity");
+    lua_setglobal(L(), "wind");
+    EXPECT_EQ(String("tolua.type(wind)"), "AmbientSoundEntity");
+    EXPECT_EQ(String("wind:GetName()"), "Wind");
+    MustRun("wind:Start()");
+    EXPECT_TRUE(sound.IsPlaying());
+    MustRun("wind:Stop()");
+    EXPECT_FALSE(sound.IsPlaying());
+    MustRun("wind:Start() wind:Start()");
+    EXPECT_TRUE(sound.IsPlaying());
+    MustRun("wind = nil collectgarbage()");
 }
 
 TEST_F(EntityPackageTest, GameTypeDerivedFromTheCompound)

@@ -2,6 +2,7 @@
 // "AnimationParams" record and the MeshEntity functions a scene script uses.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 extern "C"
@@ -16,12 +17,33 @@ extern "C"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Meshes/ProceduralTargetingAnimation.h"
+#include "Engine/Scene/EntityManager.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
+#include "Tests/Engine/Meshes/MeshFixtures.h"
 
 namespace
 {
 class MeshEntityPackageTest : public LuaPackageTest
 {
+protected:
+    // The template's level 0 gets rendering data with these shader presets.
+    static void GivePresets(MeshTemplate& t, std::initializer_list<const char*> names)
+    {
+        auto* data = new MeshTemplateRenderingData();
+        data->ShaderPresetDefinitions.Resize(int(names.size()));
+        int i = 0;
+        for (const char* name : names)
+            data->ShaderPresetDefinitions[i++].Name = NameString(name);
+        t.SetLevel(0, data, nullptr);
+    }
+    // A mesh entity of the template, with neither GUID nor rendering context,
+    // as the Lua global of that name.
+    void MakeMesh(MeshEntity& mesh, MeshTemplate& t, const char* global)
+    {
+        mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        tolua_pushusertype(L(), &mesh, "MeshEntity");
+        lua_setglobal(L(), global);
+    }
 };
 }  // namespace
 
@@ -50,16 +72,10 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
     // that have no animation to play.
     MeshTemplate t;
     t.Type = ENTITY_MESH;
-    auto* data = new MeshTemplateRenderingData();
-    data->ShaderPresetDefinitions.Resize(2);
-    data->ShaderPresetDefinitions[0].Name = NameString("Base");
-    data->ShaderPresetDefinitions[1].Name = NameString("Default");
-    t.SetLevel(0, data, nullptr);
+    GivePresets(t, {"Base", "Default"});
     {
         MeshEntity mesh;
-        mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        tolua_pushusertype(L(), &mesh, "MeshEntity");
-        lua_setglobal(L(), "mesh");
+        MakeMesh(mesh, t, "mesh");
         MustRun("mesh:SetLocalColor(Vector:Instance(1, 0.5, 0.25, 1)) mesh:SetShaderPreset('Nope') mesh:Animate()");
         EXPECT_NEAR(mesh.GetLocalColor().g, 127, 1);
         EXPECT_EQ(mesh.GetShaderPresetIndex(), 1u);
@@ -67,6 +83,49 @@ TEST_F(MeshEntityPackageTest, FlagsParamsAndMeshFunctions)
         MustRun("mesh:StopAnimation('root', -1, 0.2)");
         MustRun("mesh = nil collectgarbage()");
     }
+}
+
+// The collision box is the template's own box, read through a reference; a
+// temporary preset is chosen like a stored one (ignoring case, "Default" for
+// an unknown name, the custom one on request) but leaves the stored name.
+TEST_F(MeshEntityPackageTest, CollisionBoxAndTemporaryShaderPreset)
+{
+    MeshTemplate t;
+    t.Type = ENTITY_MESH;
+    t.CollisionBoundingBoxNonSource = BoundingBox4(Vector(-2, 0, -3, 1), Vector(2, 4, 3, 1));
+    t.CollisionBoundingBox = BoundingBox4(Vector(-9, -9, -9, 1), Vector(9, 9, 9, 1));
+    GivePresets(t, {"Base", "Rusty", "Default", "Glow"});
+    MeshEntity mesh;
+    MakeMesh(mesh, t, "mesh");
+
+    MustRun("box = mesh:GetLocalCollisionBoundingBox()");
+    EXPECT_EQ(Number("box:GetMin().x"), -2);
+    EXPECT_EQ(Number("box:GetMin().z"), -3);
+    EXPECT_EQ(Number("box:GetMax().y"), 4);
+    t.CollisionBoundingBoxNonSource.Max.y = 7;  // the same box, not a copy
+    EXPECT_EQ(Number("box:GetMax().y"), 7);
+
+    MustRun("mesh:SetShaderPreset('Base') mesh:SetCustomTemporaryShaderPreset('glow')");
+    const struct
+    {
+        const char* Call;
+        uint32_t Index;
+    } cases[] = {
+        {"mesh:TemporarySetShaderPreset('rusty')", 1},
+        {"mesh:TemporarySetShaderPreset('Nope')", 2},
+        {"mesh:TemporarySetShaderPreset('Base', MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY)", 3},
+        {"mesh:TemporarySetShaderPreset('Base')", 0},
+        {"mesh:SetCustomTemporaryShaderPreset('Nope') "
+         "mesh:TemporarySetShaderPreset('Rusty', MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY)",
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(c.Call);
+        EXPECT_EQ(mesh.GetShaderPresetIndex(), c.Index) << c.Call;
+        EXPECT_STREQ(mesh.GetShaderPreset().GetTextSafe(), "Base") << c.Call;
+    }
+    MustRun("box = nil mesh = nil collectgarbage()");
 }
 
 TEST_F(MeshEntityPackageTest, ParamsReadTheirUnsignedIdAndTargetingMode)
@@ -180,3 +239,75 @@ TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedState
     EXPECT_NE(Errors.find("Undefined animation state Moving in entity Gait"), std::string::npos) << Errors;
     MustRun("mesh = nil graph = nil collectgarbage()");
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// On the sample sentry: a start of an animation the template lacks answers 0
+// and says so on every call, except quietly; a missing node says so too;
+// children mount to a bone by its index and by its name, strangers do not.
+TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
+{
+    ASSERT_TRUE(MeshFixtures::OpenSampleTemplates());
+    std::string log;
+    MeshTemplate* sentry = MeshFixtures::LoadSampleMesh("Chars/Sentry", log);
+    ASSERT_NE(sentry, nullptr) << log;
+    testing::internal::CaptureStderr();
+    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
+    sentry->LoadAnimationResources(true);
+    auto* mesh = static_cast<MeshEntity*>(
+        gEntityManager.CreateEntity(sentry, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT));
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(mesh, nullptr) << log;
+    EntityTemplate plain;
+    plain.SetName("Props/Lamp");
+    Entity* lamp = gEntityManager.CreateEntity(&plain, mesh, Matrix::ONE, 0);
+    Entity* flag = gEntityManager.CreateEntity(&plain, mesh, Matrix::ONE, 0);
+    Entity* stranger = gEntityManager.CreateEntity(&plain, nullptr, Matrix::ONE, 0);
+    stranger->SetName("Stranger");
+    gLua.PushEntity(mesh);
+    lua_setglobal(L(), "mesh");
+    for (Entity* e : {lamp, flag, stranger})
+    {
+        gLua.PushEntity(e);
+        lua_setglobal(L(), e == lamp ? "lamp" : e == flag ? "flag" : "stranger");
+    }
+
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    MustRun("a = mesh:StartAnimation('root', 'nowhere', nil) b = mesh:StartAnimation('root', 'nowhere')");
+    EXPECT_EQ(Number("a"), 0);
+    EXPECT_EQ(Number("b"), 0);
+    EXPECT_EQ(count(Errors, "Animation nowhere not found in"), 2) << Errors;
+    MustRun("p = AnimationParams:Instance() p.Flags = ANIMFLAG_QUIET c = mesh:StartAnimation('root', 'nowhere', p)");
+    EXPECT_EQ(Number("c"), 0);
+    EXPECT_EQ(count(Errors, "not found in"), 0) << Errors;
+    MustRun("d = mesh:StartAnimation('nonode', 'patrol', nil)");
+    EXPECT_EQ(Number("d"), 0);
+    EXPECT_NE(Errors.find("Cannot start animation because the node nonode cannot be found"), std::string::npos)
+        << Errors;
+    EXPECT_EQ(Number("mesh:StartAnimation('root', 'patrol', nil)"), 1);
+
+    MustRun("spine = mesh:GetHierarchySubobjectIndex('spine')\n"
+            "m = Matrix:Instance() m:LoadTranslation(0, 0.5, 0)\n"
+            "byIndex = mesh:MountEntity(spine, lamp) byName = mesh:MountEntity('spine', flag, m)\n"
+            "refused = mesh:MountEntity('spine', stranger)");
+    EXPECT_GE(Number("spine"), 0);
+    EXPECT_TRUE(Bool("byIndex and byName"));
+    EXPECT_FALSE(Bool("refused"));
+    EXPECT_NE(Errors.find("Cannot mount Stranger to spine in"), std::string::npos) << Errors;
+    ASSERT_EQ(mesh->GetMountedEntities().Size(), 2);
+    EXPECT_EQ(mesh->GetMountedEntities()[0].Ent.Get(), lamp);
+    EXPECT_STREQ(mesh->GetMountedEntities()[0].Bone.GetTextSafe(), "spine");
+    EXPECT_EQ(mesh->GetMountedEntities()[1].Offset.v[3].y, 0.5f);
+
+    MustRun("mesh = nil lamp = nil flag = nil stranger = nil p = nil m = nil collectgarbage()");
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    testing::internal::GetCapturedStderr();
+    MeshFixtures::CloseSampleTemplates();
+}
+#endif

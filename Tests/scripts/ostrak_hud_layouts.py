@@ -53,7 +53,7 @@ def main():
         if os.path.exists(shot):
             os.remove(shot)
         documents = os.path.join(work, "documents-" + model.replace(",", "_"))
-        run = subprocess.run([game, "--frames", "200", "--device", "gles", "--size", "640x360", "--headless",
+        run = subprocess.run([game, "--frames", "500", "--device", "gles", "--size", "640x360", "--headless",
                               "--model", model, "--documents", documents, "--new-game", "--screenshot", shot],
                              capture_output=True, text=True, env=env, timeout=600)
         if run.returncode != 0 or not os.path.exists(shot):

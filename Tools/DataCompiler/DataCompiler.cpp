@@ -18,7 +18,9 @@
 // with the template's <Properties ClassName=...> elements; a mesh template may
 // name its mesh file, converted by Tools/MeshConverter: Mesh="Barrel.obj"
 // (relative to the template file) [ShaderOptions="LIGHTMAP"] [Texture="name"]
-// [Scroll="u v"]; the file's animations go to OUTPUT/animations. A scene file:
+// [Scroll="u v"] [Presets="Ghost r g b a; ..."] (further shader presets: the
+// first preset's draw calls tinted); the file's animations go to
+// OUTPUT/animations. A scene file:
 // <Scene> with <Layers>, <Root>, <Entity Template="dir/Name"
 // [Variations="0xFFFFFFFF"]>, <Set>, <TileMap Width Height Origin TileSize>
 // (rows of '.' walkable and '#' blocked) and <Preload Array="Textures"
@@ -303,6 +305,25 @@ void CompileTemplate(const fs::path& source, const fs::path& root, const fs::pat
             settings.Texture = texture;
         if (const char* scroll = element->Attribute("Scroll"))
             std::sscanf(scroll, "%f %f", &settings.ScrollU, &settings.ScrollV);
+        // "Name r g b a; Name r g b a": further presets tinting the first.
+        if (const char* presets = element->Attribute("Presets"))
+        {
+            std::string list = presets;
+            size_t start = 0;
+            while (start < list.size())
+            {
+                const size_t end = std::min(list.find(';', start), list.size());
+                const std::string entry = list.substr(start, end - start);
+                start = end + 1;
+                char name[64] = {};
+                TintedShaderPreset preset;
+                if (std::sscanf(entry.c_str(), " %63s %f %f %f %f", name, &preset.Tint[0], &preset.Tint[1],
+                                &preset.Tint[2], &preset.Tint[3]) != 5)
+                    return Error(source.string(), "Presets wants \"Name r g b a\" entries: " + entry);
+                preset.Name = name;
+                settings.ExtraPresets.push_back(preset);
+            }
+        }
         settings.AnimationDirectory = (output / "animations").string();
         fs::create_directories(settings.AnimationDirectory);
         std::string error;

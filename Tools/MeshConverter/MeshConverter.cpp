@@ -358,6 +358,21 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
         preset.DrawCallDefinitions.Add(call);
     }
     bounds.Finish();
+    for (const TintedShaderPreset& extra : settings.ExtraPresets)
+    {
+        ShaderPresetDefinition tinted;
+        tinted.Name = NameString(extra.Name.c_str());
+        tinted.OutlineGroups = data->ShaderPresetDefinitions[0].OutlineGroups;
+        for (const MeshTemplateDrawCallDefinition& source : data->ShaderPresetDefinitions[0].DrawCallDefinitions)
+        {
+            MeshTemplateDrawCallDefinition call = source;
+            Vector& color = call.DiffuseColor();
+            color = Vector(color.x * extra.Tint[0], color.y * extra.Tint[1], color.z * extra.Tint[2],
+                           color.w * extra.Tint[3]);
+            tinted.DrawCallDefinitions.Add(call);
+        }
+        data->ShaderPresetDefinitions.Add(tinted);
+    }
 
     VertexDeclarationDesc& decl = data->PrimaryDeclaration;
     decl.VertexElements[0] = Element(0, MESHDECLTYPE_FLOAT3, MESHDECLUSAGE_POSITION);

@@ -7,8 +7,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class MeshTemplate;
+
+// A further shader preset: the first preset's draw calls under another name
+// with their diffuse colour multiplied by a tint (translucent looks such as
+// a placement ghost).
+struct TintedShaderPreset
+{
+    std::string Name;
+    float Tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
 
 struct MeshConversionSettings
 {
@@ -24,6 +34,8 @@ struct MeshConversionSettings
     // Mapping offset scroll speed in texture units per second (0: no scrolling).
     float ScrollU = 0.0f;
     float ScrollV = 0.0f;
+    // Presets after the first, in order.
+    std::vector<TintedShaderPreset> ExtraPresets;
     // Folder that receives "<animation name>.bin" for each animation; the
     // folder is shared, so an animation name another mesh file already wrote
     // with other curves is an error.

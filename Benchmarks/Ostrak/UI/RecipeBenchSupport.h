@@ -13,19 +13,20 @@
 
 namespace RecipeBench
 {
-// Writes the template as "UI/Bench/<fileName>" below a fresh folder named
+// Writes the template as "<folder>/<fileName>" below a fresh folder named
 // after prefix, compiles and mounts it; root receives the folder. False when
 // the compiler is missing or fails.
-inline bool CompileAndMount(const char* prefix, const char* fileName, const std::string& xml, std::string& root)
+inline bool CompileAndMount(const char* prefix, const char* fileName, const std::string& xml, std::string& root,
+                            const char* folder = "UI/Bench")
 {
 #ifdef BRENIL_DATA_COMPILER
     std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
     if (!mkdtemp(&pattern[0]))
         return false;
     root = pattern;
-    if (std::system(("mkdir -p '" + root + "/src/templates/UI/Bench'").c_str()) != 0)
+    if (std::system(("mkdir -p '" + root + "/src/templates/" + folder + "'").c_str()) != 0)
         return false;
-    std::ofstream(root + "/src/templates/UI/Bench/" + fileName) << xml;
+    std::ofstream(root + "/src/templates/" + folder + "/" + fileName) << xml;
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" BRENIL_DATA_COMPILER "' '" + root + "/src' '" + root +
                                 "/out' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
@@ -42,6 +43,7 @@ inline bool CompileAndMount(const char* prefix, const char* fileName, const std:
     (void)fileName;
     (void)xml;
     (void)root;
+    (void)folder;
     return false;
 #endif
 }

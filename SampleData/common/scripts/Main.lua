@@ -17,6 +17,18 @@ end
 
 SampleData.Log("Main script: running")
 
+-- Every script error reaches the log with its text and, for a failing call,
+-- where it failed: the engine hands the message here while the failing
+-- call's stack still exists.
+function _ERRORMESSAGE(message)
+    local text = tostring(message)
+    if debug and debug.traceback then
+        text = debug.traceback(text, 2)
+    end
+    GameConsole:PrintError("Script error: " .. text)
+    return message
+end
+
 function Game:OnInit() SampleData.Log("Main script: game initialised") end
 
 -- The player's profile: logged in after the game has started (its records

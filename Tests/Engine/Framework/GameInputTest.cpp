@@ -115,7 +115,7 @@ TEST_F(GameInputTest, ATapBegunAndEndedInOneFrameIsTakenOnceThenReleased)
 
     uint64_t touch = 0;
     EXPECT_EQ(input->GetNewTap(&touch), 1u);
-    EXPECT_EQ(touch, TOUCHID_NONE);  // the touch is over
+    EXPECT_EQ(touch, 500u);  // the platform's id it began with, though the touch is over
     EXPECT_EQ(Phase(1), uint32_t(TAPPHASE_ENDEDTAKEN));
     EXPECT_EQ(input->GetNewTap(), 0u);  // only once
     EXPECT_FALSE(input->IsTapStillActive(1));

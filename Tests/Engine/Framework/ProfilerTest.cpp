@@ -7,6 +7,7 @@
 
 #include "Core/Timer.h"
 #include "Engine/Framework/Profiler.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 
 namespace
 {
@@ -359,4 +360,21 @@ TEST_F(ProfilerTest, RenderTasksAreReadWithinTheirLength)
     Profiler::ExecuteRenderTask(lying.data(), static_cast<uint32_t>(lying.size()));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(profiler->GetCounter(PROFILE_LUAMEM).SampleCount, samplesBefore + 1);
+}
+
+TEST_F(ProfilerTest, TheOverlayLeavesTheGameThreadTheScenesCamera)
+{
+    Matrix view, projection;
+    view.LoadLookAtLH(Vector(1.0f, 6.0f, -9.0f, 1.0f), Vector(0.0f, 0.0f, 0.0f, 1.0f), Vector(0.0f, 1.0f, 0.0f, 0.0f));
+    projection.LoadPerspectiveFovLH(60.0f, 16.0f / 9.0f, 0.5f, 100.0f);
+    const GameCameraState before = gBrenilRenderer.GetGameCamera();
+    gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
+    const GameCameraState scene = gBrenilRenderer.GetGameCamera();
+    profiler->Render(640, 480);
+    // World picks after the frame still unproject through the scene's camera.
+    EXPECT_EQ(std::memcmp(&gBrenilRenderer.GetGameCamera().InverseViewProjection, &scene.InverseViewProjection,
+                          sizeof(Matrix)),
+              0);
+    EXPECT_EQ(gBrenilRenderer.GetGameCamera().CameraToWorld.v[3], scene.CameraToWorld.v[3]);
+    gBrenilRenderer.RestoreGameCamera(before);
 }

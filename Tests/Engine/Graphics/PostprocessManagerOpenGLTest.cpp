@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Renderer/SceneParameters.h"
@@ -490,4 +491,62 @@ TEST_F(PostprocessManagerOpenGLTest, OutlinesComeFromTheStencilBitsAndEdgeTheIma
     EXPECT_FLOAT_EQ(offsets[0][0], 0.5f / 1024.0f);
     EXPECT_FLOAT_EQ(offsets[1][0], 1.0f / 1025.0f);
     EXPECT_FLOAT_EQ(offsets[1][3], -1.0f / float(kHeight));
+}
+
+namespace
+{
+// A game's overlay in the glow target's alpha: its left half fully dark, and
+// the dark colour handed to the tonemap.
+class DarkLeftHalfDelegate : public GameDelegate
+{
+public:
+    bool WantsGlowPass() override { return true; }
+    void OnGlowSourceRendered() override
+    {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, viewport[2] / 2, viewport[3]);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (!scissor)
+            glDisable(GL_SCISSOR_TEST);
+    }
+    void AdjustPostprocessParams(Vector*, Vector* pixel) override { pixel[3] = Vector(0.2f, 0.1f, 0.05f, 1.0f); }
+};
+}  // namespace
+
+// The glow target's alpha darkens the picture toward the colour the game
+// hands in; where it is 0 (what the glow source leaves) the picture is the
+// one without a game's overlay.
+TEST_F(PostprocessManagerOpenGLTest, TheGlowAlphaDarkensTowardTheGamesColour)
+{
+    DarkLeftHalfDelegate overlay;
+    Image plain, darkened;
+    DrawScene(2);
+    OnRenderThread([&] {
+        gPostprocessManager.Run(0);
+        plain = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+    });
+    gBrenilRenderer.SetGameDelegate(&overlay);
+    DrawScene(2);
+    OnRenderThread([&] {
+        gPostprocessManager.Run(0);
+        darkened = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+    });
+    gBrenilRenderer.SetGameDelegate(nullptr);
+    gBrenilRenderer.FlushTasks(true);
+    for (uint32_t y : {20u, 72u, 120u})
+    {
+        const uint8_t* left = darkened.At(16, y);
+        EXPECT_NEAR(left[0], 51, 2) << y;
+        EXPECT_NEAR(left[1], 26, 2) << y;
+        EXPECT_NEAR(left[2], 13, 2) << y;
+        for (uint32_t x : {200u, 240u})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(darkened.At(x, y)[c], plain.At(x, y)[c], 2) << x << " " << y;
+    }
 }

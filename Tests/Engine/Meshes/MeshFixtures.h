@@ -59,40 +59,52 @@ protected:
 };
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
-// The compiled sample data's templates and animations, with the resource
-// and template managers running over them for one test.
+// The compiled sample data's templates and animations mounted, with the
+// resource and template managers running over them; false (with a test
+// failure) when a folder cannot be mounted.
+inline bool OpenSampleTemplates()
+{
+    FileSystem::UnmountAll();
+    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
+    if (!FileSystem::MountDirectory("templates", (data + "templates").c_str()) ||
+        !FileSystem::MountDirectory("animations", (data + "animations").c_str()))
+    {
+        ADD_FAILURE() << "cannot mount the sample templates and animations";
+        return false;
+    }
+    testing::internal::CaptureStderr();
+    gResourceManager.Init(true);
+    gTemplateManager.Init(true);
+    testing::internal::GetCapturedStderr();
+    return true;
+}
+
+inline void CloseSampleTemplates()
+{
+    testing::internal::CaptureStderr();
+    gTemplateManager.Close();
+    gResourceManager.Close();
+    testing::internal::GetCapturedStderr();
+    FileSystem::UnmountAll();
+}
+
+// A mesh template by name; what loading it printed goes to `log`.
+inline MeshTemplate* LoadSampleMesh(const char* path, std::string& log)
+{
+    testing::internal::CaptureStderr();
+    EntityTemplate* t = gTemplateManager.FindTemplateByName(path, true);
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStderr();
+    return t && t->IsMeshTemplate() ? static_cast<MeshTemplate*>(t) : nullptr;
+}
+
+// The same for one test.
 class SampleTemplates : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FileSystem::UnmountAll();
-        const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
-        ASSERT_TRUE(FileSystem::MountDirectory("templates", (data + "templates").c_str()));
-        ASSERT_TRUE(FileSystem::MountDirectory("animations", (data + "animations").c_str()));
-        testing::internal::CaptureStderr();
-        gResourceManager.Init(true);
-        gTemplateManager.Init(true);
-        testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStderr();
-        gTemplateManager.Close();
-        gResourceManager.Close();
-        testing::internal::GetCapturedStderr();
-        FileSystem::UnmountAll();
-    }
-
-    // A mesh template by name; what loading it printed goes to `log`.
-    MeshTemplate* Load(const char* path, std::string& log)
-    {
-        testing::internal::CaptureStderr();
-        EntityTemplate* t = gTemplateManager.FindTemplateByName(path, true);
-        GameConsole::Flush();
-        log = testing::internal::GetCapturedStderr();
-        return t && t->IsMeshTemplate() ? static_cast<MeshTemplate*>(t) : nullptr;
-    }
+    void SetUp() override { ASSERT_TRUE(OpenSampleTemplates()); }
+    void TearDown() override { CloseSampleTemplates(); }
+    MeshTemplate* Load(const char* path, std::string& log) { return LoadSampleMesh(path, log); }
 };
 #endif
 

@@ -22,6 +22,22 @@ namespace
 {
 class SampleMeshDataTest : public MeshFixtures::SampleTemplates
 {
+protected:
+    // Requests every animation file the template's definitions name; each
+    // must load with more than minCurves curves.
+    static void ExpectEveryAnimationLoads(MeshTemplate* t, uint32_t minCurves)
+    {
+        testing::internal::CaptureStderr();
+        t->LoadAnimationResources(true);
+        const std::string log = testing::internal::GetCapturedStderr();
+        for (const MeshTemplateAnimationDefinition& definition : t->Animations)
+        {
+            ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
+            ASSERT_NE(animation, nullptr);
+            EXPECT_TRUE(animation->__IsLoaded()) << log;
+            EXPECT_GT(animation->GetAnimation().CurveCount, minCurves) << definition.GetName().GetTextSafe();
+        }
+    }
 };
 }  // namespace
 
@@ -85,16 +101,7 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(t->Animations[i + 2].GetName().GetTextSafe(), poses[i]);
     EXPECT_STREQ(t->Animations[1].GetName().GetTextSafe(), "patrol");
-    testing::internal::CaptureStderr();
-    t->LoadAnimationResources(true);
-    log = testing::internal::GetCapturedStderr();
-    for (const MeshTemplateAnimationDefinition& definition : t->Animations)
-    {
-        ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
-        ASSERT_NE(animation, nullptr);
-        EXPECT_TRUE(animation->__IsLoaded()) << log;
-        EXPECT_GT(animation->GetAnimation().CurveCount, 0u);
-    }
+    ExpectEveryAnimationLoads(t, 0);
     ASSERT_EQ(t->GetTargetingModes().Size(), 1);
     const MeshTemplateTargetingMode& mode = t->GetTargetingModes()[0];
     EXPECT_STREQ(mode.Name.GetTextSafe(), "rifle");
@@ -118,21 +125,15 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
     ASSERT_NE(h, nullptr);
     for (const char* joint : {"hips", "spine", "head", "arm.L", "arm.R", "leg.L", "leg.R"})
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
-    // The presets keep the locomotion names; their files are the body's own.
-    ASSERT_EQ(t->Animations.Size(), 7);
+    // The presets keep the locomotion names (level, stair flights, turns,
+    // ladder); their files are the body's own.
+    ASSERT_EQ(t->Animations.Size(), 15);
     const int32_t walk = t->FindAnimation("walk", nullptr);
     ASSERT_GE(walk, 0);
     EXPECT_STREQ(t->Animations[walk].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");
-    testing::internal::CaptureStderr();
-    t->LoadAnimationResources(true);
-    log = testing::internal::GetCapturedStderr();
-    for (const MeshTemplateAnimationDefinition& definition : t->Animations)
-    {
-        ResourceAnimation* animation = definition.DefaultPreset.GetLoadedAnimation();
-        ASSERT_NE(animation, nullptr);
-        EXPECT_TRUE(animation->__IsLoaded()) << log;
-        EXPECT_GT(animation->GetAnimation().CurveCount, 1u) << definition.GetName().GetTextSafe();
-    }
+    EXPECT_GE(t->FindAnimation("walk-up", nullptr), 0);
+    EXPECT_GE(t->FindAnimation("idle-turn-left", nullptr), 0);
+    ExpectEveryAnimationLoads(t, 1);
 }
 
 TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource)
@@ -159,6 +160,34 @@ TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource
     ASSERT_NE(stub->Template, nullptr) << log;
     EXPECT_TRUE(stub->Template->__IsLoaded()) << log;
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+}
+
+// The movable stool's mesh keeps its normal look first and adds the two
+// translucent looks of a placement ghost, tinted copies of its draw calls.
+TEST_F(SampleMeshDataTest, TheStoolHasItsGhostLooks)
+{
+    std::string log;
+    MeshTemplate* t = Load("Items/StoolMesh", log);
+    ASSERT_NE(t, nullptr) << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+    const MeshTemplateRenderingData* d = t->GetActiveRenderingData();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->ShaderPresetDefinitions.Size(), 3);
+    const char* names[] = {"Default", "Ghost", "GhostDisabled"};
+    const Vector colors[] = {Vector(1, 1, 1, 1), Vector(0.5f, 1, 0.5f, 0.55f), Vector(1, 0.35f, 0.35f, 0.55f)};
+    for (int i = 0; i < 3; ++i)
+    {
+        const ShaderPresetDefinition& preset = d->ShaderPresetDefinitions[i];
+        EXPECT_STREQ(preset.Name.GetTextSafe(), names[i]);
+        ASSERT_EQ(preset.DrawCallDefinitions.Size(), 1) << names[i];
+        const MeshTemplateDrawCallDefinition& call = preset.DrawCallDefinitions[0];
+        EXPECT_EQ(call.PrimitiveCount, 12u) << names[i];
+        const Vector& c = call.DiffuseColor();
+        EXPECT_NEAR(c.x, colors[i].x, 1e-6f) << names[i];
+        EXPECT_NEAR(c.y, colors[i].y, 1e-6f) << names[i];
+        EXPECT_NEAR(c.z, colors[i].z, 1e-6f) << names[i];
+        EXPECT_NEAR(c.w, colors[i].w, 1e-6f) << names[i];
+    }
 }
 
 #endif

@@ -76,7 +76,8 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
     EXPECT_NE(scenarios.FindShelterSetup(scenario->ShelterSetupName), nullptr);
     const OstrakInitialDwellerSet* dwellers = scenarios.FindDwellerSet(scenario->DwellerSetName);
     ASSERT_NE(dwellers, nullptr);
-    EXPECT_EQ(dwellers->DwellerTemplates.Size(), 1);
+    ASSERT_EQ(dwellers->DwellerTemplates.Size(), 3);
+    EXPECT_STREQ(dwellers->DwellerTemplates[2].GetText(), "Chars/Cook");
     ASSERT_NE(scenarios.FindShelterAttackRuleSet(definition->ShelterAttackRuleSetName), nullptr);
     ASSERT_EQ(scenarios.Winter.StolenItemsDefinitions.Size(), 2);
     EXPECT_STREQ(scenarios.Winter.StolenItemsDefinitions[0].Name.GetText(), "Food");  // sorted

@@ -75,7 +75,7 @@ TEST(OstrakFlowStateDayBeginTest, ProfileHooksAndTheMorningSave)
         ASSERT_NE(dynamic_cast<OstrakFlowStateDayBegin*>(flow.GetState(OstrakGameFlow::STATE_DAY_BEGIN)), nullptr);
         flow.SwitchTo(OstrakGameFlow::STATE_DAY_BEGIN);
         EXPECT_EQ(flow.GetCurrentState()->GetStep(), 0);
-        EXPECT_TRUE(flow.GetCurrentState()->RunsScene());
+        EXPECT_FALSE(flow.GetCurrentState()->RunsScene());
         flow.Stop();
     }
     ASSERT_TRUE(profile->HasSavedGame());

@@ -166,11 +166,43 @@ TEST_F(OstrakGameDelegateRenderingTest, TheCompositionDrawsWithTheGatheredCamera
     gBrenilRenderer.SetCameraMatrices(gathered[0], gathered[1], gathered[2], false);
     gOstrakGameDelegate.OnBeginRenderGathered();
     gBrenilRenderer.SetCameraMatrices(current[0], current[1], current[2], false);
-    gOstrakGameDelegate.OnComposeFieldOfVision();
-    const RenderCameraState& after = gBrenilRenderer.GetCameraState();
-    EXPECT_EQ(std::memcmp(&after.View, &current[0], sizeof(Matrix)), 0);
-    EXPECT_EQ(std::memcmp(&after.Projection, &current[1], sizeof(Matrix)), 0);
-    EXPECT_EQ(std::memcmp(&after.Third, &current[2], sizeof(Matrix)), 0);
+    // Both the overlay's draw and its composition.
+    for (void (OstrakGameDelegate::*hook)() : {&OstrakGameDelegate::OnRenderFieldOfVision,
+                                               &OstrakGameDelegate::OnComposeFieldOfVision})
+    {
+        (gOstrakGameDelegate.*hook)();
+        const RenderCameraState& after = gBrenilRenderer.GetCameraState();
+        EXPECT_EQ(std::memcmp(&after.View, &current[0], sizeof(Matrix)), 0);
+        EXPECT_EQ(std::memcmp(&after.Projection, &current[1], sizeof(Matrix)), 0);
+        EXPECT_EQ(std::memcmp(&after.Third, &current[2], sizeof(Matrix)), 0);
+    }
     EXPECT_EQ(std::memcmp(&gOstrakGameDelegate.GetGatheredCameraMatrices()[0], &gathered[0], sizeof(Matrix)), 0);
     gBrenilRenderer.SetCameraMatrices(before.View, before.Projection, before.Third, false);
+}
+
+// Under the overlay the tonemap's fourth custom pixel vector carries the
+// dark colour of the mask pass (full strength); without it the scene's own
+// value stays.
+TEST_F(OstrakGameDelegateRenderingTest, TheTonemapGetsTheDarkColourOnlyUnderTheOverlay)
+{
+    std::vector<uint8_t> color(16);
+    const Vector dark(0.1f, 0.2f, 0.3f, 0.6f);
+    std::memcpy(color.data(), &dark, 16);
+    Run(0, color);
+    Run(1);
+    for (const bool enabled : {false, true})
+    {
+        const std::vector<uint8_t> payload = {uint8_t(enabled ? 1 : 0), 0};
+        RenderTaskStream stream(payload.data(), static_cast<uint32_t>(payload.size()));
+        gOstrakFieldOfVision.ExecuteRenderCommand(OstrakFieldOfVision::COMMAND_SET_POSTPROCESS, stream);
+        Vector vertex[4], pixel[4];
+        for (int i = 0; i < 4; ++i)
+            vertex[i] = pixel[i] = Vector(9.0f, 9.0f, 9.0f, 9.0f);
+        gOstrakGameDelegate.AdjustPostprocessParams(vertex, pixel);
+        EXPECT_EQ(pixel[3], enabled ? Vector(0.1f, 0.2f, 0.3f, 1.0f) : Vector(9.0f, 9.0f, 9.0f, 9.0f)) << enabled;
+        EXPECT_EQ(pixel[0], Vector(9.0f, 9.0f, 9.0f, 9.0f));
+        EXPECT_EQ(vertex[3], Vector(9.0f, 9.0f, 9.0f, 9.0f));
+    }
+    Run(0, std::vector<uint8_t>(16, 0));
+    Run(1);
 }

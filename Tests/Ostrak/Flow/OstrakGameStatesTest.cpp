@@ -260,6 +260,19 @@ TEST_F(OstrakGameStatesTest, ACommandLineStartBeginsTheGameOnce)
     EXPECT_NE(log.find("INITIAL SETUP Scenario:\t\t[NoSuchScenario][-1]"), std::string::npos);
     EXPECT_EQ(gOstrakDiary.GetPlainTextCount(), 1);
     EXPECT_FALSE(OstrakGameStart::RunPending());
+    // The game began before the state made its flow: the flow learns it.
+    auto* game = static_cast<OstrakGameStateGame*>(d.FindGameState(NameString("Game")));
+    TestSupport::Stderr([&] { game->Init(); });
+    ASSERT_NE(game->GetFlow(), nullptr);
+    EXPECT_TRUE(game->GetFlow()->IsGameRunning());
+    game->Close(nullptr);
+    d.DestroyGameStates();
+    // A state that no game began only looks at its scene.
+    d.CreateGameStates();
+    game = static_cast<OstrakGameStateGame*>(d.FindGameState(NameString("Game")));
+    TestSupport::Stderr([&] { game->Init(); });
+    EXPECT_FALSE(game->GetFlow()->IsGameRunning());
+    game->Close(nullptr);
     d.DestroyGameStates();
     gOstrakMainParams.HACKDefaultHomeSceneName = savedHome;
 }

@@ -600,6 +600,35 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     stove->TickModifiers(10.0f * 3600.0f / gOstrakMainParams.GetDayTimeScale());
     EXPECT_FLOAT_EQ(items[0]->GetParameterValue(NameString("Heat")), 3.0f);
     EXPECT_EQ(gOstrakScene->GetItemEntityCount(), 4);
+    // The shelter's store starts with the scene's stock.
+    EXPECT_EQ(items[0]->EquipmentContainer.GetItemCount(NameString("Wood")), 4);
+    EXPECT_EQ(items[0]->EquipmentContainer.GetItemCount(NameString("Food")), 4);
+    EXPECT_EQ(items[0]->EquipmentContainer.GetItemCount(NameString("Cloth")), 3);
+
+    // The stations: the workbench and the radio run their trees' actions,
+    // the heater heats, the storage only marks its place.
+    const struct
+    {
+        const char* Name;
+        const char* Tag;
+        int Actions;
+    } stations[] = {{"Workbench", "Workbench", 1}, {"Radio", "Radio", 1}, {"Heater", "Heater", 0},
+                    {"Storage", "Storage", 0}};
+    for (const auto& station : stations)
+    {
+        OstrakItemEntity* item = dynamic_cast<OstrakItemEntity*>(gEntityManager.FindEntityByName(station.Name));
+        ASSERT_NE(item, nullptr) << station.Name;
+        testing::internal::CaptureStderr();
+        gOstrakScene->AddEntity(item);
+        GameConsole::Flush();
+        const std::string added = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(added.find("not found"), std::string::npos) << added;
+        EXPECT_TRUE(item->HasTag(NameString(station.Tag))) << station.Name;
+        EXPECT_EQ(item->GetActionCount(), station.Actions) << station.Name;
+        EXPECT_NE(gOstrakItemConfig.GetShelterItemConfigWithName(NameString(item->GetTemplateFullName(false))),
+                  nullptr)
+            << station.Name;
+    }
 
     testing::internal::CaptureStderr();
     OstrakScene::Destroy();

@@ -183,3 +183,66 @@ TEST_F(OstrakFieldOfVisionOpenGLTest, DarkRoomsAreDrawnInTheRoomColourAndOnlyThe
     EXPECT_TRUE(Near(blended[2], 128, 128, 128));
     EXPECT_TRUE(Near(none[0], 128, 128, 128));
 }
+
+// The overlay's darkness in the alpha of the glow target: outside the
+// viewer's polygon the fill's alpha, inside it none, over a dark room at
+// least the room colour's alpha; the glow's colour is never touched (the
+// polygon's green does not reach it). In the shelter only the rooms darken.
+TEST_F(OstrakFieldOfVisionOpenGLTest, DarknessIsTheFillOutsideThePolygonAndTheRoomsAlphaOverThem)
+{
+    OstrakFieldOfVision overlay;
+    // A dark room at x 5..10, z 5..10.
+    const std::vector<float> quads = {5, 5, 10, 5, 10, 10, 5, 10};
+    auto snapshot = [](float range) {
+        auto* s = new OstrakFieldOfVision::Snapshot();
+        s->Eye = Vector(0.0f, 0.0f, 0.0f, 1.0f);
+        s->Range = range;  // the polygon is the square of half-size 3 x range
+        std::vector<uint8_t> payload(8);
+        const uint64_t pointer = reinterpret_cast<uintptr_t>(s);
+        std::memcpy(payload.data(), &pointer, 8);
+        return payload;
+    };
+    // Samples (x, z): seen; unseen; seen inside the room; unseen inside it.
+    const float points[4][2] = {{-2, 2}, {-8, 8}, {5.5f, 5.5f}, {9, 9}};
+    std::vector<std::vector<int>> location, shelter, noViewer;
+    OnRenderThread([&] {
+        Command(overlay, OstrakFieldOfVision::COMMAND_CREATE_RESOURCES);
+        Command(overlay, OstrakFieldOfVision::COMMAND_SET_ROOM_QUADS, QuadsPayload(quads));
+        Target target;
+        auto run = [&](bool inShelter, float range, std::vector<std::vector<int>>& out) {
+            Command(overlay, OstrakFieldOfVision::COMMAND_SET_POSTPROCESS, {1, uint8_t(inShelter ? 1 : 0)});
+            Command(overlay, OstrakFieldOfVision::COMMAND_SNAPSHOT, snapshot(range));
+            glBindFramebuffer(GL_FRAMEBUFFER, target.Frame);
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0.25f, 0.5f, 0.75f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            LookDownAtThePlane();
+            overlay.Draw(0.8f);
+            overlay.DrawRoomQuads(Vector(0.0f, 0.0f, 0.0f, 0.5f), true);
+            for (const auto& p : points)
+            {
+                uint8_t rgba[4] = {};
+                glReadPixels(int((p[0] / 10.0f + 1.0f) * 0.5f * kSize), int((p[1] / 10.0f + 1.0f) * 0.5f * kSize), 1, 1,
+                             GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                out.push_back({rgba[0], rgba[1], rgba[2], rgba[3]});
+            }
+        };
+        run(false, 2.0f, location);
+        run(true, 2.0f, shelter);
+        run(false, 0.0f, noViewer);
+        Command(overlay, OstrakFieldOfVision::COMMAND_RELEASE_RESOURCES);
+        EXPECT_FALSE(overlay.HasDeviceResources());
+    });
+    ASSERT_EQ(location.size(), 4u);
+    const int expected[3][4] = {{0, 204, 128, 204}, {0, 0, 128, 128}, {0, 0, 128, 128}};
+    const std::vector<std::vector<int>>* runs[3] = {&location, &shelter, &noViewer};
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::vector<int>& pixel = (*runs[r])[i];
+            EXPECT_TRUE(Near(pixel, 64, 128, 191)) << "run " << r << " sample " << i << ": " << pixel[0] << " "
+                                                   << pixel[1] << " " << pixel[2];
+            EXPECT_NEAR(pixel[3], expected[r][i], 1) << "run " << r << " sample " << i;
+        }
+}

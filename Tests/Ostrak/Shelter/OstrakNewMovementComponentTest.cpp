@@ -2,7 +2,7 @@
 // movement component on a real shelter graph with a character that has a
 // skinned mesh body: the go-to answer, walking distances against numpy's arc
 // length of the same Catmull-Rom chain, arrival, One At A Time on a ladder,
-// the movement status and the occupancy tables.
+// the movement status, the occupancy tables and the noises a move makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakSoundParams.h"
 #include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
@@ -549,4 +550,67 @@ TEST_F(MovementTest, EventsAnswerTheStatusAndADeadCharacterOnlyItsState)
     EXPECT_EQ(answers[0].IsMoving, 0);  // the sender's preset: nothing answered
     MovementRequest request = GoTo(m, 3.0f, 0.0f);
     EXPECT_EQ(request.PathFound, 0);
+}
+
+// A move carries the walk (or, running, the run) noise of the scene from its
+// first step until it stops; a timed movement sound is a noise of its own
+// that the character does not keep.
+TEST_F(MovementTest, AMoveCarriesItsWalkOrRunNoiseUntilItStops)
+{
+    const DynArray<OstrakSoundParamsEntry> savedParams = gOstrakSoundParams.Entries;
+    gOstrakSoundParams.Entries.Reset();
+    for (const auto& p : {std::make_pair("Walk", 4.0f), std::make_pair("Run", 8.0f), std::make_pair("Fall", 3.0f)})
+    {
+        OstrakSoundParamsEntry entry;
+        entry.Name = NameString(p.first);
+        entry.Range = p.second;
+        entry.Duration = p.second == 3.0f ? 0.0f : -1.0f;
+        gOstrakSoundParams.Entries.Add(entry);
+    }
+    AddLink(1, 0, 13, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    OstrakGameEntity* e = EntityOf(m);
+    auto noises = [e]() {
+        std::vector<float> ranges;
+        for (int i = 0; i < gOstrakScene->GetSoundEntryCount(); ++i)
+            if (gOstrakScene->GetSoundEntry(i)->Owner.Get() == e)
+                ranges.push_back(gOstrakScene->GetSoundEntry(i)->Range);
+        return ranges;
+    };
+    const struct
+    {
+        uint32_t MoveMode;
+        float X;
+        float Range;
+    } moves[] = {{0, 11.0f, 4.0f}, {1, 3.0f, 8.0f}};
+    for (const auto& move : moves)
+    {
+        SCOPED_TRACE(move.MoveMode ? "run" : "walk");
+        MovementRequest request;
+        request.Destination = Matrix::ONE;
+        request.Destination.v[3] = Vector(move.X, 0.0f, 0.0f, 1.0f);
+        request.MoveMode = move.MoveMode;
+        request.AllowRunOnShortDistances = 1;
+        e->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+        ASSERT_EQ(request.PathFound, 1);
+        EXPECT_TRUE(noises().empty());
+        Step(1.0f / 30.0f);
+        EXPECT_EQ(noises(), std::vector<float>{move.Range});
+        for (int i = 0; i < 400 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+        {
+            Step(1.0f / 30.0f);
+            if (m->MovementKind != OSTRAKMOVEMENTKIND_NONE)
+            {
+                ASSERT_EQ(noises().size(), 1u);
+            }
+        }
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+        EXPECT_TRUE(noises().empty());
+    }
+    m->PlayMovementSound(NameString("Fall"));
+    EXPECT_EQ(noises(), std::vector<float>{3.0f});
+    m->OnStopMoving();  // not the move's: stays
+    EXPECT_EQ(noises(), std::vector<float>{3.0f});
+    gOstrakSoundParams.Entries = savedParams;
 }

@@ -354,35 +354,46 @@ int EntitiesNamed(const char* name)
         n += e->GetName() == NameString(name);
     return n;
 }
-}  // namespace
 
-TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTrimmed)
+// The sample location loaded with its yard's spawn points answering for
+// their group (the spawn-point component's part), and its state for the
+// version made with the seed; false when a yard point is missing.
+bool PrepareSampleLocation(LocationProbeConfig& yard, const char* version, uint32_t seed)
 {
-    ASSERT_TRUE(TestSupport::MountSampleContainers());
     TestSupport::StartSampleManagers();
-    const RandomSeed savedSeed = gRandomSeed;
     testing::internal::CaptureStderr();
     gLua.Init();
     gOstrakItemConfig.Load();
     gOstrakLootGeneratorListConfig.Load();
     LocationTest::LoadSampleLocation();
-    // The yard's spawn points answer for their group (the spawn-point
-    // component's part).
-    LocationProbeConfig yard;
     yard.SpawnGroup = NameString("Yard");
     for (const char* name : {"YardWest", "YardEast"})
     {
         OstrakGameEntity* point = static_cast<OstrakGameEntity*>(gEntityManager.FindEntityByName(name));
-        ASSERT_NE(point, nullptr);
+        if (!point)
+        {
+            testing::internal::GetCapturedStderr();
+            return false;
+        }
         point->Host.AddComponent(yard.CreateComponent());
         gOstrakScene->AddSpawnPoint(point);
     }
-    gRandomSeed.Init(20261214);
-    OstrakLocationStateInfo made(NameString("SampleLocation"), NameString("Quiet"));
+    gRandomSeed.Init(seed);
+    OstrakLocationStateInfo made(NameString("SampleLocation"), NameString(version));
     made.Refresh();
     gOstrakGlobalState.LocationStates.Add(made);
-    OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
     testing::internal::GetCapturedStderr();
+    return true;
+}
+}  // namespace
+
+TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTrimmed)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    const RandomSeed savedSeed = gRandomSeed;
+    LocationProbeConfig yard;
+    ASSERT_TRUE(PrepareSampleLocation(yard, "Quiet", 20261214));
+    OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
 
     ASSERT_TRUE(state.Config.IsLoaded());
     ASSERT_NE(state.GetLootGenerator(), nullptr);
@@ -411,6 +422,34 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
     Stderr([] { gOstrakScenePreprocessor.Process(false); });
     EXPECT_EQ(UnitsInScene("Food"), 1);
     EXPECT_EQ(EntitiesNamed("Scavenger"), 1);
+
+    LocationTest::CloseSampleLocation();
+    gRandomSeed = savedSeed;
+}
+
+// The version the location pack plays: the same loot, and the bandit of the
+// "Bandits" set at a yard point, hostile to the dwellers.
+TEST(OstrakScenePreprocessorSampleTest, TheGuardedSampleLocationPlacesAHostileBandit)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    const RandomSeed savedSeed = gRandomSeed;
+    LocationProbeConfig yard;
+    ASSERT_TRUE(PrepareSampleLocation(yard, "Guarded", 20261215));
+    OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
+
+    ASSERT_EQ(state.CharacterSpawns.Size(), 1);
+    ASSERT_EQ(state.CharacterAdditionalInfo.Size(), 1);
+    EXPECT_EQ(state.LootItemPool.Size() > 0 ? state.LootItemPool[0].Count : 0, 2u);  // the food
+    Stderr([] { gOstrakScenePreprocessor.Process(true); });
+    EXPECT_EQ(EntitiesNamed("Scavenger"), 0);  // not this version's: gone with its layer
+    for (const OstrakSimpleItemListEntry& entry : state.LootItemPool)
+        EXPECT_EQ(UnitsInScene(entry.Name.GetText()), int(entry.Count)) << entry.Name.GetText();
+    Entity* spawned = gEntityManager.FindEntityByGUID(state.CharacterSpawns[0].EntityGUID);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(std::fabs(spawned->GetGlobalPosition().x), 5.0f);
+    OstrakGameEntity* bandit = dynamic_cast<OstrakGameEntity*>(spawned);
+    ASSERT_NE(bandit, nullptr);
+    EXPECT_TRUE(bandit->HasTag(NameString("Enemy")));
 
     LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;

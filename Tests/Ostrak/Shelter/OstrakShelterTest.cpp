@@ -677,6 +677,28 @@ TEST(OstrakShelterSampleTest, TheSampleShelterBuildsItsGraphRoomsAndDoor)
     for (const OstrakRoomExit& exit : left.Exits)
         doorway = doorway || (std::fabs(exit.Position.x - 0.6f) < 1e-4f && exit.Position.z == -40.0f && exit.Room >= 0);
     EXPECT_TRUE(doorway);
+    // The walk of a shelter day: from the workbench in the workshop through
+    // the door and up the stairs to the heater; the door's links are door
+    // links.
+    Entity* workbench = gEntityManager.FindEntityByName("Workbench");
+    Entity* heater = gEntityManager.FindEntityByName("Heater");
+    ASSERT_NE(workbench, nullptr);
+    ASSERT_NE(heater, nullptr);
+    DynArray<OstrakPathPoint> path;
+    float cost = 0.0f;
+    ASSERT_TRUE(graph.FindPath(workbench->GetGlobalPosition(), heater->GetGlobalPosition(), path, 0, true, nullptr,
+                               -1.0f, nullptr, -1, &cost));
+    bool throughDoor = false;
+    bool upStairs = false;
+    for (const OstrakPathPoint& point : path)
+    {
+        throughDoor = throughDoor || point.NodeIndex == doorNode;
+        upStairs = upStairs || point.LinkType == OSTRAK_LINK_STAIRS;
+    }
+    EXPECT_TRUE(throughDoor);
+    EXPECT_TRUE(upStairs);
+    EXPECT_EQ(graph.GetNode(path.Last().NodeIndex).Position[2], -36.0f);
+    EXPECT_NEAR(graph.GetNode(path.Last().NodeIndex).Position[0], heater->GetGlobalPosition().x, 0.5f);
     // Each room has its helper one unit above its floor.
     Entity* helper = left.Helper.Get();
     ASSERT_NE(helper, nullptr);

@@ -4,6 +4,8 @@
 // and go orders.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Engine/UI/UIScreen.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -27,6 +30,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/UI/OstrakGamepadInputController.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakTouchInputController.h"
@@ -208,13 +212,10 @@ protected:
         gGame.Input->EndInputFrame();
     }
     // A tap at the screen point (y down) that begins and ends within one
-    // pass, or over two when the platform's id matters (an ended tap no
-    // longer has it).
+    // pass, as a quick mouse click does.
     void Tap(float x, float y, uint64_t touchId = 1)
     {
         gGame.Input->OnTapBegan(touchId, x, y);
-        if (touchId == LEMB_RIGHT)
-            Pass();
         gGame.Input->OnTapEnded(touchId, x, y);
         Pass();
     }
@@ -523,6 +524,14 @@ TEST_F(OstrakGameInputControllerTest, ThePointerScrollsAtTheEdges)
 namespace
 {
 std::vector<std::string> gPadHeard;
+std::vector<std::pair<Entity*, std::string>> gTargetNames;
+std::string TargetName(Entity* entity)
+{
+    for (const auto& entry : gTargetNames)
+        if (entry.first == entity)
+            return entry.second;
+    return entity ? "?" : "none";
+}
 
 // Notes the pad's movement requests and answers the combat queries.
 class PadProbe : public OstrakComponent
@@ -532,7 +541,7 @@ public:
     {
         for (uint32_t id : {OSTRAK_EVENT_MOVEWITHGAMEPAD, OSTRAK_EVENT_ISINCOMBATMODE, OSTRAK_EVENT_SETCOMBATMODE,
                             OSTRAK_EVENT_GETDWELLERWEAPONS, OSTRAK_EVENT_DWELLERTAKEWEAPON,
-                            OSTRAK_EVENT_ISDURINGMOVEMENT})
+                            OSTRAK_EVENT_ISDURINGMOVEMENT, OSTRAK_EVENT_BEGINTARGETING, OSTRAK_EVENT_INJECTATTACK})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "PadProbe"; }
@@ -551,6 +560,10 @@ public:
         }
         else if (id == OSTRAK_EVENT_ISINCOMBATMODE)
             *static_cast<bool*>(data) = Combat;
+        else if (id == OSTRAK_EVENT_BEGINTARGETING)
+            gPadHeard.push_back("aim " + TargetName(static_cast<OstrakTargetingRequest*>(data)->Target));
+        else if (id == OSTRAK_EVENT_INJECTATTACK)
+            gPadHeard.push_back("attack " + TargetName(*static_cast<Entity**>(data)));
         else if (id == OSTRAK_EVENT_SETCOMBATMODE)
         {
             Combat = static_cast<OstrakCombatModeRequest*>(data)->Mode;
@@ -619,6 +632,7 @@ protected:
         Release();
         OstrakGamepadInputController::ButtonScreenPoint = &OstrakGamepadInputController::DefaultButtonScreenPoint;
         gButtonX.clear();
+        gTargetNames.clear();
         gOstrakGamepadNavigationBlocked = false;
         gOstrakMainParams.TraditionalPause = SavedTraditionalPause;
         gGame.GameTimer = SavedGameTimer;
@@ -715,7 +729,7 @@ TEST_F(OstrakGamepadInputControllerTest, WeaponsCycleAndEnterAndLeaveCombatOnALo
         PadPass(GamepadAction[entry]);
     std::vector<std::string> heard;
     for (const std::string& h : TakeHeard())
-        if (h.compare(0, 4, "move") != 0)
+        if (h.compare(0, 4, "move") != 0 && h.compare(0, 3, "aim") != 0)
             heard.push_back(h);
     EXPECT_EQ(heard, (Heard{"combat", "take Knife", "take Pistol", "take Knife", "no combat"}));
 }
@@ -739,54 +753,71 @@ namespace
 {
 OstrakHudScreen* gMenuHud = nullptr;
 OstrakHudScreen* MenuHud() { return gMenuHud; }
+
+// Two shelves right of dweller A, each with two action buttons from the
+// item-action recipes, through a HUD of the test's own.
+struct Shelves
+{
+    PanelTest::MountedTemplates Templates;
+    OstrakHudScreen* (*SavedHud)() = nullptr;
+    std::vector<UIElement*> Buttons;
+
+    void Build(OstrakItemEntityTemplate& itemTemplate)
+    {
+        ASSERT_TRUE(Templates.Mount(PanelTest::CompiledItemActionRecipes()));
+        testing::internal::CaptureStderr();
+        gMenuHud = new OstrakHudScreen("UI/Test/ItemActionUI");
+        testing::internal::GetCapturedStderr();
+        SavedHud = OstrakItemEntity::ContextMenuHud;
+        OstrakItemEntity::ContextMenuHud = &MenuHud;
+        gLua.RegisterClass("QVOstrakItemAction", "");
+        gLua.RegisterClass("MenuAction", "QVOstrakItemAction");
+        ASSERT_EQ(gLua.Execute("for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
+                               "  QVOstrakItemAction[name] = function(self) end\n"
+                               "end\n"
+                               "function MenuAction:IsEnabled(user) return true end\n"),
+                  1);
+        OstrakGamepadInputController::ButtonScreenPoint = &TableScreenPoint;
+        itemTemplate.SetName("Items/Shelf");
+        for (float x : {2.5f, 3.0f})
+        {
+            Matrix placement = Matrix::ONE;
+            placement.v[3] = Vector(x, 0.0f, 1.0f, 1.0f);
+            auto* item =
+                static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&itemTemplate, nullptr, placement, 0));
+            item->SetGroup(item->GetGroup() | OSTRAK_GROUP_ITEM);
+            for (int i = 0; i < 2; ++i)
+                item->AddAction("MenuAction")->SetVisibleInContextMenu(true);
+            item->RefreshContextMenu(true, false);
+            ASSERT_NE(item->GetContextMenu(), nullptr);
+            for (int i = 0; i < 2; ++i)
+                Buttons.push_back(item->GetAction(i)->GetButton());
+        }
+    }
+    ~Shelves()
+    {
+        if (!gMenuHud)
+            return;
+        OstrakItemEntity::ContextMenuHud = SavedHud;
+        gMenuHud->Release();
+        gMenuHud = nullptr;
+        UIElement::ReleasePendingDeletion();
+    }
+};
+
+struct ActionCounter : SafePointerRoot
+{
+    int Actions = 0;
+    static void Handler(SafePointerRoot* agent, const UIEvent&) { ++static_cast<ActionCounter*>(agent)->Actions; }
+};
 }  // namespace
 
 TEST_F(OstrakGamepadInputControllerTest, TheHighlightFollowsTheButtonNearestTheHeadWhileMovingAndTheDpadCycles)
 {
-    // The items' menus come from the item-action recipes through a HUD of
-    // the test's own.
-    PanelTest::MountedTemplates templates;
-    ASSERT_TRUE(templates.Mount(PanelTest::CompiledItemActionRecipes()));
-    testing::internal::CaptureStderr();
-    gMenuHud = new OstrakHudScreen("UI/Test/ItemActionUI");
-    testing::internal::GetCapturedStderr();
-    OstrakHudScreen* (*savedHud)() = OstrakItemEntity::ContextMenuHud;
-    OstrakItemEntity::ContextMenuHud = &MenuHud;
-    struct Restore
-    {
-        OstrakHudScreen* (*Hud)();
-        ~Restore()
-        {
-            OstrakItemEntity::ContextMenuHud = Hud;
-            gMenuHud->Release();
-            gMenuHud = nullptr;
-            UIElement::ReleasePendingDeletion();
-        }
-    } restore{savedHud};
-    gLua.RegisterClass("QVOstrakItemAction", "");
-    gLua.RegisterClass("MenuAction", "QVOstrakItemAction");
-    ASSERT_EQ(gLua.Execute("for _, name in ipairs({'OnInit', 'OnUpdate', 'OnInterrupt'}) do\n"
-                           "  QVOstrakItemAction[name] = function(self) end\n"
-                           "end\n"
-                           "function MenuAction:IsEnabled(user) return true end\n"),
-              1);
-    OstrakGamepadInputController::ButtonScreenPoint = &TableScreenPoint;
-    ItemTemplate.SetName("Items/Shelf");
     Selection().SetSelected(Dwellers[0]);  // at (2, 0, 1)
-    std::vector<UIElement*> buttons;
-    for (float x : {2.5f, 3.0f})
-    {
-        Matrix placement = Matrix::ONE;
-        placement.v[3] = Vector(x, 0.0f, 1.0f, 1.0f);
-        auto* item = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, placement, 0));
-        item->SetGroup(item->GetGroup() | OSTRAK_GROUP_ITEM);
-        for (int i = 0; i < 2; ++i)
-            item->AddAction("MenuAction")->SetVisibleInContextMenu(true);
-        item->RefreshContextMenu(true, false);
-        ASSERT_NE(item->GetContextMenu(), nullptr);
-        for (int i = 0; i < 2; ++i)
-            buttons.push_back(item->GetAction(i)->GetButton());
-    }
+    Shelves shelves;
+    ASSERT_NO_FATAL_FAILURE(shelves.Build(ItemTemplate));
+    const std::vector<UIElement*>& buttons = shelves.Buttons;
     // The buttons' screen x lie right of the head (the dweller has no eye
     // bone here): the one 0.1 off is nearest.
     Vector head;
@@ -823,4 +854,200 @@ TEST_F(OstrakGamepadInputControllerTest, TheHighlightFollowsTheButtonNearestTheH
     EXPECT_EQ(Pad->GetHighlightedButton(), nullptr);
     Pad->SetHighlightEnabled(true);
     EXPECT_NE(Pad->GetHighlightedButton(), nullptr);
+}
+
+TEST_F(OstrakGamepadInputControllerTest, CombatTargetsCycleByBearingSkippingOffScreenMarkersAndTheTriggerAttacks)
+{
+    OstrakGameEntity* dweller = Dwellers[0];  // at (2, 0, 1)
+    Selection().SetSelected(dweller);
+    OstrakGamepadInputController::ButtonScreenPoint = &TableScreenPoint;
+    ItemTemplate.SetName("Chars/Enemy");
+    // The keys: the sine of the bearing, in the plane for the ranged list and
+    // in space for the close-combat list (S would lead T1 by the plane's
+    // formula). L and R, level left and right, tie at 0: R, read later,
+    // comes first. Off sits off screen.
+    struct Target
+    {
+        const char* Name;
+        const char* List;
+        Vector At;
+        float ScreenX;
+    } targets[] = {
+        {"T1", "HitTargets", Vector(3, 0, 3, 1), 0.6f},   {"L", "HitTargets", Vector(0, 0, 1, 1), 0.2f},
+        {"D", "HitTargets", Vector(2, 0, -2, 1), 0.4f},   {"R", "ShootTargets", Vector(4, 0, 1, 1), 0.7f},
+        {"Off", "ShootTargets", Vector(2, 0, 3, 1), 1.5f}, {"S", "ShootTargets", Vector(2, 3, 5, 1), 0.5f},
+    };
+    std::vector<UIElement*> markers;
+    for (const Target& t : targets)
+    {
+        Matrix placement = Matrix::ONE;
+        placement.v[3] = t.At;
+        Entity* enemy = gEntityManager.CreateEntity(&ItemTemplate, nullptr, placement, 0);
+        gTargetNames.push_back({enemy, t.Name});
+        UIElement* marker = new UIElement();
+        marker->Show();
+        markers.push_back(marker);
+        gButtonX.push_back({marker, t.ScreenX});
+        DwellerTargetingRecord record;
+        record.Target = SafePointer<Entity>(enemy);
+        record.Crosshair = SafePointer<UIElement>(marker);
+        dweller->GetBlackboard().GetShootTargets(NameString(t.List))->Add(record);
+    }
+    struct Release
+    {
+        std::vector<UIElement*>& Markers;
+        ~Release()
+        {
+            for (UIElement* marker : Markers)
+                marker->Release();
+            UIElement::ReleasePendingDeletion();
+        }
+    } release{markers};
+    markers[2]->Hide();  // D's marker waits to be shown
+
+    // In the shelter, or out of combat, nothing is aimed at.
+    PadPass(GamepadAction[PADBINDING_NEXT_TARGET]);
+    gAtHome = false;
+    PadPass(GamepadAction[PADBINDING_NEXT_TARGET]);
+    EXPECT_EQ(Pad->GetTargetElement(), nullptr);
+    std::vector<std::string> heard;
+    auto aims = [&heard, this]() {
+        heard.clear();
+        for (const std::string& h : TakeHeard())
+            if (h.compare(0, 4, "move") != 0)
+                heard.push_back(h);
+        return heard;
+    };
+    EXPECT_EQ(aims(), (Heard{"aim none"}));
+
+    // Entering combat takes the first target; its highlight waits for the
+    // marker to show.
+    Probes[0]->Combat = true;
+    PadPass(0);
+    EXPECT_EQ(TargetName(Pad->GetTargetEntity()), "D");
+    EXPECT_EQ(Pad->GetTargetElement(), markers[2]);
+    EXPECT_TRUE(Pad->IsTargetPresetPending());
+    markers[2]->Show();
+    PadPass(0);
+    EXPECT_FALSE(Pad->IsTargetPresetPending());
+    EXPECT_EQ(aims(), (Heard{"aim D", "aim D"}));
+
+    // The trigger cycles forward, wrapping; the other way wraps too.
+    std::vector<std::string> order;
+    for (int i = 0; i < 5; ++i)
+    {
+        PadPass(GamepadAction[PADBINDING_NEXT_TARGET]);
+        order.push_back(TargetName(Pad->GetTargetEntity()));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"R", "L", "S", "T1", "D"}));
+    Pad->CycleTarget(-1);
+    EXPECT_EQ(TargetName(Pad->GetTargetEntity()), "T1");
+
+    // The attack trigger injects an attack on the target.
+    aims();
+    PadPass(GamepadAction[PADBINDING_ATTACK]);
+    EXPECT_EQ(aims(), (Heard{"aim T1", "attack T1"}));
+
+    // With every marker off screen the target is cleared.
+    for (auto& entry : gButtonX)
+        entry.second = -0.5f;
+    Pad->CycleTarget(1);
+    EXPECT_EQ(Pad->GetTargetElement(), nullptr);
+    EXPECT_EQ(Pad->GetTargetEntity(), nullptr);
+}
+
+// The pad as the platform gives it: an SDL virtual controller read by the
+// engine's input at the start of each input frame.
+TEST_F(OstrakGamepadInputControllerTest, AVirtualSdlPadMovesTheDwellerPressesTheHighlightedButtonAndZoomsWithItsTriggers)
+{
+    Selection().SetSelected(Dwellers[0]);
+    Shelves shelves;
+    ASSERT_NO_FATAL_FAILURE(shelves.Build(ItemTemplate));
+    Vector head;
+    gGame.WorldPositionToScreenPoint(Dwellers[0]->GetGlobalPosition(), head);
+    for (size_t i = 0; i < shelves.Buttons.size(); ++i)
+        gButtonX.push_back({shelves.Buttons[i], head.x + 0.1f * float(i + 1)});
+    Pad->OnDwellerSelected();
+    ASSERT_EQ(Pad->GetHighlightedButton(), shelves.Buttons[0]);
+    ActionCounter counter;
+    shelves.Buttons[0]->AddEventListener(&counter, &ActionCounter::Handler, UIEVENT_ACTION, 0, UIEVENTFLAG_ONALL);
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    GamepadDevice& device = gGame.Input->GetGamepadDevice();
+    GamepadDevice::SetPlatformEnabled(true);
+    device.Init();
+    struct VirtualPad
+    {
+        GamepadDevice& Device;
+        int Index = -1;
+        SDL_Joystick* Joystick = nullptr;
+        ~VirtualPad()
+        {
+            if (Joystick)
+                SDL_JoystickClose(Joystick);
+            if (Index >= 0)
+                SDL_JoystickDetachVirtual(Index);
+            GamepadDevice::SetPlatformEnabled(false);
+            Device.Init();
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        }
+    } pad{device};
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1u;
+    desc.button_mask = (1u << desc.nbuttons) - 1u;
+    desc.name = "Virtual test pad";
+    pad.Index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(pad.Index, 0) << SDL_GetError();
+    pad.Joystick = SDL_JoystickOpen(pad.Index);
+    ASSERT_TRUE(pad.Joystick) << SDL_GetError();
+    auto frame = [this]() {
+        gGame.Input->BeginInputFrame();
+        Pad->ProcessInput();
+        gGame.Input->EndInputFrame();
+    };
+    frame();
+    ASSERT_TRUE(gGame.Input->IsXControllerPresent());
+    TakeHeard();
+
+    // Half right on the left stick: the dweller is asked to move that way.
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    frame();
+    EXPECT_EQ(TakeHeard(), (Heard{"move 0 5"}));
+    EXPECT_EQ(OstrakGameInputController::GetLastUsedInputMode(), INPUTMODE_GAMEPAD);
+
+    // A presses the highlighted button once, however long it is held.
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    SDL_JoystickSetVirtualButton(pad.Joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    frame();
+    frame();
+    EXPECT_EQ(counter.Actions, 1);
+    SDL_JoystickSetVirtualButton(pad.Joystick, SDL_CONTROLLER_BUTTON_A, 0);
+    frame();
+    SDL_JoystickSetVirtualButton(pad.Joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    frame();
+    EXPECT_EQ(counter.Actions, 2);
+
+    // The triggers come as the pad's trigger bits and zoom while held: the
+    // right one in (binding 26), the left one out (binding 27).
+    OstrakShelterCameraController& camera = gOstrakShelterCameraController;
+    const float savedZoom = camera.GetZoom();
+    const float savedMult = gOstrakMainParams.GamepadCameraZoomMult;
+    gOstrakMainParams.GamepadCameraZoomMult = 1.0f;
+    camera.ZoomBy(0.5f - savedZoom);
+    gGame.GameplayTimer.Tick(0.1f);
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    frame();
+    EXPECT_NEAR(camera.GetZoom(), 0.6f, 1e-4f);
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    SDL_JoystickSetVirtualAxis(pad.Joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    frame();
+    frame();
+    EXPECT_NEAR(camera.GetZoom(), 0.4f, 1e-4f);
+    camera.ZoomBy(savedZoom - camera.GetZoom());
+    gOstrakMainParams.GamepadCameraZoomMult = savedMult;
 }

@@ -74,6 +74,8 @@ protected:
         SetCoreConfig(&Config);
         OstrakGameDelegate::BinaryDataMode = &TestBinaryDataMode;
         SavedIntro = gOstrakMainParams.IntroSequence;
+        SavedThresholds = gOstrakMainParams.ComplicationTierMaxGamesPlayed;
+        SavedClickBox = gOstrakMainParams.DwellerClickableBBoxSize;
         SavedDurations[0] = gOstrakMainParams.IntroMessageDuration;
         SavedDurations[1] = gOstrakMainParams.IntroMessageCooldown;
         gOstrakMainParams.IntroMessageDuration = 1.0f;
@@ -92,6 +94,8 @@ protected:
         gOstrakGameDelegate.MenuClickGuard = false;
         gOstrakGameDelegate.GameStartLock = false;
         gOstrakMainParams.IntroSequence = SavedIntro;
+        gOstrakMainParams.ComplicationTierMaxGamesPlayed = SavedThresholds;
+        gOstrakMainParams.DwellerClickableBBoxSize = SavedClickBox;
         gOstrakMainParams.IntroMessageDuration = SavedDurations[0];
         gOstrakMainParams.IntroMessageCooldown = SavedDurations[1];
         gOstrakScenariosConfig.Scenarios.Reset();
@@ -124,6 +128,26 @@ protected:
         Menu->Enter();
     }
     static std::string ActivePanel() { return gOstrakGameDelegate.GetActivePanelName().GetTextSafe(); }
+    // The profile "Tester" logged in, its files in a fresh folder; null when
+    // that fails. LogOutTester shuts the delegate down and removes them.
+    QVOstrakGamerProfile* LogInTester(const char* folder)
+    {
+        ProfileRoot = TestSupport::MakeTempDir(folder);
+        if (ProfileRoot.empty() || !FileSystem::MountDirectory("project", ProfileRoot.c_str()))
+            return nullptr;
+        TestSupport::Stderr([] {
+            EXPECT_TRUE(gOstrakGameDelegate.AddProfile("Tester"));
+            EXPECT_TRUE(gOstrakGameDelegate.LogIn("Tester", 0));
+        });
+        return gOstrakGameDelegate.GetLoggedInProfile();
+    }
+    void LogOutTester()
+    {
+        gOstrakGameDelegate.DestroyGameStates();
+        TestSupport::Stderr([] { gOstrakGameDelegate.Shutdown(); });
+        GamerProfile::WaitForPendingSaves();
+        TestSupport::RemoveTree(ProfileRoot);
+    }
     // One logic step after the game clock moved on.
     void Step(float seconds)
     {
@@ -153,10 +177,13 @@ protected:
     CoreConfig* SavedConfig = nullptr;
     EngineConfig Config;
     DynArray<OstrakIntroSequenceEntry> SavedIntro;
+    DynArray<uint32_t> SavedThresholds;
+    Vector SavedClickBox;
     float SavedDurations[2] = {};
     OstrakGameStateGame* Game = nullptr;
     OstrakGameStateMenu* Menu = nullptr;
     PanelTest::MountedTemplates Templates;
+    std::string ProfileRoot;
 };
 }  // namespace
 
@@ -349,14 +376,7 @@ TEST_F(OstrakGameStateMenuTest, BoardTiersAndPagesOnLargeAndSmallScreens)
 TEST_F(OstrakGameStateMenuTest, LabelsFollowTheSaveAndDecliningTheNewStoryKeepsIt)
 {
     gOstrakMainParams.IntroSequence.Reset();
-    const std::string root = TestSupport::MakeTempDir("menu_labels");
-    ASSERT_FALSE(root.empty());
-    ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
-    TestSupport::Stderr([] {
-        ASSERT_TRUE(gOstrakGameDelegate.AddProfile("Tester"));
-        ASSERT_TRUE(gOstrakGameDelegate.LogIn("Tester", 0));
-    });
-    QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    QVOstrakGamerProfile* profile = LogInTester("menu_labels");
     ASSERT_NE(profile, nullptr);
     EnterMenu();
     for (int i = 0; i < 3; ++i)
@@ -428,8 +448,65 @@ TEST_F(OstrakGameStateMenuTest, LabelsFollowTheSaveAndDecliningTheNewStoryKeepsI
     EXPECT_TRUE(profile->HasSavedGame());
     EXPECT_FALSE(OstrakUIPanel::IsSceneRequestPending());
 
-    gOstrakGameDelegate.DestroyGameStates();
-    TestSupport::Stderr([] { gOstrakGameDelegate.Shutdown(); });
-    GamerProfile::WaitForPendingSaves();
-    TestSupport::RemoveTree(root);
+    LogOutTester();
+}
+
+// A player of tier 2: tiers 0 to 2 selectable, the next tier stamped, the one
+// after it hidden on large screens and stamped on small ones; on entry the
+// delegate takes the main parameters' dweller touch box.
+TEST_F(OstrakGameStateMenuTest, ATierTwoPlayerSeesThreeTiersAndTheNextStamped)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    gOstrakMainParams.ComplicationTierMaxGamesPlayed.Reset();
+    for (uint32_t games : {1u, 3u, 6u, 10u})
+        gOstrakMainParams.ComplicationTierMaxGamesPlayed.Add(games);
+    gOstrakMainParams.DwellerClickableBBoxSize = Vector(2, 3, 4, 1);
+    QVOstrakGamerProfile* profile = LogInTester("menu_tiers");
+    ASSERT_NE(profile, nullptr);
+    profile->GetGameHistory().SetRelevantGamesCount(4);
+    ASSERT_EQ(profile->GetUnlockedComplicationTier(), 2);
+
+    const int32_t tiers[] = {2, 0, 3, 4, 1, 0, 0};
+    struct Case
+    {
+        const char* Model;
+        bool Small;
+    } cases[] = {{"iPad13,5", false}, {"iPhone10,3", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Model);
+        UseModel(c.Model);
+        AddScenarios(tiers, 7, 7);
+        EnterMenu();
+        EXPECT_EQ(gOstrakGameDelegate.DwellerClickBoxSize.y, 3.0f);
+        OstrakUIPanelScenarioSelector* board = Panel<OstrakUIPanelScenarioSelector>("ScenarioSelector");
+        ASSERT_NE(board, nullptr);
+        gOstrakGameDelegate.OpenUIPanel("ScenarioSelector", nullptr, true);
+        UIElement* pins = board->GetRoot()->FindElementByName("PINS_PARENT");
+        ASSERT_NE(pins, nullptr);
+        // Shown: enabled; hidden; stamped (disabled).
+        auto state = [&](int pin) {
+            UIElement* p = pins->GetFirstChild();
+            for (int i = 0; p && i < pin; ++i)
+                p = p->GetNextSibling();
+            UIElement* select = p ? p->FindElementByName("BUTTON_SELECT") : nullptr;
+            if (!select)
+                return std::string("missing");
+            if (!select->IsVisibleFlag())
+                return std::string("hidden");
+            return std::string(select->IsEnabledFlag() ? "selectable" : "stamped");
+        };
+        EXPECT_EQ(state(0), "selectable");  // tier 2
+        EXPECT_EQ(state(1), "selectable");  // tier 0
+        EXPECT_EQ(state(2), "stamped");     // tier 3
+        board->PageRight();
+        EXPECT_EQ(state(2), c.Small ? "stamped" : "hidden");  // tier 4
+        EXPECT_EQ(state(1), "stamped");
+        board->BeginClose(nullptr);
+        OstrakUIPanel::ClearCloseState();
+        gOstrakGameDelegate.DestroyGameStates();
+        gGame.ScreenStack.Clear(false);
+    }
+
+    LogOutTester();
 }

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "Core/FileSystem.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -23,12 +26,16 @@
 #include "Engine/UI/UIRadioContainer.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
+#include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakNightTasksManager.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -72,6 +79,8 @@ public:
 };
 
 int gBeds = 0;
+constexpr uint32_t PAD_B_BUTTON = 0x2000;
+constexpr uint32_t PAD_X_BUTTON = 0x4000;
 int TestBeds() { return gBeds; }
 
 std::string Narrow(const char16_t* text)
@@ -119,7 +128,10 @@ protected:
         Strings->LoadCompiled();
         testing::internal::GetCapturedStderr();
         gStringManager = Strings;
-        DwellerTemplate.SetName("Chars/Dweller");
+        SavedController = gProjectConfig.EnableController;
+        SavedFights = gOstrakScavengeLocationsConfig.BlockedLocationsDescText;
+        if (!DwellerTemplate.GetName())  // the rules test sets up again per case
+            DwellerTemplate.SetName("Chars/Dweller");
         OstrakUIPanelNightSetup::BedCount = &TestBeds;
         gOstrakGlobalState.CurrentDay = 5;
         OstrakItemElementConfig ammo;
@@ -129,6 +141,14 @@ protected:
     }
     void TearDown() override
     {
+        // What the gamepad test set up through the delegate.
+        testing::internal::CaptureStderr();
+        gOstrakGameDelegate.DestroyGameStates();
+        gGame.ScreenStack.Clear(false);
+        testing::internal::GetCapturedStderr();
+        OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+        gProjectConfig.EnableController = SavedController;
+        gOstrakScavengeLocationsConfig.BlockedLocationsDescText = SavedFights;
         delete Panel;
         Panel = nullptr;
         if (Root)
@@ -203,9 +223,10 @@ protected:
         Panel->Open(&params);
         testing::internal::GetCapturedStderr();
     }
-    void Change(int dweller, int job)
+    // The dweller's job on the fixture's panel, or on the given one.
+    void Change(int dweller, int job, OstrakUIPanelNightSetup* panel = nullptr)
     {
-        auto* radio = static_cast<UIRadioContainer*>(Panel->GetRadioGroup(dweller));
+        auto* radio = static_cast<UIRadioContainer*>((panel ? panel : Panel)->GetRadioGroup(dweller));
         ASSERT_NE(radio, nullptr);
         testing::internal::CaptureStderr();
         radio->SelectElementByName(OstrakUIPanelNightSetup::JobButtonNames[job], true);
@@ -255,6 +276,8 @@ protected:
     OstrakItemEntity* Kid = nullptr;
     StringManager* Strings = nullptr;
     StringManager* PreviousStrings = nullptr;
+    bool SavedController = false;
+    NameString SavedFights;
 };
 
 struct RuleCase
@@ -407,6 +430,48 @@ TEST_F(NightSetupTest, MarkersFollowThePlaceholdersAndTheLocations)
     EXPECT_TRUE(Root->FindElementByName("BG_Winter")->IsVisibleFlag());
 }
 
+// A location inside today's blockade takes the inaccessible marker; chosen,
+// it shows the fights text and keeps Done off although a scavenger is set.
+TEST_F(NightSetupTest, ABlockedLocationShowsTheFightsAndKeepsDoneOff)
+{
+    OstrakScavengeLocationEntry store;
+    store.Name = NameString("SampleStoreRoom");
+    store.BlockingAvaliable = true;
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(store);
+    OstrakBlockingLocationsRule rule;
+    rule.From = 4;
+    rule.To = 6;
+    gOstrakGlobalState.GameSetup.Timeline.BlockingLocationsRules.Add(rule);
+    gOstrakGlobalState.UnlockLocation(store.Name, 3);
+    OstrakLocationStateInfo state;
+    state.Config.SceneName = store.Name;
+    gOstrakGlobalState.LocationStates.Add(state);
+    gOstrakScavengeLocationsConfig.BlockedLocationsDescText = NameString("Locations/Fights");
+    gBeds = 1;
+    AddDwellers("Ann,Bob");
+    Open(false);
+
+    ASSERT_GE(Panel->GetMarkerCount(), 1);
+    EXPECT_EQ(Panel->GetMarker(0)->GetRecipe()->Name, NameString("Reference_WINTER"));
+    EXPECT_EQ(Tasks.SelectedLocation, 0);
+    EXPECT_NE(Tasks.GetSelectedDweller(), nullptr);
+    EXPECT_FALSE(Root->FindElementByName("DoneButton")->IsEnabled());
+    const UIProperties::Entry* features =
+        gUIProperties.GetEntry(gUIProperties.FindIndex("AskForScavenge_SelectedLocationFeatures"));
+    ASSERT_NE(features, nullptr);
+    EXPECT_EQ(Narrow(features->Text.GetData()), LocalizedNarrow("Locations/Fights"));
+
+    // The day after the blockade: the normal marker, Done on.
+    delete Panel;
+    Panel = nullptr;
+    Root->Release();
+    Root = nullptr;
+    gOstrakGlobalState.CurrentDay = 7;
+    Open(false);
+    EXPECT_EQ(Panel->GetMarker(0)->GetRecipe()->Name, NameString("Reference"));
+    EXPECT_TRUE(Root->FindElementByName("DoneButton")->IsEnabled());
+}
+
 TEST_F(NightSetupTest, PhonesShowJobsThenTheMap)
 {
     OstrakScavengeLocationEntry store;
@@ -466,6 +531,137 @@ TEST_F(NightSetupTest, PhonesBlockTheStorysFirstDays)
         // Without a way to phase two the night passes without a scavenger.
         EXPECT_EQ(Root->FindElementByName("NoScavengeButton")->IsEnabled(), blocked);
     }
+}
+
+// The "STATE" line carries each shown parameter's notes and, for "Morale",
+// the stimulant note; a language change builds the dweller list again in
+// the new language, from the initial jobs, handing over only the default
+// scavenger at once.
+TEST_F(NightSetupTest, StateNotesAndTheLanguageRebuild)
+{
+    gBeds = 1;
+    AddDwellers("Ann,Bob:woman");
+    for (OstrakItemEntity* dweller : Dwellers)
+    {
+        dweller->FindParameterIndex(NameString("Hunger"), true);
+        dweller->SetParameterValue(NameString("Hunger"), 1, 0.4f);
+        dweller->FindParameterIndex(NameString("Morale"), true);
+        dweller->SetParameterValue(NameString("Morale"), 2, 0.6f);
+    }
+    Dwellers[0]->AddRecoveryInfo(NameString("Hunger"), NameString("CharacterParameters/Hunger/Recovering"), false);
+    // Neither coffee nor a cigarette today.
+    const NameString savedNote = gOstrakStimulantsConfig.NeedCigaretteAndCoffeeText;
+    gOstrakStimulantsConfig.NeedCigaretteAndCoffeeText = NameString("Morale/NeedCigaretteAndCoffee");
+    Open(false);
+    gOstrakStimulantsConfig.NeedCigaretteAndCoffeeText = savedNote;
+    auto stateLine = [&](int dweller) {
+        UIElement* radio = Panel->GetRadioGroup(dweller);
+        UIElement* element = radio;
+        while (element && !element->FindElementByName("STATE"))
+            element = element->GetParent();
+        return element ? Narrow(static_cast<UITextBase*>(element->FindElementByName("STATE"))->GetText()) : "";
+    };
+    const std::string hunger = LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 0);
+    const std::string morale = LocalizedNarrow("CharacterParameters/Morale/Levels/2", 0) + " " +
+                               LocalizedNarrow("Morale/NeedCigaretteAndCoffee", 0);
+    ASSERT_FALSE(hunger.empty());
+    EXPECT_EQ(stateLine(0), hunger + " " + LocalizedNarrow("CharacterParameters/Hunger/Recovering", 0) + ", " + morale);
+    EXPECT_EQ(stateLine(1), hunger + ", " + morale);
+
+    // Bob guards; then the language changes.
+    Change(1, OstrakUIPanelNightSetup::JOB_GUARD);
+    EXPECT_EQ(Tasks.GuardCount, 1);
+    Tasks.SelectDweller(-1);
+    Strings->SetSystemLanguage(LANGUAGE_POLISH);
+    testing::internal::CaptureStderr();
+    Panel->OnLanguageChanged();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Panel->GetJob(0), int(OstrakUIPanelNightSetup::JOB_SCAVENGE));
+    EXPECT_EQ(Panel->GetJob(1), int(OstrakUIPanelNightSetup::JOB_SLEEP_IN_BED));
+    EXPECT_EQ(Tasks.GetSelectedDweller(), Dwellers[0]);
+    // The other jobs wait for the next change.
+    EXPECT_EQ(Tasks.GuardCount, 1);
+    const std::string polish = LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 0);
+    EXPECT_NE(polish, hunger);
+    EXPECT_EQ(stateLine(1).substr(0, polish.size()), polish);
+    EXPECT_EQ(Narrow(Panel->GetBedText(1)->GetText()), LocalizedNarrow("UI/Scavenge/ButtonSleepInBed") + " [1/1]");
+    Strings->SetSystemLanguage(LANGUAGE_ENGLISH);
+}
+
+// The gamepad's X clicks Done when it can, else explains why not; B does
+// the same for No-scavenge. The panel is the game state's own, opened
+// through the delegate, so its clicks and boxes go through the real screen.
+TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
+{
+    OstrakScavengeLocationEntry store;
+    store.Name = NameString("SampleStoreRoom");
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(store);
+    gOstrakGlobalState.UnlockLocation(store.Name, 1);
+    gBeds = 1;
+    AddDwellers("Ann,Bob");
+
+    OstrakGameDelegate::BinaryDataMode = [] { return true; };
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    testing::internal::CaptureStderr();
+    gOstrakGameDelegate.MakeCurrentState(game);
+    OstrakAskForScavengeParams params;
+    params.NightTasks = &Tasks;
+    auto* panel =
+        dynamic_cast<OstrakUIPanelNightSetup*>(gOstrakGameDelegate.OpenUIPanel("AskForScavenge", &params, true));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetRoot(), nullptr);
+    gProjectConfig.EnableController = true;
+    GameInput& input = *gGame.Input;
+    auto press = [&](uint32_t buttons) {
+        GamepadState pad;
+        pad.Connected = true;
+        pad.Buttons = buttons;
+        input.GetGamepadDevice().SetPlatformState(0, pad);
+        input.GetGamepadDevice().Update();
+        testing::internal::CaptureStderr();
+        panel->Update();
+        testing::internal::GetCapturedStderr();
+        input.GetGamepadDevice().SetPlatformState(0, GamepadState());
+        input.GetGamepadDevice().Update();
+        input.GetGamepadDevice().Update();
+        input.EndInputFrame();
+        input.BeginInputFrame();
+    };
+    struct Clicks : SafePointerRoot
+    {
+        int Done = 0;
+        int Stay = 0;
+        static void OnDone(SafePointerRoot* self, const UIEvent&) { ++static_cast<Clicks*>(self)->Done; }
+        static void OnStay(SafePointerRoot* self, const UIEvent&) { ++static_cast<Clicks*>(self)->Stay; }
+    } clicks;
+    UIElement* root = panel->GetRoot();
+    UIElement* done = root->BindButtonHandler("DoneButton", &clicks, &Clicks::OnDone, UIEVENT_ACTION, 0, false);
+    UIElement* stay = root->BindButtonHandler("NoScavengeButton", &clicks, &Clicks::OnStay, UIEVENT_ACTION, 0, false);
+    ASSERT_NE(done, nullptr);
+    ASSERT_NE(stay, nullptr);
+    auto lastBox = [] { return std::string(gOstrakGameDelegate.GetMessageBoxParams().Message.GetTextSafe()); };
+
+    // Nobody scavenges: Done is off, No-scavenge on.
+    Change(0, OstrakUIPanelNightSetup::JOB_SLEEP, panel);
+    ASSERT_FALSE(done->IsEnabled());
+    press(PAD_X_BUTTON);
+    EXPECT_EQ(clicks.Done, 0);
+    EXPECT_EQ(lastBox(), "UI/Scavenge/CannotScavenge");
+    EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetTextSafe(), "MessageBox");
+    gOstrakGameDelegate.PopUIPanel();
+    press(PAD_B_BUTTON);
+    EXPECT_EQ(clicks.Stay, 1);
+
+    // A scavenger at a reachable place: X clicks Done; B explains.
+    Change(1, OstrakUIPanelNightSetup::JOB_SCAVENGE, panel);
+    ASSERT_TRUE(done->IsEnabled());
+    press(PAD_X_BUTTON);
+    EXPECT_EQ(clicks.Done, 1);
+    press(PAD_B_BUTTON);
+    EXPECT_EQ(clicks.Stay, 1);
+    EXPECT_EQ(lastBox(), "UI/Scavenge/CannotStay");
 }
 }  // namespace
 #endif

@@ -37,31 +37,40 @@ TEST(OstrakSpawnInShelterSystemTest, TheSampleFamilyArrivesAtTheShelterSpawnPoin
     ASSERT_EQ(loaded, 1);
 
     const uint32_t taken = OstrakDwellerControllerComponent::SPAWNPOINT_TAKEN_FLAG;
-    Entity* a = gEntityManager.FindEntityByName("SpawnPointA");
-    Entity* b = gEntityManager.FindEntityByName("SpawnPointB");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    ASSERT_EQ(gOstrakGlobalState.GameSetup.GetDwellerSet().DwellerTemplates.Size(), 1);
+    Entity* points[3] = {};
+    const char* pointNames[3] = {"SpawnPointA", "SpawnPointB", "SpawnPointC"};
+    for (int i = 0; i < 3; ++i)
+    {
+        points[i] = gEntityManager.FindEntityByName(pointNames[i]);
+        ASSERT_NE(points[i], nullptr) << pointNames[i];
+    }
+    ASSERT_EQ(gOstrakGlobalState.GameSetup.GetDwellerSet().DwellerTemplates.Size(), 3);
 
-    // glibc: the first rand() after srand(1) is 1804289383, odd: point B.
+    // Three dwellers, three points: each arrives at a point of its own.
     std::srand(1);
     OstrakSpawnInShelterSystem spawns;
     testing::internal::CaptureStderr();
     spawns.SpawnInitialDwellers();
     GameConsole::Flush();
     const std::string log = testing::internal::GetCapturedStderr();
-    OstrakGameEntity* newcomer = spawns.GetLastSpawnedDweller();
-    ASSERT_NE(newcomer, nullptr) << log;
-    EXPECT_STREQ(newcomer->GetTemplateFullName(false), "Chars/Newcomer");
-    EXPECT_FLOAT_EQ(newcomer->GetGlobalPosition().x, b->GetGlobalPosition().x);
-    EXPECT_FLOAT_EQ(newcomer->GetGlobalPosition().z, b->GetGlobalPosition().z);
-    EXPECT_TRUE(b->CheckFlag(taken));
-    EXPECT_FALSE(a->CheckFlag(taken));
-    ASSERT_EQ(spawns.GetSpawnedFromTemplates().Size(), 1);
-    EXPECT_EQ(spawns.GetSpawnedFromTemplates()[0], NameString("Chars/Newcomer"));
+    OstrakGameEntity* last = spawns.GetLastSpawnedDweller();
+    ASSERT_NE(last, nullptr) << log;
+    EXPECT_STREQ(last->GetTemplateFullName(false), "Chars/Cook");
+    const char* expected[3] = {"Chars/Newcomer", "Chars/Mechanic", "Chars/Cook"};
+    ASSERT_EQ(spawns.GetSpawnedFromTemplates().Size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(spawns.GetSpawnedFromTemplates()[i], NameString(expected[i]));
+    int atPoint = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(points[i]->CheckFlag(taken)) << pointNames[i];
+        if (points[i]->GetGlobalPosition().x == last->GetGlobalPosition().x &&
+            points[i]->GetGlobalPosition().z == last->GetGlobalPosition().z)
+            atPoint = i;
+    }
+    EXPECT_GE(atPoint, 0);
 
     // With every point taken nobody more arrives.
-    a->RaiseFlags(taken, false);
     OstrakSpawnInShelterSystem again;
     testing::internal::CaptureStderr();
     again.SpawnInitialDwellers();

@@ -1,6 +1,8 @@
 #include "Include/Common.glh"
 
-// Glow = max(mean of the four taps - threshold, 0).
+// Glow = max(mean of the four taps - threshold, 0). The alpha starts at 0:
+// it is the darkness a game's overlay may draw into the glow target (see
+// the mobile postprocess).
 
 // Block "PostprocessGlowSourcePixelPerDrawCall".
 uniform vec4 ThresholdX_ExpositionY;
@@ -17,5 +19,5 @@ void main()
 #ifdef GLOW_BLUR_CLAMP
     glow = min(glow, vec3(1.0));
 #endif
-    gl_FragColor = vec4(glow, 1.0);
+    gl_FragColor = vec4(glow, 0.0);
 }

@@ -3,6 +3,9 @@
 // See the vertex shader for the formula. UserPSHParams: non-glow colour,
 // glow colour, (saturation, 0, 0, 0), (square contrast x3, contrast),
 // (zoom blurred ratio, zoom source ratio, 0, glow boost).
+// With glow, the glow target's alpha is an overlay's darkness (0 unless a
+// game draws one): the picture goes toward the colour of CustomPSHParams[3]
+// by that darkness times its alpha.
 
 // Block "MobilePostprocessPixelPerDrawCall".
 uniform vec4 UserPSHParams[5];
@@ -40,8 +43,8 @@ void main()
 #endif
     vec3 c = scene * UserPSHParams[0].rgb;
 #ifdef ENABLED
-    vec3 glow = texture2D(Texture1, SceneUV.zw).rgb;
-    c += glow * UserPSHParams[1].rgb * UserPSHParams[4].w;
+    vec4 glow = texture2D(Texture1, SceneUV.zw);
+    c += glow.rgb * UserPSHParams[1].rgb * UserPSHParams[4].w;
 #endif
     c = c * ThresholdX_ExpositionY.y + Gradient.rgb;
     float luma = dot(c, vec3(0.299, 0.587, 0.114));
@@ -49,5 +52,8 @@ void main()
     c = (c - 0.5) * UserPSHParams[3].w + 0.5;
     c = mix(c, c * c, UserPSHParams[3].x);
     c *= clamp(VignetteAndNoiseParams.x * length(VignetteAndZoom.xy) + VignetteAndNoiseParams.y, 0.0, 1.0);
+#ifdef ENABLED
+    c = mix(c, CustomPSHParams[3].rgb, clamp(glow.a * CustomPSHParams[3].a, 0.0, 1.0));
+#endif
     gl_FragColor = vec4(c, 1.0);
 }

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Runs the game host on a played game with one fault each and checks that
+the run ends in a clear message and a safe state, never in a crash or a
+lost profile:
+  - the saved game fails its checksum, or is cut short (checksum right):
+    "--continue" starts a new game instead;
+  - the shelter's scene is missing: the game stays in the menu;
+  - the music file is missing: the new game plays on without it;
+  - the shelter's script does not compile: the game stays in the menu, and
+    the log gives the script's error with its line;
+  - the shelter's script fails while the game runs: the game plays on, and
+    the log gives the error with the failing call.
+Every run exits 0 with no sanitizer report, names the state it closes in
+and reads the player's profile records back; afterwards those records are
+still whole on disk (checked by an independent reader).
+
+  ostrak_play_faults.py HOST SAMPLE_DIR
+SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gamer_profile_fixture as profile  # noqa: E402
+
+WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
+SEED = 0x5A3E
+FRAMES = "150"
+PROFILE = "iPhoneDefUser"
+SAVES = "narrelsavedgames_cloud_release"
+KEPT_RECORDS = ["narrelgamelog_cloud_release", "narrelgamehistory_cloud_release",
+                "narrelachievements_cloud_release"]
+
+
+def run_host(host, data, documents, start):
+    run = subprocess.run([host, start, "--frames", FRAMES, "--device", "null", "--headless", "--data", data,
+                          "--documents", documents], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    return run.returncode, run.stderr.decode("utf-8", "replace")
+
+
+def spoiled_data(root, sample, name, folder, change):
+    """A copy of the containers with one folder packed again after `change`
+    (called with that folder's copy) has spoiled it."""
+    packed = os.path.join(root, name, "packed")
+    shutil.copytree(os.path.join(sample, "packed"), packed)
+    source = os.path.join(root, name, folder)
+    shutil.copytree(os.path.join(sample, "data", folder), source)
+    change(source)
+    subprocess.run([sys.executable, WRITER, source, os.path.join(packed, folder + ".dat"), "--seed", hex(SEED)],
+                   check=True, stdout=subprocess.DEVNULL)
+    return packed
+
+
+def flip_stream_bytes(path):
+    raw = bytearray(open(path, "rb").read())
+    for i in range(len(raw) // 2, len(raw) // 2 + 32):
+        raw[i] ^= 0x5A
+    open(path, "wb").write(bytes(raw))
+
+
+def cut_content(path):
+    """The same record with the last third of its data cut off, written
+    again with a right checksum."""
+    raw = open(path, "rb").read()
+    record_id, version, stamp = struct.unpack_from("<III", raw)
+    data = zlib.decompress(raw[16:-4])
+    open(path, "wb").write(profile.record(record_id, version, stamp, data[:len(data) * 2 // 3]))
+
+
+def remove(relative):
+    return lambda folder: os.remove(os.path.join(folder, relative))
+
+
+def append(relative, text):
+    def change(folder):
+        with open(os.path.join(folder, relative), "a") as f:
+            f.write(text)
+    return change
+
+
+FAILING_TICK = """
+local faultTicks = 0
+local tickBeforeFault = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    tickBeforeFault(self)
+    faultTicks = faultTicks + 1
+    if faultTicks == 30 then
+        error("fault check: the scene script fails")
+    end
+end
+"""
+
+
+def record_reads(path):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "gamer_profile_fixture.py"), "read", path],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    fields = out.stdout.decode().split()
+    return out.returncode == 0 and len(fields) > 4 and fields[4] == "1"
+
+
+def main():
+    host, sample = sys.argv[1], sys.argv[2]
+    root = tempfile.mkdtemp(prefix="brenil_play_faults_")
+    packed = os.path.join(sample, "packed")
+    failures = []
+    try:
+        # A played game that leaves a save and the profile's records.
+        played = os.path.join(root, "played")
+        status, err = run_host(host, packed, played, "--new-game")
+        save = os.path.join(played, PROFILE, SAVES)
+        if status != 0 or not os.path.exists(save) or 'closing in the "Game" state' not in err:
+            print("the played game: exit %d, save %s" % (status, os.path.exists(save)))
+            print(err[-3000:])
+            return 1
+
+        cases = [
+            ("save with a bad checksum", "--continue", packed, flip_stream_bytes,
+             ["does not read (bad checksum)", "starting a new game"], "Game"),
+            ("save that makes no game", "--continue", packed, cut_content,
+             ["the saved games do not read", "starting a new game"], "Game"),
+            ("missing shelter scene", "--new-game",
+             spoiled_data(root, sample, "noscene", "scenes", remove("SampleShelter.BinaryScene")), None,
+             ["Unable to open file for reading (scenes/SampleShelter)"], "Menu"),
+            ("missing music", "--new-game",
+             spoiled_data(root, sample, "nomusic", "sounds", remove("SampleMusic.ogg")), None,
+             ["Unable to open sound file for streaming: [SampleMusic.ogg]"], "Game"),
+            ("shelter script that does not compile", "--new-game",
+             spoiled_data(root, sample, "syntax", "scenes", append("SampleShelter.lua", "\nfunction broken(\n")), None,
+             ['Script error: [string "SampleShelter"]:', "LUA_ERROR: syntax error during pre-compilation."], "Menu"),
+            ("shelter script failing in play", "--new-game",
+             spoiled_data(root, sample, "failing", "scenes", append("SampleShelter.lua", FAILING_TICK)), None,
+             ['Script error: [string "SampleShelter"]:', "fault check: the scene script fails", "stack traceback:"], "Game"),
+        ]
+        for label, start, data, spoil_save, messages, state in cases:
+            documents = os.path.join(root, "documents-" + label.replace(" ", "-"))
+            shutil.copytree(played, documents)
+            if spoil_save:
+                spoil_save(os.path.join(documents, PROFILE, SAVES))
+            status, err = run_host(host, data, documents, start)
+            problems = []
+            if status != 0:
+                problems.append("exit %d" % status)
+            if "AddressSanitizer" in err or "runtime error:" in err:
+                problems.append("sanitizer report")
+            problems += ["no %r" % m for m in messages if m not in err]
+            if 'closing in the "%s" state' % state not in err:
+                problems.append("not closing in the %s state" % state)
+            for name in KEPT_RECORDS:
+                if "Loaded from " + name not in err:
+                    problems.append("%s not read" % name)
+                if not record_reads(os.path.join(documents, PROFILE, name)):
+                    problems.append("%s not whole afterwards" % name)
+            with open(os.path.join(played, "iPhoneProfiles"), "rb") as a, \
+                    open(os.path.join(documents, "iPhoneProfiles"), "rb") as b:
+                if a.read() != b.read():
+                    problems.append("the profile list changed")
+            print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
+            if problems:
+                failures.append(label)
+                print(err[-4000:])
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The played game's sound through OpenAL Soft's wave-file writer: a new
+game in the sample shelter, minimised after a while (the master volume
+fades to 0 and the sound stops), restored (the master volume fades back in
+from 0 over 1 s) and closed. The written samples must hold
+  - the shelter's music all along: its 110 Hz drone in nearly every tenth
+    of a second before the minimise;
+  - the characters' footsteps: bursts of their 3150 Hz scuff, at least four,
+    with quiet between them;
+  - silence where the master fade starts again after the restore (the
+    level near 0, then rising), and the music back at its level a second
+    later.
+
+  ostrak_sound_output.py HOST
+
+The writer of OpenAL Soft 1.19 stops on a paused device by writing its
+header sizes, and goes on writing right after the RIFF size when the device
+resumes: the samples after the restore then lie at byte 8, over the start of
+those before, and the RIFF size counts them. A file whose header is whole is
+read as one run of samples instead.
+"""
+import io
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy as np
+
+RATE = 22050
+# Seconds after the game takes input: minimise, restore, close.
+EVENTS = "8.0 minimise\n9.2 restore\n11.5 close\n"
+
+
+def band(x, frequency):
+    t = np.arange(len(x)) / RATE
+    return abs(np.sum(x * np.exp(-2j * np.pi * frequency * t))) / len(x) * 2
+
+
+def windows(samples, seconds):
+    n = int(RATE * seconds)
+    return [samples[i:i + n] for i in range(0, len(samples) - n + 1, n)]
+
+
+def rms(x):
+    return float(np.sqrt(np.mean(x * x)))
+
+
+def split_runs(raw):
+    """(before the minimise, after the restore) as mono floats."""
+    def pcm(data):
+        data = data[:len(data) // 4 * 4]
+        return np.frombuffer(data, dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1) / 32768.0
+
+    if raw[8:12] == b"WAVE":
+        # One run: the restore is where the level falls to near silence.
+        with wave.open(io.BytesIO(raw)) as w:
+            samples = pcm(w.readframes(w.getnframes()))
+        levels = [rms(x) for x in windows(samples, 0.02)]
+        steady = float(np.median(levels))
+        quiet = [i for i, level in enumerate(levels) if i * 0.02 > 2.0 and level < 0.2 * steady]
+        if not quiet:
+            return samples, np.zeros(0)
+        cut = int(quiet[0] * 0.02 * RATE)
+        return samples[:cut], samples[cut:]
+    after_size = struct.unpack_from("<I", raw, 4)[0]
+    data_start = 68  # RIFF, WAVE, the 40-byte extensible format chunk, "data"
+    before_start = max(data_start, 8 + after_size)
+    before_start += (-(before_start - data_start)) % 4
+    return pcm(raw[before_start:]), pcm(raw[8:8 + after_size])
+
+
+def main():
+    host = sys.argv[1]
+    root = tempfile.mkdtemp(prefix="brenil_sound_out_")
+    try:
+        output = os.path.join(root, "out.wav")
+        config = os.path.join(root, "alsoft.conf")
+        with open(config, "w") as f:
+            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
+                    "[wave]\nfile = %s\n" % (RATE, output))
+        events = os.path.join(root, "events.txt")
+        with open(events, "w") as f:
+            f.write(EVENTS)
+        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+        run = subprocess.run([host, "--new-game", "--seconds", "1", "--device", "null", "--headless", "--events",
+                              events, "--documents", os.path.join(root, "documents")],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=300)
+        err = run.stderr.decode("utf-8", "replace")
+        if run.returncode != 0 or not os.path.exists(output):
+            print("host: exit %d, output %s" % (run.returncode, os.path.exists(output)))
+            print(err[-3000:])
+            return 1
+        with open(output, "rb") as f:
+            before, after = split_runs(f.read())
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    problems = []
+    print("%.2f s before the minimise, %.2f s after the restore" % (len(before) / RATE, len(after) / RATE))
+    if len(before) < 3 * RATE or len(after) < 1.5 * RATE:
+        print("too little sound written")
+        return 1
+    # Music: the drone in nearly every tenth of a second.
+    tenths = windows(before, 0.1)
+    drone = [band(x, 110.0) for x in tenths]
+    level = float(np.median(drone))
+    playing = sum(1 for d in drone if d > 0.4 * level)
+    print("music: drone %.4f, in %d of %d tenths" % (level, playing, len(tenths)))
+    if level < 0.01 or playing < 0.9 * len(tenths):
+        problems.append("the music is not playing all along")
+    # Steps: separate bursts of the scuff, quiet between them.
+    scuff = [band(x, 3150.0) > 0.01 for x in tenths]
+    bursts = sum(1 for i, s in enumerate(scuff) if s and (i == 0 or not scuff[i - 1]))
+    print("steps: %d bursts in %d of %d tenths" % (bursts, sum(scuff), len(tenths)))
+    if bursts < 4 or sum(scuff) > 0.6 * len(tenths):
+        problems.append("no footsteps heard")
+    # The master fade after the restore: silence first, then rising.
+    steady = float(np.median([rms(x) for x in windows(before, 0.02)]))
+    start = [rms(x) for x in windows(after[:int(0.3 * RATE)], 0.02)]
+    quietest = min(start)
+    later = float(np.median([band(x, 110.0) for x in windows(after[int(1.2 * RATE):], 0.1)]))
+    print("master fade: quietest %.4f against %.4f, then %.4f; drone %.4f again" %
+          (quietest, steady, start[-1], later))
+    if quietest > 0.1 * steady:
+        problems.append("not silent where the master fade starts")
+    if start[-1] < 2 * quietest:
+        problems.append("the master fade does not rise")
+    if abs(later - level) > 0.25 * level:
+        problems.append("the music does not come back to its level")
+    for p in problems:
+        print("problem: " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
