@@ -51,7 +51,6 @@ void OstrakDwellerSelection::SetSelected(OstrakGameEntity* entity)
     {
         EnableItemTracking(entity, true);
         Index = gOstrakScene ? gOstrakScene->GetDwellerIndex(entity) : -1;
-        GameConsole::Print(1, 4, "Dweller selected: %s", entity->GetName().GetTextSafe());
         entity->AddTag(NameString("JustFocusedWithGamepad"));
     }
     OstrakGameStateBase* state = gOstrakGameDelegate.GetCurrentState();

@@ -231,8 +231,6 @@ bool OstrakGameInputController::OrderDwellerToGo(const Vector& point, bool force
     GameConsole::Print(1, 4, "Dweller %s ordered to %s to (%.2f, %.2f)", dweller->GetName().GetTextSafe(),
                        order.Run ? "run" : "walk", double(order.Position.x), double(order.Position.z));
     dweller->GetHost().SendEvent(OSTRAK_EVENT_ORDERDWELLERTOGO, &order, true);
-    GameConsole::Print(1, 4, "Dweller %s ordered to go to (%.1f, %.1f)%s", dweller->GetName().GetTextSafe(),
-                       order.Position.x, order.Position.z, order.Run ? ", running" : "");
     LastOrderTime = now;
     LastOrderPoint = point;
     LastOrderedDweller = SafePointer<OstrakGameEntity>(dweller);

@@ -66,7 +66,7 @@ def main():
                                            "--screenshots", shots, "--every", "10"], "play")
     problem = in_order(log, [r"^Game start: new game SampleScenario",
                              r"^Main script: switching to scene SampleShelter",
-                             r"^Dweller selected: ",
+                             r"^Dweller \S+ selected",
                              r"^Scavenge Location index 0",
                              r"the script .*MainRoad\.play played through"])
     if not problem and not any(l.startswith("Saved game: stored day ") for l in log):
