@@ -6,7 +6,8 @@ a new process and checks the frames the run wrote.
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
-   the night setup's location chosen, the script through) and the game saved.
+   ordered to walk and ending its walk, the night setup's location chosen,
+   the script through) and the game saved.
 2. `--continue` in a new process with the same documents: the loaded global
    state (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -67,6 +68,8 @@ def main():
     problem = in_order(log, [r"^Game start: new game SampleScenario",
                              r"^Main script: switching to scene SampleShelter",
                              r"^Dweller \S+ selected",
+                             r"^Dweller \S+ ordered to walk to ",
+                             r"^Dweller \S+ ends the walk at ",
                              r"^Scavenge Location index 0",
                              r"the script .*MainRoad\.play played through"])
     if not problem and not any(l.startswith("Saved game: stored day ") for l in log):
