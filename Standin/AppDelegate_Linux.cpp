@@ -179,6 +179,23 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
             }
             made.push_back(event);
         }
+        else if (name == "tap")
+        {
+            // Down and up a few frames apart, as a finger taps: some buttons
+            // take a press only in a frame of its own.
+            ok = ParsePosition(words, event, why);
+            event.Touch = LEMB_LEFT;
+            event.Type = PlatformEvent::MOUSE_DOWN;
+            made.push_back(event);
+            PlatformEvent wait;
+            wait.Type = PlatformEvent::WAIT_FRAMES;
+            wait.Count = 3;
+            wait.Line = number;
+            made.push_back(wait);
+            event.Type = PlatformEvent::MOUSE_UP;
+            event.Time = 0.0;
+            made.push_back(event);
+        }
         else if (name == "swipe")
         {
             PlatformEvent to = event;

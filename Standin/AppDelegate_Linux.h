@@ -65,6 +65,7 @@ struct PlatformEvent
 // Reads a script of timed events, one a line: "[<seconds>] <event> [arguments]"
 // with the events
 //   click POS [left|right|middle]   press and release of a mouse button
+//   tap POS                         left press, three frames, release
 //   press POS [button] / release POS [button] / drag POS
 //   swipe POS POS [STEPS]           press at the first position, STEPS moves
 //                                   (default 8) a frame apart, release at the second

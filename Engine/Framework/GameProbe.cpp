@@ -28,6 +28,7 @@ uint32_t gNextSerial = 1;
 // Game thread only.
 const UIScreenStack* gScreenStack = nullptr;
 GameProbe::StateMatcher gStateMatcher = nullptr;
+GameProbe::PlaceFinder gPlaceFinder = nullptr;
 }  // namespace
 
 uint32_t GameProbe::Ask(Kind kind, const char* name)
@@ -69,7 +70,8 @@ void GameProbe::AnswerPending()
     bool found = false;
     float x = 0.0f, y = 0.0f;
     if (question.Kind == ELEMENT)
-        found = gScreenStack && FindElement(*gScreenStack, question.Name, x, y);
+        found = (gScreenStack && FindElement(*gScreenStack, question.Name, x, y)) ||
+                (gPlaceFinder && gPlaceFinder(question.Name, x, y));
     else
         found = gStateMatcher && gStateMatcher(question.Name);
     std::lock_guard<std::mutex> lock(gProbeLock);
@@ -82,6 +84,8 @@ void GameProbe::AnswerPending()
 }
 
 void GameProbe::SetScreenStack(const UIScreenStack* stack) { gScreenStack = stack; }
+
+void GameProbe::SetPlaceFinder(PlaceFinder finder) { gPlaceFinder = finder; }
 
 void GameProbe::SetStateMatcher(StateMatcher matcher) { gStateMatcher = matcher; }
 

@@ -15,7 +15,8 @@ class GameProbe
 public:
     enum Kind : uint32_t
     {
-        ELEMENT = 1,  // a UI element of that name on screen; its centre in the unit square
+        ELEMENT = 1,  // a UI element (or else what the game's place finder knows) of that name on
+                      // screen; its centre in the unit square
         STATE = 2,    // the game's current state answers to the name
     };
     static const uint32_t MAX_NAME_LENGTH = 127;
@@ -32,6 +33,10 @@ public:
     // Game thread: the UI screen stack a question about an element walks
     // (null: none; elements are then never found).
     static void SetScreenStack(const UIScreenStack* stack);
+    // Game thread: where the game shows NAME when no UI element has that
+    // name (the centre in the unit square; false when it shows nothing).
+    typedef bool (*PlaceFinder)(const char* name, float& x, float& y);
+    static void SetPlaceFinder(PlaceFinder finder);
     // Game thread: the game's answer to "is the game in the state NAME".
     typedef bool (*StateMatcher)(const char* name);
     static void SetStateMatcher(StateMatcher matcher);

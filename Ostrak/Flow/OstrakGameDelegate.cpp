@@ -12,6 +12,7 @@
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -105,6 +106,25 @@ bool IsInStateNamed(const char* name)
     const OstrakGameFlow* flow = state->GetFlow();
     const int index = flow && flow->IsRunning() ? flow->GetCurrentIndex() : -1;
     return index > 0 && index < OstrakGameFlow::STATE_COUNT && std::strcmp(FLOW_STATE_NAMES[index], name) == 0;
+}
+
+// A played script's "where is NAME" beyond the UI: the scene entity of that
+// name (a dweller, a station), where the game camera shows its origin, in
+// the screen mapping that taps on the shelter unproject with.
+bool FindEntityOnScreen(const char* name, float& x, float& y)
+{
+    const Entity* entity = name && *name ? gEntityManager.FindEntityByName(name) : nullptr;
+    if (!entity)
+        return false;
+    const GameCameraState& camera = gBrenilRenderer.GetGameCamera();
+    Vector clip;
+    clip.SetTransformed(camera.ViewProjection, entity->GetGlobalLocationMatrix().v[3]);
+    if (!(clip.w > 0.0f))
+        return false;
+    // The unit square's y runs down the screen, the clip space's up.
+    x = 0.5f * (clip.x / clip.w + 1.0f);
+    y = 0.5f * (1.0f - clip.y / clip.w);
+    return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
 }
 
 // Entities made from these templates are removed after every scene load on
@@ -257,6 +277,7 @@ void OstrakGameDelegate::OnInit()
     CallGameMethod("OnInit");
     GameInput::SetTapMoveThreshold(0.02f);
     GameProbe::SetStateMatcher(IsInStateNamed);
+    GameProbe::SetPlaceFinder(FindEntityOnScreen);
     if (lua_State* L = gLua.GetState())
         LuaBindings::PublishGameGlobals(L);
 
@@ -488,6 +509,7 @@ void OstrakGameDelegate::OnClose()
                        CurrentState ? CurrentState->GetName().GetTextSafe() : "(no)");
     FocusData.Reset();
     GameProbe::SetStateMatcher(nullptr);
+    GameProbe::SetPlaceFinder(nullptr);
     if (CurrentState)
         CurrentState->Leave(nullptr);
     CallGameMethod("OnClose");

@@ -1,5 +1,7 @@
 #include "Ostrak/Flow/OstrakSavedGameData.h"
 
+#include <zlib.h>
+
 #include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
@@ -50,6 +52,17 @@ bool ReadWhole(const DynArray<uint8_t>& buffer, const RTTIPropertyManager* manag
     return false;
 }
 
+// One line on what a save holds or a load made live: the day, the home
+// entities (the dwellers among them) and the global stock, and a checksum of
+// the global state's saved form, so that two runs can be compared by their logs.
+void LogGlobalState(const char* what, const OstrakGlobalState& state, const DynArray<uint8_t>& bytes)
+{
+    const uLong checksum = crc32(0L, bytes.IsEmpty() ? Z_NULL : bytes.GetData(), uInt(bytes.Size()));
+    GameConsole::Print(1, CHANNEL, "Saved game: %s day %u, %d home entities, %d item(s) in stock, state %08lx", what,
+                       state.CurrentDay, state.HomeEntities.Entitites.Size(), state.GlobalInventory.GetTotalItemCount(),
+                       checksum);
+}
+
 }  // namespace
 
 void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
@@ -92,6 +105,7 @@ void OstrakSavedGameData::Capture(OstrakGlobalState& state)
     Victory = state.Victory;
     Escaped = state.Escaped;
     KV1_AlternateVictory = state.KV1_AlternateVictory;
+    LogGlobalState("stored", state, GlobalStateBuffer);
 }
 
 void OstrakSavedGameData::Capture(const Systems& systems)
@@ -135,6 +149,10 @@ bool OstrakSavedGameData::Apply(const Systems& systems) const
         state->FixUpAfterLoad();
         if (!read)
             return false;
+        // The live state, written again: the same bytes when the load lost nothing.
+        DynArray<uint8_t> live;
+        Fill(live, [&](char* out) { return state->GetPropertyManager()->WriteBinary(out, state, SAVE_FLAGS); });
+        LogGlobalState("loaded", *state, live);
     }
     if (OstrakDiary* diary = systems.Diary)
     {

@@ -1,5 +1,6 @@
 // Go-to and chase: the tasks that send the character's movement component its
 // go-to requests and wait for the moves to end.
+#include <cmath>
 #include <cstdio>
 
 #include "Core/GameConsole.h"
@@ -199,9 +200,17 @@ BehaviourStatus BTTaskOstrakEntityGoTo::OnUpdate(BehaviourTreeContext* context, 
         return SendStopRequest(context) ? BEHAVIOUR_SUCCESS : BEHAVIOUR_RUNNING;
     if (character->IsDuringMovement())
         return BEHAVIOUR_RUNNING;
+    const OwnData* own = GetOwnData<OwnData>(context, offset);
+    // The end of the player's own order: where the walk ended.
+    if (InheritAllGoToData && character->IsPlayerCharacter() && own)
+    {
+        const Vector at = character->GetGlobalPosition();
+        GameConsole::Print(1, 4, "Dweller %s ends the walk at (%.1f, %.1f, %.1f), %.2f from the destination",
+                           character->GetName().GetTextSafe(), double(at.x), double(at.y), double(at.z),
+                           double(std::sqrt(DistanceSquaredXZ(at, own->Destination))));
+    }
     if (!FailWhenDestinationNotReached)
         return BEHAVIOUR_SUCCESS;
-    const OwnData* own = GetOwnData<OwnData>(context, offset);
     if (!own)
         return BEHAVIOUR_FAILURE;
     // The squared distance against the stop distance plus one, as the trees

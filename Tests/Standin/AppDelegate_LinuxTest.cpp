@@ -134,10 +134,11 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
     std::vector<PlatformEvent> events;
     std::string error;
     ASSERT_TRUE(ParsePlatformEventScript("wait-for state ShelterDay 600\nclick @HUD.EndDay\n"
-                                         "wait 30\n0.5 wait 2 s\nswipe 0 0 100 50 2\nwait-for element Done\r\n",
+                                         "wait 30\n0.5 wait 2 s\nswipe 0 0 100 50 2\nwait-for element Done\r\n"
+                                         "tap 5 6\n",
                                          events, error))
         << error;
-    ASSERT_EQ(events.size(), 13u);
+    ASSERT_EQ(events.size(), 16u);
     EXPECT_EQ(events[0].Type, PlatformEvent::WAIT_STATE);
     EXPECT_EQ(events[0].Name, "ShelterDay");
     EXPECT_EQ(events[0].Count, 600u);
@@ -159,6 +160,12 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
     EXPECT_EQ(events[11].Type, PlatformEvent::MOUSE_UP);
     EXPECT_EQ(events[12].Type, PlatformEvent::WAIT_ELEMENT);
     EXPECT_EQ(events[12].Count, 3000u);
+    // A tap: down, three frames, up.
+    EXPECT_EQ(events[13].Type, PlatformEvent::MOUSE_DOWN);
+    EXPECT_EQ(events[14].Type, PlatformEvent::WAIT_FRAMES);
+    EXPECT_EQ(events[14].Count, 3u);
+    EXPECT_EQ(events[15].Type, PlatformEvent::MOUSE_UP);
+    EXPECT_FLOAT_EQ(events[15].Y, 6.0f);
 
     const struct
     {

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Plays the shipped main-road play file headless, continues the saved game in
+a new process and checks the frames the run wrote.
+
+    ostrak_play_main_road.py OSTRAK SAMPLE_DIR WORK_DIR
+
+1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
+   the game's log states the steps in order (new game, a dweller selected,
+   ordered to walk and ending its walk, the night setup's location chosen,
+   the script through) and the game saved.
+2. `--continue` in a new process with the same documents: the loaded global
+   state (day, home entities, stock, the checksum of its saved form written
+   again from the live objects) is the one the first run stored.
+3. The frames (`--screenshots DIR --every N`), read by the independent PNG
+   reader of png_reader.py: a lit,
+   non-uniform shelter frame; the HUD's clock text region differs from the
+   scene; the scene itself changes between frames of the day (the dwellers
+   walk).
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_reader  # noqa: E402
+
+SIZE = (640, 360)
+
+
+def run(ostrak, sample, work, arguments, name):
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, name + ".log"), "w") as f:
+        f.write(log)
+    return done.returncode, log.splitlines()
+
+
+def in_order(log, patterns):
+    at = 0
+    for pattern in patterns:
+        while at < len(log) and not re.search(pattern, log[at]):
+            at += 1
+        if at == len(log):
+            return "missing, in order: " + pattern
+    return None
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    ostrak, sample, work = sys.argv[1:]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    shots = os.path.join(work, "frames")
+    failures = []
+
+    # 1. The main road.
+    play = os.path.join(sample, "play", "MainRoad.play")
+    code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", "gles",
+                                           "--screenshots", shots, "--every", "10"], "play")
+    problem = in_order(log, [r"^Game start: new game SampleScenario",
+                             r"^Main script: switching to scene SampleShelter",
+                             r"^Dweller \S+ selected",
+                             r"^Dweller \S+ ordered to walk to ",
+                             r"^Dweller \S+ ends the walk at ",
+                             r"^Scavenge Location index 0",
+                             r"the script .*MainRoad\.play played through"])
+    if not problem and not any(l.startswith("Saved game: stored day ") for l in log):
+        problem = "no save stored"
+    if code != 0 or problem:
+        print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
+        return 1
+    stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
+
+    # 2. Continue in a new process: what loads is what was stored.
+    script = os.path.join(work, "continue.play")
+    with open(script, "w") as f:
+        f.write("wait-for state Game 900\nwait 5\n")
+    code, log = run(ostrak, sample, work, ["--continue", "--play", script, "--device", "null"], "continue")
+    loaded = [l for l in log if l.startswith("Saved game: loaded ")]
+    if code != 0 or not any(l.startswith("Game start: continue") for l in log) or not loaded:
+        failures.append("the continue run (exit %d) loaded nothing:\n%s" % (code, "\n".join(log[-40:])))
+    elif loaded[0].replace("loaded", "stored", 1) != stored:
+        failures.append("loaded %r, stored %r" % (loaded[0], stored))
+
+    # 3. The frames, as grey levels.
+    frames = sorted(glob.glob(os.path.join(shots, "frame-*.png")))
+    pictures = []
+    for path in frames:
+        width, height, rows = png_reader.read(path)
+        if (width, height) != SIZE:
+            failures.append("%s is %dx%d" % (path, width, height))
+            break
+        pictures.append([[(row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2]) // 3 for x in range(width)] for row in rows])
+    if len(pictures) < 10:
+        failures.append("%d frames" % len(pictures))
+    else:
+        def region(picture, x0, y0, x1, y1):
+            return [v for row in picture[int(y0 * SIZE[1]):int(y1 * SIZE[1])]
+                    for v in row[int(x0 * SIZE[0]):int(x1 * SIZE[0])]]
+
+        def mean(values):
+            return sum(values) / float(len(values))
+
+        def spread(values):
+            m = mean(values)
+            return (sum((v - m) ** 2 for v in values) / float(len(values))) ** 0.5
+
+        # The shelter by day: lit (not the black of a fade) and not one colour.
+        day = [p for p in pictures if mean(region(p, 0, 0, 1, 1)) > 30 and spread(region(p, 0, 0, 1, 1)) > 15]
+        if len(day) < 3:
+            failures.append("lit shelter frames: %d of %d" % (len(day), len(pictures)))
+        # The HUD's clock (top right) shows its text, light on its box, in
+        # some frame, and that region differs from the scene in the middle.
+        def clock(p):
+            return region(p, 0.87, 0.20, 0.97, 0.26)
+        shown = [p for p in pictures if max(clock(p)) - min(clock(p)) > 30]
+        if not shown or abs(mean(clock(shown[0])) - mean(region(shown[0], 0.35, 0.45, 0.65, 0.75))) < 5:
+            failures.append("no frame shows the HUD clock's text apart from the scene")
+        # Between the lit frames something in the scene (below and left of
+        # the HUD's clock) moves.
+        scenes = [region(p, 0.3, 0.3, 0.85, 0.95) for p in day]
+        if not any(sum(1 for a, b in zip(scenes[0], other) if abs(a - b) > 40) >= 20 for other in scenes[1:]):
+            failures.append("the scene did not change over the day's frames")
+    if failures:
+        print("\n".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
