@@ -216,6 +216,9 @@ void OstrakFlowStateAskForScavenge::SendScavenger()
         st->Flags |= ENTITY_STATE_AWAY;
 
     const NameString name = location->Name;
+    if (OstrakGameEntity* scavenger = NightTasks.GetSelectedDweller())
+        GameConsole::Print(1, 4, "Dweller %s goes scavenging at %s", scavenger->GetName().GetTextSafe(),
+                           name.GetTextSafe());
     if (QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile())
     {
         DynArray<NameString>& visited = profile->GetAchievementData().VisitedLocationNames;

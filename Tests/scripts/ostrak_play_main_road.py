@@ -7,9 +7,11 @@ a new process and checks the frames the run wrote.
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
    ordered to walk and ending its walk, the night setup's location chosen,
-   the script through) and the game saved.
+   the night at the sample location with its loot, the next morning's save
+   with a stock, the diary's entries of the new day, the day begun, the
+   script through).
 2. `--continue` in a new process with the same documents: the loaded global
-   state (day, home entities, stock, the checksum of its saved form written
+   state of the morning's save (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
 3. The frames (`--screenshots DIR --every N`), read by the independent PNG
    reader of png_reader.py: a lit,
@@ -71,9 +73,21 @@ def main():
                              r"^Dweller \S+ ordered to walk to ",
                              r"^Dweller \S+ ends the walk at ",
                              r"^Scavenge Location index 0",
+                             # The night: the scavenger goes out to the sample
+                             # location, its loot is drawn, the scavenger's
+                             # visit is in the diary and the shelter comes back.
+                             r"^Dweller \S+ goes scavenging at SampleLocation",
+                             r"^Main script: switching to scene SampleLocation",
+                             r"^LootGenerator: |^\[Food\]\t\[\d+\]",
+                             r"^NEW DIARY ENTRY: \[LocationVisited\]",
+                             r"^Main script: switching to scene SampleShelter",
+                             # The next morning: saved, the day begins, the
+                             # diary holds its entries.
+                             r"^Saved game: stored day 1, \d+ home entities, [1-9]\d* item\(s\) in stock",
+                             r"^Day begin: morning of day 2",
+                             r"^\[OSTRAK DIARY\]\t\t\[Day 2 :: ",
+                             r"^Day begin: day 2 starts in the shelter",
                              r"the script .*MainRoad\.play played through"])
-    if not problem and not any(l.startswith("Saved game: stored day ") for l in log):
-        problem = "no save stored"
     if code != 0 or problem:
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
