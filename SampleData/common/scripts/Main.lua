@@ -477,3 +477,4 @@ end
 
 -- The bed and stove actions (after the game hooks they extend).
 gLua:ExecuteFile("SampleItemActions")
+gLua:ExecuteFile("SampleLocationExit")

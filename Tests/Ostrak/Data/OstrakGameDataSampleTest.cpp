@@ -94,7 +94,10 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
     const OstrakLocationPackConfig* pack = locations.GetLocationPackByName(scenario->LocationPackName);
     ASSERT_NE(pack, nullptr);
     ASSERT_EQ(pack->Entries.Size(), 3);
-    EXPECT_STREQ(pack->Entries[2].LocationVersionName.GetText(), "Guarded");
+    // The location with a scene of its own comes first (the night setup's
+    // first marker).
+    EXPECT_STREQ(pack->Entries[0].Name.GetText(), "SampleLocation");
+    EXPECT_STREQ(pack->Entries[0].LocationVersionName.GetText(), "Guarded");
     EXPECT_TRUE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("SampleYard"), pack,
                                                                  timeline.BlockingLocationsRules, 4));
     EXPECT_FALSE(OstrakScavengeLocationsConfig::IsLocationBlocked(NameString("SampleStoreRoom"), pack,

@@ -21,6 +21,7 @@ extern "C" {
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
 #include "Ostrak/Components/OstrakSensorComponent.h"
@@ -574,9 +575,10 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     uint32_t type = 0, size = 0;
     std::memcpy(&type, bytes.data() + 16, 4);
     std::memcpy(&size, bytes.data() + 24, 4);
-    EXPECT_EQ(type, 769u);
+    // An item entity: the dweller carries equipment (a scavenger's backpack).
+    EXPECT_EQ(type, 771u);
     ASSERT_LE(size, bytes.size() - 28);
-    OstrakGameEntityTemplate dweller;
+    OstrakItemEntityTemplate dweller;
     ASSERT_EQ(dweller.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));

@@ -14,6 +14,7 @@
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Psyche/OstrakChildPlayComponent.h"
@@ -521,7 +522,7 @@ TEST(OstrakChildSampleDataTest, TheSampleKidCarriesHisChildRules)
     uint32_t size = 0;
     std::memcpy(&size, bytes.data() + 24, 4);
     ASSERT_LE(size, bytes.size() - 28);
-    OstrakGameEntityTemplate kid;
+    OstrakItemEntityTemplate kid;
     ASSERT_EQ(kid.SolidDeserialize(bytes.data() + 28, bytes.data() + 28 + size, SERIALIZATIONFLAG_LOADINGTHREAD),
               size);
     const OstrakChildComponentConfig* rules = nullptr;
