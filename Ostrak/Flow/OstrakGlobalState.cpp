@@ -1,5 +1,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
@@ -146,7 +148,17 @@ void OstrakGlobalState::StartNewGame(bool apply, const OstrakGameSetup* setup)
         else
             TownName = gOstrakMainParams.HACKDefaultHomeSceneName;
         if (GameSetup.Info.ScenarioName == NameString(OstrakGameSetup::STORY_SCENARIO))
-            TownName = NameString("!CURRENT/KARVESS_1/0_home_shelter_tenement_house");
+        {
+            // The story's own shelter; a data set without that scene keeps
+            // the scenario's (or the default) home, so the new game still
+            // reaches a shelter instead of a scene that cannot load.
+            const char* storyHome = "!CURRENT/KARVESS_1/0_home_shelter_tenement_house";
+            if (FileSystem::FileExists(storyHome, "BinaryScene", "scenes"))
+                TownName = NameString(storyHome);
+            else
+                GameConsole::PrintWarning(0, "The story's shelter scene %s is missing; the story starts in %s",
+                                          storyHome, TownName.GetTextSafe());
+        }
     }
     ResetUnlockedLocations(true);
     LastUnlockedLocationGroup = 0;

@@ -212,7 +212,10 @@ TEST_F(GlobalStateWorldTest, ANewGameTakesTheSetupTheTownAndTheFirstLocations)
         {&withHome, "Custom", "Tenement"},
         {&withoutHome, "Custom", "DefaultHome"},
         {nullptr, "Custom", "DefaultHome"},
-        {&withHome, "KV_Story1", "!CURRENT/KARVESS_1/0_home_shelter_tenement_house"},
+        // The story's own shelter scene is not in this file system: the
+        // story keeps the scenario's home rather than a scene that cannot load.
+        {&withHome, "KV_Story1", "Tenement"},
+        {nullptr, "KV_Story1", "DefaultHome"},
     };
     for (const auto& c : cases)
     {
