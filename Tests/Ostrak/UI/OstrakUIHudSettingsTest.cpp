@@ -10,10 +10,12 @@
 #include <string>
 
 #include "Core/CoreInit.h"
+#include "Core/HDRColor.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/UI/OstrakUIHudSmall.h"
 #include "Support/TestFiles.h"
@@ -27,6 +29,38 @@ class SampleDataConfig : public EngineConfig
 public:
     bool IsStandaloneBuild() override { return true; }
     bool UsesPackedData() override { return false; }
+};
+
+// The engine's start reads the sample project's configuration over the
+// process-wide one (its shader names among them: an empty glow source leaves
+// the postprocess tests without that slot) and sets the lighting mode;
+// both are put back when the test goes, whatever it stopped at.
+class ProjectConfigRestored
+{
+public:
+    ProjectConfigRestored()
+        : WorldRange(gProjectConfig.WorldRange),
+          WorldCell(gProjectConfig.WorldCell),
+          LanguageMask(gProjectConfig.LanguageMask),
+          LightingModeSet(SceneLightingModeSet)
+    {
+    }
+    ~ProjectConfigRestored()
+    {
+        gProjectConfig.WorldRange = WorldRange;
+        gProjectConfig.WorldCell = WorldCell;
+        gProjectConfig.LanguageMask = LanguageMask;
+        gProjectConfig.ResetShaderNames();
+        SceneLightingModeSet = LightingModeSet;
+    }
+    ProjectConfigRestored(const ProjectConfigRestored&) = delete;
+    ProjectConfigRestored& operator=(const ProjectConfigRestored&) = delete;
+
+private:
+    decltype(gProjectConfig.WorldRange) WorldRange;
+    decltype(gProjectConfig.WorldCell) WorldCell;
+    decltype(gProjectConfig.LanguageMask) LanguageMask;
+    uint8_t LightingModeSet;
 };
 
 // The settings file's "key=value" lines, read by the independent reader.
@@ -51,6 +85,7 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
     SetBundlePath(temp.c_str());
     SampleDataConfig config;
     RTTIOwnedText::Assign(config.RepositoryPath, BRENIL_SAMPLE_DATA_DIR "/data");
+    const ProjectConfigRestored restored;
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
