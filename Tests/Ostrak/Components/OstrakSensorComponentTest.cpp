@@ -11,7 +11,6 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
-#include "Engine/Sound/SoundEngine.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIElementRecipe.h"
 #include "Ostrak/Components/OstrakSensorComponent.h"
@@ -23,6 +22,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Engine/Sound/SoundTestSupport.h"
 
 namespace
 {
@@ -92,16 +92,8 @@ protected:
         gOstrakMainParams.DisableHideAfterSideCovers = SavedHide;
         SceneFixture::TearDown();
         // A finished noise posts its sound's stop to the sound thread, which
-        // does not run here: the post is handled now rather than at the next
-        // test's start of the thread.
-        if (!gSoundEngine.IsRunning())
-        {
-            testing::internal::CaptureStderr();
-            gSoundEngine.Start();
-            gSoundEngine.Flush();
-            gSoundEngine.Shutdown();
-            testing::internal::GetCapturedStderr();
-        }
+        // does not run here.
+        SoundTest::HandleStoppedEnginePosts();
     }
     // A character standing at x, its body 0.8 wide and 1.8 high from z 0
     // (the eye at its centre, z 0.9), facing +x (or -x), with the group bits.
