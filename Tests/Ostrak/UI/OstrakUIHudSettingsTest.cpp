@@ -14,6 +14,8 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIElement.h"
@@ -33,28 +35,32 @@ public:
 
 // The engine's start reads the sample project's configuration over the
 // process-wide one (its shader names among them: an empty glow source leaves
-// the postprocess tests without that slot) and sets the lighting mode;
-// both are put back when the test goes, whatever it stopped at.
-class ProjectConfigRestored
+// the postprocess tests without that slot) and sets the lighting mode, and
+// the game's start also takes its touch correction from the renderer's last
+// screen layout, which an earlier renderer test may have letterboxed. All of
+// it is put back when the test goes, whatever it stopped at.
+class EngineStartRestored
 {
 public:
-    ProjectConfigRestored()
+    EngineStartRestored()
         : WorldRange(gProjectConfig.WorldRange),
           WorldCell(gProjectConfig.WorldCell),
           LanguageMask(gProjectConfig.LanguageMask),
           LightingModeSet(SceneLightingModeSet)
     {
     }
-    ~ProjectConfigRestored()
+    ~EngineStartRestored()
     {
         gProjectConfig.WorldRange = WorldRange;
         gProjectConfig.WorldCell = WorldCell;
         gProjectConfig.LanguageMask = LanguageMask;
         gProjectConfig.ResetShaderNames();
         SceneLightingModeSet = LightingModeSet;
+        if (gGame.Input)
+            gGame.Input->SetViewportCorrection(0.0f, 0.0f, 1.0f, 1.0f);
     }
-    ProjectConfigRestored(const ProjectConfigRestored&) = delete;
-    ProjectConfigRestored& operator=(const ProjectConfigRestored&) = delete;
+    EngineStartRestored(const EngineStartRestored&) = delete;
+    EngineStartRestored& operator=(const EngineStartRestored&) = delete;
 
 private:
     decltype(gProjectConfig.WorldRange) WorldRange;
@@ -85,7 +91,7 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
     SetBundlePath(temp.c_str());
     SampleDataConfig config;
     RTTIOwnedText::Assign(config.RepositoryPath, BRENIL_SAMPLE_DATA_DIR "/data");
-    const ProjectConfigRestored restored;
+    const EngineStartRestored restored;
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
