@@ -30,6 +30,7 @@ extern "C" {
 #include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Shelter/OstrakShelter.h"
 #include "Support/TestFiles.h"
+#include "Tests/Engine/Sound/SoundTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 #include "tolua++.h"
 
@@ -51,6 +52,9 @@ protected:
     void TearDown() override
     {
         WorldFixture::TearDown();
+        // A finished sound entry posts its stop to the sound thread, which
+        // does not run here.
+        SoundTest::HandleStoppedEnginePosts();
         RTTIOwnedText::Free(Volume.LuaClass);
         gOstrakMainParams.CellSizeX = SavedCellX;
         gOstrakMainParams.CellSizeZ = SavedCellZ;

@@ -589,9 +589,10 @@ TEST_F(BrenilEngineTest, SoundStartsWithTheConfiguredVolumes)
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
     float sfx = 0, music = 0, voice = 0;
     gSoundEngine.GetVolumes(sfx, music, voice);
+    // Put back while the sound thread runs, so no post waits for its next start.
+    gSoundEngine.ApplyVolumes(saved[0], saved[1], saved[2]);
     CloseEngine();
     testing::internal::GetCapturedStderr();
-    gSoundEngine.ApplyVolumes(saved[0], saved[1], saved[2]);
     EXPECT_FLOAT_EQ(sfx, 0.25f);
     EXPECT_FLOAT_EQ(music, 0.5f);
     EXPECT_FLOAT_EQ(voice, 0.75f);

@@ -166,6 +166,9 @@ protected:
         gGame.Input->ClearEvents();
         gGame.Input->EndAllTaps();
         gGame.Input->EndInputFrame();
+        // Game::Init took its touch correction from the renderer's last screen
+        // layout, which an earlier renderer test may have letterboxed.
+        gGame.Input->SetViewportCorrection(0.0f, 0.0f, 1.0f, 1.0f);
         GameInput::SetTapMoveThreshold(0.0f);
         gGame.SetTimeMultiplier(1.0f, 0.0f);
         Game::SetTimeSource(nullptr, nullptr);

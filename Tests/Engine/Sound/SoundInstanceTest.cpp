@@ -72,11 +72,13 @@ protected:
         testing::internal::CaptureStderr();
         gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
         Read();
+        // Put back while the thread runs: posted to a stopped thread, the
+        // volumes would wait for its next start and be counted there.
+        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         gResourceManager.Close();
         gSoundEngine.Shutdown();
         gSoundEngine.SetDeviceOpener(nullptr);
         gSoundEngine.SetClock(nullptr);
-        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         testing::internal::GetCapturedStderr();
         FileSystem::UnmountAll();
         TestSupport::RemoveTree(Dir);

@@ -3,6 +3,8 @@
 // written by Tests/scripts/sound_fixtures.py and standard tools.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -40,6 +42,23 @@ inline int64_t FakeClock() { return FakeTicks().load(); }
 inline void SetFakeSeconds(double seconds)
 {
     FakeTicks().store(static_cast<int64_t>(seconds * Timer::TicksPerSecond));
+}
+
+// What a test posted to the process's sound engine while its thread was not
+// running (a finished noise's stop) waits in the queue for the next start,
+// where another test would count it: a short run of the thread, on a
+// loopback device, handles it now. Nothing happens while the thread runs.
+inline void HandleStoppedEnginePosts()
+{
+    if (gSoundEngine.IsRunning())
+        return;
+    testing::internal::CaptureStderr();
+    gSoundEngine.SetDeviceOpener(OpenLoopbackDevice);
+    gSoundEngine.Start();
+    gSoundEngine.Flush();
+    gSoundEngine.Shutdown();
+    gSoundEngine.SetDeviceOpener(nullptr);
+    testing::internal::GetCapturedStderr();
 }
 
 // Whether a standard tool is on the path.

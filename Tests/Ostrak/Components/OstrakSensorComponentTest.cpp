@@ -22,6 +22,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Engine/Sound/SoundTestSupport.h"
 
 namespace
 {
@@ -90,6 +91,9 @@ protected:
         gOstrakMainParams.VisionPointsSnaping = SavedSnapping;
         gOstrakMainParams.DisableHideAfterSideCovers = SavedHide;
         SceneFixture::TearDown();
+        // A finished noise posts its sound's stop to the sound thread, which
+        // does not run here.
+        SoundTest::HandleStoppedEnginePosts();
     }
     // A character standing at x, its body 0.8 wide and 1.8 high from z 0
     // (the eye at its centre, z 0.9), facing +x (or -x), with the group bits.

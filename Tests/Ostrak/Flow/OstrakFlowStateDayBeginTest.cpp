@@ -21,29 +21,18 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
-#include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/Flow/OstrakMorningTestSupport.h"
 
 namespace
 {
-// The morning silences the effect channels until its fade-in; a test that
-// leaves before that puts them back for the tests after it.
-struct ChannelsRestored
-{
-    ~ChannelsRestored()
-    {
-        for (uint32_t channel = 0; channel < OstrakMusicDirector::CHANNEL_COUNT; ++channel)
-            gOstrakMusicDirector.SetChannelFade(channel, 1.0f, 0.0f);
-    }
-};
-
 TEST(OstrakFlowStateDayBeginTest, ProfileHooksAndTheMorningSave)
 {
-    const ChannelsRestored channels;
+    const MorningTest::MorningRestored morning;
     const std::string root = TestSupport::MakeTempDir("daybegin");
     ASSERT_FALSE(root.empty());
     ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
@@ -120,7 +109,7 @@ TEST(OstrakFlowStateDayBeginTest, ProfileHooksAndTheMorningSave)
 // whose first entry is empty counts as none, and a damaged one does not load.
 TEST(OstrakFlowStateDayBeginTest, TheMorningSaveAsFilesAndItsLoad)
 {
-    const ChannelsRestored channels;
+    const MorningTest::MorningRestored morning;
     const std::string root = TestSupport::MakeTempDir("daybeginsave");
     ASSERT_FALSE(root.empty());
     ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));

@@ -28,6 +28,7 @@
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/Flow/OstrakMorningTestSupport.h"
 
 namespace
 {
@@ -129,6 +130,8 @@ protected:
     std::vector<NightProbe*> Probes;
     float Saved[3] = {};
     OstrakCurrentDateTime SavedDateTime;
+    // The scene created after the night leads into a real morning.
+    const MorningTest::MorningRestored Morning;
 };
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/Flow/OstrakMorningTestSupport.h"
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 namespace
@@ -157,6 +158,8 @@ protected:
     std::string SavedScenarios;
     OstrakCurrentDateTime SavedClock;
     uint32_t SavedDay = 0;
+    // Its sessions begin days.
+    const MorningTest::MorningRestored Morning;
 };
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "Ostrak/UI/OstrakFlowStateWarStart.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/Flow/OstrakMorningTestSupport.h"
 
 namespace
 {
@@ -77,6 +78,8 @@ protected:
 
     // The morning starts the day clock.
     OstrakCurrentDateTime SavedClock;
+    // The war start's tests run into a real morning.
+    const MorningTest::MorningRestored Morning;
 };
 
 // An input controller that claims the input or not.

@@ -177,6 +177,8 @@ protected:
     void TearDown() override
     {
         EndAllTaps();
+        // The taps' events, which no game frame delivered, are not left to the next user of the input.
+        gGame.Input->ClearEvents();
         Selection().Reset();
         testing::internal::CaptureStderr();
         gOstrakGameDelegate.DestroyGameStates();

@@ -117,6 +117,8 @@ protected:
         Strings->LoadCompiled();
         gStringManager = Strings;
         SavedSeed = gRandomSeed;
+        SavedCounters[0] = gOstrakGlobalState.KV1_BriselFeed;
+        SavedCounters[1] = gOstrakGlobalState.KV1_BriselCure;
 
         PanelTest::OpenEntityWorld();
         testing::internal::CaptureStderr();
@@ -150,6 +152,9 @@ protected:
         gGame.ScreenStack.Clear(false);
         UIElement::ReleasePendingDeletion();
         gRandomSeed = SavedSeed;
+        // The story counters, which clearing the global state keeps.
+        gOstrakGlobalState.KV1_BriselFeed = SavedCounters[0];
+        gOstrakGlobalState.KV1_BriselCure = SavedCounters[1];
         gStringManager = PreviousStrings;
         delete Strings;
         Templates.Unmount();
@@ -177,6 +182,7 @@ protected:
     StringManager* Strings = nullptr;
     StringManager* PreviousStrings = nullptr;
     RandomSeed SavedSeed;
+    int32_t SavedCounters[2] = {0, 0};
     OstrakItemEntityTemplate DwellerTemplate;
     OstrakGameStateGame* Game = nullptr;
     OstrakHudScreen* Hud = nullptr;

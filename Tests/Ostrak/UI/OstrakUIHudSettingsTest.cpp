@@ -10,10 +10,14 @@
 #include <string>
 
 #include "Core/CoreInit.h"
+#include "Core/HDRColor.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/UI/OstrakUIHudSmall.h"
 #include "Support/TestFiles.h"
@@ -27,6 +31,42 @@ class SampleDataConfig : public EngineConfig
 public:
     bool IsStandaloneBuild() override { return true; }
     bool UsesPackedData() override { return false; }
+};
+
+// The engine's start reads the sample project's configuration over the
+// process-wide one (its shader names among them: an empty glow source leaves
+// the postprocess tests without that slot) and sets the lighting mode, and
+// the game's start also takes its touch correction from the renderer's last
+// screen layout, which an earlier renderer test may have letterboxed. All of
+// it is put back when the test goes, whatever it stopped at.
+class EngineStartRestored
+{
+public:
+    EngineStartRestored()
+        : WorldRange(gProjectConfig.WorldRange),
+          WorldCell(gProjectConfig.WorldCell),
+          LanguageMask(gProjectConfig.LanguageMask),
+          LightingModeSet(SceneLightingModeSet)
+    {
+    }
+    ~EngineStartRestored()
+    {
+        gProjectConfig.WorldRange = WorldRange;
+        gProjectConfig.WorldCell = WorldCell;
+        gProjectConfig.LanguageMask = LanguageMask;
+        gProjectConfig.ResetShaderNames();
+        SceneLightingModeSet = LightingModeSet;
+        if (gGame.Input)
+            gGame.Input->SetViewportCorrection(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    EngineStartRestored(const EngineStartRestored&) = delete;
+    EngineStartRestored& operator=(const EngineStartRestored&) = delete;
+
+private:
+    decltype(gProjectConfig.WorldRange) WorldRange;
+    decltype(gProjectConfig.WorldCell) WorldCell;
+    decltype(gProjectConfig.LanguageMask) LanguageMask;
+    uint8_t LightingModeSet;
 };
 
 // The settings file's "key=value" lines, read by the independent reader.
@@ -51,6 +91,7 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
     SetBundlePath(temp.c_str());
     SampleDataConfig config;
     RTTIOwnedText::Assign(config.RepositoryPath, BRENIL_SAMPLE_DATA_DIR "/data");
+    const EngineStartRestored restored;
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));

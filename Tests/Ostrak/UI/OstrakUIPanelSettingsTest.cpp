@@ -377,11 +377,12 @@ protected:
         gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
         for (uint32_t channel : {0u, 1u, 2u, 3u, 6u})
             gSoundEngine.SetChannelVolume(channel, 1.0f, 0.0f, 0);
+        // Put back while the thread runs, so no post waits for its next start.
+        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         gSoundEngine.ReadMixerState(State);
         gSoundEngine.Shutdown();
         gSoundEngine.SetDeviceOpener(nullptr);
         gSoundEngine.SetClock(nullptr);
-        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         testing::internal::GetCapturedStderr();
         TestSupport::RemoveTree(Dir);
         gProjectConfig.SoundPoolMB = SavedPoolMB;

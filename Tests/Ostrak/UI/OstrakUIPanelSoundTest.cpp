@@ -75,11 +75,12 @@ protected:
             Screen->Release();
         testing::internal::CaptureStderr();
         gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
+        // Put back while the thread runs, so no post waits for its next start.
+        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         gSoundEngine.ReadMixerState(State);
         gSoundEngine.Shutdown();
         gSoundEngine.SetDeviceOpener(nullptr);
         gSoundEngine.SetClock(nullptr);
-        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
         testing::internal::GetCapturedStderr();
         gSoundEntriesContainer.RemoveAllSoundEntries();
         OstrakUIPanel::ClearCloseState();
