@@ -34,11 +34,21 @@ def main():
     if begin < 0 or end < begin or "[dejavusans]" not in log[begin:end]:
         print("no font table in the log:\n" + log[-4000:])
         return 1
-    # Tesseract reads small UI text better three times larger.
-    subprocess.run(["convert", shot, "-resize", "300%", big], check=True)
-    # A HUD is scattered text, not a page: sparse-text segmentation finds
-    # each label wherever it sits.
-    ocr = subprocess.run(["tesseract", big, "-", "--psm", "11"], capture_output=True, text=True).stdout
+    # Tesseract reads small UI text better three times larger. Light text
+    # on a dark box among coloured HUD quads can defeat its page analysis,
+    # so the frame is also read as a black-on-white mask of its bright
+    # pixels (each colour channel in turn); a text counts when any reading
+    # holds it.
+    ocr = ""
+    variants = [["-resize", "300%"]] + [["-channel", c, "-separate", "+channel", "-threshold", "60%", "-negate",
+                                          "-resize", "200%"] for c in ("G", "R")]
+    for variant in variants:
+        subprocess.run(["convert", shot] + variant + [big], check=True)
+        # A HUD is scattered text, not a page: sparse-text segmentation finds
+        # each label wherever it sits.
+        ocr += subprocess.run(["tesseract", big, "-", "--psm", "11"], capture_output=True, text=True).stdout + "\n"
+        if all(t in ocr for t in texts):
+            break
     missing = [t for t in texts if t not in ocr]
     if missing:
         print("not read: %s\nTesseract read:\n%s" % (missing, ocr))

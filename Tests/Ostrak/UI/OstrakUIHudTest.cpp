@@ -103,6 +103,16 @@ std::u16string WeaponLabel(const OstrakHudLayoutCommon& layout, int index)
     return std::u16string(entry->Text.GetData());
 }
 
+// The colour an element's recipe preset gives it (the sample recipes own
+// their looks; the tests check that the HUD applies them).
+Vector PresetColor(UIElement* element, const char* preset)
+{
+    Vector color(0.0f, 0.0f, 0.0f, 0.0f);
+    if (element)
+        element->LoadRecipeLinearColorProperty(&color, "Color", preset);
+    return color;
+}
+
 std::string Text(UIElement* element)
 {
     if (!element || !element->IsUITextBase())
@@ -225,11 +235,11 @@ TEST_F(OstrakUIHudTest, TemperatureFollowsTheIndependentModelWithCTruncation)
         LUAConfigHelper::SetCustomParam(1, 0);
         hud->UpdateTemperature();
         EXPECT_EQ(Text(temp), celsius) << heat << " cap " << cap;
-        EXPECT_EQ(hud->GetTempButton()->GetRenderColor(), Vector(1, 1, 1, 1));  // "CELSIUS"
+        EXPECT_EQ(hud->GetTempButton()->GetRenderColor(), PresetColor(hud->GetTempButton(), "CELSIUS"));
         LUAConfigHelper::SetCustomParam(1, 1);
         hud->UpdateTemperature();
         EXPECT_EQ(Text(temp), fahrenheit) << heat << " cap " << cap;
-        EXPECT_EQ(hud->GetTempButton()->GetRenderColor(), Vector(1, 1, 0, 1));  // "FAHRENHEIT"
+        EXPECT_EQ(hud->GetTempButton()->GetRenderColor(), PresetColor(hud->GetTempButton(), "FAHRENHEIT"));
     }
     EXPECT_GE(cases, 3);
 
@@ -506,7 +516,6 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
         OstrakHudLayoutCommon* hud = l.Small ? static_cast<OstrakHudLayoutCommon*>(Build<OstrakUIHudSmall>())
                                              : Build<OstrakUIHudLarge>();
         // Channels of 0 and 1 read the same in gamma and linear space.
-        const Vector day(1, 0, 1, 1), night(0, 0, 1, 1);
         auto selectDirty = [&]() {
             return l.Small ? static_cast<OstrakUIHudSmall*>(hud)->GetCharacterSelect()->IsDirty()
                            : static_cast<OstrakUIHudLarge*>(hud)->GetCharacterSelect()->IsDirty();
@@ -528,14 +537,16 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
         EXPECT_TRUE(hud->IsVisitorTextVisible());
         hud->EnterDayMode();
         EXPECT_FALSE(hud->IsVisitorTextVisible());
-        EXPECT_EQ(hud->GetElement("InventoryButton")->GetRenderColor(), day);
-        EXPECT_EQ(hud->GetTempButton()->GetRenderColor() == day, l.TempButtonTakesMode) << l.Small;
+        EXPECT_EQ(hud->GetElement("InventoryButton")->GetRenderColor(), PresetColor(hud->GetElement("InventoryButton"), "DAY"));
+        EXPECT_EQ(hud->GetTempButton()->GetRenderColor() == PresetColor(hud->GetTempButton(), "DAY"), l.TempButtonTakesMode)
+            << l.Small;
         hud->ShowNewRadioMessageText(true, 0.0f);
         EXPECT_TRUE(hud->IsNewRadioMessageTextVisible());
         hud->EnterNightMode();
         EXPECT_FALSE(hud->IsNewRadioMessageTextVisible());
-        EXPECT_EQ(hud->GetElement("EndDayButton")->GetRenderColor(), night);
-        EXPECT_EQ(hud->GetTempButton()->GetRenderColor() == night, l.TempButtonTakesMode) << l.Small;
+        EXPECT_EQ(hud->GetElement("EndDayButton")->GetRenderColor(), PresetColor(hud->GetElement("EndDayButton"), "NIGHT"));
+        EXPECT_EQ(hud->GetTempButton()->GetRenderColor() == PresetColor(hud->GetTempButton(), "NIGHT"), l.TempButtonTakesMode)
+            << l.Small;
         EXPECT_EQ(selectDirty(), l.Small);  // only the small strip follows the day and night
         EXPECT_FALSE(hud->GetElement("ItemBrokenText")->IsVisibleFlag());
         hud->FlashItemBrokenText();
