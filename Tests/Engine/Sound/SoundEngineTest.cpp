@@ -387,6 +387,22 @@ TEST_F(SoundEngineMixer, SuspendTwiceThenResumeOncePausesTheDeviceOnce)
     EXPECT_EQ(Read().DeviceResumes, 1u);
 }
 
+TEST_F(SoundEngineMixer, TheMasterFadeInAfterAResumeStartsFromTheFadedOutLevel)
+{
+    // A deactivation fades out over 1 s and suspends at once; the activation
+    // 2 s later resumes and fades in over 1 s: from silence, and from the
+    // resume on, though the mixer's clock stood still while suspended.
+    Sound.FadeMasterVolume(0, 0.0f, 1.0f);
+    Sound.Suspend();
+    Read();
+    SoundTest::SetFakeSeconds(102.0);
+    Sound.Resume();
+    Sound.FadeMasterVolume(0, 1.0f, 1.0f);
+    EXPECT_NEAR(Read().MasterVolume, 0.0f, 0.01f);
+    EXPECT_NEAR(ReadAt(102.5).MasterVolume, 0.5f, 0.02f);
+    EXPECT_FLOAT_EQ(ReadAt(103.5).MasterVolume, 1.0f);
+}
+
 TEST_F(SoundEngineMixer, ListenerDepthScalesByTheScreenAspect)
 {
     const bool savedScale = gProjectConfig.ScaleSoundsPositionByAspectRatio;
