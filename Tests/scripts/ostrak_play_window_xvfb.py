@@ -86,6 +86,13 @@ def main():
         sys.exit(__doc__)
     ostrak, sample, play_file = sys.argv[1:4]
     stop = sys.argv[4] if len(sys.argv) == 5 else "EndDayButton"
+    # Mouse events asked for outside need a window to come back through.
+    for refused in (["--headless", "--play", play_file], []):
+        run = subprocess.run([ostrak, "--play-mouse", "window"] + refused, capture_output=True, text=True,
+                             timeout=60)
+        if run.returncode != 2 or "--play-mouse window needs" not in run.stderr:
+            print("--play-mouse window %s: exit %d\n%s" % (" ".join(refused), run.returncode, run.stderr[-1000:]))
+            return 1
     if not XvfbSession.available("xdotool", "import", "convert"):
         print("skipped: Xvfb, xdotool or ImageMagick missing")
         return 0
