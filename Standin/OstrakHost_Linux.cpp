@@ -28,7 +28,8 @@
 //          [--console on|off] [--headless] [--events FILE]
 //          [--message-log FILE] [--game-center off|fake]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
-//          [--play FILE] [--screenshots DIR [--every N]]
+//          [--play FILE [--play-mouse inject|window]]
+//          [--screenshots DIR [--every N]]
 // With no option the game starts in the main menu's scene (the intro, then
 // the menu).
 // The exit status is 0 when the engine started and closed, the game's
@@ -41,11 +42,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,7 @@ struct HostOptions
     bool Headless = false;
     std::string Events;
     std::string Play;
+    bool PlayMouseByHand = false;  // --play-mouse window
     std::string ScreenshotDirectory;
     unsigned long ScreenshotEvery = 30;
     bool LimitGiven = false;  // --frames or --seconds
@@ -127,7 +131,7 @@ void PrintUsage()
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
-                 "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE] "
+                 "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
@@ -145,6 +149,12 @@ void PrintUsage()
                  "  --events F      play the timed platform events of the script F\n"
                  "  --play F        play the script F (timed inputs, waits, named UI elements) and\n"
                  "                  run until it is through; --frames/--seconds then bound the run\n"
+                 "  --play-mouse window  in a window, the script's mouse events are not injected:\n"
+                 "                  each is asked for on standard output (\"Ostrak play: mouse press|\n"
+                 "                  release|move X Y left|right|middle\", window pixels) and the\n"
+                 "                  script goes on once the window has received it; when the\n"
+                 "                  script is through (\"Ostrak play: through\") the game runs on\n"
+                 "                  until the window closes, a signal or --frames/--seconds\n"
                  "  --screenshots D write every Nth presented frame to D/frame-NNNNNN.png (gles only)\n"
                  "  --every N       the N of --screenshots (default 30)\n"
                  "  --message-log F write every message posted to the game thread to F\n"
@@ -255,6 +265,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Events = value;
         else if (name == "--play" && *value)
             options.Play = value;
+        else if (name == "--play-mouse" && (std::strcmp(value, "inject") == 0 || std::strcmp(value, "window") == 0))
+            options.PlayMouseByHand = std::strcmp(value, "window") == 0;
         else if (name == "--screenshots" && *value)
             options.ScreenshotDirectory = value;
         else if (name == "--every" && ParseUnsigned(value, number) && number > 0 && number <= 1000000)
@@ -272,6 +284,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
     if (!options.Events.empty() && !options.Play.empty())
     {
         std::fprintf(stderr, "--events and --play each play a script: give one\n");
+        return false;
+    }
+    if (options.PlayMouseByHand && (options.Play.empty() || options.Headless))
+    {
+        std::fprintf(stderr, "--play-mouse window needs --play and a window\n");
         return false;
     }
     return true;
@@ -548,6 +565,42 @@ bool TranslateEvent(const SDL_Event& e, PlatformEvent& out)
         return false;
     }
 }
+// --play-mouse window: the script's mouse events are carried out by someone
+// outside (a test driving the X server) and awaited as they come back from
+// the window, so they take the real path from the X server through SDL.
+bool IsMouseEvent(const PlatformEvent& event)
+{
+    return event.Type == PlatformEvent::MOUSE_DOWN || event.Type == PlatformEvent::MOUSE_UP ||
+           event.Type == PlatformEvent::MOUSE_MOVE;
+}
+
+const char* GetButtonName(uint64_t touch)
+{
+    return touch == LEMB_RIGHT ? "right" : touch == LEMB_MIDDLE ? "middle" : "left";
+}
+
+void AskForMouseEvent(const PlatformEvent& event)
+{
+    const char* kind = event.Type == PlatformEvent::MOUSE_DOWN ? "press"
+                       : event.Type == PlatformEvent::MOUSE_UP ? "release"
+                                                               : "move";
+    std::printf("Ostrak play: mouse %s %ld %ld %s\n", kind, std::lround(event.X), std::lround(event.Y),
+                GetButtonName(event.Touch));
+    std::fflush(stdout);
+}
+
+// The window's event is the one asked for: the same kind and button (a move
+// holds whatever buttons are down).
+bool IsAskedMouseEvent(const PlatformEvent& asked, const PlatformEvent& got)
+{
+    return got.Type == asked.Type && (got.Type == PlatformEvent::MOUSE_MOVE || got.Touch == asked.Touch);
+}
+
+// ... and it came where it was asked for (the X server has whole pixels).
+bool IsAtAskedPlace(const PlatformEvent& asked, const PlatformEvent& got)
+{
+    return std::fabs(got.X - std::round(asked.X)) <= 1.5f && std::fabs(got.Y - std::round(asked.Y)) <= 1.5f;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -613,6 +666,13 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     const bool wantWindow = !options.Headless && options.Device != "null" && display && *display;
     const bool windowed = wantWindow && window.Open(options.Width, options.Height);
+    if (options.PlayMouseByHand && !windowed)
+    {
+        std::fprintf(stderr, "Ostrak: --play-mouse window needs a window, and none opened\n");
+        if (messageLog)
+            std::fclose(messageLog);
+        return 2;
+    }
 
     // The view and the device the engine start-up will pick up.
     const bool gles = options.Device == "gles" || (options.Device == "auto" && EGLContextStandin::IsAvailable());
@@ -716,17 +776,23 @@ int main(int argc, char** argv)
     HostProbe probe;
     PlatformEventPlayer player(std::move(script), &probe, options.Width, options.Height);
     std::vector<PlatformEvent> dueEvents;
+    // Due events behind a mouse event asked for outside, and whether it was asked.
+    std::deque<PlatformEvent> heldEvents;
+    bool mouseAsked = false;
+    bool throughReported = false;
     bool playFailed = false;
     for (;;)
     {
-        if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped())
+        if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped() || playFailed)
             break;
-        const bool scriptDone = player.IsDone();
+        const bool scriptDone = player.IsDone() && heldEvents.empty();
         const bool limitReached =
             options.Seconds > 0.0 ? Seconds() - start >= options.Seconds : thread.GetFrameCount() >= options.Frames;
         // A played script runs the game until it is through; a limit given
         // with it bounds the run, and reaching it first is a failure.
-        if (playing && scriptDone)
+        if (playing && scriptDone && !options.PlayMouseByHand)
+            break;
+        if (playing && options.LimitGiven && limitReached && scriptDone)
             break;
         if (playing && options.LimitGiven && limitReached)
         {
@@ -750,18 +816,41 @@ int main(int argc, char** argv)
             scriptStarted = true;
         if (scriptStarted && !scriptDone)
         {
-            dueEvents.clear();
-            if (!player.Poll(Seconds(), thread.GetFrameCount(), dueEvents))
+            // The script goes on only once the events it handed out are through.
+            if (heldEvents.empty())
             {
-                std::fprintf(stderr, "Ostrak: the script %s stopped at %s\n", scriptPath.c_str(),
-                             player.GetFailure().c_str());
-                playFailed = true;
-                break;
+                dueEvents.clear();
+                if (!player.Poll(Seconds(), thread.GetFrameCount(), dueEvents))
+                {
+                    std::fprintf(stderr, "Ostrak: the script %s stopped at %s\n", scriptPath.c_str(),
+                                 player.GetFailure().c_str());
+                    playFailed = true;
+                    break;
+                }
+                heldEvents.insert(heldEvents.end(), dueEvents.begin(), dueEvents.end());
             }
-            for (const PlatformEvent& event : dueEvents)
-                appDelegate.HandleEvent(event);
-            if (playing && player.IsDone())
-                std::fprintf(stderr, "Ostrak: the script %s played through\n", scriptPath.c_str());
+            while (!heldEvents.empty())
+            {
+                if (options.PlayMouseByHand && IsMouseEvent(heldEvents.front()))
+                {
+                    if (!mouseAsked)
+                        AskForMouseEvent(heldEvents.front());
+                    mouseAsked = true;
+                    break;
+                }
+                appDelegate.HandleEvent(heldEvents.front());
+                heldEvents.pop_front();
+            }
+        }
+        if (playing && !throughReported && player.IsDone() && heldEvents.empty())
+        {
+            throughReported = true;
+            std::fprintf(stderr, "Ostrak: the script %s played through\n", scriptPath.c_str());
+            if (options.PlayMouseByHand)
+            {
+                std::printf("Ostrak play: through\n");
+                std::fflush(stdout);
+            }
         }
         if (windowed)
         {
@@ -771,8 +860,23 @@ int main(int argc, char** argv)
                 do
                 {
                     PlatformEvent event;
-                    if (TranslateEvent(e, event))
-                        appDelegate.HandleEvent(event);
+                    if (!TranslateEvent(e, event))
+                        continue;
+                    if (mouseAsked && !heldEvents.empty() && IsAskedMouseEvent(heldEvents.front(), event))
+                    {
+                        const PlatformEvent& asked = heldEvents.front();
+                        if (!IsAtAskedPlace(asked, event))
+                        {
+                            std::fprintf(stderr,
+                                         "Ostrak: the script %s stopped at line %d: the window's mouse event "
+                                         "came at %.0f %.0f, not at %.0f %.0f\n",
+                                         scriptPath.c_str(), asked.Line, event.X, event.Y, asked.X, asked.Y);
+                            playFailed = true;
+                        }
+                        heldEvents.pop_front();
+                        mouseAsked = false;
+                    }
+                    appDelegate.HandleEvent(event);
                 } while (SDL_PollEvent(&e));
             }
         }

@@ -14,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Tests", "scripts"))
+from xvfb_session import XvfbSession  # noqa: E402
+
 ostrak, sample = sys.argv[1], sys.argv[2]
 seconds = sys.argv[3] if len(sys.argv) > 3 else "20"
 work = tempfile.mkdtemp(prefix="hostfps")
@@ -27,19 +30,12 @@ def run(env, *extra):
     return (int(match.group(1)) / float(match.group(2))) if match else 0.0
 
 
-read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_fd)
-display = ":" + os.read(read_fd, 16).decode().strip()
-os.close(read_fd)
+xvfb = XvfbSession("1920x1080x24")
 try:
-    env = dict(os.environ, DISPLAY=display)
-    windowed = run(env)
-    headless = run(env, "--headless")
+    windowed = run(xvfb.env)
+    headless = run(xvfb.env, "--headless")
 finally:
-    xvfb.terminate()
-    xvfb.wait(timeout=30)
+    xvfb.stop()
     shutil.rmtree(work, ignore_errors=True)
 print("windowed (Xvfb, EGL on X11): %.1f frames/s" % windowed)
 print("headless (surfaceless):      %.1f frames/s" % headless)

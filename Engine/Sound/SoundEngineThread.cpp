@@ -291,6 +291,16 @@ void SoundEngine::ResumeContext()
         return;
     Suspended = false;
     alGetError();
+    if (_ALContext)
+    {
+        alcMakeContextCurrent(_ALContext);
+        // The mixer's clock stood still while suspended: the fades started
+        // before (the master fade-out of a deactivation) run on to now, and
+        // the sources take those gains before the device mixes again, so a
+        // fade started next (the master fade-in) starts now and from there.
+        UpdateMixer(true);
+        alcProcessContext(_ALContext);
+    }
     if (_ALDevice)
     {
         static const DevicePauseFunction resume =
@@ -299,11 +309,6 @@ void SoundEngine::ResumeContext()
             resume(_ALDevice);
     }
     ++DeviceResumes;
-    if (_ALContext)
-    {
-        alcMakeContextCurrent(_ALContext);
-        alcProcessContext(_ALContext);
-    }
     for (SoundInstance* instance = FirstInstance; instance; instance = instance->GetNext())
         instance->OnContextResumed();
 }

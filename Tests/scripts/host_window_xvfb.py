@@ -17,33 +17,20 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_session import XvfbSession  # noqa: E402
+
 ostrak, sample = sys.argv[1], sys.argv[2]
-if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+if not XvfbSession.available("xdotool"):
     print("skipped: Xvfb or xdotool missing")
     sys.exit(0)
 work = tempfile.mkdtemp(prefix="hostxvfb")
 failures = []
 
-# Xvfb picks a free display and tells us through a pipe.
-read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_fd)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_fd, 16)
-    if not chunk:
-        break
-    number += chunk
-os.close(read_fd)
-display = ":" + number.decode().strip()
-env = dict(os.environ, DISPLAY=display)
-env.pop("WAYLAND_DISPLAY", None)
-
-
-def x(*arguments):
-    return subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env, capture_output=True, text=True,
-                          timeout=30).stdout.strip()
+xvfb = XvfbSession()
+display = xvfb.display
+env = xvfb.env
+x = xvfb.x
 
 
 def read(path):
@@ -188,8 +175,7 @@ finally:
     for p in ("process", "run"):
         if p in globals() and globals()[p].poll() is None:
             globals()[p].kill()
-    xvfb.terminate()
-    xvfb.wait(timeout=30)
+    xvfb.stop()
     shutil.rmtree(work, ignore_errors=True)
 
 if failures:

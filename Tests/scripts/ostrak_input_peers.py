@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_session import XvfbSession  # noqa: E402
+
 ostrak, sample, events_file = sys.argv[1], sys.argv[2], sys.argv[3]
 work = tempfile.mkdtemp(prefix="inputpeers")
 failures = []
@@ -99,26 +102,12 @@ check_gestures(game_lines(log), "headless --events")
 # ---------------------------------------------------------------------------
 # The window under Xvfb, with xdotool's mouse.
 
-if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+if not XvfbSession.available("xdotool"):
     print("window part skipped: Xvfb or xdotool missing")
 else:
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
-                             "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_fd)
-    env = dict(os.environ, DISPLAY=":" + number.decode().strip())
-    env.pop("WAYLAND_DISPLAY", None)
-
-    def x(*arguments):
-        return subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env, capture_output=True, text=True,
-                              timeout=30).stdout.strip()
+    xvfb = XvfbSession()
+    env = xvfb.env
+    x = xvfb.x
 
     log = os.path.join(work, "window.log")
     process = host(log, env, "--seconds", "600")
@@ -171,8 +160,7 @@ else:
                 process.wait(timeout=120)
             except subprocess.TimeoutExpired:
                 process.kill()
-        xvfb.terminate()
-        xvfb.wait(timeout=30)
+        xvfb.stop()
 
 shutil.rmtree(work, ignore_errors=True)
 if failures:

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""A play file of a new game, played twice: headless by the host's --play,
-and in a real window on Xvfb, where this script carries out the same lines
-as X events with xdotool (the clicks are real mouse events on the window;
-"wait-for state Game" waits for the host's "Game state entered" line, "wait
-N" for N more frames, counted by the frames the host writes every 5th of,
-"wait S s" sleeps). Both runs must log the same touches at the same places, and the
-window's picture (read from the X server) must have the layout of the
-headless run's last frame: the two, reduced to blocks of 20 x 20 pixels,
-correlate and differ little.
+"""The opening of a play file (its lines before the first that names STOP),
+played twice by the host's one script player: headless by --play, and in a
+real window on Xvfb with --play-mouse window, where the host resolves the
+waits and named elements as usual but asks for each mouse event on its
+standard output ("Ostrak play: mouse press X Y left") and goes on once the
+window has received it; this script carries each out with xdotool, so the
+clicks are real X mouse events. Both runs must log the same touches at the
+same places, and the window's picture (read from the X server once the host
+says "Ostrak play: through") must have the layout of the headless run's last
+frame: the two, reduced to grey blocks of 20 x 20 pixels, correlate and
+differ little.
 
-    ostrak_play_window_xvfb.py OSTRAK [PLAY_FILE]
+    ostrak_play_window_xvfb.py OSTRAK SAMPLE_DIR PLAY_FILE [STOP]
 
-Skips (exit 0 with a note) when Xvfb, xdotool or ImageMagick is absent.
+Every wait is on what the host says (its lines and the game's frames), not
+on the clock, so a loaded machine only makes it slower. Skips (exit 0 with
+a note) when Xvfb, xdotool or ImageMagick is absent.
 """
 import os
+import queue
 import shutil
 import subprocess
 import sys
@@ -23,165 +28,189 @@ import time
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_session import XvfbSession  # noqa: E402
+
 SIZE = (640, 360)
-# Frames, not seconds: a new game's morning opens black and fades the shelter in
-# by some 180 frames after the game state, whatever the frame rate.
-PLAY = "wait-for state Game\nwait 240\nclick 320 220\nwait 10\nclick 200 120\nwait 20\n"
+BUTTONS = {"left": 1, "middle": 2, "right": 3}
+# Bounds for a sanitizer build beside a loaded suite, never reached when it goes well.
+PATIENCE = 600
 
 
 def read(path):
     try:
-        with open(path) as f:
+        with open(path, errors="replace") as f:
             return f.read()
     except OSError:
         return ""
 
 
-def wait_for(condition, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
+def opening(path, stop):
+    """The play file's lines before the first naming `stop`, and some frames
+    for the last step to show."""
+    lines = []
+    for line in read(path).splitlines():
+        if stop in line.split("#")[0]:
+            break
+        lines.append(line)
+    return "\n".join(lines) + "\nwait 30\n"
 
 
 def touches(log):
-    return [line for line in log.splitlines() if line.split(" ")[0] in ("17", "18")]
+    """The message log's touch lines (began, ended): kind, place (unit
+    square), identity."""
+    return [line.split() for line in log.splitlines() if line.split(" ")[0] in ("17", "18")]
+
+
+def alike(a, b):
+    """The same touches at the same places, to a pixel: a played script
+    places a named element's touch between pixels, the X server on one."""
+    return len(a) == len(b) and all(
+        len(s) == len(t) == 4 and s[0] == t[0] and s[3] == t[3] and
+        abs(float(s[1]) - float(t[1])) * SIZE[0] <= 1.5 and abs(float(s[2]) - float(t[2])) * SIZE[1] <= 1.5
+        for s, t in zip(a, b))
 
 
 def blocks(path):
     """The picture as grey 20 x 20 blocks."""
     raw = subprocess.run(["convert", path, "-resize", "%dx%d!" % SIZE, "-colorspace", "Gray", "-depth", "8",
-                          "gray:-"], capture_output=True, timeout=60).stdout
+                          "gray:-"], capture_output=True, timeout=120).stdout
+    if len(raw) != SIZE[0] * SIZE[1]:
+        return None
     grey = np.frombuffer(raw, dtype=np.uint8).astype(float).reshape(SIZE[1], SIZE[0])
     return grey.reshape(SIZE[1] // 20, 20, SIZE[0] // 20, 20).mean(axis=(1, 3))
 
 
 def main():
-    ostrak = sys.argv[1]
-    if not all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "import", "convert")):
+    if len(sys.argv) not in (4, 5):
+        sys.exit(__doc__)
+    ostrak, sample, play_file = sys.argv[1:4]
+    stop = sys.argv[4] if len(sys.argv) == 5 else "EndDayButton"
+    # Mouse events asked for outside need a window to come back through.
+    for refused in (["--headless", "--play", play_file], []):
+        run = subprocess.run([ostrak, "--play-mouse", "window"] + refused, capture_output=True, text=True,
+                             timeout=60)
+        if run.returncode != 2 or "--play-mouse window needs" not in run.stderr:
+            print("--play-mouse window %s: exit %d\n%s" % (" ".join(refused), run.returncode, run.stderr[-1000:]))
+            return 1
+    if not XvfbSession.available("xdotool", "import", "convert"):
         print("skipped: Xvfb, xdotool or ImageMagick missing")
         return 0
     work = tempfile.mkdtemp(prefix="playxvfb")
-    play = os.path.join(work, "play.txt")
-    if len(sys.argv) > 2:
-        shutil.copy(sys.argv[2], play)
-    else:
-        with open(play, "w") as f:
-            f.write(PLAY)
-    lines = [line.split() for line in read(play).splitlines() if line.strip() and not line.startswith("#")]
-    common = [ostrak, "--new-game", "--device", "gles", "--size", "%dx%d" % SIZE, "--language", "en"]
+    play = os.path.join(work, "opening.play")
+    with open(play, "w") as f:
+        f.write(opening(play_file, stop))
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    common = [ostrak, "--data", os.path.join(sample, "packed"), "--new-game", "SampleScenario", "--device", "gles",
+              "--size", "%dx%d" % SIZE, "--language", "en", "--play", play]
     failures = []
     xvfb = None
     process = None
     try:
-        # Headless: the host plays the file itself.
+        # Headless: the host plays the opening by itself.
         headless_log = os.path.join(work, "headless.log")
         headless_shot = os.path.join(work, "headless.png")
-        run = subprocess.run(common + ["--headless", "--play", play, "--documents", os.path.join(work, "d1"),
-                                       "--message-log", headless_log, "--screenshot", headless_shot],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
+        run = subprocess.run(common + ["--headless", "--documents", os.path.join(work, "d1"), "--message-log",
+                                       headless_log, "--screenshot", headless_shot],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, timeout=900)
         if run.returncode != 0:
             print("headless play: exit %d\n%s" % (run.returncode, run.stderr.decode(errors="replace")[-3000:]))
             return 1
 
-        # Windowed: the same lines as X events.
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
-                                 "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        env = dict(os.environ, DISPLAY=":" + number.decode().strip())
-        env.pop("WAYLAND_DISPLAY", None)
-
-        def x(*arguments):
-            return subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env, capture_output=True,
-                                  text=True, timeout=30).stdout.strip()
-
+        # Windowed: the same opening, its mouse events carried out on the X server.
+        xvfb = XvfbSession()
         window_log = os.path.join(work, "window.log")
-        frames_dir = os.path.join(work, "frames")
-        process = subprocess.Popen(common + ["--seconds", "900", "--documents", os.path.join(work, "d2"),
-                                             "--message-log", window_log, "--screenshots", frames_dir,
-                                             "--every", "5"],
-                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        err = []
-        reader = threading.Thread(target=lambda: err.extend(l.decode("utf-8", "replace") for l in process.stderr))
-        reader.start()
-        window = 0
-        if wait_for(lambda: x("search", "--class", "^Ostrak$") != "", 300):
-            window = int(x("search", "--class", "^Ostrak$").split()[0])
+        window_err = os.path.join(work, "window.err")
+        with open(window_err, "w") as err:
+            process = subprocess.Popen(common + ["--play-mouse", "window", "--documents", os.path.join(work, "d2"),
+                                                 "--message-log", window_log],
+                                       env=dict(xvfb.env, ALSOFT_DRIVERS=env["ALSOFT_DRIVERS"]),
+                                       stdout=subprocess.PIPE, stderr=err, text=True)
+        asked = queue.Queue()
+
+        def forward():
+            for line in process.stdout:
+                asked.put(line.strip())
+            asked.put(None)
+
+        threading.Thread(target=forward, daemon=True).start()
+        window = xvfb.find_window("^Ostrak$", PATIENCE)
         if not window:
-            failures.append("no window")
+            failures.append("no window\n" + read(window_err)[-2000:])
             raise RuntimeError
-        x("windowfocus", "--sync", window)
-
-        def frames():
-            names = os.listdir(frames_dir) if os.path.isdir(frames_dir) else []
-            return max([int("".join(c for c in n if c.isdigit()) or 0) for n in names] or [0])
-
-        for words in lines:
-            if words[0] == "wait-for" and words[1:2] == ["state"] and words[2] == "Game":
-                if not wait_for(lambda: any(l.startswith("Game state entered") for l in err), 600):
-                    failures.append("the game state never came")
-                    raise RuntimeError
-            elif words[0] == "wait" and words[-1] == "s":
-                time.sleep(float(words[1]))
-            elif words[0] == "wait" and len(words) == 2 and words[1].isdigit():
-                target = frames() + int(words[1])
-                wait_for(lambda: frames() >= target, 300)
-            elif words[0] == "click" and len(words) >= 3 and not words[1].startswith("@"):
-                x("mousemove", "--window", window, words[1], words[2], "click", 1)
-            else:
-                failures.append("this check cannot carry out the line %r" % " ".join(words))
+        xvfb.x("windowfocus", "--sync", window)
+        performed = 0
+        while True:
+            try:
+                line = asked.get(timeout=PATIENCE)
+            except queue.Empty:
+                line = None
+            if line is None:
+                failures.append("the windowed host ended or went silent before the opening was through "
+                                "(%d mouse events carried out)\n%s" % (performed, read(window_err)[-3000:]))
                 raise RuntimeError
-        # Both clicks reached the game before the picture is taken.
-        expected = touches(read(headless_log))
-        wait_for(lambda: touches(read(window_log)) == expected, 60)
+            words = line.split()
+            if words[:2] == ["Ostrak", "play:"] and words[2:] == ["through"]:
+                break
+            if words[:3] != ["Ostrak", "play:", "mouse"] or len(words) != 7 or words[6] not in BUTTONS:
+                continue
+            kind, px, py, button = words[3], words[4], words[5], BUTTONS[words[6]]
+            move = ["mousemove", "--window", window, px, py]
+            if kind == "press":
+                xvfb.x(*move, "mousedown", button)
+            elif kind == "release":
+                xvfb.x(*move, "mouseup", button)
+            else:
+                xvfb.x(*move)
+            performed += 1
+
         # The X server keeps no copy of the window: a grab between two frames
         # may find it unpainted, so a uniform grab is taken again.
         window_shot = os.path.join(work, "window.png")
-        shot = [None]
-
-        def grab():
-            subprocess.run(["import", "-window", str(window), "-depth", "8", "PNG24:" + window_shot], env=env,
-                           timeout=60)
-            shot[0] = blocks(window_shot) if os.path.exists(window_shot) else None
-            return shot[0] is not None and float(np.std(shot[0])) > 1.0
-
-        wait_for(grab, 3)
+        shot = None
+        deadline = time.time() + 60
+        while time.time() < deadline and process.poll() is None:
+            subprocess.run(["import", "-window", str(window), "-depth", "8", "PNG24:" + window_shot],
+                           env=xvfb.env, capture_output=True, timeout=120)
+            shot = blocks(window_shot) if os.path.exists(window_shot) else None
+            if shot is not None and float(np.std(shot)) > 1.0:
+                break
         process.terminate()
-        process.wait(timeout=300)
-        reader.join()
+        code = process.wait(timeout=PATIENCE)
+        if code != 0:
+            failures.append("windowed play: exit %d\n%s" % (code, read(window_err)[-3000:]))
 
+        expected = touches(read(headless_log))
         got = touches(read(window_log))
-        if got != expected or len(expected) != 4:
-            failures.append("touches headless %s, windowed %s" % (expected, got))
-        if shot[0] is None:
+        if not alike(expected, got) or not expected or performed < len(expected):
+            failures.append("touches headless %s, windowed %s (%d mouse events carried out)" %
+                            (expected, got, performed))
+        if shot is None:
             failures.append("no picture of the window")
             raise RuntimeError
-        a, b = blocks(headless_shot), shot[0]
-        correlation = float(np.corrcoef(a.ravel(), b.ravel())[0, 1])
-        difference = float(np.mean(np.abs(a - b)))
-        print("layout: correlation %.3f, mean block difference %.1f of 255 (mean grey %.1f headless, %.1f window)" %
-              (correlation, difference, float(np.mean(a)), float(np.mean(b))))
+        a = blocks(headless_shot)
+        if a is None:
+            failures.append("no headless picture")
+            raise RuntimeError
+        correlation = float(np.corrcoef(a.ravel(), shot.ravel())[0, 1])
+        difference = float(np.mean(np.abs(a - shot)))
+        print("%d touches alike; layout: correlation %.3f, mean block difference %.1f of 255 "
+              "(mean grey %.1f headless, %.1f window)" %
+              (len(expected), correlation, difference, float(np.mean(a)), float(np.mean(shot))))
         if not (correlation > 0.8 and difference < 20.0):
-            failures.append("the window's picture does not have the headless frame's layout")
+            shutil.copy(headless_shot, os.path.join(os.getcwd(), "play_window_headless.png"))
+            shutil.copy(window_shot, os.path.join(os.getcwd(), "play_window_window.png"))
+            failures.append("the window's picture does not have the headless frame's layout "
+                            "(both kept in the working directory as play_window_*.png)")
     except RuntimeError:
         pass
     finally:
         if process and process.poll() is None:
             process.kill()
+            process.wait()
         if xvfb:
-            xvfb.terminate()
-            xvfb.wait(timeout=30)
+            xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print(failure)

@@ -31,8 +31,11 @@ import wave
 import numpy as np
 
 RATE = 22050
-# Seconds after the game takes input: minimise, restore, close.
-EVENTS = "8.0 minimise\n9.2 restore\n11.5 close\n"
+# Played by the host: the minimise comes once the game has run a while in the
+# shelter (its state, then frames and seconds), the restore and the close at
+# least so many seconds later, however slowly a loaded machine runs the game.
+PLAY = ("wait-for state Game 6000\nwait 8 s\nwait 240\nminimise\nwait 1.5 s\nrestore\nwait 2.5 s\n"
+        "wait 60\nclose\n")
 
 
 def band(x, frequency):
@@ -82,13 +85,13 @@ def main():
         with open(config, "w") as f:
             f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
                     "[wave]\nfile = %s\n" % (RATE, output))
-        events = os.path.join(root, "events.txt")
-        with open(events, "w") as f:
-            f.write(EVENTS)
+        play = os.path.join(root, "sound.play")
+        with open(play, "w") as f:
+            f.write(PLAY)
         env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
-        run = subprocess.run([host, "--new-game", "--seconds", "1", "--device", "null", "--headless", "--events",
-                              events, "--documents", os.path.join(root, "documents")],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=300)
+        run = subprocess.run([host, "--new-game", "--device", "null", "--headless", "--play", play, "--documents",
+                              os.path.join(root, "documents")],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=600)
         err = run.stderr.decode("utf-8", "replace")
         if run.returncode != 0 or not os.path.exists(output):
             print("host: exit %d, output %s" % (run.returncode, os.path.exists(output)))

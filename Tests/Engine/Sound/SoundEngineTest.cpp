@@ -3,8 +3,10 @@
 // a real OpenAL Soft loopback device with a mixer clock moved by hand.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/GameConsole.h"
@@ -385,6 +387,34 @@ TEST_F(SoundEngineMixer, SuspendTwiceThenResumeOncePausesTheDeviceOnce)
     EXPECT_EQ(State.DeviceResumes, 1u);
     Sound.Resume();  // not suspended: nothing
     EXPECT_EQ(Read().DeviceResumes, 1u);
+}
+
+TEST_F(SoundEngineMixer, TheMasterFadeInAfterAResumeStartsFromTheFadedOutLevel)
+{
+    // A deactivation fades out over 1 s and suspends at once; the activation
+    // 2 s later resumes and fades in over 1 s: from silence, and from the
+    // resume on, though the mixer's clock stood still while suspended.
+    // The sound thread takes the resume and the fade-in in one go, as it
+    // may when the game thread posts the fade-in before the thread has gone
+    // round its loop: here it is held until both are posted.
+    static std::atomic<bool> held;
+    held = true;
+    Sound.FadeMasterVolume(0, 0.0f, 1.0f);
+    Sound.Suspend();
+    Read();
+    if (Sound.BeginFunctionCall([](Thread&, uint32_t) {
+            while (held)
+                std::this_thread::yield();
+        }, 0, 0))
+        Sound.EndMessage();
+    SoundTest::SetFakeSeconds(102.0);
+    Sound.BeginMessage(SoundEngine::COMMAND_RESUME, 0);  // Resume() itself waits for the thread
+    Sound.EndMessage();
+    Sound.FadeMasterVolume(0, 1.0f, 1.0f);
+    held = false;
+    EXPECT_NEAR(Read().MasterVolume, 0.0f, 0.01f);
+    EXPECT_NEAR(ReadAt(102.5).MasterVolume, 0.5f, 0.02f);
+    EXPECT_FLOAT_EQ(ReadAt(103.5).MasterVolume, 1.0f);
 }
 
 TEST_F(SoundEngineMixer, ListenerDepthScalesByTheScreenAspect)
