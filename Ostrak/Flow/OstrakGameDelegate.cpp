@@ -92,9 +92,17 @@ const char* const SOUND_TABLE_NAME = "SoundTable";
 const char* const MENDED_SCENE = "!WIP/0_home_shelter_B";
 
 // A played script's "is the game in the state NAME": the current game
-// state's name ("Menu", "Game", "Ending") or the name of its flow's state.
+// state's name ("Menu", "Game", "Ending") or the name of its flow's state;
+// "DwellerWalking" / "DwellerStanding" while the selected dweller walks /
+// stands.
 bool IsInStateNamed(const char* name)
 {
+    if (name && (std::strcmp(name, "DwellerWalking") == 0 || std::strcmp(name, "DwellerStanding") == 0))
+    {
+        OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+        OstrakGameEntity* dweller = selection ? selection->GetSelected() : nullptr;
+        return dweller && dweller->IsDuringMovement() == (name[7] == 'W');
+    }
     static const char* const FLOW_STATE_NAMES[OstrakGameFlow::STATE_COUNT] = {
         "NoFlowState", "WarStart", "DayBegin", "ShelterDay", "AskForScavenge", "ScavengeNight", "DefeatEnding",
         "VictoryEnding"};
