@@ -53,8 +53,9 @@ def in_order(log, patterns):
 
 
 # The ordered walk: from the ground floor through the door and up the stairs
-# into the upper right room, where the dweller stands still 0.5 from where
-# the tap sent it. Its screen points at the order and at the arrival.
+# (the path the game logs) into the upper right room, where the dweller
+# stands within 0.5 of where the tap sent it. Its screen points at the order
+# and at the arrival.
 WALK = re.compile(r"^Dweller (\S+) ordered to walk to \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)")
 ARRIVAL = r"^Dweller %s arrived at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)"
 ENDED = r"^Dweller %s ends the walk at \(\S+, \S+, (\S+)\), (\S+) from the destination"
@@ -69,6 +70,11 @@ def walk_on_screen(log):
     ended = [m for m in (re.match(ENDED % re.escape(name), l) for l in log) if m]
     if not arrived or not ended:
         return "%s did not arrive" % name
+    # The graph's way: through the ground floor's door, then up the stairs.
+    path = [l for l in log if l.startswith("Dweller %s walks the path " % name)]
+    links = re.findall(r"(\w+) \(", path[0]) if path else []
+    if "DoorIn" not in links or "Stairs" not in links or links.index("DoorIn") > links.index("Stairs"):
+        return "%s's path is not through the door and up the stairs: %s" % (name, path)
     ax, az, ex, ey = (float(v) for v in arrived[0].groups())
     if abs(ax - float(tx)) > 0.5 or abs(az - float(tz)) > 0.5 or float(ended[0].group(2)) > 0.5:
         return "%s arrived at (%.2f, %.2f), ordered to (%s, %s)" % (name, ax, az, tx, tz)
