@@ -77,7 +77,9 @@ struct PlatformEvent
 //   wait-for element NAME [FRAMES]  hold until the UI element NAME shows
 //   wait-for state NAME [FRAMES]    hold until the game is in the state NAME
 //                                   (a game state, "Menu", "Game", or a flow
-//                                   state, "ShelterDay", "AskForScavenge", …);
+//                                   state, "ShelterDay", "AskForScavenge", …;
+//                                   "DwellerWalking" / "DwellerStanding": the
+//                                   selected dweller walks / stands);
 //                                   at most FRAMES frames (default 3000)
 // where POS is "X Y" in pixels or "@NAME", the centre of the named UI element
 // as the screens show it when the event is due. An event's seconds count from

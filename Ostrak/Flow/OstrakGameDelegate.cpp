@@ -92,9 +92,17 @@ const char* const SOUND_TABLE_NAME = "SoundTable";
 const char* const MENDED_SCENE = "!WIP/0_home_shelter_B";
 
 // A played script's "is the game in the state NAME": the current game
-// state's name ("Menu", "Game", "Ending") or the name of its flow's state.
+// state's name ("Menu", "Game", "Ending") or the name of its flow's state;
+// "DwellerWalking" / "DwellerStanding" while the selected dweller walks /
+// stands.
 bool IsInStateNamed(const char* name)
 {
+    if (name && (std::strcmp(name, "DwellerWalking") == 0 || std::strcmp(name, "DwellerStanding") == 0))
+    {
+        OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+        OstrakGameEntity* dweller = selection ? selection->GetSelected() : nullptr;
+        return dweller && dweller->IsDuringMovement() == (name[7] == 'W');
+    }
     static const char* const FLOW_STATE_NAMES[OstrakGameFlow::STATE_COUNT] = {
         "NoFlowState", "WarStart", "DayBegin", "ShelterDay", "AskForScavenge", "ScavengeNight", "DefeatEnding",
         "VictoryEnding"};
@@ -109,16 +117,22 @@ bool IsInStateNamed(const char* name)
 }
 
 // A played script's "where is NAME" beyond the UI: the scene entity of that
-// name (a dweller, a station), where the game camera shows its origin, in
+// name (a dweller, a station), where the game camera shows it, in
 // the screen mapping that taps on the shelter unproject with.
 bool FindEntityOnScreen(const char* name, float& x, float& y)
 {
     const Entity* entity = name && *name ? gEntityManager.FindEntityByName(name) : nullptr;
     if (!entity)
         return false;
+    // A body (a dweller, a station) is tapped at the middle of its box, a
+    // bare point (a spot, a marker) at its origin.
+    Vector point = entity->GetGlobalLocationMatrix().v[3];
+    const BoundingBox4& box = entity->GetWorldBoundingBox();
+    if (box.Min.x < box.Max.x && box.Min.z < box.Max.z)
+        box.GetCenter(point);
     const GameCameraState& camera = gBrenilRenderer.GetGameCamera();
     Vector clip;
-    clip.SetTransformed(camera.ViewProjection, entity->GetGlobalLocationMatrix().v[3]);
+    clip.SetTransformed(camera.ViewProjection, point);
     if (!(clip.w > 0.0f))
         return false;
     // The unit square's y runs down the screen, the clip space's up.

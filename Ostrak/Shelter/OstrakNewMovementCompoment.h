@@ -374,6 +374,8 @@ public:
     // ---- Go-to requests and path preparation
     // (OstrakNewMovementComponentGoTo.cpp).
     void GoTo(MovementRequest& request);
+    // Logs the path just found (the selected dweller's, as the player ordered it).
+    void LogPath(const char* name) const;
     void SetPendingAction(QVOstrakItemAction* action, bool reserve, bool releaseOld,
                           const NameString& animationOverride = NameString());
     void AvoidReservedDestination(Entity* target);

@@ -5,6 +5,7 @@
 // entrances, doors) and the restart of the movement state.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "Core/GameConsole.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -563,6 +564,27 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
     KeepCurrentAction = request.KeepCurrentAction && CurrentAction.Get() ? 1 : 0;
     request.PathFound = 1;
     PreviousAction.Reset();
+    if (self && self == gOstrakGameDelegate.GetFocusData()->GetSelected())
+        LogPath(self->GetName().GetTextSafe());
+}
+
+void OstrakNewMovementComponent::LogPath(const char* name) const
+{
+    // The selected dweller's way: each point's link class and position.
+    static const char* const LINK_NAMES[] = {"Simple", "Stairs", "Ladder", "EdgeLeft", "EdgeRight",
+                                             "Hole",   "DoorIn", "DoorOut", "SimpleNonStop"};
+    std::string line;
+    for (int i = 0; i < Path.Size() && i < 32; ++i)
+    {
+        const int32_t link = Path[i].LinkType;
+        const int32_t count = static_cast<int32_t>(sizeof(LINK_NAMES) / sizeof(LINK_NAMES[0]));
+        char point[96];
+        std::snprintf(point, sizeof(point), "%s%s (%.1f, %.1f)", i ? ", " : "",
+                      link >= 0 && link < count ? LINK_NAMES[link] : "Other",
+                      double(Path[i].Position.x), double(Path[i].Position.z));
+        line += point;
+    }
+    GameConsole::Print(1, 4, "Dweller %s walks the path %s", name, line.c_str());
 }
 
 void OstrakNewMovementComponent::SetPendingAction(QVOstrakItemAction* action, bool reserve, bool releaseOld,

@@ -443,8 +443,13 @@ void OstrakNewMovementComponent::BeginLink(bool advance)
     {
         // The path is done.
         if (entity && entity == gOstrakGameDelegate.GetFocusData()->GetSelected())
-            GameConsole::Print(1, 4, "Dweller %s arrived at (%.2f, %.2f)", entity->GetName().GetTextSafe(),
-                               double(position.x), double(position.z));
+        {
+            Vector screen;
+            gGame.WorldPositionToScreenPoint(position, screen);
+            GameConsole::Print(1, 4, "Dweller %s arrived at (%.2f, %.2f), on screen at (%.3f, %.3f)",
+                               entity->GetName().GetTextSafe(), double(position.x), double(position.z),
+                               double(screen.x), double(screen.y));
+        }
         if (PassedDoor.Get())
             CloseDoorBehind();
         StopMovement(true, false, false, true);

@@ -46,8 +46,21 @@ float OstrakShelterCameraController::GetDefaultZoomFactor() const
 
 void OstrakShelterCameraController::MakeCurrent()
 {
-    if (QVRTSCameraSubcontroller* subcontroller = Live())
-        Owner->SetCurrentSubcontroller(subcontroller, 0.0f, 0);
+    QVRTSCameraSubcontroller* subcontroller = Live();
+    if (!subcontroller)
+        return;
+    // A view that looks outside the scene's bounds (a scene whose camera
+    // limiter lies away from the origin) starts over their middle instead.
+    if (gOstrakScene)
+    {
+        const BoundingBox4& box = gOstrakScene->GetSceneBox();
+        const Vector p = subcontroller->GetPosition();
+        if (box.Min.x <= box.Max.x && box.Min.z <= box.Max.z &&
+            (p.x < box.Min.x || p.x > box.Max.x || p.z < box.Min.z || p.z > box.Max.z))
+            subcontroller->SetPosition(
+                Vector(0.5f * (box.Min.x + box.Max.x), p.y, 0.5f * (box.Min.z + box.Max.z), p.w));
+    }
+    Owner->SetCurrentSubcontroller(subcontroller, 0.0f, 0);
 }
 
 void OstrakShelterCameraController::Init()

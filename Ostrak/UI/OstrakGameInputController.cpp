@@ -228,8 +228,11 @@ bool OstrakGameInputController::OrderDwellerToGo(const Vector& point, bool force
         order.Run = true;
     else
         order.Run = gGame.ForceTouch[1] > 0.0f && gGame.ForceTouch[0] > gGame.ForceTouch[1] / 3.0f;
-    GameConsole::Print(1, 4, "Dweller %s ordered to %s to (%.2f, %.2f)", dweller->GetName().GetTextSafe(),
-                       order.Run ? "run" : "walk", double(order.Position.x), double(order.Position.z));
+    Vector screen;
+    gGame.WorldPositionToScreenPoint(dweller->GetGlobalPosition(), screen);
+    GameConsole::Print(1, 4, "Dweller %s ordered to %s to (%.2f, %.2f), on screen at (%.3f, %.3f)",
+                       dweller->GetName().GetTextSafe(), order.Run ? "run" : "walk", double(order.Position.x),
+                       double(order.Position.z), double(screen.x), double(screen.y));
     dweller->GetHost().SendEvent(OSTRAK_EVENT_ORDERDWELLERTOGO, &order, true);
     LastOrderTime = now;
     LastOrderPoint = point;

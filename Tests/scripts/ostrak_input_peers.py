@@ -5,15 +5,19 @@ headless through an --events script.
 
     ostrak_input_peers.py OSTRAK SAMPLE_DIR EVENTS_FILE
 
-In the sample shelter (640 x 360) a tap on the first dweller's portrait
-selects her; a drag across the floor is a camera drag, never a tap; a click
-on the floor gives exactly one walk order and a right click one run order.
-The game's log (standard error) must show each: "Dweller ... selected",
-"Camera dragged from ...", "Dweller ... ordered to walk/run to ...". The
-shipped sample events file (EVENTS_FILE) must select a dweller and order her
-to walk. The window part skips (with a note) when Xvfb or xdotool is absent.
+In a new game of the sample scenario (640 x 360) a tap on a dweller in the
+shelter (headless) or on the first dweller's portrait (the window) selects
+her; a drag across the floor is a camera drag that moves the camera, never a
+tap; a click on the floor gives exactly one walk order and a right click one
+run order. The game's log (standard error) must show each: "Dweller ...
+selected", "Camera dragged from ...", "Dweller ... ordered to walk/run to
+...". The shipped sample events file (EVENTS_FILE) must select a dweller by a
+tap on her in the scene and order her into another room, where she arrives
+("Dweller ... arrived at ..."). The window part skips (with a note) when Xvfb
+or xdotool is absent.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -49,7 +53,7 @@ def wait_for(condition, seconds=60):
 
 def host(log, env, *arguments):
     command = [ostrak, "--size", "640x360", "--documents", os.path.join(work, "docs"), "--data",
-               os.path.join(sample, "packed"), "--language", "en", "--scene", "SampleShelter"] + list(arguments)
+               os.path.join(sample, "packed"), "--language", "en", "--new-game", "SampleScenario"] + list(arguments)
     return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=open(log, "w"))
 
 
@@ -58,17 +62,29 @@ def game_lines(log):
             if line.startswith("Dweller ") or line.startswith("Camera dragged")]
 
 
+DRAGGED = re.compile(r"^Camera dragged from \((\S+), (\S+)\) to \((\S+), (\S+)\)")
+
+
 def check_gestures(lines, what):
-    """After the selection: a drag (no order), one walk order, one run order."""
+    """After the selection: a drag that moves the camera (no order), one walk
+    order, one run order."""
     selected = [i for i, line in enumerate(lines) if line.endswith(" selected")]
     if not selected:
         failures.append("%s: nobody selected: %s" % (what, lines))
         return
-    rest = lines[selected[0] + 1:]
+    # The game selects its first dweller when the day begins; the taps'
+    # selection is the last one before the drag.
+    drag = [i for i, line in enumerate(lines) if line.startswith("Camera dragged")]
+    before = [i for i in selected if not drag or i < drag[0]]
+    rest = lines[(before or selected)[-1] + 1:]
     orders = [line for line in rest if " ordered to " in line]
     drags = [line for line in rest if line.startswith("Camera dragged")]
     if len(drags) != 1 or not rest or not rest[0].startswith("Camera dragged"):
         failures.append("%s: the drag before any order, once: %s" % (what, rest))
+    else:
+        a, b, c, d = (float(v) for v in DRAGGED.match(drags[0]).groups())
+        if abs(c - a) + abs(d - b) < 0.5:
+            failures.append("%s: the drag did not move the camera: %s" % (what, drags[0]))
     if [o.split(" ordered to ")[1].split()[0] for o in orders] != ["walk", "run"]:
         failures.append("%s: wanted one walk order then one run order: %s" % (what, rest))
 
@@ -76,28 +92,31 @@ def check_gestures(lines, what):
 # ---------------------------------------------------------------------------
 # Headless: the shipped sample file, then the gestures through --events.
 
-log = os.path.join(work, "sample.log")
-run = host(log, os.environ, "--headless", "--device", "gles", "--events", events_file, "--seconds", "18")
-run.wait(timeout=600)
-lines = game_lines(log)
-if run.returncode != 0 or not any(line.endswith(" selected") for line in lines) or \
-        not any(" ordered to walk to " in line for line in lines):
-    failures.append("sample events file: exit %s, %s\n%s" % (run.returncode, lines, read(log)[-2000:]))
-
-# The opening (the night, then the morning) takes the first taps: the
-# portrait is tapped until the day has come, then the gestures follow.
+# The new game's opening (the intro, then the morning) comes first; then a
+# tap on the kid in the scene, the drag, and clicks on the floor of the upper
+# right room. Both runs at once.
 script = os.path.join(work, "gestures.events")
 with open(script, "w") as f:
-    for t in (8, 10, 12, 14):
-        f.write("%d click %d %d\n" % (t, PORTRAIT[0], PORTRAIT[1]))
-    f.write("16.0 press 200 200\n16.1 drag 260 190\n16.2 drag 320 180\n16.3 release 320 180\n")
-    f.write("17.5 click %d %d\n19.0 click %d %d right\n" % (FLOOR + FLOOR))
-log = os.path.join(work, "headless.log")
-run = host(log, os.environ, "--headless", "--device", "gles", "--events", script, "--seconds", "22")
-run.wait(timeout=600)
-if run.returncode != 0:
-    failures.append("headless gestures: exit %s\n%s" % (run.returncode, read(log)[-2000:]))
-check_gestures(game_lines(log), "headless --events")
+    f.write("wait-for state ShelterDay 3000\nwait 30\nclick @Kid\nwait 20\n")
+    f.write("0.0 press 200 200\n0.1 drag 260 190\n0.2 drag 320 180\n0.3 release 320 180\n")
+    f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\n")
+sample_log, gestures_log = os.path.join(work, "sample.log"), os.path.join(work, "headless.log")
+runs = [host(sample_log, os.environ, "--headless", "--device", "gles", "--events", events_file, "--seconds", "50"),
+        host(gestures_log, os.environ, "--headless", "--device", "gles", "--events", script, "--seconds", "40")]
+for run in runs:
+    run.wait(timeout=600)
+
+lines = game_lines(sample_log)
+tapped = [line.split()[1] for line in lines if line.endswith(" selected")]
+walker = tapped[-1] if tapped else "-"
+if runs[0].returncode != 0 or len(tapped) < 2 or \
+        not any(line.startswith("Dweller %s ordered to walk to " % walker) for line in lines) or \
+        not any(line.startswith("Dweller %s arrived at " % walker) for line in lines):
+    failures.append("sample events file: exit %s, %s\n%s" % (runs[0].returncode, lines, read(sample_log)[-2000:]))
+
+if runs[1].returncode != 0:
+    failures.append("headless gestures: exit %s\n%s" % (runs[1].returncode, read(gestures_log)[-2000:]))
+check_gestures(game_lines(gestures_log), "headless --events")
 
 # ---------------------------------------------------------------------------
 # The window under Xvfb, with xdotool's mouse.

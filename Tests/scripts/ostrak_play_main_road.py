@@ -54,6 +54,41 @@ def in_order(log, patterns):
     return None
 
 
+# The ordered walk: from the ground floor through the door and up the stairs
+# (the path the game logs) into the upper right room, where the dweller
+# stands within 0.5 of where the tap sent it. Its screen points at the order
+# and at the arrival.
+WALK = re.compile(r"^Dweller (\S+) ordered to walk to \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)")
+ARRIVAL = r"^Dweller %s arrived at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)"
+ENDED = r"^Dweller %s ends the walk at \(\S+, \S+, (\S+)\), (\S+) from the destination"
+
+
+def walk_on_screen(log):
+    orders = [m for m in (WALK.match(l) for l in log) if m]
+    if not orders:
+        return "no walk order"
+    name, tx, tz, sx, sy = orders[0].groups()
+    arrived = [m for m in (re.match(ARRIVAL % re.escape(name), l) for l in log) if m]
+    ended = [m for m in (re.match(ENDED % re.escape(name), l) for l in log) if m]
+    if not arrived or not ended:
+        return "%s did not arrive" % name
+    # The graph's way: through the ground floor's door, then up the stairs.
+    path = [l for l in log if l.startswith("Dweller %s walks the path " % name)]
+    links = re.findall(r"(\w+) \(", path[0]) if path else []
+    if "DoorIn" not in links or "Stairs" not in links or links.index("DoorIn") > links.index("Stairs"):
+        return "%s's path is not through the door and up the stairs: %s" % (name, path)
+    ax, az, ex, ey = (float(v) for v in arrived[0].groups())
+    if abs(ax - float(tx)) > 0.5 or abs(az - float(tz)) > 0.5 or float(ended[0].group(2)) > 0.5:
+        return "%s arrived at (%.2f, %.2f), ordered to (%s, %s)" % (name, ax, az, tx, tz)
+    # The walk climbs a storey (4 units): the stairs of the sample shelter.
+    if abs(float(ended[0].group(1)) - (float(tz))) > 0.5 or float(tz) < -37.0:
+        return "%s did not reach the upper floor: %s" % (name, ended[0].group(0))
+    start, end = (float(sx), float(sy)), (ex, ey)
+    if max(abs(start[0] - end[0]), abs(start[1] - end[1])) < 0.05:
+        return "%s stays at one screen point: %s, %s" % (name, start, end)
+    return start, end
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -71,6 +106,7 @@ def main():
                              r"^Main script: switching to scene SampleShelter",
                              r"^Dweller \S+ selected",
                              r"^Dweller \S+ ordered to walk to ",
+                             r"^Dweller \S+ arrived at ",
                              r"^Dweller \S+ ends the walk at ",
                              r"^Scavenge Location index 0",
                              # The night: the scavenger goes out to the sample
@@ -92,6 +128,10 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
+    walk = walk_on_screen(log)
+    if isinstance(walk, str):
+        print(walk)
+        return 1
 
     # 2. Continue in a new process: what loads is what was stored.
     script = os.path.join(work, "continue.play")
@@ -143,6 +183,24 @@ def main():
         scenes = [region(p, 0.3, 0.3, 0.85, 0.95) for p in day]
         if not any(sum(1 for a, b in zip(scenes[0], other) if abs(a - b) > 40) >= 20 for other in scenes[1:]):
             failures.append("the scene did not change over the day's frames")
+        # The walking dweller, on the frames: a frame of the day where both its
+        # screen point at the order and the one at its arrival look unlike
+        # the last frame of the bright day (it had left the start and not
+        # yet come to the end).
+        bright = max(mean(region(p, 0, 0, 1, 1)) for p in day)
+        steady = [p for p in day if mean(region(p, 0, 0, 1, 1)) > bright - 3]
+
+        def around(p, point):
+            x, y = point
+            return region(p, x - 0.03, y - 0.15, x + 0.03, y)
+
+        def unlike(a, b):
+            return sum(1 for u, v in zip(a, b) if abs(u - v) > 40) >= 15
+
+        last = steady[-1]
+        if not any(unlike(around(p, walk[0]), around(last, walk[0])) and
+                   unlike(around(p, walk[1]), around(last, walk[1])) for p in steady[:-1]):
+            failures.append("no frame shows the dweller on its way from %s to %s" % walk)
     if failures:
         print("\n".join(failures))
         return 1

@@ -122,10 +122,12 @@ TEST(OstrakCameraLimiterSampleTest, TheSampleSceneHasALimiterBox)
     EXPECT_EQ(limiter->GetType(), 776u);
     EXPECT_TRUE(limiter->Enabled);
     EXPECT_NE(limiter->GetFlags() & ENTITYFLAG_POSTFSE, 0u);
-    EXPECT_EQ(limiter->GetGlobalPosition(), Vector(0, 3, 0, 1));
+    // Around the shelter's cross-section (x -6..6, floors at z -40..-32),
+    // wider than the view so that the camera pans.
+    EXPECT_EQ(limiter->GetGlobalPosition(), Vector(0, 0, -36, 1));
     const Vector scale = limiter->GetLocalScale();
-    EXPECT_NEAR(scale.x, 10.0f, 1e-4f);
-    EXPECT_NEAR(scale.z, 7.0f, 1e-4f);
+    EXPECT_NEAR(scale.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(scale.z, 12.0f, 1e-4f);
     EXPECT_EQ(limiter->GetLocalBoundingBox().Max, Vector(1, 1, 1, 1));
 
     testing::internal::CaptureStderr();

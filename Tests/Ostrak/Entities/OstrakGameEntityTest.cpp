@@ -583,10 +583,10 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
               size);
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
     // Its controller with the parameter rules, its person and psyche, its
-    // habits, its loot container, the care she can give a child, then her
-    // senses.
-    ASSERT_EQ(dweller.Components.Size(), 7);
-    for (int i = 0; i < 7; ++i)
+    // habits, its loot container, the care she can give a child, her walk,
+    // then her senses.
+    ASSERT_EQ(dweller.Components.Size(), 9);
+    for (int i = 0; i < 9; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     ASSERT_STREQ(dweller.Components[0]->GetClassName(), "OstrakDwellerControllerConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -614,8 +614,10 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     ASSERT_STREQ(dweller.Components[5]->GetClassName(), "OstrakChildProtectorComponentConfig");
     EXPECT_EQ(static_cast<OstrakChildProtectorComponentConfig*>(dweller.Components[5])->ChildInteractionPointsMultiplier,
               1.5f);
-    ASSERT_STREQ(dweller.Components[6]->GetClassName(), "OstrakSensorConfig");
-    const auto* senses = static_cast<OstrakSensorConfig*>(dweller.Components[6]);
+    ASSERT_STREQ(dweller.Components[6]->GetClassName(), "OstrakWalkerConfig");
+    ASSERT_STREQ(dweller.Components[7]->GetClassName(), "OstrakWalkerMiscConfig");
+    ASSERT_STREQ(dweller.Components[8]->GetClassName(), "OstrakSensorConfig");
+    const auto* senses = static_cast<OstrakSensorConfig*>(dweller.Components[8]);
     EXPECT_EQ(senses->SightRange, 15.0f);
     EXPECT_EQ(senses->SightAngle, 100.0f);
     EXPECT_EQ(senses->HearingMult, 1.0f);  // left at its default

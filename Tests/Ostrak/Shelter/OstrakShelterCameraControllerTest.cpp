@@ -329,3 +329,23 @@ TEST_F(OstrakShelterCameraSceneTest, EdgesPushTheViewWhileTheZoomMoves)
 }
 
 }  // namespace
+
+TEST_F(OstrakShelterCameraSceneTest, MadeCurrentTheViewStartsInsideTheSceneBox)
+{
+    OstrakShelterCameraController& c = gOstrakShelterCameraController;
+    QVRTSCameraSubcontroller* sub = c.GetSubcontroller();
+    ASSERT_NE(sub, nullptr);
+    // A limiter away from the origin, x in [16, 24] and z in [-44, -36].
+    Entity* limiter = gEntityManager.CreateEntity(&LimiterTemplate, nullptr, Matrix::ONE, 0);
+    limiter->SetLocalBoundingBox(BoundingBox4(Vector(-4, -1, -4, 1), Vector(4, 1, 4, 1)));
+    limiter->SetGlobalPosition(Vector(20, 0, -40, 1));
+    OstrakScene::Create(NameString(), NameString())->InitLevel();
+
+    sub->SetPosition(Vector(0, 0, 0, 1));
+    c.MakeCurrent();
+    EXPECT_EQ(sub->GetPosition(), Vector(20, 0, -40, 1));
+    // Inside the box the view stays where it is.
+    sub->SetPosition(Vector(17, 0, -37, 1));
+    c.MakeCurrent();
+    EXPECT_EQ(sub->GetPosition(), Vector(17, 0, -37, 1));
+}
