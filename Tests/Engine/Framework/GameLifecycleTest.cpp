@@ -6,6 +6,7 @@
 #include "Core/CoreInit.h"
 #include "Core/FileSystem.h"
 #include "Core/Semaphore.h"
+#include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
@@ -320,6 +321,12 @@ protected:
     void TearDown() override
     {
         GameLifecycleTest::TearDown();
+        // The switch loaded the scene's lightmaps, which the scene parameters
+        // hold until the next scene's: released here, so the resource
+        // manager closes instead of staying open for the next test.
+        testing::internal::CaptureStderr();
+        gSceneParameters.LoadLightmaps(nullptr, 255);
+        testing::internal::GetCapturedStderr();
         TestSupport::StopSampleManagers();
     }
 };
