@@ -32,6 +32,7 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
@@ -329,6 +330,8 @@ TEST(OstrakEveningSampleTest, TheLocationsSceneIsSetUpAndItsFirstVisitCommented)
     gOstrakMainParams.FirstEnterCommentDelay = savedDelay;
     gOstrakScavengeReturnSystem.Reset();
     gOstrakMusicDirector.Reset();
+    // Every night at the location wrote its visit into the diary.
+    gOstrakDiary.Clear();
     LocationTest::CloseSampleLocation();
     gRandomSeed = savedSeed;
 }

@@ -392,6 +392,8 @@ protected:
     void TearDown() override
     {
         gOstrakEmotionalInfluenceConfig.AvgDepressionChangeForCheerfulMusic = SavedThreshold;
+        // The skip taps' events, which no game frame delivered, are not left to the next user of the input.
+        gGame.Input->ClearEvents();
         for (uint32_t channel = 0; channel < OstrakMusicDirector::CHANNEL_COUNT; ++channel)
             gOstrakMusicDirector.SetChannelFade(channel, 1.0f, 0.0f);
         gOstrakShelterCameraController.Reset();

@@ -219,6 +219,8 @@ protected:
     void TearDown() override
     {
         ReleasePad();
+        // The taps' events, which no game frame delivered, are not left to the next user of the input.
+        gGame.Input->ClearEvents();
         gOstrakGameDelegate.GetFocusData()->Reset();
         testing::internal::CaptureStderr();
         gOstrakGameDelegate.DestroyGameStates();
