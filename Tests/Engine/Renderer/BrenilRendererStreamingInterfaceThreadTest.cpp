@@ -70,7 +70,13 @@ std::vector<std::string> TakeLog()
 void LogTaskHandler(BrenilRenderer*, uint32_t, RenderTaskStream&) { Log("task"); }
 
 Semaphore* gRenderGate = nullptr;
-void GateHandler(BrenilRenderer*, uint32_t, RenderTaskStream&) { gRenderGate->Wait(); }
+std::atomic<bool> gInGate{false};
+void GateHandler(BrenilRenderer*, uint32_t, RenderTaskStream&)
+{
+    gInGate = true;
+    gRenderGate->Wait();
+    gInGate = false;
+}
 
 struct TrackedObject : BrenilRendererObject
 {
@@ -272,6 +278,10 @@ TEST_F(BrenilRendererJobsTest, FullCreationQueueDelaysTheWriterWithAWarning)
     gRenderGate = &gate;
     gBrenilRenderer.BeginCall(GateHandler, 0, 0);
     gBrenilRenderer.FlushTasks(false);
+    // The render thread drains the creation queue until it holds at the
+    // gate; on a busy machine it may reach the gate only after the writer
+    // has started.
+    EXPECT_TRUE(WaitUntil([] { return gInGate.load(); }));
 
     const uint32_t queuedBefore = gBrenilRenderer.GetQueuedJobCounter();
     const char* const warning = "Resource creation queue is causing delay!!!";
