@@ -15,6 +15,9 @@ down): a pixel just
 inside each corner region has the button's colour, pixels just outside its
 four edges the panel's (recipe colours reach the frame linearised).
 
+Last, the menu's survive button, tapped through a played script, reaches the
+shelter's day through the loading screen.
+
 Usage: ostrak_menu_layouts.py <Ostrak> <sample data dir> <work dir>
 Exit status 0 when every check holds.
 """
@@ -159,7 +162,28 @@ def main():
                 if not close_to(p, background, colour):
                     print("%s %s %s: %s at %s, expected the panel's %s" % (model, side, name, p, at, background))
                     failed += 1
+    failed += survive(game, work, env)
     return 1 if failed else 0
+
+
+def survive(game, work, env):
+    """The menu's survive button, pressed as a player would, reaches the
+    shelter's day through the loading screen."""
+    script = os.path.join(work, "survive.play")
+    with open(script, "w") as f:
+        f.write("wait-for element BUTTON_SURVIVE 900\ntap @BUTTON_SURVIVE\nwait-for state ShelterDay 3000\n")
+    run = subprocess.run([game, "--play", script, "--frames", "4000", "--device", "gles", "--size", "640x360",
+                          "--headless", "--model", "iPad13,5", "--documents", os.path.join(work, "documents-survive")],
+                         capture_output=True, text=True, env=env, timeout=600)
+    log = run.stdout + run.stderr
+    menu = log.find("Main script: main menu scene")
+    switch = log.find("Main script: switching to scene SampleShelter", max(menu, 0))
+    loading = log.find("BrenilRenderer::SetLoadingScreen NOT NULL", max(switch, 0))
+    if run.returncode != 0 or menu < 0 or switch < 0 or loading < 0:
+        print("survive: exit %d, menu %d, switch %d, loading screen %d\n%s"
+              % (run.returncode, menu, switch, loading, log[-4000:]))
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
