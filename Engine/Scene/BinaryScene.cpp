@@ -63,6 +63,14 @@ bool InVariation(uint32_t mask, uint32_t variation)
 {
     return variation == SCENE_ALL_VARIATIONS || (mask & (1u << (variation & 31))) != 0;
 }
+
+void RegisterSubtreeInGrid(Entity* e)
+{
+    e->UpdateGridRegistration(e->GetWorldBoundingBox());
+    for (int i = 0; i < e->GetChildrenCount(); ++i)
+        if (Entity* child = e->GetChild(i))
+            RegisterSubtreeInGrid(child);
+}
 }  // namespace
 
 int EntityManager::LoadBinarySceneFile(const char* sceneName, const char* directory, uint32_t loadFlags,
@@ -173,10 +181,12 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
     if (opened)
         EngineRTTIExtensions::EndGUIDDeserialization();
     GridUpdatesSuspended = suspendedBefore;
+    // The children a compound made for itself while it was read are not
+    // records of the file: they join with their parent.
     if (!GridUpdatesSuspended)
         for (const SafePointer<Entity>& entity : created)
             if (Entity* e = entity.Get())
-                e->UpdateGridRegistration(e->GetWorldBoundingBox());
+                RegisterSubtreeInGrid(e);
 
     if (!failure)
         for (const SafePointer<Entity>& entity : created)

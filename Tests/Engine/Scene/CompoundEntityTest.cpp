@@ -306,6 +306,10 @@ TEST_F(CompoundEntityTest, SceneMappingsApplyByPositionAndChildrenGetGUIDs)
         EXPECT_EQ(gEntityManager.FindEntityByGUID(mesh->GetGUID()), mesh);
         // The compound's tint reaches its meshes.
         EXPECT_EQ(mesh->GetLocalColor().r, 128);
+        // Made while the load held the grid back, they join it with their
+        // parent, or no view ever gathers them.
+        EXPECT_FALSE(mesh->GetSecondaryCells().IsEmpty()) << i;
+        EXPECT_FALSE(mesh->GetPrimaryCells().IsEmpty()) << i;
     }
     EXPECT_NE(pair->GetChild(0)->GetGUID(), pair->GetChild(1)->GetGUID());
 }
