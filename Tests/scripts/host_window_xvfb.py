@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import XvfbSession  # noqa: E402
+from xvfb_session import XvfbSession, read, wait_for  # noqa: E402
 
 ostrak, sample = sys.argv[1], sys.argv[2]
 if not XvfbSession.available("xdotool"):
@@ -33,21 +33,6 @@ env = xvfb.env
 x = xvfb.x
 
 
-def read(path):
-    try:
-        with open(path) as f:
-            return f.read()
-    except OSError:
-        return ""
-
-
-def wait_for(condition, seconds=60):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
 
 
 def send_close(window):

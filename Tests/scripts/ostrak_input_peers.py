@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import XvfbSession  # noqa: E402
+from xvfb_session import XvfbSession, read, wait_for  # noqa: E402
 
 ostrak, sample, events_file = sys.argv[1], sys.argv[2], sys.argv[3]
 work = tempfile.mkdtemp(prefix="inputpeers")
@@ -34,21 +34,6 @@ PORTRAIT = (220, 45)
 FLOOR = (450, 200)
 
 
-def read(path):
-    try:
-        with open(path, errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
-
-
-def wait_for(condition, seconds=60):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
 
 
 def host(log, env, *arguments):

@@ -29,20 +29,13 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import XvfbSession  # noqa: E402
+from xvfb_session import XvfbSession, read  # noqa: E402
 
 SIZE = (640, 360)
 BUTTONS = {"left": 1, "middle": 2, "right": 3}
 # Bounds for a sanitizer build beside a loaded suite, never reached when it goes well.
 PATIENCE = 600
 
-
-def read(path):
-    try:
-        with open(path, errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
 
 
 def opening(path, stop):

@@ -18,6 +18,25 @@ import subprocess
 import time
 
 
+def read(path):
+    """A log file's text so far ("" before it exists)."""
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def wait_for(condition, seconds=60):
+    """True once `condition()` holds, False after `seconds`."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 class XvfbSession:
     SCREEN = "1024x768x24"
 
