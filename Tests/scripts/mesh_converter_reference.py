@@ -1,22 +1,34 @@
 #!/usr/bin/env python3
-"""Checks the mesh converter's output against the glTF source, both read
-here without the engine or assimp: the glTF file's JSON and base64 buffers
-by json/base64/struct, the converted animation file by struct.
+"""Checks the mesh converter's output against its sources, both read here
+without the engine or assimp: glTF files by json/base64/struct, OBJ and MTL
+files as text, the converted animation and template files by struct.
 
-For every named animation the converted file must hold one curve per
-animated node of the glTF channels; each rotation key, dequantised from the
-file's boxes, must match the glTF quaternion (sign-normalised to w >= 0),
+Animations: for every named animation the converted file must hold one curve
+per animated node of the glTF channels; each rotation key, dequantised from
+the file's boxes, must match the glTF quaternion (sign-normalised to w >= 0),
 its time the glTF key time as a fraction of the animation's length.
 
+Materials (--materials): for every template source given, the compiled
+template's draw calls must carry, in the order of the mesh file's meshes and
+primitives (OBJ: its runs of faces under one material), the material's base
+colour (glTF "baseColorFactor"; OBJ "Kd" with "d" as alpha; white without a
+material) and texture (the template's Texture attribute, else the file name
+of the material's colour map without folders and extension); the draw calls
+of each further preset of the template's Presets attribute ("Name r g b a")
+carry the colours times the preset's tint.
+
 Usage: mesh_converter_reference.py <compiled data dir> <gltf file> <animation>...
-Exit status 0 when every animation matches.
+       mesh_converter_reference.py <compiled data dir> --materials <template xml>...
+Exit status 0 when everything matches.
 """
 import base64
 import json
 import math
 import os
+import re
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
 ANIMATION_FILE_MAGIC = 0xA3B9550F
 COMPONENTS = {"SCALAR": 1, "VEC3": 3, "VEC4": 4}
@@ -114,7 +126,134 @@ def read_animation_file(path):
     return curves
 
 
+def texture_stem(uri):
+    """The texture resource a colour map's file stands for."""
+    name = uri.replace("\\", "/").rsplit("/", 1)[-1]
+    return name.rsplit(".", 1)[0] if "." in name[1:] else name
+
+
+def gltf_materials(path):
+    """[(rgba, texture name)] of the glTF's triangle primitives, in order."""
+    gltf, _ = load_gltf(path)
+    looks = []
+    for mesh in gltf["meshes"]:
+        for primitive in mesh["primitives"]:
+            if primitive.get("mode", 4) != 4:
+                continue
+            color, texture = (1.0, 1.0, 1.0, 1.0), ""
+            if "material" in primitive:
+                pbr = gltf["materials"][primitive["material"]].get("pbrMetallicRoughness", {})
+                color = tuple(pbr.get("baseColorFactor", color))
+                if "baseColorTexture" in pbr:
+                    image = gltf["images"][gltf["textures"][pbr["baseColorTexture"]["index"]]["source"]]
+                    texture = texture_stem(image.get("uri", ""))
+            looks.append((color, texture))
+    return looks
+
+
+def obj_materials(path):
+    """[(rgba, texture name)] of the OBJ's runs of faces under one material."""
+    materials = {}
+    runs = []
+    current, faces = None, 0
+    with open(path) as f:
+        lines = [line.split() for line in f]
+    for words in lines:
+        if not words:
+            continue
+        if words[0] == "mtllib":
+            name = None
+            with open(os.path.join(os.path.dirname(path), words[1])) as m:
+                for entry in (line.split() for line in m):
+                    if not entry:
+                        continue
+                    if entry[0] == "newmtl":
+                        name = entry[1]
+                        materials[name] = {"Kd": (1.0, 1.0, 1.0), "d": 1.0, "map_Kd": ""}
+                    elif entry[0] == "Kd":
+                        materials[name]["Kd"] = tuple(float(v) for v in entry[1:4])
+                    elif entry[0] == "d":
+                        materials[name]["d"] = float(entry[1])
+                    elif entry[0] == "map_Kd":
+                        materials[name]["map_Kd"] = texture_stem(entry[-1])
+        elif words[0] in ("usemtl", "o"):
+            if faces:
+                runs.append(current)
+            current, faces = (words[1] if words[0] == "usemtl" else None), 0
+        elif words[0] == "f":
+            faces += 1
+    if faces:
+        runs.append(current)
+    looks = []
+    for name in runs:
+        if name is None:
+            looks.append(((1.0, 1.0, 1.0, 1.0), ""))
+        else:
+            material = materials[name]
+            looks.append((material["Kd"] + (material["d"],), material["map_Kd"]))
+    return looks
+
+
+def read_draw_calls(path):
+    """[(rgba, [texture names])] of the compiled template's draw-call records,
+    in file order: each opens with its 176-byte pixel block and its 48-byte
+    vertex block (distortion, mapping transform, diffuse colour), each after
+    its u32 size, then the u32 count of its textures and their names."""
+    with open(path, "rb") as f:
+        data = f.read()
+    calls = []
+    at = data.find(struct.pack("<I", 176))
+    while 0 <= at and at + 236 <= len(data):
+        if data[at + 180:at + 184] == struct.pack("<I", 48):
+            color = struct.unpack_from("<4f", data, at + 216)
+            (count,) = struct.unpack_from("<I", data, at + 232)
+            textures, cursor = [], at + 236
+            for _ in range(min(count, 8)):
+                (length,) = struct.unpack_from("<I", data, cursor)
+                textures.append(data[cursor + 4:cursor + 4 + length].decode())
+                cursor += 4 + length + 2 + 1 + 4
+            calls.append((color, textures))
+            at += 236
+        at = data.find(struct.pack("<I", 176), at + 1)
+    return calls
+
+
+def check_materials(data_dir, template_path):
+    root = ElementTree.parse(template_path).getroot()
+    source = os.path.join(os.path.dirname(template_path), root.get("Mesh"))
+    looks = gltf_materials(source) if source.endswith(".gltf") else obj_materials(source)
+    if root.get("Texture"):
+        looks = [(color, root.get("Texture")) for color, _ in looks]
+    tints = [(1.0, 1.0, 1.0, 1.0)]
+    for entry in filter(None, (e.strip() for e in (root.get("Presets") or "").split(";"))):
+        tints.append(tuple(float(v) for v in entry.split()[1:5]))
+    relative = template_path.replace("\\", "/").split("/templates/", 1)[1]
+    compiled = os.path.join(data_dir, "templates", re.sub(r"\.template\.xml$", "", relative) + ".BinaryTemplate")
+    calls = read_draw_calls(compiled)
+    name = os.path.basename(template_path)
+    if len(calls) != len(looks) * len(tints):
+        return ["%s: %d draw calls, the source has %d material run(s) in %d preset(s)" %
+                (name, len(calls), len(looks), len(tints))]
+    failures = []
+    for p, tint in enumerate(tints):
+        for i, (color, texture) in enumerate(looks):
+            got_color, got_textures = calls[p * len(looks) + i]
+            want = tuple(c * t for c, t in zip(color, tint))
+            if any(abs(a - b) > 1e-5 for a, b in zip(want, got_color)):
+                failures.append("%s: preset %d draw call %d: colour %s, the source %s" % (name, p, i, got_color, want))
+            if got_textures != ([texture] if texture else []):
+                failures.append("%s: preset %d draw call %d: textures %s, the source %r" %
+                                (name, p, i, got_textures, texture))
+    return failures
+
+
 def main():
+    if len(sys.argv) >= 4 and sys.argv[2] == "--materials":
+        failures = []
+        for template in sys.argv[3:]:
+            failures += check_materials(sys.argv[1], template)
+        print("\n".join(failures) if failures else "%d template(s) match" % (len(sys.argv) - 3))
+        return 1 if failures else 0
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     data_dir, gltf_path = sys.argv[1], sys.argv[2]

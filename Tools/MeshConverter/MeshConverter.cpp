@@ -1,6 +1,7 @@
 #include "Tools/MeshConverter/MeshConverter.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -77,6 +78,56 @@ struct Box
                 Min[i] = Max[i] = 0.0f;
     }
 };
+
+// The authored look of a material: its base colour (glTF) or diffuse colour
+// with its opacity (OBJ), and the file name of its colour texture. The
+// material assimp makes up for a mesh without one stays white, so that the
+// mesh shows its texture as it is.
+struct MaterialLook
+{
+    aiColor4D Color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::string TextureFile;
+};
+
+MaterialLook ReadMaterial(const aiScene* scene, unsigned index)
+{
+    MaterialLook look;
+    if (index >= scene->mNumMaterials || !scene->mMaterials[index])
+        return look;
+    const aiMaterial* material = scene->mMaterials[index];
+    aiString name;
+    if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0)
+        return look;
+    aiColor4D color;
+    if (material->Get(AI_MATKEY_BASE_COLOR, color) == AI_SUCCESS)
+        look.Color = color;
+    else if (material->Get(AI_MATKEY_COLOR_DIFFUSE, color) == AI_SUCCESS)
+    {
+        float opacity = 1.0f;
+        material->Get(AI_MATKEY_OPACITY, opacity);
+        look.Color = aiColor4D(color.r, color.g, color.b, opacity);
+    }
+    aiString file;
+    if (material->GetTexture(aiTextureType_BASE_COLOR, 0, &file) == AI_SUCCESS ||
+        material->GetTexture(aiTextureType_DIFFUSE, 0, &file) == AI_SUCCESS)
+        look.TextureFile = file.C_Str();
+    return look;
+}
+
+// The texture resource a material's texture file stands for: the file's name
+// without folders and extension ("../textures/Rust.png" is "Rust"). Textures
+// embedded in the file ("*0") have no resource.
+std::string TextureResourceName(const std::string& file)
+{
+    if (file.empty() || file[0] == '*')
+        return std::string();
+    const size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
 
 // The animation files this process wrote, by path: their mesh file and
 // bytes. Animation files share one folder, so a second mesh writing another
@@ -288,7 +339,17 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
             const uint8_t index =
                 uint8_t(std::find(boneNames.begin(), boneNames.end(), bone->mName.C_Str()) - boneNames.begin());
             for (unsigned w = 0; w < bone->mNumWeights; ++w)
+            {
+                // The importer's own output is not checked: a weight of a
+                // vertex the mesh has not is refused, not written past.
+                if (bone->mWeights[w].mVertexId >= mesh->mNumVertices)
+                {
+                    delete data;
+                    error = std::string("bone ") + bone->mName.C_Str() + " weighs a vertex the mesh has not";
+                    return false;
+                }
                 influences[bone->mWeights[w].mVertexId].emplace_back(bone->mWeights[w].mWeight, index);
+            }
         }
         for (unsigned v = 0; v < mesh->mNumVertices; ++v)
         {
@@ -328,6 +389,13 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
             const aiFace& face = mesh->mFaces[f];
             if (face.mNumIndices != 3)
                 continue;
+            if (face.mIndices[0] >= mesh->mNumVertices || face.mIndices[1] >= mesh->mNumVertices ||
+                face.mIndices[2] >= mesh->mNumVertices)
+            {
+                delete data;
+                error = "a face names a vertex the mesh has not";
+                return false;
+            }
             for (int i = 0; i < 3; ++i)
             {
                 const uint16_t a = uint16_t(base + face.mIndices[i]);
@@ -339,13 +407,15 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
         call.PrimitiveCount = (uint32_t(indices.size()) - call.StartIndex) / 3;
         call.ShaderFamilyName = NameString(settings.ShaderFamily.c_str());
         call.ShaderOptionsText = NameString(settings.ShaderOptions.empty() ? nullptr : settings.ShaderOptions.c_str());
-        call.DiffuseColor() = Vector(1, 1, 1, 1);
+        const MaterialLook look = ReadMaterial(scene, mesh->mMaterialIndex);
+        call.DiffuseColor() = Vector(look.Color.r, look.Color.g, look.Color.b, look.Color.a);
         call.MappingTransform() = Vector(1, 1, 0, 0);
         call.DrawCallFlags |= settings.TransparencyClass & DRAWCALLFLAG_TRANSPARENCY_MASK;
-        if (!settings.Texture.empty())
+        const std::string textureName = settings.Texture.empty() ? TextureResourceName(look.TextureFile) : settings.Texture;
+        if (!textureName.empty())
         {
             MeshTemplateTextureValue texture;
-            texture.Name = NameString(settings.Texture.c_str());
+            texture.Name = NameString(textureName.c_str());
             call.TextureValues.Add(texture);
         }
         if (settings.ScrollU != 0.0f || settings.ScrollV != 0.0f)

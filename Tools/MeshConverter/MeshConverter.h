@@ -1,8 +1,9 @@
 // MeshConverter: turns a mesh authored in an interchange format (glTF 2.0,
 // OBJ, anything assimp reads) into the levels of a mesh template: one level
 // with its rendering data (positions, normals, texture coordinates and, for
-// skinned meshes, four bone influences per vertex) and, when the file has
-// bones, its hierarchy. Each animation of the file becomes an animation file.
+// skinned meshes, four bone influences per vertex), one draw call per mesh of
+// the file in its material's colour and, when the file has bones, its
+// hierarchy. Each animation of the file becomes an animation file.
 // Used by the data compiler for templates that name a mesh file.
 #pragma once
 
@@ -12,7 +13,7 @@
 class MeshTemplate;
 
 // A further shader preset: the first preset's draw calls under another name
-// with their diffuse colour multiplied by a tint (translucent looks such as
+// with their diffuse colour (the material's) multiplied by a tint (translucent looks such as
 // a placement ghost).
 struct TintedShaderPreset
 {
@@ -25,8 +26,10 @@ struct MeshConversionSettings
     std::string ShaderFamily = "Mesh";
     std::string ShaderOptions;
     std::string PresetName = "Default";
-    // Names of the texture resources of the draw calls, in material order; a
-    // material beyond the list takes the last one (none when empty).
+    // The texture resource of every draw call. When empty, each draw call
+    // takes its material's colour texture, named by the file's name without
+    // folders and extension (none when the material has no texture). Every
+    // draw call's diffuse colour is its material's base colour.
     std::string Texture;
     // Transparency class of the draw calls: 2 is drawn by the solid pass of
     // the mobile path, 0 by the forward pass, 1 by neither.

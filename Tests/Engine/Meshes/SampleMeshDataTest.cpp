@@ -162,8 +162,9 @@ TEST_F(SampleMeshDataTest, DependenciesLoadTheItemTemplatesAndTheAnimationSource
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
 }
 
-// The movable stool's mesh keeps its normal look first and adds the two
-// translucent looks of a placement ghost, tinted copies of its draw calls.
+// The movable stool's mesh keeps its normal look (its wood material) first
+// and adds the two translucent looks of a placement ghost, tinted copies of
+// its draw calls.
 TEST_F(SampleMeshDataTest, TheStoolHasItsGhostLooks)
 {
     std::string log;
@@ -174,7 +175,11 @@ TEST_F(SampleMeshDataTest, TheStoolHasItsGhostLooks)
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->ShaderPresetDefinitions.Size(), 3);
     const char* names[] = {"Default", "Ghost", "GhostDisabled"};
-    const Vector colors[] = {Vector(1, 1, 1, 1), Vector(0.5f, 1, 0.5f, 0.55f), Vector(1, 0.35f, 0.35f, 0.55f)};
+    const Vector wood(0.6f, 0.42f, 0.25f, 1.0f);
+    const Vector tints[] = {Vector(1, 1, 1, 1), Vector(0.5f, 1, 0.5f, 0.55f), Vector(1, 0.35f, 0.35f, 0.55f)};
+    Vector colors[3];
+    for (int i = 0; i < 3; ++i)
+        colors[i] = Vector(wood.x * tints[i].x, wood.y * tints[i].y, wood.z * tints[i].z, wood.w * tints[i].w);
     for (int i = 0; i < 3; ++i)
     {
         const ShaderPresetDefinition& preset = d->ShaderPresetDefinitions[i];
