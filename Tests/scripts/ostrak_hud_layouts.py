@@ -4,9 +4,12 @@ model, each starting a new game, and reads the last frames with the
 independent PNG reader: the small HUD layout ("UI/Phones/HudUI") draws its
 clock's half disc where its recipe puts it on the phone, the large layout
 ("UI/HudUI") its temperature icon on the tablet, and neither draws the
-other's quad. Neither run fails to load a resource, closes with one still
-referenced or fails an assertion. The HUD's design space is 1280 x 720, drawn
-at 0.4 into the 640 x 360 frame inside the device's safe area.
+other's quad, nor the white 64 x 64 quad that a container of the recipes
+with neither a colour nor the transparent flag draws (the HUD's parent sits
+at the design space's origin). Neither run fails to load a resource, closes
+with one still referenced or fails an assertion. The HUD's design space is
+1280 x 720, drawn at 0.4 into the 640 x 360 frame inside the device's safe
+area.
 
 Usage: ostrak_hud_layouts.py <Ostrak> <work dir>
 Exit status 0 when every check holds.
@@ -38,6 +41,10 @@ def is_cyan(p):
 
 def is_orange(p):
     return p[0] > p[1] > p[2] and p[0] > 2 * p[2] + 20
+
+
+def is_white(p):
+    return min(p[:3]) > 230
 
 
 def main():
@@ -83,6 +90,8 @@ def main():
     checks = [
         (phone_model, disc, is_orange, True), (tablet_model, disc, is_orange, False),
         (tablet_model, icon, is_cyan, True), (phone_model, icon, is_cyan, False),
+        (phone_model, to_frame(phone_origin, 8, 8), is_white, False),
+        (tablet_model, to_frame(tablet_origin, 8, 8), is_white, False),
     ]
     failed = 0
     for model, point, test, expected in checks:
