@@ -23,6 +23,9 @@ public:
 class OstrakUIPanelCharacterDetails : public OstrakUIPanel
 {
 public:
+    // The base's, then the close button "CLOSE_BTN" closes the panel (also
+    // from the gamepad's back, confirm and cancel actions).
+    void Init(OstrakPanelScreen* owner, UIElement* root) override;
     // The base's, then the record's character becomes the one shown and its
     // list is kept (a record of another kind shows nobody).
     void Open(OstrakUIPanelParams* params) override;

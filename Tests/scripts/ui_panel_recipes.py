@@ -11,7 +11,8 @@ the data compiler:
   <dir>/UI/...template.xml              the templates of the game states'
                                         panels under "UI/" and "UI/Phones/",
                                         each sub-recipe a panel with a
-                                        button "OkButton"
+                                        button "OkButton" ("BOX_BIG" also
+                                        with "CLOSE_BTN")
 
 Usage: ui_panel_recipes.py <templates dir>
 """
@@ -103,6 +104,8 @@ def game_panels(out):
                 panel = children(entry(top, "UIPanelRecipe", [],
                                        [("Name", sub or (name + "Root")), ("Size", vec(400, 300, 0, 0))]))
                 entry(panel, "UIButtonRecipe", [], [("Name", "OkButton"), ("Size", vec(160, 48, 0, 0))])
+                if sub == "BOX_BIG":
+                    entry(panel, "UIButtonRecipe", [], [("Name", "CLOSE_BTN"), ("Size", vec(160, 48, 0, 0))])
             write(root, os.path.join(out, folder, name + ".template.xml"))
 
 

@@ -144,6 +144,18 @@ TEST_F(OstrakGameStatesTest, PanelsOfPhonesAndTablets)
         const OstrakUIPanel* help = screen->FindPanel(NameString("Gamepad"));
         ASSERT_NE(dynamic_cast<const OstrakUIPanelGamepad*>(help), nullptr);
         EXPECT_EQ(help->GetGamepadBindingCount(), 2);
+        // The day log has no entry panels to open yet: it closes at once.
+        // The character details close from "CLOSE_BTN" (gamepad: back,
+        // confirm, cancel).
+        ASSERT_NE(screen->OpenPanelEx("DayLog", nullptr, true), nullptr);
+        screen->UpdateActivePanel();
+        EXPECT_TRUE(screen->GetActivePanelName().IsEmpty()) << screen->GetActivePanelName().GetTextSafe();
+        UIElement* details = screen->OpenPanelEx("CharacterDetails", nullptr, true);
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(screen->FindPanel(NameString("CharacterDetails"))->GetGamepadBindingCount(), 3);
+        screen->SimulateClick(details->FindElementByName("CLOSE_BTN"));
+        screen->UpdateActivePanel();
+        EXPECT_TRUE(screen->GetActivePanelName().IsEmpty()) << screen->GetActivePanelName().GetTextSafe();
         ASSERT_NE(game.GetHudScreen(), nullptr);
         EXPECT_STREQ(game.GetHudScreen()->GetTemplateName().GetText(), c.Hud);
         EXPECT_TRUE(game.GetHudScreen()->IsInitialized());
