@@ -175,7 +175,7 @@ TEST_F(SampleMeshDataTest, TheStoolHasItsGhostLooks)
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->ShaderPresetDefinitions.Size(), 3);
     const char* names[] = {"Default", "Ghost", "GhostDisabled"};
-    const Vector wood(0.6f, 0.42f, 0.25f, 1.0f);
+    const Vector wood(0.85f, 0.6f, 0.35f, 1.0f);
     const Vector tints[] = {Vector(1, 1, 1, 1), Vector(0.5f, 1, 0.5f, 0.55f), Vector(1, 0.35f, 0.35f, 0.55f)};
     Vector colors[3];
     for (int i = 0; i < 3; ++i)
