@@ -6,15 +6,16 @@ clock's half disc where its recipe puts it on the phone, the large layout
 ("UI/HudUI") its temperature icon on the tablet, and neither draws the
 other's quad, nor the white 64 x 64 quad that a container of the recipes
 with neither a colour nor the transparent flag draws (the HUD's parent sits
-at the design space's origin). Neither run fails to load a resource, closes
-with one still referenced or fails an assertion. The HUD's design space is
-1280 x 720, drawn at 0.4 into the 640 x 360 frame inside the device's safe
-area.
+at the design space's origin). Neither run fails to load a resource or a
+panel's recipe, closes with one still referenced or fails an assertion. The
+HUD's design space is 1280 x 720, drawn at 0.4 into the 640 x 360 frame
+inside the device's safe area.
 
 Usage: ostrak_hud_layouts.py <Ostrak> <work dir>
 Exit status 0 when every check holds.
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -77,6 +78,13 @@ def main():
                 start = max(0, log.find(fault) - 2000)
                 print(model, "logged %r:\n%s" % (fault, log[start:start + 4000]))
                 return 1
+        # Every panel the game state builds finds its recipe and root (the
+        # crafting screen's recipe comes with its panel).
+        missing = [line for line in log.splitlines()
+                   if re.search(r"(Recipe|Subrecipe) \[[^\]]*\] not found", line) and "CraftingUI" not in line]
+        if missing:
+            print(model, "missing recipes:\n" + "\n".join(missing))
+            return 1
         shots[model] = shot
 
     phone_model, phone_origin = RUNS[0]
