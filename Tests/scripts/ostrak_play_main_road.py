@@ -6,7 +6,8 @@ a new process and checks the frames the run wrote.
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
-   ordered to walk and ending its walk, the night setup's location chosen,
+   ordered to walk and ending its walk, eating a meal from the stock that
+   takes its hunger down, the night setup's location chosen,
    the night at the sample location with its loot, the next morning's save
    with a stock, the diary's entries of the new day, the day begun, the
    script through).
@@ -89,6 +90,25 @@ def walk_on_screen(log):
     return start, end
 
 
+# The meal: the dweller who walked eats one unit of a food the new game's
+# stock holds, the stock keeps what is left, and the food takes the hunger
+# down.
+MEAL = re.compile(r"^Item consumed: (\S+) uses one (\S+) from the shelter's stock, (\d+) left; Hungry (\S+) -> (\S+)$")
+
+
+def meal_eaten(log):
+    walker = [m.group(1) for m in (WALK.match(l) for l in log) if m][0]
+    meals = [m for m in (MEAL.match(l) for l in log) if m]
+    if not meals:
+        return "no meal with its hunger logged"
+    eater, food, left, before, after = meals[0].groups()
+    if eater != walker or food not in ("CannedMeat", "Vegetables", "Food"):
+        return "%s ate %s, but %s walked" % (eater, food, walker)
+    if not float(after) < float(before):
+        return "%s's hunger did not fall: %s -> %s" % (eater, before, after)
+    return None
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -108,6 +128,9 @@ def main():
                              r"^Dweller \S+ ordered to walk to ",
                              r"^Dweller \S+ arrived at ",
                              r"^Dweller \S+ ends the walk at ",
+                             # The dweller eats a meal at the storage.
+                             r"^Main script: \S+ sits down to eat at the Storage",
+                             r"^Item consumed: \S+ uses one \S+ from the shelter's stock",
                              r"^Scavenge Location index 0",
                              # The night: the scavenger goes out to the sample
                              # location, its loot is drawn, the scavenger's
@@ -131,6 +154,10 @@ def main():
     walk = walk_on_screen(log)
     if isinstance(walk, str):
         print(walk)
+        return 1
+    meal = meal_eaten(log)
+    if meal:
+        print(meal)
         return 1
 
     # 2. Continue in a new process: what loads is what was stored.
