@@ -32,8 +32,9 @@ function SampleEatAction:OnInit()
     self:SetVisibleInContextMenu(true)
     self:SetVisibleWhenDisabled(true)
     self:SetIcon(1, "TerminalScreen", false)
-    self:SetActionMinRange(0.5)
-    self:SetActionMaxRange(1.5)
+    -- At the shelves, inside the workshop.
+    self:SetActionMinRange(0.2)
+    self:SetActionMaxRange(0.8)
     self:AddTag("Eat")
     self:AddSpeechOnFailure("Speech/NotNow")
     -- The menu follows the stock: a meal eaten or brought in may change
