@@ -150,15 +150,32 @@ bool FindItemActionButton(const char* name, float& x, float& y)
     return false;
 }
 
+// The scene's dweller made from the template NAME: a dweller who arrives in
+// a game is named after its template with a number ("Newcomer*92").
+const Entity* FindDwellerByTemplateName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (int i = 0; gOstrakScene && i < gOstrakScene->GetDwellerCount(); ++i)
+    {
+        const Entity* dweller = gOstrakScene->GetDweller(i);
+        const char* own = dweller ? dweller->GetName().GetTextSafe() : "";
+        if (std::strncmp(own, name, length) == 0 && own[length] == '*')
+            return dweller;
+    }
+    return nullptr;
+}
+
 // A played script's "where is NAME" beyond the UI: the scene entity of that
-// name (a dweller, a station), where the game camera shows it, in
-// the screen mapping that taps on the shelter unproject with; or an item's
-// action button (above).
+// name (a dweller, a station; a dweller also by its template's name), where
+// the game camera shows it, in the screen mapping that taps on the shelter
+// unproject with; or an item's action button (above).
 bool FindEntityOnScreen(const char* name, float& x, float& y)
 {
     if (name && std::strchr(name, ':'))
         return FindItemActionButton(name, x, y);
     const Entity* entity = name && *name ? gEntityManager.FindEntityByName(name) : nullptr;
+    if (!entity && name && *name)
+        entity = FindDwellerByTemplateName(name);
     if (!entity)
         return false;
     // A body (a dweller, a station) is tapped at the middle of its box, a
