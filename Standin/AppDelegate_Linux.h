@@ -79,10 +79,15 @@ struct PlatformEvent
 //                                   (a game state, "Menu", "Game", or a flow
 //                                   state, "ShelterDay", "AskForScavenge", …;
 //                                   "DwellerWalking" / "DwellerStanding": the
-//                                   selected dweller walks / stands);
+//                                   selected dweller walks / stands;
+//                                   "DwellerBusy" / "DwellerIdle": it has an
+//                                   item action to go to or runs one / it
+//                                   neither walks nor has one);
 //                                   at most FRAMES frames (default 3000)
 // where POS is "X Y" in pixels or "@NAME", the centre of the named UI element
-// as the screens show it when the event is due. An event's seconds count from
+// as the screens show it when the event is due (the game may know more
+// names: a scene entity, or "ENTITY:ACTION", the button of an item's action
+// in its context menu). An event's seconds count from
 // the script's start, or from the end of the last wait; without them the
 // event follows the one before. Empty lines and lines starting with '#' are
 // skipped. The file is read up to 1 MiB and 10000 events; false (with

@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "Core/CoreInit.h"
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -310,6 +311,9 @@ public:
 
 // --screenshots: the render thread writes every Nth presented frame, and
 // reads back only the frames it writes (unless --screenshot wants them all).
+// Each frame written is logged ("Ostrak: frame N written") through the game's
+// log, in line with the game's own messages, so that the log tells which of
+// the game's steps a frame shows.
 struct FrameWriter
 {
     std::string Directory;
@@ -330,6 +334,8 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
         std::snprintf(path, sizeof(path), "%s/frame-%06u.png", writer.Directory.c_str(), writer.Presented);
         if (!EAGLViewStandin::WriteLastFramePng(path))
             ++writer.Failed;
+        else
+            GameConsole::Print(1, 4, "Ostrak: frame %u written", writer.Presented);
     }
     if (!writer.CaptureAll)
         EAGLViewStandin::SetFrameCaptureEnabled((writer.Presented + 1) % writer.Every == 0);

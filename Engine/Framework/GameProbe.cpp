@@ -29,6 +29,23 @@ uint32_t gNextSerial = 1;
 const UIScreenStack* gScreenStack = nullptr;
 GameProbe::StateMatcher gStateMatcher = nullptr;
 GameProbe::PlaceFinder gPlaceFinder = nullptr;
+
+// The centre of the element, or of its nearest ancestor, among the
+// screen's selection candidates of the last frame.
+bool CentreOnScreen(const UIScreen& screen, const UIElement* element, float& x, float& y)
+{
+    for (const UIElement* e = element; e; e = e->GetParent())
+    {
+        Vector centre;
+        if (screen.GetSelectionCandidateCenter(e->GetId(), centre))
+        {
+            x = centre.x;
+            y = centre.y;
+            return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 uint32_t GameProbe::Ask(Kind kind, const char* name)
@@ -104,18 +121,21 @@ bool GameProbe::FindElement(const UIScreenStack& stack, const char* name, float&
         named.Clear();
         screen->CollectElementsByName(wanted, named);
         for (UIElement* element : named)
-        {
-            for (UIElement* e = element; e; e = e->GetParent())
-            {
-                Vector centre;
-                if (screen->GetSelectionCandidateCenter(e->GetId(), centre))
-                {
-                    x = centre.x;
-                    y = centre.y;
-                    return true;
-                }
-            }
-        }
+            if (CentreOnScreen(*screen, element, x, y))
+                return true;
+    }
+    return false;
+}
+
+bool GameProbe::FindShownElement(const UIElement* element, float& x, float& y)
+{
+    if (!element || !gScreenStack)
+        return false;
+    for (int i = gScreenStack->GetScreenCount() - 1; i >= 0; --i)
+    {
+        UIScreen* screen = gScreenStack->GetScreen(i);
+        if (screen && screen->IsVisible() && CentreOnScreen(*screen, element, x, y))
+            return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class UIElement;
 class UIScreenStack;
 
 class GameProbe
@@ -47,4 +48,9 @@ public:
     // the name that no frame drew (hidden, or another layout's) are passed
     // over. False when no screen shows one.
     static bool FindElement(const UIScreenStack& stack, const char* name, float& x, float& y);
+    // Game thread: the centre of a given element as the last frame drew it
+    // for touches (or of its nearest ancestor that it drew), on the screens
+    // of the stack set by SetScreenStack; false when no screen shows it.
+    // Place finders use it for elements they know by other means than a name.
+    static bool FindShownElement(const UIElement* element, float& x, float& y);
 };

@@ -3,6 +3,9 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <cstdio>
+
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
@@ -58,7 +61,38 @@ bool OstrakItemEntity::ConsumeGlobalItem(const NameString& name, bool flag)
 {
     (void)flag;
     OstrakInventoryContainer& stock = gOstrakGlobalState.GlobalInventory;
-    return ActivateItemFromContainer(stock, stock.FindElementIndex(name, false));
+    // The parameters the item acts on, as they stand before it is consumed.
+    const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name);
+    DynArray<NameString> parameters;
+    DynArray<float> before;
+    if (definition)
+        for (const auto* influences : {&definition->Influences, &definition->LevelInfluences})
+            for (const OstrakItemElementConfigParameterInfluence& influence : *influences)
+            {
+                parameters.Add(influence.Name);
+                before.Add(GetParameterValue(influence.Name));
+            }
+    SafePointer<OstrakItemEntity> self(this);
+    if (!ActivateItemFromContainer(stock, stock.FindElementIndex(name, false)))
+        return false;
+    if (!self.Get())
+        return true;
+    // "Item consumed: Cook*100 uses one CannedMeat from the shelter's stock,
+    // 7 left; Hungry 40.00 -> 10.00"
+    char changes[512] = "";
+    size_t used = 0;
+    for (int i = 0; i < parameters.Size() && used < sizeof(changes); ++i)
+    {
+        const int written = std::snprintf(changes + used, sizeof(changes) - used, "; %s %.2f -> %.2f",
+                                          parameters[i].GetTextSafe(), double(before[i]),
+                                          double(GetParameterValue(parameters[i])));
+        if (written < 0)
+            break;
+        used += static_cast<size_t>(written);
+    }
+    GameConsole::Print(1, 4, "Item consumed: %s uses one %s from the shelter's stock, %d left%s",
+                       GetName().GetTextSafe(), name.GetTextSafe(), stock.GetItemCount(name), changes);
+    return true;
 }
 
 int OstrakItemEntity::LooseItem(const NameString& name, int count, bool ownContainer)

@@ -21,8 +21,10 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Engine/UI/UIElement.h"
 #include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Components/OstrakShelterAttackSystem.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Components/OstrakSmartObjectsConfig.h"
 #include "Ostrak/Data/OstrakArchetypesConfig.h"
 #include "Ostrak/Data/OstrakComfortConfig.h"
@@ -94,14 +96,21 @@ const char* const MENDED_SCENE = "!WIP/0_home_shelter_B";
 // A played script's "is the game in the state NAME": the current game
 // state's name ("Menu", "Game", "Ending") or the name of its flow's state;
 // "DwellerWalking" / "DwellerStanding" while the selected dweller walks /
-// stands.
+// stands; "DwellerBusy" while it has an item action to go to or runs one,
+// "DwellerIdle" while it neither walks nor has one.
 bool IsInStateNamed(const char* name)
 {
-    if (name && (std::strcmp(name, "DwellerWalking") == 0 || std::strcmp(name, "DwellerStanding") == 0))
+    if (name && std::strncmp(name, "Dweller", 7) == 0)
     {
         OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
         OstrakGameEntity* dweller = selection ? selection->GetSelected() : nullptr;
-        return dweller && dweller->IsDuringMovement() == (name[7] == 'W');
+        const char* what = name + 7;
+        if (std::strcmp(what, "Walking") == 0 || std::strcmp(what, "Standing") == 0)
+            return dweller && dweller->IsDuringMovement() == (*what == 'W');
+        if (std::strcmp(what, "Busy") == 0)
+            return dweller && dweller->IsRunningItemAction();
+        if (std::strcmp(what, "Idle") == 0)
+            return dweller && !dweller->IsDuringMovement() && !dweller->IsRunningItemAction();
     }
     static const char* const FLOW_STATE_NAMES[OstrakGameFlow::STATE_COUNT] = {
         "NoFlowState", "WarStart", "DayBegin", "ShelterDay", "AskForScavenge", "ScavengeNight", "DefeatEnding",
@@ -116,12 +125,57 @@ bool IsInStateNamed(const char* name)
     return index > 0 && index < OstrakGameFlow::STATE_COUNT && std::strcmp(FLOW_STATE_NAMES[index], name) == 0;
 }
 
+// "ENTITY:ACTION": the button of the item action of script class ACTION in
+// the context menu of the item ENTITY, as the HUD drew it.
+bool FindItemActionButton(const char* name, float& x, float& y)
+{
+    const char* colon = std::strchr(name, ':');
+    char entityName[GameProbe::MAX_NAME_LENGTH + 1];
+    const size_t length = static_cast<size_t>(colon - name);
+    if (length == 0 || length > GameProbe::MAX_NAME_LENGTH)
+        return false;
+    std::memcpy(entityName, name, length);
+    entityName[length] = '\0';
+    Entity* entity = gEntityManager.FindEntityByName(entityName);
+    if (!entity || !TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+        return false;
+    const OstrakItemEntity* item = static_cast<const OstrakItemEntity*>(entity);
+    for (int i = 0; i < item->GetActionCount(); ++i)
+    {
+        const QVOstrakItemAction* action = item->GetAction(i);
+        const UIElement* button = action ? action->GetButton() : nullptr;
+        if (button && button->IsVisibleFlag() && std::strcmp(action->GetName().GetTextSafe(), colon + 1) == 0)
+            return GameProbe::FindShownElement(button, x, y);
+    }
+    return false;
+}
+
+// The scene's dweller made from the template NAME: a dweller who arrives in
+// a game is named after its template with a number ("Newcomer*92").
+const Entity* FindDwellerByTemplateName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (int i = 0; gOstrakScene && i < gOstrakScene->GetDwellerCount(); ++i)
+    {
+        const Entity* dweller = gOstrakScene->GetDweller(i);
+        const char* own = dweller ? dweller->GetName().GetTextSafe() : "";
+        if (std::strncmp(own, name, length) == 0 && own[length] == '*')
+            return dweller;
+    }
+    return nullptr;
+}
+
 // A played script's "where is NAME" beyond the UI: the scene entity of that
-// name (a dweller, a station), where the game camera shows it, in
-// the screen mapping that taps on the shelter unproject with.
+// name (a dweller, a station; a dweller also by its template's name), where
+// the game camera shows it, in the screen mapping that taps on the shelter
+// unproject with; or an item's action button (above).
 bool FindEntityOnScreen(const char* name, float& x, float& y)
 {
+    if (name && std::strchr(name, ':'))
+        return FindItemActionButton(name, x, y);
     const Entity* entity = name && *name ? gEntityManager.FindEntityByName(name) : nullptr;
+    if (!entity && name && *name)
+        entity = FindDwellerByTemplateName(name);
     if (!entity)
         return false;
     // A body (a dweller, a station) is tapped at the middle of its box, a

@@ -2,6 +2,7 @@
 
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIPicture.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
@@ -26,10 +27,21 @@ float RecipeWidth(const UIElement* element, const char* preset)
 void OstrakUICharacterSelect::SetPortrait(UIElement* frame, OstrakGameEntity& character, uint32_t eventId)
 {
     UIElement* element = frame ? frame->FindElementByName("PORTRAIT") : nullptr;
-    if (!element || !element->IsUIPicture())
+    UIElement* name = frame ? frame->FindElementByName("NAME") : nullptr;
+    const bool hasPicture = element && element->IsUIPicture();
+    const bool hasName = name && name->IsUITextBase();
+    if (!hasPicture && !hasName)
         return;
     OstrakPersonalInfo info;
     character.GetHost().SendEvent(eventId, &info, true);
+    if (hasName)
+    {
+        DynArray<char16_t> text;
+        info.GetDisplayName(text);
+        static_cast<UITextBase*>(name)->SetTextWide(text.GetData());
+    }
+    if (!hasPicture)
+        return;
     UIPicture* picture = static_cast<UIPicture*>(element);
     const Vector& tile = info.PortraitTextureTileData;
     picture->SetTexture(info.PortraitTextureName.GetTextSafe());

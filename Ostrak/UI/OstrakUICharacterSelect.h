@@ -52,7 +52,9 @@ public:
     static OstrakGameEntity* FindDeadChildInCare();
     static bool IsLiving(const OstrakGameEntity* entity) { return entity && !entity->IsDead(); }
     // The picture "PORTRAIT" below the frame (when there is one) shows the
-    // character's portrait from its personal record, asked with the event.
+    // character's portrait from its personal record, asked with the event,
+    // and the text "NAME" (when there is one) the character's own name: each
+    // frame names its character, whoever is selected.
     static void SetPortrait(UIElement* frame, OstrakGameEntity& character, uint32_t eventId);
 
 private:

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Runs the game headless on the sample data for 300 frames and reads the
-sample "Main" script's log: after the start scene has loaded the script must
-have read the main parameters, walked the scene's dwellers, added an item
-action by its class name and logged a diary entry, and the run must end
-without a single script error.
+"""Runs a new game headless on the sample data until its first day has run
+for 300 frames and reads the sample "Main" script's log: after the shelter
+has loaded the script must have read the main parameters, walked the scene's
+dwellers (the scenario's), added an item action by its class name and logged
+a diary entry, and the run must end without a single script error.
 
 Usage: ostrak_main_road.py <Ostrak> <work dir>
 Exit status 0 when every line is there, in order, and no script failed.
@@ -19,7 +19,7 @@ EXPECTED = [
     r"Main script: dweller 0 \S+ \(\w+\)",
     r"Main script: the stove offers SampleWarmUpAction",
     r"Main script: diary entry logged, days since 0, heard by [1-9][0-9]* dweller\(s\)",
-    r"Main script: closing after 30[0-9] ticks",
+    r"Main script: closing after [0-9]+ ticks",
     r"Main script: 0 script errors",
 ]
 
@@ -31,7 +31,10 @@ def main():
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    run = subprocess.run([game, "--scene", "SampleShelter", "--frames", "300", "--device", "null", "--documents",
+    play = os.path.join(work, "first-day.play")
+    with open(play, "w") as f:
+        f.write("wait-for state ShelterDay 3000\nwait 300\n")
+    run = subprocess.run([game, "--new-game", "SampleScenario", "--play", play, "--device", "null", "--documents",
                           os.path.join(work, "documents")],
                          capture_output=True, text=True, env=env, timeout=900)
     log = (run.stdout + run.stderr).splitlines()

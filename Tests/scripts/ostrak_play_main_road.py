@@ -6,7 +6,8 @@ a new process and checks the frames the run wrote.
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
-   ordered to walk and ending its walk, the night setup's location chosen,
+   ordered to walk and ending its walk, eating a meal from the stock that
+   takes its hunger down, the night setup's location chosen,
    the night at the sample location with its loot, the next morning's save
    with a stock, the diary's entries of the new day, the day begun, the
    script through).
@@ -17,7 +18,8 @@ a new process and checks the frames the run wrote.
    reader of png_reader.py: a lit,
    non-uniform shelter frame; the HUD's clock text region differs from the
    scene; the scene itself changes between frames of the day (the dwellers
-   walk).
+   walk); a frame the log places in the ordered walk shows the dweller gone
+   from its start and not yet at its end.
 """
 import glob
 import os
@@ -86,7 +88,42 @@ def walk_on_screen(log):
     start, end = (float(sx), float(sy)), (ex, ey)
     if max(abs(start[0] - end[0]), abs(start[1] - end[1])) < 0.05:
         return "%s stays at one screen point: %s, %s" % (name, start, end)
-    return start, end
+    return start, end, name
+
+
+# The frames the run wrote ("Ostrak: frame N written", in line with the
+# game's messages) around the dweller's walk: the last before its order, those
+# between the order and the end of the walk, and the first after it.
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+
+
+def walk_frames(log, name):
+    order = next(i for i, l in enumerate(log) if l.startswith("Dweller %s ordered to walk to " % name))
+    end = next(i for i, l in enumerate(log) if i > order and re.match(ENDED % re.escape(name), l))
+    written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in log) if m]
+    before = [n for i, n in written if i < order]
+    after = [n for i, n in written if i > end]
+    return (before[-1] if before else None, [n for i, n in written if order < i < end],
+            after[0] if after else None)
+
+
+# The meal: the dweller who walked eats one unit of a food the new game's
+# stock holds, the stock keeps what is left, and the food takes the hunger
+# down.
+MEAL = re.compile(r"^Item consumed: (\S+) uses one (\S+) from the shelter's stock, (\d+) left; Hungry (\S+) -> (\S+)$")
+
+
+def meal_eaten(log):
+    walker = [m.group(1) for m in (WALK.match(l) for l in log) if m][0]
+    meals = [m for m in (MEAL.match(l) for l in log) if m]
+    if not meals:
+        return "no meal with its hunger logged"
+    eater, food, left, before, after = meals[0].groups()
+    if eater != walker or food not in ("CannedMeat", "Vegetables", "Food"):
+        return "%s ate %s, but %s walked" % (eater, food, walker)
+    if not float(after) < float(before):
+        return "%s's hunger did not fall: %s -> %s" % (eater, before, after)
+    return None
 
 
 def main():
@@ -108,6 +145,9 @@ def main():
                              r"^Dweller \S+ ordered to walk to ",
                              r"^Dweller \S+ arrived at ",
                              r"^Dweller \S+ ends the walk at ",
+                             # The dweller eats a meal at the storage.
+                             r"^Main script: \S+ sits down to eat at the Storage",
+                             r"^Item consumed: \S+ uses one \S+ from the shelter's stock",
                              r"^Scavenge Location index 0",
                              # The night: the scavenger goes out to the sample
                              # location, its loot is drawn, the scavenger's
@@ -127,10 +167,15 @@ def main():
     if code != 0 or problem:
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
+    play_log = log
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
     walk = walk_on_screen(log)
     if isinstance(walk, str):
         print(walk)
+        return 1
+    meal = meal_eaten(log)
+    if meal:
+        print(meal)
         return 1
 
     # 2. Continue in a new process: what loads is what was stored.
@@ -147,6 +192,7 @@ def main():
     # 3. The frames, as grey levels.
     frames = sorted(glob.glob(os.path.join(shots, "frame-*.png")))
     pictures = []
+    numbers = [int(re.search(r"frame-(\d+)\.png$", path).group(1)) for path in frames]
     for path in frames:
         width, height, rows = png_reader.read(path)
         if (width, height) != SIZE:
@@ -183,13 +229,12 @@ def main():
         scenes = [region(p, 0.3, 0.3, 0.85, 0.95) for p in day]
         if not any(sum(1 for a, b in zip(scenes[0], other) if abs(a - b) > 40) >= 20 for other in scenes[1:]):
             failures.append("the scene did not change over the day's frames")
-        # The walking dweller, on the frames: a frame of the day where both its
-        # screen point at the order and the one at its arrival look unlike
-        # the last frame of the bright day (it had left the start and not
-        # yet come to the end).
-        bright = max(mean(region(p, 0, 0, 1, 1)) for p in day)
-        steady = [p for p in day if mean(region(p, 0, 0, 1, 1)) > bright - 3]
-
+        # The walking dweller, on the frames the log places in its walk
+        # (between the order and the end of the walk): one of them shows it
+        # gone from where the order found it (unlike the last frame before
+        # the order there) and not yet where it arrives (unlike the first
+        # frame after the walk there). A dweller that stands still, or that
+        # is only drawn at its end point, shows no such frame.
         def around(p, point):
             x, y = point
             return region(p, x - 0.03, y - 0.15, x + 0.03, y)
@@ -197,10 +242,16 @@ def main():
         def unlike(a, b):
             return sum(1 for u, v in zip(a, b) if abs(u - v) > 40) >= 15
 
-        last = steady[-1]
-        if not any(unlike(around(p, walk[0]), around(last, walk[0])) and
-                   unlike(around(p, walk[1]), around(last, walk[1])) for p in steady[:-1]):
-            failures.append("no frame shows the dweller on its way from %s to %s" % walk)
+        before, during, after = walk_frames(play_log, walk[2])
+        by_number = dict(zip(numbers, pictures))
+        if before not in by_number or after not in by_number or not during:
+            failures.append("the frames do not cover the walk: before %s, during %s, after %s" %
+                            (before, during, after))
+        elif not any(unlike(around(by_number[before], walk[0]), around(by_number[n], walk[0])) and
+                     unlike(around(by_number[n], walk[1]), around(by_number[after], walk[1]))
+                     for n in during if n in by_number):
+            failures.append("no frame shows the dweller on its way from %s to %s (frames %s, %s, %s)" %
+                            (walk[0], walk[1], before, during, after))
     if failures:
         print("\n".join(failures))
         return 1

@@ -5,8 +5,8 @@ fades to 0 and the sound stops), restored (the master volume fades back in
 from 0 over 1 s) and closed. The written samples must hold
   - the shelter's music all along: its 110 Hz drone in nearly every tenth
     of a second before the minimise;
-  - the characters' footsteps: bursts of their 3150 Hz scuff, at least four,
-    with quiet between them;
+  - the footsteps of a dweller sent walking: bursts of their 3150 Hz scuff,
+    at least four, with quiet between them;
   - silence where the master fade starts again after the restore (the
     level near 0, then rising), and the music back at its level a second
     later.
@@ -31,11 +31,13 @@ import wave
 import numpy as np
 
 RATE = 22050
-# Played by the host: the minimise comes once the game has run a while in the
-# shelter (its state, then frames and seconds), the restore and the close at
-# least so many seconds later, however slowly a loaded machine runs the game.
-PLAY = ("wait-for state Game 6000\nwait 8 s\nwait 240\nminimise\nwait 1.5 s\nrestore\nwait 2.5 s\n"
-        "wait 60\nclose\n")
+# Played by the host: once the shelter's day has begun a dweller is selected
+# and sent walking upstairs (her steps); the minimise comes once the game has
+# run a while (frames and seconds), the restore and the close at least so many
+# seconds later, however slowly a loaded machine runs the game.
+PLAY = ("wait-for state ShelterDay 6000\nwait 30\nwait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\n"
+        "wait 10\ntap @HeaterRoomSpot\nwait-for state DwellerWalking 300\nwait 8 s\nwait 240\nminimise\n"
+        "wait 1.5 s\nrestore\nwait 2.5 s\nwait 60\nclose\n")
 
 
 def band(x, frequency):

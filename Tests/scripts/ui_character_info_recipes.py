@@ -70,7 +70,9 @@ def info_box(parent):
     element(faces, "PORTRAIT", size=(100, 120, 0, 0), kind="UIPictureRecipe")
     element(faces, "PORTRAIT_CLOSED", size=(100, 120, 0, 0), kind="UIPictureRecipe")
     element(parent, "PHOTO_FILTER", size=(100, 120, 0, 0))
-    text(parent, "NAME", (0, 130, 0, 1), "SelectedEntity_Name")
+    # Each frame names its own character (the strip writes it); the state
+    # list is the selected character's.
+    text(parent, "NAME", (0, 130, 0, 1))
     text(parent, "STATES", (0, 150, 0, 1), "SelectedEntity_StateList")
     details = element(parent, "BUTTON_DETAILS", (80, 0, 0, 1), (20, 20, 0, 0), "UIButtonRecipe",
                       extra=[("Hidden", "1")])

@@ -31,16 +31,17 @@ function DwellerParams:ReduceParamLevelWithoutKill(name, amount)
     self:IncreaseParamLevel(name, -amount, 0)
 end
 
--- Levels follow values; a dweller whose hunger and tiredness both reach the
--- last level loses a level of morale.
+-- Levels follow values, and no value falls below none (a meal eaten on an
+-- empty stomach leaves no hunger, not less than none).
 function DwellerParams:SolveParameterDependency()
     local item = self:GetItemEntity()
     if not item then return end
     for name, levels in pairs(self.Levels) do
         if item:IsParameterSet(name) then
             local value, level = item:GetParameterValue(name)
-            local derived = math.max(0, math.min(math.floor(value / self.StepSize), levels - 1))
-            if derived ~= level then item:SetParameterValue(name, value, derived) end
+            local kept = math.max(0, value)
+            local derived = math.max(0, math.min(math.floor(kept / self.StepSize), levels - 1))
+            if derived ~= level or kept ~= value then item:SetParameterValue(name, kept, derived) end
         end
     end
 end

@@ -477,4 +477,6 @@ end
 
 -- The bed and stove actions (after the game hooks they extend).
 gLua:ExecuteFile("SampleItemActions")
+-- The meals the storage offers.
+gLua:ExecuteFile("SampleMeals")
 gLua:ExecuteFile("SampleLocationExit")

@@ -8,6 +8,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "Core/GameConsole.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "LuaPackages/LuaBindings.h"
@@ -291,6 +292,10 @@ TEST_F(OstrakItemContextMenuTest, TheSharedStockIsAskedAndConsumedThroughTheItem
     OstrakItemElementConfig food;
     food.Name = NameString("Food");
     food.Tags.Add(NameString("Edible"));
+    OstrakItemElementConfigParameterInfluence filling;
+    filling.Name = NameString("Hungry");
+    filling.Value = -30.0f;
+    food.Influences.Add(filling);
     gOstrakItemConfig.Entries.Add(food);
     OstrakItemElementConfig relic;
     relic.Name = NameString("Relic");
@@ -317,13 +322,24 @@ TEST_F(OstrakItemContextMenuTest, TheSharedStockIsAskedAndConsumedThroughTheItem
     EXPECT_FALSE(dweller->CheckItemWithTag(NameString("Food"), NameString("Drink")));
     EXPECT_FALSE(dweller->CheckItemWithTag(NameString("Relic"), NameString("Edible")));
 
+    // A consumption is logged with what is left and what the item changed;
+    // a refused one is not.
+    dweller->SetParameterValue(NameString("Hungry"), OstrakItemEntity::KEEP_LEVEL, 40.0f);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(dweller->ConsumeGlobalItem(NameString("Food")));
     EXPECT_EQ(stock.GetItemCount(NameString("Food")), 2);
+    EXPECT_FLOAT_EQ(dweller->GetParameterValue(NameString("Hungry")), 10.0f);
     EXPECT_FALSE(dweller->ConsumeGlobalItem(NameString("Relic")));
     EXPECT_FALSE(dweller->ConsumeGlobalItem(NameString("Absent")));
     dweller->ExcludedItems.Add(NameString("Food"));
     EXPECT_FALSE(dweller->ConsumeGlobalItem(NameString("Food")));
     EXPECT_EQ(stock.GetItemCount(NameString("Food")), 2);
+    GameConsole::Flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = std::string("Item consumed: ") + dweller->GetName().GetTextSafe() +
+                             " uses one Food from the shelter's stock, 2 left; Hungry 40.00 -> 10.00\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("Item consumed", log.find(line) + 1), std::string::npos) << log;
 }
 
 TEST_F(OstrakItemContextMenuTest, TradingAndStoryDataGoThroughTheComponentsAndScripts)

@@ -17,6 +17,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -77,10 +78,11 @@ public:
         OstrakPersonalInfo& info = *static_cast<OstrakPersonalInfo*>(data);
         info.IsMale = Male;
         info.PortraitTextureName = NameString("Portraits/Face");
-        for (char c : std::string("Ann"))
+        for (char c : Name)
             info.CustomName.Add(uint16_t(c));
     }
     bool Male;
+    std::string Name = "Ann";
     bool UnreadBio = false;
 };
 
@@ -328,8 +330,13 @@ TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOne
     UIElement* root = UIElement::CreateFromRecipe("UI/Test/CharacterSelect", "CHARACTER_SELECT");
     ASSERT_NE(root, nullptr);
     std::vector<OstrakItemEntity*> dwellers;
+    const char* const names[] = {"Ann", "Bob", "Cid", "Dan"};
     for (int i = 0; i < 4; ++i)
-        dwellers.push_back(AddDweller(i % 2 == 0));
+    {
+        PersonProbe* person = nullptr;
+        dwellers.push_back(AddDweller(i % 2 == 0, &person));
+        person->Name = names[i];
+    }
     dwellers[3]->MarkDeadAndStopAI();  // keeps its index, gets no element
     Selection().SetSelected(dwellers[1]);
     ASSERT_EQ(Selection().GetIndex(), 1);
@@ -358,6 +365,17 @@ TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOne
     ASSERT_NE(strip.GetInfoBox(), nullptr);
     EXPECT_EQ(strip.GetInfoBox()->GetEntity(), dwellers[1]);
     EXPECT_EQ(strip.GetInfoBox()->GetRoot(), strip.GetElement(1));
+    // Every frame names its own dweller, not the selected one.
+    auto shownNames = [&strip]() {
+        std::vector<std::string> shown;
+        for (int k = 0; k < strip.GetElementCount(); ++k)
+        {
+            UIElement* name = strip.GetElement(k)->FindElementByName("NAME");
+            shown.push_back(name && name->IsUITextBase() ? Narrow(static_cast<UITextBase*>(name)->GetText()) : "-");
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
 
     // A click on the first portrait selects her and marks the strip.
     UIElement* button = strip.GetElement(0)->FindElementByName("DWELLER_BUTTON");
@@ -371,6 +389,7 @@ TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOne
     EXPECT_EQ(strip.GetInfoBox()->GetEntity(), dwellers[0]);
     EXPECT_FLOAT_EQ(strip.GetElement(0)->GetRenderPosition().x, 140.0f);
     EXPECT_FLOAT_EQ(strip.GetElement(1)->GetRenderPosition().x, 300.0f);
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
     root->Release();
 }
 

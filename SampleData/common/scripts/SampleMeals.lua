@@ -1,0 +1,129 @@
+-- Meals: the storage shelves offer "SampleEatAction" in the focused
+-- dweller's context menu. The dweller walks to the shelves, takes a meal
+-- from the shelter's shared stock and eats it there; the meal's effects
+-- (less hunger) come from its item definition, and the game logs what was
+-- consumed and how the dweller's parameters changed. A hungry dweller may
+-- eat when the stock holds a food the dweller may consume now.
+gLua:RegisterClass("SampleEatAction", "QVOstrakItemAction")
+
+SampleMeals = {
+    -- The foods, the most filling first.
+    Foods = { "CannedMeat", "Vegetables", "Food" },
+    -- Logic steps a meal takes once the dweller stands at the shelves.
+    Steps = 24,
+    Eaters = {},
+}
+
+-- The first food of the shelter's stock the dweller may eat now; nil when
+-- there is none.
+function SampleMeals.ChooseFood(user)
+    if not user or not user.GetGlobalItemCount or not user.CanConsumedItem then
+        return nil
+    end
+    for _, name in ipairs(SampleMeals.Foods) do
+        if user:GetGlobalItemCount(name) > 0 and user:CanConsumedItem(name, true) then
+            return name
+        end
+    end
+    return nil
+end
+
+function SampleEatAction:OnInit()
+    self:SetVisibleInContextMenu(true)
+    self:SetVisibleWhenDisabled(true)
+    self:SetIcon(1, "TerminalScreen", false)
+    -- At the shelves, inside the workshop.
+    self:SetActionMinRange(0.2)
+    self:SetActionMaxRange(0.8)
+    self:AddTag("Eat")
+    self:AddSpeechOnFailure("Speech/NotNow")
+    -- The menu follows the stock: a meal eaten or brought in may change
+    -- whether anyone can eat.
+    self:RegisterAsListenerOnGlobalInventoryChange()
+end
+
+function SampleEatAction:OnInventoryChange()
+    self:RequireRefresh()
+end
+
+-- A hungry dweller may eat while the stock holds a food for them.
+function SampleEatAction:IsEnabled(user)
+    if user == nil then
+        return true
+    end
+    return user.GetParameterValue ~= nil and user:GetParameterValue("Hungry") > 0 and
+           SampleMeals.ChooseFood(user) ~= nil
+end
+
+function SampleEatAction:GetLocalPosition(user)
+    return 0, 0, 0
+end
+
+-- The meal under way at an action's station (one eater a station).
+local function Key(action)
+    return tostring(action:GetOwner():GetName())
+end
+
+function SampleEatAction:OnBegin(user)
+    SampleMeals.Eaters[Key(self)] = { User = user, Done = 0 }
+    self:ShowProgressAnimation(false)
+    self:UpdateProgress(0)
+    SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " sits down to eat at the " ..
+                   tostring(self:GetOwner():GetName()))
+end
+
+function SampleEatAction:OnUpdate()
+    local meal = SampleMeals.Eaters[Key(self)]
+    if not meal then
+        return
+    end
+    meal.Done = meal.Done + 1
+    self:UpdateProgress(meal.Done / SampleMeals.Steps)
+    if meal.Done < SampleMeals.Steps then
+        return
+    end
+    -- The meal is over: one food from the stock, its effects on the eater.
+    local food = SampleMeals.ChooseFood(meal.User)
+    local eaten = food ~= nil and meal.User:ConsumeGlobalItem(food, false)
+    self:HideProgressAnimation(false)
+    if eaten then
+        self:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)
+    else
+        SampleData.Log("Main script: nothing left to eat for " .. tostring(meal.User:GetName()))
+        self:Complete(OSTRAK_ACTIONCOMPLETE_REFUSED)
+    end
+end
+
+function SampleEatAction:OnComplete(result)
+    SampleMeals.Eaters[Key(self)] = nil
+end
+
+function SampleEatAction:OnInterrupt()
+    SampleMeals.Eaters[Key(self)] = nil
+end
+
+-- The storage of every shelter scene offers the meal once the scene is
+-- there (the actions go with the scene they belong to).
+function SampleMeals.Offer()
+    local storage = gEntityManager:FindEntityByName("Storage")
+    if not storage or not storage.AddAction or storage:GetActionWithTag("Eat") then
+        return
+    end
+    local action = storage:AddAction("SampleEatAction")
+    SampleData.Log("Main script: the Storage offers " .. (action and action:GetLuaClass() or "nothing"))
+end
+
+local baseAfterSwitchScene = Game.OnAfterSwitchScene
+function Game:OnAfterSwitchScene()
+    baseAfterSwitchScene(self)
+    SampleMeals.Eaters = {}
+    SampleMeals.Pending = true
+end
+local baseTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseTick(self)
+    if SampleMeals.Pending and gOstrakScene then
+        SampleMeals.Pending = false
+        SampleMeals.Offer()
+    end
+end
