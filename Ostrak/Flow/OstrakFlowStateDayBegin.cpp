@@ -646,6 +646,8 @@ void OstrakFlowStateDayBegin::Tick()
         if (!BackFromScavenge || !scavenger || !scavenger->HasTag(backTag))
         {
             NextStep();
+            if (BackFromScavenge && scavenger)
+                GameConsole::Print(1, 4, "Day begin: %s is back home from scavenging", scavenger->GetNameText());
             if (scavenger)
                 EndScavengerCameraGlide(SkipRequested);
             if (SkipRequested && scavenger)

@@ -24,6 +24,7 @@
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
+#include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
@@ -66,6 +67,7 @@ const OstrakPanelTableRow GamePanels[] = {
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
 const int AskForScavengeRow = 0;
+const int InventoryRow = 1;
 const int InGameMenuRow = 9;
 const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
@@ -87,6 +89,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return gOstrakGameDelegate.IsPhoneLayout() ? new OstrakUIPanelNightSetupSmall() : new OstrakUIPanelNightSetup();
     if (row == InGameMenuRow)
         return new OstrakUIPanelInGameMenu();
+    if (row == InventoryRow)
+        return new OstrakUIPanelInventory();
     if (row == SettingsRow)
         return new OstrakUIPanelSettings();
     if (row == MessageBoxRow || row == InfoBoxRow || row == InfoBoxAnnRow)

@@ -478,3 +478,4 @@ end
 -- The bed and stove actions (after the game hooks they extend).
 gLua:ExecuteFile("SampleItemActions")
 gLua:ExecuteFile("SampleLocationExit")
+gLua:ExecuteFile("SampleLocationLoot")
