@@ -1,6 +1,7 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 
 #include "Core/GameConsole.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
@@ -17,6 +18,10 @@ void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
                                             UIEVENT_CLICK, 0, true);
     ExitButton =
         root->BindButtonHandler("BUTTON_EXIT", this, &OstrakUIPanelInventory::OnExitButton, UIEVENT_CLICK, 0, true);
+    Title = root->FindElementByName("TITLE");
+    Hint = root->FindElementByName("HINT");
+    BackButton = root->FindElementByName("BUTTON_BACK");
+    GoButton = root->FindElementByName("BUTTON_GOSCAVENGE");
     ShowSearchButtons(false);
 }
 
@@ -70,12 +75,29 @@ void OstrakUIPanelInventory::TakeAll(void* argument)
 
 void OstrakUIPanelInventory::ShowSearchButtons(bool shown)
 {
+    // A search has its own buttons and texts; the evening's equipping and
+    // the shelter's stock have theirs.
     for (UIElement* button : {TakeAllButton.Get(), ExitButton.Get()})
         if (button)
         {
             button->SetVisible(shown, true, true);
             button->SetEnable(shown, true);
         }
+    for (UIElement* button : {BackButton.Get(), GoButton.Get()})
+        if (button)
+        {
+            button->SetVisible(!shown, true, true);
+            button->SetEnable(!shown, true);
+        }
+    const struct
+    {
+        UIElement* Element;
+        const char* Key;
+    } texts[] = {{Title.Get(), shown ? "UI/Inventory/SearchTitle" : "UI/Inventory/Title"},
+                 {Hint.Get(), shown ? "UI/Inventory/SearchHint" : "UI/Inventory/EquipHint"}};
+    for (const auto& text : texts)
+        if (text.Element && text.Element->IsUITextBase())
+            static_cast<UITextBase*>(text.Element)->SetLocalizedText(text.Key);
 }
 
 void OstrakUIPanelInventory::OnTakeAllButton(SafePointerRoot* agent, const UIEvent& event)

@@ -30,7 +30,9 @@ public:
 
 // The panel. "BUTTON_TAKE_ALL" moves everything of the searched container
 // into the receiver's stock, "BUTTON_EXIT" closes; both show only while a
-// container is searched (the evening's equipping binds its own buttons).
+// container is searched, with the search's title and hint, and the evening's
+// buttons ("BUTTON_BACK", "BUTTON_GOSCAVENGE", which its flow binds) show
+// otherwise.
 class OstrakUIPanelInventory : public OstrakUIPanel
 {
 public:
@@ -54,6 +56,10 @@ private:
 
     SafePointer<UIElement> TakeAllButton;
     SafePointer<UIElement> ExitButton;
+    SafePointer<UIElement> BackButton;
+    SafePointer<UIElement> GoButton;
+    SafePointer<UIElement> Title;
+    SafePointer<UIElement> Hint;
     // The opener's containers, kept while the panel is open (they belong to
     // the entities named below, which may go: then they are not used).
     SafePointer<OstrakItemEntity> Receiver;
