@@ -116,6 +116,9 @@ def main():
                              # visit is in the diary and the shelter comes back.
                              r"^Dweller \S+ goes scavenging at SampleLocation",
                              r"^Main script: switching to scene SampleLocation",
+                             # Its rooms, all dark under the field of vision
+                             # until the scavenger enters them.
+                             r"^Field of vision: on at a location, 5 dark room\(s\) of 5$",
                              r"^LootGenerator: |^\[Food\]\t\[\d+\]",
                              r"^NEW DIARY ENTRY: \[LocationVisited\]",
                              # The scavenger searches a crate and takes its loot.
