@@ -158,6 +158,9 @@ void OstrakDwellerControllerComponent::OnAddToHost(OstrakComponentHost* host)
     OstrakGameEntity* dweller = GetDweller();
     if (!dweller)
         return;
+    // The character it controls is a dweller (a guest too): the mark that
+    // the game's dweller tests read.
+    dweller->SetGroup(dweller->GetGroup() | OSTRAK_GROUP_DWELLER);
     Entity* selection = dweller->GetChildByName("~SELECTED");
     SelectionEffect = selection;
     if (selection)

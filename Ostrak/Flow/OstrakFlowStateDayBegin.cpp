@@ -633,9 +633,21 @@ void OstrakFlowStateDayBegin::Tick()
         NextStep();
         break;
     case 5:
+        // The scavenger's own behaviour takes the homecoming tag off once it
+        // is in; the wait is bounded by the glide (plus a few seconds), so a
+        // dweller whose tree never does cannot hold the day back.
+        if (BackFromScavenge && scavenger && scavenger->HasTag(backTag) &&
+            t > GlideDuration + HOMECOMING_SLACK_SECONDS)
+        {
+            GameConsole::Print(1, 4, "Day begin: %s still comes in after %.1f s; the day goes on",
+                               scavenger->GetNameText(), double(t));
+            scavenger->RemoveTag(backTag);
+        }
         if (!BackFromScavenge || !scavenger || !scavenger->HasTag(backTag))
         {
             NextStep();
+            if (BackFromScavenge && scavenger)
+                GameConsole::Print(1, 4, "Day begin: %s is back home from scavenging", scavenger->GetNameText());
             if (scavenger)
                 EndScavengerCameraGlide(SkipRequested);
             if (SkipRequested && scavenger)

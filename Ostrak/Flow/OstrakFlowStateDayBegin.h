@@ -28,6 +28,9 @@ public:
     static constexpr float DAY_FRAME_SECONDS = 1.5f;
     // The markers' points are raised to the camera's eye line.
     static constexpr float MARKER_RAISE = 0.6f;
+    // How long past the glide the morning waits for a returning scavenger
+    // to come in before it goes on without.
+    static constexpr float HOMECOMING_SLACK_SECONDS = 4.0f;
 
     OstrakFlowStateDayBegin() = default;
     ~OstrakFlowStateDayBegin() override = default;

@@ -25,6 +25,7 @@
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
 #include "Ostrak/UI/OstrakUIPanelLog.h"
+#include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
@@ -68,6 +69,7 @@ const OstrakPanelTableRow GamePanels[] = {
 };
 const int AskForScavengeRow = 0;
 const int DayLogRow = 2;
+const int InventoryRow = 1;
 const int InGameMenuRow = 9;
 const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
@@ -91,6 +93,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelInGameMenu();
     if (row == DayLogRow)
         return new OstrakUIPanelDayLog();
+    if (row == InventoryRow)
+        return new OstrakUIPanelInventory();
     if (row == SettingsRow)
         return new OstrakUIPanelSettings();
     if (row == MessageBoxRow || row == InfoBoxRow || row == InfoBoxAnnRow)

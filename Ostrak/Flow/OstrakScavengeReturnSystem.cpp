@@ -236,9 +236,15 @@ void OstrakScavengeReturnSystem::AccountLoot(OstrakItemEntity* dweller, OstrakSc
         const int taken = record.InitialEquipment.RemoveItems(element.Name, element.GetCount(), false);
         const int beyond = element.GetCount() - taken;
         if (beyond > 0)
+        {
             record.Loot.Add(OstrakSimpleItemListEntry(element.Name, uint32_t(beyond)));
+            GameConsole::Print(1, 4, "Scavenge return: %s brings home %d %s", dweller->GetNameText(), beyond,
+                               element.Name.GetTextSafe());
+        }
     }
     gOstrakGlobalState.GlobalInventory.TransferItemsFrom(equipment, NameString(), -1);
+    GameConsole::Print(1, 4, "Scavenge return: the shelter's stock holds %d item(s)",
+                       gOstrakGlobalState.GlobalInventory.GetTotalItemCount());
 }
 
 OstrakGameEntity* OstrakScavengeReturnSystem::PlaceReturnedScavenger(OstrakScavengerData& record, bool late,

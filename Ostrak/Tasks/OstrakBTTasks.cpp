@@ -242,3 +242,42 @@ void BTTaskOstrakEntitySensorConditionDecorator::RegisterProperties(RTTIProperty
     m->AddBoolProperty("FirstTimePerTarget", &C::FirstTimePerTarget, BINDABLE, nullptr,
                        "catch a target only once until the sensor perceives it anew");
 }
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakWait, BehaviourNode,
+                     "Waits WaitTime seconds, give or take up to WaitTimeVar, then succeeds.")
+
+void BTTaskOstrakWait::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakWait C;
+    m->AddFloatProperty("WaitTime", &C::WaitTime, BINDABLE, nullptr, "seconds to wait");
+    m->AddFloatProperty("WaitTimeVar", &C::WaitTimeVar, BINDABLE, nullptr,
+                        "the wait is drawn this many seconds either side of WaitTime");
+}
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakEntityCheckTagDecorator, BehaviourNode,
+                     "Runs its branch when this entity (or the condition target) carries the tag, or, inverted, "
+                     "when it does not.")
+
+void BTTaskOstrakEntityCheckTagDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityCheckTagDecorator C;
+    m->AddNameStringProperty("Tag", &C::Tag, BINDABLE, nullptr, "the tag tested");
+    m->AddBoolProperty("CheckTargetInsteadOfMe", &C::CheckTargetInsteadOfMe, 0, nullptr,
+                       "test the condition target instead of this entity");
+    m->AddBoolProperty("InvertCondition", &C::InvertCondition, 0, nullptr, "run the branch when the tag is missing");
+}
+
+const char* const BTTaskOstrakEntityAddTagInTarget::TaskNames[] = {"Add", "Remove", "Do nothing", nullptr};
+
+RTTI_IMPLEMENT_CLASS(BTTaskOstrakEntityAddTagInTarget, BehaviourNode,
+                     "Puts the tag on the target or takes it off. Fails without a target, otherwise always "
+                     "succeeds. Reads the target.")
+
+void BTTaskOstrakEntityAddTagInTarget::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityAddTagInTarget C;
+    m->AddNameStringProperty("Tag", &C::Tag, BINDABLE, nullptr, "the tag");
+    m->AddEnumProperty("Task", &C::Task, 0x80, Names(TaskNames), "put on or take off");
+    m->AddBoolProperty("UseMeInsteadOfTarget", &C::UseMeInsteadOfTarget, 0, nullptr,
+                       "act on this entity instead of the target");
+}

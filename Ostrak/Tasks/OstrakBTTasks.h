@@ -16,6 +16,7 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/Timer.h"
 #include "Core/Vector.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
@@ -275,4 +276,65 @@ private:
     // name) points them at the position and the entity.
     void Stage(AIBlackboard& board, OwnData& own, const Settings& settings, const Vector& position,
                Entity* entity) const;
+};
+
+// Waits a time drawn around WaitTime (WaitTime ± WaitTimeVar) of the
+// gameplay clock, which stands still while the game is paused.
+class BTTaskOstrakWait : public BTTaskBase
+{
+    RTTI_DECLARE_CLASS(BTTaskOstrakWait)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    float WaitTime = 1.0f;
+    float WaitTimeVar = 0.25f;
+
+private:
+    struct OwnData
+    {
+        float Elapsed;
+        float Duration;
+        Time LastTime;  // the gameplay clock at the last start or update
+    };
+};
+
+// Admits its child when the character (or its condition target) carries
+// Tag, or, inverted, when it does not.
+class BTTaskOstrakEntityCheckTagDecorator : public BTTaskDecoratorBase
+{
+    RTTI_DECLARE_CLASS(BTTaskOstrakEntityCheckTagDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+    NameString Tag;
+    bool CheckTargetInsteadOfMe = false;
+    bool InvertCondition = false;
+};
+
+// Puts Tag on the target ("AttackTarget"), or on the character itself, or
+// takes it off.
+class BTTaskOstrakEntityAddTagInTarget : public BTTaskBase
+{
+    RTTI_DECLARE_CLASS(BTTaskOstrakEntityAddTagInTarget)
+
+public:
+    enum : uint32_t
+    {
+        TAG_ADD = 0,
+        TAG_REMOVE = 1,
+        TAG_DO_NOTHING = 2,
+    };
+    static const char* const TaskNames[];
+
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+    NameString Tag;
+    uint32_t Task = TAG_ADD;
+    bool UseMeInsteadOfTarget = false;
 };

@@ -44,6 +44,23 @@ namespace
 {
 int DaysSince(uint32_t day) { return static_cast<int>(gOstrakGlobalState.CurrentDay - day); }
 
+// The character of an entry that names none: the scene's first dweller
+// still there (a dweller who left or died leaves an empty place in the
+// list). On a scavenging night that is the scavenger, the only dweller of
+// the location; at home the shelter holds several, and the first one
+// stands for them.
+OstrakGameEntity* FirstDweller()
+{
+    if (!gOstrakScene)
+        return nullptr;
+    if (gOstrakGameDelegate.IsScavenge())
+        BR_ASSERT(gOstrakScene->GetDwellerCount() == 1);
+    for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+        if (OstrakGameEntity* dweller = gOstrakScene->GetDweller(i))
+            return dweller;
+    return nullptr;
+}
+
 bool SameText(const NameString& a, const NameString& b)
 {
     return std::strcmp(a.GetTextSafe(), b.GetTextSafe()) == 0;
@@ -113,12 +130,8 @@ void OstrakDiary::AddEntryWithFlags(OstrakDiaryEntry* entry, uint32_t flags)
 void OstrakDiary::LogPlainText(const NameString& title, const NameString& description, bool showTexts,
                                uint32_t flags, OstrakGameEntity* entity)
 {
-    if (!entity && gOstrakGameDelegate.IsScavenge() && gOstrakScene)
-    {
-        BR_ASSERT(gOstrakScene->GetDwellerCount() == 1);
-        if (gOstrakScene->GetDwellerCount() > 0)
-            entity = gOstrakScene->GetDweller(0);
-    }
+    if (!entity && gOstrakGameDelegate.IsScavenge())
+        entity = FirstDweller();
     auto* entry = new OstrakDiaryEntryPlainText(entity, flags);
     entry->Title = title;
     entry->Description = description;
@@ -129,10 +142,10 @@ void OstrakDiary::LogPlainText(const NameString& title, const NameString& descri
 void OstrakDiary::LogQuestEvent(const NameString& title, const NameString& description, bool showTexts,
                                 uint32_t flags)
 {
-    if (!gOstrakScene || gOstrakScene->GetDwellerCount() == 0)
+    OstrakGameEntity* dweller = FirstDweller();
+    if (!dweller)
         return;
-    BR_ASSERT(gOstrakScene->GetDwellerCount() == 1);
-    auto* entry = new OstrakDiaryEntryQuest(gOstrakScene->GetDweller(0), flags);
+    auto* entry = new OstrakDiaryEntryQuest(dweller, flags);
     entry->Title = title;
     entry->Description = description;
     entry->ShowTexts = showTexts;

@@ -8,9 +8,11 @@ a new process and checks the frames the run wrote.
    the game's log states the steps in order (new game, a dweller selected,
    ordered to walk and ending its walk, eating a meal from the stock that
    takes its hunger down, the night setup's location chosen,
-   the night at the sample location with its loot, the next morning's save
-   with a stock, the diary's entries of the new day, the day begun, the
-   script through).
+   the night at the sample location with its loot, a crate searched and
+   emptied into the backpack, the next morning's save with a stock, the
+   scavenger back with the loot moved into the shelter's stock (which grows
+   by it), the diary's entries of the new day, the scavenger in, the day
+   begun, the script through).
 2. `--continue` in a new process with the same documents: the loaded global
    state of the morning's save (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -154,14 +156,26 @@ def main():
                              # visit is in the diary and the shelter comes back.
                              r"^Dweller \S+ goes scavenging at SampleLocation",
                              r"^Main script: switching to scene SampleLocation",
+                             # Its rooms, all dark under the field of vision
+                             # until the scavenger enters them.
+                             r"^Field of vision: on at a location, 5 dark room\(s\) of 5$",
                              r"^LootGenerator: |^\[Food\]\t\[\d+\]",
                              r"^NEW DIARY ENTRY: \[LocationVisited\]",
+                             # The scavenger searches a crate and takes its loot.
+                             r"^Main script: \S+ searches CrateNorth",
+                             r"^Inventory: \S+ takes [1-9]\d* item\(s\) from CrateNorth",
                              r"^Main script: switching to scene SampleShelter",
-                             # The next morning: saved, the day begins, the
-                             # diary holds its entries.
+                             # The next morning: saved, the scavenger is back
+                             # with the loot in the shelter's stock, the day
+                             # begins once they are in, the diary holds its
+                             # entries.
                              r"^Saved game: stored day 1, \d+ home entities, [1-9]\d* item\(s\) in stock",
-                             r"^Day begin: morning of day 2",
+                             r"^Scavenge return: \S+ brings home [1-9]",
+                             r"^Scavenge return: the shelter's stock holds \d+ item\(s\)",
+                             r"^NEW DIARY ENTRY: \[ReturnedFromScavenge\] \[WithItems\]",
+                             r"^Day begin: morning of day 2, a scavenger comes back",
                              r"^\[OSTRAK DIARY\]\t\t\[Day 2 :: ",
+                             r"^Day begin: \S+ is back home from scavenging",
                              r"^Day begin: day 2 starts in the shelter",
                              r"the script .*MainRoad\.play played through"])
     if code != 0 or problem:
@@ -169,6 +183,23 @@ def main():
         return 1
     play_log = log
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
+    # What the scavenger brought home went into the shelter's stock: the
+    # stock after the return holds the evening's stock and every unit
+    # brought beyond what the scavenger took out. The morning did not wait
+    # out its bound for the scavenger to come in.
+    evening = int(re.search(r"(\d+) item\(s\) in stock", stored).group(1))
+    brought = sum(int(m.group(1)) for m in (re.match(r"^Scavenge return: \S+ brings home (\d+) ", l) for l in log)
+                  if m)
+    holds = [int(m.group(1)) for m in (re.match(r"^Scavenge return: the shelter's stock holds (\d+) ", l)
+                                       for l in log) if m]
+    if not holds or holds[-1] < evening + brought:
+        print("the stock after the return holds %s item(s), the evening %d and the loot %d" %
+              (holds, evening, brought))
+        return 1
+    late = [l for l in log if " still comes in after " in l]
+    if late:
+        print("the morning waited out its bound: %s" % late[0])
+        return 1
     walk = walk_on_screen(log)
     if isinstance(walk, str):
         print(walk)

@@ -480,3 +480,4 @@ gLua:ExecuteFile("SampleItemActions")
 -- The meals the storage offers.
 gLua:ExecuteFile("SampleMeals")
 gLua:ExecuteFile("SampleLocationExit")
+gLua:ExecuteFile("SampleLocationLoot")

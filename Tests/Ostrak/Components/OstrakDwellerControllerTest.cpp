@@ -225,8 +225,12 @@ TEST_F(OstrakDwellerControllerTest, DaysSinceJoinCountFromTheJoinAndGuestsStayUn
 {
     OstrakItemEntity* guest = NewCharacter(kOrigin);
     OstrakItemEntity* other = NewCharacter(kOrigin);
+    EXPECT_FALSE(guest->IsInGroups(OSTRAK_GROUP_DWELLER));
     OstrakDwellerControllerComponent* controller = AddController(guest, true);
     OstrakDwellerControllerComponent* stays = AddController(other, true);
+    // The controlled character is a dweller from the start, a guest too
+    // (what a searched container, the outlines and the death rules ask).
+    EXPECT_TRUE(guest->IsInGroups(OSTRAK_GROUP_DWELLER));
     const NameString days("DaysSinceJoin");
     EXPECT_EQ(controller->DaysSinceJoin, -1);
     EXPECT_EQ(guest->GetBlackboard().GetInt(days, 99), -1);
@@ -701,12 +705,12 @@ TEST_F(OstrakDwellerControllerTest, GunsWithoutAmmoAreNeitherCountedNorOffered)
     };
     bool melee = false;
     bool gun = false;
-    dweller->EquipmentContainer.AddItems(NameString("Pistol"), 1);  // equipped from what it holds
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Pistol"), 1);  // a dweller at home equips from the stock
     dweller->EquipItem(NameString("Pistol"));
     EXPECT_EQ(controller->CountUsableWeapons(melee, gun), 0);
     EXPECT_EQ(offered(), (std::vector<std::string>{"Fists/"}));
 
-    dweller->EquipmentContainer.AddItems(NameString("Knife"), 1);  // equipped from what it holds
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Knife"), 1);  // a dweller at home equips from the stock
     dweller->EquipItem(NameString("Knife"));
     EXPECT_EQ(controller->CountUsableWeapons(melee, gun), 1);
     EXPECT_TRUE(melee);
@@ -726,13 +730,13 @@ TEST_F(OstrakDwellerControllerTest, CyclingPastTheEndGivesBareHandsOnlyWithoutAM
     OstrakDwellerControllerComponent* controller = AddController(dweller);
     gOstrakGlobalState.GlobalInventory.AddItems(NameString("Ammo"), 3);
     controller->HasAmmo = true;
-    dweller->EquipmentContainer.AddItems(NameString("Pistol"), 1);  // equipped from what it holds
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Pistol"), 1);  // a dweller at home equips from the stock
     dweller->EquipItem(NameString("Pistol"));
     controller->WeaponIndex = 0;
     EXPECT_FALSE(controller->CycleWeapon(1));
     EXPECT_EQ(controller->WeaponIndex, -1);
 
-    dweller->EquipmentContainer.AddItems(NameString("Knife"), 1);  // equipped from what it holds
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Knife"), 1);  // a dweller at home equips from the stock
     dweller->EquipItem(NameString("Knife"));
     controller->WeaponIndex = 1;
     EXPECT_TRUE(controller->CycleWeapon(1));

@@ -20,6 +20,7 @@
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakCameraLimiterEntity.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakFlowStateDayBegin.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
@@ -70,6 +71,41 @@ private:
 RTTI_IMPLEMENT_CLASS(MoveProbeConfig, OstrakComponentConfig, "Records the day-begin tests' walks")
 void MoveProbeConfig::RegisterProperties(RTTIPropertyManager*) {}
 OstrakComponent* MoveProbeConfig::CreateComponent() { return new MoveProbe(this); }
+
+// Gives its entity a personal name.
+class NameProbeConfig : public OstrakComponentConfig
+{
+    RTTI_DECLARE_CLASS(NameProbeConfig)
+public:
+    const char* GetClassName() const override { return "NameProbeConfig"; }
+    OstrakComponent* CreateComponent() override;
+    NameString Name;
+};
+
+namespace
+{
+class NameProbe : public OstrakComponent
+{
+public:
+    explicit NameProbe(NameProbeConfig* config) : OstrakComponent(config), Probe(config)
+    {
+        EventList.Add(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE);
+    }
+    const char* GetClassName() const override { return "NameProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    {
+        if (id == OSTRAK_EVENT_GETPERSONALINFO_SIMPLE)
+            static_cast<OstrakPersonalInfo*>(data)->Name = Probe->Name;
+    }
+
+private:
+    NameProbeConfig* Probe;
+};
+}  // namespace
+
+RTTI_IMPLEMENT_CLASS(NameProbeConfig, OstrakComponentConfig, "Names the day-begin tests' dwellers")
+void NameProbeConfig::RegisterProperties(RTTIPropertyManager*) {}
+OstrakComponent* NameProbeConfig::CreateComponent() { return new NameProbe(this); }
 
 namespace
 {
@@ -141,7 +177,7 @@ protected:
         SceneFixture::TearDown();
     }
 
-    OstrakItemEntity* Dweller(const char* name, float x, bool kid = false, MoveProbeConfig* probe = nullptr)
+    OstrakItemEntity* Dweller(const char* name, float x, bool kid = false, OstrakComponentConfig* probe = nullptr)
     {
         OstrakItemEntity* dweller = MakeItem(name, x);
         if (probe)
@@ -368,6 +404,45 @@ TEST_F(DayBeginStepsTest, DwellersStepAsideLeftThenRightAcrossMornings)
     ASSERT_EQ(a->Destinations.size(), 2u);
     EXPECT_EQ(b->Destinations.size(), 1u);
     EXPECT_FLOAT_EQ(a->Destinations[1].x - gOstrakScene->GetDweller(0)->GetGlobalPosition().x, -0.5f);
+}
+
+// The morning waits for the returning scavenger to come in (its tree takes
+// the homecoming tag off), but not for ever: past the glide and its slack
+// the day goes on and the tag is taken off.
+TEST_F(DayBeginStepsTest, TheReturningScavengerHoldsTheMorningOnlyForAWhile)
+{
+    for (const bool comesIn : {true, false})
+    {
+        auto* name = new NameProbeConfig();
+        name->Name = NameString("Tumrel");
+        OstrakItemEntity* scavenger = Dweller(comesIn ? "Comes" : "Stays", 1.0f, false, name);
+        OstrakFlowStateDayBegin* state = Morning(comesIn ? 3 : 4);
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->IsBackFromScavenge());
+        ASSERT_EQ(state->GetReturningScavenger(), scavenger);
+        for (int step = 0; step < 5; ++step)
+            Tick(state, 3.0f);
+        ASSERT_EQ(state->GetStep(), 5);
+        EXPECT_TRUE(scavenger->HasTag("BackFromScavenge"));
+        const float bound = state->GetGlideDuration() + OstrakFlowStateDayBegin::HOMECOMING_SLACK_SECONDS;
+        float waited = 0.0f;
+        while (waited + 1.0f < bound)
+        {
+            Tick(state, 1.0f);
+            waited += 1.0f;
+            ASSERT_EQ(state->GetStep(), 5) << waited;
+        }
+        if (comesIn)
+            scavenger->RemoveTag(NameString("BackFromScavenge"));
+        const std::string log = TestSupport::Stderr([state, comesIn] {
+            state->AddTime(comesIn ? 0.1f : 2.0f, comesIn ? 0.1f : 2.0f);
+            state->Tick();
+        });
+        EXPECT_EQ(state->GetStep(), 6) << comesIn;
+        EXPECT_FALSE(scavenger->HasTag("BackFromScavenge"));
+        EXPECT_EQ(log.find("still comes in") != std::string::npos, !comesIn) << log;
+        gOstrakScene->RemoveDweller(scavenger);
+    }
 }
 
 // A live shelter camera over a scene of +-60, the markers of the glide.

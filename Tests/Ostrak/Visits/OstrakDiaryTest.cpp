@@ -371,6 +371,32 @@ TEST_F(OstrakDiarySceneTest, DwellersHearOfEntriesBeforeTheyAreStored)
     EXPECT_EQ(gOstrakDiary.GetEntry(2)->DwellerName, NameString("Ann"));
 }
 
+// A shelter of several dwellers logs the morning's quest events (the
+// timeline's day events) without complaint, about the first dweller still
+// there; a shelter whose dwellers are all gone logs none.
+TEST_F(OstrakDiarySceneTest, AQuestEventAtHomeIsAboutTheFirstDwellerStillThere)
+{
+    std::string log = TestSupport::Stderr([] { gOstrakDiary.LogQuestEvent(NameString("Story"), NameString("Dawn")); });
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);
+    EXPECT_EQ(gOstrakDiary.GetEntry(0)->DwellerName, NameString("Ann"));
+    EXPECT_EQ(gOstrakDiary.GetEntry(0)->DwellerGuid, Dwellers[0]->GetGUID());
+
+    // Ann is gone: her place in the scene's list stays, empty.
+    delete Dwellers[0];
+    Dwellers[0] = nullptr;
+    ASSERT_EQ(gOstrakScene->GetDwellerCount(), 2);
+    log = TestSupport::Stderr([] { gOstrakDiary.LogQuestEvent(NameString("Story"), NameString("Noon")); });
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 2);
+    EXPECT_EQ(gOstrakDiary.GetEntry(1)->DwellerName, NameString("Bob"));
+
+    delete Dwellers[1];
+    Dwellers[1] = nullptr;
+    gOstrakDiary.LogQuestEvent(NameString("Story"), NameString("Dusk"));
+    EXPECT_EQ(gOstrakDiary.GetEntryCount(), 2);
+}
+
 TEST_F(OstrakDiarySceneTest, DeathOfAParentAndOneFightADay)
 {
     OstrakPersonalInfo ann;

@@ -1,0 +1,104 @@
+// Small tasks on tags and time: testing a tag, putting one on or taking it
+// off, and waiting.
+#include "Core/GameConsole.h"
+#include "Core/RandomSeed.h"
+#include "Engine/Framework/Game.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
+
+using namespace OstrakBTTask;
+
+namespace
+{
+// The live game entity the blackboard's target record of that name holds.
+OstrakGameEntity* TargetOf(BehaviourTreeContext* context, const char* record)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    const AITarget* target = board ? board->GetTarget(NameString(record)) : nullptr;
+    Entity* entity = target ? target->Target.Get() : nullptr;
+    if (!entity || !entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        return nullptr;
+    return static_cast<OstrakGameEntity*>(entity);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakWait
+
+BehaviourStatus BTTaskOstrakWait::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    const float time = ReadBoundFloat(context, "WaitTime", WaitTime);
+    const float spread = ReadBoundFloat(context, "WaitTimeVar", WaitTimeVar);
+    own->Elapsed = 0.0f;
+    own->LastTime = gGame.GameplayTimer.GetGameTime();
+    own->Duration = time + spread * (1.0f - 2.0f * gRandomSeed.CongruentialRandom());
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakWait::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    // A character's trees tick at its template's interval, not every
+    // logic step: the wait counts the gameplay time between its ticks.
+    const Time now = gGame.GameplayTimer.GetGameTime();
+    own->Elapsed += float((now - own->LastTime).ToSeconds());
+    own->LastTime = now;
+    return own->Elapsed >= own->Duration ? BEHAVIOUR_SUCCESS : BEHAVIOUR_RUNNING;
+}
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakEntityCheckTagDecorator
+
+BehaviourStatus BTTaskOstrakEntityCheckTagDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* tested = CheckTargetInsteadOfMe ? TargetOf(context, "ConditionAttackTarget")
+                                                      : GetCharacter(context);
+    if (!tested)
+    {
+        if (CheckTargetInsteadOfMe)
+            GameConsole::PrintError(0, "BTTaskOstrakEntityCheckTagDecorator: No attack target set");
+        return BEHAVIOUR_FAILURE;
+    }
+    const bool has = tested->HasTagName(ReadBoundName(this, context, "Tag", Tag));
+    return has != InvertCondition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckTagDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    return BEHAVIOUR_RUNNING;
+}
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakEntityAddTagInTarget
+
+BehaviourStatus BTTaskOstrakEntityAddTagInTarget::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (UseMeInsteadOfTarget || TargetOf(context, "ConditionAttackTarget"))
+        return BEHAVIOUR_SUCCESS;
+    GameConsole::PrintError(0, "BTTaskOstrakEntityAddTagInTarget: No attack target set");
+    return BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityAddTagInTarget::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* subject = UseMeInsteadOfTarget ? GetCharacter(context) : TargetOf(context, "AttackTarget");
+    if (!subject)
+        return BEHAVIOUR_FAILURE;
+    const NameString tag = ReadBoundName(this, context, "Tag", Tag);
+    if (Task == TAG_ADD)
+        subject->AddTag(tag);
+    else if (Task == TAG_REMOVE)
+        subject->RemoveTag(tag);
+    return BEHAVIOUR_SUCCESS;
+}
