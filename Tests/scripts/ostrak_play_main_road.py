@@ -6,7 +6,8 @@ a new process and checks the frames the run wrote.
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
-   ordered to walk and ending its walk, the night setup's location chosen,
+   ordered to walk and ending its walk, a knife crafted at the workbench from
+   the store's scrap, the night setup's location chosen,
    the night at the sample location with its loot, the next morning's save
    with a stock, the diary's entries of the new day, the day begun, the
    script through).
@@ -108,6 +109,14 @@ def main():
                              r"^Dweller \S+ ordered to walk to ",
                              r"^Dweller \S+ arrived at ",
                              r"^Dweller \S+ ends the walk at ",
+                             # A knife is crafted at the workbench: the panel
+                             # opens for the dweller, the order takes its
+                             # scrap from the store and puts the knife in.
+                             r"^Workbench opens the crafting panel for \S+",
+                             r"^Crafting panel: \S+ orders 1 x Knife",
+                             r"^\S+ starts crafting 1 x Knife at Workbench, taking 3 Scrap \(\d+ left\) from the "
+                             r"shelter's store",
+                             r"^\S+ crafted 1 x Knife at Workbench: the shelter's store holds [1-9]\d* Knife \(was \d+\)",
                              r"^Scavenge Location index 0",
                              # The night: the scavenger goes out to the sample
                              # location, its loot is drawn, the scavenger's

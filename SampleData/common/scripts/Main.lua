@@ -477,4 +477,5 @@ end
 
 -- The bed and stove actions (after the game hooks they extend).
 gLua:ExecuteFile("SampleItemActions")
+gLua:ExecuteFile("SampleWorkbench")
 gLua:ExecuteFile("SampleLocationExit")
