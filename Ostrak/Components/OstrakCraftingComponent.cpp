@@ -256,7 +256,8 @@ void OstrakCraftingComponent::CollectRecipes()
 bool OstrakCraftingComponent::IsSeasonBlocked() const
 {
     const OstrakCraftingComponentConfig* config = GetCraftingConfig();
-    const uint32_t season = config ? config->CrafterDisabledSeason : uint32_t(OstrakCraftingComponentConfig::SEASON_NEVER);
+    const uint32_t season =
+        config ? config->CrafterDisabledSeason : uint32_t(OstrakCraftingComponentConfig::SEASON_NEVER);
     const bool winter = gOstrakGlobalState.IsWinter || gOstrakWinterConfig.DebugWinter;
     switch (season)
     {
@@ -391,7 +392,8 @@ void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingUseRequest& 
     params.Device = GetOwnerEntity();
     params.Operator = request.User;
     params.Recipes = Recipes;
-    GameConsole::Print(1, 0, "%s opens the crafting panel for %s", params.Device ? params.Device->GetName().GetTextSafe() : "?",
+    GameConsole::Print(1, 0, "%s opens the crafting panel for %s",
+                       params.Device ? params.Device->GetName().GetTextSafe() : "?",
                        request.User ? request.User->GetName().GetTextSafe() : "nobody");
     gOstrakGameDelegate.OpenUIPanel("Crafting", &params, false);
 }
@@ -432,7 +434,8 @@ void OstrakCraftingComponent::Craft(OstrakCraftRequest& request)
                 if (HasIngredients(request))
                     StartLocalCrafting(request);
                 else
-                    GameConsole::Print(1, 0, "Crafting %s refused: the ingredients are missing", item->Name.GetTextSafe());
+                    GameConsole::Print(1, 0, "Crafting %s refused: the ingredients are missing",
+                                       item->Name.GetTextSafe());
                 break;
         }
     }
@@ -581,7 +584,8 @@ void OstrakCraftingComponent::StartRemoteConstruction(const OstrakCraftRequest& 
             MovementRequest move;
             move.TargetAction = action;
             move.Destination = action->GetUserStopTransform(user);
-            move.MoveMode = user->GetParameterLevel("Power") >= gOstrakItemConfig.MinPowerLevelToRunForCrafting ? 1u : 0u;
+            const bool run = user->GetParameterLevel("Power") >= gOstrakItemConfig.MinPowerLevelToRunForCrafting;
+            move.MoveMode = run ? 1u : 0u;
             user->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &move, true);
         }
     }
@@ -699,8 +703,8 @@ void OstrakCraftingComponent::CancelCrafting(OstrakInventoryContainer* container
     for (int i = BlockedItems.GetElementCount() - 1; i >= 0; --i)
     {
         const int c = BlockedItems.GetElement(i).GetCount();
-        const float share = TotalItemsToCraft > 0 ? static_cast<float>(ItemsToCraft) / static_cast<float>(TotalItemsToCraft)
-                                                  : 0.0f;
+        const float share =
+            TotalItemsToCraft > 0 ? static_cast<float>(ItemsToCraft) / static_cast<float>(TotalItemsToCraft) : 0.0f;
         const int used = c - static_cast<int>(share * static_cast<float>(c));
         if (used > 0)
             BlockedItems.RemoveItemsAt(i, used, false);

@@ -59,6 +59,17 @@ void FocusSelectedDweller(Entity* crafter)
         gOstrakShelterCameraController.FocusOnPoint(selected->GetGlobalPosition(), 1.0f);
 }
 
+// The named text below the root shows the text (the key's, when localised).
+void ShowText(UIElement* root, const char* name, const char* text, bool localised)
+{
+    UIElement* element = root ? root->FindElementByName(name) : nullptr;
+    if (!element || !element->IsUITextBase())
+        return;
+    UITextBase* label = static_cast<UITextBase*>(element);
+    if (!localised || label->SetLocalizedText(text) == 0)
+        label->SetText(text);
+}
+
 std::string ItemLabel(const OstrakItemElementConfig& item)
 {
     return item.Name.GetTextSafe();
@@ -78,7 +89,8 @@ void OstrakUIPanelCrafting::Init(OstrakPanelScreen* owner, UIElement* root)
     if (!root)
         return;
     root->BindButtonHandler("BUTTON_EXIT", this, &OnExitButton, UIEVENT_CLICK, 0, true);
-    CraftButton = SafePointer<UIElement>(root->BindButtonHandler("BUTTON_CRAFT", this, &OnCraftButton, UIEVENT_CLICK, 0, true));
+    CraftButton = SafePointer<UIElement>(
+        root->BindButtonHandler("BUTTON_CRAFT", this, &OnCraftButton, UIEVENT_CLICK, 0, true));
     BindGamepadButton(1, root->FindElementByName("BUTTON_EXIT"));
     BindGamepadButton(0, CraftButton.Get());
     UIElement* list = root->FindElementByName("CRAFTED_ITEM_LIST");
@@ -194,7 +206,8 @@ void OstrakUIPanelCrafting::BuildRecipeList(const DynArray<const OstrakItemEleme
         element->SetPositionXYZ(0.0f, y, 0.0f);
         y += size.y + 4.0f;
         layout->AddChild(element);
-        element->AddEventListener(this, &OnRowButton, UIEVENT_CLICK, static_cast<uint64_t>(index), 0);
+        element->AddEventListener(this, &OnRowButton, UIEVENT_CLICK, static_cast<uint64_t>(index),
+                                  UIEVENTFLAG_ONENABLE);
         element->ApplyRecipePreset(row.Count != 0 ? "ENABLED" : "DISABLED", true, 32, 0, false, false, 0.0f);
         if (!row.CrafterAllowed)
             element->SetEnable(false, true);
@@ -235,14 +248,19 @@ void OstrakUIPanelCrafting::SelectRow(int32_t index)
 
 void OstrakUIPanelCrafting::UpdateDetails()
 {
+    // The UI properties for recipes that bind them; the panel's own texts
+    // are written as well.
     const NameString name("SelectedItemName");
     const NameString ingredients("CraftingScreen_SelectedItemIngredients");
     const NameString time("CraftingScreen_SelectedItemTime");
     const NameString crafterClass("CraftingScreen_SelectedItemCrafterClass");
+    UIElement* root = GetRoot();
     if (SelectedIndex < 0 || !Rows[SelectedIndex].Recipe)
     {
         for (const NameString* property : {&name, &ingredients, &time, &crafterClass})
             gUIProperties.SetText(*property, "");
+        for (const char* text : {"SELECTED_NAME", "INGREDIENTS", "TIME"})
+            ShowText(root, text, "", false);
         return;
     }
     const OstrakCraftingRecipeRow& row = Rows[SelectedIndex];
@@ -252,6 +270,8 @@ void OstrakUIPanelCrafting::UpdateDetails()
         gUIProperties.SetText(name, item.Name.GetTextSafe());
     else
         gUIProperties.SetLocalizedText(name, item.StringName);
+    const bool named = !item.StringName.IsEmpty();
+    ShowText(root, "SELECTED_NAME", named ? item.StringName.GetText() : item.Name.GetTextSafe(), named);
     const OstrakCostMultiplierQuery cost = AskCost(Crafter.Get(), item.Name);
     const uint32_t perRun = PerRun(recipe, cost);
     std::string list;
@@ -268,6 +288,7 @@ void OstrakUIPanelCrafting::UpdateDetails()
             list += " x" + std::to_string(amount);
     }
     gUIProperties.SetText(ingredients, list.c_str());
+    ShowText(root, "INGREDIENTS", list.c_str(), false);
     char hours[64];
     if (recipe.CraftWaitInHours > 0.0f)
         std::snprintf(hours, sizeof(hours), "%.1f h (+%.1f h)", double(recipe.CraftTimeInHours),
@@ -275,6 +296,7 @@ void OstrakUIPanelCrafting::UpdateDetails()
     else
         std::snprintf(hours, sizeof(hours), "%.1f h", double(recipe.CraftTimeInHours * static_cast<float>(Count)));
     gUIProperties.SetText(time, hours);
+    ShowText(root, "TIME", hours, false);
     gUIProperties.SetText(crafterClass, recipe.CrafterOperator.GetTextSafe());
 }
 

@@ -24,6 +24,11 @@
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakUIPanelCrafting.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/UITextBase.h"
+#include "Core/FileSystem.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
@@ -678,6 +683,93 @@ TEST_F(WorkbenchFixture, AMealOnTheFireAndTheMealsWaitingSurviveASaveAndALoad)
     EXPECT_EQ(Units(copy->CraftedItems, "Stew"), 2);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Stew")), copyEntity);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The sample's crafting panel (both layouts) lists the workbench's recipes
+// as rows a tap selects, greys what the store cannot pay for, and orders the
+// chosen one from the workbench, which starts to craft it.
+TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    testing::internal::CaptureStderr();
+    ResourceList::InstallPreloader();
+    gResourceManager.Init(true);
+    gTemplateManager.Init(true);
+    testing::internal::GetCapturedStderr();
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer store;
+    store.AddItems(NameString("Scrap"), 3);  // one knife of 3 scrap, three stews of 1
+    for (const char* recipeName : {"UI/CraftingUI", "UI/Phones/CraftingUI"})
+    {
+        SCOPED_TRACE(recipeName);
+        testing::internal::CaptureStderr();
+        UIElement* screen = UIElement::CreateFromRecipe(recipeName, nullptr);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(screen, nullptr);
+        UIElement* root = screen->FindElementByName("ROOT");
+        ASSERT_NE(root, nullptr);
+        OstrakUIPanelCrafting panel;
+        panel.Init(nullptr, root);
+        EXPECT_EQ(root->FindElementByName("RECIPE"), nullptr) << "the row template stays out of the list";
+
+        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = crafting->Recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(panel.GetRows().Size(), 2);
+        // In the item table's order: the stew (three of 1 scrap), the knife
+        // (one of 3).
+        EXPECT_EQ(panel.GetRows()[0].ItemName, NameString("Stew"));
+        EXPECT_EQ(panel.GetRows()[0].Count, 3u);
+        EXPECT_EQ(panel.GetRows()[1].ItemName, NameString("Knife"));
+        EXPECT_EQ(panel.GetRows()[1].Count, 1u);
+        UIElement* knife = root->FindElementByName("RECIPE_Knife");
+        UIElement* stew = root->FindElementByName("RECIPE_Stew");
+        ASSERT_NE(knife, nullptr);
+        ASSERT_NE(stew, nullptr);
+        EXPECT_TRUE(knife->IsUIButton());
+        EXPECT_TRUE(knife->IsVisibleFlag());
+        EXPECT_GT(knife->GetRenderColor().w, 0.5f);
+        EXPECT_NE(knife->GetRenderPosition().y, stew->GetRenderPosition().y);
+        EXPECT_EQ(panel.GetSelectedIndex(), 0);
+        UIElement* name = root->FindElementByName("SELECTED_NAME");
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(name->IsUITextBase());
+
+        // A tap on the knife's row chooses it; the craft button orders it.
+        UIEvent tap;
+        tap.Type = UIEVENT_CLICK;
+        tap.Target = knife;
+        UIElement::DispatchEvent(knife, tap);
+        EXPECT_EQ(panel.GetSelectedIndex(), 1);
+        EXPECT_TRUE(std::u16string(static_cast<UITextBase*>(name)->GetText()) == u"Knife");
+        testing::internal::CaptureStderr();
+        panel.OnCraft();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+        EXPECT_EQ(gOstrakItemConfig.Entries[int(crafting->CraftedItemIndex)].Name, NameString("Knife"));
+        EXPECT_EQ(Units(store, "Scrap"), 0);
+        crafting->CancelCrafting(&store);
+        EXPECT_EQ(Units(store, "Scrap"), 3);
+        screen->Release();
+        UIElement::ReleasePendingDeletion();
+    }
+    testing::internal::CaptureStderr();
+    gTemplateManager.Close();
+    gResourceManager.Close();
+    testing::internal::GetCapturedStderr();
+    FileSystem::UnmountAll();
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Shelter defence spots and construction sites
