@@ -201,11 +201,15 @@ void OstrakUIPanelCrafting::BuildRecipeList(const DynArray<const OstrakItemEleme
                 if (item.StringName.IsEmpty() || text->SetLocalizedText(item.StringName.GetText()) == 0)
                     text->SetText(ItemLabel(item).c_str());
             }
-        Vector size(0.0f, 0.0f, 0.0f, 0.0f);
+        // Rows one below the other from the layout's top left corner.
+        Vector size(0.0f, 0.0f, 0.0f, 0.0f), anchor(0.0f, 0.0f, 0.0f, 0.0f);
         element->LoadRecipeVectorProperty(&size, "Size", nullptr);
-        element->SetPositionXYZ(0.0f, y, 0.0f);
+        element->LoadRecipeVectorProperty(&anchor, "Anchor", nullptr);
+        element->SetPositionXYZ(anchor.x, y + anchor.y, 0.0f);
         y += size.y + 4.0f;
         layout->AddChild(element);
+        // Made after the panel was shown: shown with it.
+        element->SetVisible(true, true, true);
         element->AddEventListener(this, &OnRowButton, UIEVENT_CLICK, static_cast<uint64_t>(index),
                                   UIEVENTFLAG_ONENABLE);
         element->ApplyRecipePreset(row.Count != 0 ? "ENABLED" : "DISABLED", true, 32, 0, false, false, 0.0f);
