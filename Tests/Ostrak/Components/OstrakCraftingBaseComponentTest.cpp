@@ -684,6 +684,73 @@ TEST_F(WorkbenchFixture, AMealOnTheFireAndTheMealsWaitingSurviveASaveAndALoad)
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Stew")), copyEntity);
 }
 
+// A construction site's stand-in: keeps what the device hands over.
+class SiteProbe : public OstrakComponent
+{
+public:
+    SiteProbe() { EventList.Add(OSTRAK_EVENT_INITCONSTRUCTION); }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        const auto* start = static_cast<const OstrakConstructionStart*>(data);
+        Device = start->Crafter.Get();
+        ItemIndex = start->ItemIndex;
+        WorkSeconds = start->UserCraftTotalTime;
+        if (start->Ingredients)
+            Stock.TransferItemsFrom(*start->Ingredients, NameString(), -1);
+    }
+    Entity* Device = nullptr;
+    int32_t ItemIndex = -1;
+    float WorkSeconds = 0.0f;
+    OstrakInventoryContainer Stock;
+};
+
+TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWaits)
+{
+    OstrakItemElementConfig& shelf = AddItem("Shelf", OstrakItemElementConfig::DEPLOY_SHELTER);
+    AddRecipe(shelf, 0.1f, 0.0f, 2.0f);
+    WorkbenchConfig.BlockedByRemoteCrafting = true;
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 5);
+    // The order starts the placement: nothing is taken yet.
+    const OstrakCraftRequest placing = Order(bench, worker, "Shelf", 1, source);
+    EXPECT_TRUE(placing.Started);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_PLACINGCONSTRUCTION));
+    EXPECT_EQ(Units(source, "Scrap"), 5);
+
+    // The placed site comes back with the order: its ingredients go to the
+    // site, and the bench waits for the construction.
+    auto* site = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+    site->SetName("ShelfSite");
+    auto* probe = new SiteProbe();
+    site->GetHost().AddComponent(probe);
+    gOstrakScene->AddEntity(site);
+    OstrakCraftRequest placed = placing;
+    placed.ConstructionSite = SafePointer<Entity>(site);
+    testing::internal::CaptureStderr();
+    bench->GetHost().SendEvent(OSTRAK_EVENT_CRAFT, &placed, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_WAITINGFORREMOTECONSTRUCTION));
+    EXPECT_EQ(crafting->RemoteConstructionSiteCount, 1u);
+    EXPECT_EQ(probe->Device, bench);
+    EXPECT_EQ(probe->ItemIndex, gOstrakItemConfig.GetEntryIndexByName(NameString("Shelf")));
+    EXPECT_FLOAT_EQ(probe->WorkSeconds, 8.0f);
+    EXPECT_EQ(Units(probe->Stock, "Scrap"), 2);
+    EXPECT_EQ(Units(source, "Scrap"), 3);
+    EXPECT_FALSE(bench->IsUsingCrafterEnabled(worker));
+
+    OstrakRemoteCraftingCompleted done;
+    done.Site = SafePointer<Entity>(site);
+    done.Success = true;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED, &done, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->RemoteConstructionSiteCount, 0u);
+    EXPECT_TRUE(bench->IsUsingCrafterEnabled(worker));
+}
+
 #ifdef BRENIL_SAMPLE_DATA_DIR
 // The sample's crafting panel (both layouts) lists the workbench's recipes
 // as rows a tap selects, greys what the store cannot pay for, and orders the
