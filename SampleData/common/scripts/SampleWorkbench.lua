@@ -3,7 +3,8 @@
 -- focused dweller. Working at the bench opens the crafting panel; once an
 -- order is given the action works the operator phase one logic step at a
 -- time (of the item's update, or of the game's tick where the scene does not
--- update its items) and ends when the order is done, refused or left.
+-- update its items) and ends when the order is done, or once the panel is
+-- left without one.
 gLua:RegisterClass("SampleWorkbench", "OstrakComponent")
 gLua:RegisterClass("SampleCraftAction", "QVOstrakItemAction")
 
@@ -61,6 +62,12 @@ function SampleCraftAction.Step(action, record)
         SampleCraftAction.Running[bench:GetName()] = nil
         action:HideProgressAnimation(false)
         action:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)
+    elseif not record.Ordered and progress < 0 and record.Ticks > 1 and not gGame:IsGameplayPaused() then
+        -- The panel (which holds the game while it is open) was left without
+        -- an order, or did not open: the dweller stops working.
+        SampleCraftAction.Running[bench:GetName()] = nil
+        action:HideProgressAnimation(false)
+        action:Complete(OSTRAK_ACTIONCOMPLETE_INTERRUPT)
     end
 end
 
