@@ -65,16 +65,6 @@ int UnitCount(const OstrakInventoryContainer& container)
     return units;
 }
 
-// The operator's multipliers of the ingredients and of the result.
-OstrakCostMultiplierQuery AskCost(Entity* user, const NameString& itemName)
-{
-    OstrakCostMultiplierQuery cost;
-    cost.ItemName = itemName;
-    if (OstrakGameEntity* character = AsGameEntity(user))
-        character->GetHost().SendEvent(OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM, &cost, true);
-    return cost;
-}
-
 // A dweller ate a warm meal from a device: remembered in the logged-in
 // profile; the achievement once every dweller of the scene had one.
 void RememberWarmMeal(OstrakItemEntity* eater)
@@ -194,6 +184,23 @@ void OstrakCraftingComponent::SendDynamicUpdate(int32_t value)
 {
     if (OstrakComponentHost* host = GetMyHost())
         host->SendEvent(OSTRAK_EVENT_UPDATE_DYNAMICCOMPONENT, &value, true);
+}
+
+OstrakCostMultiplierQuery OstrakCraftingComponent::AskCostMultipliers(Entity* user, const NameString& itemName)
+{
+    OstrakCostMultiplierQuery cost;
+    cost.ItemName = itemName;
+    if (OstrakGameEntity* character = AsGameEntity(user))
+        character->GetHost().SendEvent(OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM, &cost, true);
+    return cost;
+}
+
+uint32_t OstrakCraftingComponent::ItemsPerRun(const OstrakItemElementCraftingRecipe& recipe,
+                                              const OstrakCostMultiplierQuery& cost)
+{
+    const float perRun = static_cast<float>(recipe.CraftingResultItemsCount);
+    const float d = cost.ResultMultiplier == 1.0f ? perRun : std::ceil(cost.ResultMultiplier * perRun);
+    return d > 0.0f ? static_cast<uint32_t>(d) : 0u;
 }
 
 // ---------------------------------------------------------------------------
@@ -457,9 +464,8 @@ void OstrakCraftingComponent::MoveIngredients(const OstrakCraftRequest& request,
     const OstrakItemElementConfig* item = ItemAt(request.ItemIndex);
     if (!recipe || !item || !request.SourceContainer)
         return;
-    const OstrakCostMultiplierQuery cost = AskCost(request.Operator, item->Name);
-    const float perRun = static_cast<float>(recipe->CraftingResultItemsCount);
-    const float d = cost.ResultMultiplier == 1.0f ? perRun : std::ceil(cost.ResultMultiplier * perRun);
+    const OstrakCostMultiplierQuery cost = AskCostMultipliers(request.Operator, item->Name);
+    const float d = static_cast<float>(ItemsPerRun(*recipe, cost));
     for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : recipe->Ingredients)
     {
         const float needed = std::ceil(ingredient.Count * cost.CostMultiplier);

@@ -17,6 +17,7 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Ostrak/Components/OstrakCraftingCompoment.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakItemEntity;
@@ -113,6 +114,12 @@ public:
     // Copied from the configuration.
     bool RemoteCraftingBlocked = false;
     bool ItemMovingEnabledCopy = false;
+
+    // The operator's multipliers of the ingredients and of the result of
+    // crafting the item (1 when nobody answers).
+    static OstrakCostMultiplierQuery AskCostMultipliers(Entity* user, const NameString& itemName);
+    // The items one run of the recipe yields with the result multiplier.
+    static uint32_t ItemsPerRun(const OstrakItemElementCraftingRecipe& recipe, const OstrakCostMultiplierQuery& cost);
 
     // ---- The crafted-item registry.
     // One unit of the item waiting in the device (appended after the units

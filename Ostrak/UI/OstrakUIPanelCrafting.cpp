@@ -27,21 +27,6 @@ void Send(Entity* entity, uint32_t eventId, void* data)
         target->GetHost().SendEvent(eventId, data, true);
 }
 
-OstrakCostMultiplierQuery AskCost(Entity* crafter, const NameString& itemName)
-{
-    OstrakCostMultiplierQuery cost;
-    cost.ItemName = itemName;
-    Send(crafter, OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM, &cost);
-    return cost;
-}
-
-// The items one crafting run yields for the crafter.
-uint32_t PerRun(const OstrakItemElementCraftingRecipe& recipe, const OstrakCostMultiplierQuery& cost)
-{
-    const float perRun = static_cast<float>(recipe.CraftingResultItemsCount);
-    return static_cast<uint32_t>(cost.ResultMultiplier == 1.0f ? perRun : std::ceil(cost.ResultMultiplier * perRun));
-}
-
 void SetEnabled(UIElement* element, bool enabled)
 {
     if (!element)
@@ -143,8 +128,8 @@ bool OstrakUIPanelCrafting::BuildRow(const OstrakItemElementCraftingRecipe& reci
     row.CrafterAllowed = recipe.CrafterOperator.IsEmpty() || (character && character->HasTag(recipe.CrafterOperator));
     if (recipe.OnlyForChildren && !(character && character->HasTag(NameString("Kid"))))
         return false;
-    const OstrakCostMultiplierQuery cost = AskCost(crafter, item.Name);
-    const uint32_t perRun = PerRun(recipe, cost);
+    const OstrakCostMultiplierQuery cost = OstrakCraftingComponent::AskCostMultipliers(crafter, item.Name);
+    const uint32_t perRun = OstrakCraftingComponent::ItemsPerRun(recipe, cost);
     uint32_t bound = OstrakCraftingRecipeRow::UNBOUNDED;
     if (recipe.Ingredients.Size() == 0 && !recipe.CrafterAcceptNoIngredients)
         return false;
@@ -236,7 +221,11 @@ void OstrakUIPanelCrafting::SelectRow(int32_t index)
         const OstrakCraftingRecipeRow& row = Rows[SelectedIndex];
         const bool craftable = row.Count != 0 && row.CrafterAllowed;
         SetEnabled(CraftButton.Get(), craftable);
-        Count = row.Recipe ? PerRun(*row.Recipe, AskCost(Crafter.Get(), row.ItemName)) : 1u;
+        // One run's yield: the count the order starts with.
+        Count = 1u;
+        if (row.Recipe)
+            Count = OstrakCraftingComponent::ItemsPerRun(
+                *row.Recipe, OstrakCraftingComponent::AskCostMultipliers(Crafter.Get(), row.ItemName));
         for (int i = 0; i < RowElements.Size(); ++i)
             if (UIElement* element = RowElements[i].Get())
                 element->ApplyRecipePreset(i == SelectedIndex ? "SELECTED" : "UNSELECTED", false, 0, 0, false, false,
@@ -276,8 +265,8 @@ void OstrakUIPanelCrafting::UpdateDetails()
         gUIProperties.SetLocalizedText(name, item.StringName);
     const bool named = !item.StringName.IsEmpty();
     ShowText(root, "SELECTED_NAME", named ? item.StringName.GetText() : item.Name.GetTextSafe(), named);
-    const OstrakCostMultiplierQuery cost = AskCost(Crafter.Get(), item.Name);
-    const uint32_t perRun = PerRun(recipe, cost);
+    const OstrakCostMultiplierQuery cost = OstrakCraftingComponent::AskCostMultipliers(Crafter.Get(), item.Name);
+    const uint32_t perRun = OstrakCraftingComponent::ItemsPerRun(recipe, cost);
     std::string list;
     for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : recipe.Ingredients)
     {
