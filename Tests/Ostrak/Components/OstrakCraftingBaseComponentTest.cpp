@@ -1,6 +1,9 @@
 // The crafting base's state machine (operator and device phases, the Lua
-// calls, interruption, cancelling, skipped time, the operator questions),
-// the construction sites built on it, and the shelter defence spots they
+// calls, interruption, cancelling, skipped time, the operator questions);
+// the workbench's crafting component built on it (orders from the store,
+// refusals, resuming, output stores across a save, shelter objects built at
+// a site) and the sample crafting panel that orders from it; the
+// construction sites built on the base, and the shelter defence spots they
 // complete: the spot lists, the base's look, the home's defence and the
 // deactivated item.
 #include <gtest/gtest.h>
