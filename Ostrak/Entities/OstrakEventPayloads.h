@@ -340,10 +340,19 @@ struct OstrakCraftingComponentIconTexture
     int32_t Index = 0;
 };
 
-// OSTRAK_EVENT_GETCRAFTEDITEMS: the answering component stores itself.
+// OSTRAK_EVENT_GETCRAFTEDITEMS: the answering component's output store (the
+// crafted items waiting in the device).
 struct OstrakCraftedItems
 {
-    OstrakCraftingComponent* Crafting = nullptr;
+    OstrakInventoryContainer* Items = nullptr;
+};
+
+// OSTRAK_EVENT_GETCRAFTERPROPERTIES: whether the device may be moved and the
+// look of its crafting panel.
+struct OstrakCrafterProperties
+{
+    bool ItemMovingEnabled = false;
+    NameString UIPreset;
 };
 
 // OSTRAK_EVENT_TRADE / OSTRAK_EVENT_NPCREQUEST: the character who trades with

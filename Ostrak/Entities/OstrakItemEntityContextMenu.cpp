@@ -146,6 +146,9 @@ void OstrakItemEntity::RefreshContextMenu(bool force, bool keepAppearance)
             for (uint32_t event : {uint32_t(UIEVENT_ACTION), uint32_t(UIEVENT_DOUBLECLICK)})
                 button->AddEventListener(this, &OnMenuButton, event, static_cast<uint64_t>(i), UIEVENTFLAG_ONENABLE);
             button->RaiseRenderFlag(kMenuButtonFlag);
+            // Named after the action's script class, so that a played
+            // script can tap it.
+            button->SetName(action->GetLuaClassName());
             button->UserValue = static_cast<uint64_t>(action->GetButtonIndex());
             button->SetVisible(true);
             button->SetEnable(action->GetAvailabilityState() != QVOstrakItemAction::AVAILABILITY_DISABLED);

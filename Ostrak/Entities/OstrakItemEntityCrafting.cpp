@@ -146,10 +146,10 @@ NameString OstrakItemEntity::GetComponentIconTextureName(int32_t index)
 
 const OstrakItemElementConfig* OstrakItemEntity::GetFirstCraftedItemDefinition()
 {
-    const OstrakCraftingComponent* crafting = Ask(Host, OSTRAK_EVENT_GETCRAFTEDITEMS, OstrakCraftedItems()).Crafting;
-    if (!crafting || crafting->CraftedItems.Size() == 0)
+    const OstrakInventoryContainer* items = Ask(Host, OSTRAK_EVENT_GETCRAFTEDITEMS, OstrakCraftedItems()).Items;
+    if (!items || items->GetElementCount() == 0)
         return nullptr;
-    return crafting->CraftedItems[0].Definition;
+    return items->GetElement(0).GetDefinition();
 }
 
 int32_t OstrakItemEntity::GetCraftedItemIconIndex()

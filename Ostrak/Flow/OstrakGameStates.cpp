@@ -21,6 +21,7 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
+#include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
@@ -70,6 +71,7 @@ const OstrakPanelTableRow GamePanels[] = {
 const int AskForScavengeRow = 0;
 const int DayLogRow = 2;
 const int InventoryRow = 1;
+const int CraftingRow = 6;
 const int InGameMenuRow = 9;
 const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
@@ -101,6 +103,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelMessageBox();
     if (row == CinematicsRow)
         return new OstrakUIPanelCinematics();
+    if (row == CraftingRow)
+        return new OstrakUIPanelCrafting();
     if (row == RadioRow || row == RadioKVRow)
         return new OstrakUIPanelRadio();
     return new OstrakUIPanel();

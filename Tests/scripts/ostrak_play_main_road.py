@@ -7,7 +7,8 @@ a new process and checks the frames the run wrote.
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
    ordered to walk and ending its walk, eating a meal from the stock that
-   takes its hunger down, the night setup's location chosen,
+   takes its hunger down, a knife crafted at the workbench from the store's
+   scrap, the night setup's location chosen,
    the night at the sample location with its loot, a crate searched and
    emptied into the backpack, the next morning's save with a stock, the
    scavenger back with the loot moved into the shelter's stock (which grows
@@ -150,6 +151,14 @@ def main():
                              # The dweller eats a meal at the storage.
                              r"^Main script: \S+ sits down to eat at the Storage",
                              r"^Item consumed: \S+ uses one \S+ from the shelter's stock",
+                             # A knife is crafted at the workbench: the panel
+                             # opens for the dweller, the order takes its
+                             # scrap from the store and puts the knife in.
+                             r"^Workbench opens the crafting panel for \S+",
+                             r"^Crafting panel: \S+ orders 1 x Knife",
+                             r"^\S+ starts crafting 1 x Knife at Workbench, taking 3 Scrap \(\d+ left\) from the "
+                             r"shelter's store",
+                             r"^\S+ crafted 1 x Knife at Workbench: the shelter's store holds [1-9]\d* Knife \(was \d+\)",
                              r"^Scavenge Location index 0",
                              # The night: the scavenger goes out to the sample
                              # location, its loot is drawn, the scavenger's

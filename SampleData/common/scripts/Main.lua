@@ -479,5 +479,7 @@ end
 gLua:ExecuteFile("SampleItemActions")
 -- The meals the storage offers.
 gLua:ExecuteFile("SampleMeals")
+-- The workbench's crafting action.
+gLua:ExecuteFile("SampleWorkbench")
 gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")

@@ -1,6 +1,9 @@
 // The crafting base's state machine (operator and device phases, the Lua
-// calls, interruption, cancelling, skipped time, the operator questions),
-// the construction sites built on it, and the shelter defence spots they
+// calls, interruption, cancelling, skipped time, the operator questions);
+// the workbench's crafting component built on it (orders from the store,
+// refusals, resuming, output stores across a save, shelter objects built at
+// a site) and the sample crafting panel that orders from it; the
+// construction sites built on the base, and the shelter defence spots they
 // complete: the spot lists, the base's look, the home's defence and the
 // deactivated item.
 #include <gtest/gtest.h>
@@ -16,12 +19,19 @@
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Ostrak/Components/OstrakConstructionComponent.h"
 #include "Ostrak/Components/OstrakCraftingCompoment.h"
+#include "Ostrak/Components/OstrakCraftingComponent.h"
 #include "Ostrak/Components/OstrakShelterDefenceComponent.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakUIPanelCrafting.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/UITextBase.h"
+#include "Core/FileSystem.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
@@ -431,6 +441,405 @@ TEST_F(CraftingFixture, IngredientsOfOneCraftAreCountedWithTheOperatorsCost)
         testing::internal::GetCapturedStderr();
     }
 }
+
+// ---------------------------------------------------------------------------
+// The crafting component: orders of a workbench
+
+class WorkbenchFixture : public CraftingFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CraftingFixture::SetUp());
+        SavedStore = gOstrakGlobalState.GlobalInventory;
+        gOstrakGlobalState.GlobalInventory = OstrakInventoryContainer();
+        SavedDay = gOstrakCurrentDateTime;
+        gOstrakCurrentDateTime.Progress = 0.25f;
+        OstrakCraftingComponent::ClearCrafterConsumables();
+        // 80 s a game hour: a knife takes 8 s of work from 3 scrap; a stew
+        // 4 s of work and 16 s on the fire.
+        gOstrakMainParams.DayDurationInSeconds = 1120.0f;
+        AddRecipe(AddItem("Knife", OstrakItemElementConfig::DEPLOY_INVENTORY), 0.1f, 0.0f, 3.0f);
+        AddRecipe(gOstrakItemConfig.Entries[0], 0.05f, 0.2f, 1.0f);  // the stew
+        WorkbenchConfig.LuaClassName = NameString("TestCrafter");
+        ASSERT_EQ(gLua.Execute("function TestCrafter:SetupCrafter() end\n"
+                               "function TestCrafter:OnItemCountUpdated(n) ItemCount = n end\n"
+                               "function TestCrafter:OnItemCountTotalUpdated(n) ItemCountTotal = n end\n"),
+                  1);
+        WorkbenchConfig.CraftingCompleteTag = NameString("MealReady");
+    }
+    void TearDown() override
+    {
+        OstrakCraftingComponent::ClearCrafterConsumables();
+        gOstrakGlobalState.GlobalInventory = SavedStore;
+        gOstrakCurrentDateTime = SavedDay;
+        CraftingFixture::TearDown();
+    }
+    static void AddRecipe(OstrakItemElementConfig& item, float hours, float wait, float scrap)
+    {
+        OstrakItemElementCraftingRecipe recipe;
+        recipe.ResultItemName = item.Name;
+        recipe.CrafterDevice = NameString("Workbench");
+        recipe.CraftTimeInHours = hours;
+        recipe.CraftWaitInHours = wait;
+        OstrakEquipmentItemEntryCraftingIngredient ingredient;
+        ingredient.Item = NameString("Scrap");
+        ingredient.Count = scrap;
+        recipe.Ingredients.Add(ingredient);
+        item.CraftingRecipes.Add(recipe);
+    }
+    // A workbench offering the item table's recipes.
+    OstrakCraftingComponent* Workbench(const char* name, OstrakItemEntity** entity)
+    {
+        auto* e = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        e->SetName(name);
+        e->AddTag(NameString("Workbench"));
+        auto* crafting = static_cast<OstrakCraftingComponent*>(WorkbenchConfig.CreateComponent());
+        e->GetHost().AddComponent(crafting);
+        gOstrakScene->AddEntity(e);
+        *entity = e;
+        return crafting;
+    }
+    // The panel was opened by the worker, who orders `count` of the item.
+    static OstrakCraftRequest Order(OstrakItemEntity* bench, Entity* worker, const char* item, uint32_t count,
+                                    OstrakInventoryContainer& source)
+    {
+        Begin(bench, worker);
+        OstrakCraftRequest request;
+        request.Device = SafePointer<Entity>(bench);
+        request.ItemIndex = uint32_t(gOstrakItemConfig.GetEntryIndexByName(NameString(item)));
+        request.CraftCount = count;
+        request.SourceContainer = &source;
+        request.Recipe = &gOstrakItemConfig.Entries[int(request.ItemIndex)].CraftingRecipes[0];
+        request.Operator = worker;
+        bench->GetHost().SendEvent(OSTRAK_EVENT_CRAFT, &request, true);
+        return request;
+    }
+    static int Units(const OstrakInventoryContainer& container, const char* item)
+    {
+        return container.GetItemCount(NameString(item));
+    }
+
+    OstrakCraftingComponentConfig WorkbenchConfig;
+    OstrakInventoryContainer SavedStore;
+    OstrakCurrentDateTime SavedDay;
+};
+
+TEST_F(WorkbenchFixture, AnOrderTakesTheIngredientsAndPutsEachItemInTheStoreAfterItsWork)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    EXPECT_EQ(crafting->Recipes.Size(), 2);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 7);
+
+    Begin(bench, worker);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_CHOOSINGRECIPE));
+    EXPECT_EQ(crafting->Progress, 0.0f);
+    testing::internal::CaptureStderr();
+    Order(bench, worker, "Knife", 2, source);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+    EXPECT_EQ(Units(source, "Scrap"), 1);
+    EXPECT_EQ(Units(crafting->BlockedItems, "Scrap"), 6);
+    EXPECT_FLOAT_EQ(crafting->UserCraftTotalTime, 8.0f);
+    EXPECT_TRUE(bench->HasTag(NameString("AdultCrafting")));
+    EXPECT_EQ(crafting->GetCrafter(), worker);
+
+    // 8 s of work make the first knife; the order goes on.
+    crafting->TickUserCrafting(8.0f);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Knife"), 1);
+    EXPECT_EQ(crafting->ItemsToCraft, 1u);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+    crafting->TickUserCrafting(4.0f);
+    crafting->TickUserCrafting(4.0f);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Knife"), 2);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    EXPECT_EQ(crafting->TotalItemsToCraft, 0u);
+    EXPECT_NE(out.find("Worker crafted 1 x Knife at Bench: the shelter's store holds 2 Knife (was 1)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(log->Lines, std::vector<std::string>({"complete Knife", "complete Knife"}));
+    // The next update ends the order and uses the ingredients up.
+    bench->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+    EXPECT_EQ(Units(source, "Scrap"), 1);
+}
+
+TEST_F(WorkbenchFixture, AnOrderWithoutTheIngredientsOrAfterTheDayStartsNothing)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 2);
+    testing::internal::CaptureStderr();
+    const OstrakCraftRequest request = Order(bench, worker, "Knife", 1, source);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(request.Started);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_CHOOSINGRECIPE));
+    EXPECT_EQ(Units(source, "Scrap"), 2);
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+    EXPECT_EQ(crafting->ItemsToCraft, 0u);
+    // Leaving the panel returns the device to idle; once the day is over
+    // using it opens nothing.
+    crafting->CancelCrafting(&source);
+    gOstrakCurrentDateTime.Progress = 1.0f;
+    Begin(bench, worker);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    // An item outside the table or no source is ignored altogether.
+    gOstrakCurrentDateTime.Progress = 0.5f;
+    Begin(bench, worker);
+    OstrakCraftRequest stray;
+    stray.ItemIndex = 99;
+    stray.SourceContainer = &source;
+    stray.Operator = worker;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_CRAFT, &stray, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_CHOOSINGRECIPE));
+}
+
+TEST_F(WorkbenchFixture, AnInterruptedOrderResumesWhereItStoppedAndACancelReturnsTheUnusedShare)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 12);
+    testing::internal::CaptureStderr();
+    Order(bench, worker, "Knife", 4, source);
+    crafting->TickUserCrafting(8.0f * 3.0f + 2.0f);
+    EXPECT_EQ(crafting->ItemsToCraft, 1u);
+    EXPECT_FLOAT_EQ(crafting->Progress, 0.25f);
+    bench->OnCraftingInterrupted();
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_INTERRUPTED));
+    // Using the bench again continues: no panel, the work done is kept.
+    Begin(bench, worker);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+    EXPECT_EQ(CallCount("OnResumeCrafting"), 1);
+    EXPECT_FLOAT_EQ(crafting->UserCraftElapsedTime, 2.0f);
+    // Cancelled with one knife of four left: a quarter of the 12 scrap comes
+    // back, the rest was used by the three knives made.
+    bench->CancelCrafting();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Scrap"), 3);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Knife"), 3);
+    EXPECT_EQ(crafting->ItemsToCraft, 0u);
+    EXPECT_FALSE(bench->HasTag(NameString("AdultCrafting")));
+    EXPECT_EQ(log->Lines.back(), "stop");
+}
+
+TEST_F(WorkbenchFixture, AMealOnTheFireAndTheMealsWaitingSurviveASaveAndALoad)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* cook = Character("Cook", &log);
+    OstrakItemEntity* stove = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Stove", &stove);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 5);
+    testing::internal::CaptureStderr();
+    Order(stove, cook, "Stew", 2, source);
+    crafting->TickUserCrafting(4.0f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_DEVICECRAFTING));
+    crafting->TickDeviceCrafting(6.0f);
+
+    // Saved on the fire: the order, its time and its ingredients come back.
+    OstrakGameStateEntityState onFire;
+    gOstrakGlobalState.CaptureEntityState(onFire, stove);
+    OstrakItemEntity* copyEntity = nullptr;
+    OstrakCraftingComponent* copy = Workbench("Stove2", &copyEntity);
+    gOstrakGlobalState.RestoreComponentStates(onFire, copyEntity);
+    EXPECT_EQ(copy->State, uint32_t(OSTRAK_CRAFTING_DEVICECRAFTING));
+    EXPECT_EQ(copy->ItemsToCraft, 2u);
+    EXPECT_EQ(copy->TotalItemsToCraft, 2u);
+    EXPECT_FLOAT_EQ(copy->DeviceCraftElapsedTime, 6.0f);
+    EXPECT_FLOAT_EQ(copy->DeviceCraftTotalTime, 16.0f);
+    EXPECT_EQ(Units(copy->BlockedItems, "Scrap"), 2);
+    EXPECT_EQ(CallCount("UpdateCrafterProgressAfterLoad"), 1);
+
+    // The fire finishes the whole order; the stews wait in the stove.
+    crafting->TickDeviceCrafting(10.0f);
+    EXPECT_EQ(Units(crafting->CraftedItems, "Stew"), 2);
+    EXPECT_TRUE(stove->HasTag(NameString("MealReady")));
+    EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Stew")), stove);
+    EXPECT_FALSE(stove->IsUsingCrafterEnabled(cook));
+    EXPECT_TRUE(stove->IsTakingCraftedItemsEnabled());
+    EXPECT_EQ(stove->GetNameOfFirstCraftedItem(), NameString("Stew"));
+
+    // Saved with the meals waiting and the panel open: the meals come back
+    // with their registry records, the panel does not.
+    crafting->TickDeviceCrafting(-1.0f);
+    crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+    OstrakGameStateEntityState waiting;
+    gOstrakGlobalState.CaptureEntityState(waiting, stove);
+    testing::internal::GetCapturedStderr();
+    // The saved scene goes; its records with it.
+    OstrakCraftingComponent::RemoveCrafterConsumables(stove);
+    EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Stew")), nullptr);
+    gOstrakGlobalState.RestoreComponentStates(waiting, copyEntity);
+    EXPECT_EQ(copy->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(Units(copy->CraftedItems, "Stew"), 2);
+    EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Stew")), copyEntity);
+}
+
+// A construction site's stand-in: keeps what the device hands over.
+class SiteProbe : public OstrakComponent
+{
+public:
+    SiteProbe() { EventList.Add(OSTRAK_EVENT_INITCONSTRUCTION); }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        const auto* start = static_cast<const OstrakConstructionStart*>(data);
+        Device = start->Crafter.Get();
+        ItemIndex = start->ItemIndex;
+        WorkSeconds = start->UserCraftTotalTime;
+        if (start->Ingredients)
+            Stock.TransferItemsFrom(*start->Ingredients, NameString(), -1);
+    }
+    Entity* Device = nullptr;
+    int32_t ItemIndex = -1;
+    float WorkSeconds = 0.0f;
+    OstrakInventoryContainer Stock;
+};
+
+TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWaits)
+{
+    OstrakItemElementConfig& shelf = AddItem("Shelf", OstrakItemElementConfig::DEPLOY_SHELTER);
+    AddRecipe(shelf, 0.1f, 0.0f, 2.0f);
+    WorkbenchConfig.BlockedByRemoteCrafting = true;
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 5);
+    // The order starts the placement: nothing is taken yet.
+    const OstrakCraftRequest placing = Order(bench, worker, "Shelf", 1, source);
+    EXPECT_TRUE(placing.Started);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_PLACINGCONSTRUCTION));
+    EXPECT_EQ(Units(source, "Scrap"), 5);
+
+    // The placed site comes back with the order: its ingredients go to the
+    // site, and the bench waits for the construction.
+    auto* site = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+    site->SetName("ShelfSite");
+    auto* probe = new SiteProbe();
+    site->GetHost().AddComponent(probe);
+    gOstrakScene->AddEntity(site);
+    OstrakCraftRequest placed = placing;
+    placed.ConstructionSite = SafePointer<Entity>(site);
+    testing::internal::CaptureStderr();
+    bench->GetHost().SendEvent(OSTRAK_EVENT_CRAFT, &placed, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_WAITINGFORREMOTECONSTRUCTION));
+    EXPECT_EQ(crafting->RemoteConstructionSiteCount, 1u);
+    EXPECT_EQ(probe->Device, bench);
+    EXPECT_EQ(probe->ItemIndex, gOstrakItemConfig.GetEntryIndexByName(NameString("Shelf")));
+    EXPECT_FLOAT_EQ(probe->WorkSeconds, 8.0f);
+    EXPECT_EQ(Units(probe->Stock, "Scrap"), 2);
+    EXPECT_EQ(Units(source, "Scrap"), 3);
+    EXPECT_FALSE(bench->IsUsingCrafterEnabled(worker));
+
+    OstrakRemoteCraftingCompleted done;
+    done.Site = SafePointer<Entity>(site);
+    done.Success = true;
+    bench->GetHost().SendEvent(OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED, &done, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->RemoteConstructionSiteCount, 0u);
+    EXPECT_TRUE(bench->IsUsingCrafterEnabled(worker));
+}
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The sample's crafting panel (both layouts) lists the workbench's recipes
+// as rows a tap selects, greys what the store cannot pay for, and orders the
+// chosen one from the workbench, which starts to craft it.
+TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    testing::internal::CaptureStderr();
+    ResourceList::InstallPreloader();
+    gResourceManager.Init(true);
+    gTemplateManager.Init(true);
+    testing::internal::GetCapturedStderr();
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer store;
+    store.AddItems(NameString("Scrap"), 3);  // one knife of 3 scrap, three stews of 1
+    for (const char* recipeName : {"UI/CraftingUI", "UI/Phones/CraftingUI"})
+    {
+        SCOPED_TRACE(recipeName);
+        testing::internal::CaptureStderr();
+        UIElement* screen = UIElement::CreateFromRecipe(recipeName, nullptr);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(screen, nullptr);
+        UIElement* root = screen->FindElementByName("ROOT");
+        ASSERT_NE(root, nullptr);
+        OstrakUIPanelCrafting panel;
+        panel.Init(nullptr, root);
+        EXPECT_EQ(root->FindElementByName("RECIPE"), nullptr) << "the row template stays out of the list";
+
+        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = crafting->Recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(panel.GetRows().Size(), 2);
+        // In the item table's order: the stew (three of 1 scrap), the knife
+        // (one of 3).
+        EXPECT_EQ(panel.GetRows()[0].ItemName, NameString("Stew"));
+        EXPECT_EQ(panel.GetRows()[0].Count, 3u);
+        EXPECT_EQ(panel.GetRows()[1].ItemName, NameString("Knife"));
+        EXPECT_EQ(panel.GetRows()[1].Count, 1u);
+        UIElement* knife = root->FindElementByName("RECIPE_Knife");
+        UIElement* stew = root->FindElementByName("RECIPE_Stew");
+        ASSERT_NE(knife, nullptr);
+        ASSERT_NE(stew, nullptr);
+        EXPECT_TRUE(knife->IsUIButton());
+        EXPECT_TRUE(knife->IsVisibleFlag());
+        EXPECT_GT(knife->GetRenderColor().w, 0.5f);
+        EXPECT_NE(knife->GetRenderPosition().y, stew->GetRenderPosition().y);
+        EXPECT_EQ(panel.GetSelectedIndex(), 0);
+        UIElement* name = root->FindElementByName("SELECTED_NAME");
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(name->IsUITextBase());
+
+        // A tap on the knife's row chooses it; the craft button orders it.
+        UIEvent tap;
+        tap.Type = UIEVENT_CLICK;
+        tap.Target = knife;
+        UIElement::DispatchEvent(knife, tap);
+        EXPECT_EQ(panel.GetSelectedIndex(), 1);
+        EXPECT_TRUE(std::u16string(static_cast<UITextBase*>(name)->GetText()) == u"Knife");
+        testing::internal::CaptureStderr();
+        panel.OnCraft();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+        EXPECT_EQ(gOstrakItemConfig.Entries[int(crafting->CraftedItemIndex)].Name, NameString("Knife"));
+        EXPECT_EQ(Units(store, "Scrap"), 0);
+        crafting->CancelCrafting(&store);
+        EXPECT_EQ(Units(store, "Scrap"), 3);
+        screen->Release();
+        UIElement::ReleasePendingDeletion();
+    }
+    testing::internal::CaptureStderr();
+    gTemplateManager.Close();
+    gResourceManager.Close();
+    testing::internal::GetCapturedStderr();
+    FileSystem::UnmountAll();
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Shelter defence spots and construction sites

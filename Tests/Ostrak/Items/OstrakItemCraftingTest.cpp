@@ -21,7 +21,7 @@ extern "C" {
 // crafting record and remembers what it was asked.
 namespace
 {
-class AnsweringCrafter : public OstrakCraftingComponent
+class AnsweringCrafter : public OstrakComponent
 {
 public:
     AnsweringCrafter()
@@ -40,7 +40,8 @@ public:
     }
     void HandleEvent(OstrakComponentHost* host, uint32_t id, void* data, void* result) override
     {
-        OstrakCraftingComponent::HandleEvent(host, id, data, result);
+        (void)host;
+        (void)result;
         Log += std::string(Log.empty() ? "" : ",") + std::to_string(id);
         switch (id)
         {
@@ -239,9 +240,7 @@ TEST_F(OstrakItemCraftingTest, IconsComeFromTheItemDefinitions)
 
     OstrakCraftingComponent* crafting = new OstrakCraftingComponent();
     bench->GetHost().AddComponent(crafting);
-    OstrakCraftingComponent::CraftedItem item;
-    item.Definition = &gOstrakItemConfig.Entries[1];
-    crafting->CraftedItems.Add(item);
+    crafting->CraftedItems.AddItems(NameString("Stew"), 1);
     EXPECT_EQ(bench->GetCraftedItemIconIndex(), 12);
     EXPECT_STREQ(bench->GetCraftedItemIconTextureName().GetTextSafe(), "Icons/Food");
 }

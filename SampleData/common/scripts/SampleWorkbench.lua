@@ -1,0 +1,108 @@
+-- The workbench: its crafting component's script class "SampleWorkbench"
+-- and the action "SampleCraftAction" that its context menu offers the
+-- focused dweller. Working at the bench opens the crafting panel; once an
+-- order is given the action works the operator phase one logic step at a
+-- time (of the item's update, or of the game's tick where the scene does not
+-- update its items) and ends when the order is done, or once the panel is
+-- left without one.
+gLua:RegisterClass("SampleWorkbench", "OstrakComponent")
+gLua:RegisterClass("SampleCraftAction", "QVOstrakItemAction")
+
+SampleWorkbench = SampleWorkbench or {}
+SampleCraftAction.Running = {}
+
+function SampleWorkbench:SetupCrafter(triggerable) end
+function SampleWorkbench:OnBeginCrafting() SampleData.Log("Main script: work begins at the workbench") end
+function SampleWorkbench:OnResumeCrafting() SampleData.Log("Main script: work resumes at the workbench") end
+function SampleWorkbench:OnDeviceCraftingBegin() end
+function SampleWorkbench:OnDeviceCraftingProgressUpdate(progress) end
+function SampleWorkbench:OnCraftingComplete() SampleData.Log("Main script: the workbench is free again") end
+function SampleWorkbench:UpdateCrafterProgressAfterLoad(progress, deviceProgress) end
+function SampleWorkbench:OnItemCountUpdated(count) end
+function SampleWorkbench:OnItemCountTotalUpdated(count) end
+
+function SampleCraftAction:OnInit()
+    self:SetVisibleInContextMenu(true)
+    self:SetVisibleWhenDisabled(true)
+    self:SetIcon(4, "TerminalScreen", false)
+    -- The dweller works where they stand: the bench is at hand in the workshop.
+    self:SetIsInstant(true)
+    self:AddSpeechOnFailure("Speech/NotNow")
+end
+function SampleCraftAction:IsEnabled(user) return self:GetOwner():IsUsingCrafterEnabled(user) end
+function SampleCraftAction:GetLocalPosition(user) return 0, 0, 0 end
+
+function SampleCraftAction:OnBegin(user)
+    SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " starts to use the workbench")
+    self:ShowProgressAnimation(false)
+    self:UpdateProgress(0)
+    SampleCraftAction.Running[self:GetOwner():GetName()] = { Action = self, Ordered = false, Ticks = 0 }
+    self:GetOwner():ContinueCrafting(user)
+end
+
+-- One step: works the order on while there is one; ends the action once the
+-- order is complete, or when the panel was left without one.
+function SampleCraftAction.Step(action, record)
+    if record.Stepped == SampleData.Ticks then
+        return
+    end
+    record.Stepped = SampleData.Ticks
+    local bench = action:GetOwner()
+    local progress = bench:GetCraftingProgress()
+    record.Ticks = record.Ticks + 1
+    if progress >= 0 then
+        record.Ordered = true
+        if progress < 1 then
+            bench:TickCrafting()
+            action:UpdateProgress(math.max(bench:GetCraftingProgress(), 0))
+            return
+        end
+    end
+    if record.Ordered and progress >= 1 or record.Ordered and progress < 0 then
+        SampleCraftAction.Running[bench:GetName()] = nil
+        action:HideProgressAnimation(false)
+        action:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)
+    elseif not record.Ordered and progress < 0 and record.Ticks > 1 and not gGame:IsGameplayPaused() then
+        -- The panel (which holds the game while it is open) was left without
+        -- an order, or did not open: the dweller stops working.
+        SampleCraftAction.Running[bench:GetName()] = nil
+        action:HideProgressAnimation(false)
+        action:Complete(OSTRAK_ACTIONCOMPLETE_INTERRUPT)
+    end
+end
+
+function SampleCraftAction:OnUpdate()
+    local record = SampleCraftAction.Running[self:GetOwner():GetName()]
+    if record then
+        SampleCraftAction.Step(self, record)
+    end
+end
+function SampleCraftAction:OnComplete(result)
+    SampleCraftAction.Running[self:GetOwner():GetName()] = nil
+    SampleData.Log("Main script: SampleCraftAction completes with " .. tostring(result))
+end
+
+local baseAfterSwitchScene = Game.OnAfterSwitchScene
+function Game:OnAfterSwitchScene()
+    baseAfterSwitchScene(self)
+    SampleCraftAction.Running = {}
+    SampleCraftAction.Pending = true
+end
+local baseTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseTick(self)
+    for _, record in pairs(SampleCraftAction.Running) do
+        if record.Action:GetIsRunning() then
+            SampleCraftAction.Step(record.Action, record)
+        end
+    end
+    -- Once the shelter is there, the workbench offers its action.
+    if SampleCraftAction.Pending and gOstrakScene then
+        SampleCraftAction.Pending = false
+        local bench = gEntityManager:FindEntityByName("Workbench")
+        if bench and bench.AddAction then
+            local action = bench:AddAction("SampleCraftAction")
+            SampleData.Log("Main script: the Workbench offers " .. (action and action:GetLuaClass() or "nothing"))
+        end
+    end
+end
