@@ -130,6 +130,11 @@ def main():
     if code != 0 or problem:
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
+    # Every character the location's set places finds its spawn points.
+    empty = [l for l in log if re.search(r"Spawn point group \[.*\] is EMPTY!", l)]
+    if empty:
+        print("the night's location placed nobody: %s" % empty[0])
+        return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
     walk = walk_on_screen(log)
     if isinstance(walk, str):

@@ -446,6 +446,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheGuardedSampleLocationPlacesAHostileBa
     Entity* spawned = gEntityManager.FindEntityByGUID(state.CharacterSpawns[0].EntityGUID);
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(std::fabs(spawned->GetGlobalPosition().x), 5.0f);
+    EXPECT_EQ(spawned->GetGlobalPosition().z, 4.0f);  // upstairs, away from the crates
     OstrakGameEntity* bandit = dynamic_cast<OstrakGameEntity*>(spawned);
     ASSERT_NE(bandit, nullptr);
     EXPECT_TRUE(bandit->HasTag(NameString("Enemy")));
