@@ -4,6 +4,7 @@
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "LuaPackages/LuaBindings.h"
+#include "Ostrak/Components/OstrakSpawnPointComponent.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakLootComponent.h"
@@ -22,8 +23,6 @@ public:
         for (uint32_t id : {uint32_t(OSTRAK_EVENT_DIE), uint32_t(OSTRAK_EVENT_FOCUS), uint32_t(OSTRAK_EVENT_SHUTUP),
                             uint32_t(OSTRAK_EVENT_ONAFTERFIRSTSCENEINIT), uint32_t(OSTRAK_EVENT_ONAFTERSCENEINIT)})
             EventList.Add(id);
-        if (!config->SpawnGroup.IsEmpty())
-            EventList.Add(OSTRAK_EVENT_GATHERSPAWNPOINTS);
         if (config->Choppable)
             EventList.Add(OSTRAK_EVENT_KILL_CHOPPING_ITEM);
         if (config->Cover)
@@ -37,13 +36,7 @@ public:
         Entity* owner = host ? host->GetOwnerEntity() : nullptr;
         LocationTest::gEvents.push_back(std::string(owner ? owner->GetName().GetTextSafe() : "?") + ":" +
                                         std::to_string(id));
-        if (id == OSTRAK_EVENT_GATHERSPAWNPOINTS)
-        {
-            OstrakSpawnPointQuery* query = static_cast<OstrakSpawnPointQuery*>(data);
-            if (!query->Claimed && query->GroupName == Probe->SpawnGroup && owner)
-                query->Result->Add(SafePointer<Entity>(owner));
-        }
-        else if (id == OSTRAK_EVENT_ISINCOVER)
+        if (id == OSTRAK_EVENT_ISINCOVER)
         {
             OstrakCoverInfo* info = static_cast<OstrakCoverInfo*>(data);
             info->InCover = true;
@@ -163,10 +156,15 @@ OstrakGameEntity* SceneFixture::MakeCharacter(const char* name, float x, Locatio
 
 OstrakItemEntity* SceneFixture::MakeSpawnPoint(const char* name, const char* group, float x)
 {
-    LocationProbeConfig* probe = Probe();
-    probe->SpawnGroup = NameString(group);
-    OstrakItemEntity* point = MakeItem(name, x, false, -1.0f, probe);
-    gOstrakScene->AddSpawnPoint(point);
+    // The point's component joins it to the scene's spawn points.
+    OstrakSpawnPointComponentConfig* config = new OstrakSpawnPointComponentConfig();
+    config->GroupName = NameString(group);
+    OstrakItemEntity* point =
+        static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0));
+    point->SetName(name);
+    point->SetGlobalPosition(Vector(x, 0.0f, 0.0f, 1.0f));
+    point->AdditionalComponents.Add(config);
+    gOstrakScene->AddEntity(point);
     return point;
 }
 

@@ -1,9 +1,10 @@
 // A small game scene for the location tests: a Lua state whose game-entity
 // and item-action classes do nothing, the game scene, an item table, and
 // entities made to order - item containers (with a "Scavenge" action and a
-// loot component on request), characters, spawn points of a group, loot
-// markers. A probe component logs the events it receives as
-// "entity:event id" and answers the questions the tests set it up for.
+// loot component on request), characters, spawn points of a group (with
+// their own spawn-point component), loot markers. A probe component logs
+// the events it receives as "entity:event id" and answers the questions
+// the tests set it up for.
 // The random words, the global state and the item table are restored.
 #pragma once
 
@@ -34,8 +35,6 @@ public:
     const char* GetClassName() const override { return "LocationProbeConfig"; }
     OstrakComponent* CreateComponent() override;
 
-    // Answers OSTRAK_EVENT_GATHERSPAWNPOINTS for this group when not empty.
-    NameString SpawnGroup;
     // Listens to OSTRAK_EVENT_KILL_CHOPPING_ITEM.
     bool Choppable = false;
     // Answers OSTRAK_EVENT_ISINCOVER with this cover when set.

@@ -191,6 +191,11 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
     play_log = log
+    # Every character the location's set places finds its spawn points.
+    empty = [l for l in log if re.search(r"Spawn point group \[.*\] is EMPTY!", l)]
+    if empty:
+        print("the night's location placed nobody: %s" % empty[0])
+        return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
     # What the scavenger brought home went into the shelter's stock: the
     # stock after the return holds the evening's stock and every unit

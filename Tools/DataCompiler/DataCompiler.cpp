@@ -206,8 +206,9 @@ EntityTemplate* FindTemplate(const std::string& path)
 
 // Lists of owned objects of any registered class (kind 9) have no XML form
 // in the engine. The data set writes them as <Entry Class="..."> elements
-// holding the object's own <Properties>; the compiler fills them after the
-// engine's XML read, also inside the records of object lists (kind 7).
+// holding the object's own <Properties>; the compiler fills them, in templates
+// and in a scene's entities alike, after the engine's XML read, also
+// inside the records of object lists (kind 7).
 void ReadPolyObjectLists(RTTIPropertiesBase& object, TiXmlElement* element, const std::string& where, int depth = 0)
 {
     if (depth > 32)
@@ -532,6 +533,7 @@ void CompileScene(const fs::path& source, const fs::path& output)
             continue;
         }
         entity->ReadXML(e, 0);
+        ReadPolyObjectLists(*entity, e, where);
         if (entity->GetGUID().IsZero())
             entity->SetGUID(StableGUID(name + "#" + std::to_string(index)));
         records.push_back({entity, entityTemplate, ParseUnsigned(e->Attribute("Variations"), 0xFFFFFFFFu)});

@@ -84,7 +84,7 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     // The template file's animation definitions name the converted animation
     // files; the load requests them and builds the targeting mode of the poses.
     EXPECT_STREQ(t->ImportedFromFile, "Sentry.gltf");
-    EXPECT_EQ(t->PlayerCollisionType, 1u);
+    EXPECT_EQ(t->PlayerCollisionType, 0u);  // a character never counts among the walls
     ASSERT_EQ(t->Animations.Size(), 7);
     EXPECT_EQ(t->GetAnimationCount(), 8);
     ASSERT_EQ(t->BaseAnimationsTags.Size(), 1);

@@ -355,10 +355,10 @@ int EntitiesNamed(const char* name)
     return n;
 }
 
-// The sample location loaded with its yard's spawn points answering for
-// their group (the spawn-point component's part), and its state for the
-// version made with the seed; false when a yard point is missing.
-bool PrepareSampleLocation(LocationProbeConfig& yard, const char* version, uint32_t seed)
+// The sample location loaded as the game loads it, and its state for the
+// version made with the seed; false when a yard point is missing or did not
+// join the scene's spawn points on its own.
+bool PrepareSampleLocation(const char* version, uint32_t seed)
 {
     TestSupport::StartSampleManagers();
     testing::internal::CaptureStderr();
@@ -366,17 +366,18 @@ bool PrepareSampleLocation(LocationProbeConfig& yard, const char* version, uint3
     gOstrakItemConfig.Load();
     gOstrakLootGeneratorListConfig.Load();
     LocationTest::LoadSampleLocation();
-    yard.SpawnGroup = NameString("Yard");
-    for (const char* name : {"YardWest", "YardEast"})
+    int yardPoints = 0;
+    for (int i = 0; i < gOstrakScene->GetSpawnPointCount(); ++i)
     {
-        OstrakGameEntity* point = static_cast<OstrakGameEntity*>(gEntityManager.FindEntityByName(name));
-        if (!point)
-        {
-            testing::internal::GetCapturedStderr();
-            return false;
-        }
-        point->Host.AddComponent(yard.CreateComponent());
-        gOstrakScene->AddSpawnPoint(point);
+        OstrakGameEntity* point = gOstrakScene->GetSpawnPoint(i);
+        const NameString name = point ? point->GetName() : NameString();
+        yardPoints += (name == NameString("YardWest") || name == NameString("YardEast")) &&
+                      point->HasTag(NameString("SpawnPoint"));
+    }
+    if (yardPoints != 2)
+    {
+        testing::internal::GetCapturedStderr();
+        return false;
     }
     gRandomSeed.Init(seed);
     OstrakLocationStateInfo made(NameString("SampleLocation"), NameString(version));
@@ -391,8 +392,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheSampleLocationIsFilledOnceThenOnlyTri
 {
     ASSERT_TRUE(TestSupport::MountSampleContainers());
     const RandomSeed savedSeed = gRandomSeed;
-    LocationProbeConfig yard;
-    ASSERT_TRUE(PrepareSampleLocation(yard, "Quiet", 20261214));
+    ASSERT_TRUE(PrepareSampleLocation("Quiet", 20261214));
     OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
 
     ASSERT_TRUE(state.Config.IsLoaded());
@@ -433,8 +433,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheGuardedSampleLocationPlacesAHostileBa
 {
     ASSERT_TRUE(TestSupport::MountSampleContainers());
     const RandomSeed savedSeed = gRandomSeed;
-    LocationProbeConfig yard;
-    ASSERT_TRUE(PrepareSampleLocation(yard, "Guarded", 20261215));
+    ASSERT_TRUE(PrepareSampleLocation("Guarded", 20261215));
     OstrakLocationStateInfo& state = gOstrakGlobalState.LocationStates[0];
 
     ASSERT_EQ(state.CharacterSpawns.Size(), 1);
@@ -447,6 +446,7 @@ TEST(OstrakScenePreprocessorSampleTest, TheGuardedSampleLocationPlacesAHostileBa
     Entity* spawned = gEntityManager.FindEntityByGUID(state.CharacterSpawns[0].EntityGUID);
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(std::fabs(spawned->GetGlobalPosition().x), 5.0f);
+    EXPECT_EQ(spawned->GetGlobalPosition().z, 4.0f);  // upstairs, away from the crates
     OstrakGameEntity* bandit = dynamic_cast<OstrakGameEntity*>(spawned);
     ASSERT_NE(bandit, nullptr);
     EXPECT_TRUE(bandit->HasTag(NameString("Enemy")));
