@@ -230,6 +230,7 @@ void OstrakScavengeReturnSystem::SetReturn(const SimpleGUID& guid, bool delayed,
 void OstrakScavengeReturnSystem::AccountLoot(OstrakItemEntity* dweller, OstrakScavengerData& record)
 {
     OstrakInventoryContainer& equipment = dweller->EquipmentContainer;
+    const int before = gOstrakGlobalState.GlobalInventory.GetTotalItemCount();
     for (int i = 0; i < equipment.GetElementCount(); ++i)
     {
         const OstrakInventoryElement& element = equipment.GetElement(i);
@@ -243,8 +244,8 @@ void OstrakScavengeReturnSystem::AccountLoot(OstrakItemEntity* dweller, OstrakSc
         }
     }
     gOstrakGlobalState.GlobalInventory.TransferItemsFrom(equipment, NameString(), -1);
-    GameConsole::Print(1, 4, "Scavenge return: the shelter's stock holds %d item(s)",
-                       gOstrakGlobalState.GlobalInventory.GetTotalItemCount());
+    GameConsole::Print(1, 4, "Scavenge return: the shelter's stock holds %d item(s), %d before",
+                       gOstrakGlobalState.GlobalInventory.GetTotalItemCount(), before);
 }
 
 OstrakGameEntity* OstrakScavengeReturnSystem::PlaceReturnedScavenger(OstrakScavengerData& record, bool late,

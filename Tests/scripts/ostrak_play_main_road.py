@@ -198,17 +198,17 @@ def main():
         return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
     # What the scavenger brought home went into the shelter's stock: the
-    # stock after the return holds the evening's stock and every unit
-    # brought beyond what the scavenger took out. The morning did not wait
-    # out its bound for the scavenger to come in.
-    evening = int(re.search(r"(\d+) item\(s\) in stock", stored).group(1))
+    # stock after the return holds what it held just before (a night's raid
+    # may have taken some of the evening's) and every unit brought beyond
+    # what the scavenger took out. The morning did not wait out its bound
+    # for the scavenger to come in.
     brought = sum(int(m.group(1)) for m in (re.match(r"^Scavenge return: \S+ brings home (\d+) ", l) for l in log)
                   if m)
-    holds = [int(m.group(1)) for m in (re.match(r"^Scavenge return: the shelter's stock holds (\d+) ", l)
-                                       for l in log) if m]
-    if not holds or holds[-1] < evening + brought:
-        print("the stock after the return holds %s item(s), the evening %d and the loot %d" %
-              (holds, evening, brought))
+    holds = [(int(m.group(1)), int(m.group(2))) for m in
+             (re.match(r"^Scavenge return: the shelter's stock holds (\d+) item\(s\), (\d+) before", l)
+              for l in log) if m]
+    if not holds or brought == 0 or holds[-1][0] < holds[-1][1] + brought:
+        print("the stock after the return (holds, before) %s and the loot %d" % (holds, brought))
         return 1
     late = [l for l in log if " still comes in after " in l]
     if late:
