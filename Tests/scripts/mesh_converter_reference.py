@@ -13,7 +13,10 @@ template's draw calls must carry, in the order of the mesh file's meshes and
 primitives (OBJ: its runs of faces under one material), the material's base
 colour (glTF "baseColorFactor"; OBJ "Kd" with "d" as alpha; white without a
 material) and texture (the template's Texture attribute, else the file name
-of the material's colour map without folders and extension); the draw calls
+of the material's colour map without folders and extension, else the white
+standard texture "System/White_4x4$cxy.dds": the mesh shaders multiply by
+texture 0, so a draw call without one would sample what an earlier draw
+call left bound, or black); the draw calls
 of each further preset of the template's Presets attribute ("Name r g b a")
 carry the colours times the preset's tint.
 
@@ -124,6 +127,10 @@ def read_animation_file(path):
             index += count
         curves[name] = rotation
     return curves
+
+
+# The texture of a draw call whose material has no colour map.
+WHITE = "System/White_4x4$cxy.dds"
 
 
 def texture_stem(uri):
@@ -241,7 +248,7 @@ def check_materials(data_dir, template_path):
             want = tuple(c * t for c, t in zip(color, tint))
             if any(abs(a - b) > 1e-5 for a, b in zip(want, got_color)):
                 failures.append("%s: preset %d draw call %d: colour %s, the source %s" % (name, p, i, got_color, want))
-            if got_textures != ([texture] if texture else []):
+            if got_textures != [texture or WHITE]:
                 failures.append("%s: preset %d draw call %d: textures %s, the source %r" %
                                 (name, p, i, got_textures, texture))
     return failures

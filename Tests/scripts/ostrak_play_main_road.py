@@ -19,8 +19,10 @@ a new process and checks the frames the run wrote.
    again from the live objects) is the one the first run stored.
 3. The frames (`--screenshots DIR --every N`), read by the independent PNG
    reader of png_reader.py: a lit,
-   non-uniform shelter frame; the HUD's clock text region differs from the
-   scene; the scene itself changes between frames of the day (the dwellers
+   non-uniform shelter frame; on most of those the shelter's ground floor
+   (a slab across the cross-section, below the frame's middle) drawn lit,
+   brighter than the grey background and not black; the HUD's clock text
+   region differs from the scene; the scene itself changes between frames of the day (the dwellers
    walk); a frame the log places in the ordered walk shows the dweller gone
    from its start and not yet at its end.
 """
@@ -262,6 +264,18 @@ def main():
         day = [p for p in pictures if mean(region(p, 0, 0, 1, 1)) > 30 and spread(region(p, 0, 0, 1, 1)) > 15]
         if len(day) < 3:
             failures.append("lit shelter frames: %d of %d" % (len(day), len(pictures)))
+        # On them the shelter's meshes are lit: the ground floor's slab (a
+        # band across the cross-section, below its middle) is mostly
+        # brighter than the background (below left of the shelter), not the
+        # black of meshes drawn without light or texture. A frame whose
+        # panel covers the floor may miss it; most frames must show it.
+        def floor_lit(p):
+            background = mean(region(p, 0.02, 0.85, 0.12, 0.95))
+            floor = region(p, 0.35, 0.705, 0.65, 0.725)
+            return sum(1 for v in floor if v > background + 25) >= 0.3 * len(floor)
+        lit_floor = sum(1 for p in day if floor_lit(p))
+        if day and lit_floor * 2 < len(day):
+            failures.append("the shelter's floor is lit in %d of %d lit frames" % (lit_floor, len(day)))
         # The HUD's clock (top right) shows its text, light on its box, in
         # some frame, and that region differs from the scene in the middle.
         def clock(p):

@@ -114,6 +114,10 @@ MaterialLook ReadMaterial(const aiScene* scene, unsigned index)
     return look;
 }
 
+// The texture a draw call without a colour map samples: the shader
+// manager's white standard texture.
+const char* const kUntexturedMaterialTexture = "System/White_4x4$cxy.dds";
+
 // The texture resource a material's texture file stands for: the file's name
 // without folders and extension ("../textures/Rust.png" is "Rust"). Textures
 // embedded in the file ("*0") have no resource.
@@ -411,13 +415,16 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
         call.DiffuseColor() = Vector(look.Color.r, look.Color.g, look.Color.b, look.Color.a);
         call.MappingTransform() = Vector(1, 1, 0, 0);
         call.DrawCallFlags |= settings.TransparencyClass & DRAWCALLFLAG_TRANSPARENCY_MASK;
+        // The mesh shaders multiply the colour by texture 0 on every draw
+        // call: a material without a colour map takes the white standard
+        // texture (shared with the shader manager's slot, full size), else
+        // its draw call would sample whatever an earlier draw call left on
+        // the stage, or nothing (black).
         const std::string textureName = settings.Texture.empty() ? TextureResourceName(look.TextureFile) : settings.Texture;
-        if (!textureName.empty())
-        {
-            MeshTemplateTextureValue texture;
-            texture.Name = NameString(textureName.c_str());
-            call.TextureValues.Add(texture);
-        }
+        MeshTemplateTextureValue texture;
+        texture.Name = NameString(textureName.empty() ? kUntexturedMaterialTexture : textureName.c_str());
+        texture.KeepFullSize = textureName.empty() ? 1 : 0;
+        call.TextureValues.Add(texture);
         if (settings.ScrollU != 0.0f || settings.ScrollV != 0.0f)
         {
             call.DrawCallFlags |= DRAWCALLFLAG_SCROLLING_MAPPING;
