@@ -69,8 +69,8 @@ const OstrakPanelTableRow GamePanels[] = {
     {"Cinematics", "UI/Phones/CinematicsUI", "UI/CinematicsUI", "ROOT"},
 };
 const int AskForScavengeRow = 0;
-const int DayLogRow = 2;
 const int InventoryRow = 1;
+const int DayLogRow = 2;
 const int CraftingRow = 6;
 const int InGameMenuRow = 9;
 const int SettingsRow = 10;

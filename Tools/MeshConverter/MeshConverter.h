@@ -28,8 +28,9 @@ struct MeshConversionSettings
     std::string PresetName = "Default";
     // The texture resource of every draw call. When empty, each draw call
     // takes its material's colour texture, named by the file's name without
-    // folders and extension (none when the material has no texture). Every
-    // draw call's diffuse colour is its material's base colour.
+    // folders and extension (the white standard texture when the material
+    // has none). Every draw call's diffuse colour is its material's base
+    // colour.
     std::string Texture;
     // Transparency class of the draw calls: 2 is drawn by the solid pass of
     // the mobile path, 0 by the forward pass, 1 by neither.
