@@ -57,14 +57,6 @@ const OstrakItemElementConfig* ItemAt(uint32_t index)
                : nullptr;
 }
 
-int UnitCount(const OstrakInventoryContainer& container)
-{
-    int units = 0;
-    for (int i = 0; i < container.GetElementCount(); ++i)
-        units += container.GetElement(i).GetCount();
-    return units;
-}
-
 // A dweller ate a warm meal from a device: remembered in the logged-in
 // profile; the achievement once every dweller of the scene had one.
 void RememberWarmMeal(OstrakItemEntity* eater)
@@ -158,7 +150,7 @@ const OstrakCraftingComponentConfig* OstrakCraftingComponent::GetCraftingConfig(
 
 OstrakItemEntity* OstrakCraftingComponent::GetDeviceItem() const { return AsItemEntity(GetOwnerEntity()); }
 
-bool OstrakCraftingComponent::ItemsWaiting() const { return UnitCount(CraftedItems) > 0 && ItemsToCraft == 0; }
+bool OstrakCraftingComponent::ItemsWaiting() const { return CraftedItems.GetTotalItemCount() > 0 && ItemsToCraft == 0; }
 
 void OstrakCraftingComponent::CallCount(const char* method, double value)
 {
@@ -203,6 +195,17 @@ uint32_t OstrakCraftingComponent::ItemsPerRun(const OstrakItemElementCraftingRec
     return d > 0.0f ? static_cast<uint32_t>(d) : 0u;
 }
 
+uint32_t OstrakCraftingComponent::IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
+                                                  const OstrakCostMultiplierQuery& cost, uint32_t perRun,
+                                                  uint32_t craftCount)
+{
+    if (perRun == 0)
+        return 0u;
+    const float needed = std::ceil(ingredient.Count * cost.CostMultiplier);
+    const float units = std::ceil(needed * static_cast<float>(craftCount) / static_cast<float>(perRun) - 0.0005f);
+    return units > 0.0f ? static_cast<uint32_t>(units) : 0u;
+}
+
 // ---------------------------------------------------------------------------
 // Lifecycle
 
@@ -223,7 +226,7 @@ void OstrakCraftingComponent::OnRemoveFromHost(OstrakComponentHost* host)
 void OstrakCraftingComponent::OnAfterDeserialize(uint32_t flags)
 {
     OstrakCraftingBaseComponent::OnAfterDeserialize(flags);
-    const int units = UnitCount(CraftedItems);
+    const int units = CraftedItems.GetTotalItemCount();
     if (units > 0)
     {
         const int shown = units + ((DeviceCraftTotalTime == 0.0f && Progress >= 1.0f) ? 1 : 0);
@@ -465,14 +468,12 @@ void OstrakCraftingComponent::MoveIngredients(const OstrakCraftRequest& request,
     if (!recipe || !item || !request.SourceContainer)
         return;
     const OstrakCostMultiplierQuery cost = AskCostMultipliers(request.Operator, item->Name);
-    const float d = static_cast<float>(ItemsPerRun(*recipe, cost));
+    const uint32_t perRun = ItemsPerRun(*recipe, cost);
     for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : recipe->Ingredients)
     {
-        const float needed = std::ceil(ingredient.Count * cost.CostMultiplier);
-        const float units = d > 0.0f ? std::ceil(needed * static_cast<float>(request.CraftCount) / d - 0.0005f) : 0.0f;
-        const int n = units > 0.0f ? static_cast<int>(static_cast<uint32_t>(units)) : 0;
+        const uint32_t n = IngredientUnits(ingredient, cost, perRun, request.CraftCount);
         if (n > 0)
-            destination.TransferItemsFrom(*request.SourceContainer, ingredient.Item, n);
+            destination.TransferItemsFrom(*request.SourceContainer, ingredient.Item, static_cast<int>(n));
     }
 }
 
@@ -480,7 +481,7 @@ void OstrakCraftingComponent::SendCountNotifications()
 {
     if (DeviceCraftTotalTime == 0.0f)
     {
-        CallCount("OnItemCountUpdated", UnitCount(CraftedItems) + 1);
+        CallCount("OnItemCountUpdated", CraftedItems.GetTotalItemCount() + 1);
         CallCount("OnItemCountTotalUpdated", TotalItemsToCraft);
     }
     else
@@ -675,10 +676,10 @@ void OstrakCraftingComponent::AddCraftedItems(uint32_t count)
         case OstrakItemElementConfig::DEPLOY_CONSUME:
         {
             const OstrakCraftingComponentConfig* config = GetCraftingConfig();
-            if (count > 0 && UnitCount(CraftedItems) == 0 && config)
+            if (count > 0 && CraftedItems.GetTotalItemCount() == 0 && config)
                 AddDeviceTag(config->CraftingCompleteTag);
             CraftedItems.AddItems(item->Name, static_cast<int>(count));
-            CallCount("OnItemCountUpdated", UnitCount(CraftedItems));
+            CallCount("OnItemCountUpdated", CraftedItems.GetTotalItemCount());
             for (uint32_t i = 0; i < count; ++i)
                 AddCrafterConsumable(item->Name, GetDeviceItem());
             store.NotifyChangeListeners(0);
@@ -706,11 +707,11 @@ void OstrakCraftingComponent::AddCraftedItems(uint32_t count)
 
 void OstrakCraftingComponent::CancelCrafting(OstrakInventoryContainer* container)
 {
+    const float share =
+        TotalItemsToCraft > 0 ? static_cast<float>(ItemsToCraft) / static_cast<float>(TotalItemsToCraft) : 0.0f;
     for (int i = BlockedItems.GetElementCount() - 1; i >= 0; --i)
     {
         const int c = BlockedItems.GetElement(i).GetCount();
-        const float share =
-            TotalItemsToCraft > 0 ? static_cast<float>(ItemsToCraft) / static_cast<float>(TotalItemsToCraft) : 0.0f;
         const int used = c - static_cast<int>(share * static_cast<float>(c));
         if (used > 0)
             BlockedItems.RemoveItemsAt(i, used, false);
@@ -769,7 +770,7 @@ void OstrakCraftingComponent::TakeCraftedItems(Entity* taker)
                     registry.Remove(i);
                     break;
                 }
-                if (UnitCount(CraftedItems) == 0)
+                if (CraftedItems.GetTotalItemCount() == 0)
                     RemoveDeviceTag(completeTag);
             }
         }
@@ -785,7 +786,7 @@ void OstrakCraftingComponent::TakeCraftedItems(Entity* taker)
         }
         RemoveDeviceTag(completeTag);
     }
-    CallCount("OnItemCountUpdated", UnitCount(CraftedItems));
+    CallCount("OnItemCountUpdated", CraftedItems.GetTotalItemCount());
     SendDynamicUpdate(0);
 }
 

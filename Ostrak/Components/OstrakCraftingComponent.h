@@ -21,6 +21,7 @@
 #include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakItemEntity;
+struct OstrakEquipmentItemEntryCraftingIngredient;
 struct OstrakItemElementConfig;
 struct OstrakRemoteCraftingCompleted;
 
@@ -120,6 +121,10 @@ public:
     static OstrakCostMultiplierQuery AskCostMultipliers(Entity* user, const NameString& itemName);
     // The items one run of the recipe yields with the result multiplier.
     static uint32_t ItemsPerRun(const OstrakItemElementCraftingRecipe& recipe, const OstrakCostMultiplierQuery& cost);
+    // The units of the ingredient an order of craftCount items takes, at
+    // perRun items per run of the recipe.
+    static uint32_t IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
+                                    const OstrakCostMultiplierQuery& cost, uint32_t perRun, uint32_t craftCount);
 
     // ---- The crafted-item registry.
     // One unit of the item waiting in the device (appended after the units

@@ -54,11 +54,6 @@ void ShowText(UIElement* root, const char* name, const char* text, bool localise
     if (!localised || label->SetLocalizedText(text) == 0)
         label->SetText(text);
 }
-
-std::string ItemLabel(const OstrakItemElementConfig& item)
-{
-    return item.Name.GetTextSafe();
-}
 }  // namespace
 
 OstrakUIPanelCrafting::OstrakUIPanelCrafting()
@@ -184,7 +179,7 @@ void OstrakUIPanelCrafting::BuildRecipeList(const DynArray<const OstrakItemEleme
             {
                 UITextBase* text = static_cast<UITextBase*>(label);
                 if (item.StringName.IsEmpty() || text->SetLocalizedText(item.StringName.GetText()) == 0)
-                    text->SetText(ItemLabel(item).c_str());
+                    text->SetText(item.Name.GetTextSafe());
             }
         // Rows one below the other from the layout's top left corner.
         Vector size(0.0f, 0.0f, 0.0f, 0.0f), anchor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -222,7 +217,6 @@ void OstrakUIPanelCrafting::SelectRow(int32_t index)
         const bool craftable = row.Count != 0 && row.CrafterAllowed;
         SetEnabled(CraftButton.Get(), craftable);
         // One run's yield: the count the order starts with.
-        Count = 1u;
         if (row.Recipe)
             Count = OstrakCraftingComponent::ItemsPerRun(
                 *row.Recipe, OstrakCraftingComponent::AskCostMultipliers(Crafter.Get(), row.ItemName));
@@ -275,8 +269,7 @@ void OstrakUIPanelCrafting::UpdateDetails()
         if (!list.empty())
             list += ", ";
         list += ingredient.Item.GetTextSafe();
-        const uint32_t amount =
-            perRun ? static_cast<uint32_t>(std::ceil(ingredient.Count * cost.CostMultiplier) * Count / perRun) : 0u;
+        const uint32_t amount = OstrakCraftingComponent::IngredientUnits(ingredient, cost, perRun, Count);
         if (amount > 1)
             list += " x" + std::to_string(amount);
     }
