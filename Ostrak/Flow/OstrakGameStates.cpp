@@ -311,6 +311,7 @@ void OstrakGameStateGame::Enter()
         SetInputController(mode);
     if (!OstrakGameFlow::SceneHasHome())
         gOstrakGlobalState.AddSceneLocationState(NameString(gEntityManager.GetSceneFileName()));
+    ShowUnreadableSaveMessage();
     if (Flow)
     {
         Flow->StartForScene();
@@ -443,14 +444,54 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
         {
             // Nothing to continue, or a save that does not read: a new game
             // rather than a half-loaded one.
+            const bool lost = profile && (profile->HasSavedGame() || profile->IsSavedGameUnreadable());
             GameConsole::Print(1, 4, "BeginGame: no saved game to continue, starting a new game");
             BeginGame(true, setup);
+            if (lost)
+                ReportUnreadableSave(*profile);
             return;
         }
     }
     gOstrakShelterAttackSystem.Init();
     gOstrakGlobalState.ResyncRadioChannels();
     StoryPack = gOstrakGlobalState.GameSetup.Info.TimelineName == NameString("KV_Story1");
+}
+
+namespace
+{
+void OnUnreadableSaveMessageClosed(SafePointerRoot* target, const UIEvent&)
+{
+    if (target)
+        static_cast<QVOstrakGamerProfile*>(target)->ReleaseHeldWrites();
+}
+}  // namespace
+
+void OstrakGameStateGame::ReportUnreadableSave(QVOstrakGamerProfile& profile)
+{
+    // The stored copies are the only trace of the lost game: nothing is
+    // written over them until the player has read the message, which shows
+    // now or, before the state has its screen, when the state is entered.
+    GameConsole::PrintError(4, "BeginGame: the saved game could not be read; a new game begins");
+    profile.HoldWrites();
+    UnreadableSaveMessage = OstrakMessageBoxParams();
+    UnreadableSaveMessage.Message = NameString("UI/Menu/SaveUnreadable");
+    UnreadableSaveMessage.Callback = &OnUnreadableSaveMessageClosed;
+    UnreadableSaveMessage.CallbackTarget = SafePointer<SafePointerRoot>(&profile);
+    UnreadableSaveMessagePending = true;
+    ShowUnreadableSaveMessage();
+}
+
+void OstrakGameStateGame::ShowUnreadableSaveMessage()
+{
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    if (!UnreadableSaveMessagePending || !screen)
+        return;
+    UnreadableSaveMessagePending = false;
+    if (screen->OpenPanelEx("MessageBox", &UnreadableSaveMessage, false))
+        return;
+    // No box to show it in: the writes go on rather than wait for ever.
+    if (SafePointerRoot* target = UnreadableSaveMessage.CallbackTarget.Get())
+        static_cast<QVOstrakGamerProfile*>(target)->ReleaseHeldWrites();
 }
 
 // ---------------------------------------------------------------------------
