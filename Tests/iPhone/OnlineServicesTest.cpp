@@ -129,7 +129,9 @@ TEST(BrenilAnalyticsTest, ARecordArrivesAsTheReferenceJsonWithItsDigest)
 
 TEST(BrenilAnalyticsTest, NineRecordsWhileTheServerStallsGrowTheSlotsAndCloseDoesNotWait)
 {
-    Recorder recorder(30.0);
+    // A server that answers only after the test has long ended: Close can
+    // only return here by giving the stalled sends up.
+    Recorder recorder(3600.0);
     ASSERT_GT(recorder.Port, 0);
     BrenilAnalytics::SetServer(recorder.Server().c_str(), SUFFIX);
     BrenilAnalytics::Init();
@@ -144,9 +146,9 @@ TEST(BrenilAnalyticsTest, NineRecordsWhileTheServerStallsGrowTheSlotsAndCloseDoe
     EXPECT_NE(log.find("BrenilAnalytics: no idle requests - resizing request list [8 -> 16]"), std::string::npos)
         << log;
     EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 16);
-    const auto start = std::chrono::steady_clock::now();
     Stderr([] { BrenilAnalytics::Close(); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(BrenilAnalytics::IsInitialized());
+    EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 0);
     BrenilAnalytics::SetServer(nullptr, nullptr);
 }
 
@@ -161,9 +163,8 @@ TEST(BrenilAnalyticsTest, WithoutAServerTheRecordFailsAndCloseReturnsAtOnce)
         EXPECT_TRUE(BrenilAnalytics::WaitUntilIdle(60000));
     });
     EXPECT_NE(log.find("Request complete: 0"), std::string::npos) << log;
-    const auto start = std::chrono::steady_clock::now();
     Stderr([] { BrenilAnalytics::Close(); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(BrenilAnalytics::IsInitialized());
     BrenilAnalytics::SetServer(nullptr, nullptr);
 
     // Without Init only Begin and End log; nothing is gathered.

@@ -10,7 +10,7 @@ solid_file_writer's own CRC-32.
       writes every file of the description and prints one line per file:
       its path and its size.
   template_writer.py --signature CLASS
-      prints the layout signature of a template class in hexadecimal.
+      prints the layout signature of a template or record class in hexadecimal.
 
 DESCRIPTION: {"files": [FILE, ...]}
 FILE, one of:
@@ -422,7 +422,10 @@ def signature_of_levels(levels, hashing):
 
 
 def magic_of(class_name):
-    return signature_of_levels(CLASSES[class_name], frozenset())
+    if class_name in CLASSES:
+        return signature_of_levels(CLASSES[class_name], frozenset())
+    # A record class on its own: its lists of itself hash as kind XOR flags.
+    return signature_of_levels(levels_of(class_name), frozenset({class_name}))
 
 
 def property_block(class_name, values):
