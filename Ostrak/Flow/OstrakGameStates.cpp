@@ -288,7 +288,9 @@ void OstrakGameStateGame::Close(OstrakGameStateBase* next)
     OstrakScene::Destroy();
     delete Flow;
     Flow = nullptr;
+    Closing = true;
     OstrakGameStateBase::Close(next);
+    Closing = false;
     if (OstrakHudScreen* hud = HudScreen.Get())
     {
         hud->RebuildContextList();
@@ -418,6 +420,11 @@ void OstrakGameStateGame::PreloadUI()
 
 void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
 {
+    // Writes held for a game begun in place of a lost one and left unread
+    // belong to that game, not to this one.
+    UnreadableSaveMessagePending = false;
+    if (QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile())
+        profile->DropHeldWrites();
     gOstrakGlobalState.StartNewGame(newGame, setup);
     GameBegun = true;
     if (Flow)
@@ -461,6 +468,17 @@ namespace
 {
 void OnUnreadableSaveMessageClosed(SafePointerRoot* target, const UIEvent&)
 {
+    // A panel opened over the box leaves it too; the box comes back when that
+    // one closes, and only its own close lets the writes go.
+    // The state's screen going away with the box unread (the game closes, or
+    // the state is left) is no answer either: what is held stays unwritten.
+    OstrakGameStateBase* game = gOstrakGameDelegate.FindGameState(NameString("Game"));
+    if (game && static_cast<OstrakGameStateGame*>(game)->IsClosing())
+        return;
+    if (const OstrakPanelScreen* screen = game ? game->GetOverlayScreen() : nullptr)
+        for (int i = 0; i < screen->GetBackStackSize(); ++i)
+            if (screen->GetBackStackEntry(i) == NameString("MessageBox"))
+                return;
     if (target)
         static_cast<QVOstrakGamerProfile*>(target)->ReleaseHeldWrites();
 }

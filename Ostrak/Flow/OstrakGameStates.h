@@ -125,6 +125,8 @@ public:
 
     // The game to continue did not read and a new one has begun.
     void ReportUnreadableSave(QVOstrakGamerProfile& profile);
+    // Within Close: the state's panels are being taken down.
+    bool IsClosing() const { return Closing; }
 
     // The HUD of the current "Game" state of the game delegate, or null.
     static OstrakHudScreen* GetCurrentHud();
@@ -144,6 +146,7 @@ private:
     // it still waits for the state's screen.
     OstrakMessageBoxParams UnreadableSaveMessage;
     bool UnreadableSaveMessagePending = false;
+    bool Closing = false;
     static bool StoryPack;
 };
 

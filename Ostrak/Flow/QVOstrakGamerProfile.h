@@ -133,6 +133,13 @@ public:
     // a lost one holds them until the player has read why.
     void HoldWrites() { WritesHeld = true; }
     void ReleaseHeldWrites();
+    // Forgets the held writes (their records stay unwritten) and holds no more.
+    void DropHeldWrites()
+    {
+        WritesHeld = false;
+        HeldRecords = 0;
+        HeldReplaceNewest = false;
+    }
     bool AreWritesHeld() const { return WritesHeld; }
     // The end of a game finishes the game log's last record.
     void UpdateGameLogEnding(bool survived) { GameLog.FinishPlaythrough(survived); }
