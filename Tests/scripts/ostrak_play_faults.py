@@ -42,9 +42,10 @@ KEPT_RECORDS = ["narrelgamelog_cloud_release", "narrelgamehistory_cloud_release"
                 "narrelachievements_cloud_release"]
 
 
-def run_host(host, data, documents, start):
+def run_host(host, data, documents, start, extra=()):
     run = subprocess.run([host, start, "--frames", FRAMES, "--device", "null", "--headless", "--data", data,
-                          "--documents", documents], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+                          "--documents", documents] + list(extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=300)
     return run.returncode, run.stderr.decode("utf-8", "replace")
 
 
@@ -196,6 +197,28 @@ def main():
             if problems:
                 failures.append(label)
                 print(err[-4000:])
+
+        # The lost game's message answered with OK: the new game's records
+        # are written then, over the copy that did not read.
+        label = "lost game, message answered"
+        documents = os.path.join(root, "documents-answered")
+        shutil.copytree(played, documents)
+        save = os.path.join(documents, PROFILE, SAVES)
+        cut_content(save)
+        spoiled = open(save, "rb").read()
+        answer = os.path.join(root, "answer.play")
+        with open(answer, "w") as f:
+            f.write("wait-for element BUTTON_OK 300\ntap @BUTTON_OK\nwait 20\n")
+        status, err = run_host(host, packed, documents, "--continue", ["--play", answer])
+        problems = [] if status == 0 else ["exit %d" % status]
+        if "the saved game could not be read; a new game begins" not in err:
+            problems.append("no message")
+        if not record_reads(save) or open(save, "rb").read() == spoiled:
+            problems.append("the saved games were not written after the answer")
+        print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
+        if problems:
+            failures.append(label)
+            print(err[-4000:])
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0
