@@ -146,7 +146,15 @@ TEST(BrenilAnalyticsTest, NineRecordsWhileTheServerStallsGrowTheSlotsAndCloseDoe
     EXPECT_NE(log.find("BrenilAnalytics: no idle requests - resizing request list [8 -> 16]"), std::string::npos)
         << log;
     EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 16);
-    Stderr([] { BrenilAnalytics::Close(); });
+    // A send is under way (the server has the request and holds it): Close
+    // ends it through the transfer's abort, not by its timeout.
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    const std::string closing = Stderr([] { BrenilAnalytics::Close(); });
+    // curl's own words for its abort differ between versions; both say "abort".
+    const size_t error = closing.find("Server Connection Error: ");
+    ASSERT_NE(error, std::string::npos) << closing;
+    EXPECT_NE(closing.substr(error, closing.find('\n', error) - error).find("abort"), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("Timeout was reached"), std::string::npos) << closing;
     EXPECT_FALSE(BrenilAnalytics::IsInitialized());
     EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 0);
     BrenilAnalytics::SetServer(nullptr, nullptr);
