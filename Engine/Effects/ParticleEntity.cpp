@@ -1,5 +1,6 @@
 #include "Engine/Effects/ParticleEntity.h"
 
+#include "Core/RTTIPropertyObjects.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
 namespace
@@ -10,9 +11,34 @@ namespace
 
 RTTI_IMPLEMENT_CLASS(ParticleTemplate, EntityTemplate, "Template of particle emitters")
 
-void ParticleTemplate::RegisterProperties(RTTIPropertyManager*) {}
+void ParticleTemplate::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef ParticleTemplate C;
+    m->AddBoolProperty("Offscreen processing", &C::OffscreenProcessing, 0, nullptr,
+                       "The system keeps simulating while off screen");
+    m->AddMemberProperty<RTTIPropertyEmbeddedObject<ParticleSystem>>(
+        "Particle system definition", &C::ParticleSystemDefinition, 0, nullptr, "The particle system");
+}
 
-ParticleTemplate::ParticleTemplate() { Type = ENTITY_PARTICLE; }
+ParticleTemplate::ParticleTemplate()
+{
+    Type = ENTITY_PARTICLE;
+    WireframeColor = HDRColor(80, 240, 120, 255, 1.0f);
+}
+
+void ParticleTemplate::OnPropertyChanged(const char* propertyName)
+{
+    ParticleSystemDefinition.CreatePipelineState(false);
+    EntityTemplate::OnPropertyChanged(propertyName);
+}
+
+bool ParticleTemplate::LoadBinary()
+{
+    if (!EntityTemplate::LoadBinary())
+        return false;
+    ParticleSystemDefinition.CreatePipelineState(true);
+    return true;
+}
 
 Entity* ParticleTemplate::CreateEntity() { return new ParticleEntity(); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Engine/Effects/ParticleSystem.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplate.h"
 
@@ -20,6 +21,15 @@ public:
     bool IsParticleTemplate() const override { return true; }
     Entity* CreateEntity() override;
     const char* GetEntityClassName() const override { return "ParticleEntity"; }
+    // An edited definition reloads its shaders before the edit reaches the
+    // entities.
+    void OnPropertyChanged(const char* propertyName) override;
+    // On success the definition's shaders and texture are loaded.
+    bool LoadBinary() override;
+
+    // The system keeps simulating while off screen.
+    bool OffscreenProcessing = false;
+    ParticleSystem ParticleSystemDefinition;
 };
 
 class ParticleEntity : public Entity
