@@ -1,0 +1,130 @@
+// Particles drawn by the OpenGL ES device on Mesa with the project's
+// "Particle" shaders: one camera-facing quad covers the pixels its corners
+// project to, and a system too large for the frame's buffer is skipped while
+// the next one still draws.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Engine/Effects/ParticleSystem.h"
+#include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
+#include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+
+namespace
+{
+const uint32_t kSize = 128;
+
+void PlaceParticles(ParticleSystemContext* c, const std::vector<Vector>& positions)
+{
+    c->TimeBase = c->ContextTime;
+    for (uint32_t i = 0; i < positions.size(); ++i)
+    {
+        Particle p{};
+        p.BirthTime = -0.5f;
+        p.DeathTime = 10.0f;
+        p.InverseLife = 0.1f;
+        p.Position[0] = positions[i].x;
+        p.Position[1] = positions[i].y;
+        p.Position[2] = positions[i].z;
+        c->ParticleAt(c->RunStart + i) = p;
+    }
+    c->LiveCount = uint32_t(positions.size());
+}
+}  // namespace
+
+TEST(ParticleSystemOpenGL, QuadsCoverTheirProjectionAndOversizedSystemsAreSkipped)
+{
+    if (!EGLContextStandin::IsAvailable())
+        GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
+    const uint32_t savedRendered = gProjectConfig.MaxRenderedParticles;
+    gProjectConfig.MaxRenderedParticles = 4;  // 320 bytes a frame
+    glframe::FrameRig rig;
+    testing::internal::CaptureStderr();
+    const bool started = rig.Start(BRENIL_SOURCE_DIR, kSize, kSize, 1.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    gProjectConfig.MaxRenderedParticles = savedRendered;
+    ASSERT_TRUE(started) << rig.Error << "\n" << log;
+    // Identity camera: clip space is world space.
+    gBrenilRenderer.SetCamera(Matrix::ONE, Matrix::ONE, Matrix::ONE);
+
+    // Opaque white quads of 0.5 x 0.5 around the particle (no texture:
+    // the untextured sampler reads black, so the colour comes out black).
+    ParticleSystem d;
+    d.BlendingMode = BLEND_NONE;
+    d.AlphaTestMode = PARTICLEALPHATEST_NONE;
+    d.Fog = false;
+    d.SpawnRate = 0.0f;
+    d.Shape = Vector(0.5f, 0.5f, 0.0f, 0.0f);
+    d.Anchor = Vector(0.25f, 0.75f, 0.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        d.NodeSizes[i] = 1.0f;
+        d.NodeColors[i] = HDRColor(255, 255, 255, 255, 1.0f);
+    }
+    d.TextureFileName.Set("");
+    testing::internal::CaptureStderr();
+    d.CreatePipelineState(false);
+    const std::string shaderLog = testing::internal::GetCapturedStderr();
+    ASSERT_NE(d.GetVertexShaderResource(), nullptr) << shaderLog;
+    ParticleSystemContext* big = ParticleSystemContext::Construct(d, Matrix::ONE, 0, 0);
+    ParticleSystemContext* small = ParticleSystemContext::Construct(d, Matrix::ONE, 0, 0);
+    gBrenilRenderer.FlushTasks(true);
+
+    std::vector<uint8_t> pixels;
+    bool pipelines = false;
+    int32_t bigOffset = 0;
+    gltest::OnRenderThread([&] {
+        pipelines = big->GetPipelineState() && small->GetPipelineState();
+        RenderingDeviceOpenGLESiOS* device = rig.Device();
+        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        device->BeginPass(2, kWhite, 0);
+        // Five particles do not fit into four quads' room: none is drawn.
+        PlaceParticles(big, {Vector(-0.8f, 0.8f, 0.5f, 1), Vector(-0.7f, 0.8f, 0.5f, 1), Vector(-0.6f, 0.8f, 0.5f, 1),
+                             Vector(-0.5f, 0.8f, 0.5f, 1), Vector(-0.4f, 0.8f, 0.5f, 1)});
+        bigOffset = ParticleSystemContext::Fill(big, Matrix::ONE);
+        ParticleSystemContext::Draw(big, Matrix::ONE);
+        PlaceParticles(small, {Vector(0.2f, -0.1f, 0.5f, 1)});
+        ParticleSystemContext::Draw(small, Matrix::ONE);
+        pixels.assign(size_t(kSize) * kSize * 4, 0);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        device->EndPass(2);
+        big->Destroy();
+        small->Destroy();
+    });
+    rig.Stop();
+    if (EGLContextStandin::SetCurrentContext())
+    {
+        gltest::RestoreDefaultGLState();
+        EGLContextStandin::ClearCurrentContext();
+    }
+    d.ReleaseTextures();
+    ASSERT_TRUE(pipelines);
+    EXPECT_EQ(bigOffset, -1);
+
+    // The corners: x from 0.2 - 0.25 x 0.5 to 0.2 + 0.75 x 0.5; y (the quad's
+    // height runs down the screen) from -0.1 + 0.75 x 0.5 down to
+    // -0.1 - 0.25 x 0.5. Pixel columns and rows (bottom row first).
+    const auto toPixel = [](float clip) { return (clip + 1.0f) * 0.5f * float(kSize); };
+    const float left = toPixel(0.2f - 0.125f), right = toPixel(0.2f + 0.375f);
+    const float bottom = toPixel(-0.1f - 0.125f), top = toPixel(-0.1f + 0.375f);
+    uint32_t minX = kSize, maxX = 0, minY = kSize, maxY = 0, dark = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            if (pixels[(size_t(y) * kSize + x) * 4] < 128)
+            {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+                ++dark;
+            }
+    ASSERT_GT(dark, 0u) << "the small system is drawn";
+    EXPECT_NEAR(float(minX), left, 1.0f);
+    EXPECT_NEAR(float(maxX + 1), right, 1.0f);
+    EXPECT_NEAR(float(minY), bottom, 1.0f);
+    EXPECT_NEAR(float(maxY + 1), top, 1.0f);
+    EXPECT_EQ(dark, (maxX - minX + 1) * (maxY - minY + 1)) << "a filled rectangle";
+}
