@@ -225,6 +225,10 @@ void ParticleEntity::SetUpSystem(bool inGame, bool startSpawning)
         return;
     }
     context->RebuildSystem(owner->ParticleSystemDefinition, GetGlobalLocationMatrix(), inGame);
+    // The passes the system draws in: transparent for quads (render flags 17).
+    const uint32_t systemFlags = context->GetSystem() ? context->GetSystem()->RenderFlags : 0u;
+    EnforcedRenderingFlags = (EnforcedRenderingFlags & ~0xE0u) | ((systemFlags & 0x8u) ? 0x80u : 0u) |
+                             ((systemFlags & 3u) * 32u);
     context->Post(PARTICLECONTEXTCOMMAND_SPAWN_RATE, &SpawnRateMultiplier, sizeof(float));
     if (startSpawning)
         Spawning = true;

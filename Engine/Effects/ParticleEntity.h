@@ -86,7 +86,12 @@ class ParticleEntity : public Entity
 {
     RTTI_DECLARE_CLASS(ParticleEntity)
 public:
-    ParticleEntity() { SetTypeId(ENTITY_PARTICLE); }
+    // Drawn with the transparent objects; bounds come from the simulation.
+    ParticleEntity()
+    {
+        SetTypeId(ENTITY_PARTICLE);
+        EnforcedRenderingFlags |= 0x120u;
+    }
     ~ParticleEntity() override = default;
 
     // Starts or stops the spawning of new particles; live ones live out

@@ -20,7 +20,10 @@ namespace
 int64_t SecondsToTicks(double seconds) { return int64_t(seconds * Timer::TicksPerSecond); }
 double TicksToSeconds(int64_t ticks) { return double(ticks) / Timer::TicksPerSecond; }
 
-uint32_t Wrap(uint32_t index) { return index % ParticleRendering::MaxLiveParticles; }
+uint32_t Wrap(uint32_t index)
+{
+    return ParticleRendering::MaxLiveParticles ? index % ParticleRendering::MaxLiveParticles : 0u;
+}
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
