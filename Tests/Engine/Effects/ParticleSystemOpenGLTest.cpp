@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Engine/Effects/ParticleSystem.h"
@@ -96,13 +97,14 @@ TEST(ParticleSystemOpenGL, QuadsCoverTheirProjectionAndOversizedSystemsAreSkippe
         big->Destroy();
         small->Destroy();
     });
+    // The definition's shaders go back before the resource manager closes.
+    d.ReleaseTextures();
     rig.Stop();
     if (EGLContextStandin::SetCurrentContext())
     {
         gltest::RestoreDefaultGLState();
         EGLContextStandin::ClearCurrentContext();
     }
-    d.ReleaseTextures();
     ASSERT_TRUE(pipelines);
     EXPECT_EQ(bigOffset, -1);
 
@@ -127,4 +129,121 @@ TEST(ParticleSystemOpenGL, QuadsCoverTheirProjectionAndOversizedSystemsAreSkippe
     EXPECT_NEAR(float(minY), bottom, 1.0f);
     EXPECT_NEAR(float(maxY + 1), top, 1.0f);
     EXPECT_EQ(dark, (maxX - minX + 1) * (maxY - minY + 1)) << "a filled rectangle";
+}
+
+// A two-frame texture (red left half, green right half) with "Cycle": a
+// particle at age 0.25 shows frame trunc(0.25 x 2) = 0, one at age 0.75
+// frame 1. The same context draws the same after the render targets are
+// released and made again (the application's trip to the background), its
+// spawning switch kept.
+TEST(ParticleSystemOpenGL, FramesFollowTheAgeAndSurviveADeviceReset)
+{
+    if (!EGLContextStandin::IsAvailable())
+        GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
+    glframe::FrameRig rig;
+    testing::internal::CaptureStderr();
+    const bool started = rig.Start(BRENIL_SOURCE_DIR, kSize, kSize, 1.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << rig.Error << "\n" << log;
+    gBrenilRenderer.SetCamera(Matrix::ONE, Matrix::ONE, Matrix::ONE);
+
+    ParticleSystem d;
+    d.BlendingMode = BLEND_NONE;
+    d.AlphaTestMode = PARTICLEALPHATEST_NONE;
+    d.Fog = false;
+    d.SpawnRate = 5.0f;
+    d.Shape = Vector(0.5f, 0.5f, 0.0f, 0.0f);
+    d.TextureFramesX = 2;
+    d.AnimationMode = PARTICLEANIMATION_CYCLE;
+    for (int i = 0; i < 4; ++i)
+    {
+        d.NodeSizes[i] = 1.0f;
+        d.NodeColors[i] = HDRColor(255, 255, 255, 255, 1.0f);
+    }
+    d.TextureFileName.Set("");
+    testing::internal::CaptureStderr();
+    d.CreatePipelineState(false);
+    const std::string shaderLog = testing::internal::GetCapturedStderr();
+    ASSERT_NE(d.GetPixelShaderResource(), nullptr) << shaderLog;
+    ParticleSystemContext* c = ParticleSystemContext::Construct(d, Matrix::ONE, 0, 0);
+    c->Restart();
+    gBrenilRenderer.FlushTasks(true);
+
+    DeviceTexture* texture = nullptr;
+    const auto draw = [&](std::vector<uint8_t>& pixels, bool& pipeline) {
+        gltest::OnRenderThread([&] {
+            RenderingDeviceOpenGLESiOS* device = rig.Device();
+            if (!texture)
+            {
+                // 4 x 2 texels, B G R A: red on the left half, green on the right.
+                uint8_t texels[32];
+                for (int i = 0; i < 8; ++i)
+                {
+                    const bool right = (i % 4) >= 2;
+                    const uint8_t bgra[4] = {0, uint8_t(right ? 255 : 0), uint8_t(right ? 0 : 255), 255};
+                    std::memcpy(texels + i * 4, bgra, 4);
+                }
+                device->CreateTexture(texture, 4, 2, 1, 21, false);
+                device->SetTextureData(texture, 0, 0, 4, 2, 16, texels, sizeof(texels));
+            }
+            c->Texture = texture;
+            pipeline = c->GetPipelineState() != nullptr;
+            static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            device->BeginPass(2, kBlack, 0);
+            c->TimeBase = c->ContextTime;
+            const float ages[2] = {0.25f, 0.75f};
+            const float xs[2] = {-0.5f, 0.5f};
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                Particle p{};
+                p.BirthTime = -ages[i];
+                p.DeathTime = 1.0f - ages[i];
+                p.InverseLife = 1.0f;
+                p.Position[0] = xs[i];
+                p.Position[2] = 0.5f;
+                c->ParticleAt(c->RunStart + i) = p;
+            }
+            c->LiveCount = 2;
+            ParticleRendering::BytesUsed = 0;
+            ParticleSystemContext::Draw(c, Matrix::ONE);
+            pixels.assign(size_t(kSize) * kSize * 4, 0);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            device->EndPass(2);
+        });
+    };
+    std::vector<uint8_t> before, after;
+    bool pipelineBefore = false, pipelineAfter = false;
+    draw(before, pipelineBefore);
+    gBrenilRenderer.ReleaseRenderTargets();
+    gBrenilRenderer.RecreateRenderTargets();
+    gBrenilRenderer.FlushTasks(true);
+    draw(after, pipelineAfter);
+    const bool spawning = c->IsSpawning();
+    gltest::OnRenderThread([&] {
+        c->Texture = nullptr;
+        c->Destroy();
+        BrenilRenderer::SafeRelease(texture);
+    });
+    // The definition's shaders go back before the resource manager closes.
+    d.ReleaseTextures();
+    rig.Stop();
+    if (EGLContextStandin::SetCurrentContext())
+    {
+        gltest::RestoreDefaultGLState();
+        EGLContextStandin::ClearCurrentContext();
+    }
+    ASSERT_TRUE(pipelineBefore);
+    EXPECT_TRUE(pipelineAfter);
+    EXPECT_TRUE(spawning) << "the spawning switch is kept";
+    // Quad centres: x -0.5 and 0.5 in clip space, y 0.
+    const auto at = [](const std::vector<uint8_t>& pixels, float clipX) {
+        const uint32_t x = uint32_t((clipX + 1.0f) * 0.5f * kSize), y = kSize / 2;
+        const uint8_t* p = &pixels[(size_t(y) * kSize + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    for (const std::vector<uint8_t>* pixels : {&before, &after})
+    {
+        EXPECT_EQ(at(*pixels, -0.5f), (std::vector<int>{255, 0, 0})) << "age 0.25: frame 0, the red half";
+        EXPECT_EQ(at(*pixels, 0.5f), (std::vector<int>{0, 255, 0})) << "age 0.75: frame 1, the green half";
+    }
 }
