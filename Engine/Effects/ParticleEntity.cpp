@@ -264,6 +264,18 @@ void ParticleEntity::StopSpawning()
         context->Post(PARTICLECONTEXTCOMMAND_STOP, nullptr, 0);
 }
 
+void ParticleEntity::DebugDraw(uint32_t flags)
+{
+    Entity::DebugDraw(flags);
+    const EntityTemplate* owner = GetTemplate();
+    const Vector c = (flags & 2u) || !owner ? Vector(1.0f, 1.0f, 1.0f, 1.0f) : owner->WireframeColor.ToLinearVector();
+    const float color[4] = {c.x, c.y, c.z, c.w};
+    static const BoundingBox4 kFixedBox(Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f));
+    gBrenilRenderer.DrawDebugBox(kFixedBox, GetGlobalLocationMatrix(), color);
+    if (DisplayRealBoundingBox)
+        gBrenilRenderer.DrawDebugBox(GetLocalBoundingBox(), GetGlobalLocationMatrix(), color);
+}
+
 void ParticleEntity::SetSpeedMultiplier(float factor)
 {
     if (ParticleEntityRenderingContext* context = GetParticleContext())

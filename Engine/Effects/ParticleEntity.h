@@ -106,6 +106,16 @@ public:
     void ApplyTemplateOverrides() override;
     void RestartEffects() override;
     EntityRenderingContext* CreateRenderingContext() override;
+    // The rendering context goes with the device's resources and comes back
+    // with them.
+    bool ShouldRefreshRenderingContext(uint32_t reason) override
+    {
+        (void)reason;
+        return true;
+    }
+    // The fixed unit box, white when selected (flag 2), else in the
+    // template's wireframe colour; and the measured box when asked for.
+    void DebugDraw(uint32_t flags) override;
 
     bool SpawnInEditor = true;
     bool SpawnInGame = true;

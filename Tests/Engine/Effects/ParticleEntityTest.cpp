@@ -63,5 +63,14 @@ TEST_F(ParticleEntityFixture, SpawnsOnlyWhenAskedAndKeepsTheWishAcrossRebuilds)
     e.ApplyTemplateOverrides();
     EXPECT_FALSE(current()->GetRenderSystem()->IsSpawning()) << "stopped stays stopped";
 
+    // The device's resources go and come back (the application's trip to the
+    // background): the context is made again, the spawning wish kept.
+    e.StartSpawning();
+    e.ReleaseRenderingContextIf(1);
+    EXPECT_EQ(e.GetRenderingContext(), nullptr);
+    e.RestoreRenderingContextIf(1);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_TRUE(current()->GetRenderSystem()->IsSpawning());
+
     e.DeleteRenderingContext();
 }
