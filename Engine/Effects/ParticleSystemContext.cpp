@@ -63,9 +63,11 @@ ParticleSystemContext* ParticleSystemContext::Construct(const ParticleSystem& d,
     c->ShapeRange[1] = d.Shape.y - d.Shape.w;
     c->ShapeRange[2] = d.Shape.x + d.Shape.z;
     c->ShapeRange[3] = d.Shape.y + d.Shape.w;
-    // A zero grid counts as one frame: no division by zero, no empty cell.
-    c->FramesX = std::max(d.TextureFramesX, 1u);
-    c->FramesY = std::max(d.TextureFramesY, 1u);
+    // A zero grid counts as one frame, and a grid from stored data is held
+    // to 4096 x 4096 cells, so the frame count neither divides by zero nor
+    // wraps.
+    c->FramesX = std::min(std::max(d.TextureFramesX, 1u), 4096u);
+    c->FramesY = std::min(std::max(d.TextureFramesY, 1u), 4096u);
     c->FrameCount = c->FramesX * c->FramesY;
     c->FrameSteps[0] = 1.0f / float(c->FramesX);
     c->FrameSteps[1] = 1.0f / float(c->FramesY);

@@ -508,3 +508,37 @@ TEST_F(ParticleSimulation, FillWritesTheVertexBytes)
     EXPECT_EQ(ParticleSystemContext::Fill(r, Matrix::ONE), -1);
     EXPECT_TRUE(r->ReportedFillMode);
 }
+
+// Stored definitions are not trusted: a frame grid of zero or of millions of
+// cells, a mesh template that does not exist.
+TEST_F(ParticleSimulation, DefinitionsFromDataAreHeldToSaneCounts)
+{
+    UseNullDevice();
+    struct Case
+    {
+        uint32_t X, Y, Count;
+    };
+    for (const Case& k : {Case{0, 0, 1}, Case{0, 3, 3}, Case{100000, 100000, 4096u * 4096u}})
+    {
+        ParticleSystem d;
+        d.TextureFramesX = k.X;
+        d.TextureFramesY = k.Y;
+        ParticleSystemContext* c = Make(d);
+        EXPECT_EQ(c->FrameCount, k.Count) << k.X << " x " << k.Y;
+    }
+    // A mesh definition whose template is not there loads nothing: its
+    // contexts get no pipeline state and are never drawn.
+    ParticleSystem mesh;
+    ASSERT_TRUE(mesh.MeshTemplate.FromString("5A3E0100-0000-4000-8000-00000000FFFF"));
+    mesh.CreatePipelineState(false);
+    EXPECT_EQ(mesh.GetVertexShaderResource(), nullptr);
+    EXPECT_EQ(mesh.GetMeshTemplateResource(), nullptr);
+    ParticleSystemContext* c = Make(mesh);
+    EXPECT_EQ(c->GetPipelineState(), nullptr);
+    c->Restart();
+    c->DrawStamp = c->ContextTime;
+    Pass(0.5f);
+    EXPECT_GT(c->GetLiveCount(), 0u) << "still simulated";
+    ParticleSystemContext::Draw(c, Matrix::ONE);
+    EXPECT_EQ(ParticleRendering::GetBytesUsed(), 0u) << "nothing written";
+}
