@@ -204,19 +204,27 @@ uint8_t UnitByte(float value)
     return uint8_t(value * 255.0f);
 }
 
-// The texture coordinates of the four corners for frames f and g.
-void FrameTexCoords(const ParticleSystemContext& c, uint32_t f, uint32_t g, uint8_t out[4][4])
+// A frame's cell as texture-coordinate bytes: left, right, top, bottom.
+struct FrameCell
 {
-    static const float kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float colF = float(f % c.FramesX), rowF = float(f / c.FramesX);
-    const float colG = float(g % c.FramesX), rowG = float(g / c.FramesX);
-    for (int corner = 0; corner < 4; ++corner)
-    {
-        out[corner][0] = UnitByte((colF + kCorner[corner][0]) * c.FrameSteps[0]);
-        out[corner][1] = UnitByte((rowF + kCorner[corner][1]) * c.FrameSteps[1]);
-        out[corner][2] = UnitByte((colG + kCorner[corner][0]) * c.FrameSteps[0]);
-        out[corner][3] = UnitByte((rowG + kCorner[corner][1]) * c.FrameSteps[1]);
-    }
+    uint8_t U0, U1, V0, V1;
+};
+FrameCell CellOf(const ParticleSystemContext& c, uint32_t frame)
+{
+    const float column = float(frame % c.FramesX), row = float(frame / c.FramesX);
+    return FrameCell{UnitByte(column * c.FrameSteps[0]), UnitByte((column + 1.0f) * c.FrameSteps[0]),
+                     UnitByte(row * c.FrameSteps[1]), UnitByte((row + 1.0f) * c.FrameSteps[1])};
+}
+
+// The texture coordinates of the four corners (0,0), (1,0), (1,1), (0,1) of
+// a quad in frames f and g.
+void FrameTexCoords(const FrameCell& f, const FrameCell& g, uint8_t out[4][4])
+{
+    const uint8_t coords[4][4] = {{f.U0, f.V0, g.U0, g.V0},
+                                  {f.U1, f.V0, g.U1, g.V0},
+                                  {f.U1, f.V1, g.U1, g.V1},
+                                  {f.U0, f.V1, g.U0, g.V1}};
+    std::memcpy(out, coords, sizeof(coords));
 }
 
 // One routine per axis source (0: axes given, 4: velocity align, 5: velocity
@@ -227,7 +235,13 @@ void FillParticles(const ParticleSystemContext& c, uint32_t count, uint32_t firs
 {
     uint8_t staticCoords[4][4];
     if (!Animated)
-        FrameTexCoords(c, 0, 0, staticCoords);
+    {
+        const FrameCell first = CellOf(c, 0);
+        FrameTexCoords(first, first, staticCoords);
+    }
+    // Neighbouring particles often share their frames: the cells are kept.
+    uint32_t cachedF = ~0u, cachedG = ~0u;
+    FrameCell cellF{}, cellG{};
     const float scaleX = c.AxisScale.x;
     const float scaleY = AxisSource == 4 ? c.AxisScale.z : c.AxisScale.y;
     for (uint32_t i = 0; i < count; ++i, out += 4)
@@ -283,7 +297,11 @@ void FillParticles(const ParticleSystemContext& c, uint32_t count, uint32_t firs
             const uint32_t f = uint32_t(phase) % c.FrameCount;
             const uint32_t g = std::min(f + 1, c.FrameCount - 1);
             frameBlend = uint8_t(uint32_t(phase * 256.0f) & 0xFFu);
-            FrameTexCoords(c, f, g, coords);
+            if (f != cachedF)
+                cellF = CellOf(c, cachedF = f);
+            if (g != cachedG)
+                cellG = CellOf(c, cachedG = g);
+            FrameTexCoords(cellF, cellG, coords);
         }
         const uint8_t factors[4] = {uint8_t(k), nodeBlend, frameBlend, uint8_t(255 - nodeBlend)};
         for (int corner = 0; corner < 4; ++corner)
