@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Support/TestFiles.h"
 
 namespace
 {
@@ -108,12 +110,21 @@ TEST(ParticleSystemOpenGL, QuadsCoverTheirProjectionAndOversizedSystemsAreSkippe
     ASSERT_TRUE(pipelines);
     EXPECT_EQ(bigOffset, -1);
 
-    // The corners: x from 0.2 - 0.25 x 0.5 to 0.2 + 0.75 x 0.5; y (the quad's
-    // height runs down the screen) from -0.1 + 0.75 x 0.5 down to
-    // -0.1 - 0.25 x 0.5. Pixel columns and rows (bottom row first).
-    const auto toPixel = [](float clip) { return (clip + 1.0f) * 0.5f * float(kSize); };
-    const float left = toPixel(0.2f - 0.125f), right = toPixel(0.2f + 0.375f);
-    const float bottom = toPixel(-0.1f - 0.125f), top = toPixel(-0.1f + 0.375f);
+    // The pixel rectangle the four corners project to, computed by Python
+    // from the quad's description: centre (0.2, -0.1), 0.5 x 0.5, anchor
+    // (0.25, 0.75), the height running down the screen (axis 2 is minus the
+    // camera's up), identity camera, 128 x 128 pixels, rows from the bottom.
+    int status = 0;
+    const std::string rectangle = TestSupport::RunCommand(
+        "python3 -c \"cx, cy, w, h, ax, ay, n = 0.2, -0.1, 0.5, 0.5, 0.25, 0.75, 128\n"
+        "xs = [cx + o * w for o in (-ax, 1 - ax, 1 - ax, -ax)]\n"
+        "ys = [cy - o * h for o in (-ay, -ay, 1 - ay, 1 - ay)]\n"
+        "px = lambda v: (v + 1) * 0.5 * n\n"
+        "print(px(min(xs)), px(max(xs)), px(min(ys)), px(max(ys)))\"",
+        &status);
+    ASSERT_EQ(status, 0) << rectangle;
+    float left = 0, right = 0, bottom = 0, top = 0;
+    ASSERT_EQ(std::sscanf(rectangle.c_str(), "%f %f %f %f", &left, &right, &bottom, &top), 4) << rectangle;
     uint32_t minX = kSize, maxX = 0, minY = kSize, maxY = 0, dark = 0;
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x)
