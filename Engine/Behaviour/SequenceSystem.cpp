@@ -31,9 +31,34 @@ void AddNameOnce(DynArray<NameString>& names, const NameString& name)
         names.Add(name);
 }
 
+// Entries left empty by the data (a null marker) are dropped as soon as an
+// array is read, so no pass, dump or query ever meets one.
+template <class Element>
+void DropEmptyEntries(DynArray<Element*>& entries)
+{
+    for (int i = entries.Size() - 1; i >= 0; --i)
+        if (!entries[i])
+            entries.Remove(i);
+}
+
+// The registry's sequences and a sequence's tracks: owned records.
+template <class Record>
+class SequenceRecordArrayProperty : public RTTIPropertyDynarrayOfEmbeddedObjectPointers<Record>
+{
+public:
+    typedef RTTIPropertyDynarrayOfEmbeddedObjectPointers<Record> Base;
+    using Base::Base;
+
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        const uint32_t used = Base::ReadBinary(buffer, end, owner, flags);
+        DropEmptyEntries(this->Array(owner));
+        return used;
+    }
+};
+
 // A track's actions: the polymorphic array without an XML form (actions
-// never travel through XML). Entries left empty by the data (a null marker)
-// are dropped at once, so no track, dump or query ever meets one.
+// never travel through XML).
 class SequenceActionArrayProperty : public RTTIPropertyDynarrayOfPolyObjectPointers<SequenceAction>
 {
 public:
@@ -46,10 +71,7 @@ public:
     uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
     {
         const uint32_t used = Base::ReadBinary(buffer, end, owner, flags);
-        DynArray<SequenceAction*>& actions = Array(owner);
-        for (int i = actions.Size() - 1; i >= 0; --i)
-            if (!actions[i])
-                actions.Remove(i);
+        DropEmptyEntries(Array(owner));
         return used;
     }
 };
@@ -89,8 +111,7 @@ void Sequence::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef Sequence C;
     m->AddNameStringProperty("Name", &C::Name, 0, nullptr, nullptr);
-    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjectPointers<SequenceTrack>>("Tracks", &C::Tracks, 0,
-                                                                                      nullptr, nullptr);
+    m->AddMemberProperty<SequenceRecordArrayProperty<SequenceTrack>>("Tracks", &C::Tracks, 0, nullptr, nullptr);
     m->AddBoolProperty("Skippable", &C::Skippable, 0, nullptr, nullptr);
     m->AddNameStringProperty("EditorPath", &C::EditorPath, 0, nullptr, nullptr);
     m->AddBoolProperty("UnusedEditorFlag", &C::UnusedEditorFlag, 0, nullptr, nullptr);
@@ -121,8 +142,7 @@ RTTIPropertyManager* SequenceSystem::GetPropertyManager() const { return BuildPr
 void SequenceSystem::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef SequenceSystem C;
-    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjectPointers<Sequence>>("Sequences", &C::Sequences, 0,
-                                                                                 nullptr, nullptr);
+    m->AddMemberProperty<SequenceRecordArrayProperty<Sequence>>("Sequences", &C::Sequences, 0, nullptr, nullptr);
 }
 
 SequenceSystem::~SequenceSystem() { DestroySequences(); }
@@ -400,6 +420,8 @@ void SequenceSystem::OnBeforeDeserialize(uint32_t)
 
 bool SequenceSystem::LoadSceneBlock(const char* data, uint32_t size)
 {
+    if (!data || size == 0)
+        return false;
     // Read aside first, so that a refused block changes nothing here.
     SequenceSystem loaded;
     if (loaded.SolidDeserialize(data, data + size, 0) != size)
