@@ -250,7 +250,6 @@ void SequenceSystem::StopAllNow(bool clearGlobals)
     // Taken out first: a hook that starts a sequence while the others stop
     // leaves it in the new list, running.
     DynArray<Sequence*> stopping = std::move(ActiveSequences);
-    ActiveSequences = DynArray<Sequence*>();
     for (Sequence* sequence : stopping)
         if (sequence && sequence->State == SEQSTATE_ACTIVE)
             StopSequence(sequence);
@@ -429,7 +428,6 @@ bool SequenceSystem::LoadSceneBlock(const char* data, uint32_t size)
     OnBeforeDeserialize(0);
     DestroySequences();
     Sequences = std::move(loaded.Sequences);
-    loaded.Sequences = DynArray<Sequence*>();
     return true;
 }
 
@@ -560,7 +558,8 @@ const char* SequenceSystem::GetTrackName(int sequence, int track) const
     const SequenceTrack* owner = GetTrack(sequence, track);
     if (!owner)
         return nullptr;
-    BR_ASSERT(owner->Name.GetText());
+    // Scripts that ask for a track's name need it set.
+    BR_ASSERT_INFO(owner->Name.GetText(), "Name.Get()");
     return owner->Name.GetText();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Scene/EntityManager.h"
+#include "Support/RTTITestClasses.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Engine/Behaviour/SequenceTestSupport.h"
@@ -15,14 +16,6 @@ using namespace SequenceTest;
 
 namespace
 {
-std::vector<char> FromHexText(const std::string& hex)
-{
-    std::vector<char> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 // Two sequences in name order: "Count" waits for three rings, "Morning"
 // rings three times and raises a semaphore.
 const char* const kDescription = R"({"sequences": [
@@ -68,20 +61,14 @@ protected:
         while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r'))
             hex.pop_back();
         EXPECT_FALSE(hex.empty());
-        return FromHexText(hex);
+        return FromHex(hex);
     }
 
     // A binary scene of no entities that carries the given block, written by
     // the independent scene writer; extra fields are added to the scene's.
     std::vector<char> Scene(const std::vector<char>& block, const std::string& extra = "")
     {
-        std::string hex;
-        static const char digits[] = "0123456789abcdef";
-        for (char c : block)
-        {
-            hex += digits[(static_cast<unsigned char>(c) >> 4) & 15];
-            hex += digits[static_cast<unsigned char>(c) & 15];
-        }
+        const std::string hex = ToHex(block.data(), block.size());
         const std::string path = Root + "/Block.BinaryScene";
         std::ofstream(Root + "/scene.json") << "{\"files\": [{\"kind\": \"scene\", \"path\": \"" << path
                                             << "\", \"root\": {}, \"entities\": [], \"sequence\": \"" << hex << "\""
@@ -186,8 +173,7 @@ TEST_F(SequenceSceneBlockTest, TheSceneLoadReadsTheBlockRefusesALyingOneAndKeeps
     std::vector<char> block = Block(kDescription);
     const char last = block.back();
     block.pop_back();
-    static const char digits[] = "0123456789abcdef";
-    const std::string trailing = std::string(", \"trailing\": \"") + digits[(last >> 4) & 15] + digits[last & 15] + "\"";
+    const std::string trailing = ", \"trailing\": \"" + ToHex(&last, 1) + "\"";
     err = LoadScene(Scene(block, trailing));
     EXPECT_FALSE(gEntityManager.GetLastLoadSucceeded());
     EXPECT_NE(err.find("Binary scene is corrupt"), std::string::npos) << err;
