@@ -352,3 +352,32 @@ TEST_F(SequenceSystemTest, EnableKeepsTheRegistryAndSetEnabledClearsIt)
     EXPECT_TRUE(Has("r:stop"));
     EXPECT_EQ(gSequenceSystem.GetSequenceCount(), 0);
 }
+
+TEST_F(SequenceSystemTest, StartActionsAskTheDelegateFirst)
+{
+    Sequence* s = Add("Asks", 2);
+    auto* start = Put(s, 0, new SequenceActionStartSequence());
+    start->SequenceName = NameString("Target");
+    start->GameplayTime = true;
+    auto* choose = Put(s, 1, new SequenceActionConditionalSequence());
+    choose->IfYes = NameString("Target");
+    Sequence* target = Add("Target", 1);
+    Put(target, 0, new Recorder("t"), 30.0f);
+
+    // The delegate answers a sequence: the actions leave the start to it.
+    Delegate.Answer = target;
+    gSequenceSystem.StartSequence("Asks", false);
+    Pass();
+    EXPECT_EQ(Trace(), Lines_t({"started Asks", "request Target gameplay", "request Target", "stopped Asks"}));
+    EXPECT_EQ(target->State, SEQSTATE_IDLE);
+
+    // It answers none: the system starts it on the clock the action names.
+    Delegate.Answer = nullptr;
+    Trace().clear();
+    gSequenceSystem.StartSequence("Asks", false);
+    Pass();
+    EXPECT_EQ(target->State, SEQSTATE_ACTIVE);
+    EXPECT_TRUE(target->UsesGameplayTime);
+    // The conditional's start found it running.
+    EXPECT_EQ(Lines(), Lines_t({"4|Sequence Target already started!"}));
+}

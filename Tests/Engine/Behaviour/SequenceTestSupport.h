@@ -27,6 +27,13 @@ class TraceDelegate : public GameDelegate
 public:
     void OnSequenceStarted(Sequence* s) override { Trace().push_back("started " + std::string(s->Name.GetText())); }
     void OnSequenceStopped(Sequence* s) override { Trace().push_back("stopped " + std::string(s->Name.GetText())); }
+    // Asked by the start actions; answers Answer (none by default).
+    Sequence* OnStartSequenceRequest(const char* name, bool gameplayTime) override
+    {
+        Trace().push_back(std::string("request ") + (name ? name : "") + (gameplayTime ? " gameplay" : ""));
+        return Answer;
+    }
+    Sequence* Answer = nullptr;
 };
 
 // A plain action that notes its hooks as "label:hook"; its update answers
