@@ -28,6 +28,8 @@ ROWS = [
     ("5 GL frame, renderer vs direct GL (ms)", "BM_RendererFrame1334x750", "BM_PlainGLFrame1334x750", "time", 0.9),
     ("6 100k posts through Thread vs mutex+condvar (msg/s)", "BM_ThreadPost", "BM_DequeMutexConditionVariable",
      "rate", None),
+    ("12 sequence pass, 1000 x 4 tracks vs plain OnUpdate calls (us)", "BM_SequenceSystemUpdate",
+     "BM_PlainLoopActionUpdates", "time", 1 / 4.0),
 ]
 
 

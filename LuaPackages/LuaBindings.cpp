@@ -7,6 +7,8 @@ extern "C" {
 #include <tolua++.h>
 
 #include "Core/GameConsole.h"
+#include "Engine/Behaviour/SequenceActionFactory.h"
+#include "Engine/Behaviour/SequenceSystem.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/EngineTimer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -26,6 +28,7 @@ extern "C" {
 #include "LuaPackages/UIScriptFunctions.h"
 
 int tolua_EngineCore_open(lua_State* L);
+int tolua_EngineSequences_open(lua_State* L);
 int tolua_EngineConsole_open(lua_State* L);
 int tolua_EngineGlobals_open(lua_State* L);
 int tolua_EngineConfigHelper_open(lua_State* L);
@@ -86,6 +89,7 @@ void LuaBindings::OpenAll(lua_State* L)
 int LuaBindings::OpenEngineCore(lua_State* L)
 {
     tolua_EngineCore_open(L);
+    tolua_EngineSequences_open(L);
     tolua_EngineConsole_open(L);
     tolua_EngineGlobals_open(L);
     tolua_EngineConfigHelper_open(L);
@@ -143,9 +147,9 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gSoundEntriesContainer", &gSoundEntriesContainer, "SoundEntriesContainer");
     PublishGlobal(L, "gDefaultReplacementContainer", &gDefaultReplacementContainer, "StringReplacementContainer");
     PublishGlobal(L, "gConfigHelper", &gConfigHelper, "LUAConfigHelper");
-    PublishGlobal(L, "gSequenceSystem", nullptr, "SequenceSystem");
-    PublishGlobal(L, "gSequenceSpawner", nullptr, "SequenceSpawner");
-    PublishGlobal(L, "gSequenceActionFactory", nullptr, "SequenceActionFactory");
+    PublishGlobal(L, "gSequenceSystem", &gSequenceSystem, "SequenceSystem");
+    PublishGlobal(L, "gSequenceSpawner", &gSequenceSpawner, "SequenceSpawner");
+    PublishGlobal(L, "gSequenceActionFactory", &gSequenceActionFactory, "SequenceActionFactory");
     PublishGlobal(L, "gVideoEngine", &gVideoEngine, "VideoEngine");
     PublishGlobal(L, "gStringManager", gStringManager, "StringManager");
     PublishGlobal(L, "gPostprocessManager", &gPostprocessManager, "PostprocessManager");

@@ -12,6 +12,8 @@
 #include "Core/Matrix.h"
 #include "Core/Memory.h"
 #include "Core/PhysicalFileReader.h"
+#include "Engine/Behaviour/SequenceActionFactory.h"
+#include "Engine/Behaviour/SequenceSystem.h"
 #include "Engine/Renderer/AnimationBuffer.h"
 #include "Engine/Framework/BaseCamera.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -454,7 +456,7 @@ void BrenilEngine::Tick(const GameTimer& smoothGameTimer, const GameTimer& smoot
     if (ScriptCallScheduler)
         ScriptCallScheduler->Run(systemTime);
     gLua.GarbageCollect(false);
-    // The sequence system's update joins here once it exists.
+    gSequenceSystem.Update();
 }
 
 bool BrenilEngine::SaveConfig()
@@ -509,8 +511,9 @@ void BrenilEngine::Close()
         gBrenilRenderer.FlushTasks(true);
 
     ReleaseScriptScheduler();
-    // The sequence system and its action factory are cleared here once
-    // they exist.
+    // The sequences first: no script-defined action may outlive its class.
+    gSequenceSystem.Clear();
+    gSequenceActionFactory.Clear();
     gSoundEntriesContainer.RemoveAllSoundEntries();
     // The decoder goes to the sound thread to be freed: before its shutdown.
     gVideoEngine.Close();

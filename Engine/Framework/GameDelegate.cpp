@@ -32,6 +32,7 @@ const char* GameDelegate::GetConfigFileName(uint32_t, uint32_t, const char*) { r
 int GameDelegate::LoadConfigFile(uint32_t, uint32_t, FileReader*, const char*) { return 0; }
 void GameDelegate::OnSequenceStarted(Sequence*) {}
 void GameDelegate::OnSequenceStopped(Sequence*) {}
+Sequence* GameDelegate::OnStartSequenceRequest(const char*, bool) { return nullptr; }
 void GameDelegate::OnGameHosted(int) {}
 void GameDelegate::OnGameJoined(int) {}
 void GameDelegate::OnGameDisconnected(int) {}

@@ -175,6 +175,9 @@ public:
     // ---- Sequences.
     virtual void OnSequenceStarted(Sequence* sequence);
     virtual void OnSequenceStopped(Sequence* sequence);
+    // Asked by the start actions before they start a sequence themselves;
+    // a sequence answered here is taken as started. None by default.
+    virtual Sequence* OnStartSequenceRequest(const char* name, bool useGameplayTime);
 
     // Game::OnMemoryWarning and Game::OnDeactivate.
     virtual bool CanUnloadResourcesOnMemoryWarning() { return false; }

@@ -33,6 +33,7 @@
 #include "Engine/Effects/Physics.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Behaviour/SequenceSystem.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Renderer/SceneParameters.h"
@@ -142,6 +143,9 @@ void Game::Init(void* windowHandle, uint32_t screenWidth, uint32_t screenHeight,
 
     if (Delegate)
         Delegate->OnLoadMainScript();
+    // A restart after a scene was loaded starts with no sequences.
+    if (gEntityManager.GetSceneFileName())
+        gSequenceSystem.SetEnabled(true);
     if (Delegate)
         Delegate->OnInit();
     InitEntities(0);
@@ -191,6 +195,7 @@ void Game::Close()
     while (Delegate && !Delegate->CanClose() && SecondsSince(start) < CLOSE_TIMEOUT)
         Sleep(10);
 
+    gSequenceSystem.StopAllSequences(true, false, NameString());
     if (Active && Delegate)
         Delegate->OnClose();
 

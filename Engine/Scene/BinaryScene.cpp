@@ -15,6 +15,7 @@
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Scene/SceneEntity.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/Behaviour/SequenceSystem.h"
 #include "Engine/Behaviour/TileMap.h"
 
 RTTI_IMPLEMENT_CLASS(SceneNamesTable, RTTIPropertiesBase, "Names of the scenes of a data set")
@@ -245,14 +246,21 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
     else if (!failure && (loadFlags & SCENELOADFLAG_KEEPTILEMAP))
         SetTileMap(nullptr);
 
-    // Sequence data: the sequence system's own block, skipped by its size.
-    // Without the sequence flag a scene may still carry one; nothing may
-    // follow it.
+    // Sequence data: the sequence system's registry, loaded when the scene
+    // load asks for it (a size of 0 leaves the running sequences alone),
+    // else skipped. Without the sequence flag a scene may still carry one.
+    // Nothing may follow it: a scene with bytes after it is refused before
+    // the registry changes.
     if (!failure && ((loadFlags & SCENELOADFLAG_SEQUENCES) || in.Left() > 0))
     {
         uint32_t sequenceSize = 0;
-        if (!in.ReadU32(sequenceSize) || !in.Skip(sequenceSize))
+        if (!in.ReadU32(sequenceSize) || sequenceSize > in.Left())
             failure = "sequence block";
+        else if ((loadFlags & SCENELOADFLAG_SEQUENCES) && sequenceSize != 0 && sequenceSize == in.Left() &&
+                 !gSequenceSystem.LoadSceneBlock(in.P, sequenceSize))
+            failure = "sequence data";
+        else
+            in.Skip(sequenceSize);
     }
     if (!failure && in.Left() > 0)
         failure = "bytes after the scene";

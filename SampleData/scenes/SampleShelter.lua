@@ -242,9 +242,148 @@ function SampleShelter.TickHeater()
                                     burning and "rises" or "stops", heater:GetFuel()))
 end
 
+-- The shelter's morning, a sequence the script builds itself: its lines
+-- are actions of the script class "SampleSay" (a "Text" each), laid out by
+-- pauses and their times, beside a track that starts the scene's
+-- "MorningChores". It starts at the first shelter day; each line shows on
+-- the HUD when the sequence reaches it.
+SampleShelter.MorningLines = {
+    {"The shelter wakes up.", "3"},
+    {"Bells call everyone to the morning chores.", "3"},
+    {"Everyone is ready for the day.", "3"},
+}
+
+function SampleShelter.SpawnMorning()
+    local say = gSequenceActionFactory:RegisterLuaSequenceActionClass("SampleSay", "", false, "Sample")
+    gSequenceActionFactory:AddLuaSequenceActionParam(say, "Text", "string")
+    gSequenceActionFactory:RegisterLuaSequenceActionClass("LuaSequenceActionWait", "", true, "Sample")
+    gSequenceSpawner:BeginSequenceSpawn("ShelterMorning")
+    gSequenceSpawner:AppendTrack("Lines")
+    gSequenceSpawner:AppendAction("LuaSequenceActionWait")
+    gSequenceSpawner:AppendActionParam("Time", "1")
+    for _, line in ipairs(SampleShelter.MorningLines) do
+        gSequenceSpawner:AppendAction("SampleSay")
+        gSequenceSpawner:AppendActionParam("Text", line[1])
+        gSequenceSpawner:AppendActionParam("Time", line[2])
+    end
+    gSequenceSpawner:AppendTrack("Chores")
+    gSequenceSpawner:AppendAction("SequenceActionStartSequence")
+    gSequenceSpawner:AppendActionParam("Sequence", "MorningChores")
+    gSequenceSpawner:EndSequenceSpawn()
+end
+
+-- The "SampleSay" lines of a registered sequence, read back through the
+-- sequence queries, in the order of their start times.
+function SampleShelter.ReadLines(name)
+    local lines = {}
+    local s = gSequenceSystem:GetSequenceIndex(name)
+    if s < 0 then
+        return lines
+    end
+    for t = 0, gSequenceSystem:GetTracksCount(s) - 1 do
+        for a = 0, gSequenceSystem:GetActionsCount(s, t) - 1 do
+            if gSequenceSystem:GetActionName(s, t, a) == "SampleSay" and not gSequenceSystem:IsActionDisabled(s, t, a) then
+                local line = {}
+                for p = 0, gSequenceSystem:GetParamCount(s, t, a) - 1 do
+                    local param = gSequenceSystem:GetParamName(s, t, a, p)
+                    if param == "Text" then
+                        line.Text = gSequenceSystem:GetStringParamValue(s, t, a, p)
+                    elseif param == "Minimal start time" then
+                        line.At = gSequenceSystem:GetFloatParamValue(s, t, a, p)
+                    end
+                end
+                lines[#lines + 1] = line
+            end
+        end
+    end
+    table.sort(lines, function(x, y) return x.At < y.At end)
+    return lines
+end
+
+-- The message line of the HUD: a panel held to the bottom edge, clear of
+-- the HUD's boxes and the shelter, on a screen of its own over the game's.
+function SampleShelter.ShowMessage(text)
+    if not SampleShelter.MessageText then
+        local panel = UIElement:new()
+        panel:SetName("SampleMessage")
+        panel:SetSize(640, 52)
+        panel:SetPosition(320, 600)
+        panel:SetColor(0.08, 0.1, 0.14, 0.9)
+        panel:SetWindowAlignment(UIWINDOWALIGNMENT_BOTTOM)
+        local label = UIText:new(text, "DejaVuSans", 28)
+        label:SetName("SampleMessageText")
+        label:SetPosition(20, 36)
+        label:SetColor(0.95, 0.9, 0.6, 1)
+        panel:AddChild(label)
+        local screen = UIScreen:new()
+        screen:SetName("SampleMessageScreen")
+        screen:AddChild(panel)
+        gGame:AppendUIScreen(screen)
+        SampleShelter.MessageScreen = screen
+        SampleShelter.MessagePanel = panel
+        SampleShelter.MessageText = label
+    else
+        SampleShelter.MessageText:SetText(text)
+    end
+    GameConsole:Print("Shelter morning: " .. text)
+end
+
+-- The shelter day has begun once the day's first dweller is chosen.
+function SampleShelter.RunMorning()
+    if not gGameDelegate or not gOstrakScene or not gGameDelegate:GetGameOverlayScreen() then
+        return
+    end
+    if not SampleShelter.Morning and not gGameDelegate:GetFocusData():GetFocusedDweller() then
+        return
+    end
+    if not SampleShelter.Morning then
+        SampleShelter.SpawnMorning()
+        SampleShelter.Morning = { Lines = SampleShelter.ReadLines("ShelterMorning"), Next = 1, Time = 0 }
+        gSequenceSystem:StartSequence("ShelterMorning")
+        GameConsole:Print("Shelter morning: started with " .. #SampleShelter.Morning.Lines .. " line(s)")
+        return
+    end
+    local morning = SampleShelter.Morning
+    if morning.Done then
+        return
+    end
+    if not morning.Dumped then
+        -- Its first actions have started: the sequences as they run.
+        morning.Dumped = true
+        gSequenceSystem:Log(0, 0)
+    end
+    morning.Time = morning.Time + gGame:GetElapsedGameTime()
+    local line = morning.Lines[morning.Next]
+    if line and morning.Time >= line.At then
+        SampleShelter.ShowMessage(line.Text)
+        morning.Next = morning.Next + 1
+    elseif not line and morning.Time >= (morning.Lines[#morning.Lines] or { At = 0 }).At + 3 then
+        -- The last line has been read: the chores' semaphore shows in the dump.
+        morning.Done = true
+        gSequenceSystem:Log(0, 0)
+        if SampleShelter.MessagePanel then
+            SampleShelter.MessagePanel:Hide()
+        end
+    end
+end
+
+-- Like the main script's screens, the message screen is the script's to
+-- release: a game state that shows its own screens takes it off the stack.
+local baseOnClose = Game.OnClose
+function Game:OnClose()
+    baseOnClose(self)
+    if SampleShelter.MessageScreen then
+        SampleShelter.MessageScreen:Release()
+        SampleShelter.MessageScreen = nil
+        SampleShelter.MessagePanel = nil
+        SampleShelter.MessageText = nil
+    end
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
+    SampleShelter.RunMorning()
     SampleShelter.StartMusic()
     SampleShelter.ReportItems()
     SampleShelter.TickStove()

@@ -63,8 +63,8 @@ TEST_F(BindingConventionsTest, TheHostOpensThePackagesTheRuntimeModuleAndTheEngi
         {"gShaderManager", "ShaderManager"}, {"gEngineTimer", "EngineTimer"},
         {"gSoundEngine", "SoundEngine"}, {"gSoundEntriesContainer", "SoundEntriesContainer"},
         {"gDefaultReplacementContainer", "StringReplacementContainer"}, {"gConfigHelper", "LUAConfigHelper"},
-        {"gSequenceSystem", nullptr}, {"gSequenceSpawner", nullptr},
-        {"gSequenceActionFactory", nullptr}, {"gVideoEngine", "VideoEngine"},
+        {"gSequenceSystem", "SequenceSystem"}, {"gSequenceSpawner", "SequenceSpawner"},
+        {"gSequenceActionFactory", "SequenceActionFactory"}, {"gVideoEngine", "VideoEngine"},
         {"gStringManager", gStringManager ? "StringManager" : nullptr}, {"gPostprocessManager", "PostprocessManager"},
     };
     for (const Global& g : globals)

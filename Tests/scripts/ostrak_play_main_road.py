@@ -24,7 +24,12 @@ a new process and checks the frames the run wrote.
    brighter than the grey background and not black; the HUD's clock text
    region differs from the scene; the scene itself changes between frames of the day (the dwellers
    walk); a frame the log places in the ordered walk shows the dweller gone
-   from its start and not yet at its end.
+   from its start and not yet at its end; the first frame after the shelter
+   morning's first line shows the HUD's message line (bottom centre) changed
+   from the last frame before it.
+4. The shelter morning (the scene script's sequence): the dump of the
+   running sequences names "ShelterMorning", its lines reach the log in
+   order, and a later dump shows the chores' semaphore "MorningReady".
 """
 import glob
 import os
@@ -268,6 +273,15 @@ def main():
         if problem:
             print(problem)
             return 1
+    problem = in_order(log, [r"^Shelter morning: started with 3 line\(s\)",
+                             r"^\t\t//===== Sequence: ShelterMorning Begin$",
+                             r"^Shelter morning: The shelter wakes up\.$",
+                             r"^Shelter morning: Bells call everyone to the morning chores\.$",
+                             r"^Shelter morning: Everyone is ready for the day\.$",
+                             r"^Semaphore: MorningReady$"])
+    if problem:
+        print("the shelter morning: %s" % problem)
+        return 1
 
     # 2. Continue in a new process: what loads is what was stored.
     script = os.path.join(work, "continue.play")
@@ -355,6 +369,22 @@ def main():
                      for n in during if n in by_number):
             failures.append("no frame shows the dweller on its way from %s to %s (frames %s, %s, %s)" %
                             (walk[0], walk[1], before, during, after))
+        # The shelter morning's first line appears on the HUD's message line.
+        first = next(i for i, l in enumerate(play_log) if l.startswith("Shelter morning: The shelter wakes up"))
+        written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
+        shown_before = [n for i, n in written if i < first]
+        shown_after = [n for i, n in written if i > first]
+        if not shown_before or not shown_after or shown_before[-1] not in by_number or \
+                shown_after[0] not in by_number:
+            failures.append("no frames around the shelter morning's first line")
+        else:
+            def message(p):
+                return region(p, 0.27, 0.845, 0.73, 0.895)
+            changed = sum(1 for a, b in zip(message(by_number[shown_before[-1]]), message(by_number[shown_after[0]]))
+                          if abs(a - b) > 30)
+            if changed < 0.3 * len(message(by_number[shown_after[0]])):
+                failures.append("the HUD's message line did not change with the first line (frames %d, %d: %d)" %
+                                (shown_before[-1], shown_after[0], changed))
     if failures:
         print("\n".join(failures))
         return 1

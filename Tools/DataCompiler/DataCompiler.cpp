@@ -23,9 +23,13 @@
 // OUTPUT/animations. A scene file:
 // <Scene> with <Layers>, <Root>, <Entity Template="dir/Name"
 // [Variations="0xFFFFFFFF"]>, <Set>, <TileMap Width Height Origin TileSize>
-// (rows of '.' walkable and '#' blocked) and <Preload Array="Textures"
-// Name="..." [Parameter] [Flags]> elements; objects inside them in the XML form
-// of reflected properties.
+// (rows of '.' walkable and '#' blocked), <Sequences> (below) and <Preload
+// Array="Textures" Name="..." [Parameter] [Flags]> elements; objects inside
+// them in the XML form of reflected properties. <Sequences> holds <Sequence>
+// elements with <Track> elements with <Action Class="SequenceAction...">
+// elements; each one's properties are its attributes (Class aside) and its
+// <Prop Name="..." Value="..."/> children (for names with spaces), set from
+// their text. The sequences are stored sorted by name, ignoring case.
 // Exit status 0 when every file compiled.
 
 #include <json/json.h>
@@ -62,6 +66,7 @@
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/SceneEntity.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/Behaviour/SequenceSystem.h"
 #include "Engine/Behaviour/TileMap.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/UI/UIFontTable.h"
@@ -483,6 +488,67 @@ void AddEntry(ResourceArray& array, const char* name, uint32_t parameter, uint32
     array.Resources.Add(entry);
 }
 
+// Sets an object's properties from the element's attributes and <Prop> children.
+void ReadPropertiesFromText(RTTIPropertiesBase& object, const TiXmlElement* element, const std::string& where)
+{
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+        if (std::strcmp(a->Name(), "Class") != 0 && !object.SetPropertyFromString(a->Name(), a->Value()))
+            Error(where, std::string("<") + element->Value() + "> has no property " + a->Name());
+    for (const TiXmlElement* p = element->FirstChildElement("Prop"); p; p = p->NextSiblingElement("Prop"))
+    {
+        const char* name = p->Attribute("Name");
+        if (!name || !object.SetPropertyFromString(name, p->Attribute("Value") ? p->Attribute("Value") : ""))
+            Error(where, std::string("<") + element->Value() + "> has no property " + (name ? name : "(none)"));
+    }
+}
+
+// The scene's sequence block: u32 size and the sequence system's data (size
+// 0 without sequences, which leaves the running ones alone).
+void WriteSequences(const TiXmlElement* element, Bytes& out, const std::string& where)
+{
+    if (!element)
+    {
+        out.U32(0);
+        return;
+    }
+    SequenceSystem sequences;
+    for (const TiXmlElement* s = element->FirstChildElement("Sequence"); s; s = s->NextSiblingElement("Sequence"))
+    {
+        auto* sequence = new Sequence();
+        ReadPropertiesFromText(*sequence, s, where);
+        for (const TiXmlElement* t = s->FirstChildElement("Track"); t; t = t->NextSiblingElement("Track"))
+        {
+            auto* track = new SequenceTrack();
+            ReadPropertiesFromText(*track, t, where);
+            sequence->Tracks.Add(track);
+            for (const TiXmlElement* a = t->FirstChildElement("Action"); a; a = a->NextSiblingElement("Action"))
+            {
+                const char* className = a->Attribute("Class");
+                RTTIPropertiesBase* object = className ? ClassFactory::CreateObject(className) : nullptr;
+                auto* action = dynamic_cast<SequenceAction*>(object);
+                if (!action)
+                {
+                    delete object;
+                    Error(where, std::string("no sequence action class ") + (className ? className : "(none)"));
+                    continue;
+                }
+                ReadPropertiesFromText(*action, a, where);
+                track->Actions.Add(action);
+            }
+        }
+        if (sequence->Name.IsEmpty() || !sequences.AddSequence(sequence))
+        {
+            Error(where, std::string("a sequence needs a name of its own: ") + sequence->Name.GetTextSafe());
+            delete sequence;
+        }
+    }
+    // The engine finds sequences by a binary search over their names.
+    std::stable_sort(sequences.Sequences.begin(), sequences.Sequences.end(), [](const Sequence* a, const Sequence* b) {
+        return RTTICompareNoCase(a->Name.GetTextSafe(), b->Name.GetTextSafe()) < 0;
+    });
+    out.SizedObject(sequences, 0);
+}
+
 void CompileScene(const fs::path& source, const fs::path& output)
 {
     const std::string where = source.string();
@@ -584,7 +650,7 @@ void CompileScene(const fs::path& source, const fs::path& output)
     }
     else
         out.U8(0);
-    out.U32(0);  // no sequence data
+    WriteSequences(scene->FirstChildElement("Sequences"), out, where);
     WriteFile(output / "scenes" / (name + ".BinaryScene"), out.Data);
 
     Bytes list;

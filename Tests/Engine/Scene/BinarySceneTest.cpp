@@ -77,7 +77,7 @@ std::string SceneFields()
            "], \"sets\": [{\"name\": \"Guards\", \"guid\": " + Q(G_SET) + ", \"color\": [1, 2, 3, 255, 1.0], " +
            "\"members\": [" + Q(G_PARENT) + ", " + Q(G_V0) + ", " + Q(G_LOST) + "]}], " +
            "\"tilemap\": {\"width\": 4, \"height\": 3, \"origin\": [-4, 0, -3, 1], \"tile_size\": 2.0}, "
-           "\"sequence\": \"0102030405\"";
+           "\"sequence\": \"00000000\"";
 }
 
 std::vector<char> ReadFile(const std::string& path)
