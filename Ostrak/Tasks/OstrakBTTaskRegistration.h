@@ -21,7 +21,7 @@
 #define OSTRAK_DECLARE_TASK(Cls)                                                  \
 public:                                                                           \
     static RTTIPropertyManager* BuildPropertyManager(const char* name = nullptr); \
-    /* Deletes the manager (at exit); a later build makes a new one. */           \
+    /* Deletes the manager; the registration runs it at exit, once. */           \
     static void DestroyPropertyManager();                                         \
     RTTIPropertyManager* GetPropertyManager() const override;                     \
     static void RegisterProperties(RTTIPropertyManager* manager);                 \
