@@ -4,11 +4,13 @@ animation, shooting, scene-step, perception, item, building-search and
 memory task classes, as data, and the check of a registered build against
 them.
 
-  ostrak_task_tables.py extract DOCUMENT > ostrak_task_tables.tsv
-      Run by hand when the design document changes: reads its tables (the
-      behaviour node's reflected properties and members, then one table per
-      task class under a "### `Class`" heading) and writes the listing below.
-      The build never runs it; the listing is checked in.
+  ostrak_task_tables.py extract DOCUMENT NODE_SECTION TASK_SECTION... > ostrak_task_tables.tsv
+      Run by hand when the design document changes: reads its tables (in
+      the section NODE_SECTION the behaviour node's reflected properties and
+      members, then in each TASK_SECTION one table per task class under a
+      "### `Class`" heading) and writes the listing below. A section is
+      named by the text that follows "# " in its level-one heading, up to
+      the first colon. The build never runs it; the listing is checked in.
 
   ostrak_task_tables.py check LISTING [--flip CLASS PROPERTY]
       LISTING, as the test writes it from the registered classes: the same
@@ -74,7 +76,7 @@ KINDS = {
     "array of NameString": "PROPERTY_DYNARRAY",
 }
 
-PART_HEADING = re.compile(r"^# Part (\d+\.\d+):")
+SECTION_HEADING = re.compile(r"^# ([^:]+)")
 CLASS_HEADING = re.compile(r"^### `(\w+)`")
 ROW = re.compile(r"^\| (.*) \|$")
 
@@ -116,18 +118,18 @@ def default_text(kind_cell, default, meaning):
     raise ValueError("kind %r" % kind_cell)
 
 
-def extract(lines):
+def extract(lines, node_section, task_sections):
     rows = []
     part = None
     # The behaviour node: its reflected properties, with the initial values
     # of the members they reflect.
     node_props, node_members = [], {}
     for line in lines:
-        m = PART_HEADING.match(line)
+        m = SECTION_HEADING.match(line)
         if m:
             part = m.group(1)
             continue
-        if part != "13.201":
+        if part != node_section:
             continue
         c = cells(line)
         if not c or c[0].startswith("---") or c[0] in ("Member", "Property", "Bit"):
@@ -152,12 +154,12 @@ def extract(lines):
     # The task classes, one heading and table each.
     current = None
     for line in lines:
-        m = PART_HEADING.match(line)
+        m = SECTION_HEADING.match(line)
         if m:
             part = m.group(1)
             current = None
             continue
-        if part not in ("13.203", "13.204"):
+        if part not in task_sections:
             continue
         m = CLASS_HEADING.match(line)
         if m:
@@ -265,9 +267,9 @@ def check_xml(path):
 
 def main():
     args = sys.argv[1:]
-    if len(args) == 2 and args[0] == "extract":
+    if len(args) >= 4 and args[0] == "extract":
         with open(args[1], encoding="utf-8") as f:
-            for row in extract(f.read().split("\n")):
+            for row in extract(f.read().split("\n"), args[2], args[3:]):
                 print("\t".join(row))
         return 0
     if len(args) == 2 and args[0] == "xml":
