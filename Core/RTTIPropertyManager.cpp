@@ -426,6 +426,14 @@ uint32_t RTTIPropertyManager::ReadClassLevelBinary(const char* buffer, const cha
             }
             p += 8;
         }
+        // Data of a newer layout holds properties this build does not know
+        // of, so the bytes after them would be misread: refuse it.
+        if (storedVersion > ClassVersion)
+        {
+            GameConsole::PrintError(2, "Binary data of class %s has version %u, newer than the class's %u", ClassName,
+                                    storedVersion, ClassVersion);
+            return RTTI_READ_FAILED;
+        }
     }
     for (const RTTIProperty* property : Properties)
     {

@@ -116,6 +116,10 @@ public:
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
 
+    // Points at the target (nothing for null): the reference held is
+    // dropped, the target's node taken and referenced.
+    void AssignObject(T* target) { *this = target; }
+
     // Drops the reference; reads null afterwards.
     void Reset()
     {

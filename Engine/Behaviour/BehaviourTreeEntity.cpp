@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
@@ -66,6 +67,42 @@ void BehaviourTreeTemplate::LoadDependencies()
     for (BehaviourTree* tree : Trees)
         if (tree)
             tree->PrefetchLinkedTemplates();
+}
+
+namespace
+{
+void CountBelow(const BehaviourNode* node, int& nodes, DynArray<const RTTIPropertyManager*>& classes)
+{
+    ++nodes;
+    const RTTIPropertyManager* manager = node->GetPropertyManager();
+    if (classes.Find(manager) < 0)
+        classes.Add(manager);
+    for (const BehaviourNode* child : node->Children)
+        if (child)
+            CountBelow(child, nodes, classes);
+}
+}  // namespace
+
+void BehaviourTreeTemplate::CountNodes(int& nodes, int& classes) const
+{
+    nodes = 0;
+    DynArray<const RTTIPropertyManager*> seen;
+    for (const BehaviourTree* tree : Trees)
+        if (tree && tree->Root)
+            CountBelow(tree->Root, nodes, seen);
+    classes = seen.Size();
+}
+
+bool BehaviourTreeTemplate::LoadBinary()
+{
+    if (!EntityTemplate::LoadBinary())
+        return false;
+    int nodes = 0;
+    int classes = 0;
+    CountNodes(nodes, classes);
+    GameConsole::Print(1, 3, "Behaviour tree template %s: %d tree(s), %d node(s) of %d class(es)", GetName(),
+                       Trees.Size(), nodes, classes);
+    return true;
 }
 
 void BehaviourTreeTemplate::InvalidateSafePointers()

@@ -26,6 +26,11 @@ public:
     Entity* CreateEntity() override;
     // Root links load the templates they name.
     void LoadDependencies() override;
+    // After the data is read, logs the template's trees, nodes and node
+    // classes (one line per loaded template).
+    bool LoadBinary() override;
+    // Nodes of every tree, and the classes among them.
+    void CountNodes(int& nodes, int& classes) const;
     void InvalidateSafePointers() override;
     void CheckInvalidated() override;
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/GameConsole.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
@@ -17,6 +19,7 @@
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 
 using namespace OstrakBTTask;
+using namespace OstrakBTTaskRegistration;
 
 namespace
 {
@@ -306,3 +309,75 @@ void BTTaskOstrakEntityChaseTarget::OnFinish(BehaviourTreeContext* context, int 
         if (AIChaseTarget* chase = board->GetChaseTarget(NameString("ChaseTarget")))
             chase->Target = SafePointer<Entity>();
 }
+
+// ---------------------------------------------------------------------------
+// Property tables
+
+const char* const BTTaskOstrakEntityGoTo::DoorModeNames[] = {"Leave Open", "Close when previously closed",
+                                                             "Close All", nullptr};
+const char* const BTTaskOstrakEntityGoTo::MoveModeNames[] = {"Walk", "Run", "Slow Walk", nullptr};
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityGoTo, BehaviourNode,
+                     "Starts the character's movement to the position (GoToDestination) and, by default, waits "
+                     "for its end; can also stop the character. Reads the position and its optional action.", 0)
+
+void BTTaskOstrakEntityGoTo::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityGoTo C;
+    m->AddEnumProperty("Door Mode", &C::DoorMode, BINDABLE_ENUM, Names(DoorModeNames),
+                       "how doors passed on the way are closed");
+    m->AddBoolProperty("Unlock locked doors", &C::UnlockLockedDoors, 0, nullptr, "open locked doors");
+    m->AddEnumProperty("Move Mode", &C::MoveMode, BINDABLE_ENUM, Names(MoveModeNames), "gait");
+    m->AddBoolProperty("InstantStop", &C::InstantStop, 0, nullptr, "stop as soon as the character can stop");
+    m->AddBoolProperty("PushToTarget", &C::PushToTarget, 0, nullptr,
+                       "with the stop: close in to the target instead of the nearest free place");
+    m->AddVectorProperty("StopOffset", &C::StopOffset, 0, nullptr,
+                         "with InstantStop: offset of the stop point from the current position");
+    m->AddMemberProperty<RTTIPropertyUnsigned>("IgnoreMask", &C::IgnoreMask, BINDABLE_MASK, nullptr,
+                                                "walking-link classes the path search leaves out");
+    m->AddFloatProperty("MaskCostMultiplier", &C::MaskCostMultiplier, 0, nullptr,
+                        "0 or more: links of IgnoreMask cost this much more instead of being left out");
+    m->AddBoolProperty("WithItemActionReservation", &C::WithItemActionReservation, 0, nullptr,
+                       "reserve the action's item when the move starts");
+    m->AddBoolProperty("WaitForCompletion", &C::WaitForCompletion, 0, nullptr,
+                       "run until the move ends; off: succeed once the move is issued");
+    m->AddFloatProperty("DistanceToStop", &C::DistanceToStop, BINDABLE, nullptr,
+                        "stop this far from the destination");
+    m->AddNameStringProperty("AvoidEntityTag", &C::AvoidEntityTag, BINDABLE, nullptr,
+                             "rooms holding an entity with this tag cost more");
+    m->AddFloatProperty("AvoidEntityCostMult", &C::AvoidEntityCostMult, 0, nullptr, "cost multiplier of those rooms");
+    m->AddNameStringProperty("AvoidWalkingNodeEntityTag", &C::AvoidWalkingNodeEntityTag, 0, nullptr,
+                             "walking nodes with an entity of this tag on them cost more");
+    m->AddFloatProperty("AvoidWalkingNodeCostMult", &C::AvoidWalkingNodeCostMult, 0, nullptr,
+                        "cost multiplier of those nodes");
+    m->AddBoolProperty("FailOnPathNotFound", &C::FailOnPathNotFound, BINDABLE, nullptr, "fail when no path is found");
+    m->AddNameStringProperty("IgnoreWalkingNodeEntityTag", &C::IgnoreWalkingNodeEntityTag, BINDABLE, nullptr,
+                             "walking nodes with an entity of this tag on them are skipped");
+    m->AddBoolProperty("CheckReturnPath", &C::CheckReturnPath, 0, nullptr,
+                       "accept only destinations with a way back");
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyNameString>>(
+        "AdditionalIgnoreWalkingNodeEntityTags", &C::AdditionalIgnoreWalkingNodeEntityTags, BINDABLE, nullptr,
+        "more tags like IgnoreWalkingNodeEntityTag");
+    m->AddBoolProperty("InheritAllGoToData", &C::InheritAllGoToData, 0, nullptr,
+                       "send the player's order (ForcedDestination) as it stands");
+    m->AddBoolProperty("SkipActionExecution", &C::SkipActionExecution, 0, nullptr,
+                       "do not perform the destination's action");
+    m->AddBoolProperty("FailWhenDestinationNotReached", &C::FailWhenDestinationNotReached, 0, nullptr,
+                       "fail when the move ends away from the destination");
+    m->AddBoolProperty("IgnoreDangerModules", &C::IgnoreDangerModules, 0, nullptr,
+                       "avoid stairs, ladders and edges near a dweller");
+    m->AddFloatProperty("DistanceFromDwellerToDangerModule", &C::DistanceFromDwellerToDangerModule, 0, nullptr,
+                        "how near a dweller makes such a module dangerous");
+    m->AddBoolProperty("RespectReservations", &C::RespectReservations, 0, nullptr,
+                       "look for a destination place nobody reserved");
+    m->AddBoolProperty("RespectReservationsWithTarget", &C::RespectReservationsWithTarget, 0, nullptr,
+                       "with RespectReservations: the target's visibility counts");
+    m->AddBoolProperty("AllowRunOnShortDistances", &C::AllowRunOnShortDistances, 0, nullptr,
+                       "run even where the run-up does not fit");
+}
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityChaseTarget, BTTaskOstrakEntityGoTo,
+                     "Follows the target (AttackTarget) until the character has run up to it; keeps following "
+                     "the entity it began with. Fails without a target.", 0)
+
+void BTTaskOstrakEntityChaseTarget::RegisterProperties(RTTIPropertyManager* m) { (void)m; }

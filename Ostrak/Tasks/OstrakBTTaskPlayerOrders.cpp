@@ -2,6 +2,8 @@
 // controller writes into the dweller's blackboard, and gamepad control.
 #include <cstring>
 
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -16,6 +18,7 @@
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 
 using namespace OstrakBTTask;
+using namespace OstrakBTTaskRegistration;
 
 namespace
 {
@@ -212,4 +215,45 @@ BehaviourStatus BTTaskOstrakDwellerIsControlledWithGamepad::OnCheckCondition(Beh
     const bool controlled = character && focus && focus->GetSelected() == character &&
                             gConfigHelper.GetInputMode() == INPUTMODE_GAMEPAD;
     return controlled != InvertCondition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+// ---------------------------------------------------------------------------
+// Property tables
+
+const char* const BTTaskOstrakDwellerIsForcedTargetPresentDecorator::TargetTypeNames[] = {"Shoot", "Close Combat",
+                                                                                        nullptr};
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakDwellerIsForcedTargetPresentDecorator, BehaviourNode,
+                     "Runs its branch while the player's attack order of the chosen kind stands; breaks off with "
+                     "FAILURE when the order goes or changes. Reads the forced target; writes the position and the "
+                     "target.", 0)
+
+void BTTaskOstrakDwellerIsForcedTargetPresentDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakDwellerIsForcedTargetPresentDecorator C;
+    m->AddEnumProperty("Target Type", &C::TargetType, 0x80, Names(TargetTypeNames),
+                       "which order: a shot or close combat");
+    m->AddBoolProperty("CheckMoveMode", &C::CheckMoveMode, 0, nullptr,
+                       "test the order's movement mode instead of taking its target");
+    m->AddEnumProperty("AcceptedMoveMode", &C::AcceptedMoveMode, 0x80,
+                       Names(BTTaskOstrakEntityGoTo::MoveModeNames), "with CheckMoveMode: the mode accepted");
+}
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator, BehaviourNode,
+                     "Runs its branch for each new move order of the player; breaks off with FAILURE when a newer "
+                     "order comes. Reads the forced position; writes the position and its action.", 0)
+
+void BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    (void)m;
+}
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakDwellerIsControlledWithGamepad, BehaviourNode,
+                     "Admits its branch when the player steers this dweller with a gamepad now.", 0)
+
+void BTTaskOstrakDwellerIsControlledWithGamepad::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakDwellerIsControlledWithGamepad C;
+    m->AddBoolProperty("InvertCondition", &C::InvertCondition, 0, nullptr,
+                       "admit the branch when the dweller is not steered with a gamepad");
 }

@@ -1,5 +1,7 @@
 // The sensor condition decorator: what the character hears and sees, filtered,
 // counted, staged and remembered.
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/GameConsole.h"
 #include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -10,6 +12,7 @@
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 
 using namespace OstrakBTTask;
+using namespace OstrakBTTaskRegistration;
 
 struct BTTaskOstrakEntitySensorConditionDecorator::Settings
 {
@@ -353,4 +356,48 @@ void BTTaskOstrakEntitySensorConditionDecorator::ResetOwnData(BehaviourTreeConte
         own->SeenEntity = nullptr;
         own->SavedConditionTarget = nullptr;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Property table
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntitySensorConditionDecorator, BehaviourNode,
+                     "Tests what the sight and hearing sensors perceive. Reads the sensor data; writes the position "
+                     "and the target, or a remembered entity when SaveAsRememberedEntityName is given.", 0)
+
+void BTTaskOstrakEntitySensorConditionDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntitySensorConditionDecorator C;
+    m->AddIntProperty("AtLeastVisibleEnemies", &C::AtLeastVisibleEnemies, BINDABLE, nullptr,
+                      "least number of seen targets that meets the condition");
+    m->AddFloatProperty("MaxDistToVisibleEnemies", &C::MaxDistToVisibleEnemies, BINDABLE, nullptr,
+                        "sight range in which targets count; negative: any distance");
+    m->AddIntProperty("AtLeastHeardEnemies", &C::AtLeastHeardEnemies, BINDABLE, nullptr,
+                      "least number of heard targets that meets the condition");
+    m->AddFloatProperty("MaxDistToHeardEnemies", &C::MaxDistToHeardEnemies, BINDABLE, nullptr,
+                        "hearing range in which targets count; negative: any distance");
+    m->AddBoolProperty("SaveLastHeardPos", &C::SaveLastHeardPos, BINDABLE, nullptr,
+                       "save position and target of the last heard sound that passed");
+    m->AddBoolProperty("SaveLastSightedPos", &C::SaveLastSightedPos, BINDABLE, nullptr,
+                       "save position and target of the last seen target that passed");
+    m->AddBoolProperty("OnlyActiveTargets", &C::OnlyActiveTargets, BINDABLE, nullptr,
+                       "only targets seen or heard now; off: remembered ones count too");
+    m->AddBoolProperty("IgnoreCovers", &C::IgnoreCovers, BINDABLE, nullptr, "count targets hidden in covers as seen");
+    m->AddNameStringProperty("TargetTag", &C::TargetTag, BINDABLE, nullptr, "tag a target must have to count");
+    m->AddNameStringProperty("SoundTag", &C::SoundTag, BINDABLE, nullptr, "tag a sound must have to count");
+    m->AddBoolProperty("BreakOnTargetOutOfRange", &C::BreakOnTargetOutOfRange, BINDABLE, nullptr,
+                       "fail when the chosen target no longer passes");
+    m->AddBoolProperty("FirstTime", &C::FirstTime, BINDABLE, nullptr,
+                       "count only targets that appeared in the latest sensor update");
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyNameString>>(
+        "AdditionalTargetTags", &C::AdditionalTargetTags, BINDABLE, nullptr, "further tags a target may have");
+    m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyNameString>>(
+        "ExcludeTargetTags", &C::ExcludeTargetTags, BINDABLE, nullptr, "a target with any of these does not count");
+    m->AddBoolProperty("FilterOutDeadBodies", &C::FilterOutDeadBodies, 0, nullptr, "dead targets do not count");
+    m->AddNameStringProperty("SaveAsRememberedEntityName", &C::SaveAsRememberedEntityName, BINDABLE, nullptr,
+                             "remember the target under this name instead of making it the target");
+    m->AddBoolProperty("SameGroupAsMine", &C::SameGroupAsMine, 0, nullptr,
+                       "count only targets sharing a group tag with this entity");
+    m->AddBoolProperty("FirstTimePerTarget", &C::FirstTimePerTarget, BINDABLE, nullptr,
+                       "catch a target only once until the sensor perceives it anew");
 }

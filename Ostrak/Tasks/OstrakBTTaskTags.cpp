@@ -1,5 +1,7 @@
 // Small tasks on tags and time: testing a tag, putting one on or taking it
 // off, and waiting.
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Framework/Game.h"
@@ -9,6 +11,7 @@
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 
 using namespace OstrakBTTask;
+using namespace OstrakBTTaskRegistration;
 
 namespace
 {
@@ -101,4 +104,46 @@ BehaviourStatus BTTaskOstrakEntityAddTagInTarget::OnStart(BehaviourTreeContext* 
     else if (Task == TAG_REMOVE)
         subject->RemoveTag(tag);
     return BEHAVIOUR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// Property tables
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakWait, BehaviourNode,
+                     "Waits WaitTime seconds, give or take up to WaitTimeVar, then succeeds.", 0)
+
+void BTTaskOstrakWait::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakWait C;
+    m->AddFloatProperty("WaitTime", &C::WaitTime, BINDABLE, nullptr, "seconds to wait");
+    m->AddFloatProperty("WaitTimeVar", &C::WaitTimeVar, BINDABLE, nullptr,
+                        "the wait is drawn this many seconds either side of WaitTime");
+}
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityCheckTagDecorator, BehaviourNode,
+                     "Runs its branch when this entity (or the condition target) carries the tag, or, inverted, "
+                     "when it does not.", 0)
+
+void BTTaskOstrakEntityCheckTagDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityCheckTagDecorator C;
+    m->AddNameStringProperty("Tag", &C::Tag, BINDABLE, nullptr, "the tag tested");
+    m->AddBoolProperty("CheckTargetInsteadOfMe", &C::CheckTargetInsteadOfMe, 0, nullptr,
+                       "test the condition target instead of this entity");
+    m->AddBoolProperty("InvertCondition", &C::InvertCondition, 0, nullptr, "run the branch when the tag is missing");
+}
+
+const char* const BTTaskOstrakEntityAddTagInTarget::TaskNames[] = {"Add", "Remove", "Do nothing", nullptr};
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityAddTagInTarget, BehaviourNode,
+                     "Puts the tag on the target or takes it off. Fails without a target, otherwise always "
+                     "succeeds. Reads the target.", 0)
+
+void BTTaskOstrakEntityAddTagInTarget::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityAddTagInTarget C;
+    m->AddNameStringProperty("Tag", &C::Tag, BINDABLE, nullptr, "the tag");
+    m->AddEnumProperty("Task", &C::Task, 0x80, Names(TaskNames), "put on or take off");
+    m->AddBoolProperty("UseMeInsteadOfTarget", &C::UseMeInsteadOfTarget, 0, nullptr,
+                       "act on this entity instead of the target");
 }

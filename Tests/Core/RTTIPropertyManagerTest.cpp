@@ -9,6 +9,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/TestHelpers.h"
 
 // A small hierarchy registered by static initialisers: RegZed -> RegMid ->
 // RegAlpha, and RegBase -> RegTop.
@@ -369,9 +370,8 @@ TEST(RTTIPropertyManager, OlderVersionsKeepTheDefaultsOfNewerProperties)
         {"0a000000" "0b000000", 10, -2, -3, 11},
         // Version 2: "Three" was not there yet.
         {"0dd0adde02000000" "0a000000" "0b000000" "0c000000", 10, 11, -3, 12},
-        // Version 3 and a version from the future read everything.
+        // Version 3 reads everything.
         {"0dd0adde03000000" "0a000000" "0b000000" "0c000000" "0d000000", 10, 11, 12, 13},
-        {"0dd0adde09000000" "0a000000" "0b000000" "0c000000" "0d000000", 10, 11, 12, 13},
     };
     for (const auto& c : cases)
     {
@@ -384,6 +384,24 @@ TEST(RTTIPropertyManager, OlderVersionsKeepTheDefaultsOfNewerProperties)
         EXPECT_EQ(object.Skipped, c.Skipped) << c.Data;
         EXPECT_EQ(object.Never, -5) << c.Data;
     }
+}
+
+// Data of a newer layout would be misread after the properties this build
+// does not know: it is refused and the object keeps its values.
+TEST(RTTIPropertyManager, DataOfANewerVersionIsRefused)
+{
+    const RTTIPropertyManager* manager = VersionedSample::BuildPropertyManager();
+    const std::vector<char> data = FromHex("0dd0adde09000000" "0a000000" "0b000000" "0c000000" "0d000000");
+    VersionedSample object;
+    uint32_t used = 0;
+    const std::string printed = TestSupport::Stderr(
+        [&] { used = manager->ReadBinary(data.data(), data.data() + data.size(), &object, 0); });
+    EXPECT_EQ(used, RTTI_READ_FAILED);
+    EXPECT_NE(printed.find("Binary data of class VersionedSample has version 9, newer than the class's 3"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(object.One, 0);
+    EXPECT_EQ(object.Two, -2);
 }
 
 TEST(RTTIPropertyManager, ClassLevelsComeInNameOrder)

@@ -503,7 +503,8 @@ TEST_F(SolidFileTest, AnotherLayoutFailsTheMagicCheck)
 }
 
 // Data written by older versions of the class: properties newer than the
-// stored version keep the values they had.
+// stored version keep the values they had. Data of a newer version than the
+// class's is refused, and the object keeps its values.
 TEST_F(SolidFileTest, VersionedReadsKeepDefaultsForNewerProperties)
 {
     struct Case
@@ -511,16 +512,17 @@ TEST_F(SolidFileTest, VersionedReadsKeepDefaultsForNewerProperties)
         const char* header;  // level fields of the description
         const char* props;
         int32_t a, b, c;
+        bool loads;
     };
     const Case cases[] = {
-        {R"("version": 3, "marker": false)", R"({"kind": 11, "value": 10})", 10, -2, -3},
-        {R"("version": 3, "written_version": 1)", R"({"kind": 11, "value": 10})", 10, -2, -3},
+        {R"("version": 3, "marker": false)", R"({"kind": 11, "value": 10})", 10, -2, -3, true},
+        {R"("version": 3, "written_version": 1)", R"({"kind": 11, "value": 10})", 10, -2, -3, true},
         {R"("version": 3, "written_version": 2)", R"({"kind": 11, "value": 10}, {"kind": 11, "value": 20})", 10, 20,
-         -3},
+         -3, true},
         {R"("version": 3)", R"({"kind": 11, "value": 10}, {"kind": 11, "value": 20}, {"kind": 11, "value": 30})", 10,
-         20, 30},
+         20, 30, true},
         {R"("version": 3, "written_version": 7)",
-         R"({"kind": 11, "value": 10}, {"kind": 11, "value": 20}, {"kind": 11, "value": 30})", 10, 20, 30},
+         R"({"kind": 11, "value": 10}, {"kind": 11, "value": 20}, {"kind": 11, "value": 30})", -1, -2, -3, false},
     };
     static const char* const names[] = {"v0", "v1", "v2", "v3", "v4"};
     std::vector<std::pair<std::string, const char*>> descriptions;
@@ -535,7 +537,9 @@ TEST_F(SolidFileTest, VersionedReadsKeepDefaultsForNewerProperties)
         SCOPED_TRACE(c.header);
         SolidTestV3 loaded;
         std::string errors;
-        EXPECT_TRUE(Load(loaded, names[i], 0, &errors)) << errors;
+        EXPECT_EQ(Load(loaded, names[i], 0, &errors), c.loads) << errors;
+        if (!c.loads)
+            EXPECT_NE(errors.find("has version 7, newer than the class's 3"), std::string::npos) << errors;
         EXPECT_EQ(loaded.A, c.a);
         EXPECT_EQ(loaded.B, c.b);
         EXPECT_EQ(loaded.C, c.c);

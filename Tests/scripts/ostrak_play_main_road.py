@@ -246,6 +246,14 @@ def main():
     if empty:
         print("the night's location placed nobody: %s" % empty[0])
         return 1
+    # Every tree template loads whole: no node of an unknown class, and the
+    # task catalogue (a node of every task class of its families under one
+    # sequence) with all its nodes.
+    unknown = [l for l in log if "Class factory cannot create" in l]
+    catalogue = [l for l in log if re.search(r"^Behaviour tree template \S*TaskCatalogue\S*: ", l)]
+    if unknown or not any(re.search(r": 1 tree\(s\), 40 node\(s\) of 40 class\(es\)$", l) for l in catalogue):
+        print("tree templates: %s %s" % (unknown[:1], catalogue))
+        return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
     # What the scavenger brought home went into the shelter's stock: the
     # stock after the return holds what it held just before (a night's raid

@@ -1,6 +1,11 @@
-// The sample dweller's tree, as the data tools compile it.
+// The sample dweller's tree, the task catalogue and the bandit's tree, as
+// the data tools compile them.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "Core/ClassFactory.h"
+#include "Engine/Behaviour/BehaviourTreeDecorators.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
@@ -66,6 +71,69 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersAndNotesIntruders
     EXPECT_EQ(sensor->SaveAsRememberedEntityName, NameString("Intruder"));
     EXPECT_EQ(sensor->GetRawChildCount(), 1);
     EXPECT_STREQ(tree->Root->GetRawChild(3)->GetClassName(), "BTTaskRootDecorator");
+}
+
+// One node of every task class of its families, each with every own setting
+// off the class's default and one bound property.
+TEST_F(OstrakSampleTreeTest, TheCatalogueHoldsEveryClassWithItsSettingsOffTheirDefaults)
+{
+    auto* treeTemplate =
+        dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/TaskCatalogue", true));
+    ASSERT_NE(treeTemplate, nullptr);
+    int nodes = 0;
+    int classes = 0;
+    treeTemplate->CountNodes(nodes, classes);
+    EXPECT_EQ(nodes, 40);
+    EXPECT_EQ(classes, 40);
+    BehaviourTree* tree = treeTemplate->FindTree("Catalogue");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->Root, nullptr);
+    EXPECT_TRUE(tree->Root->Disabled);
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 39);
+    for (int i = 0; i < tree->Root->GetRawChildCount(); ++i)
+    {
+        const BehaviourNode* node = tree->Root->GetRawChild(i);
+        const RTTIPropertyManager* manager = node->GetPropertyManager();
+        std::unique_ptr<RTTIPropertiesBase> fresh(ClassFactory::CreateObject(manager->GetClassName()));
+        ASSERT_NE(fresh, nullptr) << manager->GetClassName();
+        for (int p = 0; p < manager->GetPropertyCount(); ++p)
+            EXPECT_FALSE(manager->GetProperty(p)->Equals(node, fresh.get()))
+                << manager->GetClassName() << "." << manager->GetProperty(p)->GetName();
+        ASSERT_EQ(node->Listeners.Size(), 1) << manager->GetClassName();
+        EXPECT_GE(node->FindListenerIndex(node->Listeners[0]->Property.GetTextSafe()), 0);
+    }
+}
+
+// The bandit patrols once the patrol's logic lands; until then the branch is
+// disabled through its bound speaker value and the bandit stands guard.
+TEST_F(OstrakSampleTreeTest, TheBanditsPatrolIsBoundDisabledAheadOfStandingGuard)
+{
+    auto* treeTemplate = dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/Bandit", true));
+    ASSERT_NE(treeTemplate, nullptr);
+    BehaviourTree* tree = treeTemplate->FindTree("Bandit");
+    ASSERT_NE(tree, nullptr);
+    auto* speakers = dynamic_cast<BTTaskChangePropertyDecorator*>(tree->Root);
+    ASSERT_NE(speakers, nullptr);
+    ASSERT_EQ(speakers->Speakers.Size(), 1);
+    EXPECT_EQ(speakers->Speakers[0]->Listener, NameString("PatrolPending"));
+    EXPECT_EQ(speakers->Speakers[0]->Value, NameString("1"));
+    BehaviourNode* choice = speakers->GetRawChild(0);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->GetRawChildCount(), 2);
+    BehaviourNode* patrol = choice->GetRawChild(0);
+    const char* const steps[] = {"BTTaskOstrakEntityEnemyChoosePatrolNode", "BTTaskOstrakEntityGoTo",
+                                 "BTTaskOstrakEntityEnemyExecutePatrolNode", "BTTaskOstrakEntityPlayAnimation",
+                                 "BTTaskOstrakEntityRememberedEnemy"};
+    ASSERT_EQ(patrol->GetRawChildCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(patrol->GetRawChild(i)->GetPropertyManager()->GetClassName(), steps[i]);
+    EXPECT_FALSE(patrol->Disabled);
+    BehaviourTreeContext context;
+    auto* values = new BehaviourTreeSpeakerValues();
+    values->Set(NameString("PatrolPending"), NameString("1"));
+    context.ActiveSpeakers = values;
+    EXPECT_TRUE(patrol->IsDisabled(&context));
+    EXPECT_NE(dynamic_cast<BTTaskOstrakWait*>(choice->GetRawChild(1)), nullptr);
 }
 
 #endif

@@ -1,0 +1,132 @@
+// Items and their actions: carrying an item, waiting for cooldowns, the item
+// search, checking the state of items and actions, and taking cover behind
+// an item. Property tables in OstrakBTTaskItems.cpp; until their logic lands
+// they keep the task layer's hooks. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Engine/Behaviour/BehaviourTreeTask.h"
+#include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+// Holds ItemName in hand (or the item of Slot) while its branch runs.
+class BTTaskOstrakEntityCarryItemDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCarryItemDecorator)
+
+public:
+    enum : uint32_t
+    {
+        SLOT_NONE = 0,
+        SLOT_GUN = 1,
+        SLOT_MELEE = 2,
+        SLOT_TORSO = 3,
+        SLOT_HEAD = 4,
+        SLOT_BAG = 5,
+    };
+    static const char* const SlotNames[];
+
+    NameString ItemName;
+    bool FailureWhenNoItem = true;
+    uint32_t Slot = SLOT_GUN;
+    bool CarryOnEnter = true;
+    bool UnCarryOnExit = true;
+};
+
+class BTTaskOstrakEntityCarryItem : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCarryItem)
+
+public:
+    NameString ItemName;
+};
+
+class BTTaskOstrakEntityWaitForCarriedItemCooldown : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForCarriedItemCooldown)
+};
+
+class BTTaskOstrakEntityWaitForCombatCooldown : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForCombatCooldown)
+};
+
+// Searches the scene for items and passes the chosen one on as the position
+// ("GoToDestination", with the action tagged ActionTag) or the target; all
+// found go to "FoundItems". Class version 2: IgnoreMyProtector came with it.
+class BTTaskOstrakFindItem : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakFindItem)
+
+public:
+    float Range = -1.0f;
+    float MinRange = -1.0f;
+    bool GetClosest = true;
+    NameString ActionTag;
+    bool NotRunningAction = false;
+    bool NotReservedAction = false;
+    NameString ItemTag;
+    DynArray<NameString> ExcludeItemTags;
+    bool NotRunningItem = false;
+    bool NotReservedItem = false;
+    bool CheckPath = false;
+    uint32_t IgnoreMask = 0;
+    float MaskCostMultiplier = -1.0f;
+    DynArray<NameString> IgnoreWalkingNodeEntityTags;
+    bool SaveAsTarget = false;
+    bool IgnoreMyself = false;
+    float MaxPathDistance = -1.0f;
+    bool GetClosestByPath = false;
+    DynArray<NameString> ItemNames;
+    bool SameGroupAsMine = false;
+    bool IgnoreMyProtector = false;
+};
+
+// Runs its branch while the destination's item and action stay as asked.
+class BTTaskOstrakEntityCheckDestinationItemStateDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckDestinationItemStateDecorator)
+
+public:
+    bool NotRunningAction = false;
+    bool NotReservedAction = false;
+    bool NotRunningItem = false;
+    bool NotReservedItem = false;
+    DynArray<NameString> ExcludeItemTags;
+};
+
+class BTTaskOstrakWaitForActionCompletion : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakWaitForActionCompletion)
+
+public:
+    float MaxWaitTime = 10.0f;
+    bool WaitForFinalActionEnd = false;
+};
+
+// Admits its branch while the character (or its target) performs an item
+// action. Class version 2: BreakOnConditionChange came with it.
+class BTTaskOstrakEntityIsRunningItemActionDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsRunningItemActionDecorator)
+
+public:
+    NameString ActionTag;
+    NameString ItemTag;
+    bool CheckTargetInsteadOfMe = false;
+    bool InvertCondition = false;
+    bool BreakOnConditionChange = false;
+    DynArray<NameString> ExcludeItemTags;
+};
+
+// Chooses, among the found covers ("FoundItems"), one that shields the
+// character from the target while keeping it in sight.
+class BTTaskOstrakEntityTakeCoverAgainstAttacker : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityTakeCoverAgainstAttacker)
+
+public:
+    float OverrideRange = -1.0f;
+};

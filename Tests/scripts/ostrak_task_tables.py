@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The property tables of the behaviour node and of the movement, patrol,
+animation, shooting, scene-step, perception, item, building-search and
+memory task classes, as data, and the check of a registered build against
+them.
+
+  ostrak_task_tables.py extract DOCUMENT NODE_SECTION TASK_SECTION... > ostrak_task_tables.tsv
+      Run by hand when the design document changes: reads its tables (in
+      the section NODE_SECTION the behaviour node's reflected properties and
+      members, then in each TASK_SECTION one table per task class under a
+      "### `Class`" heading) and writes the listing below. A section is
+      named by the text that follows "# " in its level-one heading, up to
+      the first colon. The build never runs it; the listing is checked in.
+
+  ostrak_task_tables.py check LISTING [--flip CLASS PROPERTY]
+      LISTING, as the test writes it from the registered classes: the same
+      rows as the checked-in listing, then per class a row
+      "signature<TAB>class<TAB>0x%08X" with its layout signature. Prints "ok"
+      and exits 0 when every row equals the checked-in one, in order, and
+      every signature equals the one computed here from the checked-in
+      tables; otherwise one line per difference and exit status 1. --flip
+      toggles one bit of that property's flags in the checked-in tables
+      first (the signature must then differ).
+
+  ostrak_task_tables.py xml FILE
+      FILE: a tree written in the XML form holding a node of every task
+      class of the tables, each with a comment and the editor's fold and
+      breakpoint set, and the go-to's "Door Mode" set to "Close All". Prints
+      "ok" when each class appears, every node's "Dev comments" is written,
+      no "Collapsed" or "Breakpoint" is, and "Door Mode" is written "2".
+
+Listing rows (tab-separated):
+  class  <name>  <base>  <class version>
+  prop   <name>  <kind constant>  <flags, 0x%08X>  <since version>  <default as text>
+Defaults as text: bool 0 or 1, float "%.6f", integers and enumerations as
+decimal numbers (an enumeration holds the index of its value name), four
+floats as four "%.6f" joined by blanks, names as their text, arrays empty,
+a generated GUID as "*".
+
+Layout signature (independent of the engine): per class level a CRC-32
+(crc_reference.py: polynomial 0x04C11DB7, MSB first, init 0, no final XOR)
+continued over each property's kind number and flags (u32 little-endian
+each) and then its name, XOR each property's (kind XOR flags), XOR the
+number of properties; the class XORs its levels up to the behaviour node.
+"""
+import os
+import re
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from crc_reference import crc32  # noqa: E402
+
+TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ostrak_task_tables.tsv")
+
+# The kind numbers of the reflection system's property kinds.
+KIND_NUMBERS = {
+    "PROPERTY_DYNARRAY": 3,
+    "PROPERTY_DYNARRAY_OF_POLY_OBJECT_POINTERS": 9,
+    "PROPERTY_FLOAT": 10,
+    "PROPERTY_INT": 11,
+    "PROPERTY_UNSIGNED": 12,
+    "PROPERTY_VECTOR": 16,
+    "PROPERTY_BOOL": 21,
+    "PROPERTY_GUID": 22,
+    "PROPERTY_NAMESTRING": 23,
+}
+
+KINDS = {
+    "bool": "PROPERTY_BOOL",
+    "float": "PROPERTY_FLOAT",
+    "int": "PROPERTY_INT",
+    "unsigned": "PROPERTY_UNSIGNED",
+    "NameString": "PROPERTY_NAMESTRING",
+    "four floats": "PROPERTY_VECTOR",
+    "array of NameString": "PROPERTY_DYNARRAY",
+}
+
+SECTION_HEADING = re.compile(r"^# ([^:]+)")
+CLASS_HEADING = re.compile(r"^### `(\w+)`")
+ROW = re.compile(r"^\| (.*) \|$")
+
+
+def cells(line):
+    m = ROW.match(line.strip())
+    return [c.strip() for c in m.group(1).split(" | ")] if m else None
+
+
+def unquote(text):
+    return text[1:-1] if text.startswith("`") and text.endswith("`") else text
+
+
+def fmt_float(value):
+    return "%.6f" % float(value)
+
+
+def default_text(kind_cell, default, meaning):
+    """The default of a table row as the engine writes it as text."""
+    if default.startswith("see Left to the implementer"):
+        # No default is given: the class starts at 0, false or empty.
+        default = {"bool": "false", "float": "0.0"}[kind_cell]
+    if kind_cell.startswith("enum:"):
+        names = re.findall(r'(\d+) "([^"]*)"', kind_cell)
+        wanted = default.strip('"')
+        return str(next(int(i) for i, n in names if n == wanted))
+    if kind_cell == "bool":
+        return {"false": "0", "true": "1"}[default]
+    if kind_cell == "float":
+        return fmt_float(default)
+    if kind_cell in ("int", "unsigned"):
+        return str(int(default, 0))
+    if kind_cell == "four floats":
+        return " ".join(fmt_float(v) for v in default.strip("()").split(","))
+    if kind_cell in ("NameString", "array of NameString"):
+        if default != "empty":
+            raise ValueError("default %r of %s" % (default, kind_cell))
+        return ""
+    raise ValueError("kind %r" % kind_cell)
+
+
+def extract(lines, node_section, task_sections):
+    rows = []
+    part = None
+    # The behaviour node: its reflected properties, with the initial values
+    # of the members they reflect.
+    node_props, node_members = [], {}
+    for line in lines:
+        m = SECTION_HEADING.match(line)
+        if m:
+            part = m.group(1)
+            continue
+        if part != node_section:
+            continue
+        c = cells(line)
+        if not c or c[0].startswith("---") or c[0] in ("Member", "Property", "Bit"):
+            continue
+        if len(c) == 4 and c[1].startswith("`PROPERTY_"):
+            node_props.append((unquote(c[0]), unquote(c[1].split(" ")[0].rstrip(",")), c[2]))
+        elif len(c) == 4 and c[3].startswith("`"):
+            node_members[unquote(c[3])] = c[2]
+    rows.append(("class", "BehaviourNode", "RTTIPropertiesBase", "0"))
+    for name, kind, flags in node_props:
+        initial = node_members.get(name, "")
+        if kind == "PROPERTY_GUID":
+            text = "*"
+        elif kind == "PROPERTY_BOOL":
+            text = {"true": "1", "false": "0"}[initial]
+        elif kind == "PROPERTY_UNSIGNED":
+            text = initial.split(" ")[0]
+        else:
+            text = ""  # empty names and arrays
+        rows.append(("prop", name, kind, "0x%08X" % int(flags, 16), "0", text))
+
+    # The task classes, one heading and table each.
+    current = None
+    for line in lines:
+        m = SECTION_HEADING.match(line)
+        if m:
+            part = m.group(1)
+            current = None
+            continue
+        if part not in task_sections:
+            continue
+        m = CLASS_HEADING.match(line)
+        if m:
+            current = m.group(1)
+            continue
+        if current and line.startswith("Base `"):
+            base = re.match(r"Base `(\w+)`", line).group(1)
+            version = re.search(r"Class version (\d+)\.", line)
+            rows.append(("class", current, base, version.group(1) if version else "0"))
+            continue
+        c = cells(line)
+        if not current or not c or len(c) != 5 or c[0] == "Property" or c[0].startswith("---"):
+            continue
+        name, kind_cell, flags, default, meaning = c
+        kind = "PROPERTY_UNSIGNED" if kind_cell.startswith("enum:") else KINDS[kind_cell]
+        since = re.search(r"exists since class version (\d+)", meaning)
+        rows.append(("prop", unquote(name), kind, "0x%08X" % int(flags, 16), since.group(1) if since else "0",
+                     default_text(kind_cell, default, meaning)))
+    return rows
+
+
+def read_rows(path):
+    with open(path, encoding="utf-8") as f:
+        return [tuple(line.rstrip("\n").split("\t")) for line in f if line.strip()]
+
+
+def classes_of(rows):
+    """class name -> (base, [(name, kind number, flags)])"""
+    classes, current = {}, None
+    for row in rows:
+        if row[0] == "class":
+            current = row[1]
+            classes[current] = (row[2], [])
+        elif row[0] == "prop":
+            classes[current][1].append((row[1], KIND_NUMBERS[row[2]], int(row[3], 16)))
+    return classes
+
+
+def signature(classes, name):
+    value = 0
+    while name in classes:
+        base, properties = classes[name]
+        level = 0
+        for prop, kind, flags in properties:
+            level = crc32(struct.pack("<II", kind, flags) + prop.encode(), level)
+        for _, kind, flags in properties:
+            level ^= kind ^ flags
+        value ^= level ^ len(properties)
+        name = base
+    return value
+
+
+def check(listing_path, flip):
+    expected = read_rows(TABLES)
+    got = read_rows(listing_path)
+    problems = []
+    table_rows = [r for r in got if r[0] != "signature"]
+    for i in range(max(len(expected), len(table_rows))):
+        want = expected[i] if i < len(expected) else None
+        have = table_rows[i] if i < len(table_rows) else None
+        if want != have:
+            problems.append("row %d: %r, not %r" % (i + 1, have, want))
+    classes = classes_of(expected)
+    if flip:
+        cls, prop = flip
+        base, properties = classes[cls]
+        classes[cls] = (base, [(n, k, f ^ 0x1 if n == prop else f) for n, k, f in properties])
+    signed = [r for r in got if r[0] == "signature"]
+    if len(signed) != len(classes):
+        problems.append("%d signatures for %d classes" % (len(signed), len(classes)))
+    for _, name, value in signed:
+        want = signature(classes, name) if name in classes else None
+        if want is None or int(value, 16) != want:
+            problems.append("signature of %s: %s, not %s" % (name, value, "0x%08X" % want if want is not None
+                                                             else "a class of the tables"))
+    if problems:
+        print("\n".join(problems))
+        return 1
+    print("ok")
+    return 0
+
+
+def check_xml(path):
+    import xml.etree.ElementTree as ElementTree
+    root = ElementTree.parse(path).getroot()
+    expected = [r[1] for r in read_rows(TABLES) if r[0] == "class" and r[1] != "BehaviourNode"]
+    written = {e.get("Class") for e in root.iter() if e.get("Class")}
+    written |= {e.get("ClassName") for e in root.iter("Properties")}
+    problems = ["%s is missing" % c for c in expected if c not in written]
+    props = [e for e in root.iter("Prop")]
+    comments = [p for p in props if p.get("Name") == "Dev comments"]
+    if len(comments) < len(expected):
+        problems.append("%d comments for %d nodes" % (len(comments), len(expected)))
+    problems += ["%s is written" % p.get("Name") for p in props if p.get("Name") in ("Collapsed", "Breakpoint")]
+    go_to = [e for e in root.iter() if e.get("Class") == "BTTaskOstrakEntityGoTo"]
+    doors = [p.get("Value") for e in go_to[:1] for p in e.iter("Prop") if p.get("Name") == "Door Mode"]
+    if doors != ["2"]:
+        problems.append("Door Mode written as %r" % doors)
+    if problems:
+        print("\n".join(problems))
+        return 1
+    print("ok")
+    return 0
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) >= 4 and args[0] == "extract":
+        with open(args[1], encoding="utf-8") as f:
+            for row in extract(f.read().split("\n"), args[2], args[3:]):
+                print("\t".join(row))
+        return 0
+    if len(args) == 2 and args[0] == "xml":
+        return check_xml(args[1])
+    if len(args) in (2, 5) and args[0] == "check":
+        flip = (args[3], args[4]) if len(args) == 5 and args[2] == "--flip" else None
+        if len(args) == 5 and not flip:
+            sys.exit(__doc__)
+        return check(args[1], flip)
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
