@@ -484,7 +484,8 @@ TEST_F(BrenilRendererStreamTest, EveryOpcodeEncodesAndDecodesItsPayload)
         {"mesh_instance_skinned", [&] { r.RenderMeshInstance(&mesh, m1, m2, block32, v, 7, 8, 9, bones, 3); }},
         {"mesh_template", [&] { r.RenderMeshTemplate(&mesh, m1, color, nullptr, 0); }},
         {"mesh_template_skinned", [&] { r.RenderMeshTemplate(&mesh, m1, color, bones, 3); }},
-        {"particles", [&] { r.RenderParticleSystem(P(0x7000), m1, block32, v); }},
+        // No context: the particle draw task draws the one it names.
+        {"particles", [&] { r.RenderParticleSystem(nullptr, m1, block32, v); }},
         {"register", [&] { r.RegisterRenderObject(&context, 0x21); }},
         {"reserved65", [&] { r.BeginTaskWriter(65, 1).Put<uint8_t>(5); }},
         {"nop", [&] { r.BeginTask(66, 0); }},
