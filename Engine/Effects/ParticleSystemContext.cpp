@@ -10,7 +10,6 @@
 #include "Engine/Effects/ParticleSystem.h"
 #include "Engine/Graphics/ResourceShader.h"
 #include "Engine/Renderer/BrenilRenderer.h"
-#include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Scene/ResourceTexture.h"
 
@@ -109,6 +108,7 @@ ParticleSystemContext* ParticleSystemContext::Construct(const ParticleSystem& d,
     c->BoundsMargin = Vector(margin, margin, margin, 0.0f);
 
     c->MeshDefinition = d.GetMeshTemplateResource() != nullptr;
+    DeviceTexture* texture = nullptr;
     if (!c->MeshDefinition)
     {
         // Own references: the definition may reload or drop its resources
@@ -123,17 +123,23 @@ ParticleSystemContext* ParticleSystemContext::Construct(const ParticleSystem& d,
         if (c->TextureResource)
         {
             c->TextureResource->AddRef();
-            c->Texture = c->TextureResource->GetTexture();
-            if (c->Texture)
-                BrenilRendererStreamingInterface::AddRefResourceJob(reinterpret_cast<DeviceResource*>(c->Texture),
-                                                                    false);
+            // Once loaded, a texture resource keeps the same device texture
+            // until it is destroyed.
+            if (c->TextureResource->__IsLoaded())
+                texture = c->TextureResource->GetTexture();
         }
         c->RenderFlags = 17;
     }
     c->PreviousTransform = transform;
     c->ApplyTransform(transform);
-    const uint64_t noMesh = 0;
-    c->Post(PARTICLECOMMAND_CREATE, &noMesh, sizeof(noMesh));
+    // The create command takes the context's reference to the device texture
+    // on the render thread. It runs before the context's own destroy command,
+    // and the release of the resource's reference (a creation job queued when
+    // the resource goes, after this command was written) waits for the tasks
+    // written before it. A separate creation job for the reference could run
+    // after the destroy command had already dropped it.
+    const uint64_t pointer = uint64_t(reinterpret_cast<uintptr_t>(texture));
+    c->Post(PARTICLECOMMAND_CREATE, &pointer, sizeof(pointer));
     return c;
 }
 

@@ -41,7 +41,7 @@ enum : uint32_t
 // Commands of the context task.
 enum : uint32_t
 {
-    PARTICLECOMMAND_CREATE = 0,
+    PARTICLECOMMAND_CREATE = 0,  // payload: the device texture (u64), or 0
     PARTICLECOMMAND_DESTROY = 1,
     PARTICLECOMMAND_TRANSFORM = 2,
     PARTICLECOMMAND_RESTART = 3,
@@ -156,7 +156,7 @@ public:
     bool Spawning = false;
     uint32_t Flags = 0;
     DevicePipelineState* PipelineState = nullptr;
-    DeviceTexture* Texture = nullptr;
+    DeviceTexture* Texture = nullptr;  // render thread: referenced by the create command, released by destroy
     uint32_t RenderFlags = 17;
     uint8_t MinimumQualityLevel = 0;
     ResourceShader* VertexShaderResource = nullptr;

@@ -65,9 +65,19 @@ void ParticleSystemContext::ApplyCommand(ParticleSystemContext* context, uint32_
     switch (command)
     {
     case PARTICLECOMMAND_CREATE:
-        // Mesh particles are not drawn in this build: the mesh data is not kept.
+    {
+        // The payload is the device texture of the definition's texture
+        // (null for none); mesh particles are not drawn in this build.
+        uint64_t pointer = 0;
+        if (size == sizeof(pointer))
+            std::memcpy(&pointer, payload, sizeof(pointer));
+        BR_ASSERT(!context->Texture);
+        context->Texture = reinterpret_cast<DeviceTexture*>(static_cast<uintptr_t>(pointer));
+        if (context->Texture)
+            context->Texture->AddRef();
         context->CreatePipelineState();
         break;
+    }
     case PARTICLECOMMAND_DESTROY:
         context->Destroy();
         break;

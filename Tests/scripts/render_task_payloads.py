@@ -111,6 +111,7 @@ cases = [
      skinned(P(MESH) + M1 + M2 + BLOCK32 + V + U(7, 8) + B(9), 193, BONES, 3)),
     ("mesh_template", 61, P(MESH) + M1 + C),
     ("mesh_template_skinned", 62, skinned(P(MESH) + M1 + C, 88, BONES, 3)),
+    # No context: the render thread draws the context a particle task names.
     ("particles", 63, P(0) + M1 + BLOCK32 + V),
     ("register", 64, P(CTX) + U(0x21)),
     ("reserved65", 65, B(5)),

@@ -342,7 +342,7 @@ struct NopJob : BrenilRendererStreamingInterface
 
 // The drawing tasks name real objects, since their handlers use them: mesh
 // data with three bones and no preset to draw, and a context that draws
-// nothing; the particle task names no system, which its handler skips.
+// nothing.
 const void* gThreeBoneMesh = nullptr;
 uint32_t ThreeBones(const void* data) { return data == gThreeBoneMesh ? 3u : 0u; }
 
@@ -484,6 +484,7 @@ TEST_F(BrenilRendererStreamTest, EveryOpcodeEncodesAndDecodesItsPayload)
         {"mesh_instance_skinned", [&] { r.RenderMeshInstance(&mesh, m1, m2, block32, v, 7, 8, 9, bones, 3); }},
         {"mesh_template", [&] { r.RenderMeshTemplate(&mesh, m1, color, nullptr, 0); }},
         {"mesh_template_skinned", [&] { r.RenderMeshTemplate(&mesh, m1, color, bones, 3); }},
+        // No context: the particle draw task draws the one it names.
         {"particles", [&] { r.RenderParticleSystem(nullptr, m1, block32, v); }},
         {"register", [&] { r.RegisterRenderObject(&context, 0x21); }},
         {"reserved65", [&] { r.BeginTaskWriter(65, 1).Put<uint8_t>(5); }},
