@@ -401,6 +401,12 @@ struct ExitCheck
 } gExitCheck;
 }  // namespace
 
+void GameConsole::WriteStandardErrorLine(const char* text, size_t length)
+{
+    if (text)
+        WriteToStandardError(text, length);
+}
+
 size_t GameConsole::FormatLine(char* out, size_t size, const char* format, va_list args)
 {
     if (!out || size == 0)

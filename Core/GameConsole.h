@@ -58,6 +58,10 @@ public:
     // The provider's counters, or 0 and 0 without one.
     static void GetFrameCounters(uint32_t& logicStepCounter, uint32_t& uiFrameCounter);
 
+    // Writes the text and a newline to standard error in one write, so that
+    // lines of several threads do not interleave.
+    static void WriteStandardErrorLine(const char* text, size_t length);
+
     // The formatting of every line: the same bytes as vsnprintf into out
     // (size > 0), returning the length written (at most size - 1). The plain
     // integer, character and text conversions are done here, anything else
