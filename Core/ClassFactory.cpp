@@ -6,10 +6,29 @@
 
 namespace
 {
+// Byte-wise; a null name sorts as the empty text.
+int CompareNames(const char* a, const char* b)
+{
+    return std::strcmp(a ? a : "", b ? b : "");
+}
+
+uint32_t HashName(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p; ++p)
+        hash = (hash ^ *p) * 16777619u;
+    return hash;
+}
+
 struct FactoryLists
 {
     DynArray<ClassFactory::Entry> ClassesByName;
     DynArray<ClassFactory::Entry> ClassesInOrder;
+    // Class ids by the hash of their name (open addressing, -1 free, at most
+    // half full), the first registration of each name only: loading creates
+    // objects by name once per element, and this finds them without a
+    // search of the sorted list.
+    DynArray<int32_t> IdsByHash;
 
     ~FactoryLists() { Free(); }
 
@@ -22,6 +41,53 @@ struct FactoryLists
         }
         ClassesByName.Reset();
         ClassesInOrder.Reset();
+        IdsByHash.Reset();
+    }
+
+    // The id of the first registration of the name, or -1.
+    int32_t FindId(const char* name) const
+    {
+        const uint32_t mask = static_cast<uint32_t>(IdsByHash.Size()) - 1;
+        if (IdsByHash.IsEmpty())
+            return -1;
+        for (uint32_t slot = HashName(name) & mask;; slot = (slot + 1) & mask)
+        {
+            const int32_t id = IdsByHash.GetData()[slot];
+            if (id < 0 || CompareNames(ClassesInOrder.GetData()[id].ClassName, name) == 0)
+                return id;
+        }
+    }
+
+    void AddId(int32_t id)
+    {
+        if (static_cast<int>(ClassesInOrder.Size()) * 2 > IdsByHash.Size())
+        {
+            IdsByHash.Resize(IdsByHash.IsEmpty() ? 256 : IdsByHash.Size() * 2);
+            for (int32_t& slot : IdsByHash)
+                slot = -1;
+            for (int32_t i = 0; i < ClassesInOrder.Size(); ++i)
+                if (i != id)
+                    Place(i);
+        }
+        Place(id);
+    }
+
+private:
+    void Place(int32_t id)
+    {
+        const uint32_t mask = static_cast<uint32_t>(IdsByHash.Size()) - 1;
+        const char* name = ClassesInOrder.GetData()[id].ClassName;
+        for (uint32_t slot = HashName(name) & mask;; slot = (slot + 1) & mask)
+        {
+            int32_t& held = IdsByHash.GetData()[slot];
+            if (held < 0)
+            {
+                held = id;
+                return;
+            }
+            if (CompareNames(ClassesInOrder.GetData()[held].ClassName, name) == 0)
+                return;  // a later registration of the name: the first one is created
+        }
     }
 };
 
@@ -42,11 +108,6 @@ char* CopyName(const char* text)
     return copy;
 }
 
-// Byte-wise; a null name sorts as the empty text.
-int CompareNames(const char* a, const char* b)
-{
-    return std::strcmp(a ? a : "", b ? b : "");
-}
 
 bool EntryLess(const ClassFactory::Entry& e, const char* name)
 {
@@ -73,6 +134,7 @@ int32_t ClassFactory::RegisterClass(const char* className, const char* baseClass
     BR_ASSERT(ind==0 || cmp((*entries)[ind-1])!=0);
     entries->Insert(ind, entry);
     lists.ClassesInOrder.Add(entry);
+    lists.AddId(entry.Id);
     return lists.ClassesInOrder.Size() - 1;
 }
 
@@ -96,12 +158,13 @@ int32_t ClassFactory::GetClassId(const char* className)
 
 RTTIPropertiesBase* ClassFactory::CreateObject(const char* className)
 {
-    // The lower bound is the first registration of the name: its id is the
-    // class id that GetClassId would find.
-    const int32_t ind = FindClass(className);
-    if (ind < 0)
+    // The first registration of the name: its id is the class id that
+    // GetClassId would find.
+    const FactoryLists& lists = Lists();
+    const int32_t id = lists.FindId(className);
+    if (id < 0)
         return nullptr;
-    const Entry& entry = Lists().ClassesByName.GetData()[ind];
+    const Entry& entry = lists.ClassesInOrder.GetData()[id];
     return entry.Creator ? entry.Creator(entry.Id) : nullptr;
 }
 

@@ -45,6 +45,22 @@ const char* SeverityColour(uint32_t severity)
     }
 }
 
+// Writes the value in decimal at `out`, then `after`; the end of the text.
+char* AppendDecimal(char* out, unsigned value, char after)
+{
+    char digits[12];
+    int count = 0;
+    do
+    {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (count)
+        *out++ = digits[--count];
+    *out++ = after;
+    return out;
+}
+
 void Report(const char* condition, int line)
 {
     if (gAssertionsEnabled)
@@ -132,22 +148,36 @@ void ConsoleThread::WriteLine(uint8_t severity, uint8_t channel, const char* tex
 {
     if (OutputFile)
     {
+        // Pieces put together by hand: a line costs the log thread no
+        // format parsing.
         if (severity != LastSeverity || channel != LastChannel)
         {
-            std::fprintf(OutputFile, "<!-- %u %u -->", static_cast<unsigned>(severity), static_cast<unsigned>(channel));
+            char marker[32];
+            const size_t markerLength = static_cast<size_t>(
+                AppendDecimal(AppendDecimal(std::strcpy(marker, "<!-- ") + 5, severity, ' '), channel, ' ') - marker);
+            std::memcpy(marker + markerLength, "-->", 3);
+            std::fwrite(marker, 1, markerLength + 3, OutputFile);
             LastSeverity = severity;
             LastChannel = channel;
         }
         if (const char* colour = SeverityColour(severity))
-            std::fprintf(OutputFile, "<FONT COLOR=%s>%.*s</FONT>", colour, static_cast<int>(length), text);
-        else
+        {
+            std::fputs("<FONT COLOR=", OutputFile);
+            std::fputs(colour, OutputFile);
+            std::fputc('>', OutputFile);
             std::fwrite(text, 1, length, OutputFile);
+            std::fputs("</FONT>", OutputFile);
+        }
+        else
+        {
+            std::fwrite(text, 1, length, OutputFile);
+        }
         std::fputs("<br>\r\n", OutputFile);
         std::fflush(OutputFile);
     }
     if (Connection)
         Connection->SendLine(severity, channel, text, length);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(length), text);
+    GameConsole::WriteStandardErrorLine(text, length);
 }
 
 void ConsoleThread::OnThreadStart()

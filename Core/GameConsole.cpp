@@ -1,9 +1,13 @@
 #include "Core/GameConsole.h"
 
 #include <pthread.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -16,19 +20,85 @@ namespace
 // hold the lock for reading, Init and Shutdown swap the pointer for writing.
 pthread_rwlock_t ConsoleLock = PTHREAD_RWLOCK_INITIALIZER;
 ConsoleThread* gConsoleThread = nullptr;
+// Whether a log thread may be running: without one a line goes to standard
+// error without taking the lock (a line racing Init may still go there).
+std::atomic<bool> gConsoleMayRun{false};
 std::atomic<GameConsole::Callback> gCallback{nullptr};
 std::atomic<GameConsole::FrameCounterProvider> gFrameCounterProvider{nullptr};
 // A line logged while this thread is already posting one (an assertion in the
 // middle of a post) goes straight to standard error.
 thread_local int tPostDepth = 0;
 
-void WriteToStandardError(const char* text) { std::fprintf(stderr, "%s\n", text); }
-
-void Emit(uint8_t severity, uint8_t channel, const char* text, bool wait)
+// Writes all of [data, data + length) to standard error; a short write goes on.
+void WriteAll(const char* data, size_t length)
 {
-    if (tPostDepth > 0)
+    while (length > 0)
     {
-        WriteToStandardError(text);
+        const ssize_t written = write(STDERR_FILENO, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// The text and a newline in one write of the unbuffered standard error, so
+// that lines of several threads do not interleave. `room` says whether the
+// text's buffer has a byte to spare behind it for the newline.
+void WriteToStandardError(const char* text, size_t length, bool room = false)
+{
+    if (room)
+    {
+        char* line = const_cast<char*>(text);
+        line[length] = '\n';
+        WriteAll(line, length + 1);
+        line[length] = 0;
+        return;
+    }
+    char line[1024];
+    if (length < sizeof(line))
+    {
+        std::memcpy(line, text, length);
+        line[length] = '\n';
+        WriteAll(line, length + 1);
+        return;
+    }
+    char newline = '\n';
+    iovec parts[2] = {{const_cast<char*>(text), length}, {&newline, 1}};
+    const ssize_t written = writev(STDERR_FILENO, parts, 2);
+    if (written >= 0 && static_cast<size_t>(written) < length + 1)
+    {
+        // Rare: finish what a short write left.
+        const size_t done = static_cast<size_t>(written);
+        if (done < length)
+            WriteAll(text + done, length - done);
+        WriteAll(&newline, 1);
+    }
+}
+
+void WriteToStandardError(const char* text) { WriteToStandardError(text, std::strlen(text)); }
+
+void CallCallback(uint8_t severity, uint8_t channel, const char* text)
+{
+    if (channel == 4)
+        if (GameConsole::Callback callback = gCallback.load())
+            callback(severity, channel, text);
+}
+
+// length: the text's length when the caller knows it (then its buffer has a
+// byte to spare behind it), else SIZE_MAX.
+void Emit(uint8_t severity, uint8_t channel, const char* text, bool wait, size_t length = SIZE_MAX)
+{
+    if (tPostDepth > 0 || !gConsoleMayRun.load(std::memory_order_acquire))
+    {
+        if (length != SIZE_MAX)
+            WriteToStandardError(text, length, true);
+        else
+            WriteToStandardError(text, std::strlen(text));
+        if (tPostDepth == 0)
+            CallCallback(severity, channel, text);
         return;
     }
     ++tPostDepth;
@@ -52,17 +122,269 @@ void Emit(uint8_t severity, uint8_t channel, const char* text, bool wait)
     }
     pthread_rwlock_unlock(&ConsoleLock);
     --tPostDepth;
-
-    if (channel == 4)
-        if (GameConsole::Callback callback = gCallback.load())
-            callback(severity, channel, text);
+    CallCallback(severity, channel, text);
 }
 
 void EmitV(uint8_t severity, uint8_t channel, bool wait, const char* format, va_list args)
 {
-    char buffer[8192];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    Emit(severity, channel, buffer, wait);
+    // 8191 characters at most, and a byte behind the terminator for the
+    // newline of standard error.
+    char buffer[8192 + 1];
+    const size_t length = GameConsole::FormatLine(buffer, sizeof(buffer) - 1, format, args);
+    Emit(severity, channel, buffer, wait, length);
+}
+
+// ---- The line formatter's own conversions
+
+enum : uint8_t
+{
+    FLAG_LEFT = 1,
+    FLAG_ZERO = 2,
+};
+
+// Length modifiers, by the type va_arg reads.
+enum LengthModifier : uint8_t
+{
+    LENGTH_INT,
+    LENGTH_CHAR,   // hh
+    LENGTH_SHORT,  // h
+    LENGTH_LONG,   // l
+    LENGTH_LONG_LONG,
+    LENGTH_SIZE,   // z
+    LENGTH_MAX,    // j
+    LENGTH_PTRDIFF,  // t
+};
+
+// One conversion: flags, width, length and the conversion character; null
+// when the format at `p` (just after '%') is not one the formatter does.
+const char* ParseConversion(const char* p, uint8_t& flags, int& width, LengthModifier& length, char& conversion)
+{
+    flags = 0;
+    for (;; ++p)
+    {
+        if (*p == '-')
+            flags |= FLAG_LEFT;
+        else if (*p == '0')
+            flags |= FLAG_ZERO;
+        else
+            break;
+    }
+    width = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        if (width > 100000)
+            return nullptr;
+        width = width * 10 + (*p++ - '0');
+    }
+    length = LENGTH_INT;
+    switch (*p)
+    {
+    case 'h':
+        length = p[1] == 'h' ? LENGTH_CHAR : LENGTH_SHORT;
+        p += length == LENGTH_CHAR ? 2 : 1;
+        break;
+    case 'l':
+        length = p[1] == 'l' ? LENGTH_LONG_LONG : LENGTH_LONG;
+        p += length == LENGTH_LONG_LONG ? 2 : 1;
+        break;
+    case 'z':
+        length = LENGTH_SIZE;
+        ++p;
+        break;
+    case 'j':
+        length = LENGTH_MAX;
+        ++p;
+        break;
+    case 't':
+        length = LENGTH_PTRDIFF;
+        ++p;
+        break;
+    default:
+        break;
+    }
+    conversion = *p;
+    switch (conversion)
+    {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+        return p + 1;
+    case 'c':
+    case 's':
+        // Zero padding of these is undefined; wide forms are vsnprintf's.
+        return (flags & FLAG_ZERO) || length != LENGTH_INT ? nullptr : p + 1;
+    case '%':
+        return flags == 0 && width == 0 && length == LENGTH_INT ? p + 1 : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+bool IsOwnFormat(const char* format)
+{
+    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%'))
+    {
+        uint8_t flags;
+        int width;
+        LengthModifier length;
+        char conversion;
+        p = ParseConversion(p + 1, flags, width, length, conversion);
+        if (!p)
+            return false;
+    }
+    return true;
+}
+
+// Bounded output: counts every byte, stores those that fit before the
+// terminator.
+struct LineOutput
+{
+    char* Out;
+    size_t Size;
+    size_t Count = 0;
+
+    void Put(char c)
+    {
+        if (Count + 1 < Size)
+            Out[Count] = c;
+        ++Count;
+    }
+    void Put(const char* text, size_t length)
+    {
+        if (length == 0)
+            return;
+        if (Count + 1 < Size)
+        {
+            const size_t room = Size - 1 - Count;
+            std::memcpy(Out + Count, text, length < room ? length : room);
+        }
+        Count += length;
+    }
+    void Pad(char c, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Put(c);
+    }
+};
+
+void PutPadded(LineOutput& out, const char* sign, size_t signLength, const char* body, size_t bodyLength,
+               uint8_t flags, int width)
+{
+    const int padding = width - static_cast<int>(signLength + bodyLength);
+    if (padding > 0 && !(flags & (FLAG_LEFT | FLAG_ZERO)))
+        out.Pad(' ', padding);
+    out.Put(sign, signLength);
+    if (padding > 0 && (flags & FLAG_ZERO) && !(flags & FLAG_LEFT))
+        out.Pad('0', padding);
+    out.Put(body, bodyLength);
+    if (padding > 0 && (flags & FLAG_LEFT))
+        out.Pad(' ', padding);
+}
+
+size_t FormatOwn(char* buffer, size_t size, const char* format, va_list args)
+{
+    LineOutput out{buffer, size};
+    for (const char* p = format; *p;)
+    {
+        if (*p != '%')
+        {
+            const char* next = std::strchr(p, '%');
+            const size_t run = next ? static_cast<size_t>(next - p) : std::strlen(p);
+            out.Put(p, run);
+            p += run;
+            continue;
+        }
+        uint8_t flags;
+        int width;
+        LengthModifier length;
+        char conversion;
+        p = ParseConversion(p + 1, flags, width, length, conversion);
+        switch (conversion)
+        {
+        case '%':
+            out.Put('%');
+            break;
+        case 'c':
+        {
+            const char c = static_cast<char>(va_arg(args, int));
+            PutPadded(out, nullptr, 0, &c, 1, flags, width);
+            break;
+        }
+        case 's':
+        {
+            const char* text = va_arg(args, const char*);
+            if (!text)
+                text = "(null)";
+            PutPadded(out, nullptr, 0, text, std::strlen(text), flags, width);
+            break;
+        }
+        default:
+        {
+            const bool isSigned = conversion == 'd' || conversion == 'i';
+            unsigned long long magnitude = 0;
+            bool negative = false;
+            if (isSigned)
+            {
+                long long value = 0;
+                switch (length)
+                {
+                case LENGTH_CHAR: value = static_cast<signed char>(va_arg(args, int)); break;
+                case LENGTH_SHORT: value = static_cast<short>(va_arg(args, int)); break;
+                case LENGTH_LONG: value = va_arg(args, long); break;
+                case LENGTH_LONG_LONG: value = va_arg(args, long long); break;
+                case LENGTH_SIZE: value = va_arg(args, ptrdiff_t); break;
+                case LENGTH_MAX: value = va_arg(args, intmax_t); break;
+                case LENGTH_PTRDIFF: value = va_arg(args, ptrdiff_t); break;
+                default: value = va_arg(args, int); break;
+                }
+                negative = value < 0;
+                magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                     : static_cast<unsigned long long>(value);
+            }
+            else
+            {
+                switch (length)
+                {
+                case LENGTH_CHAR: magnitude = static_cast<unsigned char>(va_arg(args, unsigned)); break;
+                case LENGTH_SHORT: magnitude = static_cast<unsigned short>(va_arg(args, unsigned)); break;
+                case LENGTH_LONG: magnitude = va_arg(args, unsigned long); break;
+                case LENGTH_LONG_LONG: magnitude = va_arg(args, unsigned long long); break;
+                case LENGTH_SIZE: magnitude = va_arg(args, size_t); break;
+                case LENGTH_MAX: magnitude = va_arg(args, uintmax_t); break;
+                case LENGTH_PTRDIFF: magnitude = static_cast<size_t>(va_arg(args, ptrdiff_t)); break;
+                default: magnitude = va_arg(args, unsigned); break;
+                }
+            }
+            char digits[24];
+            char* end = digits + sizeof(digits);
+            char* first = end;
+            if (conversion == 'x' || conversion == 'X')
+            {
+                const char* symbols = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                do
+                {
+                    *--first = symbols[magnitude & 15];
+                    magnitude >>= 4;
+                } while (magnitude);
+            }
+            else
+            {
+                do
+                {
+                    *--first = static_cast<char>('0' + magnitude % 10);
+                    magnitude /= 10;
+                } while (magnitude);
+            }
+            PutPadded(out, "-", negative ? 1 : 0, first, static_cast<size_t>(end - first), flags, width);
+            break;
+        }
+        }
+    }
+    const size_t written = out.Count < size ? out.Count : size - 1;
+    buffer[written] = 0;
+    return written;
 }
 
 // At program exit the log must have been shut down.
@@ -78,6 +400,29 @@ struct ExitCheck
     }
 } gExitCheck;
 }  // namespace
+
+void GameConsole::WriteStandardErrorLine(const char* text, size_t length)
+{
+    if (text)
+        WriteToStandardError(text, length);
+}
+
+size_t GameConsole::FormatLine(char* out, size_t size, const char* format, va_list args)
+{
+    if (!out || size == 0)
+        return 0;
+    if (!format)
+        format = "";
+    if (IsOwnFormat(format))
+        return FormatOwn(out, size, format, args);
+    const int length = std::vsnprintf(out, size, format, args);
+    if (length < 0)
+    {
+        out[0] = 0;
+        return 0;
+    }
+    return static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size - 1;
+}
 
 void GameConsole::Init(const char* logFileName)
 {
@@ -101,6 +446,7 @@ void GameConsole::Init(const char* logFileName)
     }
     pthread_rwlock_wrlock(&ConsoleLock);
     gConsoleThread = console;
+    gConsoleMayRun.store(true, std::memory_order_release);
     pthread_rwlock_unlock(&ConsoleLock);
 }
 
@@ -109,6 +455,7 @@ void GameConsole::Shutdown()
     pthread_rwlock_wrlock(&ConsoleLock);
     ConsoleThread* console = gConsoleThread;
     gConsoleThread = nullptr;
+    gConsoleMayRun.store(false, std::memory_order_release);
     pthread_rwlock_unlock(&ConsoleLock);
     if (!console)
         return;

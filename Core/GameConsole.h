@@ -3,6 +3,8 @@
 // error and a connected remote console.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 class ConsoleThread;
@@ -55,4 +57,14 @@ public:
     static void SetFrameCounterProvider(FrameCounterProvider provider);
     // The provider's counters, or 0 and 0 without one.
     static void GetFrameCounters(uint32_t& logicStepCounter, uint32_t& uiFrameCounter);
+
+    // Writes the text and a newline to standard error in one write, so that
+    // lines of several threads do not interleave.
+    static void WriteStandardErrorLine(const char* text, size_t length);
+
+    // The formatting of every line: the same bytes as vsnprintf into out
+    // (size > 0), returning the length written (at most size - 1). The plain
+    // integer, character and text conversions are done here, anything else
+    // by vsnprintf.
+    static size_t FormatLine(char* out, size_t size, const char* format, va_list args);
 };

@@ -31,6 +31,10 @@ UIElement* FindText(UIElement* parent, const char* name)
 OstrakUIPanelMainMenu::Situation OstrakUIPanelMainMenu::GetSaveSituation()
 {
     QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
+    // A game was stored but does not read: the player left a game to come
+    // back to, and continuing it is where they learn it is lost.
+    if (profile && profile->IsSavedGameUnreadable())
+        return SITUATION_UNFINISHED;
     const OstrakSavedGameData* save = profile && profile->HasSavedGame() ? profile->GetCurrentSave() : nullptr;
     if (!save)
         return SITUATION_NO_SAVE;
@@ -168,6 +172,13 @@ void OstrakUIPanelMainMenu::UpdateLabels()
     ShowButton(StartNewButton.Get(), situation == SITUATION_UNFINISHED || situation == SITUATION_VICTORY);
 }
 
+bool OstrakUIPanelMainMenu::HasGameToContinue(const QVOstrakGamerProfile& profile)
+{
+    // An unreadable game is continued too: the game state's continue tells
+    // the player it is lost and keeps its files until they have read that.
+    return profile.HasSavedGame() || profile.IsSavedGameUnreadable();
+}
+
 void OstrakUIPanelMainMenu::BeginGame(bool newGame)
 {
     OstrakGameStateBase* state = gOstrakGameDelegate.FindGameState(NameString("Game"));
@@ -186,7 +197,7 @@ void OstrakUIPanelMainMenu::OnSurvive()
         return;
     gOstrakGameDelegate.MenuClickGuard = true;
     QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
-    if (!profile || profile->HasSavedGame())
+    if (!profile || HasGameToContinue(*profile))
         BeginGame(false);
     else if (profile->GetGameHistory().GameInfoHistory.Size() == 0)
         BeginGame(true);
@@ -317,7 +328,7 @@ void OstrakUIPanelStoryMainMenu::OnSurvive()
         profile->LoadEditionSavesFromCloud(true);
         BeginGame(false);
     }
-    else if (profile->HasSavedGame())
+    else if (HasGameToContinue(*profile))
         BeginGame(false);
     else if (profile->GetGameHistory().GameInfoHistory.Size() != 0)
         gOstrakGameDelegate.OpenUIPanel("ScenarioSelector_KV", nullptr, true);

@@ -10,6 +10,8 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
+class QVOstrakGamerProfile;
+
 class OstrakUIPanelMainMenu : public OstrakUIPanel
 {
 public:
@@ -45,6 +47,8 @@ protected:
     virtual void OnSurvive();
     virtual void OnStartNew();
 
+    // A saved game, or one stored that did not read: survive continues.
+    static bool HasGameToContinue(const QVOstrakGamerProfile& profile);
     // Continue (the current save) or a new game (the saves deleted), then
     // the switch to the town.
     void BeginGame(bool newGame);

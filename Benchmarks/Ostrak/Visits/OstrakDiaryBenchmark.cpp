@@ -2,7 +2,8 @@
 // std::sort with the same comparison, the collection of entries since a
 // moment beside a plain scan, and the saved form (capture and apply) beside
 // a memcpy of the same bytes. Entries log a line when they are made and the
-// apply prints each class name, as in the game; standard error goes to
+// apply prints each class name, as in the game: without a log thread (lines
+// straight to standard error) and with one; standard error goes to
 // /dev/null while the benchmarks run.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "Benchmarks/Ostrak/Visits/QuietStderr.h"
+#include "Core/CoreInit.h"
+#include "Core/GameConsole.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 
@@ -142,6 +145,29 @@ void BM_DiaryApply(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_DiaryApply)->Unit(benchmark::kMillisecond);
+
+// The same apply with the log thread running, as in the game: the lines are
+// posted to it, and each iteration ends when it has written them to its log
+// file (removed afterwards: tens of megabytes) and standard error.
+void BM_DiaryApplyWithLogThread(benchmark::State& state)
+{
+    QuietStderr quiet;
+    OstrakDiary diary;
+    Fill(diary);
+    std::string bytes(diary.Capture(nullptr), '\0');
+    diary.Capture(&bytes[0]);
+    OstrakDiary target;
+    GameConsole::Init("DiaryBenchmarkLog.html");
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(target.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        GameConsole::Flush();
+    }
+    GameConsole::Shutdown();
+    std::remove((std::string(GetBundlePath()) + "/DiaryBenchmarkLog.html").c_str());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DiaryApplyWithLogThread)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpySavedDiaryBytes(benchmark::State& state)
 {

@@ -31,6 +31,11 @@
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
+#include "Ostrak/UI/OstrakUIPanelMainMenu.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/ResourcePreloadList.h"
+#include "Engine/Scene/TemplateManager.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/OstrakLocationTestSupport.h"
@@ -390,5 +395,60 @@ TEST_F(OstrakGameContinueTest, NoCopyThatReadsTellsThePlayerAndWritesNothingUnti
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->HasSavedGame());
     EXPECT_FALSE(profile->IsSavedGameUnreadable());
+}
+
+// Neither copy reads and the player comes through the menu: both menus offer
+// to continue, and continue takes the game state's path, which begins a new
+// game, tells the player and holds every write until the message closes.
+TEST_F(OstrakGameContinueTest, TheMenusContinueALostGameAndThePlayerIsTold)
+{
+    PlayTwoMornings();
+    const uint32_t newest = std::max(StampOf(""), StampOf(".alt"));
+    Spoil("", newest + 1, "trailing", "");
+    Spoil(".alt", newest + 2, "zeros", ".alt");
+    const std::map<std::string, std::string> before = RecordFiles();
+
+    QVOstrakGamerProfile* profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->IsSavedGameUnreadable());
+    // The menus' panels come from the sample's templates.
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "templates", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/templates.dat").c_str(), 4, 0x5BD1E995, 8));
+    TestSupport::Stderr([] {
+        ResourceList::InstallPreloader();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+    });
+    OstrakGameStateBase* menuState = gOstrakGameDelegate.FindGameState(NameString("Menu"));
+    ASSERT_NE(menuState, nullptr);
+    TestSupport::Stderr([&] { gOstrakGameDelegate.MakeCurrentState(menuState); });
+    OstrakPanelScreen* screen = menuState->GetOverlayScreen();
+    ASSERT_NE(screen, nullptr);
+    for (const char* name : {"NarrelModeMainMenu", "MainMenu"})
+    {
+        gOstrakGameDelegate.OpenUIPanel(name, nullptr, true);
+        auto* menu = static_cast<OstrakUIPanelMainMenu*>(screen->GetPanel(NameString(name)));
+        ASSERT_NE(menu, nullptr) << name;
+        UIElement* label = menu->GetSurviveButton() ? menu->GetSurviveButton()->FindElementByName("BUTTON_NAME")
+                                                    : nullptr;
+        ASSERT_TRUE(label && label->IsUITextBase()) << name;
+        EXPECT_STREQ(static_cast<UITextBase*>(label)->GetLocalizationKey().GetTextSafe(), "UI/Menu/Continue") << name;
+    }
+
+    // The classic menu is the one open now.
+    auto* menu = static_cast<OstrakUIPanelMainMenu*>(screen->GetPanel(NameString("MainMenu")));
+    gOstrakGlobalState.TownName = NameString("Town");
+    TestSupport::Stderr([&] { menu->SimulateClick(menu->GetSurviveButton()); });
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 0u);
+    EXPECT_TRUE(profile->AreWritesHeld());
+    GamerProfile::WaitForPendingSaves();
+    EXPECT_TRUE(RecordFiles() == before);
+    gOstrakGameDelegate.MenuClickGuard = false;
+    OstrakUIPanel::ClearCloseState();
+    EndSession();
+    TestSupport::Stderr([] {
+        gTemplateManager.Close();
+        gResourceManager.Close();
+    });
 }
 #endif
