@@ -192,6 +192,15 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
         EXPECT_FALSE(ParsePlatformEventScript(c.Text, events, error)) << c.Text;
         EXPECT_EQ(error.compare(0, std::strlen(c.Error), c.Error), 0) << error;
     }
+    // A bad line is quoted by its first 200 characters, however long it is.
+    for (const std::string& line : {"fly " + std::string(200000, 'q'), "click @" + std::string(200000, 'q')})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript("close\n" + line + "\n", events, error));
+        EXPECT_EQ(error.find("line 2: "), 0u) << error.substr(0, 80);
+        EXPECT_NE(error.find(line.substr(0, 200)), std::string::npos);
+        EXPECT_EQ(error.find(line.substr(0, 201)), std::string::npos);
+    }
     // The event count stays bounded, swipes counted by what they make.
     std::string many;
     for (int i = 0; i < 600; ++i)
