@@ -308,9 +308,9 @@ public:
     {
         return GameProbe::Ask(kind == GameProbe::STATE ? GameProbe::STATE : GameProbe::ELEMENT, name.c_str());
     }
-    bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) override
+    bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) override
     {
-        return GameProbe::GetAnswer(serial, found, x, y);
+        return GameProbe::GetAnswer(serial, found, known, x, y);
     }
 };
 
