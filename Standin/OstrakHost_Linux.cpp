@@ -386,9 +386,10 @@ void InstallSignalHandlers()
 // returns holds the game thread, and a close that waits for that thread
 // would wait for ever. The deadline ends the process without the game thread
 // once the run is to end (a close signal, the window's close, the run's
-// limit) and the thread has taken no message within a second of that
-// moment; a thread that answers is closing (the game saves on its pause)
-// and has half a minute to finish. Profiles are written beside their files
+// limit) and the running game's thread has taken no message within a second
+// of that moment; a thread that answers is closing (the game saves on its
+// pause), and one still starting the game is busy with it: either has half
+// a minute to finish. Profiles are written beside their files
 // and renamed over them, so those already written stay whole.
 class CloseDeadline
 {
@@ -436,7 +437,10 @@ private:
             const double moment = Moment.load(std::memory_order_acquire);
             if (moment == 0.0)
                 continue;
-            const bool answered = Thread.GetMessagesTaken() != TakenAtMoment.load(std::memory_order_acquire);
+            // Before its first frame the thread starts the engine and the
+            // first scene in one long step: it is given the close's time.
+            const bool answered = Thread.GetMessagesTaken() != TakenAtMoment.load(std::memory_order_acquire) ||
+                                  Thread.GetFrameCount() == 0;
             if (now - moment < (answered ? CLOSE_SECONDS : ANSWER_SECONDS))
                 continue;
             // Only async-safe steps from here: the game thread may hold any lock.
