@@ -5,7 +5,10 @@
 // game thread's messages, lets the frame loop run for a number of frames or
 // seconds (or until the window closes or a SIGINT/SIGTERM arrives), then
 // pauses, posts the close message and waits until the game thread has shut
-// the game and the engine down. SIGUSR1 is a memory warning.
+// the game and the engine down. A game thread that does not answer that
+// close (a script that never returns) does not keep the process: it ends
+// about a second after the run was to end, with exit status 1. SIGUSR1 is a
+// memory warning.
 //
 // With an X display (and without --headless) SDL2 opens a window and
 // delivers its events on this thread; the renderer draws into an EGL window
@@ -389,8 +392,8 @@ void InstallSignalHandlers()
 // limit) and the running game's thread has taken no message within a second
 // of that moment; a thread that answers is closing (the game saves on its
 // pause), and one still starting the game is busy with it: either has half
-// a minute to finish. Profiles are written beside their files
-// and renamed over them, so those already written stay whole.
+// a minute to finish. Profiles are written beside their files and renamed
+// over them, so those already written stay whole.
 class CloseDeadline
 {
 public:
@@ -446,7 +449,8 @@ private:
             // Only async-safe steps from here: the game thread may hold any lock.
             static const char kHeld[] =
                 "Ostrak: the game thread did not answer the close (held by a script?); the process ends without it\n";
-            static const char kSlow[] = "Ostrak: the game thread did not finish its close; the process ends without it\n";
+            static const char kSlow[] =
+                "Ostrak: the game thread did not finish its start or close; the process ends without it\n";
             const char* text = answered ? kSlow : kHeld;
             const size_t length = answered ? sizeof(kSlow) - 1 : sizeof(kHeld) - 1;
             ssize_t written = write(STDERR_FILENO, text, length);
