@@ -6,6 +6,17 @@
 #include "Core/InputStream.h"
 #include "Core/Memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRENIL_NAMES_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define BRENIL_NAMES_LSAN 1
+#endif
+#endif
+#ifdef BRENIL_NAMES_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 // Header of a table entry; the characters and a terminating zero follow it.
@@ -216,6 +227,11 @@ const char* NameStringTable::InternText(const char* text, int32_t length)
     // than hand out a name that later lookups cannot find.
     if (!BR_CHECK((reinterpret_cast<uintptr_t>(characters) & ~AddressMask)==0))
         std::abort();
+#ifdef BRENIL_NAMES_LSAN
+    // The index keeps the entry only as a tagged slot, which the leak checker
+    // cannot read as a pointer; entries live as long as the table.
+    __lsan_ignore_object(header);
+#endif
     header->Hash = hash;
     header->ReferenceCount = 1;
     header->Length = length;

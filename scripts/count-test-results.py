@@ -8,7 +8,9 @@ results replace the first run's for the tests it ran again). Prints
 
 With --failures BUILD LABEL it prints instead, under LABEL, the test cases
 that failed in BUILD's first run and their messages, and the CTest tests
-that failed without GoogleTest results."""
+that failed without GoogleTest results. With --skipped BUILD... it prints
+the tests that did not run (GoogleTest skips and CTest "Not Run" tests),
+one a line; skipped tests count neither as passed nor as failed."""
 import glob, os, re, sys, xml.etree.ElementTree as ET
 
 STATUS = re.compile(r"Test +#\d+: (\S+) \.+\**\s*(Passed|Failed|\S.*?)\s+[\d.]+ sec")
@@ -38,6 +40,8 @@ def count(builds):
         # CTest tests that are not shards (whole-program runs) and shards that
         # died before writing their results.
         for name, status in ctest_statuses(build).items():
+            if status == "Skipped":
+                continue
             if ".shard" in name:
                 if status != "Passed":
                     failed += 1
@@ -83,7 +87,20 @@ def failures(build, label):
     print("\n".join(lines) if lines else "  (no details recorded)")
 
 
+def skipped(builds):
+    for build in builds:
+        for path in sorted(glob.glob(build + "/test-results/*.xml")):
+            for case in ET.parse(path).getroot().iter("testcase"):
+                if case.get("result") == "skipped" or case.find("skipped") is not None:
+                    print("skipped: %s %s.%s" % (build, case.get("classname"), case.get("name")))
+        for name, status in sorted(ctest_statuses(build).items()):
+            if status == "Skipped":
+                print("skipped: %s %s" % (build, name))
+
+
 if len(sys.argv) == 4 and sys.argv[1] == "--failures":
     failures(sys.argv[2], sys.argv[3])
+elif len(sys.argv) > 1 and sys.argv[1] == "--skipped":
+    skipped(sys.argv[2:])
 else:
     count(sys.argv[1:])

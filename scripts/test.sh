@@ -108,6 +108,7 @@ fi
 read -r passed failed < <(python3 scripts/count-test-results.py build/check build/check-tsan)
 passed=$((passed + fuzz_passed))
 cat build/check-flaky.txt build/check-tsan-flaky.txt 2>/dev/null || true
+python3 scripts/count-test-results.py --skipped build/check build/check-tsan
 for t in "${phase_times[@]}"; do echo "phase time: $t"; done
 echo "total time: ${SECONDS}s"
 echo "$passed passed, $failed failed"

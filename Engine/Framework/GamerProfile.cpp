@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,8 @@ struct GamerProfile::SaveRequest
     void* Data = nullptr;  // CountedMalloc, owned by the request
     uint32_t Size = 0;
     bool OverwriteNewest = false;
+    // Copies found unreadable by the last load: bit 0 the base, bit 1 ".alt".
+    uint8_t Unreadable = 0;
     char ProfileName[MAX_NAME_LENGTH + 1] = {};
     char Subfolder[MAX_NAME_LENGTH + 1] = {};  // empty: none
     char FileName[MAX_NAME_LENGTH + 1] = {};
@@ -172,6 +175,15 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
     ++stamp;
     gPendingSaves.fetch_add(1, std::memory_order_acq_rel);
 
+    uint8_t unreadable = 0;
+    {
+        const std::string base = CopyKey(subfolder, fileName);
+        if (TakeUnreadableMark(base))
+            unreadable |= 1;
+        if (TakeUnreadableMark(base + ".alt"))
+            unreadable |= 2;
+    }
+
     Thread& thread = SaveThread();
     if (!thread.IsRunning())
     {
@@ -183,6 +195,7 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
         request.Data = data;
         request.Size = size;
         request.OverwriteNewest = overwriteNewest;
+        request.Unreadable = unreadable;
         std::memcpy(request.ProfileName, ProfileName.GetText(), profileLength);
         if (subfolderLength)
             std::memcpy(request.Subfolder, subfolder, subfolderLength);
@@ -195,7 +208,7 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
     const uint64_t buffer = reinterpret_cast<uintptr_t>(data);
     const uint8_t flag = overwriteNewest ? 1 : 0;
     const uint32_t payloadLength = 8 + 4 * 3 + 8 + 4 + (4 + profileLength) + (4 + subfolderLength) +
-                                   (4 + fileLength) + 1;
+                                   (4 + fileLength) + 1 + 1;
     if (!thread.BeginFunctionCall(&GamerProfile::RunSaveTask, PROFILE_RPCTASK_SAVE, payloadLength))
     {
         thread.EndMessage();
@@ -217,6 +230,7 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
     thread.WriteMessageData(&fileLength, 4);
     thread.WriteMessageData(fileName, fileLength);
     thread.WriteMessageData(&flag, 1);
+    thread.WriteMessageData(&unreadable, 1);
     thread.EndMessage();
 }
 
@@ -250,7 +264,7 @@ void GamerProfile::SaveTask(uint32_t taskId, Thread& thread)
                           thread.ReadMessageData(&request.Stamp, 4) && thread.ReadMessageData(&buffer, 8) &&
                           thread.ReadMessageData(&request.Size, 4) && readName(request.ProfileName) &&
                           readName(request.Subfolder) && readName(request.FileName) &&
-                          thread.ReadMessageData(&flag, 1);
+                          thread.ReadMessageData(&flag, 1) && thread.ReadMessageData(&request.Unreadable, 1);
     request.Data = reinterpret_cast<void*>(static_cast<uintptr_t>(buffer));
     request.OverwriteNewest = flag != 0;
     if (!BR_CHECK(complete && "Short profile save message"))
@@ -301,8 +315,12 @@ void GamerProfile::ExecuteSave(SaveRequest& request)
         MemoryFree(copy);
     }
 
-    // The older copy is overwritten, or the newer one when asked.
-    const bool writeBase = request.OverwriteNewest ? stamps[1] < stamps[0] : stamps[1] >= stamps[0];
+    // A copy that reads on the device but not as its record goes first: it
+    // would otherwise stay "newest" and outlive the good one. Otherwise the
+    // older copy is overwritten, or the newer one when asked.
+    bool writeBase = request.OverwriteNewest ? stamps[1] < stamps[0] : stamps[1] >= stamps[0];
+    if (request.Unreadable == 1 || request.Unreadable == 2)
+        writeBase = request.Unreadable == 1;
     const char* target = writeBase ? request.FileName : altName;
     GameConsole::Print(0, kChannel, "Storing data to %s (%d vs %d) - new stamp: %d", target,
                        static_cast<int>(stamps[0]), static_cast<int>(stamps[1]), static_cast<int>(request.Stamp));
@@ -346,6 +364,29 @@ void* GamerProfile::InflatePayload(const void* payload, uint32_t payloadSize, ui
 bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, void*& data, uint32_t& size,
                         uint32_t& stamp, const char* subfolder, bool preferOlder)
 {
+    return Load(fileName, id, version, data, size, stamp, subfolder, preferOlder, RecordCheck());
+}
+
+std::string GamerProfile::CopyKey(const char* subfolder, const char* fileName)
+{
+    std::string key = subfolder && *subfolder ? std::string(subfolder) + "/" : std::string();
+    return key + (fileName ? fileName : "");
+}
+
+bool GamerProfile::TakeUnreadableMark(const std::string& key)
+{
+    for (size_t i = 0; i < UnreadableCopies.size(); ++i)
+        if (UnreadableCopies[i] == key)
+        {
+            UnreadableCopies.erase(UnreadableCopies.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
+}
+
+bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, void*& data, uint32_t& size,
+                        uint32_t& stamp, const char* subfolder, bool preferOlder, const RecordCheck& readsWhole)
+{
     BR_ASSERT(Initialized);
     data = nullptr;
     size = 0;
@@ -362,6 +403,12 @@ bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, voi
     void* payloads[2] = {nullptr, nullptr};
     uint32_t payloadSizes[2] = {0, 0};
     uint32_t stamps[2] = {0, 0};
+    const std::string keys[2] = {CopyKey(subfolder, fileName), CopyKey(subfolder, altName)};
+    TakeUnreadableMark(keys[0]);
+    TakeUnreadableMark(keys[1]);
+    // The highest stamp of a copy refused after it passed its checksum.
+    uint32_t refusedStamp = 0;
+    bool refused = false;
 
     OnBeforeLoad(profileName);
     for (int i = 0; i < 2; ++i)
@@ -384,9 +431,22 @@ bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, voi
                            static_cast<int>(stamps[1]));
         stamp = stamps[chosen];
         result = InflatePayload(payloads[chosen], payloadSizes[chosen], resultSize);
+        if (result && readsWhole && !readsWhole(result, resultSize))
+        {
+            GameConsole::PrintWarning(kChannel, "%s does not read as its record; the copy is ignored", names[chosen]);
+            MemoryFree(result);
+            result = nullptr;
+        }
+        if (!result && payloads[chosen])
+        {
+            // A copy that does not inflate to its declared size, or whose
+            // record does not read, counts as unreadable.
+            UnreadableCopies.push_back(keys[chosen]);
+            refused = true;
+            refusedStamp = std::max(refusedStamp, stamps[chosen]);
+        }
         if (!result)
         {
-            // A copy that does not inflate to its declared size counts as unreadable.
             MemoryFree(payloads[chosen]);
             payloads[chosen] = nullptr;
             stamps[chosen] = 0;
@@ -394,6 +454,8 @@ bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, voi
     }
     MemoryFree(payloads[0]);
     MemoryFree(payloads[1]);
+    if (refused)
+        stamp = std::max(result ? stamp : 0u, refusedStamp);
     if (!result)
         return false;
     data = result;

@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Core/FileSystem.h"
 #include "Core/NameString.h"
@@ -73,8 +76,9 @@ public:
 
     // Game thread. Queues a save of `size` bytes and takes the buffer, which
     // must come from CountedMalloc. Raises `stamp` by one and writes with that
-    // stamp over the older copy, or over the newer one with `overwriteNewest`.
-    // Size 0 writes nothing and leaves the stamp alone.
+    // stamp over the older copy, or over the newer one with `overwriteNewest`;
+    // a copy the last load of the record found unreadable is written first,
+    // whatever its stamp. Size 0 writes nothing and leaves the stamp alone.
     void Save(const char* fileName, uint32_t id, uint32_t version, void* data, uint32_t size, uint32_t& stamp,
               const char* subfolder, bool overwriteNewest);
     // Game thread. Waits for queued saves, then reads the newer readable copy
@@ -82,6 +86,15 @@ public:
     // the caller frees, its size and the copy's stamp; false with null.
     bool Load(const char* fileName, uint32_t id, uint32_t version, void*& data, uint32_t& size, uint32_t& stamp,
               const char* subfolder, bool preferOlder);
+    // Whether a record's inflated bytes read whole; called on the game thread.
+    using RecordCheck = std::function<bool(const void* data, uint32_t size)>;
+    // As Load, but a copy whose bytes `readsWhole` refuses counts as
+    // unreadable like one that fails its checksum: the other copy is taken,
+    // and the refused one is what the next save of the record replaces. The
+    // stamp then covers the refused copy too (it is set even when no copy
+    // reads), so the next save is newer than every copy on the device.
+    bool Load(const char* fileName, uint32_t id, uint32_t version, void*& data, uint32_t& size, uint32_t& stamp,
+              const char* subfolder, bool preferOlder, const RecordCheck& readsWhole);
 
     bool IsInitialized() const { return Initialized; }
     const NameString& GetProfileName() const { return ProfileName; }
@@ -97,9 +110,17 @@ protected:
     NameString ProfileName;
 
 private:
+    // Copies the last load found whole on the device but unreadable (they do
+    // not inflate, or their record does not read); game thread only.
+    std::vector<std::string> UnreadableCopies;
+
+private:
     struct SaveRequest;
     static void RunSaveTask(Thread& thread, uint32_t taskId);
     void ExecuteSave(SaveRequest& request);
+    // "<subfolder>/<file>" or "<file>": the key of a copy in UnreadableCopies.
+    static std::string CopyKey(const char* subfolder, const char* fileName);
+    bool TakeUnreadableMark(const std::string& key);
     // Inflates a payload read by ReadFile; null when it fails the checks.
     static void* InflatePayload(const void* payload, uint32_t payloadSize, uint32_t& rawSize);
 };

@@ -10,6 +10,7 @@
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/SimpleStringHelpers.h"
+#include "Engine/Effects/ParticleSystem.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
@@ -399,6 +400,8 @@ void LUAConfigHelper::ApplySeriousGFXSettings()
 {
     gBrenilRenderer.InsertSyncPoint();
     gBrenilRenderer.FlushTasks(true);
+    // The particle shaders' options follow the quality level.
+    ParticleSystem::RecreateAllPipelineStates();
     gBrenilRenderer.RecreateRenderTargets();
     const EngineConfig* config = GetEngineConfig();
     if (!config)

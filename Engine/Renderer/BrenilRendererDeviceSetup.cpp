@@ -8,6 +8,7 @@
 #include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 
 #include "Engine/Graphics/PostprocessManager.h"
@@ -156,6 +157,7 @@ void BrenilRenderer::InitDX(uint32_t deviceParameter, bool scaledResolution, boo
     if (!ok)
         return;
     AllocateGatheringLists();
+    ParticleRendering::InitDevice();
     // Chosen anew for every start: a device of an earlier run decides nothing here.
     NoSRGB = !Device->SupportsSRGB();
     TextureResolutionMode = 3;
@@ -234,6 +236,7 @@ void BrenilRenderer::CloseDX()
     GameConsole::Print(1, 2, "_CloseDX all jobs complete");
     GameConsole::Print(1, 2, "_CloseDX Delete arrays");
     FreeGatheringLists();
+    ParticleRendering::CloseDevice();
     GameConsole::Print(1, 2, "_CloseDX closing device");
     if (Device)
     {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Memory.h"
+#include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
@@ -380,8 +381,9 @@ void BrenilRenderer::CreatePredefinedShapes()
             FullScreenQuadVertexDeclaration = Device->GetVertexDeclaration(GetScreenQuadDeclarationDesc());
         }
     }
-    // The particle buffers, graph buffers and gathering depth-stencil states
-    // create theirs with their parts; the fake shadow only when it is on.
+    ParticleRendering::CreateVertexBuffers(Device);
+    // The graph buffers and gathering depth-stencil states create theirs
+    // with their parts; the fake shadow only when it is on.
     if (CurrentLayout.FakeShadows)
         gMobileFakeShadow.Init();
     if (!Device->IsMobileDevice())
@@ -396,6 +398,7 @@ void BrenilRenderer::ReleasePredefinedShapes()
     for (DevicePipelineState*& pipeline : SimplePipelines)
         ReleaseAndForget(pipeline);
     gMobileFakeShadow.Release();
+    ParticleRendering::ReleaseVertexBuffers();
 }
 
 void BrenilRenderer::CreateSimplePipelines()

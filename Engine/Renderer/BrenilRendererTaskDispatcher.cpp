@@ -4,6 +4,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 
 #include "Engine/Graphics/PostprocessManager.h"
@@ -241,8 +242,7 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         ExecuteRenderMeshInstance(stream, false);
         break;
     case RENDERTASK_RENDER_PARTICLE_SYSTEM:
-        // Drawn without fog; the particle drawing follows with the effects.
-        SetFogEnabled(false);
+        ExecuteParticleDrawTask(stream);
         break;
     case RENDERTASK_SET_RENDER_LAYER_MASK:
         State.RenderLayerMask = stream.Get<uint32_t>() & 0xEu;
@@ -289,18 +289,23 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         break;
     case RENDERTASK_SCHEDULE_FRAME:
     {
+        float steps[3];
         for (int clock = 0; clock < 3; ++clock)
         {
             State.FrameTimes[clock] = stream.Get<int64_t>();
-            const float step = stream.Get<float>();
+            steps[clock] = stream.Get<float>();
             if (clock == 0)
-                State.FrameStep = step > 0.0f ? step : 0.0f;
+                State.FrameStep = steps[0] > 0.0f ? steps[0] : 0.0f;
             State.FrameTimeSeconds[clock] = Time(State.FrameTimes[clock]).ToSeconds();
         }
         State.ScheduleFlags = stream.Get<uint32_t>();
-        // Effects and particles come first here as those parts arrive; then
-        // the scene-parameter blending and the hand-over of one deleted UI
-        // element; the render-side UI update follows.
+        // The particle pass first (unless the frame skips it), then the
+        // effects as they arrive, the scene-parameter blending and the
+        // hand-over of one deleted UI element; the render-side UI update
+        // follows.
+        ParticleRendering::SetFrameValues(CurrentLayout.QualityLevel, ExecutedFrameCounter.load(std::memory_order_relaxed));
+        if (!(State.ScheduleFlags & 1u))
+            ParticleRendering::SimulateAndGather(State.FrameStep, steps[1], steps[2]);
         UpdateSceneParameters();
         UIElement::HandOverDeletedElement();
         break;

@@ -288,7 +288,9 @@ void OstrakGameStateGame::Close(OstrakGameStateBase* next)
     OstrakScene::Destroy();
     delete Flow;
     Flow = nullptr;
+    Closing = true;
     OstrakGameStateBase::Close(next);
+    Closing = false;
     if (OstrakHudScreen* hud = HudScreen.Get())
     {
         hud->RebuildContextList();
@@ -311,6 +313,7 @@ void OstrakGameStateGame::Enter()
         SetInputController(mode);
     if (!OstrakGameFlow::SceneHasHome())
         gOstrakGlobalState.AddSceneLocationState(NameString(gEntityManager.GetSceneFileName()));
+    ShowUnreadableSaveMessage();
     if (Flow)
     {
         Flow->StartForScene();
@@ -417,6 +420,11 @@ void OstrakGameStateGame::PreloadUI()
 
 void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
 {
+    // Writes held for a game begun in place of a lost one and left unread
+    // belong to that game, not to this one.
+    UnreadableSaveMessagePending = false;
+    if (QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile())
+        profile->DropHeldWrites();
     gOstrakGlobalState.StartNewGame(newGame, setup);
     GameBegun = true;
     if (Flow)
@@ -443,14 +451,65 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
         {
             // Nothing to continue, or a save that does not read: a new game
             // rather than a half-loaded one.
+            const bool lost = profile && (profile->HasSavedGame() || profile->IsSavedGameUnreadable());
             GameConsole::Print(1, 4, "BeginGame: no saved game to continue, starting a new game");
             BeginGame(true, setup);
+            if (lost)
+                ReportUnreadableSave(*profile);
             return;
         }
     }
     gOstrakShelterAttackSystem.Init();
     gOstrakGlobalState.ResyncRadioChannels();
     StoryPack = gOstrakGlobalState.GameSetup.Info.TimelineName == NameString("KV_Story1");
+}
+
+namespace
+{
+void OnUnreadableSaveMessageClosed(SafePointerRoot* target, const UIEvent&)
+{
+    // A panel opened over the box leaves it too; the box comes back when that
+    // one closes, and only its own close lets the writes go.
+    // The state's screen going away with the box unread (the game closes, or
+    // the state is left) is no answer either: what is held stays unwritten.
+    OstrakGameStateBase* game = gOstrakGameDelegate.FindGameState(NameString("Game"));
+    if (game && static_cast<OstrakGameStateGame*>(game)->IsClosing())
+        return;
+    if (const OstrakPanelScreen* screen = game ? game->GetOverlayScreen() : nullptr)
+        for (int i = 0; i < screen->GetBackStackSize(); ++i)
+            if (screen->GetBackStackEntry(i) == NameString("MessageBox"))
+                return;
+    if (target)
+        static_cast<QVOstrakGamerProfile*>(target)->ReleaseHeldWrites();
+}
+}  // namespace
+
+void OstrakGameStateGame::ReportUnreadableSave(QVOstrakGamerProfile& profile)
+{
+    // The stored copies are the only trace of the lost game: nothing is
+    // written over them until the player has read the message, which shows
+    // now or, before the state has its screen, when the state is entered.
+    GameConsole::PrintError(4, "BeginGame: the saved game could not be read; a new game begins");
+    profile.HoldWrites();
+    UnreadableSaveMessage = OstrakMessageBoxParams();
+    UnreadableSaveMessage.Message = NameString("UI/Menu/SaveUnreadable");
+    UnreadableSaveMessage.Callback = &OnUnreadableSaveMessageClosed;
+    UnreadableSaveMessage.CallbackTarget = SafePointer<SafePointerRoot>(&profile);
+    UnreadableSaveMessagePending = true;
+    ShowUnreadableSaveMessage();
+}
+
+void OstrakGameStateGame::ShowUnreadableSaveMessage()
+{
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    if (!UnreadableSaveMessagePending || !screen)
+        return;
+    UnreadableSaveMessagePending = false;
+    if (screen->OpenPanelEx("MessageBox", &UnreadableSaveMessage, false))
+        return;
+    // No box to show it in: the writes go on rather than wait for ever.
+    if (SafePointerRoot* target = UnreadableSaveMessage.CallbackTarget.Get())
+        static_cast<QVOstrakGamerProfile*>(target)->ReleaseHeldWrites();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 
+class QVOstrakGamerProfile;
+
 class OstrakGameSetup;
 class OstrakInputController;
 
@@ -116,8 +118,15 @@ public:
     OstrakHudScreen* GetHudScreen() const { return HudScreen.Get(); }
 
     // Starts a new game (newGame) or continues the profile's current save;
-    // `setup` is a prepared game setup to copy, or null.
+    // `setup` is a prepared game setup to copy, or null. A save to continue
+    // that does not read begins a new game, tells the player so and keeps
+    // the profile's records unwritten until the message is closed.
     void BeginGame(bool newGame = true, const OstrakGameSetup* setup = nullptr);
+
+    // The game to continue did not read and a new one has begun.
+    void ReportUnreadableSave(QVOstrakGamerProfile& profile);
+    // Within Close: the state's panels are being taken down.
+    bool IsClosing() const { return Closing; }
 
     // The HUD of the current "Game" state of the game delegate, or null.
     static OstrakHudScreen* GetCurrentHud();
@@ -130,6 +139,14 @@ private:
     // Whether BeginGame has run: a game is running (the flow made by the
     // next Init learns it too).
     bool GameBegun = false;
+    // Opens the message of ReportUnreadableSave once the state has its screen.
+    void ShowUnreadableSaveMessage();
+
+    // The message that the game to continue could not be read, and whether
+    // it still waits for the state's screen.
+    OstrakMessageBoxParams UnreadableSaveMessage;
+    bool UnreadableSaveMessagePending = false;
+    bool Closing = false;
     static bool StoryPack;
 };
 

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "Core/ClassFactory.h"
 #include "Core/GameConsole.h"
@@ -10,11 +12,17 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Framework/CloudKeyValueStore.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakProfileRecordIO.h"
+#include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
+#include "Ostrak/Psyche/OstrakTraumaSystem.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
 #include "iPhone/GameCenter.h"
 
 RTTIPropertyManager* QVOstrakGamerProfile::GetPropertyManager() const { return BuildPropertyManager(); }
@@ -77,6 +85,54 @@ void ReadCloud(const char* key, const char* what, RecordBytes& out)
         GameConsole::PrintError(CHANNEL, "[iCloud] Readed data is null!");
 }
 
+enum HeldRecord : uint32_t
+{
+    HELD_SAVED_GAMES = 1,
+    HELD_GAME_HISTORY = 2,
+    HELD_GAME_LOG = 4,
+    HELD_ACHIEVEMENTS = 8,
+};
+
+// Whether the bytes hold one whole saved-games record whose first saved game
+// gives every system back whole. Read into scratch systems: the live game is
+// not touched.
+bool SavedGamesReadWhole(const void* data, uint32_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    if (!bytes)
+        return false;
+    OstrakSavedGamesProfileData scratch;
+    const uint32_t used = scratch.SolidDeserialize(bytes, bytes + size, 0);
+    if (used == RTTI_READ_FAILED || used != size)
+        return false;
+    const OstrakSavedGameData* save = scratch.GetFirstSave();
+    if (!save)
+        return true;
+    std::unique_ptr<OstrakGlobalState> state(new OstrakGlobalState());
+    if (!save->GlobalStateBuffer.IsEmpty() && !save->Apply(*state))
+        return false;
+    std::unique_ptr<OstrakDiary> diary(new OstrakDiary());
+    OstrakCurrentDateTime clock;
+    std::unique_ptr<OstrakShelterAttackSystem> attacks(new OstrakShelterAttackSystem());
+    std::unique_ptr<OstrakScavengeReturnSystem> returns(new OstrakScavengeReturnSystem());
+    std::unique_ptr<OstrakTraumaSystem> trauma(new OstrakTraumaSystem());
+    std::unique_ptr<OstrakVisitsSystem> visits(new OstrakVisitsSystem());
+    return save->Apply(OstrakSavedGameData::Systems(nullptr, diary.get(), &clock, attacks.get(), returns.get(),
+                                                    trauma.get(), visits.get()));
+}
+
+bool LocalCopyExists(const char* profileName, const char* fileName)
+{
+    for (const char* suffix : {"", ".alt"})
+    {
+        char path[FILESYSTEM_MAX_PATH];
+        const int n = std::snprintf(path, sizeof(path), "%s/%s%s", profileName, fileName, suffix);
+        if (n > 0 && size_t(n) < sizeof(path) && FileSystem::FileExists(path, nullptr, "project"))
+            return true;
+    }
+    return false;
+}
+
 // Reads saved games into a scratch record and answers the first save's day
 // (from its global state buffer, decoded into a scratch state) and GUID.
 void PeekFirstSave(const RecordBytes& bytes, uint32_t& day, SimpleGUID& guid)
@@ -125,14 +181,30 @@ void QVOstrakGamerProfile::LoadData()
     {
         RecordBytes localSaves, localHistory, cloudSaves, cloudHistory;
         uint32_t savesStamp = SavedGamesStamp, historyStamp = GameHistoryStamp;
+        // A copy whose game does not read counts as absent, as one with a bad
+        // checksum does: the other copy is taken, and the bad one is what the
+        // next save replaces.
         Load(SAVED_GAMES_FILE_NAME, SAVED_GAMES_RECORD_ID, LayoutVersion(SavedGames), localSaves.Data,
-             localSaves.Size, savesStamp, nullptr, false);
+             localSaves.Size, savesStamp, nullptr, false, &SavedGamesReadWhole);
+        // The next save must be newer than every local copy, a refused one too.
+        if (savesStamp > SavedGamesStamp)
+            SavedGamesStamp = savesStamp;
+        bool storedSaves = LocalCopyExists(GetProfileName().GetTextSafe(), SAVED_GAMES_FILE_NAME);
         Load(GAME_HISTORY_FILE_NAME, HISTORY_RECORD_ID, LayoutVersion(GameHistory), localHistory.Data,
              localHistory.Size, historyStamp, nullptr, false);
         if (CloudKeyValueStore::IsAvailable())
         {
             ReadCloud(SAVED_GAMES_CLOUD_KEY, "SavedGames", cloudSaves);
             ReadCloud(GAME_HISTORY_FILE_NAME, "Game History", cloudHistory);
+            if (cloudSaves.Present())
+            {
+                storedSaves = true;
+                if (!SavedGamesReadWhole(cloudSaves.Data, cloudSaves.Size))
+                {
+                    GameConsole::PrintError(CHANNEL, "[iCloud] the saved games do not read; the cloud copy is ignored");
+                    cloudSaves.Free();
+                }
+            }
         }
 
         const RecordBytes* saves = nullptr;
@@ -183,16 +255,16 @@ void QVOstrakGamerProfile::LoadData()
             localSide = !takeCloud;
         }
 
+        SavedGameUnreadable = false;
         if (!saves || !ReadSavedGames(static_cast<const char*>(saves->Data), saves->Size))
         {
-            if (saves && saves->Present())
+            SavedGameUnreadable = storedSaves;
+            if (storedSaves)
                 GameConsole::PrintError(CHANNEL, "QVOstrakGamerProfile::LoadRecords [%s]: the saved games do not read; "
                                                  "there is no game to continue",
                                         GetProfileName().GetTextSafe());
             SavedGames.Save.DeleteSaves();
         }
-        else if (localSide)
-            SavedGamesStamp = savesStamp;
         if (history && history->Present() &&
             GameHistory.Deserialize(static_cast<const char*>(history->Data), history->Size))
         {
@@ -232,7 +304,7 @@ bool QVOstrakGamerProfile::LoadSavedGames(bool useOlder)
     RecordBytes bytes;
     uint32_t stamp = SavedGamesStamp;
     if (!Load(SAVED_GAMES_FILE_NAME, SAVED_GAMES_RECORD_ID, LayoutVersion(SavedGames), bytes.Data, bytes.Size, stamp,
-              nullptr, useOlder))
+              nullptr, useOlder, &SavedGamesReadWhole))
         return false;
     if (!ReadSavedGames(static_cast<const char*>(bytes.Data), bytes.Size))
         return false;
@@ -291,6 +363,17 @@ bool QVOstrakGamerProfile::SaveRecord(RTTIPropertiesBase& record, const char* fi
 {
     if (!IsInitialized())
         return false;
+    if (WritesHeld)
+    {
+        HeldRecords |= &record == &SavedGames    ? HELD_SAVED_GAMES
+                       : &record == &GameHistory ? HELD_GAME_HISTORY
+                       : &record == &GameLog     ? HELD_GAME_LOG
+                                                 : HELD_ACHIEVEMENTS;
+        if (&record == &SavedGames)
+            HeldReplaceNewest = HeldReplaceNewest || replaceNewest;
+        GameConsole::Print(1, CHANNEL, "QVOstrakGamerProfile: %s kept until the player has read the message", what);
+        return true;
+    }
     uint32_t size = 0;
     char* buffer = OstrakProfileRecordIO::Serialize(record, size);
     if (!buffer)
@@ -337,6 +420,23 @@ bool QVOstrakGamerProfile::Save(bool replaceNewest)
     SaveAchievements();
     GameConsole::Print(1, CHANNEL, "QVOstrakGamerProfile::Save::End");
     return true;
+}
+
+void QVOstrakGamerProfile::ReleaseHeldWrites()
+{
+    WritesHeld = false;
+    const uint32_t held = HeldRecords;
+    const bool replaceNewest = HeldReplaceNewest;
+    HeldRecords = 0;
+    HeldReplaceNewest = false;
+    if (held & HELD_SAVED_GAMES)
+        SaveSavedGames(replaceNewest);
+    if (held & HELD_GAME_HISTORY)
+        SaveGameHistory();
+    if (held & HELD_GAME_LOG)
+        SaveGameLog();
+    if (held & HELD_ACHIEVEMENTS)
+        SaveAchievements();
 }
 
 OstrakSavedGameData* QVOstrakGamerProfile::AddSaveRecord()

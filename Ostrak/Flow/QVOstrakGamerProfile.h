@@ -58,6 +58,8 @@ public:
 
     // The newest (or, with useOlder, the older) local saved-games copy
     // replaces the saved games; false, changing nothing, when unreadable.
+    // A copy counts as readable only when its record and its first saved
+    // game read whole; otherwise the other copy is taken.
     bool LoadSavedGames(bool useOlder);
     // From the local copy (preferLocal) or the cloud; false when nothing was
     // read (a missing record is reset, except when the cloud is off).
@@ -123,6 +125,22 @@ public:
     // is reported on the console and answers false; the stored copies stay
     // until the next save).
     bool LoadCurrentSave();
+    // Saved games were stored (a local copy exists, or the cloud holds some)
+    // but none read at the last load: the player's game is lost, not absent.
+    bool IsSavedGameUnreadable() const { return SavedGameUnreadable; }
+    // While held, the record writes are only noted; ReleaseHeldWrites makes
+    // them (with the records as they are then). A new game begun in place of
+    // a lost one holds them until the player has read why.
+    void HoldWrites() { WritesHeld = true; }
+    void ReleaseHeldWrites();
+    // Forgets the held writes (their records stay unwritten) and holds no more.
+    void DropHeldWrites()
+    {
+        WritesHeld = false;
+        HeldRecords = 0;
+        HeldReplaceNewest = false;
+    }
+    bool AreWritesHeld() const { return WritesHeld; }
     // The end of a game finishes the game log's last record.
     void UpdateGameLogEnding(bool survived) { GameLog.FinishPlaythrough(survived); }
     void PrintGameHistory() const { GameHistory.Print(); }
@@ -148,6 +166,12 @@ private:
                              const std::function<bool(const char*, uint32_t)>& read);
 
     bool LoadedFromBackup = false;
+    bool SavedGameUnreadable = false;
+    bool WritesHeld = false;
+    // Records whose write waits for ReleaseHeldWrites (bits in the order of
+    // Save), and whether the saved games asked to replace the newest copy.
+    uint32_t HeldRecords = 0;
+    bool HeldReplaceNewest = false;
     OstrakSavedGamesProfileData SavedGames;
     OstrakAchievementProfileData Achievements;
     OstrakGameHistoryProfileData GameHistory;

@@ -212,6 +212,36 @@ function SampleShelter.FeedStoveHeater()
                       tostring(site:IsUsingCrafterEnabled(nil)) .. ", progress " .. site:GetCraftingProgress())
 end
 
+-- The upper heater is lit once with two units of fuel; its smoke
+-- ("HeaterSmoke") rises while it burns and stops when the fire is out.
+function SampleShelter.TickHeater()
+    local heater = gEntityManager:FindEntityByName("Heater")
+    if not heater or not heater.GetFuel or not heater.AddFuel then
+        return
+    end
+    if not SampleShelter.HeaterLit then
+        SampleShelter.HeaterLit = true
+        heater:AddFuel(2)
+    end
+    local burning = heater:GetFuel() > 0
+    if burning == SampleShelter.HeaterSmoking then
+        return
+    end
+    SampleShelter.HeaterSmoking = burning
+    -- A template element's entity is named after the element with a '~'.
+    local smoke = heater:GetChildByName("~HeaterSmoke")
+    if not smoke then
+        return
+    end
+    if burning then
+        smoke:StartSpawning()
+    else
+        smoke:StopSpawning()
+    end
+    GameConsole:Print(string.format("Scene script: the heater's smoke %s (fuel %.2f)",
+                                    burning and "rises" or "stops", heater:GetFuel()))
+end
+
 local baseOnTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseOnTick(self)
@@ -220,6 +250,7 @@ function LuaGameDelegate:OnTick()
     SampleShelter.TickStove()
     SampleShelter.BurnStove()
     SampleShelter.FeedStoveHeater()
+    SampleShelter.TickHeater()
     SampleShelter.TryStairsGuard()
     SampleShelter.FillShelfMenu()
     SampleShelter.ShowShelterNote()

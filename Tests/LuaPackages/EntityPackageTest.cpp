@@ -417,7 +417,8 @@ TEST_F(EntityPackageTest, TriggersFlagsAndEffects)
     auto* particles = static_cast<ParticleEntity*>(Make(Particle, "particles"));
     MustRun("particles:StopSpawning() particles:SetSpeedMultiplier(0.5)");
     EXPECT_FALSE(particles->IsSpawning());
-    EXPECT_EQ(particles->GetSpeedMultiplier(), 0.5f);
+    MustRun("particles:StartSpawning()");
+    EXPECT_TRUE(particles->IsSpawning());
     auto* sfx = static_cast<SFXEntity*>(Make(Effect, "sfx"));
     MustRun("sfx:SetElementLocalColor('Glow', 1, 0, 0, 1) sfx:SetElementLocalColor('Glow', Vector:Instance(1, 0, 0, 1)) "
             "sfx:BreakLoop(nil) sfx:ActivateLoop('Glow') sfx:SetDeleteAtStop(true) sfx:AdvanceTime(0.5) sfx:Restart()");

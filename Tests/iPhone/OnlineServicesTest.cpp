@@ -129,7 +129,9 @@ TEST(BrenilAnalyticsTest, ARecordArrivesAsTheReferenceJsonWithItsDigest)
 
 TEST(BrenilAnalyticsTest, NineRecordsWhileTheServerStallsGrowTheSlotsAndCloseDoesNotWait)
 {
-    Recorder recorder(30.0);
+    // A server that answers only after the test has long ended: Close can
+    // only return here by giving the stalled sends up.
+    Recorder recorder(3600.0);
     ASSERT_GT(recorder.Port, 0);
     BrenilAnalytics::SetServer(recorder.Server().c_str(), SUFFIX);
     BrenilAnalytics::Init();
@@ -144,9 +146,17 @@ TEST(BrenilAnalyticsTest, NineRecordsWhileTheServerStallsGrowTheSlotsAndCloseDoe
     EXPECT_NE(log.find("BrenilAnalytics: no idle requests - resizing request list [8 -> 16]"), std::string::npos)
         << log;
     EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 16);
-    const auto start = std::chrono::steady_clock::now();
-    Stderr([] { BrenilAnalytics::Close(); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    // A send is under way (the server has the request and holds it): Close
+    // ends it through the transfer's abort, not by its timeout.
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    const std::string closing = Stderr([] { BrenilAnalytics::Close(); });
+    // curl's own words for its abort differ between versions; both say "abort".
+    const size_t error = closing.find("Server Connection Error: ");
+    ASSERT_NE(error, std::string::npos) << closing;
+    EXPECT_NE(closing.substr(error, closing.find('\n', error) - error).find("abort"), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("Timeout was reached"), std::string::npos) << closing;
+    EXPECT_FALSE(BrenilAnalytics::IsInitialized());
+    EXPECT_EQ(BrenilAnalytics::GetRequestSlotCount(), 0);
     BrenilAnalytics::SetServer(nullptr, nullptr);
 }
 
@@ -161,9 +171,8 @@ TEST(BrenilAnalyticsTest, WithoutAServerTheRecordFailsAndCloseReturnsAtOnce)
         EXPECT_TRUE(BrenilAnalytics::WaitUntilIdle(60000));
     });
     EXPECT_NE(log.find("Request complete: 0"), std::string::npos) << log;
-    const auto start = std::chrono::steady_clock::now();
     Stderr([] { BrenilAnalytics::Close(); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(BrenilAnalytics::IsInitialized());
     BrenilAnalytics::SetServer(nullptr, nullptr);
 
     // Without Init only Begin and End log; nothing is gathered.

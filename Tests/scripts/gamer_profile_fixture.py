@@ -12,6 +12,10 @@ u32 last logged-in index only when n > 0.
   gamer_profile_fixture.py records ID VERSION STAMP,RAWSIZE,DATAFILE,OUTFILE...
       (RAWSIZE "-": the true size; any other value is written instead, CRC still valid)
   gamer_profile_fixture.py read RECORDFILE        -> "id version stamp rawsize crcok <data hex>"
+  gamer_profile_fixture.py spoil SOURCE STAMP KIND OUTFILE
+      a record of SOURCE's id and version with the stamp, checksum and zlib
+      stream right but data its reader cannot take: KIND "zeros" (as many
+      zero bytes as SOURCE holds) or "trailing" (SOURCE's data and 8 more bytes)
   gamer_profile_fixture.py list OUTFILE LASTINDEX NAME...
   gamer_profile_fixture.py readlist LISTFILE      -> one name a line, then "last <index>" or "empty"
 """
@@ -55,6 +59,20 @@ def main():
         data = zlib.decompress(guarded[4:])
         assert len(data) == raw_size
         print(record_id, version, stamp, raw_size, int(crc32(guarded) == stored_crc), data.hex() or "-")
+    elif command == "spoil":
+        with open(sys.argv[2], "rb") as f:
+            raw = f.read()
+        record_id, version = struct.unpack_from("<II", raw)
+        data = zlib.decompress(raw[16:-4])
+        kind = sys.argv[4]
+        if kind == "zeros":
+            spoiled = bytes(len(data))
+        elif kind == "trailing":
+            spoiled = data + bytes(range(1, 9))
+        else:
+            raise SystemExit("unknown kind " + kind)
+        with open(sys.argv[5], "wb") as f:
+            f.write(record(record_id, version, int(sys.argv[3], 0), spoiled))
     elif command == "list":
         names = [n.encode("utf-8") for n in sys.argv[4:]]
         out = struct.pack("<I", len(names))

@@ -7,7 +7,7 @@ Clicks, keys, focus changes, unmapping (the minimised window without a window
 manager) and the window manager's close request are made with xdotool and
 Xlib; the host's --message-log must show the matching messages, the window
 must show the scene's clear colour, and an --events script must log the same
-messages windowed as headless. Skips (exit 0 with a note) when Xvfb is absent.
+messages windowed as headless. Skips (exit 77 with a note) when Xvfb is absent; fails so under CI=true.
 """
 import ctypes
 import os
@@ -18,12 +18,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import XvfbSession, read, wait_for  # noqa: E402
+from xvfb_session import XvfbSession, read, tools_missing, wait_for  # noqa: E402
 
 ostrak, sample = sys.argv[1], sys.argv[2]
 if not XvfbSession.available("xdotool"):
-    print("skipped: Xvfb or xdotool missing")
-    sys.exit(0)
+    sys.exit(tools_missing("Xvfb or xdotool missing"))
 work = tempfile.mkdtemp(prefix="hostxvfb")
 failures = []
 

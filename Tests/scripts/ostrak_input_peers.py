@@ -13,8 +13,8 @@ run order. The game's log (standard error) must show each: "Dweller ...
 selected", "Camera dragged from ...", "Dweller ... ordered to walk/run to
 ...". The shipped sample events file (EVENTS_FILE) must select a dweller by a
 tap on her in the scene and order her into another room, where she arrives
-("Dweller ... arrived at ..."). The window part skips (with a note) when Xvfb
-or xdotool is absent.
+("Dweller ... arrived at ..."). When Xvfb or xdotool is absent the window part
+does not run and the check ends skipped (exit 77), or failed under CI=true.
 """
 import os
 import re
@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import XvfbSession, read, wait_for  # noqa: E402
+from xvfb_session import XvfbSession, read, tools_missing, wait_for  # noqa: E402
 
 ostrak, sample, events_file = sys.argv[1], sys.argv[2], sys.argv[3]
 work = tempfile.mkdtemp(prefix="inputpeers")
@@ -106,9 +106,8 @@ check_gestures(game_lines(gestures_log), "headless --events")
 # ---------------------------------------------------------------------------
 # The window under Xvfb, with xdotool's mouse.
 
-if not XvfbSession.available("xdotool"):
-    print("window part skipped: Xvfb or xdotool missing")
-else:
+window_skipped = not XvfbSession.available("xdotool")
+if not window_skipped:
     xvfb = XvfbSession()
     env = xvfb.env
     x = xvfb.x
@@ -170,4 +169,7 @@ shutil.rmtree(work, ignore_errors=True)
 if failures:
     print("\n".join(failures))
     sys.exit(1)
+if window_skipped:
+    # The headless part passed; the window part did not run.
+    sys.exit(tools_missing("the window part: Xvfb or xdotool missing"))
 print("ok")

@@ -3,7 +3,11 @@
 the run ends in a clear message and a safe state, never in a crash or a
 lost profile:
   - the saved game fails its checksum, or is cut short (checksum right):
-    "--continue" starts a new game instead;
+    "--continue" starts a new game instead, tells the player so, and no
+    record file changes while the message waits for the player;
+  - a newer copy beside the saved game passes its checksum and inflates but
+    its game does not read (zeros, or bytes behind the record): "--continue"
+    continues the older copy's game;
   - the shelter's scene is missing: the game stays in the menu;
   - the shelter's scene is corrupt: the log names it, the scripts are not
     told it loaded and the game goes back to the main menu;
@@ -40,9 +44,10 @@ KEPT_RECORDS = ["narrelgamelog_cloud_release", "narrelgamehistory_cloud_release"
                 "narrelachievements_cloud_release"]
 
 
-def run_host(host, data, documents, start):
+def run_host(host, data, documents, start, extra=()):
     run = subprocess.run([host, start, "--frames", FRAMES, "--device", "null", "--headless", "--data", data,
-                          "--documents", documents], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+                          "--documents", documents] + list(extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=300)
     return run.returncode, run.stderr.decode("utf-8", "replace")
 
 
@@ -73,6 +78,18 @@ def cut_content(path):
     record_id, version, stamp = struct.unpack_from("<III", raw)
     data = zlib.decompress(raw[16:-4])
     open(path, "wb").write(profile.record(record_id, version, stamp, data[:len(data) * 2 // 3]))
+
+
+def newer_unreadable_copy(kind):
+    """A ".alt" copy newer than the saved game, written by the independent
+    writer: right checksum and zlib stream, but a game that does not read."""
+    def spoil(path):
+        raw = open(path, "rb").read()
+        record_id, version, stamp = struct.unpack_from("<III", raw)
+        data = zlib.decompress(raw[16:-4])
+        data = bytes(len(data)) if kind == "zeros" else data + bytes(range(1, 9))
+        open(path + ".alt", "wb").write(profile.record(record_id, version, stamp + 1, data))
+    return spoil
 
 
 def remove(relative):
@@ -125,11 +142,17 @@ def main():
             print(err[-3000:])
             return 1
 
+        lost = ["starting a new game", "the saved game could not be read; a new game begins"]
+        continued = ["does not read as its record; the copy is ignored", "Loaded from %s (1 vs 0)" % SAVES,
+                     "Saved game: loaded day"]
         cases = [
             ("save with a bad checksum", "--continue", packed, flip_stream_bytes,
-             ["does not read (bad checksum)", "starting a new game"], "Game"),
+             ["does not read (bad checksum)"] + lost, "Game"),
             ("save that makes no game", "--continue", packed, cut_content,
-             ["the saved games do not read", "starting a new game"], "Game"),
+             ["the saved games do not read"] + lost, "Game"),
+            ("newer copy of zeros", "--continue", packed, newer_unreadable_copy("zeros"), continued, "Game"),
+            ("newer copy with trailing bytes", "--continue", packed, newer_unreadable_copy("trailing"), continued,
+             "Game"),
             ("missing shelter scene", "--new-game",
              spoiled_data(root, sample, "noscene", "scenes", remove("SampleShelter.BinaryScene")), None,
              ["Unable to open file for reading (scenes/SampleShelter)"], "Menu"),
@@ -152,6 +175,8 @@ def main():
             shutil.copytree(played, documents)
             if spoil_save:
                 spoil_save(os.path.join(documents, PROFILE, SAVES))
+            files_before = {name: open(os.path.join(documents, PROFILE, name), "rb").read()
+                            for name in os.listdir(os.path.join(documents, PROFILE))}
             status, err = run_host(host, data, documents, start)
             problems = []
             if status != 0:
@@ -163,6 +188,14 @@ def main():
             failed = err.find("does not load; back to the main menu")
             if failed >= 0 and "Main script: scene loaded" in err[err.rfind("switching to scene", 0, failed):failed]:
                 problems.append("the scripts were told the scene loaded")
+            if messages is continued and "starting a new game" in err:
+                problems.append("a new game instead of the older copy")
+            if messages[-1] == lost[-1]:
+                # Nobody closes the message in this run: every file stays.
+                for name, data in files_before.items():
+                    path = os.path.join(documents, PROFILE, name)
+                    if not os.path.exists(path) or open(path, "rb").read() != data:
+                        problems.append("%s written before the player read the message" % name)
             if 'closing in the "%s" state' % state not in err:
                 problems.append("not closing in the %s state" % state)
             for name in KEPT_RECORDS:
@@ -178,6 +211,28 @@ def main():
             if problems:
                 failures.append(label)
                 print(err[-4000:])
+
+        # The lost game's message answered with OK: the new game's records
+        # are written then, over the copy that did not read.
+        label = "lost game, message answered"
+        documents = os.path.join(root, "documents-answered")
+        shutil.copytree(played, documents)
+        save = os.path.join(documents, PROFILE, SAVES)
+        cut_content(save)
+        spoiled = open(save, "rb").read()
+        answer = os.path.join(root, "answer.play")
+        with open(answer, "w") as f:
+            f.write("wait-for element BUTTON_OK 300\ntap @BUTTON_OK\nwait 20\n")
+        status, err = run_host(host, packed, documents, "--continue", ["--play", answer])
+        problems = [] if status == 0 else ["exit %d" % status]
+        if "the saved game could not be read; a new game begins" not in err:
+            problems.append("no message")
+        if not record_reads(save) or open(save, "rb").read() == spoiled:
+            problems.append("the saved games were not written after the answer")
+        print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
+        if problems:
+            failures.append(label)
+            print(err[-4000:])
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0

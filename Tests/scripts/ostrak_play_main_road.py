@@ -32,6 +32,7 @@ import re
 import shutil
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
@@ -118,7 +119,26 @@ def walk_frames(log, name):
 MEAL = re.compile(r"^Item consumed: (\S+) uses one (\S+) from the shelter's stock, (\d+) left; Hungry (\S+) -> (\S+)$")
 
 
-def meal_eaten(log):
+SHELTER_SCENE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "SampleData", "scenes",
+                             "SampleShelter.scene.xml")
+
+
+def starting_stock():
+    """The shelter's starting stock as the sample scene gives it to the
+    "Home" entity: {item name: count}."""
+    stock = {}
+    for entity in ET.parse(SHELTER_SCENE).getroot().iter("Entity"):
+        names = [p.get("Value") for p in entity.iter("Prop") if p.get("Name") == "Name"]
+        if not names or names[0] != "Home":
+            continue
+        for entry in entity.iter("Properties"):
+            if entry.get("ClassName") == "OstrakItemEntityEquipmentEntry":
+                props = {p.get("Name"): p.get("Value") for p in entry.iter("Prop")}
+                stock[props["Name"]] = stock.get(props["Name"], 0) + int(props["Count"])
+    return stock
+
+
+def meal_eaten(log, stock):
     walker = [m.group(1) for m in (WALK.match(l) for l in log) if m][0]
     meals = [m for m in (MEAL.match(l) for l in log) if m]
     if not meals:
@@ -128,6 +148,29 @@ def meal_eaten(log):
         return "%s ate %s, but %s walked" % (eater, food, walker)
     if not float(after) < float(before):
         return "%s's hunger did not fall: %s -> %s" % (eater, before, after)
+    # The first meal of the day takes one unit off what the shelter began with.
+    if int(left) != stock.get(food, 0) - 1:
+        return "%s left %s %s in the stock, which began with %d" % (eater, left, food, stock.get(food, 0))
+    return None
+
+
+CRAFT_START = re.compile(r"^\S+ starts crafting 1 x Knife at Workbench, taking (\d+) Scrap \((\d+) left\)")
+CRAFT_END = re.compile(r"^\S+ crafted (\d+) x Knife at Workbench: the shelter's store holds (\d+) Knife \(was (\d+)\)")
+
+
+def knife_crafted(log, stock):
+    """The order took its scrap off the starting stock, and the store holds
+    the knives it held before and the ones made."""
+    starts = [m for m in (CRAFT_START.match(l) for l in log) if m]
+    ends = [m for m in (CRAFT_END.match(l) for l in log) if m]
+    if not starts or not ends:
+        return "no knife crafted with its counts logged"
+    taken, left = (int(v) for v in starts[0].groups())
+    if left != stock.get("Scrap", 0) - taken:
+        return "the order took %d Scrap and left %d, but the shelter began with %d" % (taken, left, stock.get("Scrap", 0))
+    made, holds, was = (int(v) for v in ends[0].groups())
+    if holds != was + made:
+        return "the store holds %d Knife after %d made, but held %d before" % (holds, made, was)
     return None
 
 
@@ -234,10 +277,11 @@ def main():
     if isinstance(walk, str):
         print(walk)
         return 1
-    meal = meal_eaten(log)
-    if meal:
-        print(meal)
-        return 1
+    stock = starting_stock()
+    for problem in (meal_eaten(log, stock), knife_crafted(log, stock)):
+        if problem:
+            print(problem)
+            return 1
 
     # 2. Continue in a new process: what loads is what was stored.
     script = os.path.join(work, "continue.play")

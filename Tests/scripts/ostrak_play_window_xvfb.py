@@ -14,8 +14,8 @@ differ little.
     ostrak_play_window_xvfb.py OSTRAK SAMPLE_DIR PLAY_FILE [STOP]
 
 Every wait is on what the host says (its lines and the game's frames), not
-on the clock, so a loaded machine only makes it slower. Skips (exit 0 with
-a note) when Xvfb, xdotool or ImageMagick is absent.
+on the clock, so a loaded machine only makes it slower. Skips (exit 77 with
+a note) when Xvfb, xdotool or ImageMagick is absent; fails so under CI=true.
 """
 import os
 import queue
@@ -29,7 +29,7 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import XvfbSession, read  # noqa: E402
+from xvfb_session import XvfbSession, read, tools_missing  # noqa: E402
 
 SIZE = (640, 360)
 BUTTONS = {"left": 1, "middle": 2, "right": 3}
@@ -87,8 +87,7 @@ def main():
             print("--play-mouse window %s: exit %d\n%s" % (" ".join(refused), run.returncode, run.stderr[-1000:]))
             return 1
     if not XvfbSession.available("xdotool", "import", "convert"):
-        print("skipped: Xvfb, xdotool or ImageMagick missing")
-        return 0
+        return tools_missing("Xvfb, xdotool or ImageMagick missing")
     work = tempfile.mkdtemp(prefix="playxvfb")
     play = os.path.join(work, "opening.play")
     with open(play, "w") as f:

@@ -10,7 +10,7 @@ solid_file_writer's own CRC-32.
       writes every file of the description and prints one line per file:
       its path and its size.
   template_writer.py --signature CLASS
-      prints the layout signature of a template class in hexadecimal.
+      prints the layout signature of a template or record class in hexadecimal.
 
 DESCRIPTION: {"files": [FILE, ...]}
 FILE, one of:
@@ -24,7 +24,8 @@ FILE, one of:
   {"kind": "template", "path": P, TEMPLATE}
   TEMPLATE: {"guid": HEX32, "type": 1,
              "class": "MeshTemplate" | "EntityTemplate" | "CompoundTemplate"
-                      | "SceneParametersTemplate" (curves written without keys),
+                      | "SceneParametersTemplate" (curves written without keys)
+                      | "ParticleTemplate" ("Particle system definition": {its props}),
              "props": {"Lua class": "Chair", "Sort offset": 2.5, ...},
              CompoundTemplate "Elements": [ELEMENT, ...], ELEMENT:
                {"Name": "Crate", "Template name": "Props/Crate",
@@ -328,6 +329,79 @@ SCENE_PARAMETERS_TEMPLATE = [
     ("Param 3", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
     ("Param 4", VECTOR, 0, [0.0, 0.0, 0.0, 0.0]),
 ]
+# The particle-system definition embedded in a particle template.
+PARTICLE_SYSTEM = [
+    ("Basic parameters", GROUP, 0, None),
+    ("Local space", BOOL, 0, False),
+    ("Life time", FLOAT, 0, 1.0),
+    ("Life time variable", FLOAT, 0, 0.0),
+    ("Spawn rate", FLOAT, 0, 10.0),
+    ("No spawn rate reduction", BOOL, 0, False),
+    ("Emitter size", VECTOR, 64, [0.0, 0.0, 0.0, 0.0]),
+    ("Initial velocity", VECTOR, 64, [0.0, 1.0, 0.0, 0.0]),
+    ("Initial velocity var", VECTOR, 64, [0.1, 0.1, 0.1, 0.0]),
+    ("Global gravity", VECTOR, 64, [0.0, 0.0, 0.0, 0.0]),
+    ("Local gravity", VECTOR, 64, [0.0, 0.0, 0.0, 0.0]),
+    ("Velocity damping", FLOAT, 0, 1.0),
+    ("Circle velocity", GROUP, 0, None),
+    ("Circle velocity enabled", BOOL, 0, False),
+    ("Circle velocity yaw range", FLOAT, 0, 180.0),
+    ("Circle velocity pitch range", FLOAT, 0, 90.0),
+    ("Circle velocity const", FLOAT, 0, 1.0),
+    ("Circle velocity var", FLOAT, 0, 0.2),
+    ("Shape parameters", GROUP, 0, None),
+    ("Face camera mode", UNSIGNED, 128, 3),
+    ("Anchor", VECTOR, 0, [0.5, 0.5, 0.0, 0.0]),
+    ("Shape", VECTOR, 0, [1.0, 1.0, 0.0, 0.0]),
+    ("Rotation parameters", GROUP, 0, None),
+    ("Random rotation at start", BOOL, 0, False),
+    ("Rotation speed", FLOAT, 0, 0.0),
+    ("Rotation speed var", FLOAT, 0, 0.0),
+    ("Secondary rotation speed", FLOAT, 0, 0.0),
+    ("Secondary rotation speed var", FLOAT, 0, 0.0),
+    ("Texture parameters", GROUP, 0, None),
+    ("Texture file name", NAME, 2048, "SFX/glow.dds"),
+    ("Texture frames X", UNSIGNED, 0, 1),
+    ("Texture frames Y", UNSIGNED, 0, 1),
+    ("Animation mode", UNSIGNED, 128, 2),
+    ("Desaturation factor", FLOAT, 0, 0.0),
+    ("Mesh parameters", GROUP, 0, None),
+    ("Mesh template", GUID, 4096, "00" * 16),
+    ("Shader preset", NAME, 0, ""),
+    ("Color and size", GROUP, 0, None),
+    ("Blending mode", UNSIGNED, 128, 3),
+    ("Alpha test mode", UNSIGNED, 128, 1),
+    ("Sort mode", UNSIGNED, 128, 0),
+    ("Alpha reference value", FLOAT, 0, 0.01),
+    ("Z buffer read", BOOL, 0, True),
+    ("Z buffer write", BOOL, 0, False),
+    ("Softness", BOOL, 0, False),
+    ("Fog", BOOL, 0, True),
+    ("Node 0", SEPARATOR, 0, None),
+    ("Node 0 size", FLOAT, 0, 0.0),
+    ("Node 0 color", COLOR, 0, [255, 255, 255, 0, 1.0]),
+    ("Node 1", SEPARATOR, 0, None),
+    ("Node 1 time", FLOAT, 0, 0.1),
+    ("Node 1 size", FLOAT, 0, 0.1),
+    ("Node 1 color", COLOR, 0, WHITE),
+    ("Node 2", SEPARATOR, 0, None),
+    ("Node 2 time", FLOAT, 0, 0.9),
+    ("Node 2 size", FLOAT, 0, 0.1),
+    ("Node 2 color", COLOR, 0, WHITE),
+    ("Node 3", SEPARATOR, 0, None),
+    ("Node 3 size", FLOAT, 0, 0.1),
+    ("Node 3 color", COLOR, 0, [255, 255, 255, 0, 1.0]),
+    ("Physics", GROUP, 0, None),
+    ("Bounce strength", FLOAT, 0, 0.8),
+    ("Fake terrain collision", BOOL, 0, False),
+    ("iPhone specific", GROUP, 0, None),
+    ("High precision mode", BOOL, 0, False),
+]
+RECORD_CLASSES["ParticleSystem"] = PARTICLE_SYSTEM
+PARTICLE_TEMPLATE = [
+    ("Offscreen processing", BOOL, 0, False),
+    ("Particle system definition", EMBEDDED, 0, "ParticleSystem"),
+]
 COMPOUND_TEMPLATE = [
     ("Definition", STRING, 0x10000100, DEFAULT_DEFINITION),
     ("Elements", RECORDS, 0x100000, "CompoundTemplateElement"),
@@ -339,6 +413,7 @@ CLASSES = {
     "CompoundTemplate": [("EntityTemplate", ENTITY_TEMPLATE), ("CompoundTemplate", COMPOUND_TEMPLATE)],
     "SceneParametersTemplate": [("EntityTemplate", ENTITY_TEMPLATE),
                                 ("SceneParametersTemplate", SCENE_PARAMETERS_TEMPLATE)],
+    "ParticleTemplate": [("EntityTemplate", ENTITY_TEMPLATE), ("ParticleTemplate", PARTICLE_TEMPLATE)],
 }
 
 
@@ -380,6 +455,8 @@ def encode(kind, value, record=None):
         return b"\1" + value.encode("utf-8") + b"\0" if value else b"\0"
     if kind == MATRIX:
         return struct.pack("<16f", *value)
+    if kind == GUID:
+        return guid(value)
     if kind == STRING:
         return (value.encode("utf-8") if value else b"") + b"\0"
     if kind == UNSIGNED:
@@ -422,7 +499,10 @@ def signature_of_levels(levels, hashing):
 
 
 def magic_of(class_name):
-    return signature_of_levels(CLASSES[class_name], frozenset())
+    if class_name in CLASSES:
+        return signature_of_levels(CLASSES[class_name], frozenset())
+    # A record class on its own: its lists of itself hash as kind XOR flags.
+    return signature_of_levels(levels_of(class_name), frozenset({class_name}))
 
 
 def property_block(class_name, values):

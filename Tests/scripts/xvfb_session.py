@@ -1,8 +1,8 @@
 """A private X server (Xvfb) for the host checks that open a real window.
 
-    from xvfb_session import XvfbSession
+    from xvfb_session import XvfbSession, tools_missing
     if not XvfbSession.available("xdotool"):
-        ...skip...
+        sys.exit(tools_missing("Xvfb or xdotool missing"))
     xvfb = XvfbSession()          # starts Xvfb on a display it picks itself
     process = subprocess.Popen([...], env=xvfb.env)
     window = xvfb.find_window("^Ostrak$", 300)
@@ -16,6 +16,20 @@ import os
 import shutil
 import subprocess
 import time
+
+# The exit status of a check that did not run; CTest reports the window
+# checks with it as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
+def tools_missing(note):
+    """The exit status of a check whose tools are missing: skipped, except on
+    CI (CI=true), whose image has them, where their absence is a failure."""
+    if os.environ.get("CI") == "true":
+        print("failed: %s, and CI=true has them" % note)
+        return 1
+    print("skipped: " + note)
+    return SKIPPED
 
 
 def read(path):

@@ -85,6 +85,23 @@ protected:
         MemoryFree(data);
         return bytes;
     }
+    // As Load, with a record check that refuses the bytes `refused`.
+    std::string LoadRefusing(const std::string& refused, uint32_t& stamp, bool preferOlder = false)
+    {
+        void* data = nullptr;
+        uint32_t size = 0;
+        const GamerProfile::RecordCheck check = [&refused](const void* bytes, uint32_t length) {
+            return std::string(static_cast<const char*>(bytes), length) != refused;
+        };
+        testing::internal::CaptureStderr();
+        const bool loaded = Profile.Load("Saves", kId, kVersion, data, size, stamp, nullptr, preferOlder, check);
+        Captured();
+        if (!loaded)
+            return "<none>";
+        std::string bytes(static_cast<const char*>(data), size);
+        MemoryFree(data);
+        return bytes;
+    }
     std::string PathOf(const char* file) const { return Root + "/TestUser/" + file; }
     uint32_t StampOf(const char* file) const
     {
@@ -212,6 +229,9 @@ TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
     {
         const char* Name;
         std::string Bytes;
+        // A copy that passes its checksum but does not inflate still counts
+        // for the stamp: the next save must be newer than it.
+        uint32_t Stamp = 1;
     };
     std::string flipped = good;
     flipped[40] = static_cast<char>(flipped[40] ^ 0x20);
@@ -224,9 +244,9 @@ TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
         {"cut in the stream", good.substr(0, good.size() / 2)},
         {"empty", ""},
         // CRC-valid records whose raw size field lies.
-        {"claims 4 GiB", records[2]},
-        {"claims one byte more", records[3]},
-        {"claims one byte less", records[4]},
+        {"claims 4 GiB", records[2], 2},
+        {"claims one byte more", records[3], 2},
+        {"claims one byte less", records[4], 2},
     };
     for (const Case& c : cases)
     {
@@ -236,12 +256,67 @@ TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
         testing::internal::CaptureStderr();
         EXPECT_EQ(Load(stamp), older) << c.Name;
         Captured();
-        EXPECT_EQ(stamp, 1u) << c.Name;
+        EXPECT_EQ(stamp, c.Stamp) << c.Name;
     }
     // Both spoiled: nothing.
     WriteFile(PathOf("Saves"), flipped);
     uint32_t stamp = 0;
     EXPECT_EQ(Load(stamp), "<none>");
+}
+
+// A newer copy that passes its checksum and inflates but whose record does
+// not read: the older copy loads, and the next save replaces the bad copy
+// (not the good one) with a stamp above both.
+TEST_F(GamerProfileTest, NewerCopyWhoseRecordDoesNotReadLoadsTheOlderAndIsReplacedFirst)
+{
+    const std::vector<std::string> records = PythonRecords({{1, "older"}, {2, "unreadable"}});
+    struct Case
+    {
+        const char* Name;
+        bool OverwriteNewest;
+    };
+    for (const Case& c : {Case{"older copy first", false}, Case{"newest copy first", true}})
+    {
+        WriteFile(PathOf("Saves"), records[0]);
+        WriteFile(PathOf("Saves.alt"), records[1]);
+        uint32_t stamp = 0;
+        EXPECT_EQ(LoadRefusing("unreadable", stamp), "older") << c.Name;
+        EXPECT_EQ(stamp, 2u) << c.Name;
+
+        testing::internal::CaptureStderr();
+        Save("next day", stamp, "Saves", c.OverwriteNewest);
+        Captured();
+        EXPECT_EQ(stamp, 3u) << c.Name;
+        EXPECT_EQ(StampOf("Saves.alt"), 3u) << c.Name;
+        EXPECT_TRUE(ReadFile(PathOf("Saves")) == records[0]) << c.Name;
+        uint32_t loaded = 0;
+        EXPECT_EQ(LoadRefusing("unreadable", loaded), "next day") << c.Name;
+        EXPECT_EQ(loaded, 3u) << c.Name;
+
+        // The mark is used up: the save after that alternates as usual.
+        Save("day after", stamp);
+        EXPECT_EQ(StampOf("Saves"), 4u) << c.Name;
+    }
+
+    // The older copy asked for, and refused: nothing, and the newer copy is
+    // not taken in its place.
+    WriteFile(PathOf("Saves"), records[1]);
+    WriteFile(PathOf("Saves.alt"), PythonRecord(5, "newer"));
+    uint32_t stamp = 0;
+    EXPECT_EQ(LoadRefusing("unreadable", stamp, true), "<none>");
+
+    // Both refused: nothing, but the stamp still covers them.
+    WriteFile(PathOf("Saves"), records[0]);
+    WriteFile(PathOf("Saves.alt"), records[1]);
+    stamp = 0;
+    void* data = nullptr;
+    uint32_t size = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Profile.Load("Saves", kId, kVersion, data, size, stamp, nullptr, false,
+                              [](const void*, uint32_t) { return false; }));
+    Captured();
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(stamp, 2u);
 }
 
 TEST_F(GamerProfileTest, OtherVersionEmptySaveAndPreferOlderWithoutBase)

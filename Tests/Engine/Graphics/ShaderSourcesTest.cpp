@@ -95,7 +95,7 @@ TEST_F(ShaderSourcesTest, TheManifestBuildsDefinitionsThatLoadEveryStandardShade
     EXPECT_EQ(log.find("Unable to load shader source"), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to include"), std::string::npos) << log;
     EXPECT_EQ(log.find("not sorted"), std::string::npos) << log;
-    EXPECT_EQ(gShaderManager.GetFamilyCount(), 18);
+    EXPECT_EQ(gShaderManager.GetFamilyCount(), 19);
     for (uint32_t index = 0; index < STANDARDSHADER_COUNT; ++index)
     {
         if (index >= STANDARDSHADER_LIGHTMAP_VIEW && index <= STANDARDSHADER_LIGHTMAP_VIEW_TERRAIN_SKINNING)
@@ -126,7 +126,7 @@ TEST_F(ShaderSourcesTest, EveryVariantCompilesAsGLSLES100)
         ScopedCriticalSection lock(gShaderManager.GetLock());
         ShaderFamily* family = gShaderManager.GetFamily(f);
         const int optionCount = family->OptionsByName.Size();
-        ASSERT_LE(optionCount, 6) << family->Name.GetTextSafe();
+        ASSERT_LE(optionCount, 8) << family->Name.GetTextSafe();
         for (int mask = 0; mask < (1 << optionCount); ++mask)
         {
             std::string options;

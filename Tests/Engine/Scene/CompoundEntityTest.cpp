@@ -324,8 +324,10 @@ TEST_F(CompoundEntityTest, LayoutSignatureMatchesTheIndependentWriter)
     char expected[32];
     std::snprintf(expected, sizeof(expected), "%08x", t.GetSerializationMagicNumber());
     EXPECT_NE(out.find(expected), std::string::npos) << out << " vs " << expected;
-    // The templates the writer made were accepted by their signature above;
-    // the element record's own signature is stable under recursion.
-    EXPECT_EQ(CompoundTemplateElement::GetPropertyManager()->GetLayoutSignature(nullptr),
-              CompoundTemplateElement::GetPropertyManager()->GetLayoutSignature(nullptr));
+    // The element record's own signature, whose child list holds its own
+    // class, agrees with the writer's too.
+    const std::string element = TestSupport::RunTestScript("template_writer.py", "--signature CompoundTemplateElement");
+    std::snprintf(expected, sizeof(expected), "%08x",
+                  CompoundTemplateElement::GetPropertyManager()->GetLayoutSignature(nullptr));
+    EXPECT_EQ(element, std::string(expected) + "\n");
 }

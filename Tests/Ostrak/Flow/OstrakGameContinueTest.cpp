@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "Core/FileSystem.h"
@@ -22,9 +25,12 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGameStart.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanel.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/OstrakLocationTestSupport.h"
@@ -146,10 +152,75 @@ protected:
             TestSupport::Stderr([&] { day->Advance(1.0f, 1.0f); });
         ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE));
     }
-    std::string SaveFile(const char* suffix) const
+    std::string SaveFile(const char* suffix) const { return RecordFile(QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME, suffix); }
+    std::string RecordFile(const char* name, const char* suffix) const
     {
-        return Root + "/" + OstrakGameDelegate::DEFAULT_PROFILE + "/" + QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME +
-               suffix;
+        return Root + "/" + OstrakGameDelegate::DEFAULT_PROFILE + "/" + name + suffix;
+    }
+    // A new game played to its second morning: the first morning saved it
+    // to the base copy (stamp 1, day 0), the second to ".alt" (stamp 2, day 1).
+    void PlayTwoMornings()
+    {
+        OstrakItemEntity* dweller = MakeItem("SampleDweller", 1.0f);
+        for (const char* p : {"Wounded", "Sick", "Morale"})
+            dweller->FindParameterIndex(NameString(p), true);
+        gOstrakScene->AddDweller(dweller);
+        QVOstrakGamerProfile* profile = StartSession();
+        ASSERT_NE(profile, nullptr);
+        Start(OstrakGameStart::NEW_GAME, "SampleScenario");
+        EnterShelter();
+        PlayMorning();
+        PlayDay();
+        auto* evening = dynamic_cast<OstrakFlowStateAskForScavenge*>(Flow.GetCurrentState());
+        ASSERT_NE(evening, nullptr);
+        TestSupport::Stderr([&] {
+            evening->Advance(1.5f, 1.5f);
+            evening->OnNoScavengeButton();
+            evening->Advance(0.1f, 0.1f);
+        });
+        PlayMorning();
+        ASSERT_EQ(gOstrakGlobalState.CurrentDay, 2u);
+        EndSession();
+        gOstrakGlobalState.Clear();
+        gOstrakDiary.Clear();
+        gOstrakCurrentDateTime = OstrakCurrentDateTime();
+        // A new process: the stamps come from the files again.
+        QVOstrakGamerProfile::SavedGamesStamp = 0;
+    }
+    uint32_t StampOf(const char* suffix) const
+    {
+        const std::string raw = TestSupport::ReadFile(SaveFile(suffix));
+        uint32_t stamp = 0;
+        if (raw.size() >= 12)
+            std::memcpy(&stamp, raw.data() + 8, 4);
+        return stamp;
+    }
+    // Writes `target` as the independent writer's spoiled copy of `source`.
+    void Spoil(const char* source, uint32_t stamp, const char* kind, const char* target)
+    {
+        int status = 0;
+        const std::string out = TestSupport::RunTestScript(
+            "gamer_profile_fixture.py",
+            "spoil '" + SaveFile(source) + "' " + std::to_string(stamp) + " " + kind + " '" + SaveFile(target) + "'",
+            &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+    // Every record file of the profile, by name.
+    std::map<std::string, std::string> RecordFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const char* name : {QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME, QVOstrakGamerProfile::GAME_HISTORY_FILE_NAME,
+                                 QVOstrakGamerProfile::GAME_LOG_FILE_NAME, QVOstrakGamerProfile::ACHIEVEMENTS_FILE_NAME})
+            for (const char* suffix : {"", ".alt"})
+                files[std::string(name) + suffix] = TestSupport::ReadFile(RecordFile(name, suffix));
+        return files;
+    }
+    // The active panel of the "Game" state's overlay.
+    static OstrakUIPanel* ActivePanel()
+    {
+        OstrakGameStateBase* game = gOstrakGameDelegate.FindGameState(NameString("Game"));
+        OstrakPanelScreen* screen = game ? game->GetOverlayScreen() : nullptr;
+        return screen ? screen->GetActiveUIPanel() : nullptr;
     }
 
     OstrakGameFlow Flow;
@@ -160,6 +231,9 @@ protected:
     uint32_t SavedDay = 0;
     // Its sessions begin days.
     const MorningTest::MorningRestored Morning;
+};
+class OstrakGameContinueSpoiledTest : public OstrakGameContinueTest, public testing::WithParamInterface<const char*>
+{
 };
 }  // namespace
 
@@ -228,5 +302,93 @@ TEST_F(OstrakGameContinueTest, ANewGameSavedOnItsSecondMorningContinuesThereAfte
     PlayMorning();
     EXPECT_EQ(gOstrakGlobalState.CurrentDay, 2u);
     EXPECT_EQ(profile->GetCurrentSave()->GUID, game);
+}
+
+// The newest copy passes its checksum and inflates, but its game does not
+// read (the independent writer's zeros, or the record with bytes behind it):
+// continue takes the older copy's day, and the next save replaces the bad
+// copy with a stamp above it, so the good copy stays.
+TEST_P(OstrakGameContinueSpoiledTest, ANewestCopyThatDoesNotReadContinuesTheOlderDay)
+{
+    PlayTwoMornings();
+    // The copy of the second morning (day 1) is the newer one; the other
+    // becomes a newer copy that does not read.
+    const bool altNewer = StampOf(".alt") > StampOf("");
+    const char* good = altNewer ? ".alt" : "";
+    const char* spoiled = altNewer ? "" : ".alt";
+    const uint32_t newest = StampOf(good) + 1;
+    Spoil(good, newest, GetParam(), spoiled);
+    const std::string goodBytes = TestSupport::ReadFile(SaveFile(good));
+
+    QVOstrakGamerProfile* profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->HasSavedGame());
+    EXPECT_FALSE(profile->IsSavedGameUnreadable());
+    EXPECT_EQ(QVOstrakGamerProfile::SavedGamesStamp, newest);
+    Start(OstrakGameStart::CONTINUE, nullptr);
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+    EXPECT_EQ(ActivePanel(), nullptr);
+
+    // The morning's save goes over the bad copy, above its stamp.
+    EnterShelter();
+    PlayMorning();
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 2u);
+    GamerProfile::WaitForPendingSaves();
+    EXPECT_TRUE(TestSupport::ReadFile(SaveFile(good)) == goodBytes);
+    EXPECT_EQ(StampOf(spoiled), newest + 1);
+    EndSession();
+
+    QVOstrakGamerProfile::SavedGamesStamp = 0;
+    gOstrakGlobalState.Clear();
+    profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(QVOstrakGamerProfile::SavedGamesStamp, newest + 1);
+    Start(OstrakGameStart::CONTINUE, nullptr);
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, OstrakGameContinueSpoiledTest, testing::Values("zeros", "trailing"));
+
+// Neither copy reads: the player is told, a new game begins, and no file of
+// the profile changes until the message is closed, though the morning saves.
+TEST_F(OstrakGameContinueTest, NoCopyThatReadsTellsThePlayerAndWritesNothingUntilTheMessageCloses)
+{
+    PlayTwoMornings();
+    const uint32_t newest = std::max(StampOf(""), StampOf(".alt"));
+    Spoil("", newest + 1, "zeros", "");
+    Spoil(".alt", newest + 2, "trailing", ".alt");
+    const std::map<std::string, std::string> before = RecordFiles();
+
+    QVOstrakGamerProfile* profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(profile->HasSavedGame());
+    EXPECT_TRUE(profile->IsSavedGameUnreadable());
+    Start(OstrakGameStart::CONTINUE, nullptr);
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 0u);
+    // The state's screen comes with the scene (the host check sees the box);
+    // here the writes wait for it.
+    EXPECT_TRUE(profile->AreWritesHeld());
+
+    EnterShelter();
+    PlayMorning();
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
+    GamerProfile::WaitForPendingSaves();
+    EXPECT_TRUE(RecordFiles() == before);
+
+    // The box closed: the new game's records are written, over the
+    // unreadable copies.
+    TestSupport::Stderr([&] { profile->ReleaseHeldWrites(); });
+    EXPECT_FALSE(profile->AreWritesHeld());
+    GamerProfile::WaitForPendingSaves();
+    const std::map<std::string, std::string> after = RecordFiles();
+    EXPECT_FALSE(after.at(QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME) ==
+                 before.at(QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME));
+    EXPECT_FALSE(after.at(std::string(QVOstrakGamerProfile::GAME_LOG_FILE_NAME)) ==
+                 before.at(std::string(QVOstrakGamerProfile::GAME_LOG_FILE_NAME)));
+    EndSession();
+    gOstrakGlobalState.Clear();
+    profile = StartSession();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->HasSavedGame());
+    EXPECT_FALSE(profile->IsSavedGameUnreadable());
 }
 #endif

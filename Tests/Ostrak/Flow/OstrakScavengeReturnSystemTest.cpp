@@ -151,17 +151,37 @@ TEST_F(OstrakScavengeReturnSystemTest, TheLateDelayRunsFromTheDrawAndIsSharedOut
     EXPECT_EQ(RecordOf(b)->ReturnTime, 4.0f);
 }
 
+// Seen only by an enemy that has the dweller in range: the same enemy out
+// of range, or a character in range that is no enemy, leaves it unseen.
 TEST_F(OstrakScavengeReturnSystemTest, AnEnemyWithTheDwellerInRangeMarksItSeen)
 {
-    OstrakItemEntity* watched = MakeDweller("Watched", 0.0f);
-    ReturnProbeConfig* sees = new ReturnProbeConfig();
-    sees->InRange = true;
-    OstrakGameEntity* enemy = MakeCharacter("Enemy", 5.0f);
-    enemy->SetGroup(enemy->GetGroup() | OSTRAK_GROUP_ENEMY);
-    enemy->AdditionalComponents.Add(sees);
-    enemy->GetHost().AddComponent(sees->CreateComponent());
-    gOstrakScavengeReturnSystem.OnLeaveLocation(false);
-    EXPECT_TRUE(RecordOf(watched)->SeenByEnemies);
+    const struct
+    {
+        const char* Name;
+        bool InRange;
+        bool Enemy;
+        bool Seen;
+    } cases[] = {
+        // The seeing one last: the others stay in the scene for the later cases.
+        {"enemy out of range", false, true, false},
+        {"friend in range", true, false, false},
+        {"enemy in range", true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        OstrakItemEntity* watched = MakeDweller("Watched", 0.0f);
+        ReturnProbeConfig* sees = new ReturnProbeConfig();
+        sees->InRange = c.InRange;
+        OstrakGameEntity* other = MakeCharacter("Other", 5.0f);
+        if (c.Enemy)
+            other->SetGroup(other->GetGroup() | OSTRAK_GROUP_ENEMY);
+        other->AdditionalComponents.Add(sees);
+        other->GetHost().AddComponent(sees->CreateComponent());
+        gOstrakScavengeReturnSystem.OnLeaveLocation(false);
+        ASSERT_NE(RecordOf(watched), nullptr) << c.Name;
+        EXPECT_EQ(RecordOf(watched)->SeenByEnemies, c.Seen) << c.Name;
+        gOstrakScavengeReturnSystem.Reset();
+    }
 }
 
 TEST_F(OstrakScavengeReturnSystemTest, AnEmptyTableReturnsNobodyAndTellsNobody)

@@ -302,6 +302,44 @@ TEST_F(QVOstrakGamerProfileTest, CloudBlobsFromAnIndependentWriterAndWrongTags)
     EXPECT_EQ(profile.GetGameLog().Playthroughs.Size(), 1);
 }
 
+// A cloud blob of saved games whose record does not read (whole zeros, from
+// the independent writer) counts as absent: the local game is taken, and
+// without one the profile knows the stored game is lost.
+TEST_F(QVOstrakGamerProfileTest, CloudSavedGamesThatDoNotReadAreIgnored)
+{
+    const std::string dataPath = Root + "/zeros.bin";
+    TestSupport::WriteFile(dataPath, std::string(64, '\0'));
+    int status = 0;
+    const std::string out =
+        TestSupport::RunTestScript("cloud_blob_fixture.py", dataPath + " " + dataPath + ".blob", &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string blob = TestSupport::ReadFile(dataPath + ".blob");
+    UbiquitousKeyValueStore* store = UbiquitousKeyValueStore::DefaultStore();
+    ASSERT_NE(store, nullptr);
+
+    for (const bool local : {true, false})
+    {
+        SCOPED_TRACE(local ? "with a local game" : "cloud only");
+        if (local)
+            Write(false, 3, 1, 0, true);
+        Config.EnableCloud = true;
+        store->SetDataForKey(blob.data(), uint32_t(blob.size()), QVOstrakGamerProfile::SAVED_GAMES_CLOUD_KEY);
+        QVOstrakGamerProfile profile;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(profile.Init(NameString(USER)));
+        const std::string log = Captured();
+        EXPECT_NE(log.find("[iCloud] the saved games do not read; the cloud copy is ignored"), std::string::npos)
+            << log;
+        EXPECT_EQ(profile.HasSavedGame(), local);
+        EXPECT_EQ(profile.IsSavedGameUnreadable(), !local);
+        if (local)
+            EXPECT_EQ(SavedDayOf(profile), 3u);
+        TestSupport::RemoveTree(Root + "/" + USER);
+        ASSERT_EQ(mkdir((Root + "/" + USER).c_str(), 0777), 0);
+    }
+    Config.EnableCloud = false;
+}
+
 TEST_F(QVOstrakGamerProfileTest, TierViewAndReportedAchievements)
 {
     Config.EnableCloud = false;
