@@ -389,10 +389,10 @@ void InstallSignalHandlers()
 // returns holds the game thread, and a close that waits for that thread
 // would wait for ever. The deadline ends the process without the game thread
 // once the run is to end (a close signal, the window's close, the run's
-// limit) and the running game's thread has taken no message within a second
-// of that moment; a thread that answers is closing (the game saves on its
-// pause), and one still starting the game is busy with it: either has half
-// a minute to finish. Profiles are written beside their files and renamed
+// limit) and the running game's thread has neither taken a message nor
+// finished a frame within a second of that moment; a thread that answers is
+// closing (the game saves on its pause), and one still starting the game is
+// busy with it: either has half a minute to finish. Profiles are written beside their files and renamed
 // over them, so those already written stay whole.
 class CloseDeadline
 {
@@ -425,7 +425,10 @@ private:
     {
         double none = 0.0;
         if (Moment.compare_exchange_strong(none, moment, std::memory_order_acq_rel))
+        {
             TakenAtMoment.store(Thread.GetMessagesTaken(), std::memory_order_release);
+            FramesAtMoment.store(Thread.GetFrameCount(), std::memory_order_release);
+        }
     }
 
     void Watch()
@@ -442,8 +445,11 @@ private:
                 continue;
             // Before its first frame the thread starts the engine and the
             // first scene in one long step: it is given the close's time.
+            // A frame finished since then is an answer too: the thread is not
+            // held, it will take the close.
+            const uint32_t frames = Thread.GetFrameCount();
             const bool answered = Thread.GetMessagesTaken() != TakenAtMoment.load(std::memory_order_acquire) ||
-                                  Thread.GetFrameCount() == 0;
+                                  frames != FramesAtMoment.load(std::memory_order_acquire) || frames == 0;
             if (now - moment < (answered ? CLOSE_SECONDS : ANSWER_SECONDS))
                 continue;
             // Only async-safe steps from here: the game thread may hold any lock.
@@ -467,6 +473,7 @@ private:
     std::atomic<double> RunEnd{0.0};
     std::atomic<double> Moment{0.0};
     std::atomic<uint32_t> TakenAtMoment{0};
+    std::atomic<uint32_t> FramesAtMoment{0};
 };
 
 // The SDL window of a windowed run: events and, before the game runs, the
