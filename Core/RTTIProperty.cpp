@@ -58,14 +58,30 @@ uint32_t RTTIProperty::GetLayoutHash(const void*) const
     return GetType() ^ Flags;
 }
 
+namespace
+{
+thread_local const char* tReadSource = nullptr;
+}
+
+RTTIReadSource::RTTIReadSource(const char* name) : Previous(tReadSource) { tReadSource = name; }
+RTTIReadSource::~RTTIReadSource() { tReadSource = Previous; }
+const char* RTTIReadSource::GetCurrent() { return tReadSource; }
+
 uint32_t RTTIProperty::ReportTruncated() const
 {
-    GameConsole::PrintError(2, "Binary data ends inside property %s", Name ? Name : "(unnamed)");
+    if (tReadSource)
+        GameConsole::PrintError(2, "Binary data ends inside property %s of %s", Name ? Name : "(unnamed)", tReadSource);
+    else
+        GameConsole::PrintError(2, "Binary data ends inside property %s", Name ? Name : "(unnamed)");
     return RTTI_READ_FAILED;
 }
 
 uint32_t RTTIProperty::ReportMalformed(const char* what) const
 {
-    GameConsole::PrintError(2, "Malformed binary data in property %s: %s", Name ? Name : "(unnamed)", what);
+    if (tReadSource)
+        GameConsole::PrintError(2, "Malformed binary data in property %s of %s: %s", Name ? Name : "(unnamed)",
+                                tReadSource, what);
+    else
+        GameConsole::PrintError(2, "Malformed binary data in property %s: %s", Name ? Name : "(unnamed)", what);
     return RTTI_READ_FAILED;
 }

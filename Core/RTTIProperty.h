@@ -75,6 +75,23 @@ enum : uint32_t
 // ReadBinary result for data that ends early or is malformed; the load fails.
 const uint32_t RTTI_READ_FAILED = 0xFFFFFFFFu;
 
+// Names what the readers on this thread read (a file, a record) for their
+// failure messages, which otherwise name only the property. Scopes nest;
+// the innermost names. The text must outlive the scope.
+class RTTIReadSource
+{
+public:
+    explicit RTTIReadSource(const char* name);
+    ~RTTIReadSource();
+    RTTIReadSource(const RTTIReadSource&) = delete;
+    RTTIReadSource& operator=(const RTTIReadSource&) = delete;
+    // Null outside every scope.
+    static const char* GetCurrent();
+
+private:
+    const char* Previous;
+};
+
 class RTTIProperty
 {
 public:
@@ -117,7 +134,7 @@ public:
     void SetSinceVersion(uint32_t version) { SinceVersion = version; }
 
     // One console error naming the property whose data ran past its buffer or
-    // was malformed; returns RTTI_READ_FAILED.
+    // was malformed, and the source being read; returns RTTI_READ_FAILED.
     uint32_t ReportTruncated() const;
     uint32_t ReportMalformed(const char* what) const;
 

@@ -138,6 +138,9 @@ bool RTTIPropertiesBase::LoadFromSolidFile(const char* path, const char* extensi
     FileReader reader(path, extension, directory, 0);
     if (!reader.IsOpen())
         return false;
+    char joined[FILESYSTEM_MAX_PATH];
+    FileSystem::BuildPath(joined, sizeof(joined), path, extension, directory);
+    RTTIReadSource reading(joined);
     return SolidDeserializeFromFileReader(reader, flags);
 }
 

@@ -260,6 +260,25 @@ void UIPictureAtlas_SetAtlasData(UIPictureAtlas* self, uint32_t type, int offset
     self->SetAtlasData(type, offset, fillCount, numbers.GetData(), static_cast<uint32_t>(numbers.Size()));
 }
 
+void UITextBase_SetTextSmooth(UITextBase* self, float duration, const char* text, uint32_t flags, uint32_t channel)
+{
+    if (self)
+        self->SetTextSmooth(text, flags, channel, duration);
+}
+
+void UITextBase_SetLocalizedTextSmooth(UITextBase* self, float duration, const char* key, uint32_t flags,
+                                       uint32_t channel)
+{
+    if (self)
+        self->SetLocalizedTextSmooth(key, flags, channel, duration);
+}
+
+void UITextBase_SetTextUnicharPtr(UITextBase* self, void* text)
+{
+    if (self)
+        self->SetTextUnicharPtr(static_cast<const char16_t*>(text));
+}
+
 void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,
                                   UIElement* cursorElement)
 {

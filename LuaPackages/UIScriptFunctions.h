@@ -9,6 +9,7 @@ struct lua_State;
 struct Vector;
 class Entity;
 class UIElement;
+class UITextBase;
 class UITextBox;
 class UIPictureAtlas;
 class UIScreen;
@@ -41,6 +42,12 @@ bool UIElement_ApplyRecipePreset(UIElement* self, const char* name, bool recursi
 const char* UIElement_GetName(UIElement* self);
 // The atlas data from a Lua table of numbers (at most 4096 are read).
 void UIPictureAtlas_SetAtlasData(UIPictureAtlas* self, uint32_t type, int offset, int fillCount, int tableIndex);
+// Lua's argument order for the smooth text changes (duration first).
+void UITextBase_SetTextSmooth(UITextBase* self, float duration, const char* text, uint32_t flags, uint32_t channel);
+void UITextBase_SetLocalizedTextSmooth(UITextBase* self, float duration, const char* key, uint32_t flags,
+                                       uint32_t channel);
+// A 16-bit text that scripts hold as a light userdata (null shows nothing).
+void UITextBase_SetTextUnicharPtr(UITextBase* self, void* text);
 // Lua's argument order for the per-character reveal of a text box.
 void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,
                                   UIElement* cursorElement);

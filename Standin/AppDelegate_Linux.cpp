@@ -372,6 +372,7 @@ void PlatformEventPlayer::NextStep()
     ++Next;
     StepStarted = false;
     Asked = false;
+    UnknownSince = -1;
 }
 
 bool PlatformEventPlayer::Resolve(uint32_t kind, const std::string& name, float& x, float& y)
@@ -380,12 +381,16 @@ bool PlatformEventPlayer::Resolve(uint32_t kind, const std::string& name, float&
         return false;
     if (Asked)
     {
-        bool found = false;
-        if (!Questions->GetAnswer(Serial, found, x, y))
+        bool found = false, known = true;
+        if (!Questions->GetAnswer(Serial, found, known, x, y))
             return false;
         Asked = false;
         if (found)
             return true;
+        if (known)
+            UnknownSince = -1;
+        else if (UnknownSince < 0)
+            UnknownSince = CurrentFrame;
     }
     // The game answers after each frame: asking again at once asks once a frame.
     Serial = Questions->Ask(kind, name);
@@ -393,10 +398,19 @@ bool PlatformEventPlayer::Resolve(uint32_t kind, const std::string& name, float&
     return false;
 }
 
+bool PlatformEventPlayer::FailIfUnknown(const PlatformEvent& event)
+{
+    if (UnknownSince < 0 || CurrentFrame - static_cast<uint64_t>(UnknownSince) < UNKNOWN_FRAMES)
+        return false;
+    Fail(event, "the element " + event.Name + " is on no screen, and the game has nothing of that name");
+    return true;
+}
+
 bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<PlatformEvent>& out)
 {
     if (!Failure.empty())
         return false;
+    CurrentFrame = frames;
     if (ClockStart < 0.0)
         ClockStart = now;
     while (Next < Events.size())
@@ -428,6 +442,8 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
         case PlatformEvent::WAIT_STATE:
             if (!Resolve(event.Type == PlatformEvent::WAIT_STATE ? 2u : 1u, event.Name, x, y))
             {
+                if (FailIfUnknown(event))
+                    return false;
                 if (framesWaited >= event.Count)
                     return Fail(event, (event.Type == PlatformEvent::WAIT_STATE ? "the state " : "the element ") +
                                            event.Name + " did not come within " + std::to_string(event.Count) +
@@ -447,6 +463,8 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
             // Taken where the element shows when the event is due.
             if (!Resolve(1u, event.Name, x, y))
             {
+                if (FailIfUnknown(event))
+                    return false;
                 if (framesWaited >= ELEMENT_FRAMES)
                     return Fail(event, "the element " + event.Name + " did not show within " +
                                            std::to_string(ELEMENT_FRAMES) + " frames");

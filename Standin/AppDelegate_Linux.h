@@ -107,11 +107,16 @@ public:
         virtual ~Probe() = default;
         // Files a question (kind: 1 a UI element, 2 a state); its serial.
         virtual uint32_t Ask(uint32_t kind, const std::string& name) = 0;
-        // True once answered: found, and an element's centre in the unit square.
-        virtual bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) = 0;
+        // True once answered: found, whether an element could still show
+        // (false: no screen holds it and the game knows no such name), and
+        // an element's centre in the unit square.
+        virtual bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) = 0;
     };
     // Frames a named element of a mouse event may take to show.
     static const uint32_t ELEMENT_FRAMES = 3000;
+    // Frames an element no screen can show is waited for (screens and
+    // scenes that are being switched settle within them).
+    static const uint32_t UNKNOWN_FRAMES = 30;
 
     PlatformEventPlayer(std::vector<PlatformEvent> events, Probe* probe, uint32_t width, uint32_t height);
     // The events due at `now` (seconds) after `frames` frames, in order, into
@@ -137,6 +142,12 @@ private:
     uint32_t StepStartFrame = 0;
     uint32_t Serial = 0;
     bool Asked = false;
+    // The frame from which the step's element has been unknown, or -1.
+    int64_t UnknownSince = -1;
+    uint32_t CurrentFrame = 0;
+    // True (after failing the script) once the step's element has been
+    // unknown for UNKNOWN_FRAMES.
+    bool FailIfUnknown(const PlatformEvent& event);
     std::string Failure;
 };
 

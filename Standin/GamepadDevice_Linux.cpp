@@ -177,34 +177,34 @@ Vector GamepadDevice::GetAnalogInput(int controller) const
     return s ? Vector(s->StickX, s->StickY, s->RightStickX, s->RightStickY) : Vector();
 }
 
-float GamepadDevice::GetLeftTrigger(int controller) const
+float GamepadDevice::GetLeftTriggerInput(int controller) const
 {
     const GamepadState* s = Get(Current, controller);
     return s ? s->LeftTrigger : 0.0f;
 }
 
-float GamepadDevice::GetRightTrigger(int controller) const
+float GamepadDevice::GetRightTriggerInput(int controller) const
 {
     const GamepadState* s = Get(Current, controller);
     return s ? s->RightTrigger : 0.0f;
 }
 
-bool GamepadDevice::IsButtonDown(int controller, uint32_t mask) const
+bool GamepadDevice::IsKeyPressed(int controller, uint32_t mask) const
 {
     const GamepadState* s = Get(Current, controller);
     return s && (s->Buttons & mask) != 0;
 }
 
-bool GamepadDevice::IsButtonPressed(int controller, uint32_t mask) const
+bool GamepadDevice::IsKeyPressedForTheFirstTime(int controller, uint32_t mask) const
 {
     const GamepadState* before = Get(Previous, controller);
-    return IsButtonDown(controller, mask) && !(before && (before->Buttons & mask) != 0);
+    return IsKeyPressed(controller, mask) && !(before && (before->Buttons & mask) != 0);
 }
 
-bool GamepadDevice::IsButtonReleased(int controller, uint32_t mask) const
+bool GamepadDevice::IsKeyReleasedForTheFirstTime(int controller, uint32_t mask) const
 {
     const GamepadState* before = Get(Previous, controller);
-    return !IsButtonDown(controller, mask) && before && (before->Buttons & mask) != 0;
+    return !IsKeyPressed(controller, mask) && before && (before->Buttons & mask) != 0;
 }
 
 void GamepadDevice::SetPlatformState(int controller, const GamepadState& state)

@@ -5,7 +5,10 @@
 // game thread's messages, lets the frame loop run for a number of frames or
 // seconds (or until the window closes or a SIGINT/SIGTERM arrives), then
 // pauses, posts the close message and waits until the game thread has shut
-// the game and the engine down. SIGUSR1 is a memory warning.
+// the game and the engine down. A game thread that does not answer that
+// close (a script that never returns) does not keep the process: it ends
+// about a second after the run was to end, with exit status 1. SIGUSR1 is a
+// memory warning.
 //
 // With an X display (and without --headless) SDL2 opens a window and
 // delivers its events on this thread; the renderer draws into an EGL window
@@ -41,15 +44,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cerrno>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/CoreInit.h"
@@ -303,9 +311,9 @@ public:
     {
         return GameProbe::Ask(kind == GameProbe::STATE ? GameProbe::STATE : GameProbe::ELEMENT, name.c_str());
     }
-    bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) override
+    bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) override
     {
-        return GameProbe::GetAnswer(serial, found, x, y);
+        return GameProbe::GetAnswer(serial, found, known, x, y);
     }
 };
 
@@ -376,6 +384,97 @@ void InstallSignalHandlers()
     action.sa_handler = OnMemoryWarningSignal;
     sigaction(SIGUSR1, &action, nullptr);
 }
+
+// Scripts are the game's own and run without a time bound, so one that never
+// returns holds the game thread, and a close that waits for that thread
+// would wait for ever. The deadline ends the process without the game thread
+// once the run is to end (a close signal, the window's close, the run's
+// limit) and the running game's thread has neither taken a message nor
+// finished a frame within a second of that moment; a thread that answers is
+// closing (the game saves on its pause), and one still starting the game is
+// busy with it: either has half a minute to finish. Profiles are written beside their files and renamed
+// over them, so those already written stay whole.
+class CloseDeadline
+{
+public:
+    static constexpr double ANSWER_SECONDS = 1.0;
+    static constexpr double CLOSE_SECONDS = 30.0;
+
+    explicit CloseDeadline(const GameThread& thread) : Thread(thread) {}
+    ~CloseDeadline() { Stop(); }
+
+    void Start() { Watcher = std::thread([this]() { Watch(); }); }
+    // The moment the run's own limit ends it (--seconds), or 0 for none.
+    void SetRunEnd(double moment) { RunEnd.store(moment, std::memory_order_release); }
+    // The run is to end now (the main thread leaves its loop).
+    void Arm() { SetMoment(Seconds()); }
+    // The game thread has closed: the process ends by itself.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Stopping = true;
+        }
+        Wake.notify_all();
+        if (Watcher.joinable())
+            Watcher.join();
+    }
+
+private:
+    void SetMoment(double moment)
+    {
+        double none = 0.0;
+        if (Moment.compare_exchange_strong(none, moment, std::memory_order_acq_rel))
+        {
+            TakenAtMoment.store(Thread.GetMessagesTaken(), std::memory_order_release);
+            FramesAtMoment.store(Thread.GetFrameCount(), std::memory_order_release);
+        }
+    }
+
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        while (!Wake.wait_for(lock, std::chrono::milliseconds(20), [this]() { return Stopping; }))
+        {
+            const double now = Seconds();
+            const double runEnd = RunEnd.load(std::memory_order_acquire);
+            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd))
+                SetMoment(now);
+            const double moment = Moment.load(std::memory_order_acquire);
+            if (moment == 0.0)
+                continue;
+            // Before its first frame the thread starts the engine and the
+            // first scene in one long step: it is given the close's time.
+            // A frame finished since then is an answer too: the thread is not
+            // held, it will take the close.
+            const uint32_t frames = Thread.GetFrameCount();
+            const bool answered = Thread.GetMessagesTaken() != TakenAtMoment.load(std::memory_order_acquire) ||
+                                  frames != FramesAtMoment.load(std::memory_order_acquire) || frames == 0;
+            if (now - moment < (answered ? CLOSE_SECONDS : ANSWER_SECONDS))
+                continue;
+            // Only async-safe steps from here: the game thread may hold any lock.
+            static const char kHeld[] =
+                "Ostrak: the game thread did not answer the close (held by a script?); the process ends without it\n";
+            static const char kSlow[] =
+                "Ostrak: the game thread did not finish its start or close; the process ends without it\n";
+            const char* text = answered ? kSlow : kHeld;
+            const size_t length = answered ? sizeof(kSlow) - 1 : sizeof(kHeld) - 1;
+            ssize_t written = write(STDERR_FILENO, text, length);
+            (void)written;
+            _exit(1);
+        }
+    }
+
+    const GameThread& Thread;
+    std::thread Watcher;
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Stopping = false;
+    std::atomic<double> RunEnd{0.0};
+    std::atomic<double> Moment{0.0};
+    std::atomic<uint32_t> TakenAtMoment{0};
+    std::atomic<uint32_t> FramesAtMoment{0};
+};
 
 // The SDL window of a windowed run: events and, before the game runs, the
 // splash images drawn without GL on its surface.
@@ -732,6 +831,10 @@ int main(int argc, char** argv)
         thread.SetPostObserver(WriteMessageLogLine, messageLog);
     AppDelegateLinux appDelegate(&thread);
     appDelegate.SetViewSize(options.Width, options.Height);
+    // From here a close signal ends the process even when the game thread
+    // never answers it.
+    CloseDeadline deadline(thread);
+    deadline.Start();
 
     // The launch: splash images and intro videos, then the active mode.
     SplashSequence splash(dataDirectory, options.Width, options.Height);
@@ -773,10 +876,14 @@ int main(int argc, char** argv)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (windowed)
         window.ReleaseSplash();
+    if (options.Seconds > 0.0)
+        deadline.SetRunEnd(Seconds() + options.Seconds);
     appDelegate.StartGameActiveMode(options.OSVersion.c_str(), options.Language.c_str());
 
     // The script's clock starts once the game shows its first frame and takes input.
     const double start = Seconds();
+    if (options.Seconds > 0.0)
+        deadline.SetRunEnd(start + options.Seconds);
     bool scriptStarted = false;
     const bool playing = !options.Play.empty();
     HostProbe probe;
@@ -893,7 +1000,9 @@ int main(int argc, char** argv)
     }
 
     // Termination: pause, then close.
+    deadline.Arm();
     appDelegate.Terminate();
+    deadline.Stop();
     GameCenter::Close();
     if (options.FakeGameCenter)
         GameCenter::DisableFake();

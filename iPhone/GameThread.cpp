@@ -19,7 +19,6 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
-#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
 #include "iPhone/AutoReleasePool.h"
@@ -206,7 +205,7 @@ void GameThread::PostTouchBegan(uint64_t touchId, float x, float y)
         return;
     }
     ActiveTouches.Add(TouchRecord{touchId, true, x, y, 0.0f, 0.0f});
-    ActiveTouchTable::SetTouchPosition(touchId, x, y);
+    UIScreen::SetTouchPoint(touchId, x, y);
     PostTouch(GAMETHREADMESSAGE_TOUCH_BEGAN, touchId, x, y);
 }
 
@@ -254,7 +253,7 @@ void GameThread::PostTouchesMoved(uint64_t touchId, float x, float y)
         return;
     if (!ApplyTapMoveThreshold(touchId, x, y))
         return;
-    ActiveTouchTable::SetTouchPosition(touchId, x, y);
+    UIScreen::SetTouchPoint(touchId, x, y);
     PostTouch(GAMETHREADMESSAGE_TOUCH_MOVED, touchId, x, y);
 }
 
@@ -265,7 +264,7 @@ void GameThread::PostTouchesEnded(uint64_t touchId, float x, float y)
     // A touch without a record (it began while input was blocked) ends
     // where it lifted.
     ApplyTapMoveThreshold(touchId, x, y);
-    ActiveTouchTable::RemoveTouch(touchId);
+    UIScreen::RemoveTouchPoint(touchId);
     PostTouch(GAMETHREADMESSAGE_TOUCH_ENDED, touchId, x, y);
     RemoveTouchRecords(touchId);
 }
@@ -498,6 +497,7 @@ void GameThread::HandleLanguage()
 
 void GameThread::OnMessage(uint32_t type)
 {
+    MessagesTaken.fetch_add(1, std::memory_order_acq_rel);
     switch (type)
     {
     case GAMETHREADMESSAGE_INIT:

@@ -137,6 +137,9 @@ public:
     uint32_t GetFrameCount() const { return FrameCount.load(std::memory_order_acquire); }
     bool HasEngineStarted() const { return EngineStarted.load(std::memory_order_acquire); }
     bool HasStopped() const { return EngineFailed.load(std::memory_order_acquire); }
+    // Any thread: messages the thread has taken so far. A thread that takes
+    // none while messages wait is held by the code it runs.
+    uint32_t GetMessagesTaken() const { return MessagesTaken.load(std::memory_order_acquire); }
 
 protected:
     // GameThread::Loop: the queued messages, then one frame while the game
@@ -216,6 +219,7 @@ private:
     bool OverlayActive = false;
     bool GamePaused = false;
     std::atomic<uint32_t> FrameCount{0};
+    std::atomic<uint32_t> MessagesTaken{0};
     std::atomic<bool> EngineStarted{false};
     std::atomic<bool> EngineFailed{false};
     // Construction.

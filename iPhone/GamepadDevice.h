@@ -70,13 +70,13 @@ public:
     // Out-of-range controllers read as absent and idle.
     bool IsControllerPresent(int controller) const;
     Vector GetAnalogInput(int controller) const;  // (x, y, right x, right y)
-    float GetLeftTrigger(int controller) const;
-    float GetRightTrigger(int controller) const;
-    bool IsButtonDown(int controller, uint32_t mask) const;
+    float GetLeftTriggerInput(int controller) const;
+    float GetRightTriggerInput(int controller) const;
+    bool IsKeyPressed(int controller, uint32_t mask) const;
     // Down now and up at the previous update.
-    bool IsButtonPressed(int controller, uint32_t mask) const;
+    bool IsKeyPressedForTheFirstTime(int controller, uint32_t mask) const;
     // Up now and down at the previous update.
-    bool IsButtonReleased(int controller, uint32_t mask) const;
+    bool IsKeyReleasedForTheFirstTime(int controller, uint32_t mask) const;
 
     // A host's newest reading of a controller, taken by the next Update.
     void SetPlatformState(int controller, const GamepadState& state);

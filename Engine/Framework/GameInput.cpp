@@ -434,10 +434,10 @@ float GameInput::GetXControllerLeftTriggerInput(uint32_t controller) const
     if (!ControllersEnabled())
         return 0.0f;
     if (controller != CONTROLLERINDEX_ANY)
-        return Gamepad.GetLeftTrigger(int(controller));
+        return Gamepad.GetLeftTriggerInput(int(controller));
     float best = 0.0f;
     for (int i = 0; i < GamepadDevice::MAX_CONTROLLERS; ++i)
-        best = std::fmax(best, Gamepad.GetLeftTrigger(i));
+        best = std::fmax(best, Gamepad.GetLeftTriggerInput(i));
     return best;
 }
 
@@ -446,10 +446,10 @@ float GameInput::GetXControllerRightTriggerInput(uint32_t controller) const
     if (!ControllersEnabled())
         return 0.0f;
     if (controller != CONTROLLERINDEX_ANY)
-        return Gamepad.GetRightTrigger(int(controller));
+        return Gamepad.GetRightTriggerInput(int(controller));
     float best = 0.0f;
     for (int i = 0; i < GamepadDevice::MAX_CONTROLLERS; ++i)
-        best = std::fmax(best, Gamepad.GetRightTrigger(i));
+        best = std::fmax(best, Gamepad.GetRightTriggerInput(i));
     return best;
 }
 
@@ -457,14 +457,14 @@ bool GameInput::IsXControllerKeyPressed(uint32_t button, uint32_t controller) co
 {
     if (!ControllersEnabled() || IsKeyIgnored(button, controller))
         return false;
-    return Gamepad.IsButtonDown(ControllerSlot(controller), button);
+    return Gamepad.IsKeyPressed(ControllerSlot(controller), button);
 }
 
 bool GameInput::IsXControllerKeyPressedForTheFirstTime(uint32_t button, uint32_t controller) const
 {
     if (!ControllersEnabled() || IsKeyIgnored(button, controller))
         return false;
-    return Gamepad.IsButtonPressed(ControllerSlot(controller), button);
+    return Gamepad.IsKeyPressedForTheFirstTime(ControllerSlot(controller), button);
 }
 
 bool GameInput::RequestControllerVibration(uint32_t controller, float strength) const

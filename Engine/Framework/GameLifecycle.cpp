@@ -12,6 +12,7 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/RTTIProperty.h"
 #include "Core/Semaphore.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -359,6 +360,9 @@ void Game::LoadPendingScene()
             gTemplateManager.LoadOptimizedTemplates(name, "scenes", SceneVariation);
             GameConsole::Print(0, 2, "Optimized templates loaded in %f sec", SecondsSince(step));
             step = Now();
+            char source[300];
+            std::snprintf(source, sizeof(source), "scene scenes/%s", name);
+            RTTIReadSource reading(source);
             gEntityManager.LoadBinaryScene(sceneData, sceneSize, SCENELOADFLAG_NONEWSCENE | SCENELOADFLAG_SEQUENCES,
                                            0, SceneVariation);
             GameConsole::Print(0, 2, "Scene deserialized in %f sec", SecondsSince(step));

@@ -19,6 +19,7 @@ struct Question
     char Name[GameProbe::MAX_NAME_LENGTH + 1] = {};
     bool Pending = false;
     bool Found = false;
+    bool Known = true;
     float X = 0.0f, Y = 0.0f;
 };
 
@@ -29,6 +30,7 @@ uint32_t gNextSerial = 1;
 const UIScreenStack* gScreenStack = nullptr;
 GameProbe::StateMatcher gStateMatcher = nullptr;
 GameProbe::PlaceFinder gPlaceFinder = nullptr;
+GameProbe::NameKnower gNameKnower = nullptr;
 
 // The centre of the element, or of its nearest ancestor, among the
 // screen's selection candidates of the last frame.
@@ -59,15 +61,17 @@ uint32_t GameProbe::Ask(Kind kind, const char* name)
     gQuestion.Name[MAX_NAME_LENGTH] = '\0';
     gQuestion.Pending = true;
     gQuestion.Found = false;
+    gQuestion.Known = true;
     return gQuestion.Serial;
 }
 
-bool GameProbe::GetAnswer(uint32_t serial, bool& found, float& x, float& y)
+bool GameProbe::GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y)
 {
     std::lock_guard<std::mutex> lock(gProbeLock);
     if (gQuestion.Serial != serial || gQuestion.Pending)
         return false;
     found = gQuestion.Found;
+    known = gQuestion.Known;
     x = gQuestion.X;
     y = gQuestion.Y;
     return true;
@@ -84,11 +88,15 @@ void GameProbe::AnswerPending()
     }
     // Answered outside the lock: the main thread may file the next question
     // meanwhile, and then this answer is dropped.
-    bool found = false;
+    bool found = false, known = true;
     float x = 0.0f, y = 0.0f;
     if (question.Kind == ELEMENT)
+    {
         found = (gScreenStack && FindElement(*gScreenStack, question.Name, x, y)) ||
                 (gPlaceFinder && gPlaceFinder(question.Name, x, y));
+        known = found || (gScreenStack && HoldsElement(*gScreenStack, question.Name)) ||
+                (gNameKnower && gNameKnower(question.Name));
+    }
     else
         found = gStateMatcher && gStateMatcher(question.Name);
     std::lock_guard<std::mutex> lock(gProbeLock);
@@ -96,6 +104,7 @@ void GameProbe::AnswerPending()
         return;
     gQuestion.Pending = false;
     gQuestion.Found = found;
+    gQuestion.Known = known;
     gQuestion.X = x;
     gQuestion.Y = y;
 }
@@ -105,6 +114,19 @@ void GameProbe::SetScreenStack(const UIScreenStack* stack) { gScreenStack = stac
 void GameProbe::SetPlaceFinder(PlaceFinder finder) { gPlaceFinder = finder; }
 
 void GameProbe::SetStateMatcher(StateMatcher matcher) { gStateMatcher = matcher; }
+void GameProbe::SetNameKnower(NameKnower knower) { gNameKnower = knower; }
+
+bool GameProbe::HoldsElement(const UIScreenStack& stack, const char* name)
+{
+    if (!name || !*name)
+        return false;
+    const NameString wanted(name);
+    DynArray<UIElement*> named;
+    for (int i = 0; i < stack.GetScreenCount() && named.IsEmpty(); ++i)
+        if (UIScreen* screen = stack.GetScreen(i))
+            screen->CollectElementsByName(wanted, named);
+    return !named.IsEmpty();
+}
 
 bool GameProbe::FindElement(const UIScreenStack& stack, const char* name, float& x, float& y)
 {

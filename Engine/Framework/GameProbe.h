@@ -27,7 +27,10 @@ public:
     static uint32_t Ask(Kind kind, const char* name);
     // Main thread: true once the question of `serial` is answered, with
     // whether it was found and, for an element, its centre ((0, 0) top left).
-    static bool GetAnswer(uint32_t serial, bool& found, float& x, float& y);
+    // `known` is false only for an element that no screen of the stack holds,
+    // shown or not, and that the game knows by no other means either: it
+    // cannot show before something new is loaded.
+    static bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y);
 
     // Game thread, after a frame: answers the pending question, if any.
     static void AnswerPending();
@@ -38,6 +41,13 @@ public:
     // name (the centre in the unit square; false when it shows nothing).
     typedef bool (*PlaceFinder)(const char* name, float& x, float& y);
     static void SetPlaceFinder(PlaceFinder finder);
+    // Game thread: whether the game has anything of that name that a place
+    // finder could show later (an entity of the scene, say).
+    typedef bool (*NameKnower)(const char* name);
+    static void SetNameKnower(NameKnower knower);
+    // Whether any screen of the stack holds an element of that name, shown
+    // or not.
+    static bool HoldsElement(const UIScreenStack& stack, const char* name);
     // Game thread: the game's answer to "is the game in the state NAME".
     typedef bool (*StateMatcher)(const char* name);
     static void SetStateMatcher(StateMatcher matcher);

@@ -108,7 +108,7 @@ bool QueryCode(uint32_t mode, uint32_t code, uint32_t controller, KeyQuery query
         case KEYQUERY_PRESSED: return input->IsXControllerKeyPressedForTheFirstTime(code, controller);
         case KEYQUERY_RELEASED:
             return gProjectConfig.EnableController &&
-                   input->GetGamepadDevice().IsButtonReleased(ControllerSlot(controller), code);
+                   input->GetGamepadDevice().IsKeyReleasedForTheFirstTime(ControllerSlot(controller), code);
         }
         return false;
     case INPUTMODE_DIPAD:

@@ -441,6 +441,36 @@ int LuaWrapper::ExecuteStaticFunction(const char* className, const char* functio
     return ProtectedCall(argCount, resultCount, "ExecuteStaticFunction");
 }
 
+// An engine object whose class no script defines is asked again on every
+// call (a visitor's item action, every frame): the first call of each class
+// and method is reported, the rest are not. The set lives in the state's
+// registry, so it goes with the state.
+static bool IsFirstUnknownClassCall(lua_State* L, const char* className, const char* methodName)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, "_BRENIL_UNKNOWN_CLASS_CALLS_");
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, "_BRENIL_UNKNOWN_CLASS_CALLS_");
+    }
+    lua_pushfstring(L, "%s.%s", className ? className : "(null)", methodName);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, -3);
+    const bool first = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (first)
+    {
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+    }
+    else
+        lua_pop(L, 1);
+    lua_pop(L, 1);
+    return first;
+}
+
 int LuaWrapper::CallClassMethod(int argCount, int resultCount, void* object, const char* className,
                                 const char* methodName)
 {
@@ -455,9 +485,10 @@ int LuaWrapper::CallClassMethod(int argCount, int resultCount, void* object, con
     LuaProfiler::BeforeEngineCall(L);
     if (!PushUserType(object, className, false))
     {
-        GameConsole::PrintError(kChannel, "Unknown LUA class %s in a call to %s method", className ? className : "(null)",
-                                methodName);
         lua_pop(L, argCount + 1);
+        if (IsFirstUnknownClassCall(L, className, methodName))
+            GameConsole::PrintError(kChannel, "Unknown LUA class %s in a call to %s method",
+                                    className ? className : "(null)", methodName);
         LuaProfiler::AfterEngineCall(L);
         return 0;
     }

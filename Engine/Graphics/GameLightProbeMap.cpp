@@ -30,6 +30,13 @@ T ReadLE(const uint8_t* p)
     std::memcpy(&value, p, sizeof(T));
     return value;
 }
+bool ReportCutShort(const char* fileName, uint64_t size, uint64_t needed)
+{
+    GameConsole::PrintError(3, "Game light probe map %s.%s is cut short (%llu of %llu bytes); the scene has no light probes",
+                            fileName, LIGHT_PROBE_EXTENSION, static_cast<unsigned long long>(size),
+                            static_cast<unsigned long long>(needed));
+    return false;
+}
 }  // namespace
 
 GameLightProbeMap::GameLightProbeMap() = default;
@@ -60,7 +67,11 @@ bool GameLightProbeMap::Load(const char* name, const char* suffix)
     FileReader reader;
     if (!reader.Open(fileName, LIGHT_PROBE_EXTENSION, LIGHT_PROBE_DIRECTORY, 0))
         return false;
+    // A map of another version is left out quietly; a file cut short or
+    // pointing outside its probes is broken data, and the log says which.
     uint8_t header[HEADER_SIZE];
+    if (reader.GetSize() < HEADER_SIZE)
+        return ReportCutShort(fileName, reader.GetSize(), HEADER_SIZE);
     if (!reader.Read(header, HEADER_SIZE) || ReadLE<uint32_t>(header) != FILE_MAGIC ||
         ReadLE<uint16_t>(header + 4) != FILE_VERSION || ReadLE<uint16_t>(header + 6) != LAYER_COUNT)
         return false;
@@ -76,7 +87,7 @@ bool GameLightProbeMap::Load(const char* name, const char* suffix)
     for (uint32_t layer = 0; layer < LAYER_COUNT; ++layer)
         needed += cells * 4u + static_cast<uint64_t>(counts[layer]) * sizeof(GameLightProbe);
     if (needed > reader.GetSize())
-        return false;
+        return ReportCutShort(fileName, reader.GetSize(), needed);
 
     bool ok = true;
     for (uint32_t layer = 0; layer < LAYER_COUNT && ok; ++layer)
@@ -87,7 +98,14 @@ bool GameLightProbeMap::Load(const char* name, const char* suffix)
         ok = reader.Read(CellProbes[layer], static_cast<uint32_t>(cells * 4u)) &&
              reader.Read(Probes[layer], counts[layer] * static_cast<uint32_t>(sizeof(GameLightProbe)));
         for (uint64_t cell = 0; cell < cells && ok; ++cell)
+        {
             ok = CellProbes[layer][cell] < counts[layer];
+            if (!ok)
+                GameConsole::PrintError(3, "Game light probe map %s.%s: cell %llu of layer %u names probe %u of %u; "
+                                           "the scene has no light probes",
+                                        fileName, LIGHT_PROBE_EXTENSION, static_cast<unsigned long long>(cell), layer,
+                                        CellProbes[layer][cell], counts[layer]);
+        }
     }
     if (!ok)
     {

@@ -1,5 +1,6 @@
 #include "Engine/Scene/BinaryScene.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Core/FileSystem.h"
@@ -95,6 +96,9 @@ int EntityManager::LoadBinarySceneFile(const char* sceneName, const char* direct
         return 0;
     }
     reader.Close();
+    char source[300];
+    std::snprintf(source, sizeof(source), "scene %s/%s", directory ? directory : "", sceneName);
+    RTTIReadSource reading(source);
     LoadBinaryScene(buffer, size, loadFlags, serializationFlags, variation);
     if (buffer)
         MemoryFree(buffer);
@@ -268,8 +272,9 @@ int EntityManager::LoadBinaryScene(const char* buffer, uint32_t size, uint32_t l
     if (failure)
     {
         // A broken scene is refused whole: what this load created goes again.
-        GameConsole::PrintError(2, "Binary scene is corrupt (%s at byte %u of %u); scene not loaded", failure,
-                                static_cast<unsigned>(in.P - buffer), size);
+        const char* source = RTTIReadSource::GetCurrent();
+        GameConsole::PrintError(2, "Binary scene is corrupt (%s at byte %u of %u%s%s); scene not loaded", failure,
+                                static_cast<unsigned>(in.P - buffer), size, source ? " of " : "", source ? source : "");
         for (int i = created.Size() - 1; i >= 0; --i)
             DestroyEntity(created[i].Get());
         while (EntitySets.Size() > setsBefore)

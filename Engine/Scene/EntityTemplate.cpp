@@ -1,5 +1,6 @@
 #include "Engine/Scene/EntityTemplate.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Core/FileSystem.h"
@@ -278,6 +279,9 @@ bool EntityTemplate::ReadTemplateData(TemplateBinaryReader& reader)
     if (size)
     {
         char* block = static_cast<char*>(CountedMalloc(size));
+        char source[300];
+        std::snprintf(source, sizeof(source), "template %s", name);
+        RTTIReadSource reading(source);
         const bool complete = reader.Read(block, size);
         const uint32_t used = complete ? SolidDeserialize(block, block + size, SERIALIZATIONFLAG_LOADINGTHREAD)
                                        : RTTI_READ_FAILED;

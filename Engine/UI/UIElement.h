@@ -602,12 +602,61 @@ public:
     bool IsFocusedFlag() const { return (StateBits & UISTATE_FOCUSED) != 0; }
     bool IsTriStateFlag() const { return (StateBits & UISTATE_TRISTATE) != 0; }
 
-    // Reaction entry k: the recipe's look when it has one and the change is
-    // not immediate, else the kind's handler. Kinds may act before it.
+    // Reaction entry k (UIReaction): calls the look's own entry below, so
+    // that a kind overriding one entry or handler is reached from every
+    // state change. Kinds may act before it.
     virtual bool PlayReaction(uint32_t reaction, bool immediate);
-    // The kind's handler of reaction k; enable and disable apply the recipe
-    // presets "ENABLED" and "DISABLED", show and hide answer true.
+    // The kind's handler of reaction k by number, for kinds that treat the
+    // looks as a table; enable and disable apply the recipe presets
+    // "ENABLED" and "DISABLED", show and hide answer true.
     virtual bool HandleReaction(uint32_t reaction, bool immediate);
+    // The reaction entries, one per look: the recipe's sound and event
+    // reaction when it has one and the change is not immediate, else the
+    // look's handler (the sound-only look plays its sound even when
+    // immediate).
+    virtual bool OnShowReaction(bool immediate) { return PlayLook(UIREACTION_SHOW, immediate); }
+    virtual bool OnHideReaction(bool immediate) { return PlayLook(UIREACTION_HIDE, immediate); }
+    virtual bool OnEnableReaction(bool immediate) { return PlayLook(UIREACTION_ENABLE, immediate); }
+    virtual bool OnSelectReaction(bool immediate) { return PlayLook(UIREACTION_SELECT, immediate); }
+    virtual bool OnUnselectReaction(bool immediate) { return PlayLook(UIREACTION_UNSELECT, immediate); }
+    virtual bool OnHighlightReaction(bool immediate) { return PlayLook(UIREACTION_HIGHLIGHT, immediate); }
+    virtual bool OnSHighlightReaction(bool immediate) { return PlayLook(UIREACTION_SHIGHLIGHT, immediate); }
+    virtual bool OnPressReaction(bool immediate) { return PlayLook(UIREACTION_PRESS, immediate); }
+    virtual bool OnUnPressReaction(bool immediate) { return PlayLook(UIREACTION_UNPRESS, immediate); }
+    virtual bool OnFocusReaction(bool immediate) { return PlayLook(UIREACTION_FOCUS, immediate); }
+    virtual bool OnDisableReaction(bool immediate) { return PlayLook(UIREACTION_DISABLE, immediate); }
+    virtual bool OnDSelectReaction(bool immediate) { return PlayLook(UIREACTION_DSELECT, immediate); }
+    virtual bool OnDUnselectReaction(bool immediate) { return PlayLook(UIREACTION_DUNSELECT, immediate); }
+    virtual bool OnDHighlightReaction(bool immediate) { return PlayLook(UIREACTION_DHIGHLIGHT, immediate); }
+    virtual bool OnDSHighlightReaction(bool immediate) { return PlayLook(UIREACTION_DSHIGHLIGHT, immediate); }
+    virtual bool OnDPressReaction(bool immediate) { return PlayLook(UIREACTION_DPRESS, immediate); }
+    virtual bool OnDUnPressReaction(bool immediate) { return PlayLook(UIREACTION_DUNPRESS, immediate); }
+    virtual bool OnDFocusReaction(bool immediate) { return PlayLook(UIREACTION_DFOCUS, immediate); }
+    virtual bool PlayEventSound18(bool immediate) { return PlayLook(UIREACTION_SOUNDONLY, immediate); }
+    // The handlers, one per look: by default the kind's HandleReaction.
+    virtual bool HandleShow(bool immediate) { return HandleReaction(UIREACTION_SHOW, immediate); }
+    virtual bool HandleHide(bool immediate) { return HandleReaction(UIREACTION_HIDE, immediate); }
+    virtual bool HandleEnable(bool immediate) { return HandleReaction(UIREACTION_ENABLE, immediate); }
+    virtual bool HandleSelect(bool immediate) { return HandleReaction(UIREACTION_SELECT, immediate); }
+    virtual bool HandleUnselect(bool immediate) { return HandleReaction(UIREACTION_UNSELECT, immediate); }
+    virtual bool HandleHighlight(bool immediate) { return HandleReaction(UIREACTION_HIGHLIGHT, immediate); }
+    virtual bool HandleSHighlight(bool immediate) { return HandleReaction(UIREACTION_SHIGHLIGHT, immediate); }
+    virtual bool HandlePress(bool immediate) { return HandleReaction(UIREACTION_PRESS, immediate); }
+    virtual bool HandleUnPress(bool immediate) { return HandleReaction(UIREACTION_UNPRESS, immediate); }
+    virtual bool HandleFocus(bool immediate) { return HandleReaction(UIREACTION_FOCUS, immediate); }
+    virtual bool HandleDisable(bool immediate) { return HandleReaction(UIREACTION_DISABLE, immediate); }
+    virtual bool HandleDHighlight(bool immediate) { return HandleReaction(UIREACTION_DHIGHLIGHT, immediate); }
+    virtual bool HandleDSelect(bool immediate) { return HandleReaction(UIREACTION_DSELECT, immediate); }
+    virtual bool HandleDUnselect(bool immediate) { return HandleReaction(UIREACTION_DUNSELECT, immediate); }
+    virtual bool HandleDSHighlight(bool immediate) { return HandleReaction(UIREACTION_DSHIGHLIGHT, immediate); }
+    virtual bool HandleDPress(bool immediate) { return HandleReaction(UIREACTION_DPRESS, immediate); }
+    virtual bool HandleDUnPress(bool immediate) { return HandleReaction(UIREACTION_DUNPRESS, immediate); }
+    virtual bool HandleDFocus(bool immediate) { return HandleReaction(UIREACTION_DFOCUS, immediate); }
+    virtual bool HandleSoundOnlyEvent(bool immediate) { return HandleReaction(UIREACTION_SOUNDONLY, immediate); }
+    // Entry k's behaviour: the recipe's look, else handler k.
+    bool PlayLook(uint32_t reaction, bool immediate);
+    // Handler k through its named virtual.
+    bool CallLookHandler(uint32_t reaction, bool immediate);
     virtual void OnBeforeChildEvent(UIEvent& event);
     virtual void OnAfterChildEvent(UIEvent& event) { (void)event; }
     virtual bool OnParentEvent(UIEvent& event);

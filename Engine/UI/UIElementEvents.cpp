@@ -358,7 +358,69 @@ bool UIElement::OnParentEvent(UIEvent& event)
 // ---------------------------------------------------------------------------
 // Reactions
 
+namespace
+{
+typedef bool (UIElement::*LookCall)(bool immediate);
+// In the order of UIReaction.
+const LookCall kReactionEntries[UIREACTION_COUNT] = {
+        &UIElement::OnShowReaction,
+        &UIElement::OnHideReaction,
+        &UIElement::OnEnableReaction,
+        &UIElement::OnSelectReaction,
+        &UIElement::OnUnselectReaction,
+        &UIElement::OnHighlightReaction,
+        &UIElement::OnSHighlightReaction,
+        &UIElement::OnPressReaction,
+        &UIElement::OnUnPressReaction,
+        &UIElement::OnFocusReaction,
+        &UIElement::OnDisableReaction,
+        &UIElement::OnDSelectReaction,
+        &UIElement::OnDUnselectReaction,
+        &UIElement::OnDHighlightReaction,
+        &UIElement::OnDSHighlightReaction,
+        &UIElement::OnDPressReaction,
+        &UIElement::OnDUnPressReaction,
+        &UIElement::OnDFocusReaction,
+        &UIElement::PlayEventSound18,
+};
+const LookCall kLookHandlers[UIREACTION_COUNT] = {
+        &UIElement::HandleShow,
+        &UIElement::HandleHide,
+        &UIElement::HandleEnable,
+        &UIElement::HandleSelect,
+        &UIElement::HandleUnselect,
+        &UIElement::HandleHighlight,
+        &UIElement::HandleSHighlight,
+        &UIElement::HandlePress,
+        &UIElement::HandleUnPress,
+        &UIElement::HandleFocus,
+        &UIElement::HandleDisable,
+        &UIElement::HandleDSelect,
+        &UIElement::HandleDUnselect,
+        &UIElement::HandleDHighlight,
+        &UIElement::HandleDSHighlight,
+        &UIElement::HandleDPress,
+        &UIElement::HandleDUnPress,
+        &UIElement::HandleDFocus,
+        &UIElement::HandleSoundOnlyEvent,
+};
+}  // namespace
+
 bool UIElement::PlayReaction(uint32_t reaction, bool immediate)
+{
+    if (!BR_CHECK(reaction < UIREACTION_COUNT))
+        return false;
+    return (this->*kReactionEntries[reaction])(immediate);
+}
+
+bool UIElement::CallLookHandler(uint32_t reaction, bool immediate)
+{
+    if (!BR_CHECK(reaction < UIREACTION_COUNT))
+        return false;
+    return (this->*kLookHandlers[reaction])(immediate);
+}
+
+bool UIElement::PlayLook(uint32_t reaction, bool immediate)
 {
     if (!BR_CHECK(reaction < UIREACTION_COUNT))
         return false;
@@ -374,7 +436,7 @@ bool UIElement::PlayReaction(uint32_t reaction, bool immediate)
         if (UIEventRecipe* recipeReaction = recipe->GetReaction(reaction))
             return recipeReaction->Execute(this);
     }
-    return HandleReaction(reaction, immediate);
+    return CallLookHandler(reaction, immediate);
 }
 
 bool UIElement::HandleReaction(uint32_t reaction, bool immediate)

@@ -13,6 +13,7 @@
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UITextBase.h"
 #include "iPhone/PlatformEnvironment.h"
 
@@ -547,6 +548,9 @@ void UIScreen::RefreshAllTexts()
 }
 
 const Vector& UIScreen::GetPhysicalScreenResolution() { return gPhysicalScreenResolution; }
+
+void UIScreen::SetTouchPoint(uint64_t touch, float x, float y) { ActiveTouchTable::SetTouchPosition(touch, x, y); }
+void UIScreen::RemoveTouchPoint(uint64_t touch) { ActiveTouchTable::RemoveTouch(touch); }
 float UIScreen::GetScreenWidth() { return gProjectConfig.UIScreenWidth; }
 float UIScreen::GetScreenHeight() { return gProjectConfig.UIScreenHeight; }
 

@@ -189,6 +189,10 @@ public:
     static const Vector& GetPhysicalScreenResolution();
     static float GetScreenWidth();
     static float GetScreenHeight();
+    // Main thread: the touches that are down, as the platform reports them
+    // (unit square of the view); the list has its own lock.
+    static void SetTouchPoint(uint64_t touch, float x, float y);
+    static void RemoveTouchPoint(uint64_t touch);
 
     // UI point to unit-square point for a view of the given size (z, w copied).
     void UIPointToScreenPoint(const Vector& point, float viewWidth, float viewHeight, Vector& out) const;

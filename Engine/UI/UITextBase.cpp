@@ -8,6 +8,7 @@
 #include "Core/SimpleStringHelpers.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Renderer/RenderTask.h"
@@ -443,6 +444,11 @@ void UITextBase::SetTextWide(const char16_t* text)
     SetTextRawWide(text);
 }
 
+void UITextBase::SetTextFromWideString(const LuaUnicodeString& text)
+{
+    SetTextWide(text.GetUnicharPtr());
+}
+
 void UITextBase::SetTextRaw(const char* text)
 {
     Text.Clear();
@@ -468,6 +474,21 @@ void UITextBase::SetTextRawWide(const char16_t* text)
     }
     PostWideText(GetSetTextCommand(), UICOMMAND_TEXT_APPENDWIDE, Text.GetData(),
                  static_cast<uint32_t>(count > 0 ? count : 0));
+}
+
+void UITextBase::SetTextRawWideN(const char16_t* text, uint32_t maximum)
+{
+    Text.Clear();
+    const uint32_t length = static_cast<uint32_t>(SimpleStringHelpers::WideLength(text));
+    uint32_t count = length < maximum ? length : maximum;
+    if (count > static_cast<uint32_t>(GetMaxTextLength()))
+        count = static_cast<uint32_t>(GetMaxTextLength());
+    if (text && count > 0)
+    {
+        Text.Append(text, static_cast<int>(count));
+        Text.Add(0);
+    }
+    PostWideText(GetSetTextCommand(), UICOMMAND_TEXT_APPENDWIDE, Text.GetData(), text ? count : 0);
 }
 
 int UITextBase::SetLocalizedText(const char* key)
@@ -542,6 +563,38 @@ void UITextBase::PostTextSmoothChange(const char16_t* text, uint32_t flags, uint
     AddAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEOUT, nullptr, flags, channel, duration));
     if (text)
         AddAction(new UIActionTextSmooth(UIActionTextSmooth::MODE_FADEIN, text, flags, channel, duration));
+}
+
+void UITextBase::SetTextSmooth(const char* text, uint32_t flags, uint32_t channel, float duration)
+{
+    if (!text)
+    {
+        PostTextSmoothChange(nullptr, flags, channel, duration);
+        return;
+    }
+    // Unit by unit, as the 8-bit setters widen.
+    char16_t wide[SMOOTH_TEXT_LENGTH + 1];
+    int count = 0;
+    for (; count < SMOOTH_TEXT_LENGTH && text[count]; ++count)
+        wide[count] = static_cast<char16_t>(static_cast<unsigned char>(text[count]));
+    wide[count] = 0;
+    PostTextSmoothChange(wide, flags, channel, duration);
+}
+
+void UITextBase::SetLocalizedTextSmooth(const char* key, uint32_t flags, uint32_t channel, float duration)
+{
+    const char16_t* text = LookUp(key);
+    DynArray<char16_t> filled;
+    if (ReplacementBody && text)
+    {
+        ReplacementBody->Substitute(filled, text);
+        filled.Add(0);
+        text = filled.GetData();
+    }
+    PostTextSmoothChange(text ? text : u"", flags, channel, duration);
+    // The smooth change clears the key; the text shown is still the key's,
+    // so a language change shows it again.
+    LocalizationKey.Set(key);
 }
 
 void UITextBase::RefreshFontAndText()
@@ -1027,6 +1080,12 @@ Vector UIText::GetLocalizedTextSize(const char* key) const
     return Vector(static_cast<float>(r.Width) * GetScaleX(), static_cast<float>(r.LineHeight) * GetScaleY(), 0, 0);
 }
 
+Vector UIText::GetTextExtent() const
+{
+    const Vector size = RenderMeasureTagged(GetRenderText(), (_Flags & UIFLAG_APPENDSPACETOCOMPUTETEXTLENGTH) != 0);
+    return Vector(size.x * _TextScale.x + _TextOffset.x, size.y * _TextScale.y + _TextOffset.y, 0, 0);
+}
+
 void UIText::RenderLayout()
 {
     if (_Flags & UIFLAG_FREEZEALIGNMENTOFFSET)
@@ -1107,6 +1166,26 @@ void UITextBox::SetLineSpacing(float spacing)
     UITextBase::SetLineSpacing(spacing);
     const float posted = GetLineSpacing();
     PostTextCommand(UICOMMAND_TEXTBOX_LINESPACING, &posted, 4);
+}
+
+void UITextBox::SetLineSpacingAndScale(float spacing, float scale)
+{
+    UITextBase::SetLineSpacingAndScale(spacing, scale);
+    const float posted = GetLineSpacing();
+    PostTextCommand(UICOMMAND_TEXTBOX_LINESPACING, &posted, 4);
+}
+
+Vector UITextBox::GetTextExtent() const
+{
+    const Vector size = RenderMeasureTagged(GetRenderText(), (_Flags & UIFLAG_APPENDSPACETOCOMPUTETEXTLENGTH) != 0);
+    Vector extent(size.x * _TextScale.x + _TextOffset.x, size.y * _TextScale.y + _TextOffset.y, 0, 0);
+    if (extent.x > _Size.x || _Lines.Size() > 1)
+    {
+        extent.x = _Size.x;
+        extent.y *= static_cast<float>(_Lines.Size());
+    }
+    extent.y *= _LineSpacing;
+    return extent;
 }
 
 void UITextBox::Clear()

@@ -16,6 +16,7 @@
 #include "Engine/UI/UIElement.h"
 
 class Font;
+class LuaUnicodeString;
 class StringReplacementContainer;
 struct StringReplacementData;
 
@@ -112,6 +113,13 @@ public:
     void SetCharacterSpacing(int32_t spacing);
     // The line spacing factor of multi-line kinds (text boxes lay out with it).
     virtual void SetLineSpacing(float spacing) { LineSpacing = spacing; }
+    // The factor and the language replacement's scale of it; kinds that lay
+    // out lines post them.
+    virtual void SetLineSpacingAndScale(float spacing, float scale)
+    {
+        LineSpacing = spacing;
+        ReplacementLineSpacingScale = scale;
+    }
     // On: the language's font replacement is not applied to this text.
     void SetDoNotReplace(bool on) { NoReplacement = on ? 1 : 0; }
     bool GetDoNotReplace() const { return NoReplacement != 0; }
@@ -139,6 +147,11 @@ public:
     // Literal texts: each clears the localisation key first.
     void SetText(const char* text);
     void SetTextWide(const char16_t* text);
+    void SetTextUnicharPtr(const char16_t* text) { SetTextWide(text); }
+    void SetTextFromWideString(const LuaUnicodeString& text);
+    // The gender variants of later lookups; nothing is shown again.
+    void SetSubjectGender(uint32_t index) { SubjectGender = index; }
+    void SetReceiverGender(uint32_t index) { ReceiverGender = index; }
     // Stores the key, looks it up in the current language and shows it;
     // the length of the text shown in UTF-16 units (0 for an unknown key).
     int SetLocalizedText(const char* key);
@@ -146,9 +159,14 @@ public:
     // MAX_TEXT_LENGTH.
     void SetTextRaw(const char* text);
     void SetTextRawWide(const char16_t* text);
-    // A bound UI property's text: the key is cleared and the text shown.
-    void ReceivePropertyText(const char16_t* text) override { SetTextWide(text); }
-    bool AcceptsPropertyText() const override { return true; }
+    // At most `maximum` units of the text (and no more than the kind takes).
+    void SetTextRawWideN(const char16_t* text, uint32_t maximum);
+    // A text handed to the element (a bound UI property's): the key is
+    // cleared and the text shown.
+    virtual void ReceiveText(const char16_t* text) { SetTextWide(text); }
+    virtual bool AcceptsText() const { return true; }
+    void ReceivePropertyText(const char16_t* text) override { ReceiveText(text); }
+    bool AcceptsPropertyText() const override { return AcceptsText(); }
 
     // Each clears the key, then appends (null appends nothing).
     void AppendText(const char* text);
@@ -159,6 +177,13 @@ public:
     // given, a fade-in of a copy of it, both on the channel with the flags
     // ORed with the element's default action flags.
     void PostTextSmoothChange(const char16_t* text, uint32_t flags, uint32_t channel, float duration);
+    // The same for an 8-bit text (at most SMOOTH_TEXT_LENGTH characters);
+    // null posts the fade-out only.
+    static constexpr int SMOOTH_TEXT_LENGTH = 2047;
+    void SetTextSmooth(const char* text, uint32_t flags, uint32_t channel, float duration);
+    // The key's text (tags filled when the element has replacement values),
+    // changed smoothly; the key stays the element's.
+    void SetLocalizedTextSmooth(const char* key, uint32_t flags, uint32_t channel, float duration);
 
     // Resolves the font again; with a key set, looks it up again and shows it.
     void RefreshFontAndText();
@@ -173,7 +198,11 @@ public:
 
     // The text-base handler of commands 44 to 54; others go to the base.
     static void ExecuteTextBaseCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
-    bool RenderIsTextEmpty() const override { return RenderText.IsEmpty() || RenderText[0] == 0; }
+    // Render side: whether the shown text is empty, and its extent in
+    // element units (the element's size for a kind that does not measure).
+    virtual bool IsTextEmpty() const { return RenderText.IsEmpty() || RenderText[0] == 0; }
+    bool RenderIsTextEmpty() const override { return IsTextEmpty(); }
+    virtual Vector GetTextExtent() const { return GetRenderSize(); }
     void RenderSetText(const char16_t* text) override;
     // Appends units to the render text (upper-cased with the conversion on).
     virtual void RenderAppendText(const char16_t* text, uint32_t count);
@@ -279,6 +308,9 @@ public:
 
     // Render side.
     static void ExecuteTextCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
+    // The render text measured in the render font, times the text scale,
+    // plus the text offset.
+    Vector GetTextExtent() const override;
     void RenderLayout() override;
     void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
     void GetLocalQuad(Vector out[4]) const override;
@@ -304,6 +336,7 @@ public:
     // --- Game side -------------------------------------------------------------
     void RefreshFont() override;
     void SetLineSpacing(float spacing) override;
+    void SetLineSpacingAndScale(float spacing, float scale) override;
     // Empties the text and its lines.
     void Clear();
     // Draws `count` lines from `first` from now on.
@@ -320,7 +353,10 @@ public:
     static void ExecuteTextBoxCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);
     void RenderSetText(const char16_t* text) override;
     void RenderAppendText(const char16_t* text, uint32_t count) override;
-    bool RenderIsTextEmpty() const override { return _Lines.IsEmpty(); }
+    bool IsTextEmpty() const override { return _Lines.IsEmpty(); }
+    // As a text's; a text wider than the box or of several lines takes the
+    // box's width and the height of its lines, times the line spacing.
+    Vector GetTextExtent() const override;
     void RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity) override;
     void RenderSetSize(const Vector& size) override;
     // Per-character fade of the draw: character k of the box fades by

@@ -1,5 +1,7 @@
 #include "Ostrak/Data/OstrakConfigBase.h"
 
+#include <cstdio>
+
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -43,6 +45,9 @@ public:
 // consumed to its end (the property readers report their own failures).
 bool DecodeBody(RTTIPropertiesBase& object, const char* data, uint32_t size, const char* name)
 {
+    char source[300];
+    std::snprintf(source, sizeof(source), "configuration %s", name);
+    RTTIReadSource reading(source);
     const uint32_t used = object.SolidDeserialize(data, data + size, 0);
     if (used == RTTI_READ_FAILED)
         return false;

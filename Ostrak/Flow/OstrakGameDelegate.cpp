@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
@@ -195,6 +196,16 @@ bool FindEntityOnScreen(const char* name, float& x, float& y)
     return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
 }
 
+// Whether the scene has what a place name stands for: an entity (for an item
+// action's button "Entity:Action", its entity) or a dweller of that template.
+bool KnowsPlace(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    const std::string entity(name, std::strcspn(name, ":"));
+    return gEntityManager.FindEntityByName(entity.c_str()) || FindDwellerByTemplateName(name);
+}
+
 // Entities made from these templates are removed after every scene load on
 // devices.
 const char* const REMOVED_TEMPLATE_GUIDS[OstrakGameDelegate::REMOVED_TEMPLATE_COUNT] = {
@@ -346,6 +357,7 @@ void OstrakGameDelegate::OnInit()
     GameInput::SetTapMoveThreshold(0.02f);
     GameProbe::SetStateMatcher(IsInStateNamed);
     GameProbe::SetPlaceFinder(FindEntityOnScreen);
+    GameProbe::SetNameKnower(KnowsPlace);
     if (lua_State* L = gLua.GetState())
         LuaBindings::PublishGameGlobals(L);
 
@@ -578,6 +590,7 @@ void OstrakGameDelegate::OnClose()
     FocusData.Reset();
     GameProbe::SetStateMatcher(nullptr);
     GameProbe::SetPlaceFinder(nullptr);
+    GameProbe::SetNameKnower(nullptr);
     if (CurrentState)
         CurrentState->Leave(nullptr);
     CallGameMethod("OnClose");
@@ -685,6 +698,11 @@ void OstrakGameDelegate::BringActiveControllerToEnd()
 
 void OstrakGameDelegate::OnTick()
 {
+    if (MenuReturnPending)
+    {
+        MenuReturnPending = false;
+        ExitToMainMenu();
+    }
     if (CurrentState)
         BringActiveControllerToEnd();
     SwitchPendingStates(true);
@@ -717,6 +735,7 @@ bool OstrakGameDelegate::OnSceneRequest(const char* sceneName)
 
 void OstrakGameDelegate::OnSwitchScene(const char* sceneName)
 {
+    SwitchingTo.Set(sceneName);
     LuaGameDelegate::OnSwitchScene(sceneName);
     FocusData.Reset();
     if (CurrentState)
@@ -777,8 +796,31 @@ void OstrakGameDelegate::RemoveSceneEntities()
 void OstrakGameDelegate::OnAfterSwitchScene()
 {
     RemoveSceneEntities();
+    // A game scene that does not load would leave the game on nothing: the
+    // scripts are not told it loaded, and the game goes back to the main
+    // menu, which then tells the player. The menu scene itself failing is a
+    // start-up failure; the engine reports it.
+    const NameString& menu = gOstrakMainParams.MenuSceneName;
+    if (!gEntityManager.GetSceneFileName() && !SwitchingTo.IsEmpty() && !menu.IsEmpty() && SwitchingTo != menu)
+    {
+        GameConsole::PrintError(4, "Game: the scene %s does not load; back to the main menu", SwitchingTo.GetText());
+        // The switch back waits for the next tick: this switch's end clears
+        // any request made while it runs.
+        FailedScene = SwitchingTo;
+        MenuReturnPending = true;
+        return;
+    }
     LuaGameDelegate::OnAfterSwitchScene();
     CreateScene();
+}
+
+void OstrakGameDelegate::ShowSceneFailure()
+{
+    if (FailedScene.IsEmpty())
+        return;
+    FailedScene = NameString::Null;
+    GameConsole::Print(1, 4, "Game: telling the player that the scene did not load");
+    ShowSimpleMessageBox("UI/Menu/SceneNotLoaded", "", true);
 }
 
 void OstrakGameDelegate::OnInputEvent(uint32_t type, uint32_t value)

@@ -272,6 +272,10 @@ public:
     {
         ShowSimpleMessageBox(NameString(message), NameString(buttonText), blur);
     }
+    // After a game scene did not load and the game went back to the main
+    // menu: the message box that says so, once (the menu calls it when it
+    // shows its main panel).
+    void ShowSceneFailure();
     // "InfoBox" with the message and the button "UI/Buttons/Continue".
     void ShowInfoBox(const char* messageKey);
     // "InfoBox" with the item's story text and picture.
@@ -357,6 +361,11 @@ public:
     const SimpleGUID& GetRemovedTemplate(int index) const { return RemovedTemplates[index]; }
 
 private:
+    // The scene the last switch asked for, and one that did not load, to
+    // be told once the main menu is back.
+    NameString SwitchingTo;
+    NameString FailedScene;
+    bool MenuReturnPending = false;
     RenderTaskWriter QueueMaskPassTask(uint32_t code, uint32_t payloadSize);
     static void OnMaskPassTask(BrenilRenderer* renderer, uint32_t code, RenderTaskStream& stream);
 

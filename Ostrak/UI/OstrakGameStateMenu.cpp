@@ -128,6 +128,7 @@ void OstrakGameStateMenu::Tick()
     {
         gOstrakFieldOfVision.SetEnabled(false, false);
         gOstrakGameDelegate.OpenUIPanel("NarrelModeMainMenu", nullptr, true);
+        gOstrakGameDelegate.ShowSceneFailure();
         gOstrakMusicDirector.StopMusic(-1, 0.0f);
         gOstrakMusicDirector.PlayRadio();
         gOstrakMusicDirector.PlayMusicEntry(NameString("Menu"));

@@ -247,6 +247,38 @@ TEST(RTTIPropertyKinds, ReadingTooFewBytesFailsForEveryKind)
     }
 }
 
+TEST(RTTIPropertyKinds, ReadFailuresNameTheInnermostSourceBeingRead)
+{
+    const RTTIPropertyManager* manager = SampleKinds::BuildPropertyManager();
+    SampleKinds object, target;
+    const RTTIProperty* property = nullptr;
+    for (const RTTIProperty* candidate : manager->Properties)
+        if (!property && candidate->WriteBinary(nullptr, &object, 0) > 1)
+            property = candidate;
+    ASSERT_NE(property, nullptr);
+    const uint32_t size = property->WriteBinary(nullptr, &object, 0);
+    std::vector<char> full(size + 1);
+    property->WriteBinary(full.data(), &object, 0);
+    auto failure = [&]() {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(property->ReadBinary(full.data(), full.data() + size - 1, &target, 0), RTTI_READ_FAILED);
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string plain = "Binary data ends inside property " + std::string(property->GetName());
+    const std::string bare = failure();
+    EXPECT_NE(bare.find(plain), std::string::npos) << bare;
+    EXPECT_EQ(bare.find(plain + " of "), std::string::npos) << bare;
+    {
+        RTTIReadSource outer("common/Outer.bin");
+        {
+            RTTIReadSource inner("record Inner");
+            EXPECT_NE(failure().find(plain + " of record Inner"), std::string::npos);
+        }
+        EXPECT_NE(failure().find(plain + " of common/Outer.bin"), std::string::npos);
+    }
+    EXPECT_EQ(RTTIReadSource::GetCurrent(), nullptr);
+}
+
 TEST(RTTIPropertyKinds, TextReadersHaveDefinedResults)
 {
     const char* p = "  -7x";

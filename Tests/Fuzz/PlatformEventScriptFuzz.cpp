@@ -14,9 +14,10 @@ struct AlternatingProbe : PlatformEventPlayer::Probe
 {
     uint32_t Serial = 0;
     uint32_t Ask(uint32_t, const std::string&) override { return ++Serial; }
-    bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) override
+    bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) override
     {
         found = serial % 2 == 0;
+        known = serial % 3 != 0;
         x = 0.5f;
         y = 0.5f;
         return true;

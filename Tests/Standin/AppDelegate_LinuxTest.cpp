@@ -192,6 +192,15 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
         EXPECT_FALSE(ParsePlatformEventScript(c.Text, events, error)) << c.Text;
         EXPECT_EQ(error.compare(0, std::strlen(c.Error), c.Error), 0) << error;
     }
+    // A bad line is quoted by its first 200 characters, however long it is.
+    for (const std::string& line : {"fly " + std::string(200000, 'q'), "click @" + std::string(200000, 'q')})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript("close\n" + line + "\n", events, error));
+        EXPECT_EQ(error.find("line 2: "), 0u) << error.substr(0, 80);
+        EXPECT_NE(error.find(line.substr(0, 200)), std::string::npos);
+        EXPECT_EQ(error.find(line.substr(0, 201)), std::string::npos);
+    }
     // The event count stays bounded, swipes counted by what they make.
     std::string many;
     for (int i = 0; i < 600; ++i)
@@ -209,6 +218,8 @@ struct FakeProbe : PlatformEventPlayer::Probe
 {
     uint32_t Frame = 0;
     uint32_t ElementFrom = 0, StateFrom = 0;
+    // Names no screen holds and the game does not know.
+    std::string Unknown = "Typo";
     uint32_t Serial = 0, AskedAt = 0, Kind = 0;
     std::string Name;
     int Questions = 0;
@@ -220,10 +231,11 @@ struct FakeProbe : PlatformEventPlayer::Probe
         AskedAt = Frame;
         return ++Serial;
     }
-    bool GetAnswer(uint32_t serial, bool& found, float& x, float& y) override
+    bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) override
     {
         if (serial != Serial || Frame <= AskedAt)
             return false;
+        known = Kind != 1 || Name != Unknown;
         found = Kind == 1 ? Name == "Button" && Frame >= ElementFrom : Name == "ShelterDay" && Frame >= StateFrom;
         x = 0.25f;
         y = 0.5f;
@@ -278,6 +290,43 @@ TEST(PlatformEventScriptTest, PlayerHoldsAtWaitsAndTapsElementsWhereTheyShow)
         EXPECT_FALSE(ok) << script;
         EXPECT_EQ(failing.GetFailure().compare(0, 7, "line 2:"), 0) << failing.GetFailure();
     }
+}
+
+TEST(PlatformEventScriptTest, AnElementNoScreenCanShowFailsWithinAFewFrames)
+{
+    // Waited for, or tapped: either fails once the game has not known the
+    // name for the grace frames, long before the wait's own limit.
+    for (const char* script : {"wait-for element Typo 3000\n", "tap @Typo\n"})
+    {
+        std::vector<PlatformEvent> events;
+        std::string error;
+        ASSERT_TRUE(ParsePlatformEventScript(script, events, error));
+        FakeProbe probe;
+        PlatformEventPlayer player(events, &probe, 800, 600);
+        std::vector<PlatformEvent> out;
+        bool ok = true;
+        for (probe.Frame = 0; probe.Frame < 3000 && ok; ++probe.Frame)
+            ok = player.Poll(0.0, probe.Frame, out);
+        EXPECT_FALSE(ok) << script;
+        EXPECT_LE(probe.Frame, PlatformEventPlayer::UNKNOWN_FRAMES + 4) << script;
+        EXPECT_EQ(player.GetFailure(), "line 1: the element Typo is on no screen, and the game has nothing of that name");
+    }
+    // A name the game comes to know in time is waited for as before.
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("wait-for element Button 3000\n", events, error));
+    FakeProbe probe;
+    probe.Unknown = "Button";
+    probe.ElementFrom = 200;
+    PlatformEventPlayer player(events, &probe, 800, 600);
+    std::vector<PlatformEvent> out;
+    for (probe.Frame = 0; probe.Frame < 300 && !player.IsDone(); ++probe.Frame)
+    {
+        if (probe.Frame == 20)
+            probe.Unknown.clear();  // its screen was made
+        ASSERT_TRUE(player.Poll(0.0, probe.Frame, out)) << player.GetFailure();
+    }
+    EXPECT_TRUE(player.IsDone());
 }
 
 TEST(PlatformEventScriptTest, LocaleNamesGiveLanguageCodes)

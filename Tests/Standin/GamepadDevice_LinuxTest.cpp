@@ -78,29 +78,29 @@ TEST_F(GamepadDeviceTest, FullControllerButtonsSticksAndStartForOneUpdate)
     SDL_JoystickSetVirtualAxis(Joystick, SDL_CONTROLLER_AXIS_LEFTY, -32768);
     SDL_JoystickSetVirtualAxis(Joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     Device.Update();
-    EXPECT_TRUE(Device.IsButtonDown(0, GamepadDevice::BUTTON_A));
-    EXPECT_TRUE(Device.IsButtonPressed(0, 0x1000));
-    EXPECT_TRUE(Device.IsButtonDown(0, GamepadDevice::BUTTON_RIGHT_TRIGGER));
-    EXPECT_FLOAT_EQ(Device.GetRightTrigger(0), 1.0f);
+    EXPECT_TRUE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_A));
+    EXPECT_TRUE(Device.IsKeyPressedForTheFirstTime(0, 0x1000));
+    EXPECT_TRUE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_RIGHT_TRIGGER));
+    EXPECT_FLOAT_EQ(Device.GetRightTriggerInput(0), 1.0f);
     EXPECT_FLOAT_EQ(Device.GetAnalogInput(0).x, 1.0f);
     EXPECT_FLOAT_EQ(Device.GetAnalogInput(0).y, 1.0f);  // up
     Device.Update();
-    EXPECT_TRUE(Device.IsButtonDown(0, 0x1000));
-    EXPECT_FALSE(Device.IsButtonPressed(0, 0x1000));  // first time only once
+    EXPECT_TRUE(Device.IsKeyPressed(0, 0x1000));
+    EXPECT_FALSE(Device.IsKeyPressedForTheFirstTime(0, 0x1000));  // first time only once
     Press(SDL_CONTROLLER_BUTTON_A, false);
     Device.Update();
-    EXPECT_TRUE(Device.IsButtonReleased(0, 0x1000));
+    EXPECT_TRUE(Device.IsKeyReleasedForTheFirstTime(0, 0x1000));
 
     Press(SDL_CONTROLLER_BUTTON_START, true);
     Device.Update();
-    EXPECT_TRUE(Device.IsButtonDown(0, GamepadDevice::BUTTON_START));
+    EXPECT_TRUE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_START));
     Device.Update();  // still held, but the pause handler fired once
-    EXPECT_FALSE(Device.IsButtonDown(0, GamepadDevice::BUTTON_START));
+    EXPECT_FALSE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_START));
 
     Press(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     Device.Update();
-    EXPECT_TRUE(Device.IsButtonDown(0, GamepadDevice::BUTTON_DPAD_UP));
-    EXPECT_FALSE(Device.IsButtonDown(1, GamepadDevice::BUTTON_DPAD_UP));
+    EXPECT_TRUE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_DPAD_UP));
+    EXPECT_FALSE(Device.IsKeyPressed(1, GamepadDevice::BUTTON_DPAD_UP));
 }
 
 TEST_F(GamepadDeviceTest, SimpleControllerGivesItsDpadAsTheLeftStick)
@@ -113,9 +113,9 @@ TEST_F(GamepadDeviceTest, SimpleControllerGivesItsDpadAsTheLeftStick)
     Device.Update();
     EXPECT_FLOAT_EQ(Device.GetAnalogInput(0).x, -1.0f);
     EXPECT_FLOAT_EQ(Device.GetAnalogInput(0).y, 1.0f);
-    EXPECT_FALSE(Device.IsButtonDown(0, GamepadDevice::BUTTON_DPAD_LEFT | GamepadDevice::BUTTON_DPAD_UP));
-    EXPECT_TRUE(Device.IsButtonDown(0, GamepadDevice::BUTTON_LEFT_SHOULDER));
-    EXPECT_FLOAT_EQ(Device.GetLeftTrigger(0), 0.0f);
+    EXPECT_FALSE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_DPAD_LEFT | GamepadDevice::BUTTON_DPAD_UP));
+    EXPECT_TRUE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_LEFT_SHOULDER));
+    EXPECT_FLOAT_EQ(Device.GetLeftTriggerInput(0), 0.0f);
 }
 
 TEST_F(GamepadDeviceTest, DetachedControllerIsAbsentAtTheNextPollAndReattachingConnectsAgain)
@@ -124,11 +124,11 @@ TEST_F(GamepadDeviceTest, DetachedControllerIsAbsentAtTheNextPollAndReattachingC
     EXPECT_TRUE(Device.Update());
     Press(SDL_CONTROLLER_BUTTON_B, true);
     Device.Update();
-    EXPECT_TRUE(Device.IsButtonDown(0, GamepadDevice::BUTTON_B));
+    EXPECT_TRUE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_B));
     Detach();
     EXPECT_FALSE(Device.Update());
     EXPECT_FALSE(Device.IsControllerPresent(0));
-    EXPECT_FALSE(Device.IsButtonDown(0, GamepadDevice::BUTTON_B));  // absent reads idle
+    EXPECT_FALSE(Device.IsKeyPressed(0, GamepadDevice::BUTTON_B));  // absent reads idle
     Attach(true);
     EXPECT_TRUE(Device.Update());
     EXPECT_TRUE(Device.IsControllerPresent(0));

@@ -284,6 +284,7 @@ TEST_F(GameThreadTest, MessagesOfTheTable)
     Pause();
 
     // Reserved payloads are skipped whole: the key after them arrives intact.
+    const uint32_t taken = Thread.GetMessagesTaken();
     std::string log = Posting([](GameThread& t) {
         uint8_t reserved[32] = {};
         t.PostRawMessage(GAMETHREADMESSAGE_RESERVED30, reserved, 1);
@@ -304,6 +305,8 @@ TEST_F(GameThreadTest, MessagesOfTheTable)
     EXPECT_NE(log.find("Memory warning!"), std::string::npos);
     EXPECT_TRUE(gGame.MemoryWarningReceived);
     EXPECT_EQ(gGame.Input->GetAccelerometer(), Vector(1, 2, 3, 4));
+    // Every message taken counts, those without an effect too.
+    EXPECT_EQ(Thread.GetMessagesTaken(), taken + 9);
 
     // The language code arrives cut to eight characters and is logged.
     log = Posting([](GameThread& t) { t.PostLanguage("zh-Hant-TW"); });

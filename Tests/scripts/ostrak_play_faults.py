@@ -9,6 +9,8 @@ lost profile:
     its game does not read (zeros, or bytes behind the record): "--continue"
     continues the older copy's game;
   - the shelter's scene is missing: the game stays in the menu;
+  - the shelter's scene is corrupt: the log names it, the scripts are not
+    told it loaded and the game goes back to the main menu;
   - the music file is missing: the new game plays on without it;
   - the shelter's script does not compile: the game stays in the menu, and
     the log gives the script's error with its line;
@@ -94,6 +96,10 @@ def remove(relative):
     return lambda folder: os.remove(os.path.join(folder, relative))
 
 
+def flip_bytes(relative):
+    return lambda folder: flip_stream_bytes(os.path.join(folder, relative))
+
+
 def append(relative, text):
     def change(folder):
         with open(os.path.join(folder, relative), "a") as f:
@@ -150,6 +156,10 @@ def main():
             ("missing shelter scene", "--new-game",
              spoiled_data(root, sample, "noscene", "scenes", remove("SampleShelter.BinaryScene")), None,
              ["Unable to open file for reading (scenes/SampleShelter)"], "Menu"),
+            ("corrupt shelter scene", "--new-game",
+             spoiled_data(root, sample, "corruptscene", "scenes", flip_bytes("SampleShelter.BinaryScene")), None,
+             ["Binary scene is corrupt (", "of scene scenes/SampleShelter",
+              "Game: the scene SampleShelter does not load; back to the main menu"], "Menu"),
             ("missing music", "--new-game",
              spoiled_data(root, sample, "nomusic", "sounds", remove("SampleMusic.ogg")), None,
              ["Unable to open sound file for streaming: [SampleMusic.ogg]"], "Game"),
@@ -174,6 +184,10 @@ def main():
             if "AddressSanitizer" in err or "runtime error:" in err:
                 problems.append("sanitizer report")
             problems += ["no %r" % m for m in messages if m not in err]
+            # A scene that did not load is not reported to the scripts as loaded.
+            failed = err.find("does not load; back to the main menu")
+            if failed >= 0 and "Main script: scene loaded" in err[err.rfind("switching to scene", 0, failed):failed]:
+                problems.append("the scripts were told the scene loaded")
             if messages is continued and "starting a new game" in err:
                 problems.append("a new game instead of the older copy")
             if messages[-1] == lost[-1]:

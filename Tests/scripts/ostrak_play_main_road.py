@@ -241,6 +241,20 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
     play_log = log
+    # No message floods the log: no line comes more than ten times. Left out
+    # are the lines that come once per thing the player or a load does: the
+    # bare class names the readers print for each object of a loaded file,
+    # the resource eviction of each scene switch, each injected tap, and each
+    # diary entry a diary question passes over.
+    per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED ")
+    counts = {}
+    for line in log:
+        if not per_action.match(line):
+            counts[line] = counts.get(line, 0) + 1
+    floods = sorted(((n, l) for l, n in counts.items() if n > 10), reverse=True)
+    if floods:
+        print("lines logged more than ten times: %s" % floods[:5])
+        return 1
     # Every character the location's set places finds its spawn points.
     empty = [l for l in log if re.search(r"Spawn point group \[.*\] is EMPTY!", l)]
     if empty:

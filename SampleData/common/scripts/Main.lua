@@ -483,3 +483,5 @@ gLua:ExecuteFile("SampleMeals")
 gLua:ExecuteFile("SampleWorkbench")
 gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
+-- The visitors' answer action.
+gLua:ExecuteFile("SampleVisits")

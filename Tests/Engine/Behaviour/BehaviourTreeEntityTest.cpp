@@ -244,7 +244,10 @@ TEST_F(SampleTreeTest, TheSampleCharacterTreeLoadsAndTicks)
         results.push_back(trees->Tick());
     GameConsole::Flush();
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(results[0], S);
+    // The dweller stands a while first: the tree runs on, and says nothing
+    // on its quiet ticks.
+    EXPECT_EQ(results, (std::vector<BehaviourStatus>{R, R, R, R}));
+    EXPECT_EQ(out.find("-> Action"), std::string::npos) << out;
     EXPECT_EQ(out.find("closes a cycle"), std::string::npos) << out;
     EXPECT_EQ(out.find("Assertion"), std::string::npos) << out;
 }

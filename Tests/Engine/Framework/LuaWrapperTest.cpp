@@ -348,6 +348,21 @@ TEST_F(LuaWrapperTest, MethodCallFailuresLeaveTheStackAsBeforeTheArguments)
     EXPECT_TRUE(Contains(log, "Unknown LUA class UnregisteredClass in a call to OnTick method")) << log;
     EXPECT_EQ(gLua.GetTop(), 1);
 
+    // Asked again every frame, the class and method are reported once; another
+    // method of the class once more.
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        gLua.PushInt(frame);
+        EXPECT_EQ(gLua.CallEntityMethod(&stranger, "OnTick", 1, 0), 0);
+        EXPECT_EQ(gLua.CallEntityMethod(&stranger, "IsEnabled", 0, 1), 0);
+    }
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Contains(log, "OnTick")) << log;
+    EXPECT_TRUE(Contains(log, "Unknown LUA class UnregisteredClass in a call to IsEnabled method")) << log;
+    EXPECT_EQ(log.find("IsEnabled"), log.rfind("IsEnabled")) << log;
+    EXPECT_EQ(gLua.GetTop(), 1);
+
     ScriptedObject actor("TestActor");
     gLua.PushInt(1);
     testing::internal::CaptureStderr();

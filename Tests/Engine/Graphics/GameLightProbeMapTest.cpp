@@ -121,17 +121,27 @@ TEST_F(GameLightProbeMapTest, RejectedFilesLeaveTheMapEmptyAndWhite)
 {
     GameLightProbeMap map;
     ASSERT_TRUE((Write("Good"), Load(map, "Good")));
+    // Another version is left out quietly; broken files are named in the log.
     const struct
     {
         const char* Name;
         const char* Options;
-    } cases[] = {{"OldVersion", "--version 3"},   {"ShortByOne", "--truncate 1"},
-                 {"NoProbes", "--truncate 400"}, {"BadIndex", "--bad-index"},
-                 {"HeaderOnly", "--truncate 2000"}};
+        const char* Message;  // empty: none
+    } cases[] = {
+        {"OldVersion", "--version 3", ""},
+        {"ShortByOne", "--truncate 1", "Game light probe map ShortByOne.lpd is cut short (1091 of 1092 bytes)"},
+        {"NoProbes", "--truncate 400", "Game light probe map NoProbes.lpd is cut short (692 of 1092 bytes)"},
+        {"BadIndex", "--bad-index", "Game light probe map BadIndex.lpd: cell 5 of layer 2 names probe 16 of 16"},
+        {"Empty", "--truncate 2000", "Game light probe map Empty.lpd is cut short (0 of 44 bytes)"},
+    };
     for (const auto& c : cases)
     {
         Write(c.Name, c.Options);
         EXPECT_FALSE(Load(map, c.Name)) << c.Name;
+        if (*c.Message)
+            EXPECT_NE(LastLog.find(c.Message), std::string::npos) << LastLog;
+        else
+            EXPECT_EQ(LastLog.find("Game light probe map " + std::string(c.Name)), std::string::npos) << LastLog;
         EXPECT_TRUE(map.IsEmpty()) << c.Name;
         EXPECT_EQ(map.GetProbeCount(0), 0u) << c.Name;
         ExpectWhite(map);

@@ -35,6 +35,79 @@ void ExpectVector(const Vector& v, float x, float y, float z, float w, float tol
     EXPECT_NEAR(v.w, w, tolerance);
 }
 
+// Names every reaction entry and look handler a state change goes through.
+class LookRecorder : public UIElement
+{
+public:
+#define RECORD_LOOK(Look)                                      \
+    bool On##Look##Reaction(bool immediate) override           \
+    {                                                          \
+        Calls.push_back("On" #Look "Reaction");                \
+        return UIElement::On##Look##Reaction(immediate);       \
+    }                                                          \
+    bool Handle##Look(bool immediate) override                 \
+    {                                                          \
+        Calls.push_back("Handle" #Look);                       \
+        return UIElement::Handle##Look(immediate);             \
+    }
+    RECORD_LOOK(Show)
+    RECORD_LOOK(Hide)
+    RECORD_LOOK(Enable)
+    RECORD_LOOK(Select)
+    RECORD_LOOK(Unselect)
+    RECORD_LOOK(Highlight)
+    RECORD_LOOK(SHighlight)
+    RECORD_LOOK(Press)
+    RECORD_LOOK(UnPress)
+    RECORD_LOOK(Focus)
+    RECORD_LOOK(Disable)
+    RECORD_LOOK(DSelect)
+    RECORD_LOOK(DUnselect)
+    RECORD_LOOK(DHighlight)
+    RECORD_LOOK(DSHighlight)
+    RECORD_LOOK(DPress)
+    RECORD_LOOK(DUnPress)
+    RECORD_LOOK(DFocus)
+#undef RECORD_LOOK
+    bool PlayEventSound18(bool immediate) override
+    {
+        Calls.push_back("PlayEventSound18");
+        return UIElement::PlayEventSound18(immediate);
+    }
+    bool HandleSoundOnlyEvent(bool immediate) override
+    {
+        Calls.push_back("HandleSoundOnlyEvent");
+        return UIElement::HandleSoundOnlyEvent(immediate);
+    }
+    std::string Take()
+    {
+        std::string joined;
+        for (const std::string& call : Calls)
+            joined += (joined.empty() ? "" : " ") + call;
+        Calls.clear();
+        return joined;
+    }
+    std::vector<std::string> Calls;
+};
+
+// A kind that keeps its own press look and refuses the disabled one.
+class OwnPressLook : public UIElement
+{
+public:
+    bool HandlePress(bool immediate) override
+    {
+        (void)immediate;
+        ++Presses;
+        return true;
+    }
+    bool HandleDPress(bool immediate) override
+    {
+        (void)immediate;
+        return false;
+    }
+    int Presses = 0;
+};
+
 class UIElementTest : public testing::Test
 {
 protected:
@@ -68,6 +141,73 @@ protected:
     int32_t LiveAtStart = 0;
 };
 }  // namespace
+
+TEST_F(UIElementTest, EveryLookReachesItsOwnEntryAndHandler)
+{
+    // In the order of the reaction numbers.
+    const struct
+    {
+        const char* Entry;
+        const char* Handler;
+    } looks[UIREACTION_COUNT] = {
+        {"OnShowReaction", "HandleShow"},
+        {"OnHideReaction", "HandleHide"},
+        {"OnEnableReaction", "HandleEnable"},
+        {"OnSelectReaction", "HandleSelect"},
+        {"OnUnselectReaction", "HandleUnselect"},
+        {"OnHighlightReaction", "HandleHighlight"},
+        {"OnSHighlightReaction", "HandleSHighlight"},
+        {"OnPressReaction", "HandlePress"},
+        {"OnUnPressReaction", "HandleUnPress"},
+        {"OnFocusReaction", "HandleFocus"},
+        {"OnDisableReaction", "HandleDisable"},
+        {"OnDSelectReaction", "HandleDSelect"},
+        {"OnDUnselectReaction", "HandleDUnselect"},
+        {"OnDHighlightReaction", "HandleDHighlight"},
+        {"OnDSHighlightReaction", "HandleDSHighlight"},
+        {"OnDPressReaction", "HandleDPress"},
+        {"OnDUnPressReaction", "HandleDUnPress"},
+        {"OnDFocusReaction", "HandleDFocus"},
+        {"PlayEventSound18", "HandleSoundOnlyEvent"},
+    };
+    LookRecorder& element = *new LookRecorder();
+    Roots.push_back(&element);
+    for (uint32_t k = 0; k < UIREACTION_COUNT; ++k)
+    {
+        element.PlayReaction(k, true);
+        EXPECT_EQ(element.Take(), std::string(looks[k].Entry) + " " + looks[k].Handler) << k;
+    }
+    // The handlers answer as the element's table does: enable and disable
+    // apply their presets and answer true, the others answer false.
+    EXPECT_TRUE(element.OnEnableReaction(true));
+    EXPECT_TRUE(element.OnShowReaction(true));
+    EXPECT_FALSE(element.OnPressReaction(true));
+    EXPECT_FALSE(element.HandleSoundOnlyEvent(true));
+    element.Take();
+
+    // State changes come in through the entries: a press, then the press
+    // of a disabled element.
+    element.SetPress(true);
+    EXPECT_EQ(element.Calls.back(), "HandlePress");
+    EXPECT_NE(element.Take().find("OnPressReaction HandlePress"), std::string::npos);
+    element.SetPress(false);
+    element.SetEnable(false);
+    element.Take();
+    element.SetPress(true);
+    EXPECT_NE(element.Take().find("OnDPressReaction HandleDPress"), std::string::npos);
+}
+
+TEST_F(UIElementTest, AKindOverridingOneHandlerIsReachedFromItsStateChange)
+{
+    OwnPressLook& element = *new OwnPressLook();
+    Roots.push_back(&element);
+    element.SetPress(true);
+    EXPECT_EQ(element.Presses, 1);
+    EXPECT_TRUE(element.OnPressReaction(true));
+    EXPECT_EQ(element.Presses, 2);
+    EXPECT_FALSE(element.PlayReaction(UIREACTION_DPRESS, true));
+    EXPECT_EQ(element.Presses, 2);
+}
 
 TEST_F(UIElementTest, IdsRiseAndNeverRepeat)
 {

@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "Core/GameConsole.h"
+#include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/UI/Font.h"
 #include "Engine/UI/UIAction.h"
@@ -54,6 +55,29 @@ public:
         return out;
     }
 };
+
+// A single-block text whose render side uses a parsed font directly.
+class TextWithFont : public UIText
+{
+public:
+    explicit TextWithFont(Font* font) { _Font = font; }
+    ~TextWithFont() override { _Font = nullptr; }
+    void SetRenderTextPlacement(const Vector& scale, const Vector& offset)
+    {
+        _TextScale = scale;
+        _TextOffset = offset;
+    }
+};
+
+// The smooth text actions posted on a channel: mode and text of each.
+std::vector<std::pair<uint32_t, std::u16string>> SmoothActions(UIElement* element, uint32_t channel)
+{
+    std::vector<std::pair<uint32_t, std::u16string>> out;
+    for (const UIAction* a = element->GetFirstRenderAction(channel); a; a = a->Next)
+        if (const auto* smooth = dynamic_cast<const UIActionTextSmooth*>(a))
+            out.emplace_back(smooth->Mode, smooth->GetText());
+    return out;
+}
 
 class UITextBoxTest : public testing::Test
 {
@@ -140,6 +164,100 @@ TEST_F(UITextBoxTest, BoxesPostWholeTextsAndTextsAreCut)
     box->Release();
 }
 
+TEST_F(UITextBoxTest, TextExtentsFollowTheKindsMeasure)
+{
+    // A text: its measure in the font, scaled, plus the text offset.
+    TextWithFont* text = new TextWithFont(&TestFont);
+    text->RenderSetText(u"AB");
+    const Vector measured = text->RenderMeasureTagged(u"AB", false);
+    EXPECT_GT(measured.x, 0.0f);
+    text->SetRenderTextPlacement(Vector(2, 2, 1, 1), Vector(3, 1, 0, 0));
+    const Vector extent = text->GetTextExtent();
+    EXPECT_FLOAT_EQ(extent.x, measured.x * 2 + 3);
+    EXPECT_FLOAT_EQ(extent.y, 15 * 2 + 1);
+    text->Release();
+
+    // A box: one line keeps its measure; a text wider than the box takes
+    // the box's width and the height of its lines.
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    box->RenderSetSize(Vector(400, 50, 0, 0));
+    box->RenderSetText(u"AAA BBB CCC");
+    const Vector line = box->RenderMeasureTagged(u"AAA BBB CCC", false);
+    EXPECT_FLOAT_EQ(box->GetTextExtent().x, line.x);
+    EXPECT_FLOAT_EQ(box->GetTextExtent().y, 15);
+    box->RenderSetSize(Vector(40, 50, 0, 0));
+    ASSERT_EQ(box->GetRenderLineCount(), 3);
+    EXPECT_FLOAT_EQ(box->GetTextExtent().x, 40);
+    EXPECT_FLOAT_EQ(box->GetTextExtent().y, 15 * 3);
+    EXPECT_FALSE(box->IsTextEmpty());
+    box->Clear();
+    EXPECT_TRUE(box->IsTextEmpty());
+    box->Release();
+}
+
+TEST_F(UITextBoxTest, WideTextsClearTheKeyAndAreCutToTheirMaximum)
+{
+    const std::u16string long5000(5000, u'y');
+    const struct
+    {
+        bool Box;
+        uint32_t Maximum;
+        int Shown;
+    } cases[] = {
+        {false, 3, 3}, {false, 4000, 3072}, {false, 0, 0}, {true, 4000, 4000}, {true, 9000, 5000},
+    };
+    for (const auto& c : cases)
+    {
+        UITextBase* text = c.Box ? static_cast<UITextBase*>(new UITextBox()) : new UIText();
+        text->SetTextRawWideN(long5000.c_str(), c.Maximum);
+        EXPECT_EQ(text->GetTextLength(), c.Shown) << c.Box << " " << c.Maximum;
+        EXPECT_EQ(std::u16string(text->GetRenderText()).size(), static_cast<size_t>(c.Shown));
+        text->Release();
+    }
+
+    UIText* text = new UIText();
+    text->SetLocalizedText("NO_SUCH_KEY_IN_TESTS");
+    text->SetTextUnicharPtr(u"pointer");
+    EXPECT_TRUE(text->GetLocalizationKey().IsEmpty());
+    EXPECT_EQ(std::u16string(text->GetText()), u"pointer");
+    text->SetLocalizedText("NO_SUCH_KEY_IN_TESTS");
+    text->SetTextFromWideString(LuaUnicodeString(u"object"));
+    EXPECT_TRUE(text->GetLocalizationKey().IsEmpty());
+    EXPECT_EQ(std::u16string(text->GetRenderText()), u"object");
+    // A bound property's text goes the same way.
+    EXPECT_TRUE(text->AcceptsText());
+    text->ReceivePropertyText(u"bound");
+    EXPECT_EQ(std::u16string(text->GetText()), u"bound");
+    text->SetSubjectGender(1);
+    text->SetReceiverGender(0);
+    EXPECT_EQ(text->SubjectGender, 1u);
+    EXPECT_EQ(text->ReceiverGender, 0u);
+    text->Release();
+}
+
+TEST_F(UITextBoxTest, SmoothTextChangesFadeOutThenInTheNewText)
+{
+    UIText* text = new UIText();
+    text->SetTextSmooth(nullptr, 0, 1, 0.5f);
+    EXPECT_EQ(SmoothActions(text, 1), (std::vector<std::pair<uint32_t, std::u16string>>{{0, u""}}));
+    text->RemoveRenderActions(-1);
+    // 8-bit characters widen unit by unit; the text is cut at 2047.
+    const std::string latin = "\xE9t\xE9" + std::string(3000, 'z');
+    text->SetTextSmooth(latin.c_str(), 0, 2, 0.5f);
+    const auto actions = SmoothActions(text, 2);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].first, UIActionTextSmooth::MODE_FADEOUT);
+    EXPECT_EQ(actions[1].first, UIActionTextSmooth::MODE_FADEIN);
+    EXPECT_EQ(actions[1].second.size(), 2047u);
+    EXPECT_EQ(actions[1].second.substr(0, 3), u"\u00E9t\u00E9");
+    text->RemoveRenderActions(-1);
+    // A localised smooth change keeps its key for later language changes.
+    text->SetLocalizedTextSmooth("NO_SUCH_KEY_IN_TESTS", 0, 0, 0.5f);
+    EXPECT_STREQ(text->GetLocalizationKey().GetTextSafe(), "NO_SUCH_KEY_IN_TESTS");
+    EXPECT_EQ(SmoothActions(text, 0).size(), 2u);
+    text->Release();
+}
+
 TEST_F(UITextBoxTest, PerCharacterRevealRampsOneCharacterAtATime)
 {
     BoxWithFont* box = new BoxWithFont(&TestFont);
@@ -217,6 +335,14 @@ TEST_F(UITextBoxTest, PrintTableFromLua)
                     " tostring(message))",
                     &err))
         << err;
+    // The smooth change takes the duration first; a script's wide string
+    // goes to the wide setter, a plain string to the 8-bit one.
+    ASSERT_TRUE(run("PrintBox:SetTextSmooth(0.5, 'fade', 0, 3)"));
+    EXPECT_EQ(SmoothActions(box, 3).size(), 2u);
+    ASSERT_TRUE(run("local s = LuaUnicodeString:new_local() s:AppendChar(0x416) PrintBox:SetText(s)"));
+    EXPECT_EQ(std::u16string(box->GetText()), u"\u0416");
+    ASSERT_TRUE(run("PrintBox:SetText('plain')"));
+    EXPECT_EQ(std::u16string(box->GetText()), u"plain");
     EXPECT_TRUE(run("PrintBox:Release() PrintBox = nil"));
     testing::internal::CaptureStderr();
     gLua.Close();

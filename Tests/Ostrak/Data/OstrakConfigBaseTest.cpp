@@ -143,7 +143,7 @@ TEST_F(OstrakConfigBaseTest, ABadFileFailsTheLoadAndLeavesTheObjectAsItWas)
         const char* Message;
     } cases[] = {
         {"ProbeShortFile", "does not fit the file"},
-        {"ProbeShortBody", ""},
+        {"ProbeShortBody", " of configuration ProbeShortBody"},
         {"ProbeLongBody", "stored bytes were read"},
         {"ProbeUnknownClass", "Class factory cannot create an object of class NoSuchComponentConfig"},
     };

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Runs the game host on sample data whose shelter script never returns
+(`while true do end` on a tick of the played shelter) and checks that the
+host still ends as asked, whatever the game thread is doing:
+  - SIGTERM and SIGINT sent while the script loops end the process within
+    about a second of the signal;
+  - "--seconds 5" ends it within about a second of the run's end;
+each run reports that the game thread did not answer, leaves no sanitizer
+report, and the player's profile records written before are still whole
+(checked by an independent reader).
+The bound allows a few seconds for a loaded machine and a sanitizer build;
+a host that waits for the game thread never ends and fails it.
+
+  ostrak_stuck_script.py HOST SAMPLE_DIR
+SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
+SEED = 0x5A3E
+PROFILE = "iPhoneProfiles"
+RECORDS = ["iPhoneDefUser/narrelgamelog_cloud_release", "iPhoneDefUser/narrelgamehistory_cloud_release",
+           "iPhoneDefUser/narrelachievements_cloud_release", "iPhoneDefUser/narrelsavedgames_cloud_release"]
+MARK = "Stuck check: the shelter script loops for ever"
+# Generous for a sanitizer build on a loaded machine; a hang never ends.
+SLACK = 4.0
+LIMIT = 5.0
+
+STUCK_TICK = """
+local stuckTicks = 0
+local tickBeforeStuck = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    tickBeforeStuck(self)
+    stuckTicks = stuckTicks + 1
+    if stuckTicks == 3 then
+        SampleData.Log("%s")
+        while true do end
+    end
+end
+""" % MARK
+
+
+def stuck_data(root, sample):
+    packed = os.path.join(root, "stuck", "packed")
+    shutil.copytree(os.path.join(sample, "packed"), packed)
+    scenes = os.path.join(root, "stuck", "scenes")
+    shutil.copytree(os.path.join(sample, "data", "scenes"), scenes)
+    with open(os.path.join(scenes, "SampleShelter.lua"), "a") as f:
+        f.write(STUCK_TICK)
+    subprocess.run([sys.executable, WRITER, scenes, os.path.join(packed, "scenes.dat"), "--seed", hex(SEED)],
+                   check=True, stdout=subprocess.DEVNULL)
+    return packed
+
+
+def record_reads(path):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "gamer_profile_fixture.py"), "read", path],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    fields = out.stdout.decode().split()
+    return out.returncode == 0 and len(fields) > 4 and fields[4] == "1"
+
+
+class Run:
+    """The host with its standard error read as it comes, each line timed."""
+
+    def __init__(self, args):
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.lines = []
+        self.mark_time = None
+        self.reader = threading.Thread(target=self.read)
+        self.reader.start()
+
+    def read(self):
+        for raw in self.process.stderr:
+            line = raw.decode("utf-8", "replace")
+            self.lines.append(line)
+            if self.mark_time is None and MARK in line:
+                self.mark_time = time.monotonic()
+
+    def wait_for_mark(self, timeout):
+        end = time.monotonic() + timeout
+        while self.mark_time is None and time.monotonic() < end and self.process.poll() is None:
+            time.sleep(0.05)
+        return self.mark_time is not None
+
+    def wait(self, timeout):
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            self.reader.join()
+            return None
+        ended = time.monotonic()
+        self.reader.join()
+        return ended
+
+    def log(self):
+        return "".join(self.lines)
+
+
+def main():
+    host, sample = sys.argv[1], sys.argv[2]
+    root = tempfile.mkdtemp(prefix="brenil_stuck_script_")
+    failures = []
+    try:
+        # A played game leaves the profile's records and a save.
+        played = os.path.join(root, "played")
+        run = subprocess.run([host, "--new-game", "--frames", "150", "--device", "null", "--headless", "--data",
+                              os.path.join(sample, "packed"), "--documents", played],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
+        missing = [r for r in RECORDS if not record_reads(os.path.join(played, r))]
+        if run.returncode != 0 or missing:
+            print("the played game: exit %d, records not whole: %s" % (run.returncode, missing))
+            print(run.stderr.decode("utf-8", "replace")[-3000:])
+            return 1
+        data = stuck_data(root, sample)
+
+        cases = [("SIGTERM", signal.SIGTERM, []), ("SIGINT", signal.SIGINT, []),
+                 ("--seconds %g" % LIMIT, None, ["--seconds", "%g" % LIMIT])]
+        for label, sig, limit in cases:
+            documents = os.path.join(root, "documents-" + label.strip("-").replace(" ", "-"))
+            shutil.copytree(played, documents)
+            before = {r: open(os.path.join(documents, r), "rb").read() for r in RECORDS}
+            run = Run([host, "--scene", "SampleShelter", "--device", "null", "--headless", "--data", data,
+                       "--documents", documents] + (limit or ["--frames", "1000000"]))
+            problems = []
+            took = ""
+            if not run.wait_for_mark(300):
+                problems.append("the script never looped")
+            elif sig is not None:
+                # Let the loop hold the thread, then ask the host to end.
+                time.sleep(1.0)
+                moment = time.monotonic()
+                run.process.send_signal(sig)
+                ended = run.wait(60)
+                took = "" if ended is None else " (ended %.2f s after the signal)" % (ended - moment)
+                if ended is None:
+                    problems.append("still running a minute after %s" % label)
+                elif ended - moment > 1.0 + SLACK:
+                    problems.append("ended %.1f s after %s" % (ended - moment, label))
+            else:
+                # The run's clock starts before the game thread does, so its
+                # end lies between the launch plus the limit and the loop's
+                # first sign plus the limit.
+                ended = run.wait(120)
+                took = "" if ended is None else " (ended %.2f s after launch, the loop from %.2f s)" % (
+                    ended - run.started, run.mark_time - run.started)
+                if run.mark_time - run.started >= LIMIT:
+                    problems.append("the loop began after the run's end (%.1f s)" % (run.mark_time - run.started))
+                if ended is None:
+                    problems.append("still running two minutes after the run's end")
+                elif ended - run.mark_time > LIMIT + 1.0 + SLACK:
+                    problems.append("ended %.1f s after the loop began" % (ended - run.mark_time))
+                elif ended - run.started < LIMIT:
+                    problems.append("ended before its limit, after %.1f s" % (ended - run.started))
+            if run.process.returncode is None:
+                run.process.kill()
+                run.wait(10)
+            err = run.log()
+            if run.process.returncode != 1:
+                problems.append("exit %s" % run.process.returncode)
+            if "did not answer the close" not in err:
+                problems.append("no message on the held game thread")
+            if "AddressSanitizer" in err or "runtime error:" in err:
+                problems.append("sanitizer report")
+            for record in RECORDS:
+                path = os.path.join(documents, record)
+                if not record_reads(path):
+                    problems.append("%s not whole afterwards" % record)
+                elif open(path, "rb").read() != before[record]:
+                    problems.append("%s changed" % record)
+            print("%s: %s%s" % (label, "; ".join(problems) if problems else "ok", took))
+            if problems:
+                failures.append(label)
+                print(err[-4000:])
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
