@@ -108,7 +108,9 @@ TEST(HostRunStatisticsTest, ReportNamesTheWindowAndEveryGroup)
                         "35.0, lowest 0, highest 70 of 2)"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("Ostrak: the window: CPU ms per frame: main "), std::string::npos) << text;
+    // Groups in name order; the test process's first thread among them.
+    EXPECT_NE(text.find("Ostrak: the window: CPU ms per frame: "), std::string::npos) << text;
+    EXPECT_NE(text.find(" main "), std::string::npos) << text;
     EXPECT_NE(text.find(" all threads "), std::string::npos) << text;
 }
 }  // namespace
