@@ -186,6 +186,17 @@ bool ParseUnsigned(const char* text, unsigned long& out)
     return true;
 }
 
+// Seconds: a whole finite number from 0 to a day.
+bool ParseSeconds(const char* text, double& out)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (!end || *end || end == text || !(value >= 0.0 && value <= 86400.0))
+        return false;
+    out = value;
+    return true;
+}
+
 // A scene name names a file of the "scenes" folder: letters, digits and
 // underscores only, so that it can never leave that folder.
 bool IsSceneName(const char* text)
@@ -283,8 +294,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.ScreenshotDirectory = value;
         else if (name == "--every" && ParseUnsigned(value, number) && number > 0 && number <= 1000000)
             options.ScreenshotEvery = number;
-        else if (name == "--measure-after" && std::strtod(value, nullptr) >= 0.0 && *value != '-')
-            options.MeasureAfter = std::strtod(value, nullptr);
+        else if (name == "--measure-after" && ParseSeconds(value, options.MeasureAfter))
+            continue;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
         else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))

@@ -20,10 +20,11 @@ uncapped (--uncapped), whose frame rate and CPU per frame show the headroom
 the cap hides. --cores pins the runs (taskset), --runs repeats the rounds and
 reports each. The machine's load average is printed before every run: on a
 shared machine the frame rates vary with it, the CPU per frame much less.
-Threads: "Ostrak" is the game thread (with the helper threads that carry the
-process's name), "Renderer" the render thread, "llvmpipe" Mesa's rasteriser
-workers (as many as the cores the process may use, unless LP_NUM_THREADS says
-otherwise), "main" the host's own thread.
+Threads: "Ostrak" is the game thread, "Renderer" the render thread, "llvmpipe"
+Mesa's rasteriser workers (as many as the cores the process may use, unless
+LP_NUM_THREADS says otherwise), "main" the host's own thread; helper threads
+that a library starts carry the name of the thread that started them, and are
+counted with it.
 Beside it, the empty scene of the same size through the renderer is the
 Google Benchmark BM_RendererFrame1334x750 (scripts/bench.sh).
 """
@@ -95,7 +96,9 @@ def run(ostrak, options, env, work, uncapped):
 def report(label, r):
     print("  %s: %.1f frames per second (whole seconds: median %.1f, lowest %d, highest %d; %d frames in %.1f s)"
           % (label, r["fps"], r["median"], r["lowest"], r["highest"], r["frames"], r["seconds"]))
-    print("    CPU ms per frame: " + ", ".join("%s %.2f" % item for item in sorted(r["cpu"].items())))
+    groups = sorted(item for item in r["cpu"].items() if item[0] != "all threads")
+    print("    CPU ms per frame: " + ", ".join("%s %.2f" % item for item in groups) +
+          "; all threads %.2f" % r["cpu"].get("all threads", 0.0))
     print("    launch to first playable frame %.2f s, peak resident memory %.1f MiB" % (r["playable"], r["peak_mib"]))
 
 
