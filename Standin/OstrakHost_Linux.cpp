@@ -78,6 +78,7 @@
 #include "iPhone/RatePrompt.h"
 #include "Standin/AppDelegate_Linux.h"
 #include "Standin/EAGLView_Standin.h"
+#include "Standin/HostRunStatistics_Linux.h"
 #include "Standin/EGLContext_Standin.h"
 
 // The game's delegate (gOstrakGameDelegate, built by the game before main).
@@ -132,6 +133,8 @@ struct HostOptions
     int GameStart = 0;  // OstrakGameStart::Kind
     std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
+    bool Uncapped = false;       // --uncapped
+    double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
 };
 
 void PrintUsage()
@@ -141,7 +144,7 @@ void PrintUsage()
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
-                 "[--screenshots DIR [--every N]]\n"
+                 "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -173,7 +176,10 @@ void PrintUsage()
                  "  --continue      continue the saved game once the menu is entered, as the\n"
                  "                  menu's survive button does\n"
                  "  --scene NAME    start in the scene NAME (letters, digits, '_') instead of the\n"
-                 "                  main menu\n",
+                 "                  main menu\n"
+                 "  --uncapped      present frames as fast as they come (no 35 a second cap)\n"
+                 "  --measure-after S  from S seconds after the game first takes input to the end,\n"
+                 "                  log the frames per second and each thread's CPU per frame\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -183,6 +189,17 @@ bool ParseUnsigned(const char* text, unsigned long& out)
     errno = 0;
     const unsigned long value = std::strtoul(text, &end, 10);
     if (errno || !end || *end || end == text)
+        return false;
+    out = value;
+    return true;
+}
+
+// Seconds: a whole finite number from 0 to a day.
+bool ParseSeconds(const char* text, double& out)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (!end || *end || end == text || !(value >= 0.0 && value <= 86400.0))
         return false;
     out = value;
     return true;
@@ -212,6 +229,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--headless")
         {
             options.Headless = true;
+            continue;
+        }
+        if (name == "--uncapped")
+        {
+            options.Uncapped = true;
             continue;
         }
         if (name == "--new-game")
@@ -280,6 +302,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.ScreenshotDirectory = value;
         else if (name == "--every" && ParseUnsigned(value, number) && number > 0 && number <= 1000000)
             options.ScreenshotEvery = number;
+        else if (name == "--measure-after" && ParseSeconds(value, options.MeasureAfter))
+            continue;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
         else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))
@@ -806,6 +830,7 @@ int main(int argc, char** argv)
     }
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);
+    BrenilRenderer::SetPresentCapped(!options.Uncapped);
     // The online services' servers and shared values are settings of the
     // environment; without them nothing leaves the process.
     BrenilAnalytics::SetServer(std::getenv("OSTRAK_ANALYTICS_SERVER"), std::getenv("OSTRAK_ANALYTICS_SUFFIX"));
@@ -894,6 +919,8 @@ int main(int argc, char** argv)
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
+    HostRunStatistics measured;
+    double playableAt = -1.0;
     for (;;)
     {
         if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped() || playFailed)
@@ -926,7 +953,11 @@ int main(int argc, char** argv)
         GameCenter::RunMainThreadRequests();
         RatePrompt::RunMainThreadRequests();
         if (!scriptStarted && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
-            scriptStarted = true;
+            scriptStarted = true, playableAt = Seconds();
+        if (options.MeasureAfter >= 0.0 && playableAt >= 0.0 && !measured.HasBegun() &&
+            Seconds() - playableAt >= options.MeasureAfter)
+            measured.Begin(Seconds(), thread.GetFrameCount());
+        measured.Tick(Seconds(), thread.GetFrameCount());
         if (scriptStarted && !scriptDone)
         {
             // The script goes on only once the events it handed out are through.
@@ -999,6 +1030,9 @@ int main(int argc, char** argv)
         }
     }
 
+    char windowName[64];
+    std::snprintf(windowName, sizeof(windowName), "from %.1f s after the game first took input", options.MeasureAfter);
+    measured.Report(stderr, Seconds(), thread.GetFrameCount(), windowName);
     // Termination: pause, then close.
     deadline.Arm();
     appDelegate.Terminate();

@@ -1,20 +1,30 @@
 #!/usr/bin/env python3
 """The played sample shelter at 1334x750 on Mesa's software rasteriser,
-headless: frames per second, the game thread's and the render thread's CPU
-milliseconds per frame, the seconds from launch to the first playable frame
-(the "Game" state entered in the shelter after a new game) and the peak
-resident memory of the process.
+headless: frames per second, each thread's CPU milliseconds per frame, the
+seconds from launch to the first playable frame (the "Game" state entered in
+the shelter after a new game) and the peak resident memory of the process.
 
-    sample_shelter_benchmark.py OSTRAK [SHORT_SECONDS LONG_SECONDS] [--driver llvmpipe|softpipe]
+    sample_shelter_benchmark.py OSTRAK [MEASURE_AFTER SECONDS] [--driver llvmpipe|softpipe]
+                                [--cores LIST] [--play FILE] [--runs N]
 
-Two runs of a new game, a short and a long one: the steady figures are the
-long run's frames and thread times less the short run's, so that start-up,
-loading and shutdown, alike in both, drop out. Thread times come from
-/proc/PID/task/*/stat, read every 20 ms while the game runs (the game thread
-is the unnamed one beside the main thread, the render thread "Renderer",
-Mesa's rasteriser its "llvmpipe-N" workers); the renderer presents at most
-35 frames a second;
-the peak memory is the process's maximum resident set (wait4's rusage).
+Each run is one new game (or, with --play, the played script from a new game
+of SampleScenario). The host itself measures: from MEASURE_AFTER seconds
+(default 12) after the game first takes input to the end of the run, it logs
+the frames presented per whole second and every thread's CPU time from the
+kernel's per-thread counters (--measure-after), so nothing is subtracted
+between runs and no figure can come out negative. SECONDS (default 32) bounds
+a new game's run; a played script runs until it is through.
+
+Two runs per round: as the game presents (at most 35 frames a second) and
+uncapped (--uncapped), whose frame rate and CPU per frame show the headroom
+the cap hides. --cores pins the runs (taskset), --runs repeats the rounds and
+reports each. The machine's load average is printed before every run: on a
+shared machine the frame rates vary with it, the CPU per frame much less.
+Threads: "Ostrak" is the game thread, "Renderer" the render thread, "llvmpipe"
+Mesa's rasteriser workers (as many as the cores the process may use, unless
+LP_NUM_THREADS says otherwise), "main" the host's own thread; helper threads
+that a library starts carry the name of the thread that started them, and are
+counted with it.
 Beside it, the empty scene of the same size through the renderer is the
 Google Benchmark BM_RendererFrame1334x750 (scripts/bench.sh).
 """
@@ -27,100 +37,109 @@ import tempfile
 import threading
 import time
 
-TICKS = os.sysconf("SC_CLK_TCK")
+WINDOW_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: (\d+) frames in ([\d.]+) s, "
+                       r"([\d.]+) frames per second \(whole seconds: median ([\d.]+), lowest (\d+), highest (\d+)")
+CPU_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: CPU ms per frame: (.*)")
 
 
-def thread_times(pid):
-    """{(tid, name): cpu seconds} of the process's threads."""
-    times = {}
-    root = "/proc/%d/task" % pid
-    try:
-        tids = os.listdir(root)
-    except OSError:
-        return times
-    for tid in tids:
-        try:
-            with open("%s/%s/stat" % (root, tid)) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        times[(int(tid), name)] = (int(fields[11]) + int(fields[12])) / TICKS
-    return times
+def parse_cpu(text):
+    """{group: ms per frame} of the host's CPU line."""
+    groups = {}
+    for item in text.split(","):
+        match = re.match(r"\s*(.+?)(?: \((\d+) threads\))? ([\d.]+)$", item.strip())
+        if match:
+            name = match.group(1) + (" (%s threads)" % match.group(2) if match.group(2) else "")
+            groups[name] = float(match.group(3))
+    return groups
 
 
-def main():
-    args = sys.argv[1:]
-    driver = "llvmpipe"
-    if "--driver" in args:
-        i = args.index("--driver")
-        driver = args[i + 1]
-        del args[i:i + 2]
-    ostrak = args[0]
-    short = float(args[1]) if len(args) > 1 else 10.0
-    long = float(args[2]) if len(args) > 2 else 30.0
-    env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER=driver, ALSOFT_DRIVERS="null")
-    work = tempfile.mkdtemp(prefix="shelterbench")
-    try:
-        a = run(ostrak, short, env, work)
-        b = run(ostrak, long, env, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    frames = b["frames"] - a["frames"]
-    seconds = b["seconds"] - a["seconds"]
-    print("sample shelter, new game, 1334x750, Mesa %s, headless" % driver)
-    print("  steady frames per second:       %.1f (%d frames in %.1f s)" % (frames / seconds, frames, seconds))
-    print("  game thread CPU per frame:      %.2f ms" % ((b["game"] - a["game"]) / frames * 1000.0))
-    print("  render thread CPU per frame:    %.2f ms" % ((b["render"] - a["render"]) / frames * 1000.0))
-    print("  Mesa's rasteriser threads:      %.2f ms" % ((b["raster"] - a["raster"]) / frames * 1000.0))
-    print("  whole process CPU per frame:    %.2f ms" % ((b["whole"] - a["whole"]) / frames * 1000.0))
-    print("  launch to first playable frame: %.2f s (short run %.2f s)" % (b["playable"], a["playable"]))
-    print("  peak resident memory:           %.1f MiB (short run %.1f MiB)" % (b["peak_mib"], a["peak_mib"]))
-
-
-def run(ostrak, seconds, env, work):
-    """One new game of `seconds`; the child stays unreaped until wait4 collects its usage."""
-    documents = os.path.join(work, "documents-%s" % seconds)
+def run(ostrak, options, env, work, uncapped):
+    """One run; the child stays unreaped until wait4 collects its usage."""
+    documents = tempfile.mkdtemp(prefix="documents", dir=work)
+    command = list(options["prefix"]) + [ostrak, "--device", "gles", "--headless", "--size", "1334x750",
+                                         "--documents", documents, "--measure-after", str(options["after"])]
+    if options["play"]:
+        command += ["--new-game", "SampleScenario", "--play", options["play"]]
+    else:
+        command += ["--new-game", "--seconds", str(options["seconds"])]
+    if uncapped:
+        command.append("--uncapped")
     launched = time.monotonic()
-    process = subprocess.Popen([ostrak, "--new-game", "--seconds", str(seconds), "--device", "gles", "--headless",
-                                "--size", "1334x750", "--documents", documents],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-    playable = [None]
-    closing = [None]
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    result = {"playable": None, "window": None, "cpu": None}
 
     def read_log():
         for raw in process.stderr:
             line = raw.decode("utf-8", "replace")
-            if playable[0] is None and line.startswith("Game state entered in scene"):
-                playable[0] = time.monotonic() - launched
-            match = re.search(r"Ostrak: (\d+) frames in ([\d.]+) s", line)
+            if result["playable"] is None and line.startswith("Game state entered in scene"):
+                result["playable"] = time.monotonic() - launched
+            match = WINDOW_RE.search(line)
             if match:
-                closing[0] = (int(match.group(1)), float(match.group(2)))
+                result["window"] = match.groups()
+            match = CPU_RE.search(line)
+            if match:
+                result["cpu"] = parse_cpu(match.group(1))
 
     reader = threading.Thread(target=read_log)
     reader.start()
-    last = {}
-    while True:
-        # WNOWAIT: the child stays a zombie, so wait4 still gets its usage.
-        state = os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
-        if state is not None:
-            break
-        # Per thread the latest time: threads that ended keep their last one.
-        last.update(thread_times(process.pid))
-        time.sleep(0.02)
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
     reader.join()
-    if not closing[0] or playable[0] is None:
-        sys.exit("the host did not play (exit %d)" % process.returncode)
-    game = sum(t for (tid, name), t in last.items() if name == "Ostrak" and tid != process.pid)
-    render = sum(t for (tid, name), t in last.items() if name == "Renderer")
-    raster = sum(t for (tid, name), t in last.items() if name.startswith(("llvmpipe", "softpipe")))
-    whole = sum(last.values())
-    return {"frames": closing[0][0], "seconds": closing[0][1], "game": game, "render": render,
-            "raster": raster, "whole": whole,
-            "playable": playable[0], "peak_mib": usage.ru_maxrss / 1024.0}
+    if not result["window"] or not result["cpu"] or result["playable"] is None:
+        sys.exit("the host did not play or measure (exit %d): %s" % (process.returncode, " ".join(command)))
+    frames, seconds, fps, median, lowest, highest = result["window"]
+    result.update(frames=int(frames), seconds=float(seconds), fps=float(fps), median=float(median),
+                  lowest=int(lowest), highest=int(highest), peak_mib=usage.ru_maxrss / 1024.0)
+    return result
+
+
+def report(label, r):
+    print("  %s: %.1f frames per second (whole seconds: median %.1f, lowest %d, highest %d; %d frames in %.1f s)"
+          % (label, r["fps"], r["median"], r["lowest"], r["highest"], r["frames"], r["seconds"]))
+    groups = sorted(item for item in r["cpu"].items() if item[0] != "all threads")
+    print("    CPU ms per frame: " + ", ".join("%s %.2f" % item for item in groups) +
+          "; all threads %.2f" % r["cpu"].get("all threads", 0.0))
+    print("    launch to first playable frame %.2f s, peak resident memory %.1f MiB" % (r["playable"], r["peak_mib"]))
+
+
+def main():
+    args = sys.argv[1:]
+    options = {"driver": "llvmpipe", "prefix": [], "play": None, "runs": 1}
+    for flag in ("--driver", "--cores", "--play", "--runs"):
+        if flag in args:
+            i = args.index(flag)
+            value = args[i + 1]
+            del args[i:i + 2]
+            if flag == "--driver":
+                options["driver"] = value
+            elif flag == "--cores":
+                options["prefix"] = ["taskset", "-c", value]
+            elif flag == "--play":
+                options["play"] = os.path.abspath(value)
+            else:
+                options["runs"] = max(1, int(value))
+    if not args:
+        sys.exit(__doc__)
+    ostrak = args[0]
+    options["after"] = float(args[1]) if len(args) > 1 else 12.0
+    options["seconds"] = float(args[2]) if len(args) > 2 else options["after"] + 20.0
+    env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER=options["driver"], ALSOFT_DRIVERS="null")
+    work = tempfile.mkdtemp(prefix="shelterbench")
+    print("sample shelter, %s, 1334x750, Mesa %s, headless%s; measured from %.1f s after the first input"
+          % ("played " + os.path.basename(options["play"]) if options["play"] else "new game", options["driver"],
+             (", cores " + options["prefix"][2]) if options["prefix"] else "", options["after"]))
+    try:
+        for round_index in range(options["runs"]):
+            for uncapped in (False, True):
+                load = os.getloadavg()
+                r = run(ostrak, options, env, work, uncapped)
+                label = "uncapped" if uncapped else "capped at 35"
+                if options["runs"] > 1:
+                    label = "round %d, %s" % (round_index + 1, label)
+                print("  (load average before the run: %.2f %.2f %.2f)" % load)
+                report(label, r)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

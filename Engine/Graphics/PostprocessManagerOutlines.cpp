@@ -258,8 +258,23 @@ void PostprocessManagerOutlines::SetTileBuffers()
 // ---------------------------------------------------------------------------
 // Passes
 
+bool PostprocessManagerOutlines::HasOutlineGroupQuads() const
+{
+    for (uint32_t g = 1; g < GROUP_COUNT; ++g)
+        if (TileQuadCounts[g])
+            return true;
+    return false;
+}
+
 void PostprocessManagerOutlines::Run(uint32_t flags, const OutlineParams& parameters)
 {
+    // Without a marked group the target would only be cleared, and every
+    // edge drawn from it would be zero: on a software rasteriser the clear
+    // alone of a full-size colour and depth target costs milliseconds.
+    LastOutlineTargetDrawn = false;
+    if (!HasOutlineGroupQuads())
+        return;
+    LastOutlineTargetDrawn = true;
     GenerateOutlinesFromStencil();
     RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
     if (device && !device->IsMobileDevice())
@@ -340,7 +355,7 @@ void PostprocessManagerOutlines::RenderOutlines(bool mobile, bool fxaa, bool low
     uint32_t slot = POSTPROCESSSLOT_MOBILE_OUTLINES;
     if (!mobile)
         slot = lowSpec ? (fxaa ? 13u : 14u) : (fxaa ? 12u : 11u);
-    if (!device || !manager.IsSlotUsable(slot) || !OutlineUnion || !OutlineTileVB)
+    if (!device || !manager.IsSlotUsable(slot) || !OutlineUnion || !OutlineTileVB || !HasOutlineGroupQuads())
         return;
     device->SetPipelineState(manager.Shaders[slot].PipelineState);
     gBrenilRenderer.SetDepthBias(0.0f);

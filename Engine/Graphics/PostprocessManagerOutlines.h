@@ -47,11 +47,16 @@ public:
     // the index buffer not used last (when the device buffers exist).
     void BuildTileIndices();
     // The outline target from the scene's stencil (and, on devices that are
-    // not mobile, its dilation).
+    // not mobile, its dilation). Nothing is drawn, not even the target's
+    // clear, when no tile of an outline group is marked: the target would
+    // hold no edge.
     void Run(uint32_t flags, const OutlineParams& parameters);
     // Inside the chain's final pass: the edges of the outline target in the
-    // group colours.
+    // group colours; nothing when Run had nothing to draw (its target then
+    // holds an older frame's outlines).
     void RenderOutlines(bool mobile, bool fxaa, bool lowSpec);
+    // Whether any outline group (1 to 4) has marked tiles this frame.
+    bool HasOutlineGroupQuads() const;
 
     // The standard chain's OutlineParams: (5/(4s + 1), 5s/(4s + 1), 0, 0).
     static void ComputeStandardOutlineParams(float softness, float out[4]);
@@ -70,8 +75,10 @@ public:
     DevicePipelineState* _OutlineReconstructionPipelineStates[4] = {};
     // The frame's view-projection, taken from the renderer by GatherOutlines.
     Matrix OutlineViewProjection;  // identity at construction
-    // Draws of the last RenderOutlines (tests and statistics).
+    // Draws of the last RenderOutlines, and whether the last Run drew the
+    // outline target (tests and statistics).
     uint32_t LastOutlineDrawCount = 0;
+    bool LastOutlineTargetDrawn = false;
 
 protected:
     // Only the postprocess manager is made of this part.

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/BoundingBox4.h"
@@ -20,6 +21,7 @@ BrenilRenderer gBrenilRenderer;
 namespace
 {
 BrenilRenderer::DeviceFactory gDeviceFactory = nullptr;
+std::atomic<bool> gPresentCapped{true};
 BrenilRenderer* gProfilerRenderer = nullptr;
 
 int64_t HardwareClock()
@@ -78,6 +80,10 @@ void BrenilRenderer::SetClock(ClockFunction clock, SleepFunction sleep)
 }
 
 void BrenilRenderer::SetDeviceFactory(DeviceFactory factory) { gDeviceFactory = factory; }
+
+void BrenilRenderer::SetPresentCapped(bool capped) { gPresentCapped.store(capped, std::memory_order_relaxed); }
+
+bool BrenilRenderer::IsPresentCapped() { return gPresentCapped.load(std::memory_order_relaxed); }
 
 void BrenilRenderer::ResetFrameState()
 {

@@ -543,6 +543,10 @@ public:
     void SetClock(ClockFunction clock, SleepFunction sleep);
     typedef RenderingDeviceBase* (*DeviceFactory)();
     static void SetDeviceFactory(DeviceFactory factory);
+    // Presents are paced to at most 35 a second; a benchmark lifts the cap to
+    // see how fast frames could come (any thread, before or while running).
+    static void SetPresentCapped(bool capped);
+    static bool IsPresentCapped();
     // Called on the render thread after every executed task with its payload.
     typedef void (*TaskTrace)(uint32_t opcode, const uint8_t* payload, uint32_t length);
     void SetTaskTrace(TaskTrace trace) { Trace = trace; }

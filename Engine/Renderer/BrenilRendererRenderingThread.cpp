@@ -64,7 +64,7 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
     gProfiler.SetValue(PROFILE_RENDERROUND, PROFILERTHREAD_RENDER, elapsed);
     const uint64_t argument = stream.Get<uint64_t>();
     gProfiler.StartTimer(PROFILE_D3DPRESENT, PROFILERTHREAD_RENDER);
-    if (elapsed < PRESENT_INTERVAL_MS)
+    if (elapsed < PRESENT_INTERVAL_MS && IsPresentCapped())
         Sleep(static_cast<uint32_t>(PRESENT_INTERVAL_MS - (elapsed > 0.0f ? elapsed : 0.0f)));
 
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);

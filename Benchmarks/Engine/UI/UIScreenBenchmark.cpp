@@ -3,8 +3,10 @@
 // OpenGL ES device on Mesa's software rasteriser at 640 x 480, one frame per
 // iteration; beside it, the reference: a minimal GLES program drawing the same
 // quads (vertices built each frame in client memory, as the batch does) in
-// 64-quad batches. And GetElementAt over 256 candidates beside a plain loop of
-// the same two-triangle tests.
+// 64-quad batches. The same pair for a HUD-shaped tree: panels nesting icons,
+// badges and bars four levels deep, with hidden menus whose subtrees the walk
+// passes over, beside its visible quads drawn directly. And GetElementAt over
+// 256 candidates beside a plain loop of the same two-triangle tests.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -68,6 +70,86 @@ QuadSpec SpecOf(int i)
     const int column = i % kColumns, row = i / kColumns;
     return QuadSpec{float(column) * 16.0f, float(row) * 19.0f, 14.0f, 17.0f,
                     {float(column) / kColumns, float(row) / kRows, 0.5f, 0.8f}};
+}
+
+std::vector<QuadSpec> GridSpecs()
+{
+    std::vector<QuadSpec> specs;
+    for (int i = 0; i < kElements; ++i)
+        specs.push_back(SpecOf(i));
+    return specs;
+}
+
+// One element of the HUD-shaped tree: its parent (-1: the screen), its place
+// relative to the parent, and whether it is shown.
+struct HudNode
+{
+    int Parent;
+    float X, Y, W, H;
+    bool Visible;
+};
+
+// A top bar of six icons with badges, a clock of two half discs and a hand,
+// four portraits with three bars and a name plate each, an action bar of
+// eight buttons with icons, and two hidden menus (weapons, notices).
+std::vector<HudNode> HudTree()
+{
+    std::vector<HudNode> nodes;
+    auto add = [&](int parent, float x, float y, float w, float h, bool visible = true) {
+        nodes.push_back(HudNode{parent, x, y, w, h, visible});
+        return int(nodes.size()) - 1;
+    };
+    const int top = add(-1, 0, 0, 640, 40);
+    for (int i = 0; i < 6; ++i)
+        add(add(top, 8.0f + 40.0f * i, 4, 32, 32), 22, 0, 12, 12);
+    const int clock = add(-1, 560, 50, 72, 72);
+    add(clock, 0, 0, 36, 72);
+    add(clock, 36, 0, 36, 72);
+    add(clock, 34, 8, 4, 30);
+    const int column = add(-1, 4, 60, 80, 320);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int portrait = add(column, 8, 8.0f + 78.0f * i, 64, 64);
+        for (int b = 0; b < 3; ++b)
+            add(portrait, 2, 44.0f + 6.0f * b, 60, 4);
+        add(portrait, 0, 0, 64, 12);
+    }
+    const int actions = add(-1, 96, 420, 480, 56);
+    for (int i = 0; i < 8; ++i)
+        add(add(actions, 4.0f + 59.0f * i, 4, 56, 48), 12, 8, 32, 32);
+    const int weapons = add(actions, 0, -60, 480, 56, false);
+    for (int i = 0; i < 6; ++i)
+        add(add(weapons, 4.0f + 59.0f * i, 4, 56, 48), 12, 8, 32, 32);
+    const int notice = add(-1, 160, 180, 320, 120, false);
+    add(notice, 8, 8, 304, 24);
+    add(notice, 8, 40, 304, 72);
+    return nodes;
+}
+
+QuadSpec HudColor(int i, float x, float y, float w, float h)
+{
+    return QuadSpec{x, y, w, h, {float(i % 7) / 7.0f, float(i % 5) / 5.0f, float(i % 3) / 3.0f, 0.85f}};
+}
+
+// The quads the HUD shows: its visible nodes whose ancestors are all shown,
+// placed on screen, in tree order.
+std::vector<QuadSpec> HudVisibleSpecs()
+{
+    const std::vector<HudNode> nodes = HudTree();
+    std::vector<QuadSpec> specs;
+    std::vector<float> x(nodes.size()), y(nodes.size());
+    std::vector<bool> shown(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const HudNode& n = nodes[i];
+        const bool parentShown = n.Parent < 0 || shown[size_t(n.Parent)];
+        x[i] = n.X + (n.Parent < 0 ? 0.0f : x[size_t(n.Parent)]);
+        y[i] = n.Y + (n.Parent < 0 ? 0.0f : y[size_t(n.Parent)]);
+        shown[i] = parentShown && n.Visible;
+        if (shown[i])
+            specs.push_back(HudColor(int(i), x[i], y[i], n.W, n.H));
+    }
+    return specs;
 }
 
 class UIRig
@@ -176,6 +258,44 @@ void BM_UIScreen1000Elements(benchmark::State& state)
 }
 BENCHMARK(BM_UIScreen1000Elements)->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void BM_UIHudRenderWalk(benchmark::State& state)
+{
+    UIRig rig;
+    std::string error;
+    if (!rig.Start(error))
+    {
+        state.SkipWithError(error.c_str());
+        rig.Stop();
+        return;
+    }
+    rig.Screen = new UIScreen();
+    const std::vector<HudNode> nodes = HudTree();
+    std::vector<UIElement*> elements;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const HudNode& n = nodes[i];
+        const QuadSpec s = HudColor(int(i), n.X, n.Y, n.W, n.H);
+        UIElement* element = new UIElement();
+        element->SetSizeXY(n.W, n.H);
+        element->SetPositionXYZ(n.X, n.Y, 0.0f);
+        element->SetLinearColorRGBA(s.Color[0], s.Color[1], s.Color[2], s.Color[3]);
+        (n.Parent < 0 ? static_cast<UIElement*>(rig.Screen) : elements[size_t(n.Parent)])->AddChild(element);
+        if (!n.Visible)
+            element->Hide();
+        elements.push_back(element);
+    }
+    auto drawPass = [&] {
+        rig.Screen->RenderWithTimes(float(kWidth), float(kHeight), Time(0), Time(0), Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    };
+    state.counters["covered"] = rig.CoveredShare(drawPass);
+    for (auto _ : state)
+        rig.Frame(drawPass);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * int64_t(HudVisibleSpecs().size()));
+    rig.Stop();
+}
+BENCHMARK(BM_UIHudRenderWalk)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // --- Reference: the same quads from a minimal GLES program ------------------
 
 GLuint Compile(GLenum type, const char* source)
@@ -188,6 +308,7 @@ GLuint Compile(GLenum type, const char* source)
 
 struct PlainUI
 {
+    std::vector<QuadSpec> Quads;  // drawn in this order
     GLuint Program = 0, Indices = 0;
     GLint Projection = -1;
     std::vector<float> Vertices;  // colour (4), position (3) per vertex
@@ -247,9 +368,10 @@ struct PlainUI
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, Vertices.data() + 4);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 28, Vertices.data());
         int inBatch = 0;
-        for (int i = 0; i < kElements; ++i)
+        const int count = int(Quads.size());
+        for (int i = 0; i < count; ++i)
         {
-            const QuadSpec s = SpecOf(i);
+            const QuadSpec& s = Quads[size_t(i)];
             const float corners[4][2] = {{s.X, s.Y}, {s.X + s.W, s.Y}, {s.X + s.W, s.Y + s.H}, {s.X, s.Y + s.H}};
             float* v = &Vertices[size_t(inBatch) * 28];
             for (int k = 0; k < 4; ++k, v += 7)
@@ -262,7 +384,7 @@ struct PlainUI
                 v[5] = corners[k][1];
                 v[6] = 0.0f;
             }
-            if (++inBatch == kBatchQuads || i + 1 == kElements)
+            if (++inBatch == kBatchQuads || i + 1 == count)
             {
                 glDrawElements(GL_TRIANGLES, inBatch * 6, GL_UNSIGNED_SHORT, nullptr);
                 inBatch = 0;
@@ -285,7 +407,7 @@ void PlainCreateHandler(BrenilRenderer*, uint32_t, RenderTaskStream&) { gPlain->
 void PlainDrawHandler(BrenilRenderer*, uint32_t, RenderTaskStream&) { gPlain->Draw(); }
 void PlainDestroyHandler(BrenilRenderer*, uint32_t, RenderTaskStream&) { gPlain->Destroy(); }
 
-void BM_PlainGLES1000Quads(benchmark::State& state)
+void RunPlainQuads(benchmark::State& state, std::vector<QuadSpec> quads)
 {
     UIRig rig;
     std::string error;
@@ -296,6 +418,7 @@ void BM_PlainGLES1000Quads(benchmark::State& state)
         return;
     }
     PlainUI plain;
+    plain.Quads = std::move(quads);
     gPlain = &plain;
     gBrenilRenderer.BeginCall(PlainCreateHandler, 0, 0);
     gBrenilRenderer.FlushTasks(true);
@@ -307,10 +430,15 @@ void BM_PlainGLES1000Quads(benchmark::State& state)
     gBrenilRenderer.FlushTasks(true);
     gPlain = nullptr;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetItemsProcessed(state.iterations() * kElements);
+    state.SetItemsProcessed(state.iterations() * int64_t(plain.Quads.size()));
     rig.Stop();
 }
+
+void BM_PlainGLES1000Quads(benchmark::State& state) { RunPlainQuads(state, GridSpecs()); }
 BENCHMARK(BM_PlainGLES1000Quads)->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlainGLESHudQuads(benchmark::State& state) { RunPlainQuads(state, HudVisibleSpecs()); }
+BENCHMARK(BM_PlainGLESHudQuads)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // --- GetElementAt over 256 candidates ----------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,7 +109,7 @@ protected:
         Prefix = "/tmp/brenil_postprocess_" + std::to_string(getpid()) + "_";
         Rig.Factory = []() -> RenderingDeviceBase* { return new PassRecordingDevice(); };
         testing::internal::CaptureStderr();
-        const bool started = Rig.Start(BRENIL_SOURCE_DIR, kWidth, kHeight, 1.0f);
+        const bool started = Rig.Start(SourceRoot, kWidth, kHeight, 1.0f);
         if (started)
         {
             // Quads are given in clip space.
@@ -157,6 +158,7 @@ protected:
         gBrenilRenderer.FlushTasks(true);
         gPostprocessManager.Close();
         gPostprocessManager.ClearOutlineState();
+        gPostprocessManager.OutlineParameters = OutlineParams();
         gPostprocessManager.BlurRefreshRequested = gPostprocessManager.BlurRefreshContinuous = 0;
         gSceneParameters.LoadLightmaps(nullptr, 255);
         gSceneParameters.Close();
@@ -217,6 +219,7 @@ protected:
     }
 
     glframe::FrameRig Rig;
+    std::string SourceRoot = BRENIL_SOURCE_DIR;  // where the rig compiles the shader families from
     bool Started = false;
     RenderingDeviceOpenGLESiOS* Device = nullptr;
     std::string Log;
@@ -284,6 +287,99 @@ TEST_F(PostprocessManagerOpenGLTest, GlowAndTonemapEqualTheReferenceChain)
     }
     Rig.Config.RendererConfig.GFXQualityLevel = 2;
     gBrenilRenderer.ChangeScreenResolution(0, kWidth, kHeight, true, false);
+}
+
+namespace
+{
+// A source tree whose shader sources are the shipped ones without their
+// "precision highp float;" lines: the pixel shaders at the default medium
+// precision of Common.glh, as the postprocess passes were written before.
+std::string MediumPrecisionCopy(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(BRENIL_SOURCE_DIR) / "SampleData/common/Shaders";
+    const fs::path target = fs::path(root) / "SampleData/common/Shaders";
+    fs::create_directories(target);
+    fs::create_directory_symlink(fs::path(BRENIL_SOURCE_DIR) / "Tools", fs::path(root) / "Tools");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source))
+    {
+        const fs::path out = target / fs::relative(entry.path(), source);
+        if (entry.is_directory())
+        {
+            fs::create_directories(out);
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::ofstream copy(out);
+        std::string line;
+        while (std::getline(in, line))
+            if (line != "precision highp float;")
+                copy << line << "\n";
+    }
+    return root;
+}
+}  // namespace
+
+// The passes' pixel shaders run at full precision, which Mesa's software
+// rasteriser computes without converting to and from half floats: the image
+// of a scene of many colours (glow above the threshold, vignette, contrast,
+// outlines of two groups) is the one the medium-precision shaders drew,
+// within two of 255 per channel.
+TEST_F(PostprocessManagerOpenGLTest, FullPrecisionPassesDrawTheMediumPrecisionImage)
+{
+    auto frame = [&]() {
+        static const float kDark[4] = {0.1f, 0.12f, 0.15f, 1.0f};
+        glframe::SendBeginPass(2, kDark);
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 9; ++j)
+            {
+                const float rect[4] = {-1.0f + i / 8.0f, 1.0f - j / 4.5f, -1.0f + (i + 1) / 8.0f, 1.0f - (j + 1) / 4.5f};
+                const float color[4] = {i / 15.0f, j / 8.0f, float((i * 7 + j * 3) % 11) / 10.0f, 1.0f};
+                glframe::SendQuad(STANDARDSHADER_SIMPLE, rect, color);
+            }
+        glframe::SendEndPass(2);
+        gBrenilRenderer.FlushTasks(true);
+        Image view;
+        OnRenderThread([&] {
+            // Stencil bits 1 and 3 under two rectangles, marked for outlines.
+            static const float kRects[2][4] = {{-0.6f, 0.5f, -0.1f, -0.3f}, {0.2f, 0.2f, 0.7f, -0.6f}};
+            static const float kGrey[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+            glBindFramebuffer(GL_FRAMEBUFFER, Device->PreFSEFrameBuffer);
+            Device->SetViewportForRenderTarget(RENDERTARGET_SCENE);
+            for (uint32_t k = 0; k < 2; ++k)
+            {
+                DepthStencilStateDesc desc;
+                desc.StencilWriteMask = uint8_t(k == 0 ? 2 : 8);
+                desc.PassOp = STENCILOP_REPLACE;
+                DeviceDepthStencilState* state = Device->GetDepthStencilState(desc);
+                Device->SetStencilReference(255);
+                Device->SetDepthStencilState(state);
+                glframe::DrawSimpleQuad(&gBrenilRenderer, STANDARDSHADER_SIMPLE, kRects[k], kGrey);
+                Device->SetDepthStencilState(nullptr);
+                state->Release();
+            }
+            gPostprocessManager.OutlineParameters.ColorHostile = HDRColor(255, 51, 25, 255, 1.0f);
+            gPostprocessManager.OutlineParameters.ColorFriendly = HDRColor(25, 255, 76, 204, 1.0f);
+            gPostprocessManager.ClearOutlineState();
+            gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-1, -1, 0, 1), Vector(1, 1, 0, 1)), Matrix::ONE, 0x0A);
+            gPostprocessManager.BuildTileIndices();
+            gPostprocessManager.Run(POSTPROCESSFLAG_FULL_EFFECTS);
+            view = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+        });
+        return view;
+    };
+    const Image full = frame();
+    const std::string root = Prefix + "medium";
+    MediumPrecisionCopy(root);
+    TearDown();
+    SourceRoot = root;
+    SetUp();
+    const Image medium = frame();
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(full.Rgba.size(), medium.Rgba.size());
+    EXPECT_LE(MaxDifference(full, medium, false), 2);
+    // The image is no flat colour: the quads, their glow and the edges show.
+    EXPECT_GT(MaxDifference(full, Image{kWidth, kHeight, std::vector<uint8_t>(full.Rgba.size(), 0)}, false), 200);
 }
 
 TEST_F(PostprocessManagerOpenGLTest, TonemapVariantsAndUniforms)
@@ -428,19 +524,47 @@ TEST_F(PostprocessManagerOpenGLTest, OutlinesComeFromTheStencilBitsAndEdgeTheIma
         }
     });
 
-    Image base, outline, final;
+    Image base, outline, final, unmarkedGroups;
     uint32_t draws = 0;
+    std::vector<uint32_t> plainPasses, outlinedPasses, noGroupPasses;
+    bool noGroupTargetDrawn = true;
+    uint32_t noGroupDraws = 1;
     OnRenderThread([&] {
         gPostprocessManager.ClearOutlineState();
+        gPasses.clear();
         gPostprocessManager.Run(POSTPROCESSFLAG_FULL_EFFECTS);  // nothing marked: the plain image
+        plainPasses = gPasses;
         base = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
         gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-1, -1, 0, 1), Vector(1, 1, 0, 1)), Matrix::ONE, 0x1E);
         gPostprocessManager.BuildTileIndices();
+        gPasses.clear();
         gPostprocessManager.Run(POSTPROCESSFLAG_FULL_EFFECTS);
+        outlinedPasses = gPasses;
         draws = gPostprocessManager.LastOutlineDrawCount;
         outline = ReadFrameBuffer(Device->OutlineFrameBuffer, kWidth, kHeight);
         final = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+        // Tiles marked only with bits of no outline group: the outline target
+        // is neither cleared nor redrawn, and the edges it still holds from
+        // the frame before are not drawn.
+        gPostprocessManager.ClearOutlineState();
+        gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-1, -1, 0, 1), Vector(1, 1, 0, 1)), Matrix::ONE, 0x21);
+        gPostprocessManager.BuildTileIndices();
+        gPasses.clear();
+        gPostprocessManager.Run(POSTPROCESSFLAG_FULL_EFFECTS);
+        noGroupPasses = gPasses;
+        noGroupTargetDrawn = gPostprocessManager.LastOutlineTargetDrawn;
+        noGroupDraws = gPostprocessManager.LastOutlineDrawCount;
+        unmarkedGroups = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+        gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-1, -1, 0, 1), Vector(1, 1, 0, 1)), Matrix::ONE, 0x1E);
+        gPostprocessManager.BuildTileIndices();
     });
+    // The outline target's pass only when a group is marked.
+    EXPECT_EQ(std::count(plainPasses.begin(), plainPasses.end(), 14u), 0);
+    EXPECT_EQ(std::count(outlinedPasses.begin(), outlinedPasses.end(), 14u), 1);
+    EXPECT_EQ(std::count(noGroupPasses.begin(), noGroupPasses.end(), 14u), 0);
+    EXPECT_FALSE(noGroupTargetDrawn);
+    EXPECT_EQ(noGroupDraws, 0u);
+    EXPECT_EQ(MaxDifference(unmarkedGroups, base, false), 0);
     // Group 1 green, 2 red, 3 blue, 4 alpha; nothing outside the quads.
     struct Probe
     {

@@ -204,8 +204,13 @@ TEST_F(PostprocessStandardChainOpenGLTest, LookupTablesReachTheirTexturesAndTheP
         ASSERT_NE(gPostprocessManager.ToneLookup.Textures[0], nullptr);
         ASSERT_NE(gPostprocessManager.ColorLookup.Textures[1], nullptr);
         firstCurrent = gPostprocessManager.ToneLookup.Current;
+        // An outlined object over the whole screen, in group 1.
+        gPostprocessManager.ClearOutlineState();
+        gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-1, -1, 0, 1), Vector(1, 1, 0, 1)), Matrix::ONE, 0x02);
+        gPostprocessManager.BuildTileIndices();
         gStandardPasses.clear();
         gPostprocessManager.Run(POSTPROCESSFLAG_FULL_EFFECTS | POSTPROCESSFLAG_FXAA_ALLOWED);
+        gPostprocessManager.ClearOutlineState();
         passes = gStandardPasses;
         secondCurrent = gPostprocessManager.ToneLookup.Current;
         dirtyAfter = gPostprocessManager.ToneLookup.Dirty || gPostprocessManager.ColorLookup.Dirty;
@@ -219,9 +224,9 @@ TEST_F(PostprocessStandardChainOpenGLTest, LookupTablesReachTheirTexturesAndTheP
         std::copy(gPostprocessManager.LastStandardPixelBlock, gPostprocessManager.LastStandardPixelBlock + 56, pixel);
     });
 
-    // The outline target from the stencil, the glow source, two glow blurs,
-    // then the final pass with its count of passes and FXAA, RGB shift and
-    // two zoom-blur passes counting down.
+    // The outline target from the stencil (a group is marked), the glow
+    // source, two glow blurs, then the final pass with its count of passes
+    // and FXAA, RGB shift and two zoom-blur passes counting down.
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
         {14, 0}, {8, 0}, {9, 0}, {10, 0}, {9, 0}, {10, 0}, {4, 5}, {5, 4}, {5, 3}, {5, 2}, {5, 1}};
     EXPECT_EQ(passes, expected);

@@ -97,6 +97,7 @@ protected:
         gBrenilRenderer.SetTaskTrace(nullptr);
         BrenilRenderer::SetDeviceFactory(nullptr);
         BrenilRenderer::SetBoneCountQuery(nullptr);
+        BrenilRenderer::SetPresentCapped(true);
     }
     void Start() { ASSERT_TRUE(gBrenilRenderer.Init(7, true, false)); }
 };
@@ -599,6 +600,28 @@ TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)
         EXPECT_EQ(gSleeps, expected) << c.frameMs;
     }
     EXPECT_EQ(gBrenilRenderer.GetExecutedFrameCounter(), 7u);
+}
+
+TEST_F(BrenilRendererStreamTest, UncappedPresentsNeverSleep)
+{
+    gFakeNow = static_cast<int64_t>(10000 * Timer::TicksPerMillisecond);
+    gBrenilRenderer.SetClock(FakeClock, FakeSleep);
+    BrenilRenderer::SetPresentCapped(false);
+    Start();
+    gSleeps.clear();
+    for (double frameMs : {0.0, 1.0, 10.4, 28.0})
+    {
+        gFakeNow.fetch_add(static_cast<int64_t>(frameMs * Timer::TicksPerMillisecond));
+        EXPECT_TRUE(gBrenilRenderer.Present(0));
+        gBrenilRenderer.FlushTasks(true);
+    }
+    EXPECT_TRUE(gSleeps.empty());
+    // Capped again, the next quick frame sleeps.
+    BrenilRenderer::SetPresentCapped(true);
+    gFakeNow.fetch_add(static_cast<int64_t>(1.0 * Timer::TicksPerMillisecond));
+    EXPECT_TRUE(gBrenilRenderer.Present(0));
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(gSleeps, std::vector<uint32_t>{27});
 }
 
 TEST_F(BrenilRendererStreamTest, PresentsAreCappedAt35FramesASecond)

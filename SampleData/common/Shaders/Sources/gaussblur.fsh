@@ -1,4 +1,8 @@
 #include "Include/Common.glh"
+// Full precision: Mesa computes mediump in 16-bit floats, which x86 has no
+// arithmetic for, so its software rasteriser converts around every
+// operation; a full-screen pass spent a third of its time so.
+precision highp float;
 
 // Weights = (W56, W34, W12, w0): the centre weight and the summed weight of
 // each bilinear pair; the thirteen weights add up to 1.

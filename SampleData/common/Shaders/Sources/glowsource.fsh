@@ -1,4 +1,8 @@
 #include "Include/Common.glh"
+// Full precision: Mesa computes mediump in 16-bit floats, which x86 has no
+// arithmetic for, so its software rasteriser converts around every
+// operation; a full-screen pass spent a third of its time so.
+precision highp float;
 
 // Glow = max(mean of the four taps - threshold, 0). The alpha starts at 0:
 // it is the darkness a game's overlay may draw into the glow target (see

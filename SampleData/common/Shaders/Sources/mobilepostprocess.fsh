@@ -1,4 +1,8 @@
 #include "Include/Common.glh"
+// Full precision: Mesa computes mediump in 16-bit floats, which x86 has no
+// arithmetic for, so its software rasteriser converts around every
+// operation; a full-screen pass spent a third of its time so.
+precision highp float;
 
 // See the vertex shader for the formula. UserPSHParams: non-glow colour,
 // glow colour, (saturation, 0, 0, 0), (square contrast x3, contrast),
