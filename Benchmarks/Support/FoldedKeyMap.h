@@ -4,7 +4,6 @@
 // the stack, so that a lookup costs no heap copy of the key.
 #pragma once
 
-#include <cctype>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -39,9 +38,12 @@ public:
     }
 
 private:
+    // ASCII folding, as the engine's names fold.
     static char Fold(char c)
     {
-        return c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == '\\')
+            return '/';
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
 
     std::deque<std::string> Keys;  // a deque: keys stay where the map's views point

@@ -106,6 +106,24 @@ const GatheringView& GatheringView::GetLast() { return gLastView; }
 // ---------------------------------------------------------------------------
 // Gathering
 
+void EntityManager::PrefetchForCulling(const Entity* e)
+{
+    __builtin_prefetch(&e->Flags);
+    __builtin_prefetch(&e->GlobalLocationMatrix);
+    __builtin_prefetch(&e->LocalBoundingBox);
+    __builtin_prefetch(&e->LocalBoundingBox.Max);
+    __builtin_prefetch(&e->BlockRenderingMask);
+    __builtin_prefetch(&e->Layer);
+}
+
+void EntityManager::PrefetchForRendering(const Entity* e)
+{
+    __builtin_prefetch(e);  // the class's table of virtual functions
+    __builtin_prefetch(&e->Flags);
+    __builtin_prefetch(&e->LastRenderedFrame, 1);
+    __builtin_prefetch(&e->RenderingContext);
+}
+
 void EntityManager::GatherVisibleEntities(bool editorLayers, uint32_t renderFlags, uint32_t viewBlockMask)
 {
     GatheringView view;
@@ -150,8 +168,16 @@ void EntityManager::GatherVisibleEntities(const GatheringView& view, bool editor
             const SimpleSubdivisionGridCell* cell = Grid.GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz));
             if (!cell || !cell->Box.IntersectsPlanes(view.Planes))
                 continue;
-            for (const SimpleSubdivisionGridEntry& entry : cell->SecondaryEntries)
+            const SimpleSubdivisionGridEntry* entries = cell->SecondaryEntries.GetData();
+            const int count = cell->SecondaryEntries.Size();
+            for (int i = 0; i < count; ++i)
             {
+                // Entities lie scattered in memory: a scene of thousands
+                // outgrows the caches, and each test would wait for its
+                // entity. The entities a few entries on are fetched meanwhile.
+                if (i + PrefetchDistance < count)
+                    PrefetchForCulling(entries[i + PrefetchDistance].Ent);
+                const SimpleSubdivisionGridEntry& entry = entries[i];
                 if (!visited.Visit(entry.ReusableId))
                     continue;
                 Entity* e = entry.Ent;
@@ -225,8 +251,12 @@ void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlo
         gBrenilRenderer.BeginGathering();
 
     DynArray<Entity*> extra;
-    for (Entity* e : VisibleEntities)
+    const int visibleCount = VisibleEntities.Size();
+    for (int i = 0; i < visibleCount; ++i)
     {
+        if (i + PrefetchDistance < visibleCount)
+            PrefetchForRendering(VisibleEntities[i + PrefetchDistance]);
+        Entity* e = VisibleEntities[i];
         if (e->Flags & PostPassEntityFlags)
             PostPassEntities.Add(e);
         else if (!e->Render(r))

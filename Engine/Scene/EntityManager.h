@@ -199,6 +199,12 @@ public:
     EntitySet* GetEntitySet(int index) const;
 
 private:
+    // Cache prefetches of the entity fields that the gathering's tests and
+    // the render walk read, issued PrefetchDistance entities ahead.
+    static const int PrefetchDistance = 8;
+    static void PrefetchForCulling(const Entity* e);
+    static void PrefetchForRendering(const Entity* e);
+
     void DestroyRoot();
     void ReportLeaks();
 
