@@ -296,8 +296,13 @@ void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlo
     if (gather)
         gBrenilRenderer.RenderGathered(renderParameter, r);
     gProfiler.Accumulate(PROFILE_VISIBLEENTITIES, PROFILERTHREAD_GAME, static_cast<float>(VisibleEntities.Size()));
-    for (Entity* e : extra)
-        e->RenderExtra(r);
+    const int extraCount = extra.Size();
+    for (int i = 0; i < extraCount; ++i)
+    {
+        if (i + PrefetchDistance < extraCount)
+            __builtin_prefetch(extra[i + PrefetchDistance]);
+        extra[i]->RenderExtra(r);
+    }
     extra.Clear();
     if (ExtraRenderEntities.GetMaxSize() == 0)
         std::swap(extra, ExtraRenderEntities);
