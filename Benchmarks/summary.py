@@ -1,57 +1,228 @@
 #!/usr/bin/env python3
-"""Prints the closing table of a benchmark run: for each hot path the
-project's figure beside its reference, their ratio and the goal.
+"""Prints the closing table of a benchmark run: every pair of a project
+benchmark and its reference, their figures, the ratio, the goal where there
+is one, and whether the ratio meets it.
 
   summary.py RESULTS.json
+
 RESULTS.json is Google Benchmark's JSON output; with repetitions the medians
-are used, else the single runs.
+are used, else the single runs. The ratio is always "higher is better":
+for rates (items or bytes per second) project / reference, for times
+reference / project. A goal is the lowest acceptable ratio; "pass" or "MISS"
+says whether the run met it. The exit status is 0 either way: the table is
+a report, the run's own status says whether it ended.
 """
 import json
 import sys
 
-# (label, project benchmark, reference benchmark, measure, goal on the ratio)
-# measure "rate": items or bytes per second, ratio = project / reference;
-# measure "time": time per iteration, ratio = reference / project, so that a
-# ratio of 1 or more is at least as fast in both cases.
-ROWS = [
-    ("1 CRC-32 of 1 MiB (bytes/s)", "BM_EngineCrc32", "BM_ZlibCrc32", "rate", 0.5),
-    ("2 NameString new names (names/s)", "BM_NameStringInternNew", "BM_UnorderedSetInsertNew", "rate", 1 / 1.5),
-    ("2 NameString existing names (names/s)", "BM_NameStringInternExisting", "BM_UnorderedSetInsertExisting",
-     "rate", 1 / 1.5),
-    ("3 resource lookup by name (ns)", "BM_ResourceManagerGetResource", "BM_UnorderedMapFoldedLookup", "time",
+# (label, project benchmark, reference benchmark, goal on the ratio or None)
+# Names may carry an argument ("BM_X/8192"). The ratio uses items or bytes
+# per second when both report the same one, else the time per iteration.
+PAIRS = [
+    # The hot paths and their goals.
+    ("hot 1: C++ -> Lua call, host vs raw C API (goal <= 1.5x)", "BM_LuaHost_CallGlobalFunction3", "BM_RawLua_PCall3",
      1 / 1.5),
-    ("3 template lookup by path (ns)", "BM_TemplateDirectoryFindStubByPath", "BM_UnorderedMapLowerCasedPath",
-     "time", 1 / 1.5),
-    ("3 shader option lookup (ns)", "BM_FindOption", "BM_FindOptionStdMap", "time", 1 / 1.5),
-    ("3 shader family names (ns)", "BM_CompiledNamesCacheHit", "BM_CompiledNamesUnorderedMap", "time", 1 / 1.5),
-    ("4 10k objects, binary vs XML form (ms)", "BM_Load10kObjectsBinary", "BM_Load10kObjectsXML", "time", 20.0),
-    ("5 GL frame, renderer vs direct GL (ms)", "BM_RendererFrame1334x750", "BM_PlainGLFrame1334x750", "time", 0.9),
-    ("6 100k posts through Thread vs mutex+condvar (msg/s)", "BM_ThreadPost", "BM_DequeMutexConditionVariable",
-     "rate", None),
-    ("12 sequence pass, 1000 x 4 tracks vs plain OnUpdate calls (us)", "BM_SequenceSystemUpdate",
-     "BM_PlainLoopActionUpdates", "time", 1 / 4.0),
+    ("hot 1: the same, scripts without a handler", "BM_LuaHost_CallGlobalFunction3NoHandler",
+     "BM_RawLua_PCall3NoHandler", 1 / 1.5),
+    ("hot 2: Lua -> bound method vs hand binding (goal <= 1.5x)", "BM_LuaHost_LuaCallsBoundMethod",
+     "BM_RawLua_LuaCallsHandBoundMethod", 1 / 1.5),
+    ("hot 4: CRC-32 of 1 MiB vs zlib (goal >= 0.8x)", "BM_EngineCrc32", "BM_ZlibCrc32", 0.8),
+    ("hot 5: diary apply vs memcpy (goal <= 20x)", "BM_DiaryApply", "BM_MemcpySavedDiaryBytes", 1 / 20.0),
+    ("hot 5: visits apply vs memcpy (goal <= 20x)", "BM_VisitsApply", "BM_VisitsMemcpySameBytes", 1 / 20.0),
+    ("hot 6: frame per entity, 32k vs 8k (goal: linear)", "BM_FrameLoop_Entities/32767",
+     "BM_FrameLoop_Entities/8192", 0.8),
+    ("hot 6: frame per entity, 16k vs 8k (goal: linear)", "BM_FrameLoop_Entities/16384",
+     "BM_FrameLoop_Entities/8192", 0.8),
+    # Core.
+    ("NameString new names vs unordered_set", "BM_NameStringInternNew", "BM_UnorderedSetInsertNew", 1 / 1.5),
+    ("NameString existing names vs unordered_set", "BM_NameStringInternExisting", "BM_UnorderedSetInsertExisting",
+     1 / 1.5),
+    ("container gzip entry vs zlib inflate", "BM_ContainerReadGzipEntry", "BM_ZlibInflateGzipStream", None),
+    ("container plain entry vs memcpy", "BM_ContainerReadPlainEntry", "BM_MemcpyPlainEntry", None),
+    ("container index vs unordered_map of paths", "BM_ContainerIndexLookup", "BM_UnorderedMapLookupContainerPath",
+     None),
+    ("matrix multiply vs glm", "BM_MatrixMul", "BM_GlmMatrixMul", None),
+    ("matrix inverse vs glm", "BM_MatrixInverse", "BM_GlmMatrixInverse", None),
+    ("vector transform vs glm", "BM_VectorTransform", "BM_GlmVectorTransform", None),
+    ("vector transform, one matrix, vs glm", "BM_VectorTransformOneMatrix", "BM_GlmVectorTransformOneMatrix", None),
+    ("message queue vs deque + mutex + condvar", "BM_MessageQueue", "BM_DequeMutexConditionVariable", None),
+    ("Thread posts vs deque + mutex + condvar", "BM_ThreadPost", "BM_DequeMutexConditionVariable", None),
+    ("reflection write vs memcpy", "BM_ReflectionWriteBinary", "BM_MemcpySameBytes", None),
+    ("reflection read vs memcpy", "BM_ReflectionReadBinary", "BM_MemcpySameBytes", None),
+    ("10k objects, binary vs XML form", "BM_Load10kObjectsBinary", "BM_Load10kObjectsXML", 20.0),
+    ("10k objects, binary vs memcpy", "BM_Load10kObjectsBinary", "BM_MemcpyBinary10kObjects", None),
+    # Engine.
+    ("sequence pass, 1000 x 4 tracks vs plain OnUpdate calls", "BM_SequenceSystemUpdate",
+     "BM_PlainLoopActionUpdates", 1 / 4.0),
+    ("HUD render walk vs the same quads drawn directly", "BM_UIHudRenderWalk", "BM_PlainGLESHudQuads", None),
+    ("behaviour tree tick vs virtual calls", "BM_BehaviourTreeTick", "BM_PlainVirtualCalls", None),
+    ("obstacle tiles vs plain loop", "BM_MarkObstacleTiles", "BM_PlainLoopOverTileCentres", None),
+    ("10k gathering vs plain frustum loop", "BM_Gathering_10kEntities", "BM_PlainFrustumLoop_10kBoxes", None),
+    ("Lua engine allocator vs stock", "BM_LuaHost_TableScriptEngineAllocator", "BM_RawLua_TableScriptStockAllocator",
+     None),
+    ("Lua profiler grabbing vs idle", "BM_LuaProfiler_Grabbing", "BM_LuaProfiler_Idle_Reference", None),
+    ("string table lookup vs std::map", "BM_StringManagerFindStringByPath", "BM_StdMapFind", None),
+    ("string table lookup vs unordered_map", "BM_StringManagerFindStringByPath", "BM_StdUnorderedMapFind", None),
+    ("GL frame, renderer vs direct GL", "BM_RendererFrame1334x750", "BM_PlainGLFrame1334x750", 0.9),
+    ("light probe sample vs plain trilinear", "BM_GameLightProbeMapSample", "BM_PlainTrilinearLoop", None),
+    ("postprocess chain vs plain quads", "BM_MobileChain1334x750", "BM_PlainGLQuads1334x750", None),
+    ("outline gathering vs tile raster", "BM_GatherOutlines1024", "BM_PlainTileRaster1024", None),
+    ("shader family names vs unordered_map", "BM_CompiledNamesCacheHit", "BM_CompiledNamesUnorderedMap", 1 / 1.5),
+    ("shader option lookup vs unordered_map", "BM_FindOption", "BM_FindOptionUnorderedMap", 1 / 1.5),
+    ("animation evaluation vs glm loop", "BM_EvaluateCharacters", "BM_GlmReferenceLoop", None),
+    ("bone matrix posts vs palette copies", "BM_PostBoneMatrices", "BM_CopyPalette", None),
+    ("animation file load vs fread", "BM_AnimationFileLoad", "BM_AnimationFileFread", None),
+    ("rendering data read vs fread + memcpy", "BM_RenderingDataRead", "BM_RenderingDataFreadMemcpy", None),
+    ("500 gathered meshes vs plain GL", "BM_Renderer500GatheredMeshes", "BM_PlainGL500Meshes", None),
+    ("opaque bucket sort vs std::stable_sort", "BM_OpaqueBucketSort", "BM_OpaqueStdStableSort", None),
+    ("draw-call gathering vs uniform memcpy", "BM_GatherDrawCallsPerCall", "BM_UniformBytesMemcpyPerCall", None),
+    ("render task stream vs plain ring", "BM_RenderTaskStreamFrames", "BM_PlainRingFrames", None),
+    ("mesh draw task vs memcpy", "BM_WriteMeshDrawTask", "BM_MemcpyMeshDrawBytes", None),
+    ("scene parameters blend vs plain lerp", "BM_SceneParametersBlend", "BM_PlainLerpTables", None),
+    ("shadow casters through grid vs plain loop", "BM_ShadowCastersThroughTheGrid", "BM_ShadowCastersPlainLoop", None),
+    ("compound from template vs direct tree", "BM_CompoundFromTemplate", "BM_SameTreeCreatedDirectly", None),
+    ("vicinity change vs brute-force scan", "BM_CalculateEntitiesVicinityChange", "BM_BruteForceDistanceScan", None),
+    ("binary scene load vs allocate + copy", "BM_LoadBinaryScene", "BM_LoadBinaryScene_AllocateAndCopyReference",
+     None),
+    ("transform propagation vs matrix loop", "BM_TransformPropagation",
+     "BM_TransformPropagation_MatrixLoopReference", None),
+    ("colour animators vs plain loop", "BM_UpdateColorAnimators", "BM_PlainColorLoop", None),
+    ("render grid vs plain loop", "BM_RenderGridUnchangedCells", "BM_PlainLoopOverContexts", None),
+    ("resource lookup by name vs unordered_map", "BM_ResourceManagerGetResource", "BM_UnorderedMapFoldedLookup",
+     1 / 1.5),
+    ("template lookup by path vs unordered_map", "BM_TemplateDirectoryFindStubByPath",
+     "BM_UnorderedMapLowerCasedPath", 1 / 1.5),
+    ("pool replay vs malloc", "BM_SysMemPoolReplay", "BM_MallocReplay", None),
+    ("trigger table vs brute force", "BM_CheckTriggerTable", "BM_BruteForceIsInside", None),
+    ("Ogg decoder vs Tremor", "BM_OggVorbisDecoder", "BM_TremorOvRead", None),
+    ("ADPCM decoder vs memcpy", "BM_AdpcmDecoder", "BM_MemcpyOfTheAdpcmOutput", None),
+    ("sound posts vs mutex + memcpy ring", "BM_PlaySoundPosts", "BM_MutexMemcpyRing", None),
+    ("sound entry find vs lower_bound", "BM_SoundEntryFind", "BM_LowerBoundStrcasecmp", None),
+    ("font measure vs advance table", "BM_FontDisplayMeasure3072", "BM_PlainAdvanceTableSum3072", None),
+    ("word wrap vs FreeType advances", "BM_TextBoxWordWrap3072", "BM_FreeTypeAdvanceSum3072", None),
+    ("font load vs fread + upload", "BM_FontLoadFourPages", "BM_FreadAndTexImageFourPages", None),
+    ("UI position posts vs memcpy ring", "BM_UISetPositionPosts", "BM_UISetPositionMemcpyRing", None),
+    ("UI render actions vs plain lerp", "BM_UIPlayRenderActions", "BM_UIPlainLerpLoop", None),
+    ("UI screen of 1000 vs plain GLES quads", "BM_UIScreen1000Elements", "BM_PlainGLES1000Quads", None),
+    ("UI hit test vs plain loop", "BM_UIGetElementAt256", "BM_PlainLoopHitTest256", None),
+    ("UI layout vs plain placing", "BM_UILayoutCompute1000", "BM_PlainPlacingLoop1000", None),
+    ("UI properties vs snprintf", "BM_UIPropertiesSetInt100", "BM_SnprintfSetText100", None),
+    ("UI scroll glide vs vector add", "BM_UIScrollPaneGlideFrame500", "BM_VectorAddLoop500", None),
+    # Bindings.
+    ("Vector:Mul first variant vs Vector:Add", "BM_VectorMulFirstOfFourVariants", "BM_VectorAddTwoVectors", None),
+    ("Vector:Mul catch-all vs first variant", "BM_VectorMulCatchAllAfterThreeTests",
+     "BM_VectorMulFirstOfFourVariants", None),
+    ("Game call, generated vs hand binder", "BM_GameCallThreeArgumentsGenerated",
+     "BM_GameCallThreeArgumentsHandWritten", None),
+    ("GetGlobalPosition, generated vs hand binder", "BM_EntityGetGlobalPositionGenerated",
+     "BM_EntityGetGlobalPositionHandWritten", None),
+    ("CreateEntityInGame catch-all vs GUID variant", "BM_CreateEntityInGameCatchAll",
+     "BM_CreateEntityInGameGUIDVariant", None),
+    ("FindEntityByName bound vs raw C function", "BM_FindEntityByNameBound", "BM_FindEntityByNameRawCFunction", None),
+    ("gatherer from Lua vs brute force", "BM_GathererInitFromLua10000", "BM_GathererBruteForce10000", None),
+    ("GetParameterValue, generated vs hand binder", "BM_GetParameterValueGenerated",
+     "BM_GetParameterValueHandWritten", None),
+    ("GetDweller from Lua vs C++", "BM_GetDwellerFromLua", "BM_GetDwellerInCpp", None),
+    # Game.
+    ("dweller target lists vs plain loop", "BM_DwellerTargetListsUpdate10Enemies",
+     "BM_PlainSnprintfAndQueryLoop10Enemies", None),
+    ("heater step vs powf loop", "BM_HeaterStep", "BM_HeaterPlainPowfLoop", None),
+    ("param event into Lua vs raw pcall", "BM_ParamEventThroughComponentIntoLua", "BM_RawLuaPcallOfTheSameFunction",
+     None),
+    ("sensor sight lines vs plain loop", "BM_SensorStep", "BM_SensorSightLinesPlainLoop", None),
+    ("shelter attack night vs plain loop", "BM_ShelterAttackResolveNight", "BM_ShelterAttackPlainLoop", None),
+    ("item action refresh vs empty loop", "BM_ItemActionUpdateAvailabilityAndRefreshButton", "BM_ItemActionEmptyLoop",
+     None),
+    ("five configurations vs memcpy", "BM_LoadFiveConfigurations", "BM_MemcpyOfTheSameBytes", None),
+    ("Lua main parameter read vs table field", "BM_LuaReadMainParamsCellSizeX", "BM_LuaReadPlainTableField", None),
+    ("item entry by name vs unordered_map", "BM_ItemGetEntryByName", "BM_ReferenceUnorderedMap", None),
+    ("item entries by tags vs plain loop", "BM_ItemGetEntryIndicesWithTags", "BM_ReferenceTagLoopOverPointerArrays",
+     None),
+    ("item table load vs TinyXML", "BM_ItemTableLoadCompact", "BM_ReferenceItemTableLoadTinyXml", None),
+    ("update event vs virtual calls", "BM_OstrakUpdateEvent", "BM_VirtualCallLoop", None),
+    ("blackboard get/set vs unordered_map", "BM_AIBlackboardGetSet", "BM_StdUnorderedMapGetSet", None),
+    ("game entity update vs virtual calls", "BM_GameEntityUpdate", "BM_GameEntityPlainVirtualCalls", None),
+    ("game delegate tick vs Lua delegate tick", "BM_OstrakGameDelegateOnTick", "BM_LuaGameDelegateOnTick", None),
+    ("sample configurations vs fread", "BM_OstrakGameDelegateLoadConfigs", "BM_FreadOfTheSampleConfigs", None),
+    ("radio event for day vs plain loop", "BM_OstrakGameSetupRadioEventForDay", "BM_PlainLoopOverRadioEvents", None),
+    ("global state write vs memcpy", "BM_GlobalState_CompactWrite", "BM_GlobalState_Memcpy_Reference", None),
+    ("saved-game capture vs memcpy", "BM_SavedGameData_Capture", "BM_SavedGameData_Memcpy_Reference", None),
+    ("profile save vs compress2", "BM_SavedGames_ProfileSave", "BM_SavedGames_Compress2_Reference", None),
+    ("entity states vs memcpy", "BM_SaveAndRestoreEntityStates", "BM_SaveAndRestoreEntityStates_Memcpy_Reference",
+     None),
+    ("scavenge returns vs plain sort", "BM_SetReturnOfEveryRecord", "BM_PlainLoopSortingTimes", None),
+    ("table round trip vs memcpy", "BM_TableCompactRoundTrip", "BM_MemcpyOfTheTableBytes", None),
+    ("inventory transfer vs vector erase + append", "BM_InventoryTransferItemsFrom", "BM_VectorRangeEraseAndAppend",
+     None),
+    ("inventory move vs memmove", "BM_InventoryMoveUnequippedEntries", "BM_MemmoveUnits", None),
+    ("sort by HP vs std::sort", "BM_SortEntriesByHPEqual", "BM_StdSortEqual", None),
+    ("item entity tick vs empty loop", "BM_ItemEntityTick", "BM_ItemEntityEmptyLoop", None),
+    ("modifiers tick vs plain loop", "BM_TickModifiers", "BM_TickModifiersPlainLoop", None),
+    ("trade stock vs unordered_map merge", "BM_TradingRebuildTradeStock", "BM_UnorderedMapMergeOfTheSameUnits", None),
+    ("side trading vs distribution draws", "BM_TradingThirtyDaysOfSideTrading", "BM_DiscreteDistributionDraws", None),
+    ("emotional events vs unordered_set of GUIDs", "BM_ProcessEmotionalEventRemembered5000x10",
+     "BM_UnorderedSetOfGuids5000x10", None),
+    ("bio log texts vs unordered_set", "BM_PickUnusedBioLogText100Against5000",
+     "BM_UnorderedSetOfInternedPointers100Against5000", None),
+    ("emotion config load vs memcpy", "BM_LoadEmotionConfig1000Events24Effects", "BM_MemcpyOfTheEmotionConfigBytes",
+     None),
+    ("event data find vs unordered_map", "BM_FindEventDataLinear", "BM_UnorderedMapOfInternedPointers", None),
+    ("trauma probability vs powf loop", "BM_TraumaGetProbability1e6", "BM_PlainPowfLoop1e6", None),
+    ("trauma daily check vs plain loop", "BM_TraumaDailyCheck", "BM_TraumaPlainLoop", None),
+    ("visibility build vs ray cast", "VisibilityBuild", "PlainRayCast", None),
+    ("walking step vs Catmull-Rom lower bound", "BM_UnselectedCharacterSteps", "BM_CatmullRom99Points", None),
+    ("scene preprocessor vs plain loop", "BM_ScenePreprocessorProcess", "BM_PlainLoopOverTheSameEntities", None),
+    ("loot trim vs plain removal", "BM_TrimLootToPool", "BM_PlainUnitRemovalLoop", None),
+    ("scene sound tick vs plain loop", "BM_SceneSound_TickSoundEntries", "BM_SceneSound_PlainLoop", None),
+    ("nearest node vs brute force", "BM_ShelterFindNearestNode", "BM_BruteForceNearestNode", None),
+    ("occluder merge vs sort and sweep", "BM_MergeStaticOccluders", "BM_SortAndSweepMerge", None),
+    ("FindPath search vs Boost Dijkstra", "BM_ShelterFindPathSearch", "BM_BoostDijkstra", None),
+    ("FindPath (snapping + search) vs Boost Dijkstra", "BM_ShelterFindPath", "BM_BoostDijkstra", None),
+    ("FindPath: its snapping of both ends, share", "BM_ShelterFindPath", "BM_ShelterFindPathSnapEnds", None),
+    ("10k path costs vs Boost Dijkstra", "BM_ShelterGetPathCost10k", "BM_BoostDijkstra10k", None),
+    ("nearest edge vs brute force", "BM_ShelterFindNearestEdge", "BM_BruteForceNearestEdge", None),
+    ("blackboard lookup vs unordered_map", "BM_BlackboardTypedLookup", "BM_UnorderedMapLookupBlackboardNames", None),
+    ("dweller tree tick vs hand-written tick", "BM_DwellerTreeTick", "BM_HandWrittenDwellerTick", None),
+    ("item button pass vs plain loop", "BM_ItemButtonPass32768", "BM_PlainLoopOverTheButtonPassEntities", None),
+    ("item placement vs plain span tests", "BM_ItemPlacementFindPlacement", "BM_PlainLoopSpanTests", None),
+    ("inventory counters vs plain sum", "BM_InventoryCountersUpdate", "BM_PlainLoopSummingCounts", None),
+    ("panel from recipe vs elements in code", "BM_CreatePanelRoot200", "BM_CreateTheSameElementsInCode", None),
+    ("info box refresh vs snprintf", "BM_InfoBoxRefreshParameters20", "BM_Snprintf20Lines", None),
+    ("character select rebuild vs sub-recipes", "BM_CharacterSelectRebuild8", "BM_BuildEightElementsFromSubRecipe",
+     None),
+    ("night setup open vs sub-recipes only", "BM_NightSetupOpen", "BM_NightSetupSubRecipesOnly", None),
+    ("diary sort vs std::sort", "BM_DiarySortEntries", "BM_StdSortSameComparison", None),
+    ("diary entries since vs plain scan", "BM_DiaryCollectEntriesSince", "BM_PlainScanSince", None),
+    ("diary capture vs memcpy", "BM_DiaryCapture", "BM_MemcpySavedDiaryBytes", None),
+    ("visits day begin vs plain scan", "BM_VisitsOnDayBegin", "BM_PlainScanForTheSameEvents", None),
+    ("visits capture vs memcpy", "BM_VisitsCapture", "BM_VisitsMemcpySameBytes", None),
+    ("game thread touches vs Boost SPSC", "BM_GameThreadTouchMessages", "BM_BoostSpscTouchMessages", None),
 ]
 
 
 def figures(path):
+    """Results by full name ("BM_X/8192/real_time") and by name with its
+    argument only ("BM_X/8192") and bare ("BM_X"); medians over singles."""
     with open(path) as f:
         data = json.load(f)
     singles, medians = {}, {}
     for b in data.get("benchmarks", []):
         if b.get("error_occurred"):
             continue
-        name = b.get("run_name", b["name"]).split("/")[0]
+        full = b.get("run_name", b["name"])
+        parts = full.split("/")
+        keys = [full, parts[0]]
+        if len(parts) > 1 and parts[1][:1].isdigit():
+            keys.append(parts[0] + "/" + parts[1])
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
-                medians[name] = b
+                for k in keys:
+                    medians.setdefault(k, b)
         else:
-            singles.setdefault(name, b)
+            for k in keys:
+                singles.setdefault(k, b)
     singles.update(medians)
     return singles
-
-
-def rate(b):
-    return b.get("bytes_per_second") or b.get("items_per_second")
 
 
 def time_ns(b):
@@ -59,30 +230,43 @@ def time_ns(b):
     return b["real_time"] * scale
 
 
-def show(value, measure):
-    if measure == "time":
-        return "%.4g ns" % value if value < 1e5 else "%.4g ms" % (value / 1e6)
+def measure(a, b):
+    """(kind, project figure, reference figure, ratio), ratio higher is better."""
+    for key in ("bytes_per_second", "items_per_second"):
+        x, y = a.get(key), b.get(key)
+        if x and y:
+            return key, x, y, x / y
+    x, y = time_ns(a), time_ns(b)
+    return "time", x, y, (y / x if x else 0.0)
+
+
+def show(value, kind):
+    if kind == "time":
+        if value < 1e3:
+            return "%.4g ns" % value
+        if value < 1e6:
+            return "%.4g us" % (value / 1e3)
+        return "%.4g ms" % (value / 1e6)
     return "%.4g/s" % value
 
 
 def main():
     found = figures(sys.argv[1])
     print()
-    print("%-52s %16s %16s %8s %8s" % ("hot path", "figure", "reference", "ratio", "goal"))
-    for label, mine, reference, measure, goal in ROWS:
+    print("%-58s %12s %12s %8s %8s %5s" % ("pair (ratio: higher is better)", "figure", "reference", "ratio", "goal",
+                                            ""))
+    missed = 0
+    for label, mine, reference, goal in PAIRS:
         a, b = found.get(mine), found.get(reference)
         if not a or not b:
             continue
-        if measure == "rate":
-            x, y = rate(a), rate(b)
-            ratio = x / y if x and y else 0.0
-        else:
-            x, y = time_ns(a), time_ns(b)
-            ratio = y / x if x else 0.0
-        goal_text = "-" if goal is None else ">= %.2f" % goal
-        if mine == "BM_ThreadPost":
-            goal_text = ">= 1e6/s"
-        print("%-52s %16s %16s %8.2f %8s" % (label, show(x, measure), show(y, measure), ratio, goal_text))
+        kind, x, y, ratio = measure(a, b)
+        goal_text = "-" if goal is None else ">= %.3g" % goal
+        verdict = "" if goal is None else ("pass" if ratio >= goal else "MISS")
+        missed += verdict == "MISS"
+        print("%-58s %12s %12s %8.3g %8s %5s" % (label[:58], show(x, kind), show(y, kind), ratio, goal_text, verdict))
+    if missed:
+        print("\n%d pair(s) missed their goal" % missed)
 
 
 if __name__ == "__main__":

@@ -285,9 +285,14 @@ inline void* ToUserType(lua_State* L, int narg, void* def, const char* type)
 // released or of a foreign class.
 inline void* ToSelf(lua_State* L, const char* type, const char* function)
 {
+    // The class test turns down nil and an absent object itself; the object's
+    // address is then read straight from its userdata.
     void* self = nullptr;
-    if (lua_gettop(L) >= 1 && !lua_isnil(L, 1) && IsUserType(L, 1, type))
-        self = tolua_tousertype(L, 1, nullptr);
+    if (IsUserType(L, 1, type))
+    {
+        void* box = lua_touserdata(L, 1);
+        self = box ? *static_cast<void**>(box) : nullptr;
+    }
     if (!self)
         luaL_error(L, "invalid 'self' in function '%s'", function);
     return self;

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs them; every benchmark runs
 # BENCH_REPETITIONS times (default 3) and reports its median, and a closing
-# table sets each hot path's figure beside its reference.
+# table sets each benchmark beside its reference with the goal.
+#
+# BENCH_SANITIZE=address,undefined builds them with clang under those
+# sanitizers instead (build/bench-asan) and runs the whole program once with
+# short runs: a check that every benchmark sets up and tears down cleanly,
+# whose timings mean nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+if [ -n "${BENCH_SANITIZE:-}" ]; then
+  build=build/bench-asan
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENIL_TESTS=OFF \
+    -DBRENIL_BENCHMARKS=ON -DBRENIL_SANITIZE="$BENCH_SANITIZE" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  (cd "$build" && ./BrenilBenchmarks --benchmark_min_time=0.001 "$@")
+  exit 0
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENIL_TESTS=OFF -DBRENIL_BENCHMARKS=ON >/dev/null
 cmake --build build/bench -j "$(nproc)"
 results=build/bench/results.json

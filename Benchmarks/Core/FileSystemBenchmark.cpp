@@ -96,7 +96,8 @@ void WriteContainer(const std::string& dataPath, const std::vector<Entry>& entri
     std::fclose(f);
 }
 
-// Benchmark data, made once in a temp folder and removed at exit.
+// Benchmark data, made once in a temp folder and removed at exit (plain
+// bytes: no engine state).
 struct Data
 {
     std::string Root;
@@ -120,15 +121,8 @@ struct Data
                                            {"big.bin", Big, static_cast<uint32_t>(BIG_SIZE), false}});
         for (uint32_t i = 0; i < LOOKUP_ENTRIES; ++i)
             Keys.push_back("textures/level" + std::to_string(i % 40) + "/object_" + std::to_string(i) + ".texture");
-        PhysicalFileReader::Get().Start();
-        FileSystem::MountContainer("common", (Root + "/big.dat").c_str(), 0, MURMURHASH2_MULTIPLIER, 0);
     }
-    ~Data()
-    {
-        FileSystem::UnmountAll();
-        PhysicalFileReader::Get().Stop();
-        std::system(("rm -rf '" + Root + "'").c_str());
-    }
+    ~Data() { std::system(("rm -rf '" + Root + "'").c_str()); }
 };
 
 Data& GetData()
@@ -137,9 +131,26 @@ Data& GetData()
     return data;
 }
 
+// The container mounted as "common" with the file reader running, for one
+// benchmark run.
+struct Mounted
+{
+    explicit Mounted(const Data& data)
+    {
+        PhysicalFileReader::Get().Start();
+        FileSystem::MountContainer("common", (data.Root + "/big.dat").c_str(), 0, MURMURHASH2_MULTIPLIER, 0);
+    }
+    ~Mounted()
+    {
+        FileSystem::UnmountAll();
+        PhysicalFileReader::Get().Stop();
+    }
+};
+
 void ReadEntry(benchmark::State& state, const char* path)
 {
     Data& data = GetData();
+    Mounted mounted(data);
     std::vector<char> out(BIG_SIZE);
     const uint32_t chunk = static_cast<uint32_t>(state.range(0));
     for (auto _ : state)
@@ -251,7 +262,7 @@ void BM_ContainerIndexLookup(benchmark::State& state)
 BENCHMARK(BM_ContainerIndexLookup);
 
 // Reference: the same lookups in a hash map keyed by the path text.
-void BM_UnorderedMapLookup(benchmark::State& state)
+void BM_UnorderedMapLookupContainerPath(benchmark::State& state)
 {
     Data& data = GetData();
     std::unordered_map<std::string, ContainerIndexEntry> map;
@@ -275,5 +286,5 @@ void BM_UnorderedMapLookup(benchmark::State& state)
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UnorderedMapLookup);
+BENCHMARK(BM_UnorderedMapLookupContainerPath);
 }  // namespace

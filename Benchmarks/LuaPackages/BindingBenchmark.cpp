@@ -32,9 +32,11 @@ int HandWrittenSetHardwareCursor(lua_State* L)
     return 0;
 }
 
-struct HostOnce
+// Opened for one benchmark run and closed after it, so that no engine state
+// outlives the run.
+struct Host
 {
-    HostOnce()
+    Host()
     {
         gLua.Init();
         lua_State* L = gLua.GetState();
@@ -57,18 +59,12 @@ struct HostOnce
             "function BenchGameCall(n) local g = gGame for i = 1, n do g:SetHardwareCursor('arrow', 1, 2) end end "
             "function BenchHandCall(n) local g = gGame for i = 1, n do g:HandSetHardwareCursor('arrow', 1, 2) end end");
     }
-    ~HostOnce() { gLua.Close(); }
+    ~Host() { gLua.Close(); }
 };
-
-HostOnce& Host()
-{
-    static HostOnce host;
-    return host;
-}
 
 void RunLoop(benchmark::State& state, const char* function)
 {
-    Host();
+    Host host;
     RunLuaCallLoop(state, gLua.GetState(), function, kCalls);
 }
 

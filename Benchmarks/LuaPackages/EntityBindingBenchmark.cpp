@@ -28,9 +28,11 @@ int HandWrittenGetGlobalPosition(lua_State* L)
     return 1;
 }
 
-struct HostOnce
+// Opened for one benchmark run and closed after it, so that no engine state
+// outlives the run.
+struct Host
 {
-    HostOnce()
+    Host()
     {
         gLua.Init();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
@@ -51,7 +53,7 @@ struct HostOnce
                      "function BenchHand(n) local e, s = walker, 0 for i = 1, n do "
                      "  s = s + e:HandGetGlobalPosition().x end return s end");
     }
-    ~HostOnce()
+    ~Host()
     {
         gEntityManager.Clear();
         gLua.Close();
@@ -60,15 +62,9 @@ struct HostOnce
     Entity* Walker = nullptr;
 };
 
-HostOnce& Host()
-{
-    static HostOnce host;
-    return host;
-}
-
 void RunLoop(benchmark::State& state, const char* function)
 {
-    Host();
+    Host host;
     RunLuaCallLoop(state, gLua.GetState(), function, kCalls);
 }
 

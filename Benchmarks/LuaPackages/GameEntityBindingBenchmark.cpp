@@ -34,9 +34,11 @@ int HandWrittenGetParameterValue(lua_State* L)
     return 2;
 }
 
-struct HostOnce
+// Opened for one benchmark run and closed after it, so that no engine state
+// outlives the run.
+struct Host
 {
-    HostOnce()
+    Host()
     {
         gLua.Init();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
@@ -59,7 +61,7 @@ struct HostOnce
                      "function BenchHand(n) local e, s = item, 0 for i = 1, n do "
                      "  local v, l = e:HandGetParameterValue('Tired') s = s + v + l end return s end");
     }
-    ~HostOnce()
+    ~Host()
     {
         gEntityManager.Clear();
         gLua.Close();
@@ -68,15 +70,9 @@ struct HostOnce
     OstrakItemEntity* Item = nullptr;
 };
 
-HostOnce& Host()
-{
-    static HostOnce host;
-    return host;
-}
-
 void RunLoop(benchmark::State& state, const char* function)
 {
-    Host();
+    Host host;
     RunLuaCallLoop(state, gLua.GetState(), function, kCalls);
 }
 

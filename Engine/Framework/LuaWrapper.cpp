@@ -143,9 +143,71 @@ int ClassNewIndex(lua_State* L)
     return 0;
 }
 
-// Puts ClassNewIndex in every class metatable that still has the runtime's
-// handler; run after classes are declared.
-void RepairClassAssignment(lua_State* L)
+// Whether a string key may read as a number to the runtime (digits, a sign,
+// a point, blanks, "inf", "nan"): such a key goes the runtime's way. Method
+// and field names start with a letter or '_'.
+bool MayReadAsNumber(const char* key)
+{
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return !letter || c == 'i' || c == 'I' || c == 'n' || c == 'N';
+}
+
+// Index of a bound object ("object.field", "object:Method()"). The runtime's
+// handler (upvalue 1) first asks whether the key reads as a number, which for
+// a method name parses the text as a number on every call, then looks in the
+// object's own field table and along the class chain, each class table
+// before its ".get" accessors. This handler takes the common case, a name
+// found in the field table or in a class table, in the same order; a name
+// that is an accessor, or found nowhere, and every other key or object go to
+// the runtime's handler.
+int ClassIndex(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING && !MayReadAsNumber(lua_tostring(L, 2)))
+    {
+        lua_settop(L, 2);
+        lua_getfenv(L, 1);
+        if (!lua_rawequal(L, -1, TOLUA_NOPEER))
+        {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+        }
+        lua_settop(L, 2);
+        lua_pushvalue(L, 1);
+        bool accessor = false;
+        while (!accessor && lua_getmetatable(L, -1))
+        {
+            lua_remove(L, -2);  // stack: object key class
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+            lua_pushliteral(L, ".get");
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1))
+            {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                accessor = !lua_isnil(L, -1);
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        lua_settop(L, 2);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// Puts the handler in place of the runtime's own for the event in every
+// class metatable that still has the runtime's (read from the common class,
+// or from the upvalue of a handler already put there).
+void ReplaceClassHandler(lua_State* L, const char* event, lua_CFunction handler)
 {
     luaL_getmetatable(L, "tolua_commonclass");
     if (!lua_istable(L, -1))
@@ -153,18 +215,17 @@ void RepairClassAssignment(lua_State* L)
         lua_pop(L, 1);
         return;
     }
-    lua_pushstring(L, "__newindex");
+    lua_pushstring(L, event);
     lua_rawget(L, -2);
     lua_CFunction original = lua_tocfunction(L, -1);
-    if (original == ClassNewIndex || !original)
+    if (original == handler || !original)
     {
-        // Already repaired: the runtime's handler is the closure's upvalue.
         lua_getupvalue(L, -1, 1);
         original = lua_tocfunction(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 2);
-    if (!original || original == ClassNewIndex)
+    if (!original || original == handler)
         return;
 
     lua_pushnil(L);
@@ -172,20 +233,28 @@ void RepairClassAssignment(lua_State* L)
     {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1))
         {
-            lua_pushstring(L, "__newindex");
+            lua_pushstring(L, event);
             lua_rawget(L, -2);
             const bool runtimeHandler = lua_tocfunction(L, -1) == original;
             lua_pop(L, 1);
             if (runtimeHandler)
             {
-                lua_pushstring(L, "__newindex");
+                lua_pushstring(L, event);
                 lua_pushcfunction(L, original);
-                lua_pushcclosure(L, ClassNewIndex, 1);
+                lua_pushcclosure(L, handler, 1);
                 lua_rawset(L, -3);
             }
         }
         lua_pop(L, 1);
     }
+}
+
+// Puts ClassNewIndex and ClassIndex in every class metatable that still has
+// the runtime's handlers; run after classes are declared.
+void RepairClassAssignment(lua_State* L)
+{
+    ReplaceClassHandler(L, "__newindex", ClassNewIndex);
+    ReplaceClassHandler(L, "__index", ClassIndex);
 }
 
 // The userdata of a bound object stores the object's address.
@@ -299,8 +368,10 @@ int LuaWrapper::ProtectedCall(int argCount, int resultCount, const char* name)
 {
     const int function = lua_gettop(L) - argCount;
     // The handler's name is kept interned in the registry: no hashing per call.
+    // Read raw: the binding runtime's index handler on the globals table would
+    // otherwise run for every call in which the scripts define no handler.
     lua_rawgeti(L, LUA_REGISTRYINDEX, ErrorMessageName);
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_rawget(L, LUA_GLOBALSINDEX);
     int handler = 0;
     if (lua_isfunction(L, -1))
     {

@@ -1021,8 +1021,10 @@ void Entity::UpdateGridRegistration(const BoundingBox4& worldBox)
     {
         grid.RemoveEntity(this, SimpleSubdivisionGrid::SECONDARY, SecondaryCells);
         SecondaryCells.Clear();
+        return;
     }
-    else if (range != SecondaryCells)
+    gEntityManager.SetCullingBox(ReusableId, worldBox);
+    if (range != SecondaryCells)
     {
         grid.MoveEntity(this, ReusableId, TypeId, SimpleSubdivisionGrid::SECONDARY, SecondaryCells, range);
         SecondaryCells = range;

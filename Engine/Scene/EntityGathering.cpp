@@ -106,6 +106,45 @@ const GatheringView& GatheringView::GetLast() { return gLastView; }
 // ---------------------------------------------------------------------------
 // Gathering
 
+void EntityManager::SetCullingBox(uint32_t reusableId, const BoundingBox4& worldBox)
+{
+    if (!BR_CHECK(reusableId < MAX_ENTITIES))
+        return;
+    if (CullingBoxes.Size() == 0)
+        CullingBoxes.Resize(static_cast<int>(MAX_ENTITIES));
+    // Widened by far more than the rounding of the exact test, which works
+    // in the entity's own space: the box only turns down what lies clearly
+    // outside, and the exact test decides the rest.
+    BoundingBox4& box = CullingBoxes[static_cast<int>(reusableId)];
+    box = worldBox;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float reach = std::max(std::fabs(worldBox.Min[i]), std::fabs(worldBox.Max[i]));
+        const float margin = 0.01f + 0.0001f * reach;
+        box.Min[i] -= margin;
+        box.Max[i] += margin;
+    }
+    box.Min.w = box.Max.w = 1.0f;
+}
+
+void EntityManager::PrefetchForCulling(const Entity* e)
+{
+    __builtin_prefetch(&e->Flags);
+    __builtin_prefetch(&e->GlobalLocationMatrix);
+    __builtin_prefetch(&e->LocalBoundingBox);
+    __builtin_prefetch(&e->LocalBoundingBox.Max);
+    __builtin_prefetch(&e->BlockRenderingMask);
+    __builtin_prefetch(&e->Layer);
+}
+
+void EntityManager::PrefetchForRendering(const Entity* e)
+{
+    __builtin_prefetch(e);  // the class's table of virtual functions
+    __builtin_prefetch(&e->Flags);
+    __builtin_prefetch(&e->LastRenderedFrame, 1);
+    __builtin_prefetch(&e->RenderingContext);
+}
+
 void EntityManager::GatherVisibleEntities(bool editorLayers, uint32_t renderFlags, uint32_t viewBlockMask)
 {
     GatheringView view;
@@ -150,9 +189,21 @@ void EntityManager::GatherVisibleEntities(const GatheringView& view, bool editor
             const SimpleSubdivisionGridCell* cell = Grid.GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz));
             if (!cell || !cell->Box.IntersectsPlanes(view.Planes))
                 continue;
-            for (const SimpleSubdivisionGridEntry& entry : cell->SecondaryEntries)
+            const SimpleSubdivisionGridEntry* entries = cell->SecondaryEntries.GetData();
+            const int count = cell->SecondaryEntries.Size();
+            for (int i = 0; i < count; ++i)
             {
+                // Entities lie scattered in memory: a scene of thousands
+                // outgrows the caches, and each test would wait for its
+                // entity. The entities a few entries on are fetched meanwhile.
+                if (i + PrefetchDistance < count)
+                    PrefetchForCulling(entries[i + PrefetchDistance].Ent);
+                const SimpleSubdivisionGridEntry& entry = entries[i];
                 if (!visited.Visit(entry.ReusableId))
+                    continue;
+                // The dense box first: what lies clearly out of view is
+                // turned down without reading the entity.
+                if (!CullingBoxes[static_cast<int>(entry.ReusableId)].IntersectsPlanes(view.Planes))
                     continue;
                 Entity* e = entry.Ent;
                 if (LayerBitSet(layerMask, e->Layer) && !(e->Flags & exclusion) &&
@@ -224,9 +275,19 @@ void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlo
     if (gather && !gatheringOpen)
         gBrenilRenderer.BeginGathering();
 
+    // The entities that want their extra pass gather in a list kept between
+    // frames (a fresh one would grow anew every frame, and past a few
+    // thousand entities each growth maps new pages). A walk started from
+    // inside this one finds the list taken and uses one of its own.
     DynArray<Entity*> extra;
-    for (Entity* e : VisibleEntities)
+    std::swap(extra, ExtraRenderEntities);
+    extra.Clear();
+    const int visibleCount = VisibleEntities.Size();
+    for (int i = 0; i < visibleCount; ++i)
     {
+        if (i + PrefetchDistance < visibleCount)
+            PrefetchForRendering(VisibleEntities[i + PrefetchDistance]);
+        Entity* e = VisibleEntities[i];
         if (e->Flags & PostPassEntityFlags)
             PostPassEntities.Add(e);
         else if (!e->Render(r))
@@ -235,8 +296,16 @@ void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlo
     if (gather)
         gBrenilRenderer.RenderGathered(renderParameter, r);
     gProfiler.Accumulate(PROFILE_VISIBLEENTITIES, PROFILERTHREAD_GAME, static_cast<float>(VisibleEntities.Size()));
-    for (Entity* e : extra)
-        e->RenderExtra(r);
+    const int extraCount = extra.Size();
+    for (int i = 0; i < extraCount; ++i)
+    {
+        if (i + PrefetchDistance < extraCount)
+            __builtin_prefetch(extra[i + PrefetchDistance]);
+        extra[i]->RenderExtra(r);
+    }
+    extra.Clear();
+    if (ExtraRenderEntities.GetMaxSize() == 0)
+        std::swap(extra, ExtraRenderEntities);
     if (f & RENDERFLAG_EDITORHELPERS)
         for (Entity* e : VisibleEntities)
             if (!(e->Flags & PostPassEntityFlags))

@@ -154,6 +154,8 @@ void EntityManager::Clear()
     EntitiesByGUID.Reset();
     VisibleEntities.Reset();
     PostPassEntities.Reset();
+    ExtraRenderEntities.Reset();
+    CullingBoxes.Reset();
     Grid.Reset();
 }
 

@@ -98,6 +98,11 @@ public:
     void SetSceneFileName(const char* name);
     EntityLayerSystem* GetLayerSystem() const { return LayerSystem; }
     SimpleSubdivisionGrid& GetGrid() { return Grid; }
+    // The world box of an entity in the gathering's grid lists, kept by
+    // reusable id in one dense array that the gathering tests before it reads
+    // the entity: a scene of thousands spreads its entities over more memory
+    // than the caches hold, and most of them are out of view.
+    void SetCullingBox(uint32_t reusableId, const BoundingBox4& worldBox);
     const BoundingBox4& GetWorldBox() const { return WorldBox; }
     const BoundingBox4& GetReplicationBox() const { return ReplicationBox; }
     float GetCellSize() const { return CellSize; }
@@ -199,6 +204,15 @@ public:
     EntitySet* GetEntitySet(int index) const;
 
 private:
+    // Cache prefetches of the entity fields that the gathering's tests and
+    // the render walk read, issued PrefetchDistance entities ahead.
+    static const int PrefetchDistance = 8;
+    static void PrefetchForCulling(const Entity* e);
+    static void PrefetchForRendering(const Entity* e);
+
+    DynArray<BoundingBox4> CullingBoxes;  // MAX_ENTITIES once the first is set
+    DynArray<Entity*> ExtraRenderEntities;  // the render walk's list, kept for its storage
+
     void DestroyRoot();
     void ReportLeaks();
 

@@ -1,7 +1,7 @@
 // The frame loop's own cost: Game::Tick and Game::Render (logic steps, the
 // per-frame work, visible-entity gathering and the render passes) with no
-// render thread behind them, on an empty scene and on a scene of 10k
-// entities. The time of each subsystem comes from the profiler's counters.
+// render thread behind them, on an empty scene, on a scene of 10k entities
+// and at 8k, 16k and 32k entities. The time of each subsystem comes from the profiler's counters.
 // The gathering is set beside a plain loop that tests the same 10k boxes
 // against the same six planes and collects the visible ones.
 #include <benchmark/benchmark.h>
@@ -75,14 +75,21 @@ struct FrameLoopWorld
         Template.SetName("bench/Box");
         gEntityManager.Init(BoundingBox4(Vector(-WorldHalf, -25, -WorldHalf, 1), Vector(WorldHalf, 200, WorldHalf, 1)),
                             Cell);
-        const int side = 100;
+        // Up to 10k entities 10 units apart; more come closer together, so
+        // that every count fills the same world.
+        int side = 100;
+        while (side * side < count)
+            ++side;
+        const float spacing = 2.0f * WorldHalf / static_cast<float>(side);
         for (int i = 0; i < count; ++i)
         {
             Matrix m;
-            m.LoadTranslationXYZ(-WorldHalf + 5.0f + 10.0f * (i % side), 0.0f, -WorldHalf + 5.0f + 10.0f * (i / side));
+            m.LoadTranslationXYZ(-WorldHalf + spacing * (0.5f + static_cast<float>(i % side)), 0.0f,
+                                 -WorldHalf + spacing * (0.5f + static_cast<float>(i / side)));
             gEntityManager.CreateEntity(&Template, nullptr, m, 0);
         }
         GatheringView::SetSource(&HalfWorldView);
+        PreviousDelegate = gGame.Delegate;
         gGame.Init(nullptr, 1280, 720, &Delegate, 0, 0);
         std::memset(gEnabledSet, 0xFF, sizeof(gEnabledSet));
         gProfiler.Init(gEnabledSet);
@@ -91,6 +98,8 @@ struct FrameLoopWorld
     ~FrameLoopWorld()
     {
         gGame.Close();
+        // A closed game keeps its delegate; this one goes with the world.
+        gGame.Delegate = PreviousDelegate;
         gProfiler.DisableProfiler(nullptr);
         gProfiler.Close();
         GatheringView::SetSource(nullptr);
@@ -128,6 +137,7 @@ struct FrameLoopWorld
     }
 
     GameDelegate Delegate;  // overrides nothing: fixed steps, no scripts
+    GameDelegate* PreviousDelegate = nullptr;
     EntityTemplate Template;
 };
 
@@ -144,6 +154,17 @@ void BM_FrameLoop_10kEntities(benchmark::State& state)
     world.Run(state);
 }
 BENCHMARK(BM_FrameLoop_10kEntities)->Unit(benchmark::kMicrosecond);
+
+// The frame at 8k, 16k and 32k entities (the entity limit): the cost per
+// entity stays flat when every step of the frame is linear.
+void BM_FrameLoop_Entities(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    FrameLoopWorld world(count);
+    world.Run(state);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FrameLoop_Entities)->Arg(8192)->Arg(16384)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 // The gathering alone on the 10k scene.
 void BM_Gathering_10kEntities(benchmark::State& state)

@@ -15,18 +15,24 @@ namespace
 {
 const char* const kSum3 = "calls = 0 function Sum3(a, b, c) calls = calls + 1 return a + b + c end";
 
-// Opens the host once for all benchmarks; its log goes to stderr.
-struct HostOnce
+// The scripts' message handler, as the game's main script defines one.
+const char* const kHandler = "function _ERRORMESSAGE(message) return message end";
+
+// The host, opened for one benchmark run and closed after it, so that no
+// engine state outlives the run; its log goes to stderr.
+struct Host
 {
-    HostOnce()
+    explicit Host(bool handler)
     {
         gLua.Init();
         gLua.Execute(kSum3);
+        if (handler)
+            gLua.Execute(kHandler);
         gLua.Execute("function CallBound(n) local lua = gLua for i = 1, n do lua:GetErrorCount() end end");
         gLua.Execute("function CallRaw(n) local object = gRawHost for i = 1, n do object:GetErrorCount() end end");
         RegisterRawHost(gLua.GetState());
     }
-    ~HostOnce() { gLua.Close(); }
+    ~Host() { gLua.Close(); }
 
     // The same method bound by hand: a userdata holding the host's address and
     // a metatable whose __index is a table of C functions.
@@ -49,12 +55,13 @@ struct HostOnce
     }
 };
 
-void EnsureHost() { static HostOnce host; }
-
-// C++ into a Lua function with three arguments.
-void BM_LuaHost_CallGlobalFunction3(benchmark::State& state)
+// C++ into a Lua function with three arguments through the host, beside the
+// same call made with the raw C API in the host's own state: the message
+// handler (read raw) and the function read as globals, a protected call with
+// the handler below the function, the handler removed.
+void RunHostCall(benchmark::State& state, bool handler)
 {
-    EnsureHost();
+    Host host(handler);
     int i = 0;
     for (auto _ : state)
     {
@@ -66,27 +73,40 @@ void BM_LuaHost_CallGlobalFunction3(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LuaHost_CallGlobalFunction3);
 
-void BM_RawLua_PCall3(benchmark::State& state)
+void RunRawCall(benchmark::State& state, bool handler)
 {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    luaL_dostring(L, kSum3);
+    Host host(handler);
+    lua_State* L = gLua.GetState();
     int i = 0;
     for (auto _ : state)
     {
+        lua_pushstring(L, "_ERRORMESSAGE");
+        lua_rawget(L, LUA_GLOBALSINDEX);
         lua_getglobal(L, "Sum3");
         lua_pushnumber(L, i);
         lua_pushnumber(L, 2.5);
         lua_pushnumber(L, 7);
-        benchmark::DoNotOptimize(lua_pcall(L, 3, 0, 0));
+        const int errorFunction = lua_isfunction(L, -5) ? lua_gettop(L) - 4 : 0;
+        benchmark::DoNotOptimize(lua_pcall(L, 3, 0, errorFunction));
+        lua_pop(L, 1);
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
-    lua_close(L);
 }
+
+void BM_LuaHost_CallGlobalFunction3(benchmark::State& state) { RunHostCall(state, true); }
+BENCHMARK(BM_LuaHost_CallGlobalFunction3);
+
+void BM_RawLua_PCall3(benchmark::State& state) { RunRawCall(state, true); }
 BENCHMARK(BM_RawLua_PCall3);
+
+// The same pair when the scripts define no handler.
+void BM_LuaHost_CallGlobalFunction3NoHandler(benchmark::State& state) { RunHostCall(state, false); }
+BENCHMARK(BM_LuaHost_CallGlobalFunction3NoHandler);
+
+void BM_RawLua_PCall3NoHandler(benchmark::State& state) { RunRawCall(state, false); }
+BENCHMARK(BM_RawLua_PCall3NoHandler);
 
 // Lua into a bound C++ method: the generated binding beside the same method
 // bound by hand through the raw C API.
@@ -94,7 +114,7 @@ const int kCallsPerRun = 1000;
 
 void BM_LuaHost_LuaCallsBoundMethod(benchmark::State& state)
 {
-    EnsureHost();
+    Host host(true);
     for (auto _ : state)
     {
         gLua.PushInt(kCallsPerRun);
@@ -106,7 +126,7 @@ BENCHMARK(BM_LuaHost_LuaCallsBoundMethod);
 
 void BM_RawLua_LuaCallsHandBoundMethod(benchmark::State& state)
 {
-    EnsureHost();
+    Host host(true);
     for (auto _ : state)
     {
         gLua.PushInt(kCallsPerRun);

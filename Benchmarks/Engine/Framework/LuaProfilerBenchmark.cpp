@@ -12,9 +12,10 @@ struct BenchObject
     const char* GetLuaClassName() const { return "ProfilerBench"; }
 };
 
-struct HostOnce
+// Opened for one benchmark run and closed after it.
+struct Host
 {
-    HostOnce()
+    Host()
     {
         gLua.Init();
         gLua.RegisterClass("ProfilerBench", "");
@@ -22,14 +23,12 @@ struct HostOnce
         gLua.Execute("function fan(n) if n > 0 then fan(n - 1) fan(n - 1) end end "
                      "function ProfilerBench:Run() fan(6) end");
     }
-    ~HostOnce() { gLua.Close(); }
+    ~Host() { gLua.Close(); }
 };
-
-void EnsureHost() { static HostOnce host; }
 
 void RunCalls(benchmark::State& state, const char* command)
 {
-    EnsureHost();
+    Host host;
     LuaProfiler::Command(gLua.GetState(), "grab");
     LuaProfiler::Command(gLua.GetState(), command);
     BenchObject object;

@@ -1,11 +1,15 @@
 // Localised-text lookups in a compiled table of 20000 paths, beside a
-// std::map and a std::unordered_map keyed by the same paths.
+// std::map and a std::unordered_map keyed by the same paths. Each lookup
+// gets the path as the engine's callers pass it, a C text, and none copies
+// it into a string of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,14 +80,14 @@ BENCHMARK(BM_StringManagerFindStringByPath);
 
 void BM_StdMapFind(benchmark::State& state)
 {
-    std::map<std::string, int> map;
+    // A transparent order compares the C text in place.
+    std::map<std::string, int, std::less<>> map;
     for (int i = 0; i < PathCount; ++i)
         map.emplace(Paths()[i], i);
     const std::vector<int> order = Order();
     size_t i = 0;
     for (auto _ : state)
     {
-        // Built from a C text as the engine's callers pass it.
         benchmark::DoNotOptimize(map.find(Paths()[order[i]].c_str()));
         i = (i + 1) % order.size();
     }
@@ -92,14 +96,15 @@ BENCHMARK(BM_StdMapFind);
 
 void BM_StdUnorderedMapFind(benchmark::State& state)
 {
-    std::unordered_map<std::string, int> map;
+    // Keyed by views of the paths, which outlive the map.
+    std::unordered_map<std::string_view, int> map;
     for (int i = 0; i < PathCount; ++i)
         map.emplace(Paths()[i], i);
     const std::vector<int> order = Order();
     size_t i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(map.find(Paths()[order[i]].c_str()));
+        benchmark::DoNotOptimize(map.find(std::string_view(Paths()[order[i]].c_str())));
         i = (i + 1) % order.size();
     }
 }

@@ -21,16 +21,32 @@ namespace
 const uint16_t kWidth = 32, kHeight = 32;
 const uint32_t kProbes = 64;
 
-// Writes a 32 x 32 map into a fresh folder mounted as "scenes".
-bool WriteMap()
+// A 32 x 32 map written into a fresh folder mounted as "scenes" for one
+// benchmark run; the folder goes with it.
+struct MapFolder
 {
-    static std::string root;
-    if (!root.empty())
-        return true;
+    MapFolder() { Ready = Write(); }
+    ~MapFolder()
+    {
+        FileSystem::UnmountAll();
+        if (!Root.empty())
+        {
+            std::remove((Root + "/Bench.lpd").c_str());
+            rmdir(Root.c_str());
+        }
+    }
+    bool Write();
+    std::string Root;
+    bool Ready = false;
+};
+
+bool MapFolder::Write()
+{
     char pattern[] = "/tmp/brenil_probe_bench_XXXXXX";
     if (!mkdtemp(pattern))
         return false;
-    root = pattern;
+    Root = pattern;
+    const std::string& root = Root;
     std::vector<uint8_t> data;
     auto put = [&](const void* p, size_t n) {
         const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -64,8 +80,9 @@ bool WriteMap()
 
 void BM_GameLightProbeMapSample(benchmark::State& state)
 {
-    static GameLightProbeMap map;
-    if (map.IsEmpty() && (!WriteMap() || !map.Load("Bench", nullptr)))
+    MapFolder folder;
+    GameLightProbeMap map;
+    if (!folder.Ready || !map.Load("Bench", nullptr))
     {
         state.SkipWithError("the map did not load");
         return;

@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "Benchmarks/Support/FoldedKeyMap.h"
 #include "Engine/Graphics/ShaderFamily.h"
 
 namespace
@@ -133,27 +132,21 @@ void BM_FindOption(benchmark::State& state)
 }
 BENCHMARK(BM_FindOption);
 
-// Reference: a std::map ordered ignoring case.
-void BM_FindOptionStdMap(benchmark::State& state)
+// Reference: a std::unordered_map of case-folded names, the key given as a
+// C string as FindOption gets it.
+void BM_FindOptionUnorderedMap(benchmark::State& state)
 {
-    struct NoCase
-    {
-        bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-    };
-    std::map<std::string, int, NoCase> options;
+    FoldedKeyMap options;
     const std::vector<std::string> names = OptionNames();
     for (size_t i = 0; i < names.size(); ++i)
-        options[names[i]] = static_cast<int>(i);
+        options.Add(names[i].c_str(), static_cast<int>(i));
     std::vector<std::string> keys = names;
     for (std::string& key : keys)
         for (char& c : key)
             c = static_cast<char>(tolower(c));
     size_t i = 0;
     for (auto _ : state)
-    {
-        auto found = options.find(keys[i++ % keys.size()]);
-        benchmark::DoNotOptimize(found->second);
-    }
+        benchmark::DoNotOptimize(*options.Find(keys[i++ % keys.size()].c_str()));
 }
-BENCHMARK(BM_FindOptionStdMap);
+BENCHMARK(BM_FindOptionUnorderedMap);
 }  // namespace

@@ -91,7 +91,11 @@ struct Files
         FileSystem::MountDirectory("bench", Dir.c_str());
         FileSystem::MountDirectory("Animations", (Dir + "/Animations").c_str());
     }
-    ~Files() { std::system(("rm -rf '" + Dir + "'").c_str()); }
+    ~Files()
+    {
+        FileSystem::UnmountAll();
+        std::system(("rm -rf '" + Dir + "'").c_str());
+    }
 
     static void Write(const std::string& path, const MeshDataWriter& writer)
     {
@@ -100,12 +104,6 @@ struct Files
         std::fclose(f);
     }
 };
-
-Files& TheFiles()
-{
-    static Files files;
-    return files;
-}
 
 std::vector<uint8_t> ReadAll(const std::string& path)
 {
@@ -124,23 +122,23 @@ std::vector<uint8_t> ReadAll(const std::string& path)
 
 void BM_AnimationFileLoad(benchmark::State& state)
 {
-    TheFiles();
+    Files files;
     for (auto _ : state)
     {
         ResourceAnimation animation("bench");
         benchmark::DoNotOptimize(animation.Load());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ReadAll(TheFiles().Animation).size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ReadAll(files.Animation).size()));
 }
 BENCHMARK(BM_AnimationFileLoad);
 
 void BM_AnimationFileFread(benchmark::State& state)
 {
-    TheFiles();
+    Files files;
     size_t size = 0;
     for (auto _ : state)
     {
-        std::vector<uint8_t> bytes = ReadAll(TheFiles().Animation);
+        std::vector<uint8_t> bytes = ReadAll(files.Animation);
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -150,7 +148,7 @@ BENCHMARK(BM_AnimationFileFread);
 
 void BM_RenderingDataRead(benchmark::State& state)
 {
-    TheFiles();
+    Files files;
     for (auto _ : state)
     {
         FileReader file("bench/level.bin", nullptr, nullptr, 0);
@@ -159,17 +157,17 @@ void BM_RenderingDataRead(benchmark::State& state)
         benchmark::DoNotOptimize(data->ReadBinary(reader, 61, "bench"));
         delete data;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ReadAll(TheFiles().Level).size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ReadAll(files.Level).size()));
 }
 BENCHMARK(BM_RenderingDataRead);
 
 void BM_RenderingDataFreadMemcpy(benchmark::State& state)
 {
-    TheFiles();
+    Files files;
     size_t size = 0;
     for (auto _ : state)
     {
-        std::vector<uint8_t> bytes = ReadAll(TheFiles().Level);
+        std::vector<uint8_t> bytes = ReadAll(files.Level);
         std::vector<uint8_t> copy(bytes.size());
         std::memcpy(copy.data(), bytes.data(), bytes.size());
         size = bytes.size();

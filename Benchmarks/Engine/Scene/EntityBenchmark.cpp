@@ -4,6 +4,7 @@
 // 32768-entity tree beside a plain loop of the same matrix products.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,9 +56,38 @@ void WriteFile(const std::string& path, const std::vector<char>& data)
     std::fclose(f);
 }
 
-// A data set of one template, "Templates/Crate", and the engine running on it.
+// The engine's console lines are not part of the figures: stderr goes to
+// /dev/null while the world exists and comes back after it.
+struct QuietStderr
+{
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        Saved = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+        {
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    ~QuietStderr()
+    {
+        std::fflush(stderr);
+        if (Saved >= 0)
+        {
+            dup2(Saved, 2);
+            close(Saved);
+        }
+    }
+    int Saved = -1;
+};
+
+// A data set of one template, "Templates/Crate", and the engine running on
+// it, set up for one benchmark run and torn down after it.
 struct World
 {
+    QuietStderr Quiet;
     std::string Root;
     EntityTemplate* Crate = nullptr;
     std::vector<char> Scene;
@@ -156,18 +186,9 @@ struct World
     }
 };
 
-World& TheWorld()
-{
-    // The engine's console lines are not part of the figures.
-    static FILE* quiet = std::freopen("/dev/null", "w", stderr);
-    static World world;
-    (void)quiet;
-    return world;
-}
-
 void BM_LoadBinaryScene(benchmark::State& state)
 {
-    World& world = TheWorld();
+    World world;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -186,7 +207,7 @@ BENCHMARK(BM_LoadBinaryScene)->Unit(benchmark::kMillisecond);
 // The floor: one allocation of an entity's size and one copy of its record.
 void BM_LoadBinaryScene_AllocateAndCopyReference(benchmark::State& state)
 {
-    World& world = TheWorld();
+    World world;
     std::vector<char*> blocks(SceneEntities);
     for (auto _ : state)
     {
@@ -220,7 +241,7 @@ Matrix TreeLocal(int i)
 
 void BM_TransformPropagation(benchmark::State& state)
 {
-    World& world = TheWorld();
+    World world;
     gEntityManager.NewScene();
     std::vector<Entity*> nodes{gEntityManager.GetRootEntity()};
     for (int i = 1; i < TreeNodes; ++i)

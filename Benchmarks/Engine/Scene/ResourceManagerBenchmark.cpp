@@ -3,7 +3,8 @@
 // manager mutex) beside a std::map with a case-insensitive order under a
 // std::recursive_mutex doing the same job, and beside a std::unordered_map of
 // case-folded names. Template directory path lookups
-// beside a std::unordered_map of lower-cased full paths.
+// beside a std::unordered_map of lower-cased full paths. The unordered maps
+// get each key as the engine does, a C string, with no heap copy.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 
@@ -17,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Benchmarks/Support/FoldedKeyMap.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/TemplateManager.h"
 
@@ -105,31 +107,26 @@ void BM_StdMapNoCaseLookup(benchmark::State& state)
 BENCHMARK(BM_StdMapNoCaseLookup);
 
 // The same job through a std::unordered_map keyed by the case-folded name:
-// normalise and fold the name, find it under the lock, count up and down.
+// the name arrives as a C string, as GetResource gets it, is normalised and
+// folded, found under the lock, counted up and down.
 void BM_UnorderedMapFoldedLookup(benchmark::State& state)
 {
     const std::vector<std::string> names = Names();
     const std::vector<int> order = Order();
-    auto fold = [](const std::string& name) {
-        std::string key = name;
-        for (char& c : key)
-            c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return key;
-    };
-    std::unordered_map<std::string, int> table;
+    FoldedKeyMap table;
     std::recursive_mutex mutex;
     for (const std::string& name : names)
-        table[fold(name)] = 0;
+        table.Add(name.c_str(), 0);
     size_t i = 0;
     for (auto _ : state)
     {
-        const std::string key = fold(names[order[i++ % COUNT]]);
+        const char* name = names[order[i++ % COUNT]].c_str();
         std::lock_guard<std::recursive_mutex> lock(mutex);
-        auto found = table.find(key);
-        ++found->second;
+        int* found = table.Find(name);
+        ++*found;
         benchmark::DoNotOptimize(found);
         std::lock_guard<std::recursive_mutex> again(mutex);
-        --found->second;
+        --*found;
     }
 }
 BENCHMARK(BM_UnorderedMapFoldedLookup);
@@ -175,18 +172,13 @@ void BM_UnorderedMapLowerCasedPath(benchmark::State& state)
     EntityTemplateDirectory root;
     std::vector<std::string> paths;
     BuildDirectory(root, paths);
-    std::unordered_map<std::string, int> table;
-    auto key = [](std::string path) {
-        for (char& c : path)
-            c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return path;
-    };
+    FoldedKeyMap table;
     for (size_t p = 0; p < paths.size(); ++p)
-        table[key(paths[p])] = static_cast<int>(p);
+        table.Add(paths[p].c_str(), static_cast<int>(p));
     const std::vector<int> order = Order();
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(table.find(key(paths[order[i++ % COUNT]])));
+        benchmark::DoNotOptimize(table.Find(paths[order[i++ % COUNT]].c_str()));
 }
 BENCHMARK(BM_UnorderedMapLowerCasedPath);
 }  // namespace

@@ -75,6 +75,7 @@ struct World
             gOstrakScene->AddDweller(dweller);
             Dwellers.push_back(dweller);
         }
+        AddCharacters();
         ShelterAttackRule rule;
         rule.ValidFromDay = 0;
         rule.ValidToDay = 1000;
@@ -96,6 +97,17 @@ struct World
         gOstrakScenariosConfig.ShelterAttackConfig.LossRules = SavedLoss;
         gOstrakScenariosConfig.Summer.StolenItemsDefinitions = SavedSummer;
         gOstrakGlobalState.GlobalInventory = SavedStock;
+    }
+    // The diary knows every dweller, as in a game (the night's wounds are
+    // told about them).
+    void AddCharacters() const
+    {
+        for (OstrakItemEntity* dweller : Dwellers)
+        {
+            OstrakPersonalInfo record;
+            record.CharacterGUID = dweller->GetGUID();
+            gOstrakDiary.AddCharacter(record);
+        }
     }
     void Restock() const
     {
@@ -122,6 +134,7 @@ void BM_ShelterAttackResolveNight(benchmark::State& state)
         world.System.GetAttackRules()[0].NextAttackOn = 5;
         world.System.ResolveNight();
         gOstrakDiary.Clear();
+        world.AddCharacters();
         benchmark::DoNotOptimize(world.System.GetStolenValue());
     }
     state.SetItemsProcessed(state.iterations());

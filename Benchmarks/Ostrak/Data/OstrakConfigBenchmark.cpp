@@ -39,7 +39,8 @@ std::string SolidBytes(RTTIPropertiesBase& object)
     return bytes;
 }
 
-// The five files in a folder of their own, mounted as "common".
+// The five files in a folder of their own, mounted as "common" for one
+// benchmark run.
 struct ConfigFiles
 {
     ConfigFiles()
@@ -97,15 +98,9 @@ struct ConfigFiles
     std::string All;
 };
 
-ConfigFiles& Files()
-{
-    static ConfigFiles files;
-    return files;
-}
-
 void BM_LoadFiveConfigurations(benchmark::State& state)
 {
-    Files();
+    ConfigFiles files;
     OstrakMainParams main;
     OstrakWinterConfig winter;
     OstrakSickAndHeatConfig sick;
@@ -119,12 +114,13 @@ void BM_LoadFiveConfigurations(benchmark::State& state)
                 state.SkipWithError(config->GetConfigName());
                 return;
             }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Files().All.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(files.All.size()));
 }
 
 void BM_MemcpyOfTheSameBytes(benchmark::State& state)
 {
-    const std::string& bytes = Files().All;
+    ConfigFiles files;
+    const std::string& bytes = files.All;
     std::vector<char> target(bytes.size());
     for (auto _ : state)
     {
@@ -134,6 +130,7 @@ void BM_MemcpyOfTheSameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// Opened for one benchmark run.
 struct LuaHost
 {
     LuaHost()
@@ -151,7 +148,7 @@ struct LuaHost
 
 void RunReads(benchmark::State& state, const char* function)
 {
-    static LuaHost host;
+    LuaHost host;
     lua_State* L = gLua.GetState();
     for (auto _ : state)
     {

@@ -11,16 +11,13 @@
 
 #include "Core/FileSystem.h"
 #include "Engine/Framework/LuaGameDelegate.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
-#include "Ostrak/Data/OstrakLootComponent.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
 
 namespace
 {
-// The benchmarks link the game as a plain library: keep the component class
-// the sample archetypes store in the program, as the game's whole-archive link does.
-RTTIPropertyManager* (*const gKeepLootComponentConfig)(const char*) = &OstrakLootComponentConfig::BuildPropertyManager;
-
 std::string SampleCommon()
 {
     const char* path = std::getenv("OSTRAK_SAMPLE_COMMON");
@@ -64,6 +61,40 @@ void BM_LuaGameDelegateOnTick(benchmark::State& state)
 }
 BENCHMARK(BM_LuaGameDelegateOnTick);
 
+// The game's configuration objects as they were before a benchmark loaded
+// the sample set into them, put back after it, and the sound table and
+// dialogues it loaded emptied: the other benchmarks run on the defaults (the
+// walking one would otherwise play the sample's step sounds into a sound
+// engine that is not running).
+struct SavedConfigs
+{
+    SavedConfigs()
+    {
+        for (int i = 0; i < OstrakGameDelegate::CONFIG_COUNT; ++i)
+        {
+            std::vector<char>& bytes = Bytes[i];
+            if (OstrakConfigBase* config = OstrakGameDelegate::GetConfig(i))
+            {
+                bytes.resize(config->SolidSerialize(nullptr, 0));
+                config->SolidSerialize(bytes.data(), 0);
+            }
+        }
+    }
+    ~SavedConfigs()
+    {
+        for (int i = 0; i < OstrakGameDelegate::CONFIG_COUNT; ++i)
+            if (OstrakConfigBase* config = OstrakGameDelegate::GetConfig(i))
+            {
+                config->Clear();
+                if (!Bytes[i].empty())
+                    config->SolidDeserialize(Bytes[i].data(), Bytes[i].data() + Bytes[i].size(), 0);
+            }
+        gSoundEntriesContainer.RemoveAllSoundEntries();
+        gOstrakDialogueSystem.Clear();
+    }
+    std::vector<char> Bytes[OstrakGameDelegate::CONFIG_COUNT];
+};
+
 void BM_OstrakGameDelegateLoadConfigs(benchmark::State& state)
 {
     if (SampleConfigFiles().empty() || !FileSystem::MountDirectory("common", SampleCommon().c_str()))
@@ -71,7 +102,7 @@ void BM_OstrakGameDelegateLoadConfigs(benchmark::State& state)
         state.SkipWithError("no compiled sample data (run from the build folder)");
         return;
     }
-    benchmark::DoNotOptimize(gKeepLootComponentConfig);
+    SavedConfigs saved;
     OstrakGameDelegate delegate;
     for (auto _ : state)
         delegate.LoadConfigs();

@@ -100,15 +100,9 @@ struct ConfigFile
     std::string Bytes;
 };
 
-ConfigFile& File()
-{
-    static ConfigFile file;
-    return file;
-}
-
 void BM_LoadEmotionConfig1000Events24Effects(benchmark::State& state)
 {
-    File();
+    ConfigFile file;
     OstrakEmotionalInfluenceConfig config;
     for (auto _ : state)
         if (config.Load() != 1)
@@ -116,12 +110,13 @@ void BM_LoadEmotionConfig1000Events24Effects(benchmark::State& state)
             state.SkipWithError("load failed");
             return;
         }
-    state.SetBytesProcessed(state.iterations() * int64_t(File().Bytes.size()));
+    state.SetBytesProcessed(state.iterations() * int64_t(file.Bytes.size()));
 }
 
 void BM_MemcpyOfTheEmotionConfigBytes(benchmark::State& state)
 {
-    const std::string& bytes = File().Bytes;
+    ConfigFile file;
+    const std::string& bytes = file.Bytes;
     std::vector<char> target(bytes.size());
     for (auto _ : state)
     {

@@ -46,17 +46,11 @@ struct FullGraph
     std::vector<std::pair<float, float>> Queries;
 };
 
-FullGraph& Shared()
-{
-    static FullGraph graph;
-    return graph;
-}
-
 // One query per iteration, cycling through the random points.
 template <bool ThreeD>
 void BM_ShelterFindNearest(benchmark::State& state)
 {
-    FullGraph& g = Shared();
+    FullGraph g;
     size_t q = 0;
     for (auto _ : state)
     {
@@ -72,7 +66,7 @@ BENCHMARK_TEMPLATE(BM_ShelterFindNearest, false)->Name("BM_ShelterFindNearestNod
 // Reference: every node, squared 3D distance.
 void BM_BruteForceNearestNode(benchmark::State& state)
 {
-    FullGraph& g = Shared();
+    FullGraph g;
     size_t q = 0;
     for (auto _ : state)
     {

@@ -1,8 +1,10 @@
 // The shelter pathfinder on a full 1024-node shelter (16 floors of 61 nodes,
 // stairs and ladders between them) beside Boost.Graph's
 // dijkstra_shortest_paths on the same adjacency and weights: FindPath per
-// path (mean and p99 as counters), batches of 10^4 GetPathCost calls, and
-// FindNearestEdge beside a brute-force scan of every edge.
+// path (mean and p99 as counters) and its two parts, snapping both ends to
+// the graph and the search between the snapped nodes; batches of 10^4
+// GetPathCost calls; and FindNearestEdge beside a brute-force scan of every
+// edge. The shelter is built for one benchmark run and torn down after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,17 +97,30 @@ struct Shelter
             p.From = Vector(static_cast<float>(px(random)) + 0.3f, 0, 4.0f * static_cast<float>(pf(random)), 1);
             p.To = Vector(static_cast<float>(px(random)) + 0.6f, 0, 4.0f * static_cast<float>(pf(random)), 1);
             p.Start = Graph.FindNearestNode(false, p.From.x, 1.0f, p.From.z);
+            // The nodes FindPath searches between, snapped as it snaps them.
+            int sA, sB, gB;
+            Vector point;
+            Graph.FindNearestEdge(p.From.x, p.From.y, p.From.z, sA, sB, point, true, false, false);
+            Graph.FindNearestEdge(p.To.x, p.To.y, p.To.z, p.Goal, gB, point, true, true, false);
+            p.SearchStart = sA == p.Goal ? sB : sA;
             Pairs.push_back(p);
             Points.push_back(Vector(qx(random), 0.0f, qz(random), 1.0f));
         }
     }
-    ~Shelter() { gEntityManager.Clear(); }
+    ~Shelter()
+    {
+        gEntityManager.Clear();
+        gOstrakMainParams.CellSizeX = SavedCellSizeX;
+        gOstrakMainParams.CellSizeZ = SavedCellSizeZ;
+    }
 
     struct Pair
     {
         Vector From, To;
         int Start;
+        int SearchStart, Goal;
     };
+    float SavedCellSizeX = gOstrakMainParams.CellSizeX, SavedCellSizeZ = gOstrakMainParams.CellSizeZ;
     OstrakRoomEntityTemplate Template;
     DynArray<SafePointer<OstrakRoomEntity>> Rooms;
     Ostrak Graph;
@@ -116,12 +131,6 @@ struct Shelter
     std::vector<Pair> Pairs;
     std::vector<Vector> Points;
 };
-
-Shelter& Shared()
-{
-    static Shelter shelter;
-    return shelter;
-}
 
 // Mean and 99th percentile of per-call times, in microseconds.
 void ReportLatency(benchmark::State& state, std::vector<double>& micros)
@@ -138,7 +147,7 @@ void ReportLatency(benchmark::State& state, std::vector<double>& micros)
 
 void BM_ShelterFindPath(benchmark::State& state)
 {
-    Shelter& s = Shared();
+    Shelter s;
     std::vector<double> micros;
     DynArray<OstrakPathPoint> path;
     size_t q = 0;
@@ -155,11 +164,48 @@ void BM_ShelterFindPath(benchmark::State& state)
 }
 BENCHMARK(BM_ShelterFindPath);
 
+// FindPath's first part: both ends snapped to their nearest edges.
+void BM_ShelterFindPathSnapEnds(benchmark::State& state)
+{
+    Shelter s;
+    size_t q = 0;
+    int a, b;
+    Vector point;
+    for (auto _ : state)
+    {
+        const Shelter::Pair& p = s.Pairs[q++ & 1023];
+        s.Graph.FindNearestEdge(p.From.x, p.From.y, p.From.z, a, b, point, true, false, false);
+        benchmark::DoNotOptimize(a);
+        s.Graph.FindNearestEdge(p.To.x, p.To.y, p.To.z, a, b, point, true, true, false);
+        benchmark::DoNotOptimize(a);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShelterFindPathSnapEnds);
+
+// FindPath's second part: the search between the snapped nodes, the work the
+// Boost.Graph reference below does.
+void BM_ShelterFindPathSearch(benchmark::State& state)
+{
+    Shelter s;
+    DynArray<OstrakSearchEntry> result;
+    size_t q = 0;
+    for (auto _ : state)
+    {
+        const Shelter::Pair& p = s.Pairs[q++ & 1023];
+        float distance = 0.0f;
+        benchmark::DoNotOptimize(s.Graph.RunDijkstra(p.SearchStart, p.Goal, result, 0, distance, -1.0f, nullptr, nullptr));
+        benchmark::DoNotOptimize(distance);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShelterFindPathSearch);
+
 // Reference: one single-source Dijkstra from the start node (the whole
 // graph, as the shelter's search explores every reachable node).
 void BM_BoostDijkstra(benchmark::State& state)
 {
-    Shelter& s = Shared();
+    Shelter s;
     std::vector<double> micros;
     size_t q = 0;
     for (auto _ : state)
@@ -179,7 +225,7 @@ BENCHMARK(BM_BoostDijkstra);
 // 10^4 path costs per iteration.
 void BM_ShelterGetPathCost10k(benchmark::State& state)
 {
-    Shelter& s = Shared();
+    Shelter s;
     for (auto _ : state)
     {
         float sum = 0.0f;
@@ -196,7 +242,7 @@ BENCHMARK(BM_ShelterGetPathCost10k)->Unit(benchmark::kMillisecond);
 
 void BM_BoostDijkstra10k(benchmark::State& state)
 {
-    Shelter& s = Shared();
+    Shelter s;
     for (auto _ : state)
     {
         for (int i = 0; i < 10000; ++i)
@@ -213,7 +259,7 @@ BENCHMARK(BM_BoostDijkstra10k)->Unit(benchmark::kMillisecond);
 
 void BM_ShelterFindNearestEdge(benchmark::State& state)
 {
-    Shelter& s = Shared();
+    Shelter s;
     size_t q = 0;
     int a, b;
     Vector point;
@@ -230,7 +276,7 @@ BENCHMARK(BM_ShelterFindNearestEdge);
 // Reference: every directed edge, nearest point by the same clamped projection.
 void BM_BruteForceNearestEdge(benchmark::State& state)
 {
-    Shelter& s = Shared();
+    Shelter s;
     size_t q = 0;
     for (auto _ : state)
     {

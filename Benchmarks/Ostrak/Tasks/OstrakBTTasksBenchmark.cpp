@@ -55,7 +55,7 @@ void BM_BlackboardTypedLookup(benchmark::State& state)
 }
 BENCHMARK(BM_BlackboardTypedLookup);
 
-void BM_UnorderedMapLookup(benchmark::State& state)
+void BM_UnorderedMapLookupBlackboardNames(benchmark::State& state)
 {
     std::unordered_map<std::string, std::unique_ptr<AITarget>> board;
     const std::vector<std::string> names = Names();
@@ -66,7 +66,7 @@ void BM_UnorderedMapLookup(benchmark::State& state)
             benchmark::DoNotOptimize(board.find(name)->second.get());
     state.SetItemsProcessed(state.iterations() * kNames);
 }
-BENCHMARK(BM_UnorderedMapLookup);
+BENCHMARK(BM_UnorderedMapLookupBlackboardNames);
 
 // The movement component's answer while a walk goes on.
 class Walking : public OstrakComponent

@@ -40,11 +40,16 @@ public:
     }
 };
 
+// Built for one benchmark run and torn down after it (the host, the entities,
+// the scene and the cell size it sets), so that no engine state outlives the
+// run.
 struct BayShelter
 {
     BayShelter()
     {
         std::fflush(stderr);
+        SavedCellSizeX = gOstrakMainParams.CellSizeX;
+        SavedCellSizeZ = gOstrakMainParams.CellSizeZ;
         gLua.Init();
         LuaBindings::OpenGame(gLua.GetState());
         gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
@@ -114,6 +119,8 @@ struct BayShelter
         OstrakScene::Destroy();
         gEntityManager.Clear();
         gLua.Close();
+        gOstrakMainParams.CellSizeX = SavedCellSizeX;
+        gOstrakMainParams.CellSizeZ = SavedCellSizeZ;
     }
     static OstrakOccluder Slab(float left, float bottom, float right, float top)
     {
@@ -142,13 +149,8 @@ struct BayShelter
     Entity* Ghost = nullptr;
     BenchMode Mode;
     std::vector<Vector> Queries;
+    float SavedCellSizeX = 0.0f, SavedCellSizeZ = 0.0f;
 };
-
-BayShelter& Shared()
-{
-    static BayShelter shelter;
-    return shelter;
-}
 
 int CountAgreements(BayShelter& s);
 
@@ -157,8 +159,8 @@ int CountAgreements(BayShelter& s);
 template <bool Cold>
 void BM_ItemPlacementFindPlacement(benchmark::State& state)
 {
-    BayShelter& s = Shared();
-    static const int agreements = CountAgreements(s);
+    BayShelter s;
+    const int agreements = CountAgreements(s);
     size_t q = 0;
     int found = 0;
     for (auto _ : state)
@@ -242,7 +244,7 @@ int CountAgreements(BayShelter& s)
 
 void BM_PlainLoopSpanTests(benchmark::State& state)
 {
-    BayShelter& s = Shared();
+    BayShelter s;
     size_t q = 0;
     int found = 0;
     for (auto _ : state)

@@ -34,10 +34,12 @@ const int kDwellers = 12;
 
 int FourBeds() { return 4; }
 
-// The sample data, a scene of 12 dwellers, 40 locations and the panel.
+// The sample data, a scene of 12 dwellers, 40 locations and the panel, set
+// up for one benchmark run and torn down after it.
 struct NightWorld
 {
     bool Ready = false;
+    bool Opened = false;  // the managers and the host run
     UIElement* Root = nullptr;
     OstrakUIPanelNightSetup* Panel = nullptr;
     OstrakNightTasksManager Tasks;
@@ -59,6 +61,7 @@ struct NightWorld
         gTemplateManager.Init(true);
         gLua.Init();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+        Opened = true;
         LuaBindings::OpenGame(gLua.GetState());
         gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
         gLua.Execute("for _, name in ipairs({'FirstTimeInit', 'Init', 'AfterInit', 'Update', 'Deinit'}) do\n"
@@ -92,17 +95,31 @@ struct NightWorld
         Params.NightTasks = &Tasks;
         Ready = true;
     }
+    ~NightWorld()
+    {
+        if (!Opened)
+        {
+            FileSystem::UnmountAll();
+            return;
+        }
+        delete Panel;
+        if (Root)
+            Root->Release();
+        UIElement::ReleasePendingDeletion();
+        OstrakScene::Destroy();
+        gEntityManager.Clear();
+        gLua.Close();
+        gOstrakGlobalState.Clear();
+        OstrakUIPanelNightSetup::BedCount = &OstrakUIPanelNightSetup::DefaultBedCount;
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        FileSystem::UnmountAll();
+    }
 };
-
-NightWorld& World()
-{
-    static NightWorld* world = new NightWorld();
-    return *world;
-}
 
 void BM_NightSetupOpen(benchmark::State& state)
 {
-    NightWorld& world = World();
+    NightWorld world;
     if (!world.Ready)
     {
         state.SkipWithError("sample data missing");
@@ -121,7 +138,7 @@ BENCHMARK(BM_NightSetupOpen)->Unit(benchmark::kMicrosecond);
 // placeholders ask for and one "CharacterElem" per dweller.
 void BM_NightSetupSubRecipesOnly(benchmark::State& state)
 {
-    NightWorld& world = World();
+    NightWorld world;
     if (!world.Ready)
     {
         state.SkipWithError("sample data missing");
@@ -148,7 +165,7 @@ BENCHMARK(BM_NightSetupSubRecipesOnly)->Unit(benchmark::kMicrosecond);
 // One job change: dweller 5 alternates between guarding and a bed.
 void BM_NightSetupJobChange(benchmark::State& state)
 {
-    NightWorld& world = World();
+    NightWorld world;
     if (!world.Ready)
     {
         state.SkipWithError("sample data missing");
@@ -169,7 +186,7 @@ BENCHMARK(BM_NightSetupJobChange)->Unit(benchmark::kMicrosecond);
 // any rule.
 void BM_NightSetupTwelveRadioSelections(benchmark::State& state)
 {
-    NightWorld& world = World();
+    NightWorld world;
     if (!world.Ready)
     {
         state.SkipWithError("sample data missing");

@@ -335,6 +335,62 @@ TEST_F(LuaWrapperTest, MethodsOfScriptClassesRunOnEngineObjects)
     gLua.Pop(1);
 }
 
+TEST_F(LuaWrapperTest, BoundObjectsIndexByTheBindingRuntimesRules)
+{
+    // Each case reads one expression off bound objects: the host's own index
+    // of class metatables takes names found in an object's fields or class
+    // chain and leaves numbers, texts that read as numbers, accessors and
+    // misses to the binding runtime.
+    gLua.RegisterClass("TestActor", "");
+    gLua.RegisterClass("TestSoldier", "TestActor");
+    std::string log;
+    ASSERT_EQ(Run("function TestActor:Rank() return 'private' end\n"
+                  "function TestActor:Name() return 'actor' end\n"
+                  "function TestSoldier:Name() return 'soldier' end\n"
+                  "v = Vector:Instance(1, 2, 3, 4)",
+                  log),
+              1)
+        << log;
+    ScriptedObject soldier("TestSoldier");
+    tolua_pushusertype(L, &soldier, "TestSoldier");
+    lua_setglobal(L, "soldier");
+    ASSERT_EQ(Run("soldier.Rank = function() return 'own field' end", log), 1) << log;
+
+    const struct
+    {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"v.x", "1"},                               // an accessor
+        {"v[1]", "2"},                              // a number: the index operator
+        {"v['2']", "3"},                            // a text that reads as a number
+        {"type(v.Add)", "function"},                // a method of the class
+        {"tostring(v.NoSuchName)", "nil"},          // found nowhere
+        {"soldier:Name()", "soldier"},              // the class before its base
+        {"soldier.Rank()", "own field"},            // the object's field before its class
+        {"tostring(soldier.Missing)", "nil"},       // found nowhere along the chain
+        {"type(soldier.Name)", "function"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string script = std::string("result = tostring(") + c.expression + ")";
+        ASSERT_EQ(Run(script.c_str(), log), 1) << c.expression << "\n" << log;
+        EXPECT_EQ(GlobalString("result"), c.expected) << c.expression;
+    }
+    // An index out of the operator's range is the runtime's error, as before,
+    // handed to the scripts' handler.
+    ASSERT_EQ(Run("function _ERRORMESSAGE(message) lastError = message end", log), 1) << log;
+    EXPECT_EQ(Run("result = v[7]", log), 0);
+    EXPECT_TRUE(Contains(GlobalString("lastError"), "out of range")) << GlobalString("lastError");
+    // A class declared after the host opened indexes by the same rules.
+    gLua.RegisterClass("TestLate", "TestActor");
+    ScriptedObject late("TestLate");
+    tolua_pushusertype(L, &late, "TestLate");
+    lua_setglobal(L, "late");
+    ASSERT_EQ(Run("result = late:Name() .. ' ' .. late:Rank()", log), 1) << log;
+    EXPECT_EQ(GlobalString("result"), "actor private");
+}
+
 TEST_F(LuaWrapperTest, MethodCallFailuresLeaveTheStackAsBeforeTheArguments)
 {
     gLua.RegisterClass("TestActor", "");
