@@ -291,3 +291,40 @@ TEST_F(OstrakShelterTextDefinitionTest, AnAdultAndAGirlAndQuena)
     EXPECT_NE(Last.find("Many Books Few"), std::string::npos) << Last;  // 1-5 comes before 3-10
 }
 }  // namespace
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+#include "Ostrak/Data/OstrakStoryEventConfig.h"
+#include "Support/SampleDataTestSupport.h"
+
+namespace
+{
+// The sample data as the game packs it: both description sets, the
+// summary's group events and the attack's modules.
+TEST(OstrakShelterTextSampleTest, SampleSetsAndSummaryEventsLoad)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    EXPECT_EQ(gOstrakComfortConfig.Load(), 1);
+    EXPECT_TRUE(gOstrakStoryEventConfig.Load());
+    FileSystem::UnmountAll();
+    for (const OstrakShelterTextDefinition* set :
+         {&gOstrakComfortConfig.ShelterDescriptionOne, &gOstrakComfortConfig.ShelterDescriptionMany})
+    {
+        EXPECT_EQ(set->OpeningTexts.Size(), 2);
+        EXPECT_EQ(set->ChairsTexts.Size(), 3);
+        EXPECT_EQ(set->ChairsTexts[1].ChairsCount, static_cast<uint32_t>(OSTRAK_SHELTER_COUNT_ONE));
+        EXPECT_EQ(set->DefenceTexts.Size(), 2);
+        EXPECT_EQ(set->StimulantsTexts.LackOfCoffeAndCigarettes, NameString("Shelter/NoBoth"));
+    }
+    EXPECT_TRUE(gOstrakComfortConfig.ShelterDescriptionOne.Singular);
+    EXPECT_FALSE(gOstrakComfortConfig.ShelterDescriptionMany.Singular);
+    EXPECT_NE(gOstrakStoryEventConfig.FindEvent(NameString("GroupWounded"), NameString("3")), nullptr);
+    EXPECT_NE(gOstrakStoryEventConfig.FindEvent(NameString("ManyCharactersKilled"), NameString("Soldier")), nullptr);
+    const auto* attack = static_cast<const OstrakStoryEventShelterAttackedConfigEntry*>(
+        gOstrakStoryEventConfig.FindEvent(NameString("ShelterAttacked"), NameString()));
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->ModuleDescriptors.Size(), 6);
+    gOstrakComfortConfig.Clear();
+    gOstrakStoryEventConfig.Clear();
+}
+}  // namespace
+#endif
