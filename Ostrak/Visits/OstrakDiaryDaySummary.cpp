@@ -1,5 +1,7 @@
 #include "Ostrak/Visits/OstrakDiaryDaySummary.h"
 
+#include <string>
+
 #include "Core/GameConsole.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -7,6 +9,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/Visits/OstrakDiaryEntryShelterAttacked.h"
 
 namespace
 {
@@ -253,10 +256,27 @@ void OstrakDiaryDaySummary::HideChildEntriesWithoutChild()
     }
 }
 
+void OstrakDiaryDaySummary::LogAttackReports() const
+{
+    for (const OstrakDiaryEntry* entry : Collected)
+        if (const auto* attack = As<const OstrakDiaryEntryShelterAttacked>(const_cast<OstrakDiaryEntry*>(entry)))
+        {
+            DynArray<char16_t> report;
+            attack->BuildDayLogReport(report);
+            std::string text;
+            for (char16_t unit : report)
+                if (unit)
+                    text += unit < 128 ? static_cast<char>(unit) : '?';
+            GameConsole::Print(1, 2, "Day summary: ShelterAttacked: %s", text.c_str());
+        }
+}
+
 void OstrakDiaryDaySummary::SummariseDwellerConditions(OstrakDiary& diary, uint32_t day, const OstrakTime& time)
 {
     OstrakDiaryDaySummary summary;
     summary.Collect(diary, day, time);
+    // The raid was resolved after the first pass: the morning's log tells it.
+    summary.LogAttackReports();
     summary.MarkAilmentsOfTheDead(diary);
     summary.GroupCondition(diary, "Wounded", kDwellerWounded, &Make<OstrakDiaryEntryGroupWounded>);
     summary.GroupCondition(diary, "Hungry", kDwellerHungry, &Make<OstrakDiaryEntryGroupHungry>);

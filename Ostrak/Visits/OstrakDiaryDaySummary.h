@@ -47,6 +47,8 @@ private:
     void GroupCondition(OstrakDiary& diary, const char* parameter, int kind,
                         OstrakDiaryGroupLeveledParamEntry* (*make)());
     void HideChildEntriesWithoutChild();
+    // Logs the description of each of the night's shelter attacks.
+    void LogAttackReports() const;
     // Links the entry to its story event and appends it to the diary.
     static void Append(OstrakDiary& diary, OstrakDiaryEntry* entry, int names);
 
