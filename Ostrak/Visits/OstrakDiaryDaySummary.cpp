@@ -115,7 +115,7 @@ void OstrakDiaryDaySummary::GroupKilledCharacter(const OstrakDiary& diary, Ostra
     const OstrakPersonalInfo* character = killed ? diary.FindCharacterByName(killed->CharacterName) : nullptr;
     if (!character)
         return;
-    uint32_t group = character->MoraleEntity == kDefencelessVictim ? kCivilian : character->MoraleEntity;
+    const uint32_t group = character->MoraleEntity == kDefencelessVictim ? kCivilian : character->MoraleEntity;
     if (group < static_cast<uint32_t>(kClassCount))
         Killed[group].Add(entry);
     for (OstrakDiaryEntry* other : Collected)
@@ -130,11 +130,10 @@ void OstrakDiaryDaySummary::FoldBeatingAndTheft(OstrakDiary& diary, OstrakDiaryE
     if (!opponent)
         return;
     const bool civilian = opponent->MoraleEntity == kCivilian || opponent->MoraleEntity == kDefencelessVictim;
-    // The walk meets the entries appended below only after the collected
-    // list ends, so indices stay valid.
-    for (int i = 0; i < Collected.Size(); ++i)
+    // Every theft of the night becomes one beating-and-theft entry; the new
+    // entries go to the diary, not into this walk.
+    for (OstrakDiaryEntry* other : Collected)
     {
-        OstrakDiaryEntry* other = Collected[i];
         if (other->IsDisabled() || other->GetKind() == OSTRAK_DIARY_CHARACTERKILLED)
             continue;
         if (other != entry && other->ConcernsCharacter(*opponent))
@@ -258,8 +257,8 @@ void OstrakDiaryDaySummary::HideChildEntriesWithoutChild()
 
 void OstrakDiaryDaySummary::LogAttackReports() const
 {
-    for (const OstrakDiaryEntry* entry : Collected)
-        if (const auto* attack = As<const OstrakDiaryEntryShelterAttacked>(const_cast<OstrakDiaryEntry*>(entry)))
+    for (OstrakDiaryEntry* entry : Collected)
+        if (const OstrakDiaryEntryShelterAttacked* attack = As<OstrakDiaryEntryShelterAttacked>(entry))
         {
             DynArray<char16_t> report;
             attack->BuildDayLogReport(report);
