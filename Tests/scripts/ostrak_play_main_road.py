@@ -14,8 +14,9 @@ a new process and checks the frames the run wrote.
    scavenger back with the loot moved into the shelter's stock (which grows
    by it), the diary's entries of the new day, the scavenger in, the day
    begun, the script through); the morning's summary logs the night's
-   attack, and the shelter's stock opened from the HUD shows the shelter
-   description the log prints (read from a frame by Tesseract).
+   attack and groups its wounded, and the shelter's stock opened from the
+   HUD shows the shelter description the log prints (read from a frame by
+   Tesseract).
 2. `--continue` in a new process with the same documents: the loaded global
    state of the morning's save (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -150,6 +151,8 @@ def shelter_description_on_screen(log, shots, work):
     attack = [l for l in log if re.match(r"^Day summary: ShelterAttacked: \S", l)]
     if not attack:
         return "the morning logged no description of the night's attack"
+    if not any(re.match(r"^Day summary: GroupWounded \([2-9]\d* characters\)", l) for l in log):
+        return "the morning's summary made no group of the raid's wounded"
     at = [i for i, l in enumerate(log) if DESCRIPTION.match(l)]
     titles = [m.group(1) for m in (DESCRIPTION_TITLE.match(l) for l in log) if m]
     if not at or not titles:
