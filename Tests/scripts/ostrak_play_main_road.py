@@ -258,6 +258,10 @@ def main():
     if late:
         print("the morning waited out its bound: %s" % late[0])
         return 1
+    description = shelter_description_on_screen(log, shots, work)
+    if description:
+        print(description)
+        return 1
     walk = walk_on_screen(log)
     if isinstance(walk, str):
         print(walk)
@@ -265,10 +269,6 @@ def main():
     meal = meal_eaten(log)
     if meal:
         print(meal)
-        return 1
-    description = shelter_description_on_screen(log, shots, work)
-    if description:
-        print(description)
         return 1
 
     # 2. Continue in a new process: what loads is what was stored.
