@@ -124,6 +124,16 @@ public:
                                                      RTTIObjectIO::NestedFlags(flags));
     }
     uint32_t GetLayoutHash(const void*) const override { return C::BuildPropertyManager()->GetLayoutSignature(nullptr); }
+    // XML form: the record's properties inside the property's element, as
+    // a list of records holds them inside each entry.
+    void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override
+    {
+        C::BuildPropertyManager()->WritePropertiesToXML(GetAddress(owner), element, RTTIObjectIO::NestedFlags(flags));
+    }
+    void ReadXML(void* owner, TiXmlElement* element, uint32_t flags) const override
+    {
+        C::BuildPropertyManager()->ReadPropertiesFromXML(GetAddress(owner), element, RTTIObjectIO::NestedFlags(flags));
+    }
 };
 
 // Kind 5: an owned pointer to an object of any registered class derived from

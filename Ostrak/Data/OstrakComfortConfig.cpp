@@ -4,6 +4,7 @@
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RTTIPropertyObjects.h"
 
 RTTI_IMPLEMENT_RECORD(OstrakComfortEntry, "A comfort range and its effect on depression")
 
@@ -36,6 +37,10 @@ RTTI_IMPLEMENT_BUILDER(OstrakComfortConfig, (void)0, "RTTIPropertiesBase", "Ostr
 void OstrakComfortConfig::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef OstrakComfortConfig C;
+    m->AddMemberProperty<RTTIPropertyEmbeddedRecord<OstrakShelterTextDefinition>>(
+        "Shelter description(One)", &C::ShelterDescriptionOne, 0x500000, nullptr, nullptr);
+    m->AddMemberProperty<RTTIPropertyEmbeddedRecord<OstrakShelterTextDefinition>>(
+        "Shelter description(Many)", &C::ShelterDescriptionMany, 0x500000, nullptr, nullptr);
     m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakComfortEntry>>(
         "ComfortEntries", &C::ComfortEntries, 0x110000, nullptr, nullptr);
     m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakComfortClassEntry>>(
@@ -47,6 +52,8 @@ void OstrakComfortConfig::Clear()
 {
     ComfortEntries.Reset();
     ComfortClasses.Reset();
+    ShelterDescriptionOne.Clear();
+    ShelterDescriptionMany.Clear();
 }
 
 const OstrakComfortEntry* OstrakComfortConfig::GetEntryForComfort(int32_t comfort) const

@@ -2,9 +2,9 @@
 // "common/OstrakComfortConfig.bin". A table of comfort ranges says how much a
 // dweller's depression falls at each comfort and the value below which
 // comfort does not push it; a table of comfort classes caps what the items
-// of one class give together; a night in a bed adds a fixed comfort. The
-// shelter description texts join it with the description code. One global
-// instance, read by the game thread.
+// of one class give together; a night in a bed adds a fixed comfort; the
+// sentences of the shelter description, one set for a shelter of one person
+// and one for more. One global instance, read by the game thread.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "Core/NameString.h"
 #include "Core/RTTIRegistration.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
+#include "Ostrak/Data/OstrakShelterTextDefinition.h"
 
 // One comfort range (both bounds inclusive).
 struct OstrakComfortEntry
@@ -52,14 +53,15 @@ class OstrakComfortConfig : public OstrakConfigBase
 {
     RTTI_DECLARE_CLASS(OstrakComfortConfig)
 public:
-    OstrakComfortConfig() = default;
+    OstrakComfortConfig() { ShelterDescriptionOne.Singular = true; }
     ~OstrakComfortConfig() override = default;
     OstrakComfortConfig(const OstrakComfortConfig&) = delete;
     OstrakComfortConfig& operator=(const OstrakComfortConfig&) = delete;
 
     const char* GetConfigName() const override { return "OstrakComfortConfig"; }
     const char* GetDisplayName() const override { return "Ostrak Comfort Config"; }
-    // Empties both tables; the bed bonus stays.
+    // Empties both tables and both description sets; the bed bonus and the
+    // sets' Singular marks stay.
     void Clear() override;
 
     // The first range, in list order, that holds the comfort; null when none
@@ -71,6 +73,8 @@ public:
     DynArray<OstrakComfortEntry> ComfortEntries;
     DynArray<OstrakComfortClassEntry> ComfortClasses;
     int32_t ComfortAddAfterSleepInBed = 5;
+    OstrakShelterTextDefinition ShelterDescriptionOne;
+    OstrakShelterTextDefinition ShelterDescriptionMany;
 };
 
 extern OstrakComfortConfig gOstrakComfortConfig;

@@ -463,6 +463,7 @@ void OstrakFlowStateShelterDay::OnInventoryButton()
     InventoryParams.Receiver = AsItem(gOstrakGameDelegate.GetFocusData()->GetSelected());
     InventoryParams.ReceiverStock = &gOstrakGlobalState.GlobalInventory;
     InventoryParams.InShelter = true;
+    InventoryParams.Mode = 1;  // the shelter's stock, with the shelter's description
     gOstrakGameDelegate.OpenUIPanel("Inventory", &InventoryParams, true);
 }
 

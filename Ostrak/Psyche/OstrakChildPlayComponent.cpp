@@ -494,7 +494,7 @@ void OstrakChildComponent::CheckProtectorLost()
     const uint32_t since = dayOfWar > 2 ? dayOfWar - 2 : 0;
     const OstrakTime time{std::min<uint32_t>(gOstrakMainParams.DayEndHour, 24), 0};
     DynArray<OstrakDiaryEntry*> entries;
-    gOstrakDiary.CollectEntriesSince(since, time, entries);
+    gOstrakDiary.CollectEntriesOfDay(since, time, entries);
     bool lost = false;
     for (const OstrakDiaryEntry* entry : entries)
         if (entry && entry->DwellerGuid == CurrentProtector && IsDeparture(*entry))

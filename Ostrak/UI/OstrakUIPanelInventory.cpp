@@ -1,7 +1,10 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 
+#include <string>
+
 #include "Core/GameConsole.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakShelterTextDefinition.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
@@ -22,6 +25,8 @@ void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
     Hint = root->FindElementByName("HINT");
     BackButton = root->FindElementByName("BUTTON_BACK");
     GoButton = root->FindElementByName("BUTTON_GOSCAVENGE");
+    ShelterTitle = root->FindElementByName("SHELTER_INFO_TEXT_TITLE");
+    ShelterText = root->FindElementByName("SHELTER_INFO_TEXT");
     ShowSearchButtons(false);
 }
 
@@ -44,6 +49,33 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
                            HasReceiver && Receiver.Get() ? Receiver.Get()->GetNameText() : "the shelter",
                            HasGiver && Giver.Get() ? Giver.Get()->GetNameText() : "a container",
                            SearchedContainer->GetTotalItemCount());
+    if (own && own->Mode == 1)
+        ShowShelterDescription();
+}
+
+void OstrakUIPanelInventory::ShowShelterDescription()
+{
+    UIElement* title = ShelterTitle.Get();
+    UIElement* body = ShelterText.Get();
+    if (!(title && title->IsUITextBase()) && !(body && body->IsUITextBase()))
+        return;
+    OstrakShelterDescription description;
+    OstrakShelterTextDefinition::BuildShelterDescription(description);
+    if (title && title->IsUITextBase())
+        static_cast<UITextBase*>(title)->SetTextRawWide(description.Title.GetData());
+    if (body && body->IsUITextBase())
+        static_cast<UITextBase*>(body)->SetTextRawWide(description.Body.GetData());
+    // The log carries the shown texts (line breaks as "|"), so a played run
+    // can compare them with the screen.
+    auto ascii = [](const DynArray<char16_t>& text) {
+        std::string line;
+        for (char16_t unit : text)
+            if (unit)
+                line += unit == u'\n' ? '|' : (unit < 128 ? static_cast<char>(unit) : '?');
+        return line;
+    };
+    GameConsole::Print(1, 4, "Shelter description title: %s", ascii(description.Title).c_str());
+    GameConsole::Print(1, 4, "Shelter description: %s", ascii(description.Body).c_str());
 }
 
 void OstrakUIPanelInventory::OnHidden()

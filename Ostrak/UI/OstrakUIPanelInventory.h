@@ -53,6 +53,9 @@ private:
     static void OnTakeAllButton(SafePointerRoot* agent, const UIEvent& event);
     static void OnExitButton(SafePointerRoot* agent, const UIEvent& event);
     void ShowSearchButtons(bool shown);
+    // The shelter's description into "SHELTER_INFO_TEXT_TITLE" and
+    // "SHELTER_INFO_TEXT" when the layout has them.
+    void ShowShelterDescription();
 
     SafePointer<UIElement> TakeAllButton;
     SafePointer<UIElement> ExitButton;
@@ -60,6 +63,8 @@ private:
     SafePointer<UIElement> GoButton;
     SafePointer<UIElement> Title;
     SafePointer<UIElement> Hint;
+    SafePointer<UIElement> ShelterTitle;
+    SafePointer<UIElement> ShelterText;
     // The opener's containers, kept while the panel is open (they belong to
     // the entities named below, which may go: then they are not used).
     SafePointer<OstrakItemEntity> Receiver;

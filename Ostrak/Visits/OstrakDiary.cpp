@@ -745,7 +745,7 @@ void OstrakDiary::CollectEntriesSince(uint32_t day, const OstrakTime& time, DynA
         out.Add(returned);
 }
 
-void OstrakDiary::CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const
+void OstrakDiary::CollectEntriesOfDay(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const
 {
     for (int i = Entries.Size() - 1; i >= 0; --i)
     {

@@ -121,8 +121,9 @@ public:
     // returned-from-scavenge entry (the latest day's) last.
     void CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out,
                              uint32_t excludeFlags, bool quiet, bool quietToo) const;
-    // The day summary's form: the visible entries after the moment.
-    void CollectEntriesSince(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const;
+    // The day summary's form: every entry not hidden whose day is later, or
+    // the same day at a later time of the game day; newest first.
+    void CollectEntriesOfDay(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const;
     void PrintEntries() const;
 
     // ---- Persistence and lifecycle.

@@ -350,6 +350,11 @@ const char* OstrakDiaryEntry::GetKindName() const
     return GetKindNameOf(kind);
 }
 
+bool OstrakDiaryEntry::ConcernsCharacter(const OstrakPersonalInfo& character) const
+{
+    return IsAboutCharacter(character.Name);
+}
+
 void OstrakDiaryEntry::ResolveConfigEntry()
 {
     // A kind outside the table ("INVALID_TYPE") links nothing, whatever the

@@ -105,6 +105,9 @@ public:
     virtual const OstrakTextureData* GetEndLogPicture() const;
     virtual void LocalizeText(const NameString& key, DynArray<char16_t>& out, bool protectorPerspective) const;
 
+    // Whether the entry is about that character (its dweller, or a second
+    // character or group member the kind names).
+    bool ConcernsCharacter(const OstrakPersonalInfo& character) const;
     void AddFlags(uint32_t bits) { Flags |= bits; }
     bool IsDisabled() const { return (Flags & OSTRAK_DIARY_DISABLED) != 0; }
     // Links the story event of GetKindName / GetSubId (or none).

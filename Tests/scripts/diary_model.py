@@ -11,7 +11,11 @@ The saved diary (DiaryBuffer), all numbers little-endian:
     OstrakDiaryEntryVisitor: Result u32, VisitName (name)
     OstrakDiaryEntryCombat: OpponentName (name), DwellerInitiated, CloseCombat (bytes)
     OstrakDiaryGroupLeveledParamEntry: CharacterNames (u32 count, names)
-    OstrakDiaryLeveledParamEntry: Level u32
+    OstrakDiaryEntryBeatAndItemsStolen: CharacterName (name), Value f32
+    OstrakDiaryEntryCharacterKilled: CharacterName (name)
+    OstrakDiaryEntryItemsStolen: Value f32
+    OstrakDiaryEntryGroupCharacterKilled: MoraleEntity u32, CharacterNames (u32 count, names)
+    OstrakDiaryLeveledParamEntry: Level u32 (also the wounded, hungry and sick entries)
   i32 characters, then per character the personal record, class version 2:
     u32 0xDEADD00D, u32 2, Name, CustomName (u32 count, u16 units),
     LocalizedName, LocalizedProtectorName, SkillsTxt, DeathNote, Bio, BioLogID,
@@ -135,6 +139,17 @@ def parse(path):
             head += " result=%d visit=%s" % (r.u32(), r.name())
         elif cls == "OstrakDiaryEntryCombat":
             head += " opponent=%s initiated=%d close=%d" % (r.name(), r.byte(), r.byte())
+        elif cls == "OstrakDiaryEntryBeatAndItemsStolen":
+            head += " character=%s value=%.1f" % (r.name(), struct.unpack("<f", r.take(4))[0])
+        elif cls == "OstrakDiaryEntryCharacterKilled":
+            head += " character=%s" % r.name()
+        elif cls == "OstrakDiaryEntryItemsStolen":
+            head += " value=%.1f" % struct.unpack("<f", r.take(4))[0]
+        elif cls in ("OstrakDiaryEntryDwellerWounded", "OstrakDiaryEntryDwellerHungry", "OstrakDiaryEntryDwellerSickness"):
+            head += " level=%d" % r.u32()
+        elif cls == "OstrakDiaryEntryGroupCharacterKilled":
+            morale = r.u32()
+            head += " morale=%d names=%s" % (morale, ",".join(r.names()))
         elif cls == "OstrakDiaryEntryGroupWounded":
             names = r.names()
             head += " names=%s level=%d" % (",".join(names), r.u32())

@@ -13,7 +13,10 @@ a new process and checks the frames the run wrote.
    emptied into the backpack, the next morning's save with a stock, the
    scavenger back with the loot moved into the shelter's stock (which grows
    by it), the diary's entries of the new day, the scavenger in, the day
-   begun, the script through).
+   begun, the script through); the morning's summary logs the night's
+   attack and groups its wounded, and the shelter's stock opened from the
+   HUD shows the shelter description the log prints (read from a frame by
+   Tesseract).
 2. `--continue` in a new process with the same documents: the loaded global
    state of the morning's save (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -40,6 +43,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
 
 SIZE = (640, 360)
@@ -179,6 +183,44 @@ def knife_crafted(log, stock):
     return None
 
 
+# The shelter's description: the morning's summary logs the night's attack,
+# and the inventory opened from the HUD shows the description the log
+# prints, read back from a frame written while it is open by Tesseract.
+DESCRIPTION = re.compile(r"^Shelter description: (.*)$")
+DESCRIPTION_TITLE = re.compile(r"^Shelter description title: (.*)$")
+
+
+def words(text):
+    """Compared as words: the wrapped lines and the punctuation are not the text's."""
+    return " ".join(re.sub(r"[^a-z0-9 ]", " ", text.lower()).split())
+
+
+def shelter_description_on_screen(log, shots, work):
+    attack = [l for l in log if re.match(r"^Day summary: ShelterAttacked: \S", l)]
+    if not attack:
+        return "the morning logged no description of the night's attack"
+    if not any(re.match(r"^Day summary: GroupWounded \([2-9]\d* characters\)", l) for l in log):
+        return "the morning's summary made no group of the raid's wounded"
+    at = [i for i, l in enumerate(log) if DESCRIPTION.match(l)]
+    titles = [m.group(1) for m in (DESCRIPTION_TITLE.match(l) for l in log) if m]
+    if not at or not titles:
+        return "no shelter description logged"
+    body = DESCRIPTION.match(log[at[-1]]).group(1)
+    wanted = [words(titles[-1])] + [words(t) for part in body.split("|") for t in part.split(".") if words(t)]
+    written = [int(m.group(1)) for m in (FRAME.match(l) for l in log[at[-1]:]) if m]
+    ocr = ""
+    for frame in written[2:5]:
+        shot = os.path.join(shots, "frame-%06d.png" % frame)
+        if os.path.exists(shot):
+            # The inventory's box below its hint, in the 640 x 360 frame.
+            ocr = words(ostrak_screenshot_text.read_text(shot, os.path.join(work, "description3x.png"),
+                                                         crop="360x140+140+160", psm="6"))
+            if all(w in ocr for w in wanted):
+                return None
+    missing = [w for w in wanted if w not in ocr]
+    return "the shelter description on screen lacks %s; Tesseract read: %s" % (missing, ocr[:2000])
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -285,6 +327,10 @@ def main():
     late = [l for l in log if " still comes in after " in l]
     if late:
         print("the morning waited out its bound: %s" % late[0])
+        return 1
+    description = shelter_description_on_screen(log, shots, work)
+    if description:
+        print(description)
         return 1
     walk = walk_on_screen(log)
     if isinstance(walk, str):

@@ -11,6 +11,32 @@ import subprocess
 import sys
 
 
+def read_text(shot, big, texts=(), crop=None, psm="11"):
+    """What Tesseract reads in the frame `shot` (scratch image `big`; `crop`
+    an ImageMagick geometry "WxH+X+Y" of the part to read); stops early once
+    every one of `texts` has been read."""
+    # Tesseract reads small UI text better three times larger. Light text
+    # on a dark box among coloured HUD quads can defeat its page analysis,
+    # so the frame is also read as a black-on-white mask of its bright
+    # pixels (each colour channel in turn); a text counts when any reading
+    # holds it.
+    ocr = ""
+    variants = [["-resize", "300%"]] + [["-channel", c, "-separate", "+channel", "-threshold", "60%", "-negate",
+                                          "-resize", "200%"] for c in ("G", "R")]
+    # One thread: Tesseract's own threads crawl on a machine whose cores are
+    # all busy.
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    for variant in variants:
+        subprocess.run(["convert", shot] + (["-crop", crop, "+repage"] if crop else []) + variant + [big], check=True)
+        # A HUD is scattered text, not a page: sparse-text segmentation finds
+        # each label wherever it sits.
+        ocr += subprocess.run(["tesseract", big, "-", "--psm", psm], capture_output=True, text=True,
+                              env=env).stdout + "\n"
+        if texts and all(t in ocr for t in texts):
+            break
+    return ocr
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
@@ -34,21 +60,7 @@ def main():
     if begin < 0 or end < begin or "[dejavusans]" not in log[begin:end]:
         print("no font table in the log:\n" + log[-4000:])
         return 1
-    # Tesseract reads small UI text better three times larger. Light text
-    # on a dark box among coloured HUD quads can defeat its page analysis,
-    # so the frame is also read as a black-on-white mask of its bright
-    # pixels (each colour channel in turn); a text counts when any reading
-    # holds it.
-    ocr = ""
-    variants = [["-resize", "300%"]] + [["-channel", c, "-separate", "+channel", "-threshold", "60%", "-negate",
-                                          "-resize", "200%"] for c in ("G", "R")]
-    for variant in variants:
-        subprocess.run(["convert", shot] + variant + [big], check=True)
-        # A HUD is scattered text, not a page: sparse-text segmentation finds
-        # each label wherever it sits.
-        ocr += subprocess.run(["tesseract", big, "-", "--psm", "11"], capture_output=True, text=True).stdout + "\n"
-        if all(t in ocr for t in texts):
-            break
+    ocr = read_text(shot, big, texts)
     missing = [t for t in texts if t not in ocr]
     if missing:
         print("not read: %s\nTesseract read:\n%s" % (missing, ocr))

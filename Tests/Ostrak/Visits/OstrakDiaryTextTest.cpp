@@ -215,6 +215,24 @@ TEST_F(OstrakShelterAttackReportTest, ModulesJoinIntoTheReport)
     EXPECT_EQ(Report(), "They found the shelter empty.|");
 }
 
+// Four modules, the third only joining: the attack power's choice (7: the
+// second text) and the truncated loss's (2.9 -> 2: the first text) pick the
+// joining text from 1 to 0; the last module's blank ends the text. No
+// modules with people inside: an empty text (its terminating zero only).
+TEST_F(OstrakShelterAttackReportTest, FourModulesAndNone)
+{
+    Link->ModuleDescriptors.Resize(4);
+    Entry.AttackPower = 7;
+    Entry.Loss = 2.9f;
+    EXPECT_EQ(Report(), "Night. A strong attack but little was lost. |");
+    Entry.Loss = 10.99f;
+    EXPECT_EQ(Report(), "Night. A strong attack but little was lost. |");
+    Entry.Loss = 11.0f;
+    EXPECT_EQ(Report(), "Night. A strong attack and much was lost. |");
+    Link->ModuleDescriptors.Clear();
+    EXPECT_EQ(Report(), "|");  // nothing but the end of the text
+}
+
 TEST_F(OstrakShelterAttackReportTest, BigPictureNeedsEveryThreshold)
 {
     Link->EnableDayLogBigPicture = true;
