@@ -98,6 +98,14 @@ public:
     // The music entry starts on the music voice (streamed, music class,
     // mixer channel 6); the id of the started sound, 0 when none started.
     uint32_t PlayMusicEntry(const NameString& entryName);
+    // A game begins: the music, the ambience and the radio stations stop at
+    // once. Entity-bound ambient sounds belong to their entities and stay.
+    void StopAll()
+    {
+        Playing = false;
+        StopAmbience();
+        StopRadioStations();
+    }
     // Back to the radio mode: the ambience and the radio stations that play
     // fade out and go.
     void PlayRadio() { StopAmbience(); }
