@@ -1,0 +1,298 @@
+// The music and ambience director against a recording sound output and a
+// clock the test moves: tags and variants, the choice by group priority, the
+// fades along the groups' curves, secondary ambience and the mixer channel
+// fades.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/OstrakSoundGroupsParams.h"
+
+namespace
+{
+double gNow = 0.0;
+double TestClock() { return gNow; }
+
+class RecordingOutput : public OstrakMusicDirectorOutput
+{
+public:
+    uint32_t PlayEntry(const NameString& entry, Entity*, uint32_t channel, const DynArray<NameString>*) override
+    {
+        const uint32_t voice = NextVoice++;
+        Log("play %s %u -> %u", entry.GetTextSafe(), channel, voice);
+        return voice;
+    }
+    void PauseVoice(uint32_t voice, Entity*, float fade) override { Log("pause %u %g", voice, fade); }
+    void ResumeVoice(uint32_t voice, Entity*, float fade) override { Log("resume %u %g", voice, fade); }
+    void SetVoiceVolume(uint32_t voice, Entity*, float volume, float) override
+    {
+        Volumes[voice] = volume;
+        if (LogVolumes)
+            Log("volume %u %g", voice, volume);
+    }
+    void StopVoice(uint32_t voice, Entity*, float fade) override { Log("stop %u %g", voice, fade); }
+    void SetChannelVolume(uint32_t channel, float volume, float fade) override
+    {
+        Log("channel %u %g %g", channel, volume, fade);
+    }
+    bool Has(const std::string& line) const
+    {
+        for (const std::string& l : Lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+    template <class... A>
+    void Log(const char* format, A... a)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), format, a...);
+        Lines.push_back(line);
+    }
+    std::vector<std::string> Lines;
+    float Volumes[256] = {};
+    uint32_t NextVoice = 100;
+    bool LogVolumes = false;
+};
+
+OstrakSoundGroupsParamsEntry* Group(const char* name, uint32_t priority, bool accepts, float fadeSeconds)
+{
+    auto* group = new OstrakSoundGroupsParamsEntry();
+    group->Name = NameString(name);
+    group->Priority = priority;
+    group->AcceptSecondaryAmbients = accepts;
+    group->FadeCurves.Keys.Reset();
+    group->FadeCurves.KeyTimes.Reset();
+    group->FadeCurves.KeyFlags.Reset();
+    group->FadeCurves.AddKey(Vector(0, 1, 0, 0), -1, 0.0f);
+    group->FadeCurves.AddKey(Vector(1, 0, 0, 0), -1, fadeSeconds);
+    return group;
+}
+
+// A sound entry whose lists are {group, required tag or none}.
+void AddEntry(const char* name, std::initializer_list<std::pair<const char*, const char*>> lists, float volume = 1.0f)
+{
+    SoundEntryParams params;
+    params.Volume = volume;
+    for (const auto& l : lists)
+    {
+        SoundEntrySoundList list;
+        list.Group = NameString(l.first);
+        if (l.second)
+            list.Tags.Add(NameString(l.second));
+        list.Sounds.Add(NameString((std::string(l.first) + ".wav").c_str()));
+        params.Lists.Add(list);
+    }
+    ASSERT_TRUE(gSoundEntriesContainer.AddSoundEntry(name, &params));
+}
+
+class OstrakMusicDirectorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gNow = 10.0;
+        Groups.Groups.Add(Group("Shelter", OSTRAK_SOUND_GROUP_LOW, true, 1.0f));
+        Groups.Groups.Add(Group("Cellar", OSTRAK_SOUND_GROUP_LOW, true, 1.0f));
+        Groups.Groups.Add(Group("Night", OSTRAK_SOUND_GROUP_HIGH, false, 0.5f));
+        Groups.Groups.Add(Group("RADIO", OSTRAK_SOUND_GROUP_MEDIUM, true, 4.0f));
+        AddEntry("Amb_Shelter", {{"Night", "night"}, {"Shelter", nullptr}}, 0.5f);
+        AddEntry("Amb_Cellar", {{"Cellar", nullptr}});
+        AddEntry("Amb_Nowhere", {{"Nowhere", "never"}});
+        AddEntry("Hum", {{"Hum", nullptr}});
+        Director.SetClock(&TestClock);
+        Director.SetSoundGroups(&Groups);
+        Director.SetOutput(&Out);
+    }
+    void TearDown() override { gSoundEntriesContainer.RemoveAllSoundEntries(); }
+    // Ticks at the given time, with the console's lines swallowed.
+    std::string TickAt(double t)
+    {
+        gNow = t;
+        testing::internal::CaptureStderr();
+        Director.Tick();
+        GameConsole::Flush();
+        return testing::internal::GetCapturedStderr();
+    }
+    const OstrakMusicDirector::AmbienceEntry& Main(int i) const { return Director.GetMainEntries()[i]; }
+    static uint32_t Fade(const OstrakMusicDirector::AmbienceEntry& e) { return e.State & OSTRAK_AMBIENCE_FADE_MASK; }
+
+    OstrakSoundGroupsParams Groups;
+    RecordingOutput Out;
+    OstrakMusicDirector Director;
+};
+}  // namespace
+
+TEST_F(OstrakMusicDirectorTest, TheSameEntryAndTagRefreshesInsteadOfAdding)
+{
+    Director.AddAmbience(NameString("Amb_Shelter"));
+    ASSERT_EQ(Director.GetMainEntries().Size(), 1);
+    const uint32_t first = Main(0).Sequence;
+    EXPECT_EQ(Main(0).Variant, NameString("Shelter"));
+    EXPECT_EQ(Main(0).VariantIndex, 1);
+    EXPECT_EQ(Main(0).EntryVolume, 0.5f);
+    Director.AddAmbience(NameString("Amb_Shelter"));
+    ASSERT_EQ(Director.GetMainEntries().Size(), 1);
+    EXPECT_GT(Main(0).Sequence, first);
+    // The entry's own tag chooses another list: a second entry.
+    Director.AddAmbience(NameString("Amb_Shelter"), NameString("night"));
+    ASSERT_EQ(Director.GetMainEntries().Size(), 2);
+    EXPECT_EQ(Main(1).Variant, NameString("Night"));
+    EXPECT_TRUE(Director.GetActiveTags().IsEmpty());  // the choice's tag went again
+    Director.AddAmbience(NameString());
+    EXPECT_EQ(Director.GetMainEntries().Size(), 2);
+}
+
+TEST_F(OstrakMusicDirectorTest, EqualPriorityPlaysTheNewestAndTheOtherFadesOut)
+{
+    Director.AddAmbience(NameString("Amb_Shelter"));
+    TickAt(10.0);
+    EXPECT_TRUE(Out.Has("play Amb_Shelter 2 -> 100"));
+    EXPECT_EQ(Director.GetCurrentGroup(), NameString("Shelter"));
+    TickAt(11.0);
+    EXPECT_EQ(Fade(Main(0)), uint32_t(OSTRAK_AMBIENCE_FULL));
+
+    Director.AddAmbience(NameString("Amb_Cellar"));  // same priority, newer
+    TickAt(11.0);
+    EXPECT_TRUE(Out.Has("play Amb_Cellar 2 -> 101"));
+    EXPECT_EQ(Fade(Main(0)), uint32_t(OSTRAK_AMBIENCE_FADING_OUT));
+    EXPECT_EQ(Fade(Main(1)), uint32_t(OSTRAK_AMBIENCE_FADING_IN));
+    TickAt(11.25);
+    EXPECT_NEAR(Main(0).Level, 0.75f, 1e-5);
+    EXPECT_NEAR(Out.Volumes[100], 0.75f * 0.5f, 1e-5);  // level times the entry's volume
+    EXPECT_NEAR(Main(1).Level, 0.25f, 1e-5);
+    TickAt(12.0);
+    EXPECT_EQ(Fade(Main(0)), uint32_t(OSTRAK_AMBIENCE_SILENT));
+    EXPECT_TRUE(Out.Has("pause 100 0"));
+    EXPECT_EQ(Fade(Main(1)), uint32_t(OSTRAK_AMBIENCE_FULL));
+
+    // Refreshing the first makes it the newest: it resumes, not restarts.
+    Director.AddAmbience(NameString("Amb_Shelter"));
+    TickAt(12.0);
+    TickAt(12.5);
+    EXPECT_TRUE(Out.Has("resume 100 0"));
+    EXPECT_FALSE(Out.Has("play Amb_Shelter 2 -> 102"));
+    EXPECT_NEAR(Main(0).Level, 0.5f, 1e-5);
+    // An entry that matches no list never plays.
+    Director.AddAmbience(NameString("Amb_Nowhere"));
+    TickAt(13.0);
+    EXPECT_EQ(Director.GetMainEntries()[2].VariantIndex, -1);
+    EXPECT_EQ(Out.NextVoice, 102u);
+}
+
+TEST_F(OstrakMusicDirectorTest, ATagChangeFadesTheOldVariantOutAndTheNewIn)
+{
+    Director.AddAmbience(NameString("Amb_Shelter"));
+    TickAt(10.0);
+    TickAt(11.0);
+    Director.AddTag(NameString("night"));
+    Director.AddTag(NameString("night"));  // counted: no second change
+    EXPECT_EQ(Director.GetTagCount(NameString("night")), 2);
+    EXPECT_EQ(ActiveSoundTags.Size(), 1);
+    TickAt(11.0);
+    ASSERT_EQ(Director.GetMainEntries().Size(), 2);
+    EXPECT_EQ(Main(0).State, uint32_t(OSTRAK_AMBIENCE_FADING_OUT | OSTRAK_AMBIENCE_DISCARD));
+    EXPECT_EQ(Main(1).Variant, NameString("Night"));
+    EXPECT_EQ(Fade(Main(1)), uint32_t(OSTRAK_AMBIENCE_FADING_IN));
+    EXPECT_EQ(Director.GetCurrentGroup(), NameString("Night"));
+    EXPECT_TRUE(Out.Has("play Amb_Shelter 2 -> 101"));
+    // The Night group's half-second curves: the old variant is gone after it.
+    TickAt(11.5);
+    ASSERT_EQ(Director.GetMainEntries().Size(), 1);
+    EXPECT_TRUE(Out.Has("stop 100 0"));
+    EXPECT_EQ(Fade(Main(0)), uint32_t(OSTRAK_AMBIENCE_FULL));
+
+    Director.RemoveTag(NameString("nothing"));
+    Director.RemoveTag(NameString("night"));
+    EXPECT_EQ(ActiveSoundTags.Size(), 1);
+    Director.RemoveTag(NameString("night"));
+    EXPECT_EQ(ActiveSoundTags.Size(), 0);
+    TickAt(11.5);
+    ASSERT_EQ(Director.GetMainEntries().Size(), 2);
+    EXPECT_EQ(Main(1).Variant, NameString("Shelter"));
+}
+
+TEST_F(OstrakMusicDirectorTest, StopAmbienceFadesAlongTheRadioCurveAndRemovesSilentEntries)
+{
+    Director.AddAmbience(NameString("Amb_Cellar"));
+    TickAt(10.0);
+    TickAt(11.0);
+    const int32_t hum = Director.AddSecondaryAmbience(NameString("Hum"), nullptr);
+    TickAt(12.0);
+    Director.StopAmbience();
+    EXPECT_FALSE(Director.HasAmbience(NameString("Amb_Cellar")));
+    TickAt(12.0);  // the choice finds nobody: both clocks restart here
+    EXPECT_EQ(Director.GetCurrentGroup(), NameString("RADIO"));
+    TickAt(14.0);
+    EXPECT_NEAR(Main(0).Level, 0.5f, 1e-5);
+    EXPECT_NEAR(Director.GetSecondaryEntries()[0].Level, 0.5f, 1e-5);
+    TickAt(16.0);
+    EXPECT_TRUE(Director.GetMainEntries().IsEmpty());
+    EXPECT_TRUE(Director.GetSecondaryEntries().IsEmpty());
+    EXPECT_TRUE(Out.Has("stop 100 0"));
+    EXPECT_TRUE(Out.Has("stop " + std::to_string(hum) + " 0"));
+}
+
+TEST_F(OstrakMusicDirectorTest, SecondaryAmbienceUnderANonAcceptingGroupStaysSilent)
+{
+    Director.AddAmbience(NameString("Amb_Shelter"), NameString("night"));
+    TickAt(10.0);
+    ASSERT_EQ(Director.GetCurrentGroup(), NameString("Night"));
+    Out.LogVolumes = true;
+    const int32_t voice = Director.AddSecondaryAmbience(NameString("Hum"), nullptr);
+    EXPECT_TRUE(Out.Has("volume " + std::to_string(voice) + " 0"));
+    ASSERT_EQ(Director.GetSecondaryEntries().Size(), 1);
+    EXPECT_EQ(Fade(Director.GetSecondaryEntries()[0]), uint32_t(OSTRAK_AMBIENCE_SILENT));
+    // Channel 1 follows the group's fade-out curve.
+    TickAt(10.25);
+    EXPECT_NEAR(Director.GetChannelScale(1), 0.5f, 1e-5);
+    TickAt(11.0);
+    EXPECT_EQ(Director.GetChannelScale(1), 0.0f);
+    EXPECT_EQ(Director.GetSecondaryEntries()[0].Level, 0.0f);
+    EXPECT_EQ(Director.AddSecondaryAmbience(NameString(), nullptr), -1);
+    Director.RemoveSecondaryAmbience(voice);
+    EXPECT_TRUE(Director.GetSecondaryEntries().IsEmpty());
+
+    // Under an accepting group a new one fades in.
+    Director.FadeOutAmbience(NameString("Amb_Shelter"));
+    Director.AddAmbience(NameString("Amb_Cellar"));
+    TickAt(11.0);
+    ASSERT_EQ(Director.GetCurrentGroup(), NameString("Cellar"));
+    Director.AddSecondaryAmbience(NameString("Hum"), nullptr);
+    EXPECT_EQ(Fade(Director.GetSecondaryEntries()[0]), uint32_t(OSTRAK_AMBIENCE_FADING_IN));
+}
+
+TEST_F(OstrakMusicDirectorTest, AChannelFadeStartsFromThePreviousTarget)
+{
+    Director.SetChannelFade(6, 0.5f, 2.0f);
+    gNow = 11.0;
+    Director.SetChannelFade(6, 1.0f, 2.0f);
+    Director.SetChannelFade(3, 0.25f, 0.0f);
+    Director.SetChannelFade(8, 0.1f, 1.0f);
+    Director.SetChannelFade(uint32_t(-1), 0.1f, 1.0f);
+    const std::vector<std::string> expected = {"channel 6 1 0", "channel 6 0.5 2", "channel 6 0.5 0", "channel 6 1 2",
+                                               "channel 3 0.25 0"};
+    EXPECT_EQ(Out.Lines, expected);
+    EXPECT_EQ(Director.GetChannelTarget(6), 1.0f);
+    // Applied again half-way: the level reached and the rest of the fade.
+    Out.Lines.clear();
+    gNow = 12.0;
+    Director.ApplyChannelFade(6);
+    EXPECT_EQ(Out.Lines, (std::vector<std::string>{"channel 6 0.75 0", "channel 6 1 1"}));
+}
+
+TEST_F(OstrakMusicDirectorTest, AGroupMissingFromTheConfigurationIsReportedAndNeverChosen)
+{
+    AddEntry("Amb_Lost", {{"Lost", nullptr}});
+    Director.AddAmbience(NameString("Amb_Lost"));
+    const std::string log = TickAt(10.0);
+    EXPECT_NE(log.find("Group with nam Lost don't exist"), std::string::npos) << log;
+    EXPECT_TRUE(Director.GetCurrentGroup().IsEmpty());
+    EXPECT_EQ(Out.NextVoice, 100u);
+}
