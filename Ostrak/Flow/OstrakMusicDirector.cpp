@@ -15,8 +15,6 @@ constexpr uint32_t AMBIENT_SOUND_CHANNEL = 1;
 constexpr float AMBIENT_SOUND_FADE = 0.5f;
 // Main and secondary ambience play on this one.
 constexpr uint32_t AMBIENCE_CHANNEL = 2;
-// Music plays on this mixer channel.
-constexpr uint32_t MUSIC_CHANNEL = 6;
 
 // Taken by every added or refreshed ambience entry, for the whole process:
 // among equal priorities the latest taken wins.
@@ -85,6 +83,11 @@ void OstrakMusicDirectorOutput::SetChannelVolume(uint32_t channel, float volume,
     gSoundEngine.SetChannelVolume(channel, volume, fade, 0);
 }
 
+uint32_t OstrakMusicDirectorOutput::PlayFile(const char* file, const SoundParamWrapper& params)
+{
+    return gSoundEngine.PlaySound(file, &params, nullptr);
+}
+
 namespace
 {
 OstrakMusicDirectorOutput gDefaultOutput;
@@ -96,7 +99,7 @@ OstrakMusicDirectorOutput gDefaultOutput;
 OstrakMusicDirector::OstrakMusicDirector()
 {
     const double now = Now();
-    MainFadeStart = SecondaryFadeStart = now;
+    MainFadeStart = SecondaryFadeStart = RadioFadeStart = now;
     for (ChannelFade& channel : Channels)
         channel.Start = now;
 }
@@ -125,6 +128,7 @@ void OstrakMusicDirector::Tick()
     ++Steps;
     TickAmbience();
     TickSecondaryAmbience();
+    TickRadio();
 }
 
 // ---------------------------------------------------------------------------
@@ -527,20 +531,32 @@ void OstrakMusicDirector::StopAll()
             Output().StopVoice(uint32_t(entry.Voice), entry.Owner.Get(), 0.0f);
     MainEntries.Reset();
     SecondaryEntries.Reset();
+    TurnRadioOff();
     if (MusicVoice > 0)
         Output().StopVoice(uint32_t(MusicVoice), nullptr, 0.0f);
-    Playing = false;
-    StopRadioStations();
+    for (DynArray<RadioStation>* stations : {&AmStations, &FmStations})
+    {
+        for (const RadioStation& station : *stations)
+            if (station.Voice != -1)
+                Output().StopVoice(uint32_t(station.Voice), nullptr, 0.0f);
+        stations->Reset();
+    }
+    RadioDay = -1;
+    CloseDelay = 0.0f;
 }
 
 void OstrakMusicDirector::Reset()
 {
     Steps = 0;
-    Playing = false;
     TagCounts.Reset();
     ActiveTags.Reset();
     MainEntries.Reset();
     SecondaryEntries.Reset();
+    AmStations.Reset();
+    FmStations.Reset();
+    ShelterMusicHistory.Reset();
+    ScavengeMusicHistory.Reset();
+    MusicPausingVoices.Reset();
     CurrentGroup = NameString();
     TagsChanged = Reevaluate = false;
     StopAllAmbientSounds();
@@ -613,26 +629,6 @@ void OstrakMusicDirector::ApplyChannelFade(uint32_t channel)
     // The sound engine carries the rest of the fade through by itself.
     if (t < 1.0f)
         Output().SetChannelVolume(channel, fade.Scale * fade.To, (1.0f - t) * fade.Duration);
-}
-
-void OstrakMusicDirector::StopMusic(int32_t voice, float fade)
-{
-    const int32_t which = voice < 0 ? MusicVoice : voice;
-    if (which > 0)
-        Output().StopVoice(uint32_t(which), nullptr, fade);
-    Playing = false;
-}
-
-uint32_t OstrakMusicDirector::PlayMusicEntry(const NameString& entryName)
-{
-    if (entryName.IsEmpty())
-        return 0;
-    const uint32_t id = gSoundEntriesContainer.PlaySoundEntry(entryName.GetText(), nullptr, MUSIC_CHANNEL, &ActiveSoundTags,
-                                                              SOUNDSTARTFLAG_STREAMED | SOUNDSTARTFLAG_MUSIC, nullptr,
-                                                              0.0f, 1.0f);
-    MusicVoice = id != 0 ? int32_t(id) : -1;
-    Playing = id != 0;
-    return id;
 }
 
 OstrakMusicDirector gOstrakMusicDirector;

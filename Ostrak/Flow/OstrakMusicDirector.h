@@ -17,6 +17,7 @@
 
 class Entity;
 class OstrakSoundGroupsParams;
+struct SoundParamWrapper;
 
 enum OstrakAmbienceState : uint32_t
 {
@@ -46,6 +47,19 @@ public:
     virtual void SetVoiceVolume(uint32_t voice, Entity* owner, float volume, float fade);
     virtual void StopVoice(uint32_t voice, Entity* owner, float fade);
     virtual void SetChannelVolume(uint32_t channel, float volume, float fade);
+    // A sound file with the start parameters (the music); the voice id.
+    virtual uint32_t PlayFile(const char* file, const SoundParamWrapper& params);
+};
+
+enum OstrakRadioState : uint32_t
+{
+    OSTRAK_RADIO_OFF = 1,
+    OSTRAK_RADIO_FADING_IN = 2,
+    OSTRAK_RADIO_FADING_OUT = 4,
+    OSTRAK_RADIO_ON = 8,
+    OSTRAK_RADIO_STATE_MASK = 15,
+    // Turned off: keeps playing for the tuned station's delay first.
+    OSTRAK_RADIO_WAIT_FOR_CLOSE_DELAY = 0x40,
 };
 
 class OstrakMusicDirector
@@ -111,24 +125,63 @@ public:
     void StopAmbientSound(int32_t id);
     int GetAmbientSoundCount() const { return AmbientSounds.Size(); }
 
-    // ---- Music and radio.
-    void StopTracks() { Playing = false; }
-    bool IsPlaying() const { return Playing; }
-    // Stops the voice (negative: the music voice) with the fade.
+    // ---- Music.
+    void StopTracks() { StopMusic(-1, 0.0f); }
+    bool IsPlaying() const { return MusicVoice > 0; }
+    int32_t GetMusicVoice() const { return MusicVoice; }
+    // Stops the voice (negative: the music voice) with the fade; the music
+    // voice stays remembered.
     void StopMusic(int32_t voice, float fade);
-    // Every radio station voice of both bands stops with a 1 s fade (no
-    // station plays a voice yet).
-    void StopRadioStations() {}
-    // The music entry starts on the music voice (streamed, music class,
-    // mixer channel 6); the id of the started sound, 0 when none started.
-    uint32_t PlayMusicEntry(const NameString& entryName);
-    // Back to the radio mode: the ambience and the radio stations that play
-    // fade out and go.
+    // The music entry of the sound configuration starts (streamed, music
+    // class, channel 6, endless when it loops); the voice, -1 when no entry
+    // of that name exists. Callers stop the previous music first.
+    int32_t PlayMusicEntry(const NameString& entryName);
+    // The day's shelter music, by the shelter's mood and the season, not
+    // repeated too often; the voice, -1 when none started. Every radio
+    // station stops.
+    int32_t PickShelterMusic();
+    // The night's music: the location's own list when it has one, else the
+    // default list; the voice, -1 when none started.
+    int32_t PickScavengeMusic(const DynArray<NameString>* locationMusic = nullptr);
+    // Whether the name may be picked again: within the newest (lastPlayed - 1)
+    // names of the history it occurs at most `limit` times.
+    static bool IsAllowedByHistory(const NameString& name, int32_t limit, int32_t lastPlayed,
+                                   const DynArray<NameString>& history);
+    // Appends the pick, keeping the newest 23.
+    static void RecordPick(const NameString& name, DynArray<NameString>& history);
+    static constexpr int MUSIC_HISTORY_LENGTH = 23;
+    const DynArray<NameString>& GetShelterMusicHistory() const { return ShelterMusicHistory; }
+    // Voices (guitar tunes) that hold the music paused while they play.
+    void AddMusicPausingVoice(int32_t voice);
+    void RemoveMusicPausingVoice(int32_t voice);
+
+    // ---- The shelter's radio: on and off fade along the "RADIO" group's
+    // curves, each FM station's noise or broadcast fades with the tuning,
+    // and the music gives way while the radio plays.
+    struct RadioStation
+    {
+        NameString SoundEntry;
+        NameString Variant;  // its sound group shapes the band edges
+        int32_t Voice = -1;
+        float Level = 0.0f;
+        float EntryVolume = 1.0f;
+        float FadeInBegin = 0.0f, FadeInEnd = 0.0f, FadeOutBegin = 0.0f, FadeOutEnd = 0.0f;
+        float CloseDelay = 0.0f;  // seconds the radio stays on after closing
+    };
+    void TurnRadioOn();
+    void TurnRadioOff();
+    void SetRadioTuning(float position);
+    void SelectRadioBand(bool am);
+    void RetuneRadio();
+    // Every station voice stops with a 1 s fade.
+    void StopRadioStations();
+    void TickRadio();
+    void BuildFmStations();
+    uint32_t GetRadioState() const { return RadioState; }
+    float GetRadioLevel() const { return RadioLevel; }
+    const DynArray<RadioStation>& GetFmStations() const { return FmStations; }
+    // Back to the radio mode: the ambience fades out and goes.
     void PlayRadio() { StopAmbience(); }
-    // The night's scavenging music starts; the voice, -1 when none started.
-    int32_t PickScavengeMusic() { return -1; }
-    // The day's music in the shelter is chosen and starts.
-    void PickShelterMusic() { Playing = true; }
 
     // A game begins: every main and secondary ambience voice and the music
     // stop at once and the lists empty.
@@ -175,6 +228,9 @@ private:
     void Sweep(DynArray<AmbienceEntry>& entries);
     bool EvaluateCurves(const NameString& group, double since, float& x, float& y);
     void StopAllAmbientSounds();
+    void EvaluateStations(DynArray<RadioStation>& stations, bool muted);
+    void ApplyStationVolumes(DynArray<RadioStation>& stations, bool muted);
+    int32_t PickMusic(const DynArray<NameString>& names, DynArray<NameString>& history);
 
     struct TagCount
     {
@@ -207,9 +263,21 @@ private:
     DynArray<AmbienceEntry> SecondaryEntries;
     ChannelFade Channels[CHANNEL_COUNT];
     DynArray<AmbientSound> AmbientSounds;
+    float RadioLevel = 0.0f;
+    float RadioTuning = 0.0f;
+    int32_t RadioDay = -1;
+    uint32_t RadioState = OSTRAK_RADIO_OFF;
+    bool AmBandSelected = true;
+    float CloseDelay = 0.0f;
+    DynArray<RadioStation> AmStations;  // nothing fills it: the AM band is silent
+    DynArray<RadioStation> FmStations;
+    double RadioFadeStart = 0.0;
+    DynArray<int32_t> MusicPausingVoices;
+    DynArray<NameString> ShelterMusicHistory;
+    DynArray<NameString> ScavengeMusicHistory;
     int32_t MusicVoice = -1;
+    float MusicVolume = 0.0f;
     uint32_t Steps = 0;
-    bool Playing = false;
 
     ClockFunction Clock = nullptr;
     const OstrakSoundGroupsParams* SoundGroups = nullptr;

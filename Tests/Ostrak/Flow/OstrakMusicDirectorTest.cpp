@@ -11,7 +11,10 @@
 #include "Core/GameConsole.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Ostrak/Data/OstrakRadioConfig.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/OstrakSoundParams.h"
 #include "Ostrak/Flow/OstrakSoundGroupsParams.h"
 
 namespace
@@ -40,6 +43,13 @@ public:
     void SetChannelVolume(uint32_t channel, float volume, float fade) override
     {
         Log("channel %u %g %g", channel, volume, fade);
+    }
+    uint32_t PlayFile(const char* file, const SoundParamWrapper& p) override
+    {
+        const uint32_t voice = NextVoice++;
+        Log("file %s flags %u class %u channel %u loops %d volume %g -> %u", file, p.Flags, p.Class, p.Channel,
+            int32_t(p.LoopCount), p.Volume, voice);
+        return voice;
     }
     bool Has(const std::string& line) const
     {
@@ -295,4 +305,207 @@ TEST_F(OstrakMusicDirectorTest, AGroupMissingFromTheConfigurationIsReportedAndNe
     EXPECT_NE(log.find("Group with nam Lost don't exist"), std::string::npos) << log;
     EXPECT_TRUE(Director.GetCurrentGroup().IsEmpty());
     EXPECT_EQ(Out.NextVoice, 100u);
+}
+
+namespace
+{
+// The radio: one station from 0.4 to 0.6 whose broadcast airs from day 1
+// with a 3 s delay, its noise elsewhere.
+class OstrakMusicDirectorRadioTest : public OstrakMusicDirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakMusicDirectorTest::SetUp();
+        SavedChannels = gOstrakRadioConfig.FmChannels;
+        SavedTimeline = gOstrakGlobalState.GameSetup.Info.TimelineName;
+        SavedDay = gOstrakGlobalState.CurrentDay;
+        Groups.Groups.Add(Group("Station", OSTRAK_SOUND_GROUP_LOW, true, 1.0f));
+        AddEntry("RADIO", {{"RADIO", nullptr}});
+        AddEntry("Broadcast", {{"Station", nullptr}}, 0.8f);
+        AddEntry("Noise", {{"Station", nullptr}});
+        OstrakRadioChannel channel;
+        channel.Name = NameString("Alpha");
+        channel.FadeInBeginFrequency = 0.3f;
+        channel.FadeInEndFrequency = 0.4f;
+        channel.FadeOutBeginFrequency = 0.6f;
+        channel.FadeOutEndFrequency = 0.7f;
+        channel.DelayTime = 3.0f;
+        channel.NoiseSoundTableEntryName = NameString("Noise");
+        OstrakRadioTimeline timeline;
+        timeline.Timeline = NameString("Story");
+        OstrakRadioEvent event;
+        event.StartDay = 1;
+        event.EndDay = 0;  // open-ended
+        event.SoundTableEntryName = NameString("Broadcast");
+        timeline.Events.Add(event);
+        channel.Timelines.Add(timeline);
+        gOstrakRadioConfig.FmChannels.Reset();
+        gOstrakRadioConfig.FmChannels.Add(channel);
+        gOstrakGlobalState.GameSetup.Info.TimelineName = NameString("Story");
+        gOstrakGlobalState.CurrentDay = 4;
+    }
+    void TearDown() override
+    {
+        gOstrakRadioConfig.FmChannels = SavedChannels;
+        gOstrakGlobalState.GameSetup.Info.TimelineName = SavedTimeline;
+        gOstrakGlobalState.CurrentDay = SavedDay;
+        OstrakMusicDirectorTest::TearDown();
+    }
+    // On, tuned to the broadcast on the FM band, fully faded in at 14 s.
+    void ListenFully()
+    {
+        Director.TurnRadioOn();
+        Director.SelectRadioBand(false);
+        Director.SetRadioTuning(0.5f);
+        TickAt(12.0);
+        EXPECT_NEAR(Director.GetRadioLevel(), 0.5f, 1e-5);
+        TickAt(14.0);
+        EXPECT_EQ(Director.GetRadioState(), uint32_t(OSTRAK_RADIO_ON));
+    }
+
+    DynArray<OstrakRadioChannel> SavedChannels;
+    NameString SavedTimeline;
+    uint32_t SavedDay = 0;
+};
+}  // namespace
+
+TEST_F(OstrakMusicDirectorRadioTest, ClosingDuringTodaysBroadcastKeepsFullLevelForTheDelay)
+{
+    ListenFully();
+    ASSERT_EQ(Director.GetFmStations().Size(), 1);
+    EXPECT_EQ(Director.GetFmStations()[0].SoundEntry, NameString("Broadcast"));
+    const int32_t voice = Director.GetFmStations()[0].Voice;
+    EXPECT_TRUE(Out.Has("play Broadcast 2 -> " + std::to_string(voice)));
+    EXPECT_NEAR(Out.Volumes[voice], 0.8f, 1e-6);
+
+    Director.TurnRadioOff();
+    TickAt(16.5);
+    EXPECT_EQ(Director.GetRadioLevel(), 1.0f);
+    TickAt(17.0);  // the delay is over: the fade-out starts now
+    EXPECT_EQ(Director.GetRadioLevel(), 1.0f);
+    TickAt(19.0);
+    EXPECT_NEAR(Director.GetRadioLevel(), 0.5f, 1e-5);
+    EXPECT_NEAR(Out.Volumes[voice], 0.4f, 1e-5);
+    TickAt(21.0);
+    EXPECT_EQ(Director.GetRadioState(), uint32_t(OSTRAK_RADIO_OFF));
+    EXPECT_EQ(Out.Volumes[voice], 0.0f);
+}
+
+TEST_F(OstrakMusicDirectorRadioTest, APausingVoiceFadesTheRadioOutAtOnce)
+{
+    ListenFully();
+    Director.AddMusicPausingVoice(55);
+    Director.TurnRadioOff();
+    TickAt(16.0);
+    EXPECT_NEAR(Director.GetRadioLevel(), 0.5f, 1e-5);
+    // Channel 3 (the guitar) rises as the radio falls.
+    EXPECT_NEAR(Director.GetChannelScale(3), 0.5f, 1e-5);
+    Director.RemoveMusicPausingVoice(55);
+}
+
+TEST_F(OstrakMusicDirectorRadioTest, TheAmBandSilencesEveryStationAndTuningFadesTheEdges)
+{
+    Director.TurnRadioOn();  // the AM band is selected at first
+    Director.SetRadioTuning(0.5f);
+    TickAt(14.0);
+    EXPECT_TRUE(Out.Has("play Broadcast 2 -> 100"));  // started, but silent
+    EXPECT_EQ(Out.Volumes[100], 0.0f);
+    Director.SelectRadioBand(false);
+    EXPECT_NEAR(Out.Volumes[100], 0.8f, 1e-6);
+    const struct { float Tuning, Level; } table[] = {
+        {0.4f, 1.0f}, {0.35f, 0.5f}, {0.6f, 1.0f}, {0.65f, 0.5f}, {0.7f, 0.0f}, {0.2f, 0.0f}};
+    for (const auto& row : table)
+    {
+        Director.SetRadioTuning(row.Tuning);
+        EXPECT_NEAR(Director.GetFmStations()[0].Level, row.Level, 1e-4) << row.Tuning;
+    }
+    EXPECT_EQ(Out.NextVoice, 102u);  // tuning away never stops or restarts the voice (101: the RADIO ambience)
+    Director.SelectRadioBand(true);
+    EXPECT_EQ(Out.Volumes[100], 0.0f);
+}
+
+TEST_F(OstrakMusicDirectorRadioTest, StopAllSilencesEverythingAndRebuildsTheStationsNextTime)
+{
+    ListenFully();
+    Director.AddAmbience(NameString("Amb_Cellar"));
+    TickAt(14.0);
+    Director.StopAll();
+    EXPECT_TRUE(Director.GetMainEntries().IsEmpty());
+    EXPECT_TRUE(Director.GetFmStations().IsEmpty());
+    EXPECT_TRUE(Out.Has("stop 100 0"));
+    EXPECT_TRUE(Out.Has("stop 101 0"));
+    EXPECT_EQ(Director.GetRadioState() & OSTRAK_RADIO_STATE_MASK, uint32_t(OSTRAK_RADIO_FADING_OUT));
+    Director.TurnRadioOn();
+    EXPECT_EQ(Director.GetFmStations().Size(), 1);
+}
+
+TEST(OstrakMusicDirectorMusicTest, HistoryKeepsTheNewest23AndLimitsRepeats)
+{
+    DynArray<NameString> history;
+    for (int i = 0; i < 30; ++i)
+        OstrakMusicDirector::RecordPick(NameString(("Tune" + std::to_string(i)).c_str()), history);
+    ASSERT_EQ(history.Size(), 23);
+    EXPECT_EQ(history[0], NameString("Tune7"));
+    EXPECT_EQ(history[22], NameString("Tune29"));
+
+    // "Last played" 3 and limit 0: the two newest picks are barred.
+    EXPECT_FALSE(OstrakMusicDirector::IsAllowedByHistory(NameString("Tune29"), 0, 3, history));
+    EXPECT_FALSE(OstrakMusicDirector::IsAllowedByHistory(NameString("Tune28"), 0, 3, history));
+    EXPECT_TRUE(OstrakMusicDirector::IsAllowedByHistory(NameString("Tune27"), 0, 3, history));
+    EXPECT_TRUE(OstrakMusicDirector::IsAllowedByHistory(NameString("Tune29"), 1, 3, history));
+    // A window below 2 or an empty history: only a negative limit bars.
+    EXPECT_TRUE(OstrakMusicDirector::IsAllowedByHistory(NameString("Tune29"), 0, 1, history));
+    EXPECT_FALSE(OstrakMusicDirector::IsAllowedByHistory(NameString("Tune29"), -1, 1, history));
+    EXPECT_TRUE(OstrakMusicDirector::IsAllowedByHistory(NameString("X"), 0, 5, DynArray<NameString>()));
+}
+
+TEST_F(OstrakMusicDirectorTest, MusicStartsStreamedOnTheMusicChannelAndTheChoiceAvoidsRepeats)
+{
+    const DynArray<OstrakMusicParamsEntry> savedMusic = gOstrakSoundParams.Music;
+    const DynArray<NameString> savedDefault = gOstrakSoundParams.ShelterDefaultMusicEntries;
+    OstrakMusicParamsEntry a;
+    a.Name = NameString("Calm");
+    a.FileName = NameString("calm.ogg");
+    a.Volume = 0.6f;
+    a.LastPlayed = 2;
+    OstrakMusicParamsEntry b = a;
+    b.Name = NameString("Tense");
+    b.FileName = NameString("tense.ogg");
+    b.Loop = false;
+    gOstrakSoundParams.Music.Reset();
+    gOstrakSoundParams.Music.Add(a);
+    gOstrakSoundParams.Music.Add(b);
+
+    EXPECT_EQ(Director.PlayMusicEntry(NameString("Missing")), -1);
+    EXPECT_EQ(Director.PlayMusicEntry(NameString("Calm")), 100);
+    EXPECT_TRUE(Out.Has("file calm.ogg flags 5 class 1 channel 6 loops -1 volume 0.6 -> 100"));
+    EXPECT_EQ(Director.PlayMusicEntry(NameString("Tense")), 101);
+    EXPECT_NE(Out.Lines.back().find("loops " + std::to_string(int32_t(SoundParamWrapper().LoopCount)) + " "),
+              std::string::npos)
+        << Out.Lines.back();
+
+    // With "Last played" 2 and limit 0 the same tune never comes twice in a row.
+    gOstrakSoundParams.ShelterDefaultMusicEntries.Reset();
+    gOstrakSoundParams.ShelterDefaultMusicEntries.Add(NameString("Calm"));
+    gOstrakSoundParams.ShelterDefaultMusicEntries.Add(NameString("Tense"));
+    gOstrakSoundParams.ShelterDefaultMusicEntries.Add(NameString("Missing"));
+    std::srand(7);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(Director.PickShelterMusic(), 0);
+    const DynArray<NameString>& history = Director.GetShelterMusicHistory();
+    ASSERT_EQ(history.Size(), 6);
+    for (int i = 1; i < history.Size(); ++i)
+        EXPECT_FALSE(history[i] == history[i - 1]) << i;
+
+    // Pausing voices pause and resume the music once.
+    Out.Lines.clear();
+    const int32_t music = Director.GetMusicVoice();
+    Director.AddMusicPausingVoice(9);
+    Director.AddMusicPausingVoice(9);
+    Director.RemoveMusicPausingVoice(9);
+    EXPECT_EQ(Out.Lines, (std::vector<std::string>{"pause " + std::to_string(music) + " 1",
+                                                    "resume " + std::to_string(music) + " 1"}));
+    gOstrakSoundParams.Music = savedMusic;
+    gOstrakSoundParams.ShelterDefaultMusicEntries = savedDefault;
 }
