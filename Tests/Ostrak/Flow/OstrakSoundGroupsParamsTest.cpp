@@ -126,3 +126,23 @@ TEST(OstrakSoundGroupsParamsTest, AFileWithoutGroupsFailsEveryLookup)
     EXPECT_NE(LookUpLogged(params, "RADIO", found).find("Group with nam RADIO don't exist"), std::string::npos);
     EXPECT_FALSE(found);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+TEST(OstrakSoundGroupsParamsTest, TheCompiledSampleGroupsLoad)
+{
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "common", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/common.dat").c_str(), 1, 0x5BD1E995, 8));
+    OstrakSoundGroupsParams params;
+    ASSERT_EQ(params.Load(), 1);
+    const OstrakSoundGroupsParamsEntry* shelter = params.FindGroup(NameString("Shelter"));
+    ASSERT_NE(shelter, nullptr);
+    EXPECT_TRUE(shelter->AcceptSecondaryAmbients);
+    EXPECT_NEAR(FadeAt(shelter->FadeCurves, 1.0f, true), 0.5f, 1e-6);  // two seconds to full
+    const OstrakSoundGroupsParamsEntry* radio = params.FindGroup(NameString("RADIO"));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->Priority, uint32_t(OSTRAK_SOUND_GROUP_MEDIUM));
+    EXPECT_NEAR(FadeAt(radio->FadeCurves, 0.5f, false), 0.5f, 1e-6);  // the one-second default
+    FileSystem::UnmountAll();
+}
+#endif
