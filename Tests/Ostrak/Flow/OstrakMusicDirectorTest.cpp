@@ -509,3 +509,25 @@ TEST_F(OstrakMusicDirectorTest, MusicStartsStreamedOnTheMusicChannelAndTheChoice
     gOstrakSoundParams.Music = savedMusic;
     gOstrakSoundParams.ShelterDefaultMusicEntries = savedDefault;
 }
+
+TEST_F(OstrakMusicDirectorRadioTest, StationsTakeTheBroadcastOnlyWithinItsDays)
+{
+    OstrakRadioEvent& event = gOstrakRadioConfig.FmChannels[0].Timelines[0].Events[0];
+    const struct { int32_t Start, End; uint32_t Day; const char* Entry; float Delay; } table[] = {
+        {1, 0, 40, "Broadcast", 3.0f},  // no end day: open-ended
+        {1, 4, 4, "Broadcast", 3.0f},   // the end day itself
+        {1, 3, 4, "Noise", 0.0f},       // over
+        {5, 0, 4, "Noise", 0.0f},       // not yet
+    };
+    for (const auto& row : table)
+    {
+        event.StartDay = row.Start;
+        event.EndDay = row.End;
+        gOstrakGlobalState.CurrentDay = row.Day;
+        Director.StopAll();  // the next turn-on rebuilds
+        Director.TurnRadioOn();
+        ASSERT_EQ(Director.GetFmStations().Size(), 1);
+        EXPECT_EQ(Director.GetFmStations()[0].SoundEntry, NameString(row.Entry)) << row.Start << " " << row.End;
+        EXPECT_EQ(Director.GetFmStations()[0].CloseDelay, row.Delay) << row.Start << " " << row.End;
+    }
+}
