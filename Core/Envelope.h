@@ -116,6 +116,9 @@ protected:
     static uint32_t FirstLoopNotExited(uint32_t exited, uint32_t from);
 };
 
+// The time of key `index` in seconds.
+inline float EnvelopeGetKeyTime(const Envelope& envelope, int index) { return envelope.GetKeyTime(index); }
+
 // Newton's method on the time Bezier t0..t3 for the parameter that reaches x,
 // from the linear guess: at most four steps, tolerance 0.01; not clamped.
 float SolveBezierParameter(float t0, float t1, float t2, float t3, float x);

@@ -162,9 +162,10 @@ void OstrakFlowStateScavenging::StartSounds()
         gOstrakMusicDirector.RemoveTag(winter);
     if (IsRainSceneParams(gEntityManager.GetActiveSceneParamsEntity()))
         gOstrakMusicDirector.AddTag(NameString("rain"));
-    gOstrakMusicDirector.PickScavengeMusic();
+    OstrakLocationStateInfo* location = gOstrakGlobalState.FindLocationStateInfo(sceneName);
+    gOstrakMusicDirector.PickScavengeMusic(location ? location->GetMusicList() : nullptr);
     const NameString defaultAmbience("Ambient_SCAVENGE");
-    if (OstrakLocationStateInfo* info = gOstrakGlobalState.FindLocationStateInfo(sceneName))
+    if (OstrakLocationStateInfo* info = location)
     {
         const NameString ambience = info->GetAmbientEntryName();
         gOstrakMusicDirector.AddAmbience(ambience.IsEmpty() ? defaultAmbience : ambience);

@@ -68,9 +68,28 @@ public:
     OstrakWinterLocationData* GetWinterLocationData(const NameString& location, bool create);
     // The running timeline's price rules (none when no timeline runs).
     const DynArray<OstrakItemPriceChangeRule>* GetItemPriceChangeRules() const;
-    // The radio's channel progress (none is kept yet).
-    void InitRadioChannels() {}
-    void ResyncRadioChannels() {}
+    // ---- The radio's channel progress (OstrakGlobalStateRadio.cpp).
+    // FmChannels[i] holds the heard state of each broadcast of the radio
+    // configuration's channel i; AmChannels[i] that channel's name as packed
+    // text, so that a load can match its progress to the configuration.
+    // A new game: one entry per channel, nothing heard.
+    void InitRadioChannels();
+    // Every game start, after a load: stops the director's sounds and lays
+    // the stored progress out in the configuration's channel order, moving
+    // each channel's entries with its name.
+    void ResyncRadioChannels();
+    // 2 on a station airing today, 1 in a fade band of one, 0 otherwise.
+    int GetRadioSignal(float frequency);
+    // Marks today's broadcast of the channel heard (its first day and a log
+    // number, the location it unlocks, its diary event, once); false when the
+    // channel airs nothing today or has no stored progress.
+    bool HearRadioEvent(const NameString& channelName);
+    // The text of the channel's broadcast today; empty when none.
+    NameString GetRadioEventText(const NameString& channelName);
+    // The stored progress of the channel by name, or null.
+    OstrakRadioChannelData* GetChannelProgress(const NameString& channelName);
+    // The heard broadcasts of channels that keep a log, latest heard first.
+    void BuildRadioLog(DynArray<OstrakRadioLogEntry>& out);
 
     // Adds the location as unlocked `daysAgo` days before the current day,
     // unless it is listed already (then its first day stays).

@@ -116,6 +116,15 @@ struct OstrakRadioChannelData
     RTTI_DECLARE_RECORD(OstrakRadioChannelData)
 };
 
+// One line of the radio's log of heard broadcasts.
+struct OstrakRadioLogEntry
+{
+    NameString Text;   // the broadcast's "Localized text"
+    NameString Title;  // the channel's NameLocalized
+    int32_t Day = 0;
+    int32_t Log = 0;
+};
+
 struct OstrakLayerVisibilityData
 {
     NameString LayerName;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Core/ClassFactory.h"
 #include "Core/Envelope.h"
 #include "Core/MathTestSupport.h"
+#include "Core/Memory.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Support/TestFiles.h"
 
 using MathTest::VectorsNear;
 
@@ -547,4 +550,104 @@ TEST(Envelope, MismatchedDataDoesNotReadPastTheArrays)
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(v, Vector(1, 10, 0, 1));  // the last key that has a time
     EXPECT_NE(out.find("KeyTimes.Size()==sz"), std::string::npos);
+}
+
+TEST(Envelope, LinearFadePairAndNegativeTimes)
+{
+    TEnvelopeVector e(ENVELOPE_CONSTANT_UNUSED);
+    ASSERT_TRUE(e.AddKey(Vector(0, 1, 0, 0), -1, 0.0f));
+    ASSERT_TRUE(e.AddKey(Vector(1, 0, 0, 0), -1, 1.0f));
+    EXPECT_EQ(EnvelopeGetKeyTime(e, 1), 1.0f);
+    EnvelopeState state;
+    e.ResetState(state);
+    e.Advance(state, 0.25f);
+    EXPECT_TRUE(VectorsNear(ValueAt(e, state), Vector(0.25f, 0.75f, 0, 0), 1e-6));
+    // A negative time truncates to key time 0: the first key.
+    e.ResetState(state);
+    state.PlayTime = -1.0f;
+    EXPECT_EQ(ValueAt(e, state), Vector(0, 1, 0, 0));
+    state.PlayTime = 0.0f;
+    EXPECT_EQ(ValueAt(e, state), Vector(0, 1, 0, 0));
+    // Negative key times are refused, and so is a repeated one, wherever asked.
+    EXPECT_FALSE(e.AddKey(Vector::ONE, -1, -0.5f));
+    EXPECT_FALSE(e.AddKey(Vector::ONE, 0, -0.5f));
+    EXPECT_FALSE(e.AddKey(Vector::ONE, -1, 1.0f));
+    EXPECT_FALSE(e.AddKey(Vector::ONE, 1, 0.0f));
+    EXPECT_EQ(e.Keys.Size(), 2);
+}
+
+TEST(Envelope, EmptyOrDisabledIgnoresEveryCombineMode)
+{
+    const uint8_t modes[] = {ENVELOPE_CONSTANT_UNUSED, ENVELOPE_CONSTANT_MULTIPLY, ENVELOPE_CONSTANT_ADD};
+    for (uint8_t mode : modes)
+    {
+        TEnvelopeVector e(mode);
+        e.ConstantValue = Vector(2, 3, 4, 5);
+        EnvelopeState state;
+        state.PlayTime = 0.5f;
+        EXPECT_EQ(ValueAt(e, state), Vector(2, 3, 4, 5)) << int(mode);
+        ASSERT_TRUE(e.AddKey(Vector(1, 1, 1, 1), -1, 0.0f));
+        ASSERT_TRUE(e.AddKey(Vector(7, 7, 7, 7), -1, 1.0f));
+        e.Enabled = false;
+        EXPECT_EQ(ValueAt(e, state), Vector(2, 3, 4, 5)) << int(mode);
+    }
+}
+
+TEST(Envelope, CubicBezierMatchesAnIndependentEvaluation)
+{
+    int status = 0;
+    const std::string out = TestSupport::RunTestScript("envelope_bezier_reference.py", "", &status);
+    ASSERT_EQ(status, 0) << out;
+    std::istringstream lines(out);
+    int keys = 0;
+    ASSERT_TRUE(lines >> keys);
+    TEnvelopeVector e(ENVELOPE_CONSTANT_UNUSED);
+    e.InterpolationType = ENVELOPE_INTERPOLATION_CUBICBEZIER;
+    for (int i = 0; i < keys; ++i)
+    {
+        uint32_t units = 0;
+        Vector k;
+        ASSERT_TRUE(lines >> units >> k.x >> k.y >> k.z >> k.w);
+        ASSERT_TRUE(e.AddKey(k, -1, Units(units)));
+    }
+    int samples = 0;
+    float t = 0;
+    Vector expected;
+    while (lines >> t >> expected.x >> expected.y >> expected.z >> expected.w)
+    {
+        EnvelopeState state;
+        e.ResetState(state);
+        if (t > 0.0f)
+            e.Advance(state, t);
+        else
+            state.PlayTime = t;
+        EXPECT_TRUE(VectorsNear(ValueAt(e, state), expected, 1e-5)) << t;
+        ++samples;
+    }
+    EXPECT_GT(samples, 60);
+}
+
+TEST(Envelope, EvaluationAllocatesNothing)
+{
+    TEnvelopeVector linear = MakeLinear({0, 512, 2048, 4096});
+    TEnvelopeVector bezier = MakeLinear({0, 100, 300, 1024});
+    bezier.InterpolationType = ENVELOPE_INTERPOLATION_CUBICBEZIER;
+    ResetFrameAllocationCounters();
+    Vector sum(0, 0, 0, 0);
+    for (int i = 0; i < 200; ++i)
+    {
+        EnvelopeState state;
+        linear.ResetState(state);
+        linear.Advance(state, i * 0.02f);
+        sum += ValueAt(linear, state);
+        bezier.ResetState(state);
+        bezier.Advance(state, i * 0.005f);
+        sum += ValueAt(bezier, state);
+    }
+    ResetFrameAllocationCounters();
+    uint32_t count = 0, bytes = 0;
+    GetLastFrameAllocationCount(count, bytes);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_GT(sum.x, 0.0f);
 }

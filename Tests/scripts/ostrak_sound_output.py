@@ -5,6 +5,8 @@ fades to 0 and the sound stops), restored (the master volume fades back in
 from 0 over 1 s) and closed. The written samples must hold
   - the shelter's music all along: its 110 Hz drone in nearly every tenth
     of a second before the minimise;
+  - the shelter's ambience: its 275 Hz hum, absent at first and playing
+    once the day has begun;
   - the footsteps of a dweller sent walking: bursts of their 3150 Hz scuff,
     at least four, with quiet between them;
   - silence where the master fade starts again after the restore (the
@@ -117,6 +119,14 @@ def main():
     print("music: drone %.4f, in %d of %d tenths" % (level, playing, len(tenths)))
     if level < 0.01 or playing < 0.9 * len(tenths):
         problems.append("the music is not playing all along")
+    # The shelter's ambience: its 275 Hz hum fades in once the day begins
+    # and plays on to the minimise.
+    hum = [band(x, 275.0) for x in tenths]
+    hum_start = float(np.median(hum[:10]))
+    hum_end = float(np.median(hum[-20:]))
+    print("ambience: hum %.4f in the first second, %.4f in the last two" % (hum_start, hum_end))
+    if hum_end < 0.005 or hum_start > 0.5 * hum_end:
+        problems.append("the shelter's ambience does not fade in")
     # Steps: separate bursts of the scuff, quiet between them.
     scuff = [band(x, 3150.0) > 0.01 for x in tenths]
     bursts = sum(1 for i, s in enumerate(scuff) if s and (i == 0 or not scuff[i - 1]))

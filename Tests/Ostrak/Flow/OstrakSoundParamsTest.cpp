@@ -78,7 +78,8 @@ TEST(OstrakSoundParamsTest, TheCompiledSampleConfigurationLoads)
     EXPECT_EQ(alarm->Duration, -1.0f);
     ASSERT_EQ(params.Music.Size(), 2);
     EXPECT_FALSE(params.FindMusicEntry(NameString("NightTune"))->Loop);
-    EXPECT_EQ(params.ShelterDefaultMusicEntries.Size(), 1);
+    // The scene script plays the shelter's tune: the game chooses none.
+    EXPECT_EQ(params.ShelterDefaultMusicEntries.Size() + params.ScavengeDefaultMusicEntries.Size(), 0);
     FileSystem::UnmountAll();
 }
 #endif
