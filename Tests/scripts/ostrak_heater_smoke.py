@@ -28,10 +28,14 @@ WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_w
 SEED = 0x5A3E
 SIZE = (640, 360)
 # The heater's box on the upper floor and the region above it, in the frames
-# of the shelter's fixed camera at 640 x 360.
-HEATER_PIXEL = (472, 170)
+# of the shelter's camera at 640 x 360. The camera settles where the selected
+# dweller stood when she was chosen, which depends on how far the shelter's
+# morning had got by then: the heater is found along its row, and the region
+# moves with it.
+HEATER_ROW = 170
+HEATER_LEFT = 462  # the box's left edge on that row in the reference framing
 HEATER_COLOUR = (210, 162, 60)
-REGION = (456, 100, 482, 159)  # x0, y0, x1, y1 (exclusive)
+REGION = (456, 100, 482, 159)  # x0, y0, x1, y1 (exclusive), reference framing
 FRAMES = 8
 ROSE = "Scene script: the heater's smoke rises"
 
@@ -59,9 +63,20 @@ def light_grey(p):
     return max(p) - min(p) <= 12 and min(p) >= 95
 
 
-def region_pixels(image):
+def heater_shift(image):
+    """How far the heater's box lies right of its reference place, or None
+    when no pixel of the row has its colour."""
+    width = image[0]
+    for x in range(width):
+        if all(abs(a - b) <= 8 for a, b in zip(pixel(image, x, HEATER_ROW), HEATER_COLOUR)):
+            return x - HEATER_LEFT
+    return None
+
+
+def region_pixels(image, shift):
     x0, y0, x1, y1 = REGION
-    return [pixel(image, x, y) for y in range(y0, y1) for x in range(x0, x1)]
+    width = image[0]
+    return [pixel(image, x + shift, y) for y in range(y0, y1) for x in range(x0, x1) if 0 <= x + shift < width]
 
 
 def check_run(label, status, log, frames, smoke):
@@ -74,16 +89,19 @@ def check_run(label, status, log, frames, smoke):
     if smoke and ROSE not in log:
         problems.append("the log does not say the smoke rose")
     images = [png_reader.read(path) for path in frames]
-    for path, image in zip(frames, images):
-        seen = pixel(image, *HEATER_PIXEL)
-        if any(abs(a - b) > 8 for a, b in zip(seen, HEATER_COLOUR)):
-            problems.append("%s: the heater is not in view (%s)" % (os.path.basename(path), seen))
+    shifts = [heater_shift(image) for image in images]
+    for path, shift in zip(frames, shifts):
+        if shift is None:
+            problems.append("%s: the heater is not in view" % os.path.basename(path))
     if problems:
         return problems
-    greys = [sum(1 for p in region_pixels(image) if light_grey(p)) for image in images]
+    if max(shifts) != min(shifts):
+        problems.append("the camera moves while the dweller stands by the heater: %s" % shifts)
+        return problems
+    greys = [sum(1 for p in region_pixels(image, shift) if light_grey(p)) for image, shift in zip(images, shifts)]
     changes = []
     for a, b in zip(images, images[1:]):
-        pa, pb = region_pixels(a), region_pixels(b)
+        pa, pb = region_pixels(a, shifts[0]), region_pixels(b, shifts[0])
         changes.append(sum(1 for p, q in zip(pa, pb) if (light_grey(p) or light_grey(q)) and
                            max(abs(u - v) for u, v in zip(p, q)) > 6))
     print("%s: light grey pixels above the heater %s, changed %s" % (label, greys, changes))

@@ -286,9 +286,11 @@ def main():
     # No message floods the log: no line comes more than ten times. Left out
     # are the lines that come once per thing the player or a load does: the
     # bare class names the readers print for each object of a loaded file,
-    # the resource eviction of each scene switch, each injected tap, and each
-    # diary entry a diary question passes over.
-    per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED ")
+    # the resource eviction of each scene switch, each injected tap, each
+    # diary entry stored (with its date) and each one a diary question passes
+    # over.
+    per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
+                            r"|^Storing Entry date ")
     counts = {}
     for line in log:
         if not per_action.match(line):
