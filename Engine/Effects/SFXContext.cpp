@@ -1,5 +1,6 @@
 #include "Engine/Effects/SFXContext.h"
 
+#include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
 
@@ -23,7 +24,12 @@ SFXContext::SFXContext(Entity* owner, EntityTemplate* effectTemplate, uint32_t f
     ++LiveCount;
 }
 
-SFXContext::~SFXContext() { --LiveCount; }
+SFXContext::~SFXContext()
+{
+    if (BoundDefinition)
+        BoundDefinition->UnbindContext(this);
+    --LiveCount;
+}
 
 bool SFXContext::Init(EntityTemplate* definition, const Matrix& matrix)
 {
@@ -31,6 +37,20 @@ bool SFXContext::Init(EntityTemplate* definition, const Matrix& matrix)
     InitMatrix = matrix;
     Initialized = true;
     return true;
+}
+
+bool SFXContext::Init(SFXDefinition* definition, const Matrix& matrix, bool keepState, uint32_t startFlags)
+{
+    (void)startFlags;
+    if (definition)
+        definition->BindContext(this);
+    else if (BoundDefinition)
+        BoundDefinition->UnbindContext(this);
+    InitMatrix = matrix;
+    Initialized = definition != nullptr;
+    LastInitKeptState = keepState;
+    ++InitCount;
+    return Initialized;
 }
 
 void SFXContext::BreakLoop(const char* name)

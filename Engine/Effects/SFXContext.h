@@ -16,6 +16,7 @@
 
 class Entity;
 class EntityTemplate;
+class SFXDefinition;
 
 class SFXContext : public SafePointerRoot
 {
@@ -28,6 +29,13 @@ public:
 
     // Binds the context to the template's effect definition at the matrix.
     bool Init(EntityTemplate* definition, const Matrix& matrix);
+    // Binds the context to a definition (leaving the one it was bound to);
+    // `keepState` keeps the envelope times of a re-initialisation.
+    bool Init(SFXDefinition* definition, const Matrix& matrix, bool keepState, uint32_t startFlags);
+    SFXDefinition* GetDefinition() const { return BoundDefinition; }
+    SFXContext* GetNextBound() const { return NextBound; }
+    uint32_t GetInitCount() const { return InitCount; }
+    bool GetLastInitKeptState() const { return LastInitKeptState; }
     // Ends the named loop; all loops when null.
     void BreakLoop(const char* name);
     // Game thread: the owner's end of the context (deleted on the render
@@ -67,6 +75,14 @@ private:
     uint32_t _Gathers = 0;
     Matrix _World = Matrix::ONE;
     Vector _Color = Vector(1, 1, 1, 1);
+
+    // Links of the bound definition's list, kept by SFXDefinition.
+    friend class SFXDefinition;
+    SFXDefinition* BoundDefinition = nullptr;
+    SFXContext* PreviousBound = nullptr;
+    SFXContext* NextBound = nullptr;
+    uint32_t InitCount = 0;
+    bool LastInitKeptState = false;
 
     static std::atomic<int32_t> LiveCount;
 };

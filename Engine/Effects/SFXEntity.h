@@ -8,19 +8,59 @@
 #include <cstdint>
 
 #include "Core/Vector.h"
+#include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplate.h"
 
+// `Activity timer` values: the clock the effect runs on.
+enum : uint8_t
+{
+    SFXACTIVITYTIMER_GAMEPLAY = 0,
+    SFXACTIVITYTIMER_SYSTEM = 1,
+    SFXACTIVITYTIMER_GAME = 2,
+};
+
+// The template owns its effect definition; the definition's data follows the
+// template's own properties in both stored forms.
 class SFXTemplate : public EntityTemplate
 {
     RTTI_DECLARE_CLASS(SFXTemplate)
 public:
+    static const char* const ActivityTimerNames[];
+
     SFXTemplate();
-    ~SFXTemplate() override = default;
+    // Lets the elements release their resources before the definition goes.
+    ~SFXTemplate() override;
 
     const char* GetClassName() const override { return "SFXTemplate"; }
     Entity* CreateEntity() override;
     const char* GetEntityClassName() const override { return "SFXEntity"; }
+    void AddResourceFlags(uint32_t flags) override;
+    void LoadDependencies() override { Definition.PreloadContent(); }
+
+    uint32_t SolidSerialize(char* buffer, uint32_t flags) override;
+    uint32_t SolidDeserialize(const char* buffer, const char* end, uint32_t flags) override;
+    void WriteXML(TiXmlElement* element, uint32_t flags) override;
+    void ReadXML(TiXmlElement* element, uint32_t flags) override;
+
+    // Template edits reach every running effect of the definition.
+    void ReinitContexts() { Definition.ReinitOwnContexts(); }
+    void ReleaseResources() { Definition.ForEachElementDefinition(true); }
+
+    SFXDefinition& GetDefinition() { return Definition; }
+    const SFXDefinition& GetDefinition() const { return Definition; }
+    // Context flags of the effects of this template: the clock, and 16 when
+    // the effect pauses while it is not drawn.
+    uint32_t GetContextFlags() const;
+
+    uint8_t ActivityTimer = SFXACTIVITYTIMER_GAMEPLAY;
+    bool OffscreenProcessing = false;
+    float ActivationAtStartDelay = 0.0f;
+    bool ConstantBoundingBoxUpdateEnabled = false;
+    bool UseSFXColorMultiplier = true;
+
+private:
+    SFXDefinition Definition;
 };
 
 class SFXEntity : public Entity
