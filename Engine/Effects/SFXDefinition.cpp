@@ -209,32 +209,30 @@ void SFXDefinition::OnPropertyChanged(const char*)
 
 void SFXDefinition::BindContext(SFXContext* context)
 {
-    if (!context || context->BoundDefinition == this)
+    if (!context || context->Linked)
         return;
-    if (context->BoundDefinition)
-        context->BoundDefinition->UnbindContext(context);
-    context->BoundDefinition = this;
-    context->PreviousBound = LastContext;
-    context->NextBound = nullptr;
+    context->Prev = LastContext;
+    context->Next = nullptr;
     if (LastContext)
-        LastContext->NextBound = context;
+        LastContext->Next = context;
     else
         FirstContext = context;
     LastContext = context;
+    context->Linked = true;
 }
 
 void SFXDefinition::UnbindContext(SFXContext* context)
 {
-    if (!context || context->BoundDefinition != this)
+    if (!context || !context->Linked)
         return;
-    if (context->PreviousBound)
-        context->PreviousBound->NextBound = context->NextBound;
+    if (context->Prev)
+        context->Prev->Next = context->Next;
     else
-        FirstContext = context->NextBound;
-    if (context->NextBound)
-        context->NextBound->PreviousBound = context->PreviousBound;
+        FirstContext = context->Next;
+    if (context->Next)
+        context->Next->Prev = context->Prev;
     else
-        LastContext = context->PreviousBound;
-    context->PreviousBound = context->NextBound = nullptr;
-    context->BoundDefinition = nullptr;
+        LastContext = context->Prev;
+    context->Prev = context->Next = nullptr;
+    context->Linked = false;
 }

@@ -11,6 +11,7 @@
 #include "Core/RTTIPropertyObjects.h"
 #include "Engine/Effects/ParticleEntity.h"
 #include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -119,6 +120,22 @@ SFXElementDefinition::SFXElementDefinition()
 }
 
 SFXElementDefinition::~SFXElementDefinition() { RTTIOwnedText::Free(Description); }
+
+SFXElementContext* SFXElementDefinition::CreateContext() const
+{
+    BR_ASSERT(false && "an element of the base class plays nothing");
+    return nullptr;
+}
+
+// Kinds whose own playing state is not built yet run their envelopes only,
+// so that the effect's length and loops still hold.
+SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXMeshElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXSoundElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXPhysicalEffectElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXQuadElementDefinition::CreateContext() const { return new SFXQuadElementContext(); }
+SFXElementContext* SFXPointLightElementDefinition::CreateContext() const { return new SFXLightElementContext(); }
 
 Envelope* SFXElementDefinition::GetEnvelope(const SFXEnvelopeSlot& slot) const
 {

@@ -22,6 +22,7 @@
 class EntityTemplate;
 class ResourceTexture;
 class SFXDefinition;
+class SFXElementContext;
 
 // `Face camera mode` values, handed to Matrix::BuildFaceCamera.
 enum : uint32_t
@@ -90,6 +91,8 @@ public:
     virtual EntityTemplate* GetMeshTemplate() const { return nullptr; }
     virtual void RefreshMeshTemplate() {}
     virtual bool IsEmbeddedSfx() const { return false; }
+    // A new element context for one playing effect; the base class has none.
+    virtual SFXElementContext* CreateContext() const;
     // Resolves what the data names and recomputes the masks; `now` waits for
     // resource loads (false on the template loader thread).
     virtual void Prepare(bool now);
@@ -162,6 +165,7 @@ public:
     SFXQuadElementDefinition();
     ~SFXQuadElementDefinition() override;
     const char* GetTypeName() const override { return "SFXQuadElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void AddResourceFlags(uint32_t flags) override;
@@ -216,6 +220,7 @@ public:
     SFXParticleElementDefinition();
     ~SFXParticleElementDefinition() override;
     const char* GetTypeName() const override { return "SFXParticleElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void AddResourceFlags(uint32_t flags) override;
@@ -236,6 +241,7 @@ public:
     SFXMeshElementDefinition();
     ~SFXMeshElementDefinition() override;
     const char* GetTypeName() const override { return "SFXMeshElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void AddResourceFlags(uint32_t flags) override;
@@ -272,6 +278,7 @@ public:
     SFXPointLightElementDefinition();
     ~SFXPointLightElementDefinition() override;
     const char* GetTypeName() const override { return "SFXPointLightElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     ResourceTexture* GetMaskTextureResource() const { return MaskTextureResource; }
@@ -303,6 +310,7 @@ class SFXSoundElementDefinition : public SFXElementDefinition
 public:
     SFXSoundElementDefinition();
     const char* GetTypeName() const override { return "SFXSoundElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void PreloadContent() override;
 
@@ -320,6 +328,7 @@ public:
     SFXPhysicalEffectElementDefinition();
     ~SFXPhysicalEffectElementDefinition() override;
     const char* GetTypeName() const override { return "SFXPhysicalEffectElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void PreloadContent() override;
@@ -342,6 +351,7 @@ public:
     SFXEmbeddedSfxElementDefinition() = default;
     ~SFXEmbeddedSfxElementDefinition() override;
     const char* GetTypeName() const override { return "SFXEmbeddedSfxElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void PreloadContent() override;

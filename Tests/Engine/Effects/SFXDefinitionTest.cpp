@@ -15,6 +15,7 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -387,16 +388,18 @@ TEST(SFXDefinition, RefractingOpaqueQuadIsDisabledAndRemoved)
     d.OnAfterDeserialize(0);
     EXPECT_FALSE(quad->Enabled);
 
-    SFXContext a(nullptr, nullptr, 0), b(nullptr, nullptr, 0);
+    SFXContext a(nullptr, nullptr, 1), b(nullptr, nullptr, 1);
     a.Init(&d, Matrix::ONE, false, 0);
     b.Init(&d, Matrix::ONE, false, 0);
     EXPECT_EQ(d.GetFirstContext(), &a);
     EXPECT_EQ(d.GetLastContext(), &b);
+    EXPECT_EQ(a.GetElementContext(0), nullptr) << "a disabled element gets no context";
+    EXPECT_NE(a.GetElementContext(1), nullptr);
     d.ReinitOwnContexts();
     ASSERT_EQ(d.ElementDefinitions.Size(), 1);
     EXPECT_NE(dynamic_cast<SFXPointLightElementDefinition*>(d.ElementDefinitions[0]), nullptr);
-    EXPECT_EQ(a.GetInitCount(), 2u);
-    EXPECT_FALSE(b.GetLastInitKeptState());
+    EXPECT_EQ(a.GetElementCount(), 1u);
+    EXPECT_NE(b.GetElementContext(0), nullptr);
     EXPECT_EQ(a.GetDefinition(), &d);
 }
 
@@ -408,22 +411,42 @@ TEST(SFXDefinition, ReinitAllContextsKeepsStateAndContextsUnbindThemselves)
     auto* first = new SFXDefinition();
     auto* second = new SFXDefinition();
     EXPECT_EQ(SFXDefinition::GetLiveCount(), before + 2);
+    // One keyed element each, so that a time shows in the states.
+    for (SFXDefinition* d : {first, second})
     {
-        SFXContext a(nullptr, nullptr, 0), b(nullptr, nullptr, 0), c(nullptr, nullptr, 0);
+        auto* light = new SFXPointLightElementDefinition();
+        light->Range.AddKey(Vector(1, 2, 0, 0), -1, 0.0f);
+        light->Range.AddKey(Vector(3, 4, 0, 0), -1, 10.0f);
+        d->ElementDefinitions.Add(light);
+        d->OnAfterDeserialize(0);
+    }
+    {
+        SFXContext a(nullptr, nullptr, 1), b(nullptr, nullptr, 1);
+        auto* c = new SFXContext(nullptr, nullptr, 1);
         a.Init(first, Matrix::ONE, false, 0);
         b.Init(second, Matrix::ONE, false, 0);
-        c.Init(second, Matrix::ONE, false, 0);
-        SFXDefinition::ReinitAllContexts();
-        for (SFXContext* context : {&a, &b, &c})
+        c->Init(second, Matrix::ONE, false, 0);
+        for (SFXContext* context : {&a, &b, c})
         {
-            EXPECT_EQ(context->GetInitCount(), 2u);
-            EXPECT_TRUE(context->GetLastInitKeptState());
+            context->Start();
+            context->AdvanceTime(2.0f);
         }
-        // Binding to another definition leaves the first.
-        b.Init(first, Matrix::ONE, false, 0);
-        EXPECT_EQ(second->GetFirstContext(), &c);
-        EXPECT_EQ(second->GetLastContext(), &c);
-        EXPECT_EQ(first->GetLastContext(), &b);
+        SFXElementContext* before = a.GetElementContext(0);
+        SFXDefinition::ReinitAllContexts();
+        for (SFXContext* context : {&a, &b, c})
+        {
+            ASSERT_NE(context->GetElementContext(0), nullptr);
+            EXPECT_FLOAT_EQ(context->GetElementContext(0)->GetState(0).PlayTime, 2.0f) << "kept";
+        }
+        EXPECT_NE(a.GetElementContext(0), before) << "new element contexts";
+        first->ReinitOwnContexts();
+        EXPECT_FLOAT_EQ(a.GetElementContext(0)->GetState(0).PlayTime, 0.0f) << "not kept";
+        EXPECT_EQ(second->GetFirstContext(), &b);
+        EXPECT_EQ(second->GetLastContext(), c);
+        const int32_t live = SFXContext::GetLiveCount();
+        c->Release();
+        EXPECT_EQ(second->GetLastContext(), &b) << "a released context leaves its definition";
+        EXPECT_EQ(SFXContext::GetLiveCount(), live - 1) << "deleted at once without a render thread";
     }
     EXPECT_EQ(first->GetFirstContext(), nullptr);
     EXPECT_EQ(second->GetLastContext(), nullptr);
