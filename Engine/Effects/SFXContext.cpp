@@ -79,7 +79,7 @@ float Length3(const Vector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * 
 }  // namespace
 
 SFXContext::SFXContext(Entity* owner, EntityTemplate* effectTemplate, uint32_t flags, bool nested)
-    : EntityRenderingContext(0, owner, effectTemplate, flags), Owner(owner), Template(effectTemplate), Nested(nested)
+    : EntityRenderingContext(owner ? owner->GetReusableId() : 0, owner, effectTemplate, flags), Owner(owner), Template(effectTemplate), Nested(nested)
 {
     const EntityTemplate* ownerTemplate = owner ? owner->GetTemplate() : nullptr;
     if (ownerTemplate && ownerTemplate->GetType() == ENTITY_SFX)

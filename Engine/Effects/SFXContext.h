@@ -91,7 +91,7 @@ public:
     // Copies bounds the render thread published since the last call.
     bool ReadBackBounds(Vector& outMin, Vector& outMax);
     // The owner's end: leaves the definition, then deleted on the render thread.
-    void Release();
+    void Release() override;
 
     // ---- Render thread.
     static void UpdateAll(double systemTime, double gameTime, double gameplayTime, float systemStep, float gameStep,

@@ -2,7 +2,11 @@
 
 #include <tinyxml.h>
 
+#include "Core/RandomSeed.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Scene/EntityScriptCalls.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
@@ -94,4 +98,249 @@ Entity* SFXTemplate::CreateEntity() { return new SFXEntity(); }
 
 RTTI_IMPLEMENT_CLASS(SFXEntity, Entity, "Placed effect")
 
-void SFXEntity::RegisterProperties(RTTIPropertyManager*) {}
+void SFXEntity::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef SFXEntity C;
+    m->AddBoolProperty("Display real bounding box", &C::DisplayRealBoundingBox, 0, nullptr,
+                       "The debug view also draws the measured box");
+    m->AddBoolProperty("StartAtGameInit", &C::StartAtGameInit, 0, nullptr, "The effect starts with the game");
+    m->AddBoolProperty("DeleteAtStop", &C::DeleteAtStop, 0, nullptr, "The entity deletes itself after the effect");
+}
+
+const SFXTemplate* SFXEntity::GetSFXTemplate() const
+{
+    const EntityTemplate* t = GetTemplate();
+    return t && TemplateRegister::GetInstance().IsA(t->GetType(), ENTITY_SFX) ? static_cast<const SFXTemplate*>(t)
+                                                                              : nullptr;
+}
+
+SFXContext* SFXEntity::GetEffectContext() const { return static_cast<SFXContext*>(GetRenderingContext()); }
+
+float SFXEntity::WatchDelay() { return 1.0f + gRandomSeed.CongruentialRandom(); }
+
+EntityRenderingContext* SFXEntity::CreateRenderingContext()
+{
+    const SFXTemplate* t = GetSFXTemplate();
+    if (!t)
+        return nullptr;
+    auto* context = new SFXContext(this, GetTemplate(), t->GetContextFlags());
+    context->Init(const_cast<SFXDefinition*>(&t->GetDefinition()), GetGlobalLocationMatrix(), false, 0);
+    UpdatePassFlags();
+    return context;
+}
+
+void SFXEntity::UpdatePassFlags()
+{
+    const SFXTemplate* t = GetSFXTemplate();
+    const uint32_t d = t ? t->GetDefinition().GetPassMask() : 0;
+    EnforcedRenderingFlags &= ~0x2E0u;
+    if (d & 0x3B)
+    {
+        if (d & SFXPASS_SHADOW)
+            EnforcedRenderingFlags |= 0x80;
+        if (d & SFXPASS_LIGHT)
+            EnforcedRenderingFlags |= 0x40;
+        if (d & (SFXPASS_SOLID | SFXPASS_TRANSPARENT))
+            EnforcedRenderingFlags |= 0x20;
+        if (d & SFXPASS_LAYER)
+            EnforcedRenderingFlags |= 0x200;
+    }
+}
+
+void SFXEntity::OnInit()
+{
+    UpdatePassFlags();
+    const SFXTemplate* t = GetSFXTemplate();
+    const float delay = t ? t->ActivationAtStartDelay : 0.0f;
+    if (GetEffectContext())
+    {
+        if (StartAtGameInit && delay < 0.001f)
+        {
+            RecreateRenderingContext(true);
+            if (SFXContext* context = GetEffectContext())
+                context->Start(1, 0);
+            if (DeleteAtStop)
+                ScheduleEntityCallback(this, SFXCALLBACK_WATCH_END, 0, WatchDelay());
+            EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_BOUNDS);
+            ScheduleEntityCallback(this, SFXCALLBACK_BOUNDS, 8, 0.0f);
+            EnforcedRenderingFlags &= ~0x100u;
+        }
+        else
+        {
+            GetEffectContext()->Stop();
+            if (StartAtGameInit)
+                ScheduleEntityCallback(this, SFXCALLBACK_START, 0, delay);
+        }
+    }
+    Entity::OnInit();
+}
+
+void SFXEntity::Restart(uint8_t startFlags, bool refreshBounds)
+{
+    RecreateRenderingContext(true);
+    if (SFXContext* context = GetEffectContext())
+        context->Start(1, startFlags);
+    EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_WATCH_END);
+    EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_DELETE);
+    if (DeleteAtStop)
+        ScheduleEntityCallback(this, SFXCALLBACK_WATCH_END, 0, WatchDelay());
+    EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_BOUNDS);
+    EnforcedRenderingFlags &= ~0x100u;
+    if (refreshBounds)
+        ScheduleEntityCallback(this, SFXCALLBACK_BOUNDS, 8, 0.0f);
+}
+
+void SFXEntity::RestartEffects()
+{
+    EnforcedRenderingFlags |= 0x1E0;
+    Restart(0, true);
+}
+
+void SFXEntity::OnPropertyChanged(const char* propertyName)
+{
+    Entity::OnPropertyChanged(propertyName);
+    Restart(0, true);
+}
+
+void SFXEntity::OnScheduledCallback(int callbackId)
+{
+    switch (callbackId)
+    {
+    case SFXCALLBACK_START:
+        Restart(0, true);
+        return;
+    case SFXCALLBACK_START_ONCE:
+    {
+        const float pending = GetCallbackRemainingTime(SFXCALLBACK_START, 0);
+        Restart(0, true);
+        if (SFXContext* context = GetEffectContext())
+            context->BreakLoop(nullptr);
+        if (pending >= 0.0f)
+        {
+            EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_START);
+            ScheduleEntityCallback(this, SFXCALLBACK_START_ONCE, 0, pending);
+        }
+        return;
+    }
+    case SFXCALLBACK_WATCH_END:
+    {
+        SFXContext* context = GetEffectContext();
+        if (context && context->IsFinished())
+        {
+            const SFXTemplate* t = GetSFXTemplate();
+            ScheduleEntityCallback(this, SFXCALLBACK_DELETE, 0, t ? t->GetDefinition().DeleteTimeout : 1.0f);
+        }
+        else if (DeleteAtStop)
+            ScheduleEntityCallback(this, SFXCALLBACK_WATCH_END, 0, WatchDelay());
+        return;
+    }
+    case SFXCALLBACK_DELETE:
+        if (DeleteAtStop)
+            DeleteMe();
+        return;
+    case SFXCALLBACK_BOUNDS:
+    {
+        SFXContext* context = GetEffectContext();
+        Vector lo, hi;
+        if (context && context->ReadBackBounds(lo, hi))
+        {
+            SetLocalBoundingBox(BoundingBox4(lo, hi));
+            EnforcedRenderingFlags |= 0x100u;
+            const SFXTemplate* t = GetSFXTemplate();
+            if (t && t->ConstantBoundingBoxUpdateEnabled)
+                ScheduleEntityCallback(this, SFXCALLBACK_BOUNDS, 8, 0.2f + 0.2f * gRandomSeed.CongruentialRandom());
+        }
+        else if (context)
+            ScheduleEntityCallback(this, SFXCALLBACK_BOUNDS, 8, 0.0f);
+        return;
+    }
+    default:
+        Entity::OnScheduledCallback(callbackId);
+        return;
+    }
+}
+
+void SFXEntity::SetSpeedMultiplier(float factor)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->SetSpeedMultiplier(factor);
+}
+
+void SFXEntity::SetSpawnRateMultiplier(float factor)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->SetSpawnRateMultiplier(factor);
+}
+
+void SFXEntity::ActivateLoop(const char* element)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->ActivateLoop(element);
+}
+
+void SFXEntity::BreakLoop(const char* element)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->BreakLoop(element);
+    if (element)
+        return;
+    // A delayed start still to come plays once.
+    const float pending = GetCallbackRemainingTime(SFXCALLBACK_START, 0);
+    if (pending >= 0.0f)
+    {
+        EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_START);
+        ScheduleEntityCallback(this, SFXCALLBACK_START_ONCE, 0, pending);
+    }
+}
+
+void SFXEntity::SetElementLocalColor(const char* element, const Vector& color)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->SetElementLocalColor(element, color);
+}
+
+void SFXEntity::SetElementSpeedMultiplier(const char* element, float factor)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->SetElementSpeedMultiplier(element, factor);
+}
+
+void SFXEntity::SetDeleteAtStop(bool on)
+{
+    if (on == DeleteAtStop)
+        return;
+    if (on)
+        ScheduleEntityCallback(this, SFXCALLBACK_WATCH_END, 0, WatchDelay());
+    else
+        EntityScriptCalls::DeleteCallbacks(this, SFXCALLBACK_WATCH_END);
+    DeleteAtStop = on;
+}
+
+void SFXEntity::AdvanceTime(float seconds)
+{
+    for (const int id : {SFXCALLBACK_START, SFXCALLBACK_START_ONCE})
+    {
+        const float pending = GetCallbackRemainingTime(id, 0);
+        if (pending < 0.0f)
+            continue;
+        EntityScriptCalls::DeleteCallbacks(this, id);
+        if (pending - seconds > 0.0f)
+            ScheduleEntityCallback(this, id, 0, pending - seconds);
+        else
+        {
+            Restart(0, true);
+            if (pending - seconds < 0.0f)
+                if (SFXContext* context = GetEffectContext())
+                    context->AdvanceTime(seconds - pending);
+        }
+        return;
+    }
+    if (SFXContext* context = GetEffectContext())
+        context->AdvanceTime(seconds);
+}
+
+void SFXEntity::OnMeshTemplateChanged(EntityTemplate* meshTemplate)
+{
+    if (SFXContext* context = GetEffectContext())
+        context->OnMeshTemplateChanged(meshTemplate);
+}

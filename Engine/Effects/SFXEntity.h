@@ -63,6 +63,18 @@ private:
     SFXDefinition Definition;
 };
 
+class SFXContext;
+
+// Numbered callbacks of an effect entity.
+enum : int
+{
+    SFXCALLBACK_START = 1,
+    SFXCALLBACK_START_ONCE = 2,
+    SFXCALLBACK_WATCH_END = 3,
+    SFXCALLBACK_DELETE = 4,
+    SFXCALLBACK_BOUNDS = 5,
+};
+
 class SFXEntity : public Entity
 {
     RTTI_DECLARE_CLASS(SFXEntity)
@@ -70,20 +82,39 @@ public:
     SFXEntity() { SetTypeId(ENTITY_SFX); }
     ~SFXEntity() override = default;
 
-    void SetSpeedMultiplier(float factor) { (void)factor; }
-    void SetSpawnRateMultiplier(float factor) { (void)factor; }
-    void ActivateLoop(const char* element) { (void)element; }
-    // Null: every element.
-    void BreakLoop(const char* element) { (void)element; }
-    void SetElementLocalColor(const char* element, const Vector& color) { (void)element, (void)color; }
-    void SetElementSpeedMultiplier(const char* element, float factor) { (void)element, (void)factor; }
+    // Commands to the running effect; nothing without an effect context.
+    void SetSpeedMultiplier(float factor);
+    void SetSpawnRateMultiplier(float factor);
+    void ActivateLoop(const char* element);
+    // Null: every loop; a delayed start then plays once.
+    void BreakLoop(const char* element);
+    void SetElementLocalColor(const char* element, const Vector& color);
+    void SetElementSpeedMultiplier(const char* element, float factor);
     // Whether the entity deletes itself once the effect stops; a call that
     // does not change the setting does nothing.
-    void SetDeleteAtStop(bool on) { DeleteAtStop = on; }
+    void SetDeleteAtStop(bool on);
     bool GetDeleteAtStop() const { return DeleteAtStop; }
-    void Restart() {}
-    void AdvanceTime(float seconds) { (void)seconds; }
+    void Restart() { Restart(0, true); }
+    void Restart(uint8_t startFlags, bool refreshBounds);
+    void AdvanceTime(float seconds);
+    void OnMeshTemplateChanged(EntityTemplate* meshTemplate);
+
+    void OnInit() override;
+    void OnScheduledCallback(int callbackId) override;
+    void OnPropertyChanged(const char* propertyName) override;
+    void RestartEffects() override;
+    EntityRenderingContext* CreateRenderingContext() override;
+
+    SFXContext* GetEffectContext() const;
+
+    bool DisplayRealBoundingBox = false;
+    bool StartAtGameInit = true;
+    bool DeleteAtStop = true;
 
 private:
-    bool DeleteAtStop = false;
+    const SFXTemplate* GetSFXTemplate() const;
+    // 1 to 2 s from the engine's random words.
+    static float WatchDelay();
+    // The render-pass flags from the definition's passes.
+    void UpdatePassFlags();
 };

@@ -1,0 +1,107 @@
+// Effect entities: defaults, the effect context made from the template,
+// commands reaching it, and the end of a one-shot effect deleting the entity
+// (its numbered callbacks called as the scheduler would).
+#include <gtest/gtest.h>
+
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Effects/SFXEntity.h"
+#include "Engine/Scene/EntityManager.h"
+
+namespace
+{
+class SFXEntityTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Init(BoundingBox4(Vector(-100, -10, -100, 1), Vector(100, 100, 100, 1)), 50.0f);
+        testing::internal::GetCapturedStderr();
+        auto* element = new SFXSoundElementDefinition();
+        element->Scale.AddKey(Vector(1, 1, 1, 0), -1, 0.0f);
+        element->Scale.AddKey(Vector(2, 2, 2, 0), -1, 0.5f);
+        element->SetPropertyFromString("Description", "Ring");
+        Effect.GetDefinition().ElementDefinitions.Add(element);
+        Effect.GetDefinition().DeleteTimeout = 0.25f;
+        Effect.GetDefinition().OnAfterDeserialize(0);
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        testing::internal::GetCapturedStderr();
+    }
+    SFXEntity* Make(const char* name)
+    {
+        testing::internal::CaptureStderr();
+        Entity* e = gEntityManager.CreateEntity(&Effect, nullptr, Matrix::ONE, 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(e, nullptr);
+        if (e)
+            e->SetName(name);
+        return static_cast<SFXEntity*>(e);
+    }
+    SFXTemplate Effect;
+};
+}  // namespace
+
+TEST_F(SFXEntityTest, DefaultsAndContextFromTheTemplate)
+{
+    SFXEntity* e = Make("Ring");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->StartAtGameInit);
+    EXPECT_TRUE(e->GetDeleteAtStop());
+    SFXContext* context = e->GetEffectContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetDefinition(), &Effect.GetDefinition());
+    EXPECT_EQ(context->GetFlags() & 0x1C, 4u | SFXCONTEXTFLAG_STOPWHENHIDDEN) << "gameplay clock, pauses when hidden";
+    EXPECT_EQ(context->GetOwner(), e);
+    EXPECT_EQ(e->GetEnforcedRenderingFlags() & 0x2E0, 0x20u) << "drawn with the elements' passes";
+    EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), context);
+
+    // Commands reach the context (applied at once without a render thread).
+    e->SetSpawnRateMultiplier(-2.0f);
+    EXPECT_EQ(context->GetSpawnRateMultiplier(), 0.0f);
+    e->SetSpeedMultiplier(0.5f);
+    EXPECT_EQ(context->GetSpeedMultiplier(), 0.5f);
+    e->SetElementLocalColor("Ring", Vector(1, 0, 0, 1));
+    EXPECT_EQ(context->GetElementContext(0)->LocalColor, Vector(1, 0, 0, 1));
+
+    // Restart makes a new context; the old one leaves the definition.
+    testing::internal::CaptureStderr();
+    e->Restart();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(e->GetEffectContext(), nullptr);
+    EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), e->GetEffectContext());
+    EXPECT_EQ(Effect.GetDefinition().GetLastContext(), e->GetEffectContext());
+    EXPECT_TRUE(e->GetEffectContext()->IsActive());
+}
+
+// Watching the end: not finished schedules another look; finished schedules
+// the deletion, which happens only while "DeleteAtStop" holds.
+TEST_F(SFXEntityTest, AFinishedOneShotEffectDeletesItsEntity)
+{
+    SFXEntity* e = Make("Ring");
+    ASSERT_NE(e, nullptr);
+    testing::internal::CaptureStderr();
+    e->Restart();
+    SFXContext* context = e->GetEffectContext();
+    context->UpdateOnRenderThread(0, 0, 0, 0, 0, 0.25f);
+    EXPECT_FALSE(context->IsFinished());
+    e->OnScheduledCallback(SFXCALLBACK_WATCH_END);
+    context->UpdateOnRenderThread(0, 0, 0, 0, 0, 0.5f);
+    EXPECT_TRUE(context->IsFinished());
+    e->OnScheduledCallback(SFXCALLBACK_WATCH_END);
+
+    e->SetDeleteAtStop(false);
+    e->OnScheduledCallback(SFXCALLBACK_DELETE);
+    EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), e) << "kept: the setting changed before the deletion";
+    e->SetDeleteAtStop(true);
+    e->OnScheduledCallback(SFXCALLBACK_DELETE);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr);
+    EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), nullptr) << "the entity's context left the definition";
+}
