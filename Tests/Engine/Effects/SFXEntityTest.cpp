@@ -105,3 +105,58 @@ TEST_F(SFXEntityTest, AFinishedOneShotEffectDeletesItsEntity)
     EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr);
     EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), nullptr) << "the entity's context left the definition";
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+#include "Support/SampleDataTestSupport.h"
+
+// The sample's noise rings: compiled SFX templates whose ring grows and fades
+// over 1.2 s; an entity made of one ends its effect and deletes itself.
+TEST(SFXSampleData, NoiseRingsGrowFadeAndEnd)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    for (const char* name : {"Effects/NoiseRing", "Effects/NoiseRingEnemy"})
+    {
+        auto* t = dynamic_cast<SFXTemplate*>(gTemplateManager.FindTemplateByName(name, true));
+        ASSERT_NE(t, nullptr) << name;
+        const SFXDefinition& d = t->GetDefinition();
+        ASSERT_EQ(d.ElementDefinitions.Size(), 1) << name;
+        const auto* quad = dynamic_cast<const SFXQuadElementDefinition*>(d.ElementDefinitions[0]);
+        ASSERT_NE(quad, nullptr) << name;
+        EXPECT_STREQ(quad->Description, "Ring");
+        EXPECT_EQ(quad->Scale.GetKeyCount(), 2);
+        EXPECT_EQ(quad->Color.Keys[1].a, 0) << "faded out at the end";
+
+        testing::internal::CaptureStderr();
+        Entity* ring = gEntityManager.CreateEntity(t, nullptr, Matrix::ONE, 0);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(ring, nullptr);
+        ASSERT_TRUE(ring->IsSFX());
+        auto* sfx = static_cast<SFXEntity*>(ring);
+        testing::internal::CaptureStderr();
+        sfx->Restart();
+        testing::internal::GetCapturedStderr();
+        SFXContext* context = sfx->GetEffectContext();
+        ASSERT_NE(context, nullptr);
+        float previous = 0.0f;
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            context->UpdateOnRenderThread(0, 0, 0, 0.1f, 0.1f, 0.1f);
+            const float size = context->GetElementContext(0)->LocalMatrix.v[0].x;
+            EXPECT_GT(size, previous) << "frame " << frame;
+            previous = size;
+        }
+        EXPECT_FALSE(context->IsFinished());
+        context->UpdateOnRenderThread(0, 0, 0, 0.3f, 0.3f, 0.3f);
+        EXPECT_TRUE(context->IsFinished());
+        ring->SetName("Ring");
+        testing::internal::CaptureStderr();
+        sfx->OnScheduledCallback(SFXCALLBACK_WATCH_END);
+        sfx->OnScheduledCallback(SFXCALLBACK_DELETE);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr) << name;
+    }
+    TestSupport::StopSampleManagers();
+}
+#endif
