@@ -15,6 +15,8 @@
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Graphics/ResourceShader.h"
+#include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -269,7 +271,7 @@ SFXQuadElementDefinition::SFXQuadElementDefinition()
     InitEnvelope(FrameAnimationCurve, ENVELOPE_INTERPOLATION_NONE, ZERO_VECTOR);
 }
 
-SFXQuadElementDefinition::~SFXQuadElementDefinition() { ReleaseTexture(Texture); }
+SFXQuadElementDefinition::~SFXQuadElementDefinition() { ReleaseResources(true); }
 
 void SFXQuadElementDefinition::SetTextureFramesX(uint32_t x)
 {
@@ -300,12 +302,23 @@ void SFXQuadElementDefinition::BuildShaderOptions(char* out, uint32_t size, bool
                   FrameCount >= 2 ? "TEXTURE_ANIMATION " : "", AlphaTestMode != SFXALPHATEST_NONE ? "ALPHA_TEST " : "");
 }
 
-void SFXQuadElementDefinition::ReleaseResources(bool) { ReleaseTexture(Texture); }
+void SFXQuadElementDefinition::ReleaseResources(bool)
+{
+    ReleaseTexture(Texture);
+    for (ResourceShader** shader : {&VertexShader, &PixelShader})
+    {
+        if (*shader)
+            (*shader)->Release();
+        *shader = nullptr;
+    }
+}
 
 void SFXQuadElementDefinition::AddResourceFlags(uint32_t flags)
 {
-    if (Texture)
-        gResourceManager.AddResourceFlags(Texture, flags);
+    for (Resource* resource : {static_cast<Resource*>(Texture), static_cast<Resource*>(VertexShader),
+                               static_cast<Resource*>(PixelShader)})
+        if (resource)
+            gResourceManager.AddResourceFlags(resource, flags);
 }
 
 void SFXQuadElementDefinition::Prepare(bool now)
@@ -314,6 +327,13 @@ void SFXQuadElementDefinition::Prepare(bool now)
     AddEnvelope(FrameAnimationCurve);
     ReleaseResources(now);
     Texture = LoadTexture(TextureFileName, now);
+    if (gShaderManager.IsInitialized())
+    {
+        char options[64];
+        RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+        BuildShaderOptions(options, sizeof(options), device && device->SupportsDepthBasedSoftness());
+        gShaderManager.LoadShader("SFXQuad", options, &VertexShader, &PixelShader, false, false, 0);
+    }
     switch (AlphaTestMode)
     {
     case SFXALPHATEST_GREATER:

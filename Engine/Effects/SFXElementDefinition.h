@@ -20,6 +20,7 @@
 #include "Core/Vector.h"
 
 class EntityTemplate;
+class ResourceShader;
 class ResourceTexture;
 class SFXDefinition;
 class SFXElementContext;
@@ -183,6 +184,8 @@ public:
     float GetAlphaTestSign() const { return AlphaTestSign; }
     float GetAlphaTestOffset() const { return AlphaTestOffset; }
     ResourceTexture* GetTextureResource() const { return Texture; }
+    ResourceShader* GetVertexShaderResource() const { return VertexShader; }
+    ResourceShader* GetPixelShaderResource() const { return PixelShader; }
 
     NameString TextureFileName;
     float RandomFrameTimeout = 0.0f;
@@ -210,6 +213,8 @@ private:
     float AlphaTestSign = 0.0f;
     float AlphaTestOffset = 1.0f;
     ResourceTexture* Texture = nullptr;
+    ResourceShader* VertexShader = nullptr;
+    ResourceShader* PixelShader = nullptr;
 };
 
 class SFXParticleElementDefinition : public SFXElementDefinition
