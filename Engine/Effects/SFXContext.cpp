@@ -349,7 +349,7 @@ bool SFXContext::ReadBackBounds(Vector& outMin, Vector& outMax)
 
 void SFXContext::Release()
 {
-    if (Definition)
+    if (Linked && Definition)
         Definition->UnbindContext(this);
     BR_ASSERT(Prev == nullptr && Next == nullptr);
     UnlinkNested();
