@@ -26,6 +26,7 @@ SFXDefinition* MakeDefinition()
         auto* element = new SFXSoundElementDefinition();
         element->Scale.AddKey(Vector(1, 1, 1, 0), -1, 0.0f);
         element->Scale.AddKey(Vector(2, 2, 2, 0), -1, 1000.0f);
+        element->Position.InterpolationType = ENVELOPE_INTERPOLATION_LINEAR;
         element->Position.AddKey(Vector(0, 0, 0, 1), -1, 0.0f);
         element->Position.AddKey(Vector(0, 1, 0, 1), -1, 1000.0f);
         element->SetPropertyFromString("Description", i == 0 ? "Ring" : "Other");
