@@ -10,9 +10,11 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
 #include "Engine/Effects/ParticleEntity.h"
+#include "Engine/Effects/PhysicalEffect.h"
 #include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXEntity.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ResourceShader.h"
@@ -581,9 +583,13 @@ SFXPhysicalEffectElementDefinition::SFXPhysicalEffectElementDefinition()
     InitEnvelope(SpawnRateMultiplier, ENVELOPE_INTERPOLATION_LINEAR, Vector(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-SFXPhysicalEffectElementDefinition::~SFXPhysicalEffectElementDefinition() { ReleaseTemplate(HeldTemplate); }
+SFXPhysicalEffectElementDefinition::~SFXPhysicalEffectElementDefinition() { ReleaseResources(true); }
 
-void SFXPhysicalEffectElementDefinition::ReleaseResources(bool) { ReleaseTemplate(HeldTemplate); }
+void SFXPhysicalEffectElementDefinition::ReleaseResources(bool)
+{
+    ReleaseTemplate(HeldMesh);
+    ReleaseTemplate(HeldTemplate);
+}
 
 void SFXPhysicalEffectElementDefinition::PreloadContent()
 {
@@ -602,6 +608,30 @@ void SFXPhysicalEffectElementDefinition::Prepare(bool now)
     SFXElementDefinition::Prepare(now);
     HoldTemplate(HeldTemplate, PhysicalEffectTemplate, ENTITY_PHYSICALEFFECT,
                  "Template %s is not a physical effect while used as such in SFX definition!", now);
+    ReleaseTemplate(HeldMesh);
+    ShaderPresetIndex = 0;
+    const PhysicalEffect* debris = HeldTemplate ? &static_cast<::PhysicalEffectTemplate*>(HeldTemplate)->Definition : nullptr;
+    if (debris && debris->ShapeDef == PHYSICALSHAPE_CUSTOM_MESH && !debris->MeshTemplatePath.IsEmpty() &&
+        gTemplateManager.IsInitialized())
+    {
+        EntityTemplate* mesh = gTemplateManager.FindTemplateByName(debris->MeshTemplatePath.GetText(), true);
+        if (mesh && mesh->IsMeshTemplate())
+        {
+            HeldMesh = mesh;
+            HeldMesh->AddResourceReference();
+            const auto* meshTemplate = static_cast<const MeshTemplate*>(mesh);
+            ShaderPresetIndex = meshTemplate->FindShaderPresetByNameString(ShaderPreset);
+            if (ShaderPresetIndex < 0)
+                ShaderPresetIndex = meshTemplate->FindShaderPresetByNameString(
+                    MeshEntity::GetTemporaryShaderPresetForAllMeshes());
+            if (ShaderPresetIndex < 0)
+                ShaderPresetIndex = meshTemplate->FindShaderPreset("");
+            if (ShaderPresetIndex < 0)
+                ShaderPresetIndex = 0;
+            if (meshTemplate->GetRenderingData(0))
+                PassMask |= SFXPASS_SOLID | SFXPASS_TRANSPARENT;
+        }
+    }
     PassMask |= SFXPASS_SOLID;
     AddEnvelope(SpawnRateMultiplier);
 }

@@ -339,6 +339,9 @@ public:
     void PreloadContent() override;
     void AddResourceFlags(uint32_t flags) override;
     EntityTemplate* GetPhysicalEffectTemplate() const { return HeldTemplate; }
+    // The mesh template of custom-mesh pieces, and its shader preset.
+    EntityTemplate* GetPieceMeshTemplate() const { return HeldMesh; }
+    int32_t GetShaderPresetIndex() const { return ShaderPresetIndex; }
 
     SimpleGUID PhysicalEffectTemplate;
     NameString ShaderPreset;
@@ -346,6 +349,8 @@ public:
 
 private:
     EntityTemplate* HeldTemplate = nullptr;
+    EntityTemplate* HeldMesh = nullptr;
+    int32_t ShaderPresetIndex = 0;
 };
 
 class SFXEmbeddedSfxElementDefinition : public SFXElementDefinition

@@ -13,11 +13,13 @@
 
 #include "Core/FileSystem.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Effects/PhysicalEffect.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Effects/SFXEntity.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Support/TestFiles.h"
@@ -453,4 +455,33 @@ TEST(SFXDefinition, ReinitAllContextsKeepsStateAndContextsUnbindThemselves)
     delete first;
     delete second;
     EXPECT_EQ(SFXDefinition::GetLiveCount(), before);
+}
+
+// A fresh debris description writes and reads back equal in both forms, and
+// a stored one keeps what it was given.
+TEST(PhysicalEffect, DefaultsSurviveASaveAndALoad)
+{
+    PhysicalEffectTemplate fresh;
+    const uint32_t size = fresh.SolidSerialize(nullptr, 0);
+    std::string bytes(size, '\0');
+    ASSERT_EQ(fresh.SolidSerialize(&bytes[0], 0), size);
+    PhysicalEffectTemplate loaded;
+    loaded.Definition.Speed = 9.0f;
+    loaded.Definition.WithUnits = false;
+    ASSERT_EQ(loaded.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), size);
+    EXPECT_TRUE(PhysicalEffect::BuildPropertyManager()->ObjectsEqual(&fresh.Definition, &loaded.Definition));
+    EXPECT_EQ(loaded.Definition.Speed, 2.0f);
+    EXPECT_EQ(loaded.Definition.Density, 7000.0f);
+
+    fresh.Definition.ShapeDef = PHYSICALSHAPE_CUSTOM_MESH;
+    fresh.Definition.MeshTemplatePath.Set("Props/Shard");
+    fresh.Definition.ElementLifetimeVar = 0.5f;
+    TiXmlElement xml("Template");
+    fresh.WriteXML(&xml, 0);
+    PhysicalEffectTemplate fromXml;
+    fromXml.ReadXML(&xml, 0);
+    EXPECT_TRUE(PhysicalEffect::BuildPropertyManager()->ObjectsEqual(&fresh.Definition, &fromXml.Definition));
+    EXPECT_STREQ(fromXml.Definition.MeshTemplatePath.GetTextSafe(), "Props/Shard");
+    EXPECT_EQ(fromXml.GetType(), uint32_t(ENTITY_PHYSICALEFFECT));
+    EXPECT_STREQ(fromXml.GetEntityClassName(), "PhysicalEffectEntity");
 }
