@@ -2,18 +2,31 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
+
 #include "Core/RandomSeed.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Scene/EntityScriptCalls.h"
+#include "Core/Quaternion.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
 namespace
 {
 [[maybe_unused]] const bool SFXTypeRegistered =
-    (TemplateRegister::GetInstance().Register(ENTITY_SFX, ENTITY_NULL, "SFXTemplate"), true);
+    (TemplateRegister::GetInstance().Register(ENTITY_SFX, ENTITY_NULL, "SFXTemplate"),
+     TemplateRegister::GetInstance().Register(ENTITY_SFXBEAM, ENTITY_SFX, "SFXBeamTemplate"), true);
+
+// A bone's world position of a mesh entity, else the entity's own position.
+Vector BonePosition(Entity* entity, int32_t bone)
+{
+    if (bone >= 0 && entity->IsMesh())
+        return static_cast<MeshEntity*>(entity)->GetGlobalHierarchyPositionVector(bone);
+    return entity->GetGlobalPosition();
+}
 }  // namespace
 
 RTTI_IMPLEMENT_CLASS(SFXTemplate, EntityTemplate, "Template of placed effects")
@@ -343,4 +356,49 @@ void SFXEntity::OnMeshTemplateChanged(EntityTemplate* meshTemplate)
 {
     if (SFXContext* context = GetEffectContext())
         context->OnMeshTemplateChanged(meshTemplate);
+}
+
+RTTI_IMPLEMENT_CLASS(SFXBeamTemplate, SFXTemplate, "Template of effects stretched between two points")
+
+void SFXBeamTemplate::RegisterProperties(RTTIPropertyManager*) {}
+
+SFXBeamTemplate::SFXBeamTemplate() { Type = ENTITY_SFXBEAM; }
+
+Entity* SFXBeamTemplate::CreateEntity() { return new SFXBeamEntity(); }
+
+RTTI_IMPLEMENT_CLASS(SFXBeamEntity, SFXEntity, "Effect stretched between two points")
+
+void SFXBeamEntity::RegisterProperties(RTTIPropertyManager*) {}
+
+void SFXBeamEntity::UpdateBeam()
+{
+    if (Entity* target = Target.Get())
+        TargetPoint = BonePosition(target, TargetBone);
+    Vector source = GetGlobalPosition();
+    if (SourceBone != -1 && GetParent())
+        source = BonePosition(GetParent(), SourceBone);
+    const Vector d(TargetPoint.x - source.x, TargetPoint.y - source.y, TargetPoint.z - source.z, 0.0f);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    Matrix world = GetGlobalLocationMatrix();
+    if (length > 0.0f)
+    {
+        // Turn about Y towards the target's heading, tilt about Z towards its
+        // height (angles in the sense the engine's quaternions turn).
+        const float yaw = -std::atan2(d.z, d.x) * 57.29578f;
+        const float pitch = std::asin(d.y / length) * 57.29578f;
+        Quaternion turn, tilt, rotation;
+        turn.LoadYRotation(yaw);
+        tilt.LoadZRotation(pitch);
+        rotation.Mul(turn, tilt);
+        world.LoadQuaternionTranslationScale(rotation, Vector(source.x, source.y, source.z, 1.0f),
+                                             Vector(length, 1.0f, 1.0f, 1.0f));
+    }
+    else
+    {
+        // No direction: only the length (0) along the X axis.
+        const float x = std::sqrt(world.v[0].x * world.v[0].x + world.v[0].y * world.v[0].y + world.v[0].z * world.v[0].z);
+        if (x > 0.0f)
+            world.v[0] = world.v[0] * (length / x);
+    }
+    SetGlobalLocationMatrix(world);
 }

@@ -118,3 +118,41 @@ private:
     // The render-pass flags from the definition's passes.
     void UpdatePassFlags();
 };
+
+// The beam variant (type 18): the same effect, stretched along its local X
+// axis from its position (or a bone of its parent) to a target point (or a
+// bone of a target entity).
+class SFXBeamTemplate : public SFXTemplate
+{
+    RTTI_DECLARE_CLASS(SFXBeamTemplate)
+public:
+    SFXBeamTemplate();
+    const char* GetClassName() const override { return "SFXBeamTemplate"; }
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "SFXBeamEntity"; }
+};
+
+class SFXBeamEntity : public SFXEntity
+{
+    RTTI_DECLARE_CLASS(SFXBeamEntity)
+public:
+    SFXBeamEntity() { SetTypeId(ENTITY_SFXBEAM); }
+
+    void SetTarget(Entity* target, int32_t bone)
+    {
+        Target = target;
+        TargetBone = bone;
+    }
+    void SetTargetPoint(const Vector& point) { TargetPoint = point; }
+    void SetSourceBone(int32_t bone) { SourceBone = bone; }
+    const Vector& GetTargetPoint() const { return TargetPoint; }
+    // Places the world matrix so that the local X axis spans from the source
+    // to the target (called for every rendered frame).
+    void UpdateBeam();
+
+private:
+    SafePointer<Entity> Target;
+    Vector TargetPoint = Vector(0.0f, 0.0f, 0.0f, 1.0f);
+    int32_t SourceBone = -1;
+    int32_t TargetBone = -1;
+};

@@ -9,6 +9,7 @@
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 
 namespace
 {
@@ -104,6 +105,38 @@ TEST_F(SFXEntityTest, AFinishedOneShotEffectDeletesItsEntity)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr);
     EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), nullptr) << "the entity's context left the definition";
+}
+
+// A beam's local X axis spans from its position to the target point, for
+// targets in every direction.
+TEST_F(SFXEntityTest, BeamSpansFromItsPositionToTheTarget)
+{
+    SFXBeamTemplate beamTemplate;
+    EXPECT_TRUE(TemplateRegister::GetInstance().IsA(beamTemplate.GetType(), ENTITY_SFX));
+    testing::internal::CaptureStderr();
+    Entity* e = gEntityManager.CreateEntity(&beamTemplate, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->IsSFX());
+    auto* beam = static_cast<SFXBeamEntity*>(e);
+    const Vector source(1, 2, 3, 1);
+    const Vector targets[] = {Vector(5, 2, 3, 1), Vector(1, 2, -4, 1), Vector(-2, 6, 3, 1), Vector(3, 0, 7, 1)};
+    for (const Vector& target : targets)
+    {
+        Matrix at = Matrix::ONE;
+        at.LoadTranslation(source);
+        beam->SetGlobalLocationMatrix(at);
+        beam->SetTargetPoint(target);
+        beam->UpdateBeam();
+        Vector end = beam->GetGlobalLocationMatrix().RowTimes(Vector(1, 0, 0, 1));
+        EXPECT_NEAR(end.x, target.x, 1e-4f);
+        EXPECT_NEAR(end.y, target.y, 1e-4f);
+        EXPECT_NEAR(end.z, target.z, 1e-4f);
+        EXPECT_EQ(beam->GetGlobalLocationMatrix().v[3], source);
+    }
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(e);
+    testing::internal::GetCapturedStderr();
 }
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
