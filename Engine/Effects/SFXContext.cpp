@@ -241,7 +241,6 @@ bool SFXContext::Init(SFXDefinition* definition, const Matrix& matrix, bool keep
     std::memcpy(operands + 4, &address, 8);
     operands[12] = firstBinding ? 1 : 0;
     Send(SFXCOMMAND_INIT, operands, sizeof(operands));
-    LastGatheredFrame = gBrenilRenderer.GetExecutedFrameCounter();
     return true;
 }
 
@@ -524,6 +523,9 @@ void SFXContext::ReplaceElements(uint32_t count, SFXElementContext** contexts, b
     delete[] _ElementContexts;
     ElementCount = count;
     _ElementContexts = contexts;
+    // Counted as drawn when the elements arrive (written here, where the
+    // update reads it).
+    LastGatheredFrame = gBrenilRenderer.GetExecutedFrameCounter();
     if (firstBinding && !Nested && !Registered)
         Register();
 }
