@@ -260,8 +260,9 @@ void ParticleSystem::ReleaseTextures()
     ReleaseResource(VertexShader);
     ReleaseResource(PixelShader);
     ReleaseResource(Texture);
+    // The directory hands out resource references, not entity references.
     if (MeshTemplateRef)
-        MeshTemplateRef->Release();
+        MeshTemplateRef->ReleaseResourceReference();
     MeshTemplateRef = nullptr;
 }
 
@@ -275,7 +276,7 @@ void ParticleSystem::CreatePipelineState(bool async)
             return;
         if (!mesh->IsMeshTemplate())
         {
-            mesh->Release();
+            mesh->ReleaseResourceReference();
             return;
         }
         MeshTemplateRef = mesh;

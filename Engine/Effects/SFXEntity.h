@@ -8,19 +8,71 @@
 #include <cstdint>
 
 #include "Core/Vector.h"
+#include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplate.h"
 
+// `Activity timer` values: the clock the effect runs on.
+enum : uint8_t
+{
+    SFXACTIVITYTIMER_GAMEPLAY = 0,
+    SFXACTIVITYTIMER_SYSTEM = 1,
+    SFXACTIVITYTIMER_GAME = 2,
+};
+
+// The template owns its effect definition; the definition's data follows the
+// template's own properties in both stored forms.
 class SFXTemplate : public EntityTemplate
 {
     RTTI_DECLARE_CLASS(SFXTemplate)
 public:
+    static const char* const ActivityTimerNames[];
+
     SFXTemplate();
-    ~SFXTemplate() override = default;
+    // Lets the elements release their resources before the definition goes.
+    ~SFXTemplate() override;
 
     const char* GetClassName() const override { return "SFXTemplate"; }
     Entity* CreateEntity() override;
     const char* GetEntityClassName() const override { return "SFXEntity"; }
+    void AddResourceFlags(uint32_t flags) override;
+    void LoadDependencies() override { Definition.PreloadContent(); }
+
+    uint32_t SolidSerialize(char* buffer, uint32_t flags) override;
+    uint32_t SolidDeserialize(const char* buffer, const char* end, uint32_t flags) override;
+    void WriteXML(TiXmlElement* element, uint32_t flags) override;
+    void ReadXML(TiXmlElement* element, uint32_t flags) override;
+
+    // Template edits reach every running effect of the definition.
+    void ReinitContexts() { Definition.ReinitOwnContexts(); }
+    void ReleaseResources() { Definition.ForEachElementDefinition(true); }
+
+    SFXDefinition& GetDefinition() { return Definition; }
+    const SFXDefinition& GetDefinition() const { return Definition; }
+    // Context flags of the effects of this template: the clock, and 16 when
+    // the effect pauses while it is not drawn.
+    uint32_t GetContextFlags() const;
+
+    uint8_t ActivityTimer = SFXACTIVITYTIMER_GAMEPLAY;
+    bool OffscreenProcessing = false;
+    float ActivationAtStartDelay = 0.0f;
+    bool ConstantBoundingBoxUpdateEnabled = false;
+    bool UseSFXColorMultiplier = true;
+
+private:
+    SFXDefinition Definition;
+};
+
+class SFXContext;
+
+// Numbered callbacks of an effect entity.
+enum : int
+{
+    SFXCALLBACK_START = 1,
+    SFXCALLBACK_START_ONCE = 2,
+    SFXCALLBACK_WATCH_END = 3,
+    SFXCALLBACK_DELETE = 4,
+    SFXCALLBACK_BOUNDS = 5,
 };
 
 class SFXEntity : public Entity
@@ -30,20 +82,77 @@ public:
     SFXEntity() { SetTypeId(ENTITY_SFX); }
     ~SFXEntity() override = default;
 
-    void SetSpeedMultiplier(float factor) { (void)factor; }
-    void SetSpawnRateMultiplier(float factor) { (void)factor; }
-    void ActivateLoop(const char* element) { (void)element; }
-    // Null: every element.
-    void BreakLoop(const char* element) { (void)element; }
-    void SetElementLocalColor(const char* element, const Vector& color) { (void)element, (void)color; }
-    void SetElementSpeedMultiplier(const char* element, float factor) { (void)element, (void)factor; }
+    // Commands to the running effect; nothing without an effect context.
+    void SetSpeedMultiplier(float factor);
+    void SetSpawnRateMultiplier(float factor);
+    void ActivateLoop(const char* element);
+    // Null: every loop; a delayed start then plays once.
+    void BreakLoop(const char* element);
+    void SetElementLocalColor(const char* element, const Vector& color);
+    void SetElementSpeedMultiplier(const char* element, float factor);
     // Whether the entity deletes itself once the effect stops; a call that
     // does not change the setting does nothing.
-    void SetDeleteAtStop(bool on) { DeleteAtStop = on; }
+    void SetDeleteAtStop(bool on);
     bool GetDeleteAtStop() const { return DeleteAtStop; }
-    void Restart() {}
-    void AdvanceTime(float seconds) { (void)seconds; }
+    void Restart() { Restart(0, true); }
+    void Restart(uint8_t startFlags, bool refreshBounds);
+    void AdvanceTime(float seconds);
+    void OnMeshTemplateChanged(EntityTemplate* meshTemplate);
+
+    void OnInit() override;
+    void OnScheduledCallback(int callbackId) override;
+    void OnPropertyChanged(const char* propertyName) override;
+    void RestartEffects() override;
+    EntityRenderingContext* CreateRenderingContext() override;
+
+    SFXContext* GetEffectContext() const;
+
+    bool DisplayRealBoundingBox = false;
+    bool StartAtGameInit = true;
+    bool DeleteAtStop = true;
 
 private:
-    bool DeleteAtStop = false;
+    const SFXTemplate* GetSFXTemplate() const;
+    // 1 to 2 s from the engine's random words.
+    static float WatchDelay();
+    // The render-pass flags from the definition's passes.
+    void UpdatePassFlags();
+};
+
+// The beam variant (type 18): the same effect, stretched along its local X
+// axis from its position (or a bone of its parent) to a target point (or a
+// bone of a target entity).
+class SFXBeamTemplate : public SFXTemplate
+{
+    RTTI_DECLARE_CLASS(SFXBeamTemplate)
+public:
+    SFXBeamTemplate();
+    const char* GetClassName() const override { return "SFXBeamTemplate"; }
+    Entity* CreateEntity() override;
+    const char* GetEntityClassName() const override { return "SFXBeamEntity"; }
+};
+
+class SFXBeamEntity : public SFXEntity
+{
+    RTTI_DECLARE_CLASS(SFXBeamEntity)
+public:
+    SFXBeamEntity() { SetTypeId(ENTITY_SFXBEAM); }
+
+    void SetTarget(Entity* target, int32_t bone)
+    {
+        Target = target;
+        TargetBone = bone;
+    }
+    void SetTargetPoint(const Vector& point) { TargetPoint = point; }
+    void SetSourceBone(int32_t bone) { SourceBone = bone; }
+    const Vector& GetTargetPoint() const { return TargetPoint; }
+    // Places the world matrix so that the local X axis spans from the source
+    // to the target (called for every rendered frame).
+    void UpdateBeam();
+
+private:
+    SafePointer<Entity> Target;
+    Vector TargetPoint = Vector(0.0f, 0.0f, 0.0f, 1.0f);
+    int32_t SourceBone = -1;
+    int32_t TargetBone = -1;
 };

@@ -5,6 +5,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Effects/SFXContext.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 
 #include "Engine/Graphics/PostprocessManager.h"
@@ -306,6 +307,8 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         ParticleRendering::SetFrameValues(CurrentLayout.QualityLevel, ExecutedFrameCounter.load(std::memory_order_relaxed));
         if (!(State.ScheduleFlags & 1u))
             ParticleRendering::SimulateAndGather(State.FrameStep, steps[1], steps[2]);
+        SFXContext::UpdateAll(State.FrameTimeSeconds[0], State.FrameTimeSeconds[1], State.FrameTimeSeconds[2],
+                              State.FrameStep, steps[1] > 0.0f ? steps[1] : 0.0f, steps[2] > 0.0f ? steps[2] : 0.0f);
         UpdateSceneParameters();
         UIElement::HandOverDeletedElement();
         break;

@@ -67,7 +67,7 @@ public:
     void Refresh();
     void CopyRenderingPass(const EntityRenderingContext* other);
     // The context is deleted on the render thread; it must not be used after.
-    void Release();
+    virtual void Release();
     void SetTransform(const Matrix& world, const Matrix& inverseWorld, bool mirrored, const BoundingBox4& localBounds);
     void SetWorldMatrix(const Matrix& world, const Matrix& inverseWorld, bool mirrored, const BoundingBox4& localBounds)
     {

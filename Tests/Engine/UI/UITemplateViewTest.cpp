@@ -4,6 +4,9 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Effects/SFXEntity.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/UIAction.h"
@@ -56,8 +59,17 @@ public:
 TEST(UITemplateViewTest, AnEffectTemplatePlaysOnlyAfterRestartWithOneContextAtATime)
 {
     const int32_t contexts = SFXContext::GetLiveCount();
-    EntityTemplate* effect = new EntityTemplate();
-    effect->Type = ENTITY_SFX;
+    auto* effect = new SFXTemplate();
+    // One element whose colour loops, so that a broken loop shows in its state.
+    auto* quad = new SFXQuadElementDefinition();
+    quad->Color.AddKey(HDRColor::WHITE, -1, 0.0f);
+    quad->Color.AddKey(HDRColor::WHITE, -1, 1.0f);
+    EnvelopeLoop loop;
+    loop.End = 1024;
+    loop.Name.Set("Loop");
+    quad->Color.Loops.Add(loop);
+    effect->GetDefinition().ElementDefinitions.Add(quad);
+    effect->GetDefinition().OnAfterDeserialize(0);
     BoundView* view = new BoundView();
     view->RaiseFlag(UIFLAG_TRANSPARENT);
     view->BindTemplate(effect);
@@ -81,8 +93,10 @@ TEST(UITemplateViewTest, AnEffectTemplatePlaysOnlyAfterRestartWithOneContextAtAT
     ASSERT_NE(view->GetEffectContext(), nullptr);
     EXPECT_EQ(view->GetRenderEffect(), view->GetEffectContext());
     view->BreakLoop("Loop");
-    EXPECT_EQ(view->GetEffectContext()->GetBrokenLoopCount(), 1u);
-    EXPECT_STREQ(view->GetEffectContext()->GetLastBrokenLoop().GetTextSafe(), "Loop");
+    const SFXElementContext* element = view->GetEffectContext()->GetElementContext(0);
+    ASSERT_NE(element, nullptr);
+    // The colour's state is the fourth of the element's envelopes.
+    EXPECT_EQ(element->GetState(3 * sizeof(EnvelopeState)).ExitedLoops, 1u);
 
     // Another template releases the context; the teardown drops the template.
     view->BindTemplate(nullptr);

@@ -1,0 +1,191 @@
+#include "Engine/Effects/SFXElementContext.h"
+
+#include <algorithm>
+
+#include "Core/RandomSeed.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+
+namespace
+{
+Vector NonNegative(const Vector& v)
+{
+    return Vector(std::max(v.x, 0.0f), std::max(v.y, 0.0f), std::max(v.z, 0.0f), std::max(v.w, 0.0f));
+}
+}  // namespace
+
+SFXFrameRandom& SFXFrameRandom::ForThisThread()
+{
+    static thread_local SFXFrameRandom generator;
+    return generator;
+}
+
+EnvelopeState& SFXElementContext::GetState(uint32_t stateOffset)
+{
+    const int index = int(stateOffset / sizeof(EnvelopeState));
+    while (States.Size() <= index)
+        States.Add(EnvelopeState());
+    return States[index];
+}
+
+const EnvelopeState& SFXElementContext::GetState(uint32_t stateOffset) const
+{
+    static const EnvelopeState Start;
+    const int index = int(stateOffset / sizeof(EnvelopeState));
+    return index < States.Size() ? States[index] : Start;
+}
+
+Vector SFXElementContext::EvaluateVector(const SFXElementDefinition& definition, const TEnvelopeVector& envelope) const
+{
+    const auto offset = uint32_t(reinterpret_cast<const char*>(&envelope) - reinterpret_cast<const char*>(&definition));
+    Vector value(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const SFXEnvelopeSlot& slot : definition.GetEnvelopeTable())
+        if (slot.EnvelopeOffset == offset)
+        {
+            envelope.Evaluate(GetState(slot.StateOffset), value);
+            return value;
+        }
+    // Not in the table (a definition not prepared): its state at time 0.
+    envelope.Evaluate(EnvelopeState(), value);
+    return value;
+}
+
+HDRColor SFXElementContext::EvaluateColor(const SFXElementDefinition& definition) const
+{
+    const auto offset =
+        uint32_t(reinterpret_cast<const char*>(&definition.Color) - reinterpret_cast<const char*>(&definition));
+    HDRColor value;
+    EnvelopeState state;
+    for (const SFXEnvelopeSlot& slot : definition.GetEnvelopeTable())
+        if (slot.EnvelopeOffset == offset)
+            state = GetState(slot.StateOffset);
+    definition.Color.Evaluate(state, value);
+    return value;
+}
+
+void SFXElementContext::BuildLocalMatrix(const SFXElementDefinition& definition)
+{
+    Matrix transform;
+    transform.LoadComplexTransformation(EvaluateVector(definition, definition.Position),
+                                        EvaluateVector(definition, definition.Rotation),
+                                        EvaluateVector(definition, definition.Scale));
+    Matrix pivot;
+    pivot.LoadTranslation(EvaluateVector(definition, definition.PivotEnvelope));
+    LocalMatrix.Mul(transform, pivot);
+}
+
+void SFXElementContext::Init(const SFXElementDefinition& definition, const Matrix&, uint32_t, uint32_t, uint32_t)
+{
+    Matrix transform;
+    transform.LoadComplexTransformation(EvaluateVector(definition, definition.Position),
+                                        EvaluateVector(definition, definition.Rotation),
+                                        EvaluateVector(definition, definition.Scale));
+    LocalMatrix = transform;
+}
+
+void SFXElementContext::AdvanceEnvelopes(double timeStamp, const SFXElementDefinition& definition, float dt)
+{
+    Alive = false;
+    CanStop = true;
+    if (IsKeptAlive(timeStamp, definition, dt))
+    {
+        Alive = true;
+        CanStop = false;
+        return;
+    }
+    for (const SFXEnvelopeSlot& slot : definition.GetEnvelopeTable())
+    {
+        const Envelope* envelope = definition.GetEnvelope(slot);
+        EnvelopeState& state = GetState(slot.StateOffset);
+        if (!envelope->Advance(state, dt))
+            Alive = true;
+        if (state.CurrentLoop < uint32_t(envelope->Loops.Size()))
+            CanStop = false;
+    }
+}
+
+void SFXElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix&, float dt)
+{
+    AdvanceEnvelopes(timeStamp, definition, dt);
+    BuildLocalMatrix(definition);
+}
+
+void SFXElementContext::AdvanceTime(const SFXElementDefinition& definition, float seconds)
+{
+    AdvanceEnvelopes(0.0, definition, seconds);
+}
+
+void SFXElementContext::Reset(const SFXElementDefinition& definition)
+{
+    for (const SFXEnvelopeSlot& slot : definition.GetEnvelopeTable())
+        definition.GetEnvelope(slot)->ResetState(GetState(slot.StateOffset));
+    SFXElementContext::Init(definition, Matrix::ONE, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Quad
+
+void SFXQuadElementContext::Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+                                 uint32_t minimumQuality, uint32_t startFlags)
+{
+    SFXElementContext::Init(definition, parent, renderFlags, minimumQuality, startFlags);
+    const auto& quad = static_cast<const SFXQuadElementDefinition&>(definition);
+    const Vector& c = quad.UVCenter;
+    BoundsMin = Vector(-c.x, -c.y, -c.z, 1.0f);
+    BoundsMax = Vector(1.0f - c.x, 1.0f - c.y, -c.z, 1.0f);
+    if (quad.RandomFrameTimeout > 0.0f && quad.GetFrameCount() >= 2)
+        NextFrame = gRandomSeed.MultiplyCarryRandom() % quad.GetFrameCount();
+}
+
+void SFXQuadElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                   float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    const auto& quad = static_cast<const SFXQuadElementDefinition&>(definition);
+    const uint32_t count = quad.GetFrameCount();
+    const float timeout = quad.RandomFrameTimeout;
+    if (timeout <= 0.0f)
+    {
+        const float f = std::max(EvaluateVector(definition, quad.FrameAnimationCurve).x, 0.0f);
+        const auto k = uint32_t(f);
+        FrameBlend = f - float(k);
+        CurrentFrame = k % count;
+        NextFrame = (CurrentFrame + 1) % count;
+        return;
+    }
+    if (count < 2)
+    {
+        CurrentFrame = NextFrame = 0;
+        FrameBlend = 0.0f;
+        return;
+    }
+    FrameTimer -= dt;
+    if (FrameTimer < 0.0f)
+    {
+        CurrentFrame = NextFrame;
+        uint32_t next = SFXFrameRandom::ForThisThread().Next() % (count - 1);
+        if (next >= CurrentFrame)
+            ++next;
+        NextFrame = next;
+        FrameBlend = 0.0f;
+        FrameTimer = timeout;
+    }
+    else
+        FrameBlend = 1.0f - FrameTimer / timeout;
+}
+
+// ---------------------------------------------------------------------------
+// Lights
+
+void SFXLightElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                    float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    const auto& light = static_cast<const SFXPointLightElementDefinition&>(definition);
+    const Vector range = EvaluateVector(definition, light.Range);
+    InnerRadius = std::min(range.x, range.y);
+    OuterRadius = std::max(range.x, range.y);
+    LightColor = NonNegative(EvaluateColor(definition).ToLinearVector());
+    BoundsMin = Vector(-OuterRadius, -OuterRadius, -OuterRadius, 1.0f);
+    BoundsMax = Vector(OuterRadius, OuterRadius, OuterRadius, 1.0f);
+    LightWorld.Mul(parent, LocalMatrix);
+}

@@ -1,0 +1,116 @@
+// SFXElementContext: one element of one playing effect: the playback states
+// of the element definition's envelopes, its local matrix and colour, and
+// whether it still plays (alive) and may stop (no envelope waits in a loop).
+// Kinds that draw add their own state (the quad's frames, the light's radii).
+// Created and initialised on the game thread by SFXContext::Init, then
+// handed to the render thread, which updates, draws and deletes it.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/Envelope.h"
+#include "Core/Matrix.h"
+#include "Core/Vector.h"
+
+class SFXElementDefinition;
+
+// Marsaglia's multiply-with-carry generator over two words. Quad frames are
+// picked on two threads: the game thread draws from the engine's seed words
+// (which it owns) at creation, the render thread from a generator of its own.
+struct SFXFrameRandom
+{
+    uint32_t Z = 362436069u;
+    uint32_t W = 521288629u;
+    uint32_t Next()
+    {
+        Z = 36969u * (Z & 0xFFFFu) + (Z >> 16);
+        W = 18000u * (W & 0xFFFFu) + (W >> 16);
+        return (Z << 16) + W;
+    }
+    // The render thread's generator (one per thread that asks).
+    static SFXFrameRandom& ForThisThread();
+};
+
+class SFXElementContext
+{
+public:
+    SFXElementContext() = default;
+    virtual ~SFXElementContext() = default;
+    SFXElementContext(const SFXElementContext&) = delete;
+    SFXElementContext& operator=(const SFXElementContext&) = delete;
+
+    // Game thread, once: the local matrix from the states at time 0.
+    virtual void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+                      uint32_t minimumQuality, uint32_t startFlags);
+    virtual void SetSpeedMultiplier(float factor) { (void)factor; }
+    virtual void SetLifeMultiplier(float factor) { (void)factor; }
+    virtual void SetSpawnRateMultiplier(float factor) { (void)factor; }
+    virtual void SetUserData(void* object) { (void)object; }
+    virtual void Start(uint32_t flags) { (void)flags; }
+    virtual void FadeOutSound(float seconds) { (void)seconds; }
+    virtual void SetSoundMuted(bool muted) { (void)muted; }
+    virtual void Stop() {}
+    // Advances every envelope by dt and rebuilds the local matrix.
+    virtual void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt);
+    // Advances the envelopes only.
+    virtual void AdvanceTime(const SFXElementDefinition& definition, float seconds);
+    virtual void CopyStateFrom(const SFXElementContext& old) { (void)old; }
+    virtual void OnMeshTemplateChanged(const SFXElementDefinition& definition) { (void)definition; }
+    virtual bool IsKeptAlive(double timeStamp, const SFXElementDefinition& definition, float dt) const
+    {
+        (void)timeStamp, (void)definition, (void)dt;
+        return false;
+    }
+    virtual class SFXContext* GetNestedContext() const { return nullptr; }
+    // Every envelope back to time 0.
+    virtual void Reset(const SFXElementDefinition& definition);
+
+    // The playback state of an envelope slot of the definition's table.
+    EnvelopeState& GetState(uint32_t stateOffset);
+    const EnvelopeState& GetState(uint32_t stateOffset) const;
+    // Evaluates the envelope of a member of the definition at its state.
+    Vector EvaluateVector(const SFXElementDefinition& definition, const TEnvelopeVector& envelope) const;
+    HDRColor EvaluateColor(const SFXElementDefinition& definition) const;
+
+    Vector BoundsMin = Vector(-1.0f, -1.0f, -1.0f, 1.0f);
+    Vector BoundsMax = Vector(1.0f, 1.0f, 1.0f, 1.0f);
+    Matrix LocalMatrix = Matrix::ONE;
+    Vector LocalColor = Vector(1.0f, 1.0f, 1.0f, 1.0f);
+    bool Instanced = false;
+    bool Alive = false;
+    bool CanStop = false;
+
+protected:
+    // Steps 1-3 of the update: advance, alive and can-stop.
+    void AdvanceEnvelopes(double timeStamp, const SFXElementDefinition& definition, float dt);
+    void BuildLocalMatrix(const SFXElementDefinition& definition);
+
+private:
+    // One state per entry of the definition's envelope table, grown on use.
+    DynArray<EnvelopeState> States;
+};
+
+class SFXQuadElementContext : public SFXElementContext
+{
+public:
+    void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+              uint32_t minimumQuality, uint32_t startFlags) override;
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+
+    uint32_t CurrentFrame = 0;
+    uint32_t NextFrame = 0;
+    float FrameBlend = 0.0f;
+    float FrameTimer = 0.0f;
+};
+
+class SFXLightElementContext : public SFXElementContext
+{
+public:
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+
+    float InnerRadius = 0.0f;
+    float OuterRadius = 0.0f;
+    Vector LightColor = Vector(0.0f, 0.0f, 0.0f, 0.0f);
+    Matrix LightWorld = Matrix::ONE;
+};

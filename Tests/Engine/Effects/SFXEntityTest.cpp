@@ -1,0 +1,195 @@
+// Effect entities: defaults, the effect context made from the template,
+// commands reaching it, and the end of a one-shot effect deleting the entity
+// (its numbered callbacks called as the scheduler would).
+#include <gtest/gtest.h>
+
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Effects/SFXEntity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+
+namespace
+{
+class SFXEntityTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Init(BoundingBox4(Vector(-100, -10, -100, 1), Vector(100, 100, 100, 1)), 50.0f);
+        testing::internal::GetCapturedStderr();
+        auto* element = new SFXSoundElementDefinition();
+        element->Scale.AddKey(Vector(1, 1, 1, 0), -1, 0.0f);
+        element->Scale.AddKey(Vector(2, 2, 2, 0), -1, 0.5f);
+        element->SetPropertyFromString("Description", "Ring");
+        Effect.GetDefinition().ElementDefinitions.Add(element);
+        Effect.GetDefinition().DeleteTimeout = 0.25f;
+        Effect.GetDefinition().OnAfterDeserialize(0);
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        testing::internal::GetCapturedStderr();
+    }
+    SFXEntity* Make(const char* name)
+    {
+        testing::internal::CaptureStderr();
+        Entity* e = gEntityManager.CreateEntity(&Effect, nullptr, Matrix::ONE, 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(e, nullptr);
+        if (e)
+            e->SetName(name);
+        return static_cast<SFXEntity*>(e);
+    }
+    SFXTemplate Effect;
+};
+}  // namespace
+
+TEST_F(SFXEntityTest, DefaultsAndContextFromTheTemplate)
+{
+    SFXEntity* e = Make("Ring");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->StartAtGameInit);
+    EXPECT_TRUE(e->GetDeleteAtStop());
+    SFXContext* context = e->GetEffectContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetDefinition(), &Effect.GetDefinition());
+    EXPECT_EQ(context->GetFlags() & 0x1C, 4u | SFXCONTEXTFLAG_STOPWHENHIDDEN) << "gameplay clock, pauses when hidden";
+    EXPECT_EQ(context->GetOwner(), e);
+    EXPECT_EQ(e->GetEnforcedRenderingFlags() & 0x2E0, 0x20u) << "drawn with the elements' passes";
+    EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), context);
+
+    // Commands reach the context (applied at once without a render thread).
+    e->SetSpawnRateMultiplier(-2.0f);
+    EXPECT_EQ(context->GetSpawnRateMultiplier(), 0.0f);
+    e->SetSpeedMultiplier(0.5f);
+    EXPECT_EQ(context->GetSpeedMultiplier(), 0.5f);
+    e->SetElementLocalColor("Ring", Vector(1, 0, 0, 1));
+    EXPECT_EQ(context->GetElementContext(0)->LocalColor, Vector(1, 0, 0, 1));
+
+    // Restart makes a new context; the old one leaves the definition.
+    testing::internal::CaptureStderr();
+    e->Restart();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(e->GetEffectContext(), nullptr);
+    EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), e->GetEffectContext());
+    EXPECT_EQ(Effect.GetDefinition().GetLastContext(), e->GetEffectContext());
+    EXPECT_TRUE(e->GetEffectContext()->IsActive());
+}
+
+// Watching the end: not finished schedules another look; finished schedules
+// the deletion, which happens only while "DeleteAtStop" holds.
+TEST_F(SFXEntityTest, AFinishedOneShotEffectDeletesItsEntity)
+{
+    SFXEntity* e = Make("Ring");
+    ASSERT_NE(e, nullptr);
+    testing::internal::CaptureStderr();
+    e->Restart();
+    SFXContext* context = e->GetEffectContext();
+    context->UpdateOnRenderThread(0, 0, 0, 0, 0, 0.25f);
+    EXPECT_FALSE(context->IsFinished());
+    e->OnScheduledCallback(SFXCALLBACK_WATCH_END);
+    context->UpdateOnRenderThread(0, 0, 0, 0, 0, 0.5f);
+    EXPECT_TRUE(context->IsFinished());
+    e->OnScheduledCallback(SFXCALLBACK_WATCH_END);
+
+    e->SetDeleteAtStop(false);
+    e->OnScheduledCallback(SFXCALLBACK_DELETE);
+    EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), e) << "kept: the setting changed before the deletion";
+    e->SetDeleteAtStop(true);
+    e->OnScheduledCallback(SFXCALLBACK_DELETE);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr);
+    EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), nullptr) << "the entity's context left the definition";
+}
+
+// A beam's local X axis spans from its position to the target point, for
+// targets in every direction.
+TEST_F(SFXEntityTest, BeamSpansFromItsPositionToTheTarget)
+{
+    SFXBeamTemplate beamTemplate;
+    EXPECT_TRUE(TemplateRegister::GetInstance().IsA(beamTemplate.GetType(), ENTITY_SFX));
+    testing::internal::CaptureStderr();
+    Entity* e = gEntityManager.CreateEntity(&beamTemplate, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->IsSFX());
+    auto* beam = static_cast<SFXBeamEntity*>(e);
+    const Vector source(1, 2, 3, 1);
+    const Vector targets[] = {Vector(5, 2, 3, 1), Vector(1, 2, -4, 1), Vector(-2, 6, 3, 1), Vector(3, 0, 7, 1)};
+    for (const Vector& target : targets)
+    {
+        Matrix at = Matrix::ONE;
+        at.LoadTranslation(source);
+        beam->SetGlobalLocationMatrix(at);
+        beam->SetTargetPoint(target);
+        beam->UpdateBeam();
+        Vector end = beam->GetGlobalLocationMatrix().RowTimes(Vector(1, 0, 0, 1));
+        EXPECT_NEAR(end.x, target.x, 1e-4f);
+        EXPECT_NEAR(end.y, target.y, 1e-4f);
+        EXPECT_NEAR(end.z, target.z, 1e-4f);
+        EXPECT_EQ(beam->GetGlobalLocationMatrix().v[3], source);
+    }
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(e);
+    testing::internal::GetCapturedStderr();
+}
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+#include "Support/SampleDataTestSupport.h"
+
+// The sample's noise rings: compiled SFX templates whose ring grows and fades
+// over 1.2 s; an entity made of one ends its effect and deletes itself.
+TEST(SFXSampleData, NoiseRingsGrowFadeAndEnd)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    for (const char* name : {"Effects/NoiseRing", "Effects/NoiseRingEnemy"})
+    {
+        auto* t = dynamic_cast<SFXTemplate*>(gTemplateManager.FindTemplateByName(name, true));
+        ASSERT_NE(t, nullptr) << name;
+        const SFXDefinition& d = t->GetDefinition();
+        ASSERT_EQ(d.ElementDefinitions.Size(), 1) << name;
+        const auto* quad = dynamic_cast<const SFXQuadElementDefinition*>(d.ElementDefinitions[0]);
+        ASSERT_NE(quad, nullptr) << name;
+        EXPECT_STREQ(quad->Description, "Ring");
+        EXPECT_EQ(quad->Scale.GetKeyCount(), 2);
+        EXPECT_EQ(quad->Color.Keys[1].a, 0) << "faded out at the end";
+
+        testing::internal::CaptureStderr();
+        Entity* ring = gEntityManager.CreateEntity(t, nullptr, Matrix::ONE, 0);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(ring, nullptr);
+        ASSERT_TRUE(ring->IsSFX());
+        auto* sfx = static_cast<SFXEntity*>(ring);
+        testing::internal::CaptureStderr();
+        sfx->Restart();
+        testing::internal::GetCapturedStderr();
+        SFXContext* context = sfx->GetEffectContext();
+        ASSERT_NE(context, nullptr);
+        float previous = 0.0f;
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            context->UpdateOnRenderThread(0, 0, 0, 0.1f, 0.1f, 0.1f);
+            const float size = context->GetElementContext(0)->LocalMatrix.v[0].x;
+            EXPECT_GT(size, previous) << "frame " << frame;
+            previous = size;
+        }
+        EXPECT_FALSE(context->IsFinished());
+        context->UpdateOnRenderThread(0, 0, 0, 0.3f, 0.3f, 0.3f);
+        EXPECT_TRUE(context->IsFinished());
+        ring->SetName("Ring");
+        testing::internal::CaptureStderr();
+        sfx->OnScheduledCallback(SFXCALLBACK_WATCH_END);
+        sfx->OnScheduledCallback(SFXCALLBACK_DELETE);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr) << name;
+    }
+    TestSupport::StopSampleManagers();
+}
+#endif
