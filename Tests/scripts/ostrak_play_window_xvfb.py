@@ -55,15 +55,6 @@ def touches(log):
     return [line.split() for line in log.splitlines() if line.split(" ")[0] in ("17", "18")]
 
 
-def alike(a, b):
-    """The same touches at the same places, to a pixel: a played script
-    places a named element's touch between pixels, the X server on one."""
-    return len(a) == len(b) and all(
-        len(s) == len(t) == 4 and s[0] == t[0] and s[3] == t[3] and
-        abs(float(s[1]) - float(t[1])) * SIZE[0] <= 1.5 and abs(float(s[2]) - float(t[2])) * SIZE[1] <= 1.5
-        for s, t in zip(a, b))
-
-
 def blocks(path):
     """The picture as grey 20 x 20 blocks."""
     raw = subprocess.run(["convert", path, "-resize", "%dx%d!" % SIZE, "-colorspace", "Gray", "-depth", "8",
@@ -133,6 +124,7 @@ def main():
             raise RuntimeError
         xvfb.x("windowfocus", "--sync", window)
         performed = 0
+        requested = []
         while True:
             try:
                 line = asked.get(timeout=PATIENCE)
@@ -148,6 +140,8 @@ def main():
             if words[:3] != ["Ostrak", "play:", "mouse"] or len(words) != 7 or words[6] not in BUTTONS:
                 continue
             kind, px, py, button = words[3], words[4], words[5], BUTTONS[words[6]]
+            if kind in ("press", "release"):
+                requested.append(["17" if kind == "press" else "18", float(px) / SIZE[0], float(py) / SIZE[1]])
             move = ["mousemove", "--window", window, px, py]
             if kind == "press":
                 xvfb.x(*move, "mousedown", button)
@@ -173,11 +167,19 @@ def main():
         if code != 0:
             failures.append("windowed play: exit %d\n%s" % (code, read(window_err)[-3000:]))
 
+        # The same steps make the same touches in both runs. A scene entity's
+        # place on screen depends on where the camera rests, which follows
+        # the dweller chosen a moment before and so the run's own timing: a
+        # windowed touch is where that run asked the X server to press.
         expected = touches(read(headless_log))
         got = touches(read(window_log))
-        if not alike(expected, got) or not expected or performed < len(expected):
-            failures.append("touches headless %s, windowed %s (%d mouse events carried out)" %
-                            (expected, got, performed))
+        same_steps = len(expected) == len(got) and all(s[0] == t[0] and s[3] == t[3] for s, t in zip(expected, got))
+        at_requests = len(requested) == len(got) and all(
+            r[0] == t[0] and abs(r[1] - float(t[1])) * SIZE[0] <= 1.5 and abs(r[2] - float(t[2])) * SIZE[1] <= 1.5
+            for r, t in zip(requested, got))
+        if not same_steps or not at_requests or not expected or performed < len(expected):
+            failures.append("touches headless %s, windowed %s, asked for %s (%d mouse events carried out)" %
+                            (expected, got, requested, performed))
         if shot is None:
             failures.append("no picture of the window")
             raise RuntimeError
