@@ -609,7 +609,7 @@ int VerySimpleCharacterController::GatherCollisionTriangles(const BoundingBox4& 
                 if (!t || !t->IsMeshTemplate())
                     continue;
                 const MeshTemplate* mesh = static_cast<const MeshTemplate*>(t);
-                if (!box.CollidesWithOrientedBox(e->GetGlobalLocationMatrix(), mesh->CollisionBoundingBox))
+                if (!mesh->CollisionBoundingBox.CollidesWithOrientedBox(e->GetGlobalLocationMatrix(), box))
                     continue;
                 if (e->GetLayer() != 0 && !e->IsVisibleInGame() && EntityLayer::LayersById[e->GetLayer() - 1])
                     continue;

@@ -12,6 +12,7 @@
 
 #include "Engine/Behaviour/CharacterController.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Tests/Core/MathTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
@@ -58,6 +59,8 @@ protected:
     }
 
     GameTimer SavedGame, SavedGameplay;
+    // Outlives the entities, which the manager clears at the end.
+    MeshTemplate Wall;
 };
 
 void ExpectNear(const Vector& a, const Vector& b, float tolerance)
@@ -288,4 +291,48 @@ TEST_F(CharacterControllerTest, ConstraintBoxesKeepTheSphereInside)
         EXPECT_TRUE(std::isfinite(t.Plane.x) && std::isfinite(t.Plane.w));
     c.ResetMoveConstaints();
     EXPECT_EQ(c.GatherCollisionTriangles(BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1)), nullptr), 0);
+}
+
+TEST_F(CharacterControllerTest, MeshCollisionBoxesStopTheSphere)
+{
+    MeshTemplate& wall = Wall;
+    wall.Type = ENTITY_MESH;
+    wall.PlayerCollisionType = 1;  // "Box"
+    wall.CollisionBoundingBox = wall.CollisionBoundingBoxNonSource =
+        BoundingBox4(Vector(-0.5f, -5, -5, 1), Vector(0.5f, 5, 5, 1));
+    Entity* e = gEntityManager.CreateEntity(&wall, nullptr, TranslationMatrix(5, 0, 0),
+                                            ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->IsMesh());
+
+    const struct
+    {
+        const char* Label;
+        uint32_t CollisionType;
+        bool Ghost;
+        float EndX;
+    } cases[] = {
+        {"box", 1, false, 4.0f},
+        {"ghost", 1, true, 8.0f},
+        {"no collision", 0, false, 8.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Label);
+        wall.PlayerCollisionType = c.CollisionType;
+        if (c.Ghost)
+            e->GhostModeOn();
+        else
+            e->GhostModeOff();
+        VerySimpleCharacterController walker(nullptr, 0.5f);
+        walker.SetAutoStepHeight(0.0f);
+        walker.SetPosition(Vector(0, 0.5f, 0, 1));
+        for (int i = 0; i < 8; ++i)
+        {
+            Frame(0.1f);
+            walker.Move(Vector(10, 0, 0, 0));
+        }
+        EXPECT_NEAR(walker.GetPosition().x, c.EndX, 0.01f);
+        EXPECT_EQ(walker.GetPosition().z, 0.0f);
+    }
 }
