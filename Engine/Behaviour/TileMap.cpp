@@ -65,6 +65,13 @@ uint32_t TileMap::Load(const char* block, const char* end, bool tolerant)
     }
     // Both factors are below 2^16, so the product fits.
     const uint64_t count = static_cast<uint64_t>(width) * height;
+    if (count != 0 && (width < 3 || height < 3))
+    {
+        // The path search needs a ring of closed tiles around at least one
+        // inner tile.
+        GameConsole::PrintError(2, "Tile map of %u x %u tiles has no room inside its border", width, height);
+        return 0;
+    }
     if (count > static_cast<uint64_t>(end - block) - HeaderSize)
     {
         GameConsole::PrintError(2, "Tile map of %u x %u tiles does not fit the %u bytes left", width, height,
@@ -81,6 +88,18 @@ uint32_t TileMap::Load(const char* block, const char* end, bool tolerant)
         return HeaderSize;
     Tiles = static_cast<uint8_t*>(CountedMalloc(static_cast<size_t>(count)));
     std::memcpy(Tiles, block + HeaderSize, static_cast<size_t>(count));
+    // The path search walks no tile of the outermost ring, whatever the file
+    // says, so it never steps off the map.
+    for (uint32_t x = 0; x < Width; ++x)
+    {
+        Tiles[x] &= static_cast<uint8_t>(~TILE_WALKABLE);
+        Tiles[static_cast<size_t>(Height - 1) * Width + x] &= static_cast<uint8_t>(~TILE_WALKABLE);
+    }
+    for (uint32_t z = 0; z < Height; ++z)
+    {
+        Tiles[static_cast<size_t>(z) * Width] &= static_cast<uint8_t>(~TILE_WALKABLE);
+        Tiles[static_cast<size_t>(z) * Width + Width - 1] &= static_cast<uint8_t>(~TILE_WALKABLE);
+    }
     return HeaderSize + static_cast<uint32_t>(count);
 }
 

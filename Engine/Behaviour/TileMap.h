@@ -52,8 +52,9 @@ public:
     // Width x Height tile bytes. Returns the bytes consumed, or 0 (map left
     // unchanged) when the block is refused: a wrong magic or version (a
     // console error unless tolerant), a size that does not fit the bytes
-    // left, more than 65535 tiles a side, or a tile size that is not a
-    // positive finite number (console errors).
+    // left, more than 65535 tiles a side, 1 or 2 tiles a side, or a tile size
+    // that is not a positive finite number (console errors). The outermost
+    // ring of tiles is made unwalkable.
     uint32_t Load(const char* block, const char* end, bool tolerant);
     // Frees the tiles and drops the obstacles; an empty map again.
     void Clear();

@@ -1,5 +1,10 @@
 #include "Engine/Scene/FlagEntity.h"
 
+#include <algorithm>
+#include <cfloat>
+
+#include "Core/RTTIProperty.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 
 namespace
@@ -79,14 +84,65 @@ int FlagEntity::FindConnection(const FlagEntity* neighbour) const
     return -1;
 }
 
+const char* const GraphTemplate::BlendModeNames[] = {
+    "None", "Alpha", "Add", "Add+Alpha", "Inv alpha", "Subtract", "Modulate", "Modulate inv", "Min", "Max", nullptr};
+
 RTTI_IMPLEMENT_CLASS(GraphTemplate, EntityTemplate, "Template of flag graphs")
 
-void GraphTemplate::RegisterProperties(RTTIPropertyManager*) {}
+void GraphTemplate::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef GraphTemplate C;
+    m->AddNameStringProperty("Node template", &C::NodeTemplate, 0, nullptr,
+                             "Full path of the flag template that new nodes are made from");
+    m->AddFloatProperty("Width", &C::Width, 0, nullptr, "Width of the drawn band");
+    m->AddNameStringProperty("Texture", &C::Texture, 0x800, nullptr, "Textures");
+    m->AddEnumProperty("Blend mode", &C::BlendMode, PROP_HASVALUENAMES,
+                       const_cast<void*>(static_cast<const void*>(BlendModeNames)), "How the band is blended");
+    // The key is spelled so in every saved template.
+    m->AddFloatProperty("Mappnig size", &C::MappingSize, 0, nullptr, "Path length of one texture repeat");
+    m->AddBoolProperty("Cut off nasty ends", &C::CutOffNastyEnds, 0, nullptr,
+                       "Leave out the end pieces of curved links that do not go on");
+}
 
-GraphTemplate::GraphTemplate() { Type = ENTITY_GRAPH; }
+GraphTemplate::GraphTemplate() : NodeTemplate("Graph/GraphNode")
+{
+    Type = ENTITY_GRAPH;
+    WireframeColor = HDRColor(58, 179, 214, 255, 1.0f);
+}
 
 Entity* GraphTemplate::CreateEntity() { return new GraphEntity(); }
 
 RTTI_IMPLEMENT_CLASS(GraphEntity, Entity, "Group of path flags")
 
-void GraphEntity::RegisterProperties(RTTIPropertyManager*) {}
+void GraphEntity::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef GraphEntity C;
+    m->AddMemberProperty<RTTIPropertyBoundingBox>("Local bounding box", &C::LocalBoundingBox, 2, nullptr,
+                                                  "Box around the graph's nodes");
+}
+
+GraphEntity::GraphEntity()
+{
+    SetTypeId(ENTITY_GRAPH);
+    // The display is prepared by the update hook, which runs only for
+    // entities that ask for it.
+    EnforcedRenderingFlags |= 0x20;
+    RaiseFlags(ENTITYFLAG_ANIMATED, false);
+}
+
+void GraphEntity::UpdateLocalBoundingBox()
+{
+    BoundingBox4 box(Vector(FLT_MAX, FLT_MAX, FLT_MAX, 1.0f), Vector(-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f));
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        Entity* child = GetChild(i);
+        if (!child || child->GetTypeId() != ENTITY_FLAG)
+            continue;
+        const Vector p = child->GetLocalPosition() + Vector(0.0f, 0.4f, 0.0f, 0.0f);
+        box.Min = Vector(std::min(box.Min.x, p.x), std::min(box.Min.y, p.y), std::min(box.Min.z, p.z), 1.0f);
+        box.Max = Vector(std::max(box.Max.x, p.x), std::max(box.Max.y, p.y), std::max(box.Max.z, p.z), 1.0f);
+    }
+    SetLocalBoundingBox(box);
+    Dirty = true;
+    RaiseFlags(ENTITYFLAG_ANIMATED, false);
+}

@@ -68,22 +68,60 @@ private:
     DynArray<FlagConnection> Connections;
 };
 
+// How a graph's band is blended over the scene ("Blend mode").
+enum GraphBlendMode : uint32_t
+{
+    GRAPHBLEND_NONE = 0,
+    GRAPHBLEND_ALPHA,
+    GRAPHBLEND_ADD,
+    GRAPHBLEND_ADD_ALPHA,
+    GRAPHBLEND_INV_ALPHA,
+    GRAPHBLEND_SUBTRACT,
+    GRAPHBLEND_MODULATE,
+    GRAPHBLEND_MODULATE_INV,
+    GRAPHBLEND_MIN,
+    GRAPHBLEND_MAX,
+};
+
+// The look of a path network and the template of its new nodes.
 class GraphTemplate : public EntityTemplate
 {
     RTTI_DECLARE_CLASS(GraphTemplate)
 public:
+    static const char* const BlendModeNames[];
+
     GraphTemplate();
     ~GraphTemplate() override = default;
 
     const char* GetClassName() const override { return "GraphTemplate"; }
     Entity* CreateEntity() override;
     const char* GetEntityClassName() const override { return "GraphEntity"; }
+
+    // Path of the flag template that new nodes are made from.
+    NameString NodeTemplate;
+    // Width of the drawn band.
+    float Width = 1.0f;
+    // Texture along the band; none when empty.
+    NameString Texture;
+    uint32_t BlendMode = GRAPHBLEND_NONE;
+    // Path length covered by one repeat of the texture.
+    float MappingSize = 10.0f;
+    // Leaves out the first and last curve piece of a link with no continuation.
+    bool CutOffNastyEnds = false;
 };
 
 class GraphEntity : public Entity
 {
     RTTI_DECLARE_CLASS(GraphEntity)
 public:
-    GraphEntity() { SetTypeId(ENTITY_GRAPH); }
+    GraphEntity();
     ~GraphEntity() override = default;
+
+    // The box around the nodes' local positions, each raised by 0.4 (an empty
+    // box without nodes); marks the graph for a rebuild.
+    void UpdateLocalBoundingBox();
+    bool IsDirty() const { return Dirty; }
+
+private:
+    bool Dirty = true;
 };

@@ -27,6 +27,11 @@ def main():
     size = rng.choice([0.5, 1.0, 2.0, 0.75])
     ox, oz = rng.uniform(-20, 0), rng.uniform(-20, 0)
     tiles = [[1 if rng.random() < 0.8 else 0 for _ in range(width)] for _ in range(height)]
+    # The map closes its outermost ring when it loads.
+    for z in range(height):
+        for x in range(width):
+            if x in (0, width - 1) or z in (0, height - 1):
+                tiles[z][x] = 0
     print("map", width, height, repr(ox), repr(oz), repr(size))
     for z in range(height):
         print("row", z, bytes(tiles[z]).hex())

@@ -107,30 +107,34 @@ TEST_F(TileMapObstacleTest, MarksTheTilesUnderRotatedBoxesAsTheModelDoes)
 TEST_F(TileMapObstacleTest, GhostObstaclesStayListedAndDestroyedOnesGo)
 {
     TileMap map;
-    const std::vector<char> block = MapBlock(4, 1, 0.0f, 0.0f, 1.0f, {1, 1, 0, 1});
+    // One walkable row inside the closed ring.
+    std::vector<uint8_t> tiles(18, 0);
+    for (uint32_t x : {1u, 2u, 4u})
+        tiles[6 + x] = 1;
+    const std::vector<char> block = MapBlock(6, 3, 0.0f, 0.0f, 1.0f, tiles);
     ASSERT_EQ(map.Load(block.data(), block.data() + block.size(), false), block.size());
-    Entity* wide = Make("wide", nullptr, TranslationMatrix(1.5f, 0, 0));
+    Entity* wide = Make("wide", nullptr, TranslationMatrix(2.5f, 0, 1));
     wide->SetLocalBoundingBox(BoundingBox4(Vector(-2, 0, -0.5f, 1), Vector(2, 1, 0.5f, 1)));
     map.AddObstacleEntity(wide);
     map.AddObstacleEntity(nullptr);
     EXPECT_EQ(map.GetObstacleCount(), 1);
     map.MarkObstacleTiles();
-    // Tile 2 is not walkable and is never marked.
-    EXPECT_EQ(map.GetTile(0, 0), TILE_WALKABLE | TILE_BLOCKED);
-    EXPECT_EQ(map.GetTile(1, 0), TILE_WALKABLE | TILE_BLOCKED);
-    EXPECT_EQ(map.GetTile(2, 0), 0);
-    EXPECT_EQ(map.GetTile(3, 0), TILE_WALKABLE | TILE_BLOCKED);
+    // Tile 3 is not walkable and is never marked.
+    EXPECT_EQ(map.GetTile(1, 1), TILE_WALKABLE | TILE_BLOCKED);
+    EXPECT_EQ(map.GetTile(2, 1), TILE_WALKABLE | TILE_BLOCKED);
+    EXPECT_EQ(map.GetTile(3, 1), 0);
+    EXPECT_EQ(map.GetTile(4, 1), TILE_WALKABLE | TILE_BLOCKED);
 
     wide->GhostModeOn();
     map.MarkObstacleTiles();
     EXPECT_EQ(map.GetObstacleCount(), 1);
-    EXPECT_TRUE(map.IsFree(0, 0) && map.IsFree(1, 0) && map.IsFree(3, 0));
+    EXPECT_TRUE(map.IsFree(1, 1) && map.IsFree(2, 1) && map.IsFree(4, 1));
     wide->GhostModeOff();
     map.MarkObstacleTiles();
-    EXPECT_FALSE(map.IsFree(1, 0));
+    EXPECT_FALSE(map.IsFree(2, 1));
 
     wide->Destroy();
     map.MarkObstacleTiles();
     EXPECT_EQ(map.GetObstacleCount(), 0);
-    EXPECT_TRUE(map.IsFree(0, 0) && map.IsFree(1, 0) && map.IsFree(3, 0));
+    EXPECT_TRUE(map.IsFree(1, 1) && map.IsFree(2, 1) && map.IsFree(4, 1));
 }

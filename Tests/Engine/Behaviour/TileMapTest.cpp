@@ -35,23 +35,24 @@ uint32_t Load(TileMap& map, const std::vector<char>& bytes, std::string& err, bo
 TEST(TileMap, LoadsExactlyItsTiles)
 {
     TileMap map;
-    std::vector<char> block = Block(0xD8340F9C, 1, 3, 2, 2.0f, 6);
-    block[36 + 4] = 3;  // tile (1, 1) walkable and blocked
+    std::vector<char> block = Block(0xD8340F9C, 1, 4, 3, 2.0f, 12);
+    block[36 + 5] = 3;  // tile (1, 1) walkable and blocked
     block.push_back(42);  // bytes of what follows the block
     std::string err;
-    EXPECT_EQ(Load(map, block, err), 42u);
+    EXPECT_EQ(Load(map, block, err), 48u);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(map.GetWidth(), 3u);
-    EXPECT_EQ(map.GetHeight(), 2u);
+    EXPECT_EQ(map.GetWidth(), 4u);
+    EXPECT_EQ(map.GetHeight(), 3u);
     EXPECT_EQ(map.GetOrigin(), Vector(-2.0f, 0.5f, -2.0f, 1.0f));
-    EXPECT_TRUE(map.IsFree(0, 0));
+    EXPECT_TRUE(map.IsFree(2, 1));
+    EXPECT_FALSE(map.IsFree(0, 0));  // the ring is closed whatever the file says
     EXPECT_FALSE(map.IsFree(1, 1));
     // Each tile covers one tile size around its centre.
     const TileIndex t = map.GetTileAt(Vector(0.9f, 0, 0.0f, 1));
     ASSERT_TRUE(t.IsValid());
     EXPECT_EQ(t.X(), 1u);
     EXPECT_EQ(t.Z(), 1u);
-    EXPECT_FALSE(map.GetTileAt(Vector(5.1f, 0, 0, 1)).IsValid());
+    EXPECT_FALSE(map.GetTileAt(Vector(7.1f, 0, 0, 1)).IsValid());
     EXPECT_EQ(map.GetTilePosition(t), Vector(0.0f, 0.5f, 0.0f, 1.0f));
     map.MarkObstacleTiles();
     EXPECT_TRUE(map.IsFree(1, 1));

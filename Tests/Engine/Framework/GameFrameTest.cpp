@@ -356,11 +356,12 @@ protected:
         testing::internal::GetCapturedStderr();
         GameFrameTest::SetUp();
         std::vector<char> block(TileMap::HeaderSize);
-        const uint32_t head[4] = {TileMap::TileMapFileMagic, TileMap::TileMapFileVersion, 4, 1};
+        // One walkable row inside the closed outer ring.
+        const uint32_t head[4] = {TileMap::TileMapFileMagic, TileMap::TileMapFileVersion, 5, 3};
         const float origin[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
         std::memcpy(block.data(), head, sizeof(head));
         std::memcpy(block.data() + sizeof(head), origin, sizeof(origin));
-        block.insert(block.end(), {1, 1, 1, 1});
+        block.insert(block.end(), {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0});
         Map = new TileMap();
         ASSERT_EQ(Map->Load(block.data(), block.data() + block.size(), false), block.size());
         gEntityManager.SetTileMap(Map);
@@ -381,28 +382,28 @@ protected:
 TEST_F(GameFrameTileMapTest, TheFrameMarksObstacleTilesOnceTheMapIsDirty)
 {
     Matrix at;
-    at.LoadTranslationXYZ(1.0f, 0.5f, 0.0f);
+    at.LoadTranslationXYZ(2.0f, 0.5f, 1.0f);
     Entity* box = gEntityManager.CreateEntity(&Obstacle, nullptr, at, 0);
     ASSERT_NE(box, nullptr);
     box->SetLocalBoundingBox(BoundingBox4(Vector(-0.4f, -0.5f, -0.4f, 1), Vector(0.4f, 0.5f, 0.4f, 1)));
     Map->AddObstacleEntity(box);
     ASSERT_TRUE(Map->IsDirty());
-    EXPECT_TRUE(Map->IsFree(1, 0));
+    EXPECT_TRUE(Map->IsFree(2, 1));
 
     // A frame too short for a logic step still rebuilds the map.
     Frame(0.05);
     EXPECT_FALSE(Map->IsDirty());
-    EXPECT_TRUE(Map->IsFree(0, 0));
-    EXPECT_FALSE(Map->IsFree(1, 0));
-    EXPECT_TRUE(Map->IsFree(2, 0));
+    EXPECT_TRUE(Map->IsFree(1, 1));
+    EXPECT_FALSE(Map->IsFree(2, 1));
+    EXPECT_TRUE(Map->IsFree(3, 1));
 
     // Moving the obstacle changes nothing until the map is marked dirty.
-    at.LoadTranslationXYZ(2.0f, 0.5f, 0.0f);
+    at.LoadTranslationXYZ(3.0f, 0.5f, 1.0f);
     box->SetGlobalLocationMatrix(at);
     Frame(0.15);
-    EXPECT_FALSE(Map->IsFree(1, 0));
+    EXPECT_FALSE(Map->IsFree(2, 1));
     Map->MarkDirty();
     Frame(0.15);
-    EXPECT_TRUE(Map->IsFree(1, 0));
-    EXPECT_FALSE(Map->IsFree(2, 0));
+    EXPECT_TRUE(Map->IsFree(2, 1));
+    EXPECT_FALSE(Map->IsFree(3, 1));
 }
