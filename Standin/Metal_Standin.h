@@ -1,0 +1,95 @@
+// Stand-in for Metal on hosts without it, behind Engine/Graphics/MetalAPI.h.
+//
+// It is the only place that knows it is not Metal. Every encoder command is
+// recorded and checked against the rules Metal's validation enforces (buffer
+// offset alignment, bindings inside their buffer, a pipeline whose formats fit
+// the pass, no draw without a pipeline); each breach logs one "Metal stand-in:"
+// error and is counted. Buffers are plain memory read when a command buffer
+// executes. Committed command buffers execute in commit order on the stand-in's
+// own "GPU" thread, which then runs their completion handlers.
+//
+// What it does not do: rasterise. A pass is executed as its recorded commands.
+#pragma once
+
+#include "Engine/Graphics/MetalAPI.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MetalStandin
+{
+enum CommandKind : uint8_t
+{
+    CommandSetPipelineState,
+    CommandSetDepthStencilState,
+    CommandSetStencilReference,
+    CommandSetCullMode,
+    CommandSetViewport,
+    CommandSetVertexBuffer,
+    CommandSetFragmentBuffer,
+    CommandSetFragmentTexture,
+    CommandSetFragmentSampler,
+    CommandDrawPrimitives,
+    CommandDrawIndexedPrimitives,
+};
+
+// One recorded encoder command; fields a kind does not use stay 0.
+struct Command
+{
+    CommandKind Kind;
+    uint32_t Index = 0;   // buffer, texture or sampler index; primitive type of a draw
+    uint64_t Offset = 0;  // buffer offset; index-buffer offset of an indexed draw
+    uint32_t Start = 0;   // first vertex of a draw
+    uint32_t Count = 0;   // vertex or index count of a draw; value of a state setting
+    // The buffer, texture, sampler or state bound, held as the command buffer
+    // holds it until completion.
+    std::shared_ptr<void> Object;
+};
+
+// One render pass as it was encoded and committed.
+struct RecordedPass
+{
+    uint32_t CommandBufferSerial = 0;  // 1 for the first command buffer made, then +1
+    MetalAPI::PixelFormat ColorFormat = MetalAPI::PixelFormatInvalid;
+    const void* ColorTarget = nullptr;
+    MetalAPI::LoadAction ColorLoad = MetalAPI::LoadActionDontCare;
+    float ClearColor[4] = {0, 0, 0, 0};
+    std::vector<Command> Commands;
+};
+
+// Validation errors since start or the last reset (any thread).
+uint32_t GetViolationCount();
+void ResetViolationCount();
+
+// Passes are kept for tests only while recording is on (off at start).
+void SetKeepRecordedPasses(bool keep);
+// The passes of the command buffers executed since the last call, in order.
+std::vector<RecordedPass> TakeRecordedPasses();
+
+// Called on the GPU thread for every pass as it executes, before the command
+// buffer's completion handlers: buffers then hold what the GPU reads.
+void SetPassExecutionObserver(std::function<void(const RecordedPass&)> observer);
+// Drawables presented by executed command buffers.
+uint32_t GetPresentedDrawableCount();
+
+// Holds the GPU thread before it executes its next command buffer, until
+// released. Committed buffers queue up meanwhile.
+void HoldGPUThread();
+void ReleaseGPUThread();
+// Returns once every command buffer committed so far has completed and its
+// handlers have run. Not while the GPU thread is held.
+void WaitUntilIdle();
+// Number of command buffers committed and not yet completed.
+uint32_t GetPendingCommandBufferCount();
+
+// Layers hand out no drawable while this is off (on at start).
+void SetDrawablesAvailable(bool available);
+// The default library lacks the function of this name (empty: none lacks).
+void SetMissingFunction(const std::string& name);
+
+// The text the stand-in gives when a pipeline lacks a function.
+extern const char* const MissingFunctionError;
+}  // namespace MetalStandin

@@ -1,0 +1,289 @@
+#include "Standin/Metal_Standin.h"
+
+#include "Tests/Support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace MetalAPI;
+
+class MetalStandinTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MetalStandin::WaitUntilIdle();
+        MetalStandin::ResetViolationCount();
+        MetalStandin::SetKeepRecordedPasses(true);
+        Dev = CreateSystemDefaultDevice();
+        Queue = Dev->NewCommandQueue();
+        TextureDescriptor d;
+        d.Format = PixelFormatBGRA8Unorm_sRGB;
+        d.Width = 8;
+        d.Height = 8;
+        d.Usage = TextureUsageRenderTarget;
+        Target = Dev->NewTexture(d);
+        Pass.Color.Target = Target;
+        Pass.Color.Load = LoadActionClear;
+    }
+
+    void TearDown() override
+    {
+        MetalStandin::ReleaseGPUThread();
+        MetalStandin::WaitUntilIdle();
+        MetalStandin::SetKeepRecordedPasses(false);
+        MetalStandin::SetPassExecutionObserver(nullptr);
+        MetalStandin::SetMissingFunction("");
+    }
+
+    std::shared_ptr<RenderPipelineState> Pipeline(PixelFormat color, PixelFormat depth = PixelFormatInvalid)
+    {
+        auto library = Dev->NewDefaultLibrary();
+        RenderPipelineDescriptor d;
+        d.VertexFunction = library->NewFunctionWithName("vertex_common_uishader");
+        d.FragmentFunction = library->NewFunctionWithName("fragment_common_uishader");
+        d.ColorFormat = color;
+        d.DepthFormat = depth;
+        std::string error;
+        return Dev->NewRenderPipelineState(d, error);
+    }
+
+    // Encodes one pass with body, commits it and waits for the GPU.
+    void RunPass(const std::function<void(RenderCommandEncoder&)>& body)
+    {
+        auto commands = Queue->NewCommandBuffer();
+        auto encoder = commands->RenderCommandEncoderWithDescriptor(Pass);
+        body(*encoder);
+        encoder->EndEncoding();
+        commands->Commit();
+        MetalStandin::WaitUntilIdle();
+    }
+
+    std::shared_ptr<Device> Dev;
+    std::shared_ptr<CommandQueue> Queue;
+    std::shared_ptr<Texture> Target;
+    RenderPassDescriptor Pass;
+};
+
+TEST_F(MetalStandinTest, EncoderBreachesAreLoggedAndCounted)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<void(RenderCommandEncoder&, const std::shared_ptr<Buffer>&,
+                           const std::shared_ptr<RenderPipelineState>&)>
+            Encode;
+        uint32_t Violations;
+    };
+    const Case cases[] = {
+        {"aligned bindings and a draw after a pipeline",
+         [](RenderCommandEncoder& e, const std::shared_ptr<Buffer>& b, const std::shared_ptr<RenderPipelineState>& p)
+         {
+             e.SetRenderPipelineState(p);
+             e.SetVertexBuffer(b, 8, 2);
+             e.SetFragmentBuffer(b, 65280, 2);
+             e.DrawPrimitives(PrimitiveTypeTriangle, 0, 3);
+         },
+         0},
+        {"fragment offset not a multiple of 256",
+         [](RenderCommandEncoder& e, const std::shared_ptr<Buffer>& b, const std::shared_ptr<RenderPipelineState>&)
+         { e.SetFragmentBuffer(b, 20, 2); },
+         1},
+        {"vertex offset not a multiple of 4",
+         [](RenderCommandEncoder& e, const std::shared_ptr<Buffer>& b, const std::shared_ptr<RenderPipelineState>&)
+         { e.SetVertexBuffer(b, 6, 2); },
+         1},
+        {"binding past the end of the buffer",
+         [](RenderCommandEncoder& e, const std::shared_ptr<Buffer>& b, const std::shared_ptr<RenderPipelineState>&)
+         { e.SetVertexBuffer(b, 65536, 0); },
+         1},
+        {"draw without a pipeline",
+         [](RenderCommandEncoder& e, const std::shared_ptr<Buffer>&, const std::shared_ptr<RenderPipelineState>&)
+         { e.DrawPrimitives(PrimitiveTypeTriangle, 0, 3); },
+         1},
+        {"indices overrunning the index buffer",
+         [](RenderCommandEncoder& e, const std::shared_ptr<Buffer>& b, const std::shared_ptr<RenderPipelineState>& p)
+         {
+             e.SetRenderPipelineState(p);
+             e.DrawIndexedPrimitives(PrimitiveTypeTriangle, 6, IndexTypeUInt16, b, 65534);
+         },
+         1},
+    };
+    auto buffer = Dev->NewBuffer(nullptr, 65536, ResourceOptionsWriteCombined);
+    auto pipeline = Pipeline(PixelFormatBGRA8Unorm_sRGB);
+    ASSERT_TRUE(pipeline);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        MetalStandin::ResetViolationCount();
+        std::string err =
+            TestSupport::Stderr([&] { RunPass([&](RenderCommandEncoder& e) { c.Encode(e, buffer, pipeline); }); });
+        EXPECT_EQ(MetalStandin::GetViolationCount(), c.Violations);
+        EXPECT_EQ(TestSupport::CountOccurrences(err, "Metal stand-in: "), int(c.Violations)) << err;
+    }
+}
+
+TEST_F(MetalStandinTest, PipelineFormatsMustMatchThePassAttachments)
+{
+    RunPass([&](RenderCommandEncoder& e) { e.SetRenderPipelineState(Pipeline(PixelFormatBGRA8Unorm_sRGB)); });
+    EXPECT_EQ(MetalStandin::GetViolationCount(), 0u);
+    TestSupport::Stderr(
+        [&]
+        {
+            RunPass([&](RenderCommandEncoder& e) { e.SetRenderPipelineState(Pipeline(PixelFormatRGBA8Unorm)); });
+            RunPass([&](RenderCommandEncoder& e)
+                    { e.SetRenderPipelineState(Pipeline(PixelFormatBGRA8Unorm_sRGB, PixelFormatDepth32Float)); });
+        });
+    EXPECT_EQ(MetalStandin::GetViolationCount(), 2u);
+}
+
+TEST_F(MetalStandinTest, RecordsCommandsOfEachPassInOrder)
+{
+    auto buffer = Dev->NewBuffer(nullptr, 1024, ResourceOptionsWriteCombined);
+    auto pipeline = Pipeline(PixelFormatBGRA8Unorm_sRGB);
+    MetalStandin::TakeRecordedPasses();
+    Pass.ClearColor[1] = 0.5f;
+    RunPass(
+        [&](RenderCommandEncoder& e)
+        {
+            e.SetRenderPipelineState(pipeline);
+            e.SetVertexBuffer(buffer, 12, 0);
+            e.DrawPrimitives(PrimitiveTypeTriangleStrip, 2, 4);
+        });
+    std::vector<MetalStandin::RecordedPass> passes = MetalStandin::TakeRecordedPasses();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].ColorTarget, Target.get());
+    EXPECT_EQ(passes[0].ColorFormat, PixelFormatBGRA8Unorm_sRGB);
+    EXPECT_EQ(passes[0].ClearColor[1], 0.5f);
+    ASSERT_EQ(passes[0].Commands.size(), 3u);
+    EXPECT_EQ(passes[0].Commands[0].Kind, MetalStandin::CommandSetPipelineState);
+    EXPECT_EQ(passes[0].Commands[1].Kind, MetalStandin::CommandSetVertexBuffer);
+    EXPECT_EQ(passes[0].Commands[1].Offset, 12u);
+    EXPECT_EQ(passes[0].Commands[1].Object.get(), static_cast<void*>(buffer.get()));
+    EXPECT_EQ(passes[0].Commands[2].Kind, MetalStandin::CommandDrawPrimitives);
+    EXPECT_EQ(passes[0].Commands[2].Index, uint32_t(PrimitiveTypeTriangleStrip));
+    EXPECT_EQ(passes[0].Commands[2].Start, 2u);
+    EXPECT_EQ(passes[0].Commands[2].Count, 4u);
+}
+
+TEST_F(MetalStandinTest, HeldGPUExecutesCommittedBuffersInOrderOnItsOwnThreadOnceReleased)
+{
+    std::mutex lock;
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    MetalStandin::HoldGPUThread();
+    for (int i = 0; i < 3; ++i)
+    {
+        auto commands = Queue->NewCommandBuffer();
+        commands->AddCompletedHandler(
+            [&, i]
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                order.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+        commands->Commit();
+    }
+    EXPECT_EQ(MetalStandin::GetPendingCommandBufferCount(), 3u);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_TRUE(order.empty());
+    }
+    MetalStandin::ReleaseGPUThread();
+    MetalStandin::WaitUntilIdle();
+    EXPECT_EQ(MetalStandin::GetPendingCommandBufferCount(), 0u);
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    EXPECT_EQ(threads[1], threads[0]);
+}
+
+TEST_F(MetalStandinTest, BuffersAreReadWhenTheGPUExecutesNotWhenRecorded)
+{
+    auto buffer = Dev->NewBuffer(nullptr, 256, ResourceOptionsWriteCombined);
+    uint32_t seen = 0;
+    MetalStandin::SetPassExecutionObserver(
+        [&](const MetalStandin::RecordedPass& pass)
+        {
+            for (const MetalStandin::Command& c : pass.Commands)
+                if (c.Kind == MetalStandin::CommandSetFragmentBuffer)
+                    memcpy(&seen, static_cast<Buffer*>(c.Object.get())->Contents(), sizeof(seen));
+        });
+    uint32_t value = 1;
+    memcpy(buffer->Contents(), &value, sizeof(value));
+    MetalStandin::HoldGPUThread();
+    auto commands = Queue->NewCommandBuffer();
+    auto encoder = commands->RenderCommandEncoderWithDescriptor(Pass);
+    encoder->SetFragmentBuffer(buffer, 0, 2);
+    encoder->EndEncoding();
+    commands->Commit();
+    value = 2;  // overwritten before the GPU ran: the GPU sees the new bytes
+    memcpy(buffer->Contents(), &value, sizeof(value));
+    MetalStandin::ReleaseGPUThread();
+    MetalStandin::WaitUntilIdle();
+    EXPECT_EQ(seen, 2u);
+}
+
+TEST_F(MetalStandinTest, MissingFunctionFailsThePipelineWithTheStandinsText)
+{
+    MetalStandin::SetMissingFunction("fragment_shaders_mesh.opaque");
+    auto library = Dev->NewDefaultLibrary();
+    EXPECT_TRUE(library->NewFunctionWithName("vertex_shaders_mesh.opaque"));
+    EXPECT_FALSE(library->NewFunctionWithName("fragment_shaders_mesh.opaque"));
+    EXPECT_FALSE(library->NewFunctionWithName("mesh"));
+    RenderPipelineDescriptor d;
+    d.VertexFunction = library->NewFunctionWithName("vertex_shaders_mesh.opaque");
+    std::string error;
+    EXPECT_FALSE(Dev->NewRenderPipelineState(d, error));
+    EXPECT_EQ(error, MetalStandin::MissingFunctionError);
+}
+
+TEST_F(MetalStandinTest, LayerHandsOutNoDrawableWhileTheyAreUnavailable)
+{
+    auto layer = CreateLayer(Dev, PixelFormatBGRA8Unorm_sRGB, 16, 8);
+    ASSERT_TRUE(layer);
+    auto drawable = layer->NextDrawable();
+    ASSERT_TRUE(drawable);
+    EXPECT_EQ(drawable->GetTexture()->GetWidth(), 16u);
+    MetalStandin::SetDrawablesAvailable(false);
+    EXPECT_FALSE(layer->NextDrawable());
+    MetalStandin::SetDrawablesAvailable(true);
+    uint32_t presented = MetalStandin::GetPresentedDrawableCount();
+    auto commands = Queue->NewCommandBuffer();
+    commands->PresentDrawable(drawable);
+    commands->Commit();
+    MetalStandin::WaitUntilIdle();
+    EXPECT_EQ(MetalStandin::GetPresentedDrawableCount(), presented + 1);
+}
+
+TEST_F(MetalStandinTest, CubeAndMipmappedTexturesHaveTheirShapes)
+{
+    TextureDescriptor d;
+    d.Format = PixelFormatRGBA8Unorm;
+    d.Width = 64;
+    d.Cube = true;
+    auto cube = Dev->NewTexture(d);
+    ASSERT_TRUE(cube);
+    EXPECT_TRUE(cube->IsCube());
+    EXPECT_EQ(cube->GetHeight(), 64u);
+    EXPECT_EQ(cube->GetMipmapLevelCount(), 1u);
+    d.Cube = false;
+    d.Height = 16;
+    d.Mipmapped = true;
+    auto chain = Dev->NewTexture(d);
+    EXPECT_EQ(chain->GetMipmapLevelCount(), 7u);
+    std::vector<uint8_t> texels(64 * 16 * 4);
+    chain->ReplaceRegion(64, 16, 0, 0, texels.data(), 256);
+    EXPECT_EQ(MetalStandin::GetViolationCount(), 0u);
+    TestSupport::Stderr([&] { chain->ReplaceRegion(64, 16, 1, 0, texels.data(), 256); });
+    EXPECT_EQ(MetalStandin::GetViolationCount(), 1u);
+}
+}  // namespace
