@@ -14,6 +14,7 @@
 #include "Core/NameString.h"
 #include "Engine/Graphics/LightmapMapping.h"
 #include "Engine/Meshes/AnimationParams.h"
+#include "Engine/Multiplayer/ReplicatedEnc.h"
 #include "Engine/Scene/Entity.h"
 
 class BaseAnimation;
@@ -134,9 +135,23 @@ public:
     // Switches the clock (the ANIMFLAG_ clock bits) of the animation; true
     // when the node was found.
     bool SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags);
+    // Flips ANIMFLAG_BACKWARDS of the node's animations of that id (-1: all);
+    // false when the node is missing.
+    bool ToggleNodeAnimationsBackwards(const char* nodeName, int32_t id);
+    // `mask` & the state flags (BAFLAG_) of the node's first animation of that
+    // id (-1: the first one); 0 when there is none.
+    int32_t QueryNodeAnimations(const char* nodeName, int32_t id, int32_t mask) const;
+    // The node's animations stop moving (and with `alsoRotation` turning)
+    // the entity.
+    void DisableNodeRootMotion(const char* nodeName, bool alsoRotation);
     // The speed of the movement the running animations drive, 0 without state.
     float GetAnimationDrivenMovementSpeed() const;
     float GetNodeAnimationProgress(int32_t id) const;
+    // Flags of the root node's playing animation of that id, 0 when none.
+    uint32_t GetNodeAnimationFlags(int32_t id) const;
+    // "UserData" of the variant the current tags pick for the named
+    // animation; 0 when the template lacks it.
+    uint32_t GetAnimationUserData(const char* name) const;
     // Index of the named animation of the animation template, -1 when none.
     int32_t FindAnimationIndex(const char* name) const;
     void ResetAnimationTags();
@@ -168,12 +183,23 @@ public:
     // The root animation and its progress in the three bytes of the
     // replicated encoding (first byte lowest); index 255 without one.
     uint32_t GetReplicatedEncAnimData() const;
-    // The receiving side: starts the animation of `source`'s property on
-    // "root" unless it is none or the one started last; the progress of
-    // `source`'s float property pins the root animation's progress.
+    // The receiving side: starts the animation of the state on "root"
+    // unless it is none (255) or the one started last, pinned at the last
+    // replicated progress.
+    void ApplyReplicatedAnimation(const ReplicatedAnimState& state);
+    // The same from this entity's own replicated property.
+    void ApplyReplicatedAnimation(uint32_t property);
+    // This entity's replicated float property becomes the replicated
+    // progress.
+    void ApplyReplicatedFloat(uint32_t property);
+    // Kept for later starts, and pins the first root animation that is not
+    // fading out.
+    void SetReplicatedAnimationProgress(float value);
+    // The same operations on `source`'s properties (the holder entity that
+    // carries them for this mesh).
     void OnReplicatedAnim(Entity* source, uint32_t property) override;
     void OnReplicatedAnimProgress(Entity* source, uint32_t property) override;
-    void SetRootAnimProgress(float value) override;
+    void SetRootAnimProgress(float value) override { SetReplicatedAnimationProgress(value); }
     Entity* GetAnimationReplicationTarget() const { return AnimationReplicationTarget.Get(); }
     uint8_t GetLastReplicatedAnimation() const { return LastReplicatedAnimation; }
 
@@ -237,6 +263,8 @@ protected:
     // template's scales; on failure (a warning when the node is missing)
     // the animation is deleted and the result is false.
     bool AttachAnimation(const char* nodeName, BaseAnimation* animation);
+    // The animation-tree node of that name, -1 without state or hierarchy.
+    int32_t FindAnimationTreeNode(const char* nodeName) const;
     // Takes an animation item off the entity: unmounted, hidden, deleted soon.
     void DropAnimationItem(Entity* item);
     void DeleteHierarchyState();
