@@ -14,12 +14,12 @@
 #include "Core/NameString.h"
 #include "Engine/Graphics/LightmapMapping.h"
 #include "Engine/Meshes/AnimationParams.h"
+#include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Multiplayer/ReplicatedEnc.h"
 #include "Engine/Scene/Entity.h"
 
 class BaseAnimation;
 class MeshHierarchy;
-class MeshHierarchyState;
 class MeshTemplate;
 class MeshTemplateRenderingData;
 class ProceduralTargetingAnimation;
@@ -33,14 +33,6 @@ class MeshEntity : public Entity
 {
     RTTI_DECLARE_CLASS(MeshEntity)
 public:
-    // One entity mounted on a bone.
-    struct MountedEntity
-    {
-        SafePointer<Entity> Ent;
-        NameString Bone;
-        Matrix Offset;
-    };
-
     MeshEntity();
     ~MeshEntity() override;
 
@@ -227,22 +219,20 @@ public:
     // The node's rest-pose model transform; running animations do not move it.
     Matrix GetTemplateHierarchyPosition(int32_t index) const;
 
-    // Mounts a child entity on a bone: "Cannot mount %s to %s in %s because
-    // only children can be mounted" for an entity that is not a child.
+    // Mounts a child entity on a node of the hierarchy state (see
+    // MeshHierarchyState::MountEntity); a non-child or a mesh without state
+    // is refused with an error on channel 2.
     bool MountEntityByName(const char* boneName, Entity* child, const Matrix& offset, uint32_t faceCameraMode);
-    void UnmountEntity(Entity* child);
-    // Mounts to the node at that index of the current hierarchy (false
-    // without one or outside it).
     bool MountEntityByIndex(int32_t boneIndex, Entity* child, const Matrix& offset);
+    void UnmountEntity(Entity* child);
+    // Every record of that child gets the offset.
     void SetMountedEntityOffset(Entity* child, const Matrix& offset);
     // Places every mounted child at its bone now, from the current pose.
     void UpdateMountedObjects();
     // A child mounted to a bone is unmounted first.
     void RemoveChild(Entity* child) override;
-    // Places every mounted child at its bone after an evaluation: offset ×
-    // the node's model matrix × `world`; records of destroyed children go.
-    void UpdateMounts(const Matrix* modelMatrices, const MeshHierarchy* hierarchy, const Matrix& world);
-    const DynArray<MountedEntity>& GetMountedEntities() const { return MountedEntities; }
+    // The state's mount records (none without a state).
+    const DynArray<MountRecord>& GetMountedEntities() const;
 
     // The rendering data the entity shows: the template's active level, else
     // level 0; null without one.
@@ -284,7 +274,6 @@ protected:
     int32_t SkinningPresetIndex = 0;
     uint8_t CustomTemporaryShaderPreset = 255;
     int32_t CachedTemplateLevel = 0;
-    DynArray<MountedEntity> MountedEntities;
     SafePointer<Entity> AnimationReplicationTarget;
     uint8_t ReplicatePropAnimIndex = 255;
     uint8_t ReplicatePropAnimProgressIndex = 255;

@@ -300,8 +300,8 @@ TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
     EXPECT_FALSE(Bool("refused"));
     EXPECT_NE(Errors.find("Cannot mount Stranger to spine in"), std::string::npos) << Errors;
     ASSERT_EQ(mesh->GetMountedEntities().Size(), 2);
-    EXPECT_EQ(mesh->GetMountedEntities()[0].Ent.Get(), lamp);
-    EXPECT_STREQ(mesh->GetMountedEntities()[0].Bone.GetTextSafe(), "spine");
+    EXPECT_EQ(mesh->GetMountedEntities()[0].Entity.Get(), lamp);
+    EXPECT_EQ(mesh->GetMountedEntities()[0].NodeIndex, int32_t(Number("spine")));
     EXPECT_EQ(mesh->GetMountedEntities()[1].Offset.v[3].y, 0.5f);
 
     MustRun("mesh = nil lamp = nil flag = nil stranger = nil p = nil m = nil collectgarbage()");
