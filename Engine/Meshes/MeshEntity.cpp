@@ -59,9 +59,6 @@ MeshEntity::MeshEntity() = default;
 
 MeshEntity::~MeshEntity()
 {
-    for (const MountedEntity& mounted : MountedEntities)
-        if (Entity* e = mounted.Ent.Get())
-            e->SetMountedToBone(false);
     DeleteHierarchyState();
     if (AnimationTemplate)
         AnimationTemplate->Release();
@@ -514,101 +511,76 @@ Matrix MeshEntity::GetTemplateHierarchyPosition(int32_t index) const
 bool MeshEntity::MountEntityByName(const char* boneName, Entity* child, const Matrix& offset,
                                    uint32_t faceCameraMode)
 {
-    (void)faceCameraMode;
-    if (!BR_CHECK(child))
+    if (!child)
         return false;
+    const char* node = boneName ? boneName : "";
     if (child->GetParent() != this)
     {
         GameConsole::PrintError(2, "Cannot mount %s to %s in %s because only children can be mounted",
-                                child->GetNameText(), boneName ? boneName : "", GetNameText());
+                                child->GetNameText(), node, GetNameText());
         return false;
     }
-    if (child->GetStateFlags() & ENTITYSTATE_MOUNTEDTOBONE)
+    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
+    if (!HierarchyState || !hierarchy)
     {
-        GameConsole::PrintError(2, "Entity %s has already been mounted to some other entity", child->GetNameText());
+        GameConsole::PrintError(2, "Cannot mount %s to %s in %s because %s has no hierarchy", child->GetNameText(),
+                                node, GetNameText(), GetNameText());
         return false;
     }
-    MountedEntity mounted;
-    mounted.Ent = child;
-    mounted.Bone.Set(boneName);
-    mounted.Offset = offset;
-    MountedEntities.Add(mounted);
-    child->SetMountedToBone(true);
-    // The next Animate places the child.
-    if (HierarchyState)
-        HierarchyState->Invalidate();
-    return true;
-}
-
-void MeshEntity::UnmountEntity(Entity* child)
-{
-    for (int i = MountedEntities.Size() - 1; i >= 0; --i)
-    {
-        Entity* e = MountedEntities[i].Ent.Get();
-        if (e == child || !e)
-            MountedEntities.Remove(i);
-    }
-    if (child)
-        child->SetMountedToBone(false);
+    return HierarchyState->MountEntityByName(hierarchy, NameString(node), child, offset, int32_t(faceCameraMode));
 }
 
 bool MeshEntity::MountEntityByIndex(int32_t boneIndex, Entity* child, const Matrix& offset)
 {
-    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    if (!hierarchy || boneIndex < 0 || uint32_t(boneIndex) >= hierarchy->GetNodeCount())
+    if (!child)
         return false;
-    return MountEntityByName(hierarchy->GetNode(uint32_t(boneIndex)).Name.GetTextSafe(), child, offset, 0);
+    if (child->GetParent() != this)
+    {
+        GameConsole::PrintError(2, "Cannot mount %s to %s because only children can be mounted", child->GetNameText(),
+                                GetNameText());
+        return false;
+    }
+    if (!HierarchyState || !GetCurrentHierarchy())
+    {
+        GameConsole::PrintError(2, "Cannot mount %s to %s because %s has no hierarchy", child->GetNameText(),
+                                GetNameText(), GetNameText());
+        return false;
+    }
+    return HierarchyState->MountEntity(boneIndex, child, offset, 0);
+}
+
+void MeshEntity::UnmountEntity(Entity* child)
+{
+    if (HierarchyState && child)
+        HierarchyState->UnmountEntity(child);
 }
 
 void MeshEntity::SetMountedEntityOffset(Entity* child, const Matrix& offset)
 {
-    for (MountedEntity& mounted : MountedEntities)
-        if (child && mounted.Ent.Get() == child)
-            mounted.Offset = offset;
+    if (HierarchyState)
+        HierarchyState->SetMountOffset(child, offset);
+}
+
+const DynArray<MountRecord>& MeshEntity::GetMountedEntities() const
+{
+    static const DynArray<MountRecord> none;
+    return HierarchyState ? HierarchyState->GetMounts() : none;
 }
 
 void MeshEntity::UpdateMountedObjects()
 {
     const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    if (!hierarchy)
+    if (!HierarchyState || !hierarchy)
         return;
-    for (const MountedEntity& mounted : MountedEntities)
+    for (const MountRecord& record : HierarchyState->GetMounts())
     {
-        Entity* child = mounted.Ent.Get();
-        const int32_t node = hierarchy->FindNode(mounted.Bone);
-        if (!child || node < 0 || uint32_t(node) >= hierarchy->GetNodeCount())
+        Entity* child = record.Entity.Get();
+        if (!child || uint32_t(record.NodeIndex) >= hierarchy->GetNodeCount())
             continue;
         Matrix m;
-        m.Mul(GetLocalHierarchyPosition(node), mounted.Offset);
+        m.Mul(GetLocalHierarchyPosition(record.NodeIndex), record.Offset);
         m.Mul(GetGlobalLocationMatrix(), m);
         child->SetGlobalLocationMatrix(m);
-    }
-}
-
-void MeshEntity::UpdateMounts(const Matrix* modelMatrices, const MeshHierarchy* hierarchy, const Matrix& world)
-{
-    if (!modelMatrices || !hierarchy)
-        return;
-    for (int i = 0; i < MountedEntities.Size();)
-    {
-        MountedEntity& mounted = MountedEntities[i];
-        Entity* child = mounted.Ent.Get();
-        if (!child)
-        {
-            // Destroyed: the last record takes its place.
-            MountedEntities[i] = MountedEntities[MountedEntities.Size() - 1];
-            MountedEntities.Resize(MountedEntities.Size() - 1);
-            continue;
-        }
-        const int32_t node = hierarchy->FindNode(mounted.Bone);
-        if (node >= 0 && uint32_t(node) < hierarchy->GetNodeCount())
-        {
-            Matrix m;
-            m.Mul(modelMatrices[node], mounted.Offset);
-            m.Mul(world, m);
-            child->SetGlobalLocationMatrix(m);
-        }
-        ++i;
     }
 }
 

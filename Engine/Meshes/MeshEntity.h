@@ -14,11 +14,12 @@
 #include "Core/NameString.h"
 #include "Engine/Graphics/LightmapMapping.h"
 #include "Engine/Meshes/AnimationParams.h"
+#include "Engine/Meshes/MeshHierarchyState.h"
+#include "Engine/Multiplayer/ReplicatedEnc.h"
 #include "Engine/Scene/Entity.h"
 
 class BaseAnimation;
 class MeshHierarchy;
-class MeshHierarchyState;
 class MeshTemplate;
 class MeshTemplateRenderingData;
 class ProceduralTargetingAnimation;
@@ -32,14 +33,6 @@ class MeshEntity : public Entity
 {
     RTTI_DECLARE_CLASS(MeshEntity)
 public:
-    // One entity mounted on a bone.
-    struct MountedEntity
-    {
-        SafePointer<Entity> Ent;
-        NameString Bone;
-        Matrix Offset;
-    };
-
     MeshEntity();
     ~MeshEntity() override;
 
@@ -134,9 +127,23 @@ public:
     // Switches the clock (the ANIMFLAG_ clock bits) of the animation; true
     // when the node was found.
     bool SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags);
+    // Flips ANIMFLAG_BACKWARDS of the node's animations of that id (-1: all);
+    // false when the node is missing.
+    bool ToggleNodeAnimationsBackwards(const char* nodeName, int32_t id);
+    // `mask` & the state flags (BAFLAG_) of the node's first animation of that
+    // id (-1: the first one); 0 when there is none.
+    int32_t QueryNodeAnimations(const char* nodeName, int32_t id, int32_t mask) const;
+    // The node's animations stop moving (and with `alsoRotation` turning)
+    // the entity.
+    void DisableNodeRootMotion(const char* nodeName, bool alsoRotation);
     // The speed of the movement the running animations drive, 0 without state.
     float GetAnimationDrivenMovementSpeed() const;
     float GetNodeAnimationProgress(int32_t id) const;
+    // Flags of the root node's playing animation of that id, 0 when none.
+    uint32_t GetNodeAnimationFlags(int32_t id) const;
+    // "UserData" of the variant the current tags pick for the named
+    // animation; 0 when the template lacks it.
+    uint32_t GetAnimationUserData(const char* name) const;
     // Index of the named animation of the animation template, -1 when none.
     int32_t FindAnimationIndex(const char* name) const;
     void ResetAnimationTags();
@@ -168,12 +175,23 @@ public:
     // The root animation and its progress in the three bytes of the
     // replicated encoding (first byte lowest); index 255 without one.
     uint32_t GetReplicatedEncAnimData() const;
-    // The receiving side: starts the animation of `source`'s property on
-    // "root" unless it is none or the one started last; the progress of
-    // `source`'s float property pins the root animation's progress.
+    // The receiving side: starts the animation of the state on "root"
+    // unless it is none (255) or the one started last, pinned at the last
+    // replicated progress.
+    void ApplyReplicatedAnimation(const ReplicatedAnimState& state);
+    // The same from this entity's own replicated property.
+    void ApplyReplicatedAnimation(uint32_t property);
+    // This entity's replicated float property becomes the replicated
+    // progress.
+    void ApplyReplicatedFloat(uint32_t property);
+    // Kept for later starts, and pins the first root animation that is not
+    // fading out.
+    void SetReplicatedAnimationProgress(float value);
+    // The same operations on `source`'s properties (the holder entity that
+    // carries them for this mesh).
     void OnReplicatedAnim(Entity* source, uint32_t property) override;
     void OnReplicatedAnimProgress(Entity* source, uint32_t property) override;
-    void SetRootAnimProgress(float value) override;
+    void SetRootAnimProgress(float value) override { SetReplicatedAnimationProgress(value); }
     Entity* GetAnimationReplicationTarget() const { return AnimationReplicationTarget.Get(); }
     uint8_t GetLastReplicatedAnimation() const { return LastReplicatedAnimation; }
 
@@ -201,22 +219,20 @@ public:
     // The node's rest-pose model transform; running animations do not move it.
     Matrix GetTemplateHierarchyPosition(int32_t index) const;
 
-    // Mounts a child entity on a bone: "Cannot mount %s to %s in %s because
-    // only children can be mounted" for an entity that is not a child.
+    // Mounts a child entity on a node of the hierarchy state (see
+    // MeshHierarchyState::MountEntity); a non-child or a mesh without state
+    // is refused with an error on channel 2.
     bool MountEntityByName(const char* boneName, Entity* child, const Matrix& offset, uint32_t faceCameraMode);
-    void UnmountEntity(Entity* child);
-    // Mounts to the node at that index of the current hierarchy (false
-    // without one or outside it).
     bool MountEntityByIndex(int32_t boneIndex, Entity* child, const Matrix& offset);
+    void UnmountEntity(Entity* child);
+    // Every record of that child gets the offset.
     void SetMountedEntityOffset(Entity* child, const Matrix& offset);
     // Places every mounted child at its bone now, from the current pose.
     void UpdateMountedObjects();
     // A child mounted to a bone is unmounted first.
     void RemoveChild(Entity* child) override;
-    // Places every mounted child at its bone after an evaluation: offset ×
-    // the node's model matrix × `world`; records of destroyed children go.
-    void UpdateMounts(const Matrix* modelMatrices, const MeshHierarchy* hierarchy, const Matrix& world);
-    const DynArray<MountedEntity>& GetMountedEntities() const { return MountedEntities; }
+    // The state's mount records (none without a state).
+    const DynArray<MountRecord>& GetMountedEntities() const;
 
     // The rendering data the entity shows: the template's active level, else
     // level 0; null without one.
@@ -237,6 +253,8 @@ protected:
     // template's scales; on failure (a warning when the node is missing)
     // the animation is deleted and the result is false.
     bool AttachAnimation(const char* nodeName, BaseAnimation* animation);
+    // The animation-tree node of that name, -1 without state or hierarchy.
+    int32_t FindAnimationTreeNode(const char* nodeName) const;
     // Takes an animation item off the entity: unmounted, hidden, deleted soon.
     void DropAnimationItem(Entity* item);
     void DeleteHierarchyState();
@@ -256,7 +274,6 @@ protected:
     int32_t SkinningPresetIndex = 0;
     uint8_t CustomTemporaryShaderPreset = 255;
     int32_t CachedTemplateLevel = 0;
-    DynArray<MountedEntity> MountedEntities;
     SafePointer<Entity> AnimationReplicationTarget;
     uint8_t ReplicatePropAnimIndex = 255;
     uint8_t ReplicatePropAnimProgressIndex = 255;

@@ -388,30 +388,29 @@ void MeshEntity::ReleaseMountedEntities()
     }
 }
 
-void MeshEntity::StopAnimation(const char* nodeName, int32_t id, float blendTime)
+int32_t MeshEntity::FindAnimationTreeNode(const char* nodeName) const
 {
     const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    if (!HierarchyState || !hierarchy)
-        return;
-    const int32_t treeNode = hierarchy->FindTreeNode(NameString(nodeName));
+    return HierarchyState && hierarchy ? hierarchy->FindTreeNode(NameString(nodeName)) : -1;
+}
+
+void MeshEntity::StopAnimation(const char* nodeName, int32_t id, float blendTime)
+{
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
     if (treeNode >= 0)
-        HierarchyState->StopAnimation(hierarchy, treeNode, id, blendTime);
+        HierarchyState->StopAnimation(GetCurrentHierarchy(), treeNode, id, blendTime);
 }
 
 void MeshEntity::StopAllAnimations(const char* nodeName, float blendTime)
 {
-    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    if (!HierarchyState || !hierarchy)
-        return;
-    const int32_t treeNode = hierarchy->FindTreeNode(NameString(nodeName));
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
     if (treeNode >= 0)
-        HierarchyState->StopAllAnimations(hierarchy, treeNode, 0, blendTime);
+        HierarchyState->StopAllAnimations(GetCurrentHierarchy(), treeNode, 0, blendTime);
 }
 
 bool MeshEntity::SetAnimationProgress(const char* nodeName, int32_t id, float value)
 {
-    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    const int32_t treeNode = hierarchy && HierarchyState ? hierarchy->FindTreeNode(NameString(nodeName)) : -1;
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
     if (treeNode < 0)
         return false;
     HierarchyState->SetProgress(treeNode, id, value);
@@ -420,8 +419,7 @@ bool MeshEntity::SetAnimationProgress(const char* nodeName, int32_t id, float va
 
 bool MeshEntity::SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, float value)
 {
-    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    const int32_t treeNode = hierarchy && HierarchyState ? hierarchy->FindTreeNode(NameString(nodeName)) : -1;
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
     if (treeNode < 0)
         return false;
     HierarchyState->SetSpeedMultiplier(treeNode, id, value);
@@ -430,12 +428,33 @@ bool MeshEntity::SetAnimationSpeedMultiplier(const char* nodeName, int32_t id, f
 
 bool MeshEntity::SetAnimationTimeFlags(const char* nodeName, int32_t id, uint32_t flags)
 {
-    const MeshHierarchy* hierarchy = GetCurrentHierarchy();
-    const int32_t treeNode = hierarchy && HierarchyState ? hierarchy->FindTreeNode(NameString(nodeName)) : -1;
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
     if (treeNode < 0)
         return false;
     HierarchyState->SetClock(treeNode, id, flags);
     return true;
+}
+
+bool MeshEntity::ToggleNodeAnimationsBackwards(const char* nodeName, int32_t id)
+{
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
+    if (treeNode < 0)
+        return false;
+    HierarchyState->ToggleBackwards(treeNode, id);
+    return true;
+}
+
+int32_t MeshEntity::QueryNodeAnimations(const char* nodeName, int32_t id, int32_t mask) const
+{
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
+    return treeNode >= 0 ? HierarchyState->QueryAnimationState(treeNode, id, mask) : 0;
+}
+
+void MeshEntity::DisableNodeRootMotion(const char* nodeName, bool alsoRotation)
+{
+    const int32_t treeNode = FindAnimationTreeNode(nodeName);
+    if (treeNode >= 0)
+        HierarchyState->DisableDrives(GetCurrentHierarchy(), treeNode, alsoRotation);
 }
 
 float MeshEntity::GetAnimationDrivenMovementSpeed() const
@@ -446,6 +465,19 @@ float MeshEntity::GetAnimationDrivenMovementSpeed() const
 float MeshEntity::GetNodeAnimationProgress(int32_t id) const
 {
     return HierarchyState ? HierarchyState->GetAnimationProgress(id) : -1.0f;
+}
+
+uint32_t MeshEntity::GetNodeAnimationFlags(int32_t id) const
+{
+    return HierarchyState ? HierarchyState->GetAnimationFlags(id) : 0u;
+}
+
+uint32_t MeshEntity::GetAnimationUserData(const char* name) const
+{
+    const int32_t index = FindAnimationIndex(name);
+    if (index < 0)
+        return 0;
+    return AnimationTemplate->BuildAnimationSetup(index, AnimationTags).UserData;
 }
 
 // ---------------------------------------------------------------------------
@@ -507,16 +539,13 @@ uint32_t MeshEntity::GetReplicatedEncAnimData() const
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16;
 }
 
-void MeshEntity::OnReplicatedAnim(Entity* source, uint32_t property)
+void MeshEntity::ApplyReplicatedAnimation(const ReplicatedAnimState& state)
 {
-    if (!source)
-        return;
-    const ReplicatedAnim anim = source->GetReplicatedAnimState(property);
-    if (anim.ResID == 0xFF || anim.ResID == LastReplicatedAnimation)
+    if (state.ResID == 0xFF || state.ResID == LastReplicatedAnimation)
         return;
     AnimationParams params;
-    params.Flags = (anim.Looped ? uint32_t(ANIMFLAG_LOOP) : 0u) | ANIMFLAG_SMOOTHGAMEPLAYTIME;
-    params.AttackTime = anim.Time;
+    params.Flags = (state.Looped ? uint32_t(ANIMFLAG_LOOP) : 0u) | ANIMFLAG_SMOOTHGAMEPLAYTIME;
+    params.AttackTime = state.Time;
     params.AutoFinishTime = 0.3f;
     params.OverrideProgress = ReplicatedProgress;
     params.SpeedMultiplier = 1.0f;
@@ -524,19 +553,29 @@ void MeshEntity::OnReplicatedAnim(Entity* source, uint32_t property)
     params.Id = -1;
     params.AnimationIndex = -1;
     params.TargetingModeIndex = -1;
-    StartAnimationOnNode("root", anim.ResID, &params);
-    LastReplicatedAnimation = anim.ResID;
+    StartAnimationOnNode("root", state.ResID, &params);
+    LastReplicatedAnimation = state.ResID;
+}
+
+void MeshEntity::ApplyReplicatedAnimation(uint32_t property) { ApplyReplicatedAnimation(GetReplicatedAnimState(property)); }
+
+void MeshEntity::ApplyReplicatedFloat(uint32_t property) { SetReplicatedAnimationProgress(MPPropGetFloat(property)); }
+
+void MeshEntity::SetReplicatedAnimationProgress(float value)
+{
+    ReplicatedProgress = value;
+    if (HierarchyState)
+        HierarchyState->SetRootAnimationProgress(value);
+}
+
+void MeshEntity::OnReplicatedAnim(Entity* source, uint32_t property)
+{
+    if (source)
+        ApplyReplicatedAnimation(source->GetReplicatedAnimState(property));
 }
 
 void MeshEntity::OnReplicatedAnimProgress(Entity* source, uint32_t property)
 {
     if (source)
-        SetRootAnimProgress(source->MPPropGetFloat(property));
-}
-
-void MeshEntity::SetRootAnimProgress(float value)
-{
-    ReplicatedProgress = value;
-    if (HierarchyState)
-        HierarchyState->SetRootAnimationProgress(value);
+        SetReplicatedAnimationProgress(source->MPPropGetFloat(property));
 }

@@ -1,8 +1,10 @@
 #include "Engine/Meshes/MeshHierarchyState.h"
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/Entity.h"
 
 namespace
@@ -29,6 +31,7 @@ MeshHierarchyState::MeshHierarchyState(uint32_t nodeCount, uint32_t boneCount, i
 MeshHierarchyState::~MeshHierarchyState()
 {
     BR_ASSERT(!Evaluating);
+    UnmountEntity(nullptr);
     delete[] BoneMatrices;
     for (int32_t t = 0; t < AnimationTreeSize; ++t)
     {
@@ -393,4 +396,110 @@ void MeshHierarchyState::SetReferenceEntity(Entity* entity, const Matrix& matrix
     ReferenceEntity = entity;
     ReferenceMatrix = matrix;
     InverseReferenceMatrix.InverseFrom(matrix);
+}
+
+// ---------------------------------------------------------------------------
+// Mounts
+
+bool MeshHierarchyState::MountEntity(int32_t nodeIndex, Entity* entity, const Matrix& offset, int32_t faceCameraMode)
+{
+    if (!BR_CHECK(entity))
+        return false;
+    if (nodeIndex < 0)
+    {
+        GameConsole::PrintError(2, "Cannot mount entity to bone with %d index", nodeIndex);
+        return false;
+    }
+    if (entity->IsMountedToBone())
+    {
+        GameConsole::PrintError(2, "Entity %s has already been mounted to some other entity", entity->GetNameText());
+        return false;
+    }
+    entity->SetMountedToBone(true);
+    MountRecord record;
+    record.Offset = offset;
+    record.Entity = entity;
+    record.NodeIndex = nodeIndex;
+    record.FaceCameraMode = faceCameraMode;
+    Mounts.Add(record);
+    LastSystemTick = LastGameTick = 0;
+    return true;
+}
+
+bool MeshHierarchyState::MountEntityByName(const MeshHierarchy* hierarchy, const NameString& nodeName, Entity* entity,
+                                           const Matrix& offset, int32_t faceCameraMode)
+{
+    if (!BR_CHECK(entity && hierarchy))
+        return false;
+    if (entity->IsMountedToBone())
+    {
+        GameConsole::PrintError(2, "Entity %s has already been mounted to some other entity", entity->GetNameText());
+        return false;
+    }
+    const int32_t node = hierarchy->FindNode(nodeName);
+    if (node < 0)
+    {
+        GameConsole::PrintError(2, "Cannot mount entity %s because %s cannot be found", entity->GetNameText(),
+                                nodeName.GetTextSafe());
+        return false;
+    }
+    return MountEntity(node, entity, offset, faceCameraMode);
+}
+
+void MeshHierarchyState::UnmountEntity(Entity* entity)
+{
+    if (!entity)
+    {
+        for (const MountRecord& record : Mounts)
+            if (Entity* e = record.Entity.Get())
+                e->SetMountedToBone(false);
+        Mounts.Resize(0);
+        return;
+    }
+    for (int i = 0; i < Mounts.Size(); ++i)
+        if (Mounts[i].Entity.Get() == entity)
+        {
+            Mounts[i] = Mounts[Mounts.Size() - 1];
+            Mounts.Resize(Mounts.Size() - 1);
+            entity->SetMountedToBone(false);
+            return;
+        }
+}
+
+void MeshHierarchyState::SetMountOffset(const Entity* entity, const Matrix& offset)
+{
+    for (MountRecord& record : Mounts)
+        if (entity && record.Entity.Get() == entity)
+            record.Offset = offset;
+}
+
+void MeshHierarchyState::UpdateMounts(const Matrix* modelMatrices, const Matrix& world)
+{
+    for (int i = 0; i < Mounts.Size();)
+    {
+        MountRecord& record = Mounts[i];
+        Entity* entity = record.Entity.Get();
+        if (!entity)
+        {
+            Mounts[i] = Mounts[Mounts.Size() - 1];
+            Mounts.Resize(Mounts.Size() - 1);
+            continue;
+        }
+        // The evaluation scratch holds 256 model matrices; an index beyond
+        // them is a caller's error and places nothing.
+        if (record.NodeIndex < 256)
+        {
+            Matrix m;
+            m.Mul(modelMatrices[record.NodeIndex], record.Offset);
+            m.Mul(world, m);
+            if (record.FaceCameraMode)
+            {
+                Matrix faced;
+                Matrix::BuildFaceCamera(faced, m, uint32_t(record.FaceCameraMode), gBrenilRenderer.GetCameraState().CameraToWorld, 0.0f);
+                m = faced;
+            }
+            entity->SetGlobalLocationMatrix(m);
+        }
+        ++i;
+    }
 }

@@ -61,11 +61,23 @@ struct AnimationEvaluationContext
 
 extern AnimationEvaluationContext gAnimationEvaluationContext;
 
+// One entity mounted on a node: placed at Offset × the node's model
+// transform × the world matrix after every evaluation.
+struct MountRecord
+{
+    typedef void DynArrayClassElementTag;
+    Matrix Offset;
+    SafePointer<::Entity> Entity;
+    int32_t NodeIndex;
+    int32_t FaceCameraMode;  // 0: a plain mount
+};
+
 class MeshHierarchyState
 {
 public:
     MeshHierarchyState(uint32_t nodeCount, uint32_t boneCount, int32_t animationTreeSize, MeshEntity* owner);
-    // Deletes every animation (no notifications) and the bone matrices.
+    // Unmounts every mounted entity, deletes every animation (no
+    // notifications) and the bone matrices.
     ~MeshHierarchyState();
     MeshHierarchyState(const MeshHierarchyState&) = delete;
     MeshHierarchyState& operator=(const MeshHierarchyState&) = delete;
@@ -113,6 +125,23 @@ public:
         LastSystemTick = LastGameTick = 0;
         ForceEvaluation = true;
     }
+
+    // ---- Mounts. An entity is mounted here at most once and carries the
+    // mounted mark meanwhile. False, with the error on channel 2, for a
+    // negative index, an entity already mounted or a name the hierarchy
+    // lacks; on success the next evaluation places the entity.
+    bool MountEntity(int32_t nodeIndex, Entity* entity, const Matrix& offset, int32_t faceCameraMode);
+    bool MountEntityByName(const MeshHierarchy* hierarchy, const NameString& nodeName, Entity* entity,
+                           const Matrix& offset, int32_t faceCameraMode);
+    // Drops the entity's record and its mark (an entity not mounted here is
+    // ignored); null unmounts every entity.
+    void UnmountEntity(Entity* entity);
+    // Every record of that entity gets the offset.
+    void SetMountOffset(const Entity* entity, const Matrix& offset);
+    // Places every live mounted entity from the evaluation's model matrices;
+    // the records of destroyed entities go (the last record takes the place).
+    void UpdateMounts(const Matrix* modelMatrices, const Matrix& world);
+    const DynArray<MountRecord>& GetMounts() const { return Mounts; }
 
     // The evaluation (MeshHierarchyStateAnimationTreeEvaluation.cpp): once
     // per clock tick, the running animations into bone matrices. `world`
@@ -213,4 +242,5 @@ private:
         float HierarchyTranslationScale;
     };
     DynArray<PendingStart> PendingStarts;
+    DynArray<MountRecord> Mounts;
 };

@@ -82,8 +82,7 @@ void MeshHierarchyState::Evaluate(AnimationEvaluationContext& context, const Mes
     }
     BR_ASSERT(context.ActiveAnimations.Size() == 0);
     context.ActiveAnimations.Resize(0);
-    if (Owner)
-        Owner->UpdateMounts(context.ModelMatrices, hierarchy, context.WorldMatrix);
+    UpdateMounts(context.ModelMatrices, context.WorldMatrix);
     UpdateRequestedNodes(context, hierarchy);
     context.Running = false;
     Evaluating = false;

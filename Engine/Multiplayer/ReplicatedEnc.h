@@ -13,6 +13,7 @@ struct ReplicatedAnim
     uint8_t ResID = 0xFF;
     bool Looped = false;
 };
+using ReplicatedAnimState = ReplicatedAnim;
 
 class ReplicatedEnc
 {

@@ -224,7 +224,10 @@ TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedState
     t.Type = ENTITY_MESH;
     MeshEntity mesh;
     mesh.SetTemplate(&t, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    MeshAnimationGraphTemplate graphTemplate;
+    graphTemplate.SetDefinition("Standing Moving step");
     MeshAnimationGraphEntity graph;
+    graph.SetTemplate(&graphTemplate, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
     graph.SetName("Gait");
     tolua_pushusertype(L(), &mesh, "MeshEntity");
     lua_setglobal(L(), "mesh");
@@ -233,10 +236,10 @@ TEST_F(MeshEntityPackageTest, AnAnimationGraphKeepsItsMeshAndNamesUndefinedState
     MustRun("graph:SetControlledMesh(mesh)");
     EXPECT_EQ(graph.GetControlledMesh(), &mesh);
     EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "root");
-    MustRun("graph:SetControlledMesh(nil, 'spine') graph:StartAnimation('walk', 'Moving')");
+    MustRun("graph:SetControlledMesh(nil, 'spine') graph:StartAnimation('stand', 'Standing') graph:StartAnimation('walk', 'Running')");
     EXPECT_EQ(graph.GetControlledMesh(), nullptr);
     EXPECT_STREQ(graph.GetControlledNode().GetTextSafe(), "spine");
-    EXPECT_NE(Errors.find("Undefined animation state Moving in entity Gait"), std::string::npos) << Errors;
+    EXPECT_NE(Errors.find("Undefined animation state Running in entity Gait"), std::string::npos) << Errors;
     MustRun("mesh = nil graph = nil collectgarbage()");
 }
 
@@ -300,8 +303,8 @@ TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
     EXPECT_FALSE(Bool("refused"));
     EXPECT_NE(Errors.find("Cannot mount Stranger to spine in"), std::string::npos) << Errors;
     ASSERT_EQ(mesh->GetMountedEntities().Size(), 2);
-    EXPECT_EQ(mesh->GetMountedEntities()[0].Ent.Get(), lamp);
-    EXPECT_STREQ(mesh->GetMountedEntities()[0].Bone.GetTextSafe(), "spine");
+    EXPECT_EQ(mesh->GetMountedEntities()[0].Entity.Get(), lamp);
+    EXPECT_EQ(mesh->GetMountedEntities()[0].NodeIndex, int32_t(Number("spine")));
     EXPECT_EQ(mesh->GetMountedEntities()[1].Offset.v[3].y, 0.5f);
 
     MustRun("mesh = nil lamp = nil flag = nil stranger = nil p = nil m = nil collectgarbage()");

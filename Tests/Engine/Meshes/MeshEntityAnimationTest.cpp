@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -582,6 +583,195 @@ TEST_F(SampleSentryAnimationTest, ChainsPlayInOrderAndSyncStartsJoinTheirGroup)
     EXPECT_NEAR(idle->GetTime(), 0.5f, 1e-5);
     gGame.GameTimer = savedClock;
     // The lamps patrol's frame events spawned and let go of.
+    while (Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
+        gEntityManager.DestroyEntity(lamp);
+}
+
+// Each node-wise operation and root query, one row per case: what it
+// returns and what it leaves on the running patrol (id 7) and idle (id 8).
+TEST_F(SampleSentryAnimationTest, NodeOperationsReachTheMatchingAnimations)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<int64_t(MeshEntity&)> act;
+        int64_t result;
+        uint32_t patrolFlags;  // Flags of patrol afterwards
+        uint32_t idleFlags;
+    };
+    const uint32_t patrolFlags = ANIMFLAG_LOOP | ANIMFLAG_POSITIONDRIVE | ANIMFLAG_ROTATIONDRIVE;
+    const uint32_t idleFlags = ANIMFLAG_LOOP;
+    const std::vector<Row> rows = {
+        {"backwards by id", [](MeshEntity& e) { return int64_t(e.ToggleNodeAnimationsBackwards("root", 7)); }, 1,
+         patrolFlags | ANIMFLAG_BACKWARDS, idleFlags},
+        {"backwards for all", [](MeshEntity& e) { return int64_t(e.ToggleNodeAnimationsBackwards("root", -1)); }, 1,
+         patrolFlags | ANIMFLAG_BACKWARDS, idleFlags | ANIMFLAG_BACKWARDS},
+        {"backwards twice is forwards",
+         [](MeshEntity& e) {
+             e.ToggleNodeAnimationsBackwards("root", 8);
+             return int64_t(e.ToggleNodeAnimationsBackwards("root", 8));
+         },
+         1, patrolFlags, idleFlags},
+        {"backwards on a missing node", [](MeshEntity& e) { return int64_t(e.ToggleNodeAnimationsBackwards("nowhere", -1)); },
+         0, patrolFlags, idleFlags},
+        {"backwards of an id nobody has", [](MeshEntity& e) { return int64_t(e.ToggleNodeAnimationsBackwards("root", 99)); },
+         1, patrolFlags, idleFlags},
+        {"query of a playing id", [](MeshEntity& e) { return int64_t(e.QueryNodeAnimations("root", 8, -1)); },
+         int64_t(BAFLAG_USED), patrolFlags, idleFlags},
+        {"query of a stopping id",
+         [](MeshEntity& e) {
+             e.StopAnimation("root", 8, 0.5f);
+             return int64_t(e.QueryNodeAnimations("root", 8, BAFLAG_STOPPING));
+         },
+         int64_t(BAFLAG_STOPPING), patrolFlags, idleFlags},
+        {"query -1 reads the first",
+         [](MeshEntity& e) {
+             e.StopAnimation("root", 8, 0.5f);
+             return int64_t(e.QueryNodeAnimations("root", -1, BAFLAG_STOPPING | BAFLAG_POSITIONDRIVEACTIVE));
+         },
+         int64_t(BAFLAG_POSITIONDRIVEACTIVE), patrolFlags, idleFlags},
+        {"query of a missing id", [](MeshEntity& e) { return int64_t(e.QueryNodeAnimations("root", 99, -1)); }, 0,
+         patrolFlags, idleFlags},
+        {"query of a missing node", [](MeshEntity& e) { return int64_t(e.QueryNodeAnimations("nowhere", -1, -1)); },
+         0, patrolFlags, idleFlags},
+        {"root motion off, rotation kept",
+         [](MeshEntity& e) {
+             e.DisableNodeRootMotion("root", false);
+             return int64_t(e.GetHierarchyState()->GetPositionDriveCount() * 10 +
+                            e.GetHierarchyState()->GetRotationDriveCount());
+         },
+         1, patrolFlags, idleFlags},
+        {"root motion off with rotation",
+         [](MeshEntity& e) {
+             e.DisableNodeRootMotion("root", true);
+             return int64_t(e.QueryNodeAnimations("root", 7, BAFLAG_POSITIONDRIVEACTIVE | BAFLAG_ROTATIONDRIVEACTIVE) +
+                            e.GetHierarchyState()->GetPositionDriveCount() * 10 +
+                            e.GetHierarchyState()->GetRotationDriveCount());
+         },
+         0, patrolFlags, idleFlags},
+        {"root motion of a missing node",
+         [](MeshEntity& e) {
+             e.DisableNodeRootMotion("nowhere", true);
+             return int64_t(e.GetHierarchyState()->GetPositionDriveCount() * 10 +
+                            e.GetHierarchyState()->GetRotationDriveCount());
+         },
+         11, patrolFlags, idleFlags},
+        {"flags of an id", [](MeshEntity& e) { return int64_t(e.GetNodeAnimationFlags(7)); }, int64_t(patrolFlags),
+         patrolFlags, idleFlags},
+        {"flags of a missing id", [](MeshEntity& e) { return int64_t(e.GetNodeAnimationFlags(99)); }, 0, patrolFlags,
+         idleFlags},
+        {"flags of a stopping one",
+         [](MeshEntity& e) {
+             e.StopAnimation("root", 8, 0.5f);
+             return int64_t(e.GetNodeAnimationFlags(8));
+         },
+         0, patrolFlags, idleFlags},
+        {"user data of an unmarked animation", [](MeshEntity& e) { return int64_t(e.GetAnimationUserData("idle")); }, 0,
+         patrolFlags, idleFlags},
+        {"user data of a marked animation", [](MeshEntity& e) { return int64_t(e.GetAnimationUserData("patrol")); }, 1,
+         patrolFlags, idleFlags},
+        {"user data of a missing animation", [](MeshEntity& e) { return int64_t(e.GetAnimationUserData("nowhere")); },
+         0, patrolFlags, idleFlags},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MeshEntity e;
+        e.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        AnimationParams patrol;
+        patrol.Flags = patrolFlags;
+        patrol.Id = 7;
+        patrol.GroupMask = 1;
+        patrol.AttackTime = 0.0f;
+        ASSERT_TRUE(e.StartAnimation("root", "patrol", &patrol)) << log;
+        AnimationParams idle;
+        idle.Flags = idleFlags;
+        idle.Id = 8;
+        idle.GroupMask = 1;
+        idle.AttackTime = 0.0f;
+        ASSERT_TRUE(e.StartAnimation("root", "idle", &idle)) << log;
+        ASSERT_EQ(e.GetHierarchyState()->GetPositionDriveCount(), 1);
+        ASSERT_EQ(e.GetHierarchyState()->GetRotationDriveCount(), 1);
+        EXPECT_EQ(row.act(e), row.result);
+        const DynArray<SafePointer<BaseAnimation>>& list = e.GetHierarchyState()->GetNodeAnimations(0);
+        ASSERT_EQ(list.Size(), 2);
+        EXPECT_EQ(list[0]->GetParams().Flags, row.patrolFlags);
+        EXPECT_EQ(list[1]->GetParams().Flags, row.idleFlags);
+    }
+    // Without a state every operation does nothing and answers its "none".
+    MeshEntity bare;
+    EXPECT_FALSE(bare.ToggleNodeAnimationsBackwards("root", -1));
+    EXPECT_EQ(bare.QueryNodeAnimations("root", -1, -1), 0);
+    bare.DisableNodeRootMotion("root", true);
+    EXPECT_EQ(bare.GetNodeAnimationFlags(-1), 0u);
+    EXPECT_EQ(bare.GetAnimationUserData("idle"), 0u);
+    while (Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
+        gEntityManager.DestroyEntity(lamp);
+}
+
+// The receiving mesh, fed by its own replicated properties, plays what the
+// sender's three encoded bytes say: index, loop flag and progress.
+TEST_F(SampleSentryAnimationTest, AppliedReplicationReproducesTheEncodedBytes)
+{
+    struct Row
+    {
+        const char* animation;  // null: nothing plays
+        uint32_t flags;
+        float progress;
+    };
+    const Row rows[] = {
+        {"patrol", ANIMFLAG_LOOP, 0.25f},
+        {"idle", 0, 0.8f},
+        {"idle", ANIMFLAG_LOOP, 0.0f},
+        {nullptr, 0, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.animation ? row.animation : "none");
+        MeshEntity sender, receiver;
+        for (MeshEntity* e : {&sender, &receiver})
+            e->SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        MultiplayerPropertyContainer* props = receiver.CreateMultiplayerProperties();
+        const int32_t anim = props->AddAnim(0);
+        const int32_t progress = props->AddFloat(MPPROPTYPE_FLOAT_ANIM_PROGRESS, 0, 0.0f);
+        sender.SetAnimationReplication(&receiver, uint8_t(anim), uint8_t(progress));
+        if (row.animation)
+        {
+            AnimationParams p;
+            p.Flags = row.flags;
+            p.AttackTime = 0.0f;
+            p.OverrideProgress = row.progress;
+            ASSERT_TRUE(sender.StartAnimation("root", row.animation, &p)) << log;
+        }
+        sender.ReplicateAnimationState();
+        const uint32_t bytes = sender.GetReplicatedEncAnimData();
+        const uint32_t index = bytes & 0x7F;
+        const bool loop = (bytes & 0x80) != 0;
+        const float sentProgress = float((bytes >> 16) & 0xFF) / 255.0f;
+
+        receiver.ApplyReplicatedFloat(uint32_t(progress));
+        receiver.ApplyReplicatedAnimation(uint32_t(anim));
+        const DynArray<SafePointer<BaseAnimation>>& list = receiver.GetHierarchyState()->GetNodeAnimations(0);
+        if (!row.animation)
+        {
+            EXPECT_EQ(index, 0x7Fu);  // 255 in seven bits
+            EXPECT_EQ(list.Size(), 0);
+            EXPECT_EQ(receiver.GetLastReplicatedAnimation(), 255);
+            continue;
+        }
+        ASSERT_EQ(list.Size(), 1);
+        const BaseAnimation* played = list[0].Get();
+        EXPECT_EQ(uint32_t(played->GetParams().AnimationIndex), index);
+        EXPECT_EQ((played->GetParams().Flags & ANIMFLAG_LOOP) != 0, loop);
+        EXPECT_NEAR(played->GetParams().OverrideProgress, sentProgress, 0.5f / 255.0f);
+        EXPECT_EQ(receiver.GetLastReplicatedAnimation(), index);
+        // A later progress pins the playing animation; the same state again
+        // starts nothing.
+        receiver.SetReplicatedAnimationProgress(0.5f);
+        EXPECT_FLOAT_EQ(played->GetParams().OverrideProgress, 0.5f);
+        receiver.ApplyReplicatedAnimation(uint32_t(anim));
+        EXPECT_EQ(list.Size(), 1);
+    }
     while (Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
         gEntityManager.DestroyEntity(lamp);
 }

@@ -439,6 +439,8 @@ protected:
 
 TEST_F(MeshTemplateRefreshTest, ChangedTemplatesRemountTheChildrenOfTheirEntities)
 {
+    GiveLevel(Mesh, {"root", "hand"});
+    GiveLevel(Other, {"root", "arm"});
     auto* body = dynamic_cast<MeshEntity*>(gEntityManager.CreateEntity(&Mesh, nullptr, Matrix::ONE, 0));
     auto* other = dynamic_cast<MeshEntity*>(gEntityManager.CreateEntity(&Other, nullptr, Matrix::ONE, 0));
     ASSERT_NE(body, nullptr);
@@ -454,14 +456,14 @@ TEST_F(MeshTemplateRefreshTest, ChangedTemplatesRemountTheChildrenOfTheirEntitie
 
     Mesh.RefreshEntities();
     ASSERT_EQ(body->GetMountedEntities().Size(), 1);
-    EXPECT_EQ(body->GetMountedEntities()[0].Ent.Get(), sword);
+    EXPECT_EQ(body->GetMountedEntities()[0].Entity.Get(), sword);
+    EXPECT_EQ(body->GetMountedEntities()[0].NodeIndex, 1);
     EXPECT_EQ(other->GetMountedEntities().Size(), 0);  // another template's entity
 
-    // A property edit re-applies the template once it has a hierarchy.
+    // A property edit re-applies the template: a new state, the child
+    // mounted on it again.
     body->UnmountEntity(sword);
     Mesh.OnPropertyChanged("XSI animation scale");
-    EXPECT_EQ(body->GetMountedEntities().Size(), 0);
-    GiveLevel(Mesh, {"root", "hand"});
-    Mesh.OnPropertyChanged("XSI animation scale");
     EXPECT_EQ(body->GetMountedEntities().Size(), 1);
+    EXPECT_TRUE(sword->IsMountedToBone());
 }

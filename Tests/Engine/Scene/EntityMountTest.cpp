@@ -7,6 +7,8 @@
 
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Tests/Engine/Meshes/AnimationTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
 namespace
@@ -37,6 +39,16 @@ protected:
         EntitySceneTest::SetUp();
         Mesh.SetName("props/Body");
         Mesh.Type = ENTITY_MESH;
+        // A skinned body: bones "hand" and "back" to mount on.
+        auto* data = new MeshTemplateRenderingData();
+        data->ShaderPresetDefinitions.Resize(1);
+        data->ShaderPresetDefinitions[0].Name = NameString("Default");
+        data->BoneCount = 3;
+        Mesh.SetLevel(0, data,
+                      AnimationTestSupport::MakeHierarchy({{"root", 255, 0, Vector(0, 0, 0, 1)},
+                                                           {"hand", 0, 1, Vector(0, 1, 0, 1)},
+                                                           {"back", 0, 2, Vector(0, 0, 1, 1)}},
+                                                          3, {{"root", 0, 3, -1, -1, -1}}));
     }
     MeshTemplate Mesh;
 };
@@ -93,14 +105,14 @@ TEST_F(EntityMountTest, ABoneNameMountsUnderAMeshParentOnly)
     sword->SetMountPosition(Vector(0, 0.5f, 0, 1));
     sword->SetMountBone(NameString("hand"));
     ASSERT_EQ(body->GetMountedEntities().Size(), 1);
-    EXPECT_EQ(body->GetMountedEntities()[0].Ent.Get(), sword);
-    EXPECT_STREQ(body->GetMountedEntities()[0].Bone.GetTextSafe(), "hand");
+    EXPECT_EQ(body->GetMountedEntities()[0].Entity.Get(), sword);
+    EXPECT_EQ(body->GetMountedEntities()[0].NodeIndex, 1);
     ExpectNear(body->GetMountedEntities()[0].Offset.v[3], 0, 0.5f, 0, 1);
     EXPECT_TRUE(sword->IsMountedToBone());
     // A new bone: unmounted, then mounted again.
     sword->SetMountBone(NameString("back"));
     ASSERT_EQ(body->GetMountedEntities().Size(), 1);
-    EXPECT_STREQ(body->GetMountedEntities()[0].Bone.GetTextSafe(), "back");
+    EXPECT_EQ(body->GetMountedEntities()[0].NodeIndex, 2);
 
     // Under a plain parent the name is stored and nothing is mounted.
     Entity* crate = Make("Crate");
