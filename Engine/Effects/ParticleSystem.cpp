@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/CriticalSection.h"
+#include "Engine/Effects/LiveDefinitionList.h"
 #include "Core/Memory.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ResourceShader.h"
@@ -17,13 +18,7 @@
 namespace
 {
 // The global definition list; the lock lives as long as the class's manager.
-struct DefinitionList
-{
-    CriticalSection Lock;
-    ParticleSystem* Head = nullptr;
-    ParticleSystem* Tail = nullptr;
-    uint32_t Count = 0;
-};
+using DefinitionList = LiveDefinitionList<ParticleSystem>;
 DefinitionList& Definitions()
 {
     static DefinitionList list;
@@ -190,43 +185,18 @@ ParticleSystem::ParticleSystem()
       AnimationMode(PARTICLEANIMATION_CYCLE_BLEND),
       DesaturationFactor(0.0f)
 {
-    DefinitionList& list = Definitions();
-    list.Lock.Enter();
-    Previous = list.Tail;
-    if (list.Tail)
-        list.Tail->Next = this;
-    else
-        list.Head = this;
-    list.Tail = this;
-    ++list.Count;
-    list.Lock.Leave();
+    Definitions().Append(this);
 }
 
 ParticleSystem::~ParticleSystem()
 {
     ReleaseTextures();
-    DefinitionList& list = Definitions();
-    list.Lock.Enter();
-    if (Previous)
-        Previous->Next = Next;
-    else
-        list.Head = Next;
-    if (Next)
-        Next->Previous = Previous;
-    else
-        list.Tail = Previous;
-    Previous = Next = nullptr;
-    --list.Count;
-    list.Lock.Leave();
+    Definitions().Remove(this);
 }
 
 uint32_t ParticleSystem::GetLiveCount()
 {
-    DefinitionList& list = Definitions();
-    list.Lock.Enter();
-    const uint32_t count = list.Count;
-    list.Lock.Leave();
-    return count;
+    return Definitions().GetCount();
 }
 
 void ParticleSystem::BuildShaderOptions(char* out, uint32_t size, uint32_t qualityLevel, bool softnessSupported) const

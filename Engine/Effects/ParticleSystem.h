@@ -138,4 +138,6 @@ private:
     EntityTemplate* MeshTemplateRef = nullptr;
     ParticleSystem* Previous = nullptr;
     ParticleSystem* Next = nullptr;
+    template <class>
+    friend struct LiveDefinitionList;
 };

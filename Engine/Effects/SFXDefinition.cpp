@@ -4,6 +4,7 @@
 
 #include "Core/ClassFactory.h"
 #include "Core/CriticalSection.h"
+#include "Engine/Effects/LiveDefinitionList.h"
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyPolyArrayXml.h"
@@ -14,13 +15,7 @@
 namespace
 {
 // Every live definition in creation order; the lock is made before main.
-struct DefinitionRegistry
-{
-    CriticalSection Lock;
-    SFXDefinition* Head = nullptr;
-    SFXDefinition* Tail = nullptr;
-    uint32_t Count = 0;
-};
+using DefinitionRegistry = LiveDefinitionList<SFXDefinition>;
 DefinitionRegistry& Registry()
 {
     static DefinitionRegistry registry;
@@ -53,16 +48,7 @@ void SFXDefinition::RegisterProperties(RTTIPropertyManager* m)
 SFXDefinition::SFXDefinition()
     : ScaleForAllElements(1.0f, 1.0f, 1.0f, 1.0f)
 {
-    DefinitionRegistry& registry = Registry();
-    registry.Lock.Enter();
-    Previous = registry.Tail;
-    if (registry.Tail)
-        registry.Tail->Next = this;
-    else
-        registry.Head = this;
-    registry.Tail = this;
-    ++registry.Count;
-    registry.Lock.Leave();
+    Registry().Append(this);
 }
 
 SFXDefinition::~SFXDefinition()
@@ -74,28 +60,12 @@ SFXDefinition::~SFXDefinition()
     for (SFXElementDefinition* element : ElementDefinitions)
         delete element;
     ElementDefinitions.Clear();
-    DefinitionRegistry& registry = Registry();
-    registry.Lock.Enter();
-    if (Previous)
-        Previous->Next = Next;
-    else
-        registry.Head = Next;
-    if (Next)
-        Next->Previous = Previous;
-    else
-        registry.Tail = Previous;
-    Previous = Next = nullptr;
-    --registry.Count;
-    registry.Lock.Leave();
+    Registry().Remove(this);
 }
 
 uint32_t SFXDefinition::GetLiveCount()
 {
-    DefinitionRegistry& registry = Registry();
-    registry.Lock.Enter();
-    const uint32_t count = registry.Count;
-    registry.Lock.Leave();
-    return count;
+    return Registry().GetCount();
 }
 
 void SFXDefinition::WaitForRenderThread()

@@ -85,4 +85,6 @@ private:
     SFXContext* LastContext = nullptr;
     SFXDefinition* Previous = nullptr;
     SFXDefinition* Next = nullptr;
+    template <class>
+    friend struct LiveDefinitionList;
 };
