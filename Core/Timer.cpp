@@ -27,6 +27,8 @@ void Timer::Init()
 
 void Time::LoadHardwareTime() { Ticks = PlatformGetAbsoluteTime() - Timer::StartTime.QuadPart; }
 
+const Time Time::ZERO(0);
+
 float Time::ToSeconds() const { return static_cast<float>(static_cast<double>(Ticks) / Timer::TicksPerSecond); }
 
 float Time::ToMilliseconds() const

@@ -30,6 +30,9 @@ public:
     Time() = default;
     explicit Time(int64_t ticks) : Ticks(ticks) {}
 
+    // Zero ticks, for scripts (Time.ZERO).
+    static const Time ZERO;
+
     void LoadHardwareTime();
 
     float ToSeconds() const;

@@ -31,6 +31,9 @@ extern "C" {
 #include <type_traits>
 #include <utility>
 
+// The scripts' name for a pointer to 16-bit text characters.
+typedef char16_t unichar;
+
 namespace BindingSupport
 {
 // A Lua number as the engine reads it: single precision, saturated at the
@@ -337,6 +340,24 @@ inline void Collect(T* object)
         T::CollectLuaObject(object);
     else
         delete object;
+}
+// A 16-bit text argument: the light userdata that LuaUnicodeString's
+// GetUnicharPtr gives or a unichar usertype; nil reads as null and an absent
+// argument takes the default. Anything else is a Lua error, so a foreign
+// object is never read as characters.
+inline const unichar* ToUnichar(lua_State* L, int narg, const void* def)
+{
+    if (lua_gettop(L) < std::abs(narg))
+        return static_cast<const unichar*>(def);
+    if (lua_isnil(L, narg))
+        return nullptr;
+    if (lua_islightuserdata(L, narg))
+        return static_cast<const unichar*>(lua_touserdata(L, narg));
+    if (IsUserType(L, narg, "const unichar"))
+        return static_cast<const unichar*>(tolua_tousertype(L, narg, nullptr));
+    luaL_error(L, "argument %d: a unichar pointer (LuaUnicodeString:GetUnicharPtr) expected, got %s", narg,
+               luaL_typename(L, narg));
+    return nullptr;
 }
 }  // namespace BindingSupport
 

@@ -110,10 +110,6 @@ int LuaBindings::OpenNetwork(lua_State* L) { return tolua_Network_open(L); }
 
 int LuaBindings::OpenMath(lua_State* L) { return tolua_Math_open(L); }
 
-// Packages whose classes come later keep their place in the order; they
-// declare the types they pass already.
-int LuaBindings::OpenInputConstants(lua_State*) { return 1; }
-
 int LuaBindings::OpenCameras(lua_State* L) { return tolua_Cameras_open(L); }
 
 int LuaBindings::OpenCharacterController(lua_State* L) { return tolua_CharacterController_open(L); }

@@ -74,6 +74,14 @@ while i <= #lines do
             line = line:gsub("tolua_isusertype%(tolua_S,", "BindingSupport::IsUserTypeTest(tolua_S,")
             line = line:gsub("tolua_index = %(int%)tolua_tonumber%(tolua_S,2,0%)",
                 "tolua_index = BindingSupport::ToNumber<int>(tolua_S,2,0)")
+            -- 16-bit text pointers: the light userdata of GetUnicharPtr or a
+            -- unichar usertype, one reader for every parameter of the kind.
+            for _, type in ipairs({ "const unichar", "unichar" }) do
+                line = line:gsub("%(%(" .. type .. "%*%)%s+tolua_tousertype%(tolua_S,(%-?%d+),([^()]-)%)%)",
+                    function(narg, def)
+                        return string.format("((%s*) BindingSupport::ToUnichar(tolua_S,%s,%s))", type, narg, def)
+                    end)
+            end
             -- An object read by value or by reference must be there.
             line = line:gsub("%*%(%(([^()]-)%*%)%s+tolua_tousertype%(tolua_S,(%-?%d+),([^()]-)%)%)",
                 function(type, narg, def)

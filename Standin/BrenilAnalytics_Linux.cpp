@@ -158,8 +158,22 @@ std::string BuildBody(const AnalyticsRequestData& data)
     return Json::writeString(builder, root) + "\n";
 }
 
+bool HasServer()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return !gServer.empty();
+}
+
 void SendRequest(AnalyticsRequestData& data)
 {
+    // Without a server the record goes nowhere: nothing is built, sent or
+    // reported as a failed request.
+    if (!HasServer())
+    {
+        data.ClearParameters();
+        data.TableName[0] = 0;
+        return;
+    }
     const std::string body = BuildBody(data);
     GameConsole::Print(0, 8, "Request to send:\n%s", body.c_str());
     data.Failed = PostToServer(body);

@@ -130,6 +130,7 @@ struct HostOptions
     bool LimitGiven = false;  // --frames or --seconds
     std::string MessageLog;
     bool FakeGameCenter = false;
+    std::string Config;  // --config: the host's online settings file
     int GameStart = 0;  // OstrakGameStart::Kind
     std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
@@ -144,7 +145,7 @@ void PrintUsage()
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
-                 "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S]\n"
+                 "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S] [--config FILE]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -179,7 +180,11 @@ void PrintUsage()
                  "                  main menu\n"
                  "  --uncapped      present frames as fast as they come (no 35 a second cap)\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
-                 "                  log the frames per second and each thread's CPU per frame\n",
+                 "                  log the frames per second and each thread's CPU per frame\n"
+                 "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
+                 "                  OSTRAK_* environment: AnalyticsServer, AnalyticsSuffix, PushServer,\n"
+                 "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
+                 "                  a server nothing is sent\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -304,6 +309,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.ScreenshotEvery = number;
         else if (name == "--measure-after" && ParseSeconds(value, options.MeasureAfter))
             continue;
+        else if (name == "--config" && *value)
+            options.Config = value;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
         else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))
@@ -831,14 +838,26 @@ int main(int argc, char** argv)
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);
     BrenilRenderer::SetPresentCapped(!options.Uncapped);
-    // The online services' servers and shared values are settings of the
-    // environment; without them nothing leaves the process.
-    BrenilAnalytics::SetServer(std::getenv("OSTRAK_ANALYTICS_SERVER"), std::getenv("OSTRAK_ANALYTICS_SUFFIX"));
+    // The online services' servers and shared values are host settings
+    // (the environment, then --config); without a server nothing leaves the
+    // process. With an analytics server the client runs from the start, so
+    // the scripts' records reach it.
+    OnlineSettings& online = gOstrakEngineConfig.Online;
+    std::string settingsError;
+    if (!online.ReadEnvironment(settingsError) ||
+        (!options.Config.empty() && !online.ReadFile(options.Config, settingsError)))
+    {
+        std::fprintf(stderr, "Ostrak: online settings: %s\n", settingsError.c_str());
+        if (messageLog)
+            std::fclose(messageLog);
+        return 2;
+    }
+    online.Apply();
+    if (online.HasAnalyticsServer() && !BrenilAnalytics::IsInitialized())
+        BrenilAnalytics::Init();
     PushNotifications::SetProductCode("VLMK");
     RatePrompt::SetApplicationName("Vellmark");
-    PushNotifications::SetServer(std::getenv("OSTRAK_PUSH_SERVER"), std::getenv("OSTRAK_PUSH_KEY"),
-                                 std::getenv("OSTRAK_PUSH_SUFFIX"), std::getenv("OSTRAK_PUSH_REMOVE_SUFFIX"));
-    PushNotifications::RegisterForPushNotifications(std::getenv("OSTRAK_PUSH_TOKEN"));
+    PushNotifications::RegisterForPushNotifications(online.PushToken.c_str());
     if (options.FakeGameCenter)
         GameCenter::EnableFake(documentsDirectory.c_str());
     GameCenter::Init();

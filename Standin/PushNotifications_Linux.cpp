@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -61,7 +62,15 @@ void SendGet(const std::string& url)
 void PushNotifications::SetProductCode(const char* code)
 {
     std::lock_guard<std::mutex> lock(gMutex);
+    // The code goes into the request's query as it stands: letters and
+    // digits only, or none.
     gProductCode.assign(code ? code : "", code ? strnlen(code, 8) : 0);
+    for (char c : gProductCode)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+        {
+            gProductCode.clear();
+            break;
+        }
 }
 
 void PushNotifications::SetServer(const char* hostAndPort, const char* key, const char* registerSuffix,
@@ -135,8 +144,23 @@ std::string PushNotifications::BuildRequestPath(const char* productCode, const c
         token1 += digits;
     }
     std::string path = "/ovrik/DeviceHandlerServlet?token1=" + token1 + "&token2=" + token2 + "&x=1";
+    // The product code cannot add parameters or change the path: anything
+    // but letters, digits and "-._~" is percent-encoded.
     if (productCode && *productCode)
-        path += std::string("&gtag=") + productCode;
+    {
+        path += "&gtag=";
+        for (const char* c = productCode; *c; ++c)
+        {
+            if (std::isalnum(static_cast<unsigned char>(*c)) || std::strchr("-._~", *c))
+                path += *c;
+            else
+            {
+                std::snprintf(digits, sizeof(digits), "%02X", static_cast<unsigned char>(*c));
+                path += '%';
+                path += digits;
+            }
+        }
+    }
     return path;
 }
 
@@ -154,9 +178,11 @@ void PushNotifications::SendPushDeviceToken(const char* productCode, const char*
     }
     static std::once_flag curlOnce;
     std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    GameConsole::Print(0, 2, "[Push] Request %s", path.c_str());
     const std::string url =
         "http://" + server + (server.find(':') == std::string::npos ? ":8080" : "") + path;
+    // The query stays out of the log: with the token logged above, token1
+    // would give the scramble key away.
+    GameConsole::Print(0, 2, "[Push] Request %s", url.substr(0, url.find('?')).c_str());
     std::thread(SendGet, url).detach();
 }
 

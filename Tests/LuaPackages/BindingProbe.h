@@ -58,3 +58,15 @@ inline int Probe_Pick(const Vector&) { return 2; }
 
 // A plain function called through the binder, for the cost of a call.
 inline void Probe_Nothing() { ++BindingProbe::Calls; }
+
+// A setter of 16-bit text, as the chat and UI text setters take it: the
+// number of characters before the terminator, -1 for null.
+inline int Probe_TakeUnichar(const char16_t* text)
+{
+    if (!text)
+        return -1;
+    int length = 0;
+    while (text[length])
+        ++length;
+    return length;
+}

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Tests/Support/TestFiles.h"
 #include "Tests/Support/TestHelpers.h"
 #include "iPhone/BrenilAnalytics.h"
@@ -210,4 +212,101 @@ TEST(PushNotificationsTest, TheRegistrationGetMatchesThePythonReference)
     EXPECT_NE(log.find("\"method\": \"GET\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"path\": \"" + expected.substr(0, expected.size() - 1) + "\""), std::string::npos) << log;
     PushNotifications::SetServer(nullptr, nullptr, nullptr, nullptr);
+}
+
+// The scripts' road: gConfigHelper's functions through the real bindings.
+TEST(BrenilAnalyticsTest, AScriptsRecordArrivesThroughTheBindings)
+{
+    Recorder recorder;
+    ASSERT_GT(recorder.Port, 0);
+    BrenilAnalytics::SetServer(recorder.Server().c_str(), SUFFIX);
+    BrenilAnalytics::Init();
+    const std::string log = Stderr([] {
+        gLua.Init();
+        EXPECT_EQ(gLua.Execute("gConfigHelper:EnableBrenilAnalytics(true) gConfigHelper:AnalyticsBegin('T') "
+                               "gConfigHelper:AnalyticsAddInt('a', 1) gConfigHelper:AnalyticsAddFloat('f', 0.1) "
+                               "gConfigHelper:AnalyticsAddString('s', 'x') gConfigHelper:AnalyticsEnd()"),
+                  1);
+        EXPECT_TRUE(BrenilAnalytics::WaitUntilIdle(60000));
+    });
+    EXPECT_NE(log.find("Request complete: 1"), std::string::npos) << log;
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    EXPECT_EQ(RunTestScript("online_reference.py",
+                            "analytics '" + recorder.LogPath() + "' " + SUFFIX +
+                                " '{\"tableName\":\"T\",\"intValues\":{\"a\":1},\"floatValues\":{\"f\":\"f32:0.1\"},"
+                                "\"stringValues\":{\"s\":\"x\"}}'"),
+              "ok\n");
+
+    // Switched off, the script's record goes nowhere; a long name is cut.
+    std::remove(recorder.LogPath().c_str());
+    const uint32_t sent = BrenilAnalytics::GetSentRecordCount();
+    Stderr([] {
+        gLua.Execute("gConfigHelper:EnableBrenilAnalytics(false) gConfigHelper:AnalyticsBegin('off') "
+                     "gConfigHelper:AnalyticsAddInt('a', 1) gConfigHelper:AnalyticsEnd()");
+        gLua.Execute("gConfigHelper:EnableBrenilAnalytics(true) gConfigHelper:AnalyticsBegin(string.rep('n', 200)) "
+                     "gConfigHelper:AnalyticsEnd() gConfigHelper:EnableBrenilAnalytics()");
+        BrenilAnalytics::WaitUntilIdle(60000);
+    });
+    EXPECT_EQ(BrenilAnalytics::GetSentRecordCount(), sent + 1);
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    EXPECT_EQ(RunTestScript("online_reference.py", "analytics '" + recorder.LogPath() + "' " + SUFFIX +
+                                                       " '{\"tableName\":\"" + std::string(127, 'n') +
+                                                       "\",\"intValues\":null,\"floatValues\":null,"
+                                                       "\"stringValues\":null}'"),
+              "ok\n");
+    Stderr([] {
+        gLua.Close();
+        BrenilAnalytics::Close();
+    });
+    BrenilAnalytics::SetServer(nullptr, nullptr);
+}
+
+TEST(BrenilAnalyticsTest, WithoutAServerNamedNothingIsSentOrReported)
+{
+    BrenilAnalytics::SetServer(nullptr, nullptr);
+    BrenilAnalytics::Init();
+    const std::string log = Stderr([] {
+        BrenilAnalytics::Begin("nowhere");
+        BrenilAnalytics::AddInt("a", 1);
+        BrenilAnalytics::End(true);
+        EXPECT_TRUE(BrenilAnalytics::WaitUntilIdle(60000));
+        BrenilAnalytics::Close();
+    });
+    EXPECT_EQ(log.find("Request"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Server Connection Error"), std::string::npos) << log;
+}
+
+TEST(PushNotificationsTest, TheProductCodePartAndTheLoggedRequest)
+{
+    const char* key = "fedcba9876543210";
+    PushNotifications::SetServer(nullptr, key, "suffix-09", "suffix-0012!");
+    const std::string token(64, 'A');
+    // Without a product code the query ends with x, whose value is 1.
+    const std::string bare = PushNotifications::BuildRequestPath("", token.c_str(), false);
+    EXPECT_EQ(bare.substr(bare.size() - 4), "&x=1") << bare;
+    EXPECT_EQ(bare + "\n", RunTestScript("online_reference.py", "push " + token + " " + key + " suffix-09 ''"));
+    // A product code cannot add a parameter.
+    const std::string odd = PushNotifications::BuildRequestPath("V&x=2#", token.c_str(), false);
+    EXPECT_EQ(odd.substr(odd.find("&gtag=")), "&gtag=V%26x%3D2%23") << odd;
+
+    // The log names the server but keeps the query, which with the logged
+    // token would give the key away, to itself.
+    Recorder recorder;
+    ASSERT_GT(recorder.Port, 0);
+    PushNotifications::SetServer(recorder.Server().c_str(), key, "suffix-09", "suffix-0012!");
+    const std::string log = Stderr([&] {
+        PushNotifications::SendPushDeviceToken("VLMK", token.c_str(), false);
+        EXPECT_TRUE(PushNotifications::WaitForRequests(60000));
+    });
+    EXPECT_NE(log.find("[Push] Token: " + token), std::string::npos) << log;
+    EXPECT_NE(log.find("[Push] Request http://" + recorder.Server() + "/ovrik/DeviceHandlerServlet"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("token1="), std::string::npos) << log;
+    EXPECT_EQ(log.find(key), std::string::npos) << log;
+    PushNotifications::SetServer(nullptr, nullptr, nullptr, nullptr);
+
+    // Without a server the token is logged and nothing is sent.
+    const std::string quiet = Stderr([&] { PushNotifications::SendPushDeviceToken("VLMK", token.c_str(), false); });
+    EXPECT_EQ(quiet.find("[Push] Request"), std::string::npos) << quiet;
 }

@@ -6,18 +6,25 @@ of the C++ client.
         checks the first recorded request: a POST to /ovrik/AnalyticsServlet
         whose body is json.dumps(expected, sort_keys, compact) + "\\n", whose x
         is md5(body + suffix) and whose headers carry the body's length and no
-        Expect; prints "ok" or what differs.
+        Expect; prints "ok" or what differs. A float written "f32:X" in the
+        expected object stands for X rounded to a 32-bit float.
     online_reference.py push TOKEN KEY SUFFIX PRODUCT
         prints the registration path.
 """
 import hashlib
 import json
+import struct
 import sys
 
 if sys.argv[1] == "analytics":
     with open(sys.argv[2], encoding="utf-8") as f:
         request = json.loads(f.readline())
     suffix, expected = sys.argv[3], json.loads(sys.argv[4])
+    # A float value written "f32:X" is X as the client holds it: a 32-bit
+    # float, widened to a double.
+    for name, value in list((expected.get("floatValues") or {}).items()):
+        if isinstance(value, str) and value.startswith("f32:"):
+            expected["floatValues"][name] = struct.unpack("f", struct.pack("f", float(value[4:])))[0]
     body = json.dumps(expected, sort_keys=True, separators=(",", ":")) + "\n"
     digest = hashlib.md5((body + suffix).encode("ascii")).hexdigest()
     problems = []
