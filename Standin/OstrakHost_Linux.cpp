@@ -1052,6 +1052,11 @@ int main(int argc, char** argv)
     char windowName[64];
     std::snprintf(windowName, sizeof(windowName), "from %.1f s after the game first took input", options.MeasureAfter);
     measured.Report(stderr, Seconds(), thread.GetFrameCount(), windowName);
+    // Records and the token report already handed to the network get a
+    // short, bounded time to go out; closing gives up on whatever is left.
+    if (BrenilAnalytics::IsInitialized())
+        BrenilAnalytics::WaitUntilIdle(3000);
+    PushNotifications::WaitForRequests(3000);
     // Termination: pause, then close.
     deadline.Arm();
     appDelegate.Terminate();

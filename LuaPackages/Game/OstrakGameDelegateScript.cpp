@@ -2,6 +2,7 @@
 
 #include "Core/NameString.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -18,6 +19,11 @@ void OstrakGameDelegate_ShowSimpleMessageBox(OstrakGameDelegate* self, const cha
 }
 
 void OstrakGameDelegate_DebugEndLog(OstrakGameDelegate* self, const char*) { self->DebugEndLog(); }
+
+const char* OstrakGameDelegate_GetScenarioName(OstrakGameDelegate*)
+{
+    return gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText();
+}
 
 void OstrakVisitsSystem_AddLateVisit(OstrakVisitsSystem* self, const char* name)
 {

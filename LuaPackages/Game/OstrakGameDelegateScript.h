@@ -16,6 +16,9 @@ UIElement* OstrakGameDelegate_OpenUIPanel(OstrakGameDelegate* self, const char* 
 void OstrakGameDelegate_ShowSimpleMessageBox(OstrakGameDelegate* self, const char* title, const char* text);
 // Scripts may hand the end log a text; it does nothing.
 void OstrakGameDelegate_DebugEndLog(OstrakGameDelegate* self, const char* text);
+// The scenario the running game was set up from (nil when none is known:
+// a continued game does not keep it).
+const char* OstrakGameDelegate_GetScenarioName(OstrakGameDelegate* self);
 
 void OstrakVisitsSystem_AddLateVisit(OstrakVisitsSystem* self, const char* name);
 

@@ -192,3 +192,16 @@ TEST_F(SequencePackageTest, ASyncFromScriptsRenamesParametersOfLiveObjects)
     gSequenceActionFactory.Clear();
     EXPECT_EQ(gSequenceSpawner.SpawnedSequence, nullptr);
 }
+
+TEST_F(SequencePackageTest, ARepeatedRegistrationKeepsItsIdAndAnUnknownParameterTypeAddsNothing)
+{
+    MustRun("first = gSequenceActionFactory:RegisterLuaSequenceActionClass('Point', '', false, 'Sample') "
+            "second = gSequenceActionFactory:RegisterLuaSequenceActionClass('Point', '', false, 'Sample') "
+            "gSequenceActionFactory:AddLuaSequenceActionParam(first, 'Where', 'vec') "
+            "gSequenceActionFactory:AddLuaSequenceActionParam(first, 'Count', 'int')");
+    EXPECT_EQ(Number("first"), Number("second"));
+    const SequenceActionPrototype* point = gSequenceActionFactory.FindPrototypeByName("Point");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->IntParamNames.Size(), 1);
+    EXPECT_EQ(point->BoolParamNames.Size() + point->FloatParamNames.Size() + point->StringParamNames.Size(), 0);
+}

@@ -485,3 +485,5 @@ gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
 -- The visitors' answer action.
 gLua:ExecuteFile("SampleVisits")
+-- The analytics records of the game's course.
+gLua:ExecuteFile("SampleOnline")
