@@ -234,11 +234,9 @@ AnalyticsRequestData* GatheringData()
     return slot->GatheringInProgress && slot->IsIdle() ? slot->Data : nullptr;
 }
 
-void AddParameter(const char* name, int32_t type, int32_t intValue, float floatValue, const char* text)
+void AppendParameter(AnalyticsRequestData* data, const char* name, int32_t type, int32_t intValue, float floatValue,
+                     const char* text)
 {
-    AnalyticsRequestData* data = GatheringData();
-    if (!data)
-        return;
     AnalyticsParameter* p = new AnalyticsParameter();
     CopyName(p->Name, name);
     p->Type = type;
@@ -253,7 +251,22 @@ void AddParameter(const char* name, int32_t type, int32_t intValue, float floatV
     }
     data->Parameters.push_back(p);
 }
+
+void AddParameter(const char* name, int32_t type, int32_t intValue, float floatValue, const char* text)
+{
+    if (AnalyticsRequestData* data = GatheringData())
+        AppendParameter(data, name, type, intValue, floatValue, text);
+}
 }  // namespace
+
+std::string BrenilAnalytics::WriteBody(const char* tableName, const Value* values, uint32_t count)
+{
+    AnalyticsRequestData data;
+    CopyName(data.TableName, tableName);
+    for (uint32_t i = 0; values && i < count; ++i)
+        AppendParameter(&data, values[i].Name, values[i].Type, values[i].Int, values[i].Float, values[i].Text);
+    return BuildBody(data);
+}
 
 void BrenilAnalytics::SetServer(const char* hostAndPort, const char* digestSuffix)
 {

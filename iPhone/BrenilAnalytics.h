@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class BrenilAnalytics
 {
@@ -44,6 +45,19 @@ public:
     // Waits (up to the milliseconds given) until every queued record was
     // sent or failed; false on time-out.
     static bool WaitUntilIdle(uint32_t milliseconds);
+
+    // One value of a record: type 0 int, 1 float, 2 text.
+    struct Value
+    {
+        const char* Name;
+        int32_t Type;
+        int32_t Int;
+        float Float;
+        const char* Text;
+    };
+    // The body the request thread would send for such a record: one line of
+    // JSON with its members sorted, then a newline.
+    static std::string WriteBody(const char* tableName, const Value* values, uint32_t count);
 
     // The body's digest: MD5 of the body followed by the suffix, as 32
     // lowercase hexadecimal digits.

@@ -136,6 +136,11 @@ bool OnlineSettings::ReadFile(const std::string& path, std::string& error)
     while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() <= MAX_FILE_SIZE)
         text.append(buffer, count);
     std::fclose(file);
+    return ReadText(text, path, error);
+}
+
+bool OnlineSettings::ReadText(const std::string& text, const std::string& path, std::string& error)
+{
     if (text.size() > MAX_FILE_SIZE)
     {
         error = path + ": larger than 64 KiB";

@@ -35,6 +35,8 @@ struct OnlineSettings
     // A file of "Name = value" lines ('#' starts a comment line), at most
     // 64 KiB. False, with the line in error, on anything it does not take.
     bool ReadFile(const std::string& path, std::string& error);
+    // The same for a file's text already read; origin names it in errors.
+    bool ReadText(const std::string& text, const std::string& origin, std::string& error);
     // Hands the settings to the analytics client and the push registration.
     void Apply() const;
     bool HasAnalyticsServer() const { return !AnalyticsServer.empty(); }
