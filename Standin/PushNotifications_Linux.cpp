@@ -113,6 +113,22 @@ void PushNotifications::OnDeviceToken(const uint8_t* token, size_t length)
     SendPushDeviceToken(product.c_str(), text.c_str(), false);
 }
 
+void PushNotifications::UnregisterForPushNotifications() { GameConsole::Print(0, 2, "[Push] Unregistering..."); }
+
+void PushNotifications::OnRegistrationFailed(int code, const char* description)
+{
+    GameConsole::Print(0, 2, "[Push] Failed to register for push notifications. Error: %d (%s)", code,
+                       description ? description : "");
+}
+
+void PushNotifications::OnNotificationReceived() { GameConsole::Print(0, 2, "[Push] Notification received."); }
+
+uint32_t PushNotifications::OnNotificationWillPresent(const char* userInfo)
+{
+    GameConsole::Print(0, 2, "User Info : %s", userInfo ? userInfo : "");
+    return PRESENT_BADGE_SOUND_ALERT;
+}
+
 std::string PushNotifications::BuildRequestPath(const char* productCode, const char* token, bool remove)
 {
     std::string key, suffix;

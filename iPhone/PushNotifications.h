@@ -27,6 +27,15 @@ public:
     // The platform's token: logs its length, writes it as "%02X" digits and
     // reports it.
     static void OnDeviceToken(const uint8_t* token, size_t length);
+    // Logs "[Push] Unregistering..."; this host keeps no registration.
+    static void UnregisterForPushNotifications();
+    // The platform's other answers, only logged: a failed registration, a
+    // notification received, and one shown while the game is in front,
+    // which is presented with badge, sound and alert (the options returned).
+    static void OnRegistrationFailed(int code, const char* description);
+    static void OnNotificationReceived();
+    static const uint32_t PRESENT_BADGE_SOUND_ALERT = 7;
+    static uint32_t OnNotificationWillPresent(const char* userInfo);
 
     // Builds and sends the registration request for a token text.
     static void SendPushDeviceToken(const char* productCode, const char* token, bool remove);

@@ -310,3 +310,20 @@ TEST(PushNotificationsTest, TheProductCodePartAndTheLoggedRequest)
     const std::string quiet = Stderr([&] { PushNotifications::SendPushDeviceToken("VLMK", token.c_str(), false); });
     EXPECT_EQ(quiet.find("[Push] Request"), std::string::npos) << quiet;
 }
+
+TEST(PushNotificationsTest, ThePlatformsOtherAnswersAreOnlyLogged)
+{
+    uint32_t options = 0;
+    const std::string log = Stderr([&] {
+        PushNotifications::UnregisterForPushNotifications();
+        PushNotifications::OnRegistrationFailed(3010, "no entitlement");
+        PushNotifications::OnNotificationReceived();
+        options = PushNotifications::OnNotificationWillPresent("{aps}");
+    });
+    // A notification in the foreground shows with badge, sound and alert.
+    EXPECT_EQ(options, 7u);
+    for (const char* line : {"[Push] Unregistering...",
+                             "[Push] Failed to register for push notifications. Error: 3010 (no entitlement)",
+                             "[Push] Notification received.", "User Info : {aps}"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
