@@ -123,6 +123,9 @@ PAIRS = [
     ("GetParameterValue, generated vs hand binder", "BM_GetParameterValueGenerated",
      "BM_GetParameterValueHandWritten", None),
     ("GetDweller from Lua vs C++", "BM_GetDwellerFromLua", "BM_GetDwellerInCpp", None),
+    ("input constants opened vs 160 lua_register", "BM_OpenInputConstants", "BM_Register160EmptyFunctions", None),
+    ("analytics record signed vs OpenSSL MD5 alone", "BM_AnalyticsBuildAndSignRecord",
+     "BM_AnalyticsOpenSslMd5OfTheSameLength", None),
     # Game.
     ("dweller target lists vs plain loop", "BM_DwellerTargetListsUpdate10Enemies",
      "BM_PlainSnprintfAndQueryLoop10Enemies", None),
