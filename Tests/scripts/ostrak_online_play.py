@@ -12,7 +12,9 @@ network, read back by an HTTP recorder of our own on loopback.
    the reference JSON form of its object and signed with its digest; the
    game's log shows "Request complete: 1" once for each record, and no
    secret of the file.
-2. Without a server: exit 0, no request logged, and the game plays the same
+2. A setting that could redirect a request (a server naming a path) stops
+   the host with exit 2 before anything starts, naming the setting only.
+3. Without a server: exit 0, no request logged, and the game plays the same
    (the same script lines of the records, the same states reached).
 """
 import hashlib
@@ -140,6 +142,15 @@ def main():
         for secret in (SUFFIX, KEY, REGISTER, REMOVE):
             if secret in log:
                 problems.append("the log holds the secret %s" % secret)
+
+        # A server that names a path is refused before anything starts,
+        # without echoing the value.
+        bad = os.path.join(WORK, "bad.config")
+        with open(bad, "w") as f:
+            f.write("PushServer = evil.example/steal?x=\n")
+        bad_code, bad_log = run(ostrak, sample, WORK, "bad-config", ["--config", bad])
+        if bad_code != 2 or "PushServer" not in bad_log or "steal" in bad_log:
+            problems.append("a refused setting: exit %d, %r" % (bad_code, bad_log[-300:]))
 
         quiet_code, quiet = run(ostrak, sample, WORK, "offline", [])
         if quiet_code != 0:
