@@ -338,3 +338,15 @@ const char* OstrakBTTask::GetRegisteredClassName(int index)
     const int count = int(sizeof(TaskList) / sizeof(TaskList[0]));
     return index >= 0 && index < count ? TaskList[index].Name : nullptr;
 }
+
+void OstrakBTTask::DestroyRegisteredManagers()
+{
+    for (int i = int(sizeof(TaskList) / sizeof(TaskList[0])) - 1; i >= 0; --i)
+        TaskList[i].DestroyAtExit();
+}
+
+void OstrakBTTask::BuildRegisteredManagers()
+{
+    for (const TaskRegistration& entry : TaskList)
+        entry.Build(nullptr);
+}

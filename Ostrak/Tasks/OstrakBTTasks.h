@@ -54,6 +54,11 @@ DynArray<NameString> ReadBoundNameList(const BehaviourNode* node, BehaviourTreeC
 // The class at a place of the ordered registration table (from 0), or null
 // past its end.
 const char* GetRegisteredClassName(int index);
+// Measuring start-up: frees every manager of the table, last first (as at
+// exit), and runs its builders again in order. The caller owns the class
+// factory's entries meanwhile.
+void DestroyRegisteredManagers();
+void BuildRegisteredManagers();
 }  // namespace OstrakBTTask
 
 
