@@ -7,12 +7,9 @@
 using namespace OstrakBTTaskRegistration;
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityFindAndRunSmartItem, BTTaskOstrakFindItem,
-                      "Action; base BTTaskOstrakFindItem: besides the two properties below, the node's data holds "
-                      "the class level of BTTaskOstrakFindItem with all its properties and its class version "
-                      "2, in the order of class levels of  Searches for smart items within the defined ranges, "
-                      "taking only those that this character can start; when it finds one, it runs that item's "
-                      "smart tree; otherwise it fails. Its constructor is that of BTTaskOstrakFindItem except "
-                      "that ActionTag defaults to \"TreeItem\".", 0)
+                      "Searches for smart items within the ranges of the item search, taking only those this "
+                      "character can start, and runs the tree of the one it finds; fails when it finds none.",
+                      0)
 
 void BTTaskOstrakEntityFindAndRunSmartItem::RegisterProperties(RTTIPropertyManager* m)
 {

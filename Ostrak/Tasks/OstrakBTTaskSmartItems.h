@@ -9,17 +9,14 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
-#include "Ostrak/Tasks/OstrakBTTaskItems.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
+#include "Ostrak/Tasks/OstrakBTTaskItems.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
-// Action; base BTTaskOstrakFindItem: besides the two properties below, the
-// node's data holds the class level of BTTaskOstrakFindItem with all its
-// properties and its class version 2, in the order of class levels of
-// Searches for smart items within the defined ranges, taking only those that
-// this character can start; when it finds one, it runs that item's smart tree;
-// otherwise it fails. Its constructor is that of BTTaskOstrakFindItem except
-// that ActionTag defaults to "TreeItem".
+// The item search (its settings, data and version are the base class's),
+// taking only smart items this character can start, then running the tree
+// of the one found; fails when none is found. It looks for tree items
+// ("TreeItem") where the plain search looks for any action.
 class BTTaskOstrakEntityFindAndRunSmartItem : public BTTaskOstrakFindItem
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityFindAndRunSmartItem)

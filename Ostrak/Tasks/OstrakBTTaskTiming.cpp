@@ -108,8 +108,6 @@ void BTTaskOstrakCheckGameDayDecorator::RegisterProperties(RTTIPropertyManager* 
 }
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityGetAIConstantsDecorator, BTTaskChangePropertyDecorator,
-                      "Decorator; base BTTaskChangePropertyDecorator, whose class level (with Speakers) the node's "
-                      "data also holds, in the order of class levels of  Takes the AI constants of the entity "
-                      "and plugs them into the speakers.", 0)
+                      "Takes the AI constants of the entity and plugs them into the speakers.", 0)
 
 void BTTaskOstrakEntityGetAIConstantsDecorator::RegisterProperties(RTTIPropertyManager* m) { (void)m; }

@@ -104,9 +104,8 @@ public:
     uint32_t Relation = 0;
 };
 
-// Decorator; base BTTaskChangePropertyDecorator, whose class level (with
-// Speakers) the node's data also holds, in the order of class levels of  Takes
-// the AI constants of the entity and plugs them into the speakers.
+// Takes the AI constants of the entity and plugs them into its speakers; a
+// change-property decorator, whose Speakers its data holds.
 class BTTaskOstrakEntityGetAIConstantsDecorator : public BTTaskChangePropertyDecorator
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityGetAIConstantsDecorator)
