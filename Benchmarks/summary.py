@@ -200,6 +200,11 @@ PAIRS = [
     ("visits day begin vs plain scan", "BM_VisitsOnDayBegin", "BM_PlainScanForTheSameEvents", None),
     ("visits capture vs memcpy", "BM_VisitsCapture", "BM_VisitsMemcpySameBytes", None),
     ("game thread touches vs Boost SPSC", "BM_GameThreadTouchMessages", "BM_BoostSpscTouchMessages", None),
+    # Task registration and the rendering registry.
+    ("task table: 173 managers built vs as many factory names", "BM_TaskTableBuild",
+     "BM_TaskTableFactoryOnlyReference", None),
+    ("release + restore of 10k contexts vs plain delete/create", "BM_EngineRenderingReleaseRestore",
+     "BM_ContextsDeleteCreatePlainLoopReference", None),
 ]
 
 

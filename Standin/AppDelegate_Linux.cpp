@@ -486,6 +486,12 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
             NextStep();
             continue;
         }
+        // Positions of named elements after a resize are in the new view.
+        if (event.Type == PlatformEvent::RESIZED && event.Width && event.Height)
+        {
+            Width = event.Width;
+            Height = event.Height;
+        }
         out.push_back(event);
         NextStep();
     }

@@ -19,6 +19,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/Graphics/EngineRendering.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
 #include "iPhone/AutoReleasePool.h"
@@ -522,11 +523,9 @@ void GameThread::OnMessage(uint32_t type)
             break;
         GameConsole::Print(0, 2, "Changing screen resolution to %ux%u", size[0], size[1]);
         gBrenilRenderer.FlushTasks(true);
-        if (Delegate)
-            Delegate->OnReleaseRenderingResources();
+        EngineRendering::ReleaseRenderingResources();
         gBrenilRenderer.ChangeScreenResolution(0, size[0], size[1], true, true);
-        if (Delegate)
-            Delegate->OnRestoreRenderingResources();
+        EngineRendering::RestoreRenderingResources();
         gGame.OnScreenResolutionChanged(1, size[0], size[1], false);
         gBrenilRenderer.InsertSyncPoint();
         break;

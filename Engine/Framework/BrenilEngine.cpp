@@ -31,6 +31,7 @@
 #include "Engine/Scene/Resource.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Framework/ScriptScheduler.h"
+#include "Engine/Graphics/EngineRendering.h"
 #include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Renderer/SceneParameters.h"
@@ -116,8 +117,8 @@ public:
         gBrenilRenderer.SetViewportParameters(zNear, zFar, fov, aspect);
     }
     void SetCameraScale(float scale) override { gBrenilRenderer.SetCameraScale(scale); }
-    void RegisterCamera(BaseCamera* camera) override { gBrenilEngine.RegisterCamera(camera); }
-    void UnregisterCamera(BaseCamera* camera) override { gBrenilEngine.UnregisterCamera(camera); }
+    void RegisterCamera(BaseCamera* camera) override { EngineRendering::RegisterCamera(camera); }
+    void UnregisterCamera(BaseCamera* camera) override { EngineRendering::UnregisterCamera(camera); }
     void SetSoundListener(const Matrix& transform) override
     {
         if (gSoundEngine.IsRunning())
@@ -465,17 +466,6 @@ bool BrenilEngine::SaveConfig()
 }
 
 bool BrenilEngine::ActivateExternalBrowser(const char*) { return false; }
-
-void BrenilEngine::RegisterCamera(BaseCamera* camera)
-{
-    if (!BR_CHECK(camera))
-        return;
-    if (!BR_CHECK(!Cameras.Contains(camera)))
-        return;
-    Cameras.Add(camera);
-}
-
-void BrenilEngine::UnregisterCamera(BaseCamera* camera) { Cameras.RemoveValue(camera); }
 
 void BrenilEngine::Close()
 {

@@ -67,10 +67,9 @@ public:
     // Opening a web browser does nothing on this platform.
     bool ActivateExternalBrowser(const char* url);
 
-    // The rendering camera list. A camera joins at creation and leaves when
-    // it is destroyed; Close destroys those still listed.
-    void RegisterCamera(BaseCamera* camera);
-    void UnregisterCamera(BaseCamera* camera);
+    // The rendering camera list, kept through EngineRendering. A camera joins
+    // at creation and leaves when it is destroyed; Close destroys those still
+    // listed.
     const DynArray<BaseCamera*>& GetCameras() const { return Cameras; }
 
     bool IsInitialized() const { return Initialized; }
@@ -91,6 +90,8 @@ public:
     static void SetFailurePause(PauseFunction pause);
 
 private:
+    friend class EngineRendering;
+
     bool FailInit();
 
     DynArray<BaseCamera*> Cameras;  // owned

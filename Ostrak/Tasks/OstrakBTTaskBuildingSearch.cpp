@@ -6,11 +6,6 @@
 
 using namespace OstrakBTTaskRegistration;
 
-namespace
-{
-typedef RTTIPropertyDynarray<RTTIPropertyNameString> NameList;
-}  // namespace
-
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityLookForEnemyGetFirstLevelAndRoom, BehaviourNode,
                       "Starts the search of a building (or joins one begun nearby) and sets the first room to "
                       "check as the position; always succeeds.",

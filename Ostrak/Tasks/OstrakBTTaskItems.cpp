@@ -6,11 +6,6 @@
 
 using namespace OstrakBTTaskRegistration;
 
-namespace
-{
-typedef RTTIPropertyDynarray<RTTIPropertyNameString> NameList;
-}  // namespace
-
 const char* const BTTaskOstrakEntityCarryItemDecorator::SlotNames[] = {"None",  "Gun", "Meelee", "Torso",
                                                                        "Head", "Bag", nullptr};
 

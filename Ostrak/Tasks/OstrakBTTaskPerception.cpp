@@ -7,11 +7,6 @@
 
 using namespace OstrakBTTaskRegistration;
 
-namespace
-{
-typedef RTTIPropertyDynarray<RTTIPropertyNameString> NameList;
-}  // namespace
-
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityStateIconDecorator, BehaviourNode, nullptr, 0)
 
 void BTTaskOstrakEntityStateIconDecorator::RegisterProperties(RTTIPropertyManager* m)

@@ -15,6 +15,8 @@
 #include <cstdint>
 
 #include "Core/ClassFactory.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIRegistration.h"
 
@@ -51,6 +53,14 @@ constexpr uint32_t BINDABLE = 0x80000;
 constexpr uint32_t ENUM_NAMES = 0x80;
 constexpr uint32_t BINDABLE_ENUM = 0x80080;
 constexpr uint32_t BINDABLE_MASK = 0xA0000;
+// Bindable, with an editor preview of its entries as extra data.
+constexpr uint32_t BINDABLE_PREVIEW = 0x4080000;
+
+// The array of names kind of many task properties.
+typedef RTTIPropertyDynarray<RTTIPropertyNameString> NameList;
+
+// The comparisons of the relation decorators: "Less" (0) to "Greater Equal" (4).
+extern const char* const RelationNames[];
 }  // namespace OstrakBTTaskRegistration
 
 #define OSTRAK_IMPLEMENT_TASK_BUILDER(Cls, Super, Description, Version, creator)                                 \
@@ -76,3 +86,29 @@ constexpr uint32_t BINDABLE_MASK = 0xA0000;
     RTTIPropertyManager* Cls::GetPropertyManager() const { return BuildPropertyManager(); }      \
     OSTRAK_IMPLEMENT_TASK_BUILDER(Cls, Super, Description, Version,                              \
                                   &RTTIRegistration::CreateForFactory<Cls>)
+
+// An embedded record of a task's array: a manager (kept by the same ordered
+// table, freed at exit) but no factory entry; its base is RTTIPropertiesBase.
+#define OSTRAK_DECLARE_RECORD(Cls)                                                \
+    static RTTIPropertyManager* BuildPropertyManager(const char* name = nullptr); \
+    static RTTIPropertyManager* GetPropertyManager() { return BuildPropertyManager(); } \
+    static void DestroyPropertyManager();                                          \
+    static void RegisterProperties(RTTIPropertyManager* manager);                 \
+    static RTTIPropertyManager* PropertyManager;
+
+#define OSTRAK_IMPLEMENT_RECORD(Cls)                                                                        \
+    RTTIPropertyManager* Cls::PropertyManager = nullptr;                                                   \
+    RTTIPropertyManager* Cls::BuildPropertyManager(const char* name)                                       \
+    {                                                                                                      \
+        if (PropertyManager)                                                                               \
+            return PropertyManager;                                                                        \
+        return OstrakBTTaskRegistration::BuildManager(PropertyManager, name ? name : #Cls, "RTTIPropertiesBase", \
+                                                      nullptr, 0, nullptr, &Cls::RegisterProperties,       \
+                                                      &RTTIRegistration::Create<Cls>,                      \
+                                                      &RTTIRegistration::Destroy<Cls>);                    \
+    }                                                                                                      \
+    void Cls::DestroyPropertyManager()                                                                     \
+    {                                                                                                      \
+        delete PropertyManager;                                                                            \
+        PropertyManager = nullptr;                                                                         \
+    }

@@ -133,6 +133,31 @@ void BTTaskOstrakEntityCheckTagDecorator::RegisterProperties(RTTIPropertyManager
     m->AddBoolProperty("InvertCondition", &C::InvertCondition, 0, nullptr, "run the branch when the tag is missing");
 }
 
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityAddTagDecorator, BehaviourNode,
+                      "Puts the given tag on the entity for as long as the decorator runs and takes it off "
+                      "afterwards, as chosen by the properties.", 0)
+
+void BTTaskOstrakEntityAddTagDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BTTaskOstrakEntityAddTagDecorator C;
+    const char* const* TaskNames = BTTaskOstrakEntityAddTagInTarget::TaskNames;
+    m->AddNameStringProperty("Tag", &C::Tag, BINDABLE, nullptr, "the tag");
+    m->AddEnumProperty("OnEnter", &C::OnEnter, ENUM_NAMES, Names(TaskNames), "what to do on entering");
+    m->AddEnumProperty("OnComplete", &C::OnComplete, ENUM_NAMES, Names(TaskNames),
+                       "what to do when the subtree has ended by itself");
+    m->AddEnumProperty("OnInterrupt", &C::OnInterrupt, ENUM_NAMES, Names(TaskNames),
+                       "what to do when the subtree is interrupted or taken over");
+}
+
+OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityAddTagInTargetDecorator, BehaviourNode,
+                      "Puts the given tag on the target for as long as the decorator runs and takes it off "
+                      "afterwards; fails without a target. Reads the target.", 0)
+
+void BTTaskOstrakEntityAddTagInTargetDecorator::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddNameStringProperty("Tag", &BTTaskOstrakEntityAddTagInTargetDecorator::Tag, BINDABLE, nullptr, "the tag");
+}
+
 const char* const BTTaskOstrakEntityAddTagInTarget::TaskNames[] = {"Add", "Remove", "Do nothing", nullptr};
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityAddTagInTarget, BehaviourNode,

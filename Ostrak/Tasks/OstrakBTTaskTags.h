@@ -1,5 +1,6 @@
 // Small tasks on tags and time: testing a tag, putting one on or taking it
-// off, and waiting. Logic and property tables in OstrakBTTaskTags.cpp.
+// off (at once, or for as long as a branch runs), and waiting. Logic and
+// property tables in OstrakBTTaskTags.cpp.
 // Game thread only.
 #pragma once
 
@@ -69,4 +70,27 @@ public:
     NameString Tag;
     uint32_t Task = TAG_ADD;
     bool UseMeInsteadOfTarget = false;
+};
+
+// Puts the given tag on the entity for as long as the decorator runs and takes
+// it off afterwards, as chosen by the properties.
+class BTTaskOstrakEntityAddTagDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAddTagDecorator)
+
+public:
+    NameString Tag;
+    uint32_t OnEnter = BTTaskOstrakEntityAddTagInTarget::TAG_ADD;
+    uint32_t OnComplete = BTTaskOstrakEntityAddTagInTarget::TAG_REMOVE;
+    uint32_t OnInterrupt = BTTaskOstrakEntityAddTagInTarget::TAG_REMOVE;
+};
+
+// Puts the given tag on the target for as long as the decorator runs and takes
+// it off afterwards; fails without a target. Reads the target.
+class BTTaskOstrakEntityAddTagInTargetDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAddTagInTargetDecorator)
+
+public:
+    NameString Tag;
 };

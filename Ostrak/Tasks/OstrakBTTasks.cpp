@@ -83,6 +83,9 @@ DynArray<NameString> OstrakBTTask::ReadBoundNameList(const BehaviourNode* node, 
 }
 
 
+const char* const OstrakBTTaskRegistration::RelationNames[] = {"Less", "Less Equal", "Equal", "Greater",
+                                                               "Greater Equal", nullptr};
+
 // ---------------------------------------------------------------------------
 // Building a task class's manager.
 
@@ -112,15 +115,17 @@ namespace
 {
 struct TaskRegistration
 {
+    const char* Name;
     RTTIPropertyManager* (*Build)(const char* name);
     void (*DestroyAtExit)();
 };
 
-#define TASK(Cls) {&Cls::BuildPropertyManager, &Cls::DestroyPropertyManager}
+#define TASK(Cls) {#Cls, &Cls::BuildPropertyManager, &Cls::DestroyPropertyManager}
 
-// The task list, in its fixed order. The places of the classes whose
-// families have not landed yet are kept by the comments; those classes take
-// them when they come, so the relative order of every row stays the list's.
+// The task list, in its fixed order: the factory ids follow it, and the
+// embedded record of the dweller search keeps its place (a manager, no
+// factory entry). Bases outside the list (the behaviour node, the change-
+// property decorator) are built by the first class that needs them.
 const TaskRegistration TaskList[] = {
     TASK(BTTaskOstrakEntityEnemyChoosePatrolNode),
     TASK(BTTaskOstrakEntityEnemyChangePatrolPath),
@@ -161,15 +166,140 @@ const TaskRegistration TaskList[] = {
     TASK(BTTaskOstrakEntityIsRememberedEnemyInSightDecorator),
     TASK(BTTaskOstrakEntityIsTaggedEntityInSightDecorator),
     TASK(BTTaskOstrakTargetingDecorator),
-    // BTTaskOstrakRememberValue, BTTaskOstrakRememberRemoteValue,
-    // BTTaskOstrakCheckValueDecorator, BTTaskOstrakCheckMutipleValuesDecorator
+    TASK(BTTaskOstrakRememberValue),
+    TASK(BTTaskOstrakRememberRemoteValue),
+    TASK(BTTaskOstrakCheckValueDecorator),
+    TASK(BTTaskOstrakCheckMutipleValuesDecorator),
     TASK(BTTaskOstrakEntityCheckTagDecorator),
-    // BTTaskOstrakEntityCheckAnimationTagDecorator ... BTTaskOstrakEntityAddTagInTargetDecorator
+    TASK(BTTaskOstrakEntityCheckAnimationTagDecorator),
+    TASK(BTTaskOstrakEntityCheckTriggerDecorator),
+    TASK(BTTaskOstrakEntityDisplayMessage),
+    TASK(BTTaskOstrakCooldownDecorator),
+    TASK(BTTaskOstrakEntityMakeSound),
+    TASK(BTTaskOstrakEntityPlaySoundFromTable),
+    TASK(BTTaskOstrakEntityGetRememberedEnemies),
+    TASK(BTTaskOstrakEntityReceivedDamageDecorator),
+    TASK(BTTaskOstrakEntityShootingSeriesDecorator),
+    TASK(BTTaskOstrakEntityShootDetectorDecorator),
+    TASK(BTTaskOstrakEntityFindFlankingPos),
+    TASK(BTTaskOstrakEntityFindRandomRoom),
+    TASK(BTTaskOstrakEntitySpeak),
+    TASK(BTTaskOstrakHideCompoundElement),
+    TASK(BTTaskOstrakEntityCheckParameterLevelDecorator),
+    TASK(BTTaskOstrakEntityCheckParameterLevelChangeDecorator),
+    TASK(BTTaskOstrakEntityCheckInventoryDecorator),
+    TASK(BTTaskOstrakEntityCheckMultipleInventoryDecorator),
+    TASK(BTTaskOstrakEntitySuffer),
+    TASK(BTTaskOstrakEntityWaitForSuffer),
+    TASK(BTTaskOstrakEntityCheckHitProbabilityDecorator),
+    TASK(BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator),
+    TASK(BTTaskOstrakEntityIsDuringMovementDecorator),
+    TASK(BTTaskOstrakIsWinterDecorator),
+    TASK(BTTaskOstrakEntityIsDuringSpecialMovementDecorator),
+    TASK(BTTaskOstrakEntityIsScavengeModeDecorator),
+    TASK(BTTaskOstrakEntityIsInCloseCombatRangeDecorator),
+    TASK(BTTaskOstrakEntityCloseCombat),
+    TASK(BTTaskOstrakEntityWaitWhileInCloseCombat),
+    TASK(BTTaskOstrakEntityCloseCombatAwerenessDecorator),
+    TASK(BTTaskOstrakEntityIsInCloseCombatDecorator),
+    TASK(BTTaskOstrakEntityIsInCloseCombatCooldownDecorator),
+    TASK(BTTaskOstrakEntitySetPositionTowardsCamera),
+    TASK(BTTaskOstrakEntityTurnTowardsPoint),
+    TASK(BTTaskOstrakEntityHPCheckDecorator),
+    TASK(BTTaskOstrakEntityCompareHPDecorator),
+    TASK(BTTaskOstrakEntityCloseCombatResultDecorator),
+    TASK(BTTaskOstrakEntityAddTagDecorator),
+    TASK(BTTaskOstrakEntityAddTagInTargetDecorator),
     TASK(BTTaskOstrakEntityAddTagInTarget),
-    // BTTaskOstrakDebugMessage ... BTTaskOstrakEntityFindDwellerByParameter,
-    // then the embedded record OstrakFindDwellerByParameterEntry (a manager,
-    // no factory entry), then BTTaskOstrakEntityChildAddInteractionPoints ...
-    // BTTaskOstrakForceBlockGamepadInput.
+    TASK(BTTaskOstrakDebugMessage),
+    TASK(BTTaskOstrakSendEvent),
+    TASK(BTTaskOstrakLogQuestEvent),
+    TASK(BTTaskOstrakSkipTime),
+    TASK(BTTaskOstrakHideUI),
+    TASK(BTTaskOstrakActivateFSE),
+    TASK(BTTaskEndGame),
+    TASK(BTTaskOstrakEpicBlackboardDump),
+    TASK(BTTaskOstrakEntityRunItemTree),
+    TASK(BTTaskOstrakEntityStartConversation),
+    TASK(BTTaskOstrakEntityAcceptConversation),
+    TASK(BTTaskOstrakIsDuringConversationDecorator),
+    TASK(BTTaskOstrakEntityWaitForConversationEnd),
+    TASK(BTTaskOstrakCheckLocationTagDecorator),
+    TASK(BTTaskOstrakEnsureMaxExecutionTimeDecorator),
+    TASK(BTTaskOstrakValueComparatorDecorator),
+    TASK(BTTaskOstrakExecuteOnlyOnceDecorator),
+    TASK(BTTaskOstrakEntityCheckDistanceToTargetDecorator),
+    TASK(BTTaskOstrakEntityItemReservation),
+    TASK(BTTaskOstrakResetStopper),
+    TASK(BTTaskOstrakCheckStopperDecorator),
+    TASK(BTTaskOstrakDwellerAnyShootTargetsDecorator),
+    TASK(BTTaskOstrakEntityIsInTriggerDecorator),
+    TASK(BTTaskOstrakEntityGetAIConstantsDecorator),
+    TASK(BTTaskOstrakEntityIsDuringNPCRequestDecorator),
+    TASK(BTTaskOstrakEntityEnableNPCRequest),
+    TASK(BTTaskOstrakEntityCheckLastNPCRequestResultDecorator),
+    TASK(BTTaskOstrakEntitySuicide),
+    TASK(BTTaskOstrakCheckGoToDestinationDecorator),
+    TASK(BTTaskOstrakEntityChangeIntValue),
+    TASK(BTTaskOstrakEntityCheckIntDecorator),
+    TASK(BTTaskOstrakCheckGameDayDecorator),
+    TASK(BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator),
+    TASK(BTTaskOstrakEntityCheckIfIsInCombatModeDecorator),
+    TASK(BTTaskOstrakEntityIsTargetRememberedDecorator),
+    TASK(BTTaskOstrakEntityIsTargetOnMyMovementPathDecorator),
+    TASK(BTTaskOstrakCheckPositionDecorator),
+    TASK(BTTaskOstrakEntitySetDestinationAction),
+    TASK(BTTaskOstrakEntityCheckDistanceToTargetChangeDecorator),
+    TASK(BTTaskOstrakEntitySaveDistanceToTarget),
+    TASK(BTTaskOstrakEntitySetResolvePositionConflicts),
+    TASK(BTTaskOstrakEntitySetResolvePositionConflictsDecorator),
+    TASK(BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator),
+    TASK(BTTaskOstrakEntityFindAndRunSmartItem),
+    TASK(BTTaskOstrakEntityTargetHasTheSameGroupDecorator),
+    TASK(BTTaskOstrakEntityIsSelectedDecorator),
+    TASK(BTTaskOstrakEntityCheckLastItemActionResult),
+    TASK(BTTaskOstrakIsDuringIntroDecorator),
+    TASK(BTTaskOstrakStartSoundFX),
+    TASK(BTTaskOstrakStopSoundFX),
+    TASK(BTTaskOstrakEntityCheckIfTargetIsDuringLookupDecorator),
+    TASK(BTTaskOstrakEntityBeginVisit),
+    TASK(BTTaskOstrakEntityCanListenToGuitarPlayDecorator),
+    TASK(BTTaskOstrakEntityAddAnimationTag),
+    TASK(BTTaskOstrakEntityCheckIfTargetIsOnSameFloorDecorator),
+    TASK(BTTaskOstrakEntityWaitForSpeak),
+    TASK(BTTaskOstrakEntityWaitForAnimation),
+    TASK(BTTaskOstrakEntityEnableCombatMode),
+    TASK(BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator),
+    TASK(BTTaskOstrakEntityBlockTarget),
+    TASK(BTTaskOstrakEntityMakeTargetConsumeItem),
+    TASK(BTTaskOstrakEntityJoinShelter),
+    TASK(BTTaskOstrakEntityRotateTowardsTargetDecorator),
+    TASK(BTTaskOstrakEntityCheckNearEntitiesDecorator),
+    TASK(BTTaskOstrakEntityCheckNoiseDecorator),
+    TASK(BTTaskOstrakEntitySolveParameterDependencyShelter),
+    TASK(BTTaskOstrakEntityCheckPsycheDecorator),
+    TASK(BTTaskOstrakEntityFindDwellerByParameter),
+    TASK(OstrakFindDwellerByParameterEntry),
+    TASK(BTTaskOstrakEntityChildAddInteractionPoints),
+    TASK(BTTaskOstrakEntityChildGetProtector),
+    TASK(BTTaskOstrakEntityChildGetProtectorDecorator),
+    TASK(BTTaskOstrakEntityStartSynchroAnimation),
+    TASK(BTTaskOstrakEntityAcceptSynchroAnimation),
+    TASK(BTTaskOstrakEntityWaitWhileGamepadMovemement),
+    TASK(BTTaskOstrakEntityWaitWhileMovemement),
+    TASK(BTTaskOstrakEntityCheckLastNightsEventDecorator),
+    TASK(BTTaskOstrakEntityCheckEventDecorator),
+    TASK(BTTaskOstrakEntityRunActionDecorator),
+    TASK(BTTaskOstrakEntityChangeParameter),
+    TASK(BTTaskOstrakEntityCheckGamepadMoveAttemptDecorator),
+    TASK(BTTaskOstrakEntityWaitWhileBlockingSpeech),
+    TASK(BTTaskOstrakEntityWaitAfterSpeech),
+    TASK(BTTaskOstrakEntityIsTargetMyProtectorDecorator),
+    TASK(BTTaskOstrakEntityIsProtectorDecorator),
+    TASK(BTTaskOstrakEntityRecoveryInfoDecorator),
+    TASK(BTTaskOstrakEntityIsProtectorOutsideDecorator),
+    TASK(BTTaskOstrakForceUnlockGamepadCamera),
+    TASK(BTTaskOstrakForceBlockGamepadInput),
 };
 
 #undef TASK
@@ -202,3 +332,21 @@ const RegisterTasksBeforeMain gRegisterTasksBeforeMain;
 }  // namespace
 
 LevelSearchRecordPool* OstrakBTTask::GetLevelSearchRecordPool() { return gLevelSearchRecordPool; }
+
+const char* OstrakBTTask::GetRegisteredClassName(int index)
+{
+    const int count = int(sizeof(TaskList) / sizeof(TaskList[0]));
+    return index >= 0 && index < count ? TaskList[index].Name : nullptr;
+}
+
+void OstrakBTTask::DestroyRegisteredManagers()
+{
+    for (int i = int(sizeof(TaskList) / sizeof(TaskList[0])) - 1; i >= 0; --i)
+        TaskList[i].DestroyAtExit();
+}
+
+void OstrakBTTask::BuildRegisteredManagers()
+{
+    for (const TaskRegistration& entry : TaskList)
+        entry.Build(nullptr);
+}

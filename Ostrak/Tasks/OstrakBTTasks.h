@@ -50,15 +50,41 @@ NameString ReadBoundName(const BehaviourNode* node, BehaviourTreeContext* contex
 // A bound name list reads its speaker value split at each ','.
 DynArray<NameString> ReadBoundNameList(const BehaviourNode* node, BehaviourTreeContext* context,
                                        const char* propertyName, const DynArray<NameString>& own);
+
+// The class at a place of the ordered registration table (from 0), or null
+// past its end.
+const char* GetRegisteredClassName(int index);
+// Measuring start-up: frees every manager of the table, last first (as at
+// exit), and runs its builders again in order. The caller owns the class
+// factory's entries meanwhile.
+void DestroyRegisteredManagers();
+void BuildRegisteredManagers();
 }  // namespace OstrakBTTask
 
 
 #include "Ostrak/Tasks/OstrakBTTaskAnimation.h"
 #include "Ostrak/Tasks/OstrakBTTaskBuildingSearch.h"
+#include "Ostrak/Tasks/OstrakBTTaskCharacter.h"
+#include "Ostrak/Tasks/OstrakBTTaskChildren.h"
+#include "Ostrak/Tasks/OstrakBTTaskCloseCombat.h"
+#include "Ostrak/Tasks/OstrakBTTaskCombatSensing.h"
+#include "Ostrak/Tasks/OstrakBTTaskConditions.h"
+#include "Ostrak/Tasks/OstrakBTTaskConversations.h"
+#include "Ostrak/Tasks/OstrakBTTaskEvents.h"
+#include "Ostrak/Tasks/OstrakBTTaskGameFlow.h"
+#include "Ostrak/Tasks/OstrakBTTaskGamepad.h"
+#include "Ostrak/Tasks/OstrakBTTaskGeometry.h"
 #include "Ostrak/Tasks/OstrakBTTaskGoTo.h"
 #include "Ostrak/Tasks/OstrakBTTaskItems.h"
+#include "Ostrak/Tasks/OstrakBTTaskMemory.h"
+#include "Ostrak/Tasks/OstrakBTTaskPathDanger.h"
 #include "Ostrak/Tasks/OstrakBTTaskPatrol.h"
 #include "Ostrak/Tasks/OstrakBTTaskPerception.h"
 #include "Ostrak/Tasks/OstrakBTTaskPlayerOrders.h"
+#include "Ostrak/Tasks/OstrakBTTaskRandomRoom.h"
 #include "Ostrak/Tasks/OstrakBTTaskSceneSteps.h"
+#include "Ostrak/Tasks/OstrakBTTaskSmartItems.h"
+#include "Ostrak/Tasks/OstrakBTTaskSpeech.h"
+#include "Ostrak/Tasks/OstrakBTTaskSynchro.h"
 #include "Ostrak/Tasks/OstrakBTTaskTags.h"
+#include "Ostrak/Tasks/OstrakBTTaskTiming.h"

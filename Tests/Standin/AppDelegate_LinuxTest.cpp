@@ -292,6 +292,25 @@ TEST(PlatformEventScriptTest, PlayerHoldsAtWaitsAndTapsElementsWhereTheyShow)
     }
 }
 
+// After a resize the view is the new size: an element's centre is taken in
+// its pixels, not in those of the size the script began with.
+TEST(PlatformEventScriptTest, ElementsAfterAResizeAreTappedInTheNewSize)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("click @Button\nresize 1024 768\nclick @Button\n", events, error));
+    FakeProbe probe;
+    PlatformEventPlayer player(events, &probe, 800, 600);
+    std::vector<PlatformEvent> out;
+    for (probe.Frame = 0; probe.Frame < 40 && !player.IsDone(); ++probe.Frame)
+        ASSERT_TRUE(player.Poll(0.0, probe.Frame, out)) << player.GetFailure();
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_FLOAT_EQ(out[0].X, 200.0f);
+    EXPECT_EQ(out[2].Type, PlatformEvent::RESIZED);
+    EXPECT_FLOAT_EQ(out[3].X, 256.0f);
+    EXPECT_FLOAT_EQ(out[4].Y, 384.0f);
+}
+
 TEST(PlatformEventScriptTest, AnElementNoScreenCanShowFailsWithinAFewFrames)
 {
     // Waited for, or tapped: either fails once the game has not known the

@@ -14,7 +14,10 @@ compiled main parameters cleared (found by reading the file with the key
 table of the independent writer ostrak_main_config_writer.py, which also
 gives the "Dark color") and the "common" container packed again.
 
-The frames are read by the independent PNG reader png_reader.py. Where the
+The run with the overlay starts at 1280 x 720 and is resized to the other
+run's 960 x 540 once at the location, so its room quads are released and
+submitted again with every entity's rendering resources before the frames
+are taken. The frames are read by the independent PNG reader png_reader.py. Where the
 scene lies on screen comes from the two arrivals the game logs (world x and
 screen point on the ground floor); a world unit is as many pixels upwards
 as sideways. Checked, with the overlay on:
@@ -68,6 +71,12 @@ wait-for state DwellerWalking 300
 wait-for state DwellerStanding 3000
 wait 10
 """
+# The overlay's run starts larger and comes to SIZE at the location: the
+# room quads, released with every entity's rendering resources around the
+# resolution change, must be drawn again.
+START_ON = (1280, 720)
+PLAY_ON = PLAY.replace("wait-for state ScavengeNight 1800\nwait 30\n",
+                       "wait-for state ScavengeNight 1800\nwait 30\nresize %d %d\nwait 10\n" % SIZE)
 ARRIVAL = re.compile(r"^Dweller \S+ arrived at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)")
 # Every channel within this of the dark colour counts as the dark colour;
 # the lit picture lies farther than FAR from it.
@@ -160,12 +169,12 @@ def overlay_off_data(sample, work):
     return packed, keys["Dark color"][1]
 
 
-def start(ostrak, data, work, name, play):
+def start(ostrak, data, work, name, play, size=SIZE):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env["HOME"] = os.path.join(work, name + "-home")
     os.makedirs(env["HOME"])
-    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE, "--data", data,
+    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % size, "--data", data,
                "--documents", os.path.join(work, name + "-documents"), "--new-game", "SampleScenario",
                "--play", play, "--frames", "20000", "--screenshot", os.path.join(work, name + ".png")]
     out = open(os.path.join(work, name + ".log"), "w")
@@ -192,6 +201,8 @@ def check_log(code, log, overlay):
               r"^Field of vision: %s dark room\(s\) of 5$" % state,
               r"^Ostrak shelter graph: \d+ walking nodes, 5 rooms, 3 levels$",
               r"the script .* played through"]
+    if overlay:
+        wanted.insert(3, r"^Changing screen resolution to %dx%d$" % SIZE)
     at = 0
     for pattern in wanted:
         while at < len(log) and not re.search(pattern, log[at]):
@@ -238,10 +249,13 @@ def main():
     play = os.path.join(work, "night.play")
     with open(play, "w") as f:
         f.write(PLAY)
+    play_on = os.path.join(work, "night-resized.play")
+    with open(play_on, "w") as f:
+        f.write(PLAY_ON)
     off_data, dark = overlay_off_data(sample, work)
     dark = dark[:3]
 
-    runs = {"on": start(ostrak, os.path.join(sample, "packed"), work, "on", play),
+    runs = {"on": start(ostrak, os.path.join(sample, "packed"), work, "on", play_on, START_ON),
             "off": start(ostrak, off_data, work, "off", play)}
     frames, mappings = {}, {}
     for name, run in runs.items():

@@ -305,11 +305,11 @@ def main():
         print("the night's location placed nobody: %s" % empty[0])
         return 1
     # Every tree template loads whole: no node of an unknown class, and the
-    # task catalogue (a node of every task class of its families under one
-    # sequence) with all its nodes.
+    # task catalogue (a node of every task class under one sequence) with
+    # all its nodes.
     unknown = [l for l in log if "Class factory cannot create" in l]
     catalogue = [l for l in log if re.search(r"^Behaviour tree template \S*TaskCatalogue\S*: ", l)]
-    if unknown or not any(re.search(r": 1 tree\(s\), 40 node\(s\) of 40 class\(es\)$", l) for l in catalogue):
+    if unknown or not any(re.search(r": 1 tree\(s\), 173 node\(s\) of 173 class\(es\)$", l) for l in catalogue):
         print("tree templates: %s %s" % (unknown[:1], catalogue))
         return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]

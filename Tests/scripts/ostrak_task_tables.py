@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The property tables of the behaviour node and of the movement, patrol,
-animation, shooting, scene-step, perception, item, building-search and
-memory task classes, as data, and the check of a registered build against
-them.
+"""The property tables of the behaviour node, of every game task class (with
+the change-property decorator that one of them builds on) and of the
+embedded record of the dweller search, as data, and the check of a
+registered build against them.
 
   ostrak_task_tables.py extract DOCUMENT NODE_SECTION TASK_SECTION... > ostrak_task_tables.tsv
       Run by hand when the design document changes: reads its tables (in
@@ -25,13 +25,18 @@ them.
   ostrak_task_tables.py xml FILE
       FILE: a tree written in the XML form holding a node of every task
       class of the tables, each with a comment and the editor's fold and
-      breakpoint set, and the go-to's "Door Mode" set to "Close All". Prints
-      "ok" when each class appears, every node's "Dev comments" is written,
-      no "Collapsed" or "Breakpoint" is, and "Door Mode" is written "2".
+      breakpoint set, the go-to's "Door Mode" set to "Close All" and the
+      dweller search given the ranges Hungry 2..4 and Sad -1..3. Prints "ok"
+      when each class appears, every node's "Dev comments" is written, no
+      "Collapsed" or "Breakpoint" is, "Door Mode" is written "2", the
+      smart-item search carries the item search's level (action tag
+      "TreeItem") and the ranges are written as entries in order.
 
 Listing rows (tab-separated):
-  class  <name>  <base>  <class version>
-  prop   <name>  <kind constant>  <flags, 0x%08X>  <since version>  <default as text>
+  class    <name>  <base>  <class version>
+  prop     <name>  <kind constant>  <flags, 0x%08X>  <since version>  <default as text>
+  element  <class>  <property>  <element class>   (checked-in tables only: the
+           record class of an array of embedded records)
 Defaults as text: bool 0 or 1, float "%.6f", integers and enumerations as
 decimal numbers (an enumeration holds the index of its value name), four
 floats as four "%.6f" joined by blanks, names as their text, arrays empty,
@@ -40,8 +45,10 @@ a generated GUID as "*".
 Layout signature (independent of the engine): per class level a CRC-32
 (crc_reference.py: polynomial 0x04C11DB7, MSB first, init 0, no final XOR)
 continued over each property's kind number and flags (u32 little-endian
-each) and then its name, XOR each property's (kind XOR flags), XOR the
-number of properties; the class XORs its levels up to the behaviour node.
+each) and then its name, XOR each property's (kind XOR flags) - for an
+array of embedded records, the signature of its record class instead - XOR
+the number of properties; the class XORs its levels up to the behaviour
+node.
 """
 import os
 import re
@@ -56,6 +63,7 @@ TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ostrak_task_t
 # The kind numbers of the reflection system's property kinds.
 KIND_NUMBERS = {
     "PROPERTY_DYNARRAY": 3,
+    "PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECTS": 8,
     "PROPERTY_DYNARRAY_OF_POLY_OBJECT_POINTERS": 9,
     "PROPERTY_FLOAT": 10,
     "PROPERTY_INT": 11,
@@ -74,7 +82,10 @@ KINDS = {
     "NameString": "PROPERTY_NAMESTRING",
     "four floats": "PROPERTY_VECTOR",
     "array of NameString": "PROPERTY_DYNARRAY",
+    "array of `BehaviourTreePropertySpeaker`": "PROPERTY_DYNARRAY_OF_POLY_OBJECT_POINTERS",
 }
+# An array of embedded records names its element class.
+EMBEDDED_ARRAY = re.compile(r"^array of `(\w+)`$")
 
 SECTION_HEADING = re.compile(r"^# ([^:]+)")
 CLASS_HEADING = re.compile(r"^### `(\w+)`")
@@ -111,7 +122,7 @@ def default_text(kind_cell, default, meaning):
         return str(int(default, 0))
     if kind_cell == "four floats":
         return " ".join(fmt_float(v) for v in default.strip("()").split(","))
-    if kind_cell in ("NameString", "array of NameString"):
+    if kind_cell == "NameString" or kind_cell.startswith("array of "):
         if default != "empty":
             raise ValueError("default %r of %s" % (default, kind_cell))
         return ""
@@ -153,6 +164,8 @@ def extract(lines, node_section, task_sections):
 
     # The task classes, one heading and table each.
     current = None
+    class_seen = False
+    elements = []
     for line in lines:
         m = SECTION_HEADING.match(line)
         if m:
@@ -164,21 +177,35 @@ def extract(lines, node_section, task_sections):
         m = CLASS_HEADING.match(line)
         if m:
             current = m.group(1)
+            class_seen = False
             continue
-        if current and line.startswith("Base `"):
-            base = re.match(r"Base `(\w+)`", line).group(1)
-            version = re.search(r"Class version (\d+)\.", line)
-            rows.append(("class", current, base, version.group(1) if version else "0"))
+        if current and not class_seen and line.strip() and not line.startswith("|"):
+            # The class paragraph: its base (the behaviour node unless it
+            # names one) and its class version.
+            base = re.search(r"[Bb]ase [`\"](\w+)[`\"]", line)
+            version = re.search(r"(?:^|[.;] )[Cc]lass version (\d+)\.", line)
+            rows.append(("class", current, base.group(1) if base else "BehaviourNode",
+                         version.group(1) if version else "0"))
+            class_seen = True
             continue
         c = cells(line)
         if not current or not c or len(c) != 5 or c[0] == "Property" or c[0].startswith("---"):
             continue
         name, kind_cell, flags, default, meaning = c
-        kind = "PROPERTY_UNSIGNED" if kind_cell.startswith("enum:") else KINDS[kind_cell]
+        embedded = EMBEDDED_ARRAY.match(kind_cell)
+        if kind_cell.startswith("enum:"):
+            kind = "PROPERTY_UNSIGNED"
+        elif kind_cell in KINDS:
+            kind = KINDS[kind_cell]
+        elif embedded:
+            kind = "PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECTS"
+            elements.append(("element", current, unquote(name), embedded.group(1)))
+        else:
+            raise ValueError("kind %r" % kind_cell)
         since = re.search(r"exists since class version (\d+)", meaning)
         rows.append(("prop", unquote(name), kind, "0x%08X" % int(flags, 16), since.group(1) if since else "0",
                      default_text(kind_cell, default, meaning)))
-    return rows
+    return rows + elements
 
 
 def read_rows(path):
@@ -187,26 +214,33 @@ def read_rows(path):
 
 
 def classes_of(rows):
-    """class name -> (base, [(name, kind number, flags)])"""
-    classes, current = {}, None
+    """class name -> (base, [(name, kind number, flags)]), and the element
+    class of each array of embedded records: (class, property) -> class"""
+    classes, elements, current = {}, {}, None
     for row in rows:
         if row[0] == "class":
             current = row[1]
             classes[current] = (row[2], [])
         elif row[0] == "prop":
             classes[current][1].append((row[1], KIND_NUMBERS[row[2]], int(row[3], 16)))
-    return classes
+        elif row[0] == "element":
+            elements[(row[1], row[2])] = row[3]
+    return classes, elements
 
 
-def signature(classes, name):
+def signature(classes, name, elements=None):
+    """An array of embedded records adds its element class's signature
+    where other properties add kind XOR flags."""
+    elements = elements or {}
     value = 0
     while name in classes:
         base, properties = classes[name]
         level = 0
         for prop, kind, flags in properties:
             level = crc32(struct.pack("<II", kind, flags) + prop.encode(), level)
-        for _, kind, flags in properties:
-            level ^= kind ^ flags
+        for prop, kind, flags in properties:
+            element = elements.get((name, prop))
+            level ^= signature(classes, element, elements) if element else kind ^ flags
         value ^= level ^ len(properties)
         name = base
     return value
@@ -217,12 +251,13 @@ def check(listing_path, flip):
     got = read_rows(listing_path)
     problems = []
     table_rows = [r for r in got if r[0] != "signature"]
+    expected, element_rows = [r for r in expected if r[0] != "element"], [r for r in expected if r[0] == "element"]
     for i in range(max(len(expected), len(table_rows))):
         want = expected[i] if i < len(expected) else None
         have = table_rows[i] if i < len(table_rows) else None
         if want != have:
             problems.append("row %d: %r, not %r" % (i + 1, have, want))
-    classes = classes_of(expected)
+    classes, elements = classes_of(expected + element_rows)
     if flip:
         cls, prop = flip
         base, properties = classes[cls]
@@ -231,7 +266,7 @@ def check(listing_path, flip):
     if len(signed) != len(classes):
         problems.append("%d signatures for %d classes" % (len(signed), len(classes)))
     for _, name, value in signed:
-        want = signature(classes, name) if name in classes else None
+        want = signature(classes, name, elements) if name in classes else None
         if want is None or int(value, 16) != want:
             problems.append("signature of %s: %s, not %s" % (name, value, "0x%08X" % want if want is not None
                                                              else "a class of the tables"))
@@ -245,7 +280,10 @@ def check(listing_path, flip):
 def check_xml(path):
     import xml.etree.ElementTree as ElementTree
     root = ElementTree.parse(path).getroot()
-    expected = [r[1] for r in read_rows(TABLES) if r[0] == "class" and r[1] != "BehaviourNode"]
+    # Every class that is a tree node (the embedded record lives inside its
+    # task's array).
+    expected = [r[1] for r in read_rows(TABLES)
+                if r[0] == "class" and r[1] != "BehaviourNode" and r[2] != "RTTIPropertiesBase"]
     written = {e.get("Class") for e in root.iter() if e.get("Class")}
     written |= {e.get("ClassName") for e in root.iter("Properties")}
     problems = ["%s is missing" % c for c in expected if c not in written]
@@ -258,6 +296,23 @@ def check_xml(path):
     doors = [p.get("Value") for e in go_to[:1] for p in e.iter("Prop") if p.get("Name") == "Door Mode"]
     if doors != ["2"]:
         problems.append("Door Mode written as %r" % doors)
+    # The smart-item search holds the item search's level, with its own
+    # default action tag.
+    smart = [e for e in root.iter() if e.get("Class") == "BTTaskOstrakEntityFindAndRunSmartItem"]
+    levels = [p.get("ClassName") for e in smart[:1] for p in e.findall("Properties")]
+    tags = [p.get("Value") for e in smart[:1] for level in e.findall("Properties")
+            if level.get("ClassName") == "BTTaskOstrakFindItem" for p in level.findall("Prop")
+            if p.get("Name") == "ActionTag"]
+    if "BTTaskOstrakFindItem" not in levels or tags != ["TreeItem"]:
+        problems.append("smart-item levels %r, action tag %r" % (levels, tags))
+    # The dweller search's ranges, one entry each, in order.
+    search = [e for e in root.iter() if e.get("Class") == "BTTaskOstrakEntityFindDwellerByParameter"]
+    ranges = [[(p.get("Name"), p.get("Value")) for p in entry.iter("Prop")]
+              for e in search[:1] for prop in e.iter("Prop") if prop.get("Name") == "Parameters"
+              for entry in prop.findall("Entry")]
+    if ranges != [[("ParameterName", "Hungry"), ("MinParameterLevel", "2"), ("MaxParameterLevel", "4")],
+                  [("ParameterName", "Sad"), ("MinParameterLevel", "-1"), ("MaxParameterLevel", "3")]]:
+        problems.append("dweller search ranges %r" % ranges)
     if problems:
         print("\n".join(problems))
         return 1

@@ -2,14 +2,19 @@
 // memcpy of its bytes and beside creating the same nodes through the
 // ClassFactory alone; listing the bindable properties of 1000 nodes with one
 // bound read each, beside a plain loop over the same listener arrays.
-// Figures per node (items processed).
+// Figures per node (items processed). Building the managers of the whole
+// task table at start-up, beside registering as many bare names with the
+// ClassFactory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "Core/ClassFactory.h"
+#include "Core/RTTIPropertyManager.h"
 #include "Engine/Behaviour/BehaviourTree.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 
@@ -126,4 +131,80 @@ void BM_ListenerArraysPlainLoopReference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ListenerArraysPlainLoopReference);
+// ---------------------------------------------------------------------------
+// Start-up: the table's 173 managers built again after clearing
+
+// The class factory as start-up left it, to put back between rounds: every
+// class in its registration order.
+struct FactorySnapshot
+{
+    struct Row
+    {
+        std::string Name, Base;
+        ClassFactory::CreatorFunction Creator;
+    };
+    std::vector<Row> Rows;
+    FactorySnapshot()
+    {
+        for (const ClassFactory::Entry& entry : ClassFactory::GetClassesInOrder())
+            Rows.push_back({entry.ClassName ? entry.ClassName : "", entry.BaseClassName ? entry.BaseClassName : "",
+                            entry.Creator});
+    }
+    // The factory again, without the task table's classes (whose builders
+    // register them) or with all of them, in the same order.
+    void Restore(bool withTasks, const std::vector<std::string>& tasks) const
+    {
+        ClassFactory::Shutdown();
+        for (const Row& row : Rows)
+            if (withTasks || std::find(tasks.begin(), tasks.end(), row.Name) == tasks.end())
+                ClassFactory::RegisterClass(row.Name.c_str(), row.Base.c_str(), row.Creator);
+    }
+};
+
+std::vector<std::string> TableNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; const char* name = OstrakBTTask::GetRegisteredClassName(i); ++i)
+        names.push_back(name);
+    return names;
+}
+
+void BM_TaskTableBuild(benchmark::State& state)
+{
+    const std::vector<std::string> tasks = TableNames();
+    const FactorySnapshot snapshot;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        OstrakBTTask::DestroyRegisteredManagers();
+        snapshot.Restore(false, tasks);
+        state.ResumeTiming();
+        OstrakBTTask::BuildRegisteredManagers();
+    }
+    // Start-up as it was: every class in its place, the managers' ids with it.
+    snapshot.Restore(true, tasks);
+    for (const std::string& name : tasks)
+        if (RTTIPropertyManager* manager = RTTI::FindManager(name.c_str()))
+            manager->ClassFactoryId = ClassFactory::GetClassId(name.c_str());
+    state.SetItemsProcessed(state.iterations() * int64_t(tasks.size()));
+}
+BENCHMARK(BM_TaskTableBuild)->Unit(benchmark::kMicrosecond);
+
+// As many bare names registered with the factory.
+void BM_TaskTableFactoryOnlyReference(benchmark::State& state)
+{
+    const std::vector<std::string> tasks = TableNames();
+    const FactorySnapshot snapshot;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        snapshot.Restore(false, tasks);
+        state.ResumeTiming();
+        for (const std::string& name : tasks)
+            benchmark::DoNotOptimize(ClassFactory::RegisterClass(name.c_str(), "BehaviourNode", nullptr));
+    }
+    snapshot.Restore(true, tasks);
+    state.SetItemsProcessed(state.iterations() * int64_t(tasks.size()));
+}
+BENCHMARK(BM_TaskTableFactoryOnlyReference)->Unit(benchmark::kMicrosecond);
 }  // namespace

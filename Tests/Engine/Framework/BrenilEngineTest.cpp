@@ -24,6 +24,7 @@
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/CameraServices.h"
+#include "Engine/Graphics/EngineRendering.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
@@ -539,7 +540,7 @@ TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
     ListedCamera* kept = new ListedCamera(destroyed);
     ListedCamera* leaving = new ListedCamera(destroyed);
     new ListedCamera(destroyed);
-    gBrenilEngine.RegisterCamera(kept);  // listed already: reported, not added twice
+    EngineRendering::RegisterCamera(kept);  // listed already: reported, not added twice
     EXPECT_EQ(gBrenilEngine.GetCameras().Size(), 3);
     delete leaving;
     EXPECT_EQ(gBrenilEngine.GetCameras().Size(), 2);

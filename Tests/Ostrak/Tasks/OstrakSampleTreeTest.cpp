@@ -2,6 +2,8 @@
 // the data tools compile them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 
 #include "Core/ClassFactory.h"
@@ -73,8 +75,9 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersAndNotesIntruders
     EXPECT_STREQ(tree->Root->GetRawChild(3)->GetClassName(), "BTTaskRootDecorator");
 }
 
-// One node of every task class of its families, each with every own setting
-// off the class's default and one bound property.
+// One node of every task class, in the task list's order, each with every
+// own setting off the class's default and, where it has one, a bound
+// property.
 TEST_F(OstrakSampleTreeTest, TheCatalogueHoldsEveryClassWithItsSettingsOffTheirDefaults)
 {
     auto* treeTemplate =
@@ -83,24 +86,34 @@ TEST_F(OstrakSampleTreeTest, TheCatalogueHoldsEveryClassWithItsSettingsOffTheirD
     int nodes = 0;
     int classes = 0;
     treeTemplate->CountNodes(nodes, classes);
-    EXPECT_EQ(nodes, 40);
-    EXPECT_EQ(classes, 40);
+    EXPECT_EQ(nodes, 173);
+    EXPECT_EQ(classes, 173);
     BehaviourTree* tree = treeTemplate->FindTree("Catalogue");
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->Root, nullptr);
     EXPECT_TRUE(tree->Root->Disabled);
-    ASSERT_EQ(tree->Root->GetRawChildCount(), 39);
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 172);
+    int place = 0;
     for (int i = 0; i < tree->Root->GetRawChildCount(); ++i)
     {
         const BehaviourNode* node = tree->Root->GetRawChild(i);
         const RTTIPropertyManager* manager = node->GetPropertyManager();
+        if (std::strcmp(OstrakBTTask::GetRegisteredClassName(place), "OstrakFindDwellerByParameterEntry") == 0)
+            ++place;  // the embedded record is no node
+        EXPECT_STREQ(manager->GetClassName(), OstrakBTTask::GetRegisteredClassName(place++));
         std::unique_ptr<RTTIPropertiesBase> fresh(ClassFactory::CreateObject(manager->GetClassName()));
         ASSERT_NE(fresh, nullptr) << manager->GetClassName();
         for (int p = 0; p < manager->GetPropertyCount(); ++p)
             EXPECT_FALSE(manager->GetProperty(p)->Equals(node, fresh.get()))
                 << manager->GetClassName() << "." << manager->GetProperty(p)->GetName();
-        ASSERT_EQ(node->Listeners.Size(), 1) << manager->GetClassName();
-        EXPECT_GE(node->FindListenerIndex(node->Listeners[0]->Property.GetTextSafe()), 0);
+        DynArray<NameString> bindable;
+        node->ListBindableProperties(bindable);
+        const bool hasOwn = bindable.Size() > 3;  // more than the behaviour node's three
+        ASSERT_LE(node->Listeners.Size(), 1) << manager->GetClassName();
+        if (hasOwn)
+            ASSERT_EQ(node->Listeners.Size(), 1) << manager->GetClassName();
+        if (node->Listeners.Size() == 1)
+            EXPECT_GE(node->FindListenerIndex(node->Listeners[0]->Property.GetTextSafe()), 0);
     }
 }
 

@@ -1,0 +1,136 @@
+// Close combat and suffering: starting and waiting out a fight, its range,
+// cooldown and result, hit points, and the suffer mode. Property tables in
+// OstrakBTTaskCloseCombat.cpp; until their logic lands the tasks keep the task
+// layer's hooks. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Engine/Behaviour/BehaviourTreeTask.h"
+#include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+// Puts the character into the suffer mode. Fails when the mode cannot be
+// entered; otherwise runs until the suffer mode ends and then succeeds.
+class BTTaskOstrakEntitySuffer : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySuffer)
+
+public:
+    NameString Animation;
+    float Time = -1.0f;
+    bool ContinueAction = true;
+    bool Interruptable = false;
+};
+
+// Waits until the entity has left the suffer mode or the push-back after a
+// shot or after close combat; always succeeds.
+class BTTaskOstrakEntityWaitForSuffer : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForSuffer)
+};
+
+// Checks whether the entity's probability of winning close combat against the
+// target is high enough; if so it runs its subtree, else it fails. Reads the
+// target.
+class BTTaskOstrakEntityCheckHitProbabilityDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckHitProbabilityDecorator)
+
+public:
+    float MinProbability = 0.5f;
+};
+
+// Checks whether the entity and the target are in places and states from which
+// close combat can start; if so it runs its subtree, else it fails. Reads the
+// target.
+class BTTaskOstrakEntityIsInCloseCombatRangeDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatRangeDecorator)
+
+public:
+    bool InvertCondition = false;
+    bool BreakOnConditionChange = false;
+};
+
+// Starts close combat with the target. Fails when there is no target or the
+// conditions for starting are not met; otherwise runs until the close combat
+// ends and succeeds. Reads the target.
+class BTTaskOstrakEntityCloseCombat : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombat)
+};
+
+// Runs as long as the entity is in close combat, then succeeds.
+class BTTaskOstrakEntityWaitWhileInCloseCombat : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitWhileInCloseCombat)
+
+public:
+    bool FailWhenNoCombat = true;
+};
+
+// Keeps the entity ready to fight the target for as long as the decorator
+// runs, which gives it bonuses; fails without a target. Reads the target.
+class BTTaskOstrakEntityCloseCombatAwerenessDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombatAwerenessDecorator)
+};
+
+// Checks whether the entity is in close combat; if so it runs its subtree and
+// sets the opponent as the target and the position, else it fails.
+class BTTaskOstrakEntityIsInCloseCombatDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatDecorator)
+
+public:
+    bool InvertCondition = false;
+    bool FirstTime = false;
+};
+
+// Checks whether the entity is in the cooldown after close combat, during
+// which it cannot start another; if so it runs its subtree, else it fails.
+class BTTaskOstrakEntityIsInCloseCombatCooldownDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatCooldownDecorator)
+
+public:
+    bool InvertCondition = false;
+};
+
+// Checks the entity's hit points; when they match the properties it runs its
+// subtree, else it fails.
+class BTTaskOstrakEntityHPCheckDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityHPCheckDecorator)
+
+public:
+    float HPPercent = 0.0f;
+    uint32_t Relation = 0;
+    bool CheckTargetInsteadOfMe = false;
+};
+
+// Compares the entity's hit points with the target's; when the comparison
+// matches the properties it runs its subtree, else it fails; it also fails
+// without a target.
+class BTTaskOstrakEntityCompareHPDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCompareHPDecorator)
+
+public:
+    float HPOffset = 0.0f;
+    uint32_t Relation = 0;
+};
+
+// Checks whether the result of the entity's last close combat is the given
+// one; if so it runs its subtree, else it fails.
+class BTTaskOstrakEntityCloseCombatResultDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombatResultDecorator)
+
+public:
+    static const char* const ResultNames[];
+
+    uint32_t Result = 0;
+};

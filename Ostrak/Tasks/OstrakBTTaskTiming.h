@@ -1,0 +1,112 @@
+// Timing and values: time limits, once-only branches, stoppers, integer
+// variables, value comparisons, the game day and the AI constants. Property
+// tables in OstrakBTTaskTiming.cpp; until their logic lands the tasks keep the
+// task layer's hooks. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
+#include "Engine/Behaviour/BehaviourTreeDecorators.h"
+#include "Engine/Behaviour/BehaviourTreeTask.h"
+#include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+// Makes sure that its subtree does not run longer than a given time.
+class BTTaskOstrakEnsureMaxExecutionTimeDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEnsureMaxExecutionTimeDecorator)
+
+public:
+    float Time = 2.0f;
+    bool SuccessOnTimeout = false;
+};
+
+// Makes sure that its subtree runs only once in the entity's life.
+class BTTaskOstrakExecuteOnlyOnceDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakExecuteOnlyOnceDecorator)
+
+public:
+    bool ReturnFailure = false;
+};
+
+// Resets the stopper of the given name with the given time: from the reset on
+// the stopper is active for that time and then becomes inactive. Always
+// succeeds.
+class BTTaskOstrakResetStopper : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakResetStopper)
+
+public:
+    NameString StopperName;
+    float Time = 1.0f;
+    bool IsSmartItemTimer = false;
+};
+
+// Checks whether the stopper of the given name is active. When the stopper
+// becomes inactive while the subtree runs, the subtree is interrupted and the
+// node fails (the default, which a property changes). A stopper reset with a
+// negative time makes this decorator fail always.
+class BTTaskOstrakCheckStopperDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakCheckStopperDecorator)
+
+public:
+    bool InvertCondition = false;
+    NameString StopperName;
+    bool CheckOnlyOnEnter = false;
+};
+
+// Changes the number stored under the given name; always succeeds.
+class BTTaskOstrakEntityChangeIntValue : public BTTaskBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityChangeIntValue)
+
+public:
+    static const char* const OperationNames[];
+
+    NameString ValueName;
+    uint32_t Operation = 0;
+    int32_t Value = 0;
+};
+
+// Checks a number variable against a condition.
+class BTTaskOstrakEntityCheckIntDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckIntDecorator)
+
+public:
+    NameString ValueName;
+    int32_t Value = 0;
+    uint32_t Relation = 0;
+};
+
+// Checks whether Value1 equals Value2; the values are meant to be set through
+// listeners and speakers.
+class BTTaskOstrakValueComparatorDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakValueComparatorDecorator)
+
+public:
+    NameString Value1;
+    NameString Value2;
+    bool SuccessOnFailure = false;
+};
+
+// Checks the number of the current day against a condition.
+class BTTaskOstrakCheckGameDayDecorator : public BTTaskDecoratorBase
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakCheckGameDayDecorator)
+
+public:
+    uint32_t Value = 0u;
+    uint32_t Relation = 0;
+};
+
+// Takes the AI constants of the entity and plugs them into its speakers; a
+// change-property decorator, whose Speakers its data holds.
+class BTTaskOstrakEntityGetAIConstantsDecorator : public BTTaskChangePropertyDecorator
+{
+    OSTRAK_DECLARE_TASK(BTTaskOstrakEntityGetAIConstantsDecorator)
+};
