@@ -330,13 +330,19 @@ void RenderingDeviceMetaliOS::BeginPass(uint32_t pass, const float clearColor[4]
     descriptor->Color.Target = target;
     std::memcpy(descriptor->ClearColor, clearColor, sizeof(descriptor->ClearColor));
     st.BeginEncoding(*descriptor);
-    // The new encoder has no state: the states the previous pass set are
-    // set again by the drawing of this one.
+    // The new encoder has no state. Pipeline and depth-stencil states are set
+    // again by the drawing of this pass; the renderer sets the per-frame
+    // uniforms and the cull mode only when they change, so the device binds
+    // them again itself.
     CurrentPipelineState = nullptr;
-    CurrentCullMode = 0;
     ViewportSet = false;
     SetDepthStencilState(nullptr);
     SetViewportForRenderTarget(kind);
+    st.ActiveCommandEncoder->SetCullMode(static_cast<MetalAPI::CullMode>(CurrentCullMode));
+    if (!PerFrameVertexUniforms.empty())
+        UploadDynamic(2, 2, true, PerFrameVertexUniforms.data(), uint32_t(PerFrameVertexUniforms.size()));
+    if (!PerFramePixelUniforms.empty())
+        UploadDynamic(5, 2, false, PerFramePixelUniforms.data(), uint32_t(PerFramePixelUniforms.size()));
     for (uint32_t stage = 0; stage < 5; ++stage)
         if (inputs[stage])
             SetTexture(stage, inputs[stage], kPassTextureFlags);
@@ -566,6 +572,8 @@ void RenderingDeviceMetaliOS::SetVertexShaderUniforms(uint32_t frequency, void* 
     static const uint32_t kSlots[3] = {2, 4, 3};
     if (!BR_CHECK(frequency <= 2))
         return;
+    if (frequency == UNIFORMFREQUENCY_PER_FRAME && data)
+        PerFrameVertexUniforms.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     UploadDynamic(kSlots[frequency], frequency + 2, true, data, size);
 }
 
@@ -576,6 +584,8 @@ void RenderingDeviceMetaliOS::SetPixelShaderUniforms(uint32_t frequency, void* d
     static const uint32_t kSlots[3] = {5, 7, 6};
     if (!BR_CHECK(frequency <= 2))
         return;
+    if (frequency == UNIFORMFREQUENCY_PER_FRAME && data)
+        PerFramePixelUniforms.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     UploadDynamic(kSlots[frequency], frequency + 2, false, data, size);
 }
 
@@ -665,9 +675,10 @@ DevicePipelineState* RenderingDeviceMetaliOS::CreatePipelineState(const Pipeline
                                                                   DeviceVertexDeclaration* declaration,
                                                                   const NameString& uniformStructureId)
 {
-    (void)uniformStructureId;
     PipelineStateMetaliOS* state = new PipelineStateMetaliOS(desc, declaration);
     MetalAPI::RenderPipelineDescriptor d;
+    // The uniform structure is not needed to draw; it names the state for debugging.
+    d.Label = uniformStructureId.GetTextSafe();
     auto functionOf = [](ShaderObject* object) -> std::shared_ptr<MetalAPI::Function> {
         ShaderMetaliOS* shader = object ? static_cast<ShaderMetaliOS*>(object->GetShader()) : nullptr;
         return shader ? shader->Function : nullptr;

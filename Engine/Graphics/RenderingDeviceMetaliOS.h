@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Engine/Graphics/MetalAPI.h"
 #include "Engine/Graphics/MetalResources.h"
@@ -159,6 +160,9 @@ private:
     MetalAPI::Viewport CurrentViewport;
     bool ViewportSet = false;
     char RendererName[128] = {};
+    // The last per-frame uniform blocks, bound again in every new pass.
+    std::vector<uint8_t> PerFrameVertexUniforms;
+    std::vector<uint8_t> PerFramePixelUniforms;
     // The eight textures of the pass targets (one reference each).
     TextureMetaliOS* TargetTextures[8] = {};
 };
