@@ -329,6 +329,7 @@ void RenderingDeviceMetaliOS::BeginPass(uint32_t pass, const float clearColor[4]
     }
     descriptor->Color.Target = target;
     std::memcpy(descriptor->ClearColor, clearColor, sizeof(descriptor->ClearColor));
+    PassHasDepthStencil = descriptor->Depth.Target != nullptr;
     st.BeginEncoding(*descriptor);
     // The new encoder has no state. Pipeline and depth-stencil states are set
     // again by the drawing of this pass; the renderer sets the per-frame
@@ -396,7 +397,21 @@ void RenderingDeviceMetaliOS::SetPipelineState(DevicePipelineState* state)
     if (!metal || !metal->PipelineState || !gMetalRendererState || !gMetalRendererState->ActiveCommandEncoder)
         return;
     CurrentPipelineState = state;
-    gMetalRendererState->ActiveCommandEncoder->SetRenderPipelineState(metal->PipelineState);
+    std::shared_ptr<MetalAPI::RenderPipelineState>* chosen = &metal->PipelineState;
+    if ((metal->HasDepthStencil != 0) != PassHasDepthStencil)
+    {
+        if (!metal->OtherAttachmentsState && gMetalDevice)
+        {
+            MetalAPI::RenderPipelineDescriptor d = metal->Descriptor;
+            d.DepthFormat = PassHasDepthStencil ? MetalAPI::PixelFormatDepth32Float : MetalAPI::PixelFormatInvalid;
+            d.StencilFormat = PassHasDepthStencil ? MetalAPI::PixelFormatStencil8 : MetalAPI::PixelFormatInvalid;
+            std::string error;
+            metal->OtherAttachmentsState = gMetalDevice->NewRenderPipelineState(d, error);
+        }
+        if (metal->OtherAttachmentsState)
+            chosen = &metal->OtherAttachmentsState;
+    }
+    gMetalRendererState->ActiveCommandEncoder->SetRenderPipelineState(*chosen);
     for (uint32_t stage = 0; stage < MAX_SAMPLERS; ++stage)
         if (CurrentTextures[stage].Texture)
             BindTextureStage(stage, CurrentTextures[stage].Texture, CurrentTextures[stage].SamplerFlags);
@@ -710,6 +725,7 @@ DevicePipelineState* RenderingDeviceMetaliOS::CreatePipelineState(const Pipeline
         GameConsole::PrintError(5, "%s", error.c_str());
     BR_ASSERT(PipelineState);
     state->PipelineState = std::move(PipelineState);
+    state->Descriptor = std::move(d);
     return state;
 }
 

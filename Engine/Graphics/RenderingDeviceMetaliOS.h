@@ -42,6 +42,11 @@ public:
     }
     // None when creation failed: the state then draws nothing.
     std::shared_ptr<MetalAPI::RenderPipelineState> PipelineState;
+    // The same state for passes whose depth and stencil attachments the
+    // description did not expect (made when first needed): a pipeline must
+    // name the formats of the pass it draws in.
+    std::shared_ptr<MetalAPI::RenderPipelineState> OtherAttachmentsState;
+    MetalAPI::RenderPipelineDescriptor Descriptor;
 };
 
 // The vertex descriptor is rebuilt into each pipeline state.
@@ -157,6 +162,8 @@ private:
 
     DevicePipelineState* CurrentPipelineState = nullptr;  // not referenced: states live in the cache
     uint32_t CurrentCullMode = 0;
+    // Whether the pass being recorded has depth and stencil attachments.
+    bool PassHasDepthStencil = false;
     MetalAPI::Viewport CurrentViewport;
     bool ViewportSet = false;
     char RendererName[128] = {};
