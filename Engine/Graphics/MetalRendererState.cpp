@@ -332,11 +332,11 @@ void MetalRendererState::WaitUntilCompleted()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void MetalRendererState::SyncBuffer(uint32_t lastUseId, const char* stallMessage)
+void MetalRendererState::SyncBuffer(uint32_t lastUseId, bool& reported, const char* stallMessage)
 {
-    bool reported = false;
     while (lastUseId > LastExecutedCommandBufferId.load() && lastUseId <= LastSubmitedCommandBufferId.load())
     {
+        // Once per buffer: a buffer rewritten every frame would say it every frame.
         if (!reported)
         {
             GameConsole::PrintError(5, "%s", stallMessage);
@@ -349,13 +349,13 @@ void MetalRendererState::SyncBuffer(uint32_t lastUseId, const char* stallMessage
 void MetalRendererState::SyncVertexBuffer(VertexBufferMetaliOS* buffer)
 {
     if (buffer)
-        SyncBuffer(buffer->LastUseId, "Metal vertex buffer locking causes stall waiting for GPU");
+        SyncBuffer(buffer->LastUseId, buffer->StallReported, "Metal vertex buffer locking causes stall waiting for GPU");
 }
 
 void MetalRendererState::SyncIndexBuffer(IndexBufferMetaliOS* buffer)
 {
     if (buffer)
-        SyncBuffer(buffer->LastUseId, "Metal index buffer locking causes stall waiting for GPU");
+        SyncBuffer(buffer->LastUseId, buffer->StallReported, "Metal index buffer locking causes stall waiting for GPU");
 }
 
 MetalAPI::PixelFormat MetalRendererState::ConvertPixelFormat(uint32_t format, bool srgb)

@@ -140,7 +140,7 @@ private:
     // Whether some busy entry will be freed by the GPU alone.
     bool CanGPUFreeAnEntry() const;
     void SplitActivePass();
-    void SyncBuffer(uint32_t lastUseId, const char* stallMessage);
+    void SyncBuffer(uint32_t lastUseId, bool& reported, const char* stallMessage);
 
     struct SlotBinding
     {
