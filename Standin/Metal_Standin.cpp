@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,7 @@ bool gKeepPasses = false;
 std::vector<MetalStandin::RecordedPass> gKeptPasses;
 std::function<void(const MetalStandin::RecordedPass&)> gPassObserver;
 std::atomic<bool> gReplay{false};
+std::map<std::string, std::string> gFunctionSources;
 std::function<void(MetalAPI::Texture*)> gPresentHook;
 
 void Violation(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -823,6 +825,15 @@ void SetMissingFunction(const std::string& name)
     gMissingFunction = name;
 }
 
+void SetFunctionSource(const std::string& function, const std::string& source)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLock);
+    if (source.empty())
+        gFunctionSources.erase(function);
+    else
+        gFunctionSources[function] = source;
+}
+
 void SetReplayEnabled(bool enabled)
 {
     gReplay.store(enabled);
@@ -856,3 +867,16 @@ void RunOnGPUThread(std::function<void()> work)
     done.get_future().wait();
 }
 }  // namespace MetalStandin
+
+namespace MetalStandinReplay
+{
+bool GetFunctionSourceOverride(const std::string& function, std::string& source)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLock);
+    auto found = gFunctionSources.find(function);
+    if (found == gFunctionSources.end())
+        return false;
+    source = found->second;
+    return true;
+}
+}  // namespace MetalStandinReplay

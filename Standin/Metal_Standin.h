@@ -116,6 +116,9 @@ void SetPresentHook(std::function<void(MetalAPI::Texture* drawable)> hook);
 // GPU thread, replay on: the texture's pixels as RGBA, top row first; false
 // for a texture the replay has not drawn or cannot read.
 bool ReadTexturePixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
+// The replay compiles the function from this GLSL text instead of the game's
+// shader of its name (empty: the game's again).
+void SetFunctionSource(const std::string& function, const std::string& source);
 // Any thread, replay on: runs on the GPU thread between command buffers and
 // waits for it (the GPU thread must not be held).
 void RunOnGPUThread(std::function<void()> work);

@@ -66,6 +66,8 @@ void ReportOnce(const std::string& key, const char* message)
 // digits (families may hold '_' themselves; option digits never do).
 bool ShaderSourceOfFunction(const std::string& function, std::string& source)
 {
+    if (GetFunctionSourceOverride(function, source))
+        return true;
     const bool vertex = function.compare(0, 7, "vertex_") == 0;
     const bool fragment = function.compare(0, 9, "fragment_") == 0;
     if (!vertex && !fragment)

@@ -47,6 +47,9 @@ public:
 // does not upload.
 uint32_t BytesPerTexel(MetalAPI::PixelFormat format);
 
+// The source a test gave a function, if any (any thread).
+bool GetFunctionSourceOverride(const std::string& function, std::string& source);
+
 // GPU thread, with the context current.
 void ExecutePass(const MetalStandin::RecordedPass& pass);
 bool ReadPixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
