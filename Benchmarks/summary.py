@@ -33,6 +33,10 @@ PAIRS = [
      "BM_FrameLoop_Entities/8192", 0.8),
     ("hot 6: frame per entity, 16k vs 8k (goal: linear)", "BM_FrameLoop_Entities/16384",
      "BM_FrameLoop_Entities/8192", 0.8),
+    # The Metal device on its stand-in (replay off).
+    ("Metal device draws vs memcpy of their bytes", "BM_MetalDeviceDraws", "BM_MetalDrawsMemcpySameBytes", None),
+    ("Metal dynamic slot 64-byte appends vs memcpy", "BM_MetalDynamicBufferAppend64", "BM_MemcpyInto64KiBArray64",
+     None),
     # Core.
     ("NameString new names vs unordered_set", "BM_NameStringInternNew", "BM_UnorderedSetInsertNew", 1 / 1.5),
     ("NameString existing names vs unordered_set", "BM_NameStringInternExisting", "BM_UnorderedSetInsertExisting",

@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "Core/GameConsole.h"
+#include "Engine/Graphics/RenderingDeviceMetaliOS.h"
+#include "Standin/Metal_Standin.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Standin/PngWriter.h"
 
@@ -198,4 +200,58 @@ void EAGLViewStandin::ClearLastFrame()
     std::lock_guard<std::mutex> lock(gFrameMutex);
     gLastFrame.clear();
     gLastFrameWidth = gLastFrameHeight = 0;
+}
+
+namespace
+{
+// GPU thread: a presented Metal drawable is shown as the view's frame.
+void PresentMetalDrawable(MetalAPI::Texture* drawable)
+{
+    uint32_t width = 0, height = 0;
+    if (gCaptureEnabled.load())
+    {
+        std::vector<uint8_t> rgba;
+        if (MetalStandin::ReadTexturePixels(drawable, rgba, width, height))
+        {
+            std::lock_guard<std::mutex> lock(gFrameMutex);
+            gLastFrame.swap(rgba);
+            gLastFrameWidth = width;
+            gLastFrameHeight = height;
+        }
+    }
+    if (gPresentHook)
+        gPresentHook(0, gDrawableWidth.load(), gDrawableHeight.load(), gPresentHookUser);
+    gPresentedFrames.fetch_add(1);
+}
+}  // namespace
+
+bool EAGLViewStandin::CreateMetalLayer(uint32_t width, uint32_t height)
+{
+    GameConsole::Print(1, 5, "Metal API supported - creating device");
+    std::shared_ptr<MetalAPI::Device> device = MetalAPI::CreateSystemDefaultDevice();
+    if (!device)
+        return false;
+    GameConsole::Print(1, 5, "Device creation OK");
+    SetMetalEnabled(1);
+    SetMetalDevice(device);
+    std::shared_ptr<MetalAPI::Layer> layer =
+        MetalAPI::CreateLayer(device, MetalAPI::PixelFormatBGRA8Unorm_sRGB, width, height);
+    SetMetalLayer(layer);
+    // The first drawable tells the layer's real size.
+    if (layer && layer->NextDrawable())
+        SetMetalDrawableSize(layer->GetDrawableWidth(), layer->GetDrawableHeight());
+    SetDrawableSize(width, height);
+    MetalStandin::SetPresentHook(PresentMetalDrawable);
+    MetalStandin::SetReplayEnabled(true);
+    return true;
+}
+
+void EAGLViewStandin::DestroyMetalLayer()
+{
+    MetalStandin::WaitUntilIdle();
+    MetalStandin::SetReplayEnabled(false);
+    MetalStandin::SetPresentHook(nullptr);
+    SetMetalLayer(nullptr);
+    SetMetalDevice(nullptr);
+    SetMetalEnabled(0);
 }

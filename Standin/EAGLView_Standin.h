@@ -63,4 +63,14 @@ public:
     static bool WriteLastFramePng(const char* path);
     // Forgets the captured frame.
     static void ClearLastFrame();
+
+    // The view's Metal side, before the renderer starts: logs "Metal API
+    // supported - creating device", creates the system's default Metal device
+    // (the stand-in here) and, on success, logs "Device creation OK", sets the
+    // Metal flag, configures the layer (BGRA 8-bit sRGB drawables of the
+    // given size), takes one drawable and publishes the drawable size. The
+    // stand-in then draws what it executes. False without a Metal device.
+    static bool CreateMetalLayer(uint32_t width, uint32_t height);
+    // Drops the Metal device and layer and clears the Metal flag.
+    static void DestroyMetalLayer();
 };

@@ -1,6 +1,8 @@
 #include "Standin/Metal_Standin.h"
 
 #include "Core/GameConsole.h"
+#include "Standin/EGLContext_Standin.h"
+#include "Standin/Metal_StandinReplay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +41,9 @@ std::string gMissingFunction;
 bool gKeepPasses = false;
 std::vector<MetalStandin::RecordedPass> gKeptPasses;
 std::function<void(const MetalStandin::RecordedPass&)> gPassObserver;
+std::atomic<bool> gReplay{false};
+std::map<std::string, std::string> gFunctionSources;
+std::function<void(MetalAPI::Texture*)> gPresentHook;
 
 void Violation(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Violation(const char* format, ...)
@@ -76,13 +83,13 @@ uint32_t LevelCount(const MetalAPI::TextureDescriptor& d)
     return levels;
 }
 
-class StandinTexture final : public MetalAPI::Texture
+class StandinTexture final : public MetalAPI::Texture, public MetalStandinReplay::StorageHolder
 {
 public:
-    explicit StandinTexture(const MetalAPI::TextureDescriptor& d)
-        : Desc(d), Levels(LevelCount(d)), Images(size_t(Levels) * (d.Cube ? 6 : 1))
+    explicit StandinTexture(const MetalAPI::TextureDescriptor& d) : Desc(d), Levels(LevelCount(d)), Storage(d, Levels)
     {
     }
+    MetalStandinReplay::TextureStorage& GetStorage() override { return Storage; }
     MetalAPI::PixelFormat GetPixelFormat() const override { return Desc.Format; }
     uint32_t GetWidth() const override { return Desc.Width; }
     uint32_t GetHeight() const override { return Desc.Height; }
@@ -101,15 +108,28 @@ public:
                       width, height, level, slice, Desc.Width, Desc.Height, Levels);
             return;
         }
-        std::vector<uint8_t>& image = Images[size_t(level) * slices + slice];
+        // Kept as whole levels with tight rows, as the replay uploads them.
+        const uint32_t texel = MetalStandinReplay::BytesPerTexel(Desc.Format);
+        const size_t rowBytes = texel ? size_t(levelWidth) * texel : size_t(bytesPerRow);
+        const size_t copied = texel ? size_t(width) * texel : size_t(bytesPerRow);
+        if (copied > bytesPerRow)
+        {
+            Violation("texture rows of %u bytes are shorter than %u texels of the format", bytesPerRow, width);
+            return;
+        }
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        image.assign(bytes, bytes + size_t(bytesPerRow) * height);
+        std::lock_guard<std::mutex> lock(Storage.Lock);
+        std::vector<uint8_t>& image = Storage.Images[size_t(level) * slices + slice];
+        image.resize(rowBytes * (texel ? levelHeight : height));
+        for (uint32_t y = 0; y < height; ++y)
+            memcpy(image.data() + rowBytes * y, bytes + size_t(bytesPerRow) * y, copied);
+        ++Storage.Generation;
     }
 
 private:
     MetalAPI::TextureDescriptor Desc;
     uint32_t Levels;
-    std::vector<std::vector<uint8_t>> Images;
+    MetalStandinReplay::TextureStorage Storage;
 };
 
 class StandinSampler final : public MetalAPI::SamplerState
@@ -300,17 +320,36 @@ public:
         TheGPU().Submit(shared_from_this());
     }
 
+    // Work run on the GPU thread in place of passes (RunOnGPUThread).
+    std::function<void()> Work;
+
     // GPU thread.
     void Execute()
     {
         std::function<void(const MetalStandin::RecordedPass&)> observer;
+        std::function<void(MetalAPI::Texture*)> presentHook;
         {
             std::lock_guard<std::mutex> lock(gSettingsLock);
             observer = gPassObserver;
+            presentHook = gPresentHook;
         }
+        const bool replay = gReplay.load() && TakeContext();
+        if (replay)
+            MetalStandinReplay::DeleteOrphans();
         for (const MetalStandin::RecordedPass& pass : Passes)
+        {
             if (observer)
                 observer(pass);
+            if (replay)
+                MetalStandinReplay::ExecutePass(pass);
+        }
+        if (Work)
+            Work();
+        if (replay && presentHook)
+            for (const std::shared_ptr<MetalAPI::Drawable>& drawable : Presented)
+                presentHook(drawable->GetTexture().get());
+        if (replay)
+            EGLContextStandin::ClearCurrentContext();
         gPresentedDrawables.fetch_add(uint32_t(Presented.size()));
         {
             std::lock_guard<std::mutex> lock(gSettingsLock);
@@ -322,6 +361,16 @@ public:
     }
 
 private:
+    static bool TakeContext()
+    {
+        static std::atomic<bool> reported{false};
+        if (EGLContextStandin::SetCurrentContext())
+            return true;
+        if (!reported.exchange(true))
+            GameConsole::PrintError(5, "Metal stand-in replay: the OpenGL ES context is not free; passes are not drawn");
+        return false;
+    }
+
     bool Open(const char* call)
     {
         if (Committed)
@@ -332,7 +381,6 @@ private:
     uint32_t Serial;
     bool Committed = false;
     std::deque<MetalStandin::RecordedPass> Passes;
-    std::vector<std::shared_ptr<MetalAPI::Texture>> Targets;
     std::vector<std::shared_ptr<MetalAPI::Drawable>> Presented;
     std::vector<std::function<void()>> Handlers;
     bool Encoding = false;
@@ -396,7 +444,8 @@ public:
             return;
         if (v.Width <= 0 || v.Height <= 0 || v.ZNear < 0 || v.ZNear > 1 || v.ZFar < 0 || v.ZFar > 1)
             Violation("viewport %gx%g with depth %g..%g", v.Width, v.Height, v.ZNear, v.ZFar);
-        Record(MetalStandin::CommandSetViewport, 0, 0, uint32_t(v.X), uint32_t(v.Width), nullptr);
+        Record(MetalStandin::CommandSetViewport, 0, 0, uint32_t(v.X), uint32_t(v.Width),
+               std::make_shared<MetalAPI::Viewport>(v));
     }
 
     void SetVertexBuffer(const std::shared_ptr<MetalAPI::Buffer>& buffer, size_t offset, uint32_t index) override
@@ -563,9 +612,13 @@ StandinCommandBuffer::RenderCommandEncoderWithDescriptor(const MetalAPI::RenderP
     pass.ColorTarget = d.Color.Target.get();
     pass.ColorLoad = d.Color.Load;
     memcpy(pass.ClearColor, d.ClearColor, sizeof(pass.ClearColor));
-    Targets.push_back(d.Color.Target);
-    Targets.push_back(d.Depth.Target);
-    Targets.push_back(d.Stencil.Target);
+    pass.Color = d.Color.Target;
+    pass.Depth = d.Depth.Target;
+    pass.Stencil = d.Stencil.Target;
+    pass.DepthLoad = d.Depth.Load;
+    pass.StencilLoad = d.Stencil.Load;
+    pass.ClearDepth = d.ClearDepth;
+    pass.ClearStencil = d.ClearStencil;
     Encoding = true;
     return std::make_shared<StandinEncoder>(shared_from_this(), pass, d);
 }
@@ -771,4 +824,59 @@ void SetMissingFunction(const std::string& name)
     std::lock_guard<std::mutex> lock(gSettingsLock);
     gMissingFunction = name;
 }
+
+void SetFunctionSource(const std::string& function, const std::string& source)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLock);
+    if (source.empty())
+        gFunctionSources.erase(function);
+    else
+        gFunctionSources[function] = source;
+}
+
+void SetReplayEnabled(bool enabled)
+{
+    gReplay.store(enabled);
+}
+
+bool IsReplayEnabled()
+{
+    return gReplay.load();
+}
+
+void SetPresentHook(std::function<void(MetalAPI::Texture*)> hook)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLock);
+    gPresentHook = std::move(hook);
+}
+
+bool ReadTexturePixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height)
+{
+    return gReplay.load() && MetalStandinReplay::ReadPixels(texture, rgba, width, height);
+}
+
+void RunOnGPUThread(std::function<void()> work)
+{
+    auto buffer = std::make_shared<StandinCommandBuffer>();
+    std::promise<void> done;
+    buffer->Work = [&] {
+        work();
+        done.set_value();
+    };
+    buffer->Commit();
+    done.get_future().wait();
+}
 }  // namespace MetalStandin
+
+namespace MetalStandinReplay
+{
+bool GetFunctionSourceOverride(const std::string& function, std::string& source)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLock);
+    auto found = gFunctionSources.find(function);
+    if (found == gFunctionSources.end())
+        return false;
+    source = found->second;
+    return true;
+}
+}  // namespace MetalStandinReplay

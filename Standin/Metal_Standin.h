@@ -8,7 +8,14 @@
 // executes. Committed command buffers execute in commit order on the stand-in's
 // own "GPU" thread, which then runs their completion handlers.
 //
-// What it does not do: rasterise. A pass is executed as its recorded commands.
+// With the replay on, the GPU thread also draws every executed pass with
+// OpenGL ES on Mesa (the process's one EGL context, taken for each command
+// buffer), keeping Metal's conventions: row 0 of every target is its top row,
+// clip depth runs 0..1 and front faces are clockwise. Shaders are the game's
+// own: a library function names its shader resource, whose source the shader
+// manager builds. Not replayed: sRGB encoding (sRGB formats run in linear
+// form, as the OpenGL ES device does on Mesa) and compressed or 10-bit
+// textures, which sample as black.
 #pragma once
 
 #include "Engine/Graphics/MetalAPI.h"
@@ -58,6 +65,12 @@ struct RecordedPass
     MetalAPI::LoadAction ColorLoad = MetalAPI::LoadActionDontCare;
     float ClearColor[4] = {0, 0, 0, 0};
     std::vector<Command> Commands;
+    // The attachments, held until the pass has executed.
+    std::shared_ptr<MetalAPI::Texture> Color, Depth, Stencil;
+    MetalAPI::LoadAction DepthLoad = MetalAPI::LoadActionDontCare;
+    MetalAPI::LoadAction StencilLoad = MetalAPI::LoadActionDontCare;
+    double ClearDepth = 1.0;
+    uint32_t ClearStencil = 0;
 };
 
 // Validation errors since start or the last reset (any thread).
@@ -92,4 +105,21 @@ void SetMissingFunction(const std::string& name);
 
 // The text the stand-in gives when a pipeline lacks a function.
 extern const char* const MissingFunctionError;
+
+// Draws executed passes with OpenGL ES (off at start). While it is on, no
+// other thread may hold the process's EGL context when a command buffer runs.
+void SetReplayEnabled(bool enabled);
+bool IsReplayEnabled();
+// Called on the GPU thread for every drawable presented, once the passes
+// before it have executed.
+void SetPresentHook(std::function<void(MetalAPI::Texture* drawable)> hook);
+// GPU thread, replay on: the texture's pixels as RGBA, top row first; false
+// for a texture the replay has not drawn or cannot read.
+bool ReadTexturePixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
+// The replay compiles the function from this GLSL text instead of the game's
+// shader of its name (empty: the game's again).
+void SetFunctionSource(const std::string& function, const std::string& source);
+// Any thread, replay on: runs on the GPU thread between command buffers and
+// waits for it (the GPU thread must not be held).
+void RunOnGPUThread(std::function<void()> work);
 }  // namespace MetalStandin

@@ -26,7 +26,7 @@
 // DIR/frame-NNNNNN.png.
 //
 //   Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR]
-//          [--size WxH] [--language CODE] [--device auto|gles|null]
+//          [--size WxH] [--language CODE] [--device auto|gles|metal|null]
 //          [--model ID] [--os-version X.Y] [--screenshot FILE]
 //          [--console on|off] [--headless] [--events FILE]
 //          [--message-log FILE] [--game-center off|fake]
@@ -65,6 +65,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/GameProbe.h"
@@ -80,6 +81,7 @@
 #include "Standin/EAGLView_Standin.h"
 #include "Standin/HostRunStatistics_Linux.h"
 #include "Standin/EGLContext_Standin.h"
+#include "Standin/Metal_Standin.h"
 
 // The game's delegate (gOstrakGameDelegate, built by the game before main).
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -142,7 +144,7 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
-                 "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|null] [--screenshot FILE] "
+                 "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S] [--config FILE]\n"
@@ -154,9 +156,10 @@ void PrintUsage()
                  "  --language CODE the system language code (default: from the locale, \"en\" for C)\n"
                  "  --model ID      the device model identifier (default: uname -m)\n"
                  "  --os-version V  the OS version passed to the game (default 12.0)\n"
-                 "  --device NAME   gles: OpenGL ES into an offscreen view; null: no drawing;\n"
+                 "  --device NAME   gles: OpenGL ES into an offscreen view; metal: the Metal device\n"
+                 "                  on its stand-in, drawn with OpenGL ES; null: no drawing;\n"
                  "                  auto (default): gles when EGL offers a context\n"
-                 "  --screenshot F  write the last presented frame to the PNG file F (gles only)\n"
+                 "  --screenshot F  write the last presented frame to the PNG file F (gles, metal)\n"
                  "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n"
                  "  --headless      no window, even when an X display is there\n"
                  "  --events F      play the timed platform events of the script F\n"
@@ -289,7 +292,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         else if (name == "--model" && *value)
             options.Model = value;
         else if (name == "--device" && (std::strcmp(value, "auto") == 0 || std::strcmp(value, "gles") == 0 ||
-                                        std::strcmp(value, "null") == 0))
+                                        std::strcmp(value, "metal") == 0 || std::strcmp(value, "null") == 0))
             options.Device = value;
         else if (name == "--screenshot" && *value)
             options.Screenshot = value;
@@ -800,7 +803,9 @@ int main(int argc, char** argv)
     // A window when there is a display to put it on and the device draws.
     HostWindow window;
     const char* display = std::getenv("DISPLAY");
-    const bool wantWindow = !options.Headless && options.Device != "null" && display && *display;
+    // The Metal stand-in draws offscreen only.
+    const bool wantWindow = !options.Headless && options.Device != "null" && options.Device != "metal" && display &&
+                            *display;
     const bool windowed = wantWindow && window.Open(options.Width, options.Height);
     if (options.PlayMouseByHand && !windowed)
     {
@@ -822,9 +827,25 @@ int main(int argc, char** argv)
         EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty() ||
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
     }
-    else if (!options.Screenshot.empty() || !options.ScreenshotDirectory.empty())
+    const bool metal = options.Device == "metal";
+    if (metal)
     {
-        std::fprintf(stderr, "--screenshot and --screenshots need the OpenGL ES device\n");
+        // The view's Metal side; the device factory then picks the Metal device.
+        if (!EAGLViewStandin::CreateMetalLayer(options.Width, options.Height))
+        {
+            std::fprintf(stderr, "Ostrak: no Metal device\n");
+            return 2;
+        }
+        BrenilRendererHooks hooks = BrenilRenderer::GetHooks();
+        hooks.GetDrawableSize = GetMetalDrawableSize;
+        BrenilRenderer::SetHooks(hooks);
+        BrenilRenderer::SetDeviceFactory(nullptr);
+        EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty() ||
+                                                (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
+    }
+    else if (!gles && (!options.Screenshot.empty() || !options.ScreenshotDirectory.empty()))
+    {
+        std::fprintf(stderr, "--screenshot and --screenshots need the OpenGL ES or Metal device\n");
         return 2;
     }
     static FrameWriter frameWriter;
@@ -1071,8 +1092,15 @@ int main(int argc, char** argv)
         std::fclose(messageLog);
     }
     const bool started = thread.HasEngineStarted();
+    char metalName[96] = "";
+    if (metal)
+    {
+        EAGLViewStandin::DestroyMetalLayer();
+        std::snprintf(metalName, sizeof(metalName), "Metal stand-in (%u validation errors)",
+                      MetalStandin::GetViolationCount());
+    }
     std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device%s; engine %s\n", thread.GetFrameCount(),
-                 Seconds() - start, gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
+                 Seconds() - start, metal ? metalName : gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
                  started ? "closed" : "failed to start");
     if (!options.ScreenshotDirectory.empty())
     {

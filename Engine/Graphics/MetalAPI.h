@@ -256,6 +256,8 @@ struct RenderPipelineDescriptor
     BlendFactor DestinationFactor = BlendFactorZero;
     VertexAttribute Attributes[MaxVertexAttributes];
     uint32_t LayoutStrides[MaxVertexLayouts] = {};
+    // The descriptor's label, as debuggers show it.
+    std::string Label;
 };
 
 class RenderPipelineState

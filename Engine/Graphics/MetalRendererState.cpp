@@ -72,9 +72,8 @@ MetalRendererState::~MetalRendererState()
 {
     FinishEncoding();
     // Completion handlers still to come count into this object.
-    while (LastExecutedCommandBufferId.load() != LastSubmitedCommandBufferId.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (uint32_t slot = 0; slot < METAL_DYNAMIC_BUFFER_COUNT; ++slot)
+    WaitUntilCompleted();
+    for (uint32_t slot = 0; slot <= METAL_USER_INDEX_SLOT; ++slot)
         SetDynamicBufferIndex(-1, slot);
 }
 
@@ -302,11 +301,42 @@ void MetalRendererState::DrawIndexedPrimitives(MetalAPI::PrimitiveType type, uin
     ActiveCommandEncoder->DrawIndexedPrimitives(type, indexCount, indexType, indexBuffer->Buffer, indexBufferOffset);
 }
 
-void MetalRendererState::SyncBuffer(uint32_t lastUseId, const char* stallMessage)
+void MetalRendererState::DrawIndexedPrimitives(MetalAPI::PrimitiveType type, uint32_t indexCount,
+                                               MetalAPI::IndexType indexType,
+                                               const std::shared_ptr<MetalAPI::Buffer>& indexBuffer,
+                                               uint32_t indexBufferOffset)
 {
-    bool reported = false;
+    if (indexBuffer && ActiveCommandEncoder)
+        ActiveCommandEncoder->DrawIndexedPrimitives(type, indexCount, indexType, indexBuffer, indexBufferOffset);
+}
+
+void* MetalRendererState::AppendUserIndices(uint32_t size, std::shared_ptr<MetalAPI::Buffer>& buffer, uint32_t& offset)
+{
+    if (!ActiveCommandEncoder || !BR_CHECK(size <= METAL_BUFFER_SIZE))
+        return nullptr;
+    MetalDynamicBufferState& st = DynamicBuffers[METAL_USER_INDEX_SLOT];
+    st.DataUsed = (st.DataUsed + kVertexAlignment - 1) & ~(kVertexAlignment - 1);
+    if (!st.BufferPtr || uint64_t(st.DataUsed) + size > METAL_BUFFER_SIZE)
+        GetNextBuffer(METAL_USER_INDEX_SLOT);
+    ActiveCommandBufferPoolMask |= EntryBit(uint32_t(st.BufferIndex));
+    buffer = st.Buffer;
+    offset = st.DataUsed;
+    void* at = st.BufferPtr + st.DataUsed;
+    st.DataUsed += size;
+    return at;
+}
+
+void MetalRendererState::WaitUntilCompleted()
+{
+    while (LastExecutedCommandBufferId.load() != LastSubmitedCommandBufferId.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void MetalRendererState::SyncBuffer(uint32_t lastUseId, bool& reported, const char* stallMessage)
+{
     while (lastUseId > LastExecutedCommandBufferId.load() && lastUseId <= LastSubmitedCommandBufferId.load())
     {
+        // Once per buffer: a buffer rewritten every frame would say it every frame.
         if (!reported)
         {
             GameConsole::PrintError(5, "%s", stallMessage);
@@ -319,13 +349,13 @@ void MetalRendererState::SyncBuffer(uint32_t lastUseId, const char* stallMessage
 void MetalRendererState::SyncVertexBuffer(VertexBufferMetaliOS* buffer)
 {
     if (buffer)
-        SyncBuffer(buffer->LastUseId, "Metal vertex buffer locking causes stall waiting for GPU");
+        SyncBuffer(buffer->LastUseId, buffer->StallReported, "Metal vertex buffer locking causes stall waiting for GPU");
 }
 
 void MetalRendererState::SyncIndexBuffer(IndexBufferMetaliOS* buffer)
 {
     if (buffer)
-        SyncBuffer(buffer->LastUseId, "Metal index buffer locking causes stall waiting for GPU");
+        SyncBuffer(buffer->LastUseId, buffer->StallReported, "Metal index buffer locking causes stall waiting for GPU");
 }
 
 MetalAPI::PixelFormat MetalRendererState::ConvertPixelFormat(uint32_t format, bool srgb)

@@ -24,6 +24,10 @@ class TextureMetaliOS;
 constexpr uint32_t METAL_BUFFER_SIZE = 65536;
 constexpr uint32_t METAL_BUFFER_POOL_SIZE = 64;
 constexpr uint32_t METAL_DYNAMIC_BUFFER_COUNT = 8;
+// A ninth slot, bound to no shader buffer: the indices of draws from user
+// indices, appended like user vertices so that draws in flight keep theirs.
+// It takes its first pool entry when first used.
+constexpr uint32_t METAL_USER_INDEX_SLOT = METAL_DYNAMIC_BUFFER_COUNT;
 constexpr uint32_t METAL_SAMPLER_COUNT = 16;
 
 struct MetalBufferPoolEntry
@@ -71,6 +75,15 @@ public:
     void DrawPrimitives(MetalAPI::PrimitiveType type, uint32_t vertexStart, uint32_t vertexCount);
     void DrawIndexedPrimitives(MetalAPI::PrimitiveType type, uint32_t indexCount, MetalAPI::IndexType indexType,
                                IndexBufferMetaliOS* indexBuffer, uint32_t indexBufferOffset);
+    // The same from a dynamic slot's buffer.
+    void DrawIndexedPrimitives(MetalAPI::PrimitiveType type, uint32_t indexCount, MetalAPI::IndexType indexType,
+                               const std::shared_ptr<MetalAPI::Buffer>& indexBuffer, uint32_t indexBufferOffset);
+    // size bytes of the user-index slot for the pass being recorded (4-byte
+    // aligned): the CPU address to write them to, and the buffer and offset
+    // to draw from. Null without a pass or when size exceeds a pool buffer.
+    void* AppendUserIndices(uint32_t size, std::shared_ptr<MetalAPI::Buffer>& buffer, uint32_t& offset);
+    // Returns once every committed command buffer has completed.
+    void WaitUntilCompleted();
 
     // Before the CPU writes the buffer: waits while a committed command buffer
     // that used it has not completed.
@@ -100,7 +113,7 @@ public:
     std::function<void(uint32_t milliseconds)> Sleep;
 
     MetalBufferPoolEntry BufferPool[METAL_BUFFER_POOL_SIZE];
-    MetalDynamicBufferState DynamicBuffers[METAL_DYNAMIC_BUFFER_COUNT];
+    MetalDynamicBufferState DynamicBuffers[METAL_DYNAMIC_BUFFER_COUNT + 1];
     std::shared_ptr<MetalAPI::SamplerState> SamplerStates[METAL_SAMPLER_COUNT];
     uint64_t ActiveCommandBufferPoolMask = 0;
     uint32_t ActiveCommandBufferId = 0;
@@ -127,7 +140,7 @@ private:
     // Whether some busy entry will be freed by the GPU alone.
     bool CanGPUFreeAnEntry() const;
     void SplitActivePass();
-    void SyncBuffer(uint32_t lastUseId, const char* stallMessage);
+    void SyncBuffer(uint32_t lastUseId, bool& reported, const char* stallMessage);
 
     struct SlotBinding
     {

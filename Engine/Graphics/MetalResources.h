@@ -30,6 +30,8 @@ public:
     std::shared_ptr<MetalAPI::Buffer> Buffer;
     // The command buffer that last bound or drew from it; 0 when new.
     uint32_t LastUseId = 0;
+    // Whether a lock has had to wait for the GPU (reported once).
+    bool StallReported = false;
 };
 
 // Indices are 16-bit.
@@ -38,6 +40,7 @@ class IndexBufferMetaliOS : public DeviceIndexBuffer
 public:
     std::shared_ptr<MetalAPI::Buffer> Buffer;
     uint32_t LastUseId = 0;
+    bool StallReported = false;
 };
 
 class TextureMetaliOS : public DeviceTexture

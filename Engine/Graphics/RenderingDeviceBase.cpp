@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/Memory.h"
+#include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
 
@@ -493,4 +494,9 @@ void RenderingDeviceBase::FillAutomaticUniforms(void* data, uint32_t size, const
     }
 }
 
-RenderingDeviceBase* CreateRenderingDevice() { return new RenderingDeviceNull(); }
+RenderingDeviceBase* CreateRenderingDevice()
+{
+    if (IsMetalEnabled())
+        return new RenderingDeviceMetaliOS();
+    return new RenderingDeviceNull();
+}

@@ -565,6 +565,7 @@ protected:
     PerFrameUniformData PerFrameData;
 };
 
-// The device of this build: the Metal or OpenGL ES device where the platform
-// offers one; until those back ends exist here, the null device.
+// The device of this build: the Metal device when the platform view has set
+// the Metal flag; otherwise the null device (the host picks the OpenGL ES
+// device through BrenilRenderer::SetDeviceFactory).
 RenderingDeviceBase* CreateRenderingDevice();

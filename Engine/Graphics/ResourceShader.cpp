@@ -203,10 +203,17 @@ bool ResourceShader::LoadSource(const ResourceShader* shader, char*& text, uint3
     length = 0;
     if (!shader || !shader->GetName())
         return false;
-    const char* extension = shader->Type == SHADERTYPE_VERTEX ? "vsh" : shader->Type == SHADERTYPE_PIXEL ? "fsh" : nullptr;
-    if (!extension)
+    return BuildSource(shader->GetName(), shader->Type, text, length, previousStamp);
+}
+
+bool ResourceShader::BuildSource(const char* name, uint32_t type, char*& text, uint32_t& length,
+                                 const uint64_t* previousStamp)
+{
+    text = nullptr;
+    length = 0;
+    const char* extension = type == SHADERTYPE_VERTEX ? "vsh" : type == SHADERTYPE_PIXEL ? "fsh" : nullptr;
+    if (!extension || !name)
         return false;
-    const char* name = shader->GetName();
 
     // The source file is the family name in lower case.
     char family[256];

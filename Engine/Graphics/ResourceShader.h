@@ -69,6 +69,9 @@ public:
     // open, the name does not decode, the file is empty, or the file's stamp
     // equals a non-zero `previousStamp` (unchanged).
     static bool LoadSource(const ResourceShader* shader, char*& text, uint32_t& length, const uint64_t* previousStamp);
+    // The same for a compiled shader name and a shader type, without a resource.
+    static bool BuildSource(const char* name, uint32_t type, char*& text, uint32_t& length,
+                            const uint64_t* previousStamp = nullptr);
     // Expands "#include" lines of a NUL-terminated CountedMalloc text in
     // place; the block may be replaced. False when an include was left out.
     static bool ResolveIncludes(char*& text, uint32_t& length, const char* rootDirectory);

@@ -2,7 +2,11 @@
 """Plays the shipped main-road play file headless, continues the saved game in
 a new process and checks the frames the run wrote.
 
-    ostrak_play_main_road.py OSTRAK SAMPLE_DIR WORK_DIR
+    ostrak_play_main_road.py OSTRAK SAMPLE_DIR WORK_DIR [DEVICE]
+
+DEVICE is "gles" (the default) or "metal": the first run draws with it. With
+the Metal device the run also names the Metal stand-in on its closing line
+and the stand-in reports no validation error.
 
 1. `--new-game SampleScenario --play <sample>/play/MainRoad.play`: exit 0,
    the game's log states the steps in order (new game, a dweller selected,
@@ -222,9 +226,10 @@ def shelter_description_on_screen(log, shots, work):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] not in ("gles", "metal")):
         sys.exit(__doc__)
-    ostrak, sample, work = sys.argv[1:]
+    ostrak, sample, work = sys.argv[1:4]
+    device = sys.argv[4] if len(sys.argv) == 5 else "gles"
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     shots = os.path.join(work, "frames")
@@ -232,8 +237,16 @@ def main():
 
     # 1. The main road.
     play = os.path.join(sample, "play", "MainRoad.play")
-    code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", "gles",
+    code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
                                            "--screenshots", shots, "--every", "10"], "play")
+    if device == "metal":
+        closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
+        if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:
+            failures.append("the run does not close on the Metal stand-in without validation errors: %r" %
+                            closing[-1:])
+        breaches = [l for l in log if "Metal stand-in:" in l or "Metal stand-in replay:" in l]
+        if breaches:
+            failures.append("the Metal stand-in reported:\n" + "\n".join(breaches[:20]))
     problem = in_order(log, [r"^Game start: new game SampleScenario",
                              r"^Main script: switching to scene SampleShelter",
                              r"^Dweller \S+ selected",
@@ -288,9 +301,10 @@ def main():
     # bare class names the readers print for each object of a loaded file,
     # the resource eviction of each scene switch, each injected tap, each
     # diary entry stored (with its date) and each one a diary question passes
-    # over.
+    # over, and the Metal device's lines for each pipeline state it composes.
     per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
-                            r"|^Storing Entry date ")
+                            r"|^Storing Entry date |^Begin composing vertex declaration\.\.\.$"
+                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$")
     counts = {}
     for line in log:
         if not per_action.match(line):
@@ -444,6 +458,11 @@ def main():
         written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
         shown_before = [n for i, n in written if i < first]
         shown_after = [n for i, n in written if i > first]
+        # The Metal stand-in writes a frame when its GPU thread has drawn it,
+        # a few frames after the game: the first frame written after the line
+        # may have been made before it.
+        if device == "metal":
+            shown_after = shown_after[1:]
         if not shown_before or not shown_after or shown_before[-1] not in by_number or \
                 shown_after[0] not in by_number:
             failures.append("no frames around the shelter morning's first line")
