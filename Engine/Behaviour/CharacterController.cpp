@@ -7,6 +7,8 @@
 
 #include "Core/BoundingBox4.h"
 #include "Core/GameConsole.h"
+#include "Engine/Behaviour/WalkMapVisualizer.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshCollisionGeometry.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -222,9 +224,13 @@ void VerySimpleCharacterController::SyncEntity()
         e->SetGlobalPosition(Position - Offset);
 }
 
-void VerySimpleCharacterController::ClearDebugPath()
+void VerySimpleCharacterController::ClearDebugPath() { gWalkMapVisualizer.SetPath(0, nullptr); }
+
+void VerySimpleCharacterController::ShowDebugPath() const
 {
-    // The walk-map display of the last path is not part of this build.
+    const EngineConfig* config = GetEngineConfig();
+    if (config && config->RenderPathfinderDebug && Path.Size() > 0)
+        gWalkMapVisualizer.SetPath(uint32_t(Path.Size()), &Path[0]);
 }
 
 void VerySimpleCharacterController::InitPathfinder()
@@ -432,6 +438,7 @@ void VerySimpleCharacterController::Tick()
         else
             Reachable = false;
         State = STATE_IDLE;
+        ShowDebugPath();
         return;
     case STATE_FOLLOWING:
         if (!gGame.IsGameplayPaused() && !FollowPath() && State != STATE_IDLE)
@@ -459,6 +466,7 @@ void VerySimpleCharacterController::Tick()
             SmoothPath(Path);
             State = STATE_FOLLOWING;
         }
+        ShowDebugPath();
         return;
     default:
         return;

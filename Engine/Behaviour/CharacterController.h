@@ -123,6 +123,8 @@ private:
     // collision, in steps of 0.3 radius, or in one slide when single.
     void SweepMove(const Vector& direction, float length, const Entity* ignored, bool single);
     void ClearDebugPath();
+    // With "Render pathfinder debug" on, the walk-map display shows Path.
+    void ShowDebugPath() const;
     static float FrameTime();
     static Time Now();
 
