@@ -400,3 +400,29 @@ end
 if gGameDelegate then
     gGameDelegate:RequestState("Game")
 end
+
+-- Lines of sight straight down onto the terminal, once: the rough query
+-- meets its top face (1.2 up), the exact one its collision box (the unit
+-- box, 1 up), and a line beside it passes.
+function SampleShelter.LookAtTerminal()
+    if SampleShelter.TerminalLooked then return end
+    local terminal = gEntityManager:FindEntityByName("Terminal")
+    if not terminal then return end
+    SampleShelter.TerminalLooked = true
+    local p = terminal:GetGlobalPosition()
+    local result = LOSResult:Instance()
+    local function Down(dx, flags)
+        local clear = gEntityManager:LOS(Vector:Instance(p.x + dx, p.y + 4, p.z, 1),
+                                         Vector:Instance(p.x + dx, p.y - 0.5, p.z, 1), flags, result, 0, nil, nil)
+        if clear or result.Entity ~= terminal then return "clear" end
+        return string.format("%.2f", result.Point.y - p.y)
+    end
+    GameConsole:Print("Line of sight onto Terminal: faces " .. Down(0, 0) .. ", box " .. Down(0, LOSFLAG_EXACT) ..
+                      ", beside " .. Down(1.5, 0))
+end
+
+local baseLineOfSightTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseLineOfSightTick(self)
+    SampleShelter.LookAtTerminal()
+end
