@@ -421,8 +421,40 @@ function SampleShelter.LookAtTerminal()
                       ", beside " .. Down(1.5, 0))
 end
 
+-- A helper walks the shelter's walk map once with the script character
+-- controller, from tile (2, 2) round the blocked pair of tiles to (6, 4);
+-- where it stops is logged.
+function SampleShelter.WalkTheWalkMap()
+    if SampleShelter.WalkDone then return end
+    local w = SampleShelter.Walker
+    if not w then
+        SampleShelter.WalkDone = true
+        local e = gEntityManager:CreateEntity("HelperObjects/Empty", nil)
+        if not e then return end
+        local c = VerySimpleCharacterController:Instance(e)
+        c:SetPosition(Vector:Instance(-3, 0, -1, 1))
+        c:InitPathfinder()
+        c:SetPathMovementVelocity(4)
+        c:MoveToPoint(Vector:Instance(5, 0, 3, 1))
+        SampleShelter.Walker = {Entity = e, Controller = c, Ticks = 0}
+        SampleShelter.WalkDone = false
+        GameConsole:Print("Walk map: a walker sets off from -3, -1 for 5, 3")
+        return
+    end
+    w.Controller:Tick()
+    w.Ticks = w.Ticks + 1
+    if w.Controller:IsIdle() or w.Ticks >= 900 then
+        local p = w.Entity:GetGlobalPosition()
+        GameConsole:Print(string.format("Walk map: the walker stops at %.1f, %.1f", p.x, p.z))
+        SampleShelter.WalkDone = true
+        SampleShelter.Walker = nil
+        gEntityManager:DestroyEntity(w.Entity)
+    end
+end
+
 local baseLineOfSightTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseLineOfSightTick(self)
     SampleShelter.LookAtTerminal()
+    SampleShelter.WalkTheWalkMap()
 end

@@ -8,6 +8,11 @@ its template):
   - the exact query meets its collision box (the template's default unit
     box), 1.00 above;
   - a line 1.5 to the side passes.
+and the walk of a helper over the shelter scene's walk map (8 x 6 tiles of
+2, origin -7, -5, two tiles blocked in the middle row) with the script
+character controller: it sets off from -3, -1 and stops at the centre of
+the destination's tile, 5, 3 (a scene whose walk map is not kept leaves
+the controller without one, and it stops where it started).
 
   ostrak_line_of_sight.py HOST SAMPLE_DIR
 """
@@ -17,6 +22,7 @@ import sys
 import tempfile
 
 EXPECTED = "Line of sight onto Terminal: faces 1.20, box 1.00, beside clear"
+WALK = ["Walk map: a walker sets off from -3, -1 for 5, 3", "Walk map: the walker stops at 5.0, 3.0"]
 
 
 def main():
@@ -35,7 +41,12 @@ def main():
     if lines != [EXPECTED]:
         print("expected once: %s\nfound: %r" % (EXPECTED, lines))
         return 1
+    walk = [l for l in log.splitlines() if l.startswith("Walk map:")]
+    if walk != WALK:
+        print("expected the walk: %r\nfound: %r" % (WALK, walk))
+        return 1
     print(EXPECTED)
+    print("\n".join(walk))
     return 0
 
 
