@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/ClassFactory.h"
@@ -98,8 +99,10 @@ void ResolveEnumNames(TiXmlElement* element, const std::string& where, const RTT
         const RTTIProperty* property = manager->FindPropertyInHierarchy(element->Attribute("Name"));
         const char* value = element->Attribute("Value");
         const auto* names = property ? static_cast<const char* const*>(property->GetExtraData()) : nullptr;
+        // Only the plain number kinds: a class's own kind may read names itself.
         const bool enumerated = property && names && (property->GetFlags() & PROP_HASVALUENAMES) &&
-                                (property->GetType() == PROPERTY_UNSIGNED || property->GetType() == PROPERTY_UNSIGNED_CHAR);
+                                (typeid(*property) == typeid(RTTIPropertyUnsigned) ||
+                                 typeid(*property) == typeid(RTTIPropertyUnsignedChar));
         uint32_t number = 0;
         const char* cursor = value;
         if (enumerated && value && *value && !RTTIText::ReadUnsigned(cursor, number))
