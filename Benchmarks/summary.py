@@ -197,6 +197,7 @@ PAIRS = [
     ("visits day begin vs plain scan", "BM_VisitsOnDayBegin", "BM_PlainScanForTheSameEvents", None),
     ("visits capture vs memcpy", "BM_VisitsCapture", "BM_VisitsMemcpySameBytes", None),
     ("game thread touches vs Boost SPSC", "BM_GameThreadTouchMessages", "BM_BoostSpscTouchMessages", None),
+    ("mesh line of sight vs plain Moller-Trumbore", "BM_MeshTestLineOfSight", "BM_PlainMollerTrumbore", None),
 ]
 
 
