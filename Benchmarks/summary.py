@@ -198,6 +198,7 @@ PAIRS = [
     ("visits capture vs memcpy", "BM_VisitsCapture", "BM_VisitsMemcpySameBytes", None),
     ("game thread touches vs Boost SPSC", "BM_GameThreadTouchMessages", "BM_BoostSpscTouchMessages", None),
     ("mesh line of sight vs plain Moller-Trumbore", "BM_MeshTestLineOfSight", "BM_PlainMollerTrumbore", None),
+    ("CPU skinning vs plain loop", "BM_SkinVertices", "BM_PlainSkinningLoop", None),
 ]
 
 
