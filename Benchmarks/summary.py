@@ -209,6 +209,8 @@ PAIRS = [
      "BM_TaskTableFactoryOnlyReference", None),
     ("release + restore of 10k contexts vs plain delete/create", "BM_EngineRenderingReleaseRestore",
      "BM_ContextsDeleteCreatePlainLoopReference", None),
+    ("mesh line of sight vs plain Moller-Trumbore", "BM_MeshTestLineOfSight", "BM_PlainMollerTrumbore", None),
+    ("CPU skinning vs plain loop", "BM_SkinVertices", "BM_PlainSkinningLoop", None),
 ]
 
 

@@ -359,6 +359,24 @@ inline const unichar* ToUnichar(lua_State* L, int narg, const void* def)
                luaL_typename(L, narg));
     return nullptr;
 }
+
+// A script's delete: the object leaves the collector's list of objects Lua
+// owns (tolua++'s own delete leaves it there, so collection would delete it
+// again), then is deleted.
+template <typename T>
+inline void DeleteFromLua(lua_State* L, T* object)
+{
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+    {
+        lua_pushlightuserdata(L, static_cast<void*>(object));
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    delete object;
+}
 }  // namespace BindingSupport
 
 // Index types named in the binding packages.

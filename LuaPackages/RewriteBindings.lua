@@ -125,6 +125,11 @@ while i <= #lines do
             if binder and binder:match("^tolua_collect") then
                 line = line:gsub("Mtolua_delete%(self%);", "BindingSupport::Collect(self);")
             end
+            -- A script's delete also takes a Lua-owned object off the
+            -- collector's list, which would delete it a second time.
+            if binder and binder:match("_delete%d+$") then
+                line = line:gsub("Mtolua_delete%(self%);", "BindingSupport::DeleteFromLua(tolua_S,self);")
+            end
         end
         out[#out + 1] = line
         i = i + 1

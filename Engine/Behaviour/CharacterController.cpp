@@ -7,8 +7,13 @@
 
 #include "Core/BoundingBox4.h"
 #include "Core/GameConsole.h"
+#include "Engine/Behaviour/WalkMapVisualizer.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshCollisionGeometry.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -219,9 +224,13 @@ void VerySimpleCharacterController::SyncEntity()
         e->SetGlobalPosition(Position - Offset);
 }
 
-void VerySimpleCharacterController::ClearDebugPath()
+void VerySimpleCharacterController::ClearDebugPath() { gWalkMapVisualizer.SetPath(0, nullptr); }
+
+void VerySimpleCharacterController::ShowDebugPath() const
 {
-    // The walk-map display of the last path is not part of this build.
+    const EngineConfig* config = GetEngineConfig();
+    if (config && config->RenderPathfinderDebug && Path.Size() > 0)
+        gWalkMapVisualizer.SetPath(uint32_t(Path.Size()), &Path[0]);
 }
 
 void VerySimpleCharacterController::InitPathfinder()
@@ -429,6 +438,7 @@ void VerySimpleCharacterController::Tick()
         else
             Reachable = false;
         State = STATE_IDLE;
+        ShowDebugPath();
         return;
     case STATE_FOLLOWING:
         if (!gGame.IsGameplayPaused() && !FollowPath() && State != STATE_IDLE)
@@ -456,6 +466,7 @@ void VerySimpleCharacterController::Tick()
             SmoothPath(Path);
             State = STATE_FOLLOWING;
         }
+        ShowDebugPath();
         return;
     default:
         return;
@@ -619,14 +630,56 @@ int VerySimpleCharacterController::GatherCollisionTriangles(const BoundingBox4& 
     return result;
 }
 
+bool VerySimpleCharacterController::AddWorldTriangle(const Vector& a, const Vector& b, const Vector& c,
+                                                     const BoundingBox4& box, bool mirrored)
+{
+    if (!CollisionTriangle::HasArea(a, b, c))
+        return false;
+    const BoundingBox4 around(Vector(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z}), 1.0f),
+                              Vector(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}), 1.0f));
+    if (!around.Overlaps3D(box))
+        return false;
+    CollisionTriangle triangle(a, b, c);
+    if (mirrored)
+        triangle.Plane = -triangle.Plane;
+    Triangles.Add(triangle);
+    return true;
+}
+
 int VerySimpleCharacterController::AddEntityTriangles(Entity* entity, const BoundingBox4& box)
 {
     const MeshTemplate* mesh = static_cast<const MeshTemplate*>(entity->GetTemplate());
-    // Only collision boxes are gathered; a mesh's own collision faces are
-    // not read by this build.
+    const Matrix& world = entity->GetGlobalLocationMatrix();
+    const bool mirrored = world.Det() < 0.0f;
+    int added = 0;
+    if (mesh->PlayerCollisionType == 2)
+    {
+        // The faces of the level the entity shows, in its selected preset.
+        const MeshEntity* meshEntity = static_cast<const MeshEntity*>(entity);
+        MeshCollisionGeometry geometry;
+        if (!geometry.Init(meshEntity->GetCurrentRenderingData(), int32_t(meshEntity->GetShaderPresetIndex())))
+            return 0;
+        for (uint32_t s = 0; s < geometry.GetSubMeshCount(); ++s)
+        {
+            const MeshTemplateDrawCallDefinition& subMesh = geometry.GetSubMesh(s);
+            const uint32_t count = geometry.GetTriangleCount(subMesh);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                Vector v[3];
+                if (!geometry.GetTriangle(subMesh, i, v))
+                    continue;
+                for (Vector& p : v)
+                {
+                    p.Transform3D(world);
+                    p.w = 1.0f;
+                }
+                added += AddWorldTriangle(v[0], v[1], v[2], box, mirrored) ? 1 : 0;
+            }
+        }
+        return added;
+    }
     if (mesh->PlayerCollisionType != 1)
         return 0;
-    const Matrix& world = entity->GetGlobalLocationMatrix();
     Vector corners[8];
     for (uint32_t i = 0; i < 8; ++i)
     {
@@ -635,25 +688,8 @@ int VerySimpleCharacterController::AddEntityTriangles(Entity* entity, const Boun
         corners[i].Transform3D(world);
         corners[i].w = 1.0f;
     }
-    const bool mirrored = world.Det() < 0.0f;
-    int added = 0;
     for (const auto& t : BoxTriangles)
-    {
-        const Vector& a = corners[t[0]];
-        const Vector& b = corners[t[1]];
-        const Vector& c = corners[t[2]];
-        if (!CollisionTriangle::HasArea(a, b, c))
-            continue;
-        const BoundingBox4 around(Vector(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z}), 1.0f),
-                                  Vector(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}), 1.0f));
-        if (!around.Overlaps3D(box))
-            continue;
-        CollisionTriangle triangle(a, b, c);
-        if (mirrored)
-            triangle.Plane = -triangle.Plane;
-        Triangles.Add(triangle);
-        ++added;
-    }
+        added += AddWorldTriangle(corners[t[0]], corners[t[1]], corners[t[2]], box, mirrored) ? 1 : 0;
     return added;
 }
 

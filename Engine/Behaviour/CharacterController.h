@@ -42,7 +42,7 @@ bool SweepSphereTriangle(const CollisionTriangle& triangle, const Vector& c, con
                          bool faceOnly, float& outDistance, Vector& outNormal);
 
 // Moves one entity for the scripts: a sphere that walks with sliding
-// collision against mesh entities' collision boxes and an optional
+// collision against mesh entities' collision boxes or faces and an optional
 // constraint box, keeps to the ground by a small automatic step, and walks
 // A* paths over the scene's walk map. Position is the sphere's centre, Offset
 // (0, radius, 0) above the entity's foot point. Scripts call Tick once a
@@ -108,6 +108,9 @@ public:
 private:
     bool AddConstraintTriangles();
     int AddEntityTriangles(Entity* entity, const BoundingBox4& box);
+    // Appends the triangle (world space) when it has area and its box meets
+    // the query box; a mirrored entity's planes are turned round.
+    bool AddWorldTriangle(const Vector& a, const Vector& b, const Vector& c, const BoundingBox4& box, bool mirrored);
     int FindFirstHit(const Vector& direction, const Vector& lastPlane, bool faceOnly, Vector& outNormal,
                      float& outDistance) const;
     void SettleOnGround(bool falling);
@@ -120,6 +123,8 @@ private:
     // collision, in steps of 0.3 radius, or in one slide when single.
     void SweepMove(const Vector& direction, float length, const Entity* ignored, bool single);
     void ClearDebugPath();
+    // With "Render pathfinder debug" on, the walk-map display shows Path.
+    void ShowDebugPath() const;
     static float FrameTime();
     static Time Now();
 

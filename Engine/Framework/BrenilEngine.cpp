@@ -14,6 +14,7 @@
 #include "Core/PhysicalFileReader.h"
 #include "Engine/Behaviour/SequenceActionFactory.h"
 #include "Engine/Behaviour/SequenceSystem.h"
+#include "Engine/Behaviour/WalkMapVisualizer.h"
 #include "Engine/Renderer/AnimationBuffer.h"
 #include "Engine/Framework/BaseCamera.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -470,8 +471,8 @@ bool BrenilEngine::ActivateExternalBrowser(const char*) { return false; }
 void BrenilEngine::Close()
 {
     GameConsole::Print(1, kChannel, "BrenilEngine closing...");
-    // The walk-map visualiser, the UI property bindings, the shared text
-    // parameters and the UI font definitions are released here once they exist.
+    // The UI property bindings, the shared text parameters and the UI font
+    // definitions are released here once they exist.
     delete gStringManager;
     gStringManager = nullptr;
     gDefaultReplacementContainer.Clear(true);
@@ -504,6 +505,8 @@ void BrenilEngine::Close()
     // The sequences first: no script-defined action may outlive its class.
     gSequenceSystem.Clear();
     gSequenceActionFactory.Clear();
+    if (Initialized)
+        gWalkMapVisualizer.Close();
     gSoundEntriesContainer.RemoveAllSoundEntries();
     // The decoder goes to the sound thread to be freed: before its shutdown.
     gVideoEngine.Close();

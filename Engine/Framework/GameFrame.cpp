@@ -11,6 +11,7 @@
 #include "Core/Memory.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Behaviour/WalkMapVisualizer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/EngineTimer.h"
 #include "Engine/Scene/Entity.h"
@@ -520,6 +521,7 @@ bool Game::Render(bool drawScene)
             gBrenilRenderer.RunPostprocess((static_cast<uint32_t>(FXAAEnabled) << 2) | static_cast<uint32_t>(FSEEnabled) |
                                            ExtraFSEFlags);
             gEntityManager.RenderPostPass(f, 0, ENTITYFLAG_PREFSEPOSTPASS | ENTITYFLAG_POSTFSE, ENTITYFLAG_POSTFSE);
+            gWalkMapVisualizer.Draw();
             if (Delegate)
                 Delegate->DrawDebug();
             gEntityManager.ClearVisibleEntities();

@@ -363,7 +363,8 @@ void Game::LoadPendingScene()
             char source[300];
             std::snprintf(source, sizeof(source), "scene scenes/%s", name);
             RTTIReadSource reading(source);
-            gEntityManager.LoadBinaryScene(sceneData, sceneSize, SCENELOADFLAG_NONEWSCENE | SCENELOADFLAG_SEQUENCES,
+            gEntityManager.LoadBinaryScene(sceneData, sceneSize,
+                                           SCENELOADFLAG_KEEPTILEMAP | SCENELOADFLAG_NONEWSCENE | SCENELOADFLAG_SEQUENCES,
                                            0, SceneVariation);
             GameConsole::Print(0, 2, "Scene deserialized in %f sec", SecondsSince(step));
             delete[] sceneData;

@@ -29,6 +29,25 @@ enum : uint32_t
     MESH_SHADER_PRESET_USE_CUSTOM_TEMPORARY = 1,
 };
 
+// TestCollision flags (beside the MESHLOS_ bits passed to the face test).
+enum : uint32_t
+{
+    MESHCOLLISION_EXACT = 0x4,          // the template's exact line-of-sight type
+    MESHCOLLISION_PLAYER = 0x8,         // the template's player collision type
+    MESHCOLLISION_HONOUR_DISABLE = 0x10,  // an entity with ENTITYFLAG_DISABLE_LOS is transparent
+    MESHCOLLISION_ENTITY_BOX = 0x20,    // the box test uses the entity's own box
+};
+
+// What TestCollision reports (world space): the hit point and, for a box hit,
+// the segment (end - start), for a face hit the triangle's unnormalised normal.
+struct MeshCollisionHit
+{
+    uint32_t Hit = 0;
+    Entity* Ent = nullptr;
+    Vector Point;
+    Vector Direction;
+};
+
 class MeshEntity : public Entity
 {
     RTTI_DECLARE_CLASS(MeshEntity)
@@ -233,6 +252,23 @@ public:
     void RemoveChild(Entity* child) override;
     // The state's mount records (none without a state).
     const DynArray<MountRecord>& GetMountedEntities() const;
+
+    // ---- Collision (MeshEntityCPUSkinning.cpp).
+    // The positions a face test must use: the current level's collision copy,
+    // or, for a mesh with a hierarchy state and bone influences, that copy
+    // skinned to the current pose (type 1, stride 12) at most once per
+    // animation-buffer generation. The unskinned copy when the state has no
+    // palette or the buffer cannot hold the skinned one. True when there are
+    // any positions.
+    bool GetCollisionVertices(uint32_t& outVertexType, const uint8_t*& outData, uint32_t& outStride);
+    // The segment (world space) against the entity's collision shape chosen
+    // by `flags` (MESHCOLLISION_ bits and the TestLineOfSight bits it passes
+    // on): 0 and `hit` filled on a hit, 1 otherwise. A mask sharing a bit with
+    // the template's "LOS mask" makes the entity transparent.
+    uint32_t TestCollision(const Vector& start, const Vector& end, uint32_t flags, uint32_t mask, MeshCollisionHit& hit);
+    // The engine's line-of-sight query: TestCollision without a mask; the hit
+    // point goes to `hit`.
+    bool TestLineOfSight(const Vector& from, const Vector& to, uint32_t flags, Vector* hit, float* distance) override;
 
     // The rendering data the entity shows: the template's active level, else
     // level 0; null without one.

@@ -181,6 +181,12 @@ public:
     // Counts evaluations that ran (tests and profiling).
     uint32_t GetEvaluationCount() const { return EvaluationCount; }
 
+    // The collision positions skinned on the CPU (x, y, z per vertex, in the
+    // animation buffer) and the buffer generation they were made in; they
+    // are valid only while the buffer is in that generation.
+    const float* SkinnedCollisionVertices = nullptr;
+    uint32_t SkinnedCollisionGeneration = 0;
+
 private:
     bool CheckTreeNode(int32_t treeNode) const;
     void AddAnimationToNode(DynArray<SafePointer<BaseAnimation>>& list, BaseAnimation* animation);

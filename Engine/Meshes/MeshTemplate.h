@@ -19,6 +19,23 @@ extern NameString DefaultShaderPresetName;
 // The level of detail used for new mesh entities, bone lists and head bones.
 extern int32_t MeshDetailLevel;
 
+// What a line-of-sight hit on a mesh's triangles reports (local space): the
+// hit point (w 1) and the hit triangle's unnormalised normal (w 0).
+struct MeshLineOfSightHit
+{
+    Vector Position;
+    Vector Normal;
+};
+
+// TestLineOfSight flags.
+enum : uint32_t
+{
+    MESHLOS_FIRST_HIT = 0x1,       // stop at the first hit found
+    MESHLOS_ANY_HIT = 0x2,         // stop at the first triangle hit, in index order
+    MESHLOS_SKIP_MARKED = 0x18,    // either bit skips draw calls marked MESHLOS_DRAWCALL_EXCLUDED
+    MESHLOS_DRAWCALL_EXCLUDED = 0x80,
+};
+
 class MeshTemplate : public EntityTemplate
 {
     RTTI_DECLARE_CLASS(MeshTemplate)
@@ -109,6 +126,17 @@ public:
     const DynArray<MeshTemplateTargetingMode>& GetTargetingModes() const { return TargetingModes; }
     int32_t GetAnimationCount() const { return AnimationCount; }
     int32_t GetOverlayIndexEnd() const { return OverlayIndexEnd; }
+
+    // The segment from..to (local space) against the triangles of shader
+    // preset `presetIndex` of the active level: 1 when nothing is hit, 0 on a
+    // hit, with `hit` (may be null) set. vertexType 0 tests the level's own
+    // collision copy; otherwise `vertices` (same vertex count, `stride`
+    // apart) are tested. A triangle is hit from its front (counter-clockwise)
+    // side only, at a fraction t of the segment with 0 <= t <= 1; the nearest
+    // hit is reported unless a MESHLOS_ flag stops earlier. Adds the
+    // triangles tested to profiler counter PROFILE_LOSTRIANGLES.
+    uint32_t TestLineOfSight(const Vector& from, const Vector& to, uint32_t flags, MeshLineOfSightHit* hit,
+                             uint32_t vertexType, const uint8_t* vertices, uint32_t stride, int32_t presetIndex) const;
 
     // Test and tool access: gives a level its data (owned from then on).
     void SetLevel(int32_t level, MeshTemplateRenderingData* data, MeshHierarchy* hierarchy);

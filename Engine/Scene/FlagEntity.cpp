@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/GraphEntityRenderingContext.h"
 
 namespace
 {
@@ -32,6 +34,13 @@ void FlagEntity::AddConnection(FlagEntity* neighbour, float length)
     connection.Neighbour = neighbour;
     connection.Length = length;
     Connections.Add(connection);
+}
+
+void FlagEntity::UpdateConnections()
+{
+    for (int i = Connections.Size() - 1; i >= 0; --i)
+        if (!Connections[i].Neighbour.Get())
+            Connections.Remove(i);
 }
 
 FlagEntity* FlagEntity::GetNeighbour(int index) const
@@ -145,4 +154,142 @@ void GraphEntity::UpdateLocalBoundingBox()
     SetLocalBoundingBox(box);
     Dirty = true;
     RaiseFlags(ENTITYFLAG_ANIMATED, false);
+}
+
+void GraphEntity::AddChild(Entity* child)
+{
+    Entity::AddChild(child);
+    UpdateLocalBoundingBox();
+}
+
+void GraphEntity::RemoveChild(Entity* child)
+{
+    Entity::RemoveChild(child);
+    UpdateLocalBoundingBox();
+}
+
+void GraphEntity::Animate(uint32_t flags)
+{
+    (void)flags;
+    if (Dirty)
+        Rebuild();
+}
+
+void GraphEntity::Rebuild()
+{
+    Dirty = false;
+    DynArray<FlagEntity*> nodes;
+    CollectNodes(nodes);
+    for (FlagEntity* node : nodes)
+        node->UpdateConnections();
+    ClearFlags(ENTITYFLAG_ANIMATED, false);
+    RecreateRenderingContext(true);
+}
+
+void GraphEntity::CollectNodes(DynArray<FlagEntity*>& nodes) const
+{
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        Entity* child = GetChild(i);
+        if (child && child->GetTypeId() == ENTITY_FLAG)
+            nodes.Add(static_cast<FlagEntity*>(child));
+    }
+}
+
+void GraphEntity::ComputePathDistances(const DynArray<FlagEntity*>& nodes)
+{
+    // The start: the first node nothing links to, else the first with exactly
+    // one way out (a ring); a graph with neither keeps its distances.
+    FlagEntity* start = nullptr;
+    for (FlagEntity* node : nodes)
+        if (node->IncomingCount == 0)
+        {
+            start = node;
+            break;
+        }
+    if (!start)
+        for (FlagEntity* node : nodes)
+            if (node->GetNeighbourCount() == 1)
+            {
+                start = node;
+                break;
+            }
+    if (!start)
+        return;
+    // Breadth first, each node once.
+    DynArray<FlagEntity*> queue;
+    DynArray<FlagEntity*> visited;
+    start->PathDistance = 0.0f;
+    queue.Add(start);
+    visited.Add(start);
+    for (int head = 0; head < queue.Size(); ++head)
+    {
+        FlagEntity* node = queue[head];
+        for (int c = 0; c < node->GetNeighbourCount(); ++c)
+        {
+            FlagEntity* next = node->GetNeighbour(c);
+            if (!next || visited.Find(next) >= 0)
+                continue;
+            next->PathDistance = node->PathDistance + node->GetNeighbourDistanceByIndex(c);
+            visited.Add(next);
+            queue.Add(next);
+        }
+    }
+}
+
+void GraphEntity::BuildGeometry(GraphGeometry& out)
+{
+    out.StraightPieces.Clear();
+    out.CurvePieces.Clear();
+    out.Arrows.Clear();
+    DynArray<FlagEntity*> nodes;
+    CollectNodes(nodes);
+    for (FlagEntity* node : nodes)
+    {
+        node->IncomingCount = 0;
+        node->Predecessor = nullptr;
+    }
+    for (FlagEntity* node : nodes)
+        for (int c = 0; c < node->GetNeighbourCount(); ++c)
+            if (FlagEntity* next = node->GetNeighbour(c))
+            {
+                ++next->IncomingCount;
+                if (!next->Predecessor.Get())
+                    next->Predecessor = node;
+            }
+    ComputePathDistances(nodes);
+
+    const Vector lift(0.0f, 0.25f, 0.0f, 0.0f);
+    for (FlagEntity* node : nodes)
+        for (int c = 0; c < node->GetNeighbourCount(); ++c)
+        {
+            FlagEntity* next = node->GetNeighbour(c);
+            if (!next)
+                continue;
+            // A two-way link is built once, from the node with the lower id.
+            const bool twoWay = next->HasNeighbour(node);
+            if (twoWay && next->GetReusableId() < node->GetReusableId())
+                continue;
+            const Vector a = node->GetLocalPosition() + lift;
+            const Vector b = next->GetLocalPosition() + lift;
+            GraphStraightPiece piece = {{a.x, a.y, a.z}, node->PathDistance, {b.x, b.y, b.z}, next->PathDistance};
+            out.StraightPieces.Add(piece);
+            Vector direction = b - a;
+            direction.w = 0.0f;
+            const float length = std::sqrt(direction.Dot3(direction));
+            if (length > 0.0f)
+                direction = direction * (1.0f / length);
+            Vector middle = (a + b) * 0.5f;
+            middle.w = 1.0f;
+            out.Arrows.Add(GraphArrow{middle + direction * 0.6f, direction});
+            if (twoWay)
+                out.Arrows.Add(GraphArrow{middle - direction * 0.6f, -direction});
+        }
+}
+
+EntityRenderingContext* GraphEntity::CreateRenderingContext()
+{
+    GraphGeometry geometry;
+    BuildGeometry(geometry);
+    return new GraphEntityRenderingContext(GetReusableId(), this, GetTemplate(), geometry);
 }

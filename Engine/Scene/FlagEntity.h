@@ -43,6 +43,8 @@ public:
 
     // Appends a connection to the neighbour with the given length.
     void AddConnection(FlagEntity* neighbour, float length);
+    // Drops the connections whose neighbour is gone.
+    void UpdateConnections();
 
     int GetNeighbourCount() const { return Connections.Size(); }
     // The neighbour of the connection at the index (which must be in range);
@@ -61,6 +63,13 @@ public:
     // given point.
     float GetPathPositionNearestToGlobalPointByIndex(int index, const Vector& point, FlagEntity* other);
     float GetPathPositionNearestToGlobalPoint(FlagEntity* neighbour, const Vector& point, FlagEntity* other);
+
+    // What the owning graph computes for its display: links in, the first
+    // node found linking here, and the distance along the path from the
+    // graph's start node.
+    int IncomingCount = 0;
+    SafePointer<FlagEntity> Predecessor;
+    float PathDistance = 0.0f;
 
 private:
     int FindConnection(const FlagEntity* neighbour) const;
@@ -110,6 +119,31 @@ public:
     bool CutOffNastyEnds = false;
 };
 
+// The display of a graph, in the graph's local space, built on the game
+// thread and handed to its rendering context.
+struct GraphStraightPiece
+{
+    float From[3];
+    float StartDistance;
+    float To[3];
+    float EndDistance;
+};
+struct GraphCurvePiece
+{
+    float Points[4][4];  // x, y, z and the path distance of each
+};
+struct GraphArrow
+{
+    Vector Position;
+    Vector Direction;
+};
+struct GraphGeometry
+{
+    DynArray<GraphStraightPiece> StraightPieces;
+    DynArray<GraphCurvePiece> CurvePieces;
+    DynArray<GraphArrow> Arrows;
+};
+
 class GraphEntity : public Entity
 {
     RTTI_DECLARE_CLASS(GraphEntity)
@@ -122,6 +156,25 @@ public:
     void UpdateLocalBoundingBox();
     bool IsDirty() const { return Dirty; }
 
+    // A node added or removed changes the box and the display.
+    void AddChild(Entity* child) override;
+    void RemoveChild(Entity* child) override;
+    // The render step's update of a visible graph: a dirty one is rebuilt.
+    void Animate(uint32_t flags) override;
+    // Drops dead links from every node, lowers the update request and makes a
+    // new rendering context (which builds the display).
+    void Rebuild();
+    // The nodes' link counts, predecessors and path distances, then one
+    // straight piece per link (a two-way link once) with its arrows.
+    void BuildGeometry(GraphGeometry& out);
+
+protected:
+    EntityRenderingContext* CreateRenderingContext() override;
+
 private:
+    // The flag children, in child order.
+    void CollectNodes(DynArray<FlagEntity*>& nodes) const;
+    void ComputePathDistances(const DynArray<FlagEntity*>& nodes);
+
     bool Dirty = true;
 };

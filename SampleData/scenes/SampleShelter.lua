@@ -400,3 +400,61 @@ end
 if gGameDelegate then
     gGameDelegate:RequestState("Game")
 end
+
+-- Lines of sight straight down onto the terminal, once: the rough query
+-- meets its top face (1.2 up), the exact one its collision box (the unit
+-- box, 1 up), and a line beside it passes.
+function SampleShelter.LookAtTerminal()
+    if SampleShelter.TerminalLooked then return end
+    local terminal = gEntityManager:FindEntityByName("Terminal")
+    if not terminal then return end
+    SampleShelter.TerminalLooked = true
+    local p = terminal:GetGlobalPosition()
+    local result = LOSResult:Instance()
+    local function Down(dx, flags)
+        local clear = gEntityManager:LOS(Vector:Instance(p.x + dx, p.y + 4, p.z, 1),
+                                         Vector:Instance(p.x + dx, p.y - 0.5, p.z, 1), flags, result, 0, nil, nil)
+        if clear or result.Entity ~= terminal then return "clear" end
+        return string.format("%.2f", result.Point.y - p.y)
+    end
+    GameConsole:Print("Line of sight onto Terminal: faces " .. Down(0, 0) .. ", box " .. Down(0, LOSFLAG_EXACT) ..
+                      ", beside " .. Down(1.5, 0))
+end
+
+-- A helper walks the shelter's walk map once with the script character
+-- controller, from tile (2, 2) round the blocked pair of tiles to (6, 4);
+-- where it stops is logged.
+function SampleShelter.WalkTheWalkMap()
+    if SampleShelter.WalkDone then return end
+    local w = SampleShelter.Walker
+    if not w then
+        SampleShelter.WalkDone = true
+        local e = gEntityManager:CreateEntity("HelperObjects/Empty", nil)
+        if not e then return end
+        local c = VerySimpleCharacterController:Instance(e)
+        c:SetPosition(Vector:Instance(-3, 0, -1, 1))
+        c:InitPathfinder()
+        c:SetPathMovementVelocity(4)
+        c:MoveToPoint(Vector:Instance(5, 0, 3, 1))
+        SampleShelter.Walker = {Entity = e, Controller = c, Ticks = 0}
+        SampleShelter.WalkDone = false
+        GameConsole:Print("Walk map: a walker sets off from -3, -1 for 5, 3")
+        return
+    end
+    w.Controller:Tick()
+    w.Ticks = w.Ticks + 1
+    if w.Controller:IsIdle() or w.Ticks >= 900 then
+        local p = w.Entity:GetGlobalPosition()
+        GameConsole:Print(string.format("Walk map: the walker stops at %.1f, %.1f", p.x, p.z))
+        SampleShelter.WalkDone = true
+        SampleShelter.Walker = nil
+        gEntityManager:DestroyEntity(w.Entity)
+    end
+end
+
+local baseLineOfSightTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseLineOfSightTick(self)
+    SampleShelter.LookAtTerminal()
+    SampleShelter.WalkTheWalkMap()
+end

@@ -295,6 +295,13 @@ TEST_F(EntityManagerPackageTest, BlenderFollowsItsCurves)
     }
     MustRun("k = EntityBlender:new(e) k:SetColorMultiplier(Vector:Instance(1, 0, 0, 1)) k:delete()");
     EXPECT_EQ(EntityBlender::GetFirstActive(), nullptr);
+    // A blender Lua owns and a script deletes goes once: the collector that
+    // runs afterwards must not delete it again (ASan reports the double free).
+    MustRun("for _, make in ipairs({EntityBlender.new_local, EntityBlender.Instance}) do "
+            "  local o = make(EntityBlender, e) o:Blend(0, 1, 0) o:delete() "
+            "end "
+            "collectgarbage('collect') collectgarbage('collect')");
+    EXPECT_EQ(EntityBlender::GetFirstActive(), nullptr);
 }
 
 TEST_F(EntityManagerPackageTest, EveryGathererFormAgreesWithABruteForceModel)

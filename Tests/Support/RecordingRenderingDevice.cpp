@@ -200,3 +200,5 @@ void RecordingRenderingDevice::SetPolygonOffset(bool enable, float factor, float
 void RecordingRenderingDevice::SetDepthMask(bool enable) { Record("SetDepthMask %d", enable ? 1 : 0); }
 
 void RecordingRenderingDevice::Finish() { Record("Finish"); }
+
+void RecordingRenderingDevice::SetPointSize(float size) { Record("SetPointSize %g", size); }

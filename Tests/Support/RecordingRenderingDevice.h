@@ -88,6 +88,7 @@ public:
     void SetPolygonOffset(bool enable, float factor, float units) override;
     void SetDepthMask(bool enable) override;
     void Finish() override;
+    void SetPointSize(float size) override;
 
     // The shape a buffer was created for is told by its size; the tests find
     // buffers by pointer through the renderer.

@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/ClassFactory.h"
@@ -84,6 +85,43 @@ void Error(const std::string& where, const std::string& what)
     ++gErrors;
 }
 
+// Enumerated properties are read as numbers; a source file may instead name
+// the value by the caption the tools show ("Face", "USER_DATA_01"). Each such
+// name under a <Properties ClassName="..."> level is replaced by its number
+// before the engine's reader sees it (which would read any name as 0); a
+// name the property's table lacks is an error.
+void ResolveEnumNames(TiXmlElement* element, const std::string& where, const RTTIPropertyManager* manager = nullptr)
+{
+    if (std::strcmp(element->Value(), "Properties") == 0)
+        manager = RTTI::FindManager(element->Attribute("ClassName") ? element->Attribute("ClassName") : "");
+    if (manager && std::strcmp(element->Value(), "Prop") == 0)
+    {
+        const RTTIProperty* property = manager->FindPropertyInHierarchy(element->Attribute("Name"));
+        const char* value = element->Attribute("Value");
+        const auto* names = property ? static_cast<const char* const*>(property->GetExtraData()) : nullptr;
+        // Only the plain number kinds: a class's own kind may read names itself.
+        const bool enumerated = property && names && (property->GetFlags() & PROP_HASVALUENAMES) &&
+                                (typeid(*property) == typeid(RTTIPropertyUnsigned) ||
+                                 typeid(*property) == typeid(RTTIPropertyUnsignedChar));
+        uint32_t number = 0;
+        const char* cursor = value;
+        if (enumerated && value && *value && !RTTIText::ReadUnsigned(cursor, number))
+        {
+            int index = -1;
+            for (int i = 0; names[i] && index < 0; ++i)
+                if (strcasecmp(names[i], value) == 0)
+                    index = i;
+            if (index < 0)
+                Error(where, std::string("property \"") + element->Attribute("Name") + "\" has no value named \"" +
+                                 value + "\"");
+            else
+                element->SetAttribute("Value", index);
+        }
+    }
+    for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        ResolveEnumNames(child, where, manager);
+}
+
 // Reads and parses an XML file; nesting deeper than the engine parses is
 // refused with the file, line and column where it goes too deep.
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& path)
@@ -108,6 +146,8 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path)
         Error(path, doc.ErrorDesc());
         return false;
     }
+    if (doc.RootElement())
+        ResolveEnumNames(doc.RootElement(), path);
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "Engine/Behaviour/CharacterController.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Tests/Engine/Meshes/MeshCollisionFixtures.h"
 #include "Tests/Core/MathTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
@@ -335,4 +337,37 @@ TEST_F(CharacterControllerTest, MeshCollisionBoxesStopTheSphere)
         EXPECT_NEAR(walker.GetPosition().x, c.EndX, 0.01f);
         EXPECT_EQ(walker.GetPosition().z, 0.0f);
     }
+}
+
+TEST_F(CharacterControllerTest, MeshCollisionFacesStopTheSphere)
+{
+    // A wall of two triangles in the local plane x = 0 facing -x, at x = 4.5;
+    // a third, marked with a bad index, is skipped.
+    MeshTemplate& wall = Wall;
+    wall.Type = ENTITY_MESH;
+    wall.PlayerCollisionType = 2;  // "Face"
+    wall.CollisionBoundingBox = wall.CollisionBoundingBoxNonSource =
+        BoundingBox4(Vector(-0.1f, -5, -5, 1), Vector(0.1f, 5, 5, 1));
+    const std::vector<float> corners = {0, -5, -5, 0, 5, -5, 0, 5, 5, 0, -5, 5};
+    wall.SetLevel(0, MeshCollisionFixtures::MakeFloatData(corners, {0, 2, 1, 0, 3, 2, 0, 1, 7}, {{0, 3, 0}}), nullptr);
+    Entity* e = gEntityManager.CreateEntity(&wall, nullptr, TranslationMatrix(4.5f, 0, 0),
+                                            ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    ASSERT_NE(e, nullptr);
+
+    VerySimpleCharacterController walker(nullptr, 0.5f);
+    walker.SetAutoStepHeight(0.0f);
+    walker.SetPosition(Vector(0, 0.5f, 0, 1));
+    ASSERT_EQ(walker.GatherCollisionTriangles(BoundingBox4(Vector(0, -1, -1, 1), Vector(6, 2, 1, 1)), nullptr), 2);
+    for (const CollisionTriangle& t : walker.GetCollisionTriangles())
+    {
+        EXPECT_EQ(t.V0.x, 4.5f);
+        EXPECT_NEAR(t.Plane.x, -1.0f, 1e-6);
+        EXPECT_NEAR(t.Plane.w, 4.5f, 1e-6);
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        Frame(0.1f);
+        walker.Move(Vector(10, 0, 0, 0));
+    }
+    EXPECT_NEAR(walker.GetPosition().x, 4.0f, 0.01f);
 }
