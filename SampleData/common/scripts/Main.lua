@@ -485,3 +485,5 @@ gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
 -- The visitors' answer action.
 gLua:ExecuteFile("SampleVisits")
+-- The radio's listening action.
+gLua:ExecuteFile("SampleRadio")
