@@ -54,6 +54,10 @@ void OstrakUIPanelRadio::Open(OstrakUIPanelParams* params)
         gOstrakMusicDirector.SelectRadioBand(!FmSelected);
         gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
     }
+    // The needle "RangeValue" stands over the dial value on the 570-unit scale.
+    if (UIElement* root = GetRoot())
+        if (UIElement* needle = root->FindElementByName("RangeValue"))
+            needle->SetPosition(Vector(CurrentFrequency * SCALE_LENGTH, 0.0f, 0.0f, 1.0f));
     OnTuningChanged();
     OstrakUIPanel::Open(params);
 }

@@ -2,11 +2,12 @@
 // the in-game state ("Radio", and "Radio_KV" for the story scenario). The
 // player tunes a dial value between 0 and 1; the story's mornings set it
 // directly. Opening turns the radio on at the dial (the music director plays
-// what is tuned in); once the dial has rested for half a second the
-// station's broadcast there is heard (marked in the global state) and shown
-// in "HighlightEntry" with the station's name in "HighlightChannelName";
-// closing ("BUTTON_EXIT", gamepad action 1, or back) turns the radio off.
-// This form has no tuning controls and no radio log yet. Game thread only.
+// what is tuned in) and places the needle "RangeValue" over it; once the
+// dial has rested for half a second the station's broadcast there is heard
+// (marked in the global state) and shown in "HighlightEntry" with the
+// station's name in "HighlightChannelName"; closing ("BUTTON_EXIT", gamepad
+// action 1, or back) turns the radio off. This form has no tuning controls
+// and no radio log yet. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     // A dial change waits to be heard.
     bool IsTuningChanged() const { return TuningChanged; }
 
+    // The scale's length in UI units: dial 1 puts the needle at its end.
+    static constexpr float SCALE_LENGTH = 570.0f;
     // The seconds the dial must rest before its station is heard.
     static constexpr double HEAR_DELAY = 0.5;
     // Tests: the clock in seconds (null: the real clock).
