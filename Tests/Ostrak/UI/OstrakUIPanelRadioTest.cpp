@@ -9,6 +9,7 @@
 #include "Ostrak/Data/OstrakRadioConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 
 namespace
@@ -158,4 +159,30 @@ TEST_F(OstrakUIPanelRadioTest, TheStationAtARestingDialIsHeardOnce)
     }
     EXPECT_EQ(Heard(0).Log, 2);
     EXPECT_EQ(gOstrakGlobalState.LogCounter, 2);
+}
+
+TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
+{
+    UIElement* root = new UIElement();
+    UIText* entry = new UIText();
+    entry->SetName("HighlightEntry");
+    UIText* station = new UIText();
+    station->SetName("HighlightChannelName");
+    root->AddChild(entry);
+    root->AddChild(station);
+    OstrakUIPanelRadio panel;
+    panel.Init(nullptr, root);
+    OstrakUIPanelRadioParams params;
+    panel.Open(&params);
+    // Until the dial has rested: no station (the keys stand where the sample
+    // strings are not loaded).
+    EXPECT_EQ(std::u16string(entry->GetText()), u"Radio/NoChannel");
+    EXPECT_EQ(std::u16string(station->GetText()), u"");
+    gNow += 0.6;
+    panel.Update();
+    EXPECT_EQ(std::u16string(entry->GetText()), u"VoiceText");
+    EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
+    panel.BeginClose(nullptr);
+    root->Release();
+    UIElement::ReleasePendingDeletion();
 }
