@@ -115,6 +115,15 @@ void OstrakGlobalState::ResyncRadioChannels()
     }
     SizeChannels(FmChannels, n);
     SizeChannels(AmChannels, n);
+    // What a loaded game has heard shows in the log, channel by channel.
+    for (int i = 0; i < n; ++i)
+    {
+        int heard = 0;
+        for (const OstrakRadioEventData& event : FmChannels[i].Events)
+            heard += event.Log > 0 ? 1 : 0;
+        GameConsole::Print(0, 0, "Radio: channel %s, %d of %d broadcast(s) heard", channels[i].Name.GetTextSafe(),
+                           heard, FmChannels[i].Events.Size());
+    }
 }
 
 int OstrakGlobalState::GetRadioSignal(float frequency)

@@ -528,7 +528,7 @@ void OstrakUIPanelNightSetup::UpdateLocationDescription()
         DynArray<StringReplacementEntry> entries;
         StringReplacementEntry entry;
         entry.Name = NameString("NoOfDays");
-        entry.Text = days;
+        entry.SetText(days);
         entries.Add(entry);
         SimpleStringHelpers::SubstituteParams(text, pattern ? pattern : u"", entries);
         text.Add(0);

@@ -50,20 +50,13 @@ function SampleDoorTrigger:OnExit(entity)
     end
 end
 
--- The tune streams on the music channel (6) for as long as the scene runs.
+-- The chime greets the shelter once; the music director plays the tune on
+-- the music channel (6) from the morning on.
 function SampleShelter.StartMusic()
     if SampleShelter.MusicId then
         return
     end
-    local params = SoundParamWrapper.Instance()
-    params.Flags = SOUNDSTARTFLAG_STREAMED + SOUNDSTARTFLAG_MUSIC
-    params.Class = SOUNDCLASS_MUSIC
-    params.Channel = 6
-    params.LoopCount = 0
-    params.Volume = 0.5
-    SampleShelter.MusicId = gSoundEngine:PlaySystemSound("SampleMusic.ogg", params, "Music")
-    GameConsole:Print("Scene script: music " .. SampleShelter.MusicId .. " on channel 6")
-    gSoundEntriesContainer:PlaySoundEntry("Chime")
+    SampleShelter.MusicId = gSoundEntriesContainer:PlaySoundEntry("Chime")
 end
 
 -- The shelter's items report what their templates give them, once.

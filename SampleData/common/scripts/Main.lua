@@ -487,3 +487,5 @@ gLua:ExecuteFile("SampleLocationLoot")
 gLua:ExecuteFile("SampleVisits")
 -- The analytics records of the game's course.
 gLua:ExecuteFile("SampleOnline")
+-- The radio's listening action.
+gLua:ExecuteFile("SampleRadio")

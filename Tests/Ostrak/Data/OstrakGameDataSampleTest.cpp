@@ -105,12 +105,16 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
 
     OstrakRadioConfig radio;
     ASSERT_EQ(radio.Load(), 1);
-    ASSERT_EQ(radio.FmChannels.Size(), 1);
+    ASSERT_EQ(radio.FmChannels.Size(), 2);
     DynArray<OstrakRadioChannelEvents> events;
     radio.CollectChannelEventsForTimeline(*definition, events);
-    ASSERT_EQ(events.Size(), 1);
+    ASSERT_EQ(events.Size(), 2);
     EXPECT_EQ(events[0].Events.Size(), 2);
     EXPECT_TRUE(events[0].Events[0].Comment.IsEmpty());  // the comment stays in the readable form
     EXPECT_EQ(radio.FindChannelAtFrequency(0.35f, events), &radio.FmChannels[0]);
+    // The voice at the middle of the dial, where the radio panel first rests.
+    ASSERT_EQ(events[1].Events.Size(), 1);
+    EXPECT_EQ(events[1].Events[0].SoundTableEntryName, NameString("Radio_Voice"));
+    EXPECT_EQ(radio.FindChannelAtFrequency(0.5f, events), &radio.FmChannels[1]);
 }
 #endif

@@ -78,8 +78,9 @@ TEST(OstrakSoundParamsTest, TheCompiledSampleConfigurationLoads)
     EXPECT_EQ(alarm->Duration, -1.0f);
     ASSERT_EQ(params.Music.Size(), 2);
     EXPECT_FALSE(params.FindMusicEntry(NameString("NightTune"))->Loop);
-    // The scene script plays the shelter's tune: the game chooses none.
-    EXPECT_EQ(params.ShelterDefaultMusicEntries.Size() + params.ScavengeDefaultMusicEntries.Size(), 0);
+    ASSERT_EQ(params.ShelterDefaultMusicEntries.Size(), 1);
+    EXPECT_EQ(params.ShelterDefaultMusicEntries[0], NameString("ShelterTune"));
+    EXPECT_EQ(params.ScavengeDefaultMusicEntries.Size(), 1);
     FileSystem::UnmountAll();
 }
 #endif

@@ -665,3 +665,24 @@ TEST_F(NightSetupTest, GamepadConfirmationsClickOrExplain)
 }
 }  // namespace
 #endif
+
+// A location visited before says how many days ago; the count is copied
+// into the replacement, which frees what it holds.
+TEST_F(NightSetupTest, AVisitedLocationSaysHowManyDaysAgo)
+{
+    OstrakScavengeLocationEntry store;
+    store.Name = NameString("SampleStoreRoom");
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(store);
+    gOstrakGlobalState.UnlockLocation(store.Name, 3);
+    OstrakScavengeLocationState visited;
+    visited.LocationId = store.Name;
+    visited.VisitedOnDay = 2;
+    gOstrakGlobalState.ScavengeLocationStates.Add(visited);
+    gBeds = 1;
+    AddDwellers("Ann");
+    Open(false);
+    Panel->OnLocationSelected(0);
+    const UIProperties::Entry* ago = gUIProperties.GetEntry(gUIProperties.FindIndex("AskForScavenge_VisitedXDaysAgo"));
+    ASSERT_NE(ago, nullptr);
+    EXPECT_NE(Narrow(ago->Text.GetData()).find('3'), std::string::npos) << Narrow(ago->Text.GetData());
+}

@@ -1,0 +1,188 @@
+// The radio panel's first form: opening turns the director's radio on at the
+// dial, the station under a dial that has rested half a second is heard once,
+// and closing turns the radio off; on a clock the test moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/GameConsole.h"
+#include "Ostrak/Data/OstrakRadioConfig.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Engine/UI/UITextBase.h"
+#include "Ostrak/UI/OstrakUIPanelRadio.h"
+
+namespace
+{
+double gNow = 0.0;
+double TestClock() { return gNow; }
+
+// Voices go nowhere: the test reads the director's own state.
+class SilentOutput : public OstrakMusicDirectorOutput
+{
+public:
+    uint32_t PlayEntry(const NameString&, Entity*, uint32_t, const DynArray<NameString>*) override { return 7; }
+    void PauseVoice(uint32_t, Entity*, float) override {}
+    void ResumeVoice(uint32_t, Entity*, float) override {}
+    void SetVoiceVolume(uint32_t, Entity*, float, float) override {}
+    void StopVoice(uint32_t, Entity*, float) override {}
+    void SetChannelVolume(uint32_t, float, float) override {}
+    uint32_t PlayFile(const char*, const SoundParamWrapper&) override { return 0; }
+};
+
+OstrakRadioChannel Channel(const char* name, float inBegin, float inEnd, float outBegin, float outEnd)
+{
+    OstrakRadioChannel c;
+    c.Name = NameString(name);
+    c.NameLocalized = NameString((std::string("Radio/") + name).c_str());
+    c.FadeInBeginFrequency = inBegin;
+    c.FadeInEndFrequency = inEnd;
+    c.FadeOutBeginFrequency = outBegin;
+    c.FadeOutEndFrequency = outEnd;
+    return c;
+}
+
+class OstrakUIPanelRadioTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SavedChannels = gOstrakRadioConfig.FmChannels;
+        SavedEvents = gOstrakGlobalState.GameSetup.RadioChannelEvents;
+        SavedDay = gOstrakGlobalState.CurrentDay;
+        SavedCounter = gOstrakGlobalState.LogCounter;
+        gOstrakRadioConfig.FmChannels.Reset();
+        gOstrakRadioConfig.FmChannels.Add(Channel("News", 0.30f, 0.35f, 0.40f, 0.45f));
+        gOstrakRadioConfig.FmChannels.Add(Channel("Voice", 0.46f, 0.48f, 0.52f, 0.54f));
+        gOstrakGlobalState.GameSetup.RadioChannelEvents.Reset();
+        for (const char* name : {"News", "Voice"})
+        {
+            OstrakRadioChannelEvents record;
+            record.ChannelName = NameString(name);
+            OstrakRadioEvent event;
+            event.LocalizedText = NameString((std::string(name) + "Text").c_str());
+            event.StartDay = 2;
+            record.Events.Add(event);
+            gOstrakGlobalState.GameSetup.RadioChannelEvents.Add(record);
+        }
+        gOstrakGlobalState.CurrentDay = 2;
+        gOstrakGlobalState.LogCounter = 0;
+        gOstrakGlobalState.InitRadioChannels();
+        gNow = 100.0;
+        gOstrakMusicDirector.Reset();
+        gOstrakMusicDirector.SetClock(TestClock);
+        gOstrakMusicDirector.SetOutput(&Output);
+        OstrakUIPanelRadio::SetClock(TestClock);
+        OstrakUIPanel::ClearCloseState();
+        testing::internal::CaptureStderr();
+        Panel.Init(nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        OstrakUIPanel::ClearCloseState();
+        OstrakUIPanelRadio::SetClock(nullptr);
+        gOstrakMusicDirector.Reset();
+        gOstrakMusicDirector.SetOutput(nullptr);
+        gOstrakMusicDirector.SetClock(nullptr);
+        gOstrakRadioConfig.FmChannels = SavedChannels;
+        gOstrakGlobalState.GameSetup.RadioChannelEvents = SavedEvents;
+        gOstrakGlobalState.CurrentDay = SavedDay;
+        gOstrakGlobalState.LogCounter = SavedCounter;
+        gOstrakGlobalState.FmChannels.Reset();
+        gOstrakGlobalState.AmChannels.Reset();
+    }
+    static const OstrakRadioEventData& Heard(int channel) { return gOstrakGlobalState.FmChannels[channel].Events[0]; }
+
+    SilentOutput Output;
+    OstrakUIPanelRadio Panel;
+    DynArray<OstrakRadioChannel> SavedChannels;
+    DynArray<OstrakRadioChannelEvents> SavedEvents;
+    uint32_t SavedDay = 0;
+    int32_t SavedCounter = 0;
+};
+}  // namespace
+
+TEST_F(OstrakUIPanelRadioTest, OpeningTurnsTheRadioOnAtTheDialAndClosingTurnsItOff)
+{
+    EXPECT_FLOAT_EQ(Panel.GetCurrentFrequency(), 0.5f);
+    EXPECT_TRUE(Panel.IsFmSelected());
+    // Opened without the radio's record (not by the radio), it stays off.
+    Panel.Open(nullptr);
+    EXPECT_EQ(gOstrakMusicDirector.GetRadioState(), uint32_t(OSTRAK_RADIO_OFF));
+    Panel.BeginClose(nullptr);
+    EXPECT_EQ(gOstrakMusicDirector.GetRadioState(), uint32_t(OSTRAK_RADIO_OFF));
+
+    OstrakUIPanelRadioParams params;
+    Panel.Open(&params);
+    EXPECT_EQ(gOstrakMusicDirector.GetRadioState(), uint32_t(OSTRAK_RADIO_FADING_IN));
+    const DynArray<OstrakMusicDirector::RadioStation>& stations = gOstrakMusicDirector.GetFmStations();
+    ASSERT_EQ(stations.Size(), 2);
+    EXPECT_EQ(stations[0].Level, 0.0f);  // the news lies below the dial
+    EXPECT_EQ(stations[1].Level, 1.0f);  // the dial is on the voice's band
+    EXPECT_EQ(stations[1].Voice, 7);
+
+    gNow += 0.2;
+    Panel.BeginClose(nullptr);
+    EXPECT_EQ(gOstrakMusicDirector.GetRadioState(),
+              uint32_t(OSTRAK_RADIO_FADING_OUT | OSTRAK_RADIO_WAIT_FOR_CLOSE_DELAY));
+}
+
+TEST_F(OstrakUIPanelRadioTest, TheStationAtARestingDialIsHeardOnce)
+{
+    OstrakUIPanelRadioParams params;
+    Panel.Open(&params);
+    EXPECT_TRUE(Panel.IsTuningChanged());
+    gNow += 0.4;
+    Panel.Update();
+    EXPECT_EQ(Heard(1).Day, 0) << "heard before the dial rested half a second";
+    gNow += 0.2;
+    Panel.Update();
+    EXPECT_FALSE(Panel.IsTuningChanged());
+    EXPECT_EQ(Heard(1).Day, 2);
+    EXPECT_EQ(Heard(1).Log, 1);
+    EXPECT_EQ(Heard(0).Day, 0);
+    gNow += 1.0;
+    Panel.Update();
+    EXPECT_EQ(gOstrakGlobalState.LogCounter, 1);
+
+    // Between the stations nothing is heard; on the news its broadcast is.
+    for (const float dial : {0.455f, 0.38f})
+    {
+        Panel.BeginClose(nullptr);
+        OstrakUIPanel::ClearCloseState();
+        Panel.SetCurrentFrequency(dial);
+        Panel.Open(&params);
+        gNow += 0.6;
+        Panel.Update();
+    }
+    EXPECT_EQ(Heard(0).Log, 2);
+    EXPECT_EQ(gOstrakGlobalState.LogCounter, 2);
+}
+
+TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
+{
+    UIElement* root = new UIElement();
+    UIText* entry = new UIText();
+    entry->SetName("HighlightEntry");
+    UIText* station = new UIText();
+    station->SetName("HighlightChannelName");
+    root->AddChild(entry);
+    root->AddChild(station);
+    OstrakUIPanelRadio panel;
+    panel.Init(nullptr, root);
+    OstrakUIPanelRadioParams params;
+    panel.Open(&params);
+    // Until the dial has rested: no station (the keys stand where the sample
+    // strings are not loaded).
+    EXPECT_EQ(std::u16string(entry->GetText()), u"Radio/NoChannel");
+    EXPECT_EQ(std::u16string(station->GetText()), u"");
+    gNow += 0.6;
+    panel.Update();
+    EXPECT_EQ(std::u16string(entry->GetText()), u"VoiceText");
+    EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
+    panel.BeginClose(nullptr);
+    root->Release();
+    UIElement::ReleasePendingDeletion();
+}

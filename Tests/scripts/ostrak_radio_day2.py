@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The radio on the second day, played and heard through OpenAL Soft's
+wave-file writer, then the saved game continued.
+
+  ostrak_radio_day2.py OSTRAK SAMPLE_DIR
+
+1. `--new-game --play <sample>/play/RadioDay2.play`: on day 2 a dweller
+   goes to the radio's listening action, whose panel turns the radio on at
+   the middle of the dial. The log shows the broadcast found for the day
+   ("[OstrakRadioEvent] returning currentEvent->EventName: SampleVoiceHeard")
+   and heard (its diary entry), the radio left, and day 3's morning.
+2. The written samples hold the station's 1320 Hz voice in one stretch of a
+   few seconds (the listening: the panel stays open 6 s) and nowhere else,
+   beyond its second of close delay and its fade; the 110 Hz music, which
+   the director chose that morning, is lowered meanwhile and back after.
+3. `--continue` with the same documents loads day 3's save: the channel's
+   broadcast is still heard ("Radio: channel SampleVoice, 1 of 1 ...").
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_sound_output import RATE, band  # noqa: E402
+
+TENTH = 0.1
+
+
+def samples(raw):
+    # One run with no pause: the data chunk follows the 40-byte extensible
+    # format chunk. A file cut short (no sizes written) reads to its end.
+    if raw[:4] != b"RIFF" or raw[8:12] != b"WAVE" or raw[12:16] != b"fmt ":
+        raise ValueError("not a wave file")
+    at = 12
+    while at + 8 <= len(raw):
+        name, size = raw[at:at + 4], struct.unpack_from("<I", raw, at + 4)[0]
+        if name == b"data":
+            data = raw[at + 8:]
+            data = data[:len(data) // 4 * 4]
+            return np.frombuffer(data, dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1) / 32768.0
+        at += 8 + size
+    raise ValueError("no data chunk")
+
+
+def run(host, sample, documents, arguments, env):
+    command = [host, "--headless", "--device", "null", "--data", os.path.join(sample, "packed"), "--documents",
+               documents] + arguments
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=900)
+    return done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace").splitlines()
+
+
+def main():
+    host, sample = sys.argv[1], sys.argv[2]
+    root = tempfile.mkdtemp(prefix="brenil_radio_day2_")
+    problems = []
+    try:
+        output = os.path.join(root, "out.wav")
+        config = os.path.join(root, "alsoft.conf")
+        with open(config, "w") as f:
+            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
+                    "[wave]\nfile = %s\n" % (RATE, output))
+        documents = os.path.join(root, "documents")
+        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+        code, log = run(host, sample, documents,
+                        ["--new-game", "--play", os.path.join(sample, "play", "RadioDay2.play")], env)
+        if code != 0 or not os.path.exists(output):
+            print("played run: exit %d, output %s" % (code, os.path.exists(output)))
+            print("\n".join([l for l in log if "stopped at" in l or "ERROR" in l] + log[-20:]))
+            return 1
+        missing = in_order(log, [
+            r"^Day begin: morning of day 2",
+            r"^Main script: \S+ listens to the radio",
+            r"^\[OstrakRadioEvent\] returning currentEvent->EventName: SampleVoiceHeard",
+            r"^NEW DIARY ENTRY: \[Radio\] \[SampleVoiceHeard\]",
+            r"^Main script: the radio is left",
+            r"^Main script: the radio action completes with",
+            r"^Day begin: morning of day 3",
+        ])
+        if missing:
+            problems.append("played run: " + missing)
+        with open(output, "rb") as f:
+            heard = samples(f.read())
+
+        # The continued game: day 3's save keeps the broadcast heard.
+        play = os.path.join(root, "continue.play")
+        with open(play, "w") as f:
+            f.write("wait-for state ShelterDay 6000\nwait 10\nclose\n")
+        env = dict(os.environ, ALSOFT_DRIVERS="null")
+        code, log = run(host, sample, documents, ["--continue", "--play", play], env)
+        kept = [l for l in log if l.startswith("Radio: channel SampleVoice,")]
+        print("continued: " + (kept[-1] if kept else "no radio line"))
+        if code != 0 or not any(l.startswith("Game start: continue") for l in log):
+            problems.append("the continue run (exit %d) loaded nothing:\n%s" % (code, "\n".join(log[-40:])))
+        elif not kept or kept[-1] != "Radio: channel SampleVoice, 1 of 1 broadcast(s) heard":
+            problems.append("the continued game lost the channel's progress")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    n = int(RATE * TENTH)
+    tenths = [heard[i:i + n] for i in range(0, len(heard) - n + 1, n)]
+    voice = np.array([band(x, 1320.0) for x in tenths])
+    music = np.array([band(x, 110.0) for x in tenths])
+    print("%.1f s written; voice at most %.4f, music at most %.4f" % (len(heard) / RATE, voice.max(), music.max()))
+    loud = voice.max()
+    on = [i for i, v in enumerate(voice) if v > 0.5 * loud]
+    if loud < 0.01 or not on:
+        problems.append("the station's voice is never heard")
+    else:
+        first, last = on[0], on[-1]
+        span = (last - first + 1) * TENTH
+        print("voice from %.1f s to %.1f s (%.1f s)" % (first * TENTH, (last + 1) * TENTH, span))
+        # One stretch: the panel open, then the close delay and the fade.
+        if len(on) < 0.9 * (last - first + 1):
+            problems.append("the voice comes and goes")
+        if not 5.0 <= span <= 20.0:
+            problems.append("the voice lasts %.1f s, not the listening's few seconds" % span)
+        elsewhere = [v for i, v in enumerate(voice) if i < first - 10 or i > last + 25]
+        if max(elsewhere, default=0.0) > 0.1 * loud:
+            problems.append("the voice is heard outside the listening")
+        # The music: playing before, lowered while the voice plays, back after.
+        before = float(np.median(music[max(0, first - 60):first - 10])) if first > 20 else 0.0
+        during = float(np.median(music[first + 15:last - 5])) if last - first > 25 else before
+        after = float(np.max(music[last + 30:last + 80])) if last + 80 < len(music) else 0.0
+        print("music: %.4f before, %.4f while the voice plays, %.4f after" % (before, during, after))
+        if before < 0.01:
+            problems.append("no music before the radio")
+        if during > 0.3 * before:
+            problems.append("the music is not lowered while the radio plays")
+        if after < 0.7 * before:
+            problems.append("the music does not come back after the radio")
+    for p in problems:
+        print("problem: " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
