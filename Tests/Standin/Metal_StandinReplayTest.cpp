@@ -40,6 +40,8 @@ protected:
     {
         if (!EGLContextStandin::IsAvailable())
             GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
+        // The replay takes the process's one context on the GPU thread.
+        EGLContextStandin::ClearCurrentContext();
         MetalStandin::WaitUntilIdle();
         MetalStandin::ResetViolationCount();
         MetalStandin::SetFunctionSource(kVertexFunction, "attribute vec3 Position;\n"
