@@ -4,6 +4,7 @@
 
 #include "Core/RandomSeed.h"
 #include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Scene/ResourceTexture.h"
 
 namespace
 {
@@ -188,4 +189,18 @@ void SFXLightElementContext::Update(double timeStamp, const SFXElementDefinition
     BoundsMin = Vector(-OuterRadius, -OuterRadius, -OuterRadius, 1.0f);
     BoundsMax = Vector(OuterRadius, OuterRadius, OuterRadius, 1.0f);
     LightWorld.Mul(parent, LocalMatrix);
+    Light.SetTransform(LightWorld);
+    const auto& pointDefinition = static_cast<const SFXPointLightElementDefinition&>(definition);
+    const ResourceTexture* maskResource = pointDefinition.GetMaskTextureResource();
+    DeviceTexture* mask = maskResource ? maskResource->GetTexture() : nullptr;
+    const Vector noRotation(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector unitScale(1.0f, 1.0f, 1.0f, 1.0f);
+    if (Light.Kind == RENDERERLIGHT_SPOT)
+    {
+        const auto& spot = static_cast<const SFXSpotLightElementDefinition&>(definition);
+        Light.UpdateSpotLight(LightColor, mask, noRotation, unitScale, 1.0f, InnerRadius, OuterRadius, spot.SpotWidth,
+                              spot.SpotSoftness);
+    }
+    else
+        Light.UpdatePointLight(LightColor, mask, noRotation, unitScale, 1.0f, InnerRadius, OuterRadius);
 }

@@ -12,6 +12,7 @@
 #include "Core/Envelope.h"
 #include "Core/Matrix.h"
 #include "Core/Vector.h"
+#include "Engine/Renderer/RendererLight.h"
 
 class SFXElementDefinition;
 
@@ -104,11 +105,15 @@ public:
     float FrameTimer = 0.0f;
 };
 
+// A point or spot light: its radii and colour from the envelopes, and the
+// renderer's light it feeds (unlinked when the context is deleted).
 class SFXLightElementContext : public SFXElementContext
 {
 public:
+    explicit SFXLightElementContext(int32_t kind = RENDERERLIGHT_POINT) : Light(kind) {}
     void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
 
+    RendererLight Light;
     float InnerRadius = 0.0f;
     float OuterRadius = 0.0f;
     Vector LightColor = Vector(0.0f, 0.0f, 0.0f, 0.0f);

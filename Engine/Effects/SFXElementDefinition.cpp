@@ -139,7 +139,14 @@ SFXElementContext* SFXSoundElementDefinition::CreateContext() const { return new
 SFXElementContext* SFXPhysicalEffectElementDefinition::CreateContext() const { return new SFXElementContext(); }
 SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const { return new SFXElementContext(); }
 SFXElementContext* SFXQuadElementDefinition::CreateContext() const { return new SFXQuadElementContext(); }
-SFXElementContext* SFXPointLightElementDefinition::CreateContext() const { return new SFXLightElementContext(); }
+SFXElementContext* SFXPointLightElementDefinition::CreateContext() const
+{
+    return new SFXLightElementContext(RENDERERLIGHT_POINT);
+}
+SFXElementContext* SFXSpotLightElementDefinition::CreateContext() const
+{
+    return new SFXLightElementContext(RENDERERLIGHT_SPOT);
+}
 
 Envelope* SFXElementDefinition::GetEnvelope(const SFXEnvelopeSlot& slot) const
 {
