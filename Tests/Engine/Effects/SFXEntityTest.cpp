@@ -192,4 +192,61 @@ TEST(SFXSampleData, NoiseRingsGrowFadeAndEnd)
     }
     TestSupport::StopSampleManagers();
 }
+
+// The door's alarm: a camera-facing glow and a light flashing together in
+// the "Alarm" loop; the effect runs until the loop is broken.
+TEST(SFXSampleData, DoorAlarmFlashesUntilItsLoopIsBroken)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    auto* t = dynamic_cast<SFXTemplate*>(gTemplateManager.FindTemplateByName("Effects/DoorAlarm", true));
+    ASSERT_NE(t, nullptr);
+    const SFXDefinition& d = t->GetDefinition();
+    ASSERT_EQ(d.ElementDefinitions.Size(), 2);
+    const auto* glow = dynamic_cast<const SFXQuadElementDefinition*>(d.ElementDefinitions[0]);
+    const auto* light = dynamic_cast<const SFXPointLightElementDefinition*>(d.ElementDefinitions[1]);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(glow->FaceCameraMode, uint32_t(SFXFACECAMERA_SCREEN_FULL));
+    EXPECT_EQ(d.GetPassMask() & (SFXPASS_LIGHT | SFXPASS_TRANSPARENT), uint32_t(SFXPASS_LIGHT | SFXPASS_TRANSPARENT));
+    for (const SFXElementDefinition* element : {static_cast<const SFXElementDefinition*>(glow),
+                                                static_cast<const SFXElementDefinition*>(light)})
+    {
+        ASSERT_EQ(element->Color.Loops.Size(), 1);
+        EXPECT_STREQ(element->Color.Loops[0].Name.GetText(), "Alarm");
+    }
+
+    testing::internal::CaptureStderr();
+    Entity* entity = gEntityManager.CreateEntity(t, nullptr, Matrix::ONE, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(entity, nullptr);
+    auto* sfx = static_cast<SFXEntity*>(entity);
+    testing::internal::CaptureStderr();
+    sfx->Restart();
+    testing::internal::GetCapturedStderr();
+    SFXContext* context = sfx->GetEffectContext();
+    ASSERT_NE(context, nullptr);
+    // Quarter seconds: bright, half, dark, half, bright, ... for ten seconds.
+    const uint8_t expected[4] = {128, 0, 128, 255};
+    for (int step = 0; step < 40; ++step)
+    {
+        context->UpdateOnRenderThread(0, 0, 0, 0.25f, 0.25f, 0.25f);
+        const uint8_t alpha = context->GetElementContext(0)->EvaluateColor(*glow).a;
+        EXPECT_NEAR(alpha, expected[step % 4], 2) << "step " << step;
+        EXPECT_EQ(context->GetElementContext(1)->EvaluateColor(*light).a, alpha) << "the light flashes with the glow";
+    }
+    auto* lightContext = static_cast<SFXLightElementContext*>(context->GetElementContext(1));
+    EXPECT_FLOAT_EQ(lightContext->InnerRadius, 1.5f);
+    EXPECT_FLOAT_EQ(lightContext->OuterRadius, 4.0f);
+    EXPECT_FALSE(context->IsFinished());
+    sfx->BreakLoop("Alarm");
+    context->UpdateOnRenderThread(0, 0, 0, 0.6f, 0.6f, 0.6f);
+    context->UpdateOnRenderThread(0, 0, 0, 0.6f, 0.6f, 0.6f);
+    EXPECT_TRUE(context->IsFinished());
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(entity);
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+}
 #endif
