@@ -115,6 +115,8 @@ public:
     // Draws every element that takes part in `pass` (SFXPASS_*) and is seen
     // in the view the flags name, at `world` with `color`.
     void DrawElements(const Matrix& world, const Vector& color, uint32_t pass, uint32_t flags);
+    // A nested effect's gathering, through its embedded element, in one pass.
+    void DrawNested(const Vector& color, uint32_t pass, uint32_t flags);
     bool GetBounds(BoundingBox4& out) const override;
 
     Entity* GetOwner() const { return Owner; }

@@ -68,6 +68,13 @@ void SFXContext::GatherRenderTasks(const Matrix& world, const Vector& tint, uint
         DrawElements(world, color, SFXPASS_TRANSPARENT, flags);
 }
 
+void SFXContext::DrawNested(const Vector& color, uint32_t pass, uint32_t flags)
+{
+    if (!Active)
+        return;
+    DrawElements(World, Times(Color, color), pass, (flags & FlagAndMask) | FlagOrMask);
+}
+
 void SFXContext::DrawElements(const Matrix& world, const Vector& color, uint32_t pass, uint32_t flags)
 {
     if ((flags & SFXGATHER_SKIP) || !_ElementContexts || !Definition)

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "Core/RandomSeed.h"
+#include "Engine/Effects/ParticleEntity.h"
+#include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXEntity.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Scene/ResourceTexture.h"
 
@@ -203,4 +207,167 @@ void SFXLightElementContext::Update(double timeStamp, const SFXElementDefinition
     }
     else
         Light.UpdatePointLight(LightColor, mask, noRotation, unitScale, 1.0f, InnerRadius, OuterRadius);
+}
+
+// ---------------------------------------------------------------------------
+// Particles
+
+SFXParticleElementContext::~SFXParticleElementContext()
+{
+    if (Particles)
+        Particles->Destroy();
+}
+
+void SFXParticleElementContext::Init(const SFXElementDefinition& definition, const Matrix& parent,
+                                     uint32_t renderFlags, uint32_t minimumQuality, uint32_t startFlags)
+{
+    SFXElementContext::Init(definition, parent, renderFlags, minimumQuality, startFlags);
+    if (Particles)
+        Particles->Release();
+    Particles = nullptr;
+    Emitting = false;
+    const EntityTemplate* held = static_cast<const SFXParticleElementDefinition&>(definition).GetParticleTemplate();
+    if (!held)
+        return;
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    // The context keeps the effect's clock and its stop-when-not-drawn rule.
+    Particles = ParticleSystemContext::Construct(static_cast<const ParticleTemplate*>(held)->ParticleSystemDefinition,
+                                                 world, renderFlags & 0x1Cu, uint8_t(minimumQuality));
+}
+
+void SFXParticleElementContext::SetSpeedMultiplier(float factor)
+{
+    if (Particles)
+        Particles->SpeedMultiplier = factor;
+}
+
+void SFXParticleElementContext::SetLifeMultiplier(float factor)
+{
+    if (Particles)
+        Particles->LifeMultiplier = factor;
+}
+
+void SFXParticleElementContext::SetSpawnRateMultiplier(float factor) { Multiplier = factor > 0.0f ? factor : 0.0f; }
+
+void SFXParticleElementContext::SetUserData(void* object)
+{
+    if (Particles)
+        Particles->CustomEmitter = static_cast<ParticleEmitter*>(object);
+}
+
+void SFXParticleElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                       float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    if (!Particles)
+        return;
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    Particles->ApplyTransform(world);
+    BoundsMin = Particles->GetBounds().Min;
+    BoundsMax = Particles->GetBounds().Max;
+    const auto& particles = static_cast<const SFXParticleElementDefinition&>(definition);
+    const float s = EvaluateVector(definition, particles.SpawnRateMultiplier).x;
+    Particles->SpawnRateMultiplier = Multiplier * std::max(s, 0.0f);
+    if ((s > 0.0f) != Emitting)
+    {
+        Emitting = s > 0.0f;
+        if (Emitting)
+            Particles->ResetEmission();
+        else
+            Particles->StopSpawning();
+        EmissionStamp = timeStamp;
+    }
+    // The last particles emitted may live this long after emission stopped.
+    if (!Alive && !Emitting &&
+        double((Particles->MinimumLife + Particles->LifeRange) * Particles->LifeMultiplier) > timeStamp - EmissionStamp)
+        Alive = true;
+}
+
+void SFXParticleElementContext::AdvanceTime(const SFXElementDefinition& definition, float seconds)
+{
+    SFXElementContext::AdvanceTime(definition, seconds);
+    if (Particles)
+        Particles->ExtraTime += seconds;
+}
+
+void SFXParticleElementContext::Reset(const SFXElementDefinition& definition)
+{
+    SFXElementContext::Reset(definition);
+    Emitting = false;
+    Multiplier = 1.0f;
+    EmissionStamp = 0.0;
+    if (Particles)
+    {
+        Particles->SpawnRateMultiplier = 1.0f;
+        Particles->StopSpawning();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Nested effects
+
+SFXEmbeddedSfxElementContext::~SFXEmbeddedSfxElementContext()
+{
+    // Render thread: the parent unlinked it from its definition's list at
+    // its own release or re-initialisation.
+    delete Nested;
+}
+
+void SFXEmbeddedSfxElementContext::Init(const SFXElementDefinition& definition, const Matrix& parent,
+                                        uint32_t renderFlags, uint32_t minimumQuality, uint32_t startFlags)
+{
+    SFXElementContext::Init(definition, parent, renderFlags, minimumQuality, startFlags);
+    if (Nested)
+        Nested->Release();
+    Nested = nullptr;
+    Elapsed = 0.0f;
+    const auto& embedded = static_cast<const SFXEmbeddedSfxElementDefinition&>(definition);
+    EntityTemplate* held = embedded.GetSFXTemplate();
+    if (!held)
+        return;
+    auto* effect = static_cast<SFXTemplate*>(held);
+    Nested = new SFXContext(nullptr, held, 1, true);
+    HasStartDelay = embedded.StartDelay > 0.0f;
+    Restarts = embedded.RestartAfter > 0.0f;
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    Nested->Init(&effect->GetDefinition(), world, false, startFlags);
+}
+
+void SFXEmbeddedSfxElementContext::Start(uint32_t)
+{
+    if (!HasStartDelay && Nested)
+        SFXContext::StartOnRenderThread(Nested, 0);
+}
+
+void SFXEmbeddedSfxElementContext::Stop()
+{
+    if (Nested)
+        Nested->StopOnRenderThread();
+}
+
+void SFXEmbeddedSfxElementContext::Update(double timeStamp, const SFXElementDefinition& definition,
+                                          const Matrix& parent, float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    if (!Nested)
+        return;
+    const auto& embedded = static_cast<const SFXEmbeddedSfxElementDefinition&>(definition);
+    const float delay = embedded.StartDelay;
+    const float restart = embedded.RestartAfter;
+    Elapsed += dt;
+    if (restart > 0.0f && Elapsed > delay + restart)
+    {
+        Nested->ResetOnRenderThread();
+        Elapsed = delay;
+        return;
+    }
+    if (Elapsed <= delay)
+        return;
+    if (!Nested->IsActive())
+        SFXContext::StartOnRenderThread(Nested, 0);
+    Nested->World.Mul(parent, LocalMatrix);
+    Nested->UpdateOnRenderThread(timeStamp, timeStamp, timeStamp, dt, dt, dt);
 }

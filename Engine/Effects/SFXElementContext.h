@@ -14,6 +14,8 @@
 #include "Core/Vector.h"
 #include "Engine/Renderer/RendererLight.h"
 
+class ParticleSystemContext;
+class SFXContext;
 class SFXElementDefinition;
 
 // Marsaglia's multiply-with-carry generator over two words. Quad frames are
@@ -118,4 +120,52 @@ public:
     float OuterRadius = 0.0f;
     Vector LightColor = Vector(0.0f, 0.0f, 0.0f, 0.0f);
     Matrix LightWorld = Matrix::ONE;
+};
+
+// A particle system run by the element: its spawn rate follows the
+// element's "Spawn rate multiplier"; the element lives on after emission
+// stopped while the last particles can still live.
+class SFXParticleElementContext : public SFXElementContext
+{
+public:
+    ~SFXParticleElementContext() override;
+    void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+              uint32_t minimumQuality, uint32_t startFlags) override;
+    void SetSpeedMultiplier(float factor) override;
+    void SetLifeMultiplier(float factor) override;
+    void SetSpawnRateMultiplier(float factor) override;
+    void SetUserData(void* object) override;
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    void AdvanceTime(const SFXElementDefinition& definition, float seconds) override;
+    void Reset(const SFXElementDefinition& definition) override;
+
+    ParticleSystemContext* Particles = nullptr;
+    double EmissionStamp = 0.0;
+    float Multiplier = 1.0f;
+    bool Emitting = false;
+};
+
+// A whole effect nested in the element: started after its delay, restarted
+// from its beginning every "Restart after" seconds (which keeps the element
+// alive for ever), updated and drawn only through the element.
+class SFXEmbeddedSfxElementContext : public SFXElementContext
+{
+public:
+    ~SFXEmbeddedSfxElementContext() override;
+    void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+              uint32_t minimumQuality, uint32_t startFlags) override;
+    void Start(uint32_t flags) override;
+    void Stop() override;
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    bool IsKeptAlive(double timeStamp, const SFXElementDefinition& definition, float dt) const override
+    {
+        (void)timeStamp, (void)definition, (void)dt;
+        return Restarts;
+    }
+    SFXContext* GetNestedContext() const override { return Nested; }
+
+    SFXContext* Nested = nullptr;
+    float Elapsed = 0.0f;
+    bool HasStartDelay = false;
+    bool Restarts = false;
 };

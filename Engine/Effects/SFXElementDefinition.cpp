@@ -132,12 +132,17 @@ SFXElementContext* SFXElementDefinition::CreateContext() const
 }
 
 // Kinds whose own playing state is not built yet run their envelopes only,
-// so that the effect's length and loops still hold.
-SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXElementContext(); }
+// so that the effect's length and loops still hold. Physical debris is
+// simulated only by an initialised physics, which this system never has:
+// its elements run their envelopes and draw nothing.
+SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXParticleElementContext(); }
 SFXElementContext* SFXMeshElementDefinition::CreateContext() const { return new SFXElementContext(); }
 SFXElementContext* SFXSoundElementDefinition::CreateContext() const { return new SFXElementContext(); }
 SFXElementContext* SFXPhysicalEffectElementDefinition::CreateContext() const { return new SFXElementContext(); }
-SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const
+{
+    return new SFXEmbeddedSfxElementContext();
+}
 SFXElementContext* SFXQuadElementDefinition::CreateContext() const { return new SFXQuadElementContext(); }
 SFXElementContext* SFXPointLightElementDefinition::CreateContext() const
 {

@@ -248,6 +248,9 @@ public:
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void AddResourceFlags(uint32_t flags) override;
+    // The element's particle system, at the drawing matrix.
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
     EntityTemplate* GetParticleTemplate() const { return HeldTemplate; }
 
     SimpleGUID ParticleTemplate;
@@ -391,6 +394,9 @@ public:
     void PreloadContent() override;
     void AddResourceFlags(uint32_t flags) override;
     bool IsEmbeddedSfx() const override { return true; }
+    // The nested effect, at the world matrix its element's update gave it.
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
     EntityTemplate* GetSFXTemplate() const { return HeldTemplate; }
 
     SimpleGUID SFXTemplate;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Core/GameConsole.h"
+#include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -170,4 +172,19 @@ void SFXPointLightElementDefinition::Draw(const Matrix&, const Vector& color, SF
         GameConsole::PrintWarning(2, "The frame's light list is full (%u lights): effect lights are dropped",
                            BrenilRenderer::MAX_VISIBLE_LIGHTS);
     }
+}
+
+void SFXParticleElementDefinition::Draw(const Matrix& matrix, const Vector&, SFXElementContext& context, uint32_t,
+                                        uint32_t) const
+{
+    if (ParticleSystemContext* particles = static_cast<SFXParticleElementContext&>(context).Particles)
+        ParticleSystemContext::Draw(particles, matrix);
+}
+
+void SFXEmbeddedSfxElementDefinition::Draw(const Matrix&, const Vector& color, SFXElementContext& context,
+                                           uint32_t pass, uint32_t flags) const
+{
+    SFXContext* nested = static_cast<SFXEmbeddedSfxElementContext&>(context).Nested;
+    if (nested && nested->IsActive())
+        nested->DrawNested(color, pass, flags);
 }

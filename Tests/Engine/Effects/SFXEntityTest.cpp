@@ -3,6 +3,9 @@
 // (its numbered callbacks called as the scheduler would).
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Effects/SFXElementContext.h"
@@ -247,6 +250,101 @@ TEST(SFXSampleData, DoorAlarmFlashesUntilItsLoopIsBroken)
     testing::internal::CaptureStderr();
     gEntityManager.DestroyEntity(entity);
     testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+}
+
+// A nested effect (the sample's noise ring) with start delay 1 and restart
+// after 2, stepped by 1/32 s: it starts just past 1 s, starts again from its
+// beginning just past 3 s and 5 s (the restart's own step is added to each
+// period), and its parent never finishes.
+TEST(SFXSampleData, NestedEffectStartsAfterItsDelayAndRestarts)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    {
+        SFXDefinition parent;
+        auto* embedded = new SFXEmbeddedSfxElementDefinition();
+        embedded->SetPropertyFromString("SFX template", "5A3E0100-0000-4000-8000-0000000079A0");
+        embedded->StartDelay = 1.0f;
+        embedded->RestartAfter = 2.0f;
+        parent.ElementDefinitions.Add(embedded);
+        parent.OnAfterDeserialize(0);
+        ASSERT_NE(embedded->GetSFXTemplate(), nullptr);
+        auto* context = new SFXContext(nullptr, nullptr, 0);
+        context->Init(&parent, Matrix::ONE, false, 0);
+        context->Start();
+        auto* element = static_cast<SFXEmbeddedSfxElementContext*>(context->GetElementContext(0));
+        ASSERT_NE(element, nullptr);
+        SFXContext* nested = element->GetNestedContext();
+        ASSERT_NE(nested, nullptr);
+        EXPECT_FALSE(nested->IsActive()) << "the start waits for the delay";
+        std::vector<float> starts;
+        float previous = -1.0f;
+        const float dt = 1.0f / 32.0f;
+        for (int step = 1; step <= 6 * 32; ++step)
+        {
+            const float t = dt * float(step);
+            context->UpdateOnRenderThread(t, t, t, dt, dt, dt);
+            const SFXElementContext* ring = nested->GetElementContext(0);
+            const float played = nested->IsActive() && ring ? ring->GetState(0).PlayTime : -1.0f;
+            if (played >= 0.0f && (previous < 0.0f || played < previous))
+                starts.push_back(t);
+            previous = played;
+        }
+        ASSERT_EQ(starts.size(), 3u);
+        EXPECT_NEAR(starts[0], 1.0f, 2.5f * dt);
+        EXPECT_NEAR(starts[1], 3.0f, 2.5f * dt);
+        EXPECT_NEAR(starts[2], 5.0f, 3.5f * dt);
+        EXPECT_FALSE(context->IsFinished()) << "a restarting element keeps its effect alive";
+        context->Release();
+    }
+    TestSupport::StopSampleManagers();
+}
+
+// A particle element over the sample's heater smoke whose spawn rate drops
+// to 0 at 2 s: emission stops then, and the element stays alive while the
+// last particles can live (the system's longest life after the stop).
+TEST(SFXSampleData, ParticleElementLivesUntilItsLastParticlesDie)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    {
+        SFXDefinition definition;
+        auto* particles = new SFXParticleElementDefinition();
+        particles->SetPropertyFromString("Particle template", "5A3E0100-0000-4000-8000-0000000078B0");
+        particles->SpawnRateMultiplier.InterpolationType = ENVELOPE_INTERPOLATION_NONE;
+        particles->SpawnRateMultiplier.AddKey(Vector(1, 0, 0, 0), -1, 0.0f);
+        particles->SpawnRateMultiplier.AddKey(Vector(0, 0, 0, 0), -1, 2.0f);
+        definition.ElementDefinitions.Add(particles);
+        definition.OnAfterDeserialize(0);
+        ASSERT_NE(particles->GetParticleTemplate(), nullptr);
+        auto* context = new SFXContext(nullptr, nullptr, 0);
+        context->Init(&definition, Matrix::ONE, false, 0);
+        context->Start();
+        auto* element = static_cast<SFXParticleElementContext*>(context->GetElementContext(0));
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->Particles, nullptr);
+        const float life = element->Particles->MinimumLife + element->Particles->LifeRange;
+        float stoppedAt = -1.0f, lastAlive = 0.0f;
+        for (int step = 1; step <= 80; ++step)
+        {
+            const float t = 0.1f * float(step);
+            context->UpdateOnRenderThread(t, t, t, 0.1f, 0.1f, 0.1f);
+            if (stoppedAt < 0.0f && !element->Emitting)
+                stoppedAt = t;
+            if (element->Alive)
+                lastAlive = t;
+            if (t < 1.9f)
+                EXPECT_TRUE(element->Particles->IsSpawning()) << t;
+        }
+        EXPECT_NEAR(stoppedAt, 2.0f, 0.11f);
+        EXPECT_FALSE(element->Particles->IsSpawning());
+        EXPECT_NEAR(lastAlive, stoppedAt + life, 0.11f) << "life " << life;
+        EXPECT_TRUE(context->IsFinished());
+        context->Release();
+    }
     TestSupport::StopSampleManagers();
 }
 #endif
