@@ -142,6 +142,40 @@ TEST_F(SFXEntityTest, BeamSpansFromItsPositionToTheTarget)
     testing::internal::GetCapturedStderr();
 }
 
+// A beam aimed at an entity is marked for the render-update pass and, in
+// each rendered frame's update, reaches wherever its target has moved.
+TEST_F(SFXEntityTest, BeamFollowsItsTargetEveryRenderedFrame)
+{
+    SFXBeamTemplate beamTemplate;
+    EntityTemplate plain;
+    testing::internal::CaptureStderr();
+    Entity* e = gEntityManager.CreateEntity(&beamTemplate, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    Entity* target = gEntityManager.CreateEntity(&plain, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto* beam = static_cast<SFXBeamEntity*>(e);
+    EXPECT_NE(beam->GetFlags() & ENTITYFLAG_ANIMATED, 0u);
+    beam->SetTarget(target, -1);
+    for (const Vector& place : {Vector(4, 0, 0, 1), Vector(4, 3, -2, 1), Vector(-1, 1, 5, 1)})
+    {
+        Matrix at;
+        at.LoadTranslation(place);
+        target->SetGlobalLocationMatrix(at);
+        beam->Animate(0);
+        const Vector end = beam->GetGlobalLocationMatrix().RowTimes(Vector(1, 0, 0, 1));
+        EXPECT_NEAR(end.x, place.x, 1e-4f);
+        EXPECT_NEAR(end.y, place.y, 1e-4f);
+        EXPECT_NEAR(end.z, place.z, 1e-4f);
+        EXPECT_EQ(beam->GetTargetPoint().x, place.x) << "the target point follows the entity";
+    }
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(target);
+    beam->Animate(0);
+    gEntityManager.DestroyEntity(e);
+    testing::internal::GetCapturedStderr();
+}
+
 #ifdef BRENIL_SAMPLE_DATA_DIR
 #include "Support/SampleDataTestSupport.h"
 
