@@ -9,6 +9,9 @@
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Scene/ResourceTexture.h"
+#include "Engine/Sound/EntityAudioStub.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 
 namespace
 {
@@ -370,4 +373,87 @@ void SFXEmbeddedSfxElementContext::Update(double timeStamp, const SFXElementDefi
         SFXContext::StartOnRenderThread(Nested, 0);
     Nested->World.Mul(parent, LocalMatrix);
     Nested->UpdateOnRenderThread(timeStamp, timeStamp, timeStamp, dt, dt, dt);
+}
+
+// ---------------------------------------------------------------------------
+// Sounds
+
+SFXSoundElementContext::SFXSoundElementContext(bool withProxy)
+    : Proxy(withProxy ? new EntityAudioStub(Matrix::ONE, &gSoundEntriesContainer.GetSoundEngine()) : nullptr)
+{
+}
+
+SFXSoundElementContext::~SFXSoundElementContext()
+{
+    SoundEngine& engine = gSoundEntriesContainer.GetSoundEngine();
+    if (SoundId)
+    {
+        engine.SetVolume(SoundId, 0.0f, 0.0f, 0, 0);
+        engine.ExitLoop(SoundId, 0);
+    }
+    // The sound thread frees the proxy after its last message.
+    if (Proxy)
+        Proxy->Release();
+}
+
+void SFXSoundElementContext::FadeOutSound(float seconds)
+{
+    if (!SoundId)
+        return;
+    SoundEngine& engine = gSoundEntriesContainer.GetSoundEngine();
+    engine.SetVolume(SoundId, 0.0f, seconds, 0, 0);
+    engine.ExitLoop(SoundId, 0);
+    SoundId = 0;
+}
+
+void SFXSoundElementContext::MoveProxy(const Matrix& parent)
+{
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    if (world == ProxyMatrix)
+        return;
+    ProxyMatrix = world;
+    if (Proxy)
+        Proxy->SetTransform(world);
+}
+
+void SFXSoundElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                    float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    const auto& sound = static_cast<const SFXSoundElementDefinition&>(definition);
+    const float start = EvaluateVector(definition, sound.SoundStartEnvelope).x;
+    if (start > 0.0f && !Muted)
+    {
+        if (Proxy && !sound.SoundEntryName.IsEmpty() && !SoundId)
+        {
+            CurrentVolume = EvaluateVector(definition, sound.Volume).x;
+            MoveProxy(parent);
+            // A missing entry reports itself; the next update tries again.
+            SoundId = gSoundEntriesContainer.PlayEntry(sound.SoundEntryName.GetText(), Proxy, sound.SoundChannel,
+                                                       nullptr, 0, &EntryVolume, 0.0f, CurrentVolume);
+            return;
+        }
+    }
+    else if (SoundId)
+        FadeOutSound(0.3f);
+    if (!SoundId)
+        return;
+    const float volume = EvaluateVector(definition, sound.Volume).x;
+    if (volume != CurrentVolume)
+    {
+        CurrentVolume = volume;
+        gSoundEntriesContainer.GetSoundEngine().SetVolume(SoundId, volume * EntryVolume, 0.0f, 0, 0);
+    }
+    MoveProxy(parent);
+}
+
+void SFXSoundElementContext::CopyStateFrom(const SFXElementContext& old)
+{
+    FadeOutSound(0.0f);
+    auto& previous = const_cast<SFXSoundElementContext&>(static_cast<const SFXSoundElementContext&>(old));
+    SoundId = previous.SoundId;
+    previous.SoundId = 0;
+    CurrentVolume = previous.CurrentVolume;
+    EntryVolume = previous.EntryVolume;
 }

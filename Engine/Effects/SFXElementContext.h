@@ -14,6 +14,7 @@
 #include "Core/Vector.h"
 #include "Engine/Renderer/RendererLight.h"
 
+class EntityAudioStub;
 class ParticleSystemContext;
 class SFXContext;
 class SFXElementDefinition;
@@ -168,4 +169,31 @@ public:
     float Elapsed = 0.0f;
     bool HasStartDelay = false;
     bool Restarts = false;
+};
+
+// A sound entry played while the element's "Sound start envelope" is above
+// 0, at its "Volume", from an audio proxy that follows the element; a
+// re-initialisation that keeps state hands the playing sound over.
+class SFXSoundElementContext : public SFXElementContext
+{
+public:
+    // Game thread: the proxy is made with the context, for an element that
+    // names a sound entry (one without plays nothing).
+    explicit SFXSoundElementContext(bool withProxy);
+    ~SFXSoundElementContext() override;
+    void FadeOutSound(float seconds) override;
+    void SetSoundMuted(bool muted) override { Muted = muted; }
+    void Stop() override { FadeOutSound(0.0f); }
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    void CopyStateFrom(const SFXElementContext& old) override;
+
+    EntityAudioStub* Proxy = nullptr;
+    Matrix ProxyMatrix = Matrix::ONE;
+    uint32_t SoundId = 0;  // 0: none playing
+    float CurrentVolume = 1.0f;
+    float EntryVolume = 1.0f;
+    bool Muted = false;
+
+private:
+    void MoveProxy(const Matrix& parent);
 };

@@ -137,7 +137,10 @@ SFXElementContext* SFXElementDefinition::CreateContext() const
 // its elements run their envelopes and draw nothing.
 SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXParticleElementContext(); }
 SFXElementContext* SFXMeshElementDefinition::CreateContext() const { return new SFXElementContext(); }
-SFXElementContext* SFXSoundElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXSoundElementDefinition::CreateContext() const
+{
+    return new SFXSoundElementContext(!SoundEntryName.IsEmpty());
+}
 SFXElementContext* SFXPhysicalEffectElementDefinition::CreateContext() const { return new SFXElementContext(); }
 SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const
 {
