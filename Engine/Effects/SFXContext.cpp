@@ -690,14 +690,3 @@ bool SFXContext::GetBounds(BoundingBox4& out) const
     out = WorkingBounds;
     return true;
 }
-
-void SFXContext::GatherRenderTasks(const Vector& color) { GatherRenderTasks(World, color, 0, 0); }
-
-void SFXContext::GatherRenderTasks(const Matrix&, const Vector&, uint32_t, uint32_t)
-{
-    if (!Active)
-        return;
-    LastGatheredFrame = gBrenilRenderer.GetExecutedFrameCounter();
-    if (!Registered && !Nested)
-        Register();
-}

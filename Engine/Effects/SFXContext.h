@@ -108,7 +108,15 @@ public:
     // The UI's draw: the world matrix to draw at, then the elements with the colour.
     void SetRenderWorldMatrix(const Matrix& world) { World = world; }
     void GatherRenderTasks(const Vector& color);
+    // The scene's gathering: the lights pass once a frame (lights join the
+    // frame's list), then the transparent pass for forward and immediate
+    // techniques; the solid techniques draw no quads.
     void GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags, uint32_t technique) override;
+    // Draws every element that takes part in `pass` (SFXPASS_*) and is seen
+    // in the view the flags name, at `world` with `color`.
+    void DrawElements(const Matrix& world, const Vector& color, uint32_t pass, uint32_t flags);
+    // A nested effect's gathering, through its embedded element, in one pass.
+    void DrawNested(const Vector& color, uint32_t pass, uint32_t flags);
     bool GetBounds(BoundingBox4& out) const override;
 
     Entity* GetOwner() const { return Owner; }
@@ -169,6 +177,8 @@ private:
     float SpawnRateMultiplier = 1.0f;
     std::atomic<bool> Finished{false};
     bool UseSceneColorMultiplier = true;
+    // The executed frame whose lights pass ran (lights join a frame's list once).
+    uint32_t LightPassFrame = 0xFFFFFFFFu;
     BoundingBox4 WorkingBounds;
     Vector PublishedMin = Vector(-1.0f, -1.0f, -1.0f, 1.0f);
     Vector PublishedMax = Vector(1.0f, 1.0f, 1.0f, 1.0f);

@@ -3,7 +3,15 @@
 #include <algorithm>
 
 #include "Core/RandomSeed.h"
+#include "Engine/Effects/ParticleEntity.h"
+#include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXEntity.h"
 #include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Scene/ResourceTexture.h"
+#include "Engine/Sound/EntityAudioStub.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 
 namespace
 {
@@ -188,4 +196,264 @@ void SFXLightElementContext::Update(double timeStamp, const SFXElementDefinition
     BoundsMin = Vector(-OuterRadius, -OuterRadius, -OuterRadius, 1.0f);
     BoundsMax = Vector(OuterRadius, OuterRadius, OuterRadius, 1.0f);
     LightWorld.Mul(parent, LocalMatrix);
+    Light.SetTransform(LightWorld);
+    const auto& pointDefinition = static_cast<const SFXPointLightElementDefinition&>(definition);
+    const ResourceTexture* maskResource = pointDefinition.GetMaskTextureResource();
+    DeviceTexture* mask = maskResource ? maskResource->GetTexture() : nullptr;
+    const Vector noRotation(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector unitScale(1.0f, 1.0f, 1.0f, 1.0f);
+    if (Light.Kind == RENDERERLIGHT_SPOT)
+    {
+        const auto& spot = static_cast<const SFXSpotLightElementDefinition&>(definition);
+        Light.UpdateSpotLight(LightColor, mask, noRotation, unitScale, 1.0f, InnerRadius, OuterRadius, spot.SpotWidth,
+                              spot.SpotSoftness);
+    }
+    else
+        Light.UpdatePointLight(LightColor, mask, noRotation, unitScale, 1.0f, InnerRadius, OuterRadius);
+}
+
+// ---------------------------------------------------------------------------
+// Particles
+
+SFXParticleElementContext::~SFXParticleElementContext()
+{
+    if (Particles)
+        Particles->Destroy();
+}
+
+void SFXParticleElementContext::Init(const SFXElementDefinition& definition, const Matrix& parent,
+                                     uint32_t renderFlags, uint32_t minimumQuality, uint32_t startFlags)
+{
+    SFXElementContext::Init(definition, parent, renderFlags, minimumQuality, startFlags);
+    if (Particles)
+        Particles->Release();
+    Particles = nullptr;
+    Emitting = false;
+    const EntityTemplate* held = static_cast<const SFXParticleElementDefinition&>(definition).GetParticleTemplate();
+    if (!held)
+        return;
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    // The context keeps the effect's clock and its stop-when-not-drawn rule.
+    Particles = ParticleSystemContext::Construct(static_cast<const ParticleTemplate*>(held)->ParticleSystemDefinition,
+                                                 world, renderFlags & 0x1Cu, uint8_t(minimumQuality));
+}
+
+void SFXParticleElementContext::SetSpeedMultiplier(float factor)
+{
+    if (Particles)
+        Particles->SpeedMultiplier = factor;
+}
+
+void SFXParticleElementContext::SetLifeMultiplier(float factor)
+{
+    if (Particles)
+        Particles->LifeMultiplier = factor;
+}
+
+void SFXParticleElementContext::SetSpawnRateMultiplier(float factor) { Multiplier = factor > 0.0f ? factor : 0.0f; }
+
+void SFXParticleElementContext::SetUserData(void* object)
+{
+    if (Particles)
+        Particles->CustomEmitter = static_cast<ParticleEmitter*>(object);
+}
+
+void SFXParticleElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                       float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    if (!Particles)
+        return;
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    Particles->ApplyTransform(world);
+    BoundsMin = Particles->GetBounds().Min;
+    BoundsMax = Particles->GetBounds().Max;
+    const auto& particles = static_cast<const SFXParticleElementDefinition&>(definition);
+    const float s = EvaluateVector(definition, particles.SpawnRateMultiplier).x;
+    Particles->SpawnRateMultiplier = Multiplier * std::max(s, 0.0f);
+    if ((s > 0.0f) != Emitting)
+    {
+        Emitting = s > 0.0f;
+        if (Emitting)
+            Particles->ResetEmission();
+        else
+            Particles->StopSpawning();
+        EmissionStamp = timeStamp;
+    }
+    // The last particles emitted may live this long after emission stopped.
+    if (!Alive && !Emitting &&
+        double((Particles->MinimumLife + Particles->LifeRange) * Particles->LifeMultiplier) > timeStamp - EmissionStamp)
+        Alive = true;
+}
+
+void SFXParticleElementContext::AdvanceTime(const SFXElementDefinition& definition, float seconds)
+{
+    SFXElementContext::AdvanceTime(definition, seconds);
+    if (Particles)
+        Particles->ExtraTime += seconds;
+}
+
+void SFXParticleElementContext::Reset(const SFXElementDefinition& definition)
+{
+    SFXElementContext::Reset(definition);
+    Emitting = false;
+    Multiplier = 1.0f;
+    EmissionStamp = 0.0;
+    if (Particles)
+    {
+        Particles->SpawnRateMultiplier = 1.0f;
+        Particles->StopSpawning();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Nested effects
+
+SFXEmbeddedSfxElementContext::~SFXEmbeddedSfxElementContext()
+{
+    // Render thread: the parent unlinked it from its definition's list at
+    // its own release or re-initialisation.
+    delete Nested;
+}
+
+void SFXEmbeddedSfxElementContext::Init(const SFXElementDefinition& definition, const Matrix& parent,
+                                        uint32_t renderFlags, uint32_t minimumQuality, uint32_t startFlags)
+{
+    SFXElementContext::Init(definition, parent, renderFlags, minimumQuality, startFlags);
+    if (Nested)
+        Nested->Release();
+    Nested = nullptr;
+    Elapsed = 0.0f;
+    const auto& embedded = static_cast<const SFXEmbeddedSfxElementDefinition&>(definition);
+    EntityTemplate* held = embedded.GetSFXTemplate();
+    if (!held)
+        return;
+    auto* effect = static_cast<SFXTemplate*>(held);
+    Nested = new SFXContext(nullptr, held, 1, true);
+    HasStartDelay = embedded.StartDelay > 0.0f;
+    Restarts = embedded.RestartAfter > 0.0f;
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    Nested->Init(&effect->GetDefinition(), world, false, startFlags);
+}
+
+void SFXEmbeddedSfxElementContext::Start(uint32_t)
+{
+    if (!HasStartDelay && Nested)
+        SFXContext::StartOnRenderThread(Nested, 0);
+}
+
+void SFXEmbeddedSfxElementContext::Stop()
+{
+    if (Nested)
+        Nested->StopOnRenderThread();
+}
+
+void SFXEmbeddedSfxElementContext::Update(double timeStamp, const SFXElementDefinition& definition,
+                                          const Matrix& parent, float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    if (!Nested)
+        return;
+    const auto& embedded = static_cast<const SFXEmbeddedSfxElementDefinition&>(definition);
+    const float delay = embedded.StartDelay;
+    const float restart = embedded.RestartAfter;
+    Elapsed += dt;
+    if (restart > 0.0f && Elapsed > delay + restart)
+    {
+        Nested->ResetOnRenderThread();
+        Elapsed = delay;
+        return;
+    }
+    if (Elapsed <= delay)
+        return;
+    if (!Nested->IsActive())
+        SFXContext::StartOnRenderThread(Nested, 0);
+    Nested->World.Mul(parent, LocalMatrix);
+    Nested->UpdateOnRenderThread(timeStamp, timeStamp, timeStamp, dt, dt, dt);
+}
+
+// ---------------------------------------------------------------------------
+// Sounds
+
+SFXSoundElementContext::SFXSoundElementContext(bool withProxy)
+    : Proxy(withProxy ? new EntityAudioStub(Matrix::ONE, &gSoundEntriesContainer.GetSoundEngine()) : nullptr)
+{
+}
+
+SFXSoundElementContext::~SFXSoundElementContext()
+{
+    SoundEngine& engine = gSoundEntriesContainer.GetSoundEngine();
+    if (SoundId)
+    {
+        engine.SetVolume(SoundId, 0.0f, 0.0f, 0, 0);
+        engine.ExitLoop(SoundId, 0);
+    }
+    // The sound thread frees the proxy after its last message.
+    if (Proxy)
+        Proxy->Release();
+}
+
+void SFXSoundElementContext::FadeOutSound(float seconds)
+{
+    if (!SoundId)
+        return;
+    SoundEngine& engine = gSoundEntriesContainer.GetSoundEngine();
+    engine.SetVolume(SoundId, 0.0f, seconds, 0, 0);
+    engine.ExitLoop(SoundId, 0);
+    SoundId = 0;
+}
+
+void SFXSoundElementContext::MoveProxy(const Matrix& parent)
+{
+    Matrix world;
+    world.Mul(parent, LocalMatrix);
+    if (world == ProxyMatrix)
+        return;
+    ProxyMatrix = world;
+    if (Proxy)
+        Proxy->SetTransform(world);
+}
+
+void SFXSoundElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                    float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    const auto& sound = static_cast<const SFXSoundElementDefinition&>(definition);
+    const float start = EvaluateVector(definition, sound.SoundStartEnvelope).x;
+    if (start > 0.0f && !Muted)
+    {
+        if (Proxy && !sound.SoundEntryName.IsEmpty() && !SoundId)
+        {
+            CurrentVolume = EvaluateVector(definition, sound.Volume).x;
+            MoveProxy(parent);
+            // A missing entry reports itself; the next update tries again.
+            SoundId = gSoundEntriesContainer.PlayEntry(sound.SoundEntryName.GetText(), Proxy, sound.SoundChannel,
+                                                       nullptr, 0, &EntryVolume, 0.0f, CurrentVolume);
+            return;
+        }
+    }
+    else if (SoundId)
+        FadeOutSound(0.3f);
+    if (!SoundId)
+        return;
+    const float volume = EvaluateVector(definition, sound.Volume).x;
+    if (volume != CurrentVolume)
+    {
+        CurrentVolume = volume;
+        gSoundEntriesContainer.GetSoundEngine().SetVolume(SoundId, volume * EntryVolume, 0.0f, 0, 0);
+    }
+    MoveProxy(parent);
+}
+
+void SFXSoundElementContext::CopyStateFrom(const SFXElementContext& old)
+{
+    FadeOutSound(0.0f);
+    auto& previous = const_cast<SFXSoundElementContext&>(static_cast<const SFXSoundElementContext&>(old));
+    SoundId = previous.SoundId;
+    previous.SoundId = 0;
+    CurrentVolume = previous.CurrentVolume;
+    EntryVolume = previous.EntryVolume;
 }

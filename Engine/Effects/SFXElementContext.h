@@ -12,7 +12,11 @@
 #include "Core/Envelope.h"
 #include "Core/Matrix.h"
 #include "Core/Vector.h"
+#include "Engine/Renderer/RendererLight.h"
 
+class EntityAudioStub;
+class ParticleSystemContext;
+class SFXContext;
 class SFXElementDefinition;
 
 // Marsaglia's multiply-with-carry generator over two words. Quad frames are
@@ -104,13 +108,92 @@ public:
     float FrameTimer = 0.0f;
 };
 
+// A point or spot light: its radii and colour from the envelopes, and the
+// renderer's light it feeds (unlinked when the context is deleted).
 class SFXLightElementContext : public SFXElementContext
 {
 public:
+    explicit SFXLightElementContext(int32_t kind = RENDERERLIGHT_POINT) : Light(kind) {}
     void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
 
+    RendererLight Light;
     float InnerRadius = 0.0f;
     float OuterRadius = 0.0f;
     Vector LightColor = Vector(0.0f, 0.0f, 0.0f, 0.0f);
     Matrix LightWorld = Matrix::ONE;
+};
+
+// A particle system run by the element: its spawn rate follows the
+// element's "Spawn rate multiplier"; the element lives on after emission
+// stopped while the last particles can still live.
+class SFXParticleElementContext : public SFXElementContext
+{
+public:
+    ~SFXParticleElementContext() override;
+    void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+              uint32_t minimumQuality, uint32_t startFlags) override;
+    void SetSpeedMultiplier(float factor) override;
+    void SetLifeMultiplier(float factor) override;
+    void SetSpawnRateMultiplier(float factor) override;
+    void SetUserData(void* object) override;
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    void AdvanceTime(const SFXElementDefinition& definition, float seconds) override;
+    void Reset(const SFXElementDefinition& definition) override;
+
+    ParticleSystemContext* Particles = nullptr;
+    double EmissionStamp = 0.0;
+    float Multiplier = 1.0f;
+    bool Emitting = false;
+};
+
+// A whole effect nested in the element: started after its delay, restarted
+// from its beginning every "Restart after" seconds (which keeps the element
+// alive for ever), updated and drawn only through the element.
+class SFXEmbeddedSfxElementContext : public SFXElementContext
+{
+public:
+    ~SFXEmbeddedSfxElementContext() override;
+    void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+              uint32_t minimumQuality, uint32_t startFlags) override;
+    void Start(uint32_t flags) override;
+    void Stop() override;
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    bool IsKeptAlive(double timeStamp, const SFXElementDefinition& definition, float dt) const override
+    {
+        (void)timeStamp, (void)definition, (void)dt;
+        return Restarts;
+    }
+    SFXContext* GetNestedContext() const override { return Nested; }
+
+    SFXContext* Nested = nullptr;
+    float Elapsed = 0.0f;
+    bool HasStartDelay = false;
+    bool Restarts = false;
+};
+
+// A sound entry played while the element's "Sound start envelope" is above
+// 0, at its "Volume", from an audio proxy that follows the element; a
+// re-initialisation that keeps state hands the playing sound over.
+class SFXSoundElementContext : public SFXElementContext
+{
+public:
+    // Game thread: the proxy is made with the context, for an element that
+    // names a sound entry (one without plays nothing).
+    explicit SFXSoundElementContext(bool withProxy);
+    ~SFXSoundElementContext() override;
+    void FadeOutSound(float seconds) override;
+    void SetSoundMuted(bool muted) override { Muted = muted; }
+    void Stop() override { FadeOutSound(0.0f); }
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    void CopyStateFrom(const SFXElementContext& old) override;
+
+    EntityAudioStub* Proxy = nullptr;
+    Matrix ProxyMatrix = Matrix::ONE;
+    uint32_t SoundId = 0;  // 0: none playing
+    float CurrentVolume = 1.0f;
+    float EntryVolume = 1.0f;
+    bool Muted = false;
+
+private:
+    void MoveProxy(const Matrix& parent);
 };

@@ -132,14 +132,29 @@ SFXElementContext* SFXElementDefinition::CreateContext() const
 }
 
 // Kinds whose own playing state is not built yet run their envelopes only,
-// so that the effect's length and loops still hold.
-SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXElementContext(); }
+// so that the effect's length and loops still hold. Physical debris is
+// simulated only by an initialised physics, which this system never has:
+// its elements run their envelopes and draw nothing.
+SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXParticleElementContext(); }
 SFXElementContext* SFXMeshElementDefinition::CreateContext() const { return new SFXElementContext(); }
-SFXElementContext* SFXSoundElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXSoundElementDefinition::CreateContext() const
+{
+    return new SFXSoundElementContext(!SoundEntryName.IsEmpty());
+}
 SFXElementContext* SFXPhysicalEffectElementDefinition::CreateContext() const { return new SFXElementContext(); }
-SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXEmbeddedSfxElementDefinition::CreateContext() const
+{
+    return new SFXEmbeddedSfxElementContext();
+}
 SFXElementContext* SFXQuadElementDefinition::CreateContext() const { return new SFXQuadElementContext(); }
-SFXElementContext* SFXPointLightElementDefinition::CreateContext() const { return new SFXLightElementContext(); }
+SFXElementContext* SFXPointLightElementDefinition::CreateContext() const
+{
+    return new SFXLightElementContext(RENDERERLIGHT_POINT);
+}
+SFXElementContext* SFXSpotLightElementDefinition::CreateContext() const
+{
+    return new SFXLightElementContext(RENDERERLIGHT_SPOT);
+}
 
 Envelope* SFXElementDefinition::GetEnvelope(const SFXEnvelopeSlot& slot) const
 {

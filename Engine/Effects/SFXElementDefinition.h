@@ -13,6 +13,7 @@
 #include "Core/DynArray.h"
 #include "Core/Envelope.h"
 #include "Core/HDRColor.h"
+#include "Core/Matrix.h"
 #include "Core/NameString.h"
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
@@ -97,6 +98,13 @@ public:
     // Resolves what the data names and recomputes the masks; `now` waits for
     // resource loads (false on the template loader thread).
     virtual void Prepare(bool now);
+    // Render thread: draws the element's context in one gathering pass
+    // (SFXPASS_*) with the matrix and linear colour its effect computed.
+    virtual void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+                      uint32_t flags) const
+    {
+        (void)matrix, (void)color, (void)context, (void)pass, (void)flags;
+    }
 
     // Legacy static pivot conversion.
     void OnAfterDeserialize(uint32_t flags) override;
@@ -170,6 +178,17 @@ public:
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void AddResourceFlags(uint32_t flags) override;
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
+    // A lens flare's place on the screen: the transform of the unit quad in
+    // clip space for an element at `matrix`, seen through `viewProjection`
+    // on a target of width x height; returns the fade of its colour's alpha.
+    float PlaceLensFlare(const Matrix& matrix, const Matrix& viewProjection, uint32_t width, uint32_t height,
+                         Matrix& out) const;
+    // The two uniform blocks of a draw ("SFXQuadVertexPerObject", 128
+    // bytes; "SFXQuadPixelPerObject", 64 bytes).
+    void FillUniformBlocks(const Matrix& modelViewProjection, const Matrix& quad, const Vector& color,
+                           const SFXElementContext& context, float vertexBlock[32], float pixelBlock[16]) const;
 
     // Frame grid: storing either count recomputes the frame size and count.
     const uint32_t& GetTextureFramesX() const { return TextureFramesX; }
@@ -229,6 +248,9 @@ public:
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
     void AddResourceFlags(uint32_t flags) override;
+    // The element's particle system, at the drawing matrix.
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
     EntityTemplate* GetParticleTemplate() const { return HeldTemplate; }
 
     SimpleGUID ParticleTemplate;
@@ -286,6 +308,10 @@ public:
     SFXElementContext* CreateContext() const override;
     void Prepare(bool now) override;
     void ReleaseResources(bool now) override;
+    // In the lights pass only: the light joins the frame's light list with
+    // its colour scaled by the drawing colour's alpha.
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
     ResourceTexture* GetMaskTextureResource() const { return MaskTextureResource; }
 
     TEnvelopeVector Range;
@@ -303,6 +329,7 @@ class SFXSpotLightElementDefinition : public SFXPointLightElementDefinition
 public:
     SFXSpotLightElementDefinition() = default;
     const char* GetTypeName() const override { return "SFXSpotLightElementDefinition"; }
+    SFXElementContext* CreateContext() const override;
 
     float SpotWidth = 30.0f;
     float SpotSoftness = 1.0f;
@@ -367,6 +394,9 @@ public:
     void PreloadContent() override;
     void AddResourceFlags(uint32_t flags) override;
     bool IsEmbeddedSfx() const override { return true; }
+    // The nested effect, at the world matrix its element's update gave it.
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
     EntityTemplate* GetSFXTemplate() const { return HeldTemplate; }
 
     SimpleGUID SFXTemplate;

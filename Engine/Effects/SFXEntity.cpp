@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Effects/SFXContext.h"
@@ -249,7 +250,13 @@ void SFXEntity::OnScheduledCallback(int callbackId)
     }
     case SFXCALLBACK_DELETE:
         if (DeleteAtStop)
+        {
+            // Counted so that a long run's lines stay apart though ids are reused.
+            static uint32_t deleted = 0;
+            GameConsole::Print(1, 2, "Effect entity %u deletes itself after its effect ended (%u so far)",
+                               GetReusableId(), ++deleted);
             DeleteMe();
+        }
         return;
     case SFXCALLBACK_BOUNDS:
     {

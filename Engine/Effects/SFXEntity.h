@@ -136,7 +136,19 @@ class SFXBeamEntity : public SFXEntity
 {
     RTTI_DECLARE_CLASS(SFXBeamEntity)
 public:
-    SFXBeamEntity() { SetTypeId(ENTITY_SFXBEAM); }
+    // Marked for the render-update pass: the beam follows its ends in every
+    // rendered frame.
+    SFXBeamEntity()
+    {
+        SetTypeId(ENTITY_SFXBEAM);
+        Flags |= ENTITYFLAG_ANIMATED;
+    }
+    // Every rendered frame while the beam is gathered for drawing.
+    void Animate(uint32_t flags) override
+    {
+        (void)flags;
+        UpdateBeam();
+    }
 
     void SetTarget(Entity* target, int32_t bone)
     {

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "Core/ClassFactory.h"
+#include "Core/GameConsole.h"
 #include "Core/Matrix.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/Entity.h"
@@ -100,6 +101,10 @@ void OstrakSoundEntry::ShowRing()
     }
     ring->SetLocalScale(Vector(Range, Range, Range, Range));
     ring->RaiseFlags(ENTITYFLAG_POSTFSE, false);
+    // Numbered: a long walk renews its ring at one place.
+    static uint32_t made = 0;
+    GameConsole::Print(1, 2, "Noise ring %u: effect entity %u, %s at (%.2f, %.2f, %.2f), range %.1f", ++made,
+                       ring->GetReusableId(), templateName.GetText(), Position.x, Position.y, Position.z, Range);
 }
 
 void OstrakSoundEntry::Finish()

@@ -267,3 +267,44 @@ TEST(SFXLightElementContext, RangeGivesRadiiAndBounds)
     EXPECT_EQ(context->BoundsMax, Vector(3, 3, 3, 1));
     EXPECT_FALSE(context->Alive) << "only constant envelopes";
 }
+
+// Lens flares seen through an identity camera (the screen point is the
+// element's position): distance 1 mirrors the point through the centre, in
+// full colour at (0.5, 0.2) and half faded near the edge at (0.8, 0.1);
+// distance 2 leaves the point and fades only at the very edge. The size
+// keeps its pixels: 1/1024 of the width, the height in the aspect's steps.
+TEST(SFXQuadElementDefinition, LensFlarePlacement)
+{
+    struct Case
+    {
+        float distance, x, y;
+        float placedX, placedY, fade;
+    } cases[] = {
+        {1.0f, 0.5f, 0.2f, -0.5f, -0.2f, 1.0f},
+        {1.0f, 0.8f, 0.1f, -0.8f, -0.1f, 0.5f},
+        {1.0f, 0.1f, 0.0f, -0.1f, 0.0f, 0.7f},
+        {2.0f, 0.95f, 0.0f, 0.95f, 0.0f, 0.5f},
+        {2.0f, -1.2f, 0.0f, -1.2f, 0.0f, 0.0f},
+    };
+    for (const Case& test : cases)
+    {
+        SFXQuadElementDefinition quad;
+        quad.RenderAsLensFlare = true;
+        quad.FlareDistance = test.distance;
+        Matrix element;
+        element.LoadScale3(102.4f, 182.0f, 1.0f);
+        element.v[3] = Vector(test.x, test.y, 0.5f, 1.0f);
+        Matrix placed;
+        const float fade = quad.PlaceLensFlare(element, Matrix::ONE, 1280, 720, placed);
+        SCOPED_TRACE(testing::Message() << "distance " << test.distance << " at " << test.x << ", " << test.y);
+        EXPECT_NEAR(fade, test.fade, 1e-5f);
+        // The quad's centre (0.5, 0.5) lands on the placed point.
+        const Vector centre = placed.RowTimes(Vector(0.5f, 0.5f, 0.5f, 1.0f));
+        EXPECT_NEAR(centre.x, test.placedX, 1e-5f);
+        EXPECT_NEAR(centre.y, test.placedY, 1e-5f);
+        EXPECT_NEAR(centre.z, 0.0f, 1e-6f);
+        // 1280 x 1024 / 720 = 1820 in integer steps.
+        EXPECT_NEAR(placed.v[0].x, 102.4f / 1024.0f, 1e-6f);
+        EXPECT_NEAR(placed.v[1].y, 182.0f / 1820.0f, 1e-6f);
+    }
+}

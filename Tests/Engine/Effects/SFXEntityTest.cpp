@@ -3,6 +3,9 @@
 // (its numbered callbacks called as the scheduler would).
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Effects/SFXElementContext.h"
@@ -139,6 +142,40 @@ TEST_F(SFXEntityTest, BeamSpansFromItsPositionToTheTarget)
     testing::internal::GetCapturedStderr();
 }
 
+// A beam aimed at an entity is marked for the render-update pass and, in
+// each rendered frame's update, reaches wherever its target has moved.
+TEST_F(SFXEntityTest, BeamFollowsItsTargetEveryRenderedFrame)
+{
+    SFXBeamTemplate beamTemplate;
+    EntityTemplate plain;
+    testing::internal::CaptureStderr();
+    Entity* e = gEntityManager.CreateEntity(&beamTemplate, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    Entity* target = gEntityManager.CreateEntity(&plain, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto* beam = static_cast<SFXBeamEntity*>(e);
+    EXPECT_NE(beam->GetFlags() & ENTITYFLAG_ANIMATED, 0u);
+    beam->SetTarget(target, -1);
+    for (const Vector& place : {Vector(4, 0, 0, 1), Vector(4, 3, -2, 1), Vector(-1, 1, 5, 1)})
+    {
+        Matrix at;
+        at.LoadTranslation(place);
+        target->SetGlobalLocationMatrix(at);
+        beam->Animate(0);
+        const Vector end = beam->GetGlobalLocationMatrix().RowTimes(Vector(1, 0, 0, 1));
+        EXPECT_NEAR(end.x, place.x, 1e-4f);
+        EXPECT_NEAR(end.y, place.y, 1e-4f);
+        EXPECT_NEAR(end.z, place.z, 1e-4f);
+        EXPECT_EQ(beam->GetTargetPoint().x, place.x) << "the target point follows the entity";
+    }
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(target);
+    beam->Animate(0);
+    gEntityManager.DestroyEntity(e);
+    testing::internal::GetCapturedStderr();
+}
+
 #ifdef BRENIL_SAMPLE_DATA_DIR
 #include "Support/SampleDataTestSupport.h"
 
@@ -189,6 +226,158 @@ TEST(SFXSampleData, NoiseRingsGrowFadeAndEnd)
         sfx->OnScheduledCallback(SFXCALLBACK_DELETE);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(gEntityManager.FindEntityByName("Ring"), nullptr) << name;
+    }
+    TestSupport::StopSampleManagers();
+}
+
+// The door's alarm: a camera-facing glow and a light flashing together in
+// the "Alarm" loop; the effect runs until the loop is broken.
+TEST(SFXSampleData, DoorAlarmFlashesUntilItsLoopIsBroken)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    auto* t = dynamic_cast<SFXTemplate*>(gTemplateManager.FindTemplateByName("Effects/DoorAlarm", true));
+    ASSERT_NE(t, nullptr);
+    const SFXDefinition& d = t->GetDefinition();
+    ASSERT_EQ(d.ElementDefinitions.Size(), 2);
+    const auto* glow = dynamic_cast<const SFXQuadElementDefinition*>(d.ElementDefinitions[0]);
+    const auto* light = dynamic_cast<const SFXPointLightElementDefinition*>(d.ElementDefinitions[1]);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(glow->FaceCameraMode, uint32_t(SFXFACECAMERA_SCREEN_FULL));
+    EXPECT_EQ(d.GetPassMask() & (SFXPASS_LIGHT | SFXPASS_TRANSPARENT), uint32_t(SFXPASS_LIGHT | SFXPASS_TRANSPARENT));
+    for (const SFXElementDefinition* element : {static_cast<const SFXElementDefinition*>(glow),
+                                                static_cast<const SFXElementDefinition*>(light)})
+    {
+        ASSERT_EQ(element->Color.Loops.Size(), 1);
+        EXPECT_STREQ(element->Color.Loops[0].Name.GetText(), "Alarm");
+    }
+
+    testing::internal::CaptureStderr();
+    Entity* entity = gEntityManager.CreateEntity(t, nullptr, Matrix::ONE, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(entity, nullptr);
+    auto* sfx = static_cast<SFXEntity*>(entity);
+    testing::internal::CaptureStderr();
+    sfx->Restart();
+    testing::internal::GetCapturedStderr();
+    SFXContext* context = sfx->GetEffectContext();
+    ASSERT_NE(context, nullptr);
+    // Quarter seconds: bright, half, dark, half, bright, ... for ten seconds.
+    const uint8_t expected[4] = {128, 0, 128, 255};
+    for (int step = 0; step < 40; ++step)
+    {
+        context->UpdateOnRenderThread(0, 0, 0, 0.25f, 0.25f, 0.25f);
+        const uint8_t alpha = context->GetElementContext(0)->EvaluateColor(*glow).a;
+        EXPECT_NEAR(alpha, expected[step % 4], 2) << "step " << step;
+        EXPECT_EQ(context->GetElementContext(1)->EvaluateColor(*light).a, alpha) << "the light flashes with the glow";
+    }
+    auto* lightContext = static_cast<SFXLightElementContext*>(context->GetElementContext(1));
+    EXPECT_FLOAT_EQ(lightContext->InnerRadius, 1.5f);
+    EXPECT_FLOAT_EQ(lightContext->OuterRadius, 4.0f);
+    EXPECT_FALSE(context->IsFinished());
+    sfx->BreakLoop("Alarm");
+    context->UpdateOnRenderThread(0, 0, 0, 0.6f, 0.6f, 0.6f);
+    context->UpdateOnRenderThread(0, 0, 0, 0.6f, 0.6f, 0.6f);
+    EXPECT_TRUE(context->IsFinished());
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(entity);
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+}
+
+// A nested effect (the sample's noise ring) with start delay 1 and restart
+// after 2, stepped by 1/32 s: it starts just past 1 s, starts again from its
+// beginning just past 3 s and 5 s (the restart's own step is added to each
+// period), and its parent never finishes.
+TEST(SFXSampleData, NestedEffectStartsAfterItsDelayAndRestarts)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    {
+        SFXDefinition parent;
+        auto* embedded = new SFXEmbeddedSfxElementDefinition();
+        embedded->SetPropertyFromString("SFX template", "5A3E0100-0000-4000-8000-0000000079A0");
+        embedded->StartDelay = 1.0f;
+        embedded->RestartAfter = 2.0f;
+        parent.ElementDefinitions.Add(embedded);
+        parent.OnAfterDeserialize(0);
+        ASSERT_NE(embedded->GetSFXTemplate(), nullptr);
+        auto* context = new SFXContext(nullptr, nullptr, 0);
+        context->Init(&parent, Matrix::ONE, false, 0);
+        context->Start();
+        auto* element = static_cast<SFXEmbeddedSfxElementContext*>(context->GetElementContext(0));
+        ASSERT_NE(element, nullptr);
+        SFXContext* nested = element->GetNestedContext();
+        ASSERT_NE(nested, nullptr);
+        EXPECT_FALSE(nested->IsActive()) << "the start waits for the delay";
+        std::vector<float> starts;
+        float previous = -1.0f;
+        const float dt = 1.0f / 32.0f;
+        for (int step = 1; step <= 6 * 32; ++step)
+        {
+            const float t = dt * float(step);
+            context->UpdateOnRenderThread(t, t, t, dt, dt, dt);
+            const SFXElementContext* ring = nested->GetElementContext(0);
+            const float played = nested->IsActive() && ring ? ring->GetState(0).PlayTime : -1.0f;
+            if (played >= 0.0f && (previous < 0.0f || played < previous))
+                starts.push_back(t);
+            previous = played;
+        }
+        ASSERT_EQ(starts.size(), 3u);
+        EXPECT_NEAR(starts[0], 1.0f, 2.5f * dt);
+        EXPECT_NEAR(starts[1], 3.0f, 2.5f * dt);
+        EXPECT_NEAR(starts[2], 5.0f, 3.5f * dt);
+        EXPECT_FALSE(context->IsFinished()) << "a restarting element keeps its effect alive";
+        context->Release();
+    }
+    TestSupport::StopSampleManagers();
+}
+
+// A particle element over the sample's heater smoke whose spawn rate drops
+// to 0 at 2 s: emission stops then, and the element stays alive while the
+// last particles can live (the system's longest life after the stop).
+TEST(SFXSampleData, ParticleElementLivesUntilItsLastParticlesDie)
+{
+    if (!TestSupport::MountSampleContainers())
+        return;
+    TestSupport::StartSampleManagers();
+    {
+        SFXDefinition definition;
+        auto* particles = new SFXParticleElementDefinition();
+        particles->SetPropertyFromString("Particle template", "5A3E0100-0000-4000-8000-0000000078B0");
+        particles->SpawnRateMultiplier.InterpolationType = ENVELOPE_INTERPOLATION_NONE;
+        particles->SpawnRateMultiplier.AddKey(Vector(1, 0, 0, 0), -1, 0.0f);
+        particles->SpawnRateMultiplier.AddKey(Vector(0, 0, 0, 0), -1, 2.0f);
+        definition.ElementDefinitions.Add(particles);
+        definition.OnAfterDeserialize(0);
+        ASSERT_NE(particles->GetParticleTemplate(), nullptr);
+        auto* context = new SFXContext(nullptr, nullptr, 0);
+        context->Init(&definition, Matrix::ONE, false, 0);
+        context->Start();
+        auto* element = static_cast<SFXParticleElementContext*>(context->GetElementContext(0));
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->Particles, nullptr);
+        const float life = element->Particles->MinimumLife + element->Particles->LifeRange;
+        float stoppedAt = -1.0f, lastAlive = 0.0f;
+        for (int step = 1; step <= 80; ++step)
+        {
+            const float t = 0.1f * float(step);
+            context->UpdateOnRenderThread(t, t, t, 0.1f, 0.1f, 0.1f);
+            if (stoppedAt < 0.0f && !element->Emitting)
+                stoppedAt = t;
+            if (element->Alive)
+                lastAlive = t;
+            if (t < 1.9f)
+                EXPECT_TRUE(element->Particles->IsSpawning()) << t;
+        }
+        EXPECT_NEAR(stoppedAt, 2.0f, 0.11f);
+        EXPECT_FALSE(element->Particles->IsSpawning());
+        EXPECT_NEAR(lastAlive, stoppedAt + life, 0.11f) << "life " << life;
+        EXPECT_TRUE(context->IsFinished());
+        context->Release();
     }
     TestSupport::StopSampleManagers();
 }

@@ -196,6 +196,59 @@ TEST_F(UIWidgetsOpenGLTest, ATemplateViewDrawsTheSampleTerminalInsideItsRectangl
     Frame();
     EXPECT_EQ(At(160, 120), backdrop);
 }
+
+// An effect template in a view draws its quad: the sample's door alarm, a red
+// glow of 0.9 units turned to the camera, scaled by 80 around the view's
+// middle, at the start of its flash (full colour).
+TEST_F(UIWidgetsOpenGLTest, ATemplateViewDrawsTheSampleDoorAlarmsGlow)
+{
+    Start(320, 240);
+    FileSystem::UnmountAll();
+    const std::string data = std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/";
+    for (const char* folder : {"common", "templates", "textures"})
+        ASSERT_TRUE(FileSystem::MountDirectory(folder, (data + folder).c_str())) << folder;
+    ASSERT_TRUE(FileSystem::MountDirectory(
+        "locals", (std::string(BRENIL_SOURCE_DIR) + "/SampleData/common/Shaders/Sources").c_str()));
+    testing::internal::CaptureStderr();
+    gTemplateManager.Init(true);
+    TemplatesStarted = true;
+    UITemplateView* view = new UITemplateView("Effects/DoorAlarm");
+    view->Restart();
+    gBrenilRenderer.FlushTasks(false);
+    gResourceManager.Flush();
+    gBrenilRenderer.FlushTasks(true);
+    GameConsole::Flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(view->GetEffectContext(), nullptr) << log;
+
+    view->SetSizeXY(120, 120);
+    view->SetPositionXYZ(100, 60, 0);
+    view->RaiseFlag(UIFLAG_ORTHOPROJECTION);
+    Matrix local;
+    local.LoadComplexTransformation(Vector(60, 60, 40, 1), Vector(0, 0, 0, 0), Vector(80, 80, 80, 1));
+    view->SetLocalMatrix(local);
+    Plain(Screen, float(Width), float(Height), 0.25f, 0.25f, 0.25f);
+    Screen->AddChild(view);
+    Frame();
+
+    // Red where the glow is, all of it inside the view, around its middle.
+    int red = 0, outside = 0;
+    uint32_t minX = Width, maxX = 0;
+    for (uint32_t y = 0; y < Height; ++y)
+        for (uint32_t x = 0; x < Width; ++x)
+        {
+            const std::vector<int> p = At(x, y);
+            if (!(p[0] > p[1] + 40 && p[0] > p[2] + 40))
+                continue;
+            if (!(x >= 95 && x < 225 && y >= 55 && y < 185))
+                ++outside;
+            ++red;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+        }
+    EXPECT_GT(red, 300) << log;
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(float(minX + maxX) * 0.5f, 160.0f, 6.0f) << "centred in the view";
+}
 #endif
 
 TEST_F(UIWidgetsOpenGLTest, AnInWorldElementDrawsWhereItsMatrixPutsIt)

@@ -1,0 +1,190 @@
+// The render-thread draws of effect elements: the textured quad (normal and
+// lens-flare placement) and the lights, which join the frame's light list.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Core/GameConsole.h"
+#include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Graphics/ResourceShader.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Scene/ResourceTexture.h"
+
+namespace
+{
+// The frame in which effect lights were last dropped from a full list: the
+// console hears of it once a frame, not once a light.
+uint32_t gDroppedLightsFrame = 0xFFFFFFFFu;
+
+void StoreVector(float* out, const Vector& v)
+{
+    out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
+}
+}  // namespace
+
+float SFXQuadElementDefinition::PlaceLensFlare(const Matrix& matrix, const Matrix& viewProjection, uint32_t width,
+                                               uint32_t height, Matrix& out) const
+{
+    Vector translation, rotation, scale;
+    matrix.Decompose(translation, rotation, scale);
+    Vector p = viewProjection.RowTimes(Vector(translation.x, translation.y, translation.z, 1.0f));
+    if (p.w != 0.0f)
+        p = Vector(p.x / p.w, p.y / p.w, p.z / p.w, 1.0f);
+    const float a = std::max(std::fabs(p.x), std::fabs(p.y));
+    const float d = FlareDistance;
+    float fade = 1.0f;
+    if (d > -0.99f && d <= 1.0f)
+    {
+        // Mirrored through the screen centre, fading towards the edges and
+        // near the centre.
+        p.x = -p.x * d;
+        p.y = -p.y * d;
+        if (a > 0.6f)
+            fade = (1.0f - a) / 0.4f;
+        else if (a < 0.4f)
+            fade = a + 0.6f;
+    }
+    else if (a > 0.9f)
+        fade = (1.0f - a) / 0.1f;
+    fade = std::min(std::max(fade, 0.0f), 1.0f);
+    p.z = 0.0f;
+    out.LoadTranslation(p.x, p.y, 0.0f);
+    // The quad keeps its size in pixels: x in 1/1024 of the width, y scaled
+    // by the aspect ratio in the same integer steps.
+    const int32_t k = height ? int32_t((uint64_t(width) * 1024u) / height) : 1024;
+    Matrix step;
+    step.LoadScale3(scale.x / 1024.0f, k ? scale.y / float(k) : 0.0f, 0.0f);
+    out.MulInPlace(step);
+    step.LoadTranslation(-0.5f, -0.5f, -0.5f);
+    out.MulInPlace(step);
+    return fade;
+}
+
+void SFXQuadElementDefinition::FillUniformBlocks(const Matrix& modelViewProjection, const Matrix& quad,
+                                                 const Vector& color, const SFXElementContext& context,
+                                                 float vertexBlock[32], float pixelBlock[16]) const
+{
+    std::memset(vertexBlock, 0, 32 * sizeof(float));
+    std::memset(pixelBlock, 0, 16 * sizeof(float));
+    std::memcpy(vertexBlock, &modelViewProjection, 64);
+    // The OpenGL ES device measures softness along the quad's second column.
+    StoreVector(vertexBlock + 16, Vector(quad.v[0].y, quad.v[1].y, quad.v[2].y, quad.v[3].y));
+    StoreVector(vertexBlock + 20, FrameSize);
+    const auto& frames = static_cast<const SFXQuadElementContext&>(context);
+    if (FrameCount >= 2 && TextureFramesX)
+    {
+        const uint32_t x = TextureFramesX;
+        StoreVector(vertexBlock + 24,
+                    Vector(float(frames.CurrentFrame % x) * FrameSize.x, float(frames.CurrentFrame / x) * FrameSize.y,
+                           float(frames.NextFrame % x) * FrameSize.z, float(frames.NextFrame / x) * FrameSize.w));
+        pixelBlock[0] = frames.FrameBlend;
+    }
+    StoreVector(vertexBlock + 28, color);
+    pixelBlock[12] = AlphaTestSign;
+    pixelBlock[13] = AlphaTestOffset;
+}
+
+void SFXQuadElementDefinition::Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t,
+                                    uint32_t) const
+{
+    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    DeviceVertexDeclaration* declaration = gBrenilRenderer.GetScreenQuadDeclaration();
+    const PredefinedShapeBuffers& quadShape = gBrenilRenderer.GetPredefinedShape(PREDEFINEDSHAPE_TEXTURED_QUAD);
+    ShaderObject* vertexShader = VertexShader ? VertexShader->GetVertexShader() : nullptr;
+    ShaderObject* pixelShader = PixelShader ? PixelShader->GetPixelShader() : nullptr;
+    if (!device || !declaration || !quadShape.VertexBuffer || !vertexShader || !pixelShader)
+        return;
+
+    const Matrix& viewProjection = device->GetPerFrameData().ViewProjection;
+    Matrix quad, modelViewProjection;
+    Vector drawColor = color;
+    if (RenderAsLensFlare)
+    {
+        const DeviceSettings& settings = device->GetDeviceSettings();
+        const uint32_t width = settings.SceneWidth ? settings.SceneWidth : settings.ScreenWidth;
+        const uint32_t height = settings.SceneHeight ? settings.SceneHeight : settings.ScreenHeight;
+        drawColor.w *= PlaceLensFlare(matrix, viewProjection, width, height, quad);
+        // The OpenGL ES device's clip space is the screen space the flare
+        // was placed in.
+        modelViewProjection = quad;
+    }
+    else
+    {
+        Matrix centre;
+        centre.LoadTranslation(-UVCenter.x, -UVCenter.y, -UVCenter.z);
+        quad.Mul(matrix, centre);
+        modelViewProjection.Mul(viewProjection, quad);
+    }
+
+    gBrenilRenderer.SetDepthBias(0.0f);
+    gBrenilRenderer.SetNoStencilDepthStencilState(DepthRead ? DEPTHFUNC_LESSEQUAL : DEPTHFUNC_ALWAYS, 0);
+    gBrenilRenderer.SetCullMode(TwoSided ? 0u : 0x405u);
+    device->SetVertexBuffers(declaration, quadShape.VertexBuffer, nullptr, 0, 0);
+
+    // The device keeps the state cached; the reference taken here is the
+    // draw's own.
+    PipelineStateDesc desc;
+    desc.VertexShader = vertexShader;
+    desc.PixelShader = pixelShader;
+    desc.BlendMode = BlendingMode < BLEND_BLENDCOUNT ? BlendingMode : BLEND_ADDALPHA;
+    desc.HasDepthStencil = 0;
+    DevicePipelineState* state = device->GetPipelineState(desc, declaration->Desc, NameString("SFXQuad"));
+    if (!state)
+        return;
+    gBrenilRenderer.BindTexture(0, Texture ? Texture->GetTexture() : nullptr,
+                                SAMPLER_CLAMP_U | SAMPLER_CLAMP_V | SAMPLER_FILTER_LINEAR);
+    device->SetPipelineState(state);
+    alignas(16) float vertexBlock[32];
+    alignas(16) float pixelBlock[16];
+    FillUniformBlocks(modelViewProjection, quad, drawColor, context, vertexBlock, pixelBlock);
+    device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, vertexBlock, sizeof(vertexBlock), nullptr, nullptr);
+    device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, pixelBlock, sizeof(pixelBlock), nullptr, nullptr);
+    // The renderer's quad is stored corner after corner round the square.
+    device->DrawPrimitive(PRIMITIVE_TRIANGLEFAN, 0, 2);
+    device->ResetVertexStreams();
+    state->Release();
+}
+
+void SFXPointLightElementDefinition::Draw(const Matrix&, const Vector& color, SFXElementContext& context,
+                                          uint32_t pass, uint32_t) const
+{
+    if (pass != SFXPASS_LIGHT)
+        return;
+    auto& light = static_cast<SFXLightElementContext&>(context);
+    const float alpha = color.w;
+    light.Light.Color = Vector(light.LightColor.x * alpha, light.LightColor.y * alpha, light.LightColor.z * alpha,
+                               light.LightColor.w);
+    if (!gBrenilRenderer.IsGatheringActive())
+        return;
+    if (gBrenilRenderer.GetVisibleLightCount() < BrenilRenderer::MAX_VISIBLE_LIGHTS)
+    {
+        gBrenilRenderer.AddVisibleLightNow(&light.Light);
+        return;
+    }
+    const uint32_t frame = gBrenilRenderer.GetExecutedFrameCounter();
+    if (frame != gDroppedLightsFrame)
+    {
+        gDroppedLightsFrame = frame;
+        GameConsole::PrintWarning(2, "The frame's light list is full (%u lights): effect lights are dropped",
+                           BrenilRenderer::MAX_VISIBLE_LIGHTS);
+    }
+}
+
+void SFXParticleElementDefinition::Draw(const Matrix& matrix, const Vector&, SFXElementContext& context, uint32_t,
+                                        uint32_t) const
+{
+    if (ParticleSystemContext* particles = static_cast<SFXParticleElementContext&>(context).Particles)
+        ParticleSystemContext::Draw(particles, matrix);
+}
+
+void SFXEmbeddedSfxElementDefinition::Draw(const Matrix&, const Vector& color, SFXElementContext& context,
+                                           uint32_t pass, uint32_t flags) const
+{
+    SFXContext* nested = static_cast<SFXEmbeddedSfxElementContext&>(context).Nested;
+    if (nested && nested->IsActive())
+        nested->DrawNested(color, pass, flags);
+}
