@@ -29,6 +29,7 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
+#include "Ostrak/UI/OstrakUIPanelVisit.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
@@ -82,6 +83,7 @@ const int InfoBoxAnnRow = 19;
 const int CinematicsRow = 20;
 const int RadioRow = 14;
 const int RadioKVRow = 15;
+const int VisitRow = 16;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -107,6 +109,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelCrafting();
     if (row == RadioRow || row == RadioKVRow)
         return new OstrakUIPanelRadio();
+    if (row == VisitRow)
+        return new OstrakUIPanelVisit();
     return new OstrakUIPanel();
 }
 
