@@ -224,9 +224,11 @@ void OstrakUIPanelInventory::UpdateButtons()
     const OstrakUIItemSlotEntry* entry = searched ? searched->GetSelectedSlotEntry() : nullptr;
     SetButtonEnabled(TakeButton.Get(),
                      entry && entry->Count > 0 && main && main->GetFreeCapacityFor(entry->GetItemName()) > 0);
-    if (SearchedContainer && TakeAllButton.Get() && TakeAllButton.Get()->IsVisibleFlag())
+    // Without the stock's list the recipe shows no slots to judge the room
+    // by: taking all stays offered (and takes what fits).
+    if (main && SearchedContainer && TakeAllButton.Get() && TakeAllButton.Get()->IsVisibleFlag())
         SetButtonEnabled(TakeAllButton.Get(), MainContainer && SearchedContainer->GetTotalItemCount() > 0 &&
-                                                  MainContainer->CanAcceptAll(*SearchedContainer, main ? main->StackAll : false));
+                                                  MainContainer->CanAcceptAll(*SearchedContainer, main->StackAll));
     const OstrakItemElementConfig* item = main ? OstrakUIItemsPresenter::GetSlotItemConfig(main->GetSelectedSlotElement())
                                                : nullptr;
     SetButtonEnabled(EquipButton.Get(), item && item->Slot != 0);
