@@ -29,6 +29,7 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
+#include "Ostrak/UI/OstrakUIPanelTrading.h"
 #include "Ostrak/UI/OstrakUIPanelVisit.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -73,6 +74,8 @@ const int AskForScavengeRow = 0;
 const int InventoryRow = 1;
 const int DayLogRow = 2;
 const int CraftingRow = 6;
+const int TradingRow = 7;
+const int NPCRequestRow = 8;
 const int InGameMenuRow = 9;
 const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
@@ -111,6 +114,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelRadio();
     if (row == VisitRow)
         return new OstrakUIPanelVisit();
+    if (row == TradingRow || row == NPCRequestRow)
+        return new OstrakUIPanelTrading();
     return new OstrakUIPanel();
 }
 

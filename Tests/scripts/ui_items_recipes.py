@@ -18,7 +18,10 @@ the data compiler:
         "VisitRoot" with "BUTTONSETS" (the sets "BUTTONS_" + NORMAL,
         CANTHELP or CANTPAY, with and without "POSTPONE", each with its
         buttons), the layout "ITEMSLINE" with "ITEM_SLOT" ("ICON",
-        "COUNT"), "BOX"/"DESCRIPTION" and "CHARACTER_SLOT"/"PORTRAIT"
+        "COUNT"), "BOX"/"DESCRIPTION" and "CHARACTER_SLOT"/"PORTRAIT"; the
+        panel "TradingRoot" with the lists "INVENTORY", "INVENTORY_OFFER",
+        "TRADER" and "TRADER_OFFER" (each with "ITEMS_LAYOUT"; the offers'
+        layouts hold their own "GROUP"), "BUTTON_TRADE" and "BUTTON_EXIT"
 
 Usage: ui_items_recipes.py <templates dir>
 """
@@ -94,7 +97,32 @@ def items_panel(out):
         entry(inventory, "UIButtonRecipe", [], [("Name", name), ("Position", vec(40 + 200 * i, 640, 0, 1)),
                                                 ("Size", vec(180, 48, 0, 0))])
     visit(top)
+    trading(top)
     write(root, os.path.join(out, "UI/Test/ItemsPanel.template.xml"))
+
+
+def group_recipe(parent):
+    group = children(layout(parent, "GROUP", 0, (400, 0, 0, 0)))
+    text(group, "TITLE", "", (0, 20, 0, 1))
+    layout(group, "ITEMS_ROW", 1, (400, SLOT, 0, 0))
+    slot_button(group, "SLOT_BUTTON")
+    slot_button(group, "SLOT_BUTTON_GRAYED")
+    for name in ("SLOT_EMPTY", "SLOT_OFF"):
+        entry(group, "UIElementRecipe", [], [("Name", name), ("Size", vec(SLOT, SLOT, 0, 0))])
+
+
+def trading(top):
+    panel = children(entry(top, "UIPanelRecipe", [], [("Name", "TradingRoot"), ("Size", vec(1280, 720, 0, 0))]))
+    for i, name in enumerate(("INVENTORY", "INVENTORY_OFFER", "TRADER", "TRADER_OFFER")):
+        lst = children(entry(panel, "UIElementRecipe", [],
+                             [("Name", name), ("Position", vec(20 + 320 * i, 40, 0, 1)),
+                              ("Size", vec(320, 560, 0, 0))]))
+        items = layout(lst, "ITEMS_LAYOUT", 0, (320, 560, 0, 0))
+        if name.endswith("_OFFER"):
+            group_recipe(children(items))
+    for i, name in enumerate(("BUTTON_TRADE", "BUTTON_EXIT")):
+        entry(panel, "UIButtonRecipe", [], [("Name", name), ("Position", vec(40 + 200 * i, 640, 0, 1)),
+                                            ("Size", vec(180, 48, 0, 0))])
 
 
 def visit(top):
