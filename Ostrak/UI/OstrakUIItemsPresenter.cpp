@@ -214,6 +214,10 @@ void OstrakUIItemsPresenter::Refresh(bool keepScroll)
     TotalSlots = 0;
     for (OstrakUIItemsPresenterHelper* group : Groups)
         TotalSlots += group->GetButtonCount();
+    // The groups have grown to their rows: the root places them again.
+    if (UIElement* root = Root.Get())
+        if (root->IsUILayout())
+            static_cast<UILayout*>(root)->RequestLayout();
     UpdateEquippedIndices();
     if (SelectedIndex >= 0)
         ApplySelection();

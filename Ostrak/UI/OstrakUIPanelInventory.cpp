@@ -109,6 +109,9 @@ void OstrakUIPanelInventory::CreatePresenters()
     {
         UIElement* list = root->FindElementByName(kListNames[kind]);
         UIElement* layout = list ? list->FindElementByName("ITEMS_LAYOUT") : nullptr;
+        // A list without a container to show stays out of sight.
+        if (list)
+            list->SetVisible(containers[kind] != nullptr, true, true);
         if (!containers[kind] || !layout || !layout->IsUILayout())
             continue;
         OstrakUIItemsPresenter* presenter = new OstrakUIItemsPresenter(layout);
@@ -419,7 +422,7 @@ void OstrakUIPanelInventory::ShowSearchButtons(bool shown)
 {
     // A search has its own buttons and texts; the evening's equipping and
     // the shelter's stock have theirs.
-    for (UIElement* button : {TakeAllButton.Get(), ExitButton.Get()})
+    for (UIElement* button : {TakeButton.Get(), TakeAllButton.Get(), ExitButton.Get()})
         if (button)
         {
             button->SetVisible(shown, true, true);
