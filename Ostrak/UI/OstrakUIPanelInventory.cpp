@@ -18,7 +18,10 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
+#include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
 namespace
 {
@@ -96,6 +99,21 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
     SetButtonEnabled(TakeButton.Get(), false);
     SetButtonEnabled(DropOneButton.Get(), Kind != 1);
     Dirty = true;
+    // At a location the weapon menu waits while the backpack is open.
+    if (!InShelter)
+        if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+            hud->SetWeaponMenuLocked(true);
+}
+
+void OstrakUIPanelInventory::BeginClose(void* argument)
+{
+    OstrakUIPanel::BeginClose(argument);
+    if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+    {
+        hud->SetWeaponMenuLocked(false);
+        OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+        hud->SetSelectedEntity(selection ? selection->GetSelected() : nullptr);
+    }
 }
 
 void OstrakUIPanelInventory::CreatePresenters()
@@ -393,6 +411,8 @@ void OstrakUIPanelInventory::OnHidden()
     OstrakUIPanel::OnHidden();
     DestroyPresenters();
     Dirty = false;
+    if (OstrakItemEntity* dweller = HasReceiver ? Receiver.Get() : nullptr)
+        gOstrakSpeakableCommentsConfig.OnItemFind(dweller, HasGiver ? Giver.Get() : nullptr);
     Receiver.Reset();
     Giver.Reset();
     MainContainer = nullptr;

@@ -66,6 +66,8 @@ public:
     // unit of the selection to the other list, Y toggles its equipment.
     void Update() override;
     bool OnBackPressed() override;
+    // The HUD's weapon menu is free again and shows the selected dweller.
+    void BeginClose(void* argument) override;
 
     // Everything of the searched container into the receiver's stock.
     void TakeAll(void* argument);
