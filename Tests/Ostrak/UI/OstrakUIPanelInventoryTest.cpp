@@ -334,3 +334,37 @@ TEST_F(OstrakUIPanelInventoryListsTest, GamepadBWhileEquippingTheScavengerGivesE
     gProjectConfig.EnableController = savedController;
     OstrakUIPanel::ClearCloseState();
 }
+
+TEST_F(OstrakUIPanelInventoryListsTest, UseHasTheDwellerConsumeOneUnitOfTheSelection)
+{
+    OstrakItemElementConfig soup;
+    soup.Name = NameString("Soup");
+    soup.TakeSound = NameString();
+    OstrakItemElementConfigParameterInfluence full;
+    full.Name = NameString("Hungry");
+    full.Value = -10.0f;
+    soup.Influences.Add(full);
+    gOstrakItemConfig.Entries.Add(soup);
+    OstrakItemEntity* dweller = MakeItem("Cook", 0.0f);
+    OstrakInventoryContainer store;
+    store.AddItems(NameString("Soup"), 2);
+    OstrakInventoryPanelParams params;
+    params.Receiver = dweller;
+    params.ReceiverStock = &store;
+    params.Mode = 1;
+    OpenLists(params);
+    Select(OstrakUIPanelInventory::LIST_MAIN, "Soup");
+    Log = TestSupport::Stderr([this] {
+        Lists.Use(nullptr);
+        Lists.Update();
+    });
+    EXPECT_NE(Log.find("Inventory: Cook uses 1 Soup"), std::string::npos) << Log;
+    EXPECT_EQ(store.GetItemCount(NameString("Soup")), 1);
+
+    // An item the dweller may not take stays where it was.
+    dweller->ExcludedItems.Add(NameString("Soup"));
+    Select(OstrakUIPanelInventory::LIST_MAIN, "Soup");
+    Log = TestSupport::Stderr([this] { Lists.Use(nullptr); });
+    EXPECT_EQ(Log.find("uses 1 Soup"), std::string::npos) << Log;
+    EXPECT_EQ(store.GetItemCount(NameString("Soup")), 1);
+}
