@@ -2,7 +2,8 @@
 // against a trader whose trading component answers from a small price table:
 // greyed items the trader does not take, which drags may drop where, the
 // trade button following the trader's verdict, a trade that does not fit,
-// and what a completed or refused trade tells the trader.
+// and what a completed or refused trade tells the trader; then both panels on
+// the sample's own recipes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,7 +16,9 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/UI/OstrakUIPanelTrading.h"
+#include "Support/SampleDataTestSupport.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/EntityWorldSupport.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
@@ -260,3 +263,106 @@ TEST_F(OstrakUIPanelTradingTest, ATradeThatDoesNotFitMovesNothingAndExitRefuses)
     EXPECT_EQ(Panel.GetCloseSound(), NameString("UI_TradeRefused"));
     EXPECT_EQ(Player.GetItemCount(NameString("Scrap")), 12);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The sample's own recipes: "UI/TradingUI" gives the trading panel all four
+// lists (the offers with their eight slots) and a trade goes through them;
+// "UI/Inventory" gives the inventory panel its stock and found lists.
+TEST(OstrakSampleItemPanelsTest, TheSampleRecipesCarryEveryItemList)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    PanelTest::OpenEntityWorld();
+    gOstrakItemConfig.Clear();
+    for (const char* name : {"Scrap", "Wood"})
+    {
+        OstrakItemElementConfig item;
+        item.Name = NameString(name);
+        item.StackSize = 10;
+        item.TakeSound = NameString();
+        gOstrakItemConfig.Entries.Add(item);
+    }
+    OstrakItemEntityTemplate traderTemplate;
+    traderTemplate.SetName("Chars/Trader");
+    TableTrader component;
+    component.Stock.AddItems(NameString("Wood"), 20);
+    OstrakInventoryContainer player;
+    player.AddItems(NameString("Scrap"), 12);
+    testing::internal::CaptureStderr();
+    OstrakItemEntity* trader =
+        static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&traderTemplate, nullptr, Matrix::ONE, 0));
+    UIElement* tradingRoot = UIElement::CreateFromRecipe("UI/TradingUI", nullptr);
+    UIElement* inventoryRoot = UIElement::CreateFromRecipe("UI/Inventory", nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(tradingRoot, nullptr);
+    ASSERT_NE(inventoryRoot, nullptr);
+    {
+        OstrakUIPanelTrading trading;
+        trading.Init(nullptr, tradingRoot);
+        OstrakUIPanelTradingParams params;
+        params.Silent = true;
+        params.PlayerContainer = &player;
+        params.TraderEntity = trader;
+        params.TradingComponent = &component;
+        params.IgnoreCapacity = true;
+        TestSupport::Stderr([&] {
+            trading.Open(&params);
+            trading.Update();
+        });
+        for (int kind : {OstrakUIPanelTrading::LIST_INVENTORY, OstrakUIPanelTrading::LIST_INVENTORY_OFFER,
+                         OstrakUIPanelTrading::LIST_TRADER, OstrakUIPanelTrading::LIST_TRADER_OFFER})
+            ASSERT_NE(trading.GetListPresenter(kind), nullptr) << kind;
+        OstrakUIItemsPresenter* offer = trading.GetListPresenter(OstrakUIPanelTrading::LIST_INVENTORY_OFFER);
+        ASSERT_EQ(offer->GetGroupCount(), 1);
+        EXPECT_EQ(offer->GetGroup(0)->GetSlotCount(), OstrakUIPanelTrading::OFFER_SLOTS);
+        for (int kind : {OstrakUIPanelTrading::LIST_INVENTORY, OstrakUIPanelTrading::LIST_INVENTORY,
+                         OstrakUIPanelTrading::LIST_TRADER})
+        {
+            OstrakUIItemsPresenter* list = trading.GetListPresenter(kind);
+            list->SelectFirst();
+            TestSupport::Stderr([&] {
+                list->TransferSelectedToLinked(false, false);
+                trading.Update();
+            });
+        }
+        EXPECT_EQ(trading.GetListContainer(OstrakUIPanelTrading::LIST_INVENTORY_OFFER)->GetItemCount(NameString("Scrap")),
+                  2);
+        EXPECT_EQ(trading.GetListContainer(OstrakUIPanelTrading::LIST_TRADER_OFFER)->GetItemCount(NameString("Wood")), 1);
+        EXPECT_TRUE(trading.GetTradeButton()->IsEnabledFlag());
+        const std::string log = TestSupport::Stderr([&] { trading.Trade(nullptr); });
+        EXPECT_NE(log.find("Trade: the shelter gives 2 Scrap, receives 1 Wood"), std::string::npos) << log;
+        EXPECT_EQ(player.GetItemCount(NameString("Wood")), 1);
+        OstrakUIPanel::ClearCloseState();
+    }
+    {
+        OstrakUIPanelInventory inventory;
+        inventory.Init(nullptr, inventoryRoot);
+        OstrakInventoryContainer backpack, crate;
+        crate.AddItems(NameString("Scrap"), 3);
+        OstrakInventoryPanelParams params;
+        params.Silent = true;
+        params.ReceiverStock = &backpack;
+        params.GiverContainer = &crate;
+        params.InShelter = false;
+        TestSupport::Stderr([&] {
+            inventory.Open(&params);
+            inventory.Update();
+        });
+        OstrakUIItemsPresenter* found = inventory.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED);
+        ASSERT_NE(inventory.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN), nullptr);
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->GetTotalSlots(), 1);
+        EXPECT_EQ(found->GetSlotElement(0)->GetName(), NameString("SLOT_Scrap"));
+        TestSupport::Stderr([&] {
+            inventory.Take(nullptr);
+            inventory.OnHidden();
+        });
+        EXPECT_EQ(backpack.GetItemCount(NameString("Scrap")), 1);
+    }
+    tradingRoot->Release();
+    inventoryRoot->Release();
+    gOstrakItemConfig.Clear();
+    PanelTest::CloseEntityWorld();
+    TestSupport::StopSampleManagers();
+}
+#endif
