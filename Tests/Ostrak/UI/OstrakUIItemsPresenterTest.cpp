@@ -1,7 +1,7 @@
 // The item grids: a group's rows, empty and locked slots, counts and health
 // bars, and the presenter's slots (damaged units alone, stacks, greyed
-// elements), its tap-transfers, its selection after a rebuild and its
-// equipped marks. Recipes come from Tests/scripts/ui_items_recipes.py.
+// elements), its tap-transfers, its selection after a rebuild, its
+// equipped marks, and the rows of both layouts. Recipes come from Tests/scripts/ui_items_recipes.py.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +9,12 @@
 
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "iPhone/PlatformEnvironment.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
@@ -371,4 +374,52 @@ TEST_F(OstrakUIItemsPresenterTest, TheOwnersEquippedWeaponIsMarkedAndNamedBySlot
     EXPECT_EQ(Events.Unequipped, std::vector<std::string>{"Pistol"});
     delete Source;
     Source = nullptr;
+}
+
+TEST_F(OstrakUIItemsPresenterTest, OnPhonesARowHoldsAsManySlotsAsItsListIsWide)
+{
+    char saved[64] = "";
+    GetDeviceModelIdentifier(saved, sizeof(saved));
+    const struct
+    {
+        const char* Model;
+        uint32_t SlotsPerRow;
+        std::vector<int> Rows;
+    } layouts[] = {{"iPad7,5", 4, {4, 3}}, {"iPhone10,3", 5, {5, 2}}};
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.Model);
+        SetDeviceModelIdentifier(layout.Model);
+        CacheDeviceHardwareInfo();
+        gOstrakGameDelegate.DetectPhoneLayout();
+        OstrakInventoryContainer stock;
+        stock.AddItems(NameString("Wood"), 7);
+        OstrakUIItemsPresenter presenter(Left);
+        presenter.SetContainer(&stock);
+        presenter.StackAll = false;
+        presenter.UseGroups = false;
+        for (OstrakItemElementConfig& item : gOstrakItemConfig.Entries)
+            if (item.Name == NameString("Wood"))
+                item.StackSize = 1;
+        TestSupport::Stderr([&] { presenter.Refresh(false); });
+        ASSERT_EQ(presenter.GetGroupCount(), 1);
+        OstrakUIItemsPresenterHelper* group = presenter.GetGroup(0);
+        EXPECT_EQ(group->SlotsPerRow, layout.SlotsPerRow);
+        // The phone recipe is the one under "UI/Phones/".
+        EXPECT_EQ(std::string(group->GetGroupElement()->GetRecipeTemplate()->GetName()).find("Phones") !=
+                      std::string::npos,
+                  layout.SlotsPerRow == 5);
+        std::vector<int> rows;
+        for (UIElement* row = group->GetGroupElement()->GetFirstChild(); row; row = row->GetNextSibling())
+        {
+            int n = 0;
+            for (UIElement* slot = row->GetFirstChild(); slot; slot = slot->GetNextSibling())
+                ++n;
+            rows.push_back(n);
+        }
+        EXPECT_EQ(rows, layout.Rows);
+    }
+    SetDeviceModelIdentifier(saved);
+    CacheDeviceHardwareInfo();
+    gOstrakGameDelegate.DetectPhoneLayout();
 }
