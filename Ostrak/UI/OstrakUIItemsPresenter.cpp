@@ -452,15 +452,15 @@ UIElement* OstrakUIItemsPresenter::GetSelectedSlotElement() const
 
 OstrakUIItemSlotEntry* OstrakUIItemsPresenter::GetSelectedSlotEntry() const
 {
-    UIElement* slot = GetSelectedSlotElement();
+    UIElement* slot = Container.Get() ? GetSelectedSlotElement() : nullptr;
     OstrakUIItemSlotEntry* entry = OstrakUIItemSlotEntry::FromButton(slot);
     BR_ASSERT_INFO(!slot || entry, "info");
     return entry;
 }
 
-const OstrakItemElementConfig* OstrakUIItemsPresenter::GetSlotItemConfig(const UIElement* slot)
+const OstrakItemElementConfig* OstrakUIItemsPresenter::GetSlotItemConfig(const UIElement* slot) const
 {
-    const OstrakUIItemSlotEntry* entry = OstrakUIItemSlotEntry::FromButton(slot);
+    const OstrakUIItemSlotEntry* entry = Container.Get() ? OstrakUIItemSlotEntry::FromButton(slot) : nullptr;
     return entry ? gOstrakItemConfig.GetEntryByName(entry->GetItemName()) : nullptr;
 }
 
@@ -536,7 +536,7 @@ void OstrakUIItemsPresenter::TransferSelectedTo(OstrakUIItemsPresenter* target, 
 
 void OstrakUIItemsPresenter::TapRule(UIElement* element, const UIEvent& event)
 {
-    const OstrakUIItemSlotEntry* entry = OstrakUIItemSlotEntry::FromButton(element);
+    const OstrakUIItemSlotEntry* entry = Container.Get() ? OstrakUIItemSlotEntry::FromButton(element) : nullptr;
     if (!element || element != PressedSlot.Get() || !entry || entry->Count < 1)
         return;
     {

@@ -76,7 +76,9 @@ public:
     void OnSlotSelected(const UIEvent* event);
     UIElement* GetSelectedSlotElement() const;
     OstrakUIItemSlotEntry* GetSelectedSlotEntry() const;
-    static const OstrakItemElementConfig* GetSlotItemConfig(const UIElement* slot);
+    // Slot entries point into the container: without it (its entity gone)
+    // no slot has an entry or an item.
+    const OstrakItemElementConfig* GetSlotItemConfig(const UIElement* slot) const;
     int32_t GetSlotIndex(const UIElement* slot) const;
     // The selectable slot at a global index, or null.
     UIElement* GetSlotElement(int32_t index) const;
@@ -110,7 +112,7 @@ public:
 
     UIElement* GetRoot() const { return Root.Get(); }
     OstrakInventoryContainer* GetContainer() const { return Container.Get(); }
-    void SetContainer(OstrakInventoryContainer* container) { Container = SafePointer<OstrakInventoryContainer>(container); }
+    void SetContainer(OstrakInventoryContainer* container) { Container = container; }
     int32_t GetGroupCount() const { return Groups.Size(); }
     OstrakUIItemsPresenterHelper* GetGroup(int32_t index) const { return Groups[index]; }
     int32_t GetSelectedIndex() const { return SelectedIndex; }

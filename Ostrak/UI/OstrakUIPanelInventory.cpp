@@ -193,6 +193,10 @@ const char* OstrakUIPanelInventory::GiverName() const
 
 void OstrakUIPanelInventory::Update()
 {
+    // The lists show the containers of the entities named at open: when one
+    // went, so do the lists.
+    if (!ContainersAlive())
+        DestroyPresenters();
     if (Dirty && ContainersAlive())
     {
         for (OstrakUIItemsPresenter* presenter : ListPresenters)
@@ -223,7 +227,8 @@ void OstrakUIPanelInventory::Update()
         else if (TakeGamepadActionPress(0, *input))
         {
             OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
-            OstrakUIItemsPresenter* from = main && main->GetSelectedSlotElement() ? main : ListPresenters[LIST_SEARCHED];
+            OstrakUIItemsPresenter* from =
+                main && main->GetSelectedSlotElement() ? main : ListPresenters[LIST_SEARCHED];
             if ((Kind != 0 || ListPresenters[LIST_SEARCHED]) && from)
                 from->TransferSelectedToLinked(false, false);
             else
@@ -250,7 +255,7 @@ void OstrakUIPanelInventory::UpdateButtons()
     if (main && SearchedContainer && TakeAllButton.Get() && TakeAllButton.Get()->IsVisibleFlag())
         SetButtonEnabled(TakeAllButton.Get(), MainContainer && SearchedContainer->GetTotalItemCount() > 0 &&
                                                   MainContainer->CanAcceptAll(*SearchedContainer, main->StackAll));
-    const OstrakItemElementConfig* item = main ? OstrakUIItemsPresenter::GetSlotItemConfig(main->GetSelectedSlotElement())
+    const OstrakItemElementConfig* item = main ? main->GetSlotItemConfig(main->GetSelectedSlotElement())
                                                : nullptr;
     SetButtonEnabled(EquipButton.Get(), item && item->Slot != 0);
 }

@@ -331,8 +331,8 @@ void OstrakUIPanelTrading::OnItemSelected(OstrakUIItemsPresenter* presenter)
     if (UIElement* icon = info ? info->FindElementByName("ICON") : nullptr)
         if (icon->IsUIPicture())
         {
-            static_cast<UIPicture*>(icon)->SetTexture(item->IconTextureName.IsEmpty() ? nullptr
-                                                                                      : item->IconTextureName.GetText());
+            const NameString& texture = item->IconTextureName;
+            static_cast<UIPicture*>(icon)->SetTexture(texture.IsEmpty() ? nullptr : texture.GetText());
             static_cast<UIPicture*>(icon)->SetTextureTile(item->IconIndex);
         }
     const int kind = KindOf(presenter);

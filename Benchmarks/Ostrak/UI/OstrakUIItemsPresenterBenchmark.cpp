@@ -34,8 +34,8 @@ struct ItemsWorld
     ItemsWorld()
     {
         FileSystem::UnmountAll();
-        if (!FileSystem::MountContainer("templates", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/templates.dat").c_str(),
-                                        4, 0x5BD1E995, 8))
+        const std::string pack = std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/templates.dat";
+        if (!FileSystem::MountContainer("templates", pack.c_str(), 4, 0x5BD1E995, 8))
             return;
         ResourceList::InstallPreloader();
         gResourceManager.Init(true);

@@ -359,7 +359,7 @@ TEST_F(OstrakUIItemsPresenterTest, TheOwnersEquippedWeaponIsMarkedAndNamedBySlot
     Source->Refresh(false);
     const int32_t gun = Source->GetEquippedIndex(OstrakItemElementConfig::SLOT_GUN);
     ASSERT_GE(gun, 0);
-    EXPECT_EQ(OstrakUIItemsPresenter::GetSlotItemConfig(Source->GetSlotElement(gun))->Name, NameString("Pistol"));
+    EXPECT_EQ(Source->GetSlotItemConfig(Source->GetSlotElement(gun))->Name, NameString("Pistol"));
     EXPECT_EQ(Source->GetEquippedIndex(0), -1);
     Source->SetSelectedIndex(gun);
     Source->ApplySelection();

@@ -325,9 +325,10 @@ TEST(OstrakSampleItemPanelsTest, TheSampleRecipesCarryEveryItemList)
                 trading.Update();
             });
         }
-        EXPECT_EQ(trading.GetListContainer(OstrakUIPanelTrading::LIST_INVENTORY_OFFER)->GetItemCount(NameString("Scrap")),
-                  2);
-        EXPECT_EQ(trading.GetListContainer(OstrakUIPanelTrading::LIST_TRADER_OFFER)->GetItemCount(NameString("Wood")), 1);
+        const OstrakInventoryContainer* given = trading.GetListContainer(OstrakUIPanelTrading::LIST_INVENTORY_OFFER);
+        const OstrakInventoryContainer* taken = trading.GetListContainer(OstrakUIPanelTrading::LIST_TRADER_OFFER);
+        EXPECT_EQ(given->GetItemCount(NameString("Scrap")), 2);
+        EXPECT_EQ(taken->GetItemCount(NameString("Wood")), 1);
         EXPECT_TRUE(trading.GetTradeButton()->IsEnabledFlag());
         const std::string log = TestSupport::Stderr([&] { trading.Trade(nullptr); });
         EXPECT_NE(log.find("Trade: the shelter gives 2 Scrap, receives 1 Wood"), std::string::npos) << log;
