@@ -197,6 +197,9 @@ PAIRS = [
     ("visits day begin vs plain scan", "BM_VisitsOnDayBegin", "BM_PlainScanForTheSameEvents", None),
     ("visits capture vs memcpy", "BM_VisitsCapture", "BM_VisitsMemcpySameBytes", None),
     ("game thread touches vs Boost SPSC", "BM_GameThreadTouchMessages", "BM_BoostSpscTouchMessages", None),
+    ("items presenter refresh vs slot sub-recipes", "BM_ItemsPresenterRefresh200", "BM_SlotButtonsFromSubRecipe200",
+     None),
+    ("trade evaluation round vs plain loop", "BM_TradeEvaluationRound16", "BM_TradeValuesPlainLoop16", None),
 ]
 
 
