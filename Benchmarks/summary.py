@@ -211,6 +211,9 @@ PAIRS = [
      "BM_ContextsDeleteCreatePlainLoopReference", None),
     ("mesh line of sight vs plain Moller-Trumbore", "BM_MeshTestLineOfSight", "BM_PlainMollerTrumbore", None),
     ("CPU skinning vs plain loop", "BM_SkinVertices", "BM_PlainSkinningLoop", None),
+    ("items presenter refresh vs slot sub-recipes", "BM_ItemsPresenterRefresh200", "BM_SlotButtonsFromSubRecipe200",
+     None),
+    ("trade evaluation round vs plain loop", "BM_TradeEvaluationRound16", "BM_TradeValuesPlainLoop16", None),
 ]
 
 

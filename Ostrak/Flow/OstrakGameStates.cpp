@@ -29,6 +29,8 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 #include "Ostrak/UI/OstrakUIPanelSettings.h"
+#include "Ostrak/UI/OstrakUIPanelTrading.h"
+#include "Ostrak/UI/OstrakUIPanelVisit.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
@@ -72,6 +74,8 @@ const int AskForScavengeRow = 0;
 const int InventoryRow = 1;
 const int DayLogRow = 2;
 const int CraftingRow = 6;
+const int TradingRow = 7;
+const int NPCRequestRow = 8;
 const int InGameMenuRow = 9;
 const int SettingsRow = 10;
 const int CharacterDetailsRow = 11;
@@ -82,6 +86,7 @@ const int InfoBoxAnnRow = 19;
 const int CinematicsRow = 20;
 const int RadioRow = 14;
 const int RadioKVRow = 15;
+const int VisitRow = 16;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -107,6 +112,10 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelCrafting();
     if (row == RadioRow || row == RadioKVRow)
         return new OstrakUIPanelRadio();
+    if (row == VisitRow)
+        return new OstrakUIPanelVisit();
+    if (row == TradingRow || row == NPCRequestRow)
+        return new OstrakUIPanelTrading();
     return new OstrakUIPanel();
 }
 

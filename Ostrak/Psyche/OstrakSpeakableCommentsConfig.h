@@ -143,6 +143,9 @@ public:
     void OnStoryItemUse(OstrakGameEntity* dweller, Entity* storyItem) { (void)dweller, (void)storyItem; }
     void OnPeepAction(OstrakGameEntity* dweller, Entity* entity) { (void)dweller, (void)entity; }
     void OnItemUse(OstrakGameEntity* dweller, Entity* item) { (void)dweller, (void)item; }
+    // A dweller closed the inventory of a searched entity: the timeline's
+    // line on what was found would be picked; nothing is said yet.
+    void OnItemFind(OstrakGameEntity* dweller, Entity* searched) { (void)dweller, (void)searched; }
     // The dweller who waits to say a comment says it with priority 1000; the
     // waiting comment is dropped either way (none waits yet: the timelines
     // that leave comments waiting do not speak yet).

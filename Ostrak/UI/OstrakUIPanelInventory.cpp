@@ -1,16 +1,46 @@
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "Core/GameConsole.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/UI/UIProperties.h"
+#include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakItemElementConfig.h"
+#include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Data/OstrakShelterTextDefinition.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
+#include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
-OstrakUIPanelInventory::OstrakUIPanelInventory() = default;
-OstrakUIPanelInventory::~OstrakUIPanelInventory() = default;
+namespace
+{
+const char* const kListNames[OstrakUIPanelInventory::LIST_COUNT] = {"MAIN_INVENTORY", "SEARCHED_ITEMS",
+                                                                      "HANDS_ITEMS", "WEARED_ITEMS"};
+
+void SetButtonEnabled(UIElement* button, bool enabled)
+{
+    if (button)
+        button->SetEnable(enabled, true);
+}
+}  // namespace
+
+OstrakUIPanelInventory::OstrakUIPanelInventory()
+{
+    SetCloseSound("UI_InventoryExit");
+}
+
+OstrakUIPanelInventory::~OstrakUIPanelInventory() { DestroyPresenters(); }
 
 void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
 {
@@ -21,6 +51,11 @@ void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
                                             UIEVENT_CLICK, 0, true);
     ExitButton =
         root->BindButtonHandler("BUTTON_EXIT", this, &OstrakUIPanelInventory::OnExitButton, UIEVENT_CLICK, 0, true);
+    TakeButton = root->BindButtonHandler("BUTTON_TAKE", this, &OnTakeButton, UIEVENT_CLICK, 0, true);
+    DropOneButton = root->BindButtonHandler("BUTTON_DROP_ONE", this, &OnDropOneButton, UIEVENT_CLICK, 0, true);
+    UseButton = root->BindButtonHandler("BUTTON_USE", this, &OnUseButton, UIEVENT_CLICK, 0, true);
+    EquipButton = root->BindButtonHandler("BUTTON_EQUIP", this, &OnEquipButton, UIEVENT_CLICK, 0, true);
+    BindGamepadButton(23, TakeAllButton.Get());
     Title = root->FindElementByName("TITLE");
     Hint = root->FindElementByName("HINT");
     BackButton = root->FindElementByName("BUTTON_BACK");
@@ -51,6 +86,304 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
                            SearchedContainer->GetTotalItemCount());
     if (own && own->Mode == 1)
         ShowShelterDescription();
+    Kind = own ? own->Mode : 0;
+    InShelter = !own || own->InShelter;
+    SearchedCountAtOpen = HasGiver && SearchedContainer ? SearchedContainer->GetElementCount() : 0;
+    gUIProperties.SetText(NameString("SelectedItemName"), "");
+    gUIProperties.SetText(NameString("SelectedItemDescription"), "");
+    if (Kind == 0 && HasGiver && Giver.Get())
+        if (OstrakLocationStateInfo* location = OstrakScene::GetLocationState())
+            location->OnContainerOpened(Giver.Get());
+    CreatePresenters();
+    SetButtonEnabled(UseButton.Get(), false);
+    SetButtonEnabled(TakeButton.Get(), false);
+    SetButtonEnabled(DropOneButton.Get(), Kind != 1);
+    Dirty = true;
+    // At a location the weapon menu waits while the backpack is open.
+    if (!InShelter)
+        if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+            hud->SetWeaponMenuLocked(true);
+}
+
+void OstrakUIPanelInventory::BeginClose(void* argument)
+{
+    OstrakUIPanel::BeginClose(argument);
+    if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+    {
+        hud->SetWeaponMenuLocked(false);
+        OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+        hud->SetSelectedEntity(selection ? selection->GetSelected() : nullptr);
+    }
+}
+
+void OstrakUIPanelInventory::CreatePresenters()
+{
+    DestroyPresenters();
+    UIElement* root = GetRoot();
+    if (!root || !MainContainer)
+        return;
+    OstrakInventoryContainer* containers[LIST_COUNT] = {MainContainer, SearchedContainer, nullptr, nullptr};
+    for (int kind = LIST_MAIN; kind <= LIST_SEARCHED; ++kind)
+    {
+        UIElement* list = root->FindElementByName(kListNames[kind]);
+        UIElement* layout = list ? list->FindElementByName("ITEMS_LAYOUT") : nullptr;
+        // A list without a container to show stays out of sight.
+        if (list)
+            list->SetVisible(containers[kind] != nullptr, true, true);
+        if (!containers[kind] || !layout || !layout->IsUILayout())
+            continue;
+        OstrakUIItemsPresenter* presenter = new OstrakUIItemsPresenter(layout);
+        presenter->Listener = this;
+        presenter->SetContainer(containers[kind]);
+        presenter->SlotLimit = 30;
+        // The stock is grouped by category only in the shelter's store; a
+        // backpack shows its slots in one grid.
+        presenter->UseGroups = kind == LIST_SEARCHED || Kind == 1;
+        presenter->StackAll = kind == LIST_MAIN ? Kind == 1 : Kind != 0;
+        if (kind == LIST_SEARCHED)
+            presenter->SlotPreset = NameString("ADD");
+        else
+        {
+            presenter->TransferSound = NameString("UI_ButtonDrop");
+            if (presenter->UseGroups)
+                presenter->DragEnabled = false;
+            else
+                presenter->SlotPreset = NameString("REMOVE");
+        }
+        presenter->Refresh(false);
+        if (UIScrollPane* pane = presenter->GetScrollPane())
+            AddWheelElement(pane);
+        ListPresenters[kind] = presenter;
+    }
+    OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
+    OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
+    if (main && searched)
+        main->LinkPresenter(searched);
+    if (searched && main)
+        searched->LinkPresenter(main);
+    if (searched)
+        searched->SelectFirst();
+    else if (main)
+        main->SelectFirst();
+}
+
+void OstrakUIPanelInventory::DestroyPresenters()
+{
+    for (OstrakUIItemsPresenter*& presenter : ListPresenters)
+    {
+        delete presenter;
+        presenter = nullptr;
+    }
+}
+
+bool OstrakUIPanelInventory::ContainersAlive() const
+{
+    return !((HasReceiver && !Receiver.Get()) || (HasGiver && !Giver.Get()));
+}
+
+const char* OstrakUIPanelInventory::ReceiverName() const
+{
+    return HasReceiver && Receiver.Get() ? Receiver.Get()->GetNameText() : "the shelter";
+}
+
+const char* OstrakUIPanelInventory::GiverName() const
+{
+    return HasGiver && Giver.Get() ? Giver.Get()->GetNameText() : "a container";
+}
+
+void OstrakUIPanelInventory::Update()
+{
+    // The lists show the containers of the entities named at open: when one
+    // went, so do the lists.
+    if (!ContainersAlive())
+        DestroyPresenters();
+    if (Dirty && ContainersAlive())
+    {
+        for (OstrakUIItemsPresenter* presenter : ListPresenters)
+            if (presenter)
+                presenter->Refresh(true);
+        if (OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN])
+        {
+            const int32_t capacity = main->GetTotalSlotCapacity();
+            if (capacity >= 0)
+            {
+                char text[128];
+                std::snprintf(text, sizeof(text), "%u/%u", static_cast<uint32_t>(main->GetTotalSlots()),
+                              static_cast<uint32_t>(capacity));
+                gUIProperties.SetText(NameString("InventoryScreen_SlotsUsedAndTotal"), text);
+            }
+        }
+        UpdateButtons();
+        Dirty = false;
+    }
+    if (GameInput* input = gGame.Input)
+    {
+        if (TakeGamepadActionPress(1, *input))
+        {
+            if (Kind == 2 && MainContainer && SearchedContainer && ContainersAlive())
+                SearchedContainer->TransferItemsFrom(*MainContainer, NameString(), -1);
+            Close(nullptr);
+        }
+        else if (TakeGamepadActionPress(0, *input))
+        {
+            OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
+            OstrakUIItemsPresenter* from =
+                main && main->GetSelectedSlotElement() ? main : ListPresenters[LIST_SEARCHED];
+            if ((Kind != 0 || ListPresenters[LIST_SEARCHED]) && from)
+                from->TransferSelectedToLinked(false, false);
+            else
+                DropOne(nullptr);
+        }
+        else if (TakeGamepadActionPress(22, *input))
+            Equip(nullptr);
+    }
+    OstrakUIPanel::Update();
+}
+
+void OstrakUIPanelInventory::UpdateButtons()
+{
+    OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
+    OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
+    const bool mainSelected = main && main->GetSelectedSlotEntry() && main->GetSelectedSlotEntry()->Count > 0;
+    SetButtonEnabled(DropOneButton.Get(), mainSelected && (!InShelter || Kind == 2 || searched));
+    SetButtonEnabled(UseButton.Get(), mainSelected && HasReceiver);
+    const OstrakUIItemSlotEntry* entry = searched ? searched->GetSelectedSlotEntry() : nullptr;
+    SetButtonEnabled(TakeButton.Get(),
+                     entry && entry->Count > 0 && main && main->GetFreeCapacityFor(entry->GetItemName()) > 0);
+    // Without the stock's list the recipe shows no slots to judge the room
+    // by: taking all stays offered (and takes what fits).
+    if (main && SearchedContainer && TakeAllButton.Get() && TakeAllButton.Get()->IsVisibleFlag())
+        SetButtonEnabled(TakeAllButton.Get(), MainContainer && SearchedContainer->GetTotalItemCount() > 0 &&
+                                                  MainContainer->CanAcceptAll(*SearchedContainer, main->StackAll));
+    const OstrakItemElementConfig* item = main ? main->GetSlotItemConfig(main->GetSelectedSlotElement())
+                                               : nullptr;
+    SetButtonEnabled(EquipButton.Get(), item && item->Slot != 0);
+}
+
+void OstrakUIPanelInventory::OnItemSelected(OstrakUIItemsPresenter* presenter)
+{
+    for (OstrakUIItemsPresenter* other : ListPresenters)
+        if (other && other != presenter)
+            other->OnSlotSelected(nullptr);
+    UpdateButtons();
+}
+
+void OstrakUIPanelInventory::OnItemUnequipped(OstrakUIItemsPresenter* presenter, const OstrakItemElementConfig* item)
+{
+    OstrakInventoryContainer* container = presenter ? presenter->GetContainer() : nullptr;
+    OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
+    OstrakInventoryContainer* target = searched ? searched->GetContainer() : nullptr;
+    if (container && item && item->AddSlotsToContainer > 0 && target && target != container)
+    {
+        int32_t missing = item->AddSlotsToContainer - container->GetFreeSlotCount();
+        // One pass over the elements: with every unit equipped nothing can
+        // move and nothing lowers `missing`, so walking again would never end.
+        for (int32_t i = container->GetElementCount() - 1; i >= 0 && missing > 0; --i)
+        {
+            if (i >= container->GetElementCount())
+                continue;
+            OstrakInventoryElement& element = container->GetElement(i);
+            const int32_t stack = element.GetStackSize();
+            const int32_t units = element.GetCount();
+            const int32_t equipped = element.GetEquippedCount();
+            const int32_t slotsAll = (units + stack - 1) / stack;
+            const int32_t slotsEquipped = (equipped + stack - 1) / stack;
+            if (slotsAll > slotsEquipped)
+            {
+                const int32_t keep = std::max(slotsEquipped * stack, units - stack * missing);
+                const NameString name = element.Name;
+                target->MoveUnequippedItems(*container, name, units - keep);
+            }
+            missing -= slotsAll + slotsEquipped;
+        }
+    }
+    MarkDirty();
+}
+
+void OstrakUIPanelInventory::Take(void* argument)
+{
+    (void)argument;
+    OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
+    const OstrakUIItemSlotEntry* entry = searched ? searched->GetSelectedSlotEntry() : nullptr;
+    if (!entry || !ContainersAlive() || !MainContainer)
+        return;
+    const NameString name = entry->GetItemName();
+    const int before = MainContainer->GetItemCount(name);
+    searched->TransferSelectedToLinked(false, false);
+    const int taken = MainContainer->GetItemCount(name) - before;
+    if (taken > 0)
+        GameConsole::Print(1, 4, "Inventory: %s takes %d %s from %s", ReceiverName(), taken, name.GetTextSafe(),
+                           GiverName());
+}
+
+void OstrakUIPanelInventory::DropOne(void* argument)
+{
+    (void)argument;
+    OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
+    OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
+    const OstrakUIItemSlotEntry* entry = main ? main->GetSelectedSlotEntry() : nullptr;
+    // Dropping onto the ground (without a searched container) needs a drop
+    // entity, which this panel does not make: nothing is lost.
+    if (!entry || !searched || !ContainersAlive())
+        return;
+    const NameString name = entry->GetItemName();
+    main->TransferSelectedTo(searched, 1, false);
+    GameConsole::Print(1, 4, "Inventory: %s puts 1 %s into %s", ReceiverName(), name.GetTextSafe(), GiverName());
+    MarkDirty();
+}
+
+void OstrakUIPanelInventory::Use(void* argument)
+{
+    (void)argument;
+    OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
+    const OstrakUIItemSlotEntry* entry = main ? main->GetSelectedSlotEntry() : nullptr;
+    OstrakItemEntity* user = Receiver.Get();
+    if (!entry || !HasReceiver || !user || !MainContainer || !ContainersAlive())
+        return;
+    const NameString name = entry->GetItemName();
+    if (user->ActivateItemFromContainer(*MainContainer, MainContainer->FindElementIndex(name, false)))
+    {
+        GameConsole::Print(1, 4, "Inventory: %s uses 1 %s", ReceiverName(), name.GetTextSafe());
+        MarkDirty();
+    }
+}
+
+void OstrakUIPanelInventory::Equip(void* argument)
+{
+    (void)argument;
+    if (OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN])
+        if (UIElement* slot = main->GetSelectedSlotElement())
+            main->ToggleEquipped(slot);
+}
+
+void OstrakUIPanelInventory::Close(void* argument)
+{
+    OstrakGameEntity* other = HasGiver ? Giver.Get() : nullptr;
+    if (other && ContainersAlive())
+    {
+        if (Kind == 0)
+            if (OstrakLocationStateInfo* location = OstrakScene::GetLocationState())
+            {
+                bool stolen = false;
+                location->OnContainerClosed(other, stolen);
+                if (stolen && Receiver.Get())
+                    Receiver.Get()->AddTag(NameString("ItemsStolen"));
+            }
+        // An emptied container shows itself opened; one that was empty
+        // already stays as it was.
+        if (SearchedContainer && SearchedContainer->GetTotalItemCount() == 0 && SearchedCountAtOpen > 0)
+            if (MeshEntity* mesh = other->GetCollidableChild())
+                if (mesh->StartAnimation("root", "open", nullptr))
+                    GameConsole::Print(1, 4, "Inventory: %s opens", GiverName());
+    }
+    DestroyPresenters();
+    BeginClose(argument);
+}
+
+bool OstrakUIPanelInventory::OnBackPressed()
+{
+    Close(nullptr);
+    return true;
 }
 
 void OstrakUIPanelInventory::ShowShelterDescription()
@@ -81,6 +414,10 @@ void OstrakUIPanelInventory::ShowShelterDescription()
 void OstrakUIPanelInventory::OnHidden()
 {
     OstrakUIPanel::OnHidden();
+    DestroyPresenters();
+    Dirty = false;
+    if (OstrakItemEntity* dweller = HasReceiver ? Receiver.Get() : nullptr)
+        gOstrakSpeakableCommentsConfig.OnItemFind(dweller, HasGiver ? Giver.Get() : nullptr);
     Receiver.Reset();
     Giver.Reset();
     MainContainer = nullptr;
@@ -100,6 +437,7 @@ void OstrakUIPanelInventory::TakeAll(void* argument)
     const int before = SearchedContainer->GetTotalItemCount();
     MainContainer->TransferItemsFrom(*SearchedContainer, NameString(), -1);
     const int taken = before - SearchedContainer->GetTotalItemCount();
+    MarkDirty();
     GameConsole::Print(1, 4, "Inventory: %s takes %d item(s) from %s",
                        HasReceiver ? Receiver.Get()->GetNameText() : "the shelter", taken,
                        HasGiver ? Giver.Get()->GetNameText() : "a container");
@@ -109,7 +447,7 @@ void OstrakUIPanelInventory::ShowSearchButtons(bool shown)
 {
     // A search has its own buttons and texts; the evening's equipping and
     // the shelter's stock have theirs.
-    for (UIElement* button : {TakeAllButton.Get(), ExitButton.Get()})
+    for (UIElement* button : {TakeButton.Get(), TakeAllButton.Get(), ExitButton.Get()})
         if (button)
         {
             button->SetVisible(shown, true, true);
@@ -141,5 +479,29 @@ void OstrakUIPanelInventory::OnTakeAllButton(SafePointerRoot* agent, const UIEve
 void OstrakUIPanelInventory::OnExitButton(SafePointerRoot* agent, const UIEvent& event)
 {
     (void)event;
-    static_cast<OstrakUIPanelInventory*>(agent)->BeginClose(nullptr);
+    static_cast<OstrakUIPanelInventory*>(agent)->Close(nullptr);
+}
+
+void OstrakUIPanelInventory::OnTakeButton(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakUIPanelInventory*>(agent)->Take(nullptr);
+}
+
+void OstrakUIPanelInventory::OnDropOneButton(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakUIPanelInventory*>(agent)->DropOne(nullptr);
+}
+
+void OstrakUIPanelInventory::OnUseButton(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakUIPanelInventory*>(agent)->Use(nullptr);
+}
+
+void OstrakUIPanelInventory::OnEquipButton(SafePointerRoot* agent, const UIEvent& event)
+{
+    (void)event;
+    static_cast<OstrakUIPanelInventory*>(agent)->Equip(nullptr);
 }

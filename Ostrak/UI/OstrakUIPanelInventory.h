@@ -6,6 +6,7 @@
 
 #include "Core/SafePointer.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIItemsPresenter.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakInventoryContainer;
@@ -33,18 +34,65 @@ public:
 // container is searched, with the search's title and hint, and the evening's
 // buttons ("BUTTON_BACK", "BUTTON_GOSCAVENGE", which its flow binds) show
 // otherwise.
-class OstrakUIPanelInventory : public OstrakUIPanel
+//
+// The lists "MAIN_INVENTORY" (the receiver's stock) and "SEARCHED_ITEMS"
+// (the searched container) each show their items in an items presenter on
+// their "ITEMS_LAYOUT"; a tap on a selected slot moves units to the other
+// list. "BUTTON_TAKE" takes one unit of the searched list's selection,
+// "BUTTON_DROP_ONE" puts one unit of the stock's selection into the searched
+// container, "BUTTON_USE" has the receiver use one unit (eating, for food)
+// and "BUTTON_EQUIP" toggles the selection's equipment.
+// "InventoryScreen_SlotsUsedAndTotal" shows the stock's used and total slots.
+class OstrakUIPanelInventory : public OstrakUIPanel, public OstrakUIItemsPresenterListener
 {
 public:
+    enum ListKind
+    {
+        LIST_MAIN = 0,
+        LIST_SEARCHED = 1,
+        LIST_HANDS = 2,
+        LIST_WEARED = 3,
+        LIST_COUNT = 4,
+    };
+
     OstrakUIPanelInventory();
     ~OstrakUIPanelInventory() override;
 
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
     void Open(OstrakUIPanelParams* params) override;
     void OnHidden() override;
+    // Rebuilds the lists after a change, then the gamepad: B closes (when
+    // equipping the scavenger, after giving everything back), A moves one
+    // unit of the selection to the other list, Y toggles its equipment.
+    void Update() override;
+    bool OnBackPressed() override;
+    // The HUD's weapon menu is free again and shows the selected dweller.
+    void BeginClose(void* argument) override;
 
     // Everything of the searched container into the receiver's stock.
     void TakeAll(void* argument);
+    // One unit of the searched list's selection into the stock.
+    void Take(void* argument);
+    // One unit of the stock's selection into the searched container.
+    void DropOne(void* argument);
+    // The receiver uses one unit of the stock's selection.
+    void Use(void* argument);
+    void Equip(void* argument);
+    // Gives back what waited, plays the searched object's "open" animation
+    // when it was emptied, and begins the close.
+    void Close(void* argument);
+
+    // Presenter events.
+    void OnItemSelected(OstrakUIItemsPresenter* presenter) override;
+    void OnItemUnequipped(OstrakUIItemsPresenter* presenter, const OstrakItemElementConfig* item) override;
+    void OnItemsChanged() override { Dirty = true; }
+    void MarkDirty() { Dirty = true; }
+
+    OstrakUIItemsPresenter* GetListPresenter(int kind) const
+    {
+        return kind >= 0 && kind < LIST_COUNT ? ListPresenters[kind] : nullptr;
+    }
+    int GetKind() const { return Kind; }
 
     OstrakInventoryContainer* GetMainContainer() const { return MainContainer; }
     OstrakInventoryContainer* GetSearchedContainer() const { return SearchedContainer; }
@@ -52,6 +100,17 @@ public:
 private:
     static void OnTakeAllButton(SafePointerRoot* agent, const UIEvent& event);
     static void OnExitButton(SafePointerRoot* agent, const UIEvent& event);
+    static void OnTakeButton(SafePointerRoot* agent, const UIEvent& event);
+    static void OnDropOneButton(SafePointerRoot* agent, const UIEvent& event);
+    static void OnUseButton(SafePointerRoot* agent, const UIEvent& event);
+    static void OnEquipButton(SafePointerRoot* agent, const UIEvent& event);
+    void CreatePresenters();
+    void DestroyPresenters();
+    void UpdateButtons();
+    // A container whose entity went is not touched.
+    bool ContainersAlive() const;
+    const char* ReceiverName() const;
+    const char* GiverName() const;
     void ShowSearchButtons(bool shown);
     // The shelter's description into "SHELTER_INFO_TEXT_TITLE" and
     // "SHELTER_INFO_TEXT" when the layout has them.
@@ -73,4 +132,13 @@ private:
     OstrakInventoryContainer* SearchedContainer = nullptr;
     bool HasReceiver = false;
     bool HasGiver = false;
+    OstrakUIItemsPresenter* ListPresenters[LIST_COUNT] = {};  // owned
+    SafePointer<UIElement> UseButton;
+    SafePointer<UIElement> DropOneButton;
+    SafePointer<UIElement> TakeButton;
+    SafePointer<UIElement> EquipButton;
+    int Kind = 0;
+    bool InShelter = true;
+    bool Dirty = false;
+    int SearchedCountAtOpen = 0;
 };

@@ -8,6 +8,7 @@
 #include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakVisitEntry;
+struct OstrakSimpleItemListEntry;
 
 class OstrakUIPanelVisitParams : public OstrakUIPanelParams
 {
@@ -17,6 +18,60 @@ public:
     SafePointer<OstrakGameEntity> Visitor;
     SafePointer<OstrakGameEntity> Dweller;
     SafePointer<OstrakVisitEntry> Entry;
+};
+
+// The "Visit" panel ("UI/VisitUI"): a visitor at the shelter door, what it
+// offers or demands, and the player's answers. Opens with the open sound
+// "UI_VisitorMenuAppears" and has no back action. "BOX"/"DESCRIPTION" shows
+// the entry's text, "CHARACTER_SLOT"/"PORTRAIT" the portrait, "ITEMSLINE"
+// one "ITEM_SLOT" (named "SLOT_<item>", with "ICON" and "COUNT") per item
+// offered or demanded, and "BUTTONSETS" the button set of the entry's state,
+// whose buttons "BUTTON_OK", "BUTTON_EXIT", "BUTTON_WAIT", "BUTTON_CANTHELP"
+// and "BUTTON_POSTPONE" close the panel and answer the entry. UI properties
+// "Visitor_Title" and "Visitor_CharacterName". Game thread only.
+class OstrakUIPanelVisit : public OstrakUIPanel
+{
+public:
+    OstrakUIPanelVisit();
+
+    void Init(OstrakPanelScreen* owner, UIElement* root) override;
+    void Open(OstrakUIPanelParams* params) override;
+    // The answerer stops what it does.
+    void BeginClose(void* argument) override;
+    // No back action: the visitor waits for an answer.
+    bool OnBackPressed() override { return true; }
+
+    // The answers: each closes the panel, then answers the entry.
+    enum Answer
+    {
+        ANSWER_OK = 0,
+        ANSWER_EXIT,
+        ANSWER_WAIT,
+        ANSWER_CANTHELP,
+        ANSWER_POSTPONE,
+        ANSWER_COUNT,
+    };
+    void AnswerWith(int answer);
+
+    // The shown button set (null when none).
+    UIElement* GetButtonSet() const { return ButtonSet.Get(); }
+    UIElement* GetItemsLine() const { return ItemsLine.Get(); }
+
+    // Fills a row of item slots from its "ITEM_SLOT" sub-recipe: the item's
+    // icon and its count when two or more (shared with the NPC window).
+    static void ShowItemSlots(UIElement* line, const DynArray<OstrakSimpleItemListEntry>& items);
+
+private:
+    static void OnAnswerButton(SafePointerRoot* agent, const UIEvent& event);
+
+    SafePointer<UIElement> ButtonSets;
+    SafePointer<UIElement> ButtonSet;
+    SafePointer<UIElement> ItemsLine;
+    SafePointer<UIElement> Description;
+    SafePointer<UIElement> Portrait;
+    SafePointer<OstrakVisitEntry> Entry;
+    SafePointer<OstrakGameEntity> Visitor;
+    SafePointer<OstrakGameEntity> Answerer;
 };
 
 // The panel's button set for the entry, zero-terminated:

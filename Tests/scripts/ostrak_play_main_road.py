@@ -13,8 +13,8 @@ and the stand-in reports no validation error.
    ordered to walk and ending its walk, eating a meal from the stock that
    takes its hunger down, a knife crafted at the workbench from the store's
    scrap, the night setup's location chosen,
-   the night at the sample location with its loot, a crate searched and
-   emptied into the backpack, the next morning's save with a stock, the
+   the night at the sample location with its loot, a crate searched (one
+   unit taken, then the rest) and emptied into the backpack, the next morning's save with a stock, the
    scavenger back with the loot moved into the shelter's stock (which grows
    by it), the diary's entries of the new day, the scavenger in, the day
    begun, the script through); the morning's summary logs the night's
@@ -277,6 +277,8 @@ def main():
                              r"^NEW DIARY ENTRY: \[LocationVisited\]",
                              # The scavenger searches a crate and takes its loot.
                              r"^Main script: \S+ searches CrateNorth",
+                             # One unit of the found list's first slot, then the rest.
+                             r"^Inventory: \S+ takes 1 \S+ from CrateNorth",
                              r"^Inventory: \S+ takes [1-9]\d* item\(s\) from CrateNorth",
                              r"^Main script: switching to scene SampleShelter",
                              # The next morning: saved, the scavenger is back
@@ -469,11 +471,27 @@ def main():
         else:
             def message(p):
                 return region(p, 0.27, 0.845, 0.73, 0.895)
-            changed = sum(1 for a, b in zip(message(by_number[shown_before[-1]]), message(by_number[shown_after[0]]))
-                          if abs(a - b) > 30)
+            # The frame written next may still be the one drawn before the
+            # line came (the render thread runs a frame behind): the next
+            # two frames are looked at.
+            def change(n):
+                return sum(1 for a, b in zip(message(by_number[shown_before[-1]]), message(by_number[n]))
+                           if abs(a - b) > 30)
+            changed = max(change(n) for n in shown_after[:2] if n in by_number)
             if changed < 0.3 * len(message(by_number[shown_after[0]])):
                 failures.append("the HUD's message line did not change with the first line (frames %d, %d: %d)" %
                                 (shown_before[-1], shown_after[0], changed))
+        # The crate's search: the found list beside the inventory's frame
+        # shows the crate's slots (icons and counts on the slot colour, not
+        # the list's plain background) while the panel is open, before the
+        # first unit is taken.
+        opened = [i for i, l in enumerate(play_log) if re.match(r"^Inventory: \S+ searches CrateNorth", l)]
+        taken = [i for i, l in enumerate(play_log) if re.match(r"^Inventory: \S+ takes 1 \S+ from CrateNorth", l)]
+        searching = [n for i, n in written if opened and taken and opened[0] < i < taken[0] and n in by_number]
+        if not searching:
+            failures.append("no frame written while the crate's search was open")
+        elif max(spread(region(by_number[n], 0.80, 0.22, 0.975, 0.40)) for n in searching) <= 15:
+            failures.append("the found list shows no slots in frames %s" % searching)
     if failures:
         print("\n".join(failures))
         return 1

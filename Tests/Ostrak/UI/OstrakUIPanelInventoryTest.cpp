@@ -1,17 +1,26 @@
 // The inventory panel's search: taking everything of a searched container
 // into the receiver's stock, and nothing once the container's entity has
-// gone. The panel runs without its recipe (no buttons).
+// gone (without its recipe, no buttons); then on its recipe, the lists:
+// single units taken and put back, the slot count, a bag unequipped, and
+// gamepad B while the scavenger is equipped.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/UI/UIProperties.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -112,4 +121,250 @@ TEST_F(OstrakUIPanelInventoryTest, AContainerWhoseEntityWentIsNotTouched)
     TakeAll();
     EXPECT_EQ(stock.GetTotalItemCount(), 0);
     EXPECT_EQ(Backpack.GetItemCount(NameString("Food")), 4);
+}
+
+namespace
+{
+// The panel on its recipe: the stock's and the searched container's lists
+// with their buttons (Tests/scripts/ui_items_recipes.py).
+class OstrakUIPanelInventoryListsTest : public OstrakUIPanelInventoryTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakUIPanelInventoryTest::SetUp();
+        if (!Templates.Mount(PanelTest::CompiledItemRecipes()))
+            GTEST_SKIP() << "the data compiler is not built";
+        for (const char* name : {"Water", "Wood"})
+        {
+            OstrakItemElementConfig item;
+            item.Name = NameString(name);
+            item.StackSize = 4;
+            item.TakeSound = NameString();
+            gOstrakItemConfig.Entries.Add(item);
+        }
+        OstrakItemElementConfig bag;
+        bag.Name = NameString("Bag");
+        bag.AddSlotsToContainer = 4;
+        bag.Slot = OstrakItemElementConfig::SLOT_BAG;
+        gOstrakItemConfig.Entries.Add(bag);
+        for (OstrakItemElementConfig& item : gOstrakItemConfig.Entries)
+            item.TakeSound = NameString();
+        Saved.CopyEntriesFrom(gUIProperties);
+        testing::internal::CaptureStderr();
+        Slots = new UIText("?", nullptr, 0);
+        gUIProperties.BindElement(NameString("InventoryScreen_SlotsUsedAndTotal"), Slots);
+        Root = UIElement::CreateFromRecipe("UI/Test/ItemsPanel", "InventoryRoot");
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(Root, nullptr);
+        Lists.Init(nullptr, Root);
+    }
+    void TearDown() override
+    {
+        if (Root)
+        {
+            TestSupport::Stderr([this] { Lists.OnHidden(); });
+            Root->Release();
+            Slots->Release();
+            gUIProperties.Clear();
+            gUIProperties.CopyEntriesFrom(Saved);
+        }
+        Templates.Unmount();
+        OstrakUIPanelInventoryTest::TearDown();
+    }
+    void OpenLists(OstrakInventoryPanelParams& params)
+    {
+        params.Silent = true;
+        Log = TestSupport::Stderr([this, &params] {
+            Lists.Open(&params);
+            Lists.Update();
+        });
+    }
+    // Selects the slot of that item in a list.
+    void Select(int list, const char* item)
+    {
+        OstrakUIItemsPresenter* presenter = Lists.GetListPresenter(list);
+        ASSERT_NE(presenter, nullptr);
+        for (int32_t i = 0; i < presenter->GetTotalSlots(); ++i)
+            if (presenter->GetSlotElement(i)->GetName() == NameString((std::string("SLOT_") + item).c_str()))
+            {
+                presenter->SetSelectedIndex(i);
+                TestSupport::Stderr([presenter] { presenter->ApplySelection(); });
+                return;
+            }
+        FAIL() << "no slot of " << item;
+    }
+    std::string SlotsText() const
+    {
+        std::string out;
+        for (const char16_t* c = Slots->GetText(); *c; ++c)
+            out += char(*c);
+        return out;
+    }
+
+    PanelTest::MountedTemplates Templates;
+    UIProperties Saved;
+    UIText* Slots = nullptr;
+    UIElement* Root = nullptr;
+    OstrakUIPanelInventory Lists;
+};
+}  // namespace
+
+TEST_F(OstrakUIPanelInventoryListsTest, TakeMovesOneUnitTakeAllTheRestAndTheSlotCountFollows)
+{
+    OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+    OstrakItemEntity* crate = MakeItem("Crate", 1.0f);
+    Backpack.SlotCount = 6;
+    Backpack.AddItems(NameString("Knife"), 1);
+    Box.AddItems(NameString("Water"), 3);
+    Box.AddItems(NameString("Scrap"), 2);
+    OstrakInventoryPanelParams params;
+    params.Receiver = scavenger;
+    params.Giver = crate;
+    params.ReceiverStock = &Backpack;
+    params.GiverContainer = &Box;
+    params.InShelter = false;
+    OpenLists(params);
+    ASSERT_NE(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN), nullptr);
+    ASSERT_NE(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED), nullptr);
+    EXPECT_EQ(SlotsText(), "1/6");
+
+    Select(OstrakUIPanelInventory::LIST_SEARCHED, "Water");
+    Log = TestSupport::Stderr([this] {
+        Lists.Take(nullptr);
+        Lists.Update();
+    });
+    EXPECT_NE(Log.find("Inventory: Scavenger takes 1 Water from Crate"), std::string::npos) << Log;
+    EXPECT_EQ(Backpack.GetItemCount(NameString("Water")), 1);
+    EXPECT_EQ(Box.GetItemCount(NameString("Water")), 2);
+    EXPECT_EQ(SlotsText(), "2/6");
+
+    // One unit of the stock's selection goes back into the crate.
+    Select(OstrakUIPanelInventory::LIST_MAIN, "Knife");
+    Log = TestSupport::Stderr([this] {
+        Lists.DropOne(nullptr);
+        Lists.Update();
+    });
+    EXPECT_EQ(Backpack.GetItemCount(NameString("Knife")), 0);
+    EXPECT_EQ(Box.GetItemCount(NameString("Knife")), 1);
+
+    Log = TestSupport::Stderr([this] { Lists.TakeAll(nullptr); });
+    EXPECT_NE(Log.find("Inventory: Scavenger takes 5 item(s) from Crate"), std::string::npos) << Log;
+    EXPECT_EQ(Box.GetTotalItemCount(), 0);
+    EXPECT_EQ(Backpack.GetTotalItemCount(), 6);
+    TestSupport::Stderr([this] { Lists.Update(); });
+    EXPECT_EQ(SlotsText(), "3/6");
+}
+
+TEST_F(OstrakUIPanelInventoryListsTest, UnequippingABagMovesUnequippedStacksOutInOnePass)
+{
+    OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+    OstrakItemEntity* crate = MakeItem("Crate", 1.0f);
+    OstrakInventoryPanelParams params;
+    params.Receiver = scavenger;
+    params.Giver = crate;
+    params.ReceiverStock = &Backpack;
+    params.GiverContainer = &Box;
+    params.InShelter = false;
+    const OstrakItemElementConfig* bag = gOstrakItemConfig.GetEntryByName(NameString("Bag"));
+
+    // One free slot after the bag's four went: three slots' worth leave.
+    Backpack.SlotCount = 4;
+    Backpack.AddItems(NameString("Water"), 8);
+    Backpack.AddItems(NameString("Wood"), 4);
+    OpenLists(params);
+    OstrakUIItemsPresenter* main = Lists.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN);
+    TestSupport::Stderr([&] { Lists.OnItemUnequipped(main, bag); });
+    EXPECT_EQ(Backpack.GetTotalItemCount(), 0);
+    EXPECT_EQ(Box.GetItemCount(NameString("Water")), 8);
+    EXPECT_EQ(Box.GetItemCount(NameString("Wood")), 4);
+
+    // Every unit equipped: nothing can move, and the walk still ends.
+    Backpack.SlotCount = 2;
+    Backpack.AddItems(NameString("Knife"), 2);
+    Backpack.AddItems(NameString("Wood"), 3);
+    for (int i = 0; i < Backpack.GetElementCount(); ++i)
+        for (int u = 0; u < Backpack.GetElement(i).GetCount(); ++u)
+            Backpack.GetElement(i).EquipUnit();
+    TestSupport::Stderr([&] { Lists.OnItemUnequipped(main, bag); });
+    EXPECT_EQ(Backpack.GetItemCount(NameString("Knife")), 2);
+    EXPECT_EQ(Backpack.GetItemCount(NameString("Wood")), 3);
+}
+
+TEST_F(OstrakUIPanelInventoryListsTest, GamepadBWhileEquippingTheScavengerGivesEverythingBackAndCloses)
+{
+    OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+    OstrakInventoryContainer storage;
+    storage.AddItems(NameString("Food"), 1);
+    Backpack.AddItems(NameString("Water"), 2);
+    OstrakInventoryPanelParams params;
+    params.Receiver = scavenger;
+    params.ReceiverStock = &Backpack;
+    params.GiverContainer = &storage;
+    params.Mode = 2;
+    OpenLists(params);
+    OstrakUIPanel::ClearCloseState();
+    // The close stays pending after the update that begins it.
+    Lists.SetCloseDelay(1.0f);
+
+    const bool savedController = gProjectConfig.EnableController;
+    gProjectConfig.EnableController = true;
+    GameInput& input = *gGame.Input;
+    for (int controller = 0; controller < GamepadDevice::MAX_CONTROLLERS; ++controller)
+        input.GetGamepadDevice().SetPlatformState(controller, GamepadState());
+    input.GetGamepadDevice().Update();
+    input.GetGamepadDevice().Update();
+    input.EndInputFrame();
+    input.BeginInputFrame();
+    GamepadState pad;
+    pad.Connected = true;
+    pad.Buttons = 0x2000;  // B
+    input.GetGamepadDevice().SetPlatformState(0, pad);
+    input.GetGamepadDevice().Update();
+    TestSupport::Stderr([this] { Lists.Update(); });
+    EXPECT_EQ(Backpack.GetTotalItemCount(), 0);
+    EXPECT_EQ(storage.GetItemCount(NameString("Water")), 2);
+    EXPECT_TRUE(OstrakUIPanel::IsClosePending());
+    EXPECT_EQ(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN), nullptr);
+    input.GetGamepadDevice().SetPlatformState(0, GamepadState());
+    input.GetGamepadDevice().Update();
+    input.GetGamepadDevice().Update();
+    input.EndInputFrame();
+    input.BeginInputFrame();
+    gProjectConfig.EnableController = savedController;
+    OstrakUIPanel::ClearCloseState();
+}
+
+TEST_F(OstrakUIPanelInventoryListsTest, UseHasTheDwellerConsumeOneUnitOfTheSelection)
+{
+    OstrakItemElementConfig soup;
+    soup.Name = NameString("Soup");
+    soup.TakeSound = NameString();
+    OstrakItemElementConfigParameterInfluence full;
+    full.Name = NameString("Hungry");
+    full.Value = -10.0f;
+    soup.Influences.Add(full);
+    gOstrakItemConfig.Entries.Add(soup);
+    OstrakItemEntity* dweller = MakeItem("Cook", 0.0f);
+    OstrakInventoryContainer store;
+    store.AddItems(NameString("Soup"), 2);
+    OstrakInventoryPanelParams params;
+    params.Receiver = dweller;
+    params.ReceiverStock = &store;
+    params.Mode = 1;
+    OpenLists(params);
+    Select(OstrakUIPanelInventory::LIST_MAIN, "Soup");
+    Log = TestSupport::Stderr([this] {
+        Lists.Use(nullptr);
+        Lists.Update();
+    });
+    EXPECT_NE(Log.find("Inventory: Cook uses 1 Soup"), std::string::npos) << Log;
+    EXPECT_EQ(store.GetItemCount(NameString("Soup")), 1);
+
+    // An item the dweller may not take stays where it was.
+    dweller->ExcludedItems.Add(NameString("Soup"));
+    Select(OstrakUIPanelInventory::LIST_MAIN, "Soup");
+    Log = TestSupport::Stderr([this] { Lists.Use(nullptr); });
+    EXPECT_EQ(Log.find("uses 1 Soup"), std::string::npos) << Log;
+    EXPECT_EQ(store.GetItemCount(NameString("Soup")), 1);
 }

@@ -65,6 +65,14 @@ inline const std::string& CompiledItemActionRecipes()
     return templates;
 }
 
+// The item grids' compiled templates ("UI/ItemsPresenter",
+// "UI/Phones/ItemsPresenter" and "UI/Test/ItemsPanel"), once per process.
+inline const std::string& CompiledItemRecipes()
+{
+    static const std::string templates = CompileRecipeScript("ui_items_recipes.py", "brenil_items_");
+    return templates;
+}
+
 // Mounts a compiled templates folder and runs the managers for a test.
 class MountedTemplates
 {

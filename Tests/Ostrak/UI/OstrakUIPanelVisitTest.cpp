@@ -1,0 +1,125 @@
+// The "Visit" panel on a recipe from Tests/scripts/ui_items_recipes.py: the
+// button set chosen by the visit's state, the offered or demanded items with
+// their counts, and the answers reaching the visit entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/UI/UIElement.h"
+#include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakItemElementConfig.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakUIPanelVisit.h"
+#include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
+#include "Support/TestHelpers.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
+
+namespace
+{
+class OstrakUIPanelVisitTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Templates.Mount(PanelTest::CompiledItemRecipes()))
+            GTEST_SKIP() << "the data compiler is not built";
+        gOstrakItemConfig.Clear();
+        for (const char* name : {"Water", "Wood"})
+        {
+            OstrakItemElementConfig item;
+            item.Name = NameString(name);
+            gOstrakItemConfig.Entries.Add(item);
+        }
+        gOstrakGlobalState.GlobalInventory = OstrakInventoryContainer();
+        testing::internal::CaptureStderr();
+        Root = UIElement::CreateFromRecipe("UI/Test/ItemsPanel", "VisitRoot");
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(Root, nullptr);
+        Panel.Init(nullptr, Root);
+    }
+    void TearDown() override
+    {
+        if (!Root)
+            return;
+        Root->Release();
+        OstrakUIPanel::ClearCloseState();
+        gOstrakGlobalState.GlobalInventory = OstrakInventoryContainer();
+        gOstrakItemConfig.Clear();
+        Templates.Unmount();
+    }
+    void Open(OstrakVisitEntry& entry)
+    {
+        OstrakUIPanelVisitParams params;
+        params.Silent = true;
+        params.Entry = &entry;
+        Log = TestSupport::Stderr([&] { Panel.Open(&params); });
+    }
+    std::string SetName() const
+    {
+        UIElement* set = Panel.GetButtonSet();
+        return set ? set->GetName().GetTextSafe() : "<none>";
+    }
+    std::string Count(const char* slot) const
+    {
+        UIElement* element = Panel.GetItemsLine()->FindElementByName(slot);
+        UIElement* count = element ? element->FindElementByName("COUNT") : nullptr;
+        if (!count || !count->IsUITextBase())
+            return "<none>";
+        std::string out;
+        for (const char16_t* c = static_cast<UITextBase*>(count)->GetText(); *c; ++c)
+            out += char(*c);
+        return out;
+    }
+
+    PanelTest::MountedTemplates Templates;
+    UIElement* Root = nullptr;
+    OstrakUIPanelVisit Panel;
+    std::string Log;
+};
+}  // namespace
+
+TEST_F(OstrakUIPanelVisitTest, AnUnpayableDemandOffersToPostponeOnce)
+{
+    OstrakDemandItemsVisitEntry demand;
+    demand.Name = NameString("Beggar");
+    demand.AlmsMode = false;
+    demand.CanBePostponed = true;
+    OstrakVisitItemSetEntry set;
+    set.Items.Add(OstrakSimpleItemListEntry(NameString("Wood"), 2));
+    demand.Demands.Add(set);
+    Open(demand);
+    EXPECT_EQ(SetName(), "BUTTONS_CANTPAYPOSTPONE");
+    EXPECT_EQ(Count("SLOT_Wood"), "2");
+    ASSERT_NE(Panel.GetButtonSet()->FindElementByName("BUTTON_POSTPONE"), nullptr);
+
+    Log = TestSupport::Stderr([&] { Panel.AnswerWith(OstrakUIPanelVisit::ANSWER_POSTPONE); });
+    EXPECT_NE(Log.find("Visit: the shelter postpones Beggar"), std::string::npos) << Log;
+    EXPECT_TRUE(demand.Postponed);
+    EXPECT_TRUE(OstrakUIPanel::IsClosePending());
+    Open(demand);
+    EXPECT_EQ(SetName(), "BUTTONS_CANTPAY");
+
+    // Once the shelter can pay, the visit can be answered.
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Wood"), 2);
+    Open(demand);
+    EXPECT_EQ(SetName(), "BUTTONS_NORMAL");
+}
+
+TEST_F(OstrakUIPanelVisitTest, AnOfferShowsItsCountsAndOkTakesItIntoTheStock)
+{
+    OstrakGiveItemsVisitEntry gift;
+    gift.Name = NameString("Settler");
+    gift.ItemsToGive.Add(OstrakSimpleItemListEntry(NameString("Water"), 3));
+    gift.ItemsToGive.Add(OstrakSimpleItemListEntry(NameString("Wood"), 1));
+    Open(gift);
+    EXPECT_EQ(SetName(), "BUTTONS_NORMAL");
+    EXPECT_EQ(Count("SLOT_Water"), "3");
+    EXPECT_EQ(Count("SLOT_Wood"), "");
+    EXPECT_NE(Log.find("Visit: Settler at the door (BUTTONS_NORMAL, 2 item(s) shown)"), std::string::npos) << Log;
+
+    Log = TestSupport::Stderr([&] { Panel.AnswerWith(OstrakUIPanelVisit::ANSWER_OK); });
+    EXPECT_NE(Log.find("Visit: the shelter accepts Settler"), std::string::npos) << Log;
+    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 3);
+    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Wood")), 1);
+}
