@@ -143,8 +143,10 @@ void SFXQuadElementDefinition::Draw(const Matrix& matrix, const Vector& color, S
     FillUniformBlocks(modelViewProjection, quad, drawColor, context, vertexBlock, pixelBlock);
     device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, vertexBlock, sizeof(vertexBlock), nullptr, nullptr);
     device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, pixelBlock, sizeof(pixelBlock), nullptr, nullptr);
-    // The renderer's quad is stored corner after corner round the square.
-    device->DrawPrimitive(PRIMITIVE_TRIANGLEFAN, 0, 2);
+    // The renderer's quad is stored corner after corner round the square;
+    // the quads' index buffer the vertex streams bring makes it two
+    // triangles on every device (Metal has no fans).
+    device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLES, 4, 0, 2);
     device->ResetVertexStreams();
     state->Release();
 }
