@@ -537,6 +537,20 @@ protected:
     void UpdateSubtreeRecursively();
     void ResolveVisibility();
 
+    // What every frame's gathering and render walk read of each entity, kept
+    // together: a scene of thousands outgrows the caches, and each entity
+    // then costs the walks the lines these fields lie on.
+    uint32_t Flags = 0;
+    uint32_t BlockRenderingMask = 0;
+    uint32_t EnforcedRenderingFlags = 0;
+    uint32_t RequestedFrameRate = 0;
+    uint32_t LastRenderedFrame = 0;
+    uint8_t MinimumQualityLevel = 0;
+    uint8_t Layer = 1;
+    EntityRenderingContext* RenderingContext = nullptr;
+    Matrix GlobalLocationMatrix = Matrix::ONE;
+    BoundingBox4 LocalBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+
     SimpleGUID GUID;
     EntityTemplate* Template = nullptr;
     uint32_t TypeId = 0;
@@ -547,7 +561,6 @@ protected:
     uint32_t RandomId = 0;
     bool ReplicationDirty = true;
     uint64_t DirtyPropertyMasks[2] = {0, 0};
-    uint32_t Flags = 0;
     uint32_t StateFlags = 0;
     uint8_t SystemFlags = 0;
     DynArray<Entity*> Children;
@@ -557,7 +570,6 @@ protected:
     EntityMountToBone* MountToBone = nullptr;
     EntityAudioStub* AudioStub = nullptr;
     uint32_t DeleteGuardCounter = 0;
-    uint32_t LastRenderedFrame = 0;
     float SortOffset = 0.0f;
     bool SortOffsetFromTemplate = true;
     float CameraDistanceSortOffsetMultiplier = 1.0f;
@@ -572,8 +584,6 @@ protected:
     bool MultiplayerStatic = false;
 
     Matrix LocalLocationMatrix = Matrix::ONE;
-    Matrix GlobalLocationMatrix = Matrix::ONE;
-    BoundingBox4 LocalBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
     BoundingBox4 WorldBoundingBox;
     Matrix InverseGlobalMatrix = Matrix::ONE;
     Vector LocalRotationCache;
@@ -588,12 +598,6 @@ protected:
     GridCellRange PrimaryCells;
     GridCellRange SecondaryCells;
 
-    uint32_t BlockRenderingMask = 0;
-    uint8_t MinimumQualityLevel = 0;
-    EntityRenderingContext* RenderingContext = nullptr;
-    uint32_t EnforcedRenderingFlags = 0;
-    uint32_t RequestedFrameRate = 0;
-    uint8_t Layer = 1;
     uint8_t RenderingPass = 0;
     uint8_t VisibleInCombatView = ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT;
     uint8_t VisibleInTacticalView = ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT;
