@@ -522,11 +522,9 @@ public:
     // The triggers the entity is in; only for entities whose template
     // activates triggers (owned, made by EntityTriggerSupport).
     EntityTriggerHelper* GetTriggerHelper() const { return TriggerHelper; }
-    EntityTriggerHelper* TriggerHelper = nullptr;
     uint8_t CheckSystemFlag(uint8_t mask) const { return SystemFlags & mask; }
     void RaiseSystemFlag(uint8_t mask) { SystemFlags |= mask; }
     void ClearSystemFlag(uint8_t mask) { SystemFlags &= static_cast<uint8_t>(~mask); }
-    uint32_t MarkerMask = 0;
 
 protected:
     friend class EntityManager;
@@ -538,8 +536,11 @@ protected:
     void ResolveVisibility();
 
     // What every frame's gathering and render walk read of each entity, kept
-    // together: a scene of thousands outgrows the caches, and each entity
-    // then costs the walks the lines these fields lie on.
+    // together at the front: a scene of thousands outgrows the caches, and
+    // each entity then costs the walks the lines these fields lie on. The
+    // render walk reads only the first line (with the table of virtual
+    // functions), up to the layer.
+    EntityRenderingContext* RenderingContext = nullptr;
     uint32_t Flags = 0;
     uint32_t BlockRenderingMask = 0;
     uint32_t EnforcedRenderingFlags = 0;
@@ -547,7 +548,6 @@ protected:
     uint32_t LastRenderedFrame = 0;
     uint8_t MinimumQualityLevel = 0;
     uint8_t Layer = 1;
-    EntityRenderingContext* RenderingContext = nullptr;
     Matrix GlobalLocationMatrix = Matrix::ONE;
     BoundingBox4 LocalBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
 
@@ -604,6 +604,13 @@ protected:
 
     Entity* NextLive = nullptr;
     Entity* PreviousLive = nullptr;
+
+public:
+    // Declared after the fields the frame's walks read, which come first.
+    EntityTriggerHelper* TriggerHelper = nullptr;
+    uint32_t MarkerMask = 0;
+
+protected:
 
 private:
     // Accessors of the reflected properties.
