@@ -12,12 +12,36 @@ int CompareNames(const char* a, const char* b)
     return std::strcmp(a ? a : "", b ? b : "");
 }
 
+// Eight bytes a step: loading hashes the class name of every element it
+// creates, and names share long prefixes ("OstrakDiaryEntry...").
 uint32_t HashName(const char* name)
 {
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p; ++p)
-        hash = (hash ^ *p) * 16777619u;
-    return hash;
+    const char* p = name ? name : "";
+    const size_t length = std::strlen(p);
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    }
+    if (i < length)
+    {
+        // The last eight bytes (overlapping the steps before), or the few
+        // bytes of a short name one by one.
+        uint64_t word = 0;
+        if (length >= 8)
+            std::memcpy(&word, p + length - 8, 8);
+        else
+            for (size_t k = 0; k < length; ++k)
+                word = (word << 8) | static_cast<unsigned char>(p[k]);
+        hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 29;
+    }
+    hash *= 0xFF51AFD7ED558CCDull;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 struct FactoryLists

@@ -144,6 +144,15 @@ void ConsoleThread::PostLine(uint8_t severity, uint8_t channel, const char* text
     PostingLock->Leave();
 }
 
+void ConsoleThread::PostLines(const char* records, uint32_t length)
+{
+    if (!records || length == 0)
+        return;
+    BeginMessage(MESSAGE_LINES, length);
+    WriteMessageData(records, length);
+    EndMessage();
+}
+
 void ConsoleThread::WriteLine(uint8_t severity, uint8_t channel, const char* text, uint32_t length)
 {
     if (OutputFile)
@@ -173,12 +182,38 @@ void ConsoleThread::WriteLine(uint8_t severity, uint8_t channel, const char* tex
             std::fwrite(text, 1, length, OutputFile);
         }
         std::fputs("<br>\r\n", OutputFile);
-        std::fflush(OutputFile);
     }
     if (Connection)
         Connection->SendLine(severity, channel, text, length);
-    GameConsole::WriteStandardErrorLine(text, length);
+    if (length + 1 > STANDARD_ERROR_BUFFER_SIZE - StandardErrorLength)
+        WriteOut();
+    if (length + 1 > STANDARD_ERROR_BUFFER_SIZE)
+    {
+        GameConsole::WriteStandardErrorLine(text, length);
+        return;
+    }
+    std::memcpy(StandardErrorText + StandardErrorLength, text, length);
+    StandardErrorText[StandardErrorLength + length] = '\n';
+    StandardErrorLength += length + 1;
+    // An error is out at once, whoever waits for it.
+    if (severity >= 4)
+        WriteOut();
 }
+
+void ConsoleThread::WriteOut()
+{
+    // Flushed once for all the lines at hand rather than after every line: a
+    // line costs the thread no write of its own when many come at once.
+    if (OutputFile)
+        std::fflush(OutputFile);
+    if (StandardErrorLength)
+    {
+        GameConsole::WriteStandardErrorText(StandardErrorText, StandardErrorLength);
+        StandardErrorLength = 0;
+    }
+}
+
+void ConsoleThread::OnFlushRequest() { WriteOut(); }
 
 void ConsoleThread::OnThreadStart()
 {
@@ -203,6 +238,7 @@ void ConsoleThread::OnThreadStart()
 
 void ConsoleThread::OnThreadExit()
 {
+    WriteOut();
     delete Connection;
     Connection = nullptr;
     if (OutputFile)
@@ -227,6 +263,24 @@ void ConsoleThread::OnMessage(uint32_t type)
         WriteLine(header[0], header[1], reinterpret_cast<const char*>(Queue.GetReadCursor()), length - 3);
         break;
     }
+    case MESSAGE_LINES:
+    {
+        // Records of severity, channel, text and 0, read no further than the
+        // message: a record without its terminator ends the run.
+        uint32_t remaining = GetReadDataRemaining();
+        const char* p = reinterpret_cast<const char*>(Queue.GetReadCursor());
+        while (remaining >= 3)
+        {
+            const void* zero = std::memchr(p + 2, 0, remaining - 2);
+            if (!zero)
+                break;
+            const uint32_t textLength = static_cast<uint32_t>(static_cast<const char*>(zero) - (p + 2));
+            WriteLine(static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]), p + 2, textLength);
+            p += textLength + 3;
+            remaining -= textLength + 3;
+        }
+        break;
+    }
     case MESSAGE_BYTE:
     {
         uint8_t value = 0;
@@ -249,6 +303,7 @@ void ConsoleThread::OnMessage(uint32_t type)
 void ConsoleThread::ProcessMessages()
 {
     Thread::ProcessMessages();
+    WriteOut();
     // Nothing in the engine consumes input lines yet: one is taken and kept.
     if (InputSync.AllConsumed() && Connection && Connection->ReceiveLine(InputLine, INPUT_LINE_SIZE))
         InputSync.Produced();

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Core/ConsoleThread.h"
@@ -87,10 +88,103 @@ void CallCallback(uint8_t severity, uint8_t channel, const char* text)
             callback(severity, channel, text);
 }
 
+// The lines a LineBatch gathers on this thread: records of u8 severity, u8
+// channel, the text and 0, as the log thread's several-lines message holds
+// them. Small enough for a message of the log thread's queue.
+const uint32_t BATCH_SIZE = 16 * 1024;
+struct LineBatchState
+{
+    char* Records = nullptr;
+    uint32_t Length = 0;
+    int Depth = 0;
+};
+thread_local LineBatchState tBatch;
+
+// Hands the gathered lines on: to the log thread as one message, else to
+// standard error in as few writes as fit.
+void SendBatch()
+{
+    if (tBatch.Length == 0)
+        return;
+    const uint32_t length = tBatch.Length;
+    tBatch.Length = 0;
+    ++tPostDepth;
+    pthread_rwlock_rdlock(&ConsoleLock);
+    ConsoleThread* console = gConsoleThread;
+    if (console && Thread::GetCurrentThread() != console)
+    {
+        console->PostLines(tBatch.Records, length);
+    }
+    else
+    {
+        char out[4096];
+        size_t used = 0;
+        for (const char* p = tBatch.Records; p < tBatch.Records + length;)
+        {
+            const char* text = p + 2;
+            const size_t textLength = std::strlen(text);
+            p = text + textLength + 1;
+            if (console)
+            {
+                console->WriteLine(static_cast<uint8_t>(text[-2]), static_cast<uint8_t>(text[-1]), text,
+                                   static_cast<uint32_t>(textLength));
+                continue;
+            }
+            if (used + textLength + 1 > sizeof(out))
+            {
+                WriteAll(out, used);
+                used = 0;
+            }
+            if (textLength + 1 > sizeof(out))
+            {
+                WriteToStandardError(text, textLength);
+                continue;
+            }
+            std::memcpy(out + used, text, textLength);
+            out[used + textLength] = '\n';
+            used += textLength + 1;
+        }
+        WriteAll(out, used);
+    }
+    pthread_rwlock_unlock(&ConsoleLock);
+    --tPostDepth;
+}
+
+// Takes the line into this thread's batch when one is open and the line may
+// wait in it; else hands on what the batch holds first, so lines keep their
+// order. True when the line was taken.
+bool Gather(uint8_t severity, uint8_t channel, const char* text, size_t length)
+{
+    if (tBatch.Depth == 0 || tPostDepth > 0)
+        return false;
+    if (severity <= 3 && channel != 4 && channel != 7)
+    {
+        if (length == SIZE_MAX)
+            length = strnlen(text, ConsoleThread::MAX_LINE_LENGTH + 1);
+        if (length <= ConsoleThread::MAX_LINE_LENGTH)
+        {
+            const uint32_t record = static_cast<uint32_t>(length) + 3;
+            if (tBatch.Length + record > BATCH_SIZE)
+                SendBatch();
+            char* out = tBatch.Records + tBatch.Length;
+            out[0] = static_cast<char>(severity);
+            out[1] = static_cast<char>(channel);
+            std::memcpy(out + 2, text, length);
+            out[2 + length] = 0;
+            tBatch.Length += record;
+            return true;
+        }
+    }
+    SendBatch();
+    return false;
+}
+
 // length: the text's length when the caller knows it (then its buffer has a
 // byte to spare behind it), else SIZE_MAX.
 void Emit(uint8_t severity, uint8_t channel, const char* text, bool wait, size_t length = SIZE_MAX)
 {
+    if (Gather(severity, channel, text, length))
+        return;
     if (tPostDepth > 0 || !gConsoleMayRun.load(std::memory_order_acquire))
     {
         if (length != SIZE_MAX)
@@ -127,6 +221,25 @@ void Emit(uint8_t severity, uint8_t channel, const char* text, bool wait, size_t
 
 void EmitV(uint8_t severity, uint8_t channel, bool wait, const char* format, va_list args)
 {
+    if (tBatch.Depth > 0 && tPostDepth == 0 && severity <= 3 && channel != 4 && channel != 7)
+    {
+        // Formatted straight into the batch; a line too long for the log
+        // thread's message is formatted again below and goes on by itself.
+        if (BATCH_SIZE - tBatch.Length < ConsoleThread::MAX_LINE_LENGTH + 4)
+            SendBatch();
+        char* out = tBatch.Records + tBatch.Length;
+        va_list copy;
+        va_copy(copy, args);
+        const size_t length = GameConsole::FormatLine(out + 2, ConsoleThread::MAX_LINE_LENGTH + 2, format, copy);
+        va_end(copy);
+        if (length <= ConsoleThread::MAX_LINE_LENGTH)
+        {
+            out[0] = static_cast<char>(severity);
+            out[1] = static_cast<char>(channel);
+            tBatch.Length += static_cast<uint32_t>(length) + 3;
+            return;
+        }
+    }
     // 8191 characters at most, and a byte behind the terminator for the
     // newline of standard error.
     char buffer[8192 + 1];
@@ -222,21 +335,6 @@ const char* ParseConversion(const char* p, uint8_t& flags, int& width, LengthMod
     }
 }
 
-bool IsOwnFormat(const char* format)
-{
-    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%'))
-    {
-        uint8_t flags;
-        int width;
-        LengthModifier length;
-        char conversion;
-        p = ParseConversion(p + 1, flags, width, length, conversion);
-        if (!p)
-            return false;
-    }
-    return true;
-}
-
 // Bounded output: counts every byte, stores those that fit before the
 // terminator.
 struct LineOutput
@@ -283,6 +381,9 @@ void PutPadded(LineOutput& out, const char* sign, size_t signLength, const char*
         out.Pad(' ', padding);
 }
 
+// The formatting in one pass over the format; SIZE_MAX (with nothing read
+// from the arguments that matters) when a conversion is not one of its own,
+// which leaves the line to vsnprintf.
 size_t FormatOwn(char* buffer, size_t size, const char* format, va_list args)
 {
     LineOutput out{buffer, size};
@@ -301,6 +402,8 @@ size_t FormatOwn(char* buffer, size_t size, const char* format, va_list args)
         LengthModifier length;
         char conversion;
         p = ParseConversion(p + 1, flags, width, length, conversion);
+        if (!p)
+            return SIZE_MAX;
         switch (conversion)
         {
         case '%':
@@ -407,14 +510,41 @@ void GameConsole::WriteStandardErrorLine(const char* text, size_t length)
         WriteToStandardError(text, length);
 }
 
+void GameConsole::WriteStandardErrorText(const char* text, size_t length)
+{
+    if (text)
+        WriteAll(text, length);
+}
+
+GameConsole::LineBatch::LineBatch()
+{
+    if (tBatch.Depth++ == 0 && !tBatch.Records)
+        tBatch.Records = static_cast<char*>(std::malloc(BATCH_SIZE));
+    if (!tBatch.Records)
+        tBatch.Depth = 0;  // no room: lines go on one by one
+}
+
+GameConsole::LineBatch::~LineBatch()
+{
+    if (tBatch.Depth == 0 || --tBatch.Depth > 0)
+        return;
+    SendBatch();
+    std::free(tBatch.Records);
+    tBatch.Records = nullptr;
+}
+
 size_t GameConsole::FormatLine(char* out, size_t size, const char* format, va_list args)
 {
     if (!out || size == 0)
         return 0;
     if (!format)
         format = "";
-    if (IsOwnFormat(format))
-        return FormatOwn(out, size, format, args);
+    va_list own;
+    va_copy(own, args);
+    const size_t written = FormatOwn(out, size, format, own);
+    va_end(own);
+    if (written != SIZE_MAX)
+        return written;
     const int length = std::vsnprintf(out, size, format, args);
     if (length < 0)
     {
@@ -466,6 +596,8 @@ void GameConsole::Shutdown()
 
 void GameConsole::Flush()
 {
+    if (tPostDepth == 0)
+        SendBatch();
     pthread_rwlock_rdlock(&ConsoleLock);
     if (gConsoleThread && Thread::GetCurrentThread() != gConsoleThread)
         gConsoleThread->Flush();

@@ -61,6 +61,25 @@ public:
     // Writes the text and a newline to standard error in one write, so that
     // lines of several threads do not interleave.
     static void WriteStandardErrorLine(const char* text, size_t length);
+    // Writes the bytes as they are (whole lines with their newlines).
+    static void WriteStandardErrorText(const char* text, size_t length);
+
+    // While one lives on a thread, that thread's information and warning
+    // lines (severities 0 to 3) of channels other than 4 and 7 are gathered
+    // and handed on as one message (to standard error as one write without
+    // a log thread) when the gathered text nears 32 KiB, when the thread
+    // logs any other line, flushes, or when the outermost batch ends. For
+    // readers that print a line per element they read: lines keep their
+    // order and text, and a run of thousands costs one post instead of one
+    // each. Nested batches join the outermost.
+    class LineBatch
+    {
+    public:
+        LineBatch();
+        ~LineBatch();
+        LineBatch(const LineBatch&) = delete;
+        LineBatch& operator=(const LineBatch&) = delete;
+    };
 
     // The formatting of every line: the same bytes as vsnprintf into out
     // (size > 0), returning the length written (at most size - 1). The plain

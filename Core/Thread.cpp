@@ -318,6 +318,7 @@ void Thread::DispatchMessages()
         }
         case MESSAGE_FLUSH:
         {
+            OnFlushRequest();
             uint64_t address = 0;
             if (Queue.GetReadRemaining() >= sizeof(address) && Queue.Read(&address, sizeof(address)))
                 reinterpret_cast<Semaphore*>(static_cast<uintptr_t>(address))->Signal();

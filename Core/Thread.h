@@ -112,6 +112,8 @@ protected:
     // Counts the call and dispatches the queued messages; device-polling
     // threads override it, call the base, then poll.
     virtual void ProcessMessages();
+    // On the thread, when a flush reaches it, before the flusher is let go.
+    virtual void OnFlushRequest() {}
 
     void DispatchMessages();
     Semaphore& GetWakeSemaphore() { return WakeSemaphore; }

@@ -3,6 +3,8 @@
 #include "Core/GameConsole.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -86,7 +88,7 @@ const char* CreateWindowContext()
     return nullptr;
 }
 
-// Under gContextMutex. The display and the context live until the process ends.
+// Under gContextMutex. The display and the context live until Shutdown.
 bool CreateContext()
 {
     if (gCreationTried)
@@ -221,4 +223,39 @@ bool EGLContextStandin::GetSurfaceSize(unsigned& width, unsigned& height)
     width = static_cast<unsigned>(w);
     height = static_cast<unsigned>(h);
     return true;
+}
+
+void EGLContextStandin::Shutdown()
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    if (gDisplay != EGL_NO_DISPLAY)
+    {
+        if (gOwner == std::this_thread::get_id())
+            eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (gSurface != EGL_NO_SURFACE)
+            eglDestroySurface(gDisplay, gSurface);
+        if (gContext != EGL_NO_CONTEXT)
+            eglDestroyContext(gDisplay, gContext);
+        // Terminating the display stops the driver's threads but also lets
+        // the driver unload its modules, whose memory would then look lost
+        // and whose code could still be called from their own exit
+        // handlers: every library loaded now stays loaded.
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && info->dlpi_name[0])
+                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+        eglTerminate(gDisplay);
+        eglReleaseThread();
+    }
+    if (gXDisplay)
+        XCloseDisplay(gXDisplay);
+    gXDisplay = nullptr;
+    gDisplay = EGL_NO_DISPLAY;
+    gContext = EGL_NO_CONTEXT;
+    gSurface = EGL_NO_SURFACE;
+    gOwner = std::thread::id();
+    gCreationTried = false;
 }

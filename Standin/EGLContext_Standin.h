@@ -35,4 +35,9 @@ public:
     static bool SwapBuffers();
     // The window surface's current size; false without one.
     static bool GetSurfaceSize(unsigned& width, unsigned& height);
+    // Once nothing draws any more (the renderer closed): destroys the
+    // surface and the context and terminates the display, so that none of
+    // the GL driver's threads outlive the program's own shutdown into its
+    // exit. A later SetCurrentContext creates a new context.
+    static void Shutdown();
 };

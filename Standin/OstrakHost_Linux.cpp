@@ -1115,6 +1115,9 @@ int main(int argc, char** argv)
         if (screenshotWritten)
             std::fprintf(stderr, "Ostrak: last frame written to %s\n", options.Screenshot.c_str());
     }
+    // Mesa's rasteriser threads would otherwise live on into the exit and
+    // its library teardown; the window surface goes before its window.
+    EGLContextStandin::Shutdown();
     if (windowed)
         window.Close();
     // The game keeps running after a failed start-up, as it does on the

@@ -522,11 +522,9 @@ public:
     // The triggers the entity is in; only for entities whose template
     // activates triggers (owned, made by EntityTriggerSupport).
     EntityTriggerHelper* GetTriggerHelper() const { return TriggerHelper; }
-    EntityTriggerHelper* TriggerHelper = nullptr;
     uint8_t CheckSystemFlag(uint8_t mask) const { return SystemFlags & mask; }
     void RaiseSystemFlag(uint8_t mask) { SystemFlags |= mask; }
     void ClearSystemFlag(uint8_t mask) { SystemFlags &= static_cast<uint8_t>(~mask); }
-    uint32_t MarkerMask = 0;
 
 protected:
     friend class EntityManager;
@@ -536,6 +534,22 @@ protected:
     void PropagateTransform(int firstIndex);
     void UpdateSubtreeRecursively();
     void ResolveVisibility();
+
+    // What every frame's gathering and render walk read of each entity, kept
+    // together at the front: a scene of thousands outgrows the caches, and
+    // each entity then costs the walks the lines these fields lie on. The
+    // render walk reads only the first line (with the table of virtual
+    // functions), up to the layer.
+    EntityRenderingContext* RenderingContext = nullptr;
+    uint32_t Flags = 0;
+    uint32_t BlockRenderingMask = 0;
+    uint32_t EnforcedRenderingFlags = 0;
+    uint32_t RequestedFrameRate = 0;
+    uint32_t LastRenderedFrame = 0;
+    uint8_t MinimumQualityLevel = 0;
+    uint8_t Layer = 1;
+    Matrix GlobalLocationMatrix = Matrix::ONE;
+    BoundingBox4 LocalBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
 
     SimpleGUID GUID;
     EntityTemplate* Template = nullptr;
@@ -547,7 +561,6 @@ protected:
     uint32_t RandomId = 0;
     bool ReplicationDirty = true;
     uint64_t DirtyPropertyMasks[2] = {0, 0};
-    uint32_t Flags = 0;
     uint32_t StateFlags = 0;
     uint8_t SystemFlags = 0;
     DynArray<Entity*> Children;
@@ -557,7 +570,6 @@ protected:
     EntityMountToBone* MountToBone = nullptr;
     EntityAudioStub* AudioStub = nullptr;
     uint32_t DeleteGuardCounter = 0;
-    uint32_t LastRenderedFrame = 0;
     float SortOffset = 0.0f;
     bool SortOffsetFromTemplate = true;
     float CameraDistanceSortOffsetMultiplier = 1.0f;
@@ -572,8 +584,6 @@ protected:
     bool MultiplayerStatic = false;
 
     Matrix LocalLocationMatrix = Matrix::ONE;
-    Matrix GlobalLocationMatrix = Matrix::ONE;
-    BoundingBox4 LocalBoundingBox = BoundingBox4(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
     BoundingBox4 WorldBoundingBox;
     Matrix InverseGlobalMatrix = Matrix::ONE;
     Vector LocalRotationCache;
@@ -588,18 +598,19 @@ protected:
     GridCellRange PrimaryCells;
     GridCellRange SecondaryCells;
 
-    uint32_t BlockRenderingMask = 0;
-    uint8_t MinimumQualityLevel = 0;
-    EntityRenderingContext* RenderingContext = nullptr;
-    uint32_t EnforcedRenderingFlags = 0;
-    uint32_t RequestedFrameRate = 0;
-    uint8_t Layer = 1;
     uint8_t RenderingPass = 0;
     uint8_t VisibleInCombatView = ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT;
     uint8_t VisibleInTacticalView = ENTITYOVERRIDETEMPLATEFLAG_TEMPLATEDEFAULT;
 
     Entity* NextLive = nullptr;
     Entity* PreviousLive = nullptr;
+
+public:
+    // Declared after the fields the frame's walks read, which come first.
+    EntityTriggerHelper* TriggerHelper = nullptr;
+    uint32_t MarkerMask = 0;
+
+protected:
 
 private:
     // Accessors of the reflected properties.

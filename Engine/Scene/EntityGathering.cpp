@@ -129,12 +129,10 @@ void EntityManager::SetCullingBox(uint32_t reusableId, const BoundingBox4& world
 
 void EntityManager::PrefetchForCulling(const Entity* e)
 {
+    // The fields the test reads lie together, from Flags to the box.
     __builtin_prefetch(&e->Flags);
     __builtin_prefetch(&e->GlobalLocationMatrix);
-    __builtin_prefetch(&e->LocalBoundingBox);
     __builtin_prefetch(&e->LocalBoundingBox.Max);
-    __builtin_prefetch(&e->BlockRenderingMask);
-    __builtin_prefetch(&e->Layer);
 }
 
 void EntityManager::PrefetchForRendering(const Entity* e)

@@ -788,7 +788,13 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
     // Read into a fresh diary first: a buffer that fails half-way leaves this
     // one as it was.
     OstrakDiary loaded;
-    const uint32_t used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    uint32_t used = 0;
+    {
+        // Every entry read prints its class and its construction line: one
+        // post for the lot rather than two per entry.
+        GameConsole::LineBatch lines;
+        used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    }
     if (used == RTTI_READ_FAILED || used != size)
     {
         GameConsole::PrintError(2, "The saved diary cannot be read (%u of %u bytes); the diary is kept as it was.",

@@ -355,6 +355,27 @@ bool OstrakDiaryEntry::ConcernsCharacter(const OstrakPersonalInfo& character) co
     return IsAboutCharacter(character.Name);
 }
 
+namespace
+{
+// The kind names as names, made once: a loaded diary resolves every entry
+// by its kind name. Kept to the end of the program (never destroyed, so no
+// name outlives the name table at exit).
+NameString KindNameString(uint32_t kind, const char* kindName)
+{
+    static const NameString* const names = [] {
+        NameString* made = new NameString[OSTRAK_DIARY_KIND_COUNT];
+        for (uint32_t k = 0; k < OSTRAK_DIARY_KIND_COUNT; ++k)
+            made[k] = NameString(kKindNames[k]);
+        return made;
+    }();
+    if (kind < OSTRAK_DIARY_KIND_COUNT && kKindNames[kind] == kindName)
+        return names[kind];
+    if (kKindNames[OSTRAK_DIARY_KV1_DWELLERDIED] == kindName)
+        return names[OSTRAK_DIARY_KV1_DWELLERDIED];
+    return NameString(kindName);
+}
+}  // namespace
+
 void OstrakDiaryEntry::ResolveConfigEntry()
 {
     // A kind outside the table ("INVALID_TYPE") links nothing, whatever the
@@ -364,7 +385,8 @@ void OstrakDiaryEntry::ResolveConfigEntry()
         ConfigLink = nullptr;
         return;
     }
-    ConfigLink = gOstrakStoryEventConfig.FindEvent(NameString(GetKindName()), NameString(GetSubId()));
+    ConfigLink = gOstrakStoryEventConfig.FindEvent(KindNameString(static_cast<uint32_t>(GetKind()), GetKindName()),
+                                                   NameString(GetSubId()));
 }
 
 const OstrakPersonalInfo* OstrakDiaryEntry::DwellerRecord() const { return gOstrakDiary.FindCharacterByGuid(DwellerGuid); }

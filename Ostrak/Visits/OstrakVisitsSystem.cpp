@@ -645,7 +645,12 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     // Read into a fresh system first: a buffer that fails half-way leaves
     // this one as it was.
     OstrakVisitsSystem loaded;
-    const uint32_t used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    uint32_t used = 0;
+    {
+        // Every visit read prints its class: one post for the lot.
+        GameConsole::LineBatch lines;
+        used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    }
     if (used == RTTI_READ_FAILED || used != size)
     {
         GameConsole::PrintError(0,

@@ -97,3 +97,38 @@ TEST(GameConsoleStandardError, ALineWithoutALogThreadIsWrittenWholeWithItsNewlin
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "line 1: " + text + "\nOstrakDiaryEntryPlainText\nStoring Entry date [3] - 6:0\n");
 }
+
+TEST(GameConsoleStandardError, ABatchWithoutALogThreadWritesTheSameLines)
+{
+    // The same calls with and without a batch give the same bytes: long
+    // lines whole, every line with its newline, the order kept.
+    ASSERT_FALSE(GameConsole::IsRunning());
+    const std::string text(5000, 'q');
+    auto calls = [&] {
+        for (int i = 0; i < 600; ++i)
+        {
+            GameConsole::PrintText(0, 0, "OstrakDiaryEntryPlainText");
+            GameConsole::PrintWarning(2, "Storing Entry date [%d] - %d:%d", i, 6, 0);
+            if (i % 200 == 0)
+            {
+                GameConsole::Print(0, 2, "line %d: %s", i, text.c_str());
+                GameConsole::Print(2, 4, "script %d", i);
+            }
+        }
+    };
+    testing::internal::CaptureStderr();
+    calls();
+    const std::string plain = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    {
+        GameConsole::LineBatch batch;
+        {
+            GameConsole::LineBatch nested;
+            calls();
+        }
+        calls();
+    }
+    const std::string batched = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(batched, plain + plain);
+    EXPECT_NE(plain.find("Storing Entry date [599] - 6:0\n"), std::string::npos);
+}

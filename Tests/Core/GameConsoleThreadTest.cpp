@@ -397,3 +397,123 @@ TEST_F(GameConsoleTest, RemoteToolReceivesLinesAndSendsACommand)
     EXPECT_EQ(static_cast<uint8_t>(line[0]) | (static_cast<uint8_t>(line[1]) << 8), 11);
     EXPECT_STREQ(line + 2, "spawn crate");
 }
+
+TEST_F(GameConsoleTest, BatchedLinesKeepTheirOrderAroundLinesThatCannotWait)
+{
+    // Thousands of lines (several of the batch's posts), broken by lines that
+    // go on by themselves: a game-channel line, a line longer than the log
+    // thread's limit and an error, which must be on disk when it returns,
+    // after every batched line before it.
+    gUIFrame = 0;
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    const std::string longText(2000, 'L');
+    std::vector<std::string> expected;
+    bool errorAfterItsLines = false;
+    {
+        GameConsole::LineBatch batch;
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (i % 3 == 0)
+                GameConsole::PrintText(0, 0, "OstrakDiaryEntryPlainText");
+            else
+                GameConsole::PrintWarning(2, "Storing Entry date [%d] - %d:%d", i, 6, 15);
+            expected.push_back(i % 3 == 0 ? "OstrakDiaryEntryPlainText"
+                                          : "<FONT COLOR=#808000>Storing Entry date [" + std::to_string(i) +
+                                                "] - 6:15</FONT>");
+            if (i == 1000)
+            {
+                GameConsole::Print(2, 4, "script line");
+                expected.push_back("script line");
+            }
+            if (i == 1500)
+            {
+                GameConsole::Print(0, 0, "%s", longText.c_str());
+                expected.push_back(longText.substr(0, ConsoleThread::MAX_LINE_LENGTH));
+            }
+            if (i == 2000)
+            {
+                GameConsole::PrintError(2, "error in the middle");
+                expected.push_back("<FONT COLOR=#FF0000>error in the middle</FONT>");
+                const std::string text = ReadFile(LogPath());
+                errorAfterItsLines = text.find("Storing Entry date [2000] - 6:15</FONT><br>\r\n<!-- 4 2 -->"
+                                               "<FONT COLOR=#FF0000>error in the middle") != std::string::npos;
+            }
+        }
+    }
+    GameConsole::Shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errorAfterItsLines);
+
+    // The body without its severity markers, line by line.
+    std::string body = Body();
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = body.find("<br>\r\n", start)) != std::string::npos; start = end + 6)
+    {
+        std::string line = body.substr(start, end - start);
+        while (line.compare(0, 5, "<!-- ") == 0)
+            line = line.substr(line.find("-->") + 3);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, expected);
+    // Standard error holds the same lines in the same order.
+    size_t position = 0;
+    for (const std::string& line : {std::string("Storing Entry date [2] - 6:15\nOstrakDiaryEntryPlainText\n"),
+                                    std::string("script line\n"), longText.substr(0, 1024) + "\n",
+                                    std::string("error in the middle\n"),
+                                    std::string("Storing Entry date [2999] - 6:15\n")})
+    {
+        position = err.find(line, position);
+        ASSERT_NE(position, std::string::npos) << line;
+    }
+}
+
+TEST_F(GameConsoleTest, BatchesOfSeveralThreadsStayWhole)
+{
+    GameConsole::Init(nullptr);
+    testing::internal::CaptureStderr();
+    const int threads = 3;
+    const int lines = 2000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            GameConsole::LineBatch batch;
+            for (int i = 0; i < lines; ++i)
+                GameConsole::Print(0, 2, "batch %d line %d", t, i);
+        });
+    for (std::thread& w : workers)
+        w.join();
+    GameConsole::Shutdown();
+    testing::internal::GetCapturedStderr();
+    const std::string body = Body();
+    int next[threads] = {};
+    for (size_t position = body.find("batch "); position != std::string::npos;
+         position = body.find("batch ", position + 1))
+    {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(body.c_str() + position, "batch %d line %d<br>", &t, &i), 2);
+        ASSERT_TRUE(t >= 0 && t < threads);
+        EXPECT_EQ(i, next[t]);
+        next[t] = i + 1;
+    }
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(next[t], lines);
+}
+
+TEST_F(GameConsoleTest, ARunOfLinesIsReadNoFurtherThanItsMessage)
+{
+    // Two whole records, then one whose text has no terminator inside the
+    // message: the two are written, the cut one is not.
+    GameConsole::Init(nullptr);
+    ConsoleThread* console = GameConsole::GetConsoleThread();
+    ASSERT_NE(console, nullptr);
+    testing::internal::CaptureStderr();
+    const char records[] = "\x00\x00" "first\x00" "\x03\x02" "second\x00" "\x00\x00" "cut";
+    console->PostLines(records, sizeof(records) - 1);
+    GameConsole::Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "first\nsecond\n");
+    GameConsole::Shutdown();
+    EXPECT_NE(Body().find("<!-- 0 0 -->first<br>\r\n<!-- 3 2 --><FONT COLOR=#808000>second</FONT><br>\r\n<h1>"),
+              std::string::npos);
+}
