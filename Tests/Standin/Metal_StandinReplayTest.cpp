@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -116,20 +117,33 @@ protected:
         return state;
     }
 
-    // Draws a rectangle in clip coordinates (y up) with the colour, in the
-    // drawable's pass cleared to clearColor, and reads the drawable back.
-    std::vector<uint8_t> Draw(uint32_t blendMode, const float colour[4], const float clearColor[4], float x0, float y0,
-                              float x1, float y1)
+    // A rectangle in clip coordinates (y up) at depth z with the colour, in
+    // the pass being recorded.
+    void Quad(uint32_t blendMode, const float colour[4], float x0, float y0, float x1, float y1, float z = 0.5f)
     {
-        Device->BeginFrame(nullptr);
-        Device->BeginPass(16, clearColor, 0);
         Device->SetPipelineState(Pipeline(blendMode));
-        const float vertices[12] = {x0, y1, 0.5f, x1, y1, 0.5f, x1, y0, 0.5f, x0, y0, 0.5f};
+        const float vertices[12] = {x0, y1, z, x1, y1, z, x1, y0, z, x0, y0, z};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         Device->SetUserVerticesAndIndices(Declaration, vertices, indices);
         float uniforms[4] = {colour[0], colour[1], colour[2], colour[3]};
         Device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, uniforms, sizeof(uniforms), nullptr, nullptr);
         Device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLES, 4, 0, 2);
+    }
+
+    // Draws a rectangle with the colour in the drawable's pass cleared to
+    // clearColor, and reads the drawable back.
+    std::vector<uint8_t> Draw(uint32_t blendMode, const float colour[4], const float clearColor[4], float x0, float y0,
+                              float x1, float y1)
+    {
+        Device->BeginFrame(nullptr);
+        Device->BeginPass(16, clearColor, 0);
+        Quad(blendMode, colour, x0, y0, x1, y1);
+        return ReadFrame();
+    }
+
+    // Commits the pass, reads the drawable back and presents it.
+    std::vector<uint8_t> ReadFrame()
+    {
         std::shared_ptr<MetalAPI::Texture> drawable = gMetalRendererState->ActiveDrawable->GetTexture();
         gMetalRendererState->FinishEncoding();
         std::vector<uint8_t> rgba;
@@ -198,6 +212,100 @@ TEST_F(MetalStandinReplayTest, BlendModesMixSourceAndDestinationAsTheOpenGLDevic
         EXPECT_NEAR(p[0], c.R, 1);
         EXPECT_NEAR(p[1], c.G, 1);
         EXPECT_NEAR(p[2], c.B, 1);
+    }
+}
+TEST_F(MetalStandinReplayTest, DepthCodesCompareAsOnTheOpenGLDevice)
+{
+    // A red quad writes depth 0.5; a green one at the same depth (or nearer,
+    // or farther) then draws or not by the compare code.
+    struct Case
+    {
+        uint8_t DepthFunc;
+        float Z;
+        bool Drawn;
+    };
+    const Case cases[] = {
+        {DEPTHFUNC_GREATEREQUAL, 0.5f, true}, {DEPTHFUNC_GREATEREQUAL, 0.3f, false},
+        {DEPTHFUNC_GREATEREQUAL, 0.7f, true}, {DEPTHFUNC_NOTEQUAL, 0.5f, false},
+        {DEPTHFUNC_NOTEQUAL, 0.3f, true},     {DEPTHFUNC_LESSEQUAL, 0.5f, true},
+        {DEPTHFUNC_EQUAL, 0.7f, false},
+    };
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, black[4] = {0, 0, 0, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.DepthFunc) << " at " << c.Z);
+        Device->BeginFrame(nullptr);
+        Device->BeginPass(16, black, 0);
+        DepthStencilStateDesc write;
+        write.DepthWrite = 1;
+        DeviceDepthStencilState* first = Device->GetDepthStencilState(write);
+        Device->SetDepthStencilState(first);
+        Quad(BLEND_NONE, red, -1.0f, -1.0f, 1.0f, 1.0f, 0.5f);
+        DepthStencilStateDesc compare;
+        compare.DepthFunc = c.DepthFunc;
+        DeviceDepthStencilState* second = Device->GetDepthStencilState(compare);
+        Device->SetDepthStencilState(second);
+        Quad(BLEND_NONE, green, -1.0f, -1.0f, 1.0f, 1.0f, c.Z);
+        Device->SetDepthStencilState(nullptr);
+        first->Release();
+        second->Release();
+        std::vector<int> p = Pixel(ReadFrame(), 8, 8);
+        ASSERT_EQ(p.size(), 4u);
+        EXPECT_EQ(p[1] > 128, c.Drawn) << p[0] << " " << p[1];
+    }
+}
+
+TEST_F(MetalStandinReplayTest, UserIndexDrawsInFlightKeepTheirIndices)
+{
+    // Three frames recorded while the GPU is held: each frame's two draws
+    // from user indices (left and right halves) must still draw their own
+    // triangles when the GPU finally executes them.
+    MetalStandin::HoldGPUThread();
+    const float colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const float black[4] = {0, 0, 0, 1};
+    std::vector<std::shared_ptr<MetalAPI::Texture>> drawables;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Device->BeginFrame(nullptr);
+        drawables.push_back(gMetalRendererState->ActiveDrawable->GetTexture());
+        Device->BeginPass(16, black, 0);
+        // One vertex array for both halves: only the indices tell the draws
+        // apart, so indices overwritten before the GPU reads them would draw
+        // a half twice and leave the other black.
+        const float vertices[24] = {-1, 1, 0.5f, 0, 1, 0.5f, 0, -1, 0.5f, -1, -1, 0.5f,
+                                    0,  1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f, 0,  -1, 0.5f};
+        const uint16_t halves[2][6] = {{0, 1, 2, 0, 2, 3}, {4, 5, 6, 4, 6, 7}};
+        for (int half = 0; half < 2; ++half)
+        {
+            Device->SetPipelineState(Pipeline(BLEND_NONE));
+            Device->SetUserVerticesAndIndices(Declaration, vertices, halves[half]);
+            float uniforms[4];
+            std::copy(colours[(frame + half) % 3], colours[(frame + half) % 3] + 4, uniforms);
+            Device->SetPixelShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, uniforms, sizeof(uniforms), nullptr,
+                                           nullptr);
+            Device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLES, 8, 0, 2);
+        }
+        gMetalRendererState->FinishEncoding();
+        Device->Present(0);
+        Device->EndFrame();
+    }
+    MetalStandin::ReleaseGPUThread();
+    MetalStandin::WaitUntilIdle();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        std::vector<uint8_t> rgba;
+        uint32_t width = 0, height = 0;
+        MetalStandin::RunOnGPUThread(
+            [&] { MetalStandin::ReadTexturePixels(drawables[size_t(frame)].get(), rgba, width, height); });
+        std::vector<int> left = Pixel(rgba, 3, 8), right = Pixel(rgba, 12, 8);
+        ASSERT_EQ(left.size(), 4u);
+        ASSERT_EQ(right.size(), 4u);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(left[i], colours[frame][i] > 0.5f ? 255 : 0) << i;
+            EXPECT_EQ(right[i], colours[(frame + 1) % 3][i] > 0.5f ? 255 : 0) << i;
+        }
     }
 }
 }  // namespace
