@@ -1,0 +1,158 @@
+// The UI package's weak element pointer, text measures and copies, text box
+// line queries, tiled pictures and the typed text of an input, through the
+// real Lua 5.1 interpreter and the generated tolua++ bindings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <tolua++.h>
+
+#include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIPicture.h"
+#include "Engine/UI/UITextBase.h"
+#include "Tests/LuaPackages/LuaPackageTestSupport.h"
+
+namespace
+{
+class UITextToolsBindingsTest : public LuaPackageTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaPackageTest::SetUp();
+        // Elements that scripts build land under the guard root.
+        UIElement::EnableUIMemoryGuard();
+    }
+    void TearDown() override
+    {
+        UIElement::DisableUIMemoryGuard();
+        LuaPackageTest::TearDown();
+    }
+    template <typename T>
+    T* Global(const char* name)
+    {
+        lua_getglobal(L(), name);
+        T* value = static_cast<T*>(tolua_tousertype(L(), -1, nullptr));
+        lua_pop(L(), 1);
+        return value;
+    }
+    static std::u16string RenderText(const UITextBase* text) { return text ? text->GetRenderText() : u"<null>"; }
+};
+}  // namespace
+
+TEST_F(UITextToolsBindingsTest, PointerTurnsNilWhenItsElementIsReleased)
+{
+    MustRun("e = UIElement:new() e:SetName('held') p = LuaUIPointer:Instance(e) "
+            "n0 = p:IsNull() name0 = p:Get():GetName() empty = LuaUIPointer:Instance() n1 = empty:IsNull()");
+    EXPECT_FALSE(Bool("n0"));
+    EXPECT_EQ(String("name0"), "held");
+    EXPECT_TRUE(Bool("n1"));
+    EXPECT_EQ(Type("empty:Get()"), "nil");
+
+    MustRun("e:Release() n2 = p:IsNull() g = p:Get()");
+    EXPECT_TRUE(Bool("n2"));
+    EXPECT_EQ(Type("g"), "nil");
+
+    MustRun("f = UIElement:new() p:Set(f) n3 = p:IsNull() same = p:Get():GetId() == f:GetId() "
+            "p:SetNull() n4 = p:IsNull() p:Set(f) p:Set(nil) n5 = p:IsNull() f:Release()");
+    EXPECT_FALSE(Bool("n3"));
+    EXPECT_TRUE(Bool("same"));
+    EXPECT_TRUE(Bool("n4"));
+    EXPECT_TRUE(Bool("n5"));
+}
+
+// Under ASan/LSan: holders that Lua drops free their weak references, also
+// for elements released before or after the drop.
+TEST_F(UITextToolsBindingsTest, DroppedPointersAndLocalTextsLeaveNothing)
+{
+    MustRun("local root = UIElement:new() "
+            "for i = 1, 10000 do local e = UIElement:new() local p = LuaUIPointer:Instance(e) "
+            "if i % 2 == 0 then root:AddChild(e) else e:Release() end end "
+            "collectgarbage('collect') root:Release() collectgarbage('collect')");
+    MustRun("for i = 1, 10000 do local t = UIText:new_local('x') end collectgarbage('collect')");
+}
+
+TEST_F(UITextToolsBindingsTest, CopyTextAndResizeParent)
+{
+    const struct
+    {
+        const char* Args;
+        const char16_t* Target;
+        const char16_t* SourceAfter;
+    } cases[] = {
+        {"a", u"Hello", u"Hello"},
+        {"a, false, true", u"Hello", u"Hello"},
+        {"a, true", u"Hello", u""},
+        {"nil", u"before", u"Hello"},
+        {"UIElement:new()", u"before", u"Hello"},  // not a text: nothing copied
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(std::string("a = UIText:new('Hello') b = UIText:new('before') b:CopyText(") + c.Args + ")");
+        EXPECT_EQ(RenderText(Global<UIText>("b")), c.Target) << c.Args;
+        EXPECT_EQ(RenderText(Global<UIText>("a")), c.SourceAfter) << c.Args;
+        MustRun("a:Release() b:Release()");
+    }
+
+    // The parent takes the measured size; a text without a font measures 0.
+    MustRun("parent = UIElement:new() parent:SetSize(5, 7) t = UIText:new('abc') parent:AddChild(t) "
+            "t:ResizeParentToMySize()");
+    EXPECT_EQ(Global<UIElement>("parent")->GetRenderSize(), Vector(0, 0, 0, 0));
+    MustRun("orphan = UIText:new('abc') orphan:ResizeParentToMySize()");  // no parent: nothing to resize
+}
+
+TEST_F(UITextToolsBindingsTest, MeasuresWithoutAFontAreZero)
+{
+    MustRun("t = UIText:new('Ab') v = Vector:Instance(9, 9, 9, 9) t:GetTextSize('Ab', v) "
+            "w = t:GetTextWidth('Ab') h = t:GetTextHeight('Ab') lw = t:GetLocalizedTextWidth('NoSuchKey') "
+            "lh = t:GetLocalizedTextHeight('NoSuchKey') u = Vector:Instance(9, 9, 9, 9) "
+            "t:GetLocallizedTextSize('NoSuchKey', u) t:GetLocalizedTextSize('NoSuchKey', nil)");
+    EXPECT_EQ(*Global<Vector>("v"), Vector(0, 0, 0, 0));
+    EXPECT_EQ(*Global<Vector>("u"), Vector(0, 0, 0, 0));
+    EXPECT_EQ(Number("w") + Number("h") + Number("lw") + Number("lh"), 0.0);
+}
+
+TEST_F(UITextToolsBindingsTest, TextBoxLinesAndSpacing)
+{
+    MustRun("box = UITextBox:new('one') box:SetLineSpacingScale(1.5) lines = box:HackGetLinesCount() "
+            "empty = UITextBox:new() none = empty:HackGetLinesCount()");
+    EXPECT_EQ(Global<UITextBox>("box")->GetLineSpacing(), 1.5f);
+    EXPECT_EQ(Number("lines"), double(Global<UITextBox>("box")->GetRenderLineCount()));
+    EXPECT_GE(Number("lines"), 1.0);
+    EXPECT_EQ(Number("none"), 0.0);
+}
+
+TEST_F(UITextToolsBindingsTest, TiledPicturesAndTheAbsentAvatar)
+{
+    const struct
+    {
+        const char* Tile;
+        Vector Extent, Origin;
+    } cases[] = {
+        {"1, 2, 4, 8", Vector(0.25f, 0.125f, 1, 1), Vector(0.25f, 0.25f, 0, 0)},
+        {"0, 0, 1, 1", Vector(1, 1, 1, 1), Vector(0, 0, 0, 0)},
+        {"3.9, 1, 4, 2", Vector(0.25f, 0.5f, 1, 1), Vector(0.75f, 0.5f, 0, 0)},  // truncated toward zero
+        {"1, 1, 0, 2", Vector(1, 1, 1, 1), Vector(0, 0, 0, 0)},                   // no columns: refused
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(std::string("p = UIPicture:new() p:SetTextureTileVec(Vector:Instance(") + c.Tile + ")) "
+                "p:SetSteamTexture(12345, 2)");
+        const UIPicture* p = Global<UIPicture>("p");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetRenderMappingExtent(), c.Extent) << c.Tile;
+        EXPECT_EQ(p->GetRenderMappingOrigin(), c.Origin) << c.Tile;
+        MustRun("p:Release()");
+    }
+}
+
+TEST_F(UITextToolsBindingsTest, InputKeepsItsMaximumAndHandsOutItsText)
+{
+    MustRun("input = UIUniTextInput:new(nil, 10, true, 3) "
+            "for _, c in ipairs({65, 98, 67, 100}) do input:ProcessKeyCharEvent(c) end "
+            "n = input:GetCurrentLength() ptr = input:GetInputStringUnicharPtr() "
+            "shown = UIText:new() shown:SetTextUnicharPtr(ptr)");
+    EXPECT_EQ(Number("n"), 3.0);
+    EXPECT_EQ(Type("ptr"), "userdata");
+    EXPECT_EQ(RenderText(Global<UIText>("shown")), u"AbC");
+}
