@@ -489,3 +489,5 @@ gLua:ExecuteFile("SampleVisits")
 gLua:ExecuteFile("SampleOnline")
 -- The radio's listening action.
 gLua:ExecuteFile("SampleRadio")
+-- The camera's shake at the end of a day.
+gLua:ExecuteFile("SampleCamera")
