@@ -6,9 +6,11 @@ Usage: ostrak_camera_shake_play.py <Ostrak> <sample dir> <work dir>
 The run must exit 0, the sample's camera script must log "Camera shake: day
 end" exactly once (the day's end starts one shake; the second entity to hear
 of it starts none), after the day-end confirmation and before the scavenge
-question, and the scripts must report no error at the close.
+question, the HUD's day label must have been measured in the sample font
+(a width above 0), and the scripts must report no error at the close.
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -39,6 +41,10 @@ def main():
         ask = log.find("AskForScavenge")
         if ask != -1 and ask < at:
             problems.append("the shake came after the scavenge question")
+    # The HUD's day label is centred by its width measured in the sample font.
+    width = re.search(r"Main script: day label ([0-9.]+) wide", log)
+    if not width or not float(width.group(1)) > 0:
+        problems.append("the day label was not measured in a font")
     if "Main script: 0 script errors" not in log:
         problems.append("the scripts reported errors or the close was not logged")
     if problems:
