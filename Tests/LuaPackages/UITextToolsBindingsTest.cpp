@@ -156,3 +156,39 @@ TEST_F(UITextToolsBindingsTest, InputKeepsItsMaximumAndHandsOutItsText)
     EXPECT_EQ(Type("ptr"), "userdata");
     EXPECT_EQ(RenderText(Global<UIText>("shown")), u"AbC");
 }
+
+// The event agent: one listener per identical registration, the listener
+// flags against the element's enabled state, and the user value through a
+// single-precision number.
+TEST_F(UITextToolsBindingsTest, EventAgentListenersByFlags)
+{
+    MustRun("UIEventAgent = { Heard = {} } "
+            "function UIEventAgent:UITrigger(v) table.insert(UIEventAgent.Heard, v) end");
+    const struct
+    {
+        const char* Register;
+        bool Enabled;
+        const char* Heard;
+        bool Consumed;
+    } cases[] = {
+        {"R(e, UIEVENT_MOUSEDOWN, 7) R(e, UIEVENT_MOUSEDOWN, 7)", true, "7", true},
+        {"R(e, UIEVENT_MOUSEDOWN, 7) R(e, UIEVENT_MOUSEDOWN, 7)", false, "", false},
+        {"R(e, UIEVENT_MOUSEDOWN, 7, 1) R(e, UIEVENT_MOUSEDOWN, 8, 1)", true, "7 8", true},
+        {"R(e, UIEVENT_MOUSEDOWN, 7, 2)", true, "", false},
+        {"R(e, UIEVENT_MOUSEDOWN, 7, 2)", false, "7", true},
+        {"R(e, UIEVENT_MOUSEDOWN, 7, 3)", true, "7", true},
+        {"R(e, UIEVENT_MOUSEDOWN, 7, 3)", false, "7", true},
+        {"R(e, UIEVENT_MOUSEDOWN, 7, 5)", true, "7", false},
+        {"R(e, UIEVENT_MOUSEUP, 7, 3)", true, "", false},
+        {"R(e, UIEVENT_MOUSEDOWN, 16777217, 3)", true, "16777216", true},
+        {"R(nil, UIEVENT_MOUSEDOWN, 7, 3)", true, "", false},
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(std::string("UIEventAgent.Heard = {} e = UIElement:new() e:SetEnable(") +
+                (c.Enabled ? "true" : "false") + ") R = function(...) UIEventLuaAgent:Register(...) end " + c.Register +
+                " consumed = e:ConsumeMouseDown() heard = table.concat(UIEventAgent.Heard, ' ') e:Release()");
+        EXPECT_EQ(String("heard"), c.Heard) << c.Register << " enabled " << c.Enabled;
+        EXPECT_EQ(Bool("consumed"), c.Consumed) << c.Register << " enabled " << c.Enabled;
+    }
+}
