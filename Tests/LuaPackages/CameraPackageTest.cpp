@@ -80,6 +80,30 @@ TEST_F(CameraPackageTest, ConstantsAndClassBases)
     EXPECT_EQ(Type("u"), "userdata");
     EXPECT_EQ(Global<TargetViewCamera>("t")->GetBackgroundColor(), Vector(1, 0, 0, 1));
     EXPECT_EQ(Type("TargetViewCamera.SetRotation"), "nil");
+    const struct
+    {
+        const char* Class;
+        const char* Base;  // "" for none
+    } bases[] = {
+        {"BaseCamera", ""},
+        {"YawPitchCamera", "BaseCamera"},
+        {"TargetViewCamera", "YawPitchCamera"},
+        {"QVBaseCameraSubcontroller", ""},
+        {"QVRTSCameraSubcontroller", "QVBaseCameraSubcontroller"},
+        {"GameCameraController", ""},
+    };
+    for (const auto& b : bases)
+    {
+        // tolua++ chains a class's metatable to its base's (a class without
+        // one to its common root).
+        MustRun(std::string("local r = debug.getregistry() local mt = r['") + b.Class + "'] "
+                "base = '' registered = mt ~= nil if mt then for name, t in pairs(r) do "
+                "if type(name) == 'string' and t == getmetatable(mt) and not name:find('^const ') "
+                "and name ~= 'tolua_commonclass' then base = name end end end");
+        EXPECT_TRUE(Bool("registered")) << b.Class;
+        EXPECT_EQ(String("base"), b.Base) << b.Class;
+    }
+    EXPECT_EQ(Type("debug.getregistry()['QVRTSTargetCameraSubcontroller']"), "nil");
 }
 
 TEST_F(CameraPackageTest, YawPitchAndViewDistanceLimits)

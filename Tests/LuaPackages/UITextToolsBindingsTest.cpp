@@ -192,3 +192,162 @@ TEST_F(UITextToolsBindingsTest, EventAgentListenersByFlags)
         EXPECT_EQ(Bool("consumed"), c.Consumed) << c.Register << " enabled " << c.Enabled;
     }
 }
+
+// The package's constants, all 99 with their values, and no other name of
+// their families; the classes' Lua bases; the helper functions after it.
+TEST_F(UITextToolsBindingsTest, ConstantsAndClassBases)
+{
+    const struct
+    {
+        const char* Name;
+        double Value;
+    } constants[] = {
+        {"UIFLAG_TRANSPARENT", 1},
+        {"UIFLAG_HIDDEN", 2},
+        {"UIFLAG_CLEARZATSTART", 4},
+        {"UIFLAG_FOLLOWMOUSE", 8},
+        {"UIFLAG_FOCUSABLEWITHMOUSE", 16},
+        {"UIFLAG_PIXELPERFECTFONT", 96},
+        {"UIFLAG_NOSPECIALTAGSUBSTITUTION", 256},
+        {"UIFLAG_HIERARCHICALANCHOR", 512},
+        {"UIFLAG_DRAWPENDINGUIELEMENTS", 2048},
+        {"UIFLAG_DRAWDEBUGBOX", 4096},
+        {"UIFLAG_PERSISTENTTAP", 8192},
+        {"UIFLAG_TEXTTAG", 16384},
+        {"UIFLAG_APPENDSPACETOCOMPUTETEXTLENGTH", 32768},
+        {"UIFLAG_FADEATPARENTBORDERUPDOWN", 65536},
+        {"UIFLAG_FADEATPARENTBORDERLEFTRIGHT", 131072},
+        {"UIFLAG_FREEZEALIGNMENTOFFSET", 262144},
+        {"UIFLAG_DEPTHTEST", 524288},
+        {"UIFLAG_DRAWPENDINGUIELEMENTSBEFORE", 2097152},
+        {"UIFLAG_FADECHILDREN", 4194304},
+        {"UIFLAG_DISABLEFADE", 8388608},
+        {"UIFLAG_DRAWZEROALPHA", 268435456},
+        {"UIFLAG_BLOCKFOCUS", 536870912},
+        {"UIFLAG_AUTOLAYOUT", 1073741824},
+        {"UIWINDOWALIGNMENT_NONE", 0},
+        {"UIWINDOWALIGNMENT_LEFT", 1},
+        {"UIWINDOWALIGNMENT_RIGHT", 2},
+        {"UIWINDOWALIGNMENT_TOP", 3},
+        {"UIWINDOWALIGNMENT_BOTTOM", 4},
+        {"UIWINDOWALIGNMENT_LEFTTOP", 5},
+        {"UIWINDOWALIGNMENT_LEFTBOTTOM", 6},
+        {"UIWINDOWALIGNMENT_RIGHTTOP", 7},
+        {"UIWINDOWALIGNMENT_RIGHTBOTTOM", 8},
+        {"UICOLOR_STATIC", 0},
+        {"UICOLOR_MULTIPLYBYPARENTALPHA", 1},
+        {"UICOLOR_MULTIPLYBYPARENTCOLOR", 2},
+        {"UIENTITYTRACKING_STAYONSCREEN", 1},
+        {"UIENTITYTRACKING_BORDERONLY", 2},
+        {"UIENTITYTRACKING_ROTATETOWARDSTARGET", 4},
+        {"UIENTITYTRACKING_PERSPECTIVESCALE", 8},
+        {"UIENTITYTRACKING_HEALTHBARMODE", 16},
+        {"UIENTITYTRACKING_SURVIVEENTITYDEATH", 32},
+        {"UIENTITYTRACKING_HIDEWITHENTITY", 64},
+        {"UIENTITYTRACKING_RELATIVETOPARENT", 128},
+        {"UIENTITYTRACKING_ANCHORINCENTER", 256},
+        {"UIACTIONFLAG_LINEAR", 0},
+        {"UIACTIONFLAG_HALFSINE", 1},
+        {"UIACTIONFLAG_INVHALFSINE", 2},
+        {"UIACTIONFLAG_SINE", 3},
+        {"UIACTIONFLAG_HALFSINESLOW", 4},
+        {"UIACTIONFLAG_REPEAT", 8},
+        {"UIACTIONFLAG_GAMEPLAYTIME", 16},
+        {"UIACTIONFLAG_SYSTEMTIME", 32},
+        {"UIACTIONFLAG_REMOVEOTHERACTIONS", 64},
+        {"UIACTIONFLAG_DONOTWAIT", 128},
+        {"UIACTIONFLAG_RESETIFNOPRESET", 256},
+        {"BLEND_NONE", 0},
+        {"BLEND_ALPHA", 1},
+        {"BLEND_ADD", 2},
+        {"BLEND_ADDALPHA", 3},
+        {"BLEND_INVALPHA", 4},
+        {"TEXTALIGNMENT_LEFT", 0},
+        {"TEXTALIGNMENT_RIGHT", 1},
+        {"TEXTALIGNMENT_CENTER", 2},
+        {"UITEXTCONVERSION_NONE", 0},
+        {"UITEXTCONVERSION_UPPERCASE", 1},
+        {"UIWINDOWASPECTSCALING_NONE", 0},
+        {"UIWINDOWASPECTSCALING_HORIZONTAL", 1},
+        {"UIWINDOWASPECTSCALING_VERTICAL", 2},
+        {"UIWINDOWASPECTSCALING_BOTH", 3},
+        {"UIEVENT_ACTION", 0},
+        {"UIEVENT_KEY", 1},
+        {"UIEVENT_MOUSEDOWN", 2},
+        {"UIEVENT_MOUSEUP", 3},
+        {"UIEVENT_CLICK", 4},
+        {"UIEVENT_DOUBLECLICK", 5},
+        {"UIEVENT_MOUSEOVERBEGIN", 6},
+        {"UIEVENT_MOUSEOVEREND", 7},
+        {"UIEVENT_DRAGBEGIN", 9},
+        {"UIEVENT_DRAGEND", 10},
+        {"UIEVENT_ONSHOW", 11},
+        {"UIEVENT_ONHIDE", 12},
+        {"UIEVENT_ONDISABLE", 13},
+        {"UIEVENT_ONENABLE", 14},
+        {"UIEVENT_ONPRESS", 15},
+        {"UIEVENT_ONUNPRESS", 16},
+        {"UIEVENT_ONHIGHLIGHT", 17},
+        {"UIEVENT_ONUNHIGHLIGHT", 18},
+        {"UIEVENT_ONSELECT", 19},
+        {"UIEVENT_ONUNSELECT", 20},
+        {"UIEVENT_ONSELECTIONCHANGED", 21},
+        {"UIEVENT_ONFOCUS", 22},
+        {"UIEVENT_ONUNFOCUS", 23},
+        {"UIEVENTFLAG_ONENABLE", 1},
+        {"UIEVENTFLAG_ONDISABLE", 2},
+        {"UIEVENTFLAG_ONALL", 3},
+        {"UIEVENTFLAG_NOCONSUME", 4},
+        {"PICTUREATLAS_POSITION3", 0},
+        {"PICTUREATLAS_MAPPING2", 1},
+        {"PICTUREATLAS_COLOR4", 2}
+
+    };
+    ASSERT_EQ(sizeof(constants) / sizeof(constants[0]), 99u);
+    std::string expected;
+    for (const auto& c : constants)
+    {
+        EXPECT_EQ(Type(c.Name), "number") << c.Name;
+        EXPECT_EQ(Number(c.Name), c.Value) << c.Name;
+        expected += std::string(c.Name) + " ";
+    }
+    // Every global of the families, sorted as the table above is not: compare as sets.
+    MustRun("local prefixes = { 'UIFLAG_', 'UIWINDOWALIGNMENT_', 'UICOLOR_', 'UIENTITYTRACKING_', 'UIACTIONFLAG_', "
+            "'BLEND_', 'TEXTALIGNMENT_', 'UITEXTCONVERSION_', 'UIWINDOWASPECTSCALING_', 'UIEVENT_', 'UIEVENTFLAG_', "
+            "'PICTUREATLAS_' } found = {} eight = {} "
+            "for name, value in pairs(_G) do for _, p in ipairs(prefixes) do "
+            "if type(name) == 'string' and name:sub(1, #p) == p then found[name] = true "
+            "if p == 'UIEVENT_' and value == 8 then table.insert(eight, name) end end end end "
+            "count = 0 for _ in pairs(found) do count = count + 1 end eights = table.concat(eight, ' ')");
+    EXPECT_EQ(String("eights"), "");
+    MustRun("missing = '' for name in string.gmatch('" + expected + "', '%S+') do "
+            "if not found[name] then missing = missing .. name .. ' ' end end");
+    EXPECT_EQ(String("missing"), "");
+    EXPECT_EQ(Number("count"), 99.0);
+
+    const struct
+    {
+        const char* Class;
+        const char* Base;  // "" for none
+    } bases[] = {
+        {"StringReplacementContainer", ""}, {"UIProperties", ""}, {"UIElement", ""}, {"LuaUIPointer", ""},
+        {"UIEventLuaAgent", ""}, {"UIPicture", "UIElement"}, {"UIList", "UIElement"},
+        {"UIPictureAtlas", "UIPicture"}, {"UIBlur", "UIElement"}, {"UIVideo", "UIElement"},
+        {"UITextBase", "UIElement"}, {"UIText", "UITextBase"}, {"UITextBox", "UITextBase"},
+        {"UIUniTextInput", "UIText"}, {"UITemplateView", "UIElement"}, {"UIRoundedRect", "UIElement"},
+        {"UIScreen", "UIElement"}, {"UIScreenWithPanels", "UIScreen"}, {"GameStringPartitioner", ""},
+        {"UICreditsHelper", ""}, {"UIButton", "UIPicture"}, {"UIScrollPane", "UIElement"},
+    };
+    for (const auto& b : bases)
+    {
+        // tolua++ chains a class's metatable to its base's (a class without
+        // one to its common root).
+        MustRun(std::string("local r = debug.getregistry() local mt = r['") + b.Class + "'] "
+                "base = '' registered = mt ~= nil if mt then for name, t in pairs(r) do "
+                "if type(name) == 'string' and t == getmetatable(mt) and not name:find('^const ') and name ~= 'tolua_commonclass' then base = name end end end");
+        EXPECT_TRUE(Bool("registered")) << b.Class;
+        EXPECT_EQ(String("base"), b.Base) << b.Class;
+    }
+    EXPECT_EQ(Type("uitext_printtable"), "function");
+    EXPECT_EQ(Type("uielement_getprefab"), "function");
+}
