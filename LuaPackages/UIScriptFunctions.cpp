@@ -347,7 +347,9 @@ int32_t UIScreen_GetElementAt(UIScreen* self, const Vector& point, bool& persist
     bool persistent = false;
     float hit = 3.4028235e38f;
     const int32_t id = self ? self->GetElementAt(point, &persistent, &hit) : 0;
-    persistentTap = persistent;
+    // The script's flag stays as it gave it when nothing is hit.
+    if (id != 0)
+        persistentTap = persistent;
     distance = hit;
     return id;
 }

@@ -7,6 +7,7 @@
 
 #include <tolua++.h>
 
+#include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UITextBase.h"
@@ -350,4 +351,51 @@ TEST_F(UITextToolsBindingsTest, ConstantsAndClassBases)
     }
     EXPECT_EQ(Type("uitext_printtable"), "function");
     EXPECT_EQ(Type("uielement_getprefab"), "function");
+}
+
+// Timed actions from scripts: their targets, durations and flags, with the
+// element's default action flags ORed in everywhere but Delete.
+TEST_F(UITextToolsBindingsTest, ActionRowsAndTheDefaultFlags)
+{
+    const struct
+    {
+        const char* Call;
+        float Duration;
+        Vector Target;  // w = -1: no target to compare
+        uint32_t Flags;
+    } cases[] = {
+        {"e:Rotate(1, 90)", 1.0f, Vector(0, 0, 90, 0), UIACTIONFLAG_GAMEPLAYTIME},
+        {"e:Rotate(1, Vector:Instance(10, 20, 30, 0))", 1.0f, Vector(10, 20, 30, 0), UIACTIONFLAG_GAMEPLAYTIME},
+        {"e:Scale(0.5, 2)", 0.5f, Vector(2, 2, 2, 1), UIACTIONFLAG_GAMEPLAYTIME},
+        {"e:Scale3(0.5, 1, 2, 3, UIACTIONFLAG_SINE)", 0.5f, Vector(1, 2, 3, 1),
+         UIACTIONFLAG_GAMEPLAYTIME | UIACTIONFLAG_SINE},
+        {"e:Wait(2)", 2.0f, Vector(0, 0, 0, -1), UIACTIONFLAG_GAMEPLAYTIME},
+        {"e:Delete(UIACTIONFLAG_SINE)", 0.0f, Vector(0, 0, 0, -1), UIACTIONFLAG_SINE},
+        {"e:Delete()", 0.0f, Vector(0, 0, 0, -1), 0},
+    };
+    for (const auto& c : cases)
+    {
+        MustRun(std::string("e = UIElement:new() e:SetDefaultActionFlags(UIACTIONFLAG_GAMEPLAYTIME) ") + c.Call);
+        const UIElement* e = Global<UIElement>("e");
+        ASSERT_NE(e, nullptr);
+        const UIAction* action = e->GetFirstRenderAction(0);
+        ASSERT_NE(action, nullptr) << c.Call;
+        EXPECT_EQ(action->Flags, c.Flags) << c.Call;
+        if (c.Duration > 0.0f)
+            EXPECT_FLOAT_EQ(action->Duration, c.Duration) << c.Call;
+        if (c.Target.w >= 0.0f)
+            EXPECT_EQ(static_cast<const UIActionVector*>(action)->Target, c.Target) << c.Call;
+        MustRun("e:Release()");
+    }
+}
+
+TEST_F(UITextToolsBindingsTest, ElementAtWithNoCandidate)
+{
+    MustRun("s = UIScreen:new() id, tap, depth = s:GetElementAt(Vector:Instance(0.5, 0.5, 0, 1), true, 7) "
+            "id2, tap2, depth2 = s:GetElementAt(Vector:Instance(0.5, 0.5, 0, 1), false, 0) s:Release()");
+    EXPECT_EQ(Number("id"), 0.0);
+    EXPECT_TRUE(Bool("tap"));  // unchanged when nothing is hit
+    EXPECT_FALSE(Bool("tap2"));
+    EXPECT_EQ(Number("depth"), 3.4028234663852886e38);
+    EXPECT_EQ(Number("depth2"), 3.4028234663852886e38);
 }
