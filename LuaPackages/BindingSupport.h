@@ -362,7 +362,7 @@ inline const unichar* ToUnichar(lua_State* L, int narg, const void* def)
 
 // A script's delete: the object leaves the collector's list of objects Lua
 // owns (tolua++'s own delete leaves it there, so collection would delete it
-// again), then is deleted.
+// again), then goes as its collector would send it.
 template <typename T>
 inline void DeleteFromLua(lua_State* L, T* object)
 {
@@ -375,7 +375,7 @@ inline void DeleteFromLua(lua_State* L, T* object)
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
-    delete object;
+    Collect(object);
 }
 }  // namespace BindingSupport
 

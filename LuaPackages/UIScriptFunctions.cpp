@@ -19,6 +19,7 @@ extern "C" {
 #include "Engine/UI/UIEventLuaAgent.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
+#include "Engine/UI/UIUniTextInput.h"
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel)
 {
@@ -279,6 +280,38 @@ void UITextBase_SetTextUnicharPtr(UITextBase* self, void* text)
         self->SetTextUnicharPtr(static_cast<const char16_t*>(text));
 }
 
+void UIText_GetTextSize(UIText* self, const char* text, Vector* out)
+{
+    if (self && out)
+        *out = self->GetTextSize(text);
+}
+
+void UIText_GetLocalizedTextSize(UIText* self, const char* key, Vector* out)
+{
+    if (self && out)
+        *out = self->GetLocalizedTextSize(key);
+}
+
+float UIText_GetTextWidth(UIText* self, const char* text) { return self ? self->GetTextSize(text).x : 0.0f; }
+float UIText_GetTextHeight(UIText* self, const char* text) { return self ? self->GetTextSize(text).y : 0.0f; }
+float UIText_GetLocalizedTextWidth(UIText* self, const char* key)
+{
+    return self ? self->GetLocalizedTextSize(key).x : 0.0f;
+}
+float UIText_GetLocalizedTextHeight(UIText* self, const char* key)
+{
+    return self ? self->GetLocalizedTextSize(key).y : 0.0f;
+}
+
+int UITextBox_HackGetLinesCount(UITextBox* self) { return self ? self->GetRenderLineCount() : 0; }
+
+void UIPicture_SetSteamTexture(UIPicture*, double, double) {}
+
+void* UIUniTextInput_GetInputStringUnicharPtr(UIUniTextInput* self)
+{
+    return self ? const_cast<char16_t*>(self->GetInputStringUnicharPtr()) : nullptr;
+}
+
 void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,
                                   UIElement* cursorElement)
 {
@@ -314,7 +347,9 @@ int32_t UIScreen_GetElementAt(UIScreen* self, const Vector& point, bool& persist
     bool persistent = false;
     float hit = 3.4028235e38f;
     const int32_t id = self ? self->GetElementAt(point, &persistent, &hit) : 0;
-    persistentTap = persistent;
+    // The script's flag stays as it gave it when nothing is hit.
+    if (id != 0)
+        persistentTap = persistent;
     distance = hit;
     return id;
 }

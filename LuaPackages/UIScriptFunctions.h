@@ -13,6 +13,9 @@ class UITextBase;
 class UITextBox;
 class UIPictureAtlas;
 class UIScreen;
+class UIText;
+class UIPicture;
+class UIUniTextInput;
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel);
 void UIElement_Move(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
@@ -48,6 +51,20 @@ void UITextBase_SetLocalizedTextSmooth(UITextBase* self, float duration, const c
                                        uint32_t channel);
 // A 16-bit text that scripts hold as a light userdata (null shows nothing).
 void UITextBase_SetTextUnicharPtr(UITextBase* self, void* text);
+// Text measures in the element's font: into out (nothing without one), or
+// the width or height alone. Zero without a font.
+void UIText_GetTextSize(UIText* self, const char* text, Vector* out);
+void UIText_GetLocalizedTextSize(UIText* self, const char* key, Vector* out);
+float UIText_GetTextWidth(UIText* self, const char* text);
+float UIText_GetTextHeight(UIText* self, const char* text);
+float UIText_GetLocalizedTextWidth(UIText* self, const char* key);
+float UIText_GetLocalizedTextHeight(UIText* self, const char* key);
+// The text box's current number of laid-out lines.
+int UITextBox_HackGetLinesCount(UITextBox* self);
+// A platform avatar texture: there is none on this platform, nothing shows.
+void UIPicture_SetSteamTexture(UIPicture* self, double id, double size);
+// The typed text as a light userdata (null, nil in scripts, without an input buffer).
+void* UIUniTextInput_GetInputStringUnicharPtr(UIUniTextInput* self);
 // Lua's argument order for the per-character reveal of a text box.
 void UITextBox_BlendInTextPerChar(UITextBox* self, float duration, uint32_t flags, uint32_t channel, float rampFactor,
                                   UIElement* cursorElement);

@@ -297,6 +297,14 @@ public:
     // Tears the element and its descendants down on the game side and posts
     // command 0; the element must not be used afterwards.
     virtual void Release();
+    // Lua's collector and a script's delete of an element that a script owns
+    // (new_local): it goes as Release sends it, out of its tree and to the
+    // render thread, which may still draw it and destroys it afterwards.
+    static void CollectLuaObject(UIElement* element)
+    {
+        if (element)
+            element->Release();
+    }
     virtual const char* GetLuaClassName() const { return LuaClassName.GetTextSafe(); }
 
     // Kind tests; each kind answers true to its own and its bases' tests.

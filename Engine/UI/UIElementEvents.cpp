@@ -776,6 +776,9 @@ void UIEventLuaAgent::Register(UIElement* element, uint32_t eventId, uint64_t us
 
 void UIEventLuaAgent::RegisterFromScript(UIElement* element, uint32_t eventId, double userValue, uint32_t flags)
 {
-    const uint64_t value = userValue > 0.0 && userValue < 1.8446744073709552e19 ? static_cast<uint64_t>(userValue) : 0;
+    // Through the single-precision number that scripts have always passed:
+    // 16777217 arrives as 16777216, powers of two stay whole.
+    const float narrowed = static_cast<float>(userValue);
+    const uint64_t value = narrowed > 0.0f && narrowed < 1.8446744e19f ? static_cast<uint64_t>(narrowed) : 0;
     Register(element, eventId, value, flags);
 }

@@ -106,6 +106,18 @@ void UIPicture::SetTextureTile(uint32_t tileIndex)
     SetTextureTile(column, row, columns ? columns : 1, rows ? rows : 1);
 }
 
+void UIPicture::SetTextureTileVec(const Vector& v)
+{
+    // Script numbers: negative or not-a-number counts read as 0 (refused by
+    // SetTextureTile), huge ones as the largest count.
+    auto count = [](float f) -> uint32_t {
+        if (!(f > 0.0f))
+            return 0;
+        return f >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(f);
+    };
+    SetTextureTile(count(v.x), count(v.y), count(v.z), count(v.w));
+}
+
 void UIPicture::SetTextureMapping(float sx, float sy, float ox, float oy)
 {
     PostMapping(Vector(sx, sy, 1, 1), Vector(ox, oy, 0, 0));

@@ -44,6 +44,8 @@ public:
     // tile columns, row index div them; column index and row 0 when the
     // element has no recipe or the recipe no columns.
     void SetTextureTile(uint32_t tileIndex);
+    // SetTextureTile with (x, y, countX, countY) taken from v's four components.
+    void SetTextureTileVec(const Vector& v);
     void SetTextureMapping(float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f);
     // 0 to 3, or -1 for an immediate draw.
     void SetRenderGatheringChannel(int32_t channel);

@@ -1080,6 +1080,20 @@ Vector UIText::GetLocalizedTextSize(const char* key) const
     return Vector(static_cast<float>(r.Width) * GetScaleX(), static_cast<float>(r.LineHeight) * GetScaleY(), 0, 0);
 }
 
+void UIText::CopyText(UIElement* other, bool move, bool copyColor)
+{
+    if (!other || !other->IsUIText())
+        return;
+    uint8_t record[8 + 2];
+    const uint64_t pointer = reinterpret_cast<uintptr_t>(other);
+    std::memcpy(record, &pointer, 8);
+    record[8] = move ? 1 : 0;
+    record[9] = copyColor ? 1 : 0;
+    PostTextCommand(UICOMMAND_TEXT_COPY, record, sizeof(record));
+}
+
+void UIText::ResizeParentToMySize() { PostTextCommand(UICOMMAND_TEXT_RESIZEPARENT); }
+
 Vector UIText::GetTextExtent() const
 {
     const Vector size = RenderMeasureTagged(GetRenderText(), (_Flags & UIFLAG_APPENDSPACETOCOMPUTETEXTLENGTH) != 0);

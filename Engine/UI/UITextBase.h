@@ -305,6 +305,12 @@ public:
     // without a font). Game side.
     Vector GetTextSize(const char* text) const;
     Vector GetLocalizedTextSize(const char* key) const;
+    // The other text element's text (and, with copyColor, its colour) shown
+    // here; with move the other one is emptied. A null or non-text element
+    // copies nothing.
+    void CopyText(UIElement* other, bool move, bool copyColor);
+    // The parent takes the size of the measured text times this element's scale.
+    void ResizeParentToMySize();
 
     // Render side.
     static void ExecuteTextCommand(UIElement* element, uint32_t command, RenderTaskStream& stream);

@@ -121,7 +121,11 @@ function SampleData.BuildHUD(screen)
     day:SetName("HUDDay")
     day:SetReplacementContainer(SampleData.DayValues)
     day:SetLocalizedText("hud/day")
-    day:SetPosition(16, 44)
+    -- Centred in the room left of the clip (168 units), measured in the
+    -- label's font as it reads with the day filled in.
+    local dayWidth = day:GetTextWidth("Day " .. 3)
+    day:SetPosition(math.floor((168 - dayWidth) / 2), 44)
+    SampleData.Log("Main script: day label " .. dayWidth .. " wide")
     day:SetColor(0.95, 0.9, 0.7, 1)
     status:AddChild(day)
     -- A picture of the terminal's screen texture (SampleData/textures) on
@@ -489,3 +493,5 @@ gLua:ExecuteFile("SampleVisits")
 gLua:ExecuteFile("SampleOnline")
 -- The radio's listening action.
 gLua:ExecuteFile("SampleRadio")
+-- The camera's shake at the end of a day.
+gLua:ExecuteFile("SampleCamera")

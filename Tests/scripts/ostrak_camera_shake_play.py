@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Host check of CameraShake.play: a new game's first day ended from the HUD.
+
+Usage: ostrak_camera_shake_play.py <Ostrak> <sample dir> <work dir>
+
+The run must exit 0, the sample's camera script must log "Camera shake: day
+end" exactly once (the day's end starts one shake; the second entity to hear
+of it starts none), after the day-end confirmation and before the scavenge
+question, the HUD's day label must have been measured in the sample font
+(a width above 0), and the scripts must report no error at the close.
+
+The run writes every frame (320x180). While the camera shakes the whole
+scene moves: among the 40 frames written after the shake's line, at least
+two consecutive pairs differ by a change of the scene's middle (the shelter,
+below the portraits and above the HUD's bottom line) that a shift of the
+whole picture by a few pixels explains better than no shift; among the 20
+frames written 60 to 40 frames before it (the day-end question shown over
+a still scene) no pair does.
+"""
+import glob
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import png_reader  # noqa: E402
+
+SIZE = (320, 180)
+
+
+def grey(path):
+    width, height, rows = png_reader.read(path)
+    if (width, height) != SIZE:
+        return None
+    return [[(row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2]) // 3 for x in range(width)] for row in rows]
+
+
+def mean_difference(a, b, dx, dy):
+    """Mean absolute difference of a's middle region and b's shifted by (dx, dy)."""
+    x0, x1, y0, y1 = int(0.28 * SIZE[0]), int(0.9 * SIZE[0]), int(0.4 * SIZE[1]), int(0.8 * SIZE[1])
+    total = count = 0
+    for y in range(y0, y1, 2):
+        row_a, row_b = a[y], b[y + dy]
+        for x in range(x0, x1, 2):
+            total += abs(row_a[x] - row_b[x + dx])
+            count += 1
+    return total / float(count)
+
+
+def shifted(a, b):
+    """Whether b is a as a whole moved: a clear change that a shift of up to
+    3 pixels explains at least 30% better than no shift."""
+    still = mean_difference(a, b, 0, 0)
+    if still < 2.0:
+        return False
+    best = min(mean_difference(a, b, dx, dy) for dx in range(-3, 4) for dy in range(-3, 4) if dx or dy)
+    return best < 0.7 * still
+
+
+def frame_after(log, position):
+    """The number of the first frame written after a position in the log."""
+    found = re.compile(r"Ostrak: frame (\d+) written").search(log, position)
+    return int(found.group(1)) if found else None
+
+
+def shifted_pairs(shots, first, last):
+    pictures = {}
+    for number in range(first, last + 1):
+        path = os.path.join(shots, "frame-%06d.png" % number)
+        pictures[number] = grey(path) if os.path.exists(path) else None
+    return sum(1 for n in range(first, last)
+               if pictures[n] is not None and pictures[n + 1] is not None and shifted(pictures[n], pictures[n + 1]))
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots, exist_ok=True)
+    for old in glob.glob(os.path.join(shots, "frame-*.png")):
+        os.remove(old)
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"),
+               "--documents", os.path.join(work, "documents"), "--new-game", "SampleScenario",
+               "--play", os.path.join(sample, "play", "CameraShake.play"), "--frames", "20000",
+               "--size", "%dx%d" % SIZE, "--screenshots", shots, "--every", "1"]
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    for variable in list(env):
+        if variable.startswith("OSTRAK_"):
+            del env[variable]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "camera-shake.log"), "w") as f:
+        f.write(log)
+
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit code %d" % done.returncode)
+    shakes = log.count("Camera shake: day end")
+    if shakes != 1:
+        problems.append("%d shake line(s), 1 expected" % shakes)
+    else:
+        at = log.index("Camera shake: day end")
+        ask = log.find("AskForScavenge")
+        if ask != -1 and ask < at:
+            problems.append("the shake came after the scavenge question")
+        first = frame_after(log, at)
+        if first is None or first < 61:
+            problems.append("no frames around the shake")
+        else:
+            during = shifted_pairs(shots, first, first + 40)
+            before = shifted_pairs(shots, first - 60, first - 40)
+            if during < 2:
+                problems.append("%d whole-scene moves in the 40 frames after the shake's start" % during)
+            if before:
+                problems.append("%d whole-scene moves before the day's end" % before)
+    # The HUD's day label is centred by its width measured in the sample font.
+    width = re.search(r"Main script: day label ([0-9.]+) wide", log)
+    if not width or not float(width.group(1)) > 0:
+        problems.append("the day label was not measured in a font")
+    if "Main script: 0 script errors" not in log:
+        problems.append("the scripts reported errors or the close was not logged")
+    if problems:
+        print("camera shake play: " + "; ".join(problems) + " (log in %s)" % work)
+        print(log[-3000:])
+        return 1
+    print("camera shake play: one shake at the day's end, the scene moved as a whole, no script error")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
