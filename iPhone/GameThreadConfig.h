@@ -10,6 +10,7 @@ class OstrakEngineConfig : public EngineConfig
 public:
     bool IsStandaloneBuild() override { return true; }
     bool UsesPackedData() override { return true; }
+    bool IsShippingBuild() override { return true; }
 };
 
 // The name the engine's tests and tools know it by.

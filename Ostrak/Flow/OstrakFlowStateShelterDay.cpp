@@ -1,4 +1,5 @@
 #include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/EngineConfig.h"
@@ -74,6 +75,7 @@ void OstrakFlowStateShelterDay::Enter()
     BindHudButtons();
     if (gOstrakScene)
         gOstrakScene->OnAfterDayBegin();
+    gOstrakSpawnInShelterSystem.OnDayBegin();
 
     OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
     const float duration = gOstrakMainParams.DayDurationInSeconds;

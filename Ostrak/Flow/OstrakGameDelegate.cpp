@@ -7,6 +7,7 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/GameProbe.h"
@@ -406,7 +407,8 @@ void OstrakGameDelegate::LoadConfigs()
     gSoundEntriesContainer.LoadSoundTable();
     if (lua_State* L = gLua.GetState())
         LuaBindings::PublishGameObject(L, "gOstrakMainParams", &gOstrakMainParams, "OstrakMainParams");
-    if (IsBinaryDataMode())
+    EngineConfig* engineConfig = GetEngineConfig();
+    if (engineConfig && engineConfig->IsShippingBuild())
         gOstrakDialogueSystem.Load();
     else
         gOstrakDialogueSystem.CollectDialogues();
@@ -1333,6 +1335,13 @@ bool IsGamepadInputMode() { return gConfigHelper.GetInputMode() == INPUTMODE_GAM
 
 void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
 {
+    Entity* entity = entityName ? gEntityManager.FindEntityByName(entityName) : nullptr;
+    BR_ASSERT(entity);
+    EnterCutsceneModeFocusing(entity ? &entity->GetGlobalPosition() : nullptr);
+}
+
+void OstrakGameDelegate::EnterCutsceneModeFocusing(const Vector* point)
+{
     if (IsGamepadInputMode())
         gOstrakGamepadNavigationBlocked = true;
     SavedCameraZoom = gOstrakShelterCameraController.GetZoom();
@@ -1341,10 +1350,8 @@ void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
     if (flow)
         flow->SetCutsceneMode(true);
     gOstrakGlobalState.CutsceneMode = true;
-    Entity* entity = entityName ? gEntityManager.FindEntityByName(entityName) : nullptr;
-    BR_ASSERT(entity);
-    if (entity)
-        gOstrakShelterCameraController.FocusOnPoint(entity->GetGlobalPosition(), 2.0f);
+    if (point)
+        gOstrakShelterCameraController.FocusOnPoint(*point, 2.0f);
     gOstrakShelterCameraController.Lock(true);
     CutsceneMode = true;
     if (OstrakHudScreen* hud = GetGameHud())
