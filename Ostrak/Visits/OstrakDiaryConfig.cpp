@@ -1,5 +1,7 @@
 #include "Ostrak/Visits/OstrakDiaryConfig.h"
 
+#include <cmath>
+
 #include "Core/ClassFactory.h"
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
@@ -120,6 +122,16 @@ void OstrakDiaryConfig::FormatCharacterText(const OstrakItemEntity& dweller, con
     if (text)
         SimpleStringHelpers::SubstituteParams(out, text, replacements.GetEntries());
     out.Add(0);
+}
+
+void OstrakDiaryConfig::GetEndLogSize(int32_t lastDay, int32_t& budget, int32_t& childQuota) const
+{
+    int32_t n = int32_t(std::floor(std::pow(float(lastDay), EndLogEntriesFactorExp) * EndLogEntriesFactorMul +
+                                   EndLogEntriesFactorAdd + 0.5f));
+    if (n < int32_t(EndLogMinEntries))
+        n = int32_t(EndLogMinEntries);
+    budget = int32_t(EndLogMaxEntries) < n ? int32_t(EndLogMaxEntries) : n;
+    childQuota = int32_t(std::ceil(float(lastDay) * EndLogDaysToChildEventsRatio));
 }
 
 namespace

@@ -52,6 +52,10 @@ public:
     // The day-log line of one dweller (UTF-16, zero-terminated); empty when
     // the dweller gets no line. Logs "[DAY LOG] [%d]" and each parameter read.
     void BuildDayLogParamText(const OstrakItemEntity& dweller, DynArray<char16_t>& out) const;
+    // The end log's size for a game of lastDay days: the budget of entries
+    // (the days' power scaled, bounded by the minimum and the maximum) and
+    // the child and protector events to take.
+    void GetEndLogSize(int32_t lastDay, int32_t& budget, int32_t& childQuota) const;
     // Appends the text of id with the dweller's name as ^CharacterName^ and
     // the dweller's gender, then one zero; an empty id appends nothing.
     static void FormatCharacterText(const OstrakItemEntity& dweller, const NameString& id, DynArray<char16_t>& out);

@@ -1,6 +1,5 @@
 // The end-of-game log's choice of diary entries and the dwellers' fates.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Core/RandomSeed.h"
@@ -96,13 +95,9 @@ void OstrakDiary::BuildEndLog(DynArray<OstrakDiaryEntry*>& result) const
     if (Entries.Size() == 0 || !Entries.Last())
         return;
     const OstrakDiaryConfig& config = gOstrakDiaryConfig;
-    const int lastDay = int(Entries.Last()->Day);
-    int n = int(std::floor(std::pow(float(lastDay), config.EndLogEntriesFactorExp) * config.EndLogEntriesFactorMul +
-                           config.EndLogEntriesFactorAdd + 0.5f));
-    if (n < int(config.EndLogMinEntries))
-        n = int(config.EndLogMinEntries);
-    int budget = int(config.EndLogMaxEntries) < n ? int(config.EndLogMaxEntries) : n;
-    int childQuota = int(std::ceil(float(lastDay) * config.EndLogDaysToChildEventsRatio));
+    int32_t budget = 0;
+    int32_t childQuota = 0;
+    config.GetEndLogSize(int32_t(Entries.Last()->Day), budget, childQuota);
 
     DynArray<OstrakDiaryEntry*> out;
     DynArray<Weighted> pool;
