@@ -345,6 +345,8 @@ bool OstrakNPCSpeechComponent::SkipRequested(float clock) const
     GameInput* input = gGame.Input;
     if (!input)
         return false;
+    // A touch that began this frame and nothing else took.
+    input->GetNewTap();
     if (input->IsMouseButtonPressedForTheFirstTime(MOUSE_BUTTON_LEFT) ||
         input->IsMouseButtonPressedForTheFirstTime(MOUSE_BUTTON_RIGHT) || input->HasNewTap())
         return clock - LineStart > SKIP_GUARD_SECONDS;
