@@ -7,6 +7,7 @@
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiaryConfig.h"
 
@@ -32,6 +33,7 @@ void OstrakUIPanelDayLog::Open(OstrakUIPanelParams* params)
     text->SetVisible(true);
     ShownAt = gGame.GameTimer.GetGameTime();
     Showing = true;
+    GameConsole::Print(0, 0, "[DAY LOG] the dwellers' lines are shown");
 }
 
 void OstrakUIPanelDayLog::Update()
@@ -40,8 +42,11 @@ void OstrakUIPanelDayLog::Update()
     {
         GameInput* input = gGame.Input;
         const bool tapped = input && input->HasNewTap();
-        if (tapped || gGame.GameTimer.GetElapsedGameTime(ShownAt) >= DWELLER_LINES_SECONDS)
+        const float shown = gGame.GameTimer.GetElapsedGameTime(ShownAt);
+        if (tapped || shown >= DWELLER_LINES_SECONDS)
         {
+            GameConsole::Print(0, 0, "[DAY LOG] the dwellers' lines close after %.2f s%s", double(shown),
+                               tapped ? " (tapped)" : "");
             Showing = false;
             BeginClose(nullptr);
         }
@@ -52,7 +57,8 @@ void OstrakUIPanelDayLog::Update()
 void OstrakUIPanelDayLog::BuildDwellerLines()
 {
     Lines.Reset();
-    if (!gOstrakScene)
+    // The first morning has no day before it to tell of.
+    if (!gOstrakScene || gOstrakGlobalState.CurrentDay < 2)
         return;
     DynArray<char16_t> line;
     for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)

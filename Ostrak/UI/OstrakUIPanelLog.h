@@ -2,9 +2,10 @@
 // screens). OstrakUIPanelDayLog is the panel "DayLog" that the morning flow
 // and a late scavenger's return open. It tells how each dweller is doing,
 // one day-log line per dweller (OstrakDiaryConfig::BuildDayLogParamText),
-// in its text "DWELLER_LINES" until a tap or DWELLER_LINES_SECONDS pass;
-// the panels of the day's entries are not built yet. With no line to show
-// it closes at once, leaving the shelter's input free. Game thread only.
+// in its text "DWELLER_LINES" until a tap or DWELLER_LINES_SECONDS pass,
+// from the second morning on; the panels of the day's entries are not built
+// yet. With no line to show it closes at once, leaving the shelter's input
+// free. Game thread only.
 #pragma once
 
 #include "Core/DynArray.h"

@@ -393,7 +393,8 @@ void OstrakNPCSpeechComponent::Update(float runningTime)
             continue;
         LineStart = ClockOffset + runningTime;
         GameConsole::Print(0, 0, "cfg->Dialogue[i].SpeechText: %s", line.SpeechText.GetText());
-        GameConsole::Print(0, 0, "[NPC SPEECH] line %d starts at %.2f s", i, double(line.TimeToExecute));
+        GameConsole::Print(0, 0, "[NPC SPEECH] line %d (due at %.2f s) starts after %.2f s of the talk", i,
+                           double(line.TimeToExecute), double(runningTime));
         if (OstrakGameEntity* speaker = line.IsOwner ? owner : user)
             speaker->SpeakTimed(line.SpeechText, 1000 + i, 0, 1, line.DuractionSeconds);
         SendGestures(i);

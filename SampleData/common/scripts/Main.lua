@@ -485,3 +485,5 @@ gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
 -- The visitors' answer action.
 gLua:ExecuteFile("SampleVisits")
+-- Conversations with characters at the shelter.
+gLua:ExecuteFile("SampleConversations")
