@@ -1,5 +1,4 @@
 #include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
-#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/EngineConfig.h"
@@ -24,6 +23,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakUIInventoryCounters.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 namespace
