@@ -11,6 +11,7 @@
 
 #include "Benchmarks/Ostrak/Visits/QuietStderr.h"
 #include "Core/RandomSeed.h"
+#include "Ostrak/Data/OstrakStoryEventConfig.h"
 #include "Ostrak/Visits/OstrakDialogueSystem.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryConfig.h"
@@ -87,9 +88,23 @@ void BM_DialoguesMemcpyReference(benchmark::State& state)
 }
 BENCHMARK(BM_DialoguesMemcpyReference)->Unit(benchmark::kMillisecond);
 
-// 5000 entries over 100 days: deaths, departures and ordinary entries.
+// 5000 entries over 100 days: deaths and ordinary entries of 400 story
+// events, each with an end-log title (so each is a candidate).
 void Fill(OstrakDiary& diary)
 {
+    DynArray<OstrakStoryEventGroupConfigEntry>& groups = gOstrakStoryEventConfig.EventGroups;
+    if (groups.Size() == 0)
+    {
+        groups.Resize(1);
+        groups[0].GroupID = NameString("Story");
+        for (int e = 0; e < 400; ++e)
+        {
+            auto* event = new OstrakStoryEventConfigEntry();
+            event->EventID = NameString(("Event" + std::to_string(e)).c_str());
+            event->EndLogLocalizedTitle = NameString("End/Title");
+            groups[0].Events.Add(event);
+        }
+    }
     uint32_t seed = 11;
     for (int i = 0; i < kEntries; ++i)
     {
@@ -106,6 +121,7 @@ void Fill(OstrakDiary& diary)
         }
         entry->Day = uint32_t(i / 50);
         entry->Time.Hours = (seed >> 16) % 24;
+        entry->ResolveConfigEntry();
         diary.GetEntries().Add(entry);
     }
 }
