@@ -14,6 +14,7 @@ public:
     bool UsesPackedData() override { return true; }
 
     OnlineSettings Online;
+    bool IsShippingBuild() override { return true; }
 };
 
 // The name the engine's tests and tools know it by.

@@ -120,6 +120,9 @@ public:
     // Packed containers instead of directories.
     virtual bool UsesPackedData() { return false; }
     virtual bool IsHDMode() { return true; }
+    // A build that runs on prebuilt data only (the dialogues from
+    // "Dialogues.bin", not derived from the string table).
+    virtual bool IsShippingBuild() { return false; }
     // Called right after "iPhoneConfig" was tried, loaded or not.
     virtual void OnPlatformConfigLoaded() {}
 

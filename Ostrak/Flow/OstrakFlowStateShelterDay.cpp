@@ -23,6 +23,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakUIInventoryCounters.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakSpawnInShelterSystem.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 namespace
@@ -74,6 +75,7 @@ void OstrakFlowStateShelterDay::Enter()
     BindHudButtons();
     if (gOstrakScene)
         gOstrakScene->OnAfterDayBegin();
+    gOstrakSpawnInShelterSystem.OnDayBegin();
 
     OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
     const float duration = gOstrakMainParams.DayDurationInSeconds;

@@ -7,6 +7,7 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/GameProbe.h"
@@ -126,8 +127,23 @@ bool IsInStateNamed(const char* name)
     return index > 0 && index < OstrakGameFlow::STATE_COUNT && std::strcmp(FLOW_STATE_NAMES[index], name) == 0;
 }
 
+// A live entity named after the template NAME with its creation number
+// ("Settler*57"), as characters who arrive during a game are; null when none.
+Entity* FindInGameEntityByTemplateName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())
+    {
+        const char* own = entity->GetName().GetTextSafe();
+        if (std::strncmp(own, name, length) == 0 && own[length] == '*')
+            return entity;
+    }
+    return nullptr;
+}
+
 // "ENTITY:ACTION": the button of the item action of script class ACTION in
-// the context menu of the item ENTITY, as the HUD drew it.
+// the context menu of the item ENTITY (by its name, or by its template's for
+// a character who arrived in the game), as the HUD drew it.
 bool FindItemActionButton(const char* name, float& x, float& y)
 {
     const char* colon = std::strchr(name, ':');
@@ -138,6 +154,8 @@ bool FindItemActionButton(const char* name, float& x, float& y)
     std::memcpy(entityName, name, length);
     entityName[length] = '\0';
     Entity* entity = gEntityManager.FindEntityByName(entityName);
+    if (!entity)
+        entity = FindInGameEntityByTemplateName(entityName);
     if (!entity || !TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
         return false;
     const OstrakItemEntity* item = static_cast<const OstrakItemEntity*>(entity);
@@ -203,7 +221,8 @@ bool KnowsPlace(const char* name)
     if (!name || !*name)
         return false;
     const std::string entity(name, std::strcspn(name, ":"));
-    return gEntityManager.FindEntityByName(entity.c_str()) || FindDwellerByTemplateName(name);
+    return gEntityManager.FindEntityByName(entity.c_str()) || FindDwellerByTemplateName(name) ||
+           (entity.size() < std::strlen(name) && FindInGameEntityByTemplateName(entity.c_str()));
 }
 
 // Entities made from these templates are removed after every scene load on
@@ -406,7 +425,8 @@ void OstrakGameDelegate::LoadConfigs()
     gSoundEntriesContainer.LoadSoundTable();
     if (lua_State* L = gLua.GetState())
         LuaBindings::PublishGameObject(L, "gOstrakMainParams", &gOstrakMainParams, "OstrakMainParams");
-    if (IsBinaryDataMode())
+    EngineConfig* engineConfig = GetEngineConfig();
+    if (engineConfig && engineConfig->IsShippingBuild())
         gOstrakDialogueSystem.Load();
     else
         gOstrakDialogueSystem.CollectDialogues();
@@ -1333,6 +1353,13 @@ bool IsGamepadInputMode() { return gConfigHelper.GetInputMode() == INPUTMODE_GAM
 
 void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
 {
+    Entity* entity = entityName ? gEntityManager.FindEntityByName(entityName) : nullptr;
+    BR_ASSERT(entity);
+    EnterCutsceneModeFocusing(entity ? &entity->GetGlobalPosition() : nullptr);
+}
+
+void OstrakGameDelegate::EnterCutsceneModeFocusing(const Vector* point)
+{
     if (IsGamepadInputMode())
         gOstrakGamepadNavigationBlocked = true;
     SavedCameraZoom = gOstrakShelterCameraController.GetZoom();
@@ -1341,10 +1368,8 @@ void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
     if (flow)
         flow->SetCutsceneMode(true);
     gOstrakGlobalState.CutsceneMode = true;
-    Entity* entity = entityName ? gEntityManager.FindEntityByName(entityName) : nullptr;
-    BR_ASSERT(entity);
-    if (entity)
-        gOstrakShelterCameraController.FocusOnPoint(entity->GetGlobalPosition(), 2.0f);
+    if (point)
+        gOstrakShelterCameraController.FocusOnPoint(*point, 2.0f);
     gOstrakShelterCameraController.Lock(true);
     CutsceneMode = true;
     if (OstrakHudScreen* hud = GetGameHud())

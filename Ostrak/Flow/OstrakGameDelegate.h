@@ -316,6 +316,8 @@ public:
     void EndWar();
     void OnGameFinished();
     void EnterCutsceneMode(const char* entityName);
+    // The same, the camera focusing on a point (none: it stays).
+    void EnterCutsceneModeFocusing(const Vector* point);
     void ExitCutsceneMode();
     bool IsInCutsceneMode() const { return CutsceneMode; }
     // Only the flag (a new day begins outside any cutscene).

@@ -125,6 +125,13 @@ public:
     // the same day at a later time of the game day; newest first.
     void CollectEntriesOfDay(uint32_t day, const OstrakTime& time, DynArray<OstrakDiaryEntry*>& out) const;
     void PrintEntries() const;
+    // ---- End of the game (OstrakDiaryEndLog.cpp); neither changes the diary.
+    // Appends a bounded selection in diary order: every death and departure,
+    // forced and child events, and a random mix of the strongest good and
+    // bad events (the draws advance the shared generator).
+    void BuildEndLog(DynArray<OstrakDiaryEntry*>& out) const;
+    // Appends the "WarEnded" entries, then every death and departure.
+    void BuildEndLogFates(DynArray<OstrakDiaryEntry*>& out) const;
 
     // ---- Persistence and lifecycle.
     // Destroys every entry and empties Characters.

@@ -474,21 +474,20 @@ void OstrakDemandItemsVisitEntry::RegisterProperties(RTTIPropertyManager* m)
     m->SetLastPropertyVersion(2);
 }
 
-int OstrakDemandItemsVisitEntry::FindPayableDemandSet() const
+int OstrakFindPayableItemSet(const DynArray<OstrakVisitItemSetEntry>& sets, OstrakInventoryContainer& inventory)
 {
-    OstrakInventoryContainer& shelter = gOstrakGlobalState.GlobalInventory;
-    for (int set = 0; set < Demands.Size(); ++set)
+    for (int set = 0; set < sets.Size(); ++set)
     {
         bool payable = true;
-        for (const OstrakSimpleItemListEntry& item : Demands[set].Items)
+        for (const OstrakSimpleItemListEntry& item : sets[set].Items)
         {
-            const int index = shelter.FindElementIndex(item.Name, false);
+            const int index = inventory.FindElementIndex(item.Name, false);
             if (index < 0)
             {
                 payable = false;
                 break;
             }
-            const OstrakInventoryElement& element = shelter.GetElement(index);
+            const OstrakInventoryElement& element = inventory.GetElement(index);
             if (int64_t(element.GetCount()) - element.GetEquippedCount() < int64_t(item.Count))
             {
                 payable = false;
@@ -499,6 +498,11 @@ int OstrakDemandItemsVisitEntry::FindPayableDemandSet() const
             return set;
     }
     return -1;
+}
+
+int OstrakDemandItemsVisitEntry::FindPayableDemandSet() const
+{
+    return OstrakFindPayableItemSet(Demands, gOstrakGlobalState.GlobalInventory);
 }
 
 void OstrakDemandItemsVisitEntry::GetOfferedItems(DynArray<OstrakSimpleItemListEntry>& list)

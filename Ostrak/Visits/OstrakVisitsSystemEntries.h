@@ -195,6 +195,10 @@ struct OstrakVisitItemSetEntry
     RTTI_DECLARE_RECORD(OstrakVisitItemSetEntry)
 };
 
+// The first set whose every item the inventory holds in enough unequipped
+// units (a set without items always can be paid); -1 when none.
+int OstrakFindPayableItemSet(const DynArray<OstrakVisitItemSetEntry>& sets, OstrakInventoryContainer& inventory);
+
 class OstrakDemandItemsVisitEntry : public OstrakVisitEntry
 {
     RTTI_DECLARE_CLASS(OstrakDemandItemsVisitEntry)

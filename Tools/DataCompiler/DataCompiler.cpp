@@ -71,6 +71,8 @@
 #include "Engine/Behaviour/TileMap.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/UI/UIFontTable.h"
+#include "Engine/Framework/StringManager.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
 #include "Tools/MeshConverter/MeshConverter.h"
 
 namespace fs = std::filesystem;
@@ -753,6 +755,55 @@ void CompileFontList(const fs::path& source, const fs::path& target)
     WriteFile(target, out.Data);
 }
 
+// The string table's "Dialogues/" rows become "Dialogues.bin" beside it: the
+// ids' "/" parts are the groups, in order of first appearance, and the game's
+// own derivation and writer make the file.
+void CompileDialogues(const fs::path& source, const fs::path& targetDirectory)
+{
+    std::ifstream in(source);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &root, &errors) || !root.isObject() || !root["Strings"].isArray())
+        return Error(source.string(), "not a string table " + errors);
+    GameStringGroup tree;
+    for (const Json::Value& row : root["Strings"])
+    {
+        const std::string id = row["Id"].asString();
+        if (id.rfind("Dialogues/", 0) != 0)
+            continue;
+        GameStringGroup* group = &tree;
+        size_t start = 0;
+        for (size_t slash = id.find('/'); slash != std::string::npos; slash = id.find('/', start))
+        {
+            const NameString part(id.substr(start, slash - start).c_str());
+            GameStringGroup* next = nullptr;
+            for (GameStringGroup* child : group->Groups)
+                if (child->Id == part)
+                    next = child;
+            if (!next)
+            {
+                next = new GameStringGroup();
+                next->Id = part;
+                group->Groups.Add(next);
+            }
+            group = next;
+            start = slash + 1;
+        }
+        GameString* string = new GameString();
+        string->Id = NameString(id.substr(start).c_str());
+        group->Strings.Add(string);
+    }
+    OstrakDialogueSystem dialogues;
+    dialogues.CollectDialoguesFrom(tree);
+    fs::create_directories(targetDirectory);
+    if (!FileSystem::MountDirectory("DialoguesOutput", targetDirectory.string().c_str()))
+        return Error(targetDirectory.string(), "cannot be written");
+    FileWriter writer(OstrakDialogueSystem::GetFileName(), nullptr, "DialoguesOutput", 0);
+    if (!dialogues.SaveToWriter(writer))
+        Error(source.string(), "Dialogues.bin not written");
+}
+
 int Compile(const fs::path& source, const fs::path& output)
 {
     std::vector<fs::path> files;
@@ -790,6 +841,8 @@ int Compile(const fs::path& source, const fs::path& output)
         {
             fs::create_directories((output / relative).parent_path());
             fs::copy_file(file, output / relative, fs::copy_options::overwrite_existing);
+            if (Lower(relative.generic_string()) == "common/strings.json")
+                CompileDialogues(file, output / "common");
         }
     }
     return gErrors ? 1 : 0;

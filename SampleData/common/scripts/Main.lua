@@ -495,3 +495,5 @@ gLua:ExecuteFile("SampleOnline")
 gLua:ExecuteFile("SampleRadio")
 -- The camera's shake at the end of a day.
 gLua:ExecuteFile("SampleCamera")
+-- Conversations with characters at the shelter.
+gLua:ExecuteFile("SampleConversations")

@@ -392,6 +392,9 @@ TEST(EngineConfigPlatformTest, GameThreadConfigIsAnEngineConfigInBinaryPackedMod
     EXPECT_TRUE(device.IsHDMode());
     EXPECT_FALSE(base.IsStandaloneBuild());
     EXPECT_FALSE(base.UsesPackedData());
+    // The device reads its dialogues prebuilt; an editor derives them.
+    EXPECT_TRUE(device.IsShippingBuild());
+    EXPECT_FALSE(base.IsShippingBuild());
     EXPECT_EQ(device.GetPropertyManager(), EngineConfig::BuildPropertyManager());
     EXPECT_STREQ(device.GetPropertyManager()->ClassName, "EngineConfig");
     EXPECT_STREQ(device.GetPropertyManager()->GetParent()->ClassName, "CoreConfig");

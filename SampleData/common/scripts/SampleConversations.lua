@@ -1,0 +1,88 @@
+-- Conversations with characters at the shelter: an NPC speech component on
+-- a character gives it "NPCSpeechAction". A dweller sent to it walks up and
+-- the two talk through the component's lines, the game in cutscene mode; a
+-- tap moves on to the next line. The action is over when the component says
+-- the conversation is finished.
+gLua:RegisterClass("NPCSpeechAction", "QVOstrakItemAction")
+
+SampleConversations = {
+    -- Per character (its name): the component's id and the talk under way.
+    Ids = {},
+    Talks = {},
+}
+
+-- The id under which the character's speech component answers; the first
+-- question assigns it, so it is asked once per character.
+function SampleConversations.IdOf(owner)
+    local key = tostring(owner:GetName())
+    local id = SampleConversations.Ids[key]
+    if id == nil then
+        id = owner:GetComponentId("NPCSpeechAction")
+        SampleConversations.Ids[key] = id
+    end
+    return id
+end
+
+function NPCSpeechAction:OnInit()
+    self:SetVisibleInContextMenu(true)
+    self:SetActionMinRange(0.5)
+    self:SetActionMaxRange(1.5)
+end
+
+-- A living dweller who is not a visitor may talk, when the component agrees.
+function NPCSpeechAction:IsEnabled(user)
+    if user == nil then
+        return true
+    end
+    if user:HasTag("Dead") or user:HasTag("Visitor") then
+        return false
+    end
+    local owner = self:GetOwner()
+    return owner:CanRunAction(SampleConversations.IdOf(owner), user)
+end
+
+function NPCSpeechAction:GetLocalPosition(user) return 0, 0, 0 end
+
+function NPCSpeechAction:OnBegin(user)
+    local owner = self:GetOwner()
+    local id = SampleConversations.IdOf(owner)
+    local seconds = owner:GetActionDuration(id)
+    SampleConversations.Talks[tostring(owner:GetName())] = { Id = id, Time = 0 }
+    SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " talks with " ..
+                   tostring(owner:GetName()) .. string.format(" for %.2f s", seconds))
+    owner:RaportActionUser(id, user)
+end
+
+function NPCSpeechAction:OnUpdate()
+    local owner = self:GetOwner()
+    local talk = SampleConversations.Talks[tostring(owner:GetName())]
+    if not talk then
+        return
+    end
+    talk.Time = talk.Time + gGame:GetElapsedGameTime()
+    owner:UpdateAction(talk.Id, talk.Time)
+    if owner:IsDialogueFinished(talk.Id) then
+        self:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)
+    end
+end
+
+function NPCSpeechAction:OnComplete(result)
+    local owner = self:GetOwner()
+    local key = tostring(owner:GetName())
+    local talk = SampleConversations.Talks[key]
+    SampleConversations.Talks[key] = nil
+    if talk then
+        owner:OnActionComplete(talk.Id)
+        SampleData.Log("Main script: the talk with " .. key .. " is over")
+    end
+end
+
+function NPCSpeechAction:OnInterrupt()
+    local owner = self:GetOwner()
+    local key = tostring(owner:GetName())
+    local talk = SampleConversations.Talks[key]
+    SampleConversations.Talks[key] = nil
+    if talk then
+        owner:OnActionInterupted(talk.Id)
+    end
+end

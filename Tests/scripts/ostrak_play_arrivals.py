@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Plays Arrivals.play headless on the sample data and checks its log and
+frames.
+
+    ostrak_play_arrivals.py OSTRAK SAMPLE_DIR WORK_DIR
+
+1. Exit 0 and the script played through.
+2. The first day's settler: a dweller talks with it through its
+   "NPCSpeechAction"; the log shows cutscene mode on, its three lines in
+   order with the times they start, the second line started by the tap
+   before it was due (more than 1 s early), cutscene mode off and the talk
+   over.
+3. The next morning "[DAY LOG] [2]", then one line per dweller: every one
+   tells of hunger, and the two the raid hurt tell of their wounds; the
+   "DayLog" panel shows the lines and closes after them.
+4. Frames (the independent PNG reader): while the lines show, the log's box
+   lies inside the frame and holds light text on its dark ground, and
+   Tesseract reads the dwellers' names and the wounds in it; a frame of the
+   talk shows the HUD hidden (cutscene), a frame of the day before and after
+   shows it.
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ostrak_screenshot_text  # noqa: E402
+import png_reader  # noqa: E402
+
+SIZE = (640, 360)
+# The day log's box in a 640 x 360 frame (the recipe's 960 x 220 box at the
+# centre of its 1280 x 720 layout), and the HUD's clock box at the top right.
+BOX = (80, 125, 560, 235)
+CLOCK = (556, 12, 624, 92)
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+
+
+def run(ostrak, sample, work):
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots)
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
+               "--play", os.path.join(sample, "play", "Arrivals.play"), "--screenshots", shots, "--every", "5"]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "arrivals.log"), "w") as f:
+        f.write(log)
+    return done.returncode, log.splitlines(), shots
+
+
+def index_of(log, pattern, start=0):
+    for i in range(start, len(log)):
+        if re.search(pattern, log[i]):
+            return i
+    return -1
+
+
+def check_talk(log):
+    begin = index_of(log, r"^Main script: \S+ talks with Settler\*\d+ for [\d.]+ s$")
+    if begin < 0:
+        return "no dweller talked with the settler", None
+    on = index_of(log, r"^\[NPC SPEECH\] cutscene mode on$", begin)
+    lines = []
+    at = on
+    for n, text in enumerate(("Settler_1", "Dweller_1", "Settler_2")):
+        said = index_of(log, r"^cfg->Dialogue\[i\]\.SpeechText: Dialogues/Settler/%s$" % text, at)
+        started = index_of(log, r"^\[NPC SPEECH\] line %d \(due at ([\d.]+) s\) starts after ([\d.]+) s" % n, at)
+        if on < 0 or said < 0 or started < said:
+            return "line %d (%s) was not spoken in order after cutscene mode began" % (n, text), None
+        m = re.search(r"due at ([\d.]+) s\) starts after ([\d.]+) s", log[started])
+        lines.append((float(m.group(1)), float(m.group(2))))
+        at = started + 1
+    off = index_of(log, r"^\[NPC SPEECH\] cutscene mode off$", at)
+    over = index_of(log, r"^Main script: the talk with Settler\*\d+ is over$", off if off >= 0 else at)
+    if off < 0 or over < 0:
+        return "cutscene mode did not end with the talk", None
+    if not (lines[0][1] < 0.5 and lines[1][0] - lines[1][1] > 1.0):
+        return "no line was skipped by the tap: %s" % lines, None
+    return None, (on, off)
+
+
+def check_day_log(log):
+    start = index_of(log, r"^\[DAY LOG\] \[2\]$")
+    if start < 0:
+        return "the second morning logged no day log", None
+    shown = index_of(log, r"^\[DAY LOG\] the dwellers' lines are shown$", start)
+    closed = index_of(log, r"^\[DAY LOG\] the dwellers' lines close after", shown if shown >= 0 else start)
+    if shown < 0 or closed < 0:
+        return "the DayLog panel did not show the lines and close", None
+    texts = [l[len("[DAY LOG] "):] for l in log[start:shown]
+             if l.startswith("[DAY LOG] ") and not l.startswith("[DAY LOG] [") and
+             not l.startswith("[DAY LOG] Param [")]
+    if len(texts) != 3:
+        return "expected one line for each of the 3 dwellers: %s" % texts, None
+    hunger = [t for t in texts if "hungry" in t or "Hunger" in t]
+    wounds = [t for t in texts if "wound" in t]
+    if len(hunger) != 3 or len(wounds) != 2:
+        return "the lines do not tell of everyone's hunger and the raid's two wounded: %s" % texts, None
+    return None, (shown, closed, texts)
+
+
+def frames_between(log, first, last):
+    return [int(m.group(1)) for m in (FRAME.match(l) for l in log[first:last]) if m]
+
+
+def image(shots, frame):
+    path = os.path.join(shots, "frame-%06d.png" % frame)
+    return (png_reader.read(path), path) if os.path.exists(path) else (None, path)
+
+
+def pixels(img, box):
+    width, _, rows = img
+    step = len(rows[0]) // width
+    x0, y0, x1, y1 = box
+    return [tuple(rows[y][x * step:x * step + 3]) for y in range(y0, y1) for x in range(x0, x1)]
+
+
+def check_box(shots, frames, work, names):
+    for frame in frames:
+        img, path = image(shots, frame)
+        if img is None:
+            continue
+        if (img[0], img[1]) != SIZE:
+            return "frame %d is %dx%d" % (frame, img[0], img[1])
+        inside = pixels(img, BOX)
+        dark = sum(1 for p in inside if max(p) < 40)
+        light = sum(1 for p in inside if p[0] > 150 and p[1] > 130)
+        # Mostly the box's dark ground, with the lines' light text on it.
+        if dark < len(inside) // 2 or light < 200:
+            return "frame %d: the day log's box holds %d dark and %d light pixels" % (frame, dark, light)
+        ocr = ostrak_screenshot_text.read_text(path, os.path.join(work, "daylog3x.png"), names + ["wounded"],
+                                               crop="%dx%d+%d+%d" % (BOX[2] - BOX[0], BOX[3] - BOX[1], BOX[0],
+                                                                     BOX[1]), psm="6")
+        missing = [n for n in names + ["wounded"] if n not in ocr]
+        if missing:
+            return "frame %d: Tesseract did not read %s in the day log: %s" % (frame, missing, ocr[:1000])
+        return None
+    return "no frame was written while the day log showed its lines"
+
+
+def hud_shown(img):
+    # The clock's dark face with its light digits.
+    return sum(1 for p in pixels(img, CLOCK) if max(p) < 25) > 1500
+
+
+def check_hud(shots, log, on, off):
+    during = [f for f in frames_between(log, on, off)][1:-1]
+    before = frames_between(log, max(0, on - 400), on)[-3:-1]
+    if not during or not before:
+        return "no frames around the talk"
+    for frame in during:
+        img, _ = image(shots, frame)
+        if img is not None and hud_shown(img):
+            return "frame %d of the talk shows the HUD's clock (no cutscene)" % frame
+    if not any(hud_shown(image(shots, f)[0]) for f in before if image(shots, f)[0] is not None):
+        return "the frames before the talk show no HUD clock"
+    return None
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    ostrak, sample, work = sys.argv[1:]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    code, log, shots = run(ostrak, sample, work)
+    problems = []
+    if code != 0 or not any("Arrivals.play played through" in l for l in log):
+        problems.append("exit %d, the script did not play through: %s" % (code, "\n".join(log[-30:])))
+    else:
+        why, talk = check_talk(log)
+        if why:
+            problems.append(why)
+        else:
+            why = check_hud(shots, log, *talk)
+            if why:
+                problems.append(why)
+        why, day = check_day_log(log)
+        if why:
+            problems.append(why)
+        else:
+            shown, closed, texts = day
+            names = [t.split()[0] for t in texts]
+            why = check_box(shots, frames_between(log, shown, closed)[1:], work, names)
+            if why:
+                problems.append(why)
+        if any("Script error" in l for l in log):
+            problems.append("script errors: %s" % [l for l in log if "Script error" in l][:5])
+    if problems:
+        print("\n".join(problems))
+        print("log: %s" % os.path.join(work, "arrivals.log"))
+        return 1
+    print("the settler's talk and the morning's day log played as expected")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
