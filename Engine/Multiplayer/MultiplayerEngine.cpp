@@ -109,7 +109,7 @@ MultiplayerEngine::MultiplayerEngine(MultiplayerTransport* transport)
 {
     LocalPlayer = new Player(true, 0, PEER_NULL_ID);
     if (Transport)
-        Transport->AttachEventQueue(&EventQueue);
+        Transport->Attach(this, &EventQueue);
 }
 
 MultiplayerEngine::~MultiplayerEngine()

@@ -76,9 +76,11 @@ enum : uint32_t
 // Errors the worker reports with events 9, 10 and 27.
 enum : uint32_t
 {
-    NETERROR_NONE = 0,
+    NETERROR_OK = 0,
+    NETERROR_INVALID_ADDRESS = 1,
     NETERROR_PORT_IN_USE = 2,
     NETERROR_TIMEOUT = 3,
+    NETERROR_REJECTED = 6,
 };
 
 enum : uint32_t

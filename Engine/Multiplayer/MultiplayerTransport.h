@@ -7,13 +7,19 @@
 #include <cstdint>
 
 class MessageQueue;
+class MultiplayerEngine;
 
 class MultiplayerTransport
 {
 public:
     virtual ~MultiplayerTransport() = default;
-    // Before the worker starts: the queue the transport writes events into.
-    void AttachEventQueue(MessageQueue* events) { Events = events; }
+    // Before the worker starts: the engine (for its lobby record) and the
+    // queue the transport writes events into.
+    void Attach(MultiplayerEngine* engine, MessageQueue* events)
+    {
+        Engine = engine;
+        Events = events;
+    }
     // One command (ids 10 to 35) with its whole payload.
     virtual void OnCommand(uint32_t type, const uint8_t* payload, uint32_t length) = 0;
     // Called after every round of commands and at least every few
@@ -25,5 +31,6 @@ public:
 protected:
     // Posts one event (waits while the event queue is full).
     void PostEvent(uint32_t type, const void* payload, uint32_t length);
+    MultiplayerEngine* Engine = nullptr;
     MessageQueue* Events = nullptr;
 };
