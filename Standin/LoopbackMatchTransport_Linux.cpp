@@ -286,6 +286,16 @@ void LoopbackMatchTransport::EndGame(uint32_t reason, bool tellPeer)
     Post(MPEVENT_DISCONNECTED, v);
 }
 
+void LoopbackMatchTransport::ConnectForTest(bool host)
+{
+    CloseSocket();
+    IsHost = host;
+    HasPeer = true;
+    JoinedGame = !host;
+    Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
+    Peer->GCPlayerName = "Peer";
+}
+
 // ---- Commands.
 
 void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t length)

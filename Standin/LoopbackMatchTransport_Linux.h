@@ -72,6 +72,9 @@ public:
     // included); true drops it.
     std::function<bool(const uint8_t* datagram, uint32_t length)> DropFilter;
     uint16_t GetBoundPort() const { return BoundPort; }
+    // Test hook: acts as if a peer had joined (this side hosting or not),
+    // without a socket, so that packets can be fed to HandlePacket.
+    void ConnectForTest(bool host);
 
     // Reads one received packet (the wire form); false for anything
     // malformed, which is dropped with a console error.
