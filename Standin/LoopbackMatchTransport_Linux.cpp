@@ -198,6 +198,7 @@ void LoopbackMatchTransport::Host(uint32_t port, bool lobby)
         PublishLobby(true, nullptr);
     else
     {
+        PublishLobby(true, nullptr, false);
         std::vector<uint8_t> v;
         PutU32(v, NETERROR_OK);
         Post(MPEVENT_GAME_HOSTED, v);
@@ -256,7 +257,7 @@ void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, const 
     SendRaw(datagram);
 }
 
-void LoopbackMatchTransport::PublishLobby(bool owner, const char16_t* peerName)
+void LoopbackMatchTransport::PublishLobby(bool owner, const char16_t* peerName, bool announce)
 {
     if (!Engine)
         return;
@@ -267,7 +268,8 @@ void LoopbackMatchTransport::PublishLobby(bool owner, const char16_t* peerName)
     if (peerName)
         std::memcpy(lobby.Members[ELOBBYMEMBERID_PEER].Name, peerName, sizeof(lobby.Members[0].Name));
     Engine->SetLobby(lobby);
-    Post(MPEVENT_LOBBY_UPDATED, {});
+    if (announce)
+        Post(MPEVENT_LOBBY_UPDATED, {});
 }
 
 void LoopbackMatchTransport::EndGame(uint32_t reason, bool tellPeer)
@@ -328,6 +330,12 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
         {
             HasPeer = true;
             SendControl(WIRE_ACCEPT, PlayerName.data(), uint32_t(PlayerName.size()));
+            if (!InLobby)
+            {
+                char16_t name[32];
+                NameToUnits(Peer->GCPlayerName, name, 32);
+                PublishLobby(true, name, false);
+            }
             std::vector<uint8_t> v;
             PutU32(v, REMOTE_PEER);
             Post(MPEVENT_PLAYER_CONNECTED, v);
@@ -545,6 +553,9 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
             AutoMatching = false;
             return true;
         }
+        char16_t hostName[32];
+        NameToUnits(Peer ? Peer->GCPlayerName : std::string(), hostName, 32);
+        PublishLobby(false, hostName, false);
         std::vector<uint8_t> v;
         PutU32(v, NETERROR_OK);
         Post(MPEVENT_GAME_JOINED, v);
@@ -699,4 +710,65 @@ void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
         break;
     }
     GameConsole::PrintError(7, "Multiplayer: dropped a data packet of %u bytes", length);
+}
+
+// ---- The host's session.
+
+bool ParseMultiplayerHostOption(const char* text, MultiplayerHostOption& out)
+{
+    if (!text)
+        return false;
+    std::string rest(text);
+    out = MultiplayerHostOption();
+    if (rest.compare(0, 4, "host") == 0)
+        rest.erase(0, 4);
+    else if (rest.compare(0, 5, "join:") == 0)
+    {
+        out.Join = true;
+        rest.erase(0, 5);
+        const size_t colon = rest.find(':');
+        out.Host = rest.substr(0, colon);
+        rest = colon == std::string::npos ? std::string() : rest.substr(colon);
+        if (out.Host.empty() || out.Host.size() > 127)
+            return false;
+    }
+    else
+        return false;
+    if (rest.empty())
+        return true;
+    if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6)
+        return false;
+    uint32_t port = 0;
+    for (size_t i = 1; i < rest.size(); ++i)
+    {
+        if (rest[i] < '0' || rest[i] > '9')
+            return false;
+        port = port * 10 + uint32_t(rest[i] - '0');
+    }
+    if (port == 0 || port > 65535)
+        return false;
+    out.Port = port;
+    return true;
+}
+
+MultiplayerEngine* StartMultiplayerSession(const MultiplayerHostOption& option, uint32_t configuredPort)
+{
+    const uint32_t port = option.Port ? option.Port : configuredPort;
+    MultiplayerEngine* engine =
+        new MultiplayerEngine(new LoopbackMatchTransport(port, option.Join ? "Guest" : "Host"));
+    engine->InitRemotePlayers(1);
+    engine->Start();
+    gMultiplayerEngine = engine;
+    if (option.Join)
+        engine->Join(option.Host.c_str(), port);
+    else
+        engine->Host(port);
+    return engine;
+}
+
+void StopMultiplayerSession(MultiplayerEngine* engine)
+{
+    if (gMultiplayerEngine == engine)
+        gMultiplayerEngine = nullptr;
+    delete engine;
 }

@@ -100,7 +100,9 @@ private:
     void DrainReceiveQueue();
     void HandleData(const uint8_t* body, uint32_t length);
     void EndGame(uint32_t reason, bool tellPeer);
-    void PublishLobby(bool owner, const char16_t* peerName);
+    // Lobby games announce each change (event 24); plain games only keep the
+    // names current for the chat.
+    void PublishLobby(bool owner, const char16_t* peerName, bool announce = true);
     void Post(uint32_t type, const std::vector<uint8_t>& payload);
 
     uint32_t ConfiguredPort;
@@ -127,3 +129,21 @@ private:
     int64_t LastFrameTime = 0;        // the latest frame time this side posted
     int64_t LastServerFrameTime = 0;  // the latest one the server sent
 };
+
+// The host program's --multiplayer option: "host", "host:PORT", "join:HOST"
+// or "join:HOST:PORT" (port 0 or none: the configured port).
+struct MultiplayerHostOption
+{
+    bool Join = false;
+    std::string Host;
+    uint32_t Port = 0;
+};
+// False for anything else (a host name is at most 127 characters, a port
+// 1 to 65535).
+bool ParseMultiplayerHostOption(const char* text, MultiplayerHostOption& out);
+// Creates the engine with this transport, its local and remote player, starts
+// its worker, publishes it as gMultiplayerEngine and hosts or joins. The
+// member name is "Host" or "Guest".
+MultiplayerEngine* StartMultiplayerSession(const MultiplayerHostOption& option, uint32_t configuredPort);
+// Ends the session: the worker says goodbye and stops; gMultiplayerEngine is null.
+void StopMultiplayerSession(MultiplayerEngine* engine);

@@ -485,3 +485,5 @@ gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
 -- The visitors' answer action.
 gLua:ExecuteFile("SampleVisits")
+-- The multiplayer session's delegate hooks.
+gLua:ExecuteFile("SampleMultiplayer")
