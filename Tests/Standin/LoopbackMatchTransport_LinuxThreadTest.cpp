@@ -34,39 +34,6 @@ uint32_t FreePort()
     return ntohs(a.sin_port);
 }
 
-class Recorder : public GameDelegate
-{
-public:
-    void OnGameHosted(int code) override { Calls.push_back("OnGameHosted " + std::to_string(code)); }
-    void OnGameJoined(int code) override { Calls.push_back("OnGameJoined " + std::to_string(code)); }
-    void OnGameDisconnected(int code) override { Calls.push_back("OnGameDisconnected " + std::to_string(code)); }
-    bool OnPlayerConnecting(uint32_t peerId) override
-    {
-        Calls.push_back("OnPlayerConnecting " + std::to_string(peerId));
-        return true;
-    }
-    void OnPlayerConnected(Player* p) override { Calls.push_back("OnPlayerConnected " + std::to_string(p->PeerID)); }
-    void OnPlayerReady(Player* p) override { Calls.push_back("OnPlayerReady " + std::to_string(p->PeerID)); }
-    void OnPlayerDisconnected(Player* p, uint32_t r) override
-    {
-        Calls.push_back("OnPlayerDisconnected " + std::to_string(p->PeerID) + " " + std::to_string(r));
-    }
-    void OnChatMessage(bool, int kind, const LuaUnicodeString& line) override
-    {
-        Calls.push_back("OnChatMessage " + std::to_string(kind));
-        Line = line;
-    }
-    bool Has(const std::string& call) const
-    {
-        for (const std::string& c : Calls)
-            if (c == call)
-                return true;
-        return false;
-    }
-    std::vector<std::string> Calls;
-    LuaUnicodeString Line;
-};
-
 // One side of a match: an engine with its worker over loopback and a fake
 // clock the test advances.
 struct Side
@@ -99,7 +66,7 @@ struct Side
     std::atomic<bool> DropNextMethod{false};
     LoopbackMatchTransport* Transport;
     MultiplayerEngine* Engine;
-    Recorder Delegate;
+    RecordingDelegate Delegate;
 };
 
 // Pumps both sides until done() holds; false after about 10 s.
@@ -160,7 +127,7 @@ TEST(LoopbackMatchTransportThreadTest, HostJoinChatAndReliableCallsOverLoopback)
     // A chat line longer than a received text: cut to 163 units on the wire.
     const std::u16string text(300, u'w');
     client.Engine->SendChatMessageUnicharPtr(false, text.c_str());
-    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnChatMessage 1"); }));
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnChatMessage 0 1 "); }));
     EXPECT_EQ(server.Delegate.Line.GetLength(), 8 + 163);  // "Joiner: " and the text
     EXPECT_EQ(server.Delegate.Line.Units[0], u'J');
 

@@ -19,6 +19,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_main_road import in_order  # noqa: E402
+
 
 def free_port():
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -56,17 +59,6 @@ def wait_for_line(process, path, pattern, limit=900):
                     return line
             return None
         time.sleep(0.2)
-    return None
-
-
-def in_order(log, patterns):
-    at = 0
-    for pattern in patterns:
-        while at < len(log) and not re.search(pattern, log[at]):
-            at += 1
-        if at == len(log):
-            return "missing, in order: " + pattern
-        at += 1
     return None
 
 

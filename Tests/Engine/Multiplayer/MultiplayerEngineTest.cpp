@@ -14,52 +14,6 @@ using namespace MultiplayerTest;
 
 namespace
 {
-std::string Utf8(const LuaUnicodeString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i)
-        out += char(s.Units[i]);
-    return out;
-}
-
-// Records the hooks the engine calls, in order.
-class RecordingDelegate : public GameDelegate
-{
-public:
-    void OnGameHosted(int code) override { Calls.push_back("OnGameHosted " + std::to_string(code)); }
-    void OnGameJoined(int code) override { Calls.push_back("OnGameJoined " + std::to_string(code)); }
-    void OnGameDisconnected(int code) override { Calls.push_back("OnGameDisconnected " + std::to_string(code)); }
-    bool OnPlayerConnecting(uint32_t peerId) override
-    {
-        Calls.push_back("OnPlayerConnecting " + std::to_string(peerId));
-        return Accept;
-    }
-    void OnPlayerConnected(Player* p) override { Calls.push_back("OnPlayerConnected " + std::to_string(p->PeerID)); }
-    void OnPlayerReady(Player* p) override { Calls.push_back("OnPlayerReady " + std::to_string(p->PeerID)); }
-    void OnPlayerDisconnected(Player* p, uint32_t reason) override
-    {
-        Calls.push_back("OnPlayerDisconnected " + std::to_string(p->PeerID) + " " + std::to_string(reason));
-    }
-    void OnChatMessage(bool flag, int kind, const LuaUnicodeString& line) override
-    {
-        Calls.push_back("OnChatMessage " + std::to_string(flag) + " " + std::to_string(kind) + " " + Utf8(line));
-        LastLineUnits = line.GetLength();
-    }
-    void CallReplicatedMethod(Player* sender, MPMethodCall* call) override
-    {
-        Calls.push_back("CallReplicatedMethod " + std::to_string(sender->PeerID) + " " +
-                        std::to_string(call->MethodID));
-    }
-    void OnLobbyGameStartRequest(uint32_t a, int b, bool c, bool d) override
-    {
-        Calls.push_back("OnLobbyGameStartRequest " + std::to_string(a) + " " + std::to_string(b) + " " +
-                        std::to_string(c) + " " + std::to_string(d));
-    }
-    std::vector<std::string> Calls;
-    bool Accept = true;
-    int LastLineUnits = -1;
-};
-
 struct Command
 {
     uint32_t Type;
@@ -325,10 +279,10 @@ TEST_F(MultiplayerEngineTest, ChatLinesAreComposedWithinTheirBuffer)
     std::u16string longText(300, u'x');
     LuaUnicodeString line = MultiplayerEngine::ComposeChatLine(ECHATENTRYTYPE_PEER_MSG, u"Bob", longText.c_str());
     EXPECT_EQ(line.GetLength(), 255);
-    EXPECT_EQ(Utf8(line).substr(0, 6), "Bob: x");
+    EXPECT_EQ(Ascii(line).substr(0, 6), "Bob: x");
     EXPECT_EQ(MultiplayerEngine::ComposeChatLine(7, u"Bob", u"hi").GetLength(), 0);
     // Without a localised text the line ends after the name and the space.
-    EXPECT_EQ(Utf8(MultiplayerEngine::ComposeChatLine(ECHATENTRYTYPE_PEER_LEAVES, u"Bob", nullptr)), "Bob ");
+    EXPECT_EQ(Ascii(MultiplayerEngine::ComposeChatLine(ECHATENTRYTYPE_PEER_LEAVES, u"Bob", nullptr)), "Bob ");
     EXPECT_EQ(MultiplayerEngine::ComposeChatLine(ECHATENTRYTYPE_CHANGED_MAP, u"Bob", nullptr).GetLength(), 0);
 
     // The local echo: the own lobby name, ':', a space and the text.
@@ -338,7 +292,7 @@ TEST_F(MultiplayerEngineTest, ChatLinesAreComposedWithinTheirBuffer)
     Engine.SetLobby(lobby);
     Engine.SendChatMessageUnicharPtr(false, u"ok");
     EXPECT_EQ(Delegate.Calls, std::vector<std::string>{"OnChatMessage 0 0 Ann: ok"});
-    EXPECT_EQ(Delegate.LastLineUnits, 7);
+    EXPECT_EQ(Delegate.Line.GetLength(), 7);
     EXPECT_EQ(Engine.LobbyTeamToMemberID(ELOBBYTEAM_TOWERS), ELOBBYMEMBERID_SELF);
     EXPECT_EQ(Engine.LobbyTeamToMemberID(ELOBBYTEAM_SQUAD), ELOBBYMEMBERID_PEER);
     EXPECT_TRUE(Engine.LobbyGetMemberPresent(ELOBBYMEMBERID_SELF));

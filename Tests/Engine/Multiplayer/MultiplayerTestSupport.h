@@ -9,6 +9,10 @@
 #include <cstring>
 
 #include "Core/GameConsole.h"
+#include "Engine/Framework/GameDelegate.h"
+#include "Engine/Framework/LuaUnicodeString.h"
+#include "Engine/Multiplayer/MPMethodCall.h"
+#include "Engine/Multiplayer/Player.h"
 #include "Support/TestFiles.h"
 
 namespace MultiplayerTest
@@ -42,6 +46,62 @@ public:
 private:
     std::string Captured;
     bool Stopped = false;
+};
+
+// The line's units as bytes (the tests' lines are ASCII).
+inline std::string Ascii(const LuaUnicodeString& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += char(s.Units[i]);
+    return out;
+}
+
+// Records the hooks the engine calls, in order, as "Hook arguments" lines.
+class RecordingDelegate : public GameDelegate
+{
+public:
+    void OnGameHosted(int code) override { Add("OnGameHosted " + std::to_string(code)); }
+    void OnGameJoined(int code) override { Add("OnGameJoined " + std::to_string(code)); }
+    void OnGameDisconnected(int code) override { Add("OnGameDisconnected " + std::to_string(code)); }
+    bool OnPlayerConnecting(uint32_t peerId) override
+    {
+        Add("OnPlayerConnecting " + std::to_string(peerId));
+        return Accept;
+    }
+    void OnPlayerConnected(Player* p) override { Add("OnPlayerConnected " + std::to_string(p->PeerID)); }
+    void OnPlayerReady(Player* p) override { Add("OnPlayerReady " + std::to_string(p->PeerID)); }
+    void OnPlayerDisconnected(Player* p, uint32_t reason) override
+    {
+        Add("OnPlayerDisconnected " + std::to_string(p->PeerID) + " " + std::to_string(reason));
+    }
+    void OnChatMessage(bool flag, int kind, const LuaUnicodeString& line) override
+    {
+        Add("OnChatMessage " + std::to_string(flag) + " " + std::to_string(kind) + " " + Ascii(line));
+        Line = line;
+    }
+    void CallReplicatedMethod(Player* sender, MPMethodCall* call) override
+    {
+        Add("CallReplicatedMethod " + std::to_string(sender->PeerID) + " " + std::to_string(call->MethodID));
+    }
+    void OnLobbyGameStartRequest(uint32_t a, int b, bool c, bool d) override
+    {
+        Add("OnLobbyGameStartRequest " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+            " " + std::to_string(d));
+    }
+    // Whether a call starting with text was recorded.
+    bool Has(const std::string& text) const
+    {
+        for (const std::string& c : Calls)
+            if (c.compare(0, text.size(), text) == 0)
+                return true;
+        return false;
+    }
+    void Add(const std::string& call) { Calls.push_back(call); }
+
+    std::vector<std::string> Calls;
+    bool Accept = true;
+    LuaUnicodeString Line;
 };
 
 inline std::map<std::string, std::string> Reference(const std::string& arguments)
