@@ -25,7 +25,15 @@ uint16_t Q16(float f)
     return static_cast<uint16_t>(static_cast<uint32_t>(i) & 0xFFFF);
 }
 
-uint16_t EncodeAxis(float v, float lo, float hi) { return Q16((v - lo) * 65535.0f / (hi - lo) + 0.5f); }
+// A point outside the box lands on the nearer face (0 or 65535): wrapping
+// the low 16 bits would put it on the far side of the world.
+uint16_t EncodeAxis(float v, float lo, float hi)
+{
+    const float u = (v - lo) * 65535.0f / (hi - lo) + 0.5f;
+    if (!(u >= 0.0f))
+        return 0;  // below the box, or a degenerate box
+    return u >= 65535.0f ? uint16_t(65535) : Q16(u);
+}
 float DecodeAxis(uint16_t u, float lo, float hi) { return lo + (hi - lo) * float(u) / 65535.0f; }
 bool Outside(float v, float lo, float hi) { return !(v >= lo && v <= hi); }
 

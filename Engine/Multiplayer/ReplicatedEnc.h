@@ -51,7 +51,7 @@ public:
     static constexpr float MAX_SCALE = 200.0f;
 
     // The position encoders print an error on channel 7 for a point outside
-    // the box and then encode it by the same formula (low 16 bits kept).
+    // the box and then encode it clamped to the box's faces.
     // Without a box they use the entity manager's world box.
     static ReplicatedPosXZ EncodePosXZ(const Vector& pos);
     static ReplicatedPosXZ EncodePosXZ(const Vector& pos, const BoundingBox4& box);

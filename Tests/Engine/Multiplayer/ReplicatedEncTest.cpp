@@ -55,7 +55,7 @@ TEST(ReplicatedEncTest, QuantisersMatchTheReference)
     EXPECT_FALSE(ReplicatedEnc::DecodeAnimState(none).Looped);
 }
 
-TEST(ReplicatedEncTest, PositionsOutsideTheBoxAreReportedAndEncodedByTheFormula)
+TEST(ReplicatedEncTest, PositionsOutsideTheBoxAreReportedAndClampedToTheBox)
 {
     ConsoleRecorder console;
     const ReplicatedPosXZ xz = ReplicatedEnc::EncodePosXZ(Vector(-101.0f, 0.0f, 60.0f), Box());
@@ -64,9 +64,10 @@ TEST(ReplicatedEncTest, PositionsOutsideTheBoxAreReportedAndEncodedByTheFormula)
     EXPECT_EQ(console.Count("Vector posXZ out of bounds: -101.000000 60.000000"), 1);
     EXPECT_EQ(console.Count("Vector posY out of bounds: 11.000000"), 1);
     EXPECT_EQ(console.Count("Vector posXYZ out of bounds"), 1);
-    // -101 -> -327.675 + 0.5 truncated to -327, low 16 bits.
-    EXPECT_EQ(xz.x, uint16_t(-327));
-    EXPECT_EQ(y.y, uint16_t(int32_t(21.0f * 65535.0f / 20.0f + 0.5f)));
+    // Outside the box a point lands on the nearer face, not wrapped round.
+    EXPECT_EQ(xz.x, 0);
+    EXPECT_EQ(xz.z, 65535);
+    EXPECT_EQ(y.y, 65535);
 
     const Vector back = ReplicatedEnc::DecodePosXYZ(ReplicatedEnc::EncodePosXYZ(Vector(25.0f, -5.0f, 10.0f), Box()),
                                                     Box());
