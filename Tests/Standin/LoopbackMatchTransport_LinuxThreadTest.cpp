@@ -38,9 +38,9 @@ uint32_t FreePort()
 // clock the test advances.
 struct Side
 {
-    explicit Side(const char* name)
+    explicit Side(const char* name, uint32_t configuredPort = 0)
     {
-        Transport = new LoopbackMatchTransport(0, name, [this] { return Clock.load(); });
+        Transport = new LoopbackMatchTransport(configuredPort, name, [this] { return Clock.load(); });
         Transport->DropFilter = [this](const uint8_t* d, uint32_t n) {
             // Drops the first reliable method call (kind 4, body kind 2) once.
             if (DropNextMethod.load() && n > 9 && d[4] == 4 && d[9] == 2)
@@ -172,6 +172,38 @@ TEST(LoopbackMatchTransportThreadTest, TakenPortsAndUnansweredJoinsFail)
     ASSERT_TRUE(Advancing(lonely, lonely, LoopbackMatchTransport::JOIN_TIMEOUT,
                           [&] { return lonely.Delegate.Has("OnGameJoined 3"); }));
     EXPECT_EQ(lonely.Engine->Mode, 0);
+}
+
+TEST(LoopbackMatchTransportThreadTest, LobbiesAreCreatedJoinedAndLeft)
+{
+    const uint32_t port = FreePort();
+    Side owner("Owner", port), guest("Guest", port);
+    // Nobody hosts yet: the automatic match gives up and becomes the owner.
+    guest.Engine->LobbyAutoMatch(0, 0, 0, 0, 0, 0, 0, 0, 0, false);
+    ASSERT_TRUE(Advancing(guest, guest, LoopbackMatchTransport::JOIN_TIMEOUT,
+                          [&] { return guest.Delegate.Has("OnLobbyUpdated"); }));
+    EXPECT_TRUE(guest.Engine->LobbyIsOwner());
+    guest.Engine->LobbyLeave();
+    ASSERT_TRUE(Until(guest, guest, [&] { return guest.Delegate.Calls.size() >= 2; }));
+    EXPECT_FALSE(guest.Engine->LobbyGetMemberPresent(ELOBBYMEMBERID_SELF));
+    guest.Delegate.Calls.clear();
+
+    owner.Engine->LobbyCreatePrivate();
+    ASSERT_TRUE(Until(owner, guest, [&] { return owner.Delegate.Has("OnLobbyUpdated"); }));
+    EXPECT_TRUE(owner.Engine->LobbyIsOwner());
+    EXPECT_EQ(Ascii(owner.Engine->LobbyGetMemberNameLuaUnichar(ELOBBYMEMBERID_SELF)), "Owner");
+    EXPECT_FALSE(owner.Engine->LobbyGetMemberPresent(ELOBBYMEMBERID_PEER));
+
+    guest.Engine->LobbyAutoMatch(0, 0, 0, 0, 0, 0, 0, 0, 0, false);
+    ASSERT_TRUE(Until(owner, guest, [&] { return owner.Delegate.Has("OnLobbyJoinRequested"); }));
+    owner.Engine->LobbyAcceptJoinRequest();
+    ASSERT_TRUE(Until(owner, guest, [&] {
+        return owner.Engine->LobbyGetMemberPresent(ELOBBYMEMBERID_PEER) && guest.Delegate.Has("OnLobbyUpdated");
+    }));
+    EXPECT_EQ(Ascii(owner.Engine->LobbyGetMemberNameLuaUnichar(ELOBBYMEMBERID_PEER)), "Guest");
+    EXPECT_FALSE(guest.Engine->LobbyIsOwner());
+    EXPECT_EQ(Ascii(guest.Engine->LobbyGetMemberNameLuaUnichar(ELOBBYMEMBERID_PEER)), "Owner");
+    EXPECT_EQ(guest.Engine->LobbyTeamToMemberID(ELOBBYTEAM_TOWERS), ELOBBYMEMBERID_SELF);
 }
 
 TEST(LoopbackMatchTransportThreadTest, AFullReceiveQueueDropsThePacket)

@@ -89,6 +89,9 @@ public:
         Add("OnLobbyGameStartRequest " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
             " " + std::to_string(d));
     }
+    void OnLobbyUpdated() override { Add("OnLobbyUpdated"); }
+    void OnLobbyJoinRequested() override { Add("OnLobbyJoinRequested"); }
+    void OnLobbyError(int code) override { Add("OnLobbyError " + std::to_string(code)); }
     // Whether a call starting with text was recorded.
     bool Has(const std::string& text) const
     {
