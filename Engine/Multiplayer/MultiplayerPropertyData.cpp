@@ -6,17 +6,25 @@
 
 namespace
 {
-// Copies n bits from src (starting at bit srcBit) to dst (starting at dstBit),
-// bit by bit in stream order. Only the bytes holding those bits are touched.
+// Copies n bits from src (starting at bit srcBit) to dst (starting at dstBit)
+// in stream order, as many bits at a time as fit in the current byte of both.
+// Only the bytes holding those bits are touched.
 void CopyBits(uint8_t* dst, int32_t dstBit, const uint8_t* src, int32_t srcBit, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i)
+    while (n > 0)
     {
-        const int32_t s = srcBit + i;
-        const int32_t d = dstBit + i;
-        const uint8_t bit = static_cast<uint8_t>((src[s >> 3] >> (s & 7)) & 1);
-        uint8_t& byte = dst[d >> 3];
-        byte = static_cast<uint8_t>((byte & ~(1u << (d & 7))) | (bit << (d & 7)));
+        const int32_t s = srcBit & 7;
+        const int32_t d = dstBit & 7;
+        int32_t take = 8 - (s > d ? s : d);
+        if (take > n)
+            take = n;
+        const uint32_t mask = (1u << take) - 1u;
+        const uint32_t bits = (uint32_t(src[srcBit >> 3]) >> s) & mask;
+        uint8_t& byte = dst[dstBit >> 3];
+        byte = static_cast<uint8_t>((byte & ~(mask << d)) | (bits << d));
+        srcBit += take;
+        dstBit += take;
+        n -= take;
     }
 }
 }  // namespace

@@ -167,6 +167,23 @@ TEST(MultiplayerPropertyDataTest, PythonStreamReadsBackAndAReadPastTheEndIsRefus
     EXPECT_EQ(count, 20);
     EXPECT_TRUE(packed.FinishRead());
 
+    // The same values written as byte-aligned chunks pack into the same stream.
+    MultiplayerPropertyData chunked, repacked;
+    chunked.Clear();
+    for (at = 0; at < pairs.size();)
+    {
+        size_t comma = pairs.find(',', at);
+        if (comma == std::string::npos)
+            comma = pairs.size();
+        const std::string pair = pairs.substr(at, comma - at);
+        const uint32_t value = uint32_t(std::stoul(pair.substr(0, pair.find(':'))));
+        ASSERT_TRUE(chunked.AddProperty(&value, std::stoi(pair.substr(pair.find(':') + 1)), 4095));
+        at = comma + 1;
+    }
+    ASSERT_TRUE(chunked.PackChunks(~uint64_t(0), repacked));
+    EXPECT_EQ(repacked.DataBitNum[0], packed.DataBitNum[0]);
+    EXPECT_EQ(Hex(repacked.Data, stream.size()), ref["stream"]);
+
     ConsoleRecorder console;
     uint8_t extra = 0x5A;
     EXPECT_FALSE(packed.ReadBits(&extra, 1));
