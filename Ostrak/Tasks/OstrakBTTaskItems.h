@@ -8,6 +8,8 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
+#include "Engine/Scene/Entity.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
@@ -85,40 +87,73 @@ public:
 };
 
 // Runs its branch while the destination's item and action stay as asked.
-class BTTaskOstrakEntityCheckDestinationItemStateDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityCheckDestinationItemStateDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckDestinationItemStateDecorator)
 
 public:
+    // The test on "ConditionGoToDestination".
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // The test on "GoToDestination", every tick: a failure breaks the branch.
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool NotRunningAction = false;
     bool NotReservedAction = false;
     bool NotRunningItem = false;
     bool NotReservedItem = false;
     DynArray<NameString> ExcludeItemTags;
+
+private:
+    bool Passes(BehaviourTreeContext* context, const char* destinationName) const;
 };
 
+// Waits until the character's item action ended (with WaitForFinalActionEnd,
+// also its leaving animation), at most MaxWaitTime seconds of gameplay;
+// always succeeds.
 class BTTaskOstrakWaitForActionCompletion : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakWaitForActionCompletion)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(float)); }
+
     float MaxWaitTime = 10.0f;
     bool WaitForFinalActionEnd = false;
 };
 
 // Admits its branch while the character (or its target) performs an item
 // action. Class version 2: BreakOnConditionChange came with it.
-class BTTaskOstrakEntityIsRunningItemActionDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsRunningItemActionDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsRunningItemActionDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override { ResetOwnData(context, offset); }
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     NameString ActionTag;
     NameString ItemTag;
     bool CheckTargetInsteadOfMe = false;
     bool InvertCondition = false;
     bool BreakOnConditionChange = false;
     DynArray<NameString> ExcludeItemTags;
+
+private:
+    struct OwnData
+    {
+        // The target seen at start, kept for the whole run. The block starts
+        // zeroed (an empty reference) and the reference is let go on reset
+        // and on the context's release.
+        SafePointer<Entity> Subject;
+    };
+    // The (possibly inverted) running test for the subject.
+    bool Holds(BehaviourTreeContext* context, Entity* subject) const;
 };
 
 // Chooses, among the found covers ("FoundItems"), one that shields the
