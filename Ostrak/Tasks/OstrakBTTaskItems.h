@@ -9,9 +9,13 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/SafePointer.h"
+#include "Core/SimpleGUID.h"
 #include "Engine/Scene/Entity.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+class OstrakGameEntity;
 
 // Holds ItemName in hand (or the item of Slot) while its branch runs.
 class BTTaskOstrakEntityCarryItemDecorator : public BTTaskDecoratorBase
@@ -63,6 +67,25 @@ class BTTaskOstrakFindItem : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakFindItem)
 
 public:
+    // One found item: the squared distance to it, or its path length when
+    // the list is ordered by path.
+    struct SearchResult
+    {
+        Entity* Item;  // plain: valid during the search
+        float Value;
+    };
+
+    // Runs the search and stages the choice; FAILURE when nothing was found.
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // Publishes the staged choice; FAILURE when none was made since the reset.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override { ResetOwnData(context, offset); }
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    // The ordered candidates that pass every test, for the owner.
+    void Search(BehaviourTreeContext* context, OstrakGameEntity* owner, DynArray<SearchResult>& results) const;
+
     float Range = -1.0f;
     float MinRange = -1.0f;
     bool GetClosest = true;
@@ -84,6 +107,27 @@ public:
     DynArray<NameString> ItemNames;
     bool SameGroupAsMine = false;
     bool IgnoreMyProtector = false;
+
+protected:
+    // Shared with the smart-item search, which derives from this class. The
+    // block starts zeroed (an empty reference); Chosen is let go on reset
+    // and on the context's release.
+    struct OwnData
+    {
+        SafePointer<Entity> Chosen;
+        SimpleGUID ChosenGUID;
+        uint64_t SmartItemState[4];
+        AIFoundItems Found;
+    };
+    // The destination of the chosen item: its tagged action's stop point for
+    // the owner, else its position.
+    void PointAtChosen(BehaviourTreeContext* context, OstrakGameEntity* owner, Entity* chosen,
+                       AIDestination& destination) const;
+
+private:
+    struct Settings;
+    bool Passes(const Settings& s, OstrakGameEntity* owner, const DynArray<NameString>& ownerGroups,
+                Entity* candidate, float& pathLength) const;
 };
 
 // Runs its branch while the destination's item and action stay as asked.
