@@ -3,9 +3,11 @@
 // one to end. The property tables are in OstrakBTTaskItems.cpp.
 #include <cstring>
 
+#include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshEntity.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
@@ -58,6 +60,18 @@ bool Listed(const DynArray<NameString>& names, const NameString& name)
 {
     for (const NameString& n : names)
         if (n == name)
+            return true;
+    return false;
+}
+
+// Whether the pointer is a live entity of the scene's list; compares
+// pointers only, so a record's stale pointer is never followed.
+bool IsSceneEntity(const Entity* entity)
+{
+    if (!gOstrakScene)
+        return false;
+    for (int i = 0; i < gOstrakScene->GetEntityCount(); ++i)
+        if (gOstrakScene->GetEntity(i) == entity)
             return true;
     return false;
 }
@@ -331,6 +345,109 @@ void BTTaskOstrakFindItem::ResetOwnData(BehaviourTreeContext* context, int offse
         for (uint64_t& word : own->SmartItemState)
             word = 0;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Taking cover against the attacker.
+
+bool BTTaskOstrakEntityTakeCoverAgainstAttacker::Choose(OstrakGameEntity* owner, const char* targetName,
+                                                        const char* foundName, AIDestination& destination) const
+{
+    AIBlackboard& board = owner->GetBlackboard();
+    Entity* target = TargetIn(board, targetName);
+    if (!target)
+    {
+        GameConsole::PrintError(0, "BTTaskOstrakEntityTakeCoverAgainstAttacker - there is no attacker! Error in "
+                                   "entity with name: %s",
+                                owner->GetNameText());
+        return false;
+    }
+    const float tx = target->GetGlobalPosition().x;
+    const OstrakSceneRoom* targetRoom = nullptr;
+    Vector eye = target->GetGlobalPosition();
+    if (gOstrakScene && target->IsInGroups(OSTRAK_GROUP_GAMEENTITY) &&
+        static_cast<OstrakGameEntity*>(target)->GetEyePosition(eye))
+    {
+        eye.y = 0.0f;
+        targetRoom = gOstrakScene->FindRoomAt(eye);
+    }
+    const AIFoundItems* found = board.GetFoundItems(NameString(foundName));
+    if (!found)
+        return false;
+    for (int i = 0; i < found->Count && i < int(AIFoundItems::MAX_ITEMS); ++i)
+    {
+        // The slots hold plain pointers: only items still in the scene count.
+        Entity* entry = found->Items[i].Item;
+        if (!entry || !IsSceneEntity(entry) || !entry->IsInGroups(OSTRAK_GROUP_ITEM))
+            continue;
+        OstrakItemEntity* item = static_cast<OstrakItemEntity*>(entry);
+        const Entity* body = item->GetCollidableChild();
+        if (!body)
+            body = item;
+        BoundingBox4 box = BoundingBox4::INVALID;
+        box.Expand3D(body->GetLocalBoundingBox(), body->GetGlobalLocationMatrix());
+        Vector centre;
+        box.GetCenter(centre);
+        Vector raised = centre;
+        raised.z += 0.5f;
+        const OstrakSceneRoom* itemRoom = gOstrakScene->FindRoomAt(raised);
+        if (targetRoom && itemRoom && targetRoom->Level != itemRoom->Level)
+            continue;
+        QVOstrakItemAction* action = item->GetActionWithTag(centre.x <= tx ? "CoverLeft" : "CoverRight");
+        if (!action)
+            continue;
+        OstrakCanBeInRangeRecord query;
+        query.Target = target;
+        const Vector moved = action->GetScriptLocalPosition(owner);
+        const Vector at = item->GetGlobalPosition();
+        query.Position = Vector(at.x + moved.x, at.y + moved.y, at.z + moved.z + 1.0f, at.w + moved.w);
+        query.Range = OverrideRange;
+        owner->GetHost().SendEvent(OSTRAK_EVENT_CANBEINRANGE, &query, true);
+        if (!query.Answer)
+            continue;
+        destination.Action = action;
+        destination.Transform = action->GetUserStopTransform(owner);
+        destination.TargetEntity = item;
+        return true;
+    }
+    return false;
+}
+
+BehaviourStatus BTTaskOstrakEntityTakeCoverAgainstAttacker::OnCheckCondition(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* owner = GetCharacter(context);
+    AIDestination* staged =
+        owner ? owner->GetBlackboard().GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+    if (!staged)
+        return BEHAVIOUR_FAILURE;
+    AIDestination choice = *staged;
+    if (!Choose(owner, "ConditionAttackTarget", "ConditionFoundItems", choice))
+        return BEHAVIOUR_FAILURE;
+    *staged = choice;
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityTakeCoverAgainstAttacker::OnStart(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* owner = GetCharacter(context);
+    if (!owner)
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = owner->GetBlackboard();
+    AIDestination choice;
+    if (!Choose(owner, "AttackTarget", "FoundItems", choice))
+        return BEHAVIOUR_FAILURE;
+    if (AIDestination* destination = board.GetDestination(NameString("GoToDestination")))
+    {
+        *destination = choice;
+        destination->AnimationOverride = nullptr;
+    }
+    if (AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination")))
+    {
+        destination->Action = choice.Action;
+        destination->Transform = choice.Transform;
+        destination->TargetEntity = choice.TargetEntity;
+    }
+    return BEHAVIOUR_SUCCESS;
 }
 
 // ---------------------------------------------------------------------------

@@ -207,5 +207,17 @@ class BTTaskOstrakEntityTakeCoverAgainstAttacker : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityTakeCoverAgainstAttacker)
 
 public:
+    // The choice over "ConditionAttackTarget" and "ConditionFoundItems",
+    // staged in "ConditionGoToDestination".
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // The choice again over the working values, published.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     float OverrideRange = -1.0f;
+
+private:
+    // The first found item whose cover action on the side away from the
+    // target keeps the target in sight; writes it into `destination`.
+    bool Choose(OstrakGameEntity* owner, const char* targetName, const char* foundName,
+                AIDestination& destination) const;
 };
