@@ -150,17 +150,6 @@ const OstrakSceneRoom* RoomOn(int32_t level, int32_t index)
                                                    : nullptr;
 }
 
-void PointAt(AIDestination* destination, const Vector& position, bool clearAnimation)
-{
-    if (!destination)
-        return;
-    destination->Transform.LoadTranslation(position);
-    destination->Action = nullptr;
-    destination->TargetEntity = nullptr;
-    if (clearAnimation)
-        destination->AnimationOverride = nullptr;
-}
-
 Vector CentreOf(const OstrakSceneRoom& room)
 {
     Vector c;

@@ -22,13 +22,6 @@ using namespace OstrakBTTaskRegistration;
 
 namespace
 {
-// The entity of the named target value, or null.
-Entity* TargetIn(AIBlackboard& board, const char* name)
-{
-    AITarget* target = board.GetTarget(NameString(name));
-    return target ? target->Target.Get() : nullptr;
-}
-
 RememberedEnemyList* MemoriesOf(AIBlackboard& board)
 {
     return board.GetRememberedEnemies(NameString("RememberedEnemies"));

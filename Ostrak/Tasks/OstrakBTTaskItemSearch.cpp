@@ -25,12 +25,6 @@ using namespace OstrakBTTask;
 
 namespace
 {
-Entity* TargetIn(AIBlackboard& board, const char* name)
-{
-    AITarget* target = board.GetTarget(NameString(name));
-    return target ? target->Target.Get() : nullptr;
-}
-
 // The entity's answer about its item action; zero without a listener.
 OstrakRunningItemActionInfo AskItemAction(Entity* entity)
 {

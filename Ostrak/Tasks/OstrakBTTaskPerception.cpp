@@ -44,28 +44,10 @@ Vector StopPositionOf(Entity* entity, int32_t linkIndex)
     return query.Position;
 }
 
-// A plain move to the position: no action, no entity.
-void PointAt(AIDestination* destination, const Vector& position, bool clearAnimation)
-{
-    if (!destination)
-        return;
-    destination->Transform.LoadTranslation(position);
-    destination->Action = nullptr;
-    destination->TargetEntity = nullptr;
-    if (clearAnimation)
-        destination->AnimationOverride = nullptr;
-}
-
 void SetTarget(AIBlackboard& board, const char* name, Entity* entity)
 {
     if (AITarget* target = board.GetTarget(NameString(name)))
         target->Target = SafePointer<Entity>(entity);
-}
-
-Entity* TargetIn(AIBlackboard& board, const char* name)
-{
-    AITarget* target = board.GetTarget(NameString(name));
-    return target ? target->Target.Get() : nullptr;
 }
 
 bool Listed(const DynArray<NameString>& names, const NameString& name)
