@@ -271,6 +271,10 @@ uint32_t SimpleSubdivisionGrid::LineOfSight(const Vector& from, const Vector& to
             if (written >= capacity)
                 continue;
             Entity* e = entry.Ent;
+            // The world box holds the placed box: a segment that misses it
+            // misses the entity, and this test is far cheaper.
+            if (!e->GetWorldBoundingBox().CollidesWithSegment3D(from, to))
+                continue;
             const Matrix& inverse = e->GetInversedGlobalLocationMatrix();
             Vector a = from, b = to;
             a.w = b.w = 1.0f;
