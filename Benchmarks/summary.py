@@ -202,6 +202,11 @@ PAIRS = [
      "BM_TaskTableFactoryOnlyReference", None),
     ("release + restore of 10k contexts vs plain delete/create", "BM_EngineRenderingReleaseRestore",
      "BM_ContextsDeleteCreatePlainLoopReference", None),
+    # The spatial queries of the game's tasks.
+    ("item search over 500 path-tested items vs plain path costs", "BM_FindItemPathTested500",
+     "BM_PlainPathCostLoop500", None),
+    ("grid line of sight over 10k entities vs plain walk", "BM_GridLineOfSight10kEntities",
+     "BM_PlainAmanatidesWooWalk10kBoxes", None),
 ]
 
 
