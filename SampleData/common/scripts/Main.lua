@@ -485,3 +485,5 @@ gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
 -- The visitors' answer action.
 gLua:ExecuteFile("SampleVisits")
+-- The stools where idle dwellers sit.
+gLua:ExecuteFile("SampleRest")
