@@ -499,3 +499,5 @@ gLua:ExecuteFile("SampleCamera")
 gLua:ExecuteFile("SampleConversations")
 -- The multiplayer session's delegate hooks.
 gLua:ExecuteFile("SampleMultiplayer")
+-- The stools where idle dwellers sit.
+gLua:ExecuteFile("SampleRest")
