@@ -614,3 +614,166 @@ TEST_F(MovementTest, AMoveCarriesItsWalkOrRunNoiseUntilItStops)
     EXPECT_EQ(noises(), std::vector<float>{3.0f});
     gOstrakSoundParams.Entries = savedParams;
 }
+
+// ---- Suffering, pushes down and up, the push after close combat.
+
+namespace
+{
+std::vector<std::string> gStartedAnimations;
+
+void RecordStartedAnimation(OstrakNewMovementComponent*, const char* name, const AnimationParams&, bool)
+{
+    gStartedAnimations.push_back(name ? name : "");
+}
+
+OstrakSufferRequest SufferRequest(float duration, bool overlay, bool interruptible)
+{
+    OstrakSufferRequest request;
+    request.Stem = NameString("hit-normal-front");
+    request.Duration = duration;
+    request.Resume = true;
+    request.Overlay = overlay;
+    request.Interruptible = interruptible;
+    return request;
+}
+}  // namespace
+
+TEST_F(MovementTest, AnOverlaySufferKeepsTheStateAndATimedOneEndsBackWhereItWas)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    OstrakSufferRequest overlay = SufferRequest(-1.0f, true, false);
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &overlay, true);
+    EXPECT_TRUE(overlay.Accepted);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+
+    OstrakSufferRequest timed = SufferRequest(0.5f, false, false);
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &timed, true);
+    EXPECT_TRUE(timed.Accepted);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+    EXPECT_EQ(m->SufferNextMovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    for (int i = 0; i < 4; ++i)
+        Step(0.1f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+    for (int i = 0; i < 3 && m->MovementState == OSTRAKMOVEMENTSTATE_SUFFER; ++i)
+        Step(0.1f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    EXPECT_EQ(m->SufferState, 1);
+}
+
+TEST_F(MovementTest, AGoToEndsAnInterruptibleSufferAtOnceAndWaitsForAnother)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    for (bool interruptible : {true, false})
+    {
+        SCOPED_TRACE(interruptible ? "interruptible" : "not interruptible");
+        OstrakNewMovementComponent* m = Character(2, 0);
+        OstrakSufferRequest request = SufferRequest(5.0f, false, interruptible);
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &request, true);
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+        GoTo(m, 10, 0);
+        if (interruptible)
+            EXPECT_NE(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+        else
+        {
+            EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+            EXPECT_EQ(m->SufferNextMovementState, OSTRAKMOVEMENTSTATE_NEXTLINK);
+        }
+    }
+}
+
+TEST_F(MovementTest, PushedDownOrPulledUpWithoutARoomFallsToTheNextFloorOfFour)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        float z;
+        bool up;
+        float floor;
+    };
+    // Far from the one room, so the floors are the plain multiples of 4.
+    const Case cases[] = {{5.9f, false, 4.0f}, {7.0f, false, 4.0f}, {4.5f, true, 8.0f}, {4.0f, false, 4.0f},
+                          {3.9f, true, 4.0f}};
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* m = Character(100.0f, c.z);
+        EntityOf(m)->GetHost().SendEvent(c.up ? OSTRAK_EVENT_PULLUP : OSTRAK_EVENT_PUSHDOWN, nullptr, true);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_FREEFLY) << c.z;
+        EXPECT_FLOAT_EQ(m->FreeFlyTarget.z, c.floor) << c.z;
+        EXPECT_FLOAT_EQ(m->FreeFlyTarget.x, 100.0f);
+        // The fall goes at 9 units a second in a straight line, then idles.
+        Step(0.05f);
+        if (std::fabs(c.z - c.floor) > 0.45f)
+            EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().z, c.z + (c.floor > c.z ? 0.45f : -0.45f), 1e-4) << c.z;
+        for (int i = 0; i < 20 && m->MovementState == OSTRAKMOVEMENTSTATE_FREEFLY; ++i)
+            Step(0.05f);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE) << c.z;
+        EXPECT_FLOAT_EQ(EntityOf(m)->GetGlobalPosition().z, c.floor) << c.z;
+    }
+}
+
+TEST_F(MovementTest, APushAfterCloseCombatWithoutAFreeStepHasNoRootMotion)
+{
+    // A one-node graph end: the character stands at the left end of the
+    // only link, and the loser is pushed away from its facing.
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    gStartedAnimations.clear();
+    OstrakNewMovementComponent::AnimationRecorder = &RecordStartedAnimation;
+    OstrakNewMovementComponent* m = Character(1, 0);
+    Matrix facing = Matrix::ONE;  // facing +x: the push goes to -x, off the graph
+    facing.v[2] = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    facing.v[0] = Vector(0.0f, 0.0f, -1.0f, 0.0f);
+    facing.v[3] = EntityOf(m)->GetGlobalPosition();
+    m->GetMesh()->SetGlobalLocationMatrix(facing);
+    m->RootMotionActive = 1;
+    bool lost = true;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERCLOSECOMBAT, &lost, true);
+    OstrakNewMovementComponent::AnimationRecorder = nullptr;
+    EXPECT_EQ(m->RootMotionActive, 0);
+    EXPECT_EQ(m->IsCloseCombatWinner, 0);
+    ASSERT_FALSE(gStartedAnimations.empty());
+    EXPECT_EQ(gStartedAnimations.back(), "battle-pushback");
+
+    // Facing the other way the push runs along the link: root motion on.
+    OstrakNewMovementComponent* other = Character(1, 0);
+    facing.v[2] = Vector(-1.0f, 0.0f, 0.0f, 0.0f);
+    facing.v[0] = Vector(0.0f, 0.0f, 1.0f, 0.0f);
+    other->GetMesh()->SetGlobalLocationMatrix(facing);
+    lost = false;
+    EntityOf(other)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERCLOSECOMBAT, &lost, true);
+    EXPECT_EQ(other->RootMotionActive, 1);
+    EXPECT_GT(other->RootMotionBudget, 0.0f);
+    EXPECT_EQ(other->IsCloseCombatWinner, 1);
+}
+
+TEST_F(MovementTest, EnteringCloseCombatTurnsToTheFightAndLeavingIdles)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    gStartedAnimations.clear();
+    OstrakNewMovementComponent::AnimationRecorder = &RecordStartedAnimation;
+    OstrakNewMovementComponent* m = Character(4, 0);
+    OstrakCloseCombatEnter enter;
+    enter.TargetPosition = Vector(5.0f, 0.0f, 0.0f, 1.0f);
+    enter.Facing = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    enter.Winner = true;
+    enter.AnimationKind = 0;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_ENTERCLOSECOMBATSTATE, &enter, true);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ENTER);
+    int32_t animating = 0;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGCLOSECOMBATANIMATION, &animating, true);
+    EXPECT_EQ(animating, 1);
+    for (int i = 0; i < 20 && m->MovementState != OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM; ++i)
+        Step(0.05f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 5.0f, 1e-4);
+    EXPECT_NE(std::find(gStartedAnimations.begin(), gStartedAnimations.end(), "battle-win"), gStartedAnimations.end());
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_LEAVECLOSECOMBATSTATE, nullptr, true);
+    OstrakNewMovementComponent::AnimationRecorder = nullptr;
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+}
