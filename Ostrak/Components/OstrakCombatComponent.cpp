@@ -63,6 +63,15 @@ const NameString& LastResultKey()
 
 OstrakGameEntity* AsCharacter(Entity* entity) { return dynamic_cast<OstrakGameEntity*>(entity); }
 
+// The events that carry one entity carry a slot holding it.
+Entity* EntityArgument(void* data) { return data ? *static_cast<Entity**>(data) : nullptr; }
+
+void SendEntity(OstrakGameEntity* to, uint32_t eventId, Entity* entity)
+{
+    Entity* slot = entity;
+    to->GetHost().SendEvent(eventId, &slot, true);
+}
+
 OstrakItemEntity* AsItem(Entity* entity)
 {
     if (!entity || !TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
@@ -217,14 +226,12 @@ void OstrakCombatComponent::HandleEvent(OstrakComponentHost* host, uint32_t even
                 CalculateDistantCombat(*static_cast<OstrakDistantCombatQuery*>(data));
             break;
         case OSTRAK_EVENT_BEGINCLOSECOMBAT:
-            AssertionCheck(data != nullptr, "info->Target", __FILE__, __LINE__);
-            if (data)
-                BeginCloseCombat(AsCharacter(static_cast<Entity*>(data)));
+            AssertionCheck(EntityArgument(data) != nullptr, "info->Target", __FILE__, __LINE__);
+            BeginCloseCombat(AsCharacter(EntityArgument(data)));
             break;
         case OSTRAK_EVENT_FORCECLOSECOMBAT:
-            AssertionCheck(data != nullptr, "info->Target", __FILE__, __LINE__);
-            if (data)
-                JoinCloseCombat(AsCharacter(static_cast<Entity*>(data)));
+            AssertionCheck(EntityArgument(data) != nullptr, "info->Target", __FILE__, __LINE__);
+            JoinCloseCombat(AsCharacter(EntityArgument(data)));
             break;
         case OSTRAK_EVENT_UPDATE:
             Update(float(Game::LOGIC_STEP));
@@ -268,14 +275,14 @@ void OstrakCombatComponent::HandleEvent(OstrakComponentHost* host, uint32_t even
             LastShotTime = Now;
             break;
         case OSTRAK_EVENT_TARGETTRULYINSIGHTRANGE:
-            if (IsDweller(static_cast<Entity*>(data)))
+            if (IsDweller(EntityArgument(data)))
             {
                 ++DwellersInSight;
                 TimeSinceAnyDwellerInSight = 0.0f;
             }
             break;
         case OSTRAK_EVENT_TARGETTRULYOUTOFSIGHTRANGE:
-            if (IsDweller(static_cast<Entity*>(data)))
+            if (IsDweller(EntityArgument(data)))
                 --DwellersInSight;
             break;
         case OSTRAK_EVENT_GETTIMESINCEANYDWELLERINSIGHT:
@@ -283,7 +290,7 @@ void OstrakCombatComponent::HandleEvent(OstrakComponentHost* host, uint32_t even
                 *static_cast<float*>(data) = TimeSinceAnyDwellerInSight;
             break;
         case OSTRAK_EVENT_NOTIFYCLOSECOMBAT:
-            TagOpponentWeapon(AsCharacter(static_cast<Entity*>(data)));
+            TagOpponentWeapon(AsCharacter(EntityArgument(data)));
             break;
         case OSTRAK_EVENT_SIMULATECLOSECOMBAT:
             if (data)
@@ -630,7 +637,7 @@ void OstrakCombatComponent::Resolve()
     const OstrakMainParams& mp = gOstrakMainParams;
     SafePointer<Entity> keepH(h), keepO(o);
     TakeCloseCombatWeapon();
-    o->GetHost().SendEvent(OSTRAK_EVENT_FORCECLOSECOMBAT, static_cast<Entity*>(h), true);
+    SendEntity(o, OSTRAK_EVENT_FORCECLOSECOMBAT, h);
 
     bool sH = false;
     const float g = GetCloseCombatHitProbability(h, o, sH);
@@ -714,8 +721,8 @@ void OstrakCombatComponent::Resolve()
                        o->GetName().GetTextSafe(), double(q));
     OstrakGameEntity* winner = hWins ? h : o;
     OstrakGameEntity* loser = hWins ? o : h;
-    loser->GetHost().SendEvent(OSTRAK_EVENT_NOTIFYCLOSECOMBAT, static_cast<Entity*>(winner), true);
-    winner->GetHost().SendEvent(OSTRAK_EVENT_NOTIFYCLOSECOMBAT, static_cast<Entity*>(loser), true);
+    SendEntity(loser, OSTRAK_EVENT_NOTIFYCLOSECOMBAT, winner);
+    SendEntity(winner, OSTRAK_EVENT_NOTIFYCLOSECOMBAT, loser);
     winner->GetBlackboard().SetInt(LastResultKey(), 1);
     loser->GetBlackboard().SetInt(LastResultKey(), 2);
     DuringCloseCombat = CloseCombatResolved = true;

@@ -156,6 +156,11 @@ protected:
         m.v[3] = e->GetGlobalPosition();
         e->SetGlobalLocationMatrix(m);
     }
+    static void Begin(const Fighter& host, const Fighter& target)
+    {
+        Entity* slot = target.Entity;
+        host.Entity->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, &slot, true);
+    }
     static OstrakDistantCombatQuery Shoot(const Fighter& shooter, const Fighter& target)
     {
         OstrakDistantCombatQuery query;
@@ -241,7 +246,7 @@ TEST_F(OstrakCombatComponentTest, EqualFightsAreDecidedByTheSharedMultiplyWithCa
         uint64_t r = 0;
         model >> r;
         h.Combat->DuringCloseCombat = o.Combat->DuringCloseCombat = false;
-        h.Entity->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, static_cast<Entity*>(o.Entity), true);
+        Begin(h, o);
         const bool won = h.Entity->GetBlackboard().GetInt(NameString("LastCloseCombatResult"), 0) == 1;
         ASSERT_EQ(won, r % 100 < 50) << "roll " << i << ": " << r;
         EXPECT_EQ(o.Entity->GetBlackboard().GetInt(NameString("LastCloseCombatResult"), 0), won ? 2 : 1);
@@ -260,7 +265,7 @@ TEST_F(OstrakCombatComponentTest, FightersAtTheSameXStandWithTheHostOnTheLeft)
     Fighter h = AddFighter("Raider", OSTRAK_GROUP_ENEMY, 3.0f);
     Fighter o = AddFighter("Guard", OSTRAK_GROUP_ENEMY, 3.0f);
     testing::internal::CaptureStderr();
-    h.Entity->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, static_cast<Entity*>(o.Entity), true);
+    Begin(h, o);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(h.Answers->Enters.size(), 1u);
     ASSERT_EQ(o.Answers->Enters.size(), 1u);
@@ -281,7 +286,7 @@ TEST_F(OstrakCombatComponentTest, TheFinishSendsCooldownsStaminaDamageAndThePush
     Fighter h = AddFighter("Raider", OSTRAK_GROUP_ENEMY, 0.0f, 0.5f, 0.75f);
     Fighter o = AddFighter("Guard", OSTRAK_GROUP_ENEMY, 2.0f, 0.5f, 0.25f);
     testing::internal::CaptureStderr();
-    h.Entity->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, static_cast<Entity*>(o.Entity), true);
+    Begin(h, o);
     const bool hostWon = h.Entity->GetBlackboard().GetInt(NameString("LastCloseCombatResult"), 0) == 1;
     // Nobody plays an animation here, so the next update finishes the fight.
     h.Entity->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
@@ -362,5 +367,15 @@ TEST_F(OstrakCombatComponentTest, HitsExtendTheCooldownWhichEndsOnce)
         f.Entity->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
     EXPECT_EQ(f.Combat->CombatCooldown, 0.0f);
     EXPECT_EQ(f.Answers->CooldownEnds, 1);
+
+    // Dwellers coming into and out of sight (a slot holding the entity).
+    OstrakItemEntity* dweller = AddDweller(DwellerSpec("Marko"), false);
+    dweller->SetGroup(OSTRAK_GROUP_DWELLER);
+    Entity* slot = dweller;
+    f.Entity->GetHost().SendEvent(OSTRAK_EVENT_TARGETTRULYINSIGHTRANGE, &slot, true);
+    EXPECT_EQ(f.Combat->DwellersInSight, 1);
+    EXPECT_EQ(f.Combat->TimeSinceAnyDwellerInSight, 0.0f);
+    f.Entity->GetHost().SendEvent(OSTRAK_EVENT_TARGETTRULYOUTOFSIGHTRANGE, &slot, true);
+    EXPECT_EQ(f.Combat->DwellersInSight, 0);
 }
 }  // namespace
