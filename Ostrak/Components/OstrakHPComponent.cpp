@@ -140,9 +140,14 @@ void OstrakHPComponent::HandleEvent(OstrakComponentHost* host, uint32_t eventId,
 
 void OstrakHPComponent::UpdateBar()
 {
-    if (OstrakGameEntity* entity = HostEntity(GetMyHost()))
-        GameConsole::Print(0, 0, "HP %s: %.1f of %.1f", entity->GetName().GetTextSafe(), double(CurrentHP),
-                           double(Health));
+    // The log follows the bar: one line per change, none for a repeat.
+    if (CurrentHP != LoggedHP)
+        if (OstrakGameEntity* entity = HostEntity(GetMyHost()))
+        {
+            LoggedHP = CurrentHP;
+            GameConsole::Print(0, 0, "HP %s: %.1f of %.1f", entity->GetName().GetTextSafe(), double(CurrentHP),
+                               double(Health));
+        }
     if (HPBarFill)
         HPBarFill->SetScaleXYZ(CurrentHP / Health, 1.0f, 1.0f);
 }

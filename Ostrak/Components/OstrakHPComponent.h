@@ -60,4 +60,5 @@ private:
     UIElement* HPBarFrame = nullptr;
     UIElement* HPBarFill = nullptr;
     bool HPBarShown = true;
+    float LoggedHP = -1.0f;
 };
