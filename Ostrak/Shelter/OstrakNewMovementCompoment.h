@@ -358,6 +358,8 @@ public:
     float UpdateDoorState(float available);
     float UpdateSufferState(float available);
     float UpdateFreeFly(float available);
+    // The body falls to its floor (state 38).
+    float UpdateDeadState(float available);
     float UpdateCloseCombatState(float available);
     float UpdateTurnAndStopState(float available);
     float UpdateLeaveLevel(float available);
@@ -634,6 +636,8 @@ public:
     uint8_t FaceDirectionOnArrival = 0;
     Vector ArrivalFacing{1.0f, 0.0f, 0.0f, 0.0f};
     uint8_t KeepCurrentAction = 0;
+    // The death animation chosen at the last death (empty: none).
+    NameString LastDeathAnimation;
     float DeathFloorHeight = 0.0f;
     float DeathFallRate = 0.0f;
     Vector FreeFlyTarget{0.0f, 0.0f, 0.0f, 1.0f};

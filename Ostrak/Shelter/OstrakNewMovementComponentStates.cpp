@@ -13,10 +13,13 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/RandomSeed.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
 
@@ -338,12 +341,65 @@ void OstrakNewMovementComponent::CloseDoorBehind()
 
 void OstrakNewMovementComponent::Die(const OstrakDieRequest& record)
 {
+    if (QVOstrakItemAction* action = CurrentAction.Get())
+        if (action->GetIsRunning())
+            action->Interrupt();
     // B is the keep-yaw flag.
     StopMovement(false, true, false, record.B == 0);
+    DisableRootDrive(true);
+    DeathFallRate = 0.0f;
+    const Vector p = GetPosition();
+    DeathFloorHeight = p.z + 0.1f;
+    // Close-combat deaths from behind fall where they stand; the others drop
+    // to the fall boxes under them (a ledge, a hole in the floor).
+    if (record.A != 2 && record.A != 3)
+    {
+        const Vector from(p.x, p.y, p.z + 0.1f, 1.0f);
+        Vector hitA(0.0f, 0.0f, 3.4028235e38f, 1.0f), hitB(0.0f, 0.0f, 3.4028235e38f, 1.0f);
+        const bool clearA = gOstrakFieldOfVision.TestFallLine(from, Vector(p.x + 0.15f, p.y, p.z - 1000.0f, 1.0f), &hitA);
+        bool clearB = true;
+        if (clearA)
+            clearB = gOstrakFieldOfVision.TestFallLine(from, Vector(p.x - 0.15f, p.y, p.z - 1000.0f, 1.0f), &hitB);
+        if (!(clearA && clearB))
+            DeathFloorHeight = std::min(hitA.z, hitB.z);
+    }
     AnimationParams params;
     params.Id = OSTRAKANIM_DIE;
-    PlayAnimation("Die", params, true);
+    const float drop = std::fabs(DeathFloorHeight - (p.z + 0.1f));
+    if (drop < 0.1f)
+        params.Flags |= 0x800;
+    else
+        DeathFallRate = (p.y - 1.0f) / (drop / 9.0f);
+    const char* name = nullptr;
+    if (record.A == 2)
+        name = "battle-behind-die-backstab";
+    else if (record.A == 3)
+        name = "battle-behind-die";
+    else
+    {
+        const DynArray<NameString>& names =
+            record.A == 4 ? gOstrakMainParams.DieInCloseCombatAnimations : gOstrakMainParams.DieAnimations;
+        if (names.Size() > 0)
+            name = names[int(gRandomSeed.MultiplyCarryRandom() % uint32_t(names.Size()))].GetText();
+    }
+    if (name)
+        PlayAnimation(name, params, true);
+    LastDeathAnimation = NameString(name);
+    RootMotionActive = 0;
     SetMovementState(OSTRAKMOVEMENTSTATE_DEAD);
+}
+
+float OstrakNewMovementComponent::UpdateDeadState(float available)
+{
+    Vector position = GetPosition();
+    const float before = position.z;
+    position.z = std::max(position.z - 9.0f * available, DeathFloorHeight);
+    if (RootMotionActive)
+        CorrectRootMotion(false);
+    else if (before > DeathFloorHeight)
+        position.y = std::min(position.y - DeathFallRate * available, 1.0f);
+    SetPosition(position);
+    return 0.0f;
 }
 
 float OstrakNewMovementComponent::UpdateSufferState(float available)

@@ -15,10 +15,12 @@
 
 #include "Core/ClassFactory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RandomSeed.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -776,4 +778,68 @@ TEST_F(MovementTest, EnteringCloseCombatTurnsToTheFightAndLeavingIdles)
     EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_LEAVECLOSECOMBATSTATE, nullptr, true);
     OstrakNewMovementComponent::AnimationRecorder = nullptr;
     EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+}
+
+TEST_F(MovementTest, DeathPicksItsAnimationByKindAndTheSharedRollAndTheBodyFallsToItsFloor)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const DynArray<NameString> savedNames = gOstrakMainParams.DieAnimations;
+    const RandomSeed savedSeed = gRandomSeed;
+    gOstrakMainParams.DieAnimations.Clear();
+    for (const char* name : {"Die-a", "Die-b", "Die-c"})
+        gOstrakMainParams.DieAnimations.Add(NameString(name));
+    gRandomSeed.Words[1] = 362436069;
+    gRandomSeed.Words[2] = 521288629;
+    int status = 0;
+    std::istringstream model(
+        TestSupport::RunTestScript("random_seed_model.py", "4 0 362436069 521288629 0 0", &status));
+    ASSERT_EQ(status, 0);
+    std::string line;
+    std::getline(model, line);
+    std::string tag;
+    model >> tag;
+    ASSERT_EQ(tag, "mwc");
+    for (int i = 0; i < 4; ++i)
+    {
+        uint64_t r = 0;
+        model >> r;
+        OstrakNewMovementComponent* m = Character(2.0f + i, 0.0f);
+        OstrakDieRequest death;
+        death.A = 0;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+        EXPECT_STREQ(m->LastDeathAnimation.GetTextSafe(), gOstrakMainParams.DieAnimations[int(r % 3)].GetText()) << i;
+        // No fall box under the body: it lies where it fell, 0.1 up.
+        EXPECT_FLOAT_EQ(m->DeathFloorHeight, 0.1f);
+        EXPECT_EQ(m->DeathFallRate, 0.0f);
+    }
+    for (int32_t kind : {2, 3})
+    {
+        OstrakNewMovementComponent* m = Character(8.0f, 0.0f);
+        OstrakDieRequest death;
+        death.A = kind;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        EXPECT_STREQ(m->LastDeathAnimation.GetTextSafe(),
+                     kind == 2 ? "battle-behind-die-backstab" : "battle-behind-die");
+        EXPECT_FLOAT_EQ(m->DeathFloorHeight, 0.1f);
+    }
+    // A body above its floor drops at 9 a second and drifts in depth from
+    // the walking plane to 1.0 as it lands.
+    OstrakNewMovementComponent* m = Character(10.0f, 0.0f);
+    OstrakDieRequest death;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+    m->SetPosition(Vector(10.0f, 0.0f, 3.1f, 1.0f));
+    m->DeathFloorHeight = 0.0f;
+    m->DeathFallRate = (0.0f - 1.0f) / (3.1f / 9.0f);
+    Step(0.1f);
+    const Vector p = EntityOf(m)->GetGlobalPosition();
+    EXPECT_NEAR(p.z, 3.1f - 0.9f, 1e-4);
+    EXPECT_NEAR(p.y, 0.0f - m->DeathFallRate * 0.1f, 1e-4);
+    for (int i = 0; i < 10; ++i)
+        Step(0.1f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().z, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(EntityOf(m)->GetGlobalPosition().y, 1.0f);
+    gOstrakMainParams.DieAnimations = savedNames;
+    gRandomSeed = savedSeed;
 }
