@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Ostrak/Components/OstrakHPComponent.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
@@ -363,5 +364,39 @@ TEST_F(OstrakHPComponentTest, AHealthThatIsNotPositiveIsReadAsOne)
     EXPECT_NE(log.find("not positive"), std::string::npos) << log;
     EXPECT_EQ(HP(dweller).Maximum, 1.0f);
     EXPECT_EQ(HP(dweller).Current, 1.0f);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(OstrakHPComponentTest, OnlyDamagingHitsWithVisualisationAskForTheHitTemplate)
+{
+    const NameString saved = gOstrakGraphicsConfig.HitVisualizationTemplateName;
+    gOstrakGraphicsConfig.HitVisualizationTemplateName = NameString("Effects/NoSuchHitTemplate");
+    struct Case
+    {
+        float damage;
+        bool kill;
+        bool noVisualisation;
+        bool asks;
+    };
+    const Case cases[] = {{2.0f, false, false, true}, {0.0f, true, false, false}, {2.0f, false, true, false},
+                          {0.0f, false, false, false}};
+    for (const Case& c : cases)
+    {
+        OstrakItemEntity* dweller = AddDweller(DwellerSpec("Marko"), false);
+        AddHP(dweller, 10.0f);
+        OstrakHitRecord hit = Hit(c.damage);
+        hit.Kill = c.kill;
+        hit.NoHitVisualization = c.noVisualisation;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Send(dweller, hit);
+        const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("NoSuchHitTemplate") != std::string::npos, c.asks)
+            << c.damage << ' ' << c.kill << ' ' << c.noVisualisation << ": " << log;
+        EXPECT_EQ(hit.Killed, c.kill);
+    }
+    gOstrakGraphicsConfig.HitVisualizationTemplateName = saved;
 }
 }  // namespace
