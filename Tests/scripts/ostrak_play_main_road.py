@@ -368,6 +368,13 @@ def main():
     if problem:
         print("the shelter morning: %s" % problem)
         return 1
+    # The raid's wounds lower the hit points of the dwellers they hit.
+    hurt = [m for m in (re.match(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$", l) for l in log)
+            if m and float(m.group(2)) < float(m.group(3))]
+    problem = in_order(log, [r"^HP \S+: \d+\.\d of \d+\.\d$", r"^NEW DIARY ENTRY: \[DwellerWounded\]"])
+    if problem or not hurt:
+        print("the raid's wounds: %s" % (problem or "no dweller lost hit points"))
+        return 1
 
     # 2. Continue in a new process: what loads is what was stored.
     script = os.path.join(work, "continue.play")

@@ -23,6 +23,8 @@ extern "C" {
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Components/OstrakDwellerControllerComponent.h"
+#include "Ostrak/Components/OstrakCombatComponent.h"
+#include "Ostrak/Components/OstrakHPComponent.h"
 #include "Ostrak/Components/OstrakPersonalityComponent.h"
 #include "Ostrak/Components/OstrakSensorComponent.h"
 #include "Ostrak/Components/OstrakStimulantComponent.h"
@@ -585,7 +587,7 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     // Its controller with the parameter rules, its person and psyche, its
     // habits, its loot container, the care she can give a child, her walk,
     // then her senses.
-    ASSERT_EQ(dweller.Components.Size(), 9);
+    ASSERT_EQ(dweller.Components.Size(), 11);
     for (int i = 0; i < 9; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     ASSERT_STREQ(dweller.Components[0]->GetClassName(), "OstrakDwellerControllerConfig");
@@ -621,6 +623,10 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(senses->SightRange, 15.0f);
     EXPECT_EQ(senses->SightAngle, 100.0f);
     EXPECT_EQ(senses->HearingMult, 1.0f);  // left at its default
+    ASSERT_STREQ(dweller.Components[9]->GetClassName(), "OstrakHPComponentConfig");
+    EXPECT_EQ(static_cast<OstrakHPComponentConfig*>(dweller.Components[9])->Health, 10.0f);
+    ASSERT_STREQ(dweller.Components[10]->GetClassName(), "OstrakCombatComponentConfig");
+    EXPECT_EQ(static_cast<OstrakCombatComponentConfig*>(dweller.Components[10])->BaseCloseCombatHitProbability, 0.5f);
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);
