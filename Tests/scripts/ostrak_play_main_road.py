@@ -303,9 +303,10 @@ def main():
     # bare class names the readers print for each object of a loaded file,
     # the resource eviction of each scene switch, each injected tap, each
     # diary entry stored (with its date) and each one a diary question passes
-    # over, and the Metal device's lines for each pipeline state it composes.
+    # over, each turn a walking character begins, and the Metal device's lines
+    # for each pipeline state it composes.
     per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
-                            r"|^Storing Entry date |^Begin composing vertex declaration\.\.\.$"
+                            r"|^Storing Entry date |^BeginTurn: |^Begin composing vertex declaration\.\.\.$"
                             r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$")
     counts = {}
     for line in log:
