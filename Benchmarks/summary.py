@@ -214,6 +214,8 @@ PAIRS = [
     ("items presenter refresh vs slot sub-recipes", "BM_ItemsPresenterRefresh200", "BM_SlotButtonsFromSubRecipe200",
      None),
     ("trade evaluation round vs plain loop", "BM_TradeEvaluationRound16", "BM_TradeValuesPlainLoop16", None),
+    ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
+     "BM_DiscreteDistributionDraws", None),
 ]
 
 
