@@ -215,7 +215,7 @@ PAIRS = [
      None),
     ("trade evaluation round vs plain loop", "BM_TradeEvaluationRound16", "BM_TradeValuesPlainLoop16", None),
     ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
-     "BM_DiscreteDistributionDraws", None),
+     "BM_DiscreteDistributionLootDraws", None),
 ]
 
 

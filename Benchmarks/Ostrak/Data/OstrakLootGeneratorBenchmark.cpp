@@ -48,7 +48,7 @@ void BM_LootGeneratorGenerate(benchmark::State& state)
 }
 BENCHMARK(BM_LootGeneratorGenerate);
 
-void BM_DiscreteDistributionDraws(benchmark::State& state)
+void BM_DiscreteDistributionLootDraws(benchmark::State& state)
 {
     std::vector<double> weights;
     for (int i = 0; i < kCandidates; ++i)
@@ -64,5 +64,5 @@ void BM_DiscreteDistributionDraws(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
 }
-BENCHMARK(BM_DiscreteDistributionDraws);
+BENCHMARK(BM_DiscreteDistributionLootDraws);
 }  // namespace
