@@ -219,6 +219,8 @@ PAIRS = [
      "BM_PlainPathCostLoop500", None),
     ("grid line of sight over 10k entities vs plain walk", "BM_GridLineOfSight10kEntities",
      "BM_PlainAmanatidesWooWalk10kBoxes", None),
+    ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
+     "BM_DiscreteDistributionLootDraws", None),
 ]
 
 

@@ -85,8 +85,6 @@ void OstrakLootGenerator::GenerateFixedPool(DynArray<OstrakSimpleItemListEntry>&
 
         if (!entry.UseValueInsteadOfQuantity)
         {
-            if (quantity == 0)
-                continue;
             if (candidates.Size() == 1)
                 AddToList(list, items[candidates[0]].Name, quantity);
             else
@@ -204,10 +202,7 @@ void OstrakLootGenerator::GenerateRandomDraws(DynArray<OstrakSimpleItemListEntry
             }
         }
         if (chosen < 0)
-        {
-            budget -= 1.0f;
-            continue;
-        }
+            break;  // nothing left to reach: another draw would not do better
         AddToList(list, items[candidates[chosen]].Name, 1);
         budget -= Definition->UseValueInRandomPoolBounds ? values[chosen] : 1.0f;
     }
@@ -232,6 +227,27 @@ void OstrakLootGenerator::CollectContainers(DynArray<LootContainerInfo>& contain
     }
 }
 
+float OstrakLootGenerator::GetContainerWeight(const LootContainerInfo& container, const NameString& item, float value,
+                                              const DynArray<NameString>& itemTags)
+{
+    const OstrakLootInfo& info = container.Info;
+    const bool fits = container.Fill + value <= info.MaxTotalValue;
+    float weight = -1.0f;
+    for (int i = 0; i < info.Names.Size(); ++i)
+    {
+        const bool isTag = i < info.TagFlags.Size() && info.TagFlags[i];
+        const bool match = isTag ? itemTags.Contains(info.Names[i]) : info.Names[i] == item;
+        if (!match)
+            continue;
+        const float w = i < info.Weights.Size() ? info.Weights[i] : 0.0f;
+        if (fits)
+            return w;
+        if (isTag && w > weight)
+            weight = w;
+    }
+    return weight;
+}
+
 int OstrakLootGenerator::ChooseContainer(const DynArray<LootContainerInfo>& containers, const NameString& item,
                                          float value, const DynArray<NameString>& itemTags) const
 {
@@ -239,24 +255,7 @@ int OstrakLootGenerator::ChooseContainer(const DynArray<LootContainerInfo>& cont
     float best = 0.0f;
     for (const LootContainerInfo& container : containers)
     {
-        const OstrakLootInfo& info = container.Info;
-        const bool fits = container.Fill + value <= info.MaxTotalValue;
-        float weight = -1.0f;
-        for (int i = 0; i < info.Names.Size(); ++i)
-        {
-            const bool isTag = i < info.TagFlags.Size() && info.TagFlags[i];
-            const bool match = isTag ? itemTags.Contains(info.Names[i]) : info.Names[i] == item;
-            if (!match)
-                continue;
-            const float w = i < info.Weights.Size() ? info.Weights[i] : 0.0f;
-            if (fits)
-            {
-                weight = w;
-                break;
-            }
-            if (isTag && w > weight)
-                weight = w;
-        }
+        const float weight = GetContainerWeight(container, item, value, itemTags);
         weights.Add(weight);
         if (weight > best)
             best = weight;
@@ -293,7 +292,7 @@ int OstrakLootGenerator::ChooseContainer(const DynArray<LootContainerInfo>& cont
     return choice >= 0 ? choice : fallback;
 }
 
-void OstrakLootGenerator::DistributeLoot(DynArray<OstrakSimpleItemListEntry>& list) const
+void OstrakLootGenerator::Distribute(DynArray<OstrakSimpleItemListEntry>& list) const
 {
     for (const OstrakSimpleItemListEntry& entry : list)
         GameConsole::PrintWarning(2, "[%s]\t[%u]", entry.Name.GetText() ? entry.Name.GetText() : "", entry.Count);

@@ -1,6 +1,6 @@
 // OstrakLootGenerator: turns a loot generator definition into items with
 // counts (Generate) and spreads such a list over the scene's loot containers
-// (DistributeLoot). A short-lived value made for one generation or one
+// (Distribute). A short-lived value made for one generation or one
 // distribution; it keeps no state between calls. Draws come from the global
 // RandomSeed. Game thread only.
 #pragma once
@@ -41,10 +41,17 @@ public:
     // Places the listed units in the containers and removes what it placed;
     // units that no container accepts go to random containers. With no
     // container the list keeps its entries.
-    void DistributeLoot(DynArray<OstrakSimpleItemListEntry>& list) const;
+    void Distribute(DynArray<OstrakSimpleItemListEntry>& list) const;
     // Every live item entity (in entity index order) with a loot listener,
     // with its answer to OSTRAK_EVENT_GETLOOTINFO.
     static void CollectContainers(DynArray<LootContainerInfo>& containers);
+
+    // The container's weight for one unit of an item worth `value`: the
+    // weight of the first accepted name matching the item (its name, or a
+    // tag it carries) while the unit fits; past the capacity only tag
+    // entries count, the largest of them. -1 when nothing matches.
+    static float GetContainerWeight(const LootContainerInfo& container, const NameString& item, float value,
+                                    const DynArray<NameString>& itemTags);
 
     // Adds `count` units of the item to the list entry of that name, or
     // appends an entry (also for a count of 0).

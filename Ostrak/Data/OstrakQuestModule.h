@@ -11,9 +11,11 @@
 #include "Core/NameString.h"
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
+#include "Ostrak/Items/OstrakInventoryContainer.h"
 
 class Entity;
 class OstrakLocationStateInfo;
+struct OstrakItemElementConfig;
 
 class OstrakQuestModule : public RTTIPropertiesBase
 {
@@ -57,24 +59,49 @@ public:
     const char* GetTypeName() const override { return "OstrakQuestModuleThief"; }
     OstrakQuestModule* Clone() const override;
 
-    // Append each space-separated word of the text (nothing for null).
+    // Append the words of the text as a formatted "%s" scan reads them:
+    // the list goes on past a word only when a blank follows it (a tab, a
+    // line break or the end stop it). Nothing for null.
     void RegisterItemNamesList(const char* names);
     void RegisterItemTagsList(const char* tags);
-    // The value of the watched items at the start; the value count joins
-    // with the theft watch, so this form keeps the initial value as it is.
-    void CalculateInitialItemsValue() {}
+    // InitialItemsValue = the value of the watched items in the location's
+    // item entities now (not dwellers, enemies or hidden ones; only
+    // "Private" ones when so set).
+    void CalculateInitialItemsValue();
     void SetUseOnlyPrivateContainers(bool flag) { OnlyPrivateContainers = flag; }
     void SetTheftPercentageThreshold(float threshold) { TheftPercentageThreshold = threshold; }
     // The stolen value as a fraction of the initial value; 0 while the
-    // initial value is 0. Nothing is counted as stolen in this form.
+    // initial value is 0.
     float GetStolenItemsValuePercentage() const;
     bool IsTheftThresholdCrossed() const { return GetStolenItemsValuePercentage() > TheftPercentageThreshold; }
-    // Writes the diary entries of the thefts found; none in this form.
-    void CheckAndLogThefts() {}
+    // On a scavenging night with something stolen, logs the theft in the
+    // diary for the one dweller of the scene; always empties the takings.
+    void CheckAndLogThefts();
+
+    // Names first, then tags; with neither every item is watched.
+    bool IsWatchedItem(const OstrakItemElementConfig& item) const;
+    // Remembers the watched items of the container as it opens.
+    void OnContainerOpened(Entity* container) override;
+    // Moves what is missing since the opening into the takings, takes back
+    // what was brought in, and sets the flag when anything was taken.
+    void OnContainerClosed(Entity* container, bool& itemsStolen) override;
+    const OstrakInventoryContainer& GetTakings() const { return Takings; }
+    float GetStolenValue() const { return StolenValue; }
 
     DynArray<NameString> ItemNames;
     DynArray<NameString> ItemTags;
     float InitialItemsValue = 0.0f;
     bool OnlyPrivateContainers = false;
     float TheftPercentageThreshold = 0.0f;
+
+private:
+    // Whether the container is one this module watches (an item entity,
+    // "Private" when so set); its inventory then.
+    OstrakInventoryContainer* WatchedInventory(Entity* container) const;
+
+    // Run-time only: the open container's watched items, what has been
+    // taken so far and its value.
+    OstrakInventoryContainer Snapshot;
+    OstrakInventoryContainer Takings;
+    float StolenValue = 0.0f;
 };

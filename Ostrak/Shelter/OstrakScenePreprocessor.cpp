@@ -61,7 +61,7 @@ void OstrakScenePreprocessor::Process(bool firstVisit)
             const OstrakLootGenerator generator(gOstrakScene->GetLootGenerator(), 255);
             DynArray<OstrakSimpleItemListEntry> loot;
             generator.Generate(loot);
-            generator.DistributeLoot(loot);
+            generator.Distribute(loot);
         }
         AssignScavengableItems();
     }
@@ -160,7 +160,7 @@ void OstrakScenePreprocessor::ApplyLocationState()
     {
         DynArray<OstrakSimpleItemListEntry> pool(state->LootItemPool);
         const OstrakLootGenerator generator(state->GetLootGenerator(), 255);
-        generator.DistributeLoot(pool);
+        generator.Distribute(pool);
         TrimLootToPool(state->LootItemPool);
         for (int i = 0; i < state->CharacterSpawns.Size(); ++i)
             SpawnCharacter(state->CharacterSpawns[i]);

@@ -105,7 +105,7 @@ TEST_F(OstrakScenePreprocessorTest, DistributionFillsTheFreestAcceptingContainer
     list.Add(Pool("Wood", 3));
     list.Add(Pool("Gold", 2));  // no such item: left in the list, then placed at random
     OstrakLootGeneratorConfig definition;
-    Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(list); });
+    Stderr([&] { OstrakLootGenerator(&definition).Distribute(list); });
     EXPECT_EQ(list.Size(), 0);
     // Equal weights: the freer container wins (the first in index order on a
     // tie), and a full container only takes what fits nowhere else - so the
@@ -118,7 +118,7 @@ TEST_F(OstrakScenePreprocessorTest, DistributionFillsTheFreestAcceptingContainer
     gOstrakScene->RemoveEntity(large);
     DynArray<OstrakSimpleItemListEntry> kept;
     kept.Add(Pool("Wood", 2));
-    Stderr([&] { OstrakLootGenerator(&definition).DistributeLoot(kept); });
+    Stderr([&] { OstrakLootGenerator(&definition).Distribute(kept); });
     ASSERT_EQ(kept.Size(), 1);
     EXPECT_EQ(kept[0].Count, 2u);
 }
