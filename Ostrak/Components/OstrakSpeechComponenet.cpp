@@ -22,6 +22,8 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Psyche/OstrakSpeechesConfig.h"
 #include "Ostrak/Tasks/AnimationRequest.h"
+#include "Ostrak/Tasks/ConversationRequest.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 
 namespace
@@ -145,6 +147,8 @@ void OstrakSpeechComponent::RegisterProperties(RTTIPropertyManager* m)
     typedef RTTIPropertyDynarray<RTTIPropertyNameString> Names;
     m->AddNameStringProperty("Current Speech Variant", &C::CurrentSpeechVariant, 0, nullptr, nullptr);
     m->AddMemberProperty<Names>("DialogueTags", &C::DialogueTags, 0, nullptr, nullptr);
+    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakLastUsedDialogueEntry>>(
+        "LastUsedDialogues", &C::LastUsedDialogues, 0, nullptr, nullptr);
 }
 
 OstrakSpeechComponent::OstrakSpeechComponent(OstrakSpeechComponentConfig* config)
@@ -261,6 +265,36 @@ void OstrakSpeechComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId, 
     case OSTRAK_EVENT_GETTIMESINCELASTSPEECHORDIALOGUE:
         if (data)
             *static_cast<float*>(data) = TimeSinceLastSpeech;
+        break;
+    case OSTRAK_EVENT_BEGINCONVERSATION:
+        if (data)
+            BeginConversation(*static_cast<ConversationRequest*>(data));
+        break;
+    case OSTRAK_EVENT_REQUESTCONVERSATION:
+        if (data)
+            OnRequestConversation(static_cast<SafePointer<Entity>*>(data)->Get());
+        break;
+    case OSTRAK_EVENT_ACCEPTCONVERSATION:
+        if (data)
+            AcceptConversation(*static_cast<AIConversationRequest*>(data));
+        break;
+    case OSTRAK_EVENT_RESPONSETOCONVERSATION:
+        if (data)
+            OnResponseToConversation(*static_cast<ConversationResponse*>(data));
+        break;
+    case OSTRAK_EVENT_FINISHCONVERSATION:
+        OnFinishConversation(static_cast<Entity*>(data));
+        break;
+    case OSTRAK_EVENT_FORCEFINISHCONVERSATION:
+        ForceFinishConversation();
+        break;
+    case OSTRAK_EVENT_ISDURINGCONVERSATION:
+        // Answered in the byte given, or in the integer answer slot of the
+        // senders that collect answers.
+        if (data)
+            *static_cast<uint8_t*>(data) = ConversationState != 0 ? 1 : 0;
+        if (result)
+            *static_cast<int32_t*>(result) = ConversationState != 0 ? 1 : 0;
         break;
     default:
         break;
@@ -463,6 +497,8 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
                 play.PivotMode = record->AnimationPivotDrive;
                 play.BlendTime = record->AnimationBlendTime;
                 GetMyHost()->SendEvent(OSTRAK_EVENT_PLAYSIMPLEANIMATION, &play, false);
+                if (ConversationState != 0)
+                    ConversationAnimationPlaying = true;
             }
             // Korean glyphs sit lower in the bubble's font.
             if (gStringManager && gStringManager->GetCurrentLanguage() == 10)
@@ -529,6 +565,8 @@ void OstrakSpeechComponent::Update(float dt)
             if (OstrakGameEntity* speaker = GetSpeaker())
                 speaker->RemoveTag(TagDuringSpeech());
     }
+    if (!UpdateConversation(dt))
+        return;
     for (int i = 0; i < DelayedSpeeches.Size();)
     {
         DelayedSpeeches[i].Delay -= dt;
@@ -544,5 +582,5 @@ void OstrakSpeechComponent::Update(float dt)
     }
     if (BlockingTimeLeft > 0.0f)
         BlockingTimeLeft = BlockingTimeLeft > dt ? BlockingTimeLeft - dt : 0.0f;
-    TimeSinceLastSpeech = Bubble.Get() ? 0.0f : TimeSinceLastSpeech + dt;
+    TimeSinceLastSpeech = (ConversationLeader.Get() || Bubble.Get()) ? 0.0f : TimeSinceLastSpeech + dt;
 }

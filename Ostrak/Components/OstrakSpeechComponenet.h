@@ -17,6 +17,36 @@
 
 class UIElement;
 class OstrakGameEntity;
+struct ConversationRequest;
+struct AIConversationRequest;
+struct OstrakDialogueVariant;
+
+// The dialogue variants a character already used, per dialogue; kept with the
+// character's stored state so that conversations vary over the game.
+class OstrakLastUsedDialogueEntry : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(OstrakLastUsedDialogueEntry)
+public:
+    OstrakLastUsedDialogueEntry() = default;
+    OstrakLastUsedDialogueEntry(const OstrakLastUsedDialogueEntry& other) { *this = other; }
+    OstrakLastUsedDialogueEntry& operator=(const OstrakLastUsedDialogueEntry& other)
+    {
+        Variants = other.Variants;
+        Name = other.Name;
+        return *this;
+    }
+    ~OstrakLastUsedDialogueEntry() override = default;
+
+    DynArray<NameString> Variants;
+    NameString Name;
+};
+
+// The answer of an invited character (OSTRAK_EVENT_RESPONSETOCONVERSATION).
+struct ConversationResponse
+{
+    bool Accepted = false;
+    Entity* Responder = nullptr;
+};
 
 class OstrakSpeechComponentConfig : public OstrakComponentConfig
 {
@@ -56,6 +86,19 @@ public:
     // The candidates a request expands to, before the repetition filter.
     void CollectCandidates(const SpeechRequest& request, DynArray<NameString>& out) const;
 
+    // Conversations: the leader begins, invitees accept through their
+    // behaviour trees, the leader walks through the lines of a variant.
+    void BeginConversation(const ConversationRequest& info);
+    void OnRequestConversation(Entity* leader);
+    void AcceptConversation(const AIConversationRequest& request);
+    void OnResponseToConversation(const ConversationResponse& response);
+    void OnFinishConversation(Entity* sender);
+    void ForceFinishConversation();
+    void FinishConversation();
+    int32_t GetConversationState() const { return ConversationState; }
+    int32_t GetLineIndex() const { return LineIndex; }
+    const OstrakDialogueVariant* GetCurrentVariant() const { return CurrentVariant; }
+
     UIElement* GetBubble() const { return Bubble.Get(); }
     int32_t GetBubblePriority() const { return BubblePriority; }
     const NameString& GetLastSpoken() const;
@@ -77,6 +120,7 @@ public:
 
     NameString CurrentSpeechVariant;
     DynArray<NameString> DialogueTags;
+    DynArray<OstrakLastUsedDialogueEntry> LastUsedDialogues;
 
 private:
     struct SpeechClassUse
@@ -85,7 +129,23 @@ private:
         Time LastUse;
     };
 
+    struct Participant
+    {
+        SafePointer<Entity> Character;
+        bool Accepted = false;
+        NameString Role;
+    };
+
     OstrakGameEntity* GetSpeaker() const;
+    bool IsLeader() const;
+    void StartDialogue();
+    void NextDialogueLine();
+    void StopConversationAnimation();
+    void PlayConversationAnimation(const NameString& name, bool loop);
+    void DropConversation();
+    void ClearOwnRequest(Entity* onlyFrom);
+    // False when the conversation ended (the step's other timers wait).
+    bool UpdateConversation(float dt);
     void ApplyRepetitionFilter(DynArray<NameString>& candidates) const;
     float ShowBubble(const SpeechRequest& request, const NameString& chosen, bool speakerIsMale,
                      bool receiverIsMale, const DynArray<char16_t>& characterName);
@@ -101,4 +161,20 @@ private:
     float BlockingTimeLeft = 0.0f;
     float TimeSinceLastSpeech = 0.0f;
     float DuringSpeechTimeLeft = 0.0f;
+
+    int32_t ConversationState = 0;
+    SafePointer<Entity> ConversationLeader;
+    DynArray<Participant> Participants;
+    const OstrakDialogueVariant* CurrentVariant = nullptr;
+    NameString DialogueName;
+    DynArray<NameString> ConversationTags;
+    NameString ConversationAnimation;
+    bool ConversationAnimationLoop = false;
+    bool ConversationAnimationPlaying = false;
+    bool FaceEachOther = false;
+    int32_t LineIndex = 0;
+    float LineTimeLeft = 0.0f;
+    float LineElapsed = 0.0f;
+    float AnswerTimeout = -1.0f;
+    float AnswerWaited = 0.0f;
 };

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """L01n.bin of the speech bubble tests, through the independent writer
-l01n_writer.py, and the UTF-16 length of every text per language.
+l01n_writer.py, the UTF-16 length of every text per language, and the
+dialogues of the conversation tests through dialogues_writer.py.
 
   speech_strings.py OUTPUT_DIRECTORY
 
-writes OUTPUT_DIRECTORY/L01n.bin and OUTPUT_DIRECTORY/lengths.txt with one
-line "<slot> <path>=<UTF-16 units>" per text.
+writes OUTPUT_DIRECTORY/L01n.bin, OUTPUT_DIRECTORY/lengths.txt with one
+line "<slot> <path>=<UTF-16 units>" per text, and OUTPUT_DIRECTORY/Dialogues.bin:
+"Chat" with the variants Night {Giver, Taker}, Day {Giver} and Calm {Giver},
+and "Mono" with one variant of two Giver lines.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dialogues_writer as dw  # noqa: E402
 import l01n_writer  # noqa: E402
 
 ENGLISH, POLISH, JAPANESE = l01n_writer.ENGLISH, l01n_writer.POLISH, 6
@@ -32,6 +36,16 @@ TEXTS = {
     # outside the basic plane, two units.
     "Long/1": {POLISH: "Zażółć gęślą jaźń!!!", JAPANESE: "\U00020BB7野家で牛丼を食べた", ENGLISH: "Long line"},
 }
+# Dialogue lines: twenty units each, a bubble of 4 s at 0.2 s per unit.
+LINES = {
+    "Chat": [("Night", [("Giver_1", "Giver"), ("Taker_1", "Taker")]), ("Day", [("Giver_1", "Giver")]),
+             ("Calm", [("Giver_1", "Giver")])],
+    "Mono": [("", [("Giver_1", "Giver"), ("Giver_2", "Giver")])],
+}
+for dialogue, variants in LINES.items():
+    for variant, lines in variants:
+        for line, _ in lines:
+            TEXTS["/".join(p for p in ("Dialogues", dialogue, variant, line) if p)] = {ENGLISH: "Twenty units of text"}
 ANIMATED = {"Five/1": "Talk_Wave"}
 
 
@@ -47,6 +61,15 @@ def main():
                            for path, texts in TEXTS.items()]
     with open(os.path.join(sys.argv[1], "L01n.bin"), "wb") as f:
         f.write(l01n_writer.build("good"))
+    dialogues = []
+    for dialogue, variants in LINES.items():
+        built = []
+        for variant, lines in variants:
+            paths = [("/".join(p for p in ("Dialogues", dialogue, variant, line) if p), role) for line, role in lines]
+            built.append(dw.variant(paths, variant))
+        dialogues.append(dw.dialogue(dialogue, built))
+    with open(os.path.join(sys.argv[1], "Dialogues.bin"), "wb") as f:
+        f.write(dw.system(dialogues))
     with open(os.path.join(sys.argv[1], "lengths.txt"), "w", encoding="utf-8") as f:
         for path, texts in TEXTS.items():
             for slot, text in texts.items():

@@ -26,6 +26,9 @@
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Psyche/OstrakSpeechesConfig.h"
+#include "Ostrak/Tasks/ConversationRequest.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
 #include "Support/TestFiles.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
@@ -396,5 +399,151 @@ TEST_F(OstrakSpeechComponentTest, FirstInitGivesTheConfigDialogueTagsWithoutRuns
     Speaker->GetHost().SendEvent(OSTRAK_EVENT_ONFIRSTINIT, nullptr, false);
     ASSERT_EQ(Speech->DialogueTags.Size(), 2);
     EXPECT_EQ(std::string(Speech->DialogueTags[1].GetTextSafe()), "Night");
+}
+
+// Two characters with speech components and the dialogues "Chat" (variants
+// Night {Giver, Taker}, Day, Calm) and "Mono" (two Giver lines), every line a
+// bubble of 4 s.
+class OstrakSpeechConversationTest : public OstrakSpeechComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakSpeechComponentTest::SetUp();
+        ASSERT_TRUE(gOstrakDialogueSystem.Load());
+        Other = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        OtherSpeech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
+        Other->GetHost().AddComponent(OtherSpeech);
+    }
+    void TearDown() override
+    {
+        gOstrakDialogueSystem.Clear();
+        OstrakSpeechComponentTest::TearDown();
+    }
+    void Begin(const char* dialogue, bool invite, float timeout = -1.0f)
+    {
+        ConversationRequest request;
+        request.MyRole = NameString("Giver");
+        request.ConversationId = NameString(dialogue);
+        request.Timeout = timeout;
+        if (invite)
+            request.AddParticipant(NameString("Taker"), Other);
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_BEGINCONVERSATION, &request, false);
+    }
+    void Accept()
+    {
+        AIConversationRequest acceptance;
+        acceptance.Requester = Speaker;
+        Other->GetHost().SendEvent(OSTRAK_EVENT_ACCEPTCONVERSATION, &acceptance, false);
+    }
+    std::string VariantName() const
+    {
+        const OstrakDialogueVariant* variant = Speech->GetCurrentVariant();
+        return variant ? variant->VariantName.GetTextSafe() : "<none>";
+    }
+
+    OstrakItemEntity* Other = nullptr;
+    OstrakSpeechComponent* OtherSpeech = nullptr;
+};
+
+TEST_F(OstrakSpeechConversationTest, MonologueStartsAtOnceAndEachLineStaysItsBubblePlusOne)
+{
+    Begin("Mono", false);
+    EXPECT_EQ(Speech->GetConversationState(), 2);
+    EXPECT_EQ(Speech->GetLineIndex(), 0);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Mono/Giver_1");
+    EXPECT_EQ(BubbleText(), "Twenty units of text");
+    EXPECT_TRUE(Speaker->IsDuringConversation());
+    Step(48);
+    EXPECT_EQ(Speech->GetLineIndex(), 0);
+    Step(3);
+    EXPECT_EQ(Speech->GetLineIndex(), 1);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Mono/Giver_2");
+    Step(51);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+    EXPECT_FALSE(Speaker->IsDuringConversation());
+}
+
+TEST_F(OstrakSpeechConversationTest, InviteeAcceptsAndTheRolesSpeakInTurn)
+{
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG, const_cast<char*>("Night"), false);
+    Begin("Chat", true);
+    EXPECT_EQ(Speech->GetConversationState(), 1);
+    AIConversationRequest* invitation =
+        Other->GetBlackboard().GetConversationRequest(NameString("ConversationRequest"));
+    ASSERT_NE(invitation, nullptr);
+    EXPECT_EQ(invitation->Requester.Get(), Speaker);
+    EXPECT_EQ(Speech->GetLastSpoken().GetTextSafe(), std::string(""));
+
+    Accept();
+    EXPECT_EQ(invitation->Requester.Get(), nullptr);
+    EXPECT_EQ(Speech->GetConversationState(), 2);
+    EXPECT_EQ(OtherSpeech->GetConversationState(), 2);
+    EXPECT_TRUE(Other->IsDuringConversation());
+    EXPECT_EQ(VariantName(), "Night");
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Chat/Night/Giver_1");
+    Step(51);
+    EXPECT_EQ(std::string(OtherSpeech->GetLastSpoken().GetTextSafe()), "Dialogues/Chat/Night/Taker_1");
+    Step(51);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+    EXPECT_EQ(OtherSpeech->GetConversationState(), 0);
+}
+
+TEST_F(OstrakSpeechConversationTest, UntaggedVariantsAreAllUsedBeforeAnyRepeats)
+{
+    std::srand(7);
+    std::set<std::string> used;
+    for (int round = 0; round < 3; ++round)
+    {
+        Begin("Chat", false);
+        used.insert(VariantName());
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_FORCEFINISHCONVERSATION, nullptr, false);
+        EXPECT_EQ(Speech->GetConversationState(), 0);
+    }
+    EXPECT_EQ(used, std::set<std::string>({"Night", "Day", "Calm"}));
+    ASSERT_EQ(Speech->LastUsedDialogues.Size(), 1);
+    EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 3);
+    Begin("Chat", false);
+    EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 1);
+}
+
+TEST_F(OstrakSpeechConversationTest, TimeoutEndsTheWaitOnlyFromOneSecondUp)
+{
+    Begin("Chat", true, 10.0f);
+    Step(98);
+    EXPECT_EQ(Speech->GetConversationState(), 1);
+    Step(3);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+
+    Begin("Chat", true, 0.5f);
+    Step(300);
+    EXPECT_EQ(Speech->GetConversationState(), 1);
+}
+
+TEST_F(OstrakSpeechConversationTest, DeathOfALeaderOrFollowerEndsItAtTheNextStep)
+{
+    Begin("Chat", true);
+    Accept();
+    ASSERT_EQ(OtherSpeech->GetConversationState(), 2);
+    testing::internal::CaptureStderr();
+    Other->MarkDeadAndStopAI();
+    testing::internal::GetCapturedStderr();
+    Step(1);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+
+    Begin("Mono", false);
+    ASSERT_EQ(Speech->GetConversationState(), 2);
+    testing::internal::CaptureStderr();
+    Speaker->MarkDeadAndStopAI();
+    testing::internal::GetCapturedStderr();
+    Step(1);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+}
+
+TEST_F(OstrakSpeechConversationTest, UnknownDialogueEndsAtOnce)
+{
+    Begin("Nothing", false);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+    EXPECT_FALSE(Speaker->IsDuringConversation());
 }
 }  // namespace
