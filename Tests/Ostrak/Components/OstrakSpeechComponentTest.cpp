@@ -401,6 +401,22 @@ TEST_F(OstrakSpeechComponentTest, FirstInitGivesTheConfigDialogueTagsWithoutRuns
     EXPECT_EQ(std::string(Speech->DialogueTags[1].GetTextSafe()), "Night");
 }
 
+TEST_F(OstrakSpeechComponentTest, EntitySpeechOperationsReachTheComponent)
+{
+    Speaker->SpeakComment(NameString("Five/3"), 1000, 1, 0);
+    EXPECT_EQ(BubbleText(), "three");
+    EXPECT_EQ(Speech->GetBubblePriority(), 1000);
+    EXPECT_TRUE(Speaker->HasTag("DuringSpeech"));
+    // A comment of lower priority does not cover it; a timed one of equal
+    // priority replaces it.
+    Speaker->SpeakComment(NameString("Five/4"), 5, 0, 0);
+    EXPECT_EQ(BubbleText(), "three");
+    Speaker->SpeakTimed(NameString("Five/5"), 1000, 0, 1, 6.0f);
+    EXPECT_EQ(BubbleText(), "five");
+    Speaker->Speak(NameString("Solo/1"), nullptr);
+    EXPECT_EQ(BubbleText(), "five");
+}
+
 // Two characters with speech components and the dialogues "Chat" (variants
 // Night {Giver, Taker}, Day, Calm) and "Mono" (two Giver lines), every line a
 // bubble of 4 s.
