@@ -584,9 +584,9 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
     // Its controller with the parameter rules, its person and psyche, its
     // habits, its loot container, the care she can give a child, her walk,
-    // then her senses.
-    ASSERT_EQ(dweller.Components.Size(), 9);
-    for (int i = 0; i < 9; ++i)
+    // then her senses and her speech.
+    ASSERT_EQ(dweller.Components.Size(), 10);
+    for (int i = 0; i < 10; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     ASSERT_STREQ(dweller.Components[0]->GetClassName(), "OstrakDwellerControllerConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -621,6 +621,7 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(senses->SightRange, 15.0f);
     EXPECT_EQ(senses->SightAngle, 100.0f);
     EXPECT_EQ(senses->HearingMult, 1.0f);  // left at its default
+    EXPECT_STREQ(dweller.Components[9]->GetClassName(), "OstrakSpeechComponentConfig");
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);

@@ -8,8 +8,11 @@
 
 #include "Core/GameConsole.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
+#include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
 
@@ -218,5 +221,57 @@ TEST_F(OstrakSpeakableCommentsHandlersTest, TriggerLineWithoutDwellerFiresForThe
     EXPECT_FALSE(Marta->HasTag("SawCellar"));
     // Nobody is no dweller of the scene: the line stays for a later visit.
     EXPECT_TRUE(Main().OnTriggerComments[1].Active);
+}
+
+TEST_F(OstrakSpeakableCommentsHandlersTest, FoundItemLinesFireOneAtATimeWithTheirQuestEvents)
+{
+    const DynArray<OstrakItemElementConfig> savedItems = gOstrakItemConfig.Entries;
+    OstrakItemElementConfig radio;
+    radio.Name = NameString("Radio");
+    radio.StackSize = 10;
+    gOstrakItemConfig.Entries.Add(radio);
+    gOstrakGlobalState.GlobalInventory.Elements.Clear();
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Radio"), 1);
+
+    auto found = Line<OstrakOnItemFindCommentEntry>("Radio", "Comments/Find/First");
+    found.Event = NameString("FoundRadio");  // no group: reported, no quest
+    Main().OnItemFindComments.Add(found);
+    auto quest = Line<OstrakOnItemFindCommentEntry>("Radio", "");
+    quest.EventGroup = NameString("RadioQuest");  // the event stays "default"
+    Main().OnItemFindComments.Add(quest);
+    Main().OnItemFindComments.Add(Line<OstrakOnItemFindCommentEntry>("Knife", "Comments/Find/Knife"));
+    Config.ResetForLevel();
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    Config.OnItemFind(Marta, nullptr);
+    GameConsole::Flush();
+    std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Said(), "Marta:Comments/Find/First@1000m;");
+    EXPECT_NE(log.find("[ERROR] NULL GROUP FOR EVENT FoundRadio"), std::string::npos) << log;
+    EXPECT_FALSE(Main().OnItemFindComments[0].Active);
+    EXPECT_TRUE(Main().OnItemFindComments[1].Active);
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    Config.OnItemFind(Marta, nullptr);
+    GameConsole::Flush();
+    log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Said(), "");  // the quest line has no text
+    EXPECT_FALSE(Main().OnItemFindComments[1].Active);
+    EXPECT_EQ(log.find("NULL GROUP"), std::string::npos) << log;
+    DynArray<OstrakDiaryEntry*> quests;
+    gOstrakDiary.FindEntriesByClassName(quests, "OstrakDiaryEntryQuest");
+    EXPECT_EQ(quests.Size(), 1);
+    for (OstrakDiaryEntry* entry : quests)
+    {
+        auto* logged = static_cast<OstrakDiaryEntryQuest*>(entry);
+        EXPECT_STREQ(logged->Title.GetTextSafe(), "RadioQuest");
+        EXPECT_STREQ(logged->Description.GetTextSafe(), "default");
+    }
+    EXPECT_TRUE(Main().OnItemFindComments[2].Active);
+
+    gOstrakGlobalState.GlobalInventory.Elements.Clear();
+    gOstrakItemConfig.Entries = savedItems;
 }
 }  // namespace
