@@ -214,6 +214,11 @@ PAIRS = [
     ("items presenter refresh vs slot sub-recipes", "BM_ItemsPresenterRefresh200", "BM_SlotButtonsFromSubRecipe200",
      None),
     ("trade evaluation round vs plain loop", "BM_TradeEvaluationRound16", "BM_TradeValuesPlainLoop16", None),
+    # The spatial queries of the game's tasks.
+    ("item search over 500 path-tested items vs plain path costs", "BM_FindItemPathTested500",
+     "BM_PlainPathCostLoop500", None),
+    ("grid line of sight over 10k entities vs plain walk", "BM_GridLineOfSight10kEntities",
+     "BM_PlainAmanatidesWooWalk10kBoxes", None),
 ]
 
 

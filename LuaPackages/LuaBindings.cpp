@@ -9,6 +9,7 @@ extern "C" {
 #include "Core/GameConsole.h"
 #include "Engine/Behaviour/SequenceActionFactory.h"
 #include "Engine/Behaviour/SequenceSystem.h"
+#include "Engine/Multiplayer/MultiplayerEngine.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/EngineTimer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -149,6 +150,7 @@ void LuaBindings::PublishEngineGlobals(lua_State* L)
     PublishGlobal(L, "gVideoEngine", &gVideoEngine, "VideoEngine");
     PublishGlobal(L, "gStringManager", gStringManager, "StringManager");
     PublishGlobal(L, "gPostprocessManager", &gPostprocessManager, "PostprocessManager");
+    PublishGlobal(L, "gMultiplayerEngine", gMultiplayerEngine, "MultiplayerEngine");
 }
 
 int LuaWrapper_ExecuteFileFromScript(LuaWrapper* self, const char* fileName, const char* directory)

@@ -29,7 +29,7 @@
 //          [--size WxH] [--language CODE] [--device auto|gles|metal|null]
 //          [--model ID] [--os-version X.Y] [--screenshot FILE]
 //          [--console on|off] [--headless] [--events FILE]
-//          [--message-log FILE] [--game-center off|fake]
+//          [--message-log FILE] [--game-center off|fake] [--multiplayer host[:PORT]|join:HOST[:PORT]]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
 //          [--play FILE [--play-mouse inject|window]]
 //          [--screenshots DIR [--every N]]
@@ -80,6 +80,7 @@
 #include "Standin/AppDelegate_Linux.h"
 #include "Standin/EAGLView_Standin.h"
 #include "Standin/HostRunStatistics_Linux.h"
+#include "Standin/LoopbackMatchTransport_Linux.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Standin/Metal_Standin.h"
 
@@ -138,6 +139,8 @@ struct HostOptions
     std::string Scenario;
     bool Uncapped = false;       // --uncapped
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
+    bool Multiplayer = false;    // --multiplayer
+    MultiplayerHostOption MultiplayerSession;
 };
 
 void PrintUsage()
@@ -175,6 +178,7 @@ void PrintUsage()
                  "  --every N       the N of --screenshots (default 30)\n"
                  "  --message-log F write every message posted to the game thread to F\n"
                  "  --game-center fake  a local Game Center stand-in that signs in at once\n"
+                 "  --multiplayer host[:PORT] | join:HOST[:PORT]  a multiplayer session over loopback UDP\n"
                  "  --new-game [S]  start a new game once the menu is entered (scenario S, else a\n"
                  "                  random one), as the menu's new-game button does\n"
                  "  --continue      continue the saved game once the menu is entered, as the\n"
@@ -316,6 +320,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Config = value;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
+        else if (name == "--multiplayer" && ParseMultiplayerHostOption(value, options.MultiplayerSession))
+            options.Multiplayer = true;
         else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))
             options.FakeGameCenter = std::strcmp(value, "fake") == 0;
         else
@@ -943,6 +949,9 @@ int main(int argc, char** argv)
         window.ReleaseSplash();
     if (options.Seconds > 0.0)
         deadline.SetRunEnd(Seconds() + options.Seconds);
+    // Only with --multiplayer is there an engine (and a script global for it).
+    MultiplayerEngine* multiplayer =
+        options.Multiplayer ? StartMultiplayerSession(options.MultiplayerSession, gOstrakEngineConfig.Port) : nullptr;
     appDelegate.StartGameActiveMode(options.OSVersion.c_str(), options.Language.c_str());
 
     // The script's clock starts once the game shows its first frame and takes input.
@@ -1081,6 +1090,7 @@ int main(int argc, char** argv)
     // Termination: pause, then close.
     deadline.Arm();
     appDelegate.Terminate();
+    StopMultiplayerSession(multiplayer);
     deadline.Stop();
     GameCenter::Close();
     if (options.FakeGameCenter)

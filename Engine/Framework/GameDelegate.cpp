@@ -22,7 +22,8 @@ void GameDelegate::OnGameCenterMatchingCompleted(bool) {}
 void GameDelegate::OnEntityCreatedInGame(Entity*) {}
 void GameDelegate::OnInputEvent(uint32_t, uint32_t) {}
 void GameDelegate::OnRenderScene(const SceneRenderParams&) {}
-void GameDelegate::OnChatMessage(bool, int, const char*) {}
+void GameDelegate::OnChatMessage(bool, int, const LuaUnicodeString&) {}
+bool GameDelegate::OnPlayerConnecting(uint32_t) { return false; }
 void GameDelegate::OnLobbyGameStartRequest(uint32_t, int, bool, bool) {}
 void GameDelegate::OnLobbyError(int) {}
 void GameDelegate::ReportCommonResources(DistributionResourceList&) {}
@@ -42,7 +43,7 @@ void GameDelegate::OnPlayerDisconnected(Player*, uint32_t) {}
 void GameDelegate::OnPlayerConnectionStall(Player*) {}
 void GameDelegate::OnPlayerConnectionResume(Player*) {}
 void GameDelegate::SetEntityReplicatedProperty(ReplicatedProperty*) {}
-void GameDelegate::CallReplicatedMethod(Entity*, ReplicatedMethodCall*) {}
+void GameDelegate::CallReplicatedMethod(Player*, MPMethodCall*) {}
 void GameDelegate::OnTornOff(Entity*) {}
 void GameDelegate::OnBeforeRenderEntities(RendererSceneData*, uint32_t) {}
 SceneRenderParams GameDelegate::GetSceneRenderParams(RendererSceneData*, uint32_t) { return SceneRenderParams(); }

@@ -16,8 +16,9 @@
 class Entity;
 class FileReader;
 class LeaderboardViewer;
+class LuaUnicodeString;
 class Player;
-class ReplicatedMethodCall;
+struct MPMethodCall;
 class ReplicatedProperty;
 class RTTIPropertiesBase;
 class Sequence;
@@ -143,7 +144,7 @@ public:
     virtual void OnRenderDeviceChanged() {}
 
     // ---- Multiplayer lobby.
-    virtual void OnChatMessage(bool flag, int number, const char* text);
+    virtual void OnChatMessage(bool flag, int kind, const LuaUnicodeString& line);
     virtual void OnLobbyUpdated() {}
     virtual void OnLobbyJoinRequested() {}
     virtual void OnLobbyGameStartRequest(uint32_t a, int b, bool c, bool d);
@@ -182,18 +183,19 @@ public:
     // Game::OnMemoryWarning and Game::OnDeactivate.
     virtual bool CanUnloadResourcesOnMemoryWarning() { return false; }
 
-    // ---- Multiplayer sessions (never created in this build).
+    // ---- Multiplayer sessions (only with an engine: see MultiplayerEngine).
     virtual void OnGameHosted(int code);
     virtual void OnGameJoined(int code);
     virtual void OnGameDisconnected(int code);
-    virtual bool OnPlayerConnecting() { return false; }
+    // The answer to a join request from the peer.
+    virtual bool OnPlayerConnecting(uint32_t peerId);
     virtual void OnPlayerConnected(Player* player);
     virtual void OnPlayerReady(Player* player);
     virtual void OnPlayerDisconnected(Player* player, uint32_t reason);
     virtual void OnPlayerConnectionStall(Player* player);
     virtual void OnPlayerConnectionResume(Player* player);
     virtual void SetEntityReplicatedProperty(ReplicatedProperty* property);
-    virtual void CallReplicatedMethod(Entity* entity, ReplicatedMethodCall* call);
+    virtual void CallReplicatedMethod(Player* sender, MPMethodCall* call);
     virtual void OnTornOff(Entity* entity);
 
     // ---- Rendering. The first two run on the game thread in Game::Render;

@@ -208,7 +208,7 @@ void Game::Tick()
         ProcessDelayedEntities(false);
         TickMPPropsEntities();
         if (gMultiplayerEngine)
-            gMultiplayerEngine->ProcessMethodCallQueue(true);
+            gMultiplayerEngine->ProcessMethodCallQueue(false);
         RunConsoleCommandStep();
     }
 

@@ -1,5 +1,7 @@
 #include "Engine/Framework/LuaGameDelegate.h"
 
+#include "Engine/Framework/LuaUnicodeString.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -117,12 +119,11 @@ void LuaGameDelegate::OnScreenResolutionChanged() { CallGameMethod("OnScreenReso
 void LuaGameDelegate::OnBackPressed() { CallGameMethod("OnBackPressed"); }
 void LuaGameDelegate::OnXBoxLiveLoginFinished() { CallGameMethod("OnXBoxLiveLoginFinished"); }
 
-void LuaGameDelegate::OnChatMessage(bool flag, int number, const char* text)
+void LuaGameDelegate::OnChatMessage(bool flag, int kind, const LuaUnicodeString& line)
 {
     gLua.PushBool(flag);
-    gLua.PushInt(number);
-    // Scripts read the line as a plain (UTF-8) string.
-    gLua.PushString(text);
+    gLua.PushInt(kind);
+    gLua.PushOwnedObject(new LuaUnicodeString(line), "LuaUnicodeString");
     CallDelegateMethod("OnChatMessage", 3);
 }
 
@@ -201,9 +202,10 @@ void LuaGameDelegate::OnGameDisconnected(int code)
     CallDelegateMethod("OnGameDisconnected", 1);
 }
 
-bool LuaGameDelegate::OnPlayerConnecting()
+bool LuaGameDelegate::OnPlayerConnecting(uint32_t peerId)
 {
-    if (!CallDelegateMethod("OnPlayerConnecting", 0, 1))
+    gLua.PushUnsigned(peerId);
+    if (!CallDelegateMethod("OnPlayerConnecting", 1, 1))
         return false;
     const bool result = gLua.GetBool(-1);
     gLua.Pop(1);

@@ -49,7 +49,8 @@ public:
     void OnScreenResolutionChanged() override;
     void OnBackPressed() override;
     void OnXBoxLiveLoginFinished() override;
-    void OnChatMessage(bool flag, int number, const char* text) override;
+    // The line reaches the script as a LuaUnicodeString of its own.
+    void OnChatMessage(bool flag, int kind, const LuaUnicodeString& line) override;
     void OnLobbyUpdated() override;
     void OnLobbyJoinRequested() override;
     void OnLobbyGameStartRequest(uint32_t a, int b, bool c, bool d) override;
@@ -66,7 +67,7 @@ public:
     void OnGameJoined(int code) override;
     void OnGameDisconnected(int code) override;
     // The script's boolean; false when the call fails.
-    bool OnPlayerConnecting() override;
+    bool OnPlayerConnecting(uint32_t peerId) override;
     void OnPlayerConnected(Player* player) override;
     void OnPlayerReady(Player* player) override;
     void OnPlayerDisconnected(Player* player, uint32_t reason) override;

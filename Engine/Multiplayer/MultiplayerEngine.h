@@ -1,22 +1,267 @@
-// MultiplayerEngine: the replication session. This build never creates one,
-// so gMultiplayerEngine stays null and every caller treats the local game as
-// the authority. The entity's replicated-property operations that the Game's
-// lists drive are here too, until entities carry replicated properties.
+// MultiplayerEngine: the replication session. The game thread posts commands
+// into the thread's own queue; the worker (a MultiplayerTransport) answers
+// with events in EventQueue, which ProcessMessages drains once per frame into
+// state changes and GameDelegate hooks. At most one engine exists, published
+// through gMultiplayerEngine; without one every caller treats the local game
+// as the authority.
 #pragma once
 
 #include <cstdint>
 
-class Entity;
+#include "Core/CriticalSection.h"
+#include "Core/DynArray.h"
+#include "Core/MessageQueue.h"
+#include "Core/Thread.h"
+#include "Engine/Framework/LuaUnicodeString.h"
+#include "Engine/Multiplayer/MPMethodCall.h"
+#include "Engine/Multiplayer/Player.h"
 
-class MultiplayerEngine
+class Entity;
+class MultiplayerTransport;
+
+// Commands (game thread -> worker).
+enum : uint32_t
+{
+    MPCOMMAND_HOST = 10,
+    MPCOMMAND_JOIN = 11,
+    MPCOMMAND_DISCONNECT = 12,
+    MPCOMMAND_JOIN_ANSWER = 13,
+    MPCOMMAND_ENTITY_UPDATES = 14,
+    MPCOMMAND_METHOD_CALL = 15,
+    MPCOMMAND_CHAT = 16,
+    MPCOMMAND_SYNCHRONIZE_PLAYER = 17,
+    MPCOMMAND_FRAME_TIME = 18,
+    MPCOMMAND_NETWORK_PARAMS = 19,
+    MPCOMMAND_LOBBY_CREATE_PRIVATE = 20,
+    MPCOMMAND_LOBBY_RESTORE = 21,
+    MPCOMMAND_LOBBY_ACCEPT_JOIN_REQUEST = 22,
+    MPCOMMAND_LOBBY_LEAVE = 24,
+    MPCOMMAND_LOBBY_SET_READY = 25,
+    MPCOMMAND_LOBBY_SET_OWNER = 26,
+    MPCOMMAND_LOBBY_SET_SKILL = 27,
+    MPCOMMAND_LOBBY_SET_RANKED_SKILL = 28,
+    MPCOMMAND_LOBBY_SET_GRADE = 29,
+    MPCOMMAND_LOBBY_INVITE_FRIEND = 30,
+    MPCOMMAND_LOBBY_SWITCH_SIDES = 31,
+    MPCOMMAND_LOBBY_AUTO_MATCH = 32,
+    MPCOMMAND_LOBBY_STOP_AUTO_MATCH = 33,
+    MPCOMMAND_LOBBY_SET_SELECTED_MAP = 34,
+    MPCOMMAND_LOBBY_SET_SELECTED_MAP_VARIANT = 35,
+};
+
+// Events (worker -> game thread).
+enum : uint32_t
+{
+    MPEVENT_GAME_HOSTED = 9,
+    MPEVENT_GAME_JOINED = 10,
+    MPEVENT_DISCONNECTED = 11,
+    MPEVENT_JOIN_REQUEST = 12,
+    MPEVENT_PLAYER_CONNECTED = 13,
+    MPEVENT_PLAYER_READY = 14,
+    MPEVENT_RELIABLE_ACK = 15,
+    MPEVENT_PLAYER_DISCONNECTED = 16,
+    MPEVENT_PLAYER_STALL = 17,
+    MPEVENT_PLAYER_RESUME = 18,
+    MPEVENT_METHOD_CALL = 19,
+    MPEVENT_CHAT = 20,
+    MPEVENT_ENTITY_UPDATE = 21,
+    MPEVENT_RELEASE_ID = 22,
+    MPEVENT_SERVER_FRAME_TIME = 23,
+    MPEVENT_LOBBY_UPDATED = 24,
+    MPEVENT_LOBBY_JOIN_REQUESTED = 25,
+    MPEVENT_LOBBY_GAME_START_REQUEST = 26,
+    MPEVENT_LOBBY_ERROR = 27,
+};
+
+// Errors the worker reports with events 9, 10 and 27.
+enum : uint32_t
+{
+    NETERROR_OK = 0,
+    NETERROR_INVALID_ADDRESS = 1,
+    NETERROR_PORT_IN_USE = 2,
+    NETERROR_TIMEOUT = 3,
+    NETERROR_TIMEOUT_STEAM_ON = 4,
+    NETERROR_TIMEOUT_STEAM_OFF = 5,
+    NETERROR_REJECTED = 6,
+    NETERROR_NOT_AUTHORIZED = 7,
+    NETERROR_INPROGRESS = 8,
+    NETERROR_INVALIDSTATE = 9,
+    NETERROR_NOT_SUPPORTED = 10,
+    NETERROR_UNRECOVERABLE = 11,
+};
+
+enum : uint32_t
+{
+    ECHATENTRYTYPE_HOST_MSG = 0,
+    ECHATENTRYTYPE_PEER_MSG = 1,
+    ECHATENTRYTYPE_PEER_JOINS = 2,
+    ECHATENTRYTYPE_PEER_LEAVES = 3,
+    ECHATENTRYTYPE_SWITCHED_SIDES = 4,
+    ECHATENTRYTYPE_CHANGED_MAP = 5,
+    ECHATENTRYTYPE_MAX = 6,
+};
+
+enum : uint32_t
+{
+    ELOBBYMEMBERID_SELF = 0,
+    ELOBBYMEMBERID_PEER = 1,
+    ELOBBYMEMBERID_MAX = 2,
+    ELOBBYTEAM_SQUAD = 0,
+    ELOBBYTEAM_TOWERS = 1,
+    ELOBBYTEAM_ANY = 2,
+    ELOBBYERROR_CREATEFAILED = 0,
+    ELOBBYERROR_JOINFAILED = 1,
+};
+
+constexpr uint32_t MP_CHAT_LINE_UNITS = 256;     // a displayed line with its terminator
+constexpr uint32_t MP_CHAT_NAME_BYTES = 64;      // a received sender name with its terminator
+constexpr uint32_t MP_CHAT_TEXT_BYTES = 328;     // a received text with its terminator
+constexpr uint32_t MP_HOST_NAME_BYTES = 128;
+
+struct LobbyMember
+{
+    char16_t Name[32] = {};  // empty: the member is absent
+    bool Ready = false;
+    bool Friend = false;
+    int32_t SquadSkill = 0;
+    int32_t TowersSkill = 0;
+    float RankedSquadSkill = 0.0f;
+    float RankedTowersSkill = 0.0f;
+    int32_t Grade = 0;
+};
+
+struct LobbyData
+{
+    bool IsOwner = false;
+    uint32_t MyTeam = 0;
+    LobbyMember Members[2];
+    int32_t SelectedMap = 0;
+    int32_t SelectedMapVariant = 0;
+};
+
+struct QueuedMethodCall
+{
+    MPMethodCall Call;
+    int64_t Time = 0;
+    int32_t PeerID = 0;
+};
+
+class MultiplayerEngine : public Thread
 {
 public:
-    virtual ~MultiplayerEngine() = default;
-    virtual bool IsAuthority() const = 0;
-    virtual bool AreAllCommandsProcessed() const { return true; }
-    virtual void ProcessMethodCallQueue(bool flag) { (void)flag; }
-    virtual void PostFrameTime(int64_t time) { (void)time; }
-    virtual void ProcessMessagesAndProfile() {}
+    static const uint32_t COMMAND_QUEUE_SIZE = 256 * 1024;
+    static const uint32_t EVENT_QUEUE_SIZE = 256 * 1024;
+
+    // The transport (owned) runs on the worker once Start is called; null
+    // leaves the commands in the queue (tests read them there).
+    explicit MultiplayerEngine(MultiplayerTransport* transport);
+    ~MultiplayerEngine() override;
+
+    // ---- State.
+    bool IsMultiplayerGame() const { return Mode != 0; }
+    bool IsServer() const { return Mode == 1; }
+    bool IsClient() const { return Mode == 2; }
+    bool IsAuthority() const { return Mode < 2; }
+    bool IsIdle() const;
+    bool AreAllCommandsProcessed() const { return IsIdle(); }
+
+    // ---- Commands.
+    // Port 0: the configured port.
+    void Host(uint32_t port = 0);
+    void Join(const char* hostname, uint32_t port = 0, uint32_t extra = 0);
+    void Disconnect(bool flag);
+    void SetNetworkParams(float a, float b, float c, float d = -1.0f, float e = -1.0f, float f = -1.0f);
+    void OnMainMenuShowForTheFirstTime() {}
+    void PostJoinAnswer(uint32_t peerId, bool accept);
+    void PostMethodCall(uint32_t peerId, const MPMethodCall& call, bool reliable);
+    void PostChatMessage(const char16_t* text, uint32_t length, bool flag);
+    void PostSynchronizePlayer(uint32_t peerId);
+    // Posts the network clock's current time minus lag.
+    void PostFrameTime(int64_t lag);
+
+    // ---- Events (game thread).
+    void ProcessMessages() override;
+    void ProcessMessagesAndProfile();
+    // Received method calls for the client; run when their time has come.
+    void ProcessMethodCallQueue(bool all);
+
+    // ---- Players.
+    void InitRemotePlayers(uint32_t count);
+    Player* GetRemotePlayer(uint32_t index) const;
+    Player* GetLocalPlayer() const { return LocalPlayer; }
+    void SynchronizePlayer(Player* player);
+    Player* FindRemotePlayer(uint32_t peerId) const;
+
+    // ---- Chat.
+    void SendChatMessageUnicharPtr(bool flag, const char16_t* text);
+    // The displayed line of a received chat entry; name and text may be null.
+    static LuaUnicodeString ComposeChatLine(uint32_t kind, const char16_t* name, const char16_t* text);
+
+    // ---- Lobby.
+    void LobbyCreatePrivate();
+    void LobbyRestore();
+    void LobbyAcceptJoinRequest();
+    void LobbyLeave();
+    void LobbyInviteFriend();
+    void LobbySwitchSides();
+    void LobbyStopAutoMatch();
+    void LobbySetReady(bool ready);
+    void LobbySetOwner(uint32_t member);
+    void LobbySetSkill(float squad, float towers);
+    void LobbySetRankedSkill(float squad, float towers);
+    void LobbySetGrade(uint32_t grade);
+    void LobbySetSelectedMap(uint32_t map);
+    void LobbySetSelectedMapVariant(uint32_t variant);
+    void LobbyAutoMatch(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g,
+                        uint32_t low, uint32_t high, bool flag);
+    bool LobbyIsOwner() const;
+    uint32_t LobbyTeamToMemberID(uint32_t team) const;
+    LuaUnicodeString LobbyGetMemberNameLuaUnichar(uint32_t member) const;
+    bool LobbyGetMemberPresent(uint32_t member) const;
+    uint32_t LobbyGetMemberAvatar(uint32_t member) const { return member; }
+    int32_t LobbyGetMemberSquadSkill(uint32_t member) const;
+    int32_t LobbyGetMemberTowersSkill(uint32_t member) const;
+    float LobbyGetMemberRankedSquadSkill(uint32_t member) const;
+    float LobbyGetMemberRankedTowersSkill(uint32_t member) const;
+    int32_t LobbyGetMemberGrade(uint32_t member) const;
+    bool LobbyGetMemberReady(uint32_t member) const;
+    bool LobbyGetMemberFriend(uint32_t member) const;
+    uint32_t LobbyGetMemberTeamFilter(uint32_t member) const { return (void)member, ELOBBYTEAM_ANY; }
+    uint32_t LobbyGetMemberMapMask(uint32_t member) const { return (void)member, 0u; }
+    int32_t LobbyGetSelectedMap() const;
+    int32_t LobbyGetSelectedMapVariant() const;
+    uint32_t LobbyGetAutomatchId() const { return 0; }
+    // The worker publishes a whole lobby change under the lock.
+    void SetLobby(const LobbyData& lobby);
+    LobbyData GetLobby() const;
+
+    // ---- Tests and the transport.
+    MessageQueue& GetEventQueue() { return EventQueue; }
+    MessageQueue& GetCommandQueue() { return Queue; }
+
+    int32_t Mode = 0;
+    int32_t ConnectionState = 0;
+    Player* LocalPlayer = nullptr;  // owned
+    Player* RemotePlayers[MAX_REMOTE_PLAYER_NUM] = {};  // owned
+    uint32_t RemotePlayerNum = 0;
+    DynArray<QueuedMethodCall> MethodCallQueue;
+
+protected:
+    void OnThreadExit() override;
+    void OnMessage(uint32_t type) override;
+
+private:
+    void PostEmpty(uint32_t type);
+    void PostU32(uint32_t type, uint32_t value);
+    void HandleEvent(uint32_t type, const uint8_t* payload, uint32_t length);
+    void HandleChatEvent(const uint8_t* payload, uint32_t length);
+    void HandleMethodCallEvent(const uint8_t* payload, uint32_t length);
+    void ResetGame();
+
+    MultiplayerTransport* Transport;  // owned; used on the worker only
+    MessageQueue EventQueue;
+    mutable CriticalSection LobbyLock;
+    LobbyData Lobby;
 };
 
 extern MultiplayerEngine* gMultiplayerEngine;

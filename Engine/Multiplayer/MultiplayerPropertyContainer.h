@@ -7,45 +7,8 @@
 #include <cstdint>
 
 #include "Core/DynArray.h"
-#include "Engine/Multiplayer/ReplicatedEnc.h"
-
-enum : uint8_t
-{
-    MPPROPTYPE_UNKNOWN = 0,
-    MPPROPTYPE_INT = 1,
-    MPPROPTYPE_FLOAT = 2,
-    MPPROPTYPE_FLOAT_POSY = 3,
-    MPPROPTYPE_FLOAT_ANIM_PROGRESS = 4,
-    MPPROPTYPE_VEC_ANGLEY = 5,
-    MPPROPTYPE_VEC_ANGLEXY = 6,
-    MPPROPTYPE_VEC_ANGLEXYZ = 7,
-    MPPROPTYPE_VEC_SCALE = 8,
-    MPPROPTYPE_VEC_POS = 9,
-    MPPROPTYPE_BOOL = 11,
-    MPPROPTYPE_ANIM = 12,
-    MPPROPTYPE_ENTITY = 13,
-};
-
-// How a property replicates: a callback on change, no interpolation, or the
-// owning client (not the authority) writes it.
-enum : uint8_t
-{
-    MPPROPFLAG_NULL = 0,
-    MPPROPFLAG_CALLBACK = 1,
-    MPPROPFLAG_DISABLELERP = 2,
-    MPPROPFLAG_CBNOLERP = 3,
-    MPPROPFLAG_OWNEDBYCLIENT = 4,
-};
-
-constexpr uint32_t MAX_ENTITY_MULTIPLAYER_PROPS = 64;
-
-struct MultiplayerProperty
-{
-    uint8_t Type = MPPROPTYPE_UNKNOWN;
-    uint8_t Flags = 0;
-    float Float = 0.0f;
-    ReplicatedAnim Anim;
-};
+#include "Engine/Multiplayer/MultiplayerProperty.h"
+#include "Engine/Multiplayer/MultiplayerPropertyData.h"
 
 class MultiplayerPropertyContainer
 {
@@ -63,12 +26,20 @@ public:
     ReplicatedAnim GetAnim(uint32_t index) const;
     int32_t GetPropertyCount() const { return Properties.Size(); }
 
+    // Writes every property's server value as one chunk, in order. Bits of
+    // serverOwned are cleared for client-owned properties when the owner is
+    // not local; bits of breakLerp set where a value jumps.
+    void Serialize(MultiplayerPropertyData& data, uint64_t& serverOwned, uint64_t& breakLerp, bool ownerIsLocal);
+    // Reads, from a packed stream, the properties whose bits are set in dirty.
+    // False when the stream is short or not read to its end.
+    bool Deserialize(MultiplayerPropertyData& data, uint64_t dirty, uint64_t breakLerp, int64_t time, bool create);
+
     DynArray<MultiplayerProperty> Properties;
     uint8_t PropAnimID = 0xFF;
     uint8_t PropAnimProgressID = 0xFF;
 
 private:
-    static bool IsFloatType(uint8_t type)
+    static bool IsFloatType(int32_t type)
     {
         return type == MPPROPTYPE_FLOAT || type == MPPROPTYPE_FLOAT_POSY || type == MPPROPTYPE_FLOAT_ANIM_PROGRESS;
     }

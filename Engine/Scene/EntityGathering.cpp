@@ -413,14 +413,12 @@ bool Entity::RefreshBoundsFromRenderingContext()
 
 namespace
 {
-struct LOSCandidate
-{
-    Entity* Ent;
-    float Distance;  // along the segment to where it enters the entity's box
-};
+typedef GridLineOfSightEntry LOSCandidate;
 
 // Kept between queries so that the candidates' storage is allocated once.
 DynArray<LOSCandidate> gLOSCandidates;
+// As many candidates as there are reusable entity ids.
+constexpr uint32_t LOS_CANDIDATE_CAPACITY = 32768;
 }  // namespace
 
 namespace
@@ -461,34 +459,12 @@ bool EntityManager::LOS(const Vector& from, const Vector& to, uint32_t flags, LO
     (void)ignoreMask;
     gProfiler.StartTimer(PROFILE_LOS, PROFILERTHREAD_GAME);
     result = LOSResult();
-    const BoundingBox4& world = Grid.GetWorldBox();
-    BR_ASSERT(from.x >= world.Min.x && from.x <= world.Max.x && from.z >= world.Min.z && from.z <= world.Max.z &&
-              "LOS check must begin in a point within the scene bounds");
-
-    // The candidates: every primary entry whose world box the segment crosses, once.
-    Vector low = from, high = from;
-    low.Min(to);
-    high.Max(to);
-    const GridCellRange range = Grid.ComputeRange(BoundingBox4(low, high));
-    gLOSCandidates.Clear();
-    VisitedSet visited;
-    for (int32_t cx = range.X0; cx < range.X1; ++cx)
-        for (int32_t cz = range.Z0; cz < range.Z1; ++cz)
-        {
-            const SimpleSubdivisionGridCell* cell = Grid.GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz));
-            if (!cell)
-                continue;
-            for (const SimpleSubdivisionGridEntry& entry : cell->Entries)
-            {
-                if (gLOSCandidates.Size() >= TEMPORARY_BUFFER_SIZE || !visited.Visit(entry.ReusableId))
-                    continue;
-                Vector entry3;
-                if (!entry.Ent->WorldBoundingBox.CollidesWithSegment3D(from, to, entry3))
-                    continue;
-                Vector d(entry3.x - from.x, entry3.y - from.y, entry3.z - from.z, 0.0f);
-                gLOSCandidates.Add(LOSCandidate{entry.Ent, std::sqrt(d.Dot3(d))});
-            }
-        }
+    // The candidates: the entities of the cells along the segment whose own
+    // box it enters, once each (none from a start outside the grid).
+    if (gLOSCandidates.Size() < int(LOS_CANDIDATE_CAPACITY))
+        gLOSCandidates.Resize(int(LOS_CANDIDATE_CAPACITY));
+    const uint32_t found = Grid.LineOfSight(from, to, gLOSCandidates.GetData(), LOS_CANDIDATE_CAPACITY);
+    gLOSCandidates.Resize(int(found));
     std::sort(gLOSCandidates.begin(), gLOSCandidates.end(),
               [](const LOSCandidate& a, const LOSCandidate& b) { return a.Distance < b.Distance; });
 

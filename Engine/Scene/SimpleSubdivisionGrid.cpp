@@ -1,9 +1,12 @@
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Scene/Entity.h"
 
 namespace
 {
@@ -212,4 +215,97 @@ int SimpleSubdivisionGrid::CountCellsHolding(const Entity* entity, ListKind list
             ++count;
     }
     return count;
+}
+
+uint32_t SimpleSubdivisionGrid::LineOfSight(const Vector& from, const Vector& to, GridLineOfSightEntry* out,
+                                            uint32_t capacity) const
+{
+    if (!Cells)
+        return 0;
+    const float s = CellSizeValue;
+    const Vector& o = WorldBox.Min;
+    int32_t cx = static_cast<int32_t>(std::floor((from.x - o.x) / s));
+    int32_t cz = static_cast<int32_t>(std::floor((from.z - o.z) / s));
+    const int32_t nx = static_cast<int32_t>(CellXCount), nz = static_cast<int32_t>(CellZCount);
+    if (!(from.x - o.x >= 0.0f) || !(from.z - o.z >= 0.0f) || cx >= nx || cz >= nz)
+    {
+        GameConsole::PrintError(2, "LOS check must begin in a point within the scene bounds");
+        return 0;
+    }
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(length > 0.0f))
+        return 0;
+    const Vector direction(dx / length, dy / length, dz / length, 0.0f);
+    const int32_t tx = static_cast<int32_t>(std::floor((to.x - o.x) / s));
+    const int32_t tz = static_cast<int32_t>(std::floor((to.z - o.z) / s));
+
+    // The segment's parameter (0 at from, 1 at to) at the next cell side
+    // crossed in x and in z, and its growth per cell.
+    const int32_t stepX = dx > 0.0f ? 1 : -1;
+    const int32_t stepZ = dz > 0.0f ? 1 : -1;
+    float nextX = FLT_MAX, deltaX = FLT_MAX, nextZ = FLT_MAX, deltaZ = FLT_MAX;
+    if (dx != 0.0f)
+    {
+        nextX = (o.x + static_cast<float>(cx + (stepX > 0 ? 1 : 0)) * s - from.x) / dx;
+        deltaX = s / std::fabs(dx);
+    }
+    if (dz != 0.0f)
+    {
+        nextZ = (o.z + static_cast<float>(cz + (stepZ > 0 ? 1 : 0)) * s - from.z) / dz;
+        deltaZ = s / std::fabs(dz);
+    }
+
+    // One bit per reusable id: an entity listed in several cells is tested once.
+    uint8_t seen[32768 / 8] = {};
+    uint32_t written = 0;
+    for (;;)
+    {
+        const SimpleSubdivisionGridCell& cell = Cells[cx * nz + cz];
+        for (const SimpleSubdivisionGridEntry& entry : cell.Entries)
+        {
+            const uint32_t id = entry.ReusableId & 32767u;
+            if (seen[id >> 3] & (1u << (id & 7u)))
+                continue;
+            seen[id >> 3] = static_cast<uint8_t>(seen[id >> 3] | (1u << (id & 7u)));
+            if (written >= capacity)
+                continue;
+            Entity* e = entry.Ent;
+            // The world box holds the placed box: a segment that misses it
+            // misses the entity, and this test is far cheaper.
+            if (!e->GetWorldBoundingBox().CollidesWithSegment3D(from, to))
+                continue;
+            const Matrix& inverse = e->GetInversedGlobalLocationMatrix();
+            Vector a = from, b = to;
+            a.w = b.w = 1.0f;
+            a.Transform(inverse);
+            b.Transform(inverse);
+            Vector hit;
+            if (!e->GetLocalBoundingBox().CollidesWithSegment3DHit(a, b, hit))
+                continue;
+            hit.w = 1.0f;
+            hit.Transform(e->GetGlobalLocationMatrix());
+            const Vector d(hit.x - from.x, hit.y - from.y, hit.z - from.z, 0.0f);
+            out[written++] = GridLineOfSightEntry{e, d.Dot3(direction)};
+        }
+        if (cx == tx && cz == tz)
+            break;
+        if (nextX < nextZ)
+        {
+            if (nextX > 1.0f)
+                break;
+            cx += stepX;
+            nextX += deltaX;
+        }
+        else
+        {
+            if (nextZ > 1.0f)
+                break;
+            cz += stepZ;
+            nextZ += deltaZ;
+        }
+        if (cx < 0 || cx >= nx || cz < 0 || cz >= nz)
+            break;
+    }
+    return written;
 }

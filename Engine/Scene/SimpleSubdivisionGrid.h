@@ -43,6 +43,14 @@ struct GridCellRange
     void Clear() { X0 = X1 = Z0 = Z1 = -1; }
 };
 
+// A line-of-sight candidate: an entity whose box the segment enters, and
+// the world distance along the segment to where it enters.
+struct GridLineOfSightEntry
+{
+    Entity* Ent;
+    float Distance;
+};
+
 class SimpleSubdivisionGrid
 {
 public:
@@ -85,6 +93,13 @@ public:
     uint32_t GetCellZCount() const { return CellZCount; }
     float GetCellSizeValue() const { return CellSizeValue; }
     const BoundingBox4& GetWorldBox() const { return WorldBox; }
+    // The entities of the primary lists of the cells the segment crosses
+    // (walked in x and z from the start's cell), each tested once against
+    // its own box in its local space; at most `capacity` written, in walk
+    // order. A start outside the grid is reported and gives none, as does a
+    // segment of no length.
+    uint32_t LineOfSight(const Vector& from, const Vector& to, GridLineOfSightEntry* out, uint32_t capacity) const;
+
     // Number of cells of the list that hold the entity (for checks and tests).
     int CountCellsHolding(const Entity* entity, ListKind list) const;
 

@@ -372,6 +372,12 @@ void OstrakShelterAttackSystem::DealWounds(const ShelterAttackLossEntry& outcome
         wounds.Remove(0);
         WoundsTotal += amount;
         AddToParameter(dweller, wounded, amount);
+        // The hit points (and the bar over the dweller) follow the wound now,
+        // not at the next parameter tick.
+        SafePointer<OstrakItemEntity> alive(dweller);
+        dweller->GetHost().SendEvent(OSTRAK_EVENT_SYNCTOOWNERSTATEPARAMS, nullptr, true);
+        if (!alive.Get())
+            continue;
         WoundedDwellers.Add(dweller->GetGUID());
         if (gAssertionsEnabled && !gOstrakDiary.FindCharacterByGuid(dweller->GetGUID()))
             AssertionFailed("gOstrakDiary.GetCharacterInfo(dw->GetGUID())", __FILE__, __LINE__, nullptr);

@@ -628,22 +628,31 @@ Matrix QVOstrakItemAction::GetUserStopTransform(Entity* user, const char* pointN
         else
             result.v[3].x = userPosition.x;
     }
-    if (gLua.IsOpen())
-    {
-        lua_State* L = gLua.GetState();
-        const int top = lua_gettop(L);
-        gLua.PushEntity(user);
-        if (gLua.CallEntityMethod(this, "GetLocalPosition", 1, 3))
-        {
-            // A value that is no number moves nothing on its axis.
-            float* axes[3] = {&result.v[3].x, &result.v[3].y, &result.v[3].z};
-            for (int i = 0; i < 3; ++i)
-                if (lua_isnumber(L, -3 + i))
-                    *axes[i] += static_cast<float>(lua_tonumber(L, -3 + i));
-        }
-        lua_settop(L, top);
-    }
+    const Vector moved = GetScriptLocalPosition(user);
+    result.v[3].x += moved.x;
+    result.v[3].y += moved.y;
+    result.v[3].z += moved.z;
     return result;
+}
+
+Vector QVOstrakItemAction::GetScriptLocalPosition(Entity* user)
+{
+    Vector moved(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!gLua.IsOpen())
+        return moved;
+    lua_State* L = gLua.GetState();
+    const int top = lua_gettop(L);
+    gLua.PushEntity(user);
+    if (gLua.CallEntityMethod(this, "GetLocalPosition", 1, 3))
+    {
+        // A value that is no number moves nothing on its axis.
+        float* axes[3] = {&moved.x, &moved.y, &moved.z};
+        for (int i = 0; i < 3; ++i)
+            if (lua_isnumber(L, -3 + i))
+                *axes[i] = static_cast<float>(lua_tonumber(L, -3 + i));
+    }
+    lua_settop(L, top);
+    return moved;
 }
 
 // ---------------------------------------------------------------------------

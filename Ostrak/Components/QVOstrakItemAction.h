@@ -237,6 +237,9 @@ public:
     // own transform; kept within the action's range band on the user's side
     // and moved by Lua "GetLocalPosition"(user).
     Matrix GetUserStopTransform(Entity* user, const char* pointName = nullptr);
+    // What the action's script "GetLocalPosition"(user) moves the user by
+    // (w 0); zero without a script answer.
+    Vector GetScriptLocalPosition(Entity* user);
 
     // ---- Settings and looks that the scripts give the action.
     bool GetProgressPersistent() const { return ProgressPersistent; }

@@ -85,6 +85,16 @@ struct OstrakHitRecord
     NameString HitAnimationName;
     bool PushAfterShot = false;
     bool DeathFlag = false;
+    // Close combat: the angle in degrees the victim falls at.
+    float DeathValue = 0.0f;
+};
+
+// OSTRAK_EVENT_GETHP: the hit points, answered by the HP component. Senders
+// that want only the current value read the first field.
+struct OstrakHPInfo
+{
+    float Current = 0.0f;
+    float Maximum = 0.0f;
 };
 
 // OSTRAK_EVENT_SIMULATECLOSECOMBAT: a fight decided without playing it.
@@ -515,7 +525,38 @@ struct OstrakCloseCombatHitProbInfo
 {
     Entity* Other = nullptr;  // not owned; valid during the call
     float Value = 1.0f;
+    // Also the answer's special flag (an attack from the shadow or from
+    // behind): a character that cannot fight wins nothing against it.
     bool NotAnswered = true;
+    float BaseProbability = 0.0f;  // the answerer's "BaseCloseCombatHitProbability"
+};
+
+// OSTRAK_EVENT_ISDURINGCLOSECOMBAT: the combat component's close-combat state.
+struct OstrakCloseCombatState
+{
+    bool DuringCloseCombat = false;
+    bool WaitingForCloseCombat = false;
+    Entity* Opponent = nullptr;  // not owned
+    uint32_t CloseCombatCount = 0;
+};
+
+// OSTRAK_EVENT_FINISHCLOSECOMBAT: the cooldown a finished fight leaves, and
+// whether the receiver won it.
+struct OstrakCloseCombatFinish
+{
+    float Cooldown = 0.0f;
+    bool Won = false;
+};
+
+// OSTRAK_EVENT_ENTERCLOSECOMBATSTATE: where and how a fighter plays its part.
+struct OstrakCloseCombatEnter
+{
+    Entity* Other = nullptr;  // not owned
+    Vector TargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector Facing{1.0f, 0.0f, 0.0f, 0.0f};
+    bool Winner = false;
+    // 0 normal, 1 initial push, 2 instant kill from behind, 3 attack from behind.
+    uint32_t AnimationKind = 0;
 };
 
 // OSTRAK_EVENT_BEGINTARGETING: the entity the character aims at (null: none)

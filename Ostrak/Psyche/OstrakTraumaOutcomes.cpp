@@ -35,10 +35,10 @@ public:
 
 float GetHP(Entity* entity)
 {
-    float hp = 0.0f;
+    OstrakHPInfo hp;
     if (auto* character = dynamic_cast<OstrakGameEntity*>(entity))
         character->GetHost().SendEvent(OSTRAK_EVENT_GETHP, &hp, true);
-    return hp;
+    return hp.Current;
 }
 
 void LogTrauma(OstrakGameEntity* dweller, uint32_t effectId, const NameString& other = NameString::Null)

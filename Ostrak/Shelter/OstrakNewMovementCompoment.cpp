@@ -702,9 +702,16 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_BEGINCOVERLEAN:
     case OSTRAK_EVENT_ENDCOVERLEAN:
+        NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        return;
     case OSTRAK_EVENT_ENTERCLOSECOMBATSTATE:
+        NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        if (data)
+            EnterCloseCombat(*static_cast<const OstrakCloseCombatEnter*>(data));
+        return;
     case OSTRAK_EVENT_LEAVECLOSECOMBATSTATE:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        LeaveCloseCombat();
         return;
     case OSTRAK_EVENT_TURNTOWARDSPOINT:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
@@ -820,6 +827,7 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_PUSHDOWN:
     case OSTRAK_EVENT_PULLUP:
+        PushDownOrUp(eventId == OSTRAK_EVENT_PULLUP);
         return;
     case OSTRAK_EVENT_ISDURINGFREEFLY:
         AnswerInt(data, result, MovementState == OSTRAKMOVEMENTSTATE_FREEFLY ? 1 : 0);

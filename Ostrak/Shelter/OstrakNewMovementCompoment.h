@@ -47,6 +47,7 @@ class OstrakItemEntity;
 class OstrakNewMovementComponent;
 class OstrakPathQuery;
 class OstrakWalkerConfig;
+struct OstrakCloseCombatEnter;
 class QVOstrakItemAction;
 class UIElement;
 
@@ -357,6 +358,8 @@ public:
     float UpdateDoorState(float available);
     float UpdateSufferState(float available);
     float UpdateFreeFly(float available);
+    // The body falls to its floor (state 38).
+    float UpdateDeadState(float available);
     float UpdateCloseCombatState(float available);
     float UpdateTurnAndStopState(float available);
     float UpdateLeaveLevel(float available);
@@ -368,6 +371,18 @@ public:
     void CloseDoorBehind();
     void PushAfterCloseCombat(bool lost);
     void PushAfterShot(const NameString& animation, int32_t nextState);
+    // Pushed down to the floor below (or pulled up to the one above): the
+    // death animation and a free fall to that floor.
+    void PushDownOrUp(bool up);
+    void EnterCloseCombat(const OstrakCloseCombatEnter& record);
+    void LeaveCloseCombat();
+    // The fight (or, with push, the initial push) animation toward the opponent.
+    void PlayCloseCombatAnimation(bool push);
+    // One pass of the root-motion budget; signed along the fight's direction
+    // in the close-combat states.
+    void CorrectRootMotion(bool signedAlongCombat);
+    // Whether the body's animation set has the animation.
+    bool HasAnimation(const char* name) const;
     void UpdateMovementSoundPosition();
     void UpdateBreathEffects();
 
@@ -532,6 +547,7 @@ public:
     Vector CloseCombatVector2{0.0f, 0.0f, 0.0f, 0.0f};
     Vector CloseCombatDirection{0.0f, 0.0f, 0.0f, 0.0f};
     int32_t CloseCombatKind = 0;
+    SafePointer<Entity> CloseCombatOpponent;
     uint8_t RootMotionActive = 0;
     float RootMotionBudget = 0.0f;
     Vector RootMotionStart{0.0f, 0.0f, 0.0f, 1.0f};
@@ -539,6 +555,8 @@ public:
     int32_t SufferState = 2;
     int32_t SufferNextMovementState = OSTRAKMOVEMENTSTATE_NONE;
     float SufferTimer = 0.0f;
+    // The suffering may be ended by a go-to or a shot.
+    uint8_t SufferInterruptible = 0;
     float SimpleAnimationTimer = -1.0f;
     // 14. Stamina.
     float MaxStamina = 1.0f;
@@ -618,6 +636,8 @@ public:
     uint8_t FaceDirectionOnArrival = 0;
     Vector ArrivalFacing{1.0f, 0.0f, 0.0f, 0.0f};
     uint8_t KeepCurrentAction = 0;
+    // The death animation chosen at the last death (empty: none).
+    NameString LastDeathAnimation;
     float DeathFloorHeight = 0.0f;
     float DeathFallRate = 0.0f;
     Vector FreeFlyTarget{0.0f, 0.0f, 0.0f, 1.0f};

@@ -390,6 +390,8 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
         break;
     case OSTRAKMOVEMENTSTATE_SUFFER:
         SufferNextMovementState = OSTRAKMOVEMENTSTATE_NEXTLINK;
+        if (SufferInterruptible)
+            EndSuffer(true);
         break;
     case OSTRAKMOVEMENTSTATE_RUNTURN:
     case OSTRAKMOVEMENTSTATE_WALKTURNRUN:

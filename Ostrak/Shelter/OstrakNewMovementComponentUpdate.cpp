@@ -308,6 +308,8 @@ float OstrakNewMovementComponent::UpdateState(float available)
         return UpdateSufferState(available);
     if (state == OSTRAKMOVEMENTSTATE_FREEFLY)
         return UpdateFreeFly(available);
+    if (state == OSTRAKMOVEMENTSTATE_DEAD)
+        return UpdateDeadState(available);
     if (state >= OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ENTER && state <= OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ATTACK)
         return UpdateCloseCombatState(available);
     if (state >= OSTRAKMOVEMENTSTATE_RUNTURN && state <= OSTRAKMOVEMENTSTATE_DOOR_KICK)

@@ -192,8 +192,9 @@ struct AIHPReducer
     float HitReactionTime = 0.0f;
     int32_t Covered = 0;
     int32_t Side = 0;
-    uint8_t Flags[4] = {0, 0, 0, 0};
+    uint8_t Flags[4] = {0, 0, 0, 0};  // kill, killed, no visualisation, push after shot
     NameString Name;
+    uint32_t Age = 0;  // updates since the hit; dropped after ten
 };
 typedef DynArray<AIHPReducer> AIHPReducerList;
 

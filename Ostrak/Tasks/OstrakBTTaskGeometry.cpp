@@ -1,10 +1,339 @@
-// Property tables of the Geometry tasks.
+// Target geometry and destinations.
 #include "Ostrak/Tasks/OstrakBTTaskGeometry.h"
 
+#include <cmath>
+
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Behaviour/NearEntitiesGatherer.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
+#include "Ostrak/Data/OstrakItemElementConfig.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
+
+namespace
+{
+RememberedEnemyList* MemoriesOf(AIBlackboard& board)
+{
+    return board.GetRememberedEnemies(NameString("RememberedEnemies"));
+}
+
+float DistanceXZ(const Entity* a, const Entity* b)
+{
+    return std::sqrt(DistanceSquaredXZ(a->GetGlobalPosition(), b->GetGlobalPosition()));
+}
+
+// The first tagged action of an item entity, or null.
+QVOstrakItemAction* TaggedAction(Entity* entity, const NameString& tag)
+{
+    if (!entity || !entity->IsInGroups(OSTRAK_GROUP_ITEM))
+        return nullptr;
+    return static_cast<OstrakItemEntity*>(entity)->GetActionWithTag(tag.GetTextSafe());
+}
+
+// The room of the entity's floor: its body's (else its own) position with
+// the depth dropped, raised by 0.5.
+const OstrakSceneRoom* FloorRoomOf(Entity* entity)
+{
+    if (!gOstrakScene)
+        return nullptr;
+    Vector p = entity->GetGlobalPosition();
+    if (entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        p = GetMovingPosition(static_cast<OstrakGameEntity*>(entity));
+    p.y = 0.0f;
+    p.z += 0.5f;
+    return gOstrakScene->FindRoomAt(p);
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntitySetDestinationAction::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!board || !own)
+        return BEHAVIOUR_FAILURE;
+    const NameString itemName = ReadBoundName(this, context, "RememberedItemName", RememberedItemName);
+    const NameString tag = ReadBoundName(this, context, "ActionTag", ActionTag);
+    if (itemName.IsEmpty())
+        own->Action = TaggedAction(TargetIn(*board, "ConditionAttackTarget"), tag);
+    else if (RememberedEnemyList* memories = MemoriesOf(*board))
+    {
+        own->Action = nullptr;
+        for (const AIRememberedEnemy& memory : *memories)
+            if (memory.Name == itemName && (own->Action = TaggedAction(memory.Target.Get(), tag)) != nullptr)
+                break;
+    }
+    return own->Action ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntitySetDestinationAction::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    // The action comes from the check of this same tick; without one, fail.
+    if (!character || !own || !own->Action || !own->Action->GetOwner())
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = character->GetBlackboard();
+    const Matrix stop = own->Action->GetUserStopTransform(character);
+    if (AIDestination* destination = board.GetDestination(NameString("GoToDestination")))
+    {
+        destination->Action = own->Action;
+        destination->Transform = stop;
+        destination->TargetEntity = own->Action->GetOwner();
+        // The record keeps a pointer to the name: the bound speaker value's
+        // own text when bound, else the node's.
+        int entry = -1;
+        const BehaviourTreeSpeakerValues* values = FindBoundValue(context, "OverrideActionAnimation", entry);
+        const NameString* animation = values ? &(*values)[entry].Value : &OverrideActionAnimation;
+        destination->AnimationOverride = animation->IsEmpty() ? nullptr : animation;
+    }
+    if (AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination")))
+    {
+        destination->Action = own->Action;
+        destination->Transform = stop;
+        destination->TargetEntity = own->Action->GetOwner();
+    }
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntitySaveDistanceToTarget::OnCheckCondition(BehaviourTreeContext* context, int)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    if (!board || !TargetIn(*board, "ConditionAttackTarget"))
+    {
+        GameConsole::PrintError(0, "Not specified target for BTTaskOstrakEntitySaveDistanceToTarget");
+        return BEHAVIOUR_FAILURE;
+    }
+    const NameString name = ReadBoundName(this, context, "RememberedInsteadOfMeName", RememberedInsteadOfMeName);
+    if (name.IsEmpty())
+        return BEHAVIOUR_SUCCESS;
+    if (RememberedEnemyList* memories = MemoriesOf(*board))
+        for (const AIRememberedEnemy& memory : *memories)
+            if (memory.Name == name)
+                return BEHAVIOUR_SUCCESS;
+    return BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntitySaveDistanceToTarget::OnStart(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    if (!character)
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = character->GetBlackboard();
+    Entity* target = TargetIn(board, "AttackTarget");
+    AISavedDistance* saved = board.GetSavedDistance(NameString("SavedDistance"));
+    if (!target || !saved)
+        return BEHAVIOUR_FAILURE;
+    const NameString name = ReadBoundName(this, context, "RememberedInsteadOfMeName", RememberedInsteadOfMeName);
+    Entity* from = character;
+    if (!name.IsEmpty())
+    {
+        from = nullptr;
+        RememberedEnemyList* memories = MemoriesOf(board);
+        for (int i = 0; memories && i < memories->Size(); ++i)
+            if ((*memories)[i].Name == name)
+            {
+                // Only the first memory of the name counts, even when its entity is gone.
+                from = (*memories)[i].Target.Get();
+                break;
+            }
+        if (!from)
+            return BEHAVIOUR_FAILURE;
+    }
+    saved->Value = DistanceXZ(target, from);
+    return BEHAVIOUR_SUCCESS;
+}
+
+bool BTTaskOstrakEntityCheckDistanceToTargetChangeDecorator::Holds(uint32_t relation, float x, float d)
+{
+    const float m = std::fabs(x);
+    switch (relation)
+    {
+    case 0:
+        return x < 0.0f && m > d;
+    case 1:
+        return x <= 0.0f && m >= d;
+    case 2:
+        return m < 0.00001f;
+    case 3:
+        return x > d;
+    case 4:
+        return x >= d;
+    default:
+        return false;
+    }
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckDistanceToTargetChangeDecorator::OnCheckCondition(
+    BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* target = character ? TargetIn(character->GetBlackboard(), "ConditionAttackTarget") : nullptr;
+    if (!target)
+    {
+        GameConsole::PrintError(0, "Not specified target for BTTaskOstrakEntityCheckDistanceToTargetChangeDecorator");
+        return BEHAVIOUR_FAILURE;
+    }
+    AIBlackboard& board = character->GetBlackboard();
+    const AISavedDistance* saved = board.GetSavedDistance(NameString("SavedDistance"));
+    if (!saved)
+        return BEHAVIOUR_FAILURE;
+    const float d = ReadBoundFloat(context, "Distance", Distance);
+    const uint32_t relation = ReadBoundEnum(this, context, "Relation", RelationNames, Relation);
+    const NameString name = ReadBoundName(this, context, "RememberedInsteadOfMeName", RememberedInsteadOfMeName);
+    if (name.IsEmpty())
+        return Holds(relation, DistanceXZ(target, character) - saved->Value, d) ? BEHAVIOUR_SUCCESS
+                                                                                : BEHAVIOUR_FAILURE;
+    if (RememberedEnemyList* memories = MemoriesOf(board))
+        for (const AIRememberedEnemy& memory : *memories)
+        {
+            Entity* from = memory.Target.Get();
+            if (memory.Name == name && from && Holds(relation, DistanceXZ(target, from) - saved->Value, d))
+                return BEHAVIOUR_SUCCESS;
+        }
+    return BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTargetRememberedDecorator::OnCheckCondition(BehaviourTreeContext* context, int)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    Entity* target = board ? TargetIn(*board, "ConditionAttackTarget") : nullptr;
+    if (!target)
+        return BEHAVIOUR_FAILURE;
+    bool found = false;
+    if (RememberedEnemyList* memories = MemoriesOf(*board))
+        for (const AIRememberedEnemy& memory : *memories)
+            found = found || memory.Target.Get() == target;
+    return found != InvertCondition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTargetOnMyMovementPathDecorator::OnCheckCondition(
+    BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* target = character ? TargetIn(character->GetBlackboard(), "ConditionAttackTarget") : nullptr;
+    if (!target)
+        return BEHAVIOUR_FAILURE;
+    return character->IsEntityOnPath(target) != InvertCondition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckIfTargetIsOnSameFloorDecorator::OnCheckCondition(
+    BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* target = character ? TargetIn(character->GetBlackboard(), "ConditionAttackTarget") : nullptr;
+    if (!target)
+        return BEHAVIOUR_FAILURE;
+    const OstrakSceneRoom* mine = FloorRoomOf(character);
+    const OstrakSceneRoom* theirs = mine ? FloorRoomOf(target) : nullptr;
+    return theirs && theirs->Level == mine->Level ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakCheckPositionDecorator::OnCheckCondition(BehaviourTreeContext* context, int)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    const AIDestination* destination = board ? board->GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+    if (!destination || !gOstrakScene)
+        return destination ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+    Vector p = destination->Transform.v[3];
+    p.z += 0.5f;
+    const OstrakSceneRoom* room = gOstrakScene->FindRoomAt(p);
+    if (!room)
+        return BEHAVIOUR_SUCCESS;
+    const DynArray<NameString> tags =
+        ReadBoundNameList(this, context, "ExcludeRoomsWithEntityTags", ExcludeRoomsWithEntityTags);
+    BoundingBox4 box = room->Box;
+    box.Min.y = -1000.0f;
+    box.Max.y = 1000.0f;
+    NearEntitiesGatherer gatherer;
+    gatherer.InitWithBoundingBox(OSTRAK_GROUP_ITEM, box);
+    for (int i = 0; i < NearEntitiesGatherer::GetEntitiesNumber(); ++i)
+    {
+        Entity* entity = NearEntitiesGatherer::GetEntity(i);
+        if (!entity || !entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+            continue;
+        for (const NameString& tag : tags)
+            if (static_cast<OstrakGameEntity*>(entity)->HasTagName(tag))
+                return BEHAVIOUR_FAILURE;
+    }
+    return BEHAVIOUR_SUCCESS;
+}
+
+namespace
+{
+// The weapon range test: 1 in range, 0 out of range, -1 no weapon.
+int InWeaponsRange(OstrakGameEntity* character, Entity* target)
+{
+    const AICarriedItem* carried = character->GetBlackboard().GetCarriedItem(NameString("CarriedItem"));
+    const OstrakItemElementConfig* weapon =
+        carried ? static_cast<const OstrakItemElementConfig*>(carried->ItemConfig) : nullptr;
+    if (!weapon)
+        return -1;
+    const float r = weapon->WeaponRange;
+    if (r < 0.0f)
+        return 1;
+    return DistanceSquaredXZ(target->GetGlobalPosition(), character->GetGlobalPosition()) <= r * r ? 1 : 0;
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                   int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* target = character ? TargetIn(character->GetBlackboard(), "ConditionAttackTarget") : nullptr;
+    if (!target)
+        return BEHAVIOUR_FAILURE;
+    const int in = InWeaponsRange(character, target);
+    if (in < 0)
+        return ReadBoundBool(context, "FailOnNoWeapon", FailOnNoWeapon) ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
+    return in ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator::OnUpdate(BehaviourTreeContext* context, int)
+{
+    if (!BreakOnConditionChange)
+        return BEHAVIOUR_RUNNING;
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* target = character ? TargetIn(character->GetBlackboard(), "AttackTarget") : nullptr;
+    if (!target)
+        return BEHAVIOUR_FAILURE;
+    const int in = InWeaponsRange(character, target);
+    if (in < 0)
+        return ReadBoundBool(context, "FailOnNoWeapon", FailOnNoWeapon) ? BEHAVIOUR_FAILURE : BEHAVIOUR_RUNNING;
+    return in ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityRotateTowardsTargetDecorator::OnUpdate(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* target = character ? TargetIn(character->GetBlackboard(), "AttackTarget") : nullptr;
+    if (!target || character->IsDuringMovement())
+        return BEHAVIOUR_RUNNING;
+    // Without a body there is nothing to turn.
+    const MeshEntity* body = character->GetCollidableChild();
+    if (!body)
+        return BEHAVIOUR_RUNNING;
+    const Vector& forward = body->GetGlobalLocationMatrix().v[2];
+    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+    const float f = length > 0.0f ? forward.x / length : 0.0f;
+    const Vector there = target->GetGlobalPosition();
+    if (f == 0.0f || (there.x - body->GetGlobalPosition().x) * f < 0.0f)
+    {
+        OstrakTurnRequest request;
+        request.Point = there;
+        character->GetHost().SendEvent(OSTRAK_EVENT_TURNTOWARDSPOINT, &request, true);
+    }
+    return BEHAVIOUR_RUNNING;
+}
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntitySetDestinationAction, BehaviourNode,
                       "Sets the action to perform on an item from memory. When no item is remembered under the given "

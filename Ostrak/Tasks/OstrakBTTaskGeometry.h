@@ -1,7 +1,8 @@
 // Target geometry and destinations: distances to the target and their change,
 // remembered targets, the movement path, floors, weapon range and the action
-// set on the position. Property tables in OstrakBTTaskGeometry.cpp; until
-// their logic lands the tasks keep the task layer's hooks. Game thread only.
+// set on the position. Distances are measured in the x-z plane; the target
+// is "ConditionAttackTarget" in condition checks and "AttackTarget" after
+// the start. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
+
+class QVOstrakItemAction;
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
 // Sets the action to perform on an item from memory. When no item is
@@ -21,9 +24,19 @@ class BTTaskOstrakEntitySetDestinationAction : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySetDestinationAction)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     NameString RememberedItemName;
     NameString ActionTag;
     NameString OverrideActionAnimation;
+
+private:
+    struct OwnData
+    {
+        QVOstrakItemAction* Action;  // plain: chosen in the check, used at start
+    };
 };
 
 // Saves in the blackboard the distance from this entity (or from a remembered
@@ -35,6 +48,9 @@ class BTTaskOstrakEntitySaveDistanceToTarget : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySaveDistanceToTarget)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString RememberedInsteadOfMeName;
 };
 
@@ -47,6 +63,10 @@ class BTTaskOstrakEntityCheckDistanceToTargetChangeDecorator : public BTTaskDeco
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckDistanceToTargetChangeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // Whether a change x of the distance holds the relation for the distance d.
+    static bool Holds(uint32_t relation, float x, float d);
+
     float Distance = 10.0f;
     uint32_t Relation = 0;
     NameString RememberedInsteadOfMeName;
@@ -59,6 +79,8 @@ class BTTaskOstrakEntityIsTargetRememberedDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsTargetRememberedDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
@@ -69,6 +91,8 @@ class BTTaskOstrakEntityIsTargetOnMyMovementPathDecorator : public BTTaskDecorat
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsTargetOnMyMovementPathDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
@@ -77,6 +101,9 @@ public:
 class BTTaskOstrakEntityCheckIfTargetIsOnSameFloorDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckIfTargetIsOnSameFloorDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 };
 
 // Checks whether the position meets the given conditions. Reads the position.
@@ -85,23 +112,31 @@ class BTTaskOstrakCheckPositionDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckPositionDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     DynArray<NameString> ExcludeRoomsWithEntityTags;
 };
 
 // Checks whether the target is within the range of the weapon in hand; without
 // a target the node always fails. Reads the target.
-class BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool FailOnNoWeapon = false;
     bool BreakOnConditionChange = false;
 };
 
 // While its subtree runs, the entity turns towards the target automatically;
 // always succeeds. Reads the target.
-class BTTaskOstrakEntityRotateTowardsTargetDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityRotateTowardsTargetDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityRotateTowardsTargetDecorator)
+
+public:
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };

@@ -8,8 +8,14 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
+#include "Core/SimpleGUID.h"
+#include "Engine/Scene/Entity.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+class OstrakGameEntity;
 
 // Holds ItemName in hand (or the item of Slot) while its branch runs.
 class BTTaskOstrakEntityCarryItemDecorator : public BTTaskDecoratorBase
@@ -61,6 +67,25 @@ class BTTaskOstrakFindItem : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakFindItem)
 
 public:
+    // One found item: the squared distance to it, or its path length when
+    // the list is ordered by path.
+    struct SearchResult
+    {
+        Entity* Item;  // plain: valid during the search
+        float Value;
+    };
+
+    // Runs the search and stages the choice; FAILURE when nothing was found.
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // Publishes the staged choice; FAILURE when none was made since the reset.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override { ResetOwnData(context, offset); }
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    // The ordered candidates that pass every test, for the owner.
+    void Search(BehaviourTreeContext* context, OstrakGameEntity* owner, DynArray<SearchResult>& results) const;
+
     float Range = -1.0f;
     float MinRange = -1.0f;
     bool GetClosest = true;
@@ -82,43 +107,97 @@ public:
     DynArray<NameString> ItemNames;
     bool SameGroupAsMine = false;
     bool IgnoreMyProtector = false;
+
+protected:
+    // Shared with the smart-item search, which derives from this class. The
+    // block starts zeroed (an empty reference); Chosen is let go on reset
+    // and on the context's release.
+    struct OwnData
+    {
+        SafePointer<Entity> Chosen;
+        SimpleGUID ChosenGUID;
+        uint64_t SmartItemState[4];
+        AIFoundItems Found;
+    };
+    // The destination of the chosen item: its tagged action's stop point for
+    // the owner, else its position.
+    void PointAtChosen(BehaviourTreeContext* context, OstrakGameEntity* owner, Entity* chosen,
+                       AIDestination& destination) const;
+
+private:
+    struct Settings;
+    bool Passes(const Settings& s, OstrakGameEntity* owner, const DynArray<NameString>& ownerGroups,
+                Entity* candidate, float& pathLength) const;
 };
 
 // Runs its branch while the destination's item and action stay as asked.
-class BTTaskOstrakEntityCheckDestinationItemStateDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityCheckDestinationItemStateDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckDestinationItemStateDecorator)
 
 public:
+    // The test on "ConditionGoToDestination".
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // The test on "GoToDestination", every tick: a failure breaks the branch.
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool NotRunningAction = false;
     bool NotReservedAction = false;
     bool NotRunningItem = false;
     bool NotReservedItem = false;
     DynArray<NameString> ExcludeItemTags;
+
+private:
+    bool Passes(BehaviourTreeContext* context, const char* destinationName) const;
 };
 
+// Waits until the character's item action ended (with WaitForFinalActionEnd,
+// also its leaving animation), at most MaxWaitTime seconds of gameplay;
+// always succeeds.
 class BTTaskOstrakWaitForActionCompletion : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakWaitForActionCompletion)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(float)); }
+
     float MaxWaitTime = 10.0f;
     bool WaitForFinalActionEnd = false;
 };
 
 // Admits its branch while the character (or its target) performs an item
 // action. Class version 2: BreakOnConditionChange came with it.
-class BTTaskOstrakEntityIsRunningItemActionDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsRunningItemActionDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsRunningItemActionDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override { ResetOwnData(context, offset); }
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     NameString ActionTag;
     NameString ItemTag;
     bool CheckTargetInsteadOfMe = false;
     bool InvertCondition = false;
     bool BreakOnConditionChange = false;
     DynArray<NameString> ExcludeItemTags;
+
+private:
+    struct OwnData
+    {
+        // The target seen at start, kept for the whole run. The block starts
+        // zeroed (an empty reference) and the reference is let go on reset
+        // and on the context's release.
+        SafePointer<Entity> Subject;
+    };
+    // The (possibly inverted) running test for the subject.
+    bool Holds(BehaviourTreeContext* context, Entity* subject) const;
 };
 
 // Chooses, among the found covers ("FoundItems"), one that shields the
@@ -128,5 +207,17 @@ class BTTaskOstrakEntityTakeCoverAgainstAttacker : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityTakeCoverAgainstAttacker)
 
 public:
+    // The choice over "ConditionAttackTarget" and "ConditionFoundItems",
+    // staged in "ConditionGoToDestination".
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // The choice again over the working values, published.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     float OverrideRange = -1.0f;
+
+private:
+    // The first found item whose cover action on the side away from the
+    // target keeps the target in sight; writes it into `destination`.
+    bool Choose(OstrakGameEntity* owner, const char* targetName, const char* foundName,
+                AIDestination& destination) const;
 };

@@ -1,7 +1,7 @@
 // Remembered values: a text remembered under a name in the character's own
 // blackboard, the global one or the target's, and the decorators that check
-// it. Property tables in OstrakBTTaskMemory.cpp; until their logic lands the
-// tasks keep the task layer's hooks. Game thread only.
+// it. A name never written reads as the empty text (and is created so by the
+// read); texts compare case-sensitively. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ class BTTaskOstrakRememberValue : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakRememberValue)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString ValueName;
     NameString Value;
     bool PreserveValue = false;
@@ -33,6 +35,8 @@ class BTTaskOstrakRememberRemoteValue : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakRememberRemoteValue)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString ValueName;
     NameString Value;
     NameString TargetTag;
@@ -42,17 +46,28 @@ public:
 // Checks whether the given value is remembered under the given name; if so it
 // runs its subtree, else it fails. A name under which nothing was remembered
 // holds the empty text.
-class BTTaskOstrakCheckValueDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakCheckValueDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckValueDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    // With BreakOnConditionChange, ends the branch the tick the value changes.
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString ValueName;
     NameString Value;
     bool SuccessOnFailure = false;
     bool BreakOnConditionChange = false;
     bool GlobalValue = false;
     bool InTarget = false;
+
+private:
+    // The text under the name in the blackboard the checks read (the
+    // target's, the global one or the character's); null when that
+    // blackboard is missing or the name holds another kind.
+    NameString* ReadValue(BehaviourTreeContext* context) const;
 };
 
 // Checks whether any of the given values is remembered under the given name;
@@ -63,8 +78,16 @@ class BTTaskOstrakCheckMutipleValuesDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckMutipleValuesDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString ValueName;
     DynArray<NameString> Values;
     bool SuccessOnFailure = false;
     bool GlobalValue = false;
+
+private:
+    // False when the blackboard is missing; else `matches` tells whether the
+    // value under the name is one of Values.
+    bool Matches(BehaviourTreeContext* context, bool& matches) const;
 };

@@ -2,10 +2,418 @@
 // is beside its logic in OstrakBTTaskSensorCondition.cpp).
 #include "Ostrak/Tasks/OstrakBTTaskPerception.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Shelter/OstrakSceneSound.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
+
+namespace
+{
+const NameString& RememberedEnemiesName()
+{
+    static const NameString name("RememberedEnemies");
+    return name;
+}
+
+// The walking link the character is on (-1: none), as its movement answers.
+int32_t LinkIndexOf(OstrakGameEntity* character)
+{
+    int32_t link = -1;
+    character->GetHost().SendEvent(OSTRAK_EVENT_GETCURRENTLINKINDEX, &link, true);
+    return link;
+}
+
+// Where the entity's own movement will stop it; its position when it does
+// not move along a path (or is no game entity).
+Vector StopPositionOf(Entity* entity, int32_t linkIndex)
+{
+    OstrakStopPositionQuery query;
+    query.Position = entity->GetGlobalPosition();
+    query.LinkIndex = linkIndex;
+    if (entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        static_cast<OstrakGameEntity*>(entity)->GetHost().SendEvent(OSTRAK_EVENT_GETPOTENTIALSTOPPOSITION, &query,
+                                                                    true);
+    return query.Position;
+}
+
+void SetTarget(AIBlackboard& board, const char* name, Entity* entity)
+{
+    if (AITarget* target = board.GetTarget(NameString(name)))
+        target->Target = SafePointer<Entity>(entity);
+}
+
+bool Listed(const DynArray<NameString>& names, const NameString& name)
+{
+    for (const NameString& n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+bool CarriesTag(Entity* entity, const NameString& tag)
+{
+    return entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && static_cast<OstrakGameEntity*>(entity)->HasTagName(tag);
+}
+
+// The source of a heard element, or null.
+Entity* SourceOf(const AIHeardTarget& element)
+{
+    const OstrakSoundEntry* noise = element.Noise.Get();
+    return noise ? noise->Owner.Get() : nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Remembering and recalling entities.
+
+BehaviourStatus BTTaskOstrakEntityRememberedEnemy::OnStart(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    if (!character)
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = character->GetBlackboard();
+    Entity* target = TargetIn(board, "AttackTarget");
+    const NameString name = ReadBoundName(this, context, "WithName", WithName);
+    const int32_t link = LinkIndexOf(character);
+    RememberedEnemyList* list = board.GetRememberedEnemies(RememberedEnemiesName());
+    if (!target || !list)
+        return BEHAVIOUR_FAILURE;
+    if (Task == TASK_FORGET)
+    {
+        for (int i = list->Size() - 1; i >= 0; --i)
+            if ((*list)[i].Target.Get() == target && (name.IsEmpty() || (*list)[i].Name == name))
+                list->Remove(i);
+        return BEHAVIOUR_SUCCESS;
+    }
+    for (AIRememberedEnemy& memory : *list)
+        if (memory.Target.Get() == target && (name.IsEmpty() || memory.Name == name))
+        {
+            memory.Position = StopPositionOf(target, link);
+            return BEHAVIOUR_SUCCESS;
+        }
+    AIRememberedEnemy memory;
+    memory.Target = SafePointer<Entity>(target);
+    memory.Position = StopPositionOf(target, link);
+    memory.Name = name;
+    list->Add(memory);
+    GameConsole::Print(0, 0, "Remembering enemy with name: %s as: %s at: %f %f %f", target->GetNameText(),
+                       name.GetTextSafe(), double(memory.Position.x), double(memory.Position.y),
+                       double(memory.Position.z));
+    return BEHAVIOUR_SUCCESS;
+}
+
+const AIRememberedEnemy* BTTaskOstrakEntityRememberedEnemyDecorator::Match(BehaviourTreeContext* context,
+                                                                            RememberedEnemyList& list) const
+{
+    if (list.Size() == 0)
+        return nullptr;
+    const DynArray<NameString> names = ReadBoundNameList(this, context, "OnlyRememberedWithNames",
+                                                         OnlyRememberedWithNames);
+    if (names.Size() == 0)
+        return &list[0];
+    const AIRememberedEnemy* found = nullptr;
+    for (const AIRememberedEnemy& memory : list)
+        if (Listed(names, memory.Name))
+        {
+            found = &memory;
+            if (!GetLast)
+                break;
+        }
+    return found;
+}
+
+BehaviourStatus BTTaskOstrakEntityRememberedEnemyDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                            int offset)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!character || !own)
+        return BEHAVIOUR_FAILURE;
+    AIBlackboard& board = character->GetBlackboard();
+    const int32_t link = LinkIndexOf(character);
+    RememberedEnemyList* list = board.GetRememberedEnemies(RememberedEnemiesName());
+    const AIRememberedEnemy* memory = list ? Match(context, *list) : nullptr;
+    if (InvertCondition || !memory)
+    {
+        own->Staged = InvertCondition && !memory ? 1 : 0;
+        return own->Staged || SuccessOnFailure ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+    }
+    Entity* entity = memory->Target.Get();
+    own->SavedTarget = TargetIn(board, "ConditionAttackTarget");
+    SetTarget(board, "ConditionAttackTarget", entity);
+    AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination"));
+    if (destination)
+        own->SavedDestination = *destination;
+    // A memory whose entity is gone still holds the place it was last known.
+    const Vector position = SaveActualPosition && entity ? StopPositionOf(entity, link) : memory->Position;
+    PointAt(destination, position, false);
+    own->Staged = 1;
+    return BEHAVIOUR_SUCCESS;
+}
+
+void BTTaskOstrakEntityRememberedEnemyDecorator::OnConditionRejected(BehaviourTreeContext* context, int offset)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!board || !own || !own->SavedTarget)
+        return;
+    SetTarget(*board, "ConditionAttackTarget", own->SavedTarget);
+    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+        *destination = own->SavedDestination;
+}
+
+BehaviourStatus BTTaskOstrakEntityRememberedEnemyDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!character || !own)
+        return BEHAVIOUR_FAILURE;
+    if (!own->Staged && SuccessOnFailure)
+        return BEHAVIOUR_SUCCESS;
+    if (InvertCondition)
+        return BEHAVIOUR_RUNNING;
+    AIBlackboard& board = character->GetBlackboard();
+    RememberedEnemyList* list = board.GetRememberedEnemies(RememberedEnemiesName());
+    const AIRememberedEnemy* memory = list ? Match(context, *list) : nullptr;
+    if (!memory)
+        return BEHAVIOUR_FAILURE;
+    Entity* entity = memory->Target.Get();
+    SetTarget(board, "AttackTarget", entity);
+    SetTarget(board, "ConditionAttackTarget", entity);
+    const int32_t link = LinkIndexOf(character);
+    Vector position = memory->Position;
+    if (entity)
+    {
+        const Vector stop = StopPositionOf(entity, link);
+        if (SaveActualPosition)
+            position = stop;
+    }
+    PointAt(board.GetDestination(NameString("GoToDestination")), position, true);
+    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), position, false);
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityRememberedEnemyDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+        own->SavedTarget = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Sight decorators and aiming.
+
+BehaviourStatus BTTaskOstrakSightDecoratorBase::Stage(BehaviourTreeContext* context, int offset, Entity* match,
+                                                      const Vector& position) const
+{
+    AIBlackboard* board = GetBlackboard(context);
+    SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
+    own->SeenEntity = match;
+    AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
+    if (destination)
+        own->SavedDestination = *destination;
+    PointAt(destination, position, false);
+    own->SavedTarget = TargetIn(*board, "ConditionAttackTarget");
+    SetTarget(*board, "ConditionAttackTarget", match);
+    return BEHAVIOUR_SUCCESS;
+}
+
+void BTTaskOstrakSightDecoratorBase::Publish(BehaviourTreeContext* context, Entity* target,
+                                             const Vector& position) const
+{
+    AIBlackboard* board = GetBlackboard(context);
+    PointAt(board->GetDestination(NameString("GoToDestination")), position, true);
+    PointAt(board->GetDestination(NameString("ConditionGoToDestination")), position, false);
+    SetTarget(*board, "AttackTarget", target);
+    SetTarget(*board, "ConditionAttackTarget", target);
+}
+
+void BTTaskOstrakSightDecoratorBase::OnFinish(BehaviourTreeContext* context, int offset, bool)
+{
+    if (SightOwnData* own = GetOwnData<SightOwnData>(context, offset))
+        own->Target = nullptr;
+}
+
+void BTTaskOstrakSightDecoratorBase::OnConditionRejected(BehaviourTreeContext* context, int offset)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
+    if (!board || !own || !own->SavedTarget)
+        return;
+    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+        *destination = own->SavedDestination;
+    SetTarget(*board, "ConditionAttackTarget", own->SavedTarget);
+}
+
+void BTTaskOstrakSightDecoratorBase::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (SightOwnData* own = GetOwnData<SightOwnData>(context, offset))
+        own->SavedTarget = nullptr;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsRememberedEnemyInSightDecorator::OnCheckCondition(
+    BehaviourTreeContext* context, int offset)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
+    if (!board || !own)
+        return BEHAVIOUR_FAILURE;
+    RememberedEnemyList* memories = board->GetRememberedEnemies(RememberedEnemiesName());
+    if (!memories || memories->Size() == 0)
+        return BEHAVIOUR_FAILURE;
+    const DynArray<NameString> names =
+        ReadBoundNameList(this, context, "OnlyRememberedWithNames", OnlyRememberedWithNames);
+    auto recall = [&](Entity* sensed) -> const AIRememberedEnemy* {
+        for (const AIRememberedEnemy& memory : *memories)
+            if ((names.Size() == 0 || Listed(names, memory.Name)) && memory.Target.Get() == sensed)
+                return &memory;
+        return nullptr;
+    };
+    if (InSight)
+        if (AISightTargetList* seen = board->GetSightTargets(NameString("SightTargets")))
+            for (const AISightTarget& element : *seen)
+            {
+                Entity* entity = element.Target.Get();
+                if (!entity || (OnlyActiveTargets && element.Lost != 0))
+                    continue;
+                if (const AIRememberedEnemy* memory = recall(entity))
+                {
+                    own->MemoryPosition = memory->Position;
+                    return Stage(context, offset, entity, own->MemoryPosition);
+                }
+            }
+    if (Heard)
+        if (AIHeardTargetList* heard = board->GetHearingTargets(NameString("HearingTargets")))
+            for (const AIHeardTarget& element : *heard)
+            {
+                Entity* source = SourceOf(element);
+                if (!source)
+                    continue;
+                if (const AIRememberedEnemy* memory = recall(source))
+                {
+                    own->MemoryPosition = memory->Position;
+                    return Stage(context, offset, source, own->MemoryPosition);
+                }
+            }
+    return BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsRememberedEnemyInSightDecorator::OnStart(BehaviourTreeContext* context,
+                                                                            int offset)
+{
+    SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
+    if (!own || !GetBlackboard(context))
+        return BEHAVIOUR_FAILURE;
+    own->Target = own->SeenEntity;
+    own->DestinationPosition = own->MemoryPosition;
+    Publish(context, own->Target, own->DestinationPosition);
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTaggedEntityInSightDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                  int offset)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    if (!board || !GetOwnData<SightOwnData>(context, offset))
+        return BEHAVIOUR_FAILURE;
+    RememberedEnemyList* memories = board->GetRememberedEnemies(RememberedEnemiesName());
+    if (!memories || memories->Size() == 0)
+        return BEHAVIOUR_FAILURE;
+    const DynArray<NameString> tags = ReadBoundNameList(this, context, "OnlyRememberedWithTags", OnlyRememberedWithTags);
+    auto tagged = [&](Entity* entity) {
+        for (const NameString& tag : tags)
+            if (CarriesTag(entity, tag))
+                return true;
+        return false;
+    };
+    if (InSight)
+        if (AISightTargetList* seen = board->GetSightTargets(NameString("SightTargets")))
+            for (const AISightTarget& element : *seen)
+            {
+                Entity* entity = element.Target.Get();
+                if (entity && !(OnlyActiveTargets && element.Lost != 0) && tagged(entity))
+                    return Stage(context, offset, entity, entity->GetGlobalPosition());
+            }
+    if (Heard)
+        if (AIHeardTargetList* heard = board->GetHearingTargets(NameString("HearingTargets")))
+            for (const AIHeardTarget& element : *heard)
+            {
+                Entity* source = SourceOf(element);
+                if (source && tagged(source))
+                    return Stage(context, offset, source, source->GetGlobalPosition());
+            }
+    return BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTaggedEntityInSightDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
+    if (!own || !GetBlackboard(context))
+        return BEHAVIOUR_FAILURE;
+    // The check chose it in this same tick; a target destroyed since fails.
+    own->Target = own->SeenEntity;
+    if (!own->Target)
+        return BEHAVIOUR_FAILURE;
+    Publish(context, own->Target, own->Target->GetGlobalPosition());
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakTargetingDecorator::OnUpdate(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    if (!character)
+        return BEHAVIOUR_RUNNING;
+    AIBlackboard& board = character->GetBlackboard();
+    const NameString memoryName = ReadBoundName(this, context, "RememberedInsteadOfTargetName",
+                                                RememberedInsteadOfTargetName);
+    Entity* aim = nullptr;
+    if (!memoryName.IsEmpty())
+    {
+        if (RememberedEnemyList* memories = board.GetRememberedEnemies(RememberedEnemiesName()))
+            for (const AIRememberedEnemy& memory : *memories)
+            {
+                if (!(memory.Name == memoryName))
+                    continue;
+                OstrakIsInRangeQuery query;
+                query.Target = memory.Target.Get();
+                character->GetHost().SendEvent(OSTRAK_EVENT_ISINRANGE, &query, true);
+                if (query.InRange || query.Remembered || !OnlyTargetsInSight)
+                {
+                    aim = memory.Target.Get();
+                    break;
+                }
+            }
+    }
+    else if (Entity* target = TargetIn(board, "AttackTarget"))
+    {
+        if (target->IsInGroups(OSTRAK_GROUP_ROOM) || !OnlyTargetsInSight)
+            aim = target;
+        else if (AISightTargetList* seen = board.GetSightTargets(NameString("SightTargets")))
+            for (const AISightTarget& element : *seen)
+                if (element.Target.Get() == target)
+                    aim = target;
+    }
+    OstrakTargetingRequest request;
+    request.Target = aim;
+    character->GetHost().SendEvent(OSTRAK_EVENT_BEGINTARGETING, &request, true);
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakTargetingDecorator::OnFinish(BehaviourTreeContext* context, int, bool)
+{
+    if (OstrakGameEntity* character = GetCharacter(context))
+    {
+        OstrakTargetingRequest request;
+        character->GetHost().SendEvent(OSTRAK_EVENT_BEGINTARGETING, &request, true);
+    }
+}
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityStateIconDecorator, BehaviourNode, nullptr, 0)
 

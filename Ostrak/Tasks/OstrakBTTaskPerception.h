@@ -101,6 +101,8 @@ public:
     };
     static const char* const TaskNames[];
 
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     uint32_t Task = TASK_REMEMBER;
     NameString WithName;
 };
@@ -111,19 +113,66 @@ class BTTaskOstrakEntityRememberedEnemyDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityRememberedEnemyDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     bool InvertCondition = false;
     DynArray<NameString> OnlyRememberedWithNames;
     bool SaveActualPosition = false;
     bool SuccessOnFailure = false;
     bool GetLast = false;
+
+private:
+    struct OwnData
+    {
+        uint8_t Staged;
+        Entity* SavedTarget;  // plain: restored only
+        AIDestination SavedDestination;
+    };
+    // The memory the decorator takes, or null.
+    const AIRememberedEnemy* Match(BehaviourTreeContext* context, RememberedEnemyList& list) const;
+};
+
+// What both sight decorators share: the chosen entity staged as the
+// condition target and destination, restored when the branch is rejected,
+// published at start. Not a reflected class.
+class BTTaskOstrakSightDecoratorBase : public BTTaskDecoratorBase
+{
+public:
+    BehaviourStatus OnUpdate(BehaviourTreeContext*, int) override { return BEHAVIOUR_RUNNING; }
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(SightOwnData)); }
+
+protected:
+    struct SightOwnData
+    {
+        Entity* SeenEntity;  // plain: chosen in the check, used at start
+        Entity* Target;      // plain
+        Vector MemoryPosition;
+        Vector DestinationPosition;
+        Entity* SavedTarget;  // plain: restored only
+        AIDestination SavedDestination;
+    };
+    // Stages the match at the position; SUCCESS.
+    BehaviourStatus Stage(BehaviourTreeContext* context, int offset, Entity* match, const Vector& position) const;
+    // Publishes Target at the position as the working and condition values.
+    void Publish(BehaviourTreeContext* context, Entity* target, const Vector& position) const;
 };
 
 // Admits its branch when an entity remembered under the names is sensed.
-class BTTaskOstrakEntityIsRememberedEnemyInSightDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsRememberedEnemyInSightDecorator : public BTTaskOstrakSightDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsRememberedEnemyInSightDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     bool InSight = true;
     bool Heard = false;
     bool OnlyActiveTargets = false;
@@ -131,11 +180,14 @@ public:
 };
 
 // Admits its branch when an entity with one of the tags is sensed.
-class BTTaskOstrakEntityIsTaggedEntityInSightDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsTaggedEntityInSightDecorator : public BTTaskOstrakSightDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsTaggedEntityInSightDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     bool InSight = true;
     bool Heard = false;
     bool OnlyActiveTargets = false;
@@ -143,11 +195,14 @@ public:
 };
 
 // Aims at the target (or a remembered entity) while its branch runs.
-class BTTaskOstrakTargetingDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakTargetingDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakTargetingDecorator)
 
 public:
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+
     NameString RememberedInsteadOfTargetName;
     bool OnlyTargetsInSight = true;
 };

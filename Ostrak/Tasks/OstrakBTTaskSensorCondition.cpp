@@ -85,17 +85,6 @@ void Remember(AIBlackboard& board, Entity* entity, const NameString& name)
     GameConsole::Print(0, 0, "Remembering enemy with name: %s as: %s at: %f %f %f", entity->GetNameText(),
                        name.GetTextSafe(), double(position.x), double(position.y), double(position.z));
 }
-
-void PointAt(AIDestination* destination, const Vector& position, bool clearAnimation)
-{
-    if (!destination)
-        return;
-    destination->Transform.LoadTranslation(position);
-    destination->Action = nullptr;
-    destination->TargetEntity = nullptr;
-    if (clearAnimation)
-        destination->AnimationOverride = nullptr;
-}
 }  // namespace
 
 BTTaskOstrakEntitySensorConditionDecorator::Settings BTTaskOstrakEntitySensorConditionDecorator::ReadSettings(

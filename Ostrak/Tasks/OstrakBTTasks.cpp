@@ -50,6 +50,23 @@ float OstrakBTTask::DistanceSquaredXZ(const Vector& a, const Vector& b)
     return dx * dx + dz * dz;
 }
 
+Entity* OstrakBTTask::TargetIn(AIBlackboard& board, const char* name)
+{
+    AITarget* target = board.GetTarget(NameString(name));
+    return target ? target->Target.Get() : nullptr;
+}
+
+void OstrakBTTask::PointAt(AIDestination* destination, const Vector& position, bool clearAnimation)
+{
+    if (!destination)
+        return;
+    destination->Transform.LoadTranslation(position);
+    destination->Action = nullptr;
+    destination->TargetEntity = nullptr;
+    if (clearAnimation)
+        destination->AnimationOverride = nullptr;
+}
+
 uint32_t OstrakBTTask::ReadBoundEnum(const BehaviourNode* node, BehaviourTreeContext* context,
                                      const char* propertyName, const char* const* names, uint32_t own)
 {

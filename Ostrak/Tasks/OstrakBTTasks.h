@@ -41,6 +41,11 @@ Vector GetPosition(const Entity* entity);
 Vector GetMovingPosition(OstrakGameEntity* character);
 // Squared distance in the x-z plane.
 float DistanceSquaredXZ(const Vector& a, const Vector& b);
+// The entity of the named target value, or null (no record, or a dead one).
+Entity* TargetIn(AIBlackboard& board, const char* name);
+// Makes the destination a plain move to the position: no action, no entity;
+// the animation override is cleared too when asked. Nothing without a record.
+void PointAt(AIDestination* destination, const Vector& position, bool clearAnimation);
 
 // A bound enumeration reads its speaker value by name ("Run") or by number.
 uint32_t ReadBoundEnum(const BehaviourNode* node, BehaviourTreeContext* context, const char* propertyName,

@@ -683,9 +683,9 @@ void OstrakWoundsVisitEntry::OnCharacterReturned()
     const float r = DrawQuarterUnit();
     const float wounds =
         std::max(0.0f, (float(MinWounds) + r * float(MaxWounds - MinWounds)) / multiplier - float(SubWounds));
-    float hp = 0.0f;
+    OstrakHPInfo hp;
     character->GetHost().SendEvent(OSTRAK_EVENT_GETHP, &hp, true);
-    if (wounds < hp)
+    if (wounds < hp.Current)
     {
         OstrakHitRecord hit;
         hit.Damage = wounds;

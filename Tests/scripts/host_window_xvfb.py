@@ -68,7 +68,21 @@ def host(log, *arguments):
     command = [ostrak, "--size", "640x360", "--documents", os.path.join(work, "docs"), "--data",
                os.path.join(sample, "packed"), "--language", "en", "--scene", "SampleShelter",
                "--message-log", log] + list(arguments)
-    return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The host's own output goes to a file: a pipe nobody reads while it runs
+    # fills up, and the host's console then waits on it.
+    output = open(log + ".stderr", "w+b")
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=output)
+    process.output = output
+    return process
+
+
+def finish(process):
+    """Waits for the host (at most 300 s) and returns its standard error."""
+    process.wait(timeout=300)
+    process.output.seek(0)
+    err = process.output.read()
+    process.output.close()
+    return err
 
 
 try:
@@ -132,7 +146,7 @@ try:
 
     mark = len(read(log).splitlines())
     send_close(window)
-    _, err = process.communicate(timeout=300)
+    err = finish(process)
     if process.returncode != 0 or lines_after(mark)[-2:] != ["15", "11"]:
         failures.append("close: exit %s, %s\n%s" % (process.returncode, lines_after(mark),
                                                      err.decode(errors="replace")[-3000:]))
@@ -146,7 +160,7 @@ try:
     for mode in (["--headless"], []):
         path = os.path.join(work, "script%d.log" % len(logs))
         run = host(path, "--events", script, "--seconds", "0.1", *mode)
-        _, err = run.communicate(timeout=300)
+        err = finish(run)
         logs.append(read(path))
         if run.returncode != 0:
             failures.append("scripted run %s exit %d\n%s" % (mode, run.returncode,

@@ -209,10 +209,10 @@ def check_log(code, log, overlay):
             at += 1
         if at == len(log):
             return "exit %d; missing, in order: %s\n%s" % (code, pattern, "\n".join(log[-30:]))
-    # The walks at the location: a tap of the shelter's day that a loaded
-    # machine turns into an order there is not one of them.
-    location = next(i for i, line in enumerate(log) if line.startswith("Main script: switching to scene SampleLocation"))
-    arrivals = [tuple(float(v) for v in m.groups()) for m in (ARRIVAL.match(line) for line in log[location:]) if m]
+    # The walks at the location (in the shelter before it, idle dwellers
+    # may walk to a stool).
+    there = next(i for i, line in enumerate(log) if re.search(wanted[0], line))
+    arrivals = [tuple(float(v) for v in m.groups()) for m in (ARRIVAL.match(line) for line in log[there:]) if m]
     if len(arrivals) != 2:
         return "the two walks did not arrive: %s" % arrivals
     if abs(arrivals[0][0] + 3.0) > 0.5 or abs(arrivals[1][0] + 9.0) > 0.5:

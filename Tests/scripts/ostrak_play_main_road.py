@@ -303,9 +303,10 @@ def main():
     # bare class names the readers print for each object of a loaded file,
     # the resource eviction of each scene switch, each injected tap, each
     # diary entry stored (with its date) and each one a diary question passes
-    # over, and the Metal device's lines for each pipeline state it composes.
+    # over, each turn a walking character begins, and the Metal device's lines
+    # for each pipeline state it composes.
     per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
-                            r"|^Storing Entry date |^Begin composing vertex declaration\.\.\.$"
+                            r"|^Storing Entry date |^BeginTurn: |^Begin composing vertex declaration\.\.\.$"
                             r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$")
     counts = {}
     for line in log:
@@ -367,6 +368,13 @@ def main():
                              r"^Semaphore: MorningReady$"])
     if problem:
         print("the shelter morning: %s" % problem)
+        return 1
+    # The raid's wounds lower the hit points of the dwellers they hit.
+    hurt = [m for m in (re.match(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$", l) for l in log)
+            if m and float(m.group(2)) < float(m.group(3))]
+    problem = in_order(log, [r"^HP \S+: \d+\.\d of \d+\.\d$", r"^NEW DIARY ENTRY: \[DwellerWounded\]"])
+    if problem or not hurt:
+        print("the raid's wounds: %s" % (problem or "no dweller lost hit points"))
         return 1
 
     # 2. Continue in a new process: what loads is what was stored.

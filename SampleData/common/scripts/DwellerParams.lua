@@ -59,6 +59,14 @@ function DwellerParams:TickParameters(flag, locked)
     self:SolveParameterDependency()
 end
 
+-- The hit points follow "Wounded" against its full scale (four levels of 25).
+function DwellerParams:OnAfterInit()
+    local item = self:GetItemEntity()
+    if item and not item:IsParameterSet("WoundedMaxValue") then
+        item:SetParameterValue("WoundedMaxValue", 100)
+    end
+end
+
 for _, name in ipairs({ "StoreLevelParams", "PerformLevelChangeReactions", "OnAfterInit", "RewriteShelterParams",
                         "CheckDeath", "BlockDeath" }) do
     DwellerParams[name] = DwellerParams[name] or function(self) end

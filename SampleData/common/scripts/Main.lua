@@ -497,3 +497,7 @@ gLua:ExecuteFile("SampleRadio")
 gLua:ExecuteFile("SampleCamera")
 -- Conversations with characters at the shelter.
 gLua:ExecuteFile("SampleConversations")
+-- The multiplayer session's delegate hooks.
+gLua:ExecuteFile("SampleMultiplayer")
+-- The stools where idle dwellers sit.
+gLua:ExecuteFile("SampleRest")

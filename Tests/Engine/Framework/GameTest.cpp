@@ -416,16 +416,25 @@ TEST_F(GameTest, AGameDestroyedWithOperationsLeftReportsThem)
 
 namespace
 {
-// A session in which this game is a client.
-class ClientSession : public MultiplayerEngine
+// Frame-time commands (18) waiting in the engine's command queue; consumes them.
+int CountFramesPosted(MultiplayerEngine& session)
 {
-public:
-    bool IsAuthority() const override { return false; }
-    void PostFrameTime(int64_t) override { ++FramesPosted; }
-    void ProcessMessagesAndProfile() override { ++MessagePasses; }
-    int FramesPosted = 0;
-    int MessagePasses = 0;
-};
+    int n = 0;
+    MessageQueue& commands = session.GetCommandQueue();
+    while (commands.BeginRead())
+    {
+        n += commands.GetReadType() == MPCOMMAND_FRAME_TIME;
+        commands.EndRead();
+    }
+    return n;
+}
+
+// Queues an event the engine ignores; its consumption shows a message pass.
+void QueueIgnoredEvent(MultiplayerEngine& session)
+{
+    session.GetEventQueue().BeginWrite(5, 0);
+    session.GetEventQueue().EndWrite();
+}
 }  // namespace
 
 TEST_F(GameTest, AClientNeitherCollectsNorMovesButTheSessionIsStepped)
@@ -433,19 +442,22 @@ TEST_F(GameTest, AClientNeitherCollectsNorMovesButTheSessionIsStepped)
     LoggedEntity* a = Make("A", ENTITYROLE_NONE);
     gGame.ScheduleDelayedEntityOperation(a, DELAYEDENTITYOPERATION_NETWORKINIT);  // queued while authority
     gGame.RegisterMPPropsEntity(a, true);
-    ClientSession session;
+    MultiplayerEngine session(nullptr);  // no worker: commands stay queued
+    session.Mode = 2;                    // a client
     gMultiplayerEngine = &session;
 
     gGame.RegisterMPPropsEntity(a, true);  // a client keeps no authority list
     gGame.LastNetworkTime = gNetworkClock.GetTime() - 200000;
+    QueueIgnoredEvent(session);
     gGame.RunNetworkStep(2);
-    EXPECT_EQ(session.FramesPosted, 1);
-    EXPECT_EQ(session.MessagePasses, 1);
+    EXPECT_EQ(CountFramesPosted(session), 1);
+    EXPECT_TRUE(session.GetEventQueue().IsEmpty());
     EXPECT_EQ(gGame.ServerDelayedEntities.Size(), 1);
     EXPECT_EQ(gGame.MPPropsServerEntities.Size(), 1);
+    QueueIgnoredEvent(session);
     gGame.RunNetworkStep(0);  // no period: only the messages
-    EXPECT_EQ(session.FramesPosted, 1);
-    EXPECT_EQ(session.MessagePasses, 2);
+    EXPECT_EQ(CountFramesPosted(session), 0);
+    EXPECT_TRUE(session.GetEventQueue().IsEmpty());
     gGame.ProcessDelayedEntities(true);  // the queued operation stays queued
     EXPECT_EQ(gGame.ServerDelayedEntities.Size(), 1);
     EXPECT_EQ(Log(), "");

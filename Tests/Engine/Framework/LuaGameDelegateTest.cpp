@@ -17,6 +17,7 @@ extern "C" {
 #include "Core/FileSystem.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/LuaGameDelegate.h"
 #include "Engine/Framework/LuaProfiler.h"
@@ -126,7 +127,7 @@ TEST(GameDelegateTest, DefaultsOfADelegateThatOverridesNothing)
     EXPECT_FALSE(d.IsGameCenterEnabled());  // nobody is signed in on this host
     EXPECT_FALSE(d.IsSteamEnabled() || d.IsXBoxLiveEnabled() || d.IsXBoxLiveSignedIn() ||
                  d.IsXBoxLiveAgeRestricted() || d.IsScoreloopEnabled());
-    EXPECT_FALSE(d.OnPlayerConnecting());
+    EXPECT_FALSE(d.OnPlayerConnecting(1));
     EXPECT_FALSE(d.OnOutlinePass());
     EXPECT_EQ(d.GetConfigFileCount(0), 0u);
     EXPECT_EQ(d.GetConfigFileName(0, 0), nullptr);
@@ -174,7 +175,6 @@ TEST_F(LuaGameDelegateTest, HooksReachTheirLuaClassWithTheirArguments)
         {[&] { d.OnScreenResolutionChanged(); }, "OnScreenResolutionChanged Game"},
         {[&] { d.OnBackPressed(); }, "OnBackPressed Game"},
         {[&] { d.OnXBoxLiveLoginFinished(); }, "OnXBoxLiveLoginFinished Game"},
-        {[&] { d.OnChatMessage(true, -3, "hello"); }, "OnChatMessage LuaGameDelegate true -3 hello"},
         {[&] { d.OnLobbyUpdated(); }, "OnLobbyUpdated LuaGameDelegate"},
         {[&] { d.OnLobbyJoinRequested(); }, "OnLobbyJoinRequested LuaGameDelegate"},
         {[&] { d.OnLobbyGameStartRequest(7, -2, true, false); },
@@ -224,7 +224,7 @@ TEST_F(LuaGameDelegateTest, AnswersComeBackFromLua)
     // Without a function: CanSleep answers true, OnPlayerConnecting false.
     testing::internal::CaptureStderr();
     EXPECT_TRUE(d.CanSleep());
-    EXPECT_FALSE(d.OnPlayerConnecting());
+    EXPECT_FALSE(d.OnPlayerConnecting(1));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("\"CanSleep\""), std::string::npos) << log;
 
@@ -243,7 +243,7 @@ TEST_F(LuaGameDelegateTest, AnswersComeBackFromLua)
         ASSERT_EQ(gLua.Execute(script.c_str()), 1);
         testing::internal::CaptureStderr();
         EXPECT_EQ(d.CanSleep(), c.CanSleep);
-        EXPECT_EQ(d.OnPlayerConnecting(), c.Connecting);
+        EXPECT_EQ(d.OnPlayerConnecting(1), c.Connecting);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(lua_gettop(gLua.GetState()), 0);
     }
@@ -354,3 +354,19 @@ TEST_F(LuaGameDelegateTest, LocalSceneResourcesListWhatExists)
     EXPECT_STREQ(list.Files[2].GetText(), "scenes/Shelter_hard.lua");
 }
 }  // namespace
+
+TEST_F(LuaGameDelegateTest, ChatLinesAndJoinRequestsReachTheScript)
+{
+    LuaGameDelegate d;
+    ASSERT_EQ(gLua.Execute("function LuaGameDelegate:OnChatMessage(flag, kind, line)\n"
+                           "  chat = tostring(flag) .. ' ' .. kind .. ' ' .. tolua.type(line) .. ' ' .. line:GetLength()\n"
+                           "end\n"
+                           "function LuaGameDelegate:OnPlayerConnecting(peer) asked = peer return peer == 1 end"),
+              1);
+    d.OnChatMessage(true, 2, LuaUnicodeString(u"hello"));
+    ASSERT_EQ(gLua.Execute("assert(chat == 'true 2 LuaUnicodeString 5', chat)"), 1);
+    EXPECT_TRUE(d.OnPlayerConnecting(1));
+    EXPECT_FALSE(d.OnPlayerConnecting(2));
+    ASSERT_EQ(gLua.Execute("assert(asked == 2)"), 1);
+    EXPECT_EQ(lua_gettop(gLua.GetState()), 0);
+}

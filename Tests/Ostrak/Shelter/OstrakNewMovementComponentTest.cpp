@@ -15,10 +15,12 @@
 
 #include "Core/ClassFactory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RandomSeed.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -613,4 +615,231 @@ TEST_F(MovementTest, AMoveCarriesItsWalkOrRunNoiseUntilItStops)
     m->OnStopMoving();  // not the move's: stays
     EXPECT_EQ(noises(), std::vector<float>{3.0f});
     gOstrakSoundParams.Entries = savedParams;
+}
+
+// ---- Suffering, pushes down and up, the push after close combat.
+
+namespace
+{
+std::vector<std::string> gStartedAnimations;
+
+void RecordStartedAnimation(OstrakNewMovementComponent*, const char* name, const AnimationParams&, bool)
+{
+    gStartedAnimations.push_back(name ? name : "");
+}
+
+OstrakSufferRequest SufferRequest(float duration, bool overlay, bool interruptible)
+{
+    OstrakSufferRequest request;
+    request.Stem = NameString("hit-normal-front");
+    request.Duration = duration;
+    request.Resume = true;
+    request.Overlay = overlay;
+    request.Interruptible = interruptible;
+    return request;
+}
+}  // namespace
+
+TEST_F(MovementTest, AnOverlaySufferKeepsTheStateAndATimedOneEndsBackWhereItWas)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(2, 0);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    OstrakSufferRequest overlay = SufferRequest(-1.0f, true, false);
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &overlay, true);
+    EXPECT_TRUE(overlay.Accepted);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+
+    OstrakSufferRequest timed = SufferRequest(0.5f, false, false);
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &timed, true);
+    EXPECT_TRUE(timed.Accepted);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+    EXPECT_EQ(m->SufferNextMovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    for (int i = 0; i < 4; ++i)
+        Step(0.1f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+    for (int i = 0; i < 3 && m->MovementState == OSTRAKMOVEMENTSTATE_SUFFER; ++i)
+        Step(0.1f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    EXPECT_EQ(m->SufferState, 1);
+}
+
+TEST_F(MovementTest, AGoToEndsAnInterruptibleSufferAtOnceAndWaitsForAnother)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    for (bool interruptible : {true, false})
+    {
+        SCOPED_TRACE(interruptible ? "interruptible" : "not interruptible");
+        OstrakNewMovementComponent* m = Character(2, 0);
+        OstrakSufferRequest request = SufferRequest(5.0f, false, interruptible);
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &request, true);
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+        GoTo(m, 10, 0);
+        if (interruptible)
+            EXPECT_NE(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+        else
+        {
+            EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SUFFER);
+            EXPECT_EQ(m->SufferNextMovementState, OSTRAKMOVEMENTSTATE_NEXTLINK);
+        }
+    }
+}
+
+TEST_F(MovementTest, PushedDownOrPulledUpWithoutARoomFallsToTheNextFloorOfFour)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        float z;
+        bool up;
+        float floor;
+    };
+    // Far from the one room, so the floors are the plain multiples of 4.
+    const Case cases[] = {{5.9f, false, 4.0f}, {7.0f, false, 4.0f}, {4.5f, true, 8.0f}, {4.0f, false, 4.0f},
+                          {3.9f, true, 4.0f}};
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* m = Character(100.0f, c.z);
+        EntityOf(m)->GetHost().SendEvent(c.up ? OSTRAK_EVENT_PULLUP : OSTRAK_EVENT_PUSHDOWN, nullptr, true);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_FREEFLY) << c.z;
+        EXPECT_FLOAT_EQ(m->FreeFlyTarget.z, c.floor) << c.z;
+        EXPECT_FLOAT_EQ(m->FreeFlyTarget.x, 100.0f);
+        // The fall goes at 9 units a second in a straight line, then idles.
+        Step(0.05f);
+        if (std::fabs(c.z - c.floor) > 0.45f)
+            EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().z, c.z + (c.floor > c.z ? 0.45f : -0.45f), 1e-4) << c.z;
+        for (int i = 0; i < 20 && m->MovementState == OSTRAKMOVEMENTSTATE_FREEFLY; ++i)
+            Step(0.05f);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE) << c.z;
+        EXPECT_FLOAT_EQ(EntityOf(m)->GetGlobalPosition().z, c.floor) << c.z;
+    }
+}
+
+TEST_F(MovementTest, APushAfterCloseCombatWithoutAFreeStepHasNoRootMotion)
+{
+    // A one-node graph end: the character stands at the left end of the
+    // only link, and the loser is pushed away from its facing.
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    gStartedAnimations.clear();
+    OstrakNewMovementComponent::AnimationRecorder = &RecordStartedAnimation;
+    OstrakNewMovementComponent* m = Character(1, 0);
+    Matrix facing = Matrix::ONE;  // facing +x: the push goes to -x, off the graph
+    facing.v[2] = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    facing.v[0] = Vector(0.0f, 0.0f, -1.0f, 0.0f);
+    facing.v[3] = EntityOf(m)->GetGlobalPosition();
+    m->GetMesh()->SetGlobalLocationMatrix(facing);
+    m->RootMotionActive = 1;
+    bool lost = true;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERCLOSECOMBAT, &lost, true);
+    OstrakNewMovementComponent::AnimationRecorder = nullptr;
+    EXPECT_EQ(m->RootMotionActive, 0);
+    EXPECT_EQ(m->IsCloseCombatWinner, 0);
+    ASSERT_FALSE(gStartedAnimations.empty());
+    EXPECT_EQ(gStartedAnimations.back(), "battle-pushback");
+
+    // Facing the other way the push runs along the link: root motion on.
+    OstrakNewMovementComponent* other = Character(1, 0);
+    facing.v[2] = Vector(-1.0f, 0.0f, 0.0f, 0.0f);
+    facing.v[0] = Vector(0.0f, 0.0f, 1.0f, 0.0f);
+    other->GetMesh()->SetGlobalLocationMatrix(facing);
+    lost = false;
+    EntityOf(other)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERCLOSECOMBAT, &lost, true);
+    EXPECT_EQ(other->RootMotionActive, 1);
+    EXPECT_GT(other->RootMotionBudget, 0.0f);
+    EXPECT_EQ(other->IsCloseCombatWinner, 1);
+}
+
+TEST_F(MovementTest, EnteringCloseCombatTurnsToTheFightAndLeavingIdles)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    gStartedAnimations.clear();
+    OstrakNewMovementComponent::AnimationRecorder = &RecordStartedAnimation;
+    OstrakNewMovementComponent* m = Character(4, 0);
+    OstrakCloseCombatEnter enter;
+    enter.TargetPosition = Vector(5.0f, 0.0f, 0.0f, 1.0f);
+    enter.Facing = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    enter.Winner = true;
+    enter.AnimationKind = 0;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_ENTERCLOSECOMBATSTATE, &enter, true);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ENTER);
+    int32_t animating = 0;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGCLOSECOMBATANIMATION, &animating, true);
+    EXPECT_EQ(animating, 1);
+    for (int i = 0; i < 20 && m->MovementState != OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM; ++i)
+        Step(0.05f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 5.0f, 1e-4);
+    EXPECT_NE(std::find(gStartedAnimations.begin(), gStartedAnimations.end(), "battle-win"), gStartedAnimations.end());
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_LEAVECLOSECOMBATSTATE, nullptr, true);
+    OstrakNewMovementComponent::AnimationRecorder = nullptr;
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+}
+
+TEST_F(MovementTest, DeathPicksItsAnimationByKindAndTheSharedRollAndTheBodyFallsToItsFloor)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const DynArray<NameString> savedNames = gOstrakMainParams.DieAnimations;
+    const RandomSeed savedSeed = gRandomSeed;
+    gOstrakMainParams.DieAnimations.Clear();
+    for (const char* name : {"Die-a", "Die-b", "Die-c"})
+        gOstrakMainParams.DieAnimations.Add(NameString(name));
+    gRandomSeed.Words[1] = 362436069;
+    gRandomSeed.Words[2] = 521288629;
+    int status = 0;
+    std::istringstream model(
+        TestSupport::RunTestScript("random_seed_model.py", "4 0 362436069 521288629 0 0", &status));
+    ASSERT_EQ(status, 0);
+    std::string line;
+    std::getline(model, line);
+    std::string tag;
+    model >> tag;
+    ASSERT_EQ(tag, "mwc");
+    for (int i = 0; i < 4; ++i)
+    {
+        uint64_t r = 0;
+        model >> r;
+        OstrakNewMovementComponent* m = Character(2.0f + i, 0.0f);
+        OstrakDieRequest death;
+        death.A = 0;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+        EXPECT_STREQ(m->LastDeathAnimation.GetTextSafe(), gOstrakMainParams.DieAnimations[int(r % 3)].GetText()) << i;
+        // No fall box under the body: it lies where it fell, 0.1 up.
+        EXPECT_FLOAT_EQ(m->DeathFloorHeight, 0.1f);
+        EXPECT_EQ(m->DeathFallRate, 0.0f);
+    }
+    for (int32_t kind : {2, 3})
+    {
+        OstrakNewMovementComponent* m = Character(8.0f, 0.0f);
+        OstrakDieRequest death;
+        death.A = kind;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        EXPECT_STREQ(m->LastDeathAnimation.GetTextSafe(),
+                     kind == 2 ? "battle-behind-die-backstab" : "battle-behind-die");
+        EXPECT_FLOAT_EQ(m->DeathFloorHeight, 0.1f);
+    }
+    // A body above its floor drops at 9 a second and drifts in depth from
+    // the walking plane to 1.0 as it lands.
+    OstrakNewMovementComponent* m = Character(10.0f, 0.0f);
+    OstrakDieRequest death;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+    m->SetPosition(Vector(10.0f, 0.0f, 3.1f, 1.0f));
+    m->DeathFloorHeight = 0.0f;
+    m->DeathFallRate = (0.0f - 1.0f) / (3.1f / 9.0f);
+    Step(0.1f);
+    const Vector p = EntityOf(m)->GetGlobalPosition();
+    EXPECT_NEAR(p.z, 3.1f - 0.9f, 1e-4);
+    EXPECT_NEAR(p.y, 0.0f - m->DeathFallRate * 0.1f, 1e-4);
+    for (int i = 0; i < 10; ++i)
+        Step(0.1f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().z, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(EntityOf(m)->GetGlobalPosition().y, 1.0f);
+    gOstrakMainParams.DieAnimations = savedNames;
+    gRandomSeed = savedSeed;
 }

@@ -29,7 +29,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersAndNotesIntrudersBeforeIdling)
+TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersNotesIntrudersAndRestsOnceBeforeIdling)
 {
     auto* treeTemplate =
         dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/SampleCharacter", true));
@@ -38,7 +38,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersAndNotesIntruders
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->Root, nullptr);
     EXPECT_STREQ(tree->Root->GetClassName(), "BTTaskPrioritySelector");
-    ASSERT_EQ(tree->Root->GetRawChildCount(), 4);
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 5);
     // First a scavenger back in the morning comes in: a wait, then the
     // homecoming tag comes off.
     auto* back = dynamic_cast<BTTaskOstrakEntityCheckTagDecorator*>(tree->Root->GetRawChild(0));
@@ -72,7 +72,31 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersAndNotesIntruders
     EXPECT_EQ(sensor->TargetTag, NameString("Enemy"));
     EXPECT_EQ(sensor->SaveAsRememberedEntityName, NameString("Intruder"));
     EXPECT_EQ(sensor->GetRawChildCount(), 1);
-    EXPECT_STREQ(tree->Root->GetRawChild(3)->GetClassName(), "BTTaskRootDecorator");
+    // Once (until "Rested" is written, kept in saves): a free stool, found
+    // and reserved.
+    auto* notRested = dynamic_cast<BTTaskOstrakCheckValueDecorator*>(tree->Root->GetRawChild(3));
+    ASSERT_NE(notRested, nullptr);
+    EXPECT_EQ(notRested->ValueName, NameString("Rested"));
+    EXPECT_TRUE(notRested->Value.IsEmpty());
+    ASSERT_EQ(notRested->GetRawChildCount(), 1);
+    BehaviourNode* rest = notRested->GetRawChild(0);
+    ASSERT_EQ(rest->GetRawChildCount(), 3);
+    auto* find = dynamic_cast<BTTaskOstrakFindItem*>(rest->GetRawChild(0));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->ActionTag, NameString("Rest"));
+    EXPECT_EQ(find->ItemTag, NameString("Rest"));
+    EXPECT_TRUE(find->NotReservedAction);
+    EXPECT_TRUE(find->CheckPath);
+    auto* once = dynamic_cast<BTTaskOstrakRememberValue*>(rest->GetRawChild(1));
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(once->ValueName, NameString("Rested"));
+    EXPECT_EQ(once->Value, NameString("Yes"));
+    EXPECT_TRUE(once->PreserveValue);
+    auto* sit = dynamic_cast<BTTaskOstrakEntityGoTo*>(rest->GetRawChild(2));
+    ASSERT_NE(sit, nullptr);
+    EXPECT_FALSE(sit->InheritAllGoToData);
+    EXPECT_TRUE(sit->WithItemActionReservation);
+    EXPECT_STREQ(tree->Root->GetRawChild(4)->GetClassName(), "BTTaskRootDecorator");
 }
 
 // One node of every task class, in the task list's order, each with every

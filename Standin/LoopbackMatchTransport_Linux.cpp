@@ -1,0 +1,774 @@
+#include "Standin/LoopbackMatchTransport_Linux.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "Core/GameConsole.h"
+#include "Engine/Multiplayer/MPMethodCall.h"
+#include "Engine/Multiplayer/MultiplayerEngine.h"
+
+namespace
+{
+std::atomic<uint32_t> gNextGameCenterPeerId{1};
+
+// Datagram kinds after the 4-byte magic.
+enum : uint8_t
+{
+    WIRE_JOIN = 1,      // name bytes
+    WIRE_ACCEPT = 2,    // name bytes
+    WIRE_REFUSE = 3,
+    WIRE_RELIABLE = 4,  // seq u32, body
+    WIRE_ACK = 5,       // seq u32
+    WIRE_DATA = 6,      // body
+    WIRE_BYE = 7,       // reason u32
+};
+
+// Body kinds of data packets.
+enum : uint8_t
+{
+    BODY_CHAT = 1,    // flag u8, units u16, units
+    BODY_METHOD = 2,  // time i64, MPMethodCall
+    BODY_FRAME = 3,   // time i64
+    BODY_READY = 4,
+};
+
+const uint8_t MAGIC[4] = {'B', 'R', 'M', 'P'};
+const uint32_t HEADER = 5;
+const uint32_t MAX_NAME = 31;
+const uint32_t MAX_CHAT_UNITS = MP_CHAT_TEXT_BYTES / 2 - 1;
+const uint32_t REMOTE_PEER = 1;  // the Player peer id of the one remote participant
+
+int64_t MonotonicMicroseconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutI64(std::vector<uint8_t>& out, int64_t v)
+{
+    PutU32(out, uint32_t(uint64_t(v)));
+    PutU32(out, uint32_t(uint64_t(v) >> 32));
+}
+
+uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+int64_t GetI64(const uint8_t* p) { return int64_t(uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32); }
+
+// A name from the wire: printable ASCII only, at most 31 characters.
+std::string NameFrom(const uint8_t* p, uint32_t length)
+{
+    std::string name;
+    for (uint32_t i = 0; i < length && name.size() < MAX_NAME; ++i)
+        name += (p[i] >= 32 && p[i] < 127) ? char(p[i]) : '?';
+    return name;
+}
+
+void NameToUnits(const std::string& name, char16_t* out, uint32_t units)
+{
+    uint32_t i = 0;
+    for (; i + 1 < units && i < name.size(); ++i)
+        out[i] = char16_t(uint8_t(name[i]));
+    out[i] = 0;
+}
+
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+}  // namespace
+
+// ---- GameCenterPeer.
+
+GameCenterPeer::GameCenterPeer(MessageQueue* received, CriticalSection* lock)
+    : PeerId(gNextGameCenterPeerId.fetch_add(1)), Received(received), Lock(lock)
+{
+}
+
+bool GameCenterPeer::DidReceiveData(const void* data, uint32_t length)
+{
+    ScopedCriticalSection guard(*Lock);
+    if (length > Received->GetMaxPayload() - 8 || !Received->BeginWrite(RECEIVED_DATA, length + 8))
+    {
+        GameConsole::PrintError(7, "Data buffer overflow. Packet ignored.");
+        return false;
+    }
+    Received->Write(&PeerId, 4);
+    Received->Write(&length, 4);
+    Received->Write(data, length);
+    Received->EndWrite();
+    return true;
+}
+
+// ---- Transport.
+
+LoopbackMatchTransport::LoopbackMatchTransport(uint32_t configuredPort, const char* playerName, Clock clock)
+    : ConfiguredPort(configuredPort),
+      PlayerName(NameFrom(reinterpret_cast<const uint8_t*>(playerName ? playerName : ""),
+                          uint32_t(playerName ? strlen(playerName) : 0))),
+      Now(clock ? clock : Clock(&MonotonicMicroseconds)),
+      ReceiveQueue(GameCenterPeer::RECEIVE_QUEUE_SIZE, 0)
+{
+}
+
+LoopbackMatchTransport::~LoopbackMatchTransport()
+{
+    CloseSocket();
+    delete Peer;
+}
+
+void LoopbackMatchTransport::Shutdown()
+{
+    if (HasPeer)
+        SendControl(WIRE_BYE, "\0\0\0\0", 4);
+    CloseSocket();
+}
+
+void LoopbackMatchTransport::Post(uint32_t type, const std::vector<uint8_t>& payload)
+{
+    PostEvent(type, payload.data(), uint32_t(payload.size()));
+}
+
+bool LoopbackMatchTransport::Bind(uint32_t port)
+{
+    CloseSocket();
+    if (port > 65535)
+        return false;
+    Socket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (Socket < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    if (bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        CloseSocket();
+        return false;
+    }
+    socklen_t size = sizeof(address);
+    getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &size);
+    BoundPort = ntohs(address.sin_port);
+    return true;
+}
+
+void LoopbackMatchTransport::CloseSocket()
+{
+    if (Socket >= 0)
+        close(Socket);
+    Socket = -1;
+    BoundPort = 0;
+    HasPeer = false;
+    IsHost = false;
+    Joining = false;
+    JoinedGame = false;
+    JoinAsked = false;
+    Unacked.clear();
+    NextSendSeq = 0;
+    ExpectedSeq = 0;
+    delete Peer;
+    Peer = nullptr;
+}
+
+void LoopbackMatchTransport::Host(uint32_t port, bool lobby)
+{
+    if (!Bind(port))
+    {
+        GameConsole::PrintError(7, "Multiplayer: port %u is in use", port);
+        if (lobby)
+            Post(MPEVENT_LOBBY_ERROR, [] { std::vector<uint8_t> v; PutU32(v, ELOBBYERROR_CREATEFAILED); return v; }());
+        else
+            Post(MPEVENT_GAME_HOSTED, [] { std::vector<uint8_t> v; PutU32(v, NETERROR_PORT_IN_USE); return v; }());
+        return;
+    }
+    IsHost = true;
+    InLobby = lobby;
+    if (lobby)
+        PublishLobby(true, nullptr);
+    else
+    {
+        PublishLobby(true, nullptr, false);
+        std::vector<uint8_t> v;
+        PutU32(v, NETERROR_OK);
+        Post(MPEVENT_GAME_HOSTED, v);
+    }
+}
+
+void LoopbackMatchTransport::Join(const char* host, uint32_t port, bool lobby)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    const bool named = strcmp(host, "localhost") == 0 ? inet_pton(AF_INET, "127.0.0.1", &address.sin_addr) == 1
+                                                      : inet_pton(AF_INET, host, &address.sin_addr) == 1;
+    if (!named || port == 0 || port > 65535 || !Bind(0))
+    {
+        std::vector<uint8_t> v;
+        PutU32(v, NETERROR_INVALID_ADDRESS);
+        Post(lobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, v);
+        return;
+    }
+    PeerAddress = address;
+    InLobby = lobby;
+    Joining = true;
+    JoinStarted = JoinSentAt = Now();
+    SendControl(WIRE_JOIN, PlayerName.data(), uint32_t(PlayerName.size()));
+}
+
+void LoopbackMatchTransport::SendRaw(const std::vector<uint8_t>& datagram)
+{
+    if (Socket < 0 || (DropFilter && DropFilter(datagram.data(), uint32_t(datagram.size()))))
+        return;
+    sendto(Socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&PeerAddress),
+           sizeof(PeerAddress));
+}
+
+void LoopbackMatchTransport::SendControl(uint8_t kind, const void* body, uint32_t length)
+{
+    std::vector<uint8_t> datagram(MAGIC, MAGIC + 4);
+    datagram.push_back(kind);
+    const uint8_t* p = static_cast<const uint8_t*>(body);
+    datagram.insert(datagram.end(), p, p + length);
+    SendRaw(datagram);
+}
+
+void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, const std::vector<uint8_t>& body)
+{
+    if (!HasPeer)
+        return;
+    std::vector<uint8_t> datagram(MAGIC, MAGIC + 4);
+    datagram.push_back(reliable ? WIRE_RELIABLE : WIRE_DATA);
+    if (reliable)
+        PutU32(datagram, NextSendSeq);
+    datagram.insert(datagram.end(), body.begin(), body.end());
+    if (reliable)
+        Unacked.push_back({NextSendSeq++, Now(), countsAsMethod, datagram});
+    SendRaw(datagram);
+}
+
+void LoopbackMatchTransport::PublishLobby(bool owner, const char16_t* peerName, bool announce)
+{
+    if (!Engine)
+        return;
+    LobbyData lobby;
+    lobby.IsOwner = owner;
+    lobby.MyTeam = owner ? ELOBBYTEAM_SQUAD : ELOBBYTEAM_TOWERS;
+    NameToUnits(PlayerName, lobby.Members[ELOBBYMEMBERID_SELF].Name, 32);
+    if (peerName)
+        std::memcpy(lobby.Members[ELOBBYMEMBERID_PEER].Name, peerName, sizeof(lobby.Members[0].Name));
+    Engine->SetLobby(lobby);
+    if (announce)
+        Post(MPEVENT_LOBBY_UPDATED, {});
+}
+
+void LoopbackMatchTransport::EndGame(uint32_t reason, bool tellPeer)
+{
+    if (tellPeer && HasPeer)
+    {
+        std::vector<uint8_t> r;
+        PutU32(r, reason);
+        SendControl(WIRE_BYE, r.data(), 4);
+    }
+    CloseSocket();
+    InLobby = false;
+    AutoMatching = false;
+    std::vector<uint8_t> v;
+    PutU32(v, reason);
+    Post(MPEVENT_DISCONNECTED, v);
+}
+
+void LoopbackMatchTransport::ConnectForTest(bool host)
+{
+    CloseSocket();
+    IsHost = host;
+    HasPeer = true;
+    JoinedGame = !host;
+    Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
+    Peer->GCPlayerName = "Peer";
+}
+
+// ---- Commands.
+
+void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t length)
+{
+    switch (type)
+    {
+    case MPCOMMAND_HOST:
+        if (length >= 4)
+            Host(GetU32(p), false);
+        break;
+    case MPCOMMAND_JOIN:
+    {
+        // port, extra, then a zero-terminated name within the payload.
+        if (length < 9 || !memchr(p + 8, 0, length - 8))
+        {
+            GameConsole::PrintError(7, "Multiplayer: malformed join command");
+            break;
+        }
+        Join(reinterpret_cast<const char*>(p + 8), GetU32(p), false);
+        break;
+    }
+    case MPCOMMAND_DISCONNECT:
+        EndGame(0, true);
+        break;
+    case MPCOMMAND_JOIN_ANSWER:
+    {
+        if (length < 5 || !IsHost || !Peer || HasPeer)
+            break;
+        if (p[4] && GetU32(p) == REMOTE_PEER)
+        {
+            HasPeer = true;
+            SendControl(WIRE_ACCEPT, PlayerName.data(), uint32_t(PlayerName.size()));
+            if (!InLobby)
+            {
+                char16_t name[32];
+                NameToUnits(Peer->GCPlayerName, name, 32);
+                PublishLobby(true, name, false);
+            }
+            std::vector<uint8_t> v;
+            PutU32(v, REMOTE_PEER);
+            Post(MPEVENT_PLAYER_CONNECTED, v);
+        }
+        else
+        {
+            SendControl(WIRE_REFUSE);
+            delete Peer;
+            Peer = nullptr;
+            JoinAsked = false;
+        }
+        break;
+    }
+    case MPCOMMAND_METHOD_CALL:
+    {
+        if (length < 4 + sizeof(MPMethodCall) + 1)
+            break;
+        std::vector<uint8_t> body{BODY_METHOD};
+        PutI64(body, LastFrameTime);
+        body.insert(body.end(), p + 4, p + 4 + sizeof(MPMethodCall));
+        SendData(p[4 + sizeof(MPMethodCall)] != 0, true, body);
+        break;
+    }
+    case MPCOMMAND_CHAT:
+    {
+        if (length < 5)
+            break;
+        uint32_t units = GetU32(p);
+        if (units > (length - 5) / 2)
+            break;
+        const uint8_t flag = p[4 + 2 * units];
+        if (units > MAX_CHAT_UNITS)
+            units = MAX_CHAT_UNITS;  // the received text is at most 328 bytes with its terminator
+        std::vector<uint8_t> body{BODY_CHAT, flag, uint8_t(units & 0xFF), uint8_t(units >> 8)};
+        body.insert(body.end(), p + 4, p + 4 + 2 * units);
+        SendData(true, false, body);
+        break;
+    }
+    case MPCOMMAND_FRAME_TIME:
+        if (length >= 8)
+        {
+            LastFrameTime = GetI64(p);
+            if (IsHost && HasPeer)
+            {
+                std::vector<uint8_t> body{BODY_FRAME};
+                PutI64(body, LastFrameTime);
+                SendData(false, false, body);
+            }
+        }
+        break;
+    case MPCOMMAND_LOBBY_CREATE_PRIVATE:
+        Host(ConfiguredPort, true);
+        break;
+    case MPCOMMAND_LOBBY_AUTO_MATCH:
+        AutoMatching = true;
+        Join("127.0.0.1", ConfiguredPort, true);
+        break;
+    case MPCOMMAND_LOBBY_ACCEPT_JOIN_REQUEST:
+        OnCommand(MPCOMMAND_JOIN_ANSWER, reinterpret_cast<const uint8_t*>("\1\0\0\0\1"), 5);
+        if (HasPeer && Peer)
+        {
+            char16_t name[32];
+            NameToUnits(Peer->GCPlayerName, name, 32);
+            PublishLobby(true, name);
+        }
+        break;
+    case MPCOMMAND_LOBBY_LEAVE:
+        if (Socket >= 0)
+            EndGame(0, true);
+        if (Engine)
+            Engine->SetLobby(LobbyData());
+        Post(MPEVENT_LOBBY_UPDATED, {});
+        break;
+    default:
+        // Entity updates, player synchronisation, network parameters and the
+        // other lobby settings have no counterpart on this transport.
+        break;
+    }
+}
+
+// ---- Receiving.
+
+void LoopbackMatchTransport::Poll()
+{
+    ReceiveDatagrams();
+    DrainReceiveQueue();
+    const int64_t now = Now();
+    for (Pending& pending : Unacked)
+        if (now - pending.SentAt >= RESEND_INTERVAL)
+        {
+            pending.SentAt = now;
+            SendRaw(pending.Datagram);
+        }
+    if (Joining && now - JoinSentAt >= RESEND_INTERVAL && now - JoinStarted < JOIN_TIMEOUT)
+    {
+        JoinSentAt = now;
+        SendControl(WIRE_JOIN, PlayerName.data(), uint32_t(PlayerName.size()));
+    }
+    if (Joining)
+    {
+        if (now - JoinStarted >= JOIN_TIMEOUT)
+        {
+            Joining = false;
+            CloseSocket();
+            if (AutoMatching)
+            {
+                AutoMatching = false;
+                Host(ConfiguredPort, true);  // nobody answered: become the lobby's owner
+            }
+            else
+            {
+                std::vector<uint8_t> v;
+                PutU32(v, NETERROR_TIMEOUT);
+                Post(MPEVENT_GAME_JOINED, v);
+            }
+        }
+    }
+}
+
+void LoopbackMatchTransport::ReceiveDatagrams()
+{
+    uint8_t buffer[65536];
+    while (Socket >= 0)
+    {
+        sockaddr_in from{};
+        socklen_t size = sizeof(from);
+        const ssize_t n = recvfrom(Socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
+        if (n < 0)
+            break;
+        if (Peer && SameAddress(from, PeerAddress))
+            Peer->DidReceiveData(buffer, uint32_t(n));
+        else if (IsHost && !Peer && n >= int(HEADER) && buffer[4] == WIRE_JOIN)
+        {
+            // A new participant asks to join: it gets its peer record.
+            PeerAddress = from;
+            Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
+            Peer->DidReceiveData(buffer, uint32_t(n));
+        }
+        else if (!IsHost && Joining && SameAddress(from, PeerAddress))
+        {
+            Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
+            Peer->DidReceiveData(buffer, uint32_t(n));
+        }
+    }
+}
+
+void LoopbackMatchTransport::DrainReceiveQueue()
+{
+    while (ReceiveQueue.BeginRead())
+    {
+        const uint32_t type = ReceiveQueue.GetReadType();
+        const uint32_t length = ReceiveQueue.GetReadLength();
+        const uint8_t* p = ReceiveQueue.GetReadCursor();
+        if (type == GameCenterPeer::RECEIVED_DATA)
+        {
+            if (length >= 8 && GetU32(p + 4) == length - 8)
+                HandlePacket(p + 8, length - 8);
+            else
+                GameConsole::PrintError(7, "Multiplayer: malformed receive record of %u bytes", length);
+        }
+        ReceiveQueue.EndRead();
+    }
+}
+
+bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
+{
+    if (length < HEADER || memcmp(p, MAGIC, 4) != 0)
+    {
+        GameConsole::PrintError(7, "Multiplayer: dropped a packet of %u bytes without a header", length);
+        return false;
+    }
+    const uint8_t kind = p[4];
+    const uint8_t* body = p + HEADER;
+    const uint32_t size = length - HEADER;
+    switch (kind)
+    {
+    case WIRE_JOIN:
+    {
+        if (!IsHost || !Peer)
+            return true;
+        if (HasPeer)
+        {
+            // The acceptance was lost: the joiner still asks.
+            SendControl(WIRE_ACCEPT, PlayerName.data(), uint32_t(PlayerName.size()));
+            return true;
+        }
+        if (JoinAsked)
+            return true;  // a repeated request while the game decides
+        JoinAsked = true;
+        Peer->GCPlayerName = NameFrom(body, size);
+        std::vector<uint8_t> v;
+        if (InLobby)
+            Post(MPEVENT_LOBBY_JOIN_REQUESTED, v);
+        else
+        {
+            PutU32(v, REMOTE_PEER);
+            Post(MPEVENT_JOIN_REQUEST, v);
+        }
+        return true;
+    }
+    case WIRE_ACCEPT:
+    {
+        if (IsHost || !Joining)
+            return true;
+        Joining = false;
+        HasPeer = true;
+        JoinedGame = true;
+        if (Peer)
+            Peer->GCPlayerName = NameFrom(body, size);
+        if (InLobby)
+        {
+            char16_t name[32];
+            NameToUnits(Peer ? Peer->GCPlayerName : std::string(), name, 32);
+            PublishLobby(false, name);
+            AutoMatching = false;
+            return true;
+        }
+        char16_t hostName[32];
+        NameToUnits(Peer ? Peer->GCPlayerName : std::string(), hostName, 32);
+        PublishLobby(false, hostName, false);
+        std::vector<uint8_t> v;
+        PutU32(v, NETERROR_OK);
+        Post(MPEVENT_GAME_JOINED, v);
+        std::vector<uint8_t> w;
+        PutU32(w, REMOTE_PEER);
+        Post(MPEVENT_PLAYER_CONNECTED, w);
+        SendData(true, false, {BODY_READY});
+        return true;
+    }
+    case WIRE_REFUSE:
+    {
+        if (IsHost || !Joining)
+            return true;
+        CloseSocket();
+        std::vector<uint8_t> v;
+        PutU32(v, NETERROR_REJECTED);
+        Post(InLobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, v);
+        return true;
+    }
+    case WIRE_RELIABLE:
+    {
+        if (size < 4 || !HasPeer)
+            break;
+        const uint32_t seq = GetU32(body);
+        if (seq <= ExpectedSeq)
+        {
+            const uint8_t* s = body;
+            SendControl(WIRE_ACK, s, 4);
+        }
+        if (seq != ExpectedSeq)
+            return true;  // a repeat (acknowledged again) or one ahead of a lost packet
+        ++ExpectedSeq;
+        HandleData(body + 4, size - 4);
+        return true;
+    }
+    case WIRE_ACK:
+    {
+        if (size < 4)
+            break;
+        const uint32_t seq = GetU32(body);
+        uint32_t methods = 0;
+        for (size_t i = 0; i < Unacked.size(); ++i)
+            if (Unacked[i].Seq == seq)
+            {
+                methods = Unacked[i].CountsAsMethod ? 1 : 0;
+                Unacked.erase(Unacked.begin() + long(i));
+                break;
+            }
+        if (methods)
+        {
+            std::vector<uint8_t> v;
+            PutU32(v, REMOTE_PEER);
+            PutU32(v, methods);
+            Post(MPEVENT_RELIABLE_ACK, v);
+        }
+        return true;
+    }
+    case WIRE_DATA:
+        if (!HasPeer)
+            return true;
+        HandleData(body, size);
+        return true;
+    case WIRE_BYE:
+    {
+        if (size < 4 || !HasPeer)
+            break;
+        const uint32_t reason = GetU32(body);
+        if (IsHost)
+        {
+            HasPeer = false;
+            Unacked.clear();
+            NextSendSeq = ExpectedSeq = 0;
+            delete Peer;
+            Peer = nullptr;
+            JoinAsked = false;
+            std::vector<uint8_t> v;
+            PutU32(v, REMOTE_PEER);
+            PutU32(v, reason);
+            Post(MPEVENT_PLAYER_DISCONNECTED, v);
+        }
+        else
+            EndGame(reason, false);
+        return true;
+    }
+    default:
+        break;
+    }
+    GameConsole::PrintError(7, "Multiplayer: dropped a packet of kind %u and %u bytes", kind, length);
+    return false;
+}
+
+void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
+{
+    if (length < 1)
+        return;
+    switch (p[0])
+    {
+    case BODY_CHAT:
+    {
+        if (length < 4)
+            break;
+        const uint32_t units = uint32_t(p[2]) | uint32_t(p[3]) << 8;
+        if (units > MAX_CHAT_UNITS || length != 4 + 2 * units)
+            break;
+        char16_t name[MP_CHAT_NAME_BYTES / 2];
+        NameToUnits(Peer ? Peer->GCPlayerName : std::string(), name, MP_CHAT_NAME_BYTES / 2);
+        uint32_t nameUnits = 0;
+        while (name[nameUnits])
+            ++nameUnits;
+        std::vector<uint8_t> v;
+        PutU32(v, ECHATENTRYTYPE_PEER_MSG);
+        PutU32(v, 2 * (nameUnits + 1));
+        PutU32(v, 2 * (units + 1));
+        for (uint32_t i = 0; i <= nameUnits; ++i)
+            v.push_back(uint8_t(name[i] & 0xFF)), v.push_back(uint8_t(name[i] >> 8));
+        v.insert(v.end(), p + 4, p + 4 + 2 * units);
+        v.push_back(0), v.push_back(0);
+        v.push_back(p[1]);
+        Post(MPEVENT_CHAT, v);
+        return;
+    }
+    case BODY_METHOD:
+    {
+        if (length != 1 + 8 + sizeof(MPMethodCall))
+            break;
+        std::vector<uint8_t> v;
+        PutU32(v, REMOTE_PEER);
+        v.insert(v.end(), p + 1, p + length);
+        Post(MPEVENT_METHOD_CALL, v);
+        return;
+    }
+    case BODY_FRAME:
+    {
+        if (length != 9)
+            break;
+        std::vector<uint8_t> v;
+        PutI64(v, LastServerFrameTime);
+        LastServerFrameTime = GetI64(p + 1);
+        PutI64(v, LastServerFrameTime);
+        Post(MPEVENT_SERVER_FRAME_TIME, v);
+        return;
+    }
+    case BODY_READY:
+        if (length == 1 && IsHost)
+        {
+            std::vector<uint8_t> v;
+            PutU32(v, REMOTE_PEER);
+            Post(MPEVENT_PLAYER_READY, v);
+        }
+        return;
+    default:
+        break;
+    }
+    GameConsole::PrintError(7, "Multiplayer: dropped a data packet of %u bytes", length);
+}
+
+// ---- The host's session.
+
+bool ParseMultiplayerHostOption(const char* text, MultiplayerHostOption& out)
+{
+    if (!text)
+        return false;
+    std::string rest(text);
+    out = MultiplayerHostOption();
+    if (rest.compare(0, 4, "host") == 0)
+        rest.erase(0, 4);
+    else if (rest.compare(0, 5, "join:") == 0)
+    {
+        out.Join = true;
+        rest.erase(0, 5);
+        const size_t colon = rest.find(':');
+        out.Host = rest.substr(0, colon);
+        rest = colon == std::string::npos ? std::string() : rest.substr(colon);
+        if (out.Host.empty() || out.Host.size() > 127)
+            return false;
+    }
+    else
+        return false;
+    if (rest.empty())
+        return true;
+    if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6)
+        return false;
+    uint32_t port = 0;
+    for (size_t i = 1; i < rest.size(); ++i)
+    {
+        if (rest[i] < '0' || rest[i] > '9')
+            return false;
+        port = port * 10 + uint32_t(rest[i] - '0');
+    }
+    if (port == 0 || port > 65535)
+        return false;
+    out.Port = port;
+    return true;
+}
+
+MultiplayerEngine* StartMultiplayerSession(const MultiplayerHostOption& option, uint32_t configuredPort)
+{
+    const uint32_t port = option.Port ? option.Port : configuredPort;
+    MultiplayerEngine* engine =
+        new MultiplayerEngine(new LoopbackMatchTransport(port, option.Join ? "Guest" : "Host"));
+    engine->InitRemotePlayers(1);
+    engine->Start();
+    gMultiplayerEngine = engine;
+    if (option.Join)
+        engine->Join(option.Host.c_str(), port);
+    else
+        engine->Host(port);
+    return engine;
+}
+
+void StopMultiplayerSession(MultiplayerEngine* engine)
+{
+    if (gMultiplayerEngine == engine)
+        gMultiplayerEngine = nullptr;
+    delete engine;
+}

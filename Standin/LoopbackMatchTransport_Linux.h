@@ -1,0 +1,149 @@
+// LoopbackMatchTransport: the multiplayer engine's worker on this host. It
+// keeps the shape of a Game Center peer-to-peer match (two participants,
+// whole datagrams sent reliable or unreliable, received through a
+// GameCenterPeer into one receive queue) over one UDP socket on 127.0.0.1.
+// Reliable packets carry a sequence number, are acknowledged, resent every
+// 100 ms of the transport's clock and delivered in order. Hosting binds a
+// port; joining sends a join request and gives up after 5 s. Worker thread
+// only, except construction and the test hooks before Start.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/CriticalSection.h"
+#include "Core/MessageQueue.h"
+#include "Engine/Multiplayer/MultiplayerTransport.h"
+
+// One Game Center participant: a plain record with the platform object's
+// fields. PeerId comes from a process-wide counter (the first peer gets 1).
+class GameCenterPeer
+{
+public:
+    static constexpr uint32_t RECEIVE_QUEUE_SIZE = 131072;
+    static constexpr uint32_t RECEIVED_DATA = 1;  // message type in the receive queue
+
+    // received: the receive queue its data goes to; lock: that queue's
+    // writer lock, shared by every peer writing to it.
+    GameCenterPeer(MessageQueue* received, CriticalSection* lock);
+
+    // Hands received bytes to the worker as message {peer id, length, bytes};
+    // false, with "Data buffer overflow. Packet ignored." on channel 7, when
+    // the queue has no room.
+    bool DidReceiveData(const void* data, uint32_t length);
+
+    uint32_t PeerId;
+    std::string GCPlayerId;
+    std::string GCPlayerName;
+    std::vector<std::string> GCPlayerIdAsArray;
+    std::vector<uint8_t> GCAvatarData;
+    uint32_t GCAvatarWidth = 0;
+    uint32_t GCAvatarHeight = 0;
+    bool LobbyOwner = false;
+    bool LobbyReady = false;
+
+private:
+    MessageQueue* Received;
+    CriticalSection* Lock;
+};
+
+class LoopbackMatchTransport : public MultiplayerTransport
+{
+public:
+    typedef std::function<int64_t()> Clock;  // microseconds
+    static constexpr int64_t RESEND_INTERVAL = 100000;
+    static constexpr int64_t JOIN_TIMEOUT = 5000000;
+    static const uint32_t MAX_DATAGRAM = 1400;
+
+    // configuredPort: what LobbyAutoMatch joins or hosts; playerName: the
+    // local member's lobby and chat name. Without a clock the monotonic one.
+    LoopbackMatchTransport(uint32_t configuredPort, const char* playerName, Clock clock = Clock());
+    ~LoopbackMatchTransport() override;
+
+    void OnCommand(uint32_t type, const uint8_t* payload, uint32_t length) override;
+    void Poll() override;
+    void Shutdown() override;
+
+    // Test hook: consulted before each datagram is sent (reliable ones
+    // included); true drops it.
+    std::function<bool(const uint8_t* datagram, uint32_t length)> DropFilter;
+    uint16_t GetBoundPort() const { return BoundPort; }
+    // Test hook: acts as if a peer had joined (this side hosting or not),
+    // without a socket, so that packets can be fed to HandlePacket.
+    void ConnectForTest(bool host);
+
+    // Reads one received packet (the wire form); false for anything
+    // malformed, which is dropped with a console error.
+    bool HandlePacket(const uint8_t* packet, uint32_t length);
+
+private:
+    struct Pending
+    {
+        uint32_t Seq;
+        int64_t SentAt;
+        bool CountsAsMethod;
+        std::vector<uint8_t> Datagram;
+    };
+
+    bool Bind(uint32_t port);
+    void CloseSocket();
+    void Host(uint32_t port, bool lobby);
+    void Join(const char* host, uint32_t port, bool lobby);
+    void SendRaw(const std::vector<uint8_t>& datagram);
+    void SendControl(uint8_t kind, const void* body = nullptr, uint32_t length = 0);
+    void SendData(bool reliable, bool countsAsMethod, const std::vector<uint8_t>& body);
+    void ReceiveDatagrams();
+    void DrainReceiveQueue();
+    void HandleData(const uint8_t* body, uint32_t length);
+    void EndGame(uint32_t reason, bool tellPeer);
+    // Lobby games announce each change (event 24); plain games only keep the
+    // names current for the chat.
+    void PublishLobby(bool owner, const char16_t* peerName, bool announce = true);
+    void Post(uint32_t type, const std::vector<uint8_t>& payload);
+
+    uint32_t ConfiguredPort;
+    std::string PlayerName;
+    Clock Now;
+    int Socket = -1;
+    uint16_t BoundPort = 0;
+    sockaddr_in PeerAddress{};
+    bool HasPeer = false;
+    bool IsHost = false;
+    bool InLobby = false;
+    bool Joining = false;
+    bool JoinedGame = false;
+    bool AutoMatching = false;
+    int64_t JoinStarted = 0;
+    int64_t JoinSentAt = 0;
+    bool JoinAsked = false;  // the game has been asked about the peer's join
+    GameCenterPeer* Peer = nullptr;  // owned; the one remote participant
+    MessageQueue ReceiveQueue;
+    CriticalSection ReceiveLock;
+    uint32_t NextSendSeq = 0;
+    uint32_t ExpectedSeq = 0;
+    std::vector<Pending> Unacked;
+    int64_t LastFrameTime = 0;        // the latest frame time this side posted
+    int64_t LastServerFrameTime = 0;  // the latest one the server sent
+};
+
+// The host program's --multiplayer option: "host", "host:PORT", "join:HOST"
+// or "join:HOST:PORT" (port 0 or none: the configured port).
+struct MultiplayerHostOption
+{
+    bool Join = false;
+    std::string Host;
+    uint32_t Port = 0;
+};
+// False for anything else (a host name is at most 127 characters, a port
+// 1 to 65535).
+bool ParseMultiplayerHostOption(const char* text, MultiplayerHostOption& out);
+// Creates the engine with this transport, its local and remote player, starts
+// its worker, publishes it as gMultiplayerEngine and hosts or joins. The
+// member name is "Host" or "Guest".
+MultiplayerEngine* StartMultiplayerSession(const MultiplayerHostOption& option, uint32_t configuredPort);
+// Ends the session: the worker says goodbye and stops; gMultiplayerEngine is null.
+void StopMultiplayerSession(MultiplayerEngine* engine);

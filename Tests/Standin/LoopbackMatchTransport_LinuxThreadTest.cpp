@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameDelegate.h"
+#include "Engine/Framework/LuaUnicodeString.h"
+#include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/MultiplayerTestSupport.h"
+#include "Standin/LoopbackMatchTransport_Linux.h"
+
+using namespace MultiplayerTest;
+
+namespace
+{
+// A UDP port on 127.0.0.1 that was free a moment ago.
+uint32_t FreePort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t size = sizeof(a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// One side of a match: an engine with its worker over loopback and a fake
+// clock the test advances.
+struct Side
+{
+    explicit Side(const char* name, uint32_t configuredPort = 0)
+    {
+        Transport = new LoopbackMatchTransport(configuredPort, name, [this] { return Clock.load(); });
+        Transport->DropFilter = [this](const uint8_t* d, uint32_t n) {
+            // Drops the first reliable method call (kind 4, body kind 2) once.
+            if (DropNextMethod.load() && n > 9 && d[4] == 4 && d[9] == 2)
+            {
+                DropNextMethod = false;
+                return true;
+            }
+            return false;
+        };
+        Engine = new MultiplayerEngine(Transport);
+        Engine->InitRemotePlayers(1);
+        Engine->Start();
+    }
+    ~Side() { delete Engine; }
+    void Pump()
+    {
+        gGame.Delegate = &Delegate;
+        Engine->ProcessMessages();
+        gGame.Delegate = nullptr;
+    }
+
+    std::atomic<int64_t> Clock{1000000};
+    std::atomic<bool> DropNextMethod{false};
+    LoopbackMatchTransport* Transport;
+    MultiplayerEngine* Engine;
+    RecordingDelegate Delegate;
+};
+
+// Pumps both sides until done() holds; false after about 10 s.
+bool Until(Side& a, Side& b, const std::function<bool()>& done)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        a.Pump();
+        b.Pump();
+        if (done())
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// Like Until, but every round also moves both clocks on by step.
+bool Advancing(Side& a, Side& b, int64_t step, const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        a.Pump();
+        b.Pump();
+        if (done())
+            return true;
+        usleep(20000);
+        a.Clock += step;
+        if (&a != &b)
+            b.Clock += step;
+    }
+    return false;
+}
+
+MPMethodCall Call(uint8_t id)
+{
+    MPMethodCall call;
+    call.MethodID = id;
+    return call;
+}
+}  // namespace
+
+TEST(LoopbackMatchTransportThreadTest, HostJoinChatAndReliableCallsOverLoopback)
+{
+    Side server("Host"), client("Joiner");
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+    client.Engine->Join("127.0.0.1", port);
+    ASSERT_TRUE(Until(server, client, [&] {
+        return server.Delegate.Has("OnPlayerReady 1") && client.Delegate.Has("OnGameJoined 0");
+    }));
+    EXPECT_EQ(server.Delegate.Calls, (std::vector<std::string>{"OnGameHosted 0", "OnPlayerConnecting 1",
+                                                               "OnPlayerConnected 1", "OnPlayerReady 1"}));
+    EXPECT_TRUE(server.Engine->IsServer());
+    EXPECT_TRUE(client.Engine->IsClient());
+    EXPECT_TRUE(client.Engine->GetRemotePlayer(0)->IsConnected());
+
+    // A chat line longer than a received text: cut to 163 units on the wire.
+    const std::u16string text(300, u'w');
+    client.Engine->SendChatMessageUnicharPtr(false, text.c_str());
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnChatMessage 0 1 "); }));
+    EXPECT_EQ(server.Delegate.Line.GetLength(), 8 + 163);  // "Joiner: " and the text
+    EXPECT_EQ(server.Delegate.Line.Units[0], u'J');
+
+    // Two reliable calls; the first is lost once. Both arrive once, in order,
+    // after the resends, and both count in the acknowledgements.
+    server.DropNextMethod = true;
+    server.Engine->PostMethodCall(1, Call(1), true);
+    server.Engine->PostMethodCall(1, Call(2), true);
+    // Each round lets the workers run, then moves their clocks on by one
+    // resend interval, until both calls are in and acknowledged.
+    ASSERT_TRUE(Advancing(server, client, LoopbackMatchTransport::RESEND_INTERVAL, [&] {
+        return server.Engine->GetRemotePlayer(0)->ReliableMethodAckID == 2 && client.Engine->MethodCallQueue.Size() == 2;
+    }));
+    EXPECT_FALSE(server.DropNextMethod.load());  // the first send was lost
+    EXPECT_EQ(client.Engine->MethodCallQueue[0].Call.MethodID, 1);
+    EXPECT_EQ(client.Engine->MethodCallQueue[1].Call.MethodID, 2);
+    EXPECT_EQ(client.Engine->MethodCallQueue[0].PeerID, 1);
+    usleep(50000);
+    Until(server, client, [] { return true; });
+    EXPECT_EQ(client.Engine->MethodCallQueue.Size(), 2);  // no duplicate from the resends
+
+    // The client leaves: the server hears of it, the client's game ends.
+    client.Engine->Disconnect(false);
+    ASSERT_TRUE(Until(server, client, [&] {
+        return server.Delegate.Has("OnPlayerDisconnected 1 0") && client.Delegate.Has("OnGameDisconnected 0");
+    }));
+    EXPECT_EQ(client.Engine->Mode, 0);
+}
+
+TEST(LoopbackMatchTransportThreadTest, TakenPortsAndUnansweredJoinsFail)
+{
+    Side first("A"), second("B");
+    const uint32_t port = FreePort();
+    first.Engine->Host(port);
+    ASSERT_TRUE(Until(first, second, [&] { return first.Delegate.Has("OnGameHosted 0"); }));
+    second.Engine->Host(port);
+    ASSERT_TRUE(Until(first, second, [&] { return second.Delegate.Has("OnGameHosted 2"); }));
+    EXPECT_EQ(second.Engine->Mode, 0);
+
+    Side lonely("C");
+    lonely.Engine->Join("127.0.0.1", FreePort());
+    ASSERT_TRUE(Advancing(lonely, lonely, LoopbackMatchTransport::JOIN_TIMEOUT,
+                          [&] { return lonely.Delegate.Has("OnGameJoined 3"); }));
+    EXPECT_EQ(lonely.Engine->Mode, 0);
+}
+
+TEST(LoopbackMatchTransportThreadTest, LobbiesAreCreatedJoinedAndLeft)
+{
+    const uint32_t port = FreePort();
+    Side owner("Owner", port), guest("Guest", port);
+    // Nobody hosts yet: the automatic match gives up and becomes the owner.
+    guest.Engine->LobbyAutoMatch(0, 0, 0, 0, 0, 0, 0, 0, 0, false);
+    ASSERT_TRUE(Advancing(guest, guest, LoopbackMatchTransport::JOIN_TIMEOUT,
+                          [&] { return guest.Delegate.Has("OnLobbyUpdated"); }));
+    EXPECT_TRUE(guest.Engine->LobbyIsOwner());
+    guest.Engine->LobbyLeave();
+    ASSERT_TRUE(Until(guest, guest, [&] { return guest.Delegate.Calls.size() >= 2; }));
+    EXPECT_FALSE(guest.Engine->LobbyGetMemberPresent(ELOBBYMEMBERID_SELF));
+    guest.Delegate.Calls.clear();
+
+    owner.Engine->LobbyCreatePrivate();
+    ASSERT_TRUE(Until(owner, guest, [&] { return owner.Delegate.Has("OnLobbyUpdated"); }));
+    EXPECT_TRUE(owner.Engine->LobbyIsOwner());
+    EXPECT_EQ(Ascii(owner.Engine->LobbyGetMemberNameLuaUnichar(ELOBBYMEMBERID_SELF)), "Owner");
+    EXPECT_FALSE(owner.Engine->LobbyGetMemberPresent(ELOBBYMEMBERID_PEER));
+
+    guest.Engine->LobbyAutoMatch(0, 0, 0, 0, 0, 0, 0, 0, 0, false);
+    ASSERT_TRUE(Until(owner, guest, [&] { return owner.Delegate.Has("OnLobbyJoinRequested"); }));
+    owner.Engine->LobbyAcceptJoinRequest();
+    ASSERT_TRUE(Until(owner, guest, [&] {
+        return owner.Engine->LobbyGetMemberPresent(ELOBBYMEMBERID_PEER) && guest.Delegate.Has("OnLobbyUpdated");
+    }));
+    EXPECT_EQ(Ascii(owner.Engine->LobbyGetMemberNameLuaUnichar(ELOBBYMEMBERID_PEER)), "Guest");
+    EXPECT_FALSE(guest.Engine->LobbyIsOwner());
+    EXPECT_EQ(Ascii(guest.Engine->LobbyGetMemberNameLuaUnichar(ELOBBYMEMBERID_PEER)), "Owner");
+    EXPECT_EQ(guest.Engine->LobbyTeamToMemberID(ELOBBYTEAM_TOWERS), ELOBBYMEMBERID_SELF);
+}
+
+TEST(LoopbackMatchTransportThreadTest, AFullReceiveQueueDropsThePacket)
+{
+    MessageQueue queue(GameCenterPeer::RECEIVE_QUEUE_SIZE, 0);
+    CriticalSection lock;
+    GameCenterPeer first(&queue, &lock), second(&queue, &lock);
+    EXPECT_EQ(second.PeerId, first.PeerId + 1);
+    std::vector<uint8_t> big(GameCenterPeer::RECEIVE_QUEUE_SIZE);
+    ConsoleRecorder console;
+    EXPECT_FALSE(first.DidReceiveData(big.data(), uint32_t(big.size())));
+    EXPECT_TRUE(first.DidReceiveData(big.data(), 100));
+    EXPECT_EQ(console.Count("Data buffer overflow. Packet ignored."), 1);
+    ASSERT_TRUE(queue.BeginRead());
+    EXPECT_EQ(queue.GetReadType(), GameCenterPeer::RECEIVED_DATA);
+    EXPECT_EQ(queue.GetReadLength(), 108u);
+}
+
+TEST(LoopbackMatchTransportThreadTest, MalformedPacketsAreDroppedWithTheirError)
+{
+    LoopbackMatchTransport transport(0, "X");
+    ConsoleRecorder console;
+    const uint8_t noMagic[] = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(transport.HandlePacket(noMagic, sizeof(noMagic)));
+    const uint8_t shortAck[] = {'B', 'R', 'M', 'P', 5, 1};
+    EXPECT_FALSE(transport.HandlePacket(shortAck, sizeof(shortAck)));
+    const uint8_t unknown[] = {'B', 'R', 'M', 'P', 99};
+    EXPECT_FALSE(transport.HandlePacket(unknown, sizeof(unknown)));
+    EXPECT_FALSE(transport.HandlePacket(noMagic, 0));
+    EXPECT_EQ(console.Count("Multiplayer: dropped a packet"), 4);
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Plays Rest.play headless: the first day in the shelter, nobody ordered.
+
+    ostrak_play_rest.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log:
+  - exit 0; both stools were given their rest action;
+  - the first two rests ("<dweller> rests on <stool>") are two different
+    dwellers on the two stools: each found a stool the other had not
+    reserved (the sample's third dweller waits until a stool is free);
+  - a stool never holds two dwellers: each rest on it ends before the next
+    begins there, and every rest that began also ended.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+REST = re.compile(r"Main script: (\S+) rests on (\S+)$")
+ENDED = re.compile(r"Main script: the rest on (\S+) ends$")
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleScenario", "--play",
+               os.path.join(sample, "play", "Rest.play")]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "play.log"), "w") as f:
+        f.write(log)
+    lines = [line.strip() for line in log.splitlines()]
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit status %d" % done.returncode)
+    for stool in ("Stool01", "Stool02"):
+        if "Main script: %s offers a rest" % stool not in lines:
+            problems.append("%s was not given its rest action" % stool)
+    rests = []
+    seated = {}
+    for line in lines:
+        begun, ended = REST.search(line), ENDED.search(line)
+        if begun:
+            dweller, stool = begun.groups()
+            rests.append((dweller, stool))
+            if stool in seated:
+                problems.append("%s sits on %s beside %s" % (dweller, stool, seated[stool]))
+            seated[stool] = dweller
+        elif ended:
+            if seated.pop(ended.group(1), None) is None:
+                problems.append("a rest on %s ends that never began" % ended.group(1))
+    first = rests[:2]
+    if len(first) != 2 or len(set(d for d, _ in first)) != 2 or set(s for _, s in first) != {"Stool01", "Stool02"}:
+        problems.append("expected two dwellers on the two stools first, saw %r" % rests)
+    if seated:
+        problems.append("rests never ended: %r" % seated)
+    if problems:
+        print("\n".join(problems))
+        print("log kept in %s" % os.path.join(work, "play.log"))
+        return 1
+    print("rests: %s" % ", ".join("%s on %s" % r for r in rests))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
