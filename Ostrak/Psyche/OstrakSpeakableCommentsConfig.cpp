@@ -5,7 +5,17 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/SceneEntity.h"
 #include "Ostrak/Data/OstrakRecordRegistration.h"
+#include "Core/Memory.h"
+#include "Core/GameConsole.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 
 // Each entry class registers its own names for the shared text, event and
 // event group fields, in the order of its stored form.
@@ -148,6 +158,8 @@ OstrakSpeakableCommentsConfig gOstrakSpeakableCommentsConfig;
 
 void OstrakSpeakableCommentsConfig::Clear()
 {
+    ClearPending();
+    CurrentCommentTimeline = nullptr;
     Comments.Reset();
     Timelines.Reset();
 }
@@ -158,4 +170,156 @@ const OstrakSpeakableCommentPackageEntry* OstrakSpeakableCommentsConfig::FindPac
         if (package.PackageId == packageId)
             return &package;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+namespace
+{
+// Comments are spoken like any other request, a little above ordinary speech
+// and marking the dweller while the bubble lasts.
+const int32_t COMMENT_PRIORITY = 1000;
+
+void SpeakLine(OstrakGameEntity* dweller, const NameString& text)
+{
+    dweller->SpeakComment(text, COMMENT_PRIORITY, 1, 0);
+}
+
+// The one-shot use lines of a name: every active match fires once.
+void FireUseLines(DynArray<OstrakOnItemUseCommentEntry>& lines, OstrakGameEntity* dweller, const NameString& name)
+{
+    for (OstrakOnItemUseCommentEntry& line : lines)
+        if (line.Active && line.ItemName == name)
+        {
+            line.Active = false;
+            SpeakLine(dweller, line.Text);
+        }
+}
+}  // namespace
+
+void OstrakSpeakableCommentsConfig::ClearPending()
+{
+    PendingStoryItemSpeaker = nullptr;
+    PendingStoryItem = nullptr;
+    PendingStoryItemComment = nullptr;
+}
+
+void OstrakSpeakableCommentsConfig::ResetForLevel()
+{
+    ClearPending();
+    CurrentCommentTimeline = nullptr;
+    const NameString& running = gOstrakGlobalState.GameSetup.Info.TimelineName;
+    for (OstrakCommentTimeline& timeline : Timelines)
+        if (timeline.Timeline == running)
+        {
+            CurrentCommentTimeline = &timeline;
+            break;
+        }
+}
+
+void OstrakSpeakableCommentsConfig::OnStoryItemUse(OstrakGameEntity* dweller, Entity* storyItem)
+{
+    if (!dweller || !storyItem || !CurrentCommentTimeline)
+        return;
+    const NameString& name = storyItem->GetName();
+    for (const OstrakStoryItemCommentEntry& line : CurrentCommentTimeline->StoryItemComments)
+        if (line.StoryItemName == name)
+        {
+            PendingStoryItemSpeaker = dweller;
+            PendingStoryItem = storyItem;
+            PendingStoryItemComment = &line;
+        }
+}
+
+void OstrakSpeakableCommentsConfig::SpeakPendingComment()
+{
+    OstrakGameEntity* speaker = PendingStoryItemSpeaker.Get();
+    const OstrakStoryItemCommentEntry* line = PendingStoryItemComment;
+    ClearPending();
+    if (speaker && line)
+        SpeakLine(speaker, line->Text);
+}
+
+void OstrakSpeakableCommentsConfig::OnPeepAction(OstrakGameEntity* dweller, Entity* entity)
+{
+    if (!dweller || !entity || !CurrentCommentTimeline)
+        return;
+    // The peeped part belongs to the object placed in the scene: the topmost
+    // ancestor below the scene root.
+    const Entity* root = gEntityManager.GetSceneRoot();
+    Entity* top = entity;
+    while (top->GetParent() && top->GetParent() != root)
+        top = top->GetParent();
+    FireUseLines(CurrentCommentTimeline->OnPeepActionComments, dweller, top->GetName());
+}
+
+void OstrakSpeakableCommentsConfig::OnItemUse(OstrakGameEntity* dweller, Entity* item)
+{
+    if (!dweller || !item || !CurrentCommentTimeline)
+        return;
+    FireUseLines(CurrentCommentTimeline->OnItemUseComments, dweller, item->GetName());
+}
+
+void OstrakSpeakableCommentsConfig::OnItemFind(OstrakGameEntity* dweller, Entity* searched)
+{
+    if (!dweller || !CurrentCommentTimeline)
+        return;
+    OstrakCommentTimeline* timeline = CurrentCommentTimeline;
+    auto* holder = dynamic_cast<OstrakItemEntity*>(dweller);
+    for (OstrakOnItemFindCommentEntry& line : timeline->OnItemFindComments)
+    {
+        if (!line.Active || !holder || !holder->CheckItem(line.ItemName))
+            continue;
+        line.Active = false;
+        if (!line.Text.IsEmpty())
+            SpeakLine(dweller, line.Text);
+        if (line.Event.IsEmpty())
+            break;
+        if (!line.EventGroup.IsEmpty())
+            gOstrakDiary.LogQuestEvent(line.EventGroup, line.Event, true);
+        else
+            GameConsole::PrintError(0, "[ERROR] NULL GROUP FOR EVENT %s", line.Event.GetTextSafe());
+        break;
+    }
+    if (searched)
+        FireUseLines(timeline->OnItemUseComments, dweller, searched->GetName());
+}
+
+void OstrakSpeakableCommentsConfig::OnEvent(OstrakGameEntity* dweller, OstrakDiaryEntry* entry)
+{
+    const char* kind = entry ? entry->GetKindName() : "";
+    GameConsole::Print(0, 0, "OstrakSpeakableCommentsConfig::OnEvent(%s, %s)",
+                       dweller ? dweller->GetName().GetTextSafe() : "", kind);
+    if (!dweller || !entry || !CurrentCommentTimeline)
+        return;
+    const NameString kindName(kind);
+    const NameString& name = dweller->GetName();
+    for (const OstrakOnEventCommentEntry& line : CurrentCommentTimeline->OnEventComments)
+        if (!line.DwellerName.IsEmpty() && line.DwellerName == name && line.EventName == kindName)
+            SpeakLine(dweller, line.Text);
+}
+
+void OstrakSpeakableCommentsConfig::OnTrigger(const NameString& characterName, const NameString& triggerName)
+{
+    if (!CurrentCommentTimeline || characterName.IsEmpty() || triggerName.IsEmpty())
+        return;
+    GameConsole::Print(0, 0, "OstrakSpeakableCommentsConfig::OnTrigger(%s, %s)", characterName.GetTextSafe(),
+                       triggerName.GetTextSafe());
+    for (OstrakOnTriggerCommentEntry& line : CurrentCommentTimeline->OnTriggerComments)
+    {
+        BR_ASSERT(!line.TriggerName.IsEmpty());
+        if (!line.DwellerName.IsEmpty() && line.DwellerName != characterName)
+            continue;
+        if (line.TriggerName != triggerName || !line.Active)
+            continue;
+        OstrakGameEntity* dweller = gOstrakScene ? gOstrakScene->FindDwellerByPersonalName(characterName) : nullptr;
+        if (!dweller)
+            continue;
+        if (!line.Text.IsEmpty())
+            SpeakLine(dweller, line.Text);
+        line.Active = false;
+        if (!line.Tag.IsEmpty())
+            dweller->AddTag(line.Tag);
+    }
 }

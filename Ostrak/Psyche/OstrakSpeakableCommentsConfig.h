@@ -10,6 +10,7 @@
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
 #include "Core/RTTIRegistration.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 
@@ -134,30 +135,42 @@ public:
     // The first package of that id; null when none has it.
     const OstrakSpeakableCommentPackageEntry* FindPackage(int32_t packageId) const;
 
-    // A diary entry offered to a dweller's comments (the timelines' lines do
-    // not react yet).
-    void OnEvent(OstrakGameEntity* dweller, OstrakDiaryEntry* entry) { (void)dweller, (void)entry; }
-    // A dweller used a story item, peeped at an entity or used an action
-    // item: the comment timeline of the running game would pick the
-    // dweller's line; nothing is said yet.
-    void OnStoryItemUse(OstrakGameEntity* dweller, Entity* storyItem) { (void)dweller, (void)storyItem; }
-    void OnPeepAction(OstrakGameEntity* dweller, Entity* entity) { (void)dweller, (void)entity; }
-    void OnItemUse(OstrakGameEntity* dweller, Entity* item) { (void)dweller, (void)item; }
-    // A dweller closed the inventory of a searched entity: the timeline's
-    // line on what was found would be picked; nothing is said yet.
-    void OnItemFind(OstrakGameEntity* dweller, Entity* searched) { (void)dweller, (void)searched; }
-    // The dweller who waits to say a comment says it with priority 1000; the
-    // waiting comment is dropped either way (none waits yet: the timelines
-    // that leave comments waiting do not speak yet).
-    void SpeakPendingComment() {}
-    // A character entered a trigger (nothing reacts yet).
-    void OnTrigger(const NameString& characterName, const NameString& triggerName)
-    {
-        (void)characterName, (void)triggerName;
-    }
+    // Level start: the timeline of the running game becomes current; a
+    // waiting story-item comment is dropped.
+    void ResetForLevel();
+    // Every dweller is told of every diary entry: the named dweller's lines
+    // for that kind of entry (repeatable).
+    void OnEvent(OstrakGameEntity* dweller, OstrakDiaryEntry* entry);
+    // A story item's line waits until a message box begins to close (the
+    // last matching entry wins).
+    void OnStoryItemUse(OstrakGameEntity* dweller, Entity* storyItem);
+    // One-shot lines for peeping at an entity (by its topmost ancestor's
+    // name) and for using an action item.
+    void OnPeepAction(OstrakGameEntity* dweller, Entity* entity);
+    void OnItemUse(OstrakGameEntity* dweller, Entity* item);
+    // The inventory of a searched entity was left: the first active line on
+    // an item the dweller now holds (with its quest event), then the lines
+    // on the searched entity itself.
+    void OnItemFind(OstrakGameEntity* dweller, Entity* searched);
+    // A message box begins to close: the waiting story-item line is spoken
+    // when its dweller still exists; it is dropped either way.
+    void SpeakPendingComment();
+    // A dweller (by personal name) entered a named trigger: one-shot lines.
+    void OnTrigger(const NameString& characterName, const NameString& triggerName);
+    const OstrakCommentTimeline* GetCurrentCommentTimeline() const { return CurrentCommentTimeline; }
 
     DynArray<OstrakSpeakableCommentPackageEntry> Comments;
     DynArray<OstrakCommentTimeline> Timelines;
+
+private:
+    void ClearPending();
+
+    // A weak reference: a dweller removed before the message box closes
+    // drops its comment.
+    SafePointer<OstrakGameEntity> PendingStoryItemSpeaker;
+    SafePointer<Entity> PendingStoryItem;
+    const OstrakStoryItemCommentEntry* PendingStoryItemComment = nullptr;
+    OstrakCommentTimeline* CurrentCommentTimeline = nullptr;
 };
 
 extern OstrakSpeakableCommentsConfig gOstrakSpeakableCommentsConfig;

@@ -422,7 +422,7 @@ private:
     void ApplyGlobalItemModifiers();
     OstrakComfortClassState* FindComfortClassState(const NameString& className);
     OstrakComfortClassState& GetOrAddComfortClassState(const NameString& className);
-    void ResetSpeakableCommentsAndTimeline() {}
+    void ResetSpeakableCommentsAndTimeline();
 
     // Steps of the tick.
     void TickGameEntities();

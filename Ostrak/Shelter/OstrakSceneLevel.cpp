@@ -21,6 +21,7 @@
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -435,6 +436,9 @@ void OstrakScene::ApplyGlobalItemModifiers()
     if (OstrakGameEntity* home = GetHomeEntity())
         gOstrakGlobalState.ApplyGlobalItemModifiers(home, false);
 }
+
+// The comment lines of the running game's timeline apply from level start.
+void OstrakScene::ResetSpeakableCommentsAndTimeline() { gOstrakSpeakableCommentsConfig.ResetForLevel(); }
 
 void OstrakScene::InitLevel()
 {

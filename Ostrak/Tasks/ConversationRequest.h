@@ -27,6 +27,7 @@ struct ConversationRequest
     NameString Animation;
     uint8_t Looped = 1;
     DynArray<NameString> Animations;
+    DynArray<NameString> ConversationTags;  // choose the dialogue's variants
 
     void AddParticipant(const NameString& role, Entity* participant)
     {

@@ -586,9 +586,9 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(dweller.ArchetypeName, NameString("Dweller"));
     // Its controller with the parameter rules, its person and psyche, its
     // habits, its loot container, the care she can give a child, her walk,
-    // then her senses.
-    ASSERT_EQ(dweller.Components.Size(), 11);
-    for (int i = 0; i < 9; ++i)
+    // then her senses, her health and fighting, and her speech.
+    ASSERT_EQ(dweller.Components.Size(), 12);
+    for (int i = 0; i < 12; ++i)
         ASSERT_NE(dweller.Components[i], nullptr);
     ASSERT_STREQ(dweller.Components[0]->GetClassName(), "OstrakDwellerControllerConfig");
     EXPECT_EQ(dweller.Components[0]->LuaClassName, NameString("DwellerParams"));
@@ -627,6 +627,7 @@ TEST_F(OstrakGameEntityTest, TheSampleDwellerAndArchetypesCompileAndLoad)
     EXPECT_EQ(static_cast<OstrakHPComponentConfig*>(dweller.Components[9])->Health, 10.0f);
     ASSERT_STREQ(dweller.Components[10]->GetClassName(), "OstrakCombatComponentConfig");
     EXPECT_EQ(static_cast<OstrakCombatComponentConfig*>(dweller.Components[10])->BaseCloseCombatHitProbability, 0.5f);
+    EXPECT_STREQ(dweller.Components[11]->GetClassName(), "OstrakSpeechComponentConfig");
     ASSERT_EQ(dweller.Elements.Size(), 2);
     EXPECT_EQ(dweller.Elements[0].Name, NameString("BTree"));
     EXPECT_EQ(dweller.AIConstants.Size(), 2);

@@ -1,0 +1,352 @@
+// The conversation half of OstrakSpeechComponent: invitations, answers, the
+// choice of a dialogue variant and its lines, and the end of a conversation.
+#include <cstdlib>
+
+#include "Core/RTTIProperty.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIPropertyManager.h"
+#include "Engine/UI/UIElement.h"
+#include "Ostrak/Components/OstrakSpeechComponenet.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Tasks/AnimationRequest.h"
+#include "Ostrak/Tasks/ConversationRequest.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
+
+namespace
+{
+// Top priority: a conversation line replaces any bubble.
+const int32_t LINE_PRIORITY = 100000;
+
+OstrakGameEntity* AsCharacter(Entity* entity) { return dynamic_cast<OstrakGameEntity*>(entity); }
+
+AIConversationRequest* OwnRequest(OstrakGameEntity* character)
+{
+    static const NameString name("ConversationRequest");
+    return character ? character->GetBlackboard().GetConversationRequest(name) : nullptr;
+}
+
+bool IsGone(Entity* entity)
+{
+    OstrakGameEntity* character = AsCharacter(entity);
+    return !entity || (character && character->IsDead());
+}
+}  // namespace
+
+RTTI_IMPLEMENT_CLASS(OstrakLastUsedDialogueEntry, RTTIPropertiesBase, "Dialogue variants a character used")
+
+void OstrakLastUsedDialogueEntry::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef OstrakLastUsedDialogueEntry C;
+    typedef RTTIPropertyDynarray<RTTIPropertyNameString> Names;
+    m->AddMemberProperty<Names>("Variants", &C::Variants, 0, nullptr, "Variants used so far");
+    m->AddNameStringProperty("Name", &C::Name, 0, nullptr, "The dialogue");
+}
+
+bool OstrakSpeechComponent::IsLeader() const
+{
+    Entity* own = GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr;
+    return own && ConversationLeader.Get() == own;
+}
+
+void OstrakSpeechComponent::PlayConversationAnimation(const NameString& name, bool loop)
+{
+    ConversationAnimationPlaying = false;
+    if (name.IsEmpty() || !GetMyHost())
+        return;
+    SimpleAnimationRequest play;
+    play.Name = name;
+    play.Loop = loop ? 1 : 0;
+    GetMyHost()->SendEvent(OSTRAK_EVENT_PLAYSIMPLEANIMATION, &play, false);
+    ConversationAnimationPlaying = true;
+}
+
+void OstrakSpeechComponent::StopConversationAnimation()
+{
+    if (!ConversationAnimationPlaying)
+        return;
+    ConversationAnimationPlaying = false;
+    if (!GetMyHost())
+        return;
+    SimpleAnimationRequest stop;
+    GetMyHost()->SendEvent(OSTRAK_EVENT_PLAYSIMPLEANIMATION, &stop, false);
+}
+
+void OstrakSpeechComponent::DropConversation()
+{
+    ConversationState = 0;
+    CurrentVariant = nullptr;
+    Participants.Reset();
+    LineIndex = 0;
+    ConversationLeader = nullptr;
+}
+
+void OstrakSpeechComponent::ClearOwnRequest(Entity* onlyFrom)
+{
+    AIConversationRequest* request = OwnRequest(GetSpeaker());
+    if (!request || (onlyFrom && request->Requester.Get() != onlyFrom))
+        return;
+    request->Requester = nullptr;
+    request->TurnToSpeaker = 0;
+}
+
+void OstrakSpeechComponent::BeginConversation(const ConversationRequest& info)
+{
+    if (ConversationState != 0)
+        FinishConversation();
+    Entity* own = GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr;
+    Participants.Reset();
+    FaceEachOther = info.RotateToSpeaker != 0;
+    AnswerTimeout = info.Timeout;
+    AnswerWaited = 0.0f;
+    DialogueName = info.ConversationId;
+    ConversationTags = info.ConversationTags;
+    ConversationLeader = own;
+    ConversationAnimation = info.Animation;
+    ConversationAnimationLoop = info.Looped != 0;
+    Participant self;
+    self.Character = own;
+    self.Accepted = true;
+    self.Role = info.MyRole;
+    Participants.Add(self);
+    if (info.Participants.IsEmpty())
+    {
+        StartDialogue();
+        return;
+    }
+    ConversationState = 1;
+    for (const ConversationParticipant& invitee : info.Participants)
+    {
+        Participant entry;
+        entry.Character = invitee.Participant.Get();
+        entry.Role = invitee.Role;
+        Participants.Add(entry);
+    }
+    DynArray<SafePointer<Entity>> invited;
+    for (const ConversationParticipant& invitee : info.Participants)
+        invited.Add(SafePointer<Entity>(invitee.Participant.Get()));
+    for (const SafePointer<Entity>& invitee : invited)
+        if (OstrakGameEntity* character = AsCharacter(invitee.Get()))
+        {
+            SafePointer<Entity> leader(own);
+            character->GetHost().SendEvent(OSTRAK_EVENT_REQUESTCONVERSATION, &leader, false);
+        }
+}
+
+void OstrakSpeechComponent::OnRequestConversation(Entity* leader)
+{
+    if (AIConversationRequest* request = OwnRequest(GetSpeaker()))
+        request->Requester = leader;
+}
+
+void OstrakSpeechComponent::AcceptConversation(const AIConversationRequest& request)
+{
+    ConversationLeader = request.Requester.Get();
+    ConversationState = 2;
+    if (OstrakGameEntity* leader = AsCharacter(request.Requester.Get()))
+    {
+        ConversationResponse response;
+        response.Accepted = true;
+        response.Responder = GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr;
+        leader->GetHost().SendEvent(OSTRAK_EVENT_RESPONSETOCONVERSATION, &response, false);
+    }
+    FaceEachOther = request.TurnToSpeaker != 0;
+    const NameString animation = request.AnimationName;
+    const bool loop = request.Looped != 0;
+    ClearOwnRequest(nullptr);
+    ConversationAnimation = animation;
+    PlayConversationAnimation(animation, loop);
+}
+
+void OstrakSpeechComponent::OnResponseToConversation(const ConversationResponse& response)
+{
+    for (Participant& participant : Participants)
+    {
+        if (participant.Character.Get() != response.Responder || !response.Responder)
+            continue;
+        if (!response.Accepted)
+        {
+            ConversationState = 0;
+            ConversationLeader = nullptr;
+            Participants.Reset();
+            return;
+        }
+        participant.Accepted = true;
+        for (const Participant& other : Participants)
+            if (!other.Accepted)
+                return;
+        StartDialogue();
+        return;
+    }
+}
+
+void OstrakSpeechComponent::StartDialogue()
+{
+    ConversationState = 2;
+    DynArray<NameString> tags = DialogueTags;
+    for (const NameString& tag : ConversationTags)
+        tags.Add(tag);
+    DynArray<const OstrakDialogueVariant*> variants;
+    gOstrakDialogueSystem.FindVariants(DialogueName, tags, variants);
+    if (variants.IsEmpty())
+    {
+        FinishConversation();
+        return;
+    }
+    OstrakLastUsedDialogueEntry* used = nullptr;
+    for (OstrakLastUsedDialogueEntry& entry : LastUsedDialogues)
+        if (entry.Name == DialogueName)
+        {
+            used = &entry;
+            break;
+        }
+    DynArray<int> fresh;
+    for (int i = 0; i < variants.Size(); ++i)
+    {
+        bool said = false;
+        if (used)
+            for (const NameString& name : used->Variants)
+                said = said || name == variants[i]->VariantName;
+        if (!said)
+            fresh.Add(i);
+    }
+    if (fresh.IsEmpty())
+    {
+        used->Variants.Reset();
+        for (int i = 0; i < variants.Size(); ++i)
+            fresh.Add(i);
+    }
+    CurrentVariant = variants[fresh[std::rand() % fresh.Size()]];
+    if (!used)
+    {
+        OstrakLastUsedDialogueEntry entry;
+        entry.Name = DialogueName;
+        LastUsedDialogues.Add(entry);
+        used = &LastUsedDialogues[LastUsedDialogues.Size() - 1];
+    }
+    used->Variants.Add(CurrentVariant->VariantName);
+    LineIndex = -1;
+    PlayConversationAnimation(ConversationAnimation, ConversationAnimationLoop);
+    NextDialogueLine();
+}
+
+void OstrakSpeechComponent::NextDialogueLine()
+{
+    ++LineIndex;
+    if (!CurrentVariant || LineIndex >= CurrentVariant->Lines.Size())
+    {
+        FinishConversation();
+        return;
+    }
+    const OstrakDialogueVariantLine line = CurrentVariant->Lines[LineIndex];
+    // Speaking may end the conversation (a speaker's own handlers): walk a copy.
+    const DynArray<Participant> participants = Participants;
+    for (const Participant& speaker : participants)
+    {
+        OstrakGameEntity* character = AsCharacter(speaker.Character.Get());
+        if (speaker.Role != line.Role || !character)
+            continue;
+        SpeechRequest request;
+        request.Texts.Add(line.Line);
+        request.Priority = LINE_PRIORITY;
+        request.ExactTextIds = true;
+        request.Localized = true;
+        for (const Participant& other : participants)
+            if (other.Character.Get() && other.Character.Get() != character)
+                request.Target = other.Character.Get();
+        DynArray<float> results;
+        character->GetHost().SendEventWithFloatResults(OSTRAK_EVENT_SPEAK, &request, &results, false);
+        LineTimeLeft = 0.0f;
+        for (float result : results)
+            if (result + 1.0f > LineTimeLeft)
+                LineTimeLeft = result + 1.0f;
+        LineElapsed = 0.0f;
+    }
+}
+
+void OstrakSpeechComponent::FinishConversation()
+{
+    if (ConversationState == 0)
+        return;
+    Entity* own = GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr;
+    if (!IsLeader())
+    {
+        if (OstrakGameEntity* leader = AsCharacter(ConversationLeader.Get()))
+            leader->GetHost().SendEvent(OSTRAK_EVENT_FINISHCONVERSATION, own, false);
+    }
+    else
+    {
+        const DynArray<Participant> participants = Participants;
+        for (const Participant& participant : participants)
+        {
+            OstrakGameEntity* character = AsCharacter(participant.Character.Get());
+            if (character && character != own && participant.Accepted)
+                character->GetHost().SendEvent(OSTRAK_EVENT_FINISHCONVERSATION, own, false);
+        }
+        DropConversation();
+        StopConversationAnimation();
+    }
+    ClearOwnRequest(nullptr);
+}
+
+void OstrakSpeechComponent::OnFinishConversation(Entity* sender)
+{
+    if (ConversationState != 0)
+    {
+        StopConversationAnimation();
+        if (IsLeader())
+            FinishConversation();
+        else
+            DropConversation();
+    }
+    if (sender)
+        ClearOwnRequest(sender);
+}
+
+void OstrakSpeechComponent::ForceFinishConversation()
+{
+    if (ConversationState == 0)
+        return;
+    if (IsLeader())
+    {
+        FinishConversation();
+        return;
+    }
+    if (OstrakGameEntity* leader = AsCharacter(ConversationLeader.Get()))
+    {
+        Entity* own = GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr;
+        leader->GetHost().SendEvent(OSTRAK_EVENT_FINISHCONVERSATION, own, false);
+    }
+}
+
+bool OstrakSpeechComponent::UpdateConversation(float dt)
+{
+    if (!IsLeader() || ConversationState == 0)
+        return true;
+    bool ended = IsGone(ConversationLeader.Get());
+    for (const Participant& participant : Participants)
+        ended = ended || IsGone(participant.Character.Get());
+    if (ended)
+    {
+        FinishConversation();
+        return false;
+    }
+    if (ConversationState == 1)
+    {
+        if (AnswerTimeout >= 1.0f)
+        {
+            AnswerWaited += dt;
+            if (AnswerWaited >= AnswerTimeout)
+                FinishConversation();
+        }
+        return true;
+    }
+    LineElapsed += dt;
+    LineTimeLeft -= dt;
+    if (LineTimeLeft <= 0.0f)
+        NextDialogueLine();
+    return true;
+}

@@ -1,0 +1,565 @@
+// Speech bubbles: what a request expands to (speech tags, variants, exact
+// ids), the repetition filters, priorities, delays, the speech class
+// intervals and the bubble's time by the UTF-16 length of its text. Strings
+// come from Tests/scripts/speech_strings.py, the bubble recipe from
+// Tests/scripts/ui_speech_box_recipes.py.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/FileSystem.h"
+#include "Core/GameConsole.h"
+#include "Core/RandomSeed.h"
+#include "Core/Timer.h"
+#include "Engine/Framework/StringManager.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UITextBase.h"
+#include "Ostrak/Components/OstrakSpeechComponenet.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Psyche/OstrakSpeechesConfig.h"
+#include "Ostrak/Tasks/ConversationRequest.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
+#include "Support/TestFiles.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
+
+namespace
+{
+Time gNow;
+Time TestNow() { return gNow; }
+UIElement* gParent = nullptr;
+UIElement* TestParent() { return gParent; }
+
+class OstrakSpeechComponentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Templates.Mount(PanelTest::CompileRecipeScript("ui_speech_box_recipes.py", "brenil_speech_box_"));
+        Dir = TestSupport::MakeTempDir("speech");
+        ASSERT_FALSE(Dir.empty());
+        int status = -1;
+        TestSupport::RunTestScript("speech_strings.py", Dir, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(FileSystem::MountDirectory("Common", Dir.c_str()));
+        Previous = gStringManager;
+        Manager = new StringManager();
+        Manager->LoadCompiled();
+        gStringManager = Manager;
+        SavedTimePerCharacter = gOstrakMainParams.TimePerCharacter;
+        gOstrakMainParams.TimePerCharacter = 0.2f;
+        if (Timer::StartTime.QuadPart == 0)
+            Timer::Init();
+        gNow = Time(1000);
+        OstrakGameEntity::GameplayNow = &TestNow;
+        Screen = new UIScreen();
+        gParent = Screen;
+        OstrakSpeechComponent::FindBubbleParent = &TestParent;
+        OstrakSpeechComponent::ClearSceneRecentTexts();
+        OstrakSpeechClassConfig chatter;
+        chatter.ClassName = NameString("Chatter");
+        chatter.MinimalTimeInterval = 30.0f;
+        gOstrakSpeechesConfig.Classes.Add(chatter);
+        testing::internal::CaptureStderr();
+        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+        testing::internal::GetCapturedStderr();
+        Template.SetName("Chars/Speaker");
+        Speaker = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        Speech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
+        Speaker->GetHost().AddComponent(Speech);
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        Screen->Release();
+        gParent = nullptr;
+        OstrakSpeechComponent::FindBubbleParent = &OstrakSpeechComponent::DefaultBubbleParent;
+        OstrakSpeechComponent::ClearSceneRecentTexts();
+        OstrakGameEntity::GameplayNow = &OstrakGameEntity::DefaultGameplayNow;
+        gOstrakSpeechesConfig.Classes.Reset();
+        gOstrakMainParams.TimePerCharacter = SavedTimePerCharacter;
+        gStringManager = Previous;
+        delete Manager;
+        Templates.Unmount();
+        FileSystem::UnmountAll();
+        TestSupport::RemoveTree(Dir);
+    }
+    static SpeechRequest Request(std::initializer_list<const char*> texts)
+    {
+        SpeechRequest request;
+        for (const char* text : texts)
+            request.Texts.Add(NameString(text));
+        return request;
+    }
+    // What the request expands to, sorted.
+    std::set<std::string> Candidates(const SpeechRequest& request)
+    {
+        DynArray<NameString> ids;
+        Speech->CollectCandidates(request, ids);
+        std::set<std::string> out;
+        for (const NameString& id : ids)
+            out.insert(id.GetTextSafe());
+        return out;
+    }
+    // The answer the speaker's components give to the request.
+    float Speak(SpeechRequest request)
+    {
+        DynArray<float> results;
+        testing::internal::CaptureStderr();
+        Speaker->GetHost().SendEventWithFloatResults(OSTRAK_EVENT_SPEAK, &request, &results, false);
+        GameConsole::Flush();
+        Log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(results.Size(), 1);
+        return results.IsEmpty() ? -1.0f : results[0];
+    }
+    std::string BubbleText() const
+    {
+        UIElement* bubble = Speech->GetBubble();
+        auto* text = bubble ? dynamic_cast<UITextBase*>(bubble->FindElementByName("TEXT")) : nullptr;
+        if (!text)
+            return "<none>";
+        std::string out;
+        for (const char16_t* c = text->GetText(); *c; ++c)
+            out += *c < 128 ? char(*c) : '?';
+        return out;
+    }
+    void Step(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            Speaker->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, false);
+    }
+    void AddSpeechTag(const char* tag)
+    {
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDSPEECHTAG, const_cast<char*>(tag), false);
+    }
+
+    PanelTest::MountedTemplates Templates;
+    UIScreen* Screen = nullptr;
+    std::string Dir;
+    std::string Log;
+    StringManager* Manager = nullptr;
+    StringManager* Previous = nullptr;
+    float SavedTimePerCharacter = 0.0f;
+    OstrakItemEntityTemplate Template;
+    OstrakSpeechComponentConfig Config;
+    OstrakItemEntity* Speaker = nullptr;
+    OstrakSpeechComponent* Speech = nullptr;
+};
+
+TEST_F(OstrakSpeechComponentTest, SpeechTagsPickTaggedOrPlainIds)
+{
+    struct Case
+    {
+        std::vector<const char*> Tags;
+        std::set<std::string> Expected;
+    };
+    const Case cases[] = {
+        {{}, {"G/2"}},
+        {{"Night"}, {"G/Night/1"}},
+        {{"Default"}, {"G/2"}},
+        {{"Unknown"}, {"G/2"}},
+        {{"Night", "Day"}, {"G/Night/1", "G/Day/1"}},
+        {{"Night", "Default"}, {"G/Night/1", "G/2"}},
+    };
+    for (const Case& c : cases)
+    {
+        Speaker->GetHost().RemoveAllComponents();
+        Speech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
+        Speaker->GetHost().AddComponent(Speech);
+        for (const char* tag : c.Tags)
+            AddSpeechTag(tag);
+        EXPECT_EQ(Candidates(Request({"G"})), c.Expected) << (c.Tags.empty() ? "" : c.Tags[0]);
+    }
+    // "Default" as a folder is no tag; exact ids skip the filter.
+    EXPECT_EQ(Candidates(Request({"Tagged"})), std::set<std::string>({"Tagged/Default/1"}));
+    SpeechRequest exact = Request({"G"});
+    exact.ExactTextIds = true;
+    EXPECT_EQ(Candidates(exact), std::set<std::string>({"G/Night/1", "G/Day/1", "G/2"}));
+    SpeechRequest literal = Request({"Hello there"});
+    literal.Localized = false;
+    EXPECT_EQ(Candidates(literal), std::set<std::string>({"Hello there"}));
+}
+
+TEST_F(OstrakSpeechComponentTest, SpeechVariantIsPreferredWhenItHasIds)
+{
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_SETSPEECHVARIANT, const_cast<char*>("V"), false);
+    EXPECT_EQ(Candidates(Request({"G"})), std::set<std::string>({"V/G/1"}));
+    // Nothing under V/Five: the plain ids count.
+    EXPECT_EQ(Candidates(Request({"Five/1"})), std::set<std::string>({"Five/1"}));
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_SETSPEECHVARIANT, const_cast<char*>(""), false);
+    EXPECT_EQ(Candidates(Request({"G"})), std::set<std::string>({"G/2"}));
+}
+
+TEST_F(OstrakSpeechComponentTest, MissingTextSpeaksTheDebugTextWithWarnings)
+{
+    // The debug id has no text of its own: a bubble of no time.
+    EXPECT_EQ(Speak(Request({"No/Such"})), 0.0f);
+    EXPECT_NE(Speech->GetBubble(), nullptr);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "DEBUGTEXT_FINAL");
+    EXPECT_NE(Log.find("OstrakSpeechComponent::OnSpeak cannot find text"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("Text 0: No/Such"), std::string::npos) << Log;
+}
+
+TEST_F(OstrakSpeechComponentTest, RecentlySpokenTextsAreAvoided)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        gRandomSeed.Init(seed);
+        Speaker->GetHost().RemoveAllComponents();
+        OstrakSpeechComponent::ClearSceneRecentTexts();
+        Speech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
+        Speaker->GetHost().AddComponent(Speech);
+        // Say three of the five, one after another.
+        for (const char* line : {"Five/1", "Five/2", "Five/3"})
+            Speak(Request({line}));
+        Speak(Request({"Five"}));
+        const std::string chosen = Speech->GetLastSpoken().GetTextSafe();
+        EXPECT_TRUE(chosen == "Five/4" || chosen == "Five/5") << "seed " << seed << ": " << chosen;
+    }
+    // A single candidate is said again in the shelter.
+    Speak(Request({"Solo"}));
+    Speak(Request({"Solo"}));
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Solo/1");
+}
+
+TEST_F(OstrakSpeechComponentTest, HigherPriorityBubbleRefusesLowerOne)
+{
+    SpeechRequest high = Request({"Solo"});
+    high.Priority = 10;
+    EXPECT_GT(Speak(high), 0.0f);
+    UIElement* first = Speech->GetBubble();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(BubbleText(), "Alone.");
+
+    SpeechRequest low = Request({"Five/1"});
+    low.Priority = 5;
+    EXPECT_EQ(Speak(low), 1.0f);
+    EXPECT_EQ(Speech->GetBubble(), first);
+    EXPECT_EQ(Speech->GetBubblePriority(), 10);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Solo/1");
+
+    SpeechRequest equal = Request({"Five/2"});
+    equal.Priority = 10;
+    EXPECT_GT(Speak(equal), 0.0f);
+    EXPECT_NE(Speech->GetBubble(), first);
+    EXPECT_EQ(BubbleText(), "two");
+}
+
+TEST_F(OstrakSpeechComponentTest, DelayedRequestIsSpokenAfterItsDelay)
+{
+    SpeechRequest later = Request({"Solo"});
+    later.Delay = 2.0f;
+    EXPECT_EQ(Speak(later), 0.0f);
+    EXPECT_EQ(Speech->GetBubble(), nullptr);
+    EXPECT_EQ(Speech->GetDelayedSpeechCount(), 1);
+    Step(19);
+    EXPECT_EQ(Speech->GetBubble(), nullptr);
+    Step(2);
+    EXPECT_NE(Speech->GetBubble(), nullptr);
+    EXPECT_EQ(Speech->GetDelayedSpeechCount(), 0);
+    EXPECT_EQ(BubbleText(), "Alone.");
+}
+
+TEST_F(OstrakSpeechComponentTest, SequenceWithoutLoopEndsPastItsLastText)
+{
+    SpeechRequest first = Request({"Solo"});
+    EXPECT_GT(Speak(first), 0.0f);
+    ASSERT_NE(Speech->GetBubble(), nullptr);
+
+    SpeechRequest sequence = Request({"Five/1", "Five/2", "Five/3"});
+    sequence.SequencedSpeak = true;
+    sequence.SequenceIndex = 3;
+    EXPECT_EQ(Speak(sequence), 0.0f);
+    EXPECT_EQ(Speech->GetBubble(), nullptr);  // the shown bubble went all the same
+
+    sequence.SequencedSpeakWithLoop = true;
+    EXPECT_GT(Speak(sequence), 0.0f);
+    EXPECT_EQ(BubbleText(), "one");
+    sequence.SequenceIndex = -1;
+    EXPECT_EQ(Speak(sequence), 0.0f);
+}
+
+TEST_F(OstrakSpeechComponentTest, SpeechClassIntervalRefusesEarlyRequests)
+{
+    SpeechRequest chatter = Request({"Solo"});
+    chatter.SpeechClass = NameString("Chatter");
+    gNow = Time(gNow.Ticks + 40 * Timer::TicksPerSecondInteger);
+    EXPECT_GT(Speak(chatter), 0.0f);
+    gNow = Time(gNow.Ticks + 10 * Timer::TicksPerSecondInteger);
+    EXPECT_EQ(Speak(chatter), 1.0f);
+    gNow = Time(gNow.Ticks + 20 * Timer::TicksPerSecondInteger);
+    EXPECT_GT(Speak(chatter), 1.0f);
+    // An unknown class limits nothing.
+    chatter.SpeechClass = NameString("Whisper");
+    EXPECT_GT(Speak(chatter), 1.0f);
+}
+
+TEST_F(OstrakSpeechComponentTest, BubbleTimeFollowsTheUtf16LengthOfTheLocalisedText)
+{
+    std::map<std::string, int> units;
+    std::ifstream lengths(Dir + "/lengths.txt");
+    for (std::string line; std::getline(lengths, line);)
+        units[line.substr(0, line.find('='))] = std::stoi(line.substr(line.find('=') + 1));
+    ASSERT_EQ(units["0 Long/1"], 20);
+
+    struct Case
+    {
+        uint32_t Slot;
+        float MinVisible;
+        float Expected;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.2f * float(units["0 Long/1"])},
+        {6, 0.0f, 0.2f * float(units["6 Long/1"])},
+        {0, 6.0f, 6.0f},
+        {0, 2.0f, 4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Manager->SetSystemLanguage(c.Slot);
+        ASSERT_EQ(Manager->GetCurrentLanguage(), c.Slot);
+        SpeechRequest request = Request({"Long/1"});
+        request.MinVisibleTime = c.MinVisible;
+        request.SkipRepetitionFilter = true;
+        EXPECT_FLOAT_EQ(Speak(request), c.Expected) << c.Slot << " " << c.MinVisible;
+    }
+}
+
+TEST_F(OstrakSpeechComponentTest, NoPlaceForABubbleAnswersOne)
+{
+    OstrakSpeechComponent::FindBubbleParent = &OstrakSpeechComponent::DefaultBubbleParent;
+    EXPECT_EQ(Speak(Request({"Solo"})), 1.0f);
+    EXPECT_EQ(Speech->GetBubble(), nullptr);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Solo/1");
+}
+
+TEST_F(OstrakSpeechComponentTest, MarkedSpeechTagsTheSpeakerWhileItLasts)
+{
+    SpeechRequest marked = Request({"Five/3"});  // 5 characters: 1 s
+    marked.MarkDuringSpeech = true;
+    EXPECT_FLOAT_EQ(Speak(marked), 1.0f);
+    EXPECT_TRUE(Speaker->HasTag("DuringSpeech"));
+    Step(29);
+    EXPECT_TRUE(Speaker->HasTag("DuringSpeech"));
+    Step(2);
+    EXPECT_FALSE(Speaker->HasTag("DuringSpeech"));
+}
+
+TEST_F(OstrakSpeechComponentTest, SmallEventsKeepTheirState)
+{
+    float blocking = 2.0f;
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_BLOCKINGSPEECH, &blocking, false);
+    uint8_t answer = 0;
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGBLOCKINGSPEECH, &answer, false);
+    EXPECT_EQ(answer, 1);
+    Step(25);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGBLOCKINGSPEECH, &answer, false);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Speech->GetBlockingTimeLeft(), 0.0f);
+
+    float since = 0.0f;
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_GETTIMESINCELASTSPEECHORDIALOGUE, &since, false);
+    EXPECT_NEAR(since, 2.5f, 1e-4f);
+    Speak(Request({"Solo"}));
+    Step(1);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_GETTIMESINCELASTSPEECHORDIALOGUE, &since, false);
+    EXPECT_EQ(since, 0.0f);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGSPEECH, &answer, false);
+    EXPECT_EQ(answer, 1);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_SHUTUP, nullptr, false);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGSPEECH, &answer, false);
+    EXPECT_EQ(answer, 0);
+
+    for (const char* tag : {"Calm", "Calm", "Night", "Calm"})
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG, const_cast<char*>(tag), false);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_REMOVEDIALOGUETAG, const_cast<char*>("Calm"), false);
+    ASSERT_EQ(Speech->DialogueTags.Size(), 1);
+    EXPECT_EQ(std::string(Speech->DialogueTags[0].GetTextSafe()), "Night");
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_CLEARDIALOGUETAGS, nullptr, false);
+    EXPECT_EQ(Speech->DialogueTags.Size(), 0);
+}
+
+TEST_F(OstrakSpeechComponentTest, FirstInitGivesTheConfigDialogueTagsWithoutRuns)
+{
+    Config.DialogueTags.Add(NameString("Calm"));
+    Config.DialogueTags.Add(NameString("Calm"));
+    Config.DialogueTags.Add(NameString("Night"));
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ONFIRSTINIT, nullptr, false);
+    ASSERT_EQ(Speech->DialogueTags.Size(), 2);
+    EXPECT_EQ(std::string(Speech->DialogueTags[1].GetTextSafe()), "Night");
+}
+
+TEST_F(OstrakSpeechComponentTest, EntitySpeechOperationsReachTheComponent)
+{
+    Speaker->SpeakComment(NameString("Five/3"), 1000, 1, 0);
+    EXPECT_EQ(BubbleText(), "three");
+    EXPECT_EQ(Speech->GetBubblePriority(), 1000);
+    EXPECT_TRUE(Speaker->HasTag("DuringSpeech"));
+    // A comment of lower priority does not cover it; a timed one of equal
+    // priority replaces it.
+    Speaker->SpeakComment(NameString("Five/4"), 5, 0, 0);
+    EXPECT_EQ(BubbleText(), "three");
+    Speaker->SpeakTimed(NameString("Five/5"), 1000, 0, 1, 6.0f);
+    EXPECT_EQ(BubbleText(), "five");
+    Speaker->Speak(NameString("Solo/1"), nullptr);
+    EXPECT_EQ(BubbleText(), "five");
+}
+
+// Two characters with speech components and the dialogues "Chat" (variants
+// Night {Giver, Taker}, Day, Calm) and "Mono" (two Giver lines), every line a
+// bubble of 4 s.
+class OstrakSpeechConversationTest : public OstrakSpeechComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakSpeechComponentTest::SetUp();
+        ASSERT_TRUE(gOstrakDialogueSystem.Load());
+        Other = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+        OtherSpeech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
+        Other->GetHost().AddComponent(OtherSpeech);
+    }
+    void TearDown() override
+    {
+        gOstrakDialogueSystem.Clear();
+        OstrakSpeechComponentTest::TearDown();
+    }
+    void Begin(const char* dialogue, bool invite, float timeout = -1.0f)
+    {
+        ConversationRequest request;
+        request.MyRole = NameString("Giver");
+        request.ConversationId = NameString(dialogue);
+        request.Timeout = timeout;
+        if (invite)
+            request.AddParticipant(NameString("Taker"), Other);
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_BEGINCONVERSATION, &request, false);
+    }
+    void Accept()
+    {
+        AIConversationRequest acceptance;
+        acceptance.Requester = Speaker;
+        Other->GetHost().SendEvent(OSTRAK_EVENT_ACCEPTCONVERSATION, &acceptance, false);
+    }
+    std::string VariantName() const
+    {
+        const OstrakDialogueVariant* variant = Speech->GetCurrentVariant();
+        return variant ? variant->VariantName.GetTextSafe() : "<none>";
+    }
+
+    OstrakItemEntity* Other = nullptr;
+    OstrakSpeechComponent* OtherSpeech = nullptr;
+};
+
+TEST_F(OstrakSpeechConversationTest, MonologueStartsAtOnceAndEachLineStaysItsBubblePlusOne)
+{
+    Begin("Mono", false);
+    EXPECT_EQ(Speech->GetConversationState(), 2);
+    EXPECT_EQ(Speech->GetLineIndex(), 0);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Mono/Giver_1");
+    EXPECT_EQ(BubbleText(), "Twenty units of text");
+    EXPECT_TRUE(Speaker->IsDuringConversation());
+    Step(48);
+    EXPECT_EQ(Speech->GetLineIndex(), 0);
+    Step(3);
+    EXPECT_EQ(Speech->GetLineIndex(), 1);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Mono/Giver_2");
+    Step(51);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+    EXPECT_FALSE(Speaker->IsDuringConversation());
+}
+
+TEST_F(OstrakSpeechConversationTest, InviteeAcceptsAndTheRolesSpeakInTurn)
+{
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG, const_cast<char*>("Night"), false);
+    Begin("Chat", true);
+    EXPECT_EQ(Speech->GetConversationState(), 1);
+    AIConversationRequest* invitation =
+        Other->GetBlackboard().GetConversationRequest(NameString("ConversationRequest"));
+    ASSERT_NE(invitation, nullptr);
+    EXPECT_EQ(invitation->Requester.Get(), Speaker);
+    EXPECT_EQ(Speech->GetLastSpoken().GetTextSafe(), std::string(""));
+
+    Accept();
+    EXPECT_EQ(invitation->Requester.Get(), nullptr);
+    EXPECT_EQ(Speech->GetConversationState(), 2);
+    EXPECT_EQ(OtherSpeech->GetConversationState(), 2);
+    EXPECT_TRUE(Other->IsDuringConversation());
+    EXPECT_EQ(VariantName(), "Night");
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Chat/Night/Giver_1");
+    Step(51);
+    EXPECT_EQ(std::string(OtherSpeech->GetLastSpoken().GetTextSafe()), "Dialogues/Chat/Night/Taker_1");
+    Step(51);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+    EXPECT_EQ(OtherSpeech->GetConversationState(), 0);
+}
+
+TEST_F(OstrakSpeechConversationTest, UntaggedVariantsAreAllUsedBeforeAnyRepeats)
+{
+    std::srand(7);
+    std::set<std::string> used;
+    for (int round = 0; round < 3; ++round)
+    {
+        Begin("Chat", false);
+        used.insert(VariantName());
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_FORCEFINISHCONVERSATION, nullptr, false);
+        EXPECT_EQ(Speech->GetConversationState(), 0);
+    }
+    EXPECT_EQ(used, std::set<std::string>({"Night", "Day", "Calm"}));
+    ASSERT_EQ(Speech->LastUsedDialogues.Size(), 1);
+    EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 3);
+    Begin("Chat", false);
+    EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 1);
+}
+
+TEST_F(OstrakSpeechConversationTest, TimeoutEndsTheWaitOnlyFromOneSecondUp)
+{
+    Begin("Chat", true, 10.0f);
+    Step(98);
+    EXPECT_EQ(Speech->GetConversationState(), 1);
+    Step(3);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+
+    Begin("Chat", true, 0.5f);
+    Step(300);
+    EXPECT_EQ(Speech->GetConversationState(), 1);
+}
+
+TEST_F(OstrakSpeechConversationTest, DeathOfALeaderOrFollowerEndsItAtTheNextStep)
+{
+    Begin("Chat", true);
+    Accept();
+    ASSERT_EQ(OtherSpeech->GetConversationState(), 2);
+    testing::internal::CaptureStderr();
+    Other->MarkDeadAndStopAI();
+    testing::internal::GetCapturedStderr();
+    Step(1);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+
+    Begin("Mono", false);
+    ASSERT_EQ(Speech->GetConversationState(), 2);
+    testing::internal::CaptureStderr();
+    Speaker->MarkDeadAndStopAI();
+    testing::internal::GetCapturedStderr();
+    Step(1);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+}
+
+TEST_F(OstrakSpeechConversationTest, UnknownDialogueEndsAtOnce)
+{
+    Begin("Nothing", false);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+    EXPECT_FALSE(Speaker->IsDuringConversation());
+}
+}  // namespace
