@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/StringManager.h"
@@ -342,7 +343,9 @@ void OstrakUIPanelCrafting::SortRecipeRows()
     DynArray<bool> taken;
     for (int i = 0; i < remaining.Size(); ++i)
         taken.Add(false);
-    DynArray<std::string> names;
+    // Item names of the slots so far (DynArray moves its elements as raw
+    // bytes, which std::string does not survive).
+    std::vector<std::string> names;
     for (int32_t g = 0; g < Presenter->GetGroupCount(); ++g)
     {
         OstrakUIItemsPresenterHelper* group = Presenter->GetGroup(g);
@@ -365,7 +368,7 @@ void OstrakUIPanelCrafting::SortRecipeRows()
             for (const std::string& earlier : names)
                 if (earlier == remaining[index].ItemName.GetTextSafe())
                     ++same;
-            names.Add(remaining[index].ItemName.GetTextSafe());
+            names.push_back(remaining[index].ItemName.GetTextSafe());
             if (same > 0)
                 name += "#" + std::to_string(same + 1);
             if (button)
