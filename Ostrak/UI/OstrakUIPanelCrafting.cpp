@@ -19,7 +19,6 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
-#include "Ostrak/UI/OstrakUIItemsPresenter.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 
@@ -84,6 +83,15 @@ std::u16string ItemLabel(const OstrakItemElementConfig& item)
     return text.empty() ? Widened(item.Name.GetTextSafe()) : text;
 }
 
+// The named text below the root shows the text. The recipe's texts read
+// their UI properties when made, so the panel writes them itself as well.
+void ShowWide(UIElement* root, const char* name, const std::u16string& text)
+{
+    UIElement* element = root ? root->FindElementByName(name) : nullptr;
+    if (element && element->IsUITextBase())
+        static_cast<UITextBase*>(element)->SetTextWide(text.c_str());
+}
+
 // Whether the recipe is valid in the season now in force.
 bool SeasonAllows(const OstrakItemElementCraftingRecipe& recipe)
 {
@@ -138,15 +146,6 @@ OstrakUIPanelCrafting::OstrakUIPanelCrafting()
     SetCloseSound("UI_WorkshopExit");
 }
 
-OstrakUIPanelCrafting::~OstrakUIPanelCrafting() { DestroyPresenter(); }
-
-void OstrakUIPanelCrafting::DestroyPresenter()
-{
-    delete Presenter;
-    Presenter = nullptr;
-    delete RecipeStore;
-    RecipeStore = nullptr;
-}
 
 void OstrakUIPanelCrafting::Init(OstrakPanelScreen* owner, UIElement* root)
 {
@@ -167,6 +166,14 @@ void OstrakUIPanelCrafting::Init(OstrakPanelScreen* owner, UIElement* root)
     CraftedList = SafePointer<UIElement>(list);
     if (list && list->IsUIScrollPane())
         AddWheelElement(list);
+    // The row template is taken out: rows are made from its recipe.
+    UIElement* layout = list ? list->FindElementByName("LAYOUT") : nullptr;
+    RowTemplateHolder = SafePointer<UIElement>(layout);
+    if (UIElement* row = layout ? layout->FindElementByName("RECIPE") : nullptr)
+    {
+        layout->RemoveChild(row);
+        row->Release();
+    }
     Skill = SafePointer<UIElement>(root->FindElementByName("SKILL"));
     Quantity = SafePointer<UIElement>(root->FindElementByName("QUANTITY"));
 }
@@ -175,12 +182,6 @@ bool OstrakUIPanelCrafting::OnBackPressed()
 {
     Exit(nullptr);
     return true;
-}
-
-void OstrakUIPanelCrafting::BeginClose(void* argument)
-{
-    DestroyPresenter();
-    OstrakUIPanel::BeginClose(argument);
 }
 
 void OstrakUIPanelCrafting::Open(OstrakUIPanelParams* params)
@@ -289,103 +290,74 @@ bool OstrakUIPanelCrafting::BuildRow(const OstrakItemElementCraftingRecipe& reci
 
 void OstrakUIPanelCrafting::BuildRecipeList(const DynArray<const OstrakItemElementCraftingRecipe*>& recipes)
 {
-    UIElement* list = CraftedList.Get();
-    if (!list)
-        return;
-    DestroyPresenter();
-    if (UIElement* layout = list->FindElementByName("LAYOUT"))
-        layout->DeleteChildren();
+    for (const SafePointer<UIElement>& element : RowElements)
+        if (UIElement* row = element.Get())
+        {
+            if (UIElement* parent = row->GetParent())
+                parent->RemoveChild(row);
+            row->Release();
+        }
+    RowElements.Reset();
     Rows.Reset();
     SelectedIndex = -1;
-    RecipeStore = new OstrakInventoryContainer();
+    UIElement* layout = RowTemplateHolder.Get();
+    // Rows of one item are told apart: "RECIPE_<item>", then "#2" and on.
+    std::vector<std::string> names;
+    float y = 0.0f;
     for (const OstrakItemElementCraftingRecipe* recipe : recipes)
     {
         OstrakCraftingRecipeRow row;
         if (!recipe || !BuildRow(*recipe, Crafter.Get(), IngredientStore.Get(), row))
             continue;
-        // Two recipes of one item are two entries of the store, so two slots.
-        const int units = row.Count != 0 ? 1 : 0;
-        const int element = recipes.Size() >= 2 ? RecipeStore->AppendElement(row.ItemName, units)
-                                                : RecipeStore->AddItems(row.ItemName, units);
-        if (element < 0)
-            continue;
+        const int index = Rows.Size();
         Rows.Add(row);
+        UIElement* element = layout ? layout->CreateElementFromSubRecipe("RECIPE") : nullptr;
+        RowElements.Add(SafePointer<UIElement>(element));
+        if (!element)
+            continue;
+        const OstrakItemElementConfig& item = gOstrakItemConfig.Entries[row.ItemIndex];
+        std::string name = std::string("RECIPE_") + item.Name.GetTextSafe();
+        int same = 0;
+        for (const std::string& earlier : names)
+            same += earlier == name ? 1 : 0;
+        names.push_back(name);
+        if (same > 0)
+            name += "#" + std::to_string(same + 1);
+        element->SetName(name.c_str());
+        ShowWide(element, "TEXT", ItemLabel(item));
+        // Rows one below the other from the layout's top left corner.
+        Vector size(0.0f, 0.0f, 0.0f, 0.0f), anchor(0.0f, 0.0f, 0.0f, 0.0f);
+        element->LoadRecipeVectorProperty(&size, "Size", nullptr);
+        element->LoadRecipeVectorProperty(&anchor, "Anchor", nullptr);
+        element->SetPositionXYZ(anchor.x, y + anchor.y, 0.0f);
+        y += size.y + 4.0f;
+        layout->AddChild(element);
+        // Made after the panel was shown: shown with it.
+        element->SetVisible(true, true, true);
+        element->AddEventListener(this, &OnRowButton, UIEVENT_CLICK, static_cast<uint64_t>(index),
+                                  UIEVENTFLAG_ONENABLE);
+        element->ApplyRecipePreset(row.Count != 0 ? "ENABLED" : "DISABLED", true, 32, 0, false, false, 0.0f);
+        if (!row.CrafterAllowed)
+            element->SetEnable(false, true);
     }
-    UIElement* itemsLayout = list->FindElementByName("ITEMS_LAYOUT");
-    if (itemsLayout && itemsLayout->IsUILayout())
-    {
-        Presenter = new OstrakUIItemsPresenter(itemsLayout);
-        Presenter->SetContainer(RecipeStore);
-        Presenter->AddSlotHandler(this, &OnRecipeSelected, 0, UIEVENT_ONSELECT);
-        Presenter->AddSlotHandler(this, &OnRecipeUnselected, 0, UIEVENT_ONUNSELECT);
-        Presenter->Refresh(false);
-    }
-    SortRecipeRows();
-    if (list->IsUIScrollPane())
-        static_cast<UIScrollPane*>(list)->UpdateTotalSize();
-    if (Presenter)
-    {
-        Presenter->SelectFirst();
-        SelectRow(Presenter->GetSelectedIndex());
-    }
-    else
-        SelectRow(-1);
-}
-
-void OstrakUIPanelCrafting::SortRecipeRows()
-{
-    DynArray<OstrakCraftingRecipeRow> remaining = Rows;
-    Rows.Reset();
-    if (!Presenter || !RecipeStore)
-        return;
-    // Each store element is the row of the same index; the slots show them
-    // grouped by category, and the rows follow the slots.
-    DynArray<bool> taken;
-    for (int i = 0; i < remaining.Size(); ++i)
-        taken.Add(false);
-    // Item names of the slots so far (DynArray moves its elements as raw
-    // bytes, which std::string does not survive).
-    std::vector<std::string> names;
-    for (int32_t g = 0; g < Presenter->GetGroupCount(); ++g)
-    {
-        OstrakUIItemsPresenterHelper* group = Presenter->GetGroup(g);
-        for (int32_t b = 0; b < group->GetButtonCount(); ++b)
+    // The first row that can be made is chosen.
+    int32_t first = Rows.Size() > 0 ? 0 : -1;
+    for (int i = 0; i < Rows.Size(); ++i)
+        if (Rows[i].Count != 0 && Rows[i].CrafterAllowed)
         {
-            UIElement* button = group->GetButton(b);
-            OstrakUIItemSlotEntry* entry = OstrakUIItemSlotEntry::FromButton(button);
-            BR_ASSERT_INFO(entry, "info");
-            if (!entry || RecipeStore->GetElementCount() == 0)
-                continue;
-            const int index = static_cast<int>(entry->Element - &RecipeStore->GetElement(0));
-            BR_ASSERT_INFO(index >= 0 && index < remaining.Size(), "idx >= 0");
-            if (index < 0 || index >= remaining.Size() || taken[index])
-                continue;
-            taken[index] = true;
-            Rows.Add(remaining[index]);
-            // The second recipe of an item is "SLOT_<item>#2", and so on.
-            std::string name = std::string("SLOT_") + remaining[index].ItemName.GetTextSafe();
-            int same = 0;
-            for (const std::string& earlier : names)
-                if (earlier == remaining[index].ItemName.GetTextSafe())
-                    ++same;
-            names.push_back(remaining[index].ItemName.GetTextSafe());
-            if (same > 0)
-                name += "#" + std::to_string(same + 1);
-            if (button)
-                button->SetName(name.c_str());
+            first = i;
+            break;
         }
-    }
-    BR_ASSERT_INFO(Rows.Size() == remaining.Size(), "itemsAdded == ListHelper.Size()");
+    SelectRow(first);
 }
 
 void OstrakUIPanelCrafting::SelectRow(int32_t index)
 {
     SelectedIndex = index >= 0 && index < Rows.Size() ? index : -1;
-    if (Presenter && SelectedIndex >= 0 && Presenter->GetSelectedIndex() != SelectedIndex)
-    {
-        Presenter->SetSelectedIndex(SelectedIndex);
-        Presenter->ApplySelection();
-    }
+    for (int i = 0; i < RowElements.Size(); ++i)
+        if (UIElement* element = RowElements[i].Get())
+            element->ApplyRecipePreset(i == SelectedIndex ? "SELECTED" : "UNSELECTED", false, 0, 0, false, false,
+                                       0.0f);
     if (SelectedIndex < 0)
     {
         SetEnabled(CraftButton.Get(), false);
@@ -397,9 +369,6 @@ void OstrakUIPanelCrafting::SelectRow(int32_t index)
     const OstrakCraftingRecipeRow& row = Rows[SelectedIndex];
     const bool craftable = row.Count != 0 && row.CrafterAllowed;
     SetEnabled(CraftButton.Get(), craftable);
-    if (!row.CrafterAllowed && Presenter)
-        if (UIElement* slot = Presenter->GetSlotElement(SelectedIndex))
-            slot->SetEnable(false, true);
     MaxCount = row.Count;
     // One run's yield: the count the order starts with and moves by.
     Step = row.Recipe ? OstrakCraftingComponent::ItemsPerRun(
@@ -422,6 +391,7 @@ void OstrakUIPanelCrafting::SetCount(uint32_t count)
     char text[16];
     std::snprintf(text, sizeof(text), "%u", count);
     gUIProperties.SetTextNamed("CraftingScreen_SelectedItemCount", text);
+    ShowWide(GetRoot(), "SELECTED_COUNT", Widened(text));
     if (UIElement* decrease = DecreaseButton.Get())
         decrease->SetEnable(Step < Count, true);
     if (UIElement* increase = IncreaseButton.Get())
@@ -496,6 +466,8 @@ void OstrakUIPanelCrafting::UpdateDetails()
     {
         for (const NameString* property : {&name, &ingredients, &time, &crafterClass})
             gUIProperties.SetText(*property, "");
+        for (const char* text : {"SELECTED_NAME", "INGREDIENTS", "TIME"})
+            ShowWide(root, text, std::u16string());
         return;
     }
     const OstrakCraftingRecipeRow& row = Rows[SelectedIndex];
@@ -505,6 +477,7 @@ void OstrakUIPanelCrafting::UpdateDetails()
         gUIProperties.SetText(name, item.Name.GetTextSafe());
     else
         gUIProperties.SetLocalizedText(name, item.StringName);
+    ShowWide(root, "SELECTED_NAME", ItemLabel(item));
     if (item.StringDescription.IsEmpty())
         gUIProperties.SetText(description, item.Name.GetTextSafe());
     else
@@ -529,10 +502,13 @@ void OstrakUIPanelCrafting::UpdateDetails()
     const bool shoulders = !fixedCount && !shelterObject;
     BindGamepadButton(16, shoulders ? DecreaseButton.Get() : nullptr);
     BindGamepadButton(15, shoulders ? IncreaseButton.Get() : nullptr);
-    gUIProperties.SetWideText(ingredients, IngredientText(recipe, cost, perRun, Count).c_str());
+    const std::u16string list = IngredientText(recipe, cost, perRun, Count);
+    gUIProperties.SetWideText(ingredients, list.c_str());
+    ShowWide(root, "INGREDIENTS", list);
     const std::u16string hours =
         TimeText(recipe, Count, Localized("UI/Crafting/Hour"), Localized("UI/Crafting/TrapTimeUnknown"));
     gUIProperties.SetWideText(time, hours.c_str());
+    ShowWide(root, "TIME", hours);
     gUIProperties.SetText(crafterClass, recipe.CrafterOperator.GetTextSafe());
 }
 
@@ -602,17 +578,8 @@ void OstrakUIPanelCrafting::OnDecreaseButton(SafePointerRoot* panel, const UIEve
         static_cast<OstrakUIPanelCrafting*>(panel)->OnDecreaseCount();
 }
 
-void OstrakUIPanelCrafting::OnRecipeSelected(SafePointerRoot* panel, const UIEvent& event)
+void OstrakUIPanelCrafting::OnRowButton(SafePointerRoot* panel, const UIEvent& event)
 {
-    OstrakUIPanelCrafting* self = static_cast<OstrakUIPanelCrafting*>(panel);
-    if (!self)
-        return;
-    if (!event.Target || !self->Presenter)
-    {
-        self->SelectedIndex = -1;
-        return;
-    }
-    self->SelectRow(self->Presenter->GetSelectedIndex());
+    if (panel)
+        static_cast<OstrakUIPanelCrafting*>(panel)->SelectRow(static_cast<int32_t>(event.UserValue));
 }
-
-void OstrakUIPanelCrafting::OnRecipeUnselected(SafePointerRoot*, const UIEvent&) {}

@@ -4,12 +4,15 @@
 // now), shows the chosen recipe's ingredients and crafting time, and asks the
 // workshop to craft it (OSTRAK_EVENT_CRAFT); leaving cancels the use.
 //
-// Recipe elements: "CRAFTED_ITEM_LIST" holds "LAYOUT" (emptied on each
-// build) and "ITEMS_LAYOUT", where an items presenter shows one slot per
-// listed recipe (greyed when it cannot be made now), named "SLOT_<item>"
-// ("SLOT_<item>#2" for the item's second recipe). Buttons "BUTTON_CRAFT",
+// Recipe elements: "CRAFTED_ITEM_LIST" holds "LAYOUT", which receives one
+// row per listed recipe built from the row template "RECIPE" below it (the
+// template is removed at Init; greyed when it cannot be made now), named
+// "RECIPE_<item>" ("RECIPE_<item>#2" for the item's second recipe), with
+// the text "TEXT". Buttons "BUTTON_CRAFT",
 // "BUTTON_EXIT", "BUTTON_INCREASECOUNT", "BUTTON_DECREASECOUNT"; "QUANTITY"
-// takes "ONE_ITEM" for a shelter object, else "MORE_ITEMS". UI properties:
+// takes "ONE_ITEM" for a shelter object, else "MORE_ITEMS"; the texts
+// "SELECTED_NAME", "INGREDIENTS", "TIME" and "SELECTED_COUNT" show the
+// selection as the UI properties do. UI properties:
 // "SelectedItemName", "SelectedItemDescription",
 // "CraftingScreen_SelectedItemCount", "CraftingScreen_SelectedItemIngredients",
 // "CraftingScreen_SelectedItemTime", "CraftingScreen_SelectedItemCrafterClass".
@@ -26,7 +29,6 @@
 
 class Entity;
 class OstrakInventoryContainer;
-class OstrakUIItemsPresenter;
 struct OstrakCostMultiplierQuery;
 struct OstrakEquipmentItemEntryCraftingIngredient;
 struct OstrakItemElementCraftingRecipe;
@@ -50,20 +52,17 @@ class OstrakUIPanelCrafting : public OstrakUIPanel
 public:
     // Sounds "UI_WorkshopMenu" and "UI_WorkshopExit".
     OstrakUIPanelCrafting();
-    ~OstrakUIPanelCrafting() override;
 
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
     void Open(OstrakUIPanelParams* params) override;
     // Exit; true.
     bool OnBackPressed() override;
-    // Drops the recipe store and the presenter of this opening.
-    void BeginClose(void* argument) override;
 
     // Cancels the workshop's use, stops the crafter and closes.
     void Exit(void* argument = nullptr);
     // Orders the selected row from the workshop, then closes.
     void OnCraft();
-    // Selects the row (the presenter's slot of the same index; -1: none).
+    // Selects the row (-1: none).
     void SelectRow(int32_t index);
     // The count moves by one run's yield within the row's craftable count.
     void OnIncreaseCount();
@@ -74,7 +73,6 @@ public:
     uint32_t GetMaxCount() const { return MaxCount; }
     uint32_t GetStep() const { return Step; }
     const DynArray<OstrakCraftingRecipeRow>& GetRows() const { return Rows; }
-    OstrakUIItemsPresenter* GetPresenter() const { return Presenter; }
 
     // Whether some dweller of the scene carries the tag; tests set their own.
     static bool (*IsTagCarried)(const NameString& tag);
@@ -104,9 +102,6 @@ public:
 
 private:
     void BuildRecipeList(const DynArray<const OstrakItemElementCraftingRecipe*>& recipes);
-    // Puts the rows into the presenter's slot order and names the slots.
-    void SortRecipeRows();
-    void DestroyPresenter();
     void SetCount(uint32_t count);
     void UpdateDetails();
     void CancelAtWorkshop();
@@ -114,16 +109,15 @@ private:
     static void OnExitButton(SafePointerRoot* panel, const UIEvent& event);
     static void OnIncreaseButton(SafePointerRoot* panel, const UIEvent& event);
     static void OnDecreaseButton(SafePointerRoot* panel, const UIEvent& event);
-    static void OnRecipeSelected(SafePointerRoot* panel, const UIEvent& event);
-    static void OnRecipeUnselected(SafePointerRoot* panel, const UIEvent& event);
+    static void OnRowButton(SafePointerRoot* panel, const UIEvent& event);
 
     int32_t SelectedIndex = -1;
     uint32_t Count = 1;
     uint32_t MaxCount = 1;
     uint32_t Step = 1;
     DynArray<OstrakCraftingRecipeRow> Rows;
-    OstrakUIItemsPresenter* Presenter = nullptr;  // owned
-    OstrakInventoryContainer* RecipeStore = nullptr;  // owned
+    DynArray<SafePointer<UIElement>> RowElements;
+    SafePointer<UIElement> RowTemplateHolder;
     SafePointer<UIElement> CraftButton;
     SafePointer<UIElement> IncreaseButton;
     SafePointer<UIElement> DecreaseButton;

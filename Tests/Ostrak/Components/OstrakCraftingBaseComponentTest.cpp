@@ -27,7 +27,6 @@
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
-#include "Ostrak/UI/OstrakUIItemsPresenter.h"
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -757,8 +756,9 @@ TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWa
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 // The sample's crafting panel (both layouts) lists the workbench's recipes
-// as slots of its items presenter, greys what the store cannot pay for, and
-// orders the chosen one from the workbench, which starts to craft it.
+// as rows a tap selects, greys what the store cannot pay for, steps the
+// count, and orders the chosen one from the workbench, which starts to
+// craft it.
 TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
 {
     ASSERT_TRUE(TestSupport::MountSampleContainers());
@@ -796,32 +796,47 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         panel.Open(&params);
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(panel.GetRows().Size(), 2);
-        // The rows follow the presenter's slots: the stew (three of 1
-        // scrap) and the knife (one of 3), each slot named after its item.
-        const int knifeRow = panel.GetRows()[0].ItemName == NameString("Knife") ? 0 : 1;
-        EXPECT_EQ(panel.GetRows()[knifeRow].ItemName, NameString("Knife"));
-        EXPECT_EQ(panel.GetRows()[knifeRow].Count, 1u);
-        EXPECT_EQ(panel.GetRows()[1 - knifeRow].ItemName, NameString("Stew"));
-        EXPECT_EQ(panel.GetRows()[1 - knifeRow].Count, 3u);
-        ASSERT_NE(panel.GetPresenter(), nullptr);
-        UIElement* knife = root->FindElementByName("SLOT_Knife");
-        UIElement* stew = root->FindElementByName("SLOT_Stew");
+        // In the item table's order: the stew (three of 1 scrap), the knife
+        // (one of 3).
+        EXPECT_EQ(panel.GetRows()[0].ItemName, NameString("Stew"));
+        EXPECT_EQ(panel.GetRows()[0].Count, 3u);
+        EXPECT_EQ(panel.GetRows()[1].ItemName, NameString("Knife"));
+        EXPECT_EQ(panel.GetRows()[1].Count, 1u);
+        UIElement* knife = root->FindElementByName("RECIPE_Knife");
+        UIElement* stew = root->FindElementByName("RECIPE_Stew");
         ASSERT_NE(knife, nullptr);
         ASSERT_NE(stew, nullptr);
-        EXPECT_EQ(panel.GetPresenter()->GetSlotElement(knifeRow), knife);
         EXPECT_TRUE(knife->IsUIButton());
+        EXPECT_TRUE(knife->IsVisibleFlag());
+        EXPECT_NE(knife->GetRenderPosition().y, stew->GetRenderPosition().y);
         EXPECT_EQ(panel.GetSelectedIndex(), 0);
+        EXPECT_EQ(panel.GetCount(), 1u);
+        // Three stews can be made: the count steps up to them and back.
+        panel.OnIncreaseCount();
+        panel.OnIncreaseCount();
+        panel.OnIncreaseCount();
+        EXPECT_EQ(panel.GetCount(), 3u);
+        panel.OnDecreaseCount();
+        EXPECT_EQ(panel.GetCount(), 2u);
+        UIElement* count = root->FindElementByName("SELECTED_COUNT");
+        ASSERT_NE(count, nullptr);
+        ASSERT_TRUE(count->IsUITextBase());
+        EXPECT_EQ(std::u16string(static_cast<UITextBase*>(count)->GetText()), u"2");
 
-        // Choosing the knife's slot selects its row; the count starts at
-        // one run's yield and cannot pass what the store pays for.
-        UIEvent select;
-        select.Type = UIEVENT_ONSELECT;
-        select.Target = knife;
-        UIElement::DispatchEvent(knife, select);
-        EXPECT_EQ(panel.GetSelectedIndex(), knifeRow);
+        // A tap on the knife's row chooses it; the count starts at one run's
+        // yield and cannot pass what the store pays for.
+        UIEvent tap;
+        tap.Type = UIEVENT_CLICK;
+        tap.Target = knife;
+        UIElement::DispatchEvent(knife, tap);
+        EXPECT_EQ(panel.GetSelectedIndex(), 1);
         EXPECT_EQ(panel.GetCount(), 1u);
         panel.OnIncreaseCount();
         EXPECT_EQ(panel.GetCount(), 1u);
+        UIElement* name = root->FindElementByName("SELECTED_NAME");
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(name->IsUITextBase());
+        EXPECT_TRUE(std::u16string(static_cast<UITextBase*>(name)->GetText()) == u"Knife");
         testing::internal::CaptureStderr();
         panel.OnCraft();
         testing::internal::GetCapturedStderr();
