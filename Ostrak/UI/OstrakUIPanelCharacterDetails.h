@@ -1,10 +1,18 @@
 // The "CharacterDetails" panel: the biography page of one character, opened
 // by the information box's details button, the HUD and the small character
-// select with an OstrakUIPanelCharacterDetailsParams. It keeps the character
-// it shows and answers it as its result when it stops being active, so that
-// the small select follows the character shown last. Game thread only.
+// select with an OstrakUIPanelCharacterDetailsParams. It shows the
+// character's portrait ("PORTRAIT"), name, skills and biography ("BIO" and
+// the UI properties "SelectedEntity_Name", "SelectedEntity_Bio",
+// "SelectedEntity_Skills"); with the small select's list the arrows
+// "LEFT_BTN" and "RIGHT_BTN" step through its characters. It keeps the
+// character it shows and answers it as its result when it stops being
+// active, so that the small select follows the character shown last. Game
+// thread only.
 #pragma once
 
+#include <cstdint>
+
+#include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
@@ -23,21 +31,50 @@ public:
 class OstrakUIPanelCharacterDetails : public OstrakUIPanel
 {
 public:
+    static constexpr int LIST_SIZE = 5;
+
+    // Opens with "UI_CharBioPopup".
+    OstrakUIPanelCharacterDetails();
     // The base's, then the close button "CLOSE_BTN" closes the panel (also
-    // from the gamepad's back, confirm and cancel actions).
+    // from the gamepad's back, confirm and cancel actions) and the arrows
+    // step through the list.
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
     // The base's, then the record's character becomes the one shown and its
-    // list is kept (a record of another kind shows nobody).
+    // list is kept (a record of another kind shows nobody); the arrows show
+    // only with a list whose second slot holds a living character.
     void Open(OstrakUIPanelParams* params) override;
     // Forgets the character list, then the base's.
     void BeginClose(void* argument) override;
     // The character shown (its address), 0 when none.
     uint64_t GetResult() override;
 
+    // "LEFT_BTN": the list's next slot character after the current one
+    // (slot 4 wraps to 1; from the big frame's character, slot 1).
+    void ShowNextCharacter();
+    // "RIGHT_BTN": the nearest living character below the current one's
+    // slot (from slot 1, from slot 4 down).
+    void ShowPreviousCharacter();
+    // Fills the page from the character's personal record.
+    void ShowCharacter(OstrakGameEntity* character);
+
     OstrakGameEntity* GetCurrent() const { return Current.Get(); }
     SafePointer<OstrakGameEntity>* GetCharacters() const { return Characters; }
+
+    // The list index shown after the current one, -1 for none: `next` walks
+    // up with wrapping, else down to the first living entry.
+    static int StepInList(SafePointer<OstrakGameEntity>* list, const OstrakGameEntity* current, bool next);
+    // The biography's font size: one point below the recipe's except for
+    // text languages 0, 1 and 15, whose glyphs need the full size.
+    static uint32_t BioFontSize(uint32_t recipeSize, uint32_t language);
 
 private:
     SafePointer<OstrakGameEntity> Current;
     SafePointer<OstrakGameEntity>* Characters = nullptr;
+    SafePointer<UIElement> LeftButton;
+    SafePointer<UIElement> RightButton;
+    SafePointer<UIElement> Bio;
+    SafePointer<UIElement> Portrait;
+    // The biography's font as its recipe gives it.
+    NameString BioFontName;
+    uint32_t BioRecipeFontSize = 0;
 };

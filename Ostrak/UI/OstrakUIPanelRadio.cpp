@@ -1,8 +1,14 @@
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Core/Timer.h"
+#include "Engine/Framework/StringManager.h"
+#include "Engine/UI/UILayout.h"
+#include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakRadioConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -21,6 +27,33 @@ double Now()
     now.LoadHardwareTime();
     return double(now.Ticks) / Timer::TicksPerSecond;
 }
+// The string slot of the language in use.
+constexpr uint32_t CURRENT_LANGUAGE = 14;
+
+// "<localised UI/Day> <day> ": the day a broadcast was heard.
+std::u16string DayText(int32_t day)
+{
+    const char16_t* label =
+        gStringManager ? gStringManager->GetStringForLanguage("UI/Day", 2, 2, CURRENT_LANGUAGE, nullptr, true, false)
+                       : nullptr;
+    std::u16string text = label ? std::u16string(label) : std::u16string(u"UI/Day");
+    char number[24];
+    std::snprintf(number, sizeof(number), " %d ", static_cast<int>(day));
+    for (const char* c = number; *c; ++c)
+        text += char16_t(*c);
+    return text;
+}
+
+void SetTextKey(UIElement* element, const char* key)
+{
+    if (!element || !element->IsUITextBase())
+        return;
+    UITextBase* text = static_cast<UITextBase*>(element);
+    if (!key || !*key)
+        text->SetText("");
+    else if (text->SetLocalizedText(key) == 0)
+        text->SetText(key);
+}
 }  // namespace
 
 void OstrakUIPanelRadio::SetClock(ClockFunction clock) { gRadioPanelClock = clock; }
@@ -35,6 +68,207 @@ void OstrakUIPanelRadio::Init(OstrakPanelScreen* owner, UIElement* root)
         return;
     root->BindButtonHandler("BUTTON_EXIT", this, &OnExitButton, UIEVENT_ACTION, 0, true);
     BindGamepadButton(1, root->FindElementByName("BUTTON_EXIT"));
+    for (const char* step : {"UpRangeButton", "DownRangeButton"})
+    {
+        root->BindButtonHandler(step, this, &OnStepPressed, UIEVENT_ONPRESS, 0, false);
+        root->BindButtonHandler(step, this, &OnStepReleased, UIEVENT_ONUNPRESS, 0, false);
+    }
+    root->BindButtonHandler("ModulationButton", this, &OnModulationChanged, UIEVENT_ONSELECTIONCHANGED, 0, false);
+    KnobAngle = 0.0f;
+    LightState = 0;
+    if (UIElement* pane = root->FindElementByName("LogPanel"))
+        if (pane->IsUIScrollPane())
+            AddWheelElement(pane);
+    // The log's rows are made from the layout's sub-recipes; the examples
+    // the recipe shows in it are taken out.
+    if (UIElement* layout = root->FindElementByName("LogLayout"))
+        for (const char* example : {"LogHeader", "LogEntry"})
+            if (UIElement* row = layout->FindElementByName(example))
+            {
+                layout->RemoveChild(row);
+                row->Release();
+            }
+}
+
+UIElement* OstrakUIPanelRadio::FindElement(const char* name) const
+{
+    UIElement* root = GetRoot();
+    return root ? root->FindElementByName(name) : nullptr;
+}
+
+void OstrakUIPanelRadio::OnStepPressed(SafePointerRoot* panel, const UIEvent&)
+{
+    if (panel)
+        static_cast<OstrakUIPanelRadio*>(panel)->LastChangeTime = Now();
+}
+
+void OstrakUIPanelRadio::OnStepReleased(SafePointerRoot* panel, const UIEvent&)
+{
+    if (panel)
+        static_cast<OstrakUIPanelRadio*>(panel)->OnTuningChanged();
+}
+
+void OstrakUIPanelRadio::OnModulationChanged(SafePointerRoot* panel, const UIEvent&)
+{
+    OstrakUIPanelRadio* radio = static_cast<OstrakUIPanelRadio*>(panel);
+    if (!radio)
+        return;
+    UIElement* button = radio->FindElement("ModulationButton");
+    radio->FmSelected = button && button->IsSelected();
+    gOstrakMusicDirector.SelectRadioBand(!radio->FmSelected);
+    radio->SetLight(gOstrakGlobalState.GetRadioSignal(radio->CurrentFrequency));
+    radio->OnTuningChanged();
+}
+
+float OstrakUIPanelRadio::StepDial(float dial, double seconds, bool up)
+{
+    const float change = static_cast<float>(seconds / 10.0);
+    if (up)
+        return dial + change > 1.0f ? 1.0f : dial + change;
+    return dial - change < 0.0f ? 0.0f : dial - change;
+}
+
+float OstrakUIPanelRadio::TurnKnob(float& dial, float& knobAngle, float angle, float rotationSpeed)
+{
+    float change = angle / -360.0f * rotationSpeed;
+    const float target = dial + change;
+    if (target > 1.0f)
+    {
+        // Only the part of the turn that reaches the scale's end is used.
+        const float factor = 1.0f - (target - 1.0f) / change;
+        angle *= factor;
+        dial = 1.0f;
+    }
+    else if (target < 0.0f)
+    {
+        const float factor = 1.0f - target / change;
+        angle *= factor;
+        dial = 0.0f;
+    }
+    else
+        dial = target;
+    knobAngle -= angle;
+    return angle;
+}
+
+float OstrakUIPanelRadio::BlinkAlpha(float knobAngle)
+{
+    float turn = knobAngle / 360.0f;
+    turn -= std::floor(turn);
+    return 1.0f - 2.0f * std::fabs(turn - 0.5f);
+}
+
+void OstrakUIPanelRadio::PlaceNeedle(float seconds)
+{
+    UIElement* needle = FindElement("RangeValue");
+    if (!needle)
+        return;
+    const Vector place(CurrentFrequency * SCALE_LENGTH, 0.0f, 0.0f, 1.0f);
+    if (seconds > 0.0f)
+        needle->Move(place, 0, 0, seconds);
+    else
+        needle->SetPosition(place);
+}
+
+void OstrakUIPanelRadio::RotateKnob(float angle)
+{
+    const float used = TurnKnob(CurrentFrequency, KnobAngle, angle, gOstrakRadioConfig.RotationSpeed);
+    gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
+    PlaceNeedle(0.0f);
+    if (UIElement* blink = FindElement("RotateButtonBlink"))
+        blink->SetColor(Vector(1.0f, 1.0f, 1.0f, BlinkAlpha(KnobAngle)));
+    if (used != 0.0f)
+        OnTuningChanged();
+    SetLight(gOstrakGlobalState.GetRadioSignal(CurrentFrequency));
+    if (UIElement* knob = FindElement("RotateButton"))
+        knob->SetRotationZ(KnobAngle);
+}
+
+void OstrakUIPanelRadio::SetLight(int signal)
+{
+    if (signal == LightState)
+        return;
+    LightState = signal;
+    UIElement* light = FindElement("LIGHT");
+    if (!light)
+        return;
+    if (signal == 2)
+        light->ApplyRecipePreset("LIGHT_ON", true, 0, 0, false, false, 0.0f);
+    else if (signal == 0)
+        light->ApplyRecipePreset("LIGHT_OFF", true, 0, 0, false, false, 0.0f);
+    else
+    {
+        // On the system clock, repeating: the light blinks.
+        light->ApplyRecipePreset("LIGHT_OFF", true, 0x28, 0, false, false, 0.2f);
+        light->ApplyRecipePreset("LIGHT_ON", true, 0x28, 0, false, false, 0.2f);
+    }
+}
+
+void OstrakUIPanelRadio::RebuildLog()
+{
+    DynArray<OstrakRadioLogEntry> records;
+    gOstrakGlobalState.BuildRadioLog(records);
+    const int needed = records.Size() * 4;
+    UIElement* pane = FindElement("LogPanel");
+    UIScrollPane* scroll = pane && pane->IsUIScrollPane() ? static_cast<UIScrollPane*>(pane) : nullptr;
+    if (LogElements.Size() > needed)
+    {
+        // A shorter log (a new game): every row is made again.
+        for (const SafePointer<UIElement>& element : LogElements)
+            if (UIElement* row = element.Get())
+                if (UIElement* parent = row->GetParent())
+                {
+                    parent->RemoveChild(row);
+                    row->Release();
+                }
+        LogElements.Reset();
+        if (scroll)
+        {
+            scroll->RequestStopScroll();
+            scroll->UpdateTotalSize();
+        }
+    }
+    while (LogElements.Size() < needed)
+        LogElements.Add(SafePointer<UIElement>());
+    UIElement* layout = FindElement("LogLayout");
+    for (int k = 0; k < records.Size(); ++k)
+    {
+        const OstrakRadioLogEntry& record = records[k];
+        if (!LogElements[4 * k].Get() && layout)
+            if (UIElement* header = layout->CreateElementFromSubRecipe("LogHeader"))
+            {
+                layout->AddChild(header);
+                header->SetVisible(true, true, true);
+                LogElements[4 * k] = SafePointer<UIElement>(header);
+                LogElements[4 * k + 1] = SafePointer<UIElement>(header->FindElementByName("LogHeaderDay"));
+                LogElements[4 * k + 2] = SafePointer<UIElement>(header->FindElementByName("LogChannelName"));
+            }
+        if (!LogElements[4 * k + 3].Get() && layout)
+            if (UIElement* entry = layout->CreateElementFromSubRecipe("LogEntry"))
+            {
+                layout->AddChild(entry);
+                entry->SetVisible(true, true, true);
+                LogElements[4 * k + 3] = SafePointer<UIElement>(entry);
+            }
+        const bool today = record.Day == static_cast<int32_t>(gOstrakGlobalState.CurrentDay);
+        const float grey = 0.49803922f;
+        if (UIElement* header = LogElements[4 * k].Get())
+            header->SetPositionXYZ(0.0f, float(2 * k), 0.0f);
+        if (UIElement* entry = LogElements[4 * k + 3].Get())
+        {
+            entry->SetColor(today ? Vector(0.0f, 0.0f, 0.0f, 1.0f) : Vector(grey, grey, grey, 1.0f));
+            entry->SetPositionXYZ(0.0f, float(2 * k + 1), 0.0f);
+            SetTextKey(entry, record.Text.GetTextSafe());
+        }
+        if (UIElement* day = LogElements[4 * k + 1].Get())
+            if (day->IsUITextBase())
+                static_cast<UITextBase*>(day)->SetTextWide(DayText(record.Day).c_str());
+        SetTextKey(LogElements[4 * k + 2].Get(), record.Title.GetTextSafe());
+    }
+    if (layout && layout->IsUILayout())
+        static_cast<UILayout*>(layout)->RequestLayout();
+    if (scroll)
+        scroll->UpdateTotalSize();
 }
 
 void OstrakUIPanelRadio::OnExitButton(SafePointerRoot* panel, const UIEvent& event)
@@ -54,11 +288,15 @@ void OstrakUIPanelRadio::Open(OstrakUIPanelParams* params)
         gOstrakMusicDirector.SelectRadioBand(!FmSelected);
         gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
     }
-    // The needle "RangeValue" stands over the dial value on the 570-unit scale.
-    if (UIElement* root = GetRoot())
-        if (UIElement* needle = root->FindElementByName("RangeValue"))
-            needle->SetPosition(Vector(CurrentFrequency * SCALE_LENGTH, 0.0f, 0.0f, 1.0f));
+    // The needle "RangeValue" stands over the dial value on the 570-unit
+    // scale, the knob turned two turns over the whole scale.
+    KnobAngle = CurrentFrequency * 720.0f;
+    PlaceNeedle(0.0f);
+    if (UIElement* knob = FindElement("RotateButton"))
+        knob->SetRotationZ(KnobAngle);
+    RebuildLog();
     OnTuningChanged();
+    SetLight(gOstrakGlobalState.GetRadioSignal(CurrentFrequency));
     OstrakUIPanel::Open(params);
 }
 
@@ -83,9 +321,28 @@ bool OstrakUIPanelRadio::HearStationAtDial()
 
 void OstrakUIPanelRadio::Update()
 {
-    if (TuningChanged && Now() - LastChangeTime > HEAR_DELAY)
+    // A held step button sweeps the dial from the last moment it moved.
+    UIElement* down = FindElement("DownRangeButton");
+    UIElement* up = FindElement("UpRangeButton");
+    const bool downHeld = down && down->IsPressed();
+    const bool upHeld = up && up->IsPressed();
+    for (int direction = 0; direction < 2; ++direction)
     {
-        HearStationAtDial();
+        const bool held = direction == 0 ? downHeld : upHeld;
+        if (!held || (direction == 0 ? CurrentFrequency <= 0.0f : CurrentFrequency >= 1.0f))
+            continue;
+        const double now = Now();
+        const double seconds = now - LastChangeTime;
+        LastChangeTime = now;
+        CurrentFrequency = StepDial(CurrentFrequency, seconds, direction == 1);
+        gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
+        PlaceNeedle(static_cast<float>(seconds * 0.5));
+        SetLight(gOstrakGlobalState.GetRadioSignal(CurrentFrequency));
+    }
+    if (!downHeld && !upHeld && TuningChanged && Now() - LastChangeTime > HEAR_DELAY)
+    {
+        if (HearStationAtDial())
+            RebuildLog();
         TuningChanged = false;
     }
     OstrakUIPanel::Update();

@@ -5,12 +5,19 @@
 // what is tuned in) and places the needle "RangeValue" over it; once the
 // dial has rested for half a second the station's broadcast there is heard
 // (marked in the global state) and shown in "HighlightEntry" with the
-// station's name in "HighlightChannelName"; closing ("BUTTON_EXIT", gamepad
-// action 1, or back) turns the radio off. This form has no tuning controls
-// and no radio log yet. Game thread only.
+// station's name in "HighlightChannelName" and entered in the radio log
+// ("LogLayout", made from its "LogHeader" and "LogEntry" rows). Holding
+// "UpRangeButton" or "DownRangeButton" sweeps the dial (the whole scale in
+// 10 s); "ModulationButton" switches FM and AM; "LIGHT" is on over a
+// station's band, blinks on its fade slopes and is off elsewhere. Closing
+// ("BUTTON_EXIT", gamepad action 1, or back) turns the radio off. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "Core/DynArray.h"
+#include "Core/SafePointer.h"
 
 #include "Ostrak/UI/OstrakUIPanel.h"
 
@@ -32,6 +39,27 @@ public:
     bool IsFmSelected() const { return FmSelected; }
     // A dial change waits to be heard.
     bool IsTuningChanged() const { return TuningChanged; }
+    float GetKnobAngle() const { return KnobAngle; }
+    // 0 off, 1 blinking, 2 on.
+    int GetLightState() const { return LightState; }
+    // Turns the knob by the angle in degrees (positive turns the dial down):
+    // the dial follows, the needle, the knob's blink and the light with it.
+    void RotateKnob(float angle);
+
+    // The dial after holding a step button for the seconds: the scale's
+    // whole length in 10 s, stopping at its ends.
+    static float StepDial(float dial, double seconds, bool up);
+    // Turns the knob by `angle` degrees at the configuration's rotation
+    // speed: the dial moves by angle / -360 x speed, stopping at exactly 0 or
+    // 1, and the knob turns only by the used part. The used angle.
+    static float TurnKnob(float& dial, float& knobAngle, float angle, float rotationSpeed);
+    // The knob's blink: opaque half way through a turn, clear at its ends.
+    static float BlinkAlpha(float knobAngle);
+    // The light for a signal (2 on, 1 blinking, 0 off), when it changes.
+    void SetLight(int signal);
+    // The radio log's rows, from the heard broadcasts, newest first.
+    void RebuildLog();
+    int GetLogElementCount() const { return LogElements.Size(); }
 
     // The scale's length in UI units: dial 1 puts the needle at its end.
     static constexpr float SCALE_LENGTH = 570.0f;
@@ -43,6 +71,11 @@ public:
 
 private:
     static void OnExitButton(SafePointerRoot* panel, const UIEvent& event);
+    static void OnStepPressed(SafePointerRoot* panel, const UIEvent& event);
+    static void OnStepReleased(SafePointerRoot* panel, const UIEvent& event);
+    static void OnModulationChanged(SafePointerRoot* panel, const UIEvent& event);
+    UIElement* FindElement(const char* name) const;
+    void PlaceNeedle(float seconds);
     // The dial moved: the highlight shows "no station" until it is heard.
     void OnTuningChanged();
     // The station at the dial hears its broadcast; false when none airs.
@@ -55,5 +88,9 @@ private:
     // Open turned the radio on; the close turns it off once.
     bool RadioOn = false;
     double LastChangeTime = 0.0;
+    float KnobAngle = 0.0f;
+    int LightState = 0;
+    // Four per log record: header, day text, station text, entry.
+    DynArray<SafePointer<UIElement>> LogElements;
     uint64_t Result = 0;
 };

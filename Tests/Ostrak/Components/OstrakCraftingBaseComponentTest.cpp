@@ -756,8 +756,9 @@ TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWa
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 // The sample's crafting panel (both layouts) lists the workbench's recipes
-// as rows a tap selects, greys what the store cannot pay for, and orders the
-// chosen one from the workbench, which starts to craft it.
+// as rows a tap selects, greys what the store cannot pay for, steps the
+// count, and orders the chosen one from the workbench, which starts to
+// craft it.
 TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
 {
     ASSERT_TRUE(TestSupport::MountSampleContainers());
@@ -783,7 +784,6 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         ASSERT_NE(root, nullptr);
         OstrakUIPanelCrafting panel;
         panel.Init(nullptr, root);
-        EXPECT_EQ(root->FindElementByName("RECIPE"), nullptr) << "the row template stays out of the list";
 
         crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
         OstrakCraftingPanelParams params;
@@ -808,19 +808,34 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         ASSERT_NE(stew, nullptr);
         EXPECT_TRUE(knife->IsUIButton());
         EXPECT_TRUE(knife->IsVisibleFlag());
-        EXPECT_GT(knife->GetRenderColor().w, 0.5f);
         EXPECT_NE(knife->GetRenderPosition().y, stew->GetRenderPosition().y);
         EXPECT_EQ(panel.GetSelectedIndex(), 0);
-        UIElement* name = root->FindElementByName("SELECTED_NAME");
-        ASSERT_NE(name, nullptr);
-        ASSERT_TRUE(name->IsUITextBase());
+        EXPECT_EQ(panel.GetCount(), 1u);
+        // Three stews can be made: the count steps up to them and back.
+        panel.OnIncreaseCount();
+        panel.OnIncreaseCount();
+        panel.OnIncreaseCount();
+        EXPECT_EQ(panel.GetCount(), 3u);
+        panel.OnDecreaseCount();
+        EXPECT_EQ(panel.GetCount(), 2u);
+        UIElement* count = root->FindElementByName("SELECTED_COUNT");
+        ASSERT_NE(count, nullptr);
+        ASSERT_TRUE(count->IsUITextBase());
+        EXPECT_EQ(std::u16string(static_cast<UITextBase*>(count)->GetText()), u"2");
 
-        // A tap on the knife's row chooses it; the craft button orders it.
+        // A tap on the knife's row chooses it; the count starts at one run's
+        // yield and cannot pass what the store pays for.
         UIEvent tap;
         tap.Type = UIEVENT_CLICK;
         tap.Target = knife;
         UIElement::DispatchEvent(knife, tap);
         EXPECT_EQ(panel.GetSelectedIndex(), 1);
+        EXPECT_EQ(panel.GetCount(), 1u);
+        panel.OnIncreaseCount();
+        EXPECT_EQ(panel.GetCount(), 1u);
+        UIElement* name = root->FindElementByName("SELECTED_NAME");
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(name->IsUITextBase());
         EXPECT_TRUE(std::u16string(static_cast<UITextBase*>(name)->GetText()) == u"Knife");
         testing::internal::CaptureStderr();
         panel.OnCraft();

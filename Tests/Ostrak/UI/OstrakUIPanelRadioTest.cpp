@@ -1,6 +1,8 @@
-// The radio panel's first form: opening turns the director's radio on at the
-// dial, the station under a dial that has rested half a second is heard once,
-// and closing turns the radio off; on a clock the test moves.
+// The radio panel: opening turns the director's radio on at the dial, the
+// station under a dial that has rested half a second is heard once and
+// logged once, and closing turns the radio off; the step buttons sweep the
+// dial, the knob turns it within the scale, the light follows the signal;
+// on a clock the test moves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "Ostrak/Data/OstrakRadioConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Engine/UI/UIButton.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 
@@ -185,4 +188,151 @@ TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
     panel.BeginClose(nullptr);
     root->Release();
     UIElement::ReleasePendingDeletion();
+}
+
+TEST(OstrakUIPanelRadioDial, AStepButtonSweepsTheScaleInTenSecondsAndStopsAtItsEnds)
+{
+    float dial = 0.5f;
+    for (int i = 0; i < 50; ++i)
+        dial = OstrakUIPanelRadio::StepDial(dial, 0.1, true);
+    EXPECT_NEAR(dial, 1.0f, 1e-5f);
+    EXPECT_EQ(OstrakUIPanelRadio::StepDial(1.0f, 0.1, true), 1.0f);
+    EXPECT_EQ(OstrakUIPanelRadio::StepDial(0.05f, 1.0, false), 0.0f);
+    EXPECT_NEAR(OstrakUIPanelRadio::StepDial(0.5f, 2.5, false), 0.25f, 1e-6f);
+}
+
+TEST(OstrakUIPanelRadioDial, TheKnobTurnsTheDialOnlyByThePartOfTheTurnTheScaleAllows)
+{
+    // {dial, angle, speed} -> {dial, used angle}; a positive angle turns down.
+    const struct
+    {
+        float dial, angle, speed, expectedDial, expectedUsed;
+    } cases[] = {
+        {0.5f, -36.0f, 1.0f, 0.6f, -36.0f},   // a tenth of a turn up
+        {0.5f, 36.0f, 2.0f, 0.3f, 36.0f},     // twice as fast
+        {0.9f, -72.0f, 1.0f, 1.0f, -36.0f},   // 0.2 asked, 0.1 used
+        {0.1f, 108.0f, 1.0f, 0.0f, 36.0f},    // down past the start
+        {1.0f, -10.0f, 1.0f, 1.0f, 0.0f},     // at the end nothing turns
+    };
+    for (const auto& c : cases)
+    {
+        float dial = c.dial;
+        float knob = 100.0f;
+        const float used = OstrakUIPanelRadio::TurnKnob(dial, knob, c.angle, c.speed);
+        EXPECT_NEAR(dial, c.expectedDial, 1e-5f) << c.dial << " by " << c.angle;
+        EXPECT_NEAR(used, c.expectedUsed, 1e-3f) << c.dial << " by " << c.angle;
+        EXPECT_NEAR(knob, 100.0f - c.expectedUsed, 1e-3f);
+        EXPECT_TRUE(dial >= 0.0f && dial <= 1.0f);
+    }
+    float dial = 0.9f, knob = 0.0f;
+    OstrakUIPanelRadio::TurnKnob(dial, knob, -72.0f, 1.0f);
+    EXPECT_EQ(dial, 1.0f) << "exactly the scale's end";
+}
+
+TEST(OstrakUIPanelRadioDial, TheKnobsBlinkIsOpaqueHalfWayThroughATurn)
+{
+    const struct
+    {
+        float angle, alpha;
+    } cases[] = {{0.0f, 0.0f}, {90.0f, 0.5f}, {180.0f, 1.0f}, {270.0f, 0.5f}, {540.0f, 1.0f}, {-90.0f, 0.5f},
+                 {-180.0f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(OstrakUIPanelRadio::BlinkAlpha(c.angle), c.alpha, 1e-5f) << c.angle;
+}
+
+namespace
+{
+// A receiver of hand-made elements: the step buttons, the needle, the light.
+struct Receiver
+{
+    Receiver()
+    {
+        root = new UIElement();
+        for (const char* name : {"UpRangeButton", "DownRangeButton"})
+        {
+            UIButton* button = new UIButton();
+            button->SetName(name);
+            root->AddChild(button);
+        }
+        for (const char* name : {"RangeValue", "LIGHT", "RotateButtonBlink"})
+        {
+            UIElement* element = new UIElement();
+            element->SetName(name);
+            root->AddChild(element);
+        }
+    }
+    ~Receiver()
+    {
+        root->Release();
+        UIElement::ReleasePendingDeletion();
+    }
+    UIElement* Find(const char* name) const { return root->FindElementByName(name); }
+    UIElement* root = nullptr;
+};
+}  // namespace
+
+TEST_F(OstrakUIPanelRadioTest, HoldingUpSweepsToTheEndAndTheStationIsLookedUpHalfASecondAfterRelease)
+{
+    Receiver receiver;
+    OstrakUIPanelRadio panel;
+    panel.Init(nullptr, receiver.root);
+    OstrakUIPanelRadioParams params;
+    panel.Open(&params);
+    UIElement* up = receiver.Find("UpRangeButton");
+    up->SetPress(true);
+    for (int i = 0; i < 60; ++i)
+    {
+        gNow += 0.1;
+        panel.Update();
+        if (i == 49)
+            EXPECT_NEAR(panel.GetCurrentFrequency(), 1.0f, 1e-4f) << "after 5 s";
+    }
+    EXPECT_EQ(panel.GetCurrentFrequency(), 1.0f);
+    EXPECT_EQ(Heard(1).Day, 0) << "nothing is heard while the dial moves";
+    up->SetPress(false);
+    EXPECT_TRUE(panel.IsTuningChanged());
+    gNow += 0.4;
+    panel.Update();
+    EXPECT_TRUE(panel.IsTuningChanged());
+    gNow += 0.2;
+    panel.Update();
+    EXPECT_FALSE(panel.IsTuningChanged());
+    panel.BeginClose(nullptr);
+}
+
+TEST_F(OstrakUIPanelRadioTest, TheKnobMovesTheNeedleAndTheLightFollowsTheSignal)
+{
+    Receiver receiver;
+    OstrakUIPanelRadio panel;
+    panel.Init(nullptr, receiver.root);
+    OstrakUIPanelRadioParams params;
+    panel.Open(&params);
+    EXPECT_EQ(panel.GetLightState(), 2) << "the voice's full band";
+    EXPECT_FLOAT_EQ(panel.GetKnobAngle(), 360.0f);
+    // To 0.47, the voice's fade-in slope: blinking.
+    panel.RotateKnob(10.8f);
+    EXPECT_NEAR(panel.GetCurrentFrequency(), 0.47f, 1e-5f);
+    EXPECT_NEAR(receiver.Find("RangeValue")->GetRenderPosition().x, 0.47f * 570.0f, 0.01f);
+    EXPECT_EQ(panel.GetLightState(), 1);
+    // Between the news and the voice: off.
+    panel.RotateKnob(5.4f);
+    EXPECT_NEAR(panel.GetCurrentFrequency(), 0.455f, 1e-5f);
+    EXPECT_EQ(panel.GetLightState(), 0);
+    EXPECT_TRUE(panel.IsTuningChanged());
+    panel.BeginClose(nullptr);
+}
+
+TEST_F(OstrakUIPanelRadioTest, HearingTheSameBroadcastTwiceLogsItOnce)
+{
+    OstrakUIPanelRadioParams params;
+    for (int i = 0; i < 2; ++i)
+    {
+        Panel.Open(&params);
+        gNow += 0.6;
+        Panel.Update();
+        Panel.BeginClose(nullptr);
+        OstrakUIPanel::ClearCloseState();
+    }
+    EXPECT_EQ(gOstrakGlobalState.LogCounter, 1);
+    EXPECT_EQ(Panel.GetLogElementCount(), 4) << "one record: header, day, station, entry";
 }
