@@ -64,7 +64,10 @@ def check_gestures(lines, what):
     rest = lines[(before or selected)[-1] + 1:]
     orders = [line for line in rest if " ordered to " in line]
     drags = [line for line in rest if line.startswith("Camera dragged")]
-    if len(drags) != 1 or not rest or not rest[0].startswith("Camera dragged"):
+    # Idle dwellers may walk on their own (to a stool): only the drags and
+    # the orders say what the gestures did.
+    gestures = [line for line in rest if line.startswith("Camera dragged") or " ordered to " in line]
+    if len(drags) != 1 or not gestures or not gestures[0].startswith("Camera dragged"):
         failures.append("%s: the drag before any order, once: %s" % (what, rest))
     else:
         a, b, c, d = (float(v) for v in DRAGGED.match(drags[0]).groups())
