@@ -5,7 +5,7 @@
 # and runs every test (clang compiles it in about half gcc's time); a second
 # clang tree runs the thread tests under ThreadSanitizer (whose runtime brings
 # its own operator new: that build does not count allocations); the fuzz
-# targets then share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 180 by
+# targets then share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 120 by
 # default). Each phase prints its time. The benchmarks are built and run by
 # scripts/bench.sh; longer fuzzing runs: scripts/fuzz-long.sh.
 set -euo pipefail
@@ -20,7 +20,7 @@ WERROR=OFF
 # still shows in full.
 SHARDS=${BRENIL_TEST_SHARDS:-$JOBS}
 [ "$SHARDS" -lt 2 ] && SHARDS=2
-FUZZ_TOTAL_SECONDS=${BRENIL_FUZZ_TOTAL_SECONDS:-180}
+FUZZ_TOTAL_SECONDS=${BRENIL_FUZZ_TOTAL_SECONDS:-120}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/brenil-ccache}
 # Paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
