@@ -519,6 +519,17 @@ void RenderingDeviceMetaliOS::UploadDynamic(uint32_t slot, uint32_t bufferIndex,
         std::memcpy(at, data, size);
 }
 
+bool RenderingDeviceMetaliOS::UploadUserVertices(uint32_t vertexCount)
+{
+    if (!UserVertexData)
+        return true;
+    const uint64_t bytes = uint64_t(vertexCount) * CurrentVertexStride;
+    if (!BR_CHECK(bytes <= METAL_BUFFER_SIZE))
+        return false;
+    UploadDynamic(0, 0, true, UserVertexData, uint32_t(bytes));
+    return true;
+}
+
 void RenderingDeviceMetaliOS::DrawIndexedPrimitive(uint32_t primitiveType, uint32_t vertexCount, uint32_t startIndex,
                                                    uint32_t primitiveCount)
 {
@@ -527,13 +538,8 @@ void RenderingDeviceMetaliOS::DrawIndexedPrimitive(uint32_t primitiveType, uint3
     if (!gMetalRendererState || !CurrentPipelineState)
         return;
     MetalRendererState& st = *gMetalRendererState;
-    if (UserVertexData)
-    {
-        const uint64_t bytes = uint64_t(vertexCount) * CurrentVertexStride;
-        if (!BR_CHECK(bytes <= METAL_BUFFER_SIZE))
-            return;
-        UploadDynamic(0, 0, true, UserVertexData, uint32_t(bytes));
-    }
+    if (!UploadUserVertices(vertexCount))
+        return;
     uint32_t elementCount = 0;
     MetalAPI::PrimitiveType type = ConvertMetalPrimitive(primitiveType, primitiveCount, elementCount);
     FramePrimitiveCount += primitiveCount;
@@ -570,13 +576,8 @@ void RenderingDeviceMetaliOS::DrawPrimitive(uint32_t primitiveType, uint32_t sta
     ++FrameDrawCallCount;
     if (!elementCount)
         return;
-    if (UserVertexData)
-    {
-        const uint64_t bytes = uint64_t(elementCount) * CurrentVertexStride;
-        if (!BR_CHECK(bytes <= METAL_BUFFER_SIZE))
-            return;
-        UploadDynamic(0, 0, true, UserVertexData, uint32_t(bytes));
-    }
+    if (!UploadUserVertices(elementCount))
+        return;
     gMetalRendererState->DrawPrimitives(type, startVertex, elementCount);
 }
 

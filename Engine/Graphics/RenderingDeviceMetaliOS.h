@@ -155,6 +155,9 @@ public:
 private:
     void SetIndexBuffer(IndexBufferMetaliOS* buffer);
     void BindTextureStage(uint32_t stage, DeviceTexture* texture, uint32_t samplerFlags);
+    // Copies vertexCount user vertices, if set, into slot 0 (vertex buffer 0);
+    // false when they do not fit a pool buffer.
+    bool UploadUserVertices(uint32_t vertexCount);
     // Uploads size bytes into a dynamic slot bound at the buffer index.
     void UploadDynamic(uint32_t slot, uint32_t bufferIndex, bool isVertex, const void* data, uint32_t size);
     // Re-applies what a pass split into a new command buffer has lost.
