@@ -708,7 +708,13 @@ void MeshTemplate::BuildTargetingModes(bool block)
             }
             DynArray<Quaternion>& rotations = tables[table].Rotations;
             if (rotations.Size() == 0 && nodeCount > 0)
+            {
+                // Growing a plain array leaves its memory as it was: a pose the
+                // data does not give, or a bone it does not move, is the identity.
                 rotations.Resize(nodeCount * (MESHANIMATIONTARGETING_MAX + 1));
+                for (Quaternion& q : rotations)
+                    q = Quaternion();
+            }
             ResourceAnimation* resource = definition.DefaultPreset.GetLoadedAnimation();
             if (resource && nodeCount > 0)
             {
