@@ -50,7 +50,10 @@ end_phase() {
 run_tests() {
   local dir=$1; shift
   rm -rf "$dir/test-results" "$dir/test-results-first" "$dir-ctest-rerun.log" "$dir-flaky.txt"
-  if (cd "$dir" && ctest -j "$JOBS" --output-on-failure "$@") | tee "$dir-ctest.log"; then
+  # Twice as many slots as cores: a played check spends about half its time
+  # waiting for the next frame of its game clock, while a unit-test shard
+  # keeps a core busy and takes two slots (its PROCESSORS).
+  if (cd "$dir" && ctest -j "$((JOBS * 2))" --output-on-failure "$@") | tee "$dir-ctest.log"; then
     return 0
   fi
   cp -r "$dir/test-results" "$dir/test-results-first" 2>/dev/null || true

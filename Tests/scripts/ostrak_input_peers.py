@@ -87,10 +87,15 @@ script = os.path.join(work, "gestures.events")
 with open(script, "w") as f:
     f.write("wait-for state ShelterDay 3000\nwait 30\nclick @Cook\nwait 20\n")
     f.write("0.0 press 200 200\n0.1 drag 260 190\n0.2 drag 320 180\n0.3 release 320 180\n")
-    f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\n")
+    f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\nwait 60\nclose\n")
+# Each run closes itself once its script is through, however slowly a busy
+# machine plays it; the time bound only stops a run that is stuck.
+sample_script = os.path.join(work, "sample.events")
+with open(events_file) as source, open(sample_script, "w") as f:
+    f.write(source.read() + "\nwait 30\nclose\n")
 sample_log, gestures_log = os.path.join(work, "sample.log"), os.path.join(work, "headless.log")
-runs = [host(sample_log, os.environ, "--headless", "--device", "gles", "--events", events_file, "--seconds", "50"),
-        host(gestures_log, os.environ, "--headless", "--device", "gles", "--events", script, "--seconds", "40")]
+runs = [host(sample_log, os.environ, "--headless", "--device", "gles", "--events", sample_script, "--seconds", "400"),
+        host(gestures_log, os.environ, "--headless", "--device", "gles", "--events", script, "--seconds", "400")]
 for run in runs:
     run.wait(timeout=600)
 
