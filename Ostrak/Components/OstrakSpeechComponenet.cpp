@@ -489,7 +489,7 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
             text->SetReceiverGender(receiverIsMale ? 0 : 1);
             length = text->SetLocalizedText(chosen.GetTextSafe());
             GameString* record = gStringManager ? gStringManager->FindStringByPath(chosen.GetTextSafe()) : nullptr;
-            if (record && !(record->Animation && record->Animation[0]) && GetMyHost())
+            if (record && record->Animation && record->Animation[0] && GetMyHost())
             {
                 SimpleAnimationRequest play;
                 play.Name = NameString(record->Animation);
@@ -510,6 +510,11 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
             length = int(std::strlen(chosen.GetTextSafe()));
         }
     }
+
+    auto* textBox = dynamic_cast<UITextBox*>(bubble->FindElementByName("TEXT"));
+    UIElement* frame = bubble->FindElementByName("BOX");
+    if (textBox && frame)
+        PostFrameFitting(bubble, textBox, frame);
 
     container->AddChild(bubble);
     UIElement* top = container->GetTopParent();
