@@ -4,6 +4,7 @@
 // step of 10 running conversations, beside a plain loop over their timers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,7 +43,8 @@ GameStringGroup* NewGroup(const char* id)
 }
 
 // "Bench" with 50 ids in each of "Night", "Day" and "Cold" and 50 plain
-// ids; "Dialogues/Long" with 40 Giver lines.
+// ids; "Dialogues/Long" with 40 Giver lines. The lookups go through the
+// compiled table, as in the game; the tree gives the dialogues.
 struct SpeechScene
 {
     StringManager Manager;
@@ -78,6 +80,21 @@ struct SpeechScene
             chat->Strings.Add(NewString(("Giver_" + std::to_string(i)).c_str()));
         dialogues->Groups.Add(chat);
         Manager.GetRootGroup().Groups.Add(dialogues);
+        std::vector<std::string> paths = Ids;
+        for (int i = 0; i < DialogueLines; ++i)
+            paths.push_back("Dialogues/Long/Giver_" + std::to_string(i));
+        std::sort(paths.begin(), paths.end());
+        auto* compiled = new CompiledGameStringCollection();
+        for (const std::string& path : paths)
+        {
+            CompiledGameStringCollectionEntry entry;
+            entry.StringIndex = compiled->Strings.Size();
+            entry.PathStartOffset = compiled->Paths.Size();
+            compiled->Entries.Add(entry);
+            compiled->Strings.Add(GameString());
+            compiled->Paths.Append(path.c_str(), int(path.size()) + 1);
+        }
+        Manager.SetCompiledCollection(compiled);
         gStringManager = &Manager;
         gOstrakDialogueSystem.CollectDialoguesFrom(Manager.GetRootGroup());
         OstrakSpeechComponent::FindBubbleParent = &NoBubble;
