@@ -1,6 +1,5 @@
 // The conversation half of OstrakSpeechComponent: invitations, answers, the
 // choice of a dialogue variant and its lines, and the end of a conversation.
-#include <cmath>
 #include <cstdlib>
 
 #include "Core/GameConsole.h"
@@ -12,7 +11,6 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LUAConfigHelper.h"
-#include "Engine/Meshes/MeshEntity.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Components/OstrakSpeechComponenet.h"
 #include "Ostrak/Entities/AIBlackboard.h"
@@ -21,6 +19,7 @@
 #include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Tasks/OstrakBTTaskGeometry.h"
 #include "Ostrak/Visits/OstrakDialogueSystem.h"
 
 namespace
@@ -372,14 +371,10 @@ void OstrakSpeechComponent::FaceConversationPartner()
     Entity* partner = ConversationLeader.Get();
     if (IsLeader())
         partner = Participants.Size() > 1 ? Participants[1].Character.Get() : nullptr;
-    const MeshEntity* body = self->GetCollidableChild();
-    if (!partner || !body)
+    if (!partner)
         return;
-    const Vector& forward = body->GetGlobalLocationMatrix().v[2];
-    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
-    const float a = length > 0.0f ? forward.x / length : 0.0f;
     const Vector there = partner->GetGlobalPosition();
-    if (a == 0.0f || (there.x - self->GetGlobalPosition().x) * a < 0.0f)
+    if (IsFacingAwayFrom(*self, self->GetGlobalPosition().x, there.x))
     {
         OstrakTurnRequest request;
         request.Point = there;

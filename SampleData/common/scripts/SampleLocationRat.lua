@@ -10,8 +10,11 @@ function SampleLocationRat.Tick()
         return
     end
     if state.Entity ~= rat then
-        -- A new location scene: a controller of its own for this rat.
+        -- A new location scene: a controller of its own for this rat. It
+        -- runs through what stands in its way (ghost mode): a swept move
+        -- along the floor slab it stands on has left it at a NaN position.
         state.Entity = rat
+        rat:GhostModeOn()
         state.Controller = VerySimpleCharacterController:Instance(rat, 0.1)
         state.Leg = 2
         local p = state.Controller:GetPosition()

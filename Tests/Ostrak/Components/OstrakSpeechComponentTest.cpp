@@ -4,6 +4,7 @@
 // come from Tests/scripts/speech_strings.py, the bubble recipe from
 // Tests/scripts/ui_speech_box_recipes.py.
 #include "Tests/Ostrak/Components/OstrakSpeechFixture.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 
 namespace
 {
@@ -360,6 +361,42 @@ TEST_F(OstrakSpeechConversationTest, UntaggedVariantsAreAllUsedBeforeAnyRepeats)
     EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 3);
     Begin("Chat", false);
     EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 1);
+}
+
+TEST_F(OstrakSpeechConversationTest, UsedVariantsAndTagsGoWithTheStoredState)
+{
+    std::srand(3);
+    for (int round = 0; round < 2; ++round)
+    {
+        Begin("Chat", false);
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_FORCEFINISHCONVERSATION, nullptr, false);
+    }
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG, const_cast<char*>("Calm"), false);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_SETSPEECHVARIANT, const_cast<char*>("V"), false);
+    ASSERT_EQ(Speech->HasSaveState(), 1u);
+    OstrakGameStateEntityState state;
+    gOstrakGlobalState.CaptureEntityState(state, Speaker);
+    gOstrakGlobalState.RestoreComponentStates(state, Other);
+    ASSERT_EQ(OtherSpeech->LastUsedDialogues.Size(), 1);
+    EXPECT_EQ(std::string(OtherSpeech->LastUsedDialogues[0].Name.GetTextSafe()), "Chat");
+    ASSERT_EQ(OtherSpeech->LastUsedDialogues[0].Variants.Size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(OtherSpeech->LastUsedDialogues[0].Variants[i], Speech->LastUsedDialogues[0].Variants[i]);
+    ASSERT_EQ(OtherSpeech->DialogueTags.Size(), 1);
+    EXPECT_EQ(std::string(OtherSpeech->DialogueTags[0].GetTextSafe()), "Calm");
+    EXPECT_EQ(std::string(OtherSpeech->CurrentSpeechVariant.GetTextSafe()), "V");
+    // The third conversation of the restored character takes the one
+    // variant left.
+    std::set<std::string> all = {"Night", "Day", "Calm"};
+    for (const NameString& used : OtherSpeech->LastUsedDialogues[0].Variants)
+        all.erase(used.GetTextSafe());
+    OtherSpeech->DialogueTags.Reset();
+    ConversationRequest request;
+    request.MyRole = NameString("Giver");
+    request.ConversationId = NameString("Chat");
+    Other->GetHost().SendEvent(OSTRAK_EVENT_BEGINCONVERSATION, &request, false);
+    ASSERT_NE(OtherSpeech->GetCurrentVariant(), nullptr);
+    EXPECT_EQ(all, std::set<std::string>({OtherSpeech->GetCurrentVariant()->VariantName.GetTextSafe()}));
 }
 
 TEST_F(OstrakSpeechConversationTest, TimeoutEndsTheWaitOnlyFromOneSecondUp)
