@@ -221,6 +221,9 @@ PAIRS = [
      "BM_PlainAmanatidesWooWalk10kBoxes", None),
     ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
      "BM_DiscreteDistributionLootDraws", None),
+    # Speech bubbles and conversations.
+    ("speech choice over 200 ids vs strncmp scan", "BM_SpeechChoiceOf200Ids", "BM_SpeechPlainStrncmpScan", None),
+    ("conversation step of 10 vs plain timers", "BM_ConversationStepOf10", "BM_ConversationPlainTimerLoop", None),
 ]
 
 

@@ -63,50 +63,49 @@ void CollectTagged(const char* path, const char* text, const DynArray<NameString
         gStringManager->CollectStringIds(path, ids);
     }
     const size_t n = std::strlen(path);
+    // An id's tag is the text between the first two slashes at or after the
+    // searched path's length; kept as a span of the id, not interned.
     struct Tagged
     {
-        NameString Tag;
-        NameString Id;
+        const char* Tag;
+        size_t Length;
+        const NameString* Id;
     };
     DynArray<Tagged> tagged;
-    DynArray<NameString> plain;
+    DynArray<const NameString*> plain;
     for (const NameString& id : ids)
     {
         const char* s = id.GetTextSafe();
-        const size_t length = std::strlen(s);
-        NameString tag;
-        if (length > n)
-        {
-            const char* first = std::strchr(s + n, '/');
-            const char* second = first ? std::strchr(first + 1, '/') : nullptr;
-            if (second)
-                tag = NameString(std::string(first + 1, second).c_str());
-        }
-        if (!tag.IsEmpty() && std::strcmp(tag.GetTextSafe(), "Default") != 0)
-            tagged.Add(Tagged{tag, id});
+        const char* first = std::strlen(s) > n ? std::strchr(s + n, '/') : nullptr;
+        const char* second = first ? std::strchr(first + 1, '/') : nullptr;
+        const size_t length = second ? size_t(second - first - 1) : 0;
+        if (length > 0 && !(length == 7 && std::strncmp(first + 1, "Default", 7) == 0))
+            tagged.Add(Tagged{first + 1, length, &id});
         else
-            plain.Add(id);
+            plain.Add(&id);
     }
     bool matched = false;
     for (const NameString& speechTag : speechTags)
     {
-        if (std::strcmp(speechTag.GetTextSafe(), "Default") == 0)
+        const char* wanted = speechTag.GetTextSafe();
+        const size_t wantedLength = std::strlen(wanted);
+        if (std::strcmp(wanted, "Default") == 0)
         {
-            for (const NameString& id : plain)
-                out.Add(id);
+            for (const NameString* id : plain)
+                out.Add(*id);
             matched = matched || !plain.IsEmpty();
             continue;
         }
         for (const Tagged& entry : tagged)
-            if (entry.Tag == speechTag)
+            if (entry.Length == wantedLength && std::strncmp(entry.Tag, wanted, wantedLength) == 0)
             {
-                out.Add(entry.Id);
+                out.Add(*entry.Id);
                 matched = true;
             }
     }
     if (!matched)
-        for (const NameString& id : plain)
-            out.Add(id);
+        for (const NameString* id : plain)
+            out.Add(*id);
 }
 
 }  // namespace
@@ -489,7 +488,7 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
             text->SetReceiverGender(receiverIsMale ? 0 : 1);
             length = text->SetLocalizedText(chosen.GetTextSafe());
             GameString* record = gStringManager ? gStringManager->FindStringByPath(chosen.GetTextSafe()) : nullptr;
-            if (record && !(record->Animation && record->Animation[0]) && GetMyHost())
+            if (record && record->Animation && record->Animation[0] && GetMyHost())
             {
                 SimpleAnimationRequest play;
                 play.Name = NameString(record->Animation);
@@ -510,6 +509,11 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
             length = int(std::strlen(chosen.GetTextSafe()));
         }
     }
+
+    auto* textBox = dynamic_cast<UITextBox*>(bubble->FindElementByName("TEXT"));
+    UIElement* frame = bubble->FindElementByName("BOX");
+    if (textBox && frame)
+        PostFrameFitting(bubble, textBox, frame);
 
     container->AddChild(bubble);
     UIElement* top = container->GetTopParent();

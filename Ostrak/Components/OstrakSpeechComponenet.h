@@ -16,6 +16,8 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 
 class UIElement;
+class UITextBox;
+class RenderTaskStream;
 class OstrakGameEntity;
 struct ConversationRequest;
 struct AIConversationRequest;
@@ -117,6 +119,11 @@ public:
     // Seconds a bubble stays: `Time per character` times the text's length,
     // or the minimal visible time when that is longer.
     static float BubbleDuration(int length, float minVisibleTime);
+    // The vertical scale factor of a bubble's frame for a text of that many
+    // laid-out lines.
+    static float FrameHeightFactor(int lineCount);
+    // Render thread: fits the frame to the text once the text is laid out.
+    static void ExecuteFrameFitting(UIElement* bubble, uint32_t command, RenderTaskStream& stream);
 
     NameString CurrentSpeechVariant;
     DynArray<NameString> DialogueTags;
@@ -146,7 +153,13 @@ private:
     void ClearOwnRequest(Entity* onlyFrom);
     // False when the conversation ended (the step's other timers wait).
     bool UpdateConversation(float dt);
+    // A click, tap or confirm press that moves the conversation on.
+    bool SkipLineRequested() const;
+    void FaceConversationPartner();
     void ApplyRepetitionFilter(DynArray<NameString>& candidates) const;
+    // Queues the fitting behind the text's own commands, so that it sees the
+    // text laid out.
+    static void PostFrameFitting(UIElement* bubble, UITextBox* text, UIElement* frame);
     float ShowBubble(const SpeechRequest& request, const NameString& chosen, bool speakerIsMale,
                      bool receiverIsMale, const DynArray<char16_t>& characterName);
 

@@ -2,10 +2,15 @@
 // choice of a dialogue variant and its lines, and the end of a conversation.
 #include <cstdlib>
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Components/OstrakSpeechComponenet.h"
 #include "Ostrak/Entities/AIBlackboard.h"
@@ -14,12 +19,19 @@
 #include "Ostrak/Tasks/AnimationRequest.h"
 #include "Ostrak/Tasks/ConversationRequest.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
+#include "Ostrak/Tasks/OstrakBTTaskGeometry.h"
 #include "Ostrak/Visits/OstrakDialogueSystem.h"
 
 namespace
 {
 // Top priority: a conversation line replaces any bubble.
 const int32_t LINE_PRIORITY = 100000;
+// A line can be clicked away only after it was on screen this long, so that
+// the click that started the conversation does not skip its first line.
+const float SKIP_GUARD_SECONDS = 0.75f;
+const uint32_t GAMEPAD_CONFIRM = 4096;
+const uint32_t MOUSE_BUTTON_LEFT = 0x10000;
+const uint32_t MOUSE_BUTTON_RIGHT = 0x10001;
 
 OstrakGameEntity* AsCharacter(Entity* entity) { return dynamic_cast<OstrakGameEntity*>(entity); }
 
@@ -257,6 +269,10 @@ void OstrakSpeechComponent::NextDialogueLine()
         for (const Participant& other : participants)
             if (other.Character.Get() && other.Character.Get() != character)
                 request.Target = other.Character.Get();
+        // Who says which line, for the game's log.
+        GameConsole::Print(0, 0, "Conversation %s: %s says %s as %s", DialogueName.GetTextSafe(),
+                           character->GetNameText(), line.Line.GetTextSafe(),
+                           line.Role.GetTextSafe());
         DynArray<float> results;
         character->GetHost().SendEventWithFloatResults(OSTRAK_EVENT_SPEAK, &request, &results, false);
         LineTimeLeft = 0.0f;
@@ -322,31 +338,83 @@ void OstrakSpeechComponent::ForceFinishConversation()
     }
 }
 
+bool OstrakSpeechComponent::SkipLineRequested() const
+{
+    GameInput* input = gGame.Input;
+    if (!input)
+        return false;
+    bool confirm = false;
+    if (gConfigHelper.GetInputMode() == INPUTMODE_GAMEPAD &&
+        input->IsXControllerKeyPressedForTheFirstTime(GAMEPAD_CONFIRM, CONTROLLERINDEX_ANY))
+    {
+        confirm = true;
+        // The press belongs to the conversation, not to whatever else reads
+        // the confirm button in this input frame.
+        if (!input->IsKeyIgnored(GAMEPAD_CONFIRM, CONTROLLERINDEX_ANY))
+            input->IgnoreKey(GAMEPAD_CONFIRM, CONTROLLERINDEX_ANY);
+    }
+    // A touch still in its began phase, whether or not the UI took it.
+    bool tap = false;
+    for (const Tap& down : input->GetTaps())
+        tap = tap || down.Phase == TAPPHASE_NEW || down.Phase == TAPPHASE_TAKEN;
+    const bool pressed = confirm || input->IsMouseButtonPressedForTheFirstTime(MOUSE_BUTTON_LEFT) ||
+                         input->IsMouseButtonPressedForTheFirstTime(MOUSE_BUTTON_RIGHT) || tap;
+    const bool lastLine = !CurrentVariant || LineIndex + 1 >= CurrentVariant->Lines.Size();
+    return pressed && LineElapsed >= SKIP_GUARD_SECONDS && !lastLine;
+}
+
+void OstrakSpeechComponent::FaceConversationPartner()
+{
+    OstrakGameEntity* self = GetSpeaker();
+    if (!FaceEachOther || !self || IsGone(ConversationLeader.Get()) || self->IsDuringMovement())
+        return;
+    Entity* partner = ConversationLeader.Get();
+    if (IsLeader())
+        partner = Participants.Size() > 1 ? Participants[1].Character.Get() : nullptr;
+    if (!partner)
+        return;
+    const Vector there = partner->GetGlobalPosition();
+    if (IsFacingAwayFrom(*self, self->GetGlobalPosition().x, there.x))
+    {
+        OstrakTurnRequest request;
+        request.Point = there;
+        request.Mode = 0;
+        GetMyHost()->SendEvent(OSTRAK_EVENT_TURNTOWARDSPOINT, &request, false);
+    }
+}
+
 bool OstrakSpeechComponent::UpdateConversation(float dt)
 {
-    if (!IsLeader() || ConversationState == 0)
-        return true;
-    bool ended = IsGone(ConversationLeader.Get());
-    for (const Participant& participant : Participants)
-        ended = ended || IsGone(participant.Character.Get());
-    if (ended)
+    if (IsLeader() && ConversationState != 0)
     {
-        FinishConversation();
-        return false;
-    }
-    if (ConversationState == 1)
-    {
-        if (AnswerTimeout >= 1.0f)
+        bool ended = IsGone(ConversationLeader.Get());
+        for (const Participant& participant : Participants)
+            ended = ended || IsGone(participant.Character.Get());
+        if (ended)
         {
-            AnswerWaited += dt;
-            if (AnswerWaited >= AnswerTimeout)
-                FinishConversation();
+            FinishConversation();
+            return false;
         }
-        return true;
+        if (ConversationState == 1)
+        {
+            if (AnswerTimeout >= 1.0f)
+            {
+                AnswerWaited += dt;
+                if (AnswerWaited >= AnswerTimeout)
+                    FinishConversation();
+            }
+        }
+        else
+        {
+            LineElapsed += dt;
+            LineTimeLeft -= dt;
+            if (SkipLineRequested())
+                LineTimeLeft = 0.0f;
+            if (LineTimeLeft <= 0.0f)
+                NextDialogueLine();
+        }
     }
-    LineElapsed += dt;
-    LineTimeLeft -= dt;
-    if (LineTimeLeft <= 0.0f)
-        NextDialogueLine();
+    if (ConversationLeader.Get())
+        FaceConversationPartner();
     return true;
 }

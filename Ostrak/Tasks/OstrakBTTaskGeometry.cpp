@@ -312,6 +312,17 @@ BehaviourStatus BTTaskOstrakEntityIsTargetInWeaponsRangeDecorator::OnUpdate(Beha
     return in ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
 }
 
+bool IsFacingAwayFrom(const OstrakGameEntity& character, float fromX, float x)
+{
+    const MeshEntity* body = character.GetCollidableChild();
+    if (!body)
+        return false;
+    const Vector& forward = body->GetGlobalLocationMatrix().v[2];
+    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+    const float f = length > 0.0f ? forward.x / length : 0.0f;
+    return f == 0.0f || (x - fromX) * f < 0.0f;
+}
+
 BehaviourStatus BTTaskOstrakEntityRotateTowardsTargetDecorator::OnUpdate(BehaviourTreeContext* context, int)
 {
     OstrakGameEntity* character = GetCharacter(context);
@@ -322,11 +333,8 @@ BehaviourStatus BTTaskOstrakEntityRotateTowardsTargetDecorator::OnUpdate(Behavio
     const MeshEntity* body = character->GetCollidableChild();
     if (!body)
         return BEHAVIOUR_RUNNING;
-    const Vector& forward = body->GetGlobalLocationMatrix().v[2];
-    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
-    const float f = length > 0.0f ? forward.x / length : 0.0f;
     const Vector there = target->GetGlobalPosition();
-    if (f == 0.0f || (there.x - body->GetGlobalPosition().x) * f < 0.0f)
+    if (IsFacingAwayFrom(*character, body->GetGlobalPosition().x, there.x))
     {
         OstrakTurnRequest request;
         request.Point = there;

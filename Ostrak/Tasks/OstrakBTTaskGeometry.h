@@ -14,6 +14,13 @@
 class QVOstrakItemAction;
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
+class OstrakGameEntity;
+
+// Whether the character's body (its collidable child) should turn to see x
+// from fromX: its forward axis has no sideways part, or points away from x.
+// False without a body.
+bool IsFacingAwayFrom(const OstrakGameEntity& character, float fromX, float x);
+
 // Sets the action to perform on an item from memory. When no item is
 // remembered under the given name, or the item has no action with the given
 // tag, the node fails and sets nothing; otherwise it sets the position with

@@ -9,6 +9,7 @@ SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
 The night: the first day is ended, the first dweller goes scavenging at the
 sample location, walks to the north crate's tap spot and back into the
 entrance room (both walks arrive: the location has its walking graph). The
+location's rat walks from x 5 to 9 and back (its log lines). The
 overlay-off data is the shipped one with the "DrawFieldOfVision" byte of the
 compiled main parameters cleared (found by reading the file with the key
 table of the independent writer ostrak_main_config_writer.py, which also
@@ -217,6 +218,12 @@ def check_log(code, log, overlay):
         return "the two walks did not arrive: %s" % arrivals
     if abs(arrivals[0][0] + 3.0) > 0.5 or abs(arrivals[1][0] + 9.0) > 0.5:
         return "the walks arrived at x %.2f and %.2f, sent to -3 and -9" % (arrivals[0][0], arrivals[1][0])
+    # The location's rat: the script character controller walks it from x 5
+    # to 9 and back while the scavenger walks.
+    rat = [line for line in log[there:] if line.startswith("Location rat: ")]
+    if not rat or rat[0] != "Location rat: sets off from 5.0 for 9.0" or \
+            "Location rat: reached 9.0" not in rat or "Location rat: reached 5.0" not in rat:
+        return "the rat did not walk from x 5 to 9 and back: %s" % rat[:6]
     return arrivals
 
 

@@ -5,6 +5,10 @@ frames.
     ostrak_play_arrivals.py OSTRAK SAMPLE_DIR WORK_DIR
 
 1. Exit 0 and the script played through.
+1a. The first morning's cheer: "Main script: A cheers B up", then the
+   "CheerUp" lines with their speakers and roles (A as Giver, B as Taker);
+   frames show each line's bubble (a light box) in turn, Tesseract reads the
+   localised lines in them, and the two bubbles stand over different heads.
 2. The first day's settler: a dweller talks with it through its
    "NPCSpeechAction"; the log shows cutscene mode on, its three lines in
    order with the times they start, the second line started by the tap
@@ -148,6 +152,65 @@ def hud_shown(img):
     return sum(1 for p in pixels(img, CLOCK) if max(p) < 25) > 1500
 
 
+CHEER_LINES = (("Giver", "Chin up. We will make it."), ("Taker", "Thank you. I needed that."))
+
+
+def bubble_box(img):
+    """The bounding box of the speech bubble's light frame: rows and columns
+    that hold a run of its near-white pixels (the stove's smoke holds few)."""
+    width, height, rows = img
+    step = len(rows[0]) // width
+    def is_light(p):
+        return p[0] > 200 and p[1] > 190 and p[2] > 160
+
+    light = [[is_light(rows[y][x * step:x * step + 3]) for x in range(width)] for y in range(height)]
+    ys = [y for y in range(height) if sum(light[y]) >= 60]
+    if len(ys) < 10:
+        return None
+    xs = [x for x in range(width) if sum(light[y][x] for y in ys) >= 8]
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+def check_cheer(log, shots, work):
+    start = index_of(log, r"^Main script: (\S+) cheers (\S+) up$")
+    if start < 0:
+        return "the first morning has no cheer"
+    giver, taker = re.match(r"^Main script: (\S+) cheers (\S+) up$", log[start]).groups()
+    said = []
+    at = start
+    for (role, _), speaker in zip(CHEER_LINES, (giver, taker)):
+        i = index_of(log, r"^Conversation CheerUp: %s says Dialogues/CheerUp/%s_1 as %s$" %
+                     (re.escape(speaker), role, role), at)
+        if i < 0:
+            return "%s did not say the cheer's %s line after the cheer began" % (speaker, role)
+        said.append(i)
+        at = i + 1
+    centres = []
+    for n, (role, text) in enumerate(CHEER_LINES):
+        # The line's own bubble, once the one before has faded.
+        frames = frames_between(log, said[n], said[n + 1] if n + 1 < len(said) else said[n] + 400)
+        found = None
+        for frame in frames[2:]:
+            img, path = image(shots, frame)
+            box = img and bubble_box(img)
+            if not box or box[2] - box[0] > 220:
+                continue
+            crop = "%dx%d+%d+%d" % (box[2] - box[0], box[3] - box[1], box[0], box[1])
+            ocr = ostrak_screenshot_text.read_text(path, os.path.join(work, "bubble3x.png"), [text], crop=crop,
+                                                   psm="7")
+            if text in ocr:
+                found = (box[0] + box[2]) / 2.0
+                break
+        if found is None:
+            return "no frame shows the %s's bubble with \"%s\" read by Tesseract" % (role, text)
+        centres.append(found)
+    if abs(centres[0] - centres[1]) < 10:
+        return "the cheer's two bubbles stand over the same place: %s" % centres
+    return None
+
+
 def check_hud(shots, log, on, off):
     during = [f for f in frames_between(log, on, off)][1:-1]
     before = frames_between(log, max(0, on - 400), on)[-3:-1]
@@ -173,6 +236,9 @@ def main():
     if code != 0 or not any("Arrivals.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, "\n".join(log[-30:])))
     else:
+        why = check_cheer(log, shots, work)
+        if why:
+            problems.append(why)
         why, talk = check_talk(log)
         if why:
             problems.append(why)
@@ -195,7 +261,7 @@ def main():
         print("\n".join(problems))
         print("log: %s" % os.path.join(work, "arrivals.log"))
         return 1
-    print("the settler's talk and the morning's day log played as expected")
+    print("the morning's cheer, the settler's talk and the next morning's day log played as expected")
     return 0
 
 

@@ -32,6 +32,10 @@ TEXTS = {
     "Five/4": {ENGLISH: "four"},
     "Five/5": {ENGLISH: "five"},
     "Solo/1": {ENGLISH: "Alone."},
+    # Texts of one, three and six lines for the bubble's frame.
+    "Lines/1": {ENGLISH: "One line"},
+    "Lines/3": {ENGLISH: "One\nTwo\nThree"},
+    "Lines/6": {ENGLISH: "1\n2\n3\n4\n5\n6"},
     # Twenty UTF-16 units in Polish; the Japanese one holds a character
     # outside the basic plane, two units.
     "Long/1": {POLISH: "Zażółć gęślą jaźń!!!", JAPANESE: "\U00020BB7野家で牛丼を食べた", ENGLISH: "Long line"},

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the speech bubble recipe template "UI/Speech_Box" (root recipe
-"Speech_Box": the frame "BOX" and the text "TEXT") in the reflection XML form
+"Speech_Box": the frame "BOX" and the wrapping text box "TEXT") in the
+reflection XML form
 with xml.etree, independently of the engine, into a source folder of the
 data compiler.
 
@@ -10,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from ui_box_recipes import template, text, write  # noqa: E402
+from ui_box_recipes import template, write  # noqa: E402
 from ui_widget_recipes import entry, vec  # noqa: E402
 
 
@@ -20,7 +21,9 @@ def main():
     root, top = template("5A3E0100-0000-4000-8000-00000000F588", "Speech_Box")
     entry(top, "UIPanelRecipe", [], [("Name", "BOX"), ("Size", vec(20, 6, 0, 0)),
                                      ("Color", "250 248 236 235 1.000000")])
-    text(top, "TEXT", "", (1, 2, 0, 1))
+    entry(top, "UITextRecipe", [("Font", "DejaVuSans"), ("Font size", "20"), ("Wrap text", "1")],
+          [("Name", "TEXT"), ("Position", vec(1, 2, 0, 1)), ("Size", vec(2000, 400, 0, 0)),
+           ("Color", "240 232 200 255 1.000000")])
     write(root, os.path.join(sys.argv[1], "UI/Speech_Box.template.xml"))
 
 

@@ -501,3 +501,5 @@ gLua:ExecuteFile("SampleConversations")
 gLua:ExecuteFile("SampleMultiplayer")
 -- The stools where idle dwellers sit.
 gLua:ExecuteFile("SampleRest")
+-- The rat at the sample location.
+gLua:ExecuteFile("SampleLocationRat")

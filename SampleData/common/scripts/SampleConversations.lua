@@ -86,3 +86,34 @@ function NPCSpeechAction:OnInterrupt()
         owner:OnActionInterupted(talk.Id)
     end
 end
+
+-- A morning cheer: on the first shelter day, once the game is under way, the
+-- first dweller cheers the second up (the emotional configuration's "CheerUp"
+-- dialogue, Giver and Taker in turn, each line in a bubble over its speaker).
+SampleConversations.Cheer = { Time = 0, Done = false }
+
+function SampleConversations.CheerUp()
+    local cheer = SampleConversations.Cheer
+    if cheer.Done or not gOstrakScene or not gGameDelegate or not gGameDelegate:GetGameOverlayScreen() then
+        return
+    end
+    if not gGameDelegate:GetFocusData():GetFocusedDweller() or gOstrakScene:GetDwellerCount() < 2 then
+        return
+    end
+    -- A moment after the day begins, so that the HUD that holds the bubbles
+    -- is on screen.
+    cheer.Time = cheer.Time + gGame:GetElapsedGameTime()
+    if cheer.Time < 1.5 then
+        return
+    end
+    cheer.Done = true
+    local giver, taker = gOstrakScene:GetDweller(0), gOstrakScene:GetDweller(1)
+    SampleData.Log("Main script: " .. tostring(giver:GetName()) .. " cheers " .. tostring(taker:GetName()) .. " up")
+    giver:StartCheerConversation(taker)
+end
+
+local baseCheerTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseCheerTick(self)
+    SampleConversations.CheerUp()
+end

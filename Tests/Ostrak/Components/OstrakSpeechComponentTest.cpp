@@ -3,160 +3,12 @@
 // intervals and the bubble's time by the UTF-16 length of its text. Strings
 // come from Tests/scripts/speech_strings.py, the bubble recipe from
 // Tests/scripts/ui_speech_box_recipes.py.
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "Core/FileSystem.h"
-#include "Core/GameConsole.h"
-#include "Core/RandomSeed.h"
-#include "Core/Timer.h"
-#include "Engine/Framework/StringManager.h"
-#include "Engine/Scene/EntityManager.h"
-#include "Engine/UI/UIElement.h"
-#include "Engine/UI/UIScreen.h"
-#include "Engine/UI/UITextBase.h"
-#include "Ostrak/Components/OstrakSpeechComponenet.h"
-#include "Ostrak/Data/OstrakMainParams.h"
-#include "Ostrak/Entities/OstrakEventPayloads.h"
-#include "Ostrak/Entities/OstrakEvents.h"
-#include "Ostrak/Entities/OstrakItemEntity.h"
-#include "Ostrak/Psyche/OstrakSpeechesConfig.h"
-#include "Ostrak/Tasks/ConversationRequest.h"
-#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
-#include "Ostrak/Visits/OstrakDialogueSystem.h"
-#include "Support/TestFiles.h"
-#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
+#include "Tests/Ostrak/Components/OstrakSpeechFixture.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 
 namespace
 {
-Time gNow;
-Time TestNow() { return gNow; }
-UIElement* gParent = nullptr;
-UIElement* TestParent() { return gParent; }
-
-class OstrakSpeechComponentTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Templates.Mount(PanelTest::CompileRecipeScript("ui_speech_box_recipes.py", "brenil_speech_box_"));
-        Dir = TestSupport::MakeTempDir("speech");
-        ASSERT_FALSE(Dir.empty());
-        int status = -1;
-        TestSupport::RunTestScript("speech_strings.py", Dir, &status);
-        ASSERT_EQ(status, 0);
-        ASSERT_TRUE(FileSystem::MountDirectory("Common", Dir.c_str()));
-        Previous = gStringManager;
-        Manager = new StringManager();
-        Manager->LoadCompiled();
-        gStringManager = Manager;
-        SavedTimePerCharacter = gOstrakMainParams.TimePerCharacter;
-        gOstrakMainParams.TimePerCharacter = 0.2f;
-        if (Timer::StartTime.QuadPart == 0)
-            Timer::Init();
-        gNow = Time(1000);
-        OstrakGameEntity::GameplayNow = &TestNow;
-        Screen = new UIScreen();
-        gParent = Screen;
-        OstrakSpeechComponent::FindBubbleParent = &TestParent;
-        OstrakSpeechComponent::ClearSceneRecentTexts();
-        OstrakSpeechClassConfig chatter;
-        chatter.ClassName = NameString("Chatter");
-        chatter.MinimalTimeInterval = 30.0f;
-        gOstrakSpeechesConfig.Classes.Add(chatter);
-        testing::internal::CaptureStderr();
-        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
-        testing::internal::GetCapturedStderr();
-        Template.SetName("Chars/Speaker");
-        Speaker = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
-        Speech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
-        Speaker->GetHost().AddComponent(Speech);
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStderr();
-        gEntityManager.Clear();
-        GameConsole::Flush();
-        testing::internal::GetCapturedStderr();
-        Screen->Release();
-        gParent = nullptr;
-        OstrakSpeechComponent::FindBubbleParent = &OstrakSpeechComponent::DefaultBubbleParent;
-        OstrakSpeechComponent::ClearSceneRecentTexts();
-        OstrakGameEntity::GameplayNow = &OstrakGameEntity::DefaultGameplayNow;
-        gOstrakSpeechesConfig.Classes.Reset();
-        gOstrakMainParams.TimePerCharacter = SavedTimePerCharacter;
-        gStringManager = Previous;
-        delete Manager;
-        Templates.Unmount();
-        FileSystem::UnmountAll();
-        TestSupport::RemoveTree(Dir);
-    }
-    static SpeechRequest Request(std::initializer_list<const char*> texts)
-    {
-        SpeechRequest request;
-        for (const char* text : texts)
-            request.Texts.Add(NameString(text));
-        return request;
-    }
-    // What the request expands to, sorted.
-    std::set<std::string> Candidates(const SpeechRequest& request)
-    {
-        DynArray<NameString> ids;
-        Speech->CollectCandidates(request, ids);
-        std::set<std::string> out;
-        for (const NameString& id : ids)
-            out.insert(id.GetTextSafe());
-        return out;
-    }
-    // The answer the speaker's components give to the request.
-    float Speak(SpeechRequest request)
-    {
-        DynArray<float> results;
-        testing::internal::CaptureStderr();
-        Speaker->GetHost().SendEventWithFloatResults(OSTRAK_EVENT_SPEAK, &request, &results, false);
-        GameConsole::Flush();
-        Log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(results.Size(), 1);
-        return results.IsEmpty() ? -1.0f : results[0];
-    }
-    std::string BubbleText() const
-    {
-        UIElement* bubble = Speech->GetBubble();
-        auto* text = bubble ? dynamic_cast<UITextBase*>(bubble->FindElementByName("TEXT")) : nullptr;
-        if (!text)
-            return "<none>";
-        std::string out;
-        for (const char16_t* c = text->GetText(); *c; ++c)
-            out += *c < 128 ? char(*c) : '?';
-        return out;
-    }
-    void Step(int steps)
-    {
-        for (int i = 0; i < steps; ++i)
-            Speaker->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, false);
-    }
-    void AddSpeechTag(const char* tag)
-    {
-        Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDSPEECHTAG, const_cast<char*>(tag), false);
-    }
-
-    PanelTest::MountedTemplates Templates;
-    UIScreen* Screen = nullptr;
-    std::string Dir;
-    std::string Log;
-    StringManager* Manager = nullptr;
-    StringManager* Previous = nullptr;
-    float SavedTimePerCharacter = 0.0f;
-    OstrakItemEntityTemplate Template;
-    OstrakSpeechComponentConfig Config;
-    OstrakItemEntity* Speaker = nullptr;
-    OstrakSpeechComponent* Speech = nullptr;
-};
+using namespace SpeechTest;
 
 TEST_F(OstrakSpeechComponentTest, SpeechTagsPickTaggedOrPlainIds)
 {
@@ -417,50 +269,38 @@ TEST_F(OstrakSpeechComponentTest, EntitySpeechOperationsReachTheComponent)
     EXPECT_EQ(BubbleText(), "five");
 }
 
-// Two characters with speech components and the dialogues "Chat" (variants
-// Night {Giver, Taker}, Day, Calm) and "Mono" (two Giver lines), every line a
-// bubble of 4 s.
-class OstrakSpeechConversationTest : public OstrakSpeechComponentTest
+TEST_F(OstrakSpeechComponentTest, KoreanMovesTheTextInItsBubble)
 {
-protected:
-    void SetUp() override
+    for (uint32_t slot : {0u, 10u})
     {
-        OstrakSpeechComponentTest::SetUp();
-        ASSERT_TRUE(gOstrakDialogueSystem.Load());
-        Other = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
-        OtherSpeech = static_cast<OstrakSpeechComponent*>(Config.CreateComponent());
-        Other->GetHost().AddComponent(OtherSpeech);
+        Manager->SetSystemLanguage(slot);
+        SpeechRequest request = Request({"Solo/1"});
+        request.SkipRepetitionFilter = true;
+        Speak(request);
+        ASSERT_NE(Speech->GetBubble(), nullptr);
+        const Vector at = Speech->GetBubble()->FindElementByName("TEXT")->GetRenderPosition();
+        if (slot == 10)
+            EXPECT_EQ(std::vector<float>({at.x, at.y, at.z, at.w}), std::vector<float>({1, -25, 0, 1}));
+        else
+            EXPECT_EQ(std::vector<float>({at.x, at.y}), std::vector<float>({1, 2}));
     }
-    void TearDown() override
-    {
-        gOstrakDialogueSystem.Clear();
-        OstrakSpeechComponentTest::TearDown();
-    }
-    void Begin(const char* dialogue, bool invite, float timeout = -1.0f)
-    {
-        ConversationRequest request;
-        request.MyRole = NameString("Giver");
-        request.ConversationId = NameString(dialogue);
-        request.Timeout = timeout;
-        if (invite)
-            request.AddParticipant(NameString("Taker"), Other);
-        Speaker->GetHost().SendEvent(OSTRAK_EVENT_BEGINCONVERSATION, &request, false);
-    }
-    void Accept()
-    {
-        AIConversationRequest acceptance;
-        acceptance.Requester = Speaker;
-        Other->GetHost().SendEvent(OSTRAK_EVENT_ACCEPTCONVERSATION, &acceptance, false);
-    }
-    std::string VariantName() const
-    {
-        const OstrakDialogueVariant* variant = Speech->GetCurrentVariant();
-        return variant ? variant->VariantName.GetTextSafe() : "<none>";
-    }
+}
 
-    OstrakItemEntity* Other = nullptr;
-    OstrakSpeechComponent* OtherSpeech = nullptr;
-};
+TEST_F(OstrakSpeechComponentTest, AStringsOwnAnimationPlaysWithItsLineOnly)
+{
+    auto* probe = new BodyProbe();
+    Speaker->GetHost().AddComponent(probe);
+    SpeechRequest request = Request({"Five/1"});
+    request.ExactTextIds = true;
+    Speak(request);
+    EXPECT_EQ(BubbleText(), "one");
+    EXPECT_EQ(probe->Played, std::vector<std::string>({"Talk_Wave"}));
+    request = Request({"Five/2"});
+    request.ExactTextIds = true;
+    Speak(request);
+    EXPECT_EQ(BubbleText(), "two");
+    EXPECT_EQ(probe->Played.size(), 1u);
+}
 
 TEST_F(OstrakSpeechConversationTest, MonologueStartsAtOnceAndEachLineStaysItsBubblePlusOne)
 {
@@ -523,6 +363,42 @@ TEST_F(OstrakSpeechConversationTest, UntaggedVariantsAreAllUsedBeforeAnyRepeats)
     EXPECT_EQ(Speech->LastUsedDialogues[0].Variants.Size(), 1);
 }
 
+TEST_F(OstrakSpeechConversationTest, UsedVariantsAndTagsGoWithTheStoredState)
+{
+    std::srand(3);
+    for (int round = 0; round < 2; ++round)
+    {
+        Begin("Chat", false);
+        Speaker->GetHost().SendEvent(OSTRAK_EVENT_FORCEFINISHCONVERSATION, nullptr, false);
+    }
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG, const_cast<char*>("Calm"), false);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_SETSPEECHVARIANT, const_cast<char*>("V"), false);
+    ASSERT_EQ(Speech->HasSaveState(), 1u);
+    OstrakGameStateEntityState state;
+    gOstrakGlobalState.CaptureEntityState(state, Speaker);
+    gOstrakGlobalState.RestoreComponentStates(state, Other);
+    ASSERT_EQ(OtherSpeech->LastUsedDialogues.Size(), 1);
+    EXPECT_EQ(std::string(OtherSpeech->LastUsedDialogues[0].Name.GetTextSafe()), "Chat");
+    ASSERT_EQ(OtherSpeech->LastUsedDialogues[0].Variants.Size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(OtherSpeech->LastUsedDialogues[0].Variants[i], Speech->LastUsedDialogues[0].Variants[i]);
+    ASSERT_EQ(OtherSpeech->DialogueTags.Size(), 1);
+    EXPECT_EQ(std::string(OtherSpeech->DialogueTags[0].GetTextSafe()), "Calm");
+    EXPECT_EQ(std::string(OtherSpeech->CurrentSpeechVariant.GetTextSafe()), "V");
+    // The third conversation of the restored character takes the one
+    // variant left.
+    std::set<std::string> all = {"Night", "Day", "Calm"};
+    for (const NameString& used : OtherSpeech->LastUsedDialogues[0].Variants)
+        all.erase(used.GetTextSafe());
+    OtherSpeech->DialogueTags.Reset();
+    ConversationRequest request;
+    request.MyRole = NameString("Giver");
+    request.ConversationId = NameString("Chat");
+    Other->GetHost().SendEvent(OSTRAK_EVENT_BEGINCONVERSATION, &request, false);
+    ASSERT_NE(OtherSpeech->GetCurrentVariant(), nullptr);
+    EXPECT_EQ(all, std::set<std::string>({OtherSpeech->GetCurrentVariant()->VariantName.GetTextSafe()}));
+}
+
 TEST_F(OstrakSpeechConversationTest, TimeoutEndsTheWaitOnlyFromOneSecondUp)
 {
     Begin("Chat", true, 10.0f);
@@ -561,5 +437,56 @@ TEST_F(OstrakSpeechConversationTest, UnknownDialogueEndsAtOnce)
     Begin("Nothing", false);
     EXPECT_EQ(Speech->GetConversationState(), 0);
     EXPECT_FALSE(Speaker->IsDuringConversation());
+}
+TEST_F(OstrakSpeechConversationTest, ATapSkipsALineAfterItsGuardButNotTheLast)
+{
+    ASSERT_NE(gGame.Input, nullptr);
+    Begin("Mono", false);
+    Step(4);
+    StepWithTap();  // 0.5 s: too early
+    EXPECT_EQ(Speech->GetLineIndex(), 0);
+    Step(2);
+    StepWithTap();  // 0.8 s
+    EXPECT_EQ(Speech->GetLineIndex(), 1);
+    EXPECT_EQ(std::string(Speech->GetLastSpoken().GetTextSafe()), "Dialogues/Mono/Giver_2");
+    // The last line stays its whole time.
+    Step(10);
+    StepWithTap();
+    EXPECT_EQ(Speech->GetConversationState(), 2);
+    Step(40);
+    EXPECT_EQ(Speech->GetConversationState(), 0);
+}
+
+TEST_F(OstrakSpeechConversationTest, PartnersTurnOnlyWhenFacingAwayAndStandingStill)
+{
+    Other->SetGlobalPosition(Vector(3, 0, 0, 1));
+    auto* speakerProbe = new BodyProbe();
+    Speaker->GetHost().AddComponent(speakerProbe);
+    auto* otherProbe = new BodyProbe();
+    Other->GetHost().AddComponent(otherProbe);
+    GiveBody(Speaker, 1.0f);   // faces the other at x 3
+    GiveBody(Other, 0.0f);     // faces the camera: turns
+    Begin("Chat", true, -1.0f, true);
+    AIConversationRequest acceptance;
+    acceptance.Requester = Speaker;
+    acceptance.TurnToSpeaker = 1;
+    Other->GetHost().SendEvent(OSTRAK_EVENT_ACCEPTCONVERSATION, &acceptance, false);
+    ASSERT_EQ(OtherSpeech->GetConversationState(), 2);
+    Step(1);
+    Other->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, false);
+    EXPECT_TRUE(speakerProbe->Turns.empty());
+    EXPECT_EQ(otherProbe->Turns, std::vector<float>({0.0f}));
+
+    // The leader behind its partner turns too; without the request nobody does.
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_FORCEFINISHCONVERSATION, nullptr, false);
+    Speaker->SetGlobalPosition(Vector(5, 0, 0, 1));
+    Begin("Mono", false, -1.0f, false);
+    Step(1);
+    EXPECT_TRUE(speakerProbe->Turns.empty());
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_FORCEFINISHCONVERSATION, nullptr, false);
+    Begin("Chat", true, -1.0f, true);
+    Other->GetHost().SendEvent(OSTRAK_EVENT_ACCEPTCONVERSATION, &acceptance, false);
+    Step(1);
+    EXPECT_EQ(speakerProbe->Turns, std::vector<float>({3.0f}));
 }
 }  // namespace

@@ -1,0 +1,38 @@
+-- The sample location's rat: the script character controller walks it to
+-- and fro across the south crate's room; each arrival is logged.
+SampleLocationRat = { Points = { 5.0, 9.0 }, Speed = 1.5 }
+
+function SampleLocationRat.Tick()
+    local rat = gEntityManager and gEntityManager:FindEntityByName("Rat")
+    local state = SampleLocationRat
+    if rat == nil then
+        state.Entity, state.Controller = nil, nil
+        return
+    end
+    if state.Entity ~= rat then
+        -- A new location scene: a controller of its own for this rat. It
+        -- runs through what stands in its way (ghost mode): a swept move
+        -- along the floor slab it stands on has left it at a NaN position.
+        state.Entity = rat
+        rat:GhostModeOn()
+        state.Controller = VerySimpleCharacterController:Instance(rat, 0.1)
+        state.Leg = 2
+        local p = state.Controller:GetPosition()
+        SampleData.Log(string.format("Location rat: sets off from %.1f for %.1f", p.x, state.Points[state.Leg]))
+    end
+    local c = state.Controller
+    local target = state.Points[state.Leg]
+    local dx = target - c:GetPosition().x
+    if math.abs(dx) < 0.1 then
+        SampleData.Log(string.format("Location rat: reached %.1f", target))
+        state.Leg = 3 - state.Leg
+        return
+    end
+    c:Move(Vector:Instance(dx > 0 and state.Speed or -state.Speed, 0, 0, 0))
+end
+
+local baseRatTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseRatTick(self)
+    SampleLocationRat.Tick()
+end
