@@ -200,7 +200,8 @@ def check_cheer(log, shots, work):
             crop = "%dx%d+%d+%d" % (box[2] - box[0], box[3] - box[1], box[0], box[1])
             ocr = ostrak_screenshot_text.read_text(path, os.path.join(work, "bubble3x.png"), [text], crop=crop,
                                                    psm="7")
-            if text in ocr:
+            # Tesseract often reads the font's plain capital I as a bar.
+            if text in ocr.replace("|", "I"):
                 found = (box[0] + box[2]) / 2.0
                 break
         if found is None:
