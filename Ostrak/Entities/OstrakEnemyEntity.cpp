@@ -108,7 +108,11 @@ void OstrakEnemyEntity::SetGhostMode(int32_t mode, bool force)
 {
     if (mode == GhostMode && !force)
         return;
+    const int32_t previous = GhostMode;
     GhostMode = FieldOfVisionInUse() ? mode : OSTRAK_GHOST_SHOWN;
+    if (GhostMode != previous)
+        GameConsole::Print(0, 4, "Enemy %s ghost mode %d (change %d)", GetName().GetTextSafe(),
+                           static_cast<int>(GhostMode), ++GhostModeChanges);
     ParticleEntity* ghost = GhostEffect.Get();
     Entity* base = Base.Get();
     if (ghost)
@@ -267,6 +271,7 @@ void OstrakEnemyEntity::ChoosePatrolPath()
             return;
         graph->SetGroup(graph->GetGroup() | OSTRAK_GROUP_TAKEN);
         value->Name = DefaultPatrolPath;
+        LogPatrolPath(*path);
         return;
     }
     DynArray<int> candidates;
@@ -283,6 +288,14 @@ void OstrakEnemyEntity::ChoosePatrolPath()
         value->Name = chosen.PathName;
     Entity* graph = chosen.Graph.Get();
     graph->SetGroup(graph->GetGroup() | OSTRAK_GROUP_TAKEN);
+    LogPatrolPath(chosen);
+}
+
+void OstrakEnemyEntity::LogPatrolPath(const EnemyPatrolPath& path) const
+{
+    GameConsole::Print(0, 4, "Enemy %s patrols %s over %s (%d nodes)", GetName().GetTextSafe(),
+                       path.PathName.GetTextSafe(), path.PatrolGraphName.GetTextSafe(),
+                       path.PatrolPathNodeNames.Size());
 }
 
 void OstrakEnemyEntity::DieWithDeathShout(const NameString& cause, int32_t value)

@@ -118,9 +118,11 @@ private:
     // Resolves one path's graph and nodes; false without the graph.
     bool ResolvePatrolPath(EnemyPatrolPath& path);
     void ChoosePatrolPath();
+    void LogPatrolPath(const EnemyPatrolPath& path) const;
     void LieDownInBed();
 
     int32_t GhostMode = OSTRAK_GHOST_SHOWN;
+    int32_t GhostModeChanges = 0;  // numbers the log's lines
     float DisappearTimer = 0.0f;
     SafePointer<Entity> Base;
     SafePointer<ParticleEntity> GhostEffect;
