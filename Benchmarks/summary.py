@@ -221,6 +221,12 @@ PAIRS = [
      "BM_PlainAmanatidesWooWalk10kBoxes", None),
     ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
      "BM_DiscreteDistributionLootDraws", None),
+    # Patrol paths.
+    ("flag path position, table reused vs 255 Catmull-Rom points", "BM_FlagPositionOnPathTableReused",
+     "BM_PlainCatmullRom255Points", None),
+    ("flag path position, table built vs 255 Catmull-Rom points", "BM_FlagPositionOnPathTableBuilt",
+     "BM_PlainCatmullRom255Points", None),
+    ("patrol paths of 200 enemies vs plain name scan", "BM_EnemyPatrolPathResolution", "BM_PlainNameScan", None),
 ]
 
 
