@@ -8,6 +8,7 @@
 
 #include "Core/ClassFactory.h"
 #include "Engine/Effects/ParticleEntity.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEnemyEntity.h"
 #include "Ostrak/Entities/OstrakFlagEntity.h"
@@ -255,6 +256,31 @@ TEST_F(OstrakEnemyEntityTest, SightingsShowGhostsNearDwellersAndHideOtherwise)
     EXPECT_EQ(enemy->GetGhostMode(), OSTRAK_GHOST_SHOWN);
     EXPECT_FALSE(base->IsHidden());
     EXPECT_TRUE(enemy->IsVisibleToPlayer());
+}
+
+TEST_F(OstrakEnemyEntityTest, TheDeathShoutDropsTheTruncatedShareOfEachStack)
+{
+    const struct
+    {
+        const char* Item;
+        float Preserve;
+        int Count;
+        int Left;
+    } stacks[] = {{"Wood", 0.5f, 1, 1}, {"Can", 0.5f, 5, 3}, {"Nails", 0.0f, 3, 0}};
+    for (const auto& c : stacks)
+        for (OstrakItemElementConfig& entry : gOstrakItemConfig.Entries)
+            if (entry.Name == NameString(c.Item))
+                entry.PreserveCountFractureAfterEnemyDeath = c.Preserve;
+    OstrakEnemyEntity* enemy = MakeEnemy("Bandit", 0);
+    gOstrakScene->AddEntity(enemy);
+    for (const auto& c : stacks)
+        enemy->EquipmentContainer.AddItems(NameString(c.Item), c.Count);
+    testing::internal::CaptureStderr();
+    enemy->DieWithDeathShout(NameString("Shot"), 3);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(enemy->IsDead());
+    for (const auto& c : stacks)
+        EXPECT_EQ(enemy->EquipmentContainer.GetItemCount(NameString(c.Item)), c.Left) << c.Item;
 }
 
 TEST_F(OstrakEnemyEntityTest, AGhostChildThatIsNoParticleEntityIsDeleted)
