@@ -8,6 +8,7 @@
 
 #include "Core/ClassFactory.h"
 #include "Engine/Effects/ParticleEntity.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEnemyEntity.h"
@@ -294,3 +295,54 @@ TEST_F(OstrakEnemyEntityTest, AGhostChildThatIsNoParticleEntityIsDeleted)
     EXPECT_EQ(enemy->GetGhostMode(), OSTRAK_GHOST_SHOWN);
 }
 }  // namespace
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// The compiled sample location: the bandit prototype is an enemy whose path
+// "Yard" resolves over the graph of three game flags, their ways loaded with
+// their destinations.
+TEST(OstrakEnemySampleTest, TheSampleBanditPatrolsTheYardFlags)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    gOstrakItemConfig.Load();
+    LocationTest::LoadSampleLocation();
+    testing::internal::GetCapturedStderr();
+    auto* bandit = dynamic_cast<OstrakEnemyEntity*>(gEntityManager.FindEntityByName("Bandit"));
+    ASSERT_NE(bandit, nullptr);
+    EXPECT_EQ(bandit->GetTypeId(), uint32_t(OSTRAK_ENTITY_ENEMYENTITY));
+    EXPECT_TRUE(bandit->HasTag("Enemy"));
+    EXPECT_NE(bandit->GetChildByName("~Base"), nullptr);
+    Entity* graph = gEntityManager.FindEntityByName("BanditPatrol");
+    ASSERT_NE(graph, nullptr);
+    auto* middle = dynamic_cast<FlagEntity*>(graph->GetChildByName("PatrolMiddle"));
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->GetTypeId(), uint32_t(OSTRAK_ENTITY_FLAG));
+    ASSERT_EQ(middle->GetNeighbourCount(), 2);
+    EXPECT_EQ(middle->GetNeighbour(0), graph->GetChildByName("PatrolEast"));
+    EXPECT_EQ(middle->GetNeighbour(1), graph->GetChildByName("PatrolWest"));
+    EXPECT_EQ(middle->GetConnectionLength(0), 5.0f);
+
+    testing::internal::CaptureStderr();
+    bandit->OnAfterSceneInit();
+    testing::internal::GetCapturedStderr();
+    const EnemyPatrolPath* yard = bandit->FindPatrolPath(NameString("Yard"));
+    ASSERT_NE(yard, nullptr);
+    ASSERT_EQ(yard->PatrolPathNodeNames.Size(), 3);
+    EXPECT_EQ(yard->PatrolPathNodeNames[0].NodeName, NameString("PatrolWest"));
+    EXPECT_EQ(yard->PatrolPathNodeNames[2].Node.Get(), graph->GetChildByName("PatrolEast"));
+    AIPatrolPathName* current = bandit->GetBlackboard().GetPatrolPath(NameString("CurrentPatrolPath"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Name, NameString("Yard"));
+
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    testing::internal::GetCapturedStderr();
+    LocationTest::CloseSampleLocation();
+    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
+}
+}  // namespace
+#endif
