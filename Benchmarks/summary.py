@@ -224,6 +224,12 @@ PAIRS = [
     # Speech bubbles and conversations.
     ("speech choice over 200 ids vs strncmp scan", "BM_SpeechChoiceOf200Ids", "BM_SpeechPlainStrncmpScan", None),
     ("conversation step of 10 vs plain timers", "BM_ConversationStepOf10", "BM_ConversationPlainTimerLoop", None),
+    # Patrol paths.
+    ("flag path position, table reused vs 255 Catmull-Rom points", "BM_FlagPositionOnPathTableReused",
+     "BM_PlainCatmullRom255Points", None),
+    ("flag path position, table built vs 255 Catmull-Rom points", "BM_FlagPositionOnPathTableBuilt",
+     "BM_PlainCatmullRom255Points", None),
+    ("patrol paths of 200 enemies vs plain name scan", "BM_EnemyPatrolPathResolution", "BM_PlainNameScan", None),
 ]
 
 

@@ -8,6 +8,7 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 
 namespace
 {
@@ -27,9 +28,11 @@ PhaseState& State()
 }
 
 // Whether an entity of `type` satisfies a reference restricted to `required`.
+// The entity's type is the required one or registered below it (a game flag
+// is a flag).
 bool IsOfType(uint32_t type, uint32_t required)
 {
-    return required == 0 || type == required;
+    return required == 0 || type == required || TemplateRegister::GetInstance().IsA(type, required);
 }
 
 void Resolve(DynArray<PendingEntityReference>& records, const GUIDReplacementTable* table)

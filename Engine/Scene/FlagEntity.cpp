@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/RTTIProperty.h"
+#include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/GraphEntityRenderingContext.h"
@@ -18,77 +19,183 @@ namespace
 
 RTTI_IMPLEMENT_CLASS(FlagTemplate, EntityTemplate, "Template of path flags")
 
-void FlagTemplate::RegisterProperties(RTTIPropertyManager*) {}
+void FlagTemplate::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddFloatProperty("Size", &FlagTemplate::Size, 0, nullptr, "Scale of the flag's marker and bounds");
+}
 
-FlagTemplate::FlagTemplate() { Type = ENTITY_FLAG; }
+FlagTemplate::FlagTemplate()
+{
+    Type = ENTITY_FLAG;
+    WireframeColor = HDRColor::FromVector(Vector(0.3f, 0.3f, 1.0f, 1.0f));
+    StaticBoundingBox = BoundingBox4(Vector(-1.5f, 0.0f, -1.5f, 1.0f), Vector(1.5f, 4.8f, 1.95f, 1.0f));
+}
+
+void FlagTemplate::OnPropertyChanged(const char* propertyName)
+{
+    StaticBoundingBox = BoundingBox4(Vector(-1.5f * Size, 0.0f, -1.5f * Size, 1.0f),
+                                     Vector(1.5f * Size, 4.8f * Size, 1.95f * Size, 1.0f));
+    EntityTemplate::OnPropertyChanged(propertyName);
+}
 
 Entity* FlagTemplate::CreateEntity() { return new FlagEntity(); }
 
 RTTI_IMPLEMENT_CLASS(FlagEntity, Entity, "Node of a path network")
 
-void FlagEntity::RegisterProperties(RTTIPropertyManager*) {}
-
-void FlagEntity::AddConnection(FlagEntity* neighbour, float length)
+void FlagEntity::RegisterProperties(RTTIPropertyManager* m)
 {
-    FlagConnection connection;
-    connection.Neighbour = neighbour;
-    connection.Length = length;
+    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<FlagEntityConnection>>(
+        "Connections", &FlagEntity::Connections, 0, nullptr, "The ways leaving this flag, in order");
+}
+
+void FlagEntity::ApplyTemplateOverrides()
+{
+    Entity::ApplyTemplateOverrides();
+    if (EntityTemplate* flagTemplate = GetTemplate())
+        SetLocalBoundingBox(flagTemplate->StaticBoundingBox);
+}
+
+void FlagEntity::AddConnection(FlagEntity* destination)
+{
+    BR_ASSERT(destination != this && "dest!=this");
+    // A way to itself would have no length and no direction: none is made.
+    if (!destination || destination == this || FindConnectionIndex(destination) >= 0)
+        return;
+    FlagEntityConnection connection;
+    if (const FlagEntityConnection* back = destination->FindConnection(this))
+        connection.CopyReversed(*back);
+    connection.Destination = destination;
     Connections.Add(connection);
+}
+
+FlagEntityConnection* FlagEntity::FindConnection(const FlagEntity* destination)
+{
+    const int index = FindConnectionIndex(destination);
+    return index >= 0 ? &Connections[index] : nullptr;
+}
+
+void FlagEntity::RemoveDeadConnections()
+{
+    for (int i = 0; i < Connections.Size();)
+        if (!Connections[i].Destination.Get())
+            Connections.Remove(i);
+        else
+            ++i;
 }
 
 void FlagEntity::UpdateConnections()
 {
-    for (int i = Connections.Size() - 1; i >= 0; --i)
-        if (!Connections[i].Neighbour.Get())
-            Connections.Remove(i);
+    RemoveDeadConnections();
+    for (FlagEntityConnection& connection : Connections)
+        connection.UpdateLength(GetLocalPosition(), connection.Destination.Get()->GetLocalPosition());
 }
 
 FlagEntity* FlagEntity::GetNeighbour(int index) const
 {
     if (!BR_CHECK(index >= 0 && index < Connections.Size()))
         return nullptr;
-    return Connections[index].Neighbour.Get();
+    return static_cast<FlagEntity*>(Connections[index].Destination.Get());
 }
 
-float FlagEntity::GetNeighbourDistanceByIndex(int index) const
+float FlagEntity::GetConnectionLength(int index) const
 {
     return index >= 0 && index < Connections.Size() ? Connections[index].Length : 0.0f;
 }
 
 float FlagEntity::GetNeighbourDistance(const FlagEntity* neighbour) const
 {
-    return GetNeighbourDistanceByIndex(FindConnection(neighbour));
+    return GetConnectionLength(FindConnectionIndex(neighbour));
 }
 
-void FlagEntity::GetGlobalPositionOnPathByIndex(int index, float distance, Matrix& out, bool flag, FlagEntity* other)
+void FlagEntity::GetOuterPoints(int index, FlagEntity* previous, Vector& before, Vector& after) const
 {
-    (void)index, (void)distance, (void)flag, (void)other;
-    out = GetGlobalLocationMatrix();
+    const FlagEntityConnection& connection = Connections[index];
+    const FlagEntity* destination = static_cast<const FlagEntity*>(connection.Destination.Get());
+    before = GetLocalPosition();
+    if (previous)
+        if (const FlagEntityConnection* in = previous->FindConnection(this))
+            before = in->ControlPoints.IsEmpty() ? previous->GetLocalPosition() : in->ControlPoints.Last().GetPoint();
+    after = destination->GetLocalPosition();
+    // The way goes on through the destination when it has one way onwards
+    // besides (at most) the way back here.
+    const DynArray<FlagEntityConnection>& onwards = destination->Connections;
+    const FlagEntityConnection* continuation = nullptr;
+    if (onwards.Size() == 2)
+    {
+        const bool firstBack = onwards[0].Destination.Get() == this;
+        const bool secondBack = onwards[1].Destination.Get() == this;
+        if (firstBack != secondBack)
+            continuation = firstBack ? &onwards[1] : &onwards[0];
+    }
+    else if (onwards.Size() == 1 && onwards[0].Destination.Get() != this)
+        continuation = &onwards[0];
+    if (!continuation)
+        return;
+    if (!continuation->ControlPoints.IsEmpty())
+        after = continuation->ControlPoints[0].GetPoint();
+    else if (const Entity* next = continuation->Destination.Get())
+        after = next->GetLocalPosition();
 }
 
-void FlagEntity::GetGlobalPositionOnPath(FlagEntity* neighbour, float distance, Matrix& out, bool flag,
-                                         FlagEntity* other)
+void FlagEntity::GetGlobalPositionOnPathByIndex(int index, float distance, Matrix& out, bool loop,
+                                                FlagEntity* previous)
 {
-    GetGlobalPositionOnPathByIndex(FindConnection(neighbour), distance, out, flag, other);
+    if (index < 0 || index >= Connections.Size() || !Connections[index].Destination.Get())
+    {
+        out = GetGlobalLocationMatrix();
+        return;
+    }
+    Vector before, after;
+    GetOuterPoints(index, previous, before, after);
+    FlagEntityConnection& connection = Connections[index];
+    Matrix frame;
+    connection.GetTransformAtDistance(before, GetLocalPosition(), connection.Destination.Get()->GetLocalPosition(),
+                                      after, frame, loop, distance);
+    if (Entity* parent = GetParent())
+        out.Mul(parent->GetGlobalLocationMatrix(), frame);
+    else
+        out = frame;
 }
 
-float FlagEntity::GetPathPositionNearestToGlobalPointByIndex(int index, const Vector& point, FlagEntity* other)
+void FlagEntity::GetGlobalPositionOnPath(FlagEntity* destination, float distance, Matrix& out, bool loop,
+                                         FlagEntity* previous)
 {
-    (void)index, (void)point, (void)other;
-    return 0.0f;
+    GetGlobalPositionOnPathByIndex(FindConnectionIndex(destination), distance, out, loop, previous);
 }
 
-float FlagEntity::GetPathPositionNearestToGlobalPoint(FlagEntity* neighbour, const Vector& point, FlagEntity* other)
+float FlagEntity::GetPathPositionNearestToGlobalPointByIndex(int index, const Vector& point, FlagEntity* previous)
 {
-    return GetPathPositionNearestToGlobalPointByIndex(FindConnection(neighbour), point, other);
+    if (index < 0 || index >= Connections.Size())
+        return 0.0f;
+    const Entity* destination = Connections[index].Destination.Get();
+    if (!BR_CHECK(destination && "destFlag"))
+        return 0.0f;
+    Vector before, after;
+    GetOuterPoints(index, previous, before, after);
+    Vector local = point;
+    local.w = 1.0f;
+    if (Entity* parent = GetParent())
+    {
+        Matrix inverse;
+        inverse.InverseFrom(parent->GetGlobalLocationMatrix());
+        local.Transform(inverse);
+    }
+    return Connections[index].GetDistanceNearestTo(before, GetLocalPosition(), destination->GetLocalPosition(), after,
+                                                   local);
 }
 
-int FlagEntity::FindConnection(const FlagEntity* neighbour) const
+float FlagEntity::GetPathPositionNearestToGlobalPoint(FlagEntity* destination, const Vector& point,
+                                                      FlagEntity* previous)
 {
-    if (!neighbour)
+    return GetPathPositionNearestToGlobalPointByIndex(FindConnectionIndex(destination), point, previous);
+}
+
+int FlagEntity::FindConnectionIndex(const FlagEntity* destination) const
+{
+    if (!destination)
         return -1;
     for (int i = 0; i < Connections.Size(); ++i)
-        if (Connections[i].Neighbour.Get() == neighbour)
+        if (Connections[i].Destination.Get() == destination)
             return i;
     return -1;
 }
@@ -230,7 +337,7 @@ void GraphEntity::ComputePathDistances(const DynArray<FlagEntity*>& nodes)
             FlagEntity* next = node->GetNeighbour(c);
             if (!next || visited.Find(next) >= 0)
                 continue;
-            next->PathDistance = node->PathDistance + node->GetNeighbourDistanceByIndex(c);
+            next->PathDistance = node->PathDistance + node->GetConnectionLength(c);
             visited.Add(next);
             queue.Add(next);
         }

@@ -1,10 +1,9 @@
 // Path flags and flag graphs. A flag (entity type 2) is a node of a path
-// network: it keeps an ordered list of connections, each to a neighbouring
-// flag (held weakly) with the connection's length. A graph (entity type 3)
-// is the parent that groups flags. So far the connection list and the
-// questions about it; the path shapes along a connection come with the path
-// network, until then a position on a path is the flag's own. Game thread
-// only.
+// network: it keeps an ordered list of connections, each a curved way to a
+// neighbouring flag (FlagEntityConnection). Walkers ask a flag for its
+// neighbours, the length of a way, the frame at a distance along it and the
+// distance along it nearest to a point. A graph (entity type 3) is the
+// parent that groups flags. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +12,9 @@
 #include "Core/SafePointer.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/FlagEntityConnection.h"
 
 class FlagEntity;
-
-struct FlagConnection
-{
-    SafePointer<FlagEntity> Neighbour;
-    float Length = 0.0f;
-};
 
 class FlagTemplate : public EntityTemplate
 {
@@ -32,6 +26,12 @@ public:
     const char* GetClassName() const override { return "FlagTemplate"; }
     Entity* CreateEntity() override;
     const char* GetEntityClassName() const override { return "FlagEntity"; }
+    // A new Size scales the marker's bounds; then the base applies the
+    // template again to its entities.
+    void OnPropertyChanged(const char* propertyName) override;
+
+    // Scale of the flag's marker and bounds.
+    float Size = 1.0f;
 };
 
 class FlagEntity : public Entity
@@ -41,28 +41,43 @@ public:
     FlagEntity() { SetTypeId(ENTITY_FLAG); }
     ~FlagEntity() override = default;
 
-    // Appends a connection to the neighbour with the given length.
-    void AddConnection(FlagEntity* neighbour, float length);
-    // Drops the connections whose neighbour is gone.
+    // The base's overrides, then the template's bounds as the entity's own.
+    void ApplyTemplateOverrides() override;
+
+    // Adds a way to the flag (once); when the flag already has a way back,
+    // the new one is that way reversed. Lengths come from UpdateConnections.
+    void AddConnection(FlagEntity* destination);
+    // The way to the flag, or null.
+    FlagEntityConnection* FindConnection(const FlagEntity* destination);
+    // Drops the ways whose destination is gone, keeping the order.
+    void RemoveDeadConnections();
+    // Drops the dead ways and measures every other one again from the flags'
+    // current positions.
     void UpdateConnections();
 
     int GetNeighbourCount() const { return Connections.Size(); }
-    // The neighbour of the connection at the index (which must be in range);
-    // null when that flag is gone.
+    // The destination of the way at the index (which must be in range); null
+    // when that flag is gone.
     FlagEntity* GetNeighbour(int index) const;
-    // The length of the connection at the index; 0 outside the list.
-    float GetNeighbourDistanceByIndex(int index) const;
-    // The length of the connection to the neighbour; 0 without one.
+    // The length of the way at the index; 0 outside the list.
+    float GetConnectionLength(int index) const;
+    // The length of the way to the flag; 0 without one.
     float GetNeighbourDistance(const FlagEntity* neighbour) const;
-    bool HasNeighbour(const FlagEntity* flag) const { return FindConnection(flag) >= 0; }
-    // The world transform at a distance along the connection at the index
-    // (or to the neighbour); the flag's own world matrix without one.
-    void GetGlobalPositionOnPathByIndex(int index, float distance, Matrix& out, bool flag, FlagEntity* other);
-    void GetGlobalPositionOnPath(FlagEntity* neighbour, float distance, Matrix& out, bool flag, FlagEntity* other);
-    // The distance along the connection of the path point nearest to the
-    // given point.
-    float GetPathPositionNearestToGlobalPointByIndex(int index, const Vector& point, FlagEntity* other);
-    float GetPathPositionNearestToGlobalPoint(FlagEntity* neighbour, const Vector& point, FlagEntity* other);
+    bool HasNeighbour(const FlagEntity* flag) const { return FindConnectionIndex(flag) >= 0; }
+    // The world frame at a distance along the way at the index (or to the
+    // destination), looping or clamped; `previous`, the flag the walker came
+    // from (may be null), shapes the start. The flag's own world matrix
+    // without such a way.
+    void GetGlobalPositionOnPathByIndex(int index, float distance, Matrix& out, bool loop, FlagEntity* previous);
+    void GetGlobalPositionOnPath(FlagEntity* destination, float distance, Matrix& out, bool loop,
+                                 FlagEntity* previous);
+    // The distance along the way of the curve point nearest to a world
+    // point; 0 without such a way or without control points.
+    float GetPathPositionNearestToGlobalPointByIndex(int index, const Vector& point, FlagEntity* previous);
+    float GetPathPositionNearestToGlobalPoint(FlagEntity* destination, const Vector& point, FlagEntity* previous);
+
+    const DynArray<FlagEntityConnection>& GetConnections() const { return Connections; }
+    DynArray<FlagEntityConnection>& GetConnections() { return Connections; }
 
     // What the owning graph computes for its display: links in, the first
     // node found linking here, and the distance along the path from the
@@ -72,9 +87,11 @@ public:
     float PathDistance = 0.0f;
 
 private:
-    int FindConnection(const FlagEntity* neighbour) const;
+    int FindConnectionIndex(const FlagEntity* destination) const;
+    // The points before the start and after the end of the way at the index.
+    void GetOuterPoints(int index, FlagEntity* previous, Vector& before, Vector& after) const;
 
-    DynArray<FlagConnection> Connections;
+    DynArray<FlagEntityConnection> Connections;
 };
 
 // How a graph's band is blended over the scene ("Blend mode").

@@ -288,6 +288,9 @@ public:
     // Nothing for game entities.
     virtual void OnSeenBySensor(OstrakGameEntity* observer) { (void)observer; }
     virtual void OnLostBySensor(OstrakGameEntity* observer) { (void)observer; }
+    // Whether the player may see the entity now (an enemy hidden by the
+    // field of vision may not).
+    virtual bool IsVisibleToPlayer() const { return true; }
     // Event-forwarding questions and orders.
     bool IsDuringMovement();
     // A walk order: OSTRAK_EVENT_GOTOCELL with a reset request to the

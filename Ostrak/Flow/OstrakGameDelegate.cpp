@@ -50,6 +50,7 @@
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakAchievementProfileData.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
+#include "Ostrak/Flow/OstrakClassKeepAlive.h"
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Psyche/OstrakSpeechesConfig.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
@@ -310,6 +311,7 @@ OstrakGameDelegate::OstrakGameDelegate()
         BR_CHECK(guid.FromString(text));
         RemovedTemplates.Add(guid);
     }
+    OstrakKeepGameClassesAlive();
 }
 
 OstrakGameDelegate::~OstrakGameDelegate()

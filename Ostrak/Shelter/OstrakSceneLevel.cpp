@@ -17,6 +17,7 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/TriggerEntity.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakTriggerConfig.h"
 #include "Ostrak/Entities/OstrakCameraLimiterEntity.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -438,7 +439,11 @@ void OstrakScene::ApplyGlobalItemModifiers()
 }
 
 // The comment lines of the running game's timeline apply from level start.
-void OstrakScene::ResetSpeakableCommentsAndTimeline() { gOstrakSpeakableCommentsConfig.ResetForLevel(); }
+void OstrakScene::ResetSpeakableCommentsAndTimeline()
+{
+    gOstrakSpeakableCommentsConfig.ResetForLevel();
+    gOstrakTriggerConfig.SelectCurrentTimeline();
+}
 
 void OstrakScene::InitLevel()
 {

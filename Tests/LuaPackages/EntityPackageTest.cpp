@@ -36,6 +36,13 @@ extern "C" {
 
 namespace
 {
+// A way to the flag with a given length (as a scene stores it).
+void Link(FlagEntity* from, FlagEntity* to, float length)
+{
+    from->AddConnection(to);
+    from->FindConnection(to)->Length = length;
+}
+
 std::string Num(double v)
 {
     char text[48];
@@ -388,8 +395,8 @@ TEST_F(EntityPackageTest, TriggersFlagsAndEffects)
     auto* b = static_cast<FlagEntity*>(Make(Flag, "b"));
     auto* c = static_cast<FlagEntity*>(Make(Flag, "c"));
     auto* stranger = static_cast<FlagEntity*>(Make(Flag, "stranger"));
-    a->AddConnection(b, 3.0f);
-    a->AddConnection(c, 4.5f);
+    Link(a, b, 3.0f);
+    Link(a, c, 4.5f);
     a->SetGlobalPosition(Vector(7, 0, 1, 1));
     (void)stranger;
     EXPECT_EQ(String("tolua.type(a)"), "FlagEntity");

@@ -13,7 +13,9 @@ and the stand-in reports no validation error.
    ordered to walk and ending its walk, eating a meal from the stock that
    takes its hunger down, a knife crafted at the workbench from the store's
    scrap, the night setup's location chosen,
-   the night at the sample location with its loot, a crate searched (one
+   the night at the sample location with its loot (the bandit's patrol
+   path over the yard's flags resolved, the bandit hidden, then a ghost), a
+   crate searched (one
    unit taken, then the rest) and emptied into the backpack, the next morning's save with a stock, the
    scavenger back with the loot moved into the shelter's stock (which grows
    by it), the diary's entries of the new day, the scavenger in, the day
@@ -328,6 +330,17 @@ def main():
     catalogue = [l for l in log if re.search(r"^Behaviour tree template \S*TaskCatalogue\S*: ", l)]
     if unknown or not any(re.search(r": 1 tree\(s\), 173 node\(s\) of 173 class\(es\)$", l) for l in catalogue):
         print("tree templates: %s %s" % (unknown[:1], catalogue))
+        return 1
+    # The location's bandit is an enemy: its patrol path over the yard's
+    # three flags resolves once the scene is ready, it starts hidden from
+    # the field of vision and shows as a ghost or plainly as the scavenger
+    # comes near or sees it.
+    problem = in_order(log, [r"^Main script: switching to scene SampleLocation",
+                             r"^Enemy Bandit ghost mode 2 ",
+                             r"^Enemy Bandit patrols Yard over BanditPatrol \(3 nodes\)$",
+                             r"^Enemy Bandit ghost mode [01] "])
+    if problem:
+        print("the bandit's patrol and ghost modes: %s" % problem)
         return 1
     stored = [l for l in log if l.startswith("Saved game: stored ")][-1]
     # What the scavenger brought home went into the shelter's stock: the

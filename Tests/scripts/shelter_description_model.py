@@ -6,7 +6,8 @@ and the title and body that the description rules make of a shelter.
 Binary form (little-endian): OstrakComfortConfig is one class level without
 version: "Shelter description(One)", "Shelter description(Many)" (each an
 OstrakShelterTextDefinition: u32 0xDEADD00D, u32 2, then nine lists and the
-stimulant record), ComfortEntries (u32 count, 4 i32 each), ComfortClasses
+stimulant record; version 1, the folder "version1", has no header and no
+child list), ComfortEntries (u32 count, 4 i32 each), ComfortClasses
 (u32 count), ComfortAddAfterSleepInBed i32. A list is a u32 count and its
 records' properties; a name is byte 1, UTF-8, byte 0 (one 0 byte when empty);
 a count class is a u32 (0 Invalid, 1 Zero, 2 One, 3 Many).
@@ -88,8 +89,9 @@ def i32(v):
     return struct.pack('<i', v)
 
 
-def text_definition(d):
-    out = u32(0xDEADD00D) + u32(2)
+def text_definition(d, version=2):
+    # Version 1 (before the child texts) has no version header.
+    out = u32(0xDEADD00D) + u32(2) if version == 2 else b''
     out += u32(len(d['opening'])) + b''.join(name(t) + i32(a) + i32(b) for t, a, b in d['opening'])
     out += u32(len(d['chairs'])) + b''.join(name(t) + u32(a) + u32(b) for t, a, b in d['chairs'])
     out += u32(len(d['beds'])) + b''.join(name(t) + u32(a) for t, a in d['beds'])
@@ -99,23 +101,26 @@ def text_definition(d):
     out += u32(len(d['closing'])) + b''.join(name(t) + i32(a) + i32(b) for t, a, b in d['closing'])
     out += u32(len(d['defence'])) + b''.join(name(t) + i32(a) + i32(b) for t, a, b in d['defence'])
     out += b''.join(name(k) for k in d['stimulants'])
+    if version == 1:
+        return out
     out += u32(len(d['child'])) + b''.join(name(t) + name(p) + i32(level) for t, p, level in d['child'])
     return out
 
 
-def comfort_config(one, many):
-    out = text_definition(one) + text_definition(many)
+def comfort_config(one, many, version=2):
+    out = text_definition(one, version) + text_definition(many, version)
     out += u32(len(COMFORT)) + b''.join(i32(a) + i32(b) + i32(c) + i32(d) for a, b, c, d in COMFORT)
     out += u32(0) + i32(5)
     return u32(len(out)) + out
 
 
 def write_files(root):
-    for folder, one, many in (('full', SETS['One'], SETS['Many']), ('empty', EMPTY, EMPTY)):
+    for folder, one, many, version in (('full', SETS['One'], SETS['Many'], 2), ('empty', EMPTY, EMPTY, 2),
+                                       ('version1', SETS['One'], SETS['Many'], 1)):
         common = os.path.join(root, folder, 'common')
         os.makedirs(common, exist_ok=True)
         with open(os.path.join(common, 'OstrakComfortConfig.bin'), 'wb') as f:
-            f.write(comfort_config(one, many))
+            f.write(comfort_config(one, many, version))
     folder = os.path.join(root, 'strings')
     os.makedirs(folder, exist_ok=True)
     english = l01n_writer.ENGLISH

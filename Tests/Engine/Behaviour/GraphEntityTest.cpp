@@ -13,6 +13,13 @@
 
 namespace
 {
+// A way to the flag with a given length (as a scene stores it).
+void Link(FlagEntity* from, FlagEntity* to, float length)
+{
+    from->AddConnection(to);
+    from->FindConnection(to)->Length = length;
+}
+
 std::string Text(const RTTIPropertyManager* m, const char* name, const void* object)
 {
     const RTTIProperty* p = m->FindProperty(name);
@@ -125,9 +132,9 @@ TEST_F(GraphGeometryTest, LinksGivePiecesAndArrows)
     FlagEntity* a = Node(0, 0);
     FlagEntity* b = Node(4, 0);
     FlagEntity* c = Node(4, 3);
-    a->AddConnection(b, 4.0f);
-    b->AddConnection(a, 4.0f);  // two-way
-    b->AddConnection(c, 3.0f);  // one-way
+    Link(a, b, 4.0f);
+    Link(b, a, 4.0f);  // two-way
+    Link(b, c, 3.0f);  // one-way
     Graph->BuildGeometry(g);
     ASSERT_EQ(g.StraightPieces.Size(), 2);
     ASSERT_EQ(g.Arrows.Size(), 3);
@@ -159,8 +166,8 @@ TEST_F(GraphGeometryTest, DistancesStartWhereNothingLinksOrAtARingsFirstNode)
     FlagEntity* b = Node(1, 0);
     FlagEntity* c = Node(2, 0);
     // A chain c -> b -> a starts at c, whatever the child order.
-    c->AddConnection(b, 1.5f);
-    b->AddConnection(a, 2.5f);
+    Link(c, b, 1.5f);
+    Link(b, a, 2.5f);
     GraphGeometry g;
     Graph->BuildGeometry(g);
     EXPECT_EQ(c->PathDistance, 0.0f);
@@ -168,7 +175,7 @@ TEST_F(GraphGeometryTest, DistancesStartWhereNothingLinksOrAtARingsFirstNode)
     EXPECT_EQ(a->PathDistance, 4.0f);
     // Closed into a ring, every node has a link in: the first node in child
     // order with exactly one way out starts.
-    a->AddConnection(c, 1.0f);
+    Link(a, c, 1.0f);
     Graph->BuildGeometry(g);
     EXPECT_EQ(a->PathDistance, 0.0f);
     EXPECT_EQ(c->PathDistance, 1.0f);
@@ -181,8 +188,8 @@ TEST_F(GraphGeometryTest, ARemovedNodeRebuildsWithoutItsLinks)
     FlagEntity* a = Node(0, 0);
     FlagEntity* b = Node(4, 0);
     FlagEntity* c = Node(8, 0);
-    a->AddConnection(b, 4.0f);
-    a->AddConnection(c, 8.0f);
+    Link(a, b, 4.0f);
+    Link(a, c, 8.0f);
     Graph->Animate(0);  // the visible frame's update
     EXPECT_FALSE(Graph->IsDirty());
     EXPECT_FALSE(Graph->CheckFlag(ENTITYFLAG_ANIMATED));

@@ -290,6 +290,44 @@ TEST_F(OstrakShelterTextDefinitionTest, AnAdultAndAGirlAndQuena)
     EXPECT_NE(Last.find("\n\nMany Child Hungry (she)"), std::string::npos) << Last;
     EXPECT_NE(Last.find("Many Books Few"), std::string::npos) << Last;  // 1-5 comes before 3-10
 }
+
+TEST_F(OstrakShelterTextDefinitionTest, AVersionOneFileHasNoChildTextsAndClearKeepsTheMarks)
+{
+    LoadConfig("version1");
+    for (const OstrakShelterTextDefinition* set :
+         {&gOstrakComfortConfig.ShelterDescriptionOne, &gOstrakComfortConfig.ShelterDescriptionMany})
+    {
+        EXPECT_FALSE(set->OpeningTexts.IsEmpty());
+        EXPECT_FALSE(set->ChairsTexts.IsEmpty());
+        EXPECT_TRUE(set->ChildTexts.IsEmpty());
+    }
+    EXPECT_FALSE(gOstrakComfortConfig.ComfortEntries.IsEmpty());  // read on past the sets
+    LoadConfig("full");
+    EXPECT_EQ(gOstrakComfortConfig.ShelterDescriptionOne.ChildTexts.Size(), 2);
+    EXPECT_EQ(gOstrakComfortConfig.ShelterDescriptionOne.ChildTexts[0].ParameterLevel, 2);
+    gOstrakComfortConfig.Clear();
+    EXPECT_TRUE(gOstrakComfortConfig.ShelterDescriptionOne.ChildTexts.IsEmpty());
+    EXPECT_TRUE(gOstrakComfortConfig.ShelterDescriptionOne.StimulantsTexts.ConsumeCoffee.IsEmpty());
+    EXPECT_TRUE(gOstrakComfortConfig.ShelterDescriptionOne.Singular);
+    EXPECT_FALSE(gOstrakComfortConfig.ShelterDescriptionMany.Singular);
+}
+
+TEST(OstrakShelterDescriptionCountTest, NumbersBecomeZeroOneOrMany)
+{
+    OstrakShelterDescription description;
+    const struct
+    {
+        int32_t Value;
+        uint32_t Class;
+    } cases[] = {{-3, OSTRAK_SHELTER_COUNT_ZERO}, {0, OSTRAK_SHELTER_COUNT_ZERO}, {1, OSTRAK_SHELTER_COUNT_ONE},
+                 {2, OSTRAK_SHELTER_COUNT_MANY}, {40, OSTRAK_SHELTER_COUNT_MANY}};
+    for (const auto& c : cases)
+    {
+        description.SetCount("Chair", c.Value);
+        EXPECT_EQ(description.GetCountClass("CHAIR"), c.Class) << c.Value;
+    }
+    EXPECT_EQ(description.GetCountClass("Quena"), uint32_t(OSTRAK_SHELTER_COUNT_ZERO));  // not counted
+}
 }  // namespace
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
