@@ -30,17 +30,16 @@ VertexDeclarationDesc PositionDeclaration()
     return desc;
 }
 
-// The "GraphVertexPerDrawCall" block: the transform (made into the
-// model-view-projection matrix by the device), the batch's pieces, the band
-// parameters and the colour.
-struct alignas(16) GraphBlock
+// "GraphVertexPerObject": the model-view-projection matrix, the band's
+// width and texture repeat, and its colour. "GraphVertexPerDrawCall" holds a
+// batch's pieces.
+struct alignas(16) GraphObjectBlock
 {
-    float ModelViewProjection[16];
-    float Pieces[16][4];
-    float BandParams[4];
-    float BandColor[4];
+    Matrix ModelViewProjection;
+    float GraphParams[4];
+    float ConstantColor[4];
 };
-static_assert(sizeof(GraphBlock) == 352, "the block's layout is the shader's");
+static_assert(sizeof(GraphObjectBlock) == 96, "the block's layout is the shader's");
 
 const uint32_t kCurveIndicesPerPiece = GraphEntityRendering::CURVE_STEPS * 6;
 }  // namespace
@@ -178,12 +177,13 @@ void GraphEntityRenderingContext::Draw(const Matrix& world)
     RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
     if (!Drawn || Hidden || !device || !gShared.Declaration)
         return;
-    GraphBlock block;
-    std::memset(&block, 0, sizeof(block));
-    block.BandParams[0] = Width;
-    block.BandParams[1] = InverseMappingSize;
-    std::memcpy(block.BandColor, &WireframeColor, 16);
-    static const AutoUniform kAutos[2] = {{AUTOUNIFORM_WORLD_VIEW_PROJECTION, 0}, {AUTOUNIFORM_END, 0}};
+    GraphObjectBlock object;
+    std::memset(static_cast<void*>(&object), 0, sizeof(object));
+    object.ModelViewProjection.Mul(device->GetPerFrameData().ViewProjection, world);
+    object.GraphParams[0] = Width;
+    object.GraphParams[1] = InverseMappingSize;
+    std::memcpy(object.ConstantColor, &WireframeColor, 16);
+    alignas(16) float pieceBlock[16][4];
 
     gBrenilRenderer.SetDepthBias(0.0f);
     gBrenilRenderer.SetNoStencilDepthStencilState(DEPTHFUNC_LESSEQUAL, 0);
@@ -194,6 +194,7 @@ void GraphEntityRenderingContext::Draw(const Matrix& world)
         if (!count || !PipelineStates[variant] || !vertices)
             return;
         device->SetPipelineState(PipelineStates[variant]);
+        device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_OBJECT, &object, sizeof(object), nullptr, nullptr);
         if (variant != GRAPHSHADER_ARROW)
             gBrenilRenderer.BindTexture(0, Texture, SAMPLER_FILTER_LINEAR);
         if (indices)
@@ -203,10 +204,10 @@ void GraphEntityRenderingContext::Draw(const Matrix& world)
         for (uint32_t first = 0; first < count; first += perBatch)
         {
             const uint32_t n = std::min(perBatch, count - first);
-            std::memset(block.Pieces, 0, sizeof(block.Pieces));
-            std::memcpy(block.Pieces, pieces + size_t(first) * vectorsPerPiece * 4, size_t(n) * vectorsPerPiece * 16);
-            Matrix placed = world;
-            device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, &block, sizeof(block), kAutos, &placed);
+            std::memset(pieceBlock, 0, sizeof(pieceBlock));
+            std::memcpy(pieceBlock, pieces + size_t(first) * vectorsPerPiece * 4, size_t(n) * vectorsPerPiece * 16);
+            device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, pieceBlock, sizeof(pieceBlock), nullptr,
+                                            nullptr);
             if (indices)
                 device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLES, perBatch * 16, 0, n * trianglesPerPiece);
             else

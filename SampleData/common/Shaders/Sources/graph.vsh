@@ -2,7 +2,7 @@
 
 // The bands and arrows of path graphs. A vertex is (u, v, k): u runs along
 // the piece (0 to 1), v across the band (-0.5 to 0.5) and k picks the piece
-// of the batch in Pieces:
+// of the batch in NodeParams:
 // - straight: 2 vectors a piece, start and end (x, y, z, path distance);
 // - CATMULL_ROM: 4 a piece, the spline's points (distances of the piece's
 //   start and end in the first and last);
@@ -10,11 +10,12 @@
 //   the vertex with u = 1.
 // The band lies flat, its width across the piece in the horizontal plane.
 
-// Block "GraphVertexPerDrawCall".
+// Block "GraphVertexPerObject".
 uniform mat4 ModelViewProjMatrix;
-uniform vec4 Pieces[16];
-uniform vec4 BandParams;  // width, 1 / texture repeat length
-uniform vec4 BandColor;
+uniform vec4 GraphParams;  // width, 1 / texture repeat length
+uniform vec4 ConstantColor;
+// Block "GraphVertexPerDrawCall": the batch's pieces.
+uniform vec4 NodeParams[16];
 
 attribute vec3 Position;
 
@@ -34,19 +35,19 @@ void main()
 {
     int k = int(Position.z + 0.5);
     float u = Position.x;
-    float width = BandParams.x;
+    float width = GraphParams.x;
     vec3 point;
     float along;
 #if defined(ARROW)
-    vec3 direction = Pieces[2 * k + 1].xyz;
+    vec3 direction = NodeParams[2 * k + 1].xyz;
     // Twice the band's width at the base, as long as the band is wide.
-    point = Pieces[2 * k].xyz + direction * (u - 0.5) * width + Across(direction) * Position.y * 2.0 * width;
+    point = NodeParams[2 * k].xyz + direction * (u - 0.5) * width + Across(direction) * Position.y * 2.0 * width;
     along = 0.0;
 #elif defined(CATMULL_ROM)
-    vec4 p0 = Pieces[4 * k];
-    vec4 p1 = Pieces[4 * k + 1];
-    vec4 p2 = Pieces[4 * k + 2];
-    vec4 p3 = Pieces[4 * k + 3];
+    vec4 p0 = NodeParams[4 * k];
+    vec4 p1 = NodeParams[4 * k + 1];
+    vec4 p2 = NodeParams[4 * k + 2];
+    vec4 p3 = NodeParams[4 * k + 3];
     float u2 = u * u;
     float u3 = u2 * u;
     vec3 centre = 0.5 * (2.0 * p1.xyz + (p2.xyz - p0.xyz) * u + (2.0 * p0.xyz - 5.0 * p1.xyz + 4.0 * p2.xyz - p3.xyz) * u2 +
@@ -56,14 +57,14 @@ void main()
     point = centre + Across(tangent) * Position.y * width;
     along = mix(p0.w, p3.w, u);
 #else
-    vec4 a = Pieces[2 * k];
-    vec4 b = Pieces[2 * k + 1];
+    vec4 a = NodeParams[2 * k];
+    vec4 b = NodeParams[2 * k + 1];
     point = mix(a.xyz, b.xyz, u) + Across(b.xyz - a.xyz) * Position.y * width;
     along = mix(a.w, b.w, u);
 #endif
     gl_Position = ModelViewProjMatrix * vec4(point, 1.0);
-    VertexColor = BandColor;
+    VertexColor = ConstantColor;
 #ifdef TEXTURE
-    TexCoord = vec2(along * BandParams.y, Position.y + 0.5);
+    TexCoord = vec2(along * GraphParams.y, Position.y + 0.5);
 #endif
 }
