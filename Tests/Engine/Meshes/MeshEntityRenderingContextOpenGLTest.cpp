@@ -14,6 +14,7 @@
 #include "Core/Timer.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshEntityRenderingContext.h"
@@ -140,13 +141,14 @@ protected:
 
     // One gathered frame at time `seconds` of clock A (with an effect
     // gathered beside the mesh when given).
-    Frame Render(float seconds, EntityRenderingContext* effect = nullptr)
+    Frame Render(float seconds, EntityRenderingContext* effect = nullptr, bool withMesh = true)
     {
         const int64_t ticks = int64_t(double(seconds) * Timer::TicksPerSecond);
         gBrenilRenderer.ScheduleFrame(ticks, 0.03f, ticks, 0.03f, ticks, 0.03f, 1);
         gBrenilRenderer.BeginScene(nullptr, false);
         gBrenilRenderer.BeginGathering();
-        gBrenilRenderer.RegisterRenderObject(Context, Entity->GetEnforcedRenderingFlags() | 0x40);
+        if (withMesh)
+            gBrenilRenderer.RegisterRenderObject(Context, Entity->GetEnforcedRenderingFlags() | 0x40);
         if (effect)
             gBrenilRenderer.RegisterRenderObject(effect, GATHERFLAG_TRANSPARENT);
         const Vector clear(kClear[0], kClear[1], kClear[2], kClear[3]);
@@ -315,6 +317,49 @@ TEST_F(MeshEntityRenderingContextOpenGLTest, AnEffectLightBrightensTheLitTermina
     Project(Vector(0.0f, 0.6f, -0.2f, 1.0f), bx, by);  // the -Z face, across from it
     EXPECT_GT(lit.Mean(fx, fy, 1), plain.Mean(fx, fy, 1) + 10.0f);
     EXPECT_NEAR(lit.Mean(bx, by, 1), plain.Mean(bx, by, 1), 2.0f);
+}
+
+// An effect whose mesh element names the terminal draws the terminal where
+// the effect stands, in the effect's pass, without any mesh entity.
+TEST_F(MeshEntityRenderingContextOpenGLTest, AnEffectsMeshElementDrawsItsMesh)
+{
+    const Frame entity = Render(10.0f);
+    SFXDefinition definition;
+    auto* element = new SFXMeshElementDefinition();
+    element->MeshTemplate = Template->GUID;
+    definition.ElementDefinitions.Add(element);
+    definition.OnAfterDeserialize(0);
+    ASSERT_EQ(element->GetMeshTemplate(), Template);
+    auto* effect = new SFXContext(nullptr, nullptr, 0);
+    effect->Init(&definition, Matrix::ONE, false, 0);
+    effect->Start();
+    gBrenilRenderer.FlushTasks(true);
+    OnRenderThread([&] {
+        effect->SetRenderWorldMatrix(Matrix::ONE);
+        effect->UpdateOnRenderThread(0.0, 0.0, 0.0, 0.0f, 0.01f, 0.0f);
+    });
+    const auto* mesh = static_cast<const SFXMeshElementContext*>(effect->GetElementContext(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->RenderingData.Get(), Data);
+    EXPECT_EQ(mesh->BoundsMax, Template->StaticBoundingBox.Max);
+    const Frame drawn = Render(10.0f, effect, false);
+    effect->Release();
+    gBrenilRenderer.FlushTasks(true);
+    definition.ForEachElementDefinition(true);
+
+    // The same pixels differ from the background in both frames.
+    int both = 0, onlyEntity = 0, onlyEffect = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+        {
+            const bool a = std::abs(int(entity.At(int(x), int(y))[1]) - 64) > 3;
+            const bool b = std::abs(int(drawn.At(int(x), int(y))[1]) - 64) > 3;
+            both += a && b ? 1 : 0;
+            onlyEntity += a && !b ? 1 : 0;
+            onlyEffect += b && !a ? 1 : 0;
+        }
+    EXPECT_GT(both, 200);
+    EXPECT_LT(onlyEntity + onlyEffect, both / 10) << onlyEntity << " " << onlyEffect;
 }
 
 TEST_F(MeshEntityRenderingContextOpenGLTest, OutlineGroupsReachTheStencilBuffer)
