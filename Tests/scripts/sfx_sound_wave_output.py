@@ -2,8 +2,8 @@
 """An effect's sound element through OpenAL Soft's wave-file writer.
 
 The probe updates an effect whose sound element plays the looping entry
-"Hum" (a 440 Hz tone written here with Python's wave module, its entry
-table by the independent sound_table_writer.py) while its start envelope is
+"Hum" (the channel-fade check's 440 Hz tone, written with Python's wave
+module; its entry table by the independent sound_table_writer.py) while its start envelope is
 1, from 0 to 1 s; when the envelope drops the element fades the sound out
 over 0.3 s. The written samples are cut into 50 ms windows: their RMS
 against the tone's steady RMS is the heard level. Where the device's
@@ -16,56 +16,18 @@ rest comes from the probe's clock:
 
   sfx_sound_wave_output.py PROBE
 """
-import io
 import json
-import math
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import wave
 
-RATE = 22050
-WINDOW = 0.05
-TONE_HZ = 440.0
-TONE_AMPLITUDE = 0.5
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def write_tone(path):
-    # 2 s hold a whole number of cycles, so the loop joins without a click.
-    frames = int(RATE * 2.0)
-    samples = [int(round(TONE_AMPLITUDE * 32767 * math.sin(2 * math.pi * TONE_HZ * i / RATE)))
-               for i in range(frames)]
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(struct.pack("<%dh" % frames, *samples))
-
-
-def read_levels(path):
-    with open(path, "rb") as f:
-        raw = bytearray(f.read())
-    # OpenAL Soft writes the extensible format (tag 0xFFFE) with a PCM
-    # sub-format, which Python's wave module does not take: the plain PCM
-    # tag reads the same samples.
-    if raw[12:16] == b"fmt " and struct.unpack_from("<H", raw, 20)[0] == 0xFFFE:
-        if raw[44:46] != b"\x01\x00":
-            raise ValueError("not PCM samples")
-        struct.pack_into("<H", raw, 20, 1)
-    with wave.open(io.BytesIO(bytes(raw)), "rb") as w:
-        channels = w.getnchannels()
-        if w.getsampwidth() != 2 or w.getframerate() != RATE:
-            raise ValueError("unexpected format: %d bytes at %d Hz" % (w.getsampwidth(), w.getframerate()))
-        data = w.readframes(w.getnframes())
-    count = len(data) // 2
-    values = struct.unpack("<%dh" % count, data[:count * 2])
-    mono = [sum(values[i:i + channels]) / channels / 32768.0 for i in range(0, count - channels + 1, channels)]
-    n = int(RATE * WINDOW)
-    return [math.sqrt(sum(x * x for x in mono[i:i + n]) / n) for i in range(0, len(mono) - n + 1, n)]
+sys.path.insert(0, HERE)
+# The tone and the reading of the wave writer's file are the channel-fade
+# check's: the same 22050 Hz tone, the same 50 ms windows.
+from ostrak_channel_fade_output import WINDOW, RATE, read_levels, write_tone  # noqa: E402
 
 
 def main():

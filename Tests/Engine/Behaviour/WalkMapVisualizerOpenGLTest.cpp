@@ -1,6 +1,5 @@
 // The walk-map visualiser on Mesa: the path's points drawn by the OpenGL ES
-// device with the project's "Simple" shaders into a framebuffer of the
-// test's own, read back with glReadPixels. OpenGL ES has no fixed point
+// device with the project's "Simple" shaders, read back with glReadPixels. OpenGL ES has no fixed point
 // size, so the size reaches the vertex program as a uniform.
 #include <gtest/gtest.h>
 
@@ -22,8 +21,6 @@ using gltest::OnRenderThread;
 namespace
 {
 const int kSize = 64;
-// GL_RGBA8_OES: eight bits a channel (Mesa has the extension).
-const GLenum kRGBA8 = 0x8058;
 
 bool TestSimpleShaders(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader)
 {
@@ -54,55 +51,6 @@ protected:
     glframe::FrameRig Rig;
 };
 
-// Render thread: a framebuffer cleared to grey, seen from above: world x and
-// z from -10 to 10 fill the viewport, every point at depth 0.5.
-struct Target
-{
-    GLuint Frame = 0, Color = 0, Depth = 0;
-    Target()
-    {
-        glGenFramebuffers(1, &Frame);
-        glGenRenderbuffers(1, &Color);
-        glGenRenderbuffers(1, &Depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, Color);
-        glRenderbufferStorage(GL_RENDERBUFFER, kRGBA8, kSize, kSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, Depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kSize, kSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, Frame);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, Depth);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClearDepthf(1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Matrix view = Matrix::ONE;
-        view.v[0] = Vector(0.1f, 0.0f, 0.0f, 0.0f);
-        view.v[1] = Vector(0.0f, 0.0f, 0.0f, 0.0f);
-        view.v[2] = Vector(0.0f, 0.1f, 0.0f, 0.0f);
-        view.v[3] = Vector(0.0f, 0.0f, 0.5f, 1.0f);
-        gBrenilRenderer.SetCameraMatrices(view, Matrix::ONE, Matrix::ONE, false);
-        gBrenilRenderer.UpdatePerFrameUniforms();
-        gBrenilRenderer.GetDevice()->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
-    }
-    ~Target()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &Frame);
-        glDeleteRenderbuffers(1, &Color);
-        glDeleteRenderbuffers(1, &Depth);
-    }
-    // Rows bottom first, RGB.
-    std::vector<uint8_t> Pixels() const
-    {
-        std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    }
-};
-
 float* CopyPoints(const std::vector<float>& xyz)
 {
     auto* block = static_cast<float*>(CountedMalloc(xyz.size() * sizeof(float)));
@@ -117,13 +65,26 @@ TEST_F(WalkMapVisualizerOpenGLTest, PathPointsAreRedSquaresOfSizeSeven)
     // Two points on pixel centres: world (0.15625, 0, 0.15625) lands on the window
     // point (32.5, 32.5), world (-4.84375, 0, 5.15625) on (16.5, 48.5).
     const std::vector<float> path = {0.15625f, 0, 0.15625f, -4.84375f, 0, 5.15625f};
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
     OnRenderThread([&] {
+        // Seen from above into a grey target: world x and z from -10 to 10
+        // fill the viewport, every point at depth 0.5.
         RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
-        Target target;
+        static const float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        device->BeginPass(2, kGrey, 0);
+        Matrix view = Matrix::ONE;
+        view.v[0] = Vector(0.1f, 0.0f, 0.0f, 0.0f);
+        view.v[1] = Vector(0.0f, 0.0f, 0.0f, 0.0f);
+        view.v[2] = Vector(0.0f, 0.1f, 0.0f, 0.0f);
+        view.v[3] = Vector(0.0f, 0.0f, 0.5f, 1.0f);
+        gBrenilRenderer.SetCameraMatrices(view, Matrix::ONE, Matrix::ONE, false);
+        gBrenilRenderer.UpdatePerFrameUniforms();
+        device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
         visualizer.Execute(device, WalkMapVisualizer::OPERATION_PATH, CopyPoints(path), 2);
         visualizer.Execute(device, WalkMapVisualizer::OPERATION_DRAW, nullptr, 0);
-        pixels = target.Pixels();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        device->EndPass(2);
         visualizer.Execute(device, WalkMapVisualizer::OPERATION_SAMPLES, nullptr, 0);
         EXPECT_FALSE(visualizer.HasBuffers());
     });
