@@ -40,6 +40,9 @@ struct alignas(16) GraphObjectBlock
     float ConstantColor[4];
 };
 static_assert(sizeof(GraphObjectBlock) == 96, "the block's layout is the shader's");
+// The pieces go to the shader as they lie in memory: 2, 4 and 2 vectors.
+static_assert(sizeof(GraphStraightPiece) == 32 && sizeof(GraphCurvePiece) == 64 && sizeof(GraphArrow) == 32,
+              "a piece is whole vectors of the block");
 
 const uint32_t kCurveIndicesPerPiece = GraphEntityRendering::CURVE_STEPS * 6;
 }  // namespace
@@ -189,7 +192,7 @@ void GraphEntityRenderingContext::Draw(const Matrix& world)
     gBrenilRenderer.SetNoStencilDepthStencilState(DEPTHFUNC_LESSEQUAL, 0);
     gBrenilRenderer.SetCullMode(0);
     auto drawBatches = [&](uint32_t variant, uint32_t count, uint32_t perBatch, uint32_t vectorsPerPiece,
-                           const float* pieces, DeviceVertexBuffer* vertices, DeviceIndexBuffer* indices,
+                           const void* pieces, DeviceVertexBuffer* vertices, DeviceIndexBuffer* indices,
                            uint32_t trianglesPerPiece) {
         if (!count || !PipelineStates[variant] || !vertices)
             return;
@@ -205,7 +208,8 @@ void GraphEntityRenderingContext::Draw(const Matrix& world)
         {
             const uint32_t n = std::min(perBatch, count - first);
             std::memset(pieceBlock, 0, sizeof(pieceBlock));
-            std::memcpy(pieceBlock, pieces + size_t(first) * vectorsPerPiece * 4, size_t(n) * vectorsPerPiece * 16);
+            std::memcpy(pieceBlock, static_cast<const uint8_t*>(pieces) + size_t(first) * vectorsPerPiece * 16,
+                        size_t(n) * vectorsPerPiece * 16);
             device->SetVertexShaderUniforms(UNIFORMFREQUENCY_PER_DRAW_CALL, pieceBlock, sizeof(pieceBlock), nullptr,
                                             nullptr);
             if (indices)
@@ -216,11 +220,11 @@ void GraphEntityRenderingContext::Draw(const Matrix& world)
         device->ResetVertexStreams();
     };
     drawBatches(GRAPHSHADER_STRAIGHT, uint32_t(Geometry.StraightPieces.Size()), GraphEntityRendering::STRAIGHT_PIECES_PER_BATCH,
-                2, Geometry.StraightPieces.IsEmpty() ? nullptr : Geometry.StraightPieces[0].From, gShared.StraightVertices,
+                2, Geometry.StraightPieces.GetData(), gShared.StraightVertices,
                 gShared.StraightIndices, 2);
     drawBatches(GRAPHSHADER_CURVE, uint32_t(Geometry.CurvePieces.Size()), GraphEntityRendering::CURVE_PIECES_PER_BATCH, 4,
-                Geometry.CurvePieces.IsEmpty() ? nullptr : Geometry.CurvePieces[0].Points[0], gShared.CurveVertices,
+                Geometry.CurvePieces.GetData(), gShared.CurveVertices,
                 gShared.CurveIndices, 2 * GraphEntityRendering::CURVE_STEPS);
     drawBatches(GRAPHSHADER_ARROW, uint32_t(Geometry.Arrows.Size()), GraphEntityRendering::ARROWS_PER_BATCH, 2,
-                Geometry.Arrows.IsEmpty() ? nullptr : &Geometry.Arrows[0].Position.x, gShared.ArrowVertices, nullptr, 1);
+                Geometry.Arrows.GetData(), gShared.ArrowVertices, nullptr, 1);
 }

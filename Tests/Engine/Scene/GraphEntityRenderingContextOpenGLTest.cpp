@@ -1,8 +1,9 @@
 // Graph entities drawn by the OpenGL ES device on Mesa with the project's
 // "Graph" shaders, read back with glReadPixels: a two-way link between two
 // nodes is one band and two arrows in the template's wireframe colour, only
-// while paths are shown for debugging; the shared buffers come and go with
-// the renderer's predefined shapes.
+// while paths are shown for debugging; curve pieces follow their Catmull-Rom
+// chain; the shared buffers come and go with the renderer's predefined
+// shapes.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -190,4 +191,54 @@ TEST_F(GraphEntityOpenGLTest, GraphsAreDrawnOnlyWhilePathsAreShown)
         gBrenilRenderer.CreatePredefinedShapes();
     });
     EXPECT_FALSE(held);
+}
+
+TEST_F(GraphEntityOpenGLTest, CurvePiecesFollowTheirCatmullRomChain)
+{
+    GetEngineConfig()->RenderPathfinderDebug = true;
+    Graphs->LoadShaders();
+    // A chain through four points in the plane, path distances in w.
+    DynArray<Vector> points;
+    points.Add(Vector(-8, 0, 0, 0));
+    points.Add(Vector(-3, 0, 5, 7));
+    points.Add(Vector(3, 0, -5, 19));
+    points.Add(Vector(8, 0, 0, 26));
+    GraphGeometry geometry;
+    geometry.AddCurveChain(points, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(geometry.CurvePieces.Size(), 3);
+    auto* context = new GraphEntityRenderingContext(0, nullptr, Graphs.get(), geometry);
+    gBrenilRenderer.FlushTasks(true);
+    ASSERT_TRUE(context->IsDrawn());
+    const std::vector<uint8_t> pixels = Draw(context);
+    context->Release();
+    gBrenilRenderer.FlushTasks(true);
+
+    const Vector colour = Graphs->WireframeColor.ToLinearVector();
+    auto isWireframe = [&](const uint8_t* p) {
+        return std::abs(p[0] - colour.x * 255.0f) <= 1.5f && std::abs(p[1] - colour.y * 255.0f) <= 1.5f &&
+               std::abs(p[2] - colour.z * 255.0f) <= 1.5f;
+    };
+    // The centre line of each piece, from the closed form of the uniform
+    // Catmull-Rom segment (ends repeated), lies under the band; the straight
+    // chords between the points do not, where the curve bulges away.
+    for (int s = 0; s < 3; ++s)
+    {
+        const Vector& p0 = points[s > 0 ? s - 1 : 0];
+        const Vector& p1 = points[s];
+        const Vector& p2 = points[s + 1];
+        const Vector& p3 = points[s + 2 <= 3 ? s + 2 : 3];
+        for (float t : {0.15f, 0.5f, 0.85f})
+        {
+            const float t2 = t * t, t3 = t2 * t;
+            auto at = [&](float a, float b, float c, float d) {
+                return 0.5f * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (3 * b - a - 3 * c + d) * t3);
+            };
+            const float x = at(p0.x, p1.x, p2.x, p3.x), z = at(p0.z, p1.z, p2.z, p3.z);
+            EXPECT_TRUE(isWireframe(At(pixels, x, z))) << "piece " << s << " at " << t << ": " << x << ", " << z;
+        }
+    }
+    EXPECT_EQ(geometry.Arrows.Size(), 0) << "the context took the arrow";
+    // Nothing far from the chain.
+    for (const auto& far : {std::pair<float, float>{-8, 8}, {8, -8}, {0, 8}, {-6, -6}})
+        EXPECT_FALSE(isWireframe(At(pixels, far.first, far.second))) << far.first << ", " << far.second;
 }
