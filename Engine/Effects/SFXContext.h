@@ -112,6 +112,9 @@ public:
     // frame's list), then the transparent pass for forward and immediate
     // techniques; the solid techniques draw no quads.
     void GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags, uint32_t technique) override;
+    // The lights pass ahead of the frame's drawing, once a frame, so lit
+    // meshes drawn before the effect see its lights.
+    void GatherLights(const Matrix& world, const Vector& tint, uint32_t flags) override;
     // Draws every element that takes part in `pass` (SFXPASS_*) and is seen
     // in the view the flags name, at `world` with `color`.
     void DrawElements(const Matrix& world, const Vector& color, uint32_t pass, uint32_t flags);

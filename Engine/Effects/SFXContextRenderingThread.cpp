@@ -68,6 +68,15 @@ void SFXContext::GatherRenderTasks(const Matrix& world, const Vector& tint, uint
         DrawElements(world, color, SFXPASS_TRANSPARENT, flags);
 }
 
+void SFXContext::GatherLights(const Matrix& world, const Vector& tint, uint32_t flags)
+{
+    const uint32_t frame = gBrenilRenderer.GetExecutedFrameCounter();
+    if (!Active || !gBrenilRenderer.IsGatheringActive() || LightPassFrame == frame)
+        return;
+    LightPassFrame = frame;
+    DrawElements(world, Times(Color, tint), SFXPASS_LIGHT, (flags & FlagAndMask) | FlagOrMask);
+}
+
 void SFXContext::DrawNested(const Vector& color, uint32_t pass, uint32_t flags)
 {
     if (!Active)

@@ -8,6 +8,10 @@
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RenderTask.h"
 #include "Engine/Scene/ResourceTexture.h"
 #include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Sound/SoundEngine.h"
@@ -456,4 +460,54 @@ void SFXSoundElementContext::CopyStateFrom(const SFXElementContext& old)
     previous.SoundId = 0;
     CurrentVolume = previous.CurrentVolume;
     EntryVolume = previous.EntryVolume;
+}
+
+// ---------------------------------------------------------------------------
+// Mesh elements
+
+SFXMeshElementContext::SFXMeshElementContext()
+{
+    Instanced = true;
+    RandomValue = gRandomSeed.CongruentialRandom();
+}
+
+void SFXMeshElementContext::Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+                                 uint32_t minimumQuality, uint32_t startFlags)
+{
+    SFXElementContext::Init(definition, parent, renderFlags, minimumQuality, startFlags);
+    const auto* mesh = static_cast<const MeshTemplate*>(definition.GetMeshTemplate());
+    if (!mesh)
+        return;
+    BoundsMin = mesh->StaticBoundingBox.Min;
+    BoundsMax = mesh->StaticBoundingBox.Max;
+    OnMeshTemplateChanged(definition);
+}
+
+void SFXMeshElementContext::OnMeshTemplateChanged(const SFXElementDefinition& definition)
+{
+    if (!gBrenilRenderer.IsThreadInterfaceInitialized())
+    {
+        TakeRenderingData(definition);
+        return;
+    }
+    gBrenilRenderer.BeginCall(&SFXMeshElementContext::ExecuteCommand, COMMAND_TAKE_RENDERING_DATA, 16)
+        .PutPointer(this)
+        .PutPointer(&definition);
+}
+
+void SFXMeshElementContext::ExecuteCommand(BrenilRenderer*, uint32_t opcode, RenderTaskStream& stream)
+{
+    auto* self = stream.GetPointer<SFXMeshElementContext>();
+    const auto* definition = stream.GetPointer<const SFXElementDefinition>();
+    if (stream.HasFailed() || !self || !definition)
+        return;
+    if (!BR_CHECK(opcode == COMMAND_TAKE_RENDERING_DATA))
+        return;
+    self->TakeRenderingData(*definition);
+}
+
+void SFXMeshElementContext::TakeRenderingData(const SFXElementDefinition& definition)
+{
+    const auto* mesh = static_cast<const MeshTemplate*>(definition.GetMeshTemplate());
+    RenderingData = mesh ? mesh->GetRenderingData(0) : nullptr;
 }

@@ -11,10 +11,14 @@
 #include "Core/DynArray.h"
 #include "Core/Envelope.h"
 #include "Core/Matrix.h"
+#include "Core/SafePointer.h"
 #include "Core/Vector.h"
 #include "Engine/Renderer/RendererLight.h"
 
+class BrenilRenderer;
 class EntityAudioStub;
+class MeshTemplateRenderingData;
+class RenderTaskStream;
 class ParticleSystemContext;
 class SFXContext;
 class SFXElementDefinition;
@@ -169,6 +173,34 @@ public:
     float Elapsed = 0.0f;
     bool HasStartDelay = false;
     bool Restarts = false;
+};
+
+// A mesh template drawn as part of an effect: its render-thread rendering
+// data, taken by a command the game thread sends at Init (and again when the
+// mesh template changes), drawn with the element's matrix and colour.
+class SFXMeshElementContext : public SFXElementContext
+{
+public:
+    enum : uint32_t
+    {
+        COMMAND_TAKE_RENDERING_DATA = 0,
+    };
+
+    // The random value comes from the game thread's generator.
+    SFXMeshElementContext();
+    // Game thread: the bounds of the mesh template, then the command (applied
+    // at once without a render thread).
+    void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
+              uint32_t minimumQuality, uint32_t startFlags) override;
+    void OnMeshTemplateChanged(const SFXElementDefinition& definition) override;
+    // Render thread: the rendering data of the definition's mesh template.
+    void TakeRenderingData(const SFXElementDefinition& definition);
+
+    SafePointer<MeshTemplateRenderingData> RenderingData;
+    float RandomValue = 0.0f;
+
+private:
+    static void ExecuteCommand(BrenilRenderer* renderer, uint32_t opcode, RenderTaskStream& stream);
 };
 
 // A sound entry played while the element's "Sound start envelope" is above

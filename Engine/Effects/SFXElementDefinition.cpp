@@ -136,7 +136,7 @@ SFXElementContext* SFXElementDefinition::CreateContext() const
 // simulated only by an initialised physics, which this system never has:
 // its elements run their envelopes and draw nothing.
 SFXElementContext* SFXParticleElementDefinition::CreateContext() const { return new SFXParticleElementContext(); }
-SFXElementContext* SFXMeshElementDefinition::CreateContext() const { return new SFXElementContext(); }
+SFXElementContext* SFXMeshElementDefinition::CreateContext() const { return new SFXMeshElementContext(); }
 SFXElementContext* SFXSoundElementDefinition::CreateContext() const
 {
     return new SFXSoundElementContext(!SoundEntryName.IsEmpty());

@@ -275,6 +275,10 @@ public:
     bool IsMeshElement() const override { return true; }
     EntityTemplate* GetMeshTemplate() const override { return HeldTemplate; }
     void RefreshMeshTemplate() override;
+    // Render thread: the mesh's draw calls with the element's matrix and
+    // colour, all of them in the pass that draws the effect.
+    void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
+              uint32_t flags) const override;
     EntityTemplate* GetAnimationSourceTemplate() const { return AnimationSource; }
     int32_t GetShaderPresetIndex() const { return ShaderPresetIndex; }
     int32_t GetSkinningPresetIndex() const { return SkinningPresetIndex; }

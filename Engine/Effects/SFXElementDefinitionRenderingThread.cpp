@@ -11,6 +11,7 @@
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ResourceShader.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/ResourceTexture.h"
 
@@ -189,4 +190,25 @@ void SFXEmbeddedSfxElementDefinition::Draw(const Matrix&, const Vector& color, S
     SFXContext* nested = static_cast<SFXEmbeddedSfxElementContext&>(context).Nested;
     if (nested && nested->IsActive())
         nested->DrawNested(color, pass, flags);
+}
+
+void SFXMeshElementDefinition::Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t,
+                                    uint32_t) const
+{
+    auto& mesh = static_cast<SFXMeshElementContext&>(context);
+    MeshTemplateRenderingData* data = mesh.RenderingData.Get();
+    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
+    if (!data || !device)
+        return;
+    MeshDrawParams params;
+    params.World = matrix;
+    params.LocalBounds = BoundingBox4(BoundsMin, BoundsMax);
+    params.Colour = color;
+    params.Mirrored = matrix.Det() < 0.0f ? 1 : 0;
+    params.ShaderPreset = ShaderPresetIndex;
+    params.SkinningPreset = SkinningPresetIndex;
+    // Drawn inside the effect's own pass, every draw call of the mesh at once.
+    params.Technique = GATHERTECHNIQUE_IMMEDIATE | (device->IsMobileDevice() ? GATHERTECHNIQUE_MOBILE : 0u);
+    params.TimeOffset = mesh.RandomValue;
+    MeshTemplateRenderingData::GatherDrawCalls(data, params);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Memory.h"
+#include "Engine/Behaviour/WalkMapVisualizer.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
@@ -39,6 +40,8 @@ void EngineRendering::ReleaseRenderingResources()
 {
     if (GameDelegate* delegate = gGame.GetDelegate())
         delegate->OnReleaseRenderingResources();
+    // The path display's buffers go too; the next path sent makes new ones.
+    gWalkMapVisualizer.Close();
     gReleasedEntities.clear();
     DynArray<Entity*> entities;
     gEntityManager.CollectLiveEntitiesByIndex(entities);

@@ -92,6 +92,7 @@
        GLenum type, const void* pixels),                                                                                \
       (target, level, internalformat, width, height, border, format, type, pixels))                                     \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))                          \
+    X(void, Uniform1f, (GLint location, GLfloat v0), (location, v0))                                                    \
     X(void, Uniform1i, (GLint location, GLint v0), (location, v0))                                                      \
     X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))                \
     X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),               \

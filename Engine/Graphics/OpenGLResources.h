@@ -200,6 +200,8 @@ public:
     // [frequency][stage: 0 vertex, 1 pixel] = {first, end} into Uniforms.
     uint16_t UniformRanges[3][2][2] = {};
     int32_t BoneMatricesLocation = -1;
+    // "PointSize" of programs that draw points: the size set on the device.
+    int32_t PointSizeLocation = -1;
 
 private:
     ResourceShader* VertexShaderResource = nullptr;

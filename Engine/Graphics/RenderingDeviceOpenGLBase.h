@@ -151,6 +151,8 @@ public:
     // The data (three rows of four floats per bone) is kept until the next draw.
     void SetBoneMatrices(const void* data, uint32_t boneCount) override;
     void DetachPipelineShaders() override;
+    // Kept for the next point draws of programs with a "PointSize" uniform.
+    void SetPointSize(float size) override { PointSize = size; }
 
     // Called by a texture whose GL name goes: stages bound to it forget it.
     void ForgetTexture(const GLTexture* texture);
@@ -223,6 +225,7 @@ protected:
     uint32_t PerObjectPSHUniformsSize = 0;
     const void* BoneMatrices = nullptr;
     uint32_t BoneCount = 0;
+    float PointSize = 1.0f;
     uint32_t UniformVersions[UNIFORMVERSION_COUNT] = {};
 
     uintptr_t CurrentIndexData = 0;

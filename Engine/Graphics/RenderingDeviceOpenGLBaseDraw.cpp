@@ -81,6 +81,7 @@ DevicePipelineState* RenderingDeviceOpenGLBase::CreatePipelineState(const Pipeli
             state->BuildUniformRange(UNIFORMFREQUENCY_PER_DRAW_CALL, STAGE_PIXEL, group->PixelPerDrawCall);
         }
         state->BoneMatricesLocation = GL::GetUniformLocation(program->ResourceId, "BoneMatrices");
+        state->PointSizeLocation = GL::GetUniformLocation(program->ResourceId, "PointSize");
     }
     if (program)
         program->Release();  // the state holds its own
@@ -380,6 +381,12 @@ void RenderingDeviceOpenGLBase::DrawPrimitive(uint32_t primitiveType, uint32_t s
     FramePrimitiveCount += primitiveCount;
     ++FrameDrawCallCount;
     UploadChangedUniforms();
+    // OpenGL ES has no fixed point size: the vertex program writes
+    // gl_PointSize from the size set last.
+    if (primitiveType == PRIMITIVE_POINTS)
+        if (const auto* state = static_cast<const GLPipelineState*>(CurrentPipelineState))
+            if (state->PointSizeLocation >= 0)
+                GL::Uniform1f(state->PointSizeLocation, PointSize);
     const uint32_t count = GetPrimitiveVertexCount(primitiveType, primitiveCount);
     if (count == 0 && GetPrimitiveVertexCount(primitiveType, 1) == 0)
         BR_ASSERT(false);

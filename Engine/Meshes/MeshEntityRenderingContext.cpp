@@ -11,6 +11,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/RenderTask.h"
+#include "Engine/Renderer/RendererLight.h"
 #include "Engine/Scene/Entity.h"
 
 namespace
@@ -371,6 +372,13 @@ void MeshEntityRenderingContext::GatherRenderTasks(const Matrix& world, const Ve
     params.BonePalette = BoneCount ? BoneMatrices : nullptr;
     params.Lightmap = Lightmap;
     params.LightProbes = LightProbe;
+    if (technique & GATHERTECHNIQUE_MOBILE)
+    {
+        Vector centre = (LocalBounds.Min + LocalBounds.Max) * 0.5f;
+        centre.w = 1.0f;
+        AddLightsToAmbientCube(gBrenilRenderer.GetVisibleLights(), gBrenilRenderer.GetVisibleLightCount(),
+                               world.RowTimes(centre), params.LightProbes);
+    }
     params.Technique = technique;
     params.Reserved = 1;
     params.RenderFlags = flags;

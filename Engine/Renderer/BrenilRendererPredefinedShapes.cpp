@@ -11,6 +11,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/MobileFakeShadow.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
+#include "Engine/Scene/GraphEntityRenderingContext.h"
 
 namespace
 {
@@ -382,8 +383,9 @@ void BrenilRenderer::CreatePredefinedShapes()
         }
     }
     ParticleRendering::CreateVertexBuffers(Device);
-    // The graph buffers and gathering depth-stencil states create theirs
-    // with their parts; the fake shadow only when it is on.
+    GraphEntityRendering::CreateDeviceResources(Device);
+    // The gathering depth-stencil states create theirs with their parts; the
+    // fake shadow only when it is on.
     if (CurrentLayout.FakeShadows)
         gMobileFakeShadow.Init();
     if (!Device->IsMobileDevice())
@@ -399,6 +401,7 @@ void BrenilRenderer::ReleasePredefinedShapes()
         ReleaseAndForget(pipeline);
     gMobileFakeShadow.Release();
     ParticleRendering::ReleaseVertexBuffers();
+    GraphEntityRendering::ReleaseDeviceResources();
 }
 
 void BrenilRenderer::CreateSimplePipelines()

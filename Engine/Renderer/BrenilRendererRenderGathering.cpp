@@ -380,6 +380,13 @@ void BrenilRenderer::RenderGatheredNow(const Vector& clearColor, uint32_t flags)
     NotifyGatheringStage(GATHERINGSTAGE_BEGIN);
     Device->SetStencilReference(255);
     const Vector sceneColor = GetSceneColorVector();
+    // Lights that gathered objects carry (effects) join the frame's list
+    // before anything lit is drawn.
+    for (uint32_t i = 0; i < TransparentCount; ++i)
+        _RenderGatheringTaskArray[i].Context->GatherLights(_RenderGatheringTaskArray[i].World, sceneColor,
+                                                           _RenderGatheringTaskArray[i].RenderFlags);
+    for (uint32_t i = 0; i < OpaqueCount; ++i)
+        OpaqueList[i].Context->GatherLights(OpaqueList[i].Context->World, sceneColor, OpaqueList[i].RenderFlags);
     if (!(flags & GATHERFLAG_SKIP_OPAQUE))
     {
         if (State.VisualizationMode == 0)

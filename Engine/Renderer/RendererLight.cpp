@@ -1,6 +1,9 @@
 // Game-thread senders of the light sub-commands, and the light list.
 #include "Engine/Renderer/RendererLight.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Engine/Renderer/BrenilRenderer.h"
 
 RendererLightList gDirectionalAmbientLights;
@@ -88,4 +91,36 @@ void RendererLight::SendDirectionalAmbientLight(LightRenderingContext* context, 
         .Put(maskRotation)
         .Put(maskScale)
         .Put(maskBits);
+}
+
+void AddLightsToAmbientCube(RendererLight* const* lights, uint32_t count, const Vector& point, LightProbeData& probe)
+{
+    if (!lights)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RendererLight* light = lights[i];
+        if (!light || light->Kind == RENDERERLIGHT_DIRECTIONAL_AMBIENT || light->AttenuationScale == 0.0f)
+            continue;
+        Vector toLight = light->LightMatrix.v[3] - point;
+        toLight.w = 0.0f;
+        const float distance2 = toLight.Dot3(toLight);
+        const float attenuation =
+            std::min(std::max(distance2 * light->AttenuationScale + light->AttenuationOffset, 0.0f), 1.0f);
+        if (attenuation <= 0.0f)
+            continue;
+        // A light at the point itself lights every side alike.
+        const float length = std::sqrt(distance2);
+        const Vector d = length > 0.0f ? toLight * (1.0f / length) : Vector(0.0f, 0.0f, 0.0f, 0.0f);
+        const float shares[6] = {std::max(d.x, 0.0f), std::max(-d.x, 0.0f), std::max(d.y, 0.0f),
+                                 std::max(-d.y, 0.0f), std::max(d.z, 0.0f), std::max(-d.z, 0.0f)};
+        for (int face = 0; face < 6; ++face)
+        {
+            const float weight = length > 0.0f ? shares[face] * attenuation : attenuation;
+            Vector& c = probe.Colors[face];
+            c.x += light->Color.x * weight;
+            c.y += light->Color.y * weight;
+            c.z += light->Color.z * weight;
+        }
+    }
 }

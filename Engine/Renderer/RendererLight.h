@@ -12,6 +12,7 @@
 
 #include "Core/Matrix.h"
 #include "Core/Vector.h"
+#include "Engine/Graphics/GameLightProbeMap.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 
 class BrenilRenderer;
@@ -118,6 +119,13 @@ private:
                        const Vector& maskScaleReciprocal, float specularMultiplier, float innerRadius,
                        float outerRadius);
 };
+
+// Mobile devices draw no light buffer: their lit meshes take the frame's
+// point, spot and tube lights through the ambient cube of their light probe.
+// Each light that reaches `point` adds its colour times its attenuation there
+// (1 at the inner distance, 0 at the outer) to the cube's faces turned
+// towards it, each by the direction's share on that axis.
+void AddLightsToAmbientCube(RendererLight* const* lights, uint32_t count, const Vector& point, LightProbeData& probe);
 
 // The intrusive list of directional-ambient lights and its version.
 struct RendererLightList

@@ -94,6 +94,12 @@ public:
     // The layer bits the context draws with for these render flags (the
     // outline groups of a mesh); the gathering keeps a layer registration
     // only when they share a bit with the renderer's layer mask.
+    // Before anything gathered is drawn: a context whose parts light the
+    // scene (effects) adds its lights to the frame's light list.
+    virtual void GatherLights(const Matrix& world, const Vector& tint, uint32_t flags)
+    {
+        (void)world, (void)tint, (void)flags;
+    }
     virtual uint32_t GetDrawFlags(uint32_t renderFlags) const
     {
         (void)renderFlags;

@@ -366,7 +366,6 @@ void GraphEntity::BuildGeometry(GraphGeometry& out)
             }
     ComputePathDistances(nodes);
 
-    const Vector lift(0.0f, 0.25f, 0.0f, 0.0f);
     for (FlagEntity* node : nodes)
         for (int c = 0; c < node->GetNeighbourCount(); ++c)
         {
@@ -377,20 +376,7 @@ void GraphEntity::BuildGeometry(GraphGeometry& out)
             const bool twoWay = next->HasNeighbour(node);
             if (twoWay && next->GetReusableId() < node->GetReusableId())
                 continue;
-            const Vector a = node->GetLocalPosition() + lift;
-            const Vector b = next->GetLocalPosition() + lift;
-            GraphStraightPiece piece = {{a.x, a.y, a.z}, node->PathDistance, {b.x, b.y, b.z}, next->PathDistance};
-            out.StraightPieces.Add(piece);
-            Vector direction = b - a;
-            direction.w = 0.0f;
-            const float length = std::sqrt(direction.Dot3(direction));
-            if (length > 0.0f)
-                direction = direction * (1.0f / length);
-            Vector middle = (a + b) * 0.5f;
-            middle.w = 1.0f;
-            out.Arrows.Add(GraphArrow{middle + direction * 0.6f, direction});
-            if (twoWay)
-                out.Arrows.Add(GraphArrow{middle - direction * 0.6f, -direction});
+            AddLinkGeometry(out, node, c, twoWay);
         }
 }
 

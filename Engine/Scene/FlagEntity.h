@@ -14,7 +14,10 @@
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Scene/FlagEntityConnection.h"
 
+class BitVector;
 class FlagEntity;
+class ResourceShader;
+class ResourceTexture;
 
 class FlagTemplate : public EntityTemplate
 {
@@ -109,6 +112,15 @@ enum GraphBlendMode : uint32_t
     GRAPHBLEND_MAX,
 };
 
+// The three ways a graph is drawn, each with its shader pair.
+enum GraphShaderVariant : uint32_t
+{
+    GRAPHSHADER_STRAIGHT = 0,
+    GRAPHSHADER_CURVE = 1,
+    GRAPHSHADER_ARROW = 2,
+    GRAPHSHADER_COUNT = 3,
+};
+
 // The look of a path network and the template of its new nodes.
 class GraphTemplate : public EntityTemplate
 {
@@ -117,11 +129,28 @@ public:
     static const char* const BlendModeNames[];
 
     GraphTemplate();
-    ~GraphTemplate() override = default;
+    ~GraphTemplate() override;
 
     const char* GetClassName() const override { return "GraphTemplate"; }
     Entity* CreateEntity() override;
     const char* GetEntityClassName() const override { return "GraphEntity"; }
+    // Both load the shaders again once the properties are in.
+    bool LoadBinary() override;
+    void OnPropertyChanged(const char* propertyName) override;
+
+    // Loads the texture and the three shader pairs of the "Graph" family
+    // (straight, curve, arrow; the first two textured when "Texture" is set),
+    // releasing what was held. Only the texture without a shader manager.
+    void LoadShaders();
+    ResourceShader* GetVertexShader(uint32_t variant) const
+    {
+        return variant < GRAPHSHADER_COUNT ? VertexShaders[variant] : nullptr;
+    }
+    ResourceShader* GetPixelShader(uint32_t variant) const
+    {
+        return variant < GRAPHSHADER_COUNT ? PixelShaders[variant] : nullptr;
+    }
+    ResourceTexture* GetTextureResource() const { return TextureResource; }
 
     // Path of the flag template that new nodes are made from.
     NameString NodeTemplate;
@@ -134,6 +163,13 @@ public:
     float MappingSize = 10.0f;
     // Leaves out the first and last curve piece of a link with no continuation.
     bool CutOffNastyEnds = false;
+
+private:
+    void ReleaseShaders();
+
+    ResourceTexture* TextureResource = nullptr;
+    ResourceShader* VertexShaders[GRAPHSHADER_COUNT] = {};
+    ResourceShader* PixelShaders[GRAPHSHADER_COUNT] = {};
 };
 
 // The display of a graph, in the graph's local space, built on the game
@@ -159,6 +195,18 @@ struct GraphGeometry
     DynArray<GraphStraightPiece> StraightPieces;
     DynArray<GraphCurvePiece> CurvePieces;
     DynArray<GraphArrow> Arrows;
+
+    // A straight piece from `a` to `b` (path distances in w) with its arrow
+    // 0.6 past the middle (a two-way link also one 0.6 before it, pointing
+    // back).
+    void AddStraight(const Vector& a, const Vector& b, bool twoWay);
+    // The chain of Catmull-Rom pieces through `points` (x, y, z and the path
+    // distance in w; at least two), shaped at its ends by `before` and
+    // `after` (null: the end point repeats); `cutFirst` and `cutLast` leave
+    // out the end pieces. The arrow sits on the middle piece at its half,
+    // moved 0.6 along the tangent (two-way: also -0.6, pointing back).
+    void AddCurveChain(const DynArray<Vector>& points, const Vector* before, const Vector* after, bool cutFirst,
+                       bool cutLast, bool twoWay);
 };
 
 class GraphEntity : public Entity
@@ -171,6 +219,13 @@ public:
     // The box around the nodes' local positions, each raised by 0.4 (an empty
     // box without nodes); marks the graph for a rebuild.
     void UpdateLocalBoundingBox();
+    // A newly placed graph: two nodes from the template's "Node template" at
+    // local (0, 0, 0) and (0, 0, 1), the first linked to the second; then the
+    // graph joins the active layer. False, with an error on channel 9, when
+    // that template is missing or does not make flags.
+    bool CreateNewGraph();
+    // True when the id bit of every node is set.
+    bool AllNodesInSet(const BitVector& bits) const;
     bool IsDirty() const { return Dirty; }
 
     // A node added or removed changes the box and the display.
@@ -192,6 +247,8 @@ private:
     // The flag children, in child order.
     void CollectNodes(DynArray<FlagEntity*>& nodes) const;
     void ComputePathDistances(const DynArray<FlagEntity*>& nodes);
+    // The pieces and arrows of one link (the connection at the index).
+    void AddLinkGeometry(GraphGeometry& out, FlagEntity* node, int connection, bool twoWay) const;
 
     bool Dirty = true;
 };

@@ -1,7 +1,8 @@
 // The walk-map visualiser over a recording device: the path drawn as red
 // points of size 7 half a unit above the tiles, a cleared path drawing
 // nothing, Close releasing both buffers, and the controller sending its
-// finished path when "Render pathfinder debug" is on.
+// finished path when "Render pathfinder debug" is on; the engine releasing
+// its rendering resources releases the buffers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "Engine/Behaviour/CharacterController.h"
 #include "Engine/Behaviour/TileMap.h"
 #include "Engine/Behaviour/WalkMapVisualizer.h"
+#include "Engine/Graphics/EngineRendering.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
 
@@ -132,4 +134,19 @@ TEST_F(WalkMapVisualizerTest, TheControllerSendsItsPathWhenAsked)
     }
     gWalkMapVisualizer.Close();
     gEntityManager.SetTileMap(nullptr);
+}
+
+TEST_F(WalkMapVisualizerTest, ReleasingTheRenderingResourcesReleasesThePathBuffers)
+{
+    const Vector path[2] = {Vector(1, 0, 1, 1), Vector(2, 0, 1, 1)};
+    gWalkMapVisualizer.SetPath(2, path);
+    gWalkMapVisualizer.Draw();
+    EXPECT_TRUE(HoldsBuffers(gWalkMapVisualizer));
+    EngineRendering::ReleaseRenderingResources();
+    EXPECT_FALSE(HoldsBuffers(gWalkMapVisualizer));
+    EngineRendering::RestoreRenderingResources();
+    // The next path sent is drawn again.
+    gWalkMapVisualizer.SetPath(2, path);
+    EXPECT_EQ(CountStartingWith(DrawnCalls(gWalkMapVisualizer), "DrawPrimitive 0 0 2"), 1);
+    gWalkMapVisualizer.Close();
 }

@@ -95,7 +95,7 @@ TEST_F(ShaderSourcesTest, TheManifestBuildsDefinitionsThatLoadEveryStandardShade
     EXPECT_EQ(log.find("Unable to load shader source"), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to include"), std::string::npos) << log;
     EXPECT_EQ(log.find("not sorted"), std::string::npos) << log;
-    EXPECT_EQ(gShaderManager.GetFamilyCount(), 20);
+    EXPECT_EQ(gShaderManager.GetFamilyCount(), 21);
     for (uint32_t index = 0; index < STANDARDSHADER_COUNT; ++index)
     {
         if (index >= STANDARDSHADER_LIGHTMAP_VIEW && index <= STANDARDSHADER_LIGHTMAP_VIEW_TERRAIN_SKINNING)

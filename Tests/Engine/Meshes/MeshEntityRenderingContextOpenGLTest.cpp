@@ -1,8 +1,8 @@
 // Mesh rendering on Mesa through the real render thread and the OpenGL ES
 // device: the sample terminal gathered by its mesh rendering context (render
 // tasks 41, 64 and 42), lit by the sample scene's lightmap, light probes and
-// default sun, with its scrolling screen; and outline groups in the stencil
-// buffer.
+// default sun, with its scrolling screen, and brightened by an effect's
+// light; and outline groups in the stencil buffer.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "Core/Timer.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshEntityRenderingContext.h"
 #include "Engine/Meshes/MeshTemplate.h"
@@ -135,14 +139,18 @@ protected:
         }
     }
 
-    // One gathered frame at time `seconds` of clock A.
-    Frame Render(float seconds)
+    // One gathered frame at time `seconds` of clock A (with an effect
+    // gathered beside the mesh when given).
+    Frame Render(float seconds, EntityRenderingContext* effect = nullptr, bool withMesh = true)
     {
         const int64_t ticks = int64_t(double(seconds) * Timer::TicksPerSecond);
         gBrenilRenderer.ScheduleFrame(ticks, 0.03f, ticks, 0.03f, ticks, 0.03f, 1);
         gBrenilRenderer.BeginScene(nullptr, false);
         gBrenilRenderer.BeginGathering();
-        gBrenilRenderer.RegisterRenderObject(Context, Entity->GetEnforcedRenderingFlags() | 0x40);
+        if (withMesh)
+            gBrenilRenderer.RegisterRenderObject(Context, Entity->GetEnforcedRenderingFlags() | 0x40);
+        if (effect)
+            gBrenilRenderer.RegisterRenderObject(effect, GATHERFLAG_TRANSPARENT);
         const Vector clear(kClear[0], kClear[1], kClear[2], kClear[3]);
         gBrenilRenderer.RenderGathered(&clear, 0);
         gBrenilRenderer.RunPostprocess(0);
@@ -275,6 +283,83 @@ TEST_F(MeshEntityRenderingContextOpenGLTest, TheSampleTerminalIsLitTintedAndScro
     const Frame c = Render(16.0f);
     EXPECT_GT(CountDiffering(a, b, 8), 20);
     EXPECT_LT(CountDiffering(b, c, 2), 4);
+}
+
+// An effect's point light beside the terminal's +X face brightens that face
+// (mobile meshes take the frame's lights through their ambient cube), and
+// leaves the face turned away from it as it was.
+TEST_F(MeshEntityRenderingContextOpenGLTest, AnEffectLightBrightensTheLitTerminal)
+{
+    const Frame plain = Render(10.0f);
+    SFXDefinition definition;
+    auto* light = new SFXPointLightElementDefinition();
+    light->Range.ConstantValue = Vector(3.0f, 1.0f, 0.0f, 0.0f);
+    light->Color.ConstantValue = HDRColor(255, 255, 255, 255, 1.0f);
+    definition.ElementDefinitions.Add(light);
+    definition.OnAfterDeserialize(0);
+    Matrix at = Matrix::ONE;
+    at.v[3] = Vector(1.3f, 0.6f, 0.0f, 1.0f);
+    auto* effect = new SFXContext(nullptr, nullptr, 0);
+    effect->Init(&definition, at, false, 0);
+    effect->Start();
+    gBrenilRenderer.FlushTasks(true);
+    OnRenderThread([&] {
+        effect->SetRenderWorldMatrix(at);
+        effect->UpdateOnRenderThread(0.0, 0.0, 0.0, 0.0f, 0.01f, 0.0f);
+    });
+    const Frame lit = Render(10.0f, effect);
+    effect->Release();
+    gBrenilRenderer.FlushTasks(true);
+    definition.ForEachElementDefinition(true);
+
+    int fx, fy, bx, by;
+    Project(Vector(0.3f, 0.6f, 0.0f, 1.0f), fx, fy);   // the +X face, towards the light
+    Project(Vector(0.0f, 0.6f, -0.2f, 1.0f), bx, by);  // the -Z face, across from it
+    EXPECT_GT(lit.Mean(fx, fy, 1), plain.Mean(fx, fy, 1) + 10.0f);
+    EXPECT_NEAR(lit.Mean(bx, by, 1), plain.Mean(bx, by, 1), 2.0f);
+}
+
+// An effect whose mesh element names the terminal draws the terminal where
+// the effect stands, in the effect's pass, without any mesh entity.
+TEST_F(MeshEntityRenderingContextOpenGLTest, AnEffectsMeshElementDrawsItsMesh)
+{
+    const Frame entity = Render(10.0f);
+    SFXDefinition definition;
+    auto* element = new SFXMeshElementDefinition();
+    element->MeshTemplate = Template->GUID;
+    definition.ElementDefinitions.Add(element);
+    definition.OnAfterDeserialize(0);
+    ASSERT_EQ(element->GetMeshTemplate(), Template);
+    auto* effect = new SFXContext(nullptr, nullptr, 0);
+    effect->Init(&definition, Matrix::ONE, false, 0);
+    effect->Start();
+    gBrenilRenderer.FlushTasks(true);
+    OnRenderThread([&] {
+        effect->SetRenderWorldMatrix(Matrix::ONE);
+        effect->UpdateOnRenderThread(0.0, 0.0, 0.0, 0.0f, 0.01f, 0.0f);
+    });
+    const auto* mesh = static_cast<const SFXMeshElementContext*>(effect->GetElementContext(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->RenderingData.Get(), Data);
+    EXPECT_EQ(mesh->BoundsMax, Template->StaticBoundingBox.Max);
+    const Frame drawn = Render(10.0f, effect, false);
+    effect->Release();
+    gBrenilRenderer.FlushTasks(true);
+    definition.ForEachElementDefinition(true);
+
+    // The same pixels differ from the background in both frames.
+    int both = 0, onlyEntity = 0, onlyEffect = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+        {
+            const bool a = std::abs(int(entity.At(int(x), int(y))[1]) - 64) > 3;
+            const bool b = std::abs(int(drawn.At(int(x), int(y))[1]) - 64) > 3;
+            both += a && b ? 1 : 0;
+            onlyEntity += a && !b ? 1 : 0;
+            onlyEffect += b && !a ? 1 : 0;
+        }
+    EXPECT_GT(both, 200);
+    EXPECT_LT(onlyEntity + onlyEffect, both / 10) << onlyEntity << " " << onlyEffect;
 }
 
 TEST_F(MeshEntityRenderingContextOpenGLTest, OutlineGroupsReachTheStencilBuffer)

@@ -210,3 +210,43 @@ TEST_F(RendererLightTaskTest, AmbientCubeFollowsTheListVersionAndTheRenderFlags)
         gBrenilRenderer.Close();
     }
 }
+
+TEST(RendererLight, FrameLightsAddToTheFacesOfAnAmbientCubeTurnedTowardsThem)
+{
+    // A red point light at (3, 4, 0) (distance 5 from the origin), inner 2,
+    // outer 10: attenuation (25 - 100) / (4 - 100) = 0.78125 at the origin.
+    RendererLight red(RENDERERLIGHT_POINT);
+    red.UpdatePointLight(Vector(1, 0, 0, 1), nullptr, Vector(), Vector(1, 1, 1, 1), 1, 2, 10);
+    Matrix at = Matrix::ONE;
+    at.v[3] = Vector(3, 4, 0, 1);
+    red.SetTransform(at);
+    // Out of reach: a green one 20 away; a directional-ambient one counts not.
+    RendererLight far(RENDERERLIGHT_POINT);
+    far.UpdatePointLight(Vector(0, 1, 0, 1), nullptr, Vector(), Vector(1, 1, 1, 1), 1, 2, 10);
+    at.v[3] = Vector(0, 0, 20, 1);
+    far.SetTransform(at);
+    RendererLight ambient(RENDERERLIGHT_DIRECTIONAL_AMBIENT);
+    RendererLight* lights[4] = {&red, &far, &ambient, nullptr};
+
+    LightProbeData probe = {};
+    for (Vector& c : probe.Colors)
+        c = Vector(0.1f, 0.1f, 0.1f, 0.0f);
+    AddLightsToAmbientCube(lights, 4, Vector(0, 0, 0, 1), probe);
+    const float a = 0.78125f;
+    const float expected[6] = {0.6f * a, 0.0f, 0.8f * a, 0.0f, 0.0f, 0.0f};  // +x, -x, +y, -y, +z, -z
+    for (int face = 0; face < 6; ++face)
+    {
+        EXPECT_NEAR(probe.Colors[face].x, 0.1f + expected[face], 1e-5f) << face;
+        EXPECT_NEAR(probe.Colors[face].y, 0.1f, 1e-6f) << face;
+        EXPECT_NEAR(probe.Colors[face].z, 0.1f, 1e-6f) << face;
+    }
+    // Within the inner distance: full strength; no list: nothing.
+    LightProbeData near = {};
+    AddLightsToAmbientCube(lights, 1, Vector(3, 3, 0, 1), near);
+    EXPECT_NEAR(near.Colors[2].x, 1.0f, 1e-5f);
+    AddLightsToAmbientCube(nullptr, 3, Vector(3, 3, 0, 1), near);
+    EXPECT_NEAR(near.Colors[2].x, 1.0f, 1e-5f);
+    red.Unlink();
+    far.Unlink();
+    ambient.Unlink();
+}

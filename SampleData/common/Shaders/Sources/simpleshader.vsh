@@ -4,6 +4,8 @@
 uniform mat4 ModelViewProjMatrix;
 uniform vec4 MappingTransform;
 uniform vec4 DiffuseColor;
+// Set by the device for point draws (OpenGL ES has no fixed point size).
+uniform float PointSize;
 
 attribute vec3 Position;
 #ifdef VERTEX_COLOR
@@ -18,6 +20,7 @@ varying vec4 VertexColor;
 void main()
 {
     gl_Position = ModelViewProjMatrix * vec4(Position, 1.0);
+    gl_PointSize = PointSize;
 #ifdef TEXTURE
     TexCoord = UV0 * MappingTransform.xy + MappingTransform.zw;
 #endif
