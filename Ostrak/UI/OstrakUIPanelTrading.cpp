@@ -75,9 +75,9 @@ void OstrakUIPanelTrading::Init(OstrakPanelScreen* owner, UIElement* root)
         }
     if (UIElement* top = root->GetTopParent())
     {
-        top->AddEventListener(this, &OnRootReleased, UIEVENT_MOUSEUP, 0, 0);
-        top->AddEventListener(this, &OnPointerMoved, UIEVENT_MOVE, 0, 0);
-        top->AddEventListener(this, &OnPointerMoved, UIEVENT_DRAGBEGIN, 0, 0);
+        top->AddEventListener(this, &OnRootReleased, UIEVENT_MOUSEUP, 0, UIEVENTFLAG_ONENABLE);
+        top->AddEventListener(this, &OnPointerMoved, UIEVENT_MOVE, 0, UIEVENTFLAG_ONENABLE);
+        top->AddEventListener(this, &OnPointerMoved, UIEVENT_DRAGBEGIN, 0, UIEVENTFLAG_ONENABLE);
         top->RaiseRenderFlag(8);
     }
 }
@@ -226,7 +226,7 @@ void OstrakUIPanelTrading::Open(OstrakUIPanelParams* params)
         if (UIElement* list = root ? root->FindElementByName(kListNames[kind]) : nullptr)
         {
             list->RemoveEventListener(this, UIEVENT_MOUSEUP);
-            list->AddEventListener(this, &OnListReleased, UIEVENT_MOUSEUP, uint64_t(kind), 0);
+            list->AddEventListener(this, &OnListReleased, UIEVENT_MOUSEUP, uint64_t(kind), UIEVENTFLAG_ONENABLE);
             list->RaiseRenderFlag(8);
         }
     Dirty = true;

@@ -314,6 +314,43 @@ TEST_F(OstrakUIItemsPresenterTest, TapTransfersMoveAtMostTenUnitsAndNothingWitho
     EXPECT_EQ(To.GetItemCount(NameString("Wood")), 0);
 }
 
+// The slots hear the presses their buttons are sent (as a tap on the screen
+// sends them), not only calls of the presenter's handlers: the first tap
+// selects a slot, a second tap on it moves one unit to the linked list.
+TEST_F(OstrakUIItemsPresenterTest, ATappedSlotIsSelectedAndASecondTapMovesAUnit)
+{
+    From.AddItems(NameString("Wood"), 3);
+    From.AddItems(NameString("Water"), 2);
+    Source = MakePresenter(Left, From);
+    Target = MakePresenter(Right, To);
+    Source->LinkPresenter(Target);
+    Source->Refresh(false);
+    Target->Refresh(false);
+    Source->SelectFirst();
+    ASSERT_EQ(Source->GetTotalSlots(), 2);
+    UIElement* second = Source->GetSlotElement(1);
+    ASSERT_NE(second, nullptr);
+    const std::string item = second->GetName().GetTextSafe();
+    const NameString name(item.substr(5).c_str());
+    const int before = From.GetItemCount(name);
+    auto tap = [&](UIElement* slot) {
+        TestSupport::Stderr([&] {
+            UIElement::ConsumeMouseDown(slot, 1, 1);
+            UIElement::ConsumeMouseUp(slot, 1, 1);
+        });
+    };
+
+    tap(second);
+    EXPECT_EQ(Source->GetSelectedIndex(), 1);
+    EXPECT_EQ(Property("SelectedItemName"), item.substr(5));
+    EXPECT_EQ(From.GetItemCount(name), before);
+
+    tap(Source->GetSlotElement(1));
+    EXPECT_EQ(From.GetItemCount(name), before - 1);
+    EXPECT_EQ(To.GetItemCount(name), 1);
+    EXPECT_EQ(Events.Changes, 1);
+}
+
 TEST_F(OstrakUIItemsPresenterTest, ASelectionPastTheLastSlotFallsOnTheLastSlotAfterARebuild)
 {
     From.AddItems(NameString("Wood"), 3);
