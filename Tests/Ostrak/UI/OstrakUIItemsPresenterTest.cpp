@@ -460,3 +460,43 @@ TEST_F(OstrakUIItemsPresenterTest, OnPhonesARowHoldsAsManySlotsAsItsListIsWide)
     CacheDeviceHardwareInfo();
     gOstrakGameDelegate.DetectPhoneLayout();
 }
+
+// A drag shows its copy of the slot only once the pointer has moved past a
+// small distance, and its end takes the copy away again.
+TEST_F(OstrakUIItemsPresenterTest, ADragShowsItsSlotOnceThePointerMovesAndItsEndTakesItAway)
+{
+    From.AddItems(NameString("Wood"), 3);
+    Source = MakePresenter(Left, From);
+    Target = MakePresenter(Right, To);
+    Source->Refresh(false);
+    Target->Refresh(false);
+    Source->SelectFirst();
+    auto children = [this] {
+        int n = 0;
+        for (UIElement* child = Panel->GetFirstChild(); child; child = child->GetNextSibling())
+            ++n;
+        return n;
+    };
+    const int before = children();
+    OstrakUIItemsPresenter* lists[] = {Source, Target};
+    {
+        OstrakUIItemsDrag drag;
+        drag.Arm(Source, Vector(0.5f, 0.0f, 0.5f, 0.0f));
+        drag.Move(Vector(0.502f, 0.0f, 0.501f, 0.0f), Panel, lists, 2);
+        EXPECT_FALSE(drag.IsShown()) << "a press that hardly moves is a tap";
+        drag.Move(Vector(0.6f, 0.0f, 0.5f, 0.0f), Panel, lists, 2);
+        EXPECT_TRUE(drag.IsShown());
+        EXPECT_EQ(drag.GetSource(), Source);
+        EXPECT_EQ(drag.GetEntry(), Source->GetSelectedSlotEntry());
+        EXPECT_EQ(children(), before + 1);
+        drag.Cancel(lists, 2);
+        EXPECT_FALSE(drag.IsShown());
+        EXPECT_EQ(drag.GetSource(), nullptr);
+        EXPECT_EQ(children(), before);
+        // Shown when the drag goes: its copy goes with it.
+        drag.Arm(Source, Vector(0.5f, 0.0f, 0.5f, 0.0f));
+        drag.Move(Vector(0.7f, 0.0f, 0.5f, 0.0f), Panel, lists, 2);
+        EXPECT_EQ(children(), before + 1);
+    }
+    EXPECT_EQ(children(), before);
+}
