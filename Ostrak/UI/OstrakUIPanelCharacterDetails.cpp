@@ -161,7 +161,8 @@ void OstrakUIPanelCharacterDetails::FillEvents(OstrakGameEntity* character)
         records.push_back(&record);
     std::stable_sort(records.begin(), records.end(), [](const OstrakEmotionalMemoryData* a,
                                                          const OstrakEmotionalMemoryData* b) {
-        return gOstrakDiary.GetEntryIndexByEventGuid(a->EventGUID) > gOstrakDiary.GetEntryIndexByEventGuid(b->EventGUID);
+        return gOstrakDiary.GetEntryIndexByEventGuid(a->EventGUID) >
+               gOstrakDiary.GetEntryIndexByEventGuid(b->EventGUID);
     });
     for (OstrakEmotionalMemoryData* record : records)
     {

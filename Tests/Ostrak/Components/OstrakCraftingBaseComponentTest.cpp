@@ -873,6 +873,66 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         screen->Release();
         UIElement::ReleasePendingDeletion();
     }
+
+    // Teaching: with a living child not taught the knife yet, the knife's
+    // single run can be taught, and the order says so; once the child knows
+    // it, or the count is above one run, it cannot.
+    EventLog* kidLog = nullptr;
+    Character("Kim", &kidLog, true);
+    OstrakItemElementConfig& knifeItem =
+            gOstrakItemConfig.Entries[gOstrakItemConfig.GetEntryIndexByName(NameString("Knife"))];
+    knifeItem.ChildCanBeTaught = true;
+    store.AddItems(NameString("Scrap"), 3);
+    testing::internal::CaptureStderr();
+    UIElement* screen = UIElement::CreateFromRecipe("UI/CraftingUI", nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(screen, nullptr);
+    UIElement* root = screen->FindElementByName("ROOT");
+    {
+        OstrakUIPanelCrafting panel;
+        panel.Init(nullptr, root);
+        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = crafting->Recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        UIElement* teach = root->FindElementByName("BUTTON_TEACH");
+        ASSERT_NE(teach, nullptr);
+        EXPECT_TRUE(teach->IsVisibleFlag()) << "a grown-up crafts and a child lives";
+        UIElement* knife = root->FindElementByName("SLOT_Knife");
+        UIElement* stew = root->FindElementByName("SLOT_Stew");
+        ASSERT_TRUE(knife && stew);
+        auto choose = [](UIElement* slot) {
+            UIElement::ConsumeMouseDown(slot, 1, 1);
+            UIElement::ConsumeMouseUp(slot, 1, 1);
+        };
+        choose(stew);
+        EXPECT_FALSE(panel.IsTeachAvailable()) << "the stew cannot be taught";
+        choose(knife);
+        EXPECT_TRUE(panel.IsTeachAvailable());
+        EXPECT_TRUE(teach->IsEnabledFlag());
+        kidLog->Taught.push_back("Knife");
+        choose(stew);
+        choose(knife);
+        EXPECT_FALSE(panel.IsTeachAvailable()) << "already taught";
+        kidLog->Taught.clear();
+        choose(stew);
+        choose(knife);
+        testing::internal::CaptureStderr();
+        panel.OnTeach();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+        EXPECT_TRUE(crafting->TeachingActive);
+        crafting->CancelCrafting(&store);
+    }
+    knifeItem.ChildCanBeTaught = false;
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
     testing::internal::CaptureStderr();
     gTemplateManager.Close();
     gResourceManager.Close();

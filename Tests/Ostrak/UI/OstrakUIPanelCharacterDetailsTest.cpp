@@ -103,7 +103,8 @@ protected:
             for (const char* name : {"EVENT_ENTRY_DATE", "EVENT_ENTRY_TEXT"})
             {
                 UIElement* text = row->FindElementByName(name);
-                const char16_t* wide = text && text->IsUITextBase() ? static_cast<UITextBase*>(text)->GetText() : nullptr;
+                const char16_t* wide =
+                        text && text->IsUITextBase() ? static_cast<UITextBase*>(text)->GetText() : nullptr;
                 for (; wide && *wide; ++wide)
                     line += char(*wide);
                 line += "|";
