@@ -20,6 +20,7 @@
 #include "Ostrak/UI/OstrakTouchInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
+#include "Ostrak/UI/OstrakUIPanelNPCSpeechWindow.h"
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
@@ -87,6 +88,7 @@ const int CinematicsRow = 20;
 const int RadioRow = 14;
 const int RadioKVRow = 15;
 const int VisitRow = 16;
+const int NPCSpeechWindowRow = 17;
 
 OstrakUIPanel* NewGamePanel(int row)
 {
@@ -114,6 +116,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelRadio();
     if (row == VisitRow)
         return new OstrakUIPanelVisit();
+    if (row == NPCSpeechWindowRow)
+        return new OstrakUIPanelNPCSpeechWindow();
     if (row == TradingRow || row == NPCRequestRow)
         return new OstrakUIPanelTrading();
     return new OstrakUIPanel();

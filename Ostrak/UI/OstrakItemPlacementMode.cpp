@@ -807,7 +807,7 @@ void OstrakMoveItemMode::Enter()
         if (UIElement* element = CreateGameUIElement("InputModeExitButton"))
         {
             hud->AddChild(element);
-            element->AddEventListener(this, &OnExitEvent, UIEVENT_ACTION, 0, 0);
+            element->AddEventListener(this, &OnExitEvent, UIEVENT_ACTION, 0, UIEVENTFLAG_ONENABLE);
             PlacementElement = SafePointer<UIElement>(element);
         }
     for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())

@@ -632,3 +632,77 @@ void OstrakUIItemsPresenter::ForwardSlotMoves()
                 UIElement::TriggerSoundOnlyEvent(button, true);
             }
 }
+
+// ---------------------------------------------------------------------------
+// Dragging a slot
+
+OstrakUIItemsDrag::~OstrakUIItemsDrag()
+{
+    if (UIElement* visual = Visual.Get())
+    {
+        if (UIElement* parent = visual->GetParent())
+            parent->RemoveChild(visual);
+        visual->Release();
+    }
+}
+
+void OstrakUIItemsDrag::Arm(OstrakUIItemsPresenter* source, const Vector& pointer)
+{
+    if (UIElement* visual = Visual.Get())
+        visual->Release();
+    Visual.Reset();
+    Entry = nullptr;
+    Moving = false;
+    Start = pointer;
+    Source = source;
+}
+
+void OstrakUIItemsDrag::Move(const Vector& pointer, UIElement* root, OstrakUIItemsPresenter* const* presenters,
+                             int count)
+{
+    if (Moving || !Source)
+        return;
+    const float dx = pointer.x - Start.x, dz = pointer.z - Start.z;
+    if (std::sqrt(dx * dx + dz * dz) <= 0.005f)
+        return;
+    Moving = true;
+    UIElement* visual = Source->CreateDragVisual();
+    Visual = visual;
+    if (!visual)
+        return;
+    visual->RaiseFlag(UIFLAG_FOLLOWMOUSE | 0x2000000);
+    visual->ClearFlag(UIFLAG_FOCUSABLEWITHMOUSE);
+    visual->Show();
+    if (root)
+        root->AddChild(visual);
+    Source->BeginDragDim();
+    Entry = Source->GetSelectedSlotEntry();
+    const OstrakItemElementConfig* item = Entry ? gOstrakItemConfig.GetEntryByName(Entry->GetItemName()) : nullptr;
+    for (int i = 0; i < count; ++i)
+        if (OstrakUIItemsPresenter* presenter = presenters[i])
+        {
+            const OstrakInventoryContainer* container = presenter->GetContainer();
+            const bool accepts = item && container && presenter != Source &&
+                                 (container->AcceptedItemSlotsMask & (1u << (item->Slot & 31))) != 0;
+            presenter->SetDragHighlight(accepts);
+        }
+}
+
+void OstrakUIItemsDrag::Cancel(OstrakUIItemsPresenter* const* presenters, int count)
+{
+    if (UIElement* visual = Visual.Get())
+    {
+        if (UIElement* parent = visual->GetParent())
+            parent->RemoveChild(visual);
+        visual->Release();
+    }
+    Visual.Reset();
+    Entry = nullptr;
+    Moving = false;
+    for (int i = 0; i < count; ++i)
+        if (presenters[i])
+            presenters[i]->SetDragHighlight(false);
+    if (Source)
+        Source->EndDragDim();
+    Source = nullptr;
+}

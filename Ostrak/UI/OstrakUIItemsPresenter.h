@@ -165,3 +165,34 @@ private:
     int32_t TotalSlots = 0;
     DynArray<SlotHandler> SlotHandlers;
 };
+
+// A slot dragged between the item lists of one panel. A press on a slot
+// (the presenter's OnDragBegin) arms it; once the pointer has moved, a copy
+// of the slot follows it, the source slot is dimmed and the lists that take
+// the item light up; a release over a list lets the owner move the units
+// (the drag tells which source and slot), a release elsewhere leaves them
+// where they were. A rebuild of the lists cancels it. Game thread only.
+class OstrakUIItemsDrag
+{
+public:
+    // The copy goes; the presenters may be gone already and are not touched.
+    ~OstrakUIItemsDrag();
+    void Arm(OstrakUIItemsPresenter* source, const Vector& pointer);
+    // The pointer moved: past a small distance the drag shows under `root`,
+    // lighting those of the `count` presenters whose container takes it.
+    void Move(const Vector& pointer, UIElement* root, OstrakUIItemsPresenter* const* presenters, int count);
+    // Whether a slot is being dragged (its copy is shown).
+    bool IsShown() const { return Visual.Get() != nullptr; }
+    OstrakUIItemsPresenter* GetSource() const { return Source; }
+    const OstrakUIItemSlotEntry* GetEntry() const { return Entry; }
+    // Ends the drag: the copy goes, the source is no longer dimmed, no list
+    // is lit and the drag is disarmed.
+    void Cancel(OstrakUIItemsPresenter* const* presenters, int count);
+
+private:
+    SafePointer<UIElement> Visual;
+    OstrakUIItemsPresenter* Source = nullptr;  // not owned
+    const OstrakUIItemSlotEntry* Entry = nullptr;
+    bool Moving = false;
+    Vector Start;
+};

@@ -317,7 +317,7 @@ void OstrakUIItemsPresenterHelper::AddButtonListener(SafePointerRoot* agent,
 {
     for (const SafePointer<UIElement>& button : Buttons)
         if (UIElement* element = button.Get())
-            element->AddEventListener(agent, handler, eventId, userValue, 0);
+            element->AddEventListener(agent, handler, eventId, userValue, UIEVENTFLAG_ONENABLE);
 }
 
 void OstrakUIItemsPresenterHelper::SetSlotPreset(const NameString& preset)

@@ -1,6 +1,14 @@
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/UI/UILayout.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScrollPane.h"
@@ -8,6 +16,12 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Psyche/OstrakBioLogSettingsEntry.h"
+#include "Ostrak/Psyche/OstrakEmotionalComponent.h"
+#include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 
 namespace
 {
@@ -28,6 +42,20 @@ void OnRight(SafePointerRoot* panel, const UIEvent&)
 }
 
 bool Alive(const SafePointer<OstrakGameEntity>& entry) { return entry.Get() != nullptr; }
+
+constexpr int STORY_KIND = 18;
+
+// Whether the character's memory record earns a line in the biography.
+bool Listed(OstrakGameEntity& character, const OstrakEmotionalMemoryData& record, const OstrakDiaryEntry& entry)
+{
+    if (std::fabs(record.DepressionModifier) >= gOstrakEmotionalInfluenceConfig.BioLogAbsDepressionValue)
+        return true;
+    if (record.ForceInBioLog)
+        return true;
+    if (record.ForceInBioLogChildProtectorRelation && character.HasTag("Kid") && entry.IsDwellerParent())
+        return true;
+    return entry.GetKind() == STORY_KIND && entry.DwellerGuid == character.GetGUID();
+}
 }  // namespace
 
 OstrakUIPanelCharacterDetails::OstrakUIPanelCharacterDetails() { SetOpenSound("UI_CharBioPopup"); }
@@ -75,6 +103,7 @@ void OstrakUIPanelCharacterDetails::Open(OstrakUIPanelParams* params)
 
 void OstrakUIPanelCharacterDetails::BeginClose(void* argument)
 {
+    ClearEvents();
     Characters = nullptr;
     OstrakUIPanel::BeginClose(argument);
 }
@@ -103,6 +132,94 @@ int OstrakUIPanelCharacterDetails::StepInList(SafePointer<OstrakGameEntity>* lis
         if (Alive(list[i]))
             return i;
     return -1;
+}
+
+void OstrakUIPanelCharacterDetails::ClearEvents()
+{
+    UIElement* root = GetRoot();
+    while (UIElement* entry = root ? root->FindElementByName("EVENT_LAYOUT") : nullptr)
+    {
+        if (UIElement* parent = entry->GetParent())
+            parent->RemoveChild(entry);
+        entry->Release();
+    }
+}
+
+void OstrakUIPanelCharacterDetails::FillEvents(OstrakGameEntity* character)
+{
+    UIElement* root = GetRoot();
+    UIElement* layout = root ? root->FindElementByName("LAYOUT") : nullptr;
+    if (!character || !layout)
+        return;
+    OstrakEventsMemoryInfo query;
+    character->GetHost().SendEvent(OSTRAK_EVENT_GETEVENTSMEMORY, &query, true);
+    if (!query.Memory)
+        return;
+    // Newest diary entries first.
+    std::vector<OstrakEmotionalMemoryData*> records;
+    for (OstrakEmotionalMemoryData& record : *query.Memory)
+        records.push_back(&record);
+    std::stable_sort(records.begin(), records.end(), [](const OstrakEmotionalMemoryData* a,
+                                                         const OstrakEmotionalMemoryData* b) {
+        return gOstrakDiary.GetEntryIndexByEventGuid(a->EventGUID) >
+               gOstrakDiary.GetEntryIndexByEventGuid(b->EventGUID);
+    });
+    for (OstrakEmotionalMemoryData* record : records)
+    {
+        const OstrakDiaryEntry* entry = gOstrakDiary.FindEntryByEventGuid(record->EventGUID);
+        if (!entry || !Listed(*character, *record, *entry))
+            continue;
+        const bool story = entry->GetKind() == STORY_KIND;
+        const bool seenBefore = !record->UsedTextID.IsEmpty();
+        if (!seenBefore)
+        {
+            DynArray<NameString> candidates;
+            AppendBioLogEntryText(character, entry, record, candidates);
+            if (candidates.Size() == 0)
+                continue;
+            if (story)
+                record->UsedTextID = candidates[std::rand() % candidates.Size()];
+            else
+            {
+                const int32_t picked = PickUnusedBioLogText(character, candidates);
+                if (picked < 0 || picked >= candidates.Size())
+                    continue;
+                record->TextID = picked;
+                record->UsedTextID = candidates[picked];
+            }
+        }
+        UIElement* line = root->CreateElementFromSubRecipe("EVENT_LAYOUT");
+        if (!line)
+            return;
+        if (UIElement* text = line->FindElementByName("EVENT_ENTRY_TEXT"))
+            if (text->IsUITextBase())
+            {
+                UITextBase* shown = static_cast<UITextBase*>(text);
+                if (shown->SetLocalizedText(record->UsedTextID.GetText()) == 0)
+                    shown->SetText(record->UsedTextID.GetTextSafe());
+            }
+        if (UIElement* date = line->FindElementByName("EVENT_ENTRY_DATE"))
+            if (date->IsUITextBase())
+            {
+                UITextBase* shown = static_cast<UITextBase*>(date);
+                std::u16string text = shown->GetText() ? std::u16string(shown->GetText()) : std::u16string();
+                char day[16];
+                std::snprintf(day, sizeof(day), " %u", entry->Day);
+                for (const char* c = day; *c; ++c)
+                    text += char16_t(*c);
+                shown->SetTextWide(text.c_str());
+            }
+        if (UIElement* mark = line->FindElementByName("STORY_EVENT_ENTRY"))
+            mark->SetVisible(story, true, true);
+        layout->AddChild(line);
+        line->SetVisible(true, true, true);
+        const bool read = story ? seenBefore : record->ReadInBioLog;
+        line->ApplyRecipePreset(read ? "READ" : "NOT_READ", true, 0, 0, false, false, 0.0f);
+        if (!story)
+            record->ReadInBioLog = true;
+    }
+    if (layout->IsUILayout())
+        static_cast<UILayout*>(layout)->RequestLayout();
 }
 
 void OstrakUIPanelCharacterDetails::ShowNextCharacter()
@@ -161,6 +278,8 @@ void OstrakUIPanelCharacterDetails::ShowCharacter(OstrakGameEntity* character)
             if (tile.z >= 1.0f && tile.w >= 1.0f)
                 picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
         }
+        ClearEvents();
+        FillEvents(character);
         // The page is read: the character's unread-biography mark goes.
         OstrakBioLogIndicator read;
         read.Set = true;

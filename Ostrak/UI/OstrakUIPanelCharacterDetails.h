@@ -4,7 +4,12 @@
 // character's portrait ("PORTRAIT"), name, skills and biography ("BIO" and
 // the UI properties "SelectedEntity_Name", "SelectedEntity_Bio",
 // "SelectedEntity_Skills"); with the small select's list the arrows
-// "LEFT_BTN" and "RIGHT_BTN" step through its characters. It keeps the
+// "LEFT_BTN" and "RIGHT_BTN" step through its characters. The events the
+// character remembers are listed in "LAYOUT", newest first, each an
+// "EVENT_LAYOUT" made from the root's sub-recipe ("EVENT_ENTRY_TEXT",
+// "EVENT_ENTRY_DATE", "STORY_EVENT_ENTRY"; preset "READ" or "NOT_READ"),
+// and the text chosen for an event is kept in its memory record, so that it
+// reads the same when shown again. It keeps the
 // character it shows and answers it as its result when it stops being
 // active, so that the small select follows the character shown last. Game
 // thread only.
@@ -43,7 +48,7 @@ public:
     // list is kept (a record of another kind shows nobody); the arrows show
     // only with a list whose second slot holds a living character.
     void Open(OstrakUIPanelParams* params) override;
-    // Forgets the character list, then the base's.
+    // Removes the event entries, forgets the character list, then the base's.
     void BeginClose(void* argument) override;
     // The character shown (its address), 0 when none.
     uint64_t GetResult() override;
@@ -56,6 +61,10 @@ public:
     void ShowPreviousCharacter();
     // Fills the page from the character's personal record.
     void ShowCharacter(OstrakGameEntity* character);
+    // Removes every "EVENT_LAYOUT" below the root.
+    void ClearEvents();
+    // Lists the events the character remembers (see above).
+    void FillEvents(OstrakGameEntity* character);
 
     OstrakGameEntity* GetCurrent() const { return Current.Get(); }
     SafePointer<OstrakGameEntity>* GetCharacters() const { return Characters; }

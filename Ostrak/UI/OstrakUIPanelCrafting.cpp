@@ -8,6 +8,9 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
+#include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
@@ -19,8 +22,10 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
-#include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakGameInputController.h"
+#include "Ostrak/UI/OstrakUIItemsPresenter.h"
+#include "Ostrak/UI/OstrakUIPanelNightSetup.h"
 
 namespace
 {
@@ -92,6 +97,33 @@ void ShowWide(UIElement* root, const char* name, const std::u16string& text)
         static_cast<UITextBase*>(element)->SetTextWide(text.c_str());
 }
 
+// The text's localised string with the tag replaced.
+void ShowReplaced(UIElement* element, const char* tag, const std::u16string& value)
+{
+    if (!element || !element->IsUITextBase())
+        return;
+    UITextBase* text = static_cast<UITextBase*>(element);
+    const NameString key = text->GetLocalizationKey();
+    const std::u16string body = key.IsEmpty() ? std::u16string() : Localized(key.GetText());
+    StringReplacementContainer replacements;
+    replacements.AddWideText(NameString(tag), value.c_str());
+    DynArray<char16_t> built;
+    replacements.Substitute(built, body.c_str());
+    built.Add(0);
+    // Raw: the key stays, so the next replacement reads it again.
+    text->SetTextRawWide(built.GetData());
+}
+
+// The item's icon on a picture, its tile counted in the picture's columns.
+void ShowIcon(UIElement* element, const OstrakItemElementConfig& item)
+{
+    if (!element || !element->IsUIPicture())
+        return;
+    UIPicture* picture = static_cast<UIPicture*>(element);
+    picture->SetTexture(item.IconTextureName.IsEmpty() ? nullptr : item.IconTextureName.GetText());
+    picture->SetTextureTile(item.IconIndex);
+}
+
 // Whether the recipe is valid in the season now in force.
 bool SeasonAllows(const OstrakItemElementCraftingRecipe& recipe)
 {
@@ -146,6 +178,22 @@ OstrakUIPanelCrafting::OstrakUIPanelCrafting()
     SetCloseSound("UI_WorkshopExit");
 }
 
+OstrakUIPanelCrafting::~OstrakUIPanelCrafting() { DestroyPresenter(); }
+
+void OstrakUIPanelCrafting::DestroyPresenter()
+{
+    delete Presenter;
+    Presenter = nullptr;
+    delete RecipeStore;
+    RecipeStore = nullptr;
+}
+
+void OstrakUIPanelCrafting::BeginClose(void* argument)
+{
+    DestroyPresenter();
+    OstrakUIPanel::BeginClose(argument);
+}
+
 
 void OstrakUIPanelCrafting::Init(OstrakPanelScreen* owner, UIElement* root)
 {
@@ -160,19 +208,39 @@ void OstrakUIPanelCrafting::Init(OstrakPanelScreen* owner, UIElement* root)
         root->BindButtonHandler("BUTTON_INCREASECOUNT", this, &OnIncreaseButton, UIEVENT_CLICK, 0, true));
     DecreaseButton = SafePointer<UIElement>(
         root->BindButtonHandler("BUTTON_DECREASECOUNT", this, &OnDecreaseButton, UIEVENT_CLICK, 0, true));
+    TeachButton =
+        SafePointer<UIElement>(root->BindButtonHandler("BUTTON_TEACH", this, &OnTeachButton, UIEVENT_CLICK, 0, true));
+    MoveButton =
+        SafePointer<UIElement>(root->BindButtonHandler("BUTTON_MOVE", this, &OnMoveButton, UIEVENT_CLICK, 0, true));
     BindGamepadButton(1, root->FindElementByName("BUTTON_EXIT"));
     BindGamepadButton(0, CraftButton.Get());
+    BindGamepadButton(22, TeachButton.Get());
     UIElement* list = root->FindElementByName("CRAFTED_ITEM_LIST");
     CraftedList = SafePointer<UIElement>(list);
     if (list && list->IsUIScrollPane())
         AddWheelElement(list);
-    // The row template is taken out: rows are made from its recipe.
-    UIElement* layout = list ? list->FindElementByName("LAYOUT") : nullptr;
-    RowTemplateHolder = SafePointer<UIElement>(layout);
-    if (UIElement* row = layout ? layout->FindElementByName("RECIPE") : nullptr)
+    // The ingredient cell's template is taken out: cells are made from its
+    // recipe, in a grid as wide as the parent's recipe.
+    UIElement* parent = root->FindElementByName("INGREDIENTS_PARENT");
+    BR_ASSERT_INFO(parent, "IngredientsParent");
+    IngredientsParent = SafePointer<UIElement>(parent);
+    UIElement* cell = parent ? parent->FindElementByName("INGREDIENT") : nullptr;
+    BR_ASSERT_INFO(!parent || cell, "ingredientSlot");
+    IngredientRecipe = cell ? cell->GetRecipe() : nullptr;
+    if (IngredientRecipe)
     {
-        layout->RemoveChild(row);
-        row->Release();
+        CellWidth = static_cast<uint32_t>(IngredientRecipe->Size.x);
+        CellHeight = static_cast<uint32_t>(IngredientRecipe->Size.y);
+        const UIElementRecipe* parentRecipe = parent->GetRecipe();
+        IngredientColumns =
+            CellWidth && parentRecipe ? static_cast<uint32_t>(parentRecipe->Size.x / static_cast<float>(CellWidth)) : 0;
+        if (gOstrakGameDelegate.IsPhoneLayout())
+            CellWidth = static_cast<uint32_t>(static_cast<float>(CellWidth) * 1.5f);
+    }
+    if (cell)
+    {
+        parent->RemoveChild(cell);
+        cell->Release();
     }
     Skill = SafePointer<UIElement>(root->FindElementByName("SKILL"));
     Quantity = SafePointer<UIElement>(root->FindElementByName("QUANTITY"));
@@ -193,9 +261,31 @@ void OstrakUIPanelCrafting::Open(OstrakUIPanelParams* params)
     IngredientStore = SafePointer<OstrakInventoryContainer>(open.SourceContainer);
     Workshop = SafePointer<Entity>(open.Device);
     Crafter = SafePointer<Entity>(open.Operator);
+    TeachAvailable = false;
+    OstrakGameEntity* crafter = AsGameEntity(open.Operator);
+    if (UIElement* teach = TeachButton.Get())
+        teach->SetVisible(!crafter || (!crafter->HasTag(KidTag()) && AnyChildAlive()), true, true);
     SetEnabled(CraftButton.Get(), false);
+    SetEnabled(TeachButton.Get(), false);
+    UIElement* root = GetRoot();
+    // The workshop's name: the item placed in the shelter as this workshop.
+    const char* workshopTemplate = open.Device ? open.Device->GetTemplateFullName(false) : nullptr;
+    if (workshopTemplate && *workshopTemplate)
+        if (const OstrakItemElementConfig* station = gOstrakItemConfig.GetShelterItemConfigWithName(workshopTemplate))
+            ShowWide(root, "CRAFTER_NAME", ItemLabel(*station));
+    OstrakCrafterProperties properties;
+    Send(open.Device, OSTRAK_EVENT_GETCRAFTERPROPERTIES, &properties);
+    if (UIElement* move = MoveButton.Get())
+        move->SetVisible(properties.ItemMovingEnabled, true, true);
+    if (root && !properties.UIPreset.IsEmpty())
+        root->ApplyRecipePreset(properties.UIPreset.GetText(), true, 0, 0, false, false, 0.0f);
     BuildRecipeList(open.Recipes);
-    if (UIElement* root = GetRoot())
+    // Another dweller works here: the camera goes over to them.
+    OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+    OstrakGameEntity* selected = selection ? selection->GetSelected() : nullptr;
+    if (open.Operator && selected && selected != open.Operator)
+        gOstrakShelterCameraController.FocusOnPoint(open.Operator->GetGlobalPosition(), 1.0f);
+    if (root)
         if (UIElement* exit = root->FindElementByName("BUTTON_EXIT"))
             exit->ApplyRecipePreset("ENABLED", true, 0, 0, false, false, 0.0f);
 }
@@ -290,74 +380,111 @@ bool OstrakUIPanelCrafting::BuildRow(const OstrakItemElementCraftingRecipe& reci
 
 void OstrakUIPanelCrafting::BuildRecipeList(const DynArray<const OstrakItemElementCraftingRecipe*>& recipes)
 {
-    for (const SafePointer<UIElement>& element : RowElements)
-        if (UIElement* row = element.Get())
-        {
-            if (UIElement* parent = row->GetParent())
-                parent->RemoveChild(row);
-            row->Release();
-        }
-    RowElements.Reset();
+    UIElement* list = CraftedList.Get();
+    if (!list)
+        return;
+    DestroyPresenter();
+    if (UIElement* layout = list->FindElementByName("LAYOUT"))
+        layout->DeleteChildren();
     Rows.Reset();
     SelectedIndex = -1;
-    UIElement* layout = RowTemplateHolder.Get();
-    // Rows of one item are told apart: "RECIPE_<item>", then "#2" and on.
-    std::vector<std::string> names;
-    float y = 0.0f;
+    RecipeStore = new OstrakInventoryContainer();
     for (const OstrakItemElementCraftingRecipe* recipe : recipes)
     {
         OstrakCraftingRecipeRow row;
         if (!recipe || !BuildRow(*recipe, Crafter.Get(), IngredientStore.Get(), row))
             continue;
-        const int index = Rows.Size();
-        Rows.Add(row);
-        UIElement* element = layout ? layout->CreateElementFromSubRecipe("RECIPE") : nullptr;
-        RowElements.Add(SafePointer<UIElement>(element));
-        if (!element)
+        // Two recipes of one item are two entries of the store, so two slots.
+        const int units = row.Count != 0 ? 1 : 0;
+        const int element = recipes.Size() >= 2 ? RecipeStore->AppendElement(row.ItemName, units)
+                                                : RecipeStore->AddItems(row.ItemName, units);
+        if (element < 0)
             continue;
-        const OstrakItemElementConfig& item = gOstrakItemConfig.Entries[row.ItemIndex];
-        std::string name = std::string("RECIPE_") + item.Name.GetTextSafe();
-        int same = 0;
-        for (const std::string& earlier : names)
-            same += earlier == name ? 1 : 0;
-        names.push_back(name);
-        if (same > 0)
-            name += "#" + std::to_string(same + 1);
-        element->SetName(name.c_str());
-        ShowWide(element, "TEXT", ItemLabel(item));
-        // Rows one below the other from the layout's top left corner.
-        Vector size(0.0f, 0.0f, 0.0f, 0.0f), anchor(0.0f, 0.0f, 0.0f, 0.0f);
-        element->LoadRecipeVectorProperty(&size, "Size", nullptr);
-        element->LoadRecipeVectorProperty(&anchor, "Anchor", nullptr);
-        element->SetPositionXYZ(anchor.x, y + anchor.y, 0.0f);
-        y += size.y + 4.0f;
-        layout->AddChild(element);
-        // Made after the panel was shown: shown with it.
-        element->SetVisible(true, true, true);
-        element->AddEventListener(this, &OnRowButton, UIEVENT_CLICK, static_cast<uint64_t>(index),
-                                  UIEVENTFLAG_ONENABLE);
-        element->ApplyRecipePreset(row.Count != 0 ? "ENABLED" : "DISABLED", true, 32, 0, false, false, 0.0f);
-        if (!row.CrafterAllowed)
-            element->SetEnable(false, true);
+        Rows.Add(row);
     }
-    // The first row that can be made is chosen.
-    int32_t first = Rows.Size() > 0 ? 0 : -1;
-    for (int i = 0; i < Rows.Size(); ++i)
-        if (Rows[i].Count != 0 && Rows[i].CrafterAllowed)
+    UIElement* itemsLayout = list->FindElementByName("ITEMS_LAYOUT");
+    if (itemsLayout && itemsLayout->IsUILayout())
+    {
+        Presenter = new OstrakUIItemsPresenter(itemsLayout);
+        Presenter->SetContainer(RecipeStore);
+        // The slots only choose a recipe: nothing moves on a tap or a drag.
+        Presenter->TransferOnTap = false;
+        Presenter->DragEnabled = false;
+        Presenter->AddSlotHandler(this, &OnRecipeSelected, 0, UIEVENT_ONSELECT);
+        Presenter->AddSlotHandler(this, &OnRecipeUnselected, 0, UIEVENT_ONUNSELECT);
+        Presenter->Refresh(false);
+    }
+    SortRecipeRows();
+    if (list->IsUIScrollPane())
+        static_cast<UIScrollPane*>(list)->UpdateTotalSize();
+    if (Presenter)
+    {
+        Presenter->SelectFirst();
+        SelectRow(Presenter->GetSelectedIndex());
+    }
+    else
+        SelectRow(-1);
+}
+
+void OstrakUIPanelCrafting::SortRecipeRows()
+{
+    DynArray<OstrakCraftingRecipeRow> remaining = Rows;
+    Rows.Reset();
+    if (!Presenter || !RecipeStore)
+        return;
+    // Each store element is the row of the same index; the slots show them
+    // grouped by category, and the rows follow the slots.
+    DynArray<bool> taken;
+    for (int i = 0; i < remaining.Size(); ++i)
+        taken.Add(false);
+    // Item names of the slots so far (DynArray moves its elements as raw
+    // bytes, which std::string does not survive).
+    std::vector<std::string> names;
+    for (int32_t g = 0; g < Presenter->GetGroupCount(); ++g)
+    {
+        OstrakUIItemsPresenterHelper* group = Presenter->GetGroup(g);
+        for (int32_t b = 0; b < group->GetButtonCount(); ++b)
         {
-            first = i;
-            break;
+            UIElement* button = group->GetButton(b);
+            OstrakUIItemSlotEntry* entry = OstrakUIItemSlotEntry::FromButton(button);
+            BR_ASSERT_INFO(entry, "info");
+            if (!entry || RecipeStore->GetElementCount() == 0)
+                continue;
+            const int index = static_cast<int>(entry->Element - &RecipeStore->GetElement(0));
+            BR_ASSERT_INFO(index >= 0 && index < remaining.Size(), "idx >= 0");
+            if (index < 0 || index >= remaining.Size() || taken[index])
+                continue;
+            taken[index] = true;
+            Rows.Add(remaining[index]);
+            // The second recipe of an item is "SLOT_<item>#2", and so on.
+            std::string name = std::string("SLOT_") + remaining[index].ItemName.GetTextSafe();
+            int same = 0;
+            for (const std::string& earlier : names)
+                if (earlier == remaining[index].ItemName.GetTextSafe())
+                    ++same;
+            names.push_back(remaining[index].ItemName.GetTextSafe());
+            if (same > 0)
+                name += "#" + std::to_string(same + 1);
+            if (button)
+            {
+                button->SetName(name.c_str());
+                // A recipe only another dweller can make cannot be chosen.
+                if (!remaining[index].CrafterAllowed)
+                    button->SetEnable(false, true);
+            }
         }
-    SelectRow(first);
+    }
+    BR_ASSERT_INFO(Rows.Size() == remaining.Size(), "itemsAdded == ListHelper.Size()");
 }
 
 void OstrakUIPanelCrafting::SelectRow(int32_t index)
 {
     SelectedIndex = index >= 0 && index < Rows.Size() ? index : -1;
-    for (int i = 0; i < RowElements.Size(); ++i)
-        if (UIElement* element = RowElements[i].Get())
-            element->ApplyRecipePreset(i == SelectedIndex ? "SELECTED" : "UNSELECTED", false, 0, 0, false, false,
-                                       0.0f);
+    if (Presenter && SelectedIndex >= 0 && Presenter->GetSelectedIndex() != SelectedIndex)
+    {
+        Presenter->SetSelectedIndex(SelectedIndex);
+        Presenter->ApplySelection();
+    }
     if (SelectedIndex < 0)
     {
         SetEnabled(CraftButton.Get(), false);
@@ -375,6 +502,16 @@ void OstrakUIPanelCrafting::SelectRow(int32_t index)
                             *row.Recipe, OstrakCraftingComponent::AskCostMultipliers(Crafter.Get(), row.ItemName))
                       : 1u;
     SetCount(Step);
+    UpdateOwnedCount();
+    // A grown-up may teach a living child what the child was not taught yet.
+    OstrakGameEntity* crafter = AsGameEntity(Crafter.Get());
+    OstrakGameEntity* kid = gOstrakScene ? gOstrakScene->GetFirstLivingKid() : nullptr;
+    if (crafter && !crafter->HasTag(KidTag()) && kid && TeachButton.Get())
+    {
+        const OstrakItemElementConfig& item = gOstrakItemConfig.Entries[row.ItemIndex];
+        TeachAvailable = craftable && item.ChildCanBeTaught && !TaughtToCraft(kid, row.ItemName);
+        SetEnabled(TeachButton.Get(), TeachAvailable);
+    }
     UpdateDetails();
 }
 
@@ -405,6 +542,9 @@ void OstrakUIPanelCrafting::OnIncreaseCount()
         return;
     SetCount(next);
     UpdateDetails();
+    // Teaching is a single run.
+    if (TeachAvailable && Step < Count)
+        SetEnabled(TeachButton.Get(), false);
 }
 
 void OstrakUIPanelCrafting::OnDecreaseCount()
@@ -414,6 +554,8 @@ void OstrakUIPanelCrafting::OnDecreaseCount()
         return;
     SetCount(next);
     UpdateDetails();
+    if (TeachAvailable && Count == Step)
+        SetEnabled(TeachButton.Get(), true);
 }
 
 std::u16string OstrakUIPanelCrafting::IngredientText(const OstrakItemElementCraftingRecipe& recipe,
@@ -462,6 +604,8 @@ void OstrakUIPanelCrafting::UpdateDetails()
     const NameString crafterClass("CraftingScreen_SelectedItemCrafterClass");
     UIElement* root = GetRoot();
     gUIProperties.SetTextNamed("CraftingScreen_SelectedIngredientName", "");
+    if (UIElement* cells = IngredientsParent.Get())
+        cells->DeleteChildren();
     if (SelectedIndex < 0 || !Rows[SelectedIndex].Recipe)
     {
         for (const NameString* property : {&name, &ingredients, &time, &crafterClass})
@@ -484,17 +628,27 @@ void OstrakUIPanelCrafting::UpdateDetails()
         gUIProperties.SetLocalizedText(description, item.StringDescription);
     const OstrakCostMultiplierQuery cost = OstrakCraftingComponent::AskCostMultipliers(Crafter.Get(), item.Name);
     const uint32_t perRun = OstrakCraftingComponent::ItemsPerRun(recipe, cost);
+    if (UIElement* info = root ? root->FindElementByName("ITEM_INFO") : nullptr)
+        ShowIcon(info->FindElementByName("ICON"), item);
     if (root)
         if (UIElement* shown = root->FindElementByName("INGREDIENTS"))
             if (!shown->IsUITextBase())
                 shown->SetVisible(recipe.Ingredients.Size() > 0, true, true);
+    // One cell per known ingredient, at its place in the recipe's list.
+    for (int32_t i = 0; i < recipe.Ingredients.Size(); ++i)
+        if (gOstrakItemConfig.GetEntryByName(recipe.Ingredients[i].Item))
+            AddIngredientCell(recipe.Ingredients[i], static_cast<uint32_t>(i), perRun, cost);
     if (UIElement* skill = Skill.Get())
         skill->SetVisible(false, true, true);
     // A shelter object is made one at a time: the shoulder buttons do not
     // change its count.
     const bool shelterObject = !item.ShelterItemName.IsEmpty();
     if (UIElement* quantity = Quantity.Get())
+    {
         quantity->ApplyRecipePreset(shelterObject ? "ONE_ITEM" : "MORE_ITEMS", true, 0, 0, false, false, 0.0f);
+        if (shelterObject)
+            ShowReplaced(quantity->FindElementByName("ONE_ITEM"), "ItemName", ItemLabel(item));
+    }
     const bool fixedCount = recipe.CraftingAtOnceLimit != 0 && recipe.CraftingAtOnceLimit == Step;
     for (UIElement* button : {IncreaseButton.Get(), DecreaseButton.Get()})
         if (button)
@@ -527,22 +681,78 @@ void OstrakUIPanelCrafting::Exit(void*)
     FocusSelectedDweller(Crafter.Get());
 }
 
-void OstrakUIPanelCrafting::OnCraft()
+void OstrakUIPanelCrafting::AddIngredientCell(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
+                                              uint32_t index, uint32_t perRun, const OstrakCostMultiplierQuery& cost)
+{
+    UIElement* parent = IngredientsParent.Get();
+    const OstrakItemElementConfig* used = gOstrakItemConfig.GetEntryByName(ingredient.Item);
+    UIElement* cell = parent && IngredientRecipe && used ? parent->CreateElementFromSubRecipe("INGREDIENT") : nullptr;
+    if (!cell)
+        return;
+    ShowIcon(cell->FindElementByName("ICON"), *used);
+    const float need = std::ceil(ingredient.Count * cost.CostMultiplier) *
+                       static_cast<float>(perRun ? Count / perRun : 0u);
+    const OstrakInventoryContainer* store = IngredientStore.Get();
+    int have = 0;
+    if (!used->ShelterItemName.IsEmpty())
+        have = CountShelterObjects ? CountShelterObjects(used->ShelterItemName) : 0;
+    else if (store)
+        have = store->GetItemCount(ingredient.Item);
+    if (store && need > static_cast<float>(have))
+        cell->ApplyRecipePreset("LOW", true, 0, 0, false, false, 0.0f);
+    const uint32_t column = IngredientColumns ? index % IngredientColumns : index;
+    const uint32_t row = IngredientColumns ? index / IngredientColumns : 0u;
+    cell->SetPositionXYZ(static_cast<float>(CellWidth * column + CellWidth / 2),
+                         static_cast<float>(row * CellHeight + CellHeight / 2), 0.0f);
+    parent->AddChild(cell);
+    // Made after the panel was shown: shown with it.
+    cell->SetVisible(true, true, true);
+    char count[32];
+    std::snprintf(count, sizeof(count), "%u/%d", static_cast<uint32_t>(std::ceil(need - 0.0005f)), have);
+    ShowWide(cell, "COUNT", Widened(count));
+    if (cell->IsUIButton())
+        cell->AddEventListener(this, &OnIngredientClicked, UIEVENT_ACTION,
+                               static_cast<uint64_t>(gOstrakItemConfig.GetEntryIndexByName(ingredient.Item)),
+                               UIEVENTFLAG_ONENABLE);
+}
+
+void OstrakUIPanelCrafting::UpdateOwnedCount()
+{
+    UIElement* root = GetRoot();
+    UIElement* description = root ? root->FindElementByName("DESCRIPTION") : nullptr;
+    if (SelectedIndex < 0 || !description || !description->IsUITextBase())
+        return;
+    const OstrakItemElementConfig& item = gOstrakItemConfig.Entries[Rows[SelectedIndex].ItemIndex];
+    int owned = 0;
+    if (item.DeploymentMode <= 2)
+    {
+        if (const OstrakInventoryContainer* store = IngredientStore.Get())
+            owned = store->GetItemCount(item.Name);
+    }
+    else if (!item.ShelterItemName.IsEmpty() && CountShelterObjects)
+        owned = CountShelterObjects(item.ShelterItemName);
+    char text[24];
+    std::snprintf(text, sizeof(text), " %d", owned);
+    ShowReplaced(description, "Count", Widened(text));
+}
+
+void OstrakUIPanelCrafting::Order(uint32_t count, bool teach)
 {
     const bool valid = SelectedIndex >= 0 && Rows[SelectedIndex].Count != 0 && Rows[SelectedIndex].CrafterAllowed &&
-                       Workshop.Get() && IngredientStore.Get() && Crafter.Get() && Count != 0;
+                       Workshop.Get() && IngredientStore.Get() && Crafter.Get() && count != 0;
     if (valid)
     {
         const OstrakCraftingRecipeRow& row = Rows[SelectedIndex];
         OstrakCraftRequest request;
         request.Device = Workshop;
         request.ItemIndex = static_cast<uint32_t>(row.ItemIndex);
-        request.CraftCount = Count;
+        request.CraftCount = count;
         request.SourceContainer = IngredientStore.Get();
         request.Recipe = row.Recipe;
         request.Operator = Crafter.Get();
-        GameConsole::Print(1, 0, "Crafting panel: %s orders %u x %s", Crafter.Get()->GetName().GetTextSafe(), Count,
-                           row.ItemName.GetTextSafe());
+        request.Teaching = teach;
+        GameConsole::Print(1, 0, "Crafting panel: %s orders %u x %s%s", Crafter.Get()->GetName().GetTextSafe(), count,
+                           row.ItemName.GetTextSafe(), teach ? ", taught to a child" : "");
         Send(Workshop.Get(), OSTRAK_EVENT_CRAFT, &request);
         if (!request.Started)
             FocusSelectedDweller(Crafter.Get());
@@ -552,6 +762,23 @@ void OstrakUIPanelCrafting::OnCraft()
     CancelAtWorkshop();
     FocusSelectedDweller(Crafter.Get());
     BeginClose(nullptr);
+}
+
+void OstrakUIPanelCrafting::OnCraft() { Order(Count, false); }
+
+void OstrakUIPanelCrafting::OnTeach() { Order(Step, true); }
+
+void OstrakUIPanelCrafting::OnMove()
+{
+    OstrakCraftRequest request;
+    request.Device = Workshop;
+    request.Operator = Crafter.Get();
+    request.ItemIndex = 0;
+    request.CraftCount = 1;
+    BeginClose(nullptr);
+    for (OstrakInputController* controller : gOstrakGameDelegate.GetInputControllers())
+        if (OstrakGameInputController* game = dynamic_cast<OstrakGameInputController*>(controller))
+            game->EnterMoveItemMode(request);
 }
 
 void OstrakUIPanelCrafting::OnCraftButton(SafePointerRoot* panel, const UIEvent&)
@@ -578,8 +805,38 @@ void OstrakUIPanelCrafting::OnDecreaseButton(SafePointerRoot* panel, const UIEve
         static_cast<OstrakUIPanelCrafting*>(panel)->OnDecreaseCount();
 }
 
-void OstrakUIPanelCrafting::OnRowButton(SafePointerRoot* panel, const UIEvent& event)
+void OstrakUIPanelCrafting::OnTeachButton(SafePointerRoot* panel, const UIEvent&)
 {
     if (panel)
-        static_cast<OstrakUIPanelCrafting*>(panel)->SelectRow(static_cast<int32_t>(event.UserValue));
+        static_cast<OstrakUIPanelCrafting*>(panel)->OnTeach();
+}
+
+void OstrakUIPanelCrafting::OnMoveButton(SafePointerRoot* panel, const UIEvent&)
+{
+    if (panel)
+        static_cast<OstrakUIPanelCrafting*>(panel)->OnMove();
+}
+
+void OstrakUIPanelCrafting::OnRecipeSelected(SafePointerRoot* panel, const UIEvent& event)
+{
+    OstrakUIPanelCrafting* self = static_cast<OstrakUIPanelCrafting*>(panel);
+    if (!self)
+        return;
+    if (!event.Target || !self->Presenter)
+    {
+        self->SelectedIndex = -1;
+        return;
+    }
+    self->SelectRow(self->Presenter->GetSelectedIndex());
+}
+
+void OstrakUIPanelCrafting::OnRecipeUnselected(SafePointerRoot*, const UIEvent&) {}
+
+void OstrakUIPanelCrafting::OnIngredientClicked(SafePointerRoot*, const UIEvent& event)
+{
+    const int32_t index = static_cast<int32_t>(event.UserValue);
+    if (index < 0 || index >= gOstrakItemConfig.Entries.Size())
+        return;
+    const OstrakItemElementConfig& item = gOstrakItemConfig.Entries[index];
+    gUIProperties.SetWideText(NameString("CraftingScreen_SelectedIngredientName"), ItemLabel(item).c_str());
 }

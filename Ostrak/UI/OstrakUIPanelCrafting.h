@@ -4,14 +4,18 @@
 // now), shows the chosen recipe's ingredients and crafting time, and asks the
 // workshop to craft it (OSTRAK_EVENT_CRAFT); leaving cancels the use.
 //
-// Recipe elements: "CRAFTED_ITEM_LIST" holds "LAYOUT", which receives one
-// row per listed recipe built from the row template "RECIPE" below it (the
-// template is removed at Init; greyed when it cannot be made now), named
-// "RECIPE_<item>" ("RECIPE_<item>#2" for the item's second recipe), with
-// the text "TEXT". Buttons "BUTTON_CRAFT",
-// "BUTTON_EXIT", "BUTTON_INCREASECOUNT", "BUTTON_DECREASECOUNT"; "QUANTITY"
-// takes "ONE_ITEM" for a shelter object, else "MORE_ITEMS"; the texts
-// "SELECTED_NAME", "INGREDIENTS", "TIME" and "SELECTED_COUNT" show the
+// Recipe elements: "CRAFTED_ITEM_LIST" holds "LAYOUT" (emptied on each
+// build) and "ITEMS_LAYOUT", where an items presenter shows one slot per
+// listed recipe (greyed when it cannot be made now), named "SLOT_<item>"
+// ("SLOT_<item>#2" for the item's second recipe). "INGREDIENTS_PARENT"
+// receives one cell per ingredient made from its template "INGREDIENT"
+// (removed at Init; "ICON", "COUNT" as needed/held, preset "LOW" when the
+// store holds too few). Buttons "BUTTON_CRAFT", "BUTTON_EXIT", "BUTTON_TEACH"
+// (a single run taught to a living child), "BUTTON_MOVE" (shown when the
+// workshop may be moved), "BUTTON_INCREASECOUNT", "BUTTON_DECREASECOUNT";
+// "QUANTITY" takes "ONE_ITEM" for a shelter object, else "MORE_ITEMS";
+// "CRAFTER_NAME" names the workshop and "DESCRIPTION" the owned count; the
+// texts "SELECTED_NAME", "INGREDIENTS", "TIME" and "SELECTED_COUNT" show the
 // selection as the UI properties do. UI properties:
 // "SelectedItemName", "SelectedItemDescription",
 // "CraftingScreen_SelectedItemCount", "CraftingScreen_SelectedItemIngredients",
@@ -29,6 +33,8 @@
 
 class Entity;
 class OstrakInventoryContainer;
+class OstrakUIItemsPresenter;
+class UIElementRecipe;
 struct OstrakCostMultiplierQuery;
 struct OstrakEquipmentItemEntryCraftingIngredient;
 struct OstrakItemElementCraftingRecipe;
@@ -52,17 +58,24 @@ class OstrakUIPanelCrafting : public OstrakUIPanel
 public:
     // Sounds "UI_WorkshopMenu" and "UI_WorkshopExit".
     OstrakUIPanelCrafting();
+    ~OstrakUIPanelCrafting() override;
 
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
     void Open(OstrakUIPanelParams* params) override;
     // Exit; true.
     bool OnBackPressed() override;
+    // Drops the recipe store and the presenter of this opening.
+    void BeginClose(void* argument) override;
 
     // Cancels the workshop's use, stops the crafter and closes.
     void Exit(void* argument = nullptr);
     // Orders the selected row from the workshop, then closes.
     void OnCraft();
-    // Selects the row (-1: none).
+    // Orders one run of the selected row taught to a child.
+    void OnTeach();
+    // Closes and lets the player move the workshop elsewhere.
+    void OnMove();
+    // Selects the row (the presenter's slot of the same index; -1: none).
     void SelectRow(int32_t index);
     // The count moves by one run's yield within the row's craftable count.
     void OnIncreaseCount();
@@ -73,6 +86,8 @@ public:
     uint32_t GetMaxCount() const { return MaxCount; }
     uint32_t GetStep() const { return Step; }
     const DynArray<OstrakCraftingRecipeRow>& GetRows() const { return Rows; }
+    OstrakUIItemsPresenter* GetPresenter() const { return Presenter; }
+    bool IsTeachAvailable() const { return TeachAvailable; }
 
     // Whether some dweller of the scene carries the tag; tests set their own.
     static bool (*IsTagCarried)(const NameString& tag);
@@ -102,6 +117,14 @@ public:
 
 private:
     void BuildRecipeList(const DynArray<const OstrakItemElementCraftingRecipe*>& recipes);
+    // Puts the rows into the presenter's slot order and names the slots.
+    void SortRecipeRows();
+    void DestroyPresenter();
+    void AddIngredientCell(const OstrakEquipmentItemEntryCraftingIngredient& ingredient, uint32_t index,
+                           uint32_t perRun, const OstrakCostMultiplierQuery& cost);
+    void UpdateOwnedCount();
+    // Sends the selected row to the workshop (count items; teaching one run).
+    void Order(uint32_t count, bool teach);
     void SetCount(uint32_t count);
     void UpdateDetails();
     void CancelAtWorkshop();
@@ -109,15 +132,27 @@ private:
     static void OnExitButton(SafePointerRoot* panel, const UIEvent& event);
     static void OnIncreaseButton(SafePointerRoot* panel, const UIEvent& event);
     static void OnDecreaseButton(SafePointerRoot* panel, const UIEvent& event);
-    static void OnRowButton(SafePointerRoot* panel, const UIEvent& event);
+    static void OnTeachButton(SafePointerRoot* panel, const UIEvent& event);
+    static void OnMoveButton(SafePointerRoot* panel, const UIEvent& event);
+    static void OnRecipeSelected(SafePointerRoot* panel, const UIEvent& event);
+    static void OnRecipeUnselected(SafePointerRoot* panel, const UIEvent& event);
+    static void OnIngredientClicked(SafePointerRoot* panel, const UIEvent& event);
 
     int32_t SelectedIndex = -1;
     uint32_t Count = 1;
     uint32_t MaxCount = 1;
     uint32_t Step = 1;
     DynArray<OstrakCraftingRecipeRow> Rows;
-    DynArray<SafePointer<UIElement>> RowElements;
-    SafePointer<UIElement> RowTemplateHolder;
+    OstrakUIItemsPresenter* Presenter = nullptr;      // owned
+    OstrakInventoryContainer* RecipeStore = nullptr;  // owned
+    SafePointer<UIElement> IngredientsParent;
+    UIElementRecipe* IngredientRecipe = nullptr;  // of the recipe template
+    uint32_t IngredientColumns = 0;
+    uint32_t CellWidth = 0;
+    uint32_t CellHeight = 0;
+    bool TeachAvailable = false;
+    SafePointer<UIElement> TeachButton;
+    SafePointer<UIElement> MoveButton;
     SafePointer<UIElement> CraftButton;
     SafePointer<UIElement> IncreaseButton;
     SafePointer<UIElement> DecreaseButton;

@@ -8,6 +8,7 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
@@ -63,6 +64,64 @@ void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
     ShelterTitle = root->FindElementByName("SHELTER_INFO_TEXT_TITLE");
     ShelterText = root->FindElementByName("SHELTER_INFO_TEXT");
     ShowSearchButtons(false);
+    // Drags: the pointer's moves over the panel, a release over a list or
+    // anywhere else.
+    if (UIElement* top = root->GetTopParent())
+    {
+        top->AddEventListener(this, &OnRootReleased, UIEVENT_MOUSEUP, 0, UIEVENTFLAG_ONENABLE);
+        top->AddEventListener(this, &OnPointerMoved, UIEVENT_MOVE, 0, UIEVENTFLAG_ONENABLE);
+        top->AddEventListener(this, &OnPointerMoved, UIEVENT_DRAGBEGIN, 0, UIEVENTFLAG_ONENABLE);
+        top->RaiseRenderFlag(8);
+    }
+    for (int kind = LIST_MAIN; kind <= LIST_SEARCHED; ++kind)
+        if (UIElement* list = root->FindElementByName(kListNames[kind]))
+        {
+            list->AddEventListener(this, &OnListReleased, UIEVENT_MOUSEUP, uint64_t(kind), UIEVENTFLAG_ONENABLE);
+            list->RaiseRenderFlag(8);
+        }
+}
+
+void OstrakUIPanelInventory::OnDragBegin(OstrakUIItemsPresenter* presenter, const Vector& pointer)
+{
+    Drag.Arm(presenter, pointer);
+}
+
+void OstrakUIPanelInventory::DropDragged(int kind)
+{
+    OstrakUIItemsPresenter* source = Drag.GetSource();
+    OstrakUIItemsPresenter* target = kind >= 0 && kind < LIST_COUNT ? ListPresenters[kind] : nullptr;
+    const OstrakUIItemSlotEntry* entry = source ? source->GetSelectedSlotEntry() : nullptr;
+    if (!source || !target || target == source || !entry || entry->Count < 1 || !ContainersAlive())
+        return;
+    const int32_t n = std::min(target->GetFreeCapacityFor(entry->GetItemName()), entry->Count);
+    if (n > 0)
+        source->TransferSelectedTo(target, n, false);
+    else
+        gSoundEntriesContainer.PlaySoundEntry("UI_Wrong", nullptr, 0, nullptr, 0, nullptr, 0.0f, 1.0f);
+}
+
+void OstrakUIPanelInventory::OnPointerMoved(SafePointerRoot* agent, const UIEvent&)
+{
+    OstrakUIPanelInventory* self = static_cast<OstrakUIPanelInventory*>(agent);
+    if (gGame.Input)
+        self->Drag.Move(gGame.Input->GetCursorPosition(), self->GetRoot(), self->ListPresenters, LIST_COUNT);
+}
+
+void OstrakUIPanelInventory::OnListReleased(SafePointerRoot* agent, const UIEvent& event)
+{
+    OstrakUIPanelInventory* self = static_cast<OstrakUIPanelInventory*>(agent);
+    if (!self->Drag.IsShown())
+        return;
+    if (self->Drag.GetEntry())
+        self->DropDragged(static_cast<int>(event.UserValue));
+    self->Drag.Cancel(self->ListPresenters, LIST_COUNT);
+}
+
+void OstrakUIPanelInventory::OnRootReleased(SafePointerRoot* agent, const UIEvent&)
+{
+    // Let go outside the lists: the units stay where they were.
+    OstrakUIPanelInventory* self = static_cast<OstrakUIPanelInventory*>(agent);
+    self->Drag.Cancel(self->ListPresenters, LIST_COUNT);
 }
 
 void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
@@ -169,6 +228,7 @@ void OstrakUIPanelInventory::CreatePresenters()
 
 void OstrakUIPanelInventory::DestroyPresenters()
 {
+    Drag.Cancel(ListPresenters, LIST_COUNT);
     for (OstrakUIItemsPresenter*& presenter : ListPresenters)
     {
         delete presenter;
@@ -199,6 +259,9 @@ void OstrakUIPanelInventory::Update()
         DestroyPresenters();
     if (Dirty && ContainersAlive())
     {
+        // The dragged slot is rebuilt below: the drag is cancelled.
+        if (Drag.IsShown())
+            Drag.Cancel(ListPresenters, LIST_COUNT);
         for (OstrakUIItemsPresenter* presenter : ListPresenters)
             if (presenter)
                 presenter->Refresh(true);

@@ -43,6 +43,8 @@ public:
 // container, "BUTTON_USE" has the receiver use one unit (eating, for food)
 // and "BUTTON_EQUIP" toggles the selection's equipment.
 // "InventoryScreen_SlotsUsedAndTotal" shows the stock's used and total slots.
+// A slot dragged from one list and let go over the other moves all its
+// units the other list has room for; let go elsewhere, nothing moves.
 class OstrakUIPanelInventory : public OstrakUIPanel, public OstrakUIItemsPresenterListener
 {
 public:
@@ -86,6 +88,11 @@ public:
     void OnItemSelected(OstrakUIItemsPresenter* presenter) override;
     void OnItemUnequipped(OstrakUIItemsPresenter* presenter, const OstrakItemElementConfig* item) override;
     void OnItemsChanged() override { Dirty = true; }
+    void OnDragBegin(OstrakUIItemsPresenter* presenter, const Vector& pointer) override;
+    // The dragged slot let go over the list of the kind: its units move
+    // there as far as the list has room.
+    void DropDragged(int kind);
+    const OstrakUIItemsDrag& GetDrag() const { return Drag; }
     void MarkDirty() { Dirty = true; }
 
     OstrakUIItemsPresenter* GetListPresenter(int kind) const
@@ -104,6 +111,9 @@ private:
     static void OnDropOneButton(SafePointerRoot* agent, const UIEvent& event);
     static void OnUseButton(SafePointerRoot* agent, const UIEvent& event);
     static void OnEquipButton(SafePointerRoot* agent, const UIEvent& event);
+    static void OnListReleased(SafePointerRoot* agent, const UIEvent& event);
+    static void OnRootReleased(SafePointerRoot* agent, const UIEvent& event);
+    static void OnPointerMoved(SafePointerRoot* agent, const UIEvent& event);
     void CreatePresenters();
     void DestroyPresenters();
     void UpdateButtons();
@@ -133,6 +143,7 @@ private:
     bool HasReceiver = false;
     bool HasGiver = false;
     OstrakUIItemsPresenter* ListPresenters[LIST_COUNT] = {};  // owned
+    OstrakUIItemsDrag Drag;
     SafePointer<UIElement> UseButton;
     SafePointer<UIElement> DropOneButton;
     SafePointer<UIElement> TakeButton;

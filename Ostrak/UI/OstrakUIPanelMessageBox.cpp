@@ -119,6 +119,16 @@ void OstrakUIPanelMessageBox::Open(OstrakUIPanelParams* params)
     }
 }
 
+void OstrakUIPanelMessageBox::ReleaseModal()
+{
+    UIElement* root = GetRoot();
+    if (root)
+        root->SetModal(0);
+    OstrakPanelScreen* owner = GetOwner();
+    if (owner && owner->GetModalElement() == root)
+        owner->SetModalElement(nullptr);
+}
+
 void OstrakUIPanelMessageBox::BeginClose(void* argument)
 {
     if (UIElement* root = GetRoot())

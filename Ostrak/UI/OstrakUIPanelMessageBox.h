@@ -25,9 +25,14 @@ public:
     // The argument is the pressed button's event (its user value becomes
     // the result) or null (Escape, back: the result stays).
     void BeginClose(void* argument) override;
+    // Put away without a close (a script going back over it): the box gives
+    // up its modal hold, which would otherwise come back whenever the screen
+    // shows another panel and take that panel's presses.
+    void OnHidden() override { ReleaseModal(); }
     uint64_t GetResult() override { return Result; }
 
 private:
+    void ReleaseModal();
     static void OnButton(SafePointerRoot* panel, const UIEvent& event);
 
     uint64_t Result = RESULT_OK;

@@ -6,13 +6,19 @@
 #include <string>
 
 #include "Core/Timer.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UILayout.h"
 #include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakRadioConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
 
 namespace
 {
@@ -74,6 +80,7 @@ void OstrakUIPanelRadio::Init(OstrakPanelScreen* owner, UIElement* root)
         root->BindButtonHandler(step, this, &OnStepReleased, UIEVENT_ONUNPRESS, 0, false);
     }
     root->BindButtonHandler("ModulationButton", this, &OnModulationChanged, UIEVENT_ONSELECTIONCHANGED, 0, false);
+    root->BindButtonHandler("RotateButton", this, &OnKnobPressed, UIEVENT_ONPRESS, 0, false);
     KnobAngle = 0.0f;
     LightState = 0;
     if (UIElement* pane = root->FindElementByName("LogPanel"))
@@ -118,6 +125,73 @@ void OstrakUIPanelRadio::OnModulationChanged(SafePointerRoot* panel, const UIEve
     gOstrakMusicDirector.SelectRadioBand(!radio->FmSelected);
     radio->SetLight(gOstrakGlobalState.GetRadioSignal(radio->CurrentFrequency));
     radio->OnTuningChanged();
+}
+
+bool OstrakUIPanelRadio::FindKnobCentre()
+{
+    UIElement* knob = FindElement("RotateButton");
+    OstrakPanelScreen* screen = GetOwner();
+    Vector centre;
+    if (!knob || !screen || !screen->GetSelectionCandidateCenter(knob->GetId(), centre))
+        return false;
+    KnobCentreX = centre.x;
+    KnobCentreY = centre.y;
+    return true;
+}
+
+namespace
+{
+constexpr float kDegrees = 57.29577951308232f;
+
+float ScreenAspect(float aspect)
+{
+    return aspect > 0.0f ? aspect : gGame.GetScreenAspect();
+}
+}  // namespace
+
+void OstrakUIPanelRadio::GrabKnob(uint64_t touch, float x, float y)
+{
+    const float ratio = ScreenAspect(Aspect);
+    Dragging = true;
+    DragTouch = touch;
+    DragAngle = std::atan2(y - KnobCentreY, x * ratio - KnobCentreX * ratio) * kDegrees;
+}
+
+float OstrakUIPanelRadio::DragKnob(float x, float y)
+{
+    const float ratio = ScreenAspect(Aspect);
+    const float dx = x * ratio - KnobCentreX * ratio, dy = y - KnobCentreY;
+    const float angle = std::atan2(dy, dx) * kDegrees;
+    float delta = DragAngle - angle;
+    while (delta > 180.0f)
+        delta -= 360.0f;
+    while (delta < -180.0f)
+        delta += 360.0f;
+    DragAngle = angle;
+    // Near the centre a small move is a wide angle: it turns the knob less.
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const float weight = distance > 0.1f ? 1.0f : distance / 0.1f;
+    return weight * delta;
+}
+
+void OstrakUIPanelRadio::ApplyStick(const Vector& stick, float seconds)
+{
+    if (std::fabs(stick.x) > 0.1f)
+        RotateKnob(seconds * stick.x * -90.0f);
+    if (stick.y != 0.0f)
+        if (UIElement* pane = FindElement("LogPanel"))
+            if (pane->IsUIScrollPane())
+                static_cast<UIScrollPane*>(pane)->ScrollBy(Vector(0.0f, stick.y * seconds * 100.0f, 0.0f, 0.0f));
+}
+
+void OstrakUIPanelRadio::OnKnobPressed(SafePointerRoot* panel, const UIEvent& event)
+{
+    OstrakUIPanelRadio* radio = static_cast<OstrakUIPanelRadio*>(panel);
+    float x = 0.0f, y = 0.0f;
+    if (!radio || !ActiveTouchTable::GetTouchPosition(event.TouchId, x, y))
+        return;
+    radio->FindKnobCentre();
+    radio->GrabKnob(event.TouchId, x, y);
 }
 
 float OstrakUIPanelRadio::StepDial(float dial, double seconds, bool up)
@@ -345,16 +419,44 @@ void OstrakUIPanelRadio::Update()
             RebuildLog();
         TuningChanged = false;
     }
+    if (Dragging)
+    {
+        float x = 0.0f, y = 0.0f;
+        if (ActiveTouchTable::GetTouchPosition(DragTouch, x, y))
+            RotateKnob(DragKnob(x, y));
+        else
+        {
+            // Let go: the knob's angle comes back into one turn.
+            Dragging = false;
+            if (KnobAngle > 360.0f)
+                KnobAngle -= 360.0f;
+            else if (KnobAngle < 0.0f)
+                KnobAngle += 360.0f;
+        }
+    }
+    if (gGame.Input)
+        ApplyStick(gGame.Input->GetXControllerAnalogInput(), gGame.SmoothFrameTime);
     OstrakUIPanel::Update();
 }
 
 void OstrakUIPanelRadio::BeginClose(void* argument)
 {
     OstrakUIPanel::BeginClose(argument);
+    Dragging = false;
     if (RadioOn)
     {
         RadioOn = false;
         gOstrakMusicDirector.TurnRadioOff();
+    }
+    // A broadcast heard meanwhile may leave a comment: the selected dweller
+    // says it, once.
+    NameString& comment = gOstrakGlobalState.GameSetup.PendingRadioComment;
+    if (!comment.IsEmpty())
+    {
+        OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+        if (OstrakGameEntity* dweller = selection ? selection->GetSelected() : nullptr)
+            dweller->Speak(comment, nullptr);
+        comment = NameString();
     }
 }
 

@@ -9,8 +9,11 @@
 // ("LogLayout", made from its "LogHeader" and "LogEntry" rows). Holding
 // "UpRangeButton" or "DownRangeButton" sweeps the dial (the whole scale in
 // 10 s); "ModulationButton" switches FM and AM; "LIGHT" is on over a
-// station's band, blinks on its fade slopes and is off elsewhere. Closing
-// ("BUTTON_EXIT", gamepad action 1, or back) turns the radio off. Game
+// station's band, blinks on its fade slopes and is off elsewhere. The knob
+// "RotateButton" turns the dial as the finger that grabbed it circles its
+// centre, or with a gamepad's stick, which also scrolls the log. Closing
+// ("BUTTON_EXIT", gamepad action 1, or back) turns the radio off, and the
+// selected dweller speaks the comment of a broadcast heard meanwhile. Game
 // thread only.
 #pragma once
 
@@ -46,6 +49,24 @@ public:
     // the dial follows, the needle, the knob's blink and the light with it.
     void RotateKnob(float angle);
 
+    // The knob is grabbed by the touch (its key) at the point (unit square,
+    // y down) around the knob's centre; released when that touch is up.
+    void GrabKnob(uint64_t touch, float x, float y);
+    bool IsDraggingKnob() const { return Dragging; }
+    // The knob's turn for a move of the dragging touch to (x, y): the angle
+    // (degrees) from the last point, weighted down within 0.1 of the centre.
+    float DragKnob(float x, float y);
+    // The gamepad's stick: x turns the knob (90 degrees a second at full
+    // tilt), y scrolls the log.
+    void ApplyStick(const Vector& stick, float seconds);
+    // The screen's aspect (width / height) the drag angles use; tests set it.
+    void SetAspect(float aspect) { Aspect = aspect; }
+    void SetKnobCentre(float x, float y)
+    {
+        KnobCentreX = x;
+        KnobCentreY = y;
+    }
+
     // The dial after holding a step button for the seconds: the scale's
     // whole length in 10 s, stopping at its ends.
     static float StepDial(float dial, double seconds, bool up);
@@ -74,6 +95,9 @@ private:
     static void OnStepPressed(SafePointerRoot* panel, const UIEvent& event);
     static void OnStepReleased(SafePointerRoot* panel, const UIEvent& event);
     static void OnModulationChanged(SafePointerRoot* panel, const UIEvent& event);
+    static void OnKnobPressed(SafePointerRoot* panel, const UIEvent& event);
+    // The knob's centre as the screen last drew it; false before a frame.
+    bool FindKnobCentre();
     UIElement* FindElement(const char* name) const;
     void PlaceNeedle(float seconds);
     // The dial moved: the highlight shows "no station" until it is heard.
@@ -89,6 +113,11 @@ private:
     bool RadioOn = false;
     double LastChangeTime = 0.0;
     float KnobAngle = 0.0f;
+    bool Dragging = false;
+    uint64_t DragTouch = 0;
+    float DragAngle = 0.0f;
+    float KnobCentreX = 0.5f, KnobCentreY = 0.5f;
+    float Aspect = 0.0f;
     int LightState = 0;
     // Four per log record: header, day text, station text, entry.
     DynArray<SafePointer<UIElement>> LogElements;

@@ -75,9 +75,9 @@ void OstrakUIPanelTrading::Init(OstrakPanelScreen* owner, UIElement* root)
         }
     if (UIElement* top = root->GetTopParent())
     {
-        top->AddEventListener(this, &OnRootReleased, UIEVENT_MOUSEUP, 0, 0);
-        top->AddEventListener(this, &OnPointerMoved, UIEVENT_MOVE, 0, 0);
-        top->AddEventListener(this, &OnPointerMoved, UIEVENT_DRAGBEGIN, 0, 0);
+        top->AddEventListener(this, &OnRootReleased, UIEVENT_MOUSEUP, 0, UIEVENTFLAG_ONENABLE);
+        top->AddEventListener(this, &OnPointerMoved, UIEVENT_MOVE, 0, UIEVENTFLAG_ONENABLE);
+        top->AddEventListener(this, &OnPointerMoved, UIEVENT_DRAGBEGIN, 0, UIEVENTFLAG_ONENABLE);
         top->RaiseRenderFlag(8);
     }
 }
@@ -226,7 +226,7 @@ void OstrakUIPanelTrading::Open(OstrakUIPanelParams* params)
         if (UIElement* list = root ? root->FindElementByName(kListNames[kind]) : nullptr)
         {
             list->RemoveEventListener(this, UIEVENT_MOUSEUP);
-            list->AddEventListener(this, &OnListReleased, UIEVENT_MOUSEUP, uint64_t(kind), 0);
+            list->AddEventListener(this, &OnListReleased, UIEVENT_MOUSEUP, uint64_t(kind), UIEVENTFLAG_ONENABLE);
             list->RaiseRenderFlag(8);
         }
     Dirty = true;
@@ -282,12 +282,8 @@ void OstrakUIPanelTrading::Update()
     if (Dirty)
     {
         // The dragged slot is rebuilt below: the drag is cancelled.
-        if (DragVisual.Get() || DragEntry)
-        {
-            if (DragSource)
-                DragSource->EndDragDim();
+        if (Drag.IsShown())
             EndDrag();
-        }
         for (OstrakUIItemsPresenter* presenter : Presenters)
             if (presenter)
                 presenter->Refresh(true);
@@ -354,12 +350,7 @@ void OstrakUIPanelTrading::OnItemSelected(OstrakUIItemsPresenter* presenter)
 
 void OstrakUIPanelTrading::OnDragBegin(OstrakUIItemsPresenter* presenter, const Vector& pointer)
 {
-    if (UIElement* visual = DragVisual.Get())
-        visual->Release();
-    DragVisual.Reset();
-    Dragging = false;
-    DragStart = pointer;
-    DragSource = presenter;
+    Drag.Arm(presenter, pointer);
 }
 
 bool OstrakUIPanelTrading::IsDropAllowed(int from, int to)
@@ -373,7 +364,7 @@ bool OstrakUIPanelTrading::IsDropAllowed(int from, int to)
 
 void OstrakUIPanelTrading::DropDragged(OstrakUIItemsPresenter* target)
 {
-    OstrakUIItemsPresenter* source = DragSource;
+    OstrakUIItemsPresenter* source = Drag.GetSource();
     const OstrakUIItemSlotEntry* entry = source ? source->GetSelectedSlotEntry() : nullptr;
     if (!source || !target || target == source || !entry || !IsDropAllowed(KindOf(source), KindOf(target)))
         return;
@@ -383,60 +374,22 @@ void OstrakUIPanelTrading::DropDragged(OstrakUIItemsPresenter* target)
         source->TransferSelectedTo(target, n, item && item->DisableTradeWhenEquiped);
 }
 
-void OstrakUIPanelTrading::EndDrag()
-{
-    if (UIElement* visual = DragVisual.Get())
-        visual->Release();
-    DragVisual.Reset();
-    DragEntry = nullptr;
-    Dragging = false;
-    for (OstrakUIItemsPresenter* presenter : Presenters)
-        if (presenter)
-            presenter->SetDragHighlight(false);
-}
+void OstrakUIPanelTrading::EndDrag() { Drag.Cancel(Presenters, LIST_COUNT); }
 
 void OstrakUIPanelTrading::OnPointerMoved(SafePointerRoot* agent, const UIEvent& event)
 {
     (void)event;
     OstrakUIPanelTrading* self = static_cast<OstrakUIPanelTrading*>(agent);
-    if (self->Dragging || !self->DragSource || !gGame.Input)
-        return;
-    const Vector& pointer = gGame.Input->GetCursorPosition();
-    const float dx = pointer.x - self->DragStart.x, dz = pointer.z - self->DragStart.z;
-    if (std::sqrt(dx * dx + dz * dz) <= 0.005f)
-        return;
-    self->Dragging = true;
-    UIElement* visual = self->DragSource->CreateDragVisual();
-    self->DragVisual = visual;
-    if (!visual)
-        return;
-    visual->RaiseFlag(UIFLAG_FOLLOWMOUSE | 0x2000000);
-    visual->ClearFlag(UIFLAG_FOCUSABLEWITHMOUSE);
-    visual->Show();
-    if (UIElement* root = self->GetRoot())
-        root->AddChild(visual);
-    self->DragSource->BeginDragDim();
-    self->DragEntry = self->DragSource->GetSelectedSlotEntry();
-    const OstrakItemElementConfig* item =
-        self->DragEntry ? gOstrakItemConfig.GetEntryByName(self->DragEntry->GetItemName()) : nullptr;
-    for (OstrakUIItemsPresenter* presenter : self->Presenters)
-        if (presenter)
-        {
-            const OstrakInventoryContainer* container = presenter->GetContainer();
-            const bool accepts = item && container && presenter != self->DragSource &&
-                                 (container->AcceptedItemSlotsMask & (1u << (item->Slot & 31))) != 0;
-            presenter->SetDragHighlight(accepts);
-        }
+    if (gGame.Input)
+        self->Drag.Move(gGame.Input->GetCursorPosition(), self->GetRoot(), self->Presenters, LIST_COUNT);
 }
 
 void OstrakUIPanelTrading::OnListReleased(SafePointerRoot* agent, const UIEvent& event)
 {
     OstrakUIPanelTrading* self = static_cast<OstrakUIPanelTrading*>(agent);
-    if (!self->DragVisual.Get())
+    if (!self->Drag.IsShown())
         return;
-    if (self->DragSource)
-        self->DragSource->EndDragDim();
-    if (self->DragEntry && event.UserValue < LIST_COUNT)
+    if (self->Drag.GetEntry() && event.UserValue < LIST_COUNT)
         self->DropDragged(self->Presenters[event.UserValue]);
     self->EndDrag();
 }
@@ -445,11 +398,7 @@ void OstrakUIPanelTrading::OnRootReleased(SafePointerRoot* agent, const UIEvent&
 {
     (void)event;
     // A drag let go outside every list leaves the units where they were.
-    OstrakUIPanelTrading* self = static_cast<OstrakUIPanelTrading*>(agent);
-    self->EndDrag();
-    if (self->DragSource)
-        self->DragSource->EndDragDim();
-    self->DragSource = nullptr;
+    static_cast<OstrakUIPanelTrading*>(agent)->EndDrag();
 }
 
 void OstrakUIPanelTrading::ExitTrade(void* argument)
@@ -509,7 +458,6 @@ void OstrakUIPanelTrading::Trade(void* argument)
 void OstrakUIPanelTrading::Destroy()
 {
     EndDrag();
-    DragSource = nullptr;
     for (OstrakUIItemsPresenter*& presenter : Presenters)
     {
         delete presenter;

@@ -116,10 +116,6 @@ private:
     SafePointer<OstrakInventoryContainer> PlayerContainer;
     OstrakInventoryContainer* Containers[LIST_COUNT] = {};  // owned
     OstrakUIItemsPresenter* Presenters[LIST_COUNT] = {};    // owned
-    SafePointer<UIElement> DragVisual;
-    OstrakUIItemsPresenter* DragSource = nullptr;  // one of Presenters
-    const OstrakUIItemSlotEntry* DragEntry = nullptr;
-    bool Dragging = false;
-    Vector DragStart;
+    OstrakUIItemsDrag Drag;
     NameString InitialComment;
 };

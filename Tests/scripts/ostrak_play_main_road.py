@@ -169,7 +169,7 @@ def meal_eaten(log, stock):
     return None
 
 
-CRAFT_START = re.compile(r"^\S+ starts crafting 1 x Knife at Workbench, taking (\d+) Scrap \((\d+) left\)")
+CRAFT_START = re.compile(r"^\S+ starts crafting 2 x Knife at Workbench, taking (\d+) Scrap \((\d+) left\)")
 CRAFT_END = re.compile(r"^\S+ crafted (\d+) x Knife at Workbench: the shelter's store holds (\d+) Knife \(was (\d+)\)")
 
 
@@ -258,12 +258,13 @@ def main():
                              # The dweller eats a meal at the storage.
                              r"^Main script: \S+ sits down to eat at the Storage",
                              r"^Item consumed: \S+ uses one \S+ from the shelter's stock",
-                             # A knife is crafted at the workbench: the panel
-                             # opens for the dweller, the order takes its
-                             # scrap from the store and puts the knife in.
+                             # Two knives are crafted at the workbench: the
+                             # panel opens for the dweller, the order of two
+                             # (the count raised once) takes their scrap from
+                             # the store and puts the knives in.
                              r"^Workbench opens the crafting panel for \S+",
-                             r"^Crafting panel: \S+ orders 1 x Knife",
-                             r"^\S+ starts crafting 1 x Knife at Workbench, taking 3 Scrap \(\d+ left\) from the "
+                             r"^Crafting panel: \S+ orders 2 x Knife",
+                             r"^\S+ starts crafting 2 x Knife at Workbench, taking 6 Scrap \(\d+ left\) from the "
                              r"shelter's store",
                              r"^\S+ crafted 1 x Knife at Workbench: the shelter's store holds [1-9]\d* Knife \(was \d+\)",
                              r"^Scavenge Location index 0",

@@ -137,7 +137,9 @@ def visit(top):
     text(item, "COUNT", "", (56, 76, 0, 1))
     sets = children(entry(panel, "UIElementRecipe", [], [("Name", "BUTTONSETS"), ("Size", vec(600, 60, 0, 0))]))
     buttons = {"NORMAL": ["BUTTON_OK", "BUTTON_EXIT"], "CANTHELP": ["BUTTON_CANTHELP", "BUTTON_EXIT"],
-               "CANTPAY": ["BUTTON_CANTHELP", "BUTTON_WAIT"]}
+               "CANTPAY": ["BUTTON_CANTHELP", "BUTTON_WAIT"],
+               # The NPC speech window's sets.
+               "PAY2": ["BUTTON_OK", "BUTTON_EXIT"], "CANTPAY2": ["BUTTON_CANTHELP", "BUTTON_EXIT"]}
     for state, names in buttons.items():
         for suffix in ("", "POSTPONE"):
             group = children(entry(sets, "UIElementRecipe", [],

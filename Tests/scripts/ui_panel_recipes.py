@@ -12,7 +12,8 @@ the data compiler:
                                         panels under "UI/" and "UI/Phones/",
                                         each sub-recipe a panel with a
                                         button "OkButton" ("BOX_BIG" also
-                                        with "CLOSE_BTN")
+                                        with "CLOSE_BTN", the event list
+                                        "LAYOUT" and its row "EVENT_LAYOUT")
 
 Usage: ui_panel_recipes.py <templates dir>
 """
@@ -106,6 +107,14 @@ def game_panels(out):
                 entry(panel, "UIButtonRecipe", [], [("Name", "OkButton"), ("Size", vec(160, 48, 0, 0))])
                 if sub == "BOX_BIG":
                     entry(panel, "UIButtonRecipe", [], [("Name", "CLOSE_BTN"), ("Size", vec(160, 48, 0, 0))])
+                    # The remembered events' list and the row it is made of.
+                    entry(panel, "UILayoutRecipe", [("Orientation", "0")],
+                          [("Name", "LAYOUT"), ("Size", vec(380, 200, 0, 0))])
+                    row = children(entry(panel, "UIElementRecipe", [],
+                                         [("Name", "EVENT_LAYOUT"), ("Size", vec(380, 40, 0, 0)), ("Hidden", "1")]))
+                    text(row, "EVENT_ENTRY_TEXT", "", 16, (0, 16, 0, 1))
+                    text(row, "EVENT_ENTRY_DATE", "Day", 12, (300, 32, 0, 1))
+                    entry(row, "UIElementRecipe", [], [("Name", "STORY_EVENT_ENTRY"), ("Size", vec(8, 8, 0, 0))])
             write(root, os.path.join(out, folder, name + ".template.xml"))
 
 

@@ -27,6 +27,7 @@
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakUIItemsPresenter.h"
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -756,9 +757,9 @@ TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWa
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
 // The sample's crafting panel (both layouts) lists the workbench's recipes
-// as rows a tap selects, greys what the store cannot pay for, steps the
-// count, and orders the chosen one from the workbench, which starts to
-// craft it.
+// as slots of its items presenter that a tap selects, shows the chosen
+// recipe's ingredient cells, steps the count, and orders the chosen one from
+// the workbench, which starts to craft it.
 TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
 {
     ASSERT_TRUE(TestSupport::MountSampleContainers());
@@ -796,22 +797,38 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         panel.Open(&params);
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(panel.GetRows().Size(), 2);
-        // In the item table's order: the stew (three of 1 scrap), the knife
-        // (one of 3).
-        EXPECT_EQ(panel.GetRows()[0].ItemName, NameString("Stew"));
-        EXPECT_EQ(panel.GetRows()[0].Count, 3u);
-        EXPECT_EQ(panel.GetRows()[1].ItemName, NameString("Knife"));
-        EXPECT_EQ(panel.GetRows()[1].Count, 1u);
-        UIElement* knife = root->FindElementByName("RECIPE_Knife");
-        UIElement* stew = root->FindElementByName("RECIPE_Stew");
+        ASSERT_NE(panel.GetPresenter(), nullptr);
+        // The rows follow the presenter's slots, each named after its item:
+        // the stew (three of 1 scrap), the knife (one of 3).
+        UIElement* knife = root->FindElementByName("SLOT_Knife");
+        UIElement* stew = root->FindElementByName("SLOT_Stew");
         ASSERT_NE(knife, nullptr);
         ASSERT_NE(stew, nullptr);
+        const int knifeRow = panel.GetPresenter()->GetSlotIndex(knife);
+        const int stewRow = panel.GetPresenter()->GetSlotIndex(stew);
+        ASSERT_TRUE(knifeRow >= 0 && stewRow >= 0 && knifeRow != stewRow);
+        EXPECT_EQ(panel.GetRows()[knifeRow].ItemName, NameString("Knife"));
+        EXPECT_EQ(panel.GetRows()[knifeRow].Count, 1u);
+        EXPECT_EQ(panel.GetRows()[stewRow].ItemName, NameString("Stew"));
+        EXPECT_EQ(panel.GetRows()[stewRow].Count, 3u);
         EXPECT_TRUE(knife->IsUIButton());
-        EXPECT_TRUE(knife->IsVisibleFlag());
-        EXPECT_NE(knife->GetRenderPosition().y, stew->GetRenderPosition().y);
         EXPECT_EQ(panel.GetSelectedIndex(), 0);
+
+        // A tap on the stew's slot (its button's press and release) chooses
+        // it; three stews can be made: the count steps up to them and back.
+        auto tap = [](UIElement* slot) {
+            UIElement::ConsumeMouseDown(slot, 1, 1);
+            UIElement::ConsumeMouseUp(slot, 1, 1);
+        };
+        auto cellCount = [](UIElement* cells) {
+            int n = 0;
+            for (UIElement* cell = cells->GetFirstChild(); cell; cell = cell->GetNextSibling())
+                ++n;
+            return n;
+        };
+        tap(stew);
+        EXPECT_EQ(panel.GetSelectedIndex(), stewRow);
         EXPECT_EQ(panel.GetCount(), 1u);
-        // Three stews can be made: the count steps up to them and back.
         panel.OnIncreaseCount();
         panel.OnIncreaseCount();
         panel.OnIncreaseCount();
@@ -822,17 +839,25 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         ASSERT_NE(count, nullptr);
         ASSERT_TRUE(count->IsUITextBase());
         EXPECT_EQ(std::u16string(static_cast<UITextBase*>(count)->GetText()), u"2");
+        // One ingredient cell: two stews need 2 of the 3 scrap held.
+        UIElement* cells = root->FindElementByName("INGREDIENTS_PARENT");
+        ASSERT_NE(cells, nullptr);
+        ASSERT_EQ(cellCount(cells), 1);
+        UIElement* need = cells->GetFirstChild()->FindElementByName("COUNT");
+        ASSERT_TRUE(need && need->IsUITextBase());
+        EXPECT_EQ(std::u16string(static_cast<UITextBase*>(need)->GetText()), u"2/3");
 
-        // A tap on the knife's row chooses it; the count starts at one run's
-        // yield and cannot pass what the store pays for.
-        UIEvent tap;
-        tap.Type = UIEVENT_CLICK;
-        tap.Target = knife;
-        UIElement::DispatchEvent(knife, tap);
-        EXPECT_EQ(panel.GetSelectedIndex(), 1);
+        // The knife's slot: the count starts at one run's yield and cannot
+        // pass what the store pays for.
+        tap(knife);
+        EXPECT_EQ(panel.GetSelectedIndex(), knifeRow);
         EXPECT_EQ(panel.GetCount(), 1u);
         panel.OnIncreaseCount();
         EXPECT_EQ(panel.GetCount(), 1u);
+        ASSERT_EQ(cellCount(cells), 1);
+        need = cells->GetFirstChild()->FindElementByName("COUNT");
+        ASSERT_TRUE(need && need->IsUITextBase());
+        EXPECT_EQ(std::u16string(static_cast<UITextBase*>(need)->GetText()), u"3/3");
         UIElement* name = root->FindElementByName("SELECTED_NAME");
         ASSERT_NE(name, nullptr);
         ASSERT_TRUE(name->IsUITextBase());
@@ -848,6 +873,66 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         screen->Release();
         UIElement::ReleasePendingDeletion();
     }
+
+    // Teaching: with a living child not taught the knife yet, the knife's
+    // single run can be taught, and the order says so; once the child knows
+    // it, or the count is above one run, it cannot.
+    EventLog* kidLog = nullptr;
+    Character("Kim", &kidLog, true);
+    OstrakItemElementConfig& knifeItem =
+            gOstrakItemConfig.Entries[gOstrakItemConfig.GetEntryIndexByName(NameString("Knife"))];
+    knifeItem.ChildCanBeTaught = true;
+    store.AddItems(NameString("Scrap"), 3);
+    testing::internal::CaptureStderr();
+    UIElement* screen = UIElement::CreateFromRecipe("UI/CraftingUI", nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(screen, nullptr);
+    UIElement* root = screen->FindElementByName("ROOT");
+    {
+        OstrakUIPanelCrafting panel;
+        panel.Init(nullptr, root);
+        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = crafting->Recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        UIElement* teach = root->FindElementByName("BUTTON_TEACH");
+        ASSERT_NE(teach, nullptr);
+        EXPECT_TRUE(teach->IsVisibleFlag()) << "a grown-up crafts and a child lives";
+        UIElement* knife = root->FindElementByName("SLOT_Knife");
+        UIElement* stew = root->FindElementByName("SLOT_Stew");
+        ASSERT_TRUE(knife && stew);
+        auto choose = [](UIElement* slot) {
+            UIElement::ConsumeMouseDown(slot, 1, 1);
+            UIElement::ConsumeMouseUp(slot, 1, 1);
+        };
+        choose(stew);
+        EXPECT_FALSE(panel.IsTeachAvailable()) << "the stew cannot be taught";
+        choose(knife);
+        EXPECT_TRUE(panel.IsTeachAvailable());
+        EXPECT_TRUE(teach->IsEnabledFlag());
+        kidLog->Taught.push_back("Knife");
+        choose(stew);
+        choose(knife);
+        EXPECT_FALSE(panel.IsTeachAvailable()) << "already taught";
+        kidLog->Taught.clear();
+        choose(stew);
+        choose(knife);
+        testing::internal::CaptureStderr();
+        panel.OnTeach();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+        EXPECT_TRUE(crafting->TeachingActive);
+        crafting->CancelCrafting(&store);
+    }
+    knifeItem.ChildCanBeTaught = false;
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
     testing::internal::CaptureStderr();
     gTemplateManager.Close();
     gResourceManager.Close();

@@ -733,5 +733,17 @@ TEST_F(OstrakItemPlacementModeTest, ThePadClicksThePlacementButtonsAndSpotsHaveM
     EXPECT_EQ(Probe->Cancels, 1);
     ASSERT_EQ(Probe->Requests.size(), 1u);
     EXPECT_NEAR(Probe->Requests[0].ConstructionSite.Get()->GetGlobalPosition().x, 3.0f, 1e-4f);
+
+    // The move mode's exit button, clicked (its press and release), leaves
+    // the mode.
+    Touch->EnterMoveItemMode(Request(Station, Dweller, 0));
+    UIElement* exit = Mode(2)->GetPlacementElement();
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->GetParent(), hud);
+    UIElement::ConsumeMouseDown(exit, 1, 1);
+    UIElement::ConsumeMouseUp(exit, 1, 1);
+    EXPECT_TRUE(Touch->HasPendingSwitch());
+    Touch->Update();
+    EXPECT_EQ(Touch->GetCurrentModeIndex(), 0);
     gProjectConfig.EnableController = savedController;
 }

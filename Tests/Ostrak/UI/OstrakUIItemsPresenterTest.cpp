@@ -314,6 +314,43 @@ TEST_F(OstrakUIItemsPresenterTest, TapTransfersMoveAtMostTenUnitsAndNothingWitho
     EXPECT_EQ(To.GetItemCount(NameString("Wood")), 0);
 }
 
+// The slots hear the presses their buttons are sent (as a tap on the screen
+// sends them), not only calls of the presenter's handlers: the first tap
+// selects a slot, a second tap on it moves one unit to the linked list.
+TEST_F(OstrakUIItemsPresenterTest, ATappedSlotIsSelectedAndASecondTapMovesAUnit)
+{
+    From.AddItems(NameString("Wood"), 3);
+    From.AddItems(NameString("Water"), 2);
+    Source = MakePresenter(Left, From);
+    Target = MakePresenter(Right, To);
+    Source->LinkPresenter(Target);
+    Source->Refresh(false);
+    Target->Refresh(false);
+    Source->SelectFirst();
+    ASSERT_EQ(Source->GetTotalSlots(), 2);
+    UIElement* second = Source->GetSlotElement(1);
+    ASSERT_NE(second, nullptr);
+    const std::string item = second->GetName().GetTextSafe();
+    const NameString name(item.substr(5).c_str());
+    const int before = From.GetItemCount(name);
+    auto tap = [&](UIElement* slot) {
+        TestSupport::Stderr([&] {
+            UIElement::ConsumeMouseDown(slot, 1, 1);
+            UIElement::ConsumeMouseUp(slot, 1, 1);
+        });
+    };
+
+    tap(second);
+    EXPECT_EQ(Source->GetSelectedIndex(), 1);
+    EXPECT_EQ(Property("SelectedItemName"), item.substr(5));
+    EXPECT_EQ(From.GetItemCount(name), before);
+
+    tap(Source->GetSlotElement(1));
+    EXPECT_EQ(From.GetItemCount(name), before - 1);
+    EXPECT_EQ(To.GetItemCount(name), 1);
+    EXPECT_EQ(Events.Changes, 1);
+}
+
 TEST_F(OstrakUIItemsPresenterTest, ASelectionPastTheLastSlotFallsOnTheLastSlotAfterARebuild)
 {
     From.AddItems(NameString("Wood"), 3);
@@ -422,4 +459,44 @@ TEST_F(OstrakUIItemsPresenterTest, OnPhonesARowHoldsAsManySlotsAsItsListIsWide)
     SetDeviceModelIdentifier(saved);
     CacheDeviceHardwareInfo();
     gOstrakGameDelegate.DetectPhoneLayout();
+}
+
+// A drag shows its copy of the slot only once the pointer has moved past a
+// small distance, and its end takes the copy away again.
+TEST_F(OstrakUIItemsPresenterTest, ADragShowsItsSlotOnceThePointerMovesAndItsEndTakesItAway)
+{
+    From.AddItems(NameString("Wood"), 3);
+    Source = MakePresenter(Left, From);
+    Target = MakePresenter(Right, To);
+    Source->Refresh(false);
+    Target->Refresh(false);
+    Source->SelectFirst();
+    auto children = [this] {
+        int n = 0;
+        for (UIElement* child = Panel->GetFirstChild(); child; child = child->GetNextSibling())
+            ++n;
+        return n;
+    };
+    const int before = children();
+    OstrakUIItemsPresenter* lists[] = {Source, Target};
+    {
+        OstrakUIItemsDrag drag;
+        drag.Arm(Source, Vector(0.5f, 0.0f, 0.5f, 0.0f));
+        drag.Move(Vector(0.502f, 0.0f, 0.501f, 0.0f), Panel, lists, 2);
+        EXPECT_FALSE(drag.IsShown()) << "a press that hardly moves is a tap";
+        drag.Move(Vector(0.6f, 0.0f, 0.5f, 0.0f), Panel, lists, 2);
+        EXPECT_TRUE(drag.IsShown());
+        EXPECT_EQ(drag.GetSource(), Source);
+        EXPECT_EQ(drag.GetEntry(), Source->GetSelectedSlotEntry());
+        EXPECT_EQ(children(), before + 1);
+        drag.Cancel(lists, 2);
+        EXPECT_FALSE(drag.IsShown());
+        EXPECT_EQ(drag.GetSource(), nullptr);
+        EXPECT_EQ(children(), before);
+        // Shown when the drag goes: its copy goes with it.
+        drag.Arm(Source, Vector(0.5f, 0.0f, 0.5f, 0.0f));
+        drag.Move(Vector(0.7f, 0.0f, 0.5f, 0.0f), Panel, lists, 2);
+        EXPECT_EQ(children(), before + 1);
+    }
+    EXPECT_EQ(children(), before);
 }

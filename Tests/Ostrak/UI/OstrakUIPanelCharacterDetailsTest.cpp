@@ -1,11 +1,18 @@
 // The character details panel: the arrows step through the small select's
-// list (hidden without one), and the biography's font is a point smaller
-// for the text languages that allow it.
+// list (hidden without one), the biography's font is a point smaller for the
+// text languages that allow it, and the remembered events are listed newest
+// first with the text each keeps.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Engine/UI/UIButton.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
+#include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -80,5 +87,91 @@ TEST(OstrakUIPanelCharacterDetails, TheBiographyIsAPointSmallerExceptForLanguage
         const bool full = language == 0 || language == 1 || language == 15;
         EXPECT_EQ(OstrakUIPanelCharacterDetails::BioFontSize(22, language), full ? 22u : 21u) << language;
     }
+}
+
+class OstrakUIPanelCharacterDetailsEvents : public PsycheTest::PsycheWorld
+{
+protected:
+    // The rows of the event list: their date and text.
+    static std::vector<std::string> Rows(UIElement* root)
+    {
+        std::vector<std::string> out;
+        UIElement* layout = root->FindElementByName("LAYOUT");
+        for (UIElement* row = layout ? layout->GetFirstChild() : nullptr; row; row = row->GetNextSibling())
+        {
+            std::string line;
+            for (const char* name : {"EVENT_ENTRY_DATE", "EVENT_ENTRY_TEXT"})
+            {
+                UIElement* text = row->FindElementByName(name);
+                const char16_t* wide =
+                        text && text->IsUITextBase() ? static_cast<UITextBase*>(text)->GetText() : nullptr;
+                for (; wide && *wide; ++wide)
+                    line += char(*wide);
+                line += "|";
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(OstrakUIPanelCharacterDetailsEvents, TheEventsAreListedNewestFirstAndKeepTheirTexts)
+{
+    LoadBiographyTexts();
+    AddEvent("Died", "x")->BioLogSpectatorTextCatalog = NameString("Bio/Died/Spectator");
+    PanelTest::MountedTemplates templates;
+    if (!templates.Mount(PanelTest::CompiledRecipes()))
+        GTEST_SKIP() << "the data compiler is not built";
+    OstrakItemEntity* ann = AddDweller({"Ann", {}, false, false, "Brave"});
+    OstrakItemEntity* hal = AddDweller({"Hal"});
+    AddEventData("Died", "x", 0.0f, 40.0f);
+    gOstrakEmotionalInfluenceConfig.BioLogAbsDepressionValue = 30.0f;
+    AddEventData("Quiet", "x", 0.0f, 0.0f);
+    SetClock(2, 10);
+    Log(hal, "Quiet", "x");  // too weak to be listed
+    SetClock(3, 10);
+    Log(hal, "Died", "x");
+    SetClock(5, 10);
+    Log(hal, "Died", "x");
+    DynArray<OstrakEmotionalMemoryData>& memory = Emotions(ann)->EventsMemory;
+    ASSERT_EQ(memory.Size(), 3);
+    // The day 3 event has no text yet: the page picks one.
+    memory[1].UsedTextID = NameString();
+
+    testing::internal::CaptureStderr();
+    UIElement* screen = UIElement::CreateFromRecipe("UI/CharacterInfoBox", nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(screen, nullptr);
+    UIElement* root = screen->FindElementByName("BOX_BIG");
+    ASSERT_NE(root, nullptr);
+    {
+        OstrakUIPanelCharacterDetails panel;
+        panel.Init(nullptr, root);
+        OstrakUIPanelCharacterDetailsParams params;
+        params.Entity = ann;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        const std::vector<std::string> first = Rows(root);
+        ASSERT_EQ(first.size(), 2u);
+        EXPECT_EQ(first[0].substr(0, 6), "Day 5|");
+        EXPECT_EQ(first[1].substr(0, 6), "Day 3|");
+        EXPECT_GT(first[1].size(), 7u) << "a text was picked";
+        EXPECT_FALSE(memory[1].UsedTextID.IsEmpty());
+        EXPECT_TRUE(memory[1].ReadInBioLog && memory[2].ReadInBioLog);
+        EXPECT_FALSE(memory[0].ReadInBioLog);
+
+        // Closed and opened again: the same lines (the texts were kept).
+        panel.BeginClose(nullptr);
+        EXPECT_TRUE(Rows(root).empty());
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Rows(root), first);
+        panel.BeginClose(nullptr);
+    }
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
 }
 }  // namespace

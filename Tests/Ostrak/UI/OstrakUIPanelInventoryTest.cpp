@@ -368,3 +368,41 @@ TEST_F(OstrakUIPanelInventoryListsTest, UseHasTheDwellerConsumeOneUnitOfTheSelec
     EXPECT_EQ(Log.find("uses 1 Soup"), std::string::npos) << Log;
     EXPECT_EQ(store.GetItemCount(NameString("Soup")), 1);
 }
+
+// A slot dragged from the crate and let go over the backpack moves all its
+// units the backpack has room for; let go over its own list, nothing moves.
+TEST_F(OstrakUIPanelInventoryListsTest, ADraggedSlotLetGoOverTheOtherListMovesWhatFits)
+{
+    OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+    OstrakItemEntity* crate = MakeItem("Crate", 1.0f);
+    Backpack.SlotCount = 2;
+    Backpack.AddItems(NameString("Wood"), 4);
+    Box.AddItems(NameString("Water"), 6);
+    OstrakInventoryPanelParams params;
+    params.Receiver = scavenger;
+    params.Giver = crate;
+    params.ReceiverStock = &Backpack;
+    params.GiverContainer = &Box;
+    params.InShelter = false;
+    OpenLists(params);
+    OstrakUIItemsPresenter* searched = Lists.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED);
+    ASSERT_NE(searched, nullptr);
+
+    Select(OstrakUIPanelInventory::LIST_SEARCHED, "Water");
+    Lists.OnDragBegin(searched, Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    TestSupport::Stderr([this] { Lists.DropDragged(OstrakUIPanelInventory::LIST_SEARCHED); });
+    EXPECT_EQ(Box.GetItemCount(NameString("Water")), 6);
+    // One free slot of four: four of the six waters.
+    Log = TestSupport::Stderr([this] {
+        Lists.DropDragged(OstrakUIPanelInventory::LIST_MAIN);
+        Lists.Update();
+    });
+    EXPECT_EQ(Backpack.GetItemCount(NameString("Water")), 4);
+    EXPECT_EQ(Box.GetItemCount(NameString("Water")), 2);
+    // The backpack is full now: nothing more moves.
+    Select(OstrakUIPanelInventory::LIST_SEARCHED, "Water");
+    Lists.OnDragBegin(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED), Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    Log = TestSupport::Stderr([this] { Lists.DropDragged(OstrakUIPanelInventory::LIST_MAIN); });
+    EXPECT_NE(Log.find("UI_Wrong"), std::string::npos) << Log;
+    EXPECT_EQ(Box.GetItemCount(NameString("Water")), 2);
+}

@@ -171,3 +171,40 @@ TEST_F(OstrakUIPanelMessageBoxTest, TextsAndThePicture)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Screen->GetActiveUIPanel(), Box);
 }
+
+namespace
+{
+struct Presses : SafePointerRoot
+{
+    int Count = 0;
+    static void Hear(SafePointerRoot* agent, const UIEvent&) { ++static_cast<Presses*>(agent)->Count; }
+};
+}  // namespace
+
+// A script shows an info box over another panel and goes back twice, so the
+// box is hidden without its close. The box must not stay the screen's modal
+// element: when the other panel shows again, its buttons take presses.
+TEST_F(OstrakUIPanelMessageBoxTest, ABoxPutAwayWithoutItsCloseLeavesNoModalBehind)
+{
+    Screen->AddPanel(new OstrakUIPanel(), "Other", "UI/Test/MessageBox", "FRAME");
+    OstrakUIPanel* other = Screen->GetPanel(NameString("Other"));
+    ASSERT_NE(other, nullptr);
+    UIElement* button = other->GetRoot()->FindElementByName("BUTTON_OK");
+    ASSERT_NE(button, nullptr);
+    Presses presses;
+    button->AddEventListener(&presses, &Presses::Hear, UIEVENT_MOUSEDOWN, 0, UIEVENTFLAG_ONENABLE);
+
+    Screen->OpenPanel("Other", nullptr);
+    Screen->OpenPanel("MessageBox", &Params);
+    EXPECT_EQ(Box->GetRoot()->IsModalFlag(), 2u);
+    Screen->GoBack();
+    Screen->GoBack();
+    Screen->UpdateActivePanel();
+    EXPECT_EQ(Box->GetRoot()->IsModalFlag(), 0u);
+    EXPECT_EQ(Screen->GetModalElement(), nullptr);
+
+    Screen->OpenPanel("Other", nullptr);
+    EXPECT_EQ(Screen->GetModalElement(), nullptr);
+    UIElement::ConsumeMouseDown(button, 0, 0);
+    EXPECT_EQ(presses.Count, 1);
+}

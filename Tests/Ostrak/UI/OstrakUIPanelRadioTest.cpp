@@ -336,3 +336,49 @@ TEST_F(OstrakUIPanelRadioTest, HearingTheSameBroadcastTwiceLogsItOnce)
     EXPECT_EQ(gOstrakGlobalState.LogCounter, 1);
     EXPECT_EQ(Panel.GetLogElementCount(), 4) << "one record: header, day, station, entry";
 }
+
+// The knob follows the finger round its centre: the turn is the change of
+// the finger's angle (the screen's width stretched by its aspect), wrapped
+// to the shorter way round, and weighted down within 0.1 of the centre.
+TEST(OstrakUIPanelRadioKnob, ADragTurnsByTheFingersAngleAroundTheCentre)
+{
+    const struct
+    {
+        float FromX, FromY, ToX, ToY, Turn;
+    } cases[] = {
+        {0.60f, 0.50f, 0.50f, 0.40f, 90.0f},    // a quarter turn up (y grows downwards)
+        {0.50f, 0.40f, 0.60f, 0.50f, -90.0f},   // and back
+        {0.60f, 0.50f, 0.525f, 0.50f, 0.0f},    // straight in: no turn
+        {0.50f, 0.40f, 0.525f, 0.50f, -45.0f},  // 0.05 from the centre: half of the quarter turn
+        {0.40f, 0.49f, 0.40f, 0.51f, 5.725f},  // across the left: the short way over 180 degrees
+    };
+    for (const auto& c : cases)
+    {
+        OstrakUIPanelRadio panel;
+        panel.SetAspect(2.0f);
+        panel.SetKnobCentre(0.5f, 0.5f);
+        panel.GrabKnob(1, c.FromX, c.FromY);
+        EXPECT_TRUE(panel.IsDraggingKnob());
+        EXPECT_NEAR(panel.DragKnob(c.ToX, c.ToY), c.Turn, 0.01f) << c.FromX << "," << c.FromY << " to " << c.ToX;
+    }
+}
+
+TEST_F(OstrakUIPanelRadioTest, TheStickTurnsTheKnobNinetyDegreesASecondAndTheCloseSpeaksTheCommentOnce)
+{
+    const float savedSpeed = gOstrakRadioConfig.RotationSpeed;
+    gOstrakRadioConfig.RotationSpeed = 1.0f;
+    OstrakUIPanelRadioParams params;
+    Panel.Open(&params);
+    // Full tilt right for half a second: 45 degrees, the dial up by an eighth.
+    Panel.ApplyStick(Vector(1.0f, 0.0f, 0.0f, 0.0f), 0.5f);
+    EXPECT_NEAR(Panel.GetCurrentFrequency(), 0.625f, 1e-5f);
+    // A stick at rest turns nothing.
+    Panel.ApplyStick(Vector(0.05f, 0.0f, 0.0f, 0.0f), 0.5f);
+    EXPECT_NEAR(Panel.GetCurrentFrequency(), 0.625f, 1e-5f);
+    gOstrakRadioConfig.RotationSpeed = savedSpeed;
+
+    // The comment a broadcast left is spoken at the close and not again.
+    gOstrakGlobalState.GameSetup.PendingRadioComment = NameString("Radio/Comment");
+    Panel.BeginClose(nullptr);
+    EXPECT_TRUE(gOstrakGlobalState.GameSetup.PendingRadioComment.IsEmpty());
+}

@@ -1,6 +1,7 @@
 // The "Visit" panel on a recipe from Tests/scripts/ui_items_recipes.py: the
 // button set chosen by the visit's state, the offered or demanded items with
-// their counts, and the answers reaching the visit entry.
+// their counts, and the answers reaching the visit entry; the NPC speech
+// window on the same recipe.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,11 @@
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanelNPCSpeechWindow.h"
 #include "Ostrak/UI/OstrakUIPanelVisit.h"
+#include "Ostrak/Visits/OstrakNPCSpeechComponent.h"
 #include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
@@ -122,4 +127,54 @@ TEST_F(OstrakUIPanelVisitTest, AnOfferShowsItsCountsAndOkTakesItIntoTheStock)
     EXPECT_NE(Log.find("Visit: the shelter accepts Settler"), std::string::npos) << Log;
     EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 3);
     EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Wood")), 1);
+}
+
+// The NPC speech window on the same recipe: the demand's set and items, and
+// what each answer does to the NPC, the request and the stock.
+TEST_F(OstrakUIPanelVisitTest, TheNpcWindowShowsThePayableDemandAndOkPaysIt)
+{
+    OstrakItemEntity npc;
+    OstrakNPCSpeechQuestConfig quest;
+    quest.YesEvent = NameString("Thanks");  // without its group
+    npc.GetHost().AddComponent(new OstrakNPCSpeechQuest(&quest));
+    OstrakNPCSpeechWindowData data;
+    for (int water : {5, 2})
+    {
+        OstrakVisitItemSetEntry set;
+        OstrakSimpleItemListEntry item;
+        item.Name = NameString("Water");
+        item.Count = water;
+        set.Items.Add(item);
+        data.Demands.Add(set);
+    }
+    gOstrakGlobalState.GlobalInventory.AddItems(NameString("Water"), 3);
+    OstrakUIPanelNPCSpeechWindow window;
+    window.Init(nullptr, Root);
+    OstrakNPCSpeechWindowParams params;
+    params.Silent = true;
+    params.Visitor = SafePointer<Entity>(&npc);
+    params.WindowData = &data;
+    Log = TestSupport::Stderr([&] { window.Open(&params); });
+    // Only the second set of two can be paid: it is shown with its count.
+    ASSERT_NE(window.GetButtonSet(), nullptr);
+    EXPECT_STREQ(window.GetButtonSet()->GetName().GetTextSafe(), "BUTTONS_PAY2");
+    EXPECT_EQ(Count("SLOT_Water"), "2");
+
+    Log = TestSupport::Stderr([&] { window.AnswerWith(OstrakUIPanelVisit::ANSWER_OK); });
+    EXPECT_TRUE(npc.HasTag(NameString("AlreadySpoken")));
+    EXPECT_TRUE(npc.HasTag(NameString("NPCSpeechWindowAction_Completed")));
+    EXPECT_NE(Log.find("[ERROR] NULL GROUP FOR EVENT Thanks"), std::string::npos) << Log;
+    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 1);
+    EXPECT_EQ(data.AnswerState, int32_t(OstrakNPCSpeechWindowData::ANSWER_PAID));
+    OstrakUIPanel::ClearCloseState();
+
+    // One water left pays nothing: the window can only decline.
+    Log = TestSupport::Stderr([&] { window.Open(&params); });
+    ASSERT_NE(window.GetButtonSet(), nullptr);
+    EXPECT_STREQ(window.GetButtonSet()->GetName().GetTextSafe(), "BUTTONS_CANTPAY2");
+    EXPECT_EQ(Count("SLOT_Water"), "5") << "the first set when none can be paid";
+    Log = TestSupport::Stderr([&] { window.AnswerWith(OstrakUIPanelVisit::ANSWER_CANTHELP); });
+    EXPECT_EQ(data.AnswerState, int32_t(OstrakNPCSpeechWindowData::ANSWER_POSTPONED));
+    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 1);
+    npc.GetHost().RemoveAllComponents();
 }
