@@ -20,6 +20,7 @@
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -842,4 +843,241 @@ TEST_F(MovementTest, DeathPicksItsAnimationByKindAndTheSharedRollAndTheBodyFalls
     EXPECT_FLOAT_EQ(EntityOf(m)->GetGlobalPosition().y, 1.0f);
     gOstrakMainParams.DieAnimations = savedNames;
     gRandomSeed = savedSeed;
+}
+
+// ---- Doors on the way and behind.
+
+namespace
+{
+// A door item at x 6 of a corridor 1..12, with a "ToggleDoor" action and,
+// when asked, a "LockDoor" one; the actions' script runs until completed.
+class DoorTest : public MovementTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MovementTest::SetUp());
+        gLua.RegisterClass("DoorProbeAction", "QVOstrakItemAction");
+        ASSERT_EQ(gLua.Execute("function DoorProbeAction:IsEnabled(user) return true end\n"
+                               "function DoorProbeAction:OnBegin(user) end\n"),
+                  1);
+        AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+        Ostrak& graph = Build();
+        ItemTemplate.SetName("Items/DoorProbe");
+        Door = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0));
+        Door->SetGlobalPosition(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        graph.RegisterDoor(graph.FindNearestNode(false, 6.0f, 0.0f, 0.0f), Door);
+        Toggle = Door->AddAction("DoorProbeAction");
+        Toggle->AddTag("ToggleDoor");
+        gStartedAnimations.clear();
+        gStartedCodes.clear();
+        OstrakNewMovementComponent::AnimationRecorder = &Record;
+    }
+    void TearDown() override
+    {
+        OstrakNewMovementComponent::AnimationRecorder = nullptr;
+        MovementTest::TearDown();
+    }
+    QVOstrakItemAction* AddLock()
+    {
+        QVOstrakItemAction* lock = Door->AddAction("DoorProbeAction");
+        lock->AddTag("LockDoor");
+        return lock;
+    }
+    static void Record(OstrakNewMovementComponent*, const char* name, const AnimationParams& params, bool)
+    {
+        gStartedAnimations.push_back(name ? name : "");
+        gStartedCodes.push_back(params.Id);
+    }
+    // The code the named animation was asked with, -1 when never asked.
+    static int32_t CodeOf(const char* name)
+    {
+        for (size_t i = 0; i < gStartedAnimations.size(); ++i)
+            if (gStartedAnimations[i] == name)
+                return gStartedCodes[i];
+        return -1;
+    }
+    // Steps until the character is in the state (at most n steps).
+    void StepUntil(OstrakNewMovementComponent* m, int32_t state, int n = 200)
+    {
+        for (int i = 0; i < n && m->MovementState != state; ++i)
+            Step(0.02f);
+    }
+
+    OstrakItemEntity* Door = nullptr;
+    QVOstrakItemAction* Toggle = nullptr;
+    static std::vector<int32_t> gStartedCodes;
+};
+std::vector<int32_t> DoorTest::gStartedCodes;
+}  // namespace
+
+TEST_F(DoorTest, ARunnerKicksAClosedDoorOpenAtRunSpeedAndWalksOn)
+{
+    Door->AddTag(NameString("Closed"));
+    OstrakNewMovementComponent* m = Character(2, 0);
+    MovementRequest request;
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(10.0f, 0.0f, 0.0f, 1.0f);
+    request.MoveMode = 1;
+    request.AllowRunOnShortDistances = 1;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+    ASSERT_TRUE(request.PathFound);
+    // A body without run-start animations walks off first: the run is on by
+    // the time it waits at the door.
+    StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    m->MoveMode = 1;
+    StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_KICK);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_KICK);
+    EXPECT_EQ(m->PassedDoorState, 2);
+    EXPECT_TRUE(Toggle->GetIsRunning());
+    EXPECT_EQ(CodeOf("Run-kick"), int32_t(OSTRAKANIM_DOOR_KICK));
+    EXPECT_FLOAT_EQ(m->Speed.Current, Walker.RunSpeed * m->SpeedMultipliers[0]);
+    // The body has no kick: it counts as kicked and the run goes on
+    // through the door, which its script opened.
+    Door->RemoveTag(NameString("Closed"));
+    Step(0.02f);
+    EXPECT_NE(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_KICK);
+    for (int i = 0; i < 200 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+        Step(0.02f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
+}
+
+TEST_F(DoorTest, AWalkerOpensByTheDoorModeAndAnOpenDoorIsWalkedThrough)
+{
+    struct Case
+    {
+        uint32_t doorMode;
+        const char* animation;
+        int32_t code;
+    };
+    const Case cases[] = {{7, "Door-Open-Right-WALK", OSTRAKANIM_ACTION_IDLE},
+                          {56, "action-Door-OpenClose-Right-idle", OSTRAKANIM_ACTION_SPECIAL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.doorMode);
+        Door->AddTag(NameString("Closed"));
+        if (Toggle->GetIsRunning())
+            Toggle->Complete(0);
+        gStartedAnimations.clear();
+        gStartedCodes.clear();
+        OstrakNewMovementComponent* m = Character(2, 0);
+        MovementRequest request;
+        request.Destination = Matrix::ONE;
+        request.Destination.v[3] = Vector(10.0f, 0.0f, 0.0f, 1.0f);
+        request.DoorMode = c.doorMode;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+        StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_PASS);
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_PASS);
+        EXPECT_EQ(CodeOf(c.animation), c.code);
+        Door->RemoveTag(NameString("Closed"));
+        for (int i = 0; i < 300 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+            Step(0.02f);
+        EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
+    }
+
+    // A door tagged "OPEN" while the character waits is walked through.
+    Door->AddTag(NameString("Closed"));
+    if (Toggle->GetIsRunning())
+        Toggle->Complete(0);
+    Toggle->AddTag("DoorToggling");
+    OstrakNewMovementComponent* m = Character(2, 0);
+    GoTo(m, 10, 0);
+    StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    Step(0.02f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_WAIT);  // the door is moving
+    Toggle->RemoveTag("DoorToggling");
+    Door->AddTag(NameString("OPEN"));
+    Step(0.02f);
+    EXPECT_EQ(m->DoorAction.Get(), nullptr);
+    EXPECT_FALSE(Toggle->GetIsRunning());
+    for (int i = 0; i < 300 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+        Step(0.02f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
+}
+
+TEST_F(DoorTest, BehindTheCharacterTheDoorModeAndTheKeyDecideWhatIsClosedOrLocked)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t doorMode;
+        int32_t reached;  // 1 open, 2 closed
+        bool key;
+        bool doorOpenTag;
+        const char* expected;  // "", "toggle", "toggle+lock", "lock"
+        bool skip;
+    };
+    const Case cases[] = {
+        {"close when previously closed: closed", 16, 2, false, false, "toggle", true},
+        {"close when previously closed: open", 16, 1, false, true, "", false},
+        {"close all: open", 56, 1, false, true, "toggle", false},
+        {"close all: closed", 56, 2, false, false, "toggle", true},
+        {"key, close all: closed", 56, 2, true, false, "lock", true},
+        {"key, close all: open", 56, 1, true, true, "toggle+lock", false},
+        {"key, leave open", 7, 2, true, false, "", false},
+    };
+    QVOstrakItemAction* lock = AddLock();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QVOstrakItemAction* a : {Toggle, lock})
+        {
+            if (a->GetIsRunning())
+                a->Complete(0);
+            a->SetFollowingActionTag(NameString());
+        }
+        for (const char* tag : {"SkipAnimations", "Open"})
+            Door->RemoveTag(NameString(tag));
+        if (c.doorOpenTag)
+            Door->AddTag(NameString("Open"));
+        OstrakNewMovementComponent* m = Character(7, 0);
+        if (c.key)
+            EntityOf(m)->AddTag(NameString("Key"));
+        m->DoorMode = c.doorMode;
+        m->PassedDoor = Door;
+        m->PassedDoorState = c.reached;
+        m->CloseDoorBehind();
+        EXPECT_EQ(m->PassedDoor.Get(), nullptr);
+        EXPECT_EQ(m->PassedDoorState, 0);
+        EXPECT_EQ(Door->HasTag("SkipAnimations"), c.skip);
+        const std::string expected = c.expected;
+        if (expected == "toggle")
+            EXPECT_TRUE(Toggle->GetIsRunning());
+        else if (expected == "lock" || expected == "toggle+lock")
+        {
+            // The key holder does it itself, from where it stands.
+            QVOstrakItemAction* own = expected == "lock" ? lock : Toggle;
+            EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_ACTION_START);
+            EXPECT_EQ(m->PendingAction.Get(), own);
+            EXPECT_FLOAT_EQ(m->Destination.v[3].x, 7.0f);
+            EXPECT_STREQ(own->GetFollowingActionTag().GetTextSafe(), expected == "lock" ? "" : "LockDoor");
+            Step(0.02f);
+            EXPECT_TRUE(own->GetIsRunning());
+        }
+        else
+        {
+            EXPECT_FALSE(Toggle->GetIsRunning());
+            EXPECT_FALSE(lock->GetIsRunning());
+        }
+    }
+}
+
+TEST_F(DoorTest, ACrowdedDoorwayStaysOpen)
+{
+    OstrakNewMovementComponent* m = Character(7, 0);
+    for (float x : {5.6f, 6.4f})
+    {
+        Entity* enemy = gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0);
+        enemy->SetGlobalPosition(Vector(x, 0.0f, 0.0f, 1.0f));
+        enemy->SetGroup(enemy->GetGroup() | OSTRAK_GROUP_ENEMY);
+    }
+    m->DoorMode = 56;
+    m->PassedDoor = Door;
+    m->PassedDoorState = 2;
+    m->CloseDoorBehind();
+    EXPECT_FALSE(Toggle->GetIsRunning());
+    EXPECT_FALSE(Door->HasTag("SkipAnimations"));
+    EXPECT_EQ(m->PassedDoor.Get(), nullptr);
 }
