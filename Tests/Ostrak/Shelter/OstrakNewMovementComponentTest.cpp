@@ -21,7 +21,10 @@
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakWinterConfig.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -1080,4 +1083,213 @@ TEST_F(DoorTest, ACrowdedDoorwayStaysOpen)
     EXPECT_FALSE(Toggle->GetIsRunning());
     EXPECT_FALSE(Door->HasTag("SkipAnimations"));
     EXPECT_EQ(m->PassedDoor.Get(), nullptr);
+}
+
+// ---- Death's yaw and slide, the push after a shot, carrying, the breath.
+
+namespace
+{
+// The body faces +x (its third world row), the entity's yaw is `yaw`.
+void FaceAlongX(OstrakNewMovementComponent* m, float sign, float yaw)
+{
+    Matrix facing = Matrix::ONE;
+    facing.v[2] = Vector(sign, 0.0f, 0.0f, 0.0f);
+    facing.v[0] = Vector(0.0f, 0.0f, -sign, 0.0f);
+    facing.v[3] = m->GetGameEntity()->GetGlobalPosition();
+    m->GetMesh()->SetGlobalLocationMatrix(facing);
+    m->SetYaw(yaw);
+    m->ResetRotationToYaw();
+}
+}  // namespace
+
+TEST_F(MovementTest, ABodyOnTheFloorLiesAlongTheBuildingAndSlidesOnlyAsFarAsTheGraphGoes)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        float x;
+        float yaw;
+        int32_t kind;
+        int32_t keepYaw;
+        float keptYaw;
+        float yawAfter;
+        float budget;  // 0: no root motion
+    };
+    const Case cases[] = {
+        // Most deaths fall backwards: facing +x, the slide goes to -x.
+        {6.0f, 100.0f, 0, 0, 0.0f, 180.0f, 4.0f},
+        {6.0f, 80.0f, 0, 0, 0.0f, 0.0f, 4.0f},
+        {6.0f, -100.0f, 0, 0, 0.0f, 180.0f, 4.0f},
+        {1.0f, 30.0f, 0, 0, 0.0f, 0.0f, 0.0f},   // nothing behind: no slide
+        {1.0f, 30.0f, 3, 0, 0.0f, 0.0f, 4.0f},   // from behind: falls forwards
+        {6.0f, 30.0f, 0, 1, 42.0f, 42.0f, 4.0f}, // the killer's yaw is kept
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.yaw << " kind " << c.kind);
+        OstrakNewMovementComponent* m = Character(c.x, 0.0f);
+        FaceAlongX(m, 1.0f, c.yaw);
+        OstrakDieRequest death;
+        death.A = c.kind;
+        death.B = c.keepYaw;
+        death.C = c.keptYaw;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+        EXPECT_NEAR(std::fmod(m->GetYaw() + 360.0f, 360.0f), c.yawAfter, 1e-3);
+        EXPECT_EQ(m->RootMotionActive, c.budget > 0.0f ? 1 : 0);
+        if (c.budget > 0.0f)
+            EXPECT_NEAR(m->RootMotionBudget, c.budget, 1e-4);
+    }
+}
+
+TEST_F(MovementTest, APushAfterAShotSnapsTheYawWhereTheGraphGoesOnAndEndsWhereItWasSent)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct PushRecord
+    {
+        NameString Animation;
+        int32_t NextState;
+    };
+    // In the middle, facing +x: a hit from the front pushes to -x.
+    OstrakNewMovementComponent* m = Character(6.0f, 0.0f);
+    FaceAlongX(m, 1.0f, 30.0f);
+    PushRecord push{NameString("hit-normal-front"), OSTRAKMOVEMENTSTATE_IDLE};
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERSHOT, &push, true);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_PUSHED);
+    EXPECT_EQ(m->RootMotionActive, 1);
+    EXPECT_NEAR(m->RootMotionBudget, 3.0f, 1e-4);
+    EXPECT_EQ(m->ShotPending, 1);
+    // The entity keeps its yaw and turns to the snapped one.
+    EXPECT_NEAR(m->GetYaw(), 30.0f, 1e-3);
+    EXPECT_FLOAT_EQ(m->Rotation.Target, 0.0f);
+    EXPECT_FLOAT_EQ(m->PushedTargetYaw, 0.0f);
+    // The body lacks the push: it counts as played and the character stops.
+    Step(0.02f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    EXPECT_EQ(m->ShotPending, 0);
+
+    // At the left end a front hit has nowhere to go: no root motion, the
+    // yaw stays; a hit in the back pushes along the link.
+    for (const char* animation : {"hit-normal-front", "hit-normal-back"})
+    {
+        SCOPED_TRACE(animation);
+        OstrakNewMovementComponent* end = Character(1.0f, 0.0f);
+        FaceAlongX(end, 1.0f, 30.0f);
+        PushRecord hit{NameString(animation), OSTRAKMOVEMENTSTATE_IDLE};
+        EntityOf(end)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERSHOT, &hit, true);
+        const bool back = std::string(animation) == "hit-normal-back";
+        EXPECT_EQ(end->RootMotionActive, back ? 1 : 0);
+        EXPECT_FLOAT_EQ(end->Rotation.Target, back ? 0.0f : 30.0f);
+    }
+
+    // The dead and the flying are not pushed.
+    OstrakNewMovementComponent* dead = Character(8.0f, 0.0f);
+    OstrakDieRequest death;
+    EntityOf(dead)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+    PushRecord late{NameString("hit-normal-front"), OSTRAKMOVEMENTSTATE_IDLE};
+    EntityOf(dead)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERSHOT, &late, true);
+    EXPECT_EQ(dead->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+}
+
+TEST_F(MovementTest, CarryingOneWeaponEmptiesBothHandsAndTheAnswerListsTheDefinitionsBySlot)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const DynArray<OstrakItemElementConfig> savedItems = gOstrakItemConfig.Entries;
+    gOstrakItemConfig.Entries.Clear();
+    auto item = [](const char* name, uint32_t slot, const char* tag) {
+        OstrakItemElementConfig definition;
+        definition.Name = NameString(name);
+        definition.Slot = slot;
+        definition.AnimationTag = NameString(tag);
+        return definition;
+    };
+    for (const OstrakItemElementConfig& d : {item("Rifle", OstrakItemElementConfig::SLOT_GUN, ""),
+                                             item("Knife", OstrakItemElementConfig::SLOT_MEELEE, "Blade"),
+                                             item("Helmet", OstrakItemElementConfig::SLOT_HEAD, "")})
+        gOstrakItemConfig.Entries.Add(d);
+    const OstrakItemElementConfig* rifle = gOstrakItemConfig.GetEntryByName(NameString("Rifle"));
+    const OstrakItemElementConfig* knife = gOstrakItemConfig.GetEntryByName(NameString("Knife"));
+    const OstrakItemElementConfig* helmet = gOstrakItemConfig.GetEntryByName(NameString("Helmet"));
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    OstrakGameEntity* e = EntityOf(m);
+    auto carry = [&](const char* name, uint8_t slot) {
+        OstrakCarryItemRequest request;
+        request.ItemName = NameString(name);
+        request.Flag = slot;
+        e->GetHost().SendEvent(OSTRAK_EVENT_CARRYITEM, &request, true);
+    };
+    auto carried = [&]() {
+        OstrakCarriedItems answer;
+        e->GetHost().SendEvent(OSTRAK_EVENT_GETCARRIEDITEM, &answer, true);
+        return answer;
+    };
+    auto board = [&]() { return e->GetBlackboard().GetCarriedItem(NameString("CarriedItem"))->ItemConfig; };
+
+    carry("Rifle", 0);
+    carry("Helmet", 0);
+    OstrakCarriedItems answer = carried();
+    EXPECT_STREQ(answer.Name.GetTextSafe(), "Rifle");
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_GUN], rifle);
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_HEAD], helmet);
+    EXPECT_TRUE(m->GetMesh()->HasAnimationTag(NameString("Rifle")));
+    EXPECT_EQ(board(), helmet);
+
+    // The knife takes the rifle's place: its tag and its mounted model go.
+    Entity* mounted = gEntityManager.CreateEntity(&BodyTemplate, m->GetMesh(), Matrix::ONE, 0);
+    m->CarriedEntities[OstrakItemElementConfig::SLOT_GUN] = mounted;
+    carry("Knife", 0);
+    answer = carried();
+    EXPECT_TRUE(answer.Name.IsEmpty());
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_GUN], nullptr);
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_MEELEE], knife);
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_HEAD], helmet);
+    EXPECT_EQ(m->CarriedEntities[OstrakItemElementConfig::SLOT_GUN].Get(), nullptr);
+    EXPECT_FALSE(m->GetMesh()->HasAnimationTag(NameString("Rifle")));
+    EXPECT_TRUE(m->GetMesh()->HasAnimationTag(NameString("Blade")));
+    EXPECT_EQ(board(), knife);
+
+    // No name: the request's slot empties.
+    carry(nullptr, OstrakItemElementConfig::SLOT_MEELEE);
+    answer = carried();
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_MEELEE], nullptr);
+    EXPECT_FALSE(m->GetMesh()->HasAnimationTag(NameString("Blade")));
+    EXPECT_EQ(board(), nullptr);
+    gOstrakItemConfig.Entries = savedItems;
+}
+
+TEST_F(MovementTest, TheWinterBreathTimerRunsFasterWhileMoving)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Restore
+    {
+        OstrakWinterConfig& c = gOstrakWinterConfig;
+        bool debug = c.DebugWinter;
+        float frequency = c.SteamFrequency, rand = c.SteamRand, mult = c.SteamFrequencyLocomotionMult;
+        ~Restore()
+        {
+            c.DebugWinter = debug;
+            c.SteamFrequency = frequency;
+            c.SteamRand = rand;
+            c.SteamFrequencyLocomotionMult = mult;
+        }
+    } restore;
+    gOstrakWinterConfig.DebugWinter = true;
+    gOstrakWinterConfig.SteamFrequency = 1.0f;
+    gOstrakWinterConfig.SteamRand = 0.0f;
+    gOstrakWinterConfig.SteamFrequencyLocomotionMult = 3.0f;
+    OstrakNewMovementComponent* m = Character(2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m->SteamTimer, 1.0f);
+    Step(0.25f);
+    EXPECT_NEAR(m->SteamTimer, 0.75f, 1e-5);
+    GoTo(m, 10, 0);
+    Step(0.1f);
+    ASSERT_NE(m->MovementKind, OSTRAKMOVEMENTKIND_NONE);
+    EXPECT_NEAR(m->SteamTimer, 0.45f, 1e-5);
+    // Run out: a new interval starts.
+    Step(0.2f);
+    EXPECT_NEAR(m->SteamTimer, 1.0f, 1e-5);
 }
