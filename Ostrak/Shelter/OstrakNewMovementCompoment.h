@@ -704,6 +704,13 @@ public:
     int32_t LastStartedAnimationIndex = -1;
     // The yaw the pushed state turns to before its next-after-stop state.
     float PushedTargetYaw = 0.0f;
+    // Whether the game is on a scavenge, and the making of the killed
+    // dweller's container in game (the delegate's test and the entity
+    // manager); tests replace them.
+    static bool (*IsScavengeNow)();
+    static Entity* (*CreateContainerEntity)(const char* templateName, const Matrix& placement);
+    static bool DefaultIsScavengeNow();
+    static Entity* DefaultCreateContainerEntity(const char* templateName, const Matrix& placement);
     // Told of every animation start with its name and request (tools and
     // tests); null normally.
     static void (*AnimationRecorder)(OstrakNewMovementComponent* component, const char* name,

@@ -680,10 +680,21 @@ void OstrakNewMovementComponent::Die(const OstrakDieRequest& record)
     LeaveKilledDwellerContainer();
 }
 
+bool OstrakNewMovementComponent::DefaultIsScavengeNow() { return gOstrakGameDelegate.IsScavenge(); }
+
+Entity* OstrakNewMovementComponent::DefaultCreateContainerEntity(const char* templateName, const Matrix& placement)
+{
+    return gEntityManager.CreateEntityInGame(templateName, nullptr, placement, 0);
+}
+
+bool (*OstrakNewMovementComponent::IsScavengeNow)() = &OstrakNewMovementComponent::DefaultIsScavengeNow;
+Entity* (*OstrakNewMovementComponent::CreateContainerEntity)(const char*, const Matrix&) =
+    &OstrakNewMovementComponent::DefaultCreateContainerEntity;
+
 void OstrakNewMovementComponent::LeaveKilledDwellerContainer()
 {
     OstrakGameEntity* entity = GetGameEntity();
-    if (!entity || !entity->IsInGroups(OSTRAK_GROUP_DWELLER) || !gOstrakGameDelegate.IsScavenge())
+    if (!entity || !entity->IsInGroups(OSTRAK_GROUP_DWELLER) || !IsScavengeNow())
         return;
     OstrakPersonalInfo info;
     entity->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
@@ -694,8 +705,7 @@ void OstrakNewMovementComponent::LeaveKilledDwellerContainer()
             dweller->UnequipSlot(slot);
     Matrix placement = entity->GetGlobalLocationMatrix();
     placement.v[3].z = DeathFloorHeight;
-    Entity* made =
-        gEntityManager.CreateEntityInGame("LevelItems/SimpleContainer_KilledDweller", nullptr, placement, 0);
+    Entity* made = CreateContainerEntity("LevelItems/SimpleContainer_KilledDweller", placement);
     if (!made || !TemplateRegister::GetInstance().IsA(made->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
     {
         GameConsole::PrintWarning(0, "No container for the belongings of %s", entity->GetName().GetTextSafe());

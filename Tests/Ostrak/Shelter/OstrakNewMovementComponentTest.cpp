@@ -1293,3 +1293,67 @@ TEST_F(MovementTest, TheWinterBreathTimerRunsFasterWhileMoving)
     Step(0.2f);
     EXPECT_NEAR(m->SteamTimer, 1.0f, 1e-5);
 }
+
+TEST_F(MovementTest, ADwellerKilledOnAScavengeLeavesItsBelongingsInAContainerOnItsFloor)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const DynArray<OstrakItemElementConfig> savedItems = gOstrakItemConfig.Entries;
+    gOstrakItemConfig.Entries.Clear();
+    OstrakItemElementConfig food;
+    food.Name = NameString("Food");
+    gOstrakItemConfig.Entries.Add(food);
+    static bool scavenge = false;
+    static std::vector<std::string> asked;
+    static OstrakItemEntityTemplate* containerTemplate = nullptr;
+    static SafePointer<Entity> lastMade;
+    containerTemplate = &ItemTemplate;
+    ItemTemplate.SetName("LevelItems/Probe");
+    OstrakNewMovementComponent::IsScavengeNow = [] { return scavenge; };
+    OstrakNewMovementComponent::CreateContainerEntity = [](const char* name, const Matrix& placement) {
+        asked.push_back(name);
+        lastMade = gEntityManager.CreateEntity(containerTemplate, nullptr, placement, 0);
+        return lastMade.Get();
+    };
+    struct Case
+    {
+        bool scavenge;
+        bool dweller;
+        int food;
+    };
+    for (const Case& c : {Case{false, true, 3}, Case{true, false, 3}, Case{true, true, 0}, Case{true, true, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << c.scavenge << c.dweller << c.food);
+        scavenge = c.scavenge;
+        asked.clear();
+        auto* body = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0));
+        body->SetGlobalPosition(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+        Entity* mesh = gEntityManager.CreateEntity(&BodyTemplate, body, Matrix::ONE, 0);
+        mesh->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+        if (c.dweller)
+            body->SetGroup(body->GetGroup() | OSTRAK_GROUP_DWELLER);
+        body->GetHost().AddComponent(Walker.CreateComponent());
+        body->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
+        Characters.Add(SafePointer<OstrakGameEntity>(body));
+        if (c.food)
+            body->EquipmentContainer.AddItems(NameString("Food"), c.food);
+        OstrakDieRequest death;
+        body->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        if (!c.scavenge || !c.dweller)
+        {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked, std::vector<std::string>({"LevelItems/SimpleContainer_KilledDweller"}));
+        ASSERT_NE(lastMade.Get(), nullptr);
+        auto* container = static_cast<OstrakItemEntity*>(lastMade.Get());
+        EXPECT_FLOAT_EQ(container->GetGlobalPosition().z, 0.1f);  // the floor under the body
+        EXPECT_FLOAT_EQ(container->GetGlobalPosition().x, 5.0f);
+        EXPECT_EQ(container->HasTag("Empty"), c.food == 0);
+        EXPECT_EQ(container->EquipmentContainer.GetItemCount(NameString("Food")), c.food);
+        EXPECT_EQ(body->EquipmentContainer.GetTotalItemCount(), 0);
+    }
+    OstrakNewMovementComponent::IsScavengeNow = &OstrakNewMovementComponent::DefaultIsScavengeNow;
+    OstrakNewMovementComponent::CreateContainerEntity = &OstrakNewMovementComponent::DefaultCreateContainerEntity;
+    gOstrakItemConfig.Entries = savedItems;
+}
