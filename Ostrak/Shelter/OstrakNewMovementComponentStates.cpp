@@ -1208,6 +1208,9 @@ void OstrakNewMovementComponent::PushAfterCloseCombat(bool lost)
     }
     else
         RootMotionActive = 0;
+    if (OstrakGameEntity* entity = GetGameEntity())
+        GameConsole::Print(0, 0, "Close combat: %s %s", entity->GetName().GetTextSafe(),
+                           lost ? "is pushed back" : "steps back");
     // A missing push counts as played (the result state ends at once).
     PlayAnimationOrFinish(lost ? "battle-pushback" : "battle-retreat", params);
     SetMovementState(OSTRAKMOVEMENTSTATE_CLOSECOMBAT_RESULT);

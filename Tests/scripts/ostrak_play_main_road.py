@@ -227,10 +227,11 @@ def shelter_description_on_screen(log, shots, work):
 
 def shortened_hp_bars(rows, width):
     """The HP bars over characters whose red fill stops short of the bar's
-    end: (y, x, fill, empty) per pixel row. A bar is a red run, at most three
-    other pixels (a head showing through), then its dark empty part ending
-    on the scene, 24 to 32 pixels in all (the recipe's 60 units at half
-    scale)."""
+    end: (y, x, fill, empty) per pixel row. A bar is a red run, then its dark
+    empty part (with at most three other pixels: a head showing through)
+    ending on the scene, the recipe's 60 units of the HUD's 1280 wide in all (give
+    or take 2 of them and 2 pixels)."""
+    shortest, longest = int(58 * width / 1280.0) - 2, int(62 * width / 1280.0) + 2
     found = []
     for y, row in enumerate(rows):
         if max(row[0::4]) < 0x30:
@@ -244,9 +245,17 @@ def shortened_hp_bars(rows, width):
                 kinds.append("e")
             else:
                 kinds.append("o")
-        for m in re.finditer(r"(?<!f)(f{3,})(o{0,3})(e{3,})o", "".join(kinds)):
-            if 24 <= m.end(3) - m.start(1) <= 32:
-                found.append((y, m.start(1), len(m.group(1)), len(m.group(3))))
+        line = "".join(kinds)
+        for m in re.finditer(r"(?<!f)f{3,}", line):
+            # The bar's end: an empty pixel before the scene, the longest bar
+            # first, with no other bar's fill and at most three other pixels
+            # (a head) between.
+            for end in range(min(m.start() + longest, len(line) - 1), m.end(), -1):
+                tail = line[m.end():end]
+                if m.start() + shortest <= end and line[end - 1] == "e" and line[end] == "o" and \
+                        "f" not in tail and tail.count("o") <= 3 and tail.count("e") >= 3:
+                    found.append((y, m.start(), m.end() - m.start(), tail.count("e")))
+                    break
     return found
 
 
