@@ -142,8 +142,10 @@ void QVOstrakItemAction::OnBeforeActionBegin(Entity* user, Entity* other)
     CallLua("OnBeforeActionBegin", 2);
 }
 
-float QVOstrakItemAction::GetAnimRotation(Entity* user)
+float QVOstrakItemAction::GetAnimRotation(Entity* user, bool* answered)
 {
+    if (answered)
+        *answered = false;
     if (!gLua.IsOpen())
         return 0.0f;
     lua_State* L = gLua.GetState();
@@ -151,7 +153,11 @@ float QVOstrakItemAction::GetAnimRotation(Entity* user)
     gLua.PushEntity(user);
     float rotation = 0.0f;
     if (gLua.CallEntityMethod(this, "GetAnimRotation", 1, 1) && lua_isnumber(L, -1))
+    {
         rotation = static_cast<float>(lua_tonumber(L, -1));
+        if (answered)
+            *answered = true;
+    }
     lua_settop(L, top);
     return rotation;
 }

@@ -76,8 +76,9 @@ public:
     void OnBeforeLoopAnimation(Entity* user) { CallLuaWithEntity("OnBeforeLoopAnimation", user); }
     void OnAfterLastAnimation(Entity* user) { CallLuaWithEntity("OnAfterLastAnimation", user); }
     void OnBeforeActionBegin(Entity* user, Entity* other);
-    // Lua "GetAnimRotation"(user); 0 when the script answers no number.
-    float GetAnimRotation(Entity* user);
+    // Lua "GetAnimRotation"(user); 0 when the script answers no number
+    // (then `answered`, when given, is false).
+    float GetAnimRotation(Entity* user, bool* answered = nullptr);
     void OnDayBegin() { CallLua("OnDayBegin", 0); }
     void OnAfterDayBegin() { CallLua("OnAfterDayBegin", 0); }
     void RewriteTimeToItem() { CallLua("RewriteTimeToItem", 0); }

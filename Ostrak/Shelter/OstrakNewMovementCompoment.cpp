@@ -177,6 +177,17 @@ OstrakPathPoint* OstrakNewMovementComponent::GetCurrentPoint() { return HasCurre
 
 Ostrak* OstrakNewMovementComponent::GetShelter() { return gOstrakScene ? gOstrakScene->GetShelter() : nullptr; }
 
+Vector OstrakNewMovementComponent::GetSoundBonePosition() const
+{
+    // Sounds come from the body ("being"), not from the feet.
+    MeshEntity* mesh = GetMesh();
+    if (!mesh || BeingBoneIndex < 0)
+        return GetPosition();
+    Vector position = mesh->GetGlobalHierarchyPositionVector(BeingBoneIndex);
+    position.w = 1.0f;
+    return position;
+}
+
 bool OstrakNewMovementComponent::IsSelectedCharacter() const
 {
     OstrakGameEntity* entity = GetGameEntity();
@@ -383,7 +394,8 @@ void OstrakNewMovementComponent::OnAfterInit()
     RunSoundId = info.RunSoundId;
     FallSoundId = info.FallSoundId;
     OneAtATime = info.OneAtATime;
-    // Breath effects need the effect system, which this build lacks.
+    if (gOstrakScene && gOstrakScene->IsWinterEffects() && !IgnoreDoors)
+        CreateBreathEffects();
     if (Ostrak* shelter = GetShelter())
     {
         const Vector p = GetPosition();
@@ -564,15 +576,12 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
             PlayIdle(false, true);
         return;
     case OSTRAK_EVENT_CARRYITEM:
+        if (data)
+            CarryItem(*static_cast<const OstrakCarryItemRequest*>(data));
         return;
     case OSTRAK_EVENT_GETCARRIEDITEM:
         if (data)
-        {
-            OstrakCarriedEntities& out = *static_cast<OstrakCarriedEntities*>(data);
-            out.Name = CarriedItemName;
-            for (int i = 0; i < 6; ++i)
-                out.Entities[i] = CarriedEntities[i].Get();
-        }
+            FillCarriedItems(*static_cast<OstrakCarriedItems*>(data));
         return;
     case OSTRAK_EVENT_DIE:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
@@ -767,7 +776,7 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_GETSOUNDPOSITION:
         if (data)
-            *static_cast<Vector*>(data) = GetPosition();
+            *static_cast<Vector*>(data) = GetSoundBonePosition();
         return;
     case OSTRAK_EVENT_ISDURINGCLOSECOMBATANIMATION:
     {

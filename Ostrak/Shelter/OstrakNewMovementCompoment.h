@@ -245,13 +245,6 @@ struct OstrakStaminaInfo
 // OSTRAK_EVENT_DIE, OSTRAK_EVENT_ISINCOVER) are the game entity's
 // (OstrakGameEntity.h).
 
-// OSTRAK_EVENT_GETCARRIEDITEM as the movement component answers it.
-struct OstrakCarriedEntities
-{
-    NameString Name;
-    Entity* Entities[6] = {};
-};
-
 // The finishing notifications of the component's tracked animations.
 class OstrakAnimationCompletion : public AnimationCallbackObject
 {
@@ -347,6 +340,9 @@ public:
     // that did not fit (0 when the segment was not finished).
     float AdvanceSpline(const Vector& a, const Vector& b, const Vector& c, const Vector& d, float distance,
                         bool fine);
+    // The world position of the body's sound bone "being" (the character's
+    // position without it).
+    Vector GetSoundBonePosition() const;
     // Whether this character is the selected dweller (finer walking).
     bool IsSelectedCharacter() const;
 
@@ -362,12 +358,20 @@ public:
     float UpdateDeadState(float available);
     float UpdateCloseCombatState(float available);
     float UpdateTurnAndStopState(float available);
+    // State 59: the push after a shot plays out, then the state it broke.
+    float UpdatePushedState();
+    // A dweller killed on a scavenge leaves its belongings in a container.
+    void LeaveKilledDwellerContainer();
     float UpdateLeaveLevel(float available);
     float UpdateRepositionState(float available);
     void PlaySimpleAnimation(AnimationRequest& request, bool resuming);
     void EndSuffer(bool forced);
     void Suffer(void* record);
     void Die(const OstrakDieRequest& record);
+    // OSTRAK_EVENT_CARRYITEM: one weapon at a time, mounted on its bone.
+    void CarryItem(const OstrakCarryItemRequest& request);
+    // OSTRAK_EVENT_GETCARRIEDITEM.
+    void FillCarriedItems(OstrakCarriedItems& out) const;
     void CloseDoorBehind();
     void PushAfterCloseCombat(bool lost);
     void PushAfterShot(const NameString& animation, int32_t nextState);
@@ -384,7 +388,18 @@ public:
     // Whether the body's animation set has the animation.
     bool HasAnimation(const char* name) const;
     void UpdateMovementSoundPosition();
+    // PlayAnimation, not completing; a missing animation counts as finished
+    // at once, with one log line naming it (false then).
+    bool PlayAnimationOrFinish(const char* name, AnimationParams& params);
+    // DoorMode, or "Close All" (56) at the shelter's exit door.
+    int32_t DoorModeBits(const OstrakGameEntity* door) const;
+    // More than one enemy within 1 of the door.
+    bool IsDoorwayCrowded(const Entity* door) const;
     void UpdateBreathEffects();
+    // The winter breath: both effects mounted on the head, or none.
+    void CreateBreathEffects();
+    // "Steam frequency (s)" +- "Steam rand (s)" by the shared roll.
+    static float NextBreathInterval();
 
     // ---- Go-to requests and path preparation
     // (OstrakNewMovementComponentGoTo.cpp).
@@ -522,9 +537,13 @@ public:
     // 8. Animation tracking.
     OstrakAnimationCompletion AnimationCompletion;
     OstrakMovementAnimationListener AnimationEventListener;
-    // 9. Carried item; the third slot is the held weapon.
+    // 9. Carried items by equipment slot (OstrakItemElementConfig::Slot):
+    // the mounted entity and the item definition; CarriedItemName is the
+    // animation tag of the gun in slot 1.
     NameString CarriedItemName;
     SafePointer<Entity> CarriedEntities[6];
+    const OstrakItemElementConfig* CarriedDefinitions[6] = {};
+    Time CarryTime;
     // 10. Aiming and shooting.
     int32_t BeingBoneIndex = -1;
     SafePointer<Entity> AimTarget;
@@ -685,6 +704,13 @@ public:
     int32_t LastStartedAnimationIndex = -1;
     // The yaw the pushed state turns to before its next-after-stop state.
     float PushedTargetYaw = 0.0f;
+    // Whether the game is on a scavenge, and the making of the killed
+    // dweller's container in game (the delegate's test and the entity
+    // manager); tests replace them.
+    static bool (*IsScavengeNow)();
+    static Entity* (*CreateContainerEntity)(const char* templateName, const Matrix& placement);
+    static bool DefaultIsScavengeNow();
+    static Entity* DefaultCreateContainerEntity(const char* templateName, const Matrix& placement);
     // Told of every animation start with its name and request (tools and
     // tests); null normally.
     static void (*AnimationRecorder)(OstrakNewMovementComponent* component, const char* name,

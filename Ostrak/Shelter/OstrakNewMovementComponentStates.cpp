@@ -14,11 +14,22 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Core/RandomSeed.h"
+#include "Engine/Effects/SFXEntity.h"
+#include "Engine/Framework/Game.h"
+#include "Ostrak/Data/OstrakWinterConfig.h"
+#include "Engine/Behaviour/NearEntitiesGatherer.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Engine/UI/StringReplacementContainer.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
@@ -29,6 +40,25 @@ namespace
 void ActionAnimationName(char (&out)[1024], const NameString& stem, const char* part)
 {
     std::snprintf(out, sizeof(out), "action-%s-%s", stem.GetText(), part);
+}
+
+// A yaw facing straight left or right along the building (0 or 180), the
+// one nearest to `yaw`.
+float SnapYawToSide(float yaw)
+{
+    yaw = std::fmod(yaw, 360.0f);
+    if (yaw < 0.0f)
+        yaw += 360.0f;
+    return float(((int(yaw) + 90) / 180) * 180 % 360);
+}
+
+// The horizontal facing of the body: the third row of its world matrix in x
+// and z, normalised (x when it has none).
+Vector BodyFacing(const Entity* body)
+{
+    const Vector row = body->GetGlobalLocationMatrix().v[2];
+    const float length = std::sqrt(row.x * row.x + row.z * row.z);
+    return length > 0.0f ? Vector(row.x / length, 0.0f, row.z / length, 0.0f) : Vector(1.0f, 0.0f, 0.0f, 0.0f);
 }
 }  // namespace
 
@@ -319,20 +349,251 @@ float OstrakNewMovementComponent::UpdateAimState(float available)
     return 0.0f;
 }
 
-// ---- Doors (35 to 37): the door is passed as an open one.
+// ---- Doors (35 to 37, 60): the character waits for a door that is moving,
+// turns to it, opens (or kicks, or unlocks) it and walks on; behind it the
+// door is closed or locked again by the door mode.
+
+bool OstrakNewMovementComponent::PlayAnimationOrFinish(const char* name, AnimationParams& params)
+{
+    if (PlayAnimation(name, params, false))
+        return true;
+    // A body without the animation would wait for it forever: it counts as
+    // played, and the data's gap shows in the log.
+    OstrakGameEntity* entity = GetGameEntity();
+    GameConsole::Print(2, 0, "Animation %s missing on %s: taken as finished", name ? name : "",
+                       entity ? entity->GetName().GetTextSafe() : "");
+    AnimationCompletion.AnimationFinished = 1;
+    AnimationCompletion.SuccessAnimationFinishFlag = 1;
+    AnimationCompletion.SuppressSuccess = 0;
+    return false;
+}
+
+int32_t OstrakNewMovementComponent::DoorModeBits(const OstrakGameEntity* door) const
+{
+    // The shelter's exit is always closed behind ("Close All").
+    return door && door->HasTag("ShelterExitDoor") ? 56 : DoorMode;
+}
+
+bool OstrakNewMovementComponent::IsDoorwayCrowded(const Entity* door) const
+{
+    NearEntitiesGatherer gatherer;
+    gatherer.InitWithEntitiesInRange(OSTRAK_GROUP_ENEMY, door->GetGlobalPosition(), 1.0f);
+    int count = 0;
+    for (int i = 0; i < NearEntitiesGatherer::GetEntitiesNumber(); ++i)
+        if (NearEntitiesGatherer::GetEntity(i))
+            ++count;
+    return count > 1;
+}
 
 float OstrakNewMovementComponent::UpdateDoorState(float available)
 {
-    PassedDoorState = 1;
-    DoorAction = nullptr;
-    SetMovementState(OSTRAKMOVEMENTSTATE_WALK);
-    SetMovementKind(MoveMode == 1 ? OSTRAKMOVEMENTKIND_RUN
-                                  : (MoveMode == 2 ? OSTRAKMOVEMENTKIND_SLOWWALK : OSTRAKMOVEMENTKIND_WALK));
-    return available;
+    (void)available;
+    QVOstrakItemAction* action = DoorAction.Get();
+    OstrakItemEntity* door = action ? action->GetOwner() : nullptr;
+    OstrakGameEntity* self = GetGameEntity();
+    switch (MovementState)
+    {
+    case OSTRAKMOVEMENTSTATE_DOOR_WAIT:
+    {
+        if (!action || !door)
+        {
+            StopMovement(false, false, false, true);
+            return 0.0f;
+        }
+        if (action->HasTag("DoorToggling"))
+            return 0.0f;
+        const bool settled = !(action->HasTag("Open") && !action->HasTag("OpenedLeft") && !action->HasTag("OpenedRight"));
+        if (action->GetIsRunning() || !settled)
+            return 0.0f;
+        if (door->HasTag("OPEN"))
+        {
+            // Someone opened it meanwhile.
+            DoorAction = nullptr;
+            BeginLink(true);
+            return 0.0f;
+        }
+        bool answered = false;
+        float yaw = action->GetAnimRotation(self, &answered);
+        if (!answered)
+            yaw = GetYaw();
+        RotateTo(FLOATTRANSITION_LINEAR, false, false, yaw, 0.2f);
+        SetMovementState(OSTRAKMOVEMENTSTATE_DOOR_TURN);
+        return 0.0f;
+    }
+    case OSTRAKMOVEMENTSTATE_DOOR_TURN:
+    {
+        if (!action)
+        {
+            StopMovement(false, false, false, true);
+            return 0.0f;
+        }
+        if (Turning || action->GetIsRunning())
+            return 0.0f;
+        if (door && door->HasTag("OPEN"))
+        {
+            DoorAction = nullptr;
+            BeginLink(true);
+            return 0.0f;
+        }
+        // The door's script opens it without sending the character to it.
+        action->AddTag("ToggleWhileMovement");
+        action->Begin(self);
+        action->RemoveTag("ToggleWhileMovement");
+        AnimationParams params;
+        if (PassedDoorState == 3)
+        {
+            char name[1024];
+            ActionAnimationName(name, action->GetName(), "idle");
+            params.Id = OSTRAKANIM_ACTION_IDLE;
+            params.Flags |= ANIMFLAG_LOOP;
+            PlayAnimation(name, params, false);
+            SetMovementState(OSTRAKMOVEMENTSTATE_DOOR_PASS);
+            return 0.0f;
+        }
+        if (MoveMode == 1)
+        {
+            // A runner kicks the door open and keeps its speed.
+            params.Id = OSTRAKANIM_DOOR_KICK;
+            params.Flags |= 0x800;
+            PlayAnimationOrFinish("Run-kick", params);
+            SetMovementState(OSTRAKMOVEMENTSTATE_DOOR_KICK);
+            const OstrakWalkerConfig* config = GetWalkerConfig();
+            SetSpeedAtOnce((config ? config->RunSpeed : 0.0f) * SpeedMultipliers[0]);
+            if (self && self->IsInGroups(OSTRAK_GROUP_DWELLER) && IsSelectedCharacter() &&
+                gOstrakGameDelegate.IsScavenge())
+                gOstrakGameDelegate.VibrateGamepad(gOstrakMainParams.GamepadVibrationDwellerSlamDoorStrength,
+                                                   gOstrakMainParams.GamepadVibrationDwellerSlamDoorStrength,
+                                                   gOstrakMainParams.GamepadVibrationDwellerSlamDoorDuration);
+            return 0.0f;
+        }
+        const float side = GetPosition().x - action->GetUserStopTransform(self).v[3].x;
+        const char* name = nullptr;
+        if (DoorModeBits(door) & 0x38)
+        {
+            name = side > 0.0f ? "action-Door-OpenClose-Left-idle" : "action-Door-OpenClose-Right-idle";
+            params.Id = OSTRAKANIM_ACTION_SPECIAL;
+        }
+        else
+        {
+            name = side > 0.0f ? "Door-Open-Left-WALK" : "Door-Open-Right-WALK";
+            params.Id = OSTRAKANIM_ACTION_IDLE;
+        }
+        params.AutoFinishTime = 0.1f;
+        params.Flags |= 0x1800;
+        PlayAnimationOrFinish(name, params);
+        SetMovementState(OSTRAKMOVEMENTSTATE_DOOR_PASS);
+        return 0.0f;
+    }
+    case OSTRAKMOVEMENTSTATE_DOOR_PASS:
+    {
+        if (!action)
+        {
+            StopMovement(false, false, false, true);
+            return 0.0f;
+        }
+        if (PassedDoorState == 3)
+        {
+            // The unlock loop lasts as long as the door's action.
+            if (!action->GetIsRunning())
+                BeginLink(false);
+            return 0.0f;
+        }
+        bool passed = AnimationCompletion.SuccessAnimationFinishFlag != 0;
+        if (!passed && PassedDoorState == 2 && (DoorModeBits(door) & 0x38))
+            if (MeshEntity* mesh = GetMesh())
+                passed = mesh->GetNodeAnimationProgress(OSTRAKANIM_ACTION_SPECIAL) > 0.35f;
+        if (!passed)
+            return 0.0f;
+        SegmentTarget = GetPosition();
+        StopRootAnimations(0.2f);
+        if (door && door->HasTag("DoorToggling"))
+        {
+            door->RemoveTag(NameString("DoorToggling"));
+            door->AddTag(NameString(GetPosition().x < door->GetGlobalPosition().x ? "OpenedLeft" : "OpenedRight"));
+        }
+        ResumeFromNearestPoint(true);
+        if (HasCurrentPoint())
+            BeginLink(PointReached() || Path[PathIndex].LinkType == OSTRAK_LINK_DOOROUT);
+        else
+            BeginLink(false);
+        LocomotionStartPhase = 0.45f;
+        return 0.0f;
+    }
+    default:
+        return 0.0f;
+    }
 }
 
 void OstrakNewMovementComponent::CloseDoorBehind()
 {
+    Entity* passed = PassedDoor.Get();
+    OstrakItemEntity* door = passed && TemplateRegister::GetInstance().IsA(passed->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY)
+                                 ? static_cast<OstrakItemEntity*>(passed)
+                                 : nullptr;
+    // A crowded doorway stays open: closing it would shut the others out.
+    if (door && !IsDoorwayCrowded(door))
+    {
+        OstrakGameEntity* self = GetGameEntity();
+        const bool wasClosed = PassedDoorState == 2;
+        const NameString skip("SkipAnimations");
+        QVOstrakItemAction* action = nullptr;
+        IsBusy = 0;
+        // A key holder locks behind, unless told to leave the door open.
+        if (self && self->HasTag("Key") && !(DoorMode & 7) && !StopRequested && door->GetActionWithTag("LockDoor"))
+        {
+            if (wasClosed)
+            {
+                door->AddTag(skip);
+                action = door->GetActionWithTag("LockDoor");
+            }
+            else if ((action = door->GetActionWithTag("ToggleDoor")) != nullptr)
+                action->SetFollowingActionTag(NameString("LockDoor"));
+            IsBusy = action ? 1 : 0;
+        }
+        const int32_t mode = DoorModeBits(door);
+        bool leave = false;
+        if (mode == 16 || mode == 528)
+        {
+            // "Close when previously closed".
+            if (!action)
+            {
+                if (wasClosed)
+                {
+                    action = door->GetActionWithTag("ToggleDoor");
+                    door->AddTag(skip);
+                }
+                else if (!IsBusy)
+                    leave = true;
+            }
+        }
+        else if (mode == 56 || mode == 568)
+        {
+            // "Close All".
+            if (!action)
+            {
+                action = door->GetActionWithTag("ToggleDoor");
+                if (wasClosed)
+                    door->AddTag(skip);
+            }
+        }
+        if (action && !leave)
+        {
+            if (action->GetIsRunning())
+                action->Interrupt();
+            if (IsBusy)
+            {
+                // The character locks the door itself, where it stands.
+                const Vector position = GetPosition();
+                SetPendingAction(action, false, true);
+                FinalPoint = position;
+                Destination = action->GetUserStopTransform(self);
+                Destination.v[3] = position;
+                SetMovementState(OSTRAKMOVEMENTSTATE_ACTION_START);
+            }
+            else if (!action->GetFollowingActionTag().IsEmpty() || door->HasTag("Open") || door->HasTag(skip))
+                action->Begin(self);
+        }
+    }
     PassedDoor = nullptr;
     PassedDoorState = 0;
 }
@@ -346,6 +607,7 @@ void OstrakNewMovementComponent::Die(const OstrakDieRequest& record)
             action->Interrupt();
     // B is the keep-yaw flag.
     StopMovement(false, true, false, record.B == 0);
+    ReleaseEdge();
     DisableRootDrive(true);
     DeathFallRate = 0.0f;
     const Vector p = GetPosition();
@@ -366,10 +628,21 @@ void OstrakNewMovementComponent::Die(const OstrakDieRequest& record)
     AnimationParams params;
     params.Id = OSTRAKANIM_DIE;
     const float drop = std::fabs(DeathFloorHeight - (p.z + 0.1f));
-    if (drop < 0.1f)
+    const bool onFloor = drop < 0.1f;
+    if (onFloor)
         params.Flags |= 0x800;
     else
         DeathFallRate = (p.y - 1.0f) / (drop / 9.0f);
+    MeshEntity* mesh = GetMesh();
+    Vector direction = BodyFacing(mesh ? static_cast<const Entity*>(mesh) : GetGameEntity());
+    // A body on the floor lies across the building, facing left or right.
+    if (onFloor)
+    {
+        const float yaw = record.B ? record.C : SnapYawToSide(GetYaw());
+        SetYaw(yaw);
+        Rotation.Active = false;
+        Rotation.Current = Rotation.StartValue = Rotation.Target = yaw;
+    }
     const char* name = nullptr;
     if (record.A == 2)
         name = "battle-behind-die-backstab";
@@ -381,12 +654,93 @@ void OstrakNewMovementComponent::Die(const OstrakDieRequest& record)
             record.A == 4 ? gOstrakMainParams.DieInCloseCombatAnimations : gOstrakMainParams.DieAnimations;
         if (names.Size() > 0)
             name = names[int(gRandomSeed.MultiplyCarryRandom() % uint32_t(names.Size()))].GetText();
+        direction.x = -direction.x;
     }
     if (name)
         PlayAnimation(name, params, true);
     LastDeathAnimation = NameString(name);
     RootMotionActive = 0;
+    if (onFloor)
+    {
+        RotateTo(FLOATTRANSITION_SINE_EASEINOUT, false, false, SnapYawToSide(GetYaw()), 0.2f);
+        // The fall carries the body only as far as the walking graph goes.
+        OstrakWalkingNode node;
+        int32_t walked = 0;
+        LookAhead(4, direction, &node, &walked);
+        if (walked > 0)
+        {
+            RootMotionStart = GetPosition();
+            RootMotionBudget = std::fabs(node.Position[0] - p.x);
+            RootMotionActive = 1;
+        }
+        else
+            DisableRootDrive(true);
+    }
     SetMovementState(OSTRAKMOVEMENTSTATE_DEAD);
+    LeaveKilledDwellerContainer();
+}
+
+bool OstrakNewMovementComponent::DefaultIsScavengeNow() { return gOstrakGameDelegate.IsScavenge(); }
+
+Entity* OstrakNewMovementComponent::DefaultCreateContainerEntity(const char* templateName, const Matrix& placement)
+{
+    return gEntityManager.CreateEntityInGame(templateName, nullptr, placement, 0);
+}
+
+bool (*OstrakNewMovementComponent::IsScavengeNow)() = &OstrakNewMovementComponent::DefaultIsScavengeNow;
+Entity* (*OstrakNewMovementComponent::CreateContainerEntity)(const char*, const Matrix&) =
+    &OstrakNewMovementComponent::DefaultCreateContainerEntity;
+
+void OstrakNewMovementComponent::LeaveKilledDwellerContainer()
+{
+    OstrakGameEntity* entity = GetGameEntity();
+    if (!entity || !entity->IsInGroups(OSTRAK_GROUP_DWELLER) || !IsScavengeNow())
+        return;
+    OstrakPersonalInfo info;
+    entity->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
+    const bool isItem = TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY);
+    OstrakItemEntity* dweller = isItem ? static_cast<OstrakItemEntity*>(entity) : nullptr;
+    if (dweller)
+        for (uint32_t slot = 0; slot < uint32_t(OstrakCarriedItems::SLOT_COUNT); ++slot)
+            dweller->UnequipSlot(slot);
+    Matrix placement = entity->GetGlobalLocationMatrix();
+    placement.v[3].z = DeathFloorHeight;
+    Entity* made = CreateContainerEntity("LevelItems/SimpleContainer_KilledDweller", placement);
+    if (!made || !TemplateRegister::GetInstance().IsA(made->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+    {
+        GameConsole::PrintWarning(0, "No container for the belongings of %s", entity->GetName().GetTextSafe());
+        return;
+    }
+    OstrakItemEntity* container = static_cast<OstrakItemEntity*>(made);
+    DynArray<char16_t> name;
+    info.GetDisplayName(name);
+    gDefaultReplacementContainer.AddWideText(NameString("CharacterName"), name.GetData());
+    container->SetStoryString(info.DeathNote);
+    if (gOstrakScene)
+        gOstrakScene->AddEntity(container);
+    OstrakInventoryContainer* belongings = dweller ? &dweller->EquipmentContainer : nullptr;
+    if (!belongings || belongings->GetTotalItemCount() == 0)
+    {
+        container->AddTag(NameString("Empty"));
+        return;
+    }
+    OstrakInventoryContainer& store = container->EquipmentContainer;
+    store.Elements.Clear();
+    store.EquippedIdx.Clear();
+    // Every unit goes over; an element that will not move ends the loop.
+    while (belongings->GetElementCount() > 0)
+    {
+        const int before = belongings->GetTotalItemCount();
+        OstrakInventoryElement& element = belongings->GetElement(0);
+        if (element.GetCount() == 0)
+        {
+            belongings->Elements.Remove(0);
+            continue;
+        }
+        store.TransferEntriesFrom(*belongings, element, 0, -1);
+        if (belongings->GetTotalItemCount() >= before)
+            break;
+    }
 }
 
 float OstrakNewMovementComponent::UpdateDeadState(float available)
@@ -854,14 +1208,77 @@ void OstrakNewMovementComponent::PushAfterCloseCombat(bool lost)
     }
     else
         RootMotionActive = 0;
-    if (PlayAnimation(lost ? "battle-pushback" : "battle-retreat", params, false))
-        SetMovementState(OSTRAKMOVEMENTSTATE_CLOSECOMBAT_RESULT);
+    if (OstrakGameEntity* entity = GetGameEntity())
+        GameConsole::Print(0, 0, "Close combat: %s %s", entity->GetName().GetTextSafe(),
+                           lost ? "is pushed back" : "steps back");
+    // A missing push counts as played (the result state ends at once).
+    PlayAnimationOrFinish(lost ? "battle-pushback" : "battle-retreat", params);
+    SetMovementState(OSTRAKMOVEMENTSTATE_CLOSECOMBAT_RESULT);
 }
 
 void OstrakNewMovementComponent::PushAfterShot(const NameString& animation, int32_t nextState)
 {
-    (void)animation;
-    (void)nextState;
+    const int32_t s = MovementState;
+    AnimationParams params;
+    params.Id = OSTRAKANIM_BATTLE;
+    if (s >= OSTRAKMOVEMENTSTATE_ACTION_START && s <= OSTRAKMOVEMENTSTATE_ACTION_CUSTOMANIM)
+    {
+        // At an item: a cover takes the hit in place, anything else stops.
+        QVOstrakItemAction* action = CurrentAction.Get();
+        if (!action || !action->GetIsRunning())
+            return;
+        if (action->IsCover() && CoverAttackAllowed)
+        {
+            PlayAnimationOrFinish(animation.GetTextSafe(), params);
+            SetMovementState(OSTRAKMOVEMENTSTATE_ACTION_HIT);
+        }
+        else
+            action->Interrupt();
+        return;
+    }
+    if (s == OSTRAKMOVEMENTSTATE_DEAD || (s >= OSTRAKMOVEMENTSTATE_FREEFLY && s <= OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ATTACK))
+        return;
+    MeshEntity* mesh = GetMesh();
+    if (!mesh)
+        return;
+    if (!ShotOccurred)
+        ShotPending = 1;
+    const Vector facing = BodyFacing(mesh);
+    Vector direction(-facing.x, 0.0f, facing.z, 0.0f);
+    // A hit from behind throws the body forward.
+    if (std::strstr(animation.GetTextSafe(), "back"))
+        direction = Vector(-direction.x, 0.0f, -direction.z, 0.0f);
+    OstrakWalkingNode node;
+    int32_t walked = 0;
+    LookAhead(3, direction, &node, &walked);
+    const float yaw0 = GetYaw();
+    DisableRootDrive(true);
+    float target = yaw0;
+    if (walked > 0)
+    {
+        // The push plays straight along the building.
+        const float snapped = SnapYawToSide(yaw0);
+        SetYaw(snapped);
+        Rotation.Active = false;
+        Rotation.Current = Rotation.StartValue = Rotation.Target = snapped;
+        params.Flags |= 0x800;
+        RootMotionStart = GetPosition();
+        RootMotionBudget = std::fabs(node.Position[0] - RootMotionStart.x);
+        RootMotionActive = 1;
+        target = snapped;
+        PushedTargetYaw = snapped;
+    }
+    else
+    {
+        RootMotionActive = 0;
+        PushedTargetYaw = Rotation.Target;
+    }
+    NextAfterStopState = nextState;
+    // A missing push counts as played: the pushed state ends at once.
+    PlayAnimationOrFinish(animation.GetTextSafe(), params);
+    SetMovementState(OSTRAKMOVEMENTSTATE_PUSHED);
+    SetYaw(yaw0);
+    RotateTo(FLOATTRANSITION_LINEAR, true, false, target, 0.4f);
 }
 
 // ---- Turn, run-start and stop animations, pushes, door kicks (54 to 60):
@@ -869,6 +1286,19 @@ void OstrakNewMovementComponent::PushAfterShot(const NameString& animation, int3
 
 float OstrakNewMovementComponent::UpdateTurnAndStopState(float available)
 {
+    if (MovementState == OSTRAKMOVEMENTSTATE_DOOR_KICK)
+    {
+        if (!DoorAction.Get())
+            StopMovement(false, false, false, true);
+        else if (AnimationCompletion.SuccessAnimationFinishFlag)
+        {
+            ResumeFromNearestPoint(true);
+            BeginLink(false);
+        }
+        return 0.0f;
+    }
+    if (MovementState == OSTRAKMOVEMENTSTATE_PUSHED)
+        return UpdatePushedState();
     if (!AnimationCompletion.SuccessAnimationFinishFlag)
         return 0.0f;
     switch (MovementState)
@@ -884,16 +1314,47 @@ float OstrakNewMovementComponent::UpdateTurnAndStopState(float available)
         else
             StopMovement(true, false, false, true);
         return 0.0f;
-    case OSTRAKMOVEMENTSTATE_PUSHED:
-        RotationDriveActive = 0;
-        SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
-        return available;
     default:
         RotationDriveActive = 0;
         TurnStarted = 0;
         SetMovementState(HasCurrentPoint() ? OSTRAKMOVEMENTSTATE_WALK : OSTRAKMOVEMENTSTATE_NEXTLINK);
         return available;
     }
+}
+
+float OstrakNewMovementComponent::UpdatePushedState()
+{
+    if (!AnimationCompletion.SuccessAnimationFinishFlag)
+    {
+        if (RootMotionActive)
+        {
+            CorrectRootMotion(false);
+            if (!RootMotionActive)
+                ShotPending = 0;
+        }
+        return 0.0f;
+    }
+    ShotPending = 0;
+    PlayIdle(true, true);
+    ResumeFromNearestPoint(true);
+    if (QVOstrakItemAction* action = CurrentAction.Get())
+        action->SetIsPaused(false);
+    const int32_t next = NextAfterStopState;
+    NextAfterStopState = OSTRAKMOVEMENTSTATE_NONE;
+    if (next == OSTRAKMOVEMENTSTATE_NONE || next == OSTRAKMOVEMENTSTATE_IDLE)
+    {
+        StopMovement(false, false, false, true);
+        return 0.0f;
+    }
+    SetMovementState(next);
+    if (next == OSTRAKMOVEMENTSTATE_TURNTOPOINT)
+        RotateTo(FLOATTRANSITION_LINEAR, false, false, PushedTargetYaw, 0.2f);
+    else
+    {
+        SetSpeedAtOnce(0.0f);
+        BeginLink(PointReached());
+    }
+    return 0.0f;
 }
 
 float OstrakNewMovementComponent::UpdateLeaveLevel(float available)
@@ -918,8 +1379,168 @@ float OstrakNewMovementComponent::UpdateRepositionState(float available)
     return 0.0f;
 }
 
-// ---- Carried items, sounds, breath (the sound and effect systems own them).
+// ---- Carried items.
 
-void OstrakNewMovementComponent::UpdateMovementSoundPosition() {}
+void OstrakNewMovementComponent::FillCarriedItems(OstrakCarriedItems& out) const
+{
+    out.Name = CarriedItemName;
+    for (int slot = 0; slot < OstrakCarriedItems::SLOT_COUNT; ++slot)
+        out.Slots[slot] = CarriedDefinitions[slot];
+}
 
-void OstrakNewMovementComponent::UpdateBreathEffects() {}
+void OstrakNewMovementComponent::CarryItem(const OstrakCarryItemRequest& request)
+{
+    const OstrakItemElementConfig* item =
+        request.ItemName.IsEmpty() ? nullptr : gOstrakItemConfig.GetEntryByName(request.ItemName);
+    OstrakGameEntity* entity = GetGameEntity();
+    if (entity)
+        if (AICarriedItem* carried = entity->GetBlackboard().GetCarriedItem(NameString("CarriedItem")))
+            carried->ItemConfig = item;
+    CarryTime = GetNow();
+    MeshEntity* mesh = GetMesh();
+    auto tagOf = [](const OstrakItemElementConfig* definition) {
+        return definition->AnimationTag.IsEmpty() ? definition->Name : definition->AnimationTag;
+    };
+    // A character holds one weapon: a gun or a melee weapon empties both
+    // hands; without an item the request's slot is emptied.
+    uint32_t emptied[2] = {OstrakItemElementConfig::SLOT_NONE, OstrakItemElementConfig::SLOT_NONE};
+    int emptiedCount = 0;
+    if (!item)
+        emptied[emptiedCount++] = request.Flag;
+    else if (item->Slot == OstrakItemElementConfig::SLOT_GUN || item->Slot == OstrakItemElementConfig::SLOT_MEELEE)
+    {
+        emptied[emptiedCount++] = OstrakItemElementConfig::SLOT_GUN;
+        emptied[emptiedCount++] = OstrakItemElementConfig::SLOT_MEELEE;
+    }
+    else
+        emptied[emptiedCount++] = item->Slot;
+    for (int i = 0; i < emptiedCount; ++i)
+    {
+        const uint32_t slot = emptied[i];
+        if (slot >= uint32_t(OstrakCarriedItems::SLOT_COUNT))
+            continue;
+        if (const OstrakItemElementConfig* held = CarriedDefinitions[slot])
+            if (mesh)
+                mesh->RemoveAnimationTag(tagOf(held));
+        CarriedDefinitions[slot] = nullptr;
+        if (slot == OstrakItemElementConfig::SLOT_GUN)
+            CarriedItemName = NameString();
+        if (Entity* mounted = CarriedEntities[slot].Get())
+            mounted->DeleteMe();
+        CarriedEntities[slot] = nullptr;
+    }
+    if (mesh && item && item->Slot < uint32_t(OstrakCarriedItems::SLOT_COUNT))
+    {
+        const uint32_t slot = item->Slot;
+        const NameString tag = tagOf(item);
+        if (slot == OstrakItemElementConfig::SLOT_GUN)
+            CarriedItemName = tag;
+        CarriedDefinitions[slot] = item;
+        mesh->AddAnimationTag(tag);
+        if (!item->Template.IsEmpty() && !item->Mount.IsEmpty())
+        {
+            Entity* mounted = gEntityManager.CreateEntityInGame(item->Template.GetText(), mesh, Matrix::ONE, 0);
+            Matrix offset;
+            offset.LoadComplexTransformation(item->MountPosition, item->MountRotation, Vector(1.0f, 1.0f, 1.0f, 1.0f));
+            if (mounted && !mesh->MountEntityByName(item->Mount.GetText(), mounted, offset, 0))
+            {
+                GameConsole::PrintWarning(0, "No bone %s to carry %s on", item->Mount.GetText(), item->Name.GetTextSafe());
+                mounted->DeleteMe();
+                mounted = nullptr;
+            }
+            if (mounted)
+            {
+                CarriedEntities[slot] = mounted;
+                mounted->SetLayer(mesh->GetLayer());
+                if (mesh->IsHidden())
+                    mounted->Hide(true);
+                if (TemplateRegister::GetInstance().IsA(mounted->GetTypeId(), ENTITY_MESH))
+                {
+                    MeshEntity* model = static_cast<MeshEntity*>(mounted);
+                    model->SetShaderPreset(Focused ? "Focused" : "Default");
+                    model->SetEntityOutlineState(!MeshEntity::AreEntityOutlinesDisabled());
+                }
+                if (entity && TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+                    static_cast<OstrakItemEntity*>(entity)->EquipmentContainer.NotifyChangeListeners(1);
+            }
+        }
+    }
+    if (MovementState == OSTRAKMOVEMENTSTATE_IDLE)
+        PlayIdle(false, true);
+    else
+        NoIdleBlend = 1;
+}
+
+// ---- Sounds and breath.
+
+void OstrakNewMovementComponent::UpdateMovementSoundPosition()
+{
+    // The walk or run noise goes along with the character.
+    OstrakSoundEntry* sound = MovementSound.Get();
+    OstrakGameEntity* entity = GetGameEntity();
+    if (sound && entity)
+        sound->Position = entity->GetSoundPosition();
+}
+
+float OstrakNewMovementComponent::NextBreathInterval()
+{
+    const float u = gRandomSeed.CongruentialRandom();
+    return gOstrakWinterConfig.SteamFrequency + gOstrakWinterConfig.SteamRand * (1.0f - 2.0f * u);
+}
+
+void OstrakNewMovementComponent::CreateBreathEffects()
+{
+    SteamTimer = NextBreathInterval();
+    MeshEntity* mesh = GetMesh();
+    if (!mesh || gOstrakWinterConfig.SteamTemplate.IsEmpty() || gOstrakWinterConfig.SteamTemplateLocomotion.IsEmpty())
+        return;
+    Entity* standing = gEntityManager.CreateEntityInGame(gOstrakWinterConfig.SteamTemplate.GetText(), mesh, Matrix::ONE, 0);
+    Entity* moving =
+        gEntityManager.CreateEntityInGame(gOstrakWinterConfig.SteamTemplateLocomotion.GetText(), mesh, Matrix::ONE, 0);
+    if (!standing || !moving)
+    {
+        // Both or none: a half-made pair mounts nothing.
+        if (standing)
+            standing->DeleteMe();
+        if (moving)
+            moving->DeleteMe();
+        return;
+    }
+    for (Entity* effect : {standing, moving})
+    {
+        mesh->MountEntityByName("glowa", effect, Matrix::ONE, 0);
+        if (effect->IsSFX())
+            static_cast<SFXEntity*>(effect)->SetDeleteAtStop(false);
+    }
+    SteamEffect = standing;
+    SteamLocomotionEffect = moving;
+}
+
+void OstrakNewMovementComponent::UpdateBreathEffects()
+{
+    OstrakGameEntity* entity = GetGameEntity();
+    if (!entity)
+        return;
+    const int32_t threshold = gOstrakWinterConfig.WinterEffectsStartsAt;
+    const OstrakGameEntity* home = gOstrakScene ? gOstrakScene->GetHomeEntity() : nullptr;
+    auto coldEnough = [threshold](const OstrakGameEntity* e) {
+        return e && TemplateRegister::GetInstance().IsA(e->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY) &&
+               static_cast<const OstrakItemEntity*>(e)->GetParameterLevel("Heat") <= threshold;
+    };
+    if (!entity->HasTag("Outside_Shelter") && !coldEnough(home) && !coldEnough(entity) &&
+        !gOstrakWinterConfig.DebugWinter)
+        return;
+    const bool moving = MovementKind != OSTRAKMOVEMENTKIND_NONE;
+    SteamTimer -= gGame.GameplayTimer.GetElapsedGameTime() *
+                  (moving ? gOstrakWinterConfig.SteamFrequencyLocomotionMult : 1.0f);
+    if (SteamTimer > 0.0f)
+        return;
+    SteamTimer = NextBreathInterval();
+    Entity* effect = nullptr;
+    if (SteamEffect.Get())
+        effect = moving ? SteamLocomotionEffect.Get() : SteamEffect.Get();
+    else if (moving)
+        effect = SteamLocomotionEffect.Get();
+    if (effect && effect->IsSFX())
+        static_cast<SFXEntity*>(effect)->Restart();
+}

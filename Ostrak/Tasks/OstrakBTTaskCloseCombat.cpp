@@ -3,6 +3,12 @@
 
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
 using namespace OstrakBTTaskRegistration;
 
@@ -59,6 +65,75 @@ OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityCloseCombat, BehaviourNode,
                       "the target.", 0)
 
 void BTTaskOstrakEntityCloseCombat::RegisterProperties(RTTIPropertyManager* m) { (void)m; }
+
+namespace
+{
+// The movement answers OSTRAK_EVENT_ISDURINGFREEFLY in a 32-bit slot, the
+// combat component OSTRAK_EVENT_ISDURINGCOMBATCOOLDOWN in a bool.
+bool InFreeFly(OstrakGameEntity* character)
+{
+    int32_t answer = 0;
+    character->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGFREEFLY, &answer, true);
+    return answer != 0;
+}
+
+bool InCooldown(OstrakGameEntity* character)
+{
+    bool answer = false;
+    character->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGCOMBATCOOLDOWN, &answer, true);
+    return answer;
+}
+
+// In combat: the combat component fights or waits to, or the body is pushed
+// back after an exchange.
+bool InCloseCombat(OstrakGameEntity* character)
+{
+    OstrakCloseCombatState state;
+    character->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGCLOSECOMBAT, &state, true);
+    if (state.DuringCloseCombat || state.WaitingForCloseCombat)
+        return true;
+    int32_t movement = 0;
+    character->GetHost().SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &movement, true);
+    return movement == 46;
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntityCloseCombat::OnCheckCondition(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* owner = OstrakBTTask::GetCharacter(context);
+    AIBlackboard* board = OstrakBTTask::GetBlackboard(context);
+    auto* target = board ? dynamic_cast<OstrakGameEntity*>(OstrakBTTask::TargetIn(*board, "ConditionAttackTarget"))
+                         : nullptr;
+    if (!owner || !target || target->IsDead())
+        return BEHAVIOUR_FAILURE;
+    // An enemy does not catch a running dweller.
+    if ((owner->GetGroup() & OSTRAK_GROUP_ENEMY) && (target->GetGroup() & OSTRAK_GROUP_DWELLER) &&
+        target->HasTag("Running"))
+        return BEHAVIOUR_FAILURE;
+    if (InFreeFly(target) || InFreeFly(owner) || InCooldown(owner))
+        return BEHAVIOUR_FAILURE;
+    const float range = gOstrakMainParams.CloseCombatRange;
+    if (OstrakBTTask::DistanceSquaredXZ(owner->GetGlobalPosition(), target->GetGlobalPosition()) > range * range)
+        return BEHAVIOUR_FAILURE;
+    return owner->IsDuringMovement() || target->IsDuringMovement() ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombat::OnStart(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* owner = OstrakBTTask::GetCharacter(context);
+    AIBlackboard* board = OstrakBTTask::GetBlackboard(context);
+    if (!owner)
+        return BEHAVIOUR_FAILURE;
+    Entity* target = board ? OstrakBTTask::TargetIn(*board, "AttackTarget") : nullptr;
+    owner->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, &target, true);
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombat::OnUpdate(BehaviourTreeContext* context, int)
+{
+    OstrakGameEntity* owner = OstrakBTTask::GetCharacter(context);
+    return owner && InCloseCombat(owner) ? BEHAVIOUR_RUNNING : BEHAVIOUR_SUCCESS;
+}
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityWaitWhileInCloseCombat, BehaviourNode,
                       "Runs as long as the entity is in close combat, then succeeds.", 0)

@@ -1,7 +1,8 @@
 // Close combat and suffering: starting and waiting out a fight, its range,
 // cooldown and result, hit points, and the suffer mode. Property tables in
-// OstrakBTTaskCloseCombat.cpp; until their logic lands the tasks keep the task
-// layer's hooks. Game thread only.
+// OstrakBTTaskCloseCombat.cpp; the fight itself (BTTaskOstrakEntityCloseCombat)
+// starts and waits out a close combat, the others keep the task layer's hooks
+// until their logic lands. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,11 @@ public:
 class BTTaskOstrakEntityCloseCombat : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombat)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Runs as long as the entity is in close combat, then succeeds.

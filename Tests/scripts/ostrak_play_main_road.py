@@ -227,6 +227,40 @@ def shelter_description_on_screen(log, shots, work):
     return "the shelter description on screen lacks %s; Tesseract read: %s" % (missing, ocr[:2000])
 
 
+def shortened_hp_bars(rows, width):
+    """The HP bars over characters whose red fill stops short of the bar's
+    end: (y, x, fill, empty) per pixel row. A bar is a red run, then its dark
+    empty part (with at most three other pixels: a head showing through)
+    ending on the scene, the recipe's 60 units of the HUD's 1280 wide in all (give
+    or take 2 of them and 2 pixels)."""
+    shortest, longest = int(58 * width / 1280.0) - 2, int(62 * width / 1280.0) + 2
+    found = []
+    for y, row in enumerate(rows):
+        if max(row[0::4]) < 0x30:
+            continue
+        kinds = []
+        for x in range(width):
+            r, g, b = row[x * 4], row[x * 4 + 1], row[x * 4 + 2]
+            if r >= 0x30 and r > 3 * g and r > 3 * b:
+                kinds.append("f")
+            elif max(r, g, b) <= 0x20 and max(r, g, b) - min(r, g, b) <= 3:
+                kinds.append("e")
+            else:
+                kinds.append("o")
+        line = "".join(kinds)
+        for m in re.finditer(r"(?<!f)f{3,}", line):
+            # The bar's end: an empty pixel before the scene, the longest bar
+            # first, with no other bar's fill and at most three other pixels
+            # (a head) between.
+            for end in range(min(m.start() + longest, len(line) - 1), m.end(), -1):
+                tail = line[m.end():end]
+                if m.start() + shortest <= end and line[end - 1] == "e" and line[end] == "o" and \
+                        "f" not in tail and tail.count("o") <= 3 and tail.count("e") >= 3:
+                    found.append((y, m.start(), m.end() - m.start(), tail.count("e")))
+                    break
+    return found
+
+
 def main():
     if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] not in ("gles", "metal")):
         sys.exit(__doc__)
@@ -514,6 +548,21 @@ def main():
             failures.append("no frame written while the crate's search was open")
         elif max(spread(region(by_number[n], 0.80, 0.22, 0.975, 0.40)) for n in searching) <= 15:
             failures.append("the found list shows no slots in frames %s" % searching)
+        # The raid's wound shortens the wounded dweller's HP bar: no frame of
+        # the night before the first lowered "HP" line shows a short bar (the
+        # location's full ones included), a frame of the morning after does.
+        hurt_at = next(i for i, l in enumerate(play_log) if hurt[0].group(0) == l)
+        hurt_frame = max([n for i, n in written if i < hurt_at] or [0])
+        earlier = [n for n in numbers if hurt_frame - 150 <= n <= hurt_frame][::2]
+        later = [n for n in numbers if n > hurt_frame]
+        def short_bars(n):
+            width, _, rows = png_reader.read(frames[numbers.index(n)])
+            return shortened_hp_bars(rows, width)
+        early = [(n, short_bars(n)[:1]) for n in earlier]
+        if any(bars for _, bars in early):
+            failures.append("short HP bars before the raid's wounds: %s" % [e for e in early if e[1]])
+        if not any(short_bars(n) for n in later):
+            failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     if failures:
         print("\n".join(failures))
         return 1

@@ -20,7 +20,11 @@
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakWinterConfig.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakSoundParams.h"
@@ -842,4 +846,514 @@ TEST_F(MovementTest, DeathPicksItsAnimationByKindAndTheSharedRollAndTheBodyFalls
     EXPECT_FLOAT_EQ(EntityOf(m)->GetGlobalPosition().y, 1.0f);
     gOstrakMainParams.DieAnimations = savedNames;
     gRandomSeed = savedSeed;
+}
+
+// ---- Doors on the way and behind.
+
+namespace
+{
+// A door item at x 6 of a corridor 1..12, with a "ToggleDoor" action and,
+// when asked, a "LockDoor" one; the actions' script runs until completed.
+class DoorTest : public MovementTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MovementTest::SetUp());
+        gLua.RegisterClass("DoorProbeAction", "QVOstrakItemAction");
+        ASSERT_EQ(gLua.Execute("function DoorProbeAction:IsEnabled(user) return true end\n"
+                               "function DoorProbeAction:OnBegin(user) end\n"),
+                  1);
+        AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+        Ostrak& graph = Build();
+        ItemTemplate.SetName("Items/DoorProbe");
+        Door = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0));
+        Door->SetGlobalPosition(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        graph.RegisterDoor(graph.FindNearestNode(false, 6.0f, 0.0f, 0.0f), Door);
+        Toggle = Door->AddAction("DoorProbeAction");
+        Toggle->AddTag("ToggleDoor");
+        gStartedAnimations.clear();
+        gStartedCodes.clear();
+        OstrakNewMovementComponent::AnimationRecorder = &Record;
+    }
+    void TearDown() override
+    {
+        OstrakNewMovementComponent::AnimationRecorder = nullptr;
+        MovementTest::TearDown();
+    }
+    QVOstrakItemAction* AddLock()
+    {
+        QVOstrakItemAction* lock = Door->AddAction("DoorProbeAction");
+        lock->AddTag("LockDoor");
+        return lock;
+    }
+    static void Record(OstrakNewMovementComponent*, const char* name, const AnimationParams& params, bool)
+    {
+        gStartedAnimations.push_back(name ? name : "");
+        gStartedCodes.push_back(params.Id);
+    }
+    // The code the named animation was asked with, -1 when never asked.
+    static int32_t CodeOf(const char* name)
+    {
+        for (size_t i = 0; i < gStartedAnimations.size(); ++i)
+            if (gStartedAnimations[i] == name)
+                return gStartedCodes[i];
+        return -1;
+    }
+    // Steps until the character is in the state (at most n steps).
+    void StepUntil(OstrakNewMovementComponent* m, int32_t state, int n = 200)
+    {
+        for (int i = 0; i < n && m->MovementState != state; ++i)
+            Step(0.02f);
+    }
+
+    OstrakItemEntity* Door = nullptr;
+    QVOstrakItemAction* Toggle = nullptr;
+    static std::vector<int32_t> gStartedCodes;
+};
+std::vector<int32_t> DoorTest::gStartedCodes;
+}  // namespace
+
+TEST_F(DoorTest, ARunnerKicksAClosedDoorOpenAtRunSpeedAndWalksOn)
+{
+    Door->AddTag(NameString("Closed"));
+    OstrakNewMovementComponent* m = Character(2, 0);
+    MovementRequest request;
+    request.Destination = Matrix::ONE;
+    request.Destination.v[3] = Vector(10.0f, 0.0f, 0.0f, 1.0f);
+    request.MoveMode = 1;
+    request.AllowRunOnShortDistances = 1;
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+    ASSERT_TRUE(request.PathFound);
+    // A body without run-start animations walks off first: the run is on by
+    // the time it waits at the door.
+    StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    m->MoveMode = 1;
+    StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_KICK);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_KICK);
+    EXPECT_EQ(m->PassedDoorState, 2);
+    EXPECT_TRUE(Toggle->GetIsRunning());
+    EXPECT_EQ(CodeOf("Run-kick"), int32_t(OSTRAKANIM_DOOR_KICK));
+    EXPECT_FLOAT_EQ(m->Speed.Current, Walker.RunSpeed * m->SpeedMultipliers[0]);
+    // The body has no kick: it counts as kicked and the run goes on
+    // through the door, which its script opened.
+    Door->RemoveTag(NameString("Closed"));
+    Step(0.02f);
+    EXPECT_NE(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_KICK);
+    for (int i = 0; i < 200 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+        Step(0.02f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
+}
+
+TEST_F(DoorTest, AWalkerOpensByTheDoorModeAndAnOpenDoorIsWalkedThrough)
+{
+    struct Case
+    {
+        uint32_t doorMode;
+        const char* animation;
+        int32_t code;
+    };
+    const Case cases[] = {{7, "Door-Open-Right-WALK", OSTRAKANIM_ACTION_IDLE},
+                          {56, "action-Door-OpenClose-Right-idle", OSTRAKANIM_ACTION_SPECIAL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.doorMode);
+        Door->AddTag(NameString("Closed"));
+        if (Toggle->GetIsRunning())
+            Toggle->Complete(0);
+        gStartedAnimations.clear();
+        gStartedCodes.clear();
+        OstrakNewMovementComponent* m = Character(2, 0);
+        MovementRequest request;
+        request.Destination = Matrix::ONE;
+        request.Destination.v[3] = Vector(10.0f, 0.0f, 0.0f, 1.0f);
+        request.DoorMode = c.doorMode;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
+        StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_PASS);
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_PASS);
+        EXPECT_EQ(CodeOf(c.animation), c.code);
+        Door->RemoveTag(NameString("Closed"));
+        for (int i = 0; i < 300 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+            Step(0.02f);
+        EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
+    }
+
+    // A door tagged "OPEN" while the character waits is walked through.
+    Door->AddTag(NameString("Closed"));
+    if (Toggle->GetIsRunning())
+        Toggle->Complete(0);
+    Toggle->AddTag("DoorToggling");
+    OstrakNewMovementComponent* m = Character(2, 0);
+    GoTo(m, 10, 0);
+    StepUntil(m, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_WAIT);
+    Step(0.02f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DOOR_WAIT);  // the door is moving
+    Toggle->RemoveTag("DoorToggling");
+    Door->AddTag(NameString("OPEN"));
+    Step(0.02f);
+    EXPECT_EQ(m->DoorAction.Get(), nullptr);
+    EXPECT_FALSE(Toggle->GetIsRunning());
+    for (int i = 0; i < 300 && m->MovementState != OSTRAKMOVEMENTSTATE_IDLE; ++i)
+        Step(0.02f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
+}
+
+TEST_F(DoorTest, BehindTheCharacterTheDoorModeAndTheKeyDecideWhatIsClosedOrLocked)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t doorMode;
+        int32_t reached;  // 1 open, 2 closed
+        bool key;
+        bool doorOpenTag;
+        const char* expected;  // "", "toggle", "toggle+lock", "lock"
+        bool skip;
+    };
+    const Case cases[] = {
+        {"close when previously closed: closed", 16, 2, false, false, "toggle", true},
+        {"close when previously closed: open", 16, 1, false, true, "", false},
+        {"close all: open", 56, 1, false, true, "toggle", false},
+        {"close all: closed", 56, 2, false, false, "toggle", true},
+        {"key, close all: closed", 56, 2, true, false, "lock", true},
+        {"key, close all: open", 56, 1, true, true, "toggle+lock", false},
+        {"key, leave open", 7, 2, true, false, "", false},
+    };
+    QVOstrakItemAction* lock = AddLock();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QVOstrakItemAction* a : {Toggle, lock})
+        {
+            if (a->GetIsRunning())
+                a->Complete(0);
+            a->SetFollowingActionTag(NameString());
+        }
+        for (const char* tag : {"SkipAnimations", "Open"})
+            Door->RemoveTag(NameString(tag));
+        if (c.doorOpenTag)
+            Door->AddTag(NameString("Open"));
+        OstrakNewMovementComponent* m = Character(7, 0);
+        if (c.key)
+            EntityOf(m)->AddTag(NameString("Key"));
+        m->DoorMode = c.doorMode;
+        m->PassedDoor = Door;
+        m->PassedDoorState = c.reached;
+        m->CloseDoorBehind();
+        EXPECT_EQ(m->PassedDoor.Get(), nullptr);
+        EXPECT_EQ(m->PassedDoorState, 0);
+        EXPECT_EQ(Door->HasTag("SkipAnimations"), c.skip);
+        const std::string expected = c.expected;
+        if (expected == "toggle")
+            EXPECT_TRUE(Toggle->GetIsRunning());
+        else if (expected == "lock" || expected == "toggle+lock")
+        {
+            // The key holder does it itself, from where it stands.
+            QVOstrakItemAction* own = expected == "lock" ? lock : Toggle;
+            EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_ACTION_START);
+            EXPECT_EQ(m->PendingAction.Get(), own);
+            EXPECT_FLOAT_EQ(m->Destination.v[3].x, 7.0f);
+            EXPECT_STREQ(own->GetFollowingActionTag().GetTextSafe(), expected == "lock" ? "" : "LockDoor");
+            Step(0.02f);
+            EXPECT_TRUE(own->GetIsRunning());
+        }
+        else
+        {
+            EXPECT_FALSE(Toggle->GetIsRunning());
+            EXPECT_FALSE(lock->GetIsRunning());
+        }
+    }
+}
+
+TEST_F(DoorTest, ACrowdedDoorwayStaysOpen)
+{
+    OstrakNewMovementComponent* m = Character(7, 0);
+    for (float x : {5.6f, 6.4f})
+    {
+        Entity* enemy = gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0);
+        enemy->SetGlobalPosition(Vector(x, 0.0f, 0.0f, 1.0f));
+        enemy->SetGroup(enemy->GetGroup() | OSTRAK_GROUP_ENEMY);
+    }
+    m->DoorMode = 56;
+    m->PassedDoor = Door;
+    m->PassedDoorState = 2;
+    m->CloseDoorBehind();
+    EXPECT_FALSE(Toggle->GetIsRunning());
+    EXPECT_FALSE(Door->HasTag("SkipAnimations"));
+    EXPECT_EQ(m->PassedDoor.Get(), nullptr);
+}
+
+// ---- Death's yaw and slide, the push after a shot, carrying, the breath.
+
+namespace
+{
+// The body faces +x (its third world row), the entity's yaw is `yaw`.
+void FaceAlongX(OstrakNewMovementComponent* m, float sign, float yaw)
+{
+    Matrix facing = Matrix::ONE;
+    facing.v[2] = Vector(sign, 0.0f, 0.0f, 0.0f);
+    facing.v[0] = Vector(0.0f, 0.0f, -sign, 0.0f);
+    facing.v[3] = m->GetGameEntity()->GetGlobalPosition();
+    m->GetMesh()->SetGlobalLocationMatrix(facing);
+    m->SetYaw(yaw);
+    m->ResetRotationToYaw();
+}
+}  // namespace
+
+TEST_F(MovementTest, ABodyOnTheFloorLiesAlongTheBuildingAndSlidesOnlyAsFarAsTheGraphGoes)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        float x;
+        float yaw;
+        int32_t kind;
+        int32_t keepYaw;
+        float keptYaw;
+        float yawAfter;
+        float budget;  // 0: no root motion
+    };
+    const Case cases[] = {
+        // Most deaths fall backwards: facing +x, the slide goes to -x.
+        {6.0f, 100.0f, 0, 0, 0.0f, 180.0f, 4.0f},
+        {6.0f, 80.0f, 0, 0, 0.0f, 0.0f, 4.0f},
+        {6.0f, -100.0f, 0, 0, 0.0f, 180.0f, 4.0f},
+        {1.0f, 30.0f, 0, 0, 0.0f, 0.0f, 0.0f},   // nothing behind: no slide
+        {1.0f, 30.0f, 3, 0, 0.0f, 0.0f, 4.0f},   // from behind: falls forwards
+        {6.0f, 30.0f, 0, 1, 42.0f, 42.0f, 4.0f}, // the killer's yaw is kept
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.yaw << " kind " << c.kind);
+        OstrakNewMovementComponent* m = Character(c.x, 0.0f);
+        FaceAlongX(m, 1.0f, c.yaw);
+        OstrakDieRequest death;
+        death.A = c.kind;
+        death.B = c.keepYaw;
+        death.C = c.keptYaw;
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+        EXPECT_NEAR(std::fmod(m->GetYaw() + 360.0f, 360.0f), c.yawAfter, 1e-3);
+        EXPECT_EQ(m->RootMotionActive, c.budget > 0.0f ? 1 : 0);
+        if (c.budget > 0.0f)
+            EXPECT_NEAR(m->RootMotionBudget, c.budget, 1e-4);
+    }
+}
+
+TEST_F(MovementTest, APushAfterAShotSnapsTheYawWhereTheGraphGoesOnAndEndsWhereItWasSent)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct PushRecord
+    {
+        NameString Animation;
+        int32_t NextState;
+    };
+    // In the middle, facing +x: a hit from the front pushes to -x.
+    OstrakNewMovementComponent* m = Character(6.0f, 0.0f);
+    FaceAlongX(m, 1.0f, 30.0f);
+    PushRecord push{NameString("hit-normal-front"), OSTRAKMOVEMENTSTATE_IDLE};
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERSHOT, &push, true);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_PUSHED);
+    EXPECT_EQ(m->RootMotionActive, 1);
+    EXPECT_NEAR(m->RootMotionBudget, 3.0f, 1e-4);
+    EXPECT_EQ(m->ShotPending, 1);
+    // The entity keeps its yaw and turns to the snapped one.
+    EXPECT_NEAR(m->GetYaw(), 30.0f, 1e-3);
+    EXPECT_FLOAT_EQ(m->Rotation.Target, 0.0f);
+    EXPECT_FLOAT_EQ(m->PushedTargetYaw, 0.0f);
+    // The body lacks the push: it counts as played and the character stops.
+    Step(0.02f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
+    EXPECT_EQ(m->ShotPending, 0);
+
+    // At the left end a front hit has nowhere to go: no root motion, the
+    // yaw stays; a hit in the back pushes along the link.
+    for (const char* animation : {"hit-normal-front", "hit-normal-back"})
+    {
+        SCOPED_TRACE(animation);
+        OstrakNewMovementComponent* end = Character(1.0f, 0.0f);
+        FaceAlongX(end, 1.0f, 30.0f);
+        PushRecord hit{NameString(animation), OSTRAKMOVEMENTSTATE_IDLE};
+        EntityOf(end)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERSHOT, &hit, true);
+        const bool back = std::string(animation) == "hit-normal-back";
+        EXPECT_EQ(end->RootMotionActive, back ? 1 : 0);
+        EXPECT_FLOAT_EQ(end->Rotation.Target, back ? 0.0f : 30.0f);
+    }
+
+    // The dead and the flying are not pushed.
+    OstrakNewMovementComponent* dead = Character(8.0f, 0.0f);
+    OstrakDieRequest death;
+    EntityOf(dead)->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+    PushRecord late{NameString("hit-normal-front"), OSTRAKMOVEMENTSTATE_IDLE};
+    EntityOf(dead)->GetHost().SendEvent(OSTRAK_EVENT_PUSHAFTERSHOT, &late, true);
+    EXPECT_EQ(dead->MovementState, OSTRAKMOVEMENTSTATE_DEAD);
+}
+
+TEST_F(MovementTest, CarryingOneWeaponEmptiesBothHandsAndTheAnswerListsTheDefinitionsBySlot)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const DynArray<OstrakItemElementConfig> savedItems = gOstrakItemConfig.Entries;
+    gOstrakItemConfig.Entries.Clear();
+    auto item = [](const char* name, uint32_t slot, const char* tag) {
+        OstrakItemElementConfig definition;
+        definition.Name = NameString(name);
+        definition.Slot = slot;
+        definition.AnimationTag = NameString(tag);
+        return definition;
+    };
+    for (const OstrakItemElementConfig& d : {item("Rifle", OstrakItemElementConfig::SLOT_GUN, ""),
+                                             item("Knife", OstrakItemElementConfig::SLOT_MEELEE, "Blade"),
+                                             item("Helmet", OstrakItemElementConfig::SLOT_HEAD, "")})
+        gOstrakItemConfig.Entries.Add(d);
+    const OstrakItemElementConfig* rifle = gOstrakItemConfig.GetEntryByName(NameString("Rifle"));
+    const OstrakItemElementConfig* knife = gOstrakItemConfig.GetEntryByName(NameString("Knife"));
+    const OstrakItemElementConfig* helmet = gOstrakItemConfig.GetEntryByName(NameString("Helmet"));
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    OstrakGameEntity* e = EntityOf(m);
+    auto carry = [&](const char* name, uint8_t slot) {
+        OstrakCarryItemRequest request;
+        request.ItemName = NameString(name);
+        request.Flag = slot;
+        e->GetHost().SendEvent(OSTRAK_EVENT_CARRYITEM, &request, true);
+    };
+    auto carried = [&]() {
+        OstrakCarriedItems answer;
+        e->GetHost().SendEvent(OSTRAK_EVENT_GETCARRIEDITEM, &answer, true);
+        return answer;
+    };
+    auto board = [&]() { return e->GetBlackboard().GetCarriedItem(NameString("CarriedItem"))->ItemConfig; };
+
+    carry("Rifle", 0);
+    carry("Helmet", 0);
+    OstrakCarriedItems answer = carried();
+    EXPECT_STREQ(answer.Name.GetTextSafe(), "Rifle");
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_GUN], rifle);
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_HEAD], helmet);
+    EXPECT_TRUE(m->GetMesh()->HasAnimationTag(NameString("Rifle")));
+    EXPECT_EQ(board(), helmet);
+
+    // The knife takes the rifle's place: its tag and its mounted model go.
+    Entity* mounted = gEntityManager.CreateEntity(&BodyTemplate, m->GetMesh(), Matrix::ONE, 0);
+    m->CarriedEntities[OstrakItemElementConfig::SLOT_GUN] = mounted;
+    carry("Knife", 0);
+    answer = carried();
+    EXPECT_TRUE(answer.Name.IsEmpty());
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_GUN], nullptr);
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_MEELEE], knife);
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_HEAD], helmet);
+    EXPECT_EQ(m->CarriedEntities[OstrakItemElementConfig::SLOT_GUN].Get(), nullptr);
+    EXPECT_FALSE(m->GetMesh()->HasAnimationTag(NameString("Rifle")));
+    EXPECT_TRUE(m->GetMesh()->HasAnimationTag(NameString("Blade")));
+    EXPECT_EQ(board(), knife);
+
+    // No name: the request's slot empties.
+    carry(nullptr, OstrakItemElementConfig::SLOT_MEELEE);
+    answer = carried();
+    EXPECT_EQ(answer.Slots[OstrakItemElementConfig::SLOT_MEELEE], nullptr);
+    EXPECT_FALSE(m->GetMesh()->HasAnimationTag(NameString("Blade")));
+    EXPECT_EQ(board(), nullptr);
+    gOstrakItemConfig.Entries = savedItems;
+}
+
+TEST_F(MovementTest, TheWinterBreathTimerRunsFasterWhileMoving)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Restore
+    {
+        OstrakWinterConfig& c = gOstrakWinterConfig;
+        bool debug = c.DebugWinter;
+        float frequency = c.SteamFrequency, rand = c.SteamRand, mult = c.SteamFrequencyLocomotionMult;
+        ~Restore()
+        {
+            c.DebugWinter = debug;
+            c.SteamFrequency = frequency;
+            c.SteamRand = rand;
+            c.SteamFrequencyLocomotionMult = mult;
+        }
+    } restore;
+    gOstrakWinterConfig.DebugWinter = true;
+    gOstrakWinterConfig.SteamFrequency = 1.0f;
+    gOstrakWinterConfig.SteamRand = 0.0f;
+    gOstrakWinterConfig.SteamFrequencyLocomotionMult = 3.0f;
+    OstrakNewMovementComponent* m = Character(2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m->SteamTimer, 1.0f);
+    Step(0.25f);
+    EXPECT_NEAR(m->SteamTimer, 0.75f, 1e-5);
+    GoTo(m, 10, 0);
+    Step(0.1f);
+    ASSERT_NE(m->MovementKind, OSTRAKMOVEMENTKIND_NONE);
+    EXPECT_NEAR(m->SteamTimer, 0.45f, 1e-5);
+    // Run out: a new interval starts.
+    Step(0.2f);
+    EXPECT_NEAR(m->SteamTimer, 1.0f, 1e-5);
+}
+
+TEST_F(MovementTest, ADwellerKilledOnAScavengeLeavesItsBelongingsInAContainerOnItsFloor)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const DynArray<OstrakItemElementConfig> savedItems = gOstrakItemConfig.Entries;
+    gOstrakItemConfig.Entries.Clear();
+    OstrakItemElementConfig food;
+    food.Name = NameString("Food");
+    gOstrakItemConfig.Entries.Add(food);
+    static bool scavenge = false;
+    static std::vector<std::string> asked;
+    static OstrakItemEntityTemplate* containerTemplate = nullptr;
+    static SafePointer<Entity> lastMade;
+    containerTemplate = &ItemTemplate;
+    ItemTemplate.SetName("LevelItems/Probe");
+    OstrakNewMovementComponent::IsScavengeNow = [] { return scavenge; };
+    OstrakNewMovementComponent::CreateContainerEntity = [](const char* name, const Matrix& placement) {
+        asked.push_back(name);
+        lastMade = gEntityManager.CreateEntity(containerTemplate, nullptr, placement, 0);
+        return lastMade.Get();
+    };
+    struct Case
+    {
+        bool scavenge;
+        bool dweller;
+        int food;
+    };
+    for (const Case& c : {Case{false, true, 3}, Case{true, false, 3}, Case{true, true, 0}, Case{true, true, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << c.scavenge << c.dweller << c.food);
+        scavenge = c.scavenge;
+        asked.clear();
+        auto* body = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0));
+        body->SetGlobalPosition(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+        Entity* mesh = gEntityManager.CreateEntity(&BodyTemplate, body, Matrix::ONE, 0);
+        mesh->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+        if (c.dweller)
+            body->SetGroup(body->GetGroup() | OSTRAK_GROUP_DWELLER);
+        body->GetHost().AddComponent(Walker.CreateComponent());
+        body->GetHost().SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
+        Characters.Add(SafePointer<OstrakGameEntity>(body));
+        if (c.food)
+            body->EquipmentContainer.AddItems(NameString("Food"), c.food);
+        OstrakDieRequest death;
+        body->GetHost().SendEvent(OSTRAK_EVENT_DIE, &death, true);
+        if (!c.scavenge || !c.dweller)
+        {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked, std::vector<std::string>({"LevelItems/SimpleContainer_KilledDweller"}));
+        ASSERT_NE(lastMade.Get(), nullptr);
+        auto* container = static_cast<OstrakItemEntity*>(lastMade.Get());
+        EXPECT_FLOAT_EQ(container->GetGlobalPosition().z, 0.1f);  // the floor under the body
+        EXPECT_FLOAT_EQ(container->GetGlobalPosition().x, 5.0f);
+        EXPECT_EQ(container->HasTag("Empty"), c.food == 0);
+        EXPECT_EQ(container->EquipmentContainer.GetItemCount(NameString("Food")), c.food);
+        EXPECT_EQ(body->EquipmentContainer.GetTotalItemCount(), 0);
+    }
+    OstrakNewMovementComponent::IsScavengeNow = &OstrakNewMovementComponent::DefaultIsScavengeNow;
+    OstrakNewMovementComponent::CreateContainerEntity = &OstrakNewMovementComponent::DefaultCreateContainerEntity;
+    gOstrakItemConfig.Entries = savedItems;
 }

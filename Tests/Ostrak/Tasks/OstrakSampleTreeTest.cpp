@@ -29,7 +29,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersNotesIntrudersAndRestsOnceBeforeIdling)
+TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrudersAndRestsOnceBeforeIdling)
 {
     auto* treeTemplate =
         dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/SampleCharacter", true));
@@ -38,7 +38,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersNotesIntrudersAnd
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->Root, nullptr);
     EXPECT_STREQ(tree->Root->GetClassName(), "BTTaskPrioritySelector");
-    ASSERT_EQ(tree->Root->GetRawChildCount(), 5);
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 6);
     // First a scavenger back in the morning comes in: a wait, then the
     // homecoming tag comes off.
     auto* back = dynamic_cast<BTTaskOstrakEntityCheckTagDecorator*>(tree->Root->GetRawChild(0));
@@ -63,7 +63,22 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersNotesIntrudersAnd
     ASSERT_NE(goTo, nullptr);
     EXPECT_TRUE(goTo->InheritAllGoToData);
     EXPECT_TRUE(goTo->WaitForCompletion);
-    auto* sensor = dynamic_cast<BTTaskOstrakEntitySensorConditionDecorator*>(tree->Root->GetRawChild(2));
+    // An enemy seen near (even one lost from sight a moment): close in and
+    // fight it hand to hand.
+    auto* enemy = dynamic_cast<BTTaskOstrakEntitySensorConditionDecorator*>(tree->Root->GetRawChild(2));
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->TargetTag, NameString("Enemy"));
+    EXPECT_EQ(enemy->AtLeastVisibleEnemies, 1);
+    EXPECT_FALSE(enemy->OnlyActiveTargets);
+    EXPECT_TRUE(enemy->IgnoreCovers);
+    EXPECT_TRUE(enemy->SaveLastSightedPos);
+    EXPECT_TRUE(enemy->SaveAsRememberedEntityName.IsEmpty());
+    ASSERT_EQ(enemy->GetRawChildCount(), 1);
+    BehaviourNode* fight = enemy->GetRawChild(0);
+    ASSERT_EQ(fight->GetRawChildCount(), 2);
+    EXPECT_NE(dynamic_cast<BTTaskOstrakEntityGoTo*>(fight->GetRawChild(0)), nullptr);
+    EXPECT_NE(dynamic_cast<BTTaskOstrakEntityCloseCombat*>(fight->GetRawChild(1)), nullptr);
+    auto* sensor = dynamic_cast<BTTaskOstrakEntitySensorConditionDecorator*>(tree->Root->GetRawChild(3));
     ASSERT_NE(sensor, nullptr);
     EXPECT_EQ(sensor->AtLeastVisibleEnemies, 1);
     EXPECT_EQ(sensor->MaxDistToVisibleEnemies, 12.0f);
@@ -74,7 +89,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersNotesIntrudersAnd
     EXPECT_EQ(sensor->GetRawChildCount(), 1);
     // Once (until "Rested" is written, kept in saves): a free stool, found
     // and reserved.
-    auto* notRested = dynamic_cast<BTTaskOstrakCheckValueDecorator*>(tree->Root->GetRawChild(3));
+    auto* notRested = dynamic_cast<BTTaskOstrakCheckValueDecorator*>(tree->Root->GetRawChild(4));
     ASSERT_NE(notRested, nullptr);
     EXPECT_EQ(notRested->ValueName, NameString("Rested"));
     EXPECT_TRUE(notRested->Value.IsEmpty());
@@ -96,7 +111,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersNotesIntrudersAnd
     ASSERT_NE(sit, nullptr);
     EXPECT_FALSE(sit->InheritAllGoToData);
     EXPECT_TRUE(sit->WithItemActionReservation);
-    EXPECT_STREQ(tree->Root->GetRawChild(4)->GetClassName(), "BTTaskRootDecorator");
+    EXPECT_STREQ(tree->Root->GetRawChild(5)->GetClassName(), "BTTaskRootDecorator");
 }
 
 // One node of every task class, in the task list's order, each with every

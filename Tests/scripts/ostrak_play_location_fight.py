@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Plays the first night's scavenge at the sample location headless
+(SampleData/play/LocationFight.play): the scavenger goes up to the bandit's
+room, sees it and fights it hand to hand.
+
+    ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
+<p>", p in 0..1); after each, one of the two fighters' hit points drop
+("HP <name>: <hp> of <max>" below max) and that loser is pushed back
+("Close combat: <name> is pushed back") unless the blow killed it. Checked
+in the last frame (read by the independent PNG reader png_reader.py): an HP
+bar shortened to about a wounded fighter's share of its hit points, when one
+is left standing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import ostrak_play_main_road  # noqa: E402
+import png_reader  # noqa: E402
+
+SIZE = (960, 540)
+COMBAT = re.compile(r"^CLOSE COMBAT (\S+) vs (\S+) win prob (\d+\.\d+)$")
+HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
+PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
+
+
+def exchanges(log):
+    """The fights in order: (fighters, loser, hp, maximum, pushed); a problem
+    text instead when one of them is not whole."""
+    starts = [i for i, l in enumerate(log) if COMBAT.match(l)] + [len(log)]
+    found = []
+    for n, (begin, end) in enumerate(zip(starts, starts[1:])):
+        fighters = COMBAT.match(log[begin]).groups()[:2]
+        if not 0.0 <= float(COMBAT.match(log[begin]).group(3)) <= 1.0:
+            return "exchange %d: a win probability outside 0..1: %s" % (n + 1, log[begin])
+        hurt = [m for m in (HP.match(l) for l in log[begin:end]) if m and m.group(1) in fighters and
+                float(m.group(2)) < float(m.group(3))]
+        if not hurt:
+            return "exchange %d (%s vs %s): no fighter's hit points dropped" % ((n + 1,) + fighters)
+        loser, hp, maximum = hurt[0].group(1), float(hurt[0].group(2)), float(hurt[0].group(3))
+        pushed = any(m and m.group(1) == loser for m in (PUSHED.match(l) for l in log[begin:end]))
+        if hp > 0.0 and not pushed:
+            return "exchange %d: %s lost hit points (%.1f of %.1f) but was not pushed back" % (n + 1, loser, hp,
+                                                                                            maximum)
+        found.append((fighters, loser, hp, maximum, pushed))
+    return found
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    ostrak, sample, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "home"))
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    env["HOME"] = os.path.join(work, "home")
+    shot = os.path.join(work, "last.png")
+    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
+               "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
+               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "LocationFight.play"),
+               "--frames", "20000", "--screenshot", shot]
+    with open(os.path.join(work, "play.log"), "w") as out:
+        code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode
+    with open(os.path.join(work, "play.log"), errors="replace") as f:
+        log = [l.rstrip("\n") for l in f]
+    where = "log kept in %s" % os.path.join(work, "play.log")
+    if code != 0 or not any(l.endswith("LocationFight.play played through") for l in log):
+        print("the play did not finish (exit %d); %s" % (code, where))
+        return 1
+    found = exchanges(log)
+    if isinstance(found, str) or not found:
+        print("%s; %s" % (found or "no close combat at the location", where))
+        return 1
+    # A wounded fighter still standing at the end: its bar shows its share
+    # of its hit points (a killed one's bar is hidden, an unhurt one's full).
+    first = next(i for i, l in enumerate(log) if COMBAT.match(l))
+    final = {}
+    for m in (HP.match(l) for l in log[first:]):
+        if m:
+            final[m.group(1)] = (float(m.group(2)), float(m.group(3)))
+    wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items()) if 0.0 < hp < maximum]
+    if wounded:
+        width, height, rows = png_reader.read(shot)
+        bars = ostrak_play_main_road.shortened_hp_bars(rows, width)
+        shares = [fill / float(fill + empty) for _, _, fill, empty in bars]
+        if not any(abs(share - hp / maximum) <= 0.12 for share in shares for _, hp, maximum in wounded):
+            print("the last frame shows no HP bar at the share of %s (short bars: %s)" % (wounded, bars[:6]))
+            return 1
+    print("%d exchange(s): %s" % (len(found), ", ".join("%s lost (%.1f of %.1f)" % e[1:4] for e in found)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
