@@ -110,13 +110,17 @@ def main():
             centre = int(round(u1 * SIZE[0] + (float(ring.group(4)) - x1) * scale))
             before = [n for i, n in written if i < at]
             after = [n for i, n in written if i > at][:6]
-            if not before or len(after) < 3:
+            if not before or len(after) < 4:
                 continue
 
             def reach(n):
                 rows = png_reader.read(os.path.join(frames, "frame-%06d.png" % n))[2]
                 return half_width(rows, centre, floor_y)
             widths = [reach(n) for n in after]
+            # The frame written with the ring's line may have been drawn just
+            # before the ring was.
+            if widths and widths[0] == 0:
+                widths = widths[1:]
             print("ring %s at column %d: %d before, then %s" % (ring.group(1), centre, reach(before[-1]), widths))
             # Three frames growing: a busy machine draws fewer, longer frames
             # over a ring's short life.
