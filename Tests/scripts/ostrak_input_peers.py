@@ -81,11 +81,13 @@ def check_gestures(lines, what):
 # Headless: the shipped sample file, then the gestures through --events.
 
 # The new game's opening (the intro, then the morning) comes first; then a
-# tap on the cook in the scene, the drag, and clicks on the floor of the
-# upper right room. Both runs at once.
+# tap on the cook in the scene once the morning's rests are over (before,
+# she may stand under the selected dweller's context button at the bench),
+# the drag, and clicks on the floor of the upper right room. Both runs at
+# once.
 script = os.path.join(work, "gestures.events")
 with open(script, "w") as f:
-    f.write("wait-for state ShelterDay 3000\nwait 30\nclick @Cook\nwait 20\n")
+    f.write("wait-for state ShelterDay 3000\nwait 600\nclick @Cook\nwait 20\n")
     f.write("0.0 press 200 200\n0.1 drag 260 190\n0.2 drag 320 180\n0.3 release 320 180\n")
     f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\nwait 60\nclose\n")
 # Each run closes itself once its script is through, however slowly a busy
