@@ -221,6 +221,11 @@ PAIRS = [
      "BM_PlainAmanatidesWooWalk10kBoxes", None),
     ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
      "BM_DiscreteDistributionLootDraws", None),
+    # Entity replication.
+    ("replication: 64 properties serialized and packed vs memcpy", "BM_ContainerSerializeAndPack64Properties",
+     "BM_Memcpy256BytesBesideSerialize", None),
+    ("replication: client applies 1000 updates vs plain decode loop", "BM_ClientSyncApply1000PositionUpdates",
+     "BM_PlainLoopDecoding1000Positions", None),
 ]
 
 
