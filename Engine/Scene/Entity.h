@@ -124,8 +124,12 @@ enum : uint8_t
 };
 
 // Game-side object attached to an entity; keeps a back-pointer to it.
-class EntityGameplayDelegate : public SafePointerRoot
+// Reflected as "EntityGameplayDelegate" (no properties); game classes
+// derive from it and override the hooks.
+class EntityGameplayDelegate : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(EntityGameplayDelegate)
+
 public:
     ~EntityGameplayDelegate() override = default;
     virtual void OnProcTargetingAnimRotStart() {}
