@@ -400,3 +400,36 @@ TEST_F(EntityReplicationTest, LocalCallsOnTheServerWaitForTheQueueAndReliableOne
     Engine.ProcessMethodCallQueue(true);
     EXPECT_EQ(Delegate.Calls.back(), "CallReplicatedMethod " + std::to_string(PEER_NULL_ID) + " 4");
 }
+
+TEST_F(EntityReplicationTest, TearingOffSendsOneRecordAndTheClientLetsTheProxyGo)
+{
+    Host();
+    Entity* e = Make();
+    Engine.FlushDirtyEntities();
+    Records();
+    e->SetTornOff();
+    const std::vector<EntityUpdateRecord> sent = Records();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Flags, 0x0B);
+    EXPECT_EQ(e->GetMultiplayerId(), uint32_t(NULL_ENTITY_MULTIPLAYER_ID));
+
+    // The client's proxy of it.
+    Engine.Mode = 2;
+    Entity* proxy = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+    proxy->CreateMultiplayerProperties();
+    proxy->SetMultiplayerId(30);
+    EntityUpdateRecord record = sent[0];
+    record.EntityMultiplayerId = 30;
+    record.DirtyPropertyMask = 0;
+    record.PropertyData.Clear();
+    record.PropertyData.PropNum = 1;
+    record.PropertyData.DataBitNum[0] = 0;
+    record.Time = gNetworkClock.GetRealTime() + 1000;
+    Event(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
+    Engine.ProcessMessages();
+    EXPECT_TRUE(proxy->IsMultiplayerProxy());  // not before the record's time
+    Delegate.Calls.clear();
+    gGame.ProcessDelayedEntities(true);
+    EXPECT_FALSE(proxy->IsMultiplayerEntity());
+    EXPECT_EQ(Delegate.Calls, std::vector<std::string>{"OnTornOff 0"});
+}
