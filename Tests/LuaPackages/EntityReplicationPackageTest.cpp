@@ -22,6 +22,10 @@ extern "C" {
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
+#include "Support/TestFiles.h"
+#include "Tests/Engine/Meshes/MeshFixtures.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
 
 namespace
 {
@@ -245,4 +249,39 @@ TEST_F(EntityReplicationPackageTest, DecoratorNumbersMethodsAndRoutesThem)
     gLua.ResetReplication();
     MustRun("function MyClass:Aim() end ReplicateMethod(MyClass, 'Aim', toServer, reliable)");
     EXPECT_NE(Errors.find("Aim of class MyClass with proxy method id 0"), std::string::npos);
+}
+
+// A mesh playing its animation 3, looped: the number scripts read is the
+// 3-byte form an independent writer computes from the same state.
+TEST_F(EntityReplicationPackageTest, MeshEncodedAnimationDataMatchesThePythonWriter)
+{
+    ASSERT_TRUE(MeshFixtures::OpenSampleTemplates());
+    std::string log;
+    MeshTemplate* sentry = MeshFixtures::LoadSampleMesh("Chars/Sentry", log);
+    ASSERT_NE(sentry, nullptr) << log;
+    testing::internal::CaptureStderr();
+    sentry->LoadAnimationResources(true);
+    auto* mesh = static_cast<MeshEntity*>(
+        gEntityManager.CreateEntity(sentry, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(mesh, nullptr);
+    gLua.PushEntity(mesh);
+    lua_setglobal(L(), "mesh");
+    EXPECT_EQ(Number("mesh:GetReplicatedEncAnimData()"), 0x7F);  // nothing playing
+    AnimationParams p;
+    p.Flags = ANIMFLAG_LOOP;
+    p.AttackTime = 0.2f;
+    p.OverrideProgress = 0.25f;
+    ASSERT_TRUE(mesh->StartAnimationOnNode("root", 3, &p));
+    MustRun("mesh:Animate()");
+    const std::map<std::string, std::string> python =
+        TestSupport::ParseKeyValueLines(TestSupport::RunTestScript("replication_reference.py", "encanim 3 1 0.2 0.25"));
+    ASSERT_EQ(python.count("encanim"), 1u);
+    EXPECT_EQ(Number("mesh:GetReplicatedEncAnimData()"), std::stod(python.at("encanim")));
+
+    MustRun("mesh = nil collectgarbage()");
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    testing::internal::GetCapturedStderr();
+    MeshFixtures::CloseSampleTemplates();
 }

@@ -74,3 +74,14 @@ if sys.argv[1] == "methodcall":
 elif sys.argv[1] == "record":
     a = sys.argv[2:]
     record(int(a[0]), int(a[1]), int(a[2]), int(a[3]), int(a[4]), *[float(v) for v in a[5:11]], a[11])
+
+
+def encanim(ident, looped, time, progress):
+    def unit_byte(v):
+        return int(math.trunc(f32(f32(v * 255.0) + 0.5))) & 0xFF
+    first = (0x80 if looped else 0) | (ident & 0x7F)
+    print("encanim=%d" % (first + unit_byte(f32(time)) * 256 + unit_byte(f32(progress)) * 65536))
+
+
+if len(sys.argv) > 1 and sys.argv[1] == "encanim":
+    encanim(int(sys.argv[2]), sys.argv[3] == "1", float(sys.argv[4]), float(sys.argv[5]))
