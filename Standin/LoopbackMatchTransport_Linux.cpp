@@ -713,9 +713,11 @@ void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
     {
         if (length != 9)
             break;
+        // The server's frames in this side's network clock: the time the
+        // frame arrived, as its records were stamped.
         std::vector<uint8_t> v;
         PutI64(v, LastServerFrameTime);
-        LastServerFrameTime = GetI64(p + 1);
+        LastServerFrameTime = LocalNetworkTime();
         PutI64(v, LastServerFrameTime);
         Post(MPEVENT_SERVER_FRAME_TIME, v);
         return;

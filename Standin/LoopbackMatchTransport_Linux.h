@@ -141,7 +141,7 @@ private:
     uint32_t ExpectedSeq = 0;
     std::vector<Pending> Unacked;
     int64_t LastFrameTime = 0;        // the latest frame time this side posted
-    int64_t LastServerFrameTime = 0;  // the latest one the server sent
+    int64_t LastServerFrameTime = 0;  // when the latest server frame arrived (this side's network time)
     // Server: the latest whole record of every live replicated entity, in
     // creation order (parents before their children).
     std::vector<EntityUpdateRecord> EntityCache;

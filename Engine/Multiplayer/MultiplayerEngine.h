@@ -214,9 +214,10 @@ public:
     void MarkEntityDirty(Entity* entity);
     // Sends the destruction of an authority entity, or frees its id.
     void OnEntityDestroyed(Entity* entity);
-    // The entity manager forgets an entity it no longer replicates.
-    void UnregisterEntity(Entity* entity) { OnEntityDestroyed(entity); }
+    // Sends a torn-off record of an authority entity, or frees its id.
     void TearOffEntity(Entity* entity);
+    // Takes a torn-off entity off replication (TearOffEntity).
+    void UnregisterEntity(Entity* entity) { TearOffEntity(entity); }
     void FlushDirtyEntities();
     void SendEntityUpdate(Entity* entity, uint8_t flags);
     // On hosting: every live authority entity is announced as created.

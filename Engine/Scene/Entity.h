@@ -355,6 +355,8 @@ public:
     // MarkDirty, then bit index (mod 64) in the send and the collect mask.
     void MarkMPPropertyChanged(uint32_t index);
     void MarkPropertyDirty(uint32_t index) { MarkMPPropertyChanged(index); }
+    // The update was sent: IsDirty and the send mask are cleared; the
+    // collect mask stays for the network step's collection.
     void ClearReplicationDirty();
     bool IsDirty() const { return ReplicationDirty; }
     bool IsReplicationDirty() const { return ReplicationDirty; }

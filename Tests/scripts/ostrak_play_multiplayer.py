@@ -13,9 +13,9 @@ wait is for a log line or an exit, never for a time.
 
 Entity replication: the server's courier marker follows the focused dweller
 (position, heading and body animation); the client makes its proxy from the
-template, and the positions it shows must lie on the path the server shows
-(within one quantisation step of the position encoding, plus the corner a
-tenth-of-a-metre log spacing may cut); its body must play the walk the
+template, and the positions it shows must lie on the path the server set
+(within one quantisation step of the position encoding, plus the bend a
+chord between two network steps may cut); its body must play the walk the
 server's plays. Once joined the client waves to the server through a
 replicated method, which the server logs with the sender's peer.
 """
@@ -95,10 +95,12 @@ def courier_problems(sample, server_lines, client_lines):
         return ["the server showed no courier path"]
     if len(client_path) < 5:
         return ["the client showed no courier path"]
-    # The proxy slides between the positions the server set at its network
-    # steps: it stays within one step of the 16-bit position encoding over
-    # the world box (the project's "World range" r: x and z over 2r, y over
-    # -25..200) of the path through them, plus the last digit of the log.
+    # The proxy slides along the chords between the positions sampled at the
+    # server's network steps (0.1 s), each within one step of the 16-bit
+    # position encoding over the world box (the project's "World range" r: x
+    # and z over 2r, y over -25..200). The server logs every position it
+    # sets, several per network step, so a chord may cut a bend of that
+    # finer path by up to half a step's walk: 0.05 m at a running pace.
     source = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "SampleData")
     project = os.path.join(source, "common", "Project.ConfigBin.xml")
     world = 100.0
@@ -107,7 +109,7 @@ def courier_problems(sample, server_lines, client_lines):
             if prop.get("Name") == "World range":
                 world = float(prop.get("Value"))
     step = max(2 * world, 225.0) / 65535.0
-    tolerance = step + 0.0002
+    tolerance = step + 0.05
     segments = list(zip(server_path, server_path[1:]))
     worst = 0.0
     for point in client_path:
