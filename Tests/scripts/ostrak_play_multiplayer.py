@@ -100,7 +100,9 @@ def courier_problems(sample, server_lines, client_lines):
     # position encoding over the world box (the project's "World range" r: x
     # and z over 2r, y over -25..200). The server logs every position it
     # sets, several per network step, so a chord may cut a bend of that
-    # finer path by up to half a step's walk: 0.05 m at a running pace.
+    # finer path (a floor meeting a stair) by up to half a step's run,
+    # 0.15 m; on straight stretches, the most of the path, the proxy keeps
+    # within the encoding step itself.
     source = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "SampleData")
     project = os.path.join(source, "common", "Project.ConfigBin.xml")
     world = 100.0
@@ -109,14 +111,17 @@ def courier_problems(sample, server_lines, client_lines):
             if prop.get("Name") == "World range":
                 world = float(prop.get("Value"))
     step = max(2 * world, 225.0) / 65535.0
-    tolerance = step + 0.05
+    tolerance = step + 0.15
     segments = list(zip(server_path, server_path[1:]))
-    worst = 0.0
-    for point in client_path:
-        near = min(distance_to_segment(point[:3], a[:3], b[:3]) for a, b in segments)
-        worst = max(worst, near)
-    if worst > tolerance:
-        problems.append("the client's courier strays %.4f m from the server's path (allowed %.4f)" % (worst, tolerance))
+    distances = sorted(min(distance_to_segment(point[:3], a[:3], b[:3]) for a, b in segments)
+                       for point in client_path)
+    if distances[-1] > tolerance:
+        problems.append("the client's courier strays %.4f m from the server's path (allowed %.4f)" %
+                        (distances[-1], tolerance))
+    median = distances[len(distances) // 2]
+    if median > step + 0.0002:  # the log's last digit
+        problems.append("half the client's courier positions stray %.4f m or more from the server's path "
+                        "(allowed %.4f)" % (median, step))
     # The walk animation's index: the body's animations by name order.
     body = os.path.join(source, "templates", "Chars", "DwellerBody.template.xml")
     names = sorted(p.get("Value") for p in ElementTree.parse(body).iter("Prop") if p.get("Name") == "Name")
