@@ -230,6 +230,11 @@ PAIRS = [
     ("flag path position, table built vs 255 Catmull-Rom points", "BM_FlagPositionOnPathTableBuilt",
      "BM_PlainCatmullRom255Points", None),
     ("patrol paths of 200 enemies vs plain name scan", "BM_EnemyPatrolPathResolution", "BM_PlainNameScan", None),
+    # Entity replication.
+    ("replication: 64 properties serialized and packed vs memcpy", "BM_ContainerSerializeAndPack64Properties",
+     "BM_Memcpy256BytesBesideSerialize", None),
+    ("replication: client applies 1000 updates vs plain decode loop", "BM_ClientSyncApply1000PositionUpdates",
+     "BM_PlainLoopDecoding1000Positions", None),
 ]
 
 

@@ -2,6 +2,9 @@
 
 #include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/NetworkClock.h"
+
+const float STATE_UPDATE_LAG_S = float(NetworkClock::LEAD) / 1000000.0f;
 
 void MultiplayerEngine_SendChatMessage(MultiplayerEngine* self, bool flag, const LuaUnicodeString* text)
 {

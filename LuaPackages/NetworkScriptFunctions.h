@@ -9,6 +9,9 @@ class LuaUnicodeString;
 class MultiplayerEngine;
 class Player;
 
+// The state update lag in seconds, as scripts read it.
+extern const float STATE_UPDATE_LAG_S;
+
 // Sends the text of a LuaUnicodeString as a chat line; nil sends nothing.
 void MultiplayerEngine_SendChatMessage(MultiplayerEngine* self, bool flag, const LuaUnicodeString* text);
 // A copy of the member's name, owned by the caller.

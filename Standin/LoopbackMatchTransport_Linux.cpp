@@ -11,7 +11,9 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Multiplayer/MPMethodCall.h"
+#include "Core/Timer.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/NetworkClock.h"
 
 namespace
 {
@@ -36,6 +38,7 @@ enum : uint8_t
     BODY_METHOD = 2,  // time i64, MPMethodCall
     BODY_FRAME = 3,   // time i64
     BODY_READY = 4,
+    BODY_ENTITY = 5,  // EntityUpdateRecord with the packed dirty properties
 };
 
 const uint8_t MAGIC[4] = {'B', 'R', 'M', 'P'};
@@ -283,6 +286,7 @@ void LoopbackMatchTransport::EndGame(uint32_t reason, bool tellPeer)
     CloseSocket();
     InLobby = false;
     AutoMatching = false;
+    EntityCache.clear();
     std::vector<uint8_t> v;
     PutU32(v, reason);
     Post(MPEVENT_DISCONNECTED, v);
@@ -339,6 +343,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
             std::vector<uint8_t> v;
             PutU32(v, REMOTE_PEER);
             Post(MPEVENT_PLAYER_CONNECTED, v);
+            SendEntityCache();
         }
         else
         {
@@ -354,7 +359,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
         if (length < 4 + sizeof(MPMethodCall) + 1)
             break;
         std::vector<uint8_t> body{BODY_METHOD};
-        PutI64(body, LastFrameTime);
+        PutI64(body, LastFrameTime);  // the receiver stamps its own time
         body.insert(body.end(), p + 4, p + 4 + sizeof(MPMethodCall));
         SendData(p[4 + sizeof(MPMethodCall)] != 0, true, body);
         break;
@@ -372,6 +377,15 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
         std::vector<uint8_t> body{BODY_CHAT, flag, uint8_t(units & 0xFF), uint8_t(units >> 8)};
         body.insert(body.end(), p + 4, p + 4 + 2 * units);
         SendData(true, false, body);
+        break;
+    }
+    case MPCOMMAND_ENTITY_UPDATES:
+    {
+        if (length != sizeof(EntityUpdateRecord) || !IsHost)
+            break;
+        EntityUpdateRecord record;
+        std::memcpy(static_cast<void*>(&record), p, sizeof(record));
+        SendEntityRecord(record);
         break;
     }
     case MPCOMMAND_FRAME_TIME:
@@ -683,17 +697,27 @@ void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
             break;
         std::vector<uint8_t> v;
         PutU32(v, REMOTE_PEER);
-        v.insert(v.end(), p + 1, p + length);
+        PutI64(v, LocalNetworkTime());
+        v.insert(v.end(), p + 9, p + length);
         Post(MPEVENT_METHOD_CALL, v);
         return;
     }
+    case BODY_ENTITY:
+        if (length == 1 + sizeof(EntityUpdateRecord) && !IsHost)
+        {
+            ReceiveEntityRecord(p + 1, length - 1);
+            return;
+        }
+        break;
     case BODY_FRAME:
     {
         if (length != 9)
             break;
+        // The server's frames in this side's network clock: the time the
+        // frame arrived, as its records were stamped.
         std::vector<uint8_t> v;
         PutI64(v, LastServerFrameTime);
-        LastServerFrameTime = GetI64(p + 1);
+        LastServerFrameTime = LocalNetworkTime();
         PutI64(v, LastServerFrameTime);
         Post(MPEVENT_SERVER_FRAME_TIME, v);
         return;
@@ -710,6 +734,103 @@ void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
         break;
     }
     GameConsole::PrintError(7, "Multiplayer: dropped a data packet of %u bytes", length);
+}
+
+// ---- Entity replication.
+
+int64_t LoopbackMatchTransport::LocalNetworkTime()
+{
+    if (ReceiverNetworkTime)
+        return ReceiverNetworkTime();
+    Time now;
+    now.LoadHardwareTime();
+    return now.ToMicroseconds() + NetworkClock::LEAD;
+}
+
+void LoopbackMatchTransport::SendEntityRecord(const EntityUpdateRecord& record)
+{
+    const uint16_t mid = record.EntityMultiplayerId;
+    if (mid >= 4096 || record.PropertyData.PropNum < 0 ||
+        record.PropertyData.PropNum > int32_t(MAX_ENTITY_MULTIPLAYER_PROPS))
+        return;
+    auto cached = EntityCache.begin();
+    while (cached != EntityCache.end() && cached->EntityMultiplayerId != mid)
+        ++cached;
+    if (record.NeedsDestruction())
+    {
+        if (cached != EntityCache.end())
+            EntityCache.erase(cached);
+    }
+    else if (record.NeedsCreation() || cached != EntityCache.end())
+    {
+        if (cached == EntityCache.end())
+        {
+            EntityCache.push_back(record);
+            cached = EntityCache.end() - 1;
+        }
+        // The sent record holds every property: it is the whole state.
+        const uint8_t flags = cached->Flags;
+        const SimpleGUID guid = cached->TemplateGUID;
+        const uint16_t parent = cached->ParentMultiplayerId;
+        *cached = record;
+        cached->Flags = uint8_t(flags | record.Flags | ENTITY_STATE_CREATE | ENTITY_STATE_UPDATE);
+        cached->TemplateGUID = guid;
+        cached->ParentMultiplayerId = parent;
+        cached->BreakLerpMask = 0;
+    }
+    if (HasPeer && Peer)
+        SendToPeer(record, record.DirtyPropertyMask);
+    // Destroyed on both sides (or never seen by a peer): the id may be reused.
+    if (record.NeedsDestruction() && mid < 3072)
+    {
+        std::vector<uint8_t> v;
+        PutU32(v, mid);
+        Post(MPEVENT_RELEASE_ID, v);
+    }
+}
+
+void LoopbackMatchTransport::SendToPeer(const EntityUpdateRecord& record, uint64_t dirty)
+{
+    EntityUpdateRecord wire = record;
+    wire.OwnedByReceiver = record.OwnerPeerId == int32_t(REMOTE_PEER) ? 1 : 0;
+    if ((record.Flags & ENTITY_STATE_ONLY_OWNER_RELEVANT) && !wire.OwnedByReceiver)
+        return;
+    const int32_t count = record.PropertyData.PropNum;
+    const uint64_t present = count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    wire.DirtyPropertyMask = record.NeedsUpdate() ? dirty & present : 0;
+    wire.BreakLerpMask &= wire.DirtyPropertyMask;
+    if (!record.PropertyData.PackChunks(wire.DirtyPropertyMask, wire.PropertyData))
+    {
+        GameConsole::PrintError(7, "Multiplayer: entity record of mid:%u not sent: malformed properties",
+                                unsigned(record.EntityMultiplayerId));
+        return;
+    }
+    wire.Time = 0;
+    std::vector<uint8_t> body{BODY_ENTITY};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&wire);
+    body.insert(body.end(), bytes, bytes + sizeof(wire));
+    SendData(true, false, body);
+}
+
+void LoopbackMatchTransport::SendEntityCache()
+{
+    for (const EntityUpdateRecord& record : EntityCache)
+        SendToPeer(record, ~uint64_t(0));
+}
+
+void LoopbackMatchTransport::ReceiveEntityRecord(const uint8_t* body, uint32_t length)
+{
+    EntityUpdateRecord record;
+    std::memcpy(static_cast<void*>(&record), body, length);
+    if (record.EntityMultiplayerId >= 4096 || !record.PropertyData.IsValidPacked())
+    {
+        GameConsole::PrintError(7, "Multiplayer: dropped a malformed entity record");
+        return;
+    }
+    record.Time = LocalNetworkTime();
+    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(&record),
+                           reinterpret_cast<const uint8_t*>(&record) + sizeof(record));
+    Post(MPEVENT_ENTITY_UPDATE, v);
 }
 
 // ---- The host's session.

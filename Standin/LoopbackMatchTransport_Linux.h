@@ -17,6 +17,7 @@
 
 #include "Core/CriticalSection.h"
 #include "Core/MessageQueue.h"
+#include "Engine/Multiplayer/EntityUpdateRecord.h"
 #include "Engine/Multiplayer/MultiplayerTransport.h"
 
 // One Game Center participant: a plain record with the platform object's
@@ -68,6 +69,10 @@ public:
     void Poll() override;
     void Shutdown() override;
 
+    // The receiver's network time (microseconds) stamped on received entity
+    // updates and method calls: when they fall due. Without one, the engine
+    // timer plus the state update lag, as the game's network clock runs.
+    Clock ReceiverNetworkTime;
     // Test hook: consulted before each datagram is sent (reliable ones
     // included); true drops it.
     std::function<bool(const uint8_t* datagram, uint32_t length)> DropFilter;
@@ -104,6 +109,15 @@ private:
     // names current for the chat.
     void PublishLobby(bool owner, const char16_t* peerName, bool announce = true);
     void Post(uint32_t type, const std::vector<uint8_t>& payload);
+    // Server: keeps the entity's latest whole state for late joiners, sends
+    // the record to the peer (packed to the dirty properties) and reports a
+    // destroyed dynamic id as free again.
+    void SendEntityRecord(const EntityUpdateRecord& record);
+    void SendToPeer(const EntityUpdateRecord& record, uint64_t dirty);
+    // Server: a joining peer gets every live entity as just created.
+    void SendEntityCache();
+    void ReceiveEntityRecord(const uint8_t* body, uint32_t length);
+    int64_t LocalNetworkTime();
 
     uint32_t ConfiguredPort;
     std::string PlayerName;
@@ -127,7 +141,10 @@ private:
     uint32_t ExpectedSeq = 0;
     std::vector<Pending> Unacked;
     int64_t LastFrameTime = 0;        // the latest frame time this side posted
-    int64_t LastServerFrameTime = 0;  // the latest one the server sent
+    int64_t LastServerFrameTime = 0;  // when the latest server frame arrived (this side's network time)
+    // Server: the latest whole record of every live replicated entity, in
+    // creation order (parents before their children).
+    std::vector<EntityUpdateRecord> EntityCache;
 };
 
 // The host program's --multiplayer option: "host", "host:PORT", "join:HOST"

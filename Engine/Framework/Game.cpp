@@ -200,6 +200,30 @@ void Game::MoveServerDelayedEntities(int64_t time)
     ServerDelayedEntities.Clear();
 }
 
+void Game::ScheduleDelayedEntityOperationAt(Entity* entity, uint32_t kind, int64_t time)
+{
+    if (!BR_CHECK(entity))
+        return;
+    if (kind == DELAYEDENTITYOPERATION_DESTROY)
+        entity->SetMultiplayerId(NULL_ENTITY_MULTIPLAYER_ID);
+    DelayedEntityOperation op;
+    op.DueTime = time;
+    op.Kind = kind;
+    op.Target = entity;
+    InsertByDueTime(DelayedEntities, op);
+}
+
+bool Game::HasDelayedEntityOperation(const Entity* entity) const
+{
+    for (const DelayedEntityOperation& op : ServerDelayedEntities)
+        if (op.Target.Get() == entity)
+            return true;
+    for (const DelayedEntityOperation& op : DelayedEntities)
+        if (op.Target.Get() == entity)
+            return true;
+    return false;
+}
+
 void Game::ProcessDelayedEntities(bool flush)
 {
     if (flush && IsLocalAuthority())

@@ -206,6 +206,11 @@ public:
     // The queued operations join the due list with the given due time, after
     // the entries already due then.
     void MoveServerDelayedEntities(int64_t time);
+    // Client side: the operation falls due at the given network time (a
+    // received record's); destruction takes the id away at once.
+    void ScheduleDelayedEntityOperationAt(Entity* entity, uint32_t kind, int64_t time);
+    // Whether the entity still waits for a delayed operation.
+    bool HasDelayedEntityOperation(const Entity* entity) const;
 
     // ---- Entities ticked by script.
     void RegisterTickEntity(Entity* entity);

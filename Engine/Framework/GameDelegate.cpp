@@ -43,6 +43,7 @@ void GameDelegate::OnPlayerDisconnected(Player*, uint32_t) {}
 void GameDelegate::OnPlayerConnectionStall(Player*) {}
 void GameDelegate::OnPlayerConnectionResume(Player*) {}
 void GameDelegate::SetEntityReplicatedProperty(ReplicatedProperty*) {}
+void GameDelegate::OnPropertiesReplicated(Entity*) {}
 void GameDelegate::CallReplicatedMethod(Player*, MPMethodCall*) {}
 void GameDelegate::OnTornOff(Entity*) {}
 void GameDelegate::OnBeforeRenderEntities(RendererSceneData*, uint32_t) {}

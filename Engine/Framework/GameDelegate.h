@@ -195,6 +195,9 @@ public:
     virtual void OnPlayerConnectionStall(Player* player);
     virtual void OnPlayerConnectionResume(Player* player);
     virtual void SetEntityReplicatedProperty(ReplicatedProperty* property);
+    // A tick changed replicated properties of the entity that ask for the
+    // script callback.
+    virtual void OnPropertiesReplicated(Entity* entity);
     virtual void CallReplicatedMethod(Player* sender, MPMethodCall* call);
     virtual void OnTornOff(Entity* entity);
 

@@ -243,6 +243,13 @@ void LuaGameDelegate::OnPlayerConnectionResume(Player* player)
     CallDelegateMethod("OnPlayerConnectionResume", 1);
 }
 
+void LuaGameDelegate::OnPropertiesReplicated(Entity* entity) { gLua.SetEntityReplicatedProperty(entity); }
+
+void LuaGameDelegate::CallReplicatedMethod(Player* sender, MPMethodCall* call)
+{
+    gLua.CallReplicatedMethod(sender, call);
+}
+
 void LuaGameDelegate::OnTornOff(Entity* entity)
 {
     if (entity)

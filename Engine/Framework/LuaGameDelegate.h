@@ -75,6 +75,10 @@ public:
     void OnPlayerConnectionResume(Player* player) override;
     // The entity's own Lua method "OnTornOff".
     void OnTornOff(Entity* entity) override;
+    // The entity's script callback "OnPropertiesReplicated".
+    void OnPropertiesReplicated(Entity* entity) override;
+    // The decorated script method the call names.
+    void CallReplicatedMethod(Player* sender, MPMethodCall* call) override;
 
     // The Lua class that receives the delegate's own hooks.
     virtual const char* GetLuaTableName() { return "LuaGameDelegate"; }

@@ -12,6 +12,10 @@
 
 #include "Core/DynArray.h"
 
+class Entity;
+class Player;
+struct MPMethodCall;
+
 struct lua_State;
 
 class LuaWrapper
@@ -107,10 +111,18 @@ public:
 
     static void OpenBitLib(lua_State* state);
     void ReportMemoryStats() {}
-    // Replicated script methods belong to multiplayer sessions, which this
-    // build never creates; the hooks stay so that scripts and start-up find them.
-    void RegisterReplicateDecorator() {}
-    void ResetReplication() {}
+    // ---- Replicated script methods (LuaWrapperReplication.cpp).
+    // Sets toServer, toClient, reliable, unreliable and ReplicateMethod, an
+    // empty method table in the registry and the next proxy id 0.
+    void RegisterReplicateDecorator();
+    // The same again: decorated methods are forgotten, ids restart at 0.
+    void ResetReplication() { RegisterReplicateDecorator(); }
+    // Runs a received call: its method's own function with the arguments
+    // (after the player for a Player-class method). Nothing for an id that
+    // no method was decorated with.
+    void CallReplicatedMethod(Player* player, const MPMethodCall* call);
+    // The entity's script callback "OnPropertiesReplicated", if it has one.
+    void SetEntityReplicatedProperty(Entity* entity);
 
 private:
     int ProtectedCall(int argCount, int resultCount, const char* name);

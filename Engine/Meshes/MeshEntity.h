@@ -185,7 +185,7 @@ public:
     // ---- Animation replication (MeshEntityAnimation.cpp).
     // Where ReplicateAnimationState writes the root animation: `target`'s
     // replicated properties `animProperty` and `progressProperty`.
-    void SetAnimationReplication(Entity* target, uint8_t animProperty, uint8_t progressProperty);
+    void SetAnimationSource(Entity* target, uint8_t animProperty, uint8_t progressProperty);
     // Once per frame from the game's list: evaluates and posts as Animate
     // does, then writes the root animation to the target's properties.
     void ReplicateAnimationState();

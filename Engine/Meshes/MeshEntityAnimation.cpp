@@ -483,7 +483,7 @@ uint32_t MeshEntity::GetAnimationUserData(const char* name) const
 // ---------------------------------------------------------------------------
 // Replication
 
-void MeshEntity::SetAnimationReplication(Entity* target, uint8_t animProperty, uint8_t progressProperty)
+void MeshEntity::SetAnimationSource(Entity* target, uint8_t animProperty, uint8_t progressProperty)
 {
     AnimationReplicationTarget = target;
     ReplicatePropAnimIndex = animProperty;

@@ -18,28 +18,6 @@
 
 MultiplayerEngine* gMultiplayerEngine = nullptr;
 
-// No entity of this build owns a replicated-property container that the frame
-// ticks: nothing to apply or collect.
-bool EntityHasMultiplayerProperties(const Entity* entity)
-{
-    (void)entity;
-    return false;
-}
-
-bool EntityApplyMultiplayerProperties(Entity* entity, int64_t realTime)
-{
-    (void)entity;
-    (void)realTime;
-    return false;
-}
-
-void EntityCollectMultiplayerProperties(Entity* entity, int64_t time, int64_t previousTime)
-{
-    (void)entity;
-    (void)time;
-    (void)previousTime;
-}
-
 void MultiplayerTransport::PostEvent(uint32_t type, const void* payload, uint32_t length)
 {
     if (!Events)
@@ -108,6 +86,7 @@ MultiplayerEngine::MultiplayerEngine(MultiplayerTransport* transport)
       EventQueue(EVENT_QUEUE_SIZE, MESSAGE_NONE)
 {
     LocalPlayer = new Player(true, 0, PEER_NULL_ID);
+    ResetDirtyRecords();
     if (Transport)
         Transport->Attach(this, &EventQueue);
 }
@@ -234,8 +213,7 @@ void MultiplayerEngine::PostSynchronizePlayer(uint32_t peerId) { PostU32(MPCOMMA
 
 void MultiplayerEngine::PostFrameTime(int64_t lag)
 {
-    // Entity updates (the dirty list) are flushed here once entity
-    // replication exists.
+    FlushDirtyEntities();
     const int64_t time = gNetworkClock.GetTime() - lag;
     BeginMessage(MPCOMMAND_FRAME_TIME, 8);
     WriteMessageData(&time, 8);
@@ -270,24 +248,6 @@ void MultiplayerEngine::ProcessMessagesAndProfile()
     gProfiler.SetValue(PROFILE_NETSTATICMID, PROFILERTHREAD_GAME, float(gEntityManager.GetStaticIdCount()));
 }
 
-void MultiplayerEngine::ProcessMethodCallQueue(bool all)
-{
-    // Received calls run through the game's delegate in time order.
-    GameDelegate* delegate = Delegate();
-    const int64_t now = gNetworkClock.GetRealTime();
-    int32_t done = 0;
-    while (done < MethodCallQueue.Size() && (all || MethodCallQueue[done].Time <= now))
-    {
-        QueuedMethodCall& queued = MethodCallQueue[done];
-        Player* sender = uint32_t(queued.PeerID) == PEER_NULL_ID ? LocalPlayer : FindRemotePlayer(uint32_t(queued.PeerID));
-        if (delegate && sender)
-            delegate->CallReplicatedMethod(sender, &queued.Call);
-        ++done;
-    }
-    if (done)
-        MethodCallQueue.RemoveRange(0, done - 1);
-}
-
 void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t length)
 {
     if (type <= 8)
@@ -318,6 +278,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         {
             Mode = 1;
             ConnectionState = 1;
+            RegisterAuthorityEntities();
         }
         if (delegate)
             delegate->OnGameHosted(int(error));
@@ -408,8 +369,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         HandleChatEvent(p, length);
         break;
     case MPEVENT_ENTITY_UPDATE:
-        // Applied by the client synchronisation once entity replication
-        // exists; the record's size was checked above.
+        HandleEntityUpdateEvent(p, length);
         break;
     case MPEVENT_RELEASE_ID:
     {
@@ -463,7 +423,7 @@ void MultiplayerEngine::HandleMethodCallEvent(const uint8_t* p, uint32_t length)
     }
     if (IsClient())
     {
-        MethodCallQueue.Add(queued);
+        QueueMethodCall(queued);
         return;
     }
     const uint32_t peerId = uint32_t(queued.PeerID);
@@ -502,6 +462,7 @@ void MultiplayerEngine::HandleChatEvent(const uint8_t* p, uint32_t length)
 void MultiplayerEngine::ResetGame()
 {
     gEntityManager.ClearMultiplayerIds();
+    ResetDirtyRecords();
     gGame.DelayedEntities.Reset();
     gGame.ServerDelayedEntities.Reset();
     MethodCallQueue.Reset();

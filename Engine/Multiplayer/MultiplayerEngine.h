@@ -13,6 +13,8 @@
 #include "Core/MessageQueue.h"
 #include "Core/Thread.h"
 #include "Engine/Framework/LuaUnicodeString.h"
+#include "Core/SafePointer.h"
+#include "Engine/Multiplayer/EntityUpdateRecord.h"
 #include "Engine/Multiplayer/MPMethodCall.h"
 #include "Engine/Multiplayer/Player.h"
 
@@ -146,6 +148,24 @@ struct QueuedMethodCall
     int32_t PeerID = 0;
 };
 
+// A received method call may wait for its entity's activation; a peer must
+// not grow the queue without bound, so past this many the oldest is dropped.
+constexpr int32_t MAX_QUEUED_METHOD_CALLS = 1024;
+
+// Applies received entity updates on the client (event 21): creates proxies
+// from their templates, feeds them the replicated values and schedules their
+// activation, deletion or tear-off at the record's time. Stateless.
+class ClientEntitySynchronizationStrategy
+{
+public:
+    // The record is used in place; one whose id or property stream is
+    // malformed is dropped whole.
+    void ProcessUpdate(EntityUpdateRecord& update);
+    // False when no proxy could be made.
+    bool CreateReplicatedEntity(const EntityUpdateRecord& update);
+    void UpdateReplicatedEntity(EntityUpdateRecord& update);
+};
+
 class MultiplayerEngine : public Thread
 {
 public:
@@ -162,7 +182,9 @@ public:
     bool IsServer() const { return Mode == 1; }
     bool IsClient() const { return Mode == 2; }
     bool IsAuthority() const { return Mode < 2; }
+    bool IsConnected() const { return ConnectionState == 1; }
     bool IsIdle() const;
+    // Nothing is left for the game thread to handle (same as IsIdle).
     bool AreAllCommandsProcessed() const { return IsIdle(); }
 
     // ---- Commands.
@@ -184,6 +206,30 @@ public:
     void ProcessMessagesAndProfile();
     // Received method calls for the client; run when their time has come.
     void ProcessMethodCallQueue(bool all);
+
+    // ---- Entity replication (MultiplayerEngineReplication.cpp). Called by the
+    // entity manager and entities; records reach the worker as command 14.
+    // A new entity's multiplayer id; on a connected server its creation is queued.
+    void AssignEntityId(Entity* entity);
+    void MarkEntityDirty(Entity* entity);
+    // Sends the destruction of an authority entity, or frees its id.
+    void OnEntityDestroyed(Entity* entity);
+    // Sends a torn-off record of an authority entity, or frees its id.
+    void TearOffEntity(Entity* entity);
+    // Takes a torn-off entity off replication (TearOffEntity).
+    void UnregisterEntity(Entity* entity) { TearOffEntity(entity); }
+    void FlushDirtyEntities();
+    void SendEntityUpdate(Entity* entity, uint8_t flags);
+    // On hosting: every live authority entity is announced as created.
+    void RegisterAuthorityEntities();
+    // Whether the entity's id has a record waiting to be sent.
+    bool IsEntityQueued(uint32_t mid) const { return mid < MAX_MULTIPLAYER_ENTITIES && DirtyRecords[mid].Listed; }
+    uint8_t GetQueuedFlags(uint32_t mid) const { return mid < MAX_MULTIPLAYER_ENTITIES ? DirtyRecords[mid].Flags : 0; }
+    void PostEntityUpdate(const EntityUpdateRecord& record);
+
+    // ---- Method calls (MultiplayerEngineReplication.cpp).
+    // Runs a local call on the authority at the next queue pass, or posts it.
+    void SendMethodCall(Player* player, const MPMethodCall& call, bool reliable);
 
     // ---- Players.
     void InitRemotePlayers(uint32_t count);
@@ -245,6 +291,7 @@ public:
     Player* RemotePlayers[MAX_REMOTE_PLAYER_NUM] = {};  // owned
     uint32_t RemotePlayerNum = 0;
     DynArray<QueuedMethodCall> MethodCallQueue;
+    ClientEntitySynchronizationStrategy ClientSync;
 
 protected:
     void OnThreadExit() override;
@@ -257,6 +304,26 @@ private:
     void HandleChatEvent(const uint8_t* payload, uint32_t length);
     void HandleMethodCallEvent(const uint8_t* payload, uint32_t length);
     void ResetGame();
+    void HandleEntityUpdateEvent(const uint8_t* payload, uint32_t length);
+    // Adds a received call, dropping the oldest when the queue is full.
+    void QueueMethodCall(const QueuedMethodCall& queued);
+
+    // The dirty records: one per multiplayer id, linked into a list (the
+    // sentinel is index MAX_MULTIPLAYER_ENTITIES) in the order they were queued.
+    struct DirtyRecord
+    {
+        uint8_t Flags = 0;
+        bool Listed = false;
+        uint16_t Prev = 0;
+        uint16_t Next = 0;
+        SafePointer<Entity> Target;
+    };
+    void LinkDirty(uint32_t mid);
+    void UnlinkDirty(uint32_t mid);
+    void ResetDirtyRecords();
+    // The record's flags, after emptying and unlinking it (0 when not listed).
+    uint8_t TakeDirty(uint32_t mid);
+    DirtyRecord DirtyRecords[MAX_MULTIPLAYER_ENTITIES + 1];
 
     MultiplayerTransport* Transport;  // owned; used on the worker only
     MessageQueue EventQueue;

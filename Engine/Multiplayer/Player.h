@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIRegistration.h"
 #include "Core/SafePointer.h"
 #include "Engine/Scene/Entity.h"
 
@@ -12,8 +14,11 @@
 constexpr uint32_t PEER_NULL_ID = 0xFFFFFFFFu;
 constexpr uint32_t MAX_REMOTE_PLAYER_NUM = 1;
 
-class Player : public SafePointerRoot
+// Reflected as "Player" (no properties); scripts see it under that class.
+class Player : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(Player)
+
 public:
     Player() = default;
     Player(bool isLocal, uint32_t controllerIndex, uint32_t peerId)

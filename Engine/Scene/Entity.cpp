@@ -772,62 +772,6 @@ void Entity::SetTornOff()
     gEntityManager.OnEntityTornOff(this);
 }
 
-MultiplayerPropertyContainer* Entity::CreateMultiplayerProperties()
-{
-    if (!MultiplayerProperties)
-        MultiplayerProperties = new MultiplayerPropertyContainer();
-    return MultiplayerProperties;
-}
-
-void Entity::MPPropSetAnim(uint32_t index, const ReplicatedAnim& anim)
-{
-    if (MultiplayerProperties)
-        MultiplayerProperties->SetAnim(index, anim);
-}
-
-void Entity::MPPropSetFloat(uint32_t index, float value)
-{
-    if (MultiplayerProperties)
-        MultiplayerProperties->SetFloat(index, value);
-}
-
-float Entity::MPPropGetFloat(uint32_t index) const
-{
-    return MultiplayerProperties ? MultiplayerProperties->GetFloat(index) : 0.0f;
-}
-
-ReplicatedAnim Entity::GetReplicatedAnimState(uint32_t index) const
-{
-    return MultiplayerProperties ? MultiplayerProperties->GetAnim(index) : ReplicatedAnim();
-}
-
-void Entity::MarkReplicationDirty()
-{
-    if (!IsMultiplayerAuthority() || ReplicationDirty)
-        return;
-    gEntityManager.MarkEntityDirty(this);
-    ReplicationDirty = true;
-}
-
-void Entity::MarkPropertyDirty(uint32_t index)
-{
-    if (!BR_CHECK(index < 64))
-        return;
-    if (IsMultiplayerAuthority() && !ReplicationDirty)
-    {
-        gEntityManager.MarkEntityDirty(this);
-        ReplicationDirty = true;
-    }
-    DirtyPropertyMasks[0] |= uint64_t(1) << index;
-    DirtyPropertyMasks[1] |= uint64_t(1) << index;
-}
-
-void Entity::ClearReplicationDirty()
-{
-    ReplicationDirty = false;
-    DirtyPropertyMasks[0] = DirtyPropertyMasks[1] = 0;
-}
-
 void Entity::SetGameplayDelegate(EntityGameplayDelegate* gameplayDelegate, bool owned)
 {
     if (EntityGameplayDelegate* previous = GameplayDelegate.Get())

@@ -25,6 +25,8 @@
 
 class EntityAudioStub;
 class MultiplayerPropertyContainer;
+struct MultiplayerPropertyData;
+class Player;
 struct ReplicatedAnim;
 struct SoundParamWrapper;
 class EntityRenderingContext;
@@ -122,8 +124,12 @@ enum : uint8_t
 };
 
 // Game-side object attached to an entity; keeps a back-pointer to it.
-class EntityGameplayDelegate : public SafePointerRoot
+// Reflected as "EntityGameplayDelegate" (no properties); game classes
+// derive from it and override the hooks.
+class EntityGameplayDelegate : public RTTIPropertiesBase
 {
+    RTTI_DECLARE_CLASS(EntityGameplayDelegate)
+
 public:
     ~EntityGameplayDelegate() override = default;
     virtual void OnProcTargetingAnimRotStart() {}
@@ -338,20 +344,92 @@ public:
     void SetTornOff();
     bool IsTornOff() const { return TornOff; }
     void SetMPAvatarMesh(Entity* mesh) { AvatarMesh = mesh; }
-    void MarkReplicationDirty();
-    void MarkPropertyDirty(uint32_t index);
+    Entity* GetMPAvatarMesh() const { return AvatarMesh.Get(); }
+    bool IsNetDestroyPending() const { return NetDestroyPending; }
+    void SetNetDestroyPending() { NetDestroyPending = true; }
+    uint8_t GetReplicationFlags() const { return ReplicationFlags; }
+    // Queues an authority entity with the multiplayer engine once per update
+    // (IsDirty until the update is sent).
+    void MarkDirty();
+    void MarkReplicationDirty() { MarkDirty(); }
+    // MarkDirty, then bit index (mod 64) in the send and the collect mask.
+    void MarkMPPropertyChanged(uint32_t index);
+    void MarkPropertyDirty(uint32_t index) { MarkMPPropertyChanged(index); }
+    // The update was sent: IsDirty and the send mask are cleared; the
+    // collect mask stays for the network step's collection.
     void ClearReplicationDirty();
+    bool IsDirty() const { return ReplicationDirty; }
     bool IsReplicationDirty() const { return ReplicationDirty; }
-    void SetPlayerOwner(SafePointerRoot* owner) { PlayerOwner = owner; }
-    // The replicated values (null until made); the entity owns them.
+    uint64_t GetMPSendMask() const { return DirtyPropertyMasks[0]; }
+    uint64_t GetMPCollectMask() const { return DirtyPropertyMasks[1]; }
+    // A different owner (a Player, or none) queues the entity so that its
+    // next update carries the owner; the same owner again does nothing.
+    void SetPlayerOwner(SafePointerRoot* owner);
+    Player* GetPlayerOwner() const;
+    bool IsOwnedByLocalPlayer() const;
+
+    // ---- Replicated properties (EntityReplication.cpp). The container
+    // exists only for entities with a multiplayer role; the entity owns it.
     MultiplayerPropertyContainer* GetMultiplayerProperties() const { return MultiplayerProperties; }
+    // Makes the container with the three common properties (position xz,
+    // height, heading) set from the local transform.
     MultiplayerPropertyContainer* CreateMultiplayerProperties();
-    // Replicated properties by index; without the container (or such a
-    // property) sets do nothing and reads give 0 and no animation.
+    void DestroyMultiplayerProperties();
+    // Adders: the new property's index, -1 without a container or when the
+    // container is full.
+    int32_t MPPropAddFloat(uint8_t type, uint8_t flags, float value, float valMin, float valMax, float valStep);
+    int32_t MPPropAddBool(bool value, uint8_t type, uint8_t flags);
+    int32_t MPPropAddVec(const Vector& value, uint8_t type, uint8_t flags);
+    int32_t MPPropAddInt(int32_t value, uint8_t type, uint8_t flags, int32_t valMin, int32_t valMax);
+    int32_t MPPropAddEntity(uint8_t flags);
+    int32_t MPPropAddAnim(uint8_t flags);
+    // Setters: nothing without a container; a change marks the property and
+    // lists the entity for collection and ticking.
+    void MPPropSetFloat(uint32_t index, float value, bool breakLerp = false);
+    void MPPropSetInt(uint32_t index, int32_t value, bool breakLerp = false);
+    void MPPropSetBool(uint32_t index, bool value, bool breakLerp = false);
+    void MPPropSetVec(uint32_t index, const Vector& value, bool breakLerp = false);
+    void MPPropSetVec3(uint32_t index, const Vector3& value, bool breakLerp = false);
     void MPPropSetAnim(uint32_t index, const ReplicatedAnim& anim);
-    void MPPropSetFloat(uint32_t index, float value);
+    void MPPropSetEntity(uint32_t index, Entity* entity);
+    // The low three bytes of encoded: id, time and progress bytes.
+    void MPPropSetEncAnimData(uint32_t animIndex, uint32_t progressIndex, int32_t encoded);
+    void MPPropSetPosition(const Vector& position, bool breakLerp = false);
+    void MPPropSetRotation(const Vector& angles);
+    void MPPropSetLocation(const Matrix& transform, bool breakLerp = false);
+    void MPPropSetType(uint32_t index, uint8_t type);
+    // Getters of the shown values; defaults without a container or property.
     float MPPropGetFloat(uint32_t index) const;
+    int32_t MPPropGetInt(uint32_t index) const;
+    bool MPPropGetBool(uint32_t index) const;
+    const Vector& MPPropGetVec(uint32_t index) const;
+    Entity* MPPropGetEntity(uint32_t index) const;
+    uint8_t MPPropGetType(uint32_t index) const;
     ReplicatedAnim GetReplicatedAnimState(uint32_t index = 255) const;
+    Vector GetReplicatedPosition() const;
+    Vector GetReplicatedRotation() const;
+    // True only while the tick that moved the value runs its callbacks.
+    bool MPPropHasChanged(uint32_t index) const;
+    bool MPPropHasChangedPosition() const;
+    bool MPPropHasChangedRotation() const;
+    void MPPropRaiseFlag(uint32_t index, uint8_t flags);
+    void MPPropClearFlag(uint32_t index, uint8_t flags);
+    void MPPropRaisePositionFlag(uint8_t flags);
+    void MPPropClearPositionFlag(uint8_t flags);
+    void MPPropRaiseRotationFlag(uint8_t flags);
+    void MPPropClearRotationFlag(uint8_t flags);
+    // Mesh entities only: the root animation goes to holder's properties.
+    void ReplicateAnimEnable(Entity* holder, uint32_t animIndex, uint32_t progressIndex);
+    void ReplicateAnimDisable();
+    // The authority samples the changed properties (the collect mask).
+    void CollectMultiplayerProperties(int64_t now, int64_t past);
+    // Plays the samples back; true while some remain.
+    bool ApplyMultiplayerProperties(int64_t now);
+    void SerializeMultiplayerProperties(MultiplayerPropertyData& data, uint64_t& serverOwned, uint64_t& breakLerp);
+    // False when the stream does not hold exactly the dirty properties.
+    bool DeserializeMultiplayerProperties(MultiplayerPropertyData& data, uint64_t dirty, uint64_t breakLerp,
+                                          int64_t time, bool create);
+    void ApplyReplicatedTransform();
 
     // ---- Gameplay delegate.
     void SetGameplayDelegate(EntityGameplayDelegate* gameplayDelegate, bool owned);
@@ -573,10 +651,10 @@ protected:
     float SortOffset = 0.0f;
     bool SortOffsetFromTemplate = true;
     float CameraDistanceSortOffsetMultiplier = 1.0f;
-    Entity* AvatarMesh = nullptr;
+    SafePointer<Entity> AvatarMesh;
     MultiplayerPropertyContainer* MultiplayerProperties = nullptr;  // owned
     uint32_t MultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
-    SafePointer<SafePointerRoot> PlayerOwner;
+    SafePointer<SafePointerRoot> PlayerOwner;  // a Player
     uint8_t ReplicationFlags = 0;
     uint8_t MultiplayerRole = ENTITYROLE_NONE;
     bool TornOff = false;

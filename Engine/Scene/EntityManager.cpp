@@ -18,6 +18,7 @@
 #include "Engine/Scene/EntitySet.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/DelayedEntityOperation.h"
+#include "Engine/Multiplayer/MultiplayerEngine.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
@@ -237,6 +238,8 @@ Entity* EntityManager::CreateEntity(EntityTemplate* entityTemplate, Entity* pare
     entity->SetPlayerOwner(owner);
     entity->SetLocalLocationMatrix(localMatrix);
     entity->SetParent(parent, false, true);
+    if (gMultiplayerEngine)
+        gMultiplayerEngine->AssignEntityId(entity);
     if (creationFlags & ENTITYCREATION_MULTIPLAYER_AUTHORITY)
     {
         // Kept out of the world until its network initialisation has run.
@@ -315,6 +318,7 @@ void EntityManager::InitMultiplayerProperties(Entity* entity)
 {
     if (!BR_CHECK(entity))
         return;
+    entity->CreateMultiplayerProperties();
     entity->ExecuteScript("InitMPProperties");
 }
 
@@ -357,7 +361,11 @@ void EntityManager::DestroyEntity(Entity* entity)
         return;
     // A replicated entity stays until the Game runs its delayed operations.
     if (entity->IsMultiplayerAuthority())
+    {
+        if (gMultiplayerEngine)
+            gMultiplayerEngine->OnEntityDestroyed(entity);
         gGame.ScheduleDelayedEntityOperation(entity, DELAYEDENTITYOPERATION_DESTROY);
+    }
     else
         entity->Destroy();
 }
@@ -662,14 +670,16 @@ void EntityManager::OnEntityTornOff(Entity* ent)
 {
     if (!BR_CHECK(ent))
         return;
+    if (gMultiplayerEngine)
+        gMultiplayerEngine->TearOffEntity(ent);
     if (ent->IsMultiplayerAuthority())
         gGame.ScheduleDelayedEntityOperation(ent, DELAYEDENTITYOPERATION_TEAROFF);
 }
 
 void EntityManager::MarkEntityDirty(Entity* entity)
 {
-    // The dirty list belongs to the multiplayer engine, which this build never creates.
-    (void)entity;
+    if (gMultiplayerEngine)
+        gMultiplayerEngine->MarkEntityDirty(entity);
 }
 
 // ---------------------------------------------------------------------------

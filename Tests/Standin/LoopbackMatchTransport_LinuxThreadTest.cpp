@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Multiplayer/MultiplayerTestSupport.h"
 #include "Standin/LoopbackMatchTransport_Linux.h"
 
@@ -234,4 +238,69 @@ TEST(LoopbackMatchTransportThreadTest, MalformedPacketsAreDroppedWithTheirError)
     EXPECT_FALSE(transport.HandlePacket(unknown, sizeof(unknown)));
     EXPECT_FALSE(transport.HandlePacket(noMagic, 0));
     EXPECT_EQ(console.Count("Multiplayer: dropped a packet"), 4);
+}
+
+// Entity records over loopback: the worker sends only the dirty properties,
+// packed, stamped with the receiver's network time; a peer that joins late
+// gets every live entity as created; a destroyed dynamic id comes back free.
+TEST(LoopbackMatchTransportThreadTest, EntityRecordsTravelPackedAndLateJoinersGetTheLiveEntities)
+{
+    testing::internal::CaptureStderr();
+    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 100.0f);
+    gEntityManager.ClearMultiplayerIds();
+    testing::internal::GetCapturedStderr();
+    Side server("Host"), client("Joiner");
+    client.Transport->ReceiverNetworkTime = [] { return int64_t(777000); };
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+
+    // Three common properties written as chunks, as the server's entities do.
+    MultiplayerPropertyContainer props;
+    props.AddVec(Vector(0, 0, 0, 1), MPPROPTYPE_VEC_POSXZ, 0);
+    props.AddFloat(MPPROPTYPE_FLOAT_POSY, 0, 0.0f);
+    props.AddVec(Vector(0, 0, 0, 1), MPPROPTYPE_VEC_ANGLEY, 0);
+    props.SetVec(0, Vector(10, 0, -5, 1));
+    auto record = [&](uint16_t mid, uint8_t flags, uint64_t dirty) {
+        EntityUpdateRecord r;
+        std::memset(static_cast<void*>(&r), 0, sizeof(r));
+        r.EntityMultiplayerId = mid;
+        r.Flags = flags;
+        r.ParentMultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
+        r.OwnerPeerId = -1;
+        r.DirtyPropertyMask = dirty;
+        props.Serialize(r.PropertyData, r.ServerOwnedMask, r.BreakLerpMask, true);
+        return r;
+    };
+    // Made before the client joins (its template exists on no side).
+    server.Engine->PostEntityUpdate(record(9, ENTITY_STATE_CREATE | ENTITY_STATE_UPDATE, 0));
+
+    // The client's proxy of entity 20.
+    EntityTemplate plain;
+    Entity* proxy = gEntityManager.CreateEntity(&plain, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+    proxy->CreateMultiplayerProperties();
+    proxy->SetMultiplayerId(20);
+
+    ConsoleRecorder console;
+    client.Engine->Join("127.0.0.1", port);
+    ASSERT_TRUE(Until(server, client, [&] { return client.Delegate.Has("OnGameJoined 0"); }));
+    server.Engine->PostEntityUpdate(record(20, ENTITY_STATE_UPDATE, 0x1));
+    MultiplayerProperty& xz = proxy->GetMultiplayerProperties()->Properties[0];
+    ASSERT_TRUE(Until(server, client, [&] { return xz.ValueNum == 2; }));
+    EXPECT_EQ(xz.Values[0].Time, 777000);
+    EXPECT_NEAR(xz.Values[0].V().x, 10.0f, 128.0f / 65535.0f);
+    EXPECT_NEAR(xz.Values[0].V().z, -5.0f, 128.0f / 65535.0f);
+    EXPECT_EQ(proxy->GetMultiplayerProperties()->Properties[1].ValueNum, 1);  // not sent
+
+    // A destroyed dynamic id is free again on the server.
+    const uint32_t mid = gEntityManager.AllocateDynamicMultiplayerId();
+    ASSERT_EQ(gEntityManager.GetDynamicIdCount(), 1u);
+    server.Engine->PostEntityUpdate(record(uint16_t(mid), ENTITY_STATE_DESTROY, 0));
+    ASSERT_TRUE(Until(server, client, [&] { return gEntityManager.GetDynamicIdCount() == 0; }));
+    // The entity made before the join reached the client as created.
+    EXPECT_EQ(console.Count("Couldn't create replicated entity with id 9."), 1);
+
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    testing::internal::GetCapturedStderr();
 }

@@ -10,9 +10,19 @@ new day in the chat; the client's log must show the composed line of a day
 that began after it joined. The server exits 0 when its play is through;
 the client is then asked to close (SIGTERM) and must exit 0 as well. Every
 wait is for a log line or an exit, never for a time.
+
+Entity replication: the server's courier marker follows the focused dweller
+(position, heading and body animation); the client makes its proxy from the
+template, and the positions it shows must lie on the path the server set
+(within one quantisation step of the position encoding, plus the bend a
+chord between two network steps may cut); its body must play the walk the
+server's plays. Once joined the client waves to the server through a
+replicated method, which the server logs with the sender's peer.
 """
+import math
 import os
 import re
+import xml.etree.ElementTree as ElementTree
 import signal
 import socket
 import subprocess
@@ -62,6 +72,67 @@ def wait_for_line(process, path, pattern, limit=900):
     return None
 
 
+SHOWN = re.compile(r"^Courier shown at (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) yaw (-?[\d.]+)$")
+SET = re.compile(r"^Courier set at (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)$")
+
+
+def path(lines, pattern):
+    return [tuple(float(v) for v in m.groups()) for m in (pattern.match(l) for l in lines) if m]
+
+
+def distance_to_segment(p, a, b):
+    ab = [b[i] - a[i] for i in range(3)]
+    ap = [p[i] - a[i] for i in range(3)]
+    length2 = sum(c * c for c in ab)
+    t = 0.0 if length2 == 0 else max(0.0, min(1.0, sum(ab[i] * ap[i] for i in range(3)) / length2))
+    return math.sqrt(sum((ap[i] - t * ab[i]) ** 2 for i in range(3)))
+
+
+def courier_problems(sample, server_lines, client_lines):
+    problems = []
+    server_path, client_path = path(server_lines, SET), path(client_lines, SHOWN)
+    if len(server_path) < 5:
+        return ["the server showed no courier path"]
+    if len(client_path) < 5:
+        return ["the client showed no courier path"]
+    # The proxy slides along the chords between the positions sampled at the
+    # server's network steps (0.1 s), each within one step of the 16-bit
+    # position encoding over the world box (the project's "World range" r: x
+    # and z over 2r, y over -25..200). The server logs every position it
+    # sets, several per network step, so a chord may cut a bend of that
+    # finer path (a floor meeting a stair) by up to half a step's run,
+    # 0.15 m; on straight stretches, the most of the path, the proxy keeps
+    # within the encoding step itself.
+    source = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "SampleData")
+    project = os.path.join(source, "common", "Project.ConfigBin.xml")
+    world = 100.0
+    if os.path.exists(project):
+        for prop in ElementTree.parse(project).iter("Prop"):
+            if prop.get("Name") == "World range":
+                world = float(prop.get("Value"))
+    step = max(2 * world, 225.0) / 65535.0
+    tolerance = step + 0.15
+    segments = list(zip(server_path, server_path[1:]))
+    distances = sorted(min(distance_to_segment(point[:3], a[:3], b[:3]) for a, b in segments)
+                       for point in client_path)
+    if distances[-1] > tolerance:
+        problems.append("the client's courier strays %.4f m from the server's path (allowed %.4f)" %
+                        (distances[-1], tolerance))
+    median = distances[len(distances) // 2]
+    if median > step + 0.0002:  # the log's last digit
+        problems.append("half the client's courier positions stray %.4f m or more from the server's path "
+                        "(allowed %.4f)" % (median, step))
+    # The walk animation's index: the body's animations by name order.
+    body = os.path.join(source, "templates", "Chars", "DwellerBody.template.xml")
+    names = sorted(p.get("Value") for p in ElementTree.parse(body).iter("Prop") if p.get("Name") == "Name")
+    walk = names.index("walk")
+    if not any(l == "Courier plays animation %d" % walk for l in server_lines):
+        problems.append("the server's courier source never walked")
+    if not any(l == "Courier plays animation %d" % walk for l in client_lines):
+        problems.append("the client's courier proxy never played the walk")
+    return problems
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -93,13 +164,16 @@ def main():
         server_lines, client_lines = read(server_log), read(client_log)
         for name, lines, patterns in (
                 ("server", server_lines, [r"^Hosted: 0$", r"^Player connecting: 1$", r"^Player connected: 1$",
-                                          r"^Chat: Host: Day \d+ begins$", r"played through"]),
-                ("client", client_lines, [r"^Joined: 0$", r"^Chat: Host: Day \d+ begins$"])):
+                                          r"^Spectator waved: peer 1$", r"^Chat: Host: Day \d+ begins$",
+                                          r"played through"]),
+                ("client", client_lines, [r"^Joined: 0$", r"^Courier proxy created: mid \d+$",
+                                          r"^Chat: Host: Day \d+ begins$"])):
             missing = in_order(lines, patterns)
             if missing:
                 problems.append(name + " log: " + missing)
             if any("script errors" in l and not re.search(r"\b0 script errors", l) for l in lines):
                 problems.append(name + " log reports script errors")
+        problems += courier_problems(sample, server_lines, client_lines)
     finally:
         for p in (server, client):
             if p and p.poll() is None:

@@ -35,3 +35,104 @@ function LuaGameDelegate:OnTick()
         end
     end
 end
+
+-- The courier marker: on the server a replicated entity that follows the
+-- focused dweller, carrying its position and heading in the common
+-- properties and its body's root animation in properties 3 and 4; on the
+-- client its proxy, which wears a dweller's body that plays the animation.
+-- Both sides log what they show, so the session check can compare them.
+gLua:RegisterClass("CourierMarker", "Entity")
+local COURIER_ANIM = 3
+
+function CourierMarker:InitMPProperties()
+    self:MPPropAddAnim(0, MPPROPFLAG_NULL, "anim")
+    self:MPPropAddFloat(0, MPPROPTYPE_FLOAT_ANIM_PROGRESS, MPPROPFLAG_NULL, 0, 1, 0.01, "progress")
+    self:MPPropRaisePositionFlag(MPPROPFLAG_CALLBACK)
+    -- Weak handles: a scene change may end the marker and the bodies.
+    SampleData.Courier = LuaEntityPointer:Instance(self)
+    SampleData.CourierShown = nil
+    if self:IsMultiplayerProxy() then
+        local body = gEntityManager:CreateEntityInGame("Chars/DwellerBody", self)
+        self:SetMPAvatarMesh(body)
+        SampleData.CourierBody = LuaEntityPointer:Instance(body)
+        SampleData.Log("Courier proxy created: mid " .. self:GetMultiplayerId())
+    end
+end
+
+-- Activation and the end of the session's entities need nothing more.
+function CourierMarker:OnNetInit() end
+function CourierMarker:OnNetDestroy() end
+
+-- The proxy logs the path it shows.
+function CourierMarker:OnPropertiesReplicated()
+    if not self:IsMultiplayerProxy() then return end
+    local xz, y = self:MPPropGetVec(0), self:MPPropGetFloat(1)
+    local last = SampleData.CourierShown
+    -- Every tenth of a metre of the shown path.
+    if not last or math.abs(xz.x - last[1]) + math.abs(y - last[2]) + math.abs(xz.z - last[3]) >= 0.1 then
+        SampleData.CourierShown = {xz.x, y, xz.z}
+        SampleData.Log(string.format("Courier shown at %.4f %.4f %.4f yaw %.1f", xz.x, y, xz.z,
+                                     self:MPPropGetVec(2).y))
+    end
+end
+
+-- A spectator's greeting, run on the server for the player who sent it.
+function Player:Wave() SampleData.Log("Spectator waved: peer " .. self:GetPeerID()) end
+ReplicateMethod(Player, "Wave", toServer, reliable)
+
+local baseOnGameJoined = LuaGameDelegate.OnGameJoined
+function LuaGameDelegate:OnGameJoined(error)
+    baseOnGameJoined(self, error)
+    if error == 0 then gMultiplayerEngine:GetLocalPlayer():Wave() end
+end
+
+-- The server's marker follows the focused dweller, and its body's root
+-- animation is written into the marker's properties every frame.
+function SampleData.FollowFocusedDweller()
+    local focus = gGameDelegate and gGameDelegate:GetFocusData()
+    local dweller = focus and focus:GetFocusedDweller()
+    local body = dweller and dweller:GetCollidableChild()
+    if not body then return end
+    local courier = SampleData.Courier and SampleData.Courier:Get()
+    if not courier then
+        courier = gEntityManager:CreateEntityInGame("HelperObjects/CourierMarker", nil,
+                                                    dweller:GetGlobalLocationMatrix(),
+                                                    ENTITYCREATION_MULTIPLAYER_AUTHORITY)
+        if not courier then return end
+        SampleData.Log("Courier created: mid " .. courier:GetMultiplayerId())
+    end
+    local source = SampleData.CourierSource and SampleData.CourierSource:Get()
+    if source ~= body or SampleData.CourierHolder ~= courier then
+        if source then source:ReplicateAnimDisable() end
+        body:ReplicateAnimEnable(courier, COURIER_ANIM, COURIER_ANIM + 1)
+        SampleData.CourierSource = LuaEntityPointer:Instance(body)
+        SampleData.CourierHolder = courier
+    end
+    local location = dweller:GetGlobalLocationMatrix()
+    courier:MPPropSetLocation(location)
+    -- The path the server sets, each change of it.
+    local p, last = dweller:GetGlobalPosition(), SampleData.CourierSet
+    if not last or math.abs(p.x - last[1]) + math.abs(p.y - last[2]) + math.abs(p.z - last[3]) >= 0.001 then
+        SampleData.CourierSet = {p.x, p.y, p.z}
+        SampleData.Log(string.format("Courier set at %.4f %.4f %.4f", p.x, p.y, p.z))
+    end
+end
+
+-- The animation a side's courier body plays, logged as it changes.
+function SampleData.LogCourierAnimation()
+    local handle = SampleData.CourierBody or SampleData.CourierSource
+    local body = handle and handle:Get()
+    if not body then return end
+    local id = body:GetReplicatedEncAnimData() % 128
+    if id ~= SampleData.CourierAnimation then
+        SampleData.CourierAnimation = id
+        SampleData.Log("Courier plays animation " .. id)
+    end
+end
+
+local baseCourierTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseCourierTick(self)
+    if gMultiplayerEngine and gMultiplayerEngine:IsServer() then SampleData.FollowFocusedDweller() end
+    if gMultiplayerEngine then SampleData.LogCourierAnimation() end
+end

@@ -467,7 +467,7 @@ TEST_F(SampleSentryAnimationTest, TheRootAnimationReplicatesThroughTheHolderProp
     const int32_t anim = props->AddAnim(0);
     const int32_t progress = props->AddFloat(MPPROPTYPE_FLOAT_ANIM_PROGRESS, 0, 0.0f);
     ASSERT_EQ(progress, anim + 1);
-    sender.SetAnimationReplication(&holder, uint8_t(anim), uint8_t(progress));
+    sender.SetAnimationSource(&holder, uint8_t(anim), uint8_t(progress));
     AnimationParams p;
     p.Flags = ANIMFLAG_LOOP;
     p.AttackTime = 0.2f;
@@ -734,7 +734,7 @@ TEST_F(SampleSentryAnimationTest, AppliedReplicationReproducesTheEncodedBytes)
         MultiplayerPropertyContainer* props = receiver.CreateMultiplayerProperties();
         const int32_t anim = props->AddAnim(0);
         const int32_t progress = props->AddFloat(MPPROPTYPE_FLOAT_ANIM_PROGRESS, 0, 0.0f);
-        sender.SetAnimationReplication(&receiver, uint8_t(anim), uint8_t(progress));
+        sender.SetAnimationSource(&receiver, uint8_t(anim), uint8_t(progress));
         if (row.animation)
         {
             AnimationParams p;

@@ -90,6 +90,7 @@ public:
             " " + std::to_string(d));
     }
     void OnLobbyUpdated() override { Add("OnLobbyUpdated"); }
+    void OnTornOff(Entity* entity) override { Add("OnTornOff " + std::to_string(entity->GetMultiplayerRole())); }
     void OnLobbyJoinRequested() override { Add("OnLobbyJoinRequested"); }
     void OnLobbyError(int code) override { Add("OnLobbyError " + std::to_string(code)); }
     // Whether a call starting with text was recorded.

@@ -1,0 +1,138 @@
+// Entity replication's two hot paths: the server writing one entity's 64
+// properties and packing them (beside a memcpy of the 256 data bytes), and a
+// client applying 1000 received position updates to their proxies (beside a
+// plain loop decoding the same positions into an array).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Engine/Framework/Game.h"
+#include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
+#include "Engine/Multiplayer/ReplicatedEnc.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
+
+namespace
+{
+const BoundingBox4 WORLD(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1));
+
+void BM_ContainerSerializeAndPack64Properties(benchmark::State& state)
+{
+    MultiplayerPropertyContainer container;
+    for (int i = 0; i < 64; ++i)
+        container.AddInt(i * 1000, MPPROPTYPE_INT, 0, 0, (1 << 24) - 2);  // 24 bits each: 1536 bits
+    MultiplayerPropertyData chunked, packed;
+    uint64_t serverOwned = 0, breakLerp = 0;
+    for (auto _ : state)
+    {
+        container.Serialize(chunked, serverOwned, breakLerp, true);
+        chunked.PackChunks(~uint64_t(0), packed);
+        benchmark::DoNotOptimize(packed.Data);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 256);
+}
+BENCHMARK(BM_ContainerSerializeAndPack64Properties);
+
+void BM_Memcpy256BytesBesideSerialize(benchmark::State& state)
+{
+    uint8_t from[256], to[256];
+    for (int i = 0; i < 256; ++i)
+        from[i] = uint8_t(i);
+    for (auto _ : state)
+    {
+        std::memcpy(to, from, sizeof(to));
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 256);
+}
+BENCHMARK(BM_Memcpy256BytesBesideSerialize);
+
+// 1000 proxies and one position update for each: the packed x, z and y of
+// the first two common properties.
+struct Updates
+{
+    Updates()
+    {
+        gEntityManager.Init(WORLD, 100.0f);
+        gEntityManager.ClearMultiplayerIds();
+        for (uint32_t i = 0; i < 1000; ++i)
+        {
+            Entity* e = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+            e->CreateMultiplayerProperties();
+            e->SetMultiplayerId(i);
+            const Vector position(float(i % 100) * 0.5f - 25.0f, float(i % 7), float(i / 100), 1.0f);
+            const ReplicatedPosXZ xz = ReplicatedEnc::EncodePosXZ(position);
+            const ReplicatedPosY y = ReplicatedEnc::EncodePosY(position.y);
+            EntityUpdateRecord record;
+            std::memset(static_cast<void*>(&record), 0, sizeof(record));
+            record.EntityMultiplayerId = uint16_t(i);
+            record.Flags = ENTITY_STATE_UPDATE;
+            record.Time = 1;
+            record.DirtyPropertyMask = 0x3;
+            MultiplayerPropertyData chunked;
+            chunked.Clear();
+            chunked.AddProperty(&xz, 32, MULTIPLAYER_PROPERTY_NO_ENTITY);
+            chunked.AddProperty(&y, 16, MULTIPLAYER_PROPERTY_NO_ENTITY);
+            chunked.PackChunks(0x3, record.PropertyData);
+            Records.push_back(record);
+        }
+    }
+    EntityTemplate Template;
+    std::vector<EntityUpdateRecord> Records;
+};
+
+Updates& SharedUpdates()
+{
+    static Updates updates;
+    return updates;
+}
+
+void BM_ClientSyncApply1000PositionUpdates(benchmark::State& state)
+{
+    Updates& updates = SharedUpdates();
+    MultiplayerEngine engine(nullptr);
+    engine.Mode = 2;
+    engine.ConnectionState = 1;
+    gMultiplayerEngine = &engine;
+    std::vector<EntityUpdateRecord> records = updates.Records;
+    for (auto _ : state)
+    {
+        for (EntityUpdateRecord& record : records)
+            engine.ClientSync.ProcessUpdate(record);
+        gGame.MPPropsEntities.Reset();
+        gGame.MPPropsServerEntities.Reset();
+    }
+    gMultiplayerEngine = nullptr;
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_ClientSyncApply1000PositionUpdates);
+
+void BM_PlainLoopDecoding1000Positions(benchmark::State& state)
+{
+    const Updates& updates = SharedUpdates();
+    std::vector<Vector> positions(1000);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < updates.Records.size(); ++i)
+        {
+            MultiplayerPropertyData data = updates.Records[i].PropertyData;
+            ReplicatedPosXZ xz;
+            ReplicatedPosY y;
+            data.ResetRead();
+            data.ReadBits(&xz, 32);
+            data.ReadBits(&y, 16);
+            positions[i] = ReplicatedEnc::DecodePosXZ(xz);
+            positions[i].y = ReplicatedEnc::DecodePosY(y);
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_PlainLoopDecoding1000Positions);
+}  // namespace

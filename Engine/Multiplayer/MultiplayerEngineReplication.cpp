@@ -1,0 +1,447 @@
+// MultiplayerEngine: entity replication and method-call routing. The server
+// keeps one dirty record per multiplayer id and turns the queued ones into
+// EntityUpdateRecords once per network step; the client applies received
+// records through ClientSync. Game thread only.
+#include <cstring>
+
+#include "Core/GameConsole.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Framework/GameDelegate.h"
+#include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/NetworkClock.h"
+#include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplate.h"
+#include "Engine/Scene/TemplateManager.h"
+
+namespace
+{
+const uint32_t SENTINEL = MAX_MULTIPLAYER_ENTITIES;
+
+void FreeId(Entity* entity)
+{
+    const uint32_t mid = entity->GetMultiplayerId();
+    entity->SetMultiplayerId(NULL_ENTITY_MULTIPLAYER_ID);
+    if (mid < MAX_DYNAMIC_MULTIPLAYER_ENTITIES)
+        gEntityManager.FreeDynamicMultiplayerId(mid);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Dirty records
+
+void MultiplayerEngine::ResetDirtyRecords()
+{
+    for (uint32_t i = 0; i <= SENTINEL; ++i)
+    {
+        DirtyRecords[i].Flags = 0;
+        DirtyRecords[i].Listed = false;
+        DirtyRecords[i].Target.Reset();
+    }
+    DirtyRecords[SENTINEL].Prev = DirtyRecords[SENTINEL].Next = uint16_t(SENTINEL);
+}
+
+void MultiplayerEngine::LinkDirty(uint32_t mid)
+{
+    DirtyRecord& record = DirtyRecords[mid];
+    if (record.Listed)
+        return;
+    DirtyRecord& sentinel = DirtyRecords[SENTINEL];
+    record.Prev = sentinel.Prev;
+    record.Next = uint16_t(SENTINEL);
+    DirtyRecords[sentinel.Prev].Next = uint16_t(mid);
+    sentinel.Prev = uint16_t(mid);
+    record.Listed = true;
+}
+
+void MultiplayerEngine::UnlinkDirty(uint32_t mid)
+{
+    DirtyRecord& record = DirtyRecords[mid];
+    if (!record.Listed)
+        return;
+    DirtyRecords[record.Prev].Next = record.Next;
+    DirtyRecords[record.Next].Prev = record.Prev;
+    record.Listed = false;
+}
+
+uint8_t MultiplayerEngine::TakeDirty(uint32_t mid)
+{
+    if (mid >= SENTINEL || !DirtyRecords[mid].Listed)
+        return 0;
+    const uint8_t flags = DirtyRecords[mid].Flags;
+    DirtyRecords[mid].Flags = 0;
+    DirtyRecords[mid].Target.Reset();
+    UnlinkDirty(mid);
+    return flags;
+}
+
+// ---------------------------------------------------------------------------
+// Server side
+
+void MultiplayerEngine::AssignEntityId(Entity* entity)
+{
+    if (!BR_CHECK(entity) ||
+        !BR_CHECK(entity->GetMultiplayerId() == NULL_ENTITY_MULTIPLAYER_ID &&
+                  "entity->GetMultiplayerId() == NULL_ENTITY_MULTIPLAYER_ID"))
+        return;
+    if (!entity->IsMultiplayerEntity())
+        return;
+    if (entity->IsMultiplayerStatic())
+        entity->SetMultiplayerId(gEntityManager.AllocateStaticMultiplayerId());
+    else if (IsAuthority() && entity->IsMultiplayerAuthority())
+        entity->SetMultiplayerId(gEntityManager.AllocateDynamicMultiplayerId());
+    if (IsServer() && IsConnected() && entity->IsMultiplayerAuthority())
+    {
+        const uint32_t mid = entity->GetMultiplayerId();
+        if (!BR_CHECK(mid != NULL_ENTITY_MULTIPLAYER_ID && "mid != NULL_ENTITY_MULTIPLAYER_ID"))
+            return;
+        DirtyRecords[mid].Flags = ENTITY_STATE_CREATE | ENTITY_STATE_UPDATE;
+        DirtyRecords[mid].Target = entity;
+        LinkDirty(mid);
+    }
+}
+
+void MultiplayerEngine::MarkEntityDirty(Entity* entity)
+{
+    if (!entity || !IsServer() || !IsConnected() || !entity->IsMultiplayerAuthority())
+        return;
+    const uint32_t mid = entity->GetMultiplayerId();
+    if (!BR_CHECK(mid != NULL_ENTITY_MULTIPLAYER_ID && "mid != NULL_ENTITY_MULTIPLAYER_ID"))
+        return;
+    DirtyRecords[mid].Flags |= ENTITY_STATE_UPDATE;
+    DirtyRecords[mid].Target = entity;
+    LinkDirty(mid);
+}
+
+void MultiplayerEngine::OnEntityDestroyed(Entity* entity)
+{
+    if (!entity || IsClient())
+        return;
+    if (!entity->IsMultiplayerAuthority())
+        return;
+    const uint32_t mid = entity->GetMultiplayerId();
+    if (IsServer() && IsConnected() && mid != NULL_ENTITY_MULTIPLAYER_ID)
+    {
+        entity->SetNetDestroyPending();
+        const uint8_t queued = TakeDirty(mid);
+        if (queued & ENTITY_STATE_CREATE)
+        {
+            GameConsole::PrintError(7,
+                                    "Created and destroyed authoritative entity mid:%d in same frame before flushing "
+                                    "update. Entity won't be replicated.",
+                                    static_cast<int>(mid));
+            FreeId(entity);
+            return;
+        }
+        SendEntityUpdate(entity, ENTITY_STATE_DESTROY);
+        // The worker frees the id (event 22) once the destruction is sent;
+        // nothing may still hold it then.
+        entity->SetMultiplayerId(NULL_ENTITY_MULTIPLAYER_ID);
+        return;
+    }
+    FreeId(entity);
+}
+
+void MultiplayerEngine::TearOffEntity(Entity* entity)
+{
+    if (!entity || IsClient() || !entity->IsMultiplayerAuthority())
+        return;
+    const uint32_t mid = entity->GetMultiplayerId();
+    if (IsServer() && IsConnected() && mid != NULL_ENTITY_MULTIPLAYER_ID)
+    {
+        const uint8_t flags = ENTITY_STATE_UPDATE | ENTITY_STATE_DESTROY | ENTITY_STATE_TORNOFF | TakeDirty(mid);
+        SendEntityUpdate(entity, flags);
+        return;
+    }
+    FreeId(entity);
+}
+
+void MultiplayerEngine::FlushDirtyEntities()
+{
+    if (!IsServer() || !IsConnected())
+        return;
+    while (DirtyRecords[SENTINEL].Next != SENTINEL)
+    {
+        const uint32_t mid = DirtyRecords[SENTINEL].Next;
+        DirtyRecord& record = DirtyRecords[mid];
+        Entity* entity = record.Target.Get();
+        const uint8_t flags = record.Flags;
+        BR_ASSERT(flags && "dirty.flags");
+        if (entity)
+        {
+            BR_ASSERT((flags & ENTITY_STATE_UPDATE) && "dirty.flags & ENTITY_STATE_UPDATE");
+            BR_ASSERT(!(flags & ENTITY_STATE_DESTROY) && "!(dirty.flags & ENTITY_STATE_DESTROY)");
+            BR_ASSERT(entity->IsMultiplayerAuthority() && "dirty.entity->IsMultiplayerAuthority()");
+            SendEntityUpdate(entity, flags);
+            entity->ClearReplicationDirty();
+        }
+        record.Flags = 0;
+        record.Target.Reset();
+        UnlinkDirty(mid);
+    }
+}
+
+void MultiplayerEngine::SendEntityUpdate(Entity* entity, uint8_t flags)
+{
+    if (!BR_CHECK(entity) || !BR_CHECK(IsServer() && "IsServer()") || !BR_CHECK(IsConnected() && "IsConnected()"))
+        return;
+    if (entity->IsMultiplayerStatic())
+        flags &= uint8_t(ENTITY_STATE_UPDATE | 0xF0);
+    EntityUpdateRecord record;
+    std::memset(static_cast<void*>(&record), 0, sizeof(record));
+    record.EntityMultiplayerId = uint16_t(entity->GetMultiplayerId());
+    record.Flags = flags;
+    record.ParentMultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
+    record.OwnerPeerId = int32_t(PEER_NULL_ID);
+    record.DirtyPropertyMask = entity->GetMPSendMask();
+    record.ServerOwnedMask = ~uint64_t(0);
+    record.PropertyData.Clear();
+    BR_ASSERT(!(record.NeedsCreation() && record.NeedsDestruction() && !record.NeedsUpdate()) &&
+              "!(update.NeedsCreation() && update.NeedsDestruction() && !update.NeedsUpdate())");
+    if (record.NeedsCreation())
+    {
+        if (EntityTemplate* entityTemplate = entity->GetTemplate())
+            record.TemplateGUID = entityTemplate->GetGUID();
+        Entity* parent = entity->GetParent();
+        if (parent && parent != gEntityManager.GetRootEntity())
+        {
+            BR_ASSERT(parent->IsMultiplayerAuthority() && "!parent || parent->IsMultiplayerAuthority()");
+            record.ParentMultiplayerId = uint16_t(parent->GetMultiplayerId());
+        }
+    }
+    if (record.NeedsUpdate())
+    {
+        if (Player* owner = entity->GetPlayerOwner())
+            record.OwnerPeerId = owner->IsLocal() ? 0 : int32_t(owner->PeerID);
+        entity->SerializeMultiplayerProperties(record.PropertyData, record.ServerOwnedMask, record.BreakLerpMask);
+    }
+    if (entity->GetReplicationFlags() & ENTITYREPLICATION_ONLY_OWNER_RELEVANT)
+        record.Flags |= ENTITY_STATE_ONLY_OWNER_RELEVANT;
+    PostEntityUpdate(record);
+    if (record.NeedsDestruction())
+        for (int i = 0; i < entity->GetChildrenCount(); ++i)
+        {
+            Entity* child = entity->GetChild(i);
+            if (child->IsMultiplayerAuthority() && !child->IsTornOff() && !child->IsNetDestroyPending())
+            {
+                BR_ASSERT(child->GetMultiplayerId() != NULL_ENTITY_MULTIPLAYER_ID &&
+                          "child->GetMultiplayerId() != NULL_ENTITY_MULTIPLAYER_ID");
+                OnEntityDestroyed(child);
+            }
+        }
+}
+
+void MultiplayerEngine::PostEntityUpdate(const EntityUpdateRecord& record)
+{
+    BeginMessage(MPCOMMAND_ENTITY_UPDATES, sizeof(record));
+    WriteMessageData(&record, sizeof(record));
+    EndMessage();
+}
+
+void MultiplayerEngine::RegisterAuthorityEntities()
+{
+    // Parents first: the client needs a parent before its children.
+    DynArray<Entity*> chain;
+    for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
+    {
+        if (!e->IsMultiplayerAuthority())
+            continue;
+        chain.Clear();
+        for (Entity* a = e; a && a->IsMultiplayerAuthority(); a = a->GetParent())
+            chain.Add(a);
+        for (int i = chain.Size() - 1; i >= 0; --i)
+        {
+            const uint32_t mid = chain[i]->GetMultiplayerId();
+            if (mid == NULL_ENTITY_MULTIPLAYER_ID || DirtyRecords[mid].Listed)
+                continue;
+            DirtyRecords[mid].Flags = ENTITY_STATE_CREATE | ENTITY_STATE_UPDATE;
+            DirtyRecords[mid].Target = chain[i];
+            LinkDirty(mid);
+        }
+    }
+    FlushDirtyEntities();
+}
+
+// ---------------------------------------------------------------------------
+// Client side
+
+void MultiplayerEngine::HandleEntityUpdateEvent(const uint8_t* payload, uint32_t length)
+{
+    if (ConnectionState != 1 || !IsClient() || length != sizeof(EntityUpdateRecord))
+        return;
+    EntityUpdateRecord record;
+    std::memcpy(static_cast<void*>(&record), payload, sizeof(record));
+    ClientSync.ProcessUpdate(record);
+}
+
+void ClientEntitySynchronizationStrategy::ProcessUpdate(EntityUpdateRecord& update)
+{
+    if (!BR_CHECK(update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES &&
+                  "update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES"))
+        return;
+    if (update.NeedsUpdate() && !update.PropertyData.IsValidPacked())
+    {
+        GameConsole::PrintError(7, "Entity update for mid:%u dropped: malformed property data",
+                                unsigned(update.EntityMultiplayerId));
+        return;
+    }
+    const bool tornOff = update.IsTornOff();
+    if (update.NeedsCreation() && update.NeedsDestruction() && !tornOff)
+        return;
+    if (update.NeedsDestruction() && !tornOff)
+    {
+        if (Entity* entity = gEntityManager.GetEntityByMID(update.EntityMultiplayerId))
+            gGame.ScheduleDelayedEntityOperationAt(entity, DELAYEDENTITYOPERATION_DESTROY, update.Time);
+        return;
+    }
+    if (update.NeedsCreation() && !CreateReplicatedEntity(update))
+        return;
+    UpdateReplicatedEntity(update);
+}
+
+bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpdateRecord& update)
+{
+    const uint32_t mid = update.EntityMultiplayerId;
+    if (!BR_CHECK(mid != NULL_ENTITY_MULTIPLAYER_ID && update.NeedsCreation()))
+        return false;
+    if (!BR_CHECK(!gEntityManager.GetEntityByMID(mid) && "entity with that id already exists"))
+        return false;
+    EntityTemplate* entityTemplate = gTemplateManager.FindTemplateByGUID(update.TemplateGUID, true);
+    if (!entityTemplate)
+    {
+        GameConsole::PrintError(7,
+                                "Couldn't create replicated entity with id %u. Entity template with GUID %s doesn't "
+                                "exist.",
+                                mid, update.TemplateGUID.ToStringUnsafe());
+        BR_ASSERT(false && "entity template");
+        return false;
+    }
+    Entity* entity =
+        gEntityManager.CreateEntity(entityTemplate, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY, nullptr);
+    if (!entity)
+    {
+        GameConsole::PrintError(7, "Couldn't create replicated entity with id %u. CreateEntity failed!", mid);
+        BR_ASSERT(false && "CreateEntity");
+        return false;
+    }
+    entity->SetMultiplayerId(mid);
+    entity->RaiseFlags(ENTITYFLAG_DISABLE_UPDATE, true);
+    gGame.ScheduleDelayedEntityOperationAt(entity, DELAYEDENTITYOPERATION_NETWORKINIT, update.Time);
+    Entity* parent = update.ParentMultiplayerId == NULL_ENTITY_MULTIPLAYER_ID
+                         ? gEntityManager.GetRootEntity()
+                         : (update.ParentMultiplayerId < MAX_MULTIPLAYER_ENTITIES
+                                ? gEntityManager.GetEntityByMID(update.ParentMultiplayerId)
+                                : nullptr);
+    if (!parent && update.IsTornOff())
+        return true;
+    BR_ASSERT(parent && "parent");
+    if (parent && parent != entity->GetParent())
+        entity->SetParent(parent, false, true);
+    if (update.OwnedByReceiver && gMultiplayerEngine)
+        entity->SetPlayerOwner(gMultiplayerEngine->GetLocalPlayer());
+    return true;
+}
+
+void ClientEntitySynchronizationStrategy::UpdateReplicatedEntity(EntityUpdateRecord& update)
+{
+    BR_ASSERT(update.NeedsUpdate() && "update.NeedsUpdate()");
+    Entity* entity = gEntityManager.GetEntityByMID(update.EntityMultiplayerId);
+    if (!entity)
+    {
+        BR_ASSERT(update.IsTornOff() && "entity");
+        return;
+    }
+    const bool create = update.NeedsCreation();
+    if (create)
+        gEntityManager.InitMultiplayerProperties(entity);
+    if (!entity->DeserializeMultiplayerProperties(update.PropertyData, update.DirtyPropertyMask, update.BreakLerpMask,
+                                                  update.Time, create))
+    {
+        // Dropped whole: a proxy made for this record goes again.
+        if (create)
+            entity->Destroy();
+        return;
+    }
+    if (create)
+    {
+        entity->ApplyReplicatedTransform();
+        gEntityManager.InitEntityInGame(entity);
+    }
+    if (update.IsTornOff())
+        gGame.ScheduleDelayedEntityOperationAt(entity, DELAYEDENTITYOPERATION_TEAROFF, update.Time);
+}
+
+// ---------------------------------------------------------------------------
+// Method calls
+
+void MultiplayerEngine::SendMethodCall(Player* player, const MPMethodCall& call, bool reliable)
+{
+    if (!BR_CHECK(player))
+        return;
+    if (IsAuthority() && player->IsLocal())
+    {
+        QueuedMethodCall queued;
+        queued.Call = call;
+        queued.Time = gNetworkClock.GetTime();
+        queued.PeerID = int32_t(player->PeerID);
+        QueueMethodCall(queued);
+        return;
+    }
+    if (ConnectionState != 1)
+        return;
+    PostMethodCall(player->IsLocal() ? 0 : player->PeerID, call, reliable);
+    if (!reliable)
+        return;
+    Player* counted = player->IsLocal() ? GetRemotePlayer(0) : player;
+    if (counted)
+        ++counted->ReliableMethodSendID;
+}
+
+void MultiplayerEngine::QueueMethodCall(const QueuedMethodCall& queued)
+{
+    if (MethodCallQueue.Size() >= MAX_QUEUED_METHOD_CALLS)
+    {
+        GameConsole::PrintError(7, "Method call queue full: dropped the oldest call of method %u",
+                                unsigned(MethodCallQueue[0].Call.MethodID));
+        MethodCallQueue.Remove(0);
+    }
+    MethodCallQueue.Add(queued);
+}
+
+void MultiplayerEngine::ProcessMethodCallQueue(bool flush)
+{
+    const int64_t now = gNetworkClock.GetTime();
+    int32_t i = 0;
+    while (i < MethodCallQueue.Size())
+    {
+        const QueuedMethodCall& entry = MethodCallQueue[i];
+        bool waits = !flush && now < entry.Time;
+        if (entry.Call.ArgumentNum > 0 && entry.Call.GetArgType(0) == MPMETHODARG_ENTITY)
+        {
+            const uint16_t id = entry.Call.GetEntityId(0);
+            Entity* target = id < MAX_MULTIPLAYER_ENTITIES ? gEntityManager.GetEntityByMID(id) : nullptr;
+            if (target && gGame.HasDelayedEntityOperation(target))
+                waits = true;
+        }
+        if (waits)
+        {
+            ++i;
+            continue;
+        }
+        // Copied out: the delegate's script may queue further calls.
+        MPMethodCall call = entry.Call;
+        const uint32_t peer = uint32_t(entry.PeerID);
+        MethodCallQueue[i] = MethodCallQueue.Last();
+        MethodCallQueue.Remove(MethodCallQueue.Size() - 1);
+        GameDelegate* delegate = gGame.GetDelegate();
+        if (!delegate)
+            continue;
+        Player* player = peer == PEER_NULL_ID || IsClient() ? LocalPlayer : FindRemotePlayer(peer);
+        if (!player)
+        {
+            GameConsole::PrintError(7, "Assertion failed! (player) peer id %u", peer);
+            continue;
+        }
+        delegate->CallReplicatedMethod(player, &call);
+    }
+}
