@@ -27,6 +27,8 @@ PAIRS = [
     ("hot 2: Lua -> bound method vs hand binding (goal <= 1.5x)", "BM_LuaHost_LuaCallsBoundMethod",
      "BM_RawLua_LuaCallsHandBoundMethod", 1 / 1.5),
     ("hot 4: CRC-32 of 1 MiB vs zlib (goal >= 0.8x)", "BM_EngineCrc32", "BM_ZlibCrc32", 0.8),
+    ("hot 3: played postprocess chain vs the same quads, one fetch", "BM_MobileChainPlayedShape1334x750",
+     "BM_PlainGLQuadsPlayedShape1334x750", None),
     ("hot 5: diary apply vs memcpy (goal <= 20x)", "BM_DiaryApply", "BM_MemcpySavedDiaryBytes", 1 / 20.0),
     ("hot 5: visits apply vs memcpy (goal <= 20x)", "BM_VisitsApply", "BM_VisitsMemcpySameBytes", 1 / 20.0),
     ("hot 6: frame per entity, 32k vs 8k (goal: linear)", "BM_FrameLoop_Entities/32767",

@@ -116,7 +116,15 @@ def glow_source(pre, w0, h0, ew, eh, threshold):
 
 def tonemap(pre, glow, sw, sh, p):
     u, v = pixel_uv(sw, sh)
-    scene = sample(pre, u, 1.0 - v)[..., :3]
+    fetch = lambda du, dv: sample(pre, u + du, 1.0 - (v + dv))[..., :3]  # noqa: E731
+    scene = fetch(0.0, 0.0)
+    if "Shift" in p:  # red from uv + shift, blue from uv - shift
+        sx, sy = p["Shift"]
+        scene = np.stack([fetch(sx, sy)[..., 0], scene[..., 1], fetch(-sx, -sy)[..., 2]], axis=-1)
+    if "Zoom" in p:  # (strength, blurred ratio, source ratio)
+        z, blurred, source = p["Zoom"]
+        zoom = sum(fetch((u - 0.5) * z * i, (v - 0.5) * z * i) for i in range(1, 5)) * 0.25
+        scene = scene * source + zoom * blurred
     c = scene * np.array(p["NonGlow"][:3])
     if glow is not None:
         c = c + sample(glow, u, 1.0 - v)[..., :3] * np.array(p["Glow"][:3]) * p["GlowBoost"]
@@ -138,7 +146,8 @@ def tonemap(pre, glow, sw, sh, p):
 
 def chain(path):
     """Keys: Pre (raw file), W0, H0, EW, EH, SW, SH, Threshold, Softness,
-    Quality, Glow (bool), GlowOut, ViewOut and the tonemap values."""
+    Quality, Glow (bool), GlowOut, ViewOut and the tonemap values; Shift
+    (u, v) and Zoom (strength, blurred ratio, source ratio) optional."""
     p = json.load(open(path))
     pre = load(p["Pre"], p["W0"], p["H0"])
     glow = None

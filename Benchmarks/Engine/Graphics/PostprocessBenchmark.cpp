@@ -3,13 +3,18 @@
 // outline edges), beside the single textured copy the frame had before the
 // chain, and beside the same full-screen quads issued directly through GL
 // with one small program. Each frame ends with a glFinish on the render
-// thread. Also the outline tiles of 1024 gathered boxes beside a plain loop
+// thread. The "PlayedShape" pair is the chain as the played shelter runs it:
+// the scene target at the view's size and no outlined entity, so glow
+// source, two blur passes and the tonemap, beside the same four quads with
+// the one-fetch program. Also the outline tiles of 1024 gathered boxes beside a plain loop
 // that rasterises the same boxes into a 40 x 24 byte grid.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +38,13 @@ std::string SourceRoot()
 
 void NoSleep(uint32_t) {}
 
+double ProcessCpuMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 // Render thread: one frame of the named kind, finished.
 void ChainFrame(BrenilRenderer* renderer, uint32_t, RenderTaskStream&)
 {
@@ -51,6 +63,7 @@ void CopyFrame(BrenilRenderer* renderer, uint32_t, RenderTaskStream&)
 }
 
 GLuint gProgram = 0, gTargets[3] = {}, gTextures[3] = {};
+bool gPlayedShape = false;
 void PlainFrame(BrenilRenderer* renderer, uint32_t, RenderTaskStream&)
 {
     RenderingDeviceOpenGLESiOS* device = static_cast<RenderingDeviceOpenGLESiOS*>(renderer->GetDevice());
@@ -76,8 +89,13 @@ void PlainFrame(BrenilRenderer* renderer, uint32_t, RenderTaskStream&)
                             {gTargets[1], gTextures[2], ew, eh}, {gTargets[0], gTextures[1], kWidth / 2, kHeight / 2},
                             {device->GetDefaultFramebuffer(), gTextures[0], kWidth, kHeight},
                             {device->GetDefaultFramebuffer(), gTextures[0], kWidth, kHeight}};
-    for (const Pass& p : passes)
+    // The played shape: glow source, two blur passes, one full-screen pass.
+    static const int kPlayedPasses[4] = {0, 1, 2, 4}, kAllPasses[6] = {0, 1, 2, 3, 4, 5};
+    const int* order = gPlayedShape ? kPlayedPasses : kAllPasses;
+    const int count = gPlayedShape ? 4 : 6;
+    for (int i = 0; i < count; ++i)
     {
+        const Pass& p = passes[order[i]];
         glBindFramebuffer(GL_FRAMEBUFFER, p.Target);
         glViewport(0, 0, GLsizei(p.W), GLsizei(p.H));
         glBindTexture(GL_TEXTURE_2D, p.Source);
@@ -105,7 +123,9 @@ void PlainSetUp(BrenilRenderer*, uint32_t, RenderTaskStream&)
                                                          "void main() { gl_FragColor = texture2D(T, uv); }"));
     glBindAttribLocation(gProgram, 0, "P");
     glLinkProgram(gProgram);
-    const uint32_t sizes[3][2] = {{kWidth / 2, kHeight / 2}, {kWidth / 4, kHeight / 4}, {kWidth / 4, kHeight / 4}};
+    // The scene texture: half the view's size, or the view's size as played.
+    const uint32_t scene = gPlayedShape ? 1 : 2;
+    const uint32_t sizes[3][2] = {{kWidth / scene, kHeight / scene}, {kWidth / 4, kHeight / 4}, {kWidth / 4, kHeight / 4}};
     for (int i = 0; i < 3; ++i)
     {
         glGenTextures(1, &gTextures[i]);
@@ -135,10 +155,11 @@ enum FrameKind
     FRAME_PLAIN_GL
 };
 
-void RunFrames(benchmark::State& state, FrameKind kind)
+void RunFrames(benchmark::State& state, FrameKind kind, bool playedShape = false)
 {
+    gPlayedShape = playedShape;
     glframe::FrameRig rig;
-    if (!rig.Start(SourceRoot(), kWidth, kHeight, 0.5f))
+    if (!rig.Start(SourceRoot(), kWidth, kHeight, playedShape ? 1.0f : 0.5f))
     {
         state.SkipWithError(rig.Error.c_str());
         rig.Stop();
@@ -149,9 +170,11 @@ void RunFrames(benchmark::State& state, FrameKind kind)
     gPostprocessManager.Init();
     gBrenilRenderer.CreateDeviceStates();
     gBrenilRenderer.FlushTasks(true);
-    // Outlines over a third of the screen; vignette on; glow on (defaults).
-    gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-0.3f, -0.3f, 0, 1), Vector(0.3f, 0.4f, 0, 1)), Matrix::ONE,
-                                         0x6);
+    // Outlines over a third of the screen (none in the played shape);
+    // vignette on; glow on (defaults).
+    if (!playedShape)
+        gPostprocessManager.MarkOutlineTiles(BoundingBox4(Vector(-0.3f, -0.3f, 0, 1), Vector(0.3f, 0.4f, 0, 1)),
+                                             Matrix::ONE, 0x6);
     gBrenilRenderer.BeginCall([](BrenilRenderer*, uint32_t, RenderTaskStream&) {
         gPostprocessManager.BuildTileIndices();
         gSceneParameters.GetCurrentParams()->Postprocess.VignetteStart = 0.6f;
@@ -161,11 +184,15 @@ void RunFrames(benchmark::State& state, FrameKind kind)
         gBrenilRenderer.BeginCall(PlainSetUp, 0, 0);
     gBrenilRenderer.FlushTasks(true);
     const RenderTaskCallHandler handler = kind == FRAME_CHAIN ? ChainFrame : kind == FRAME_COPY ? CopyFrame : PlainFrame;
+    // The process's CPU time beside the wall time: on a shared machine the
+    // rasteriser threads' work varies much less than the time they wait.
+    const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state)
     {
         gBrenilRenderer.BeginCall(handler, 0, 0);
         gBrenilRenderer.FlushTasks(true);
     }
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / double(std::max<int64_t>(1, state.iterations()));
     if (kind == FRAME_PLAIN_GL)
         gBrenilRenderer.BeginCall(PlainTearDown, 0, 0);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -184,6 +211,10 @@ void BM_PlainGLQuads1334x750(benchmark::State& state) { RunFrames(state, FRAME_P
 BENCHMARK(BM_MobileChain1334x750)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleCopyPass1334x750)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGLQuads1334x750)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_MobileChainPlayedShape1334x750(benchmark::State& state) { RunFrames(state, FRAME_CHAIN, true); }
+void BM_PlainGLQuadsPlayedShape1334x750(benchmark::State& state) { RunFrames(state, FRAME_PLAIN_GL, true); }
+BENCHMARK(BM_MobileChainPlayedShape1334x750)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGLQuadsPlayedShape1334x750)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // --- Outline tiles ---------------------------------------------------------
 

@@ -199,7 +199,7 @@ protected:
     }
 
     std::string ChainParameters(const std::string& pre, bool glow, uint32_t quality, const std::string& glowOut,
-                                const std::string& viewOut)
+                                const std::string& viewOut, const std::string& extra = std::string())
     {
         float v1 = 0, v2 = 0;
         PostprocessManager::ComputeVignette(0.3f, 0.9f, v1, v2);
@@ -210,9 +210,10 @@ protected:
                       "\"ViewOut\": \"%s\", \"NonGlow\": [0.9, 0.85, 0.8], \"Glow\": [1.0, 0.5, 0.25], "
                       "\"GlowBoost\": %s, \"Exposition\": 1.1, \"Top\": [0.05, 0, 0], \"Bottom\": [0, 0, 0.06], "
                       "\"Saturation\": 0.8, \"Contrast\": 1.1, \"SquareContrast\": 0.2, \"VignetteAspect\": 0.8, "
-                      "\"V1\": %.9g, \"V2\": %.9g}",
+                      "\"V1\": %.9g, \"V2\": %.9g%s}",
                       pre.c_str(), kWidth, kHeight, kWidth / 2, kHeight / 2, kWidth, kHeight, quality,
-                      glow ? "true" : "false", glowOut.c_str(), viewOut.c_str(), quality > 1 ? "1.0" : "1.2", v1, v2);
+                      glow ? "true" : "false", glowOut.c_str(), viewOut.c_str(), quality > 1 ? "1.0" : "1.2", v1, v2,
+                      extra.c_str());
         const std::string path = File("chain.json");
         std::ofstream(path) << json;
         return path;
@@ -287,6 +288,43 @@ TEST_F(PostprocessManagerOpenGLTest, GlowAndTonemapEqualTheReferenceChain)
     }
     Rig.Config.RendererConfig.GFXQualityLevel = 2;
     gBrenilRenderer.ChangeScreenResolution(0, kWidth, kHeight, true, false);
+}
+
+// The variant with zoom blur and RGB shift (slot 39): the shift follows the
+// camera scale, the zoom pulls four fetches toward the centre.
+TEST_F(PostprocessManagerOpenGLTest, ZoomBlurAndRGBShiftEqualTheReference)
+{
+    const float cameraScale = 12.0f, strength = 8.0f, blurred = 0.4f, source = 0.6f;
+    gBrenilRenderer.SetCameraScale(cameraScale);
+    DrawScene(2);
+    gBrenilRenderer.SetCameraScale(cameraScale);
+    gBrenilRenderer.FlushTasks(true);
+    Image pre, view;
+    uint32_t slot = 0;
+    OnRenderThread([&] {
+        ScenePostprocessParams& p = gSceneParameters.GetCurrentParams()->Postprocess;
+        p.ZoomBlurStrength = strength;
+        p.ZoomBlurBlurredRatio = blurred;
+        p.ZoomBlurSourceRatio = source;
+        pre = ReadFrameBuffer(Device->PreFSEFrameBuffer, kWidth, kHeight);
+        gPostprocessManager.Run(0);
+        view = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+        slot = gPostprocessManager.LastTonemapSlot;
+        p.ZoomBlurStrength = 0.0f;
+    });
+    gBrenilRenderer.SetCameraScale(0.0f);
+    gBrenilRenderer.FlushTasks(true);
+    ASSERT_EQ(slot, 39u);
+    const std::string preFile = File("pre.raw"), glowOut = File("glow.raw"), viewOut = File("view.raw");
+    ASSERT_TRUE(pre.Write(preFile));
+    const float r = cameraScale / 1080.0f;
+    char extra[256];
+    std::snprintf(extra, sizeof(extra), ", \"Shift\": [%.9g, %.9g], \"Zoom\": [%.9g, %.9g, %.9g]",
+                  r * float(kHeight) / float(kWidth), r, strength * -0.005f, blurred, source);
+    Reference("chain '" + ChainParameters(preFile, true, 2, glowOut, viewOut, extra) + "'");
+    Image expectedView;
+    ASSERT_TRUE(expectedView.Read(viewOut, kWidth, kHeight));
+    EXPECT_LE(MaxDifference(view, expectedView, false), 3);
 }
 
 namespace

@@ -11,53 +11,54 @@ precision highp float;
 // game draws one): the picture goes toward the colour of CustomPSHParams[3]
 // by that darkness times its alpha.
 
-// Block "MobilePostprocessPixelPerDrawCall".
-uniform vec4 UserPSHParams[5];
-uniform vec4 VignetteAndNoiseParams;  // (V1, V2, saturation, contrast)
-uniform vec4 CustomPSHParams[4];
-uniform vec4 ThresholdX_ExpositionY;  // (glow threshold, exposition, auxiliary threshold, auxiliary multiplier)
+// Block "MobilePostprocessPixelPerDrawCall" (UserPSHParams,
+// VignetteAndNoiseParams, CustomPSHParams, ThresholdX_ExpositionY) is read
+// by the vertex shader, which passes on what this shader needs.
 uniform sampler2D Texture0;
 uniform sampler2D Texture1;
 
 varying highp vec4 SceneUV;
-varying highp vec4 VignetteAndZoom;
-varying vec4 Gradient;
+varying highp vec4 Vignette;
+varying highp vec4 Gradient;
+varying highp vec4 NonGlow;
+varying highp vec4 GlowScale;
+#ifdef ENABLED
+varying highp vec4 Overlay;
+#endif
+#ifdef ZOOM_BLUR
+varying highp vec4 Zoom;
+#endif
 #ifdef RGB_SHIFT
 varying highp vec2 ShiftUV;
 #endif
 
-vec3 FetchScene(highp vec2 uv)
-{
-    return texture2D(Texture0, vec2(uv.x, 1.0 - uv.y)).rgb;
-}
-
 void main()
 {
     highp vec2 uv = SceneUV.xy;
-    vec3 scene = FetchScene(uv);
+    vec3 scene = texture2D(Texture0, uv).rgb;
 #ifdef RGB_SHIFT
-    scene.r = FetchScene(uv + ShiftUV).r;
-    scene.b = FetchScene(uv - ShiftUV).b;
+    scene.r = texture2D(Texture0, uv + ShiftUV).r;
+    scene.b = texture2D(Texture0, uv - ShiftUV).b;
 #endif
 #ifdef ZOOM_BLUR
-    highp vec2 step = (uv - 0.5) * VignetteAndZoom.z;
-    vec3 zoom = (FetchScene(uv + step) + FetchScene(uv + step * 2.0) + FetchScene(uv + step * 3.0) +
-                 FetchScene(uv + step * 4.0)) * 0.25;
-    scene = scene * UserPSHParams[4].y + zoom * UserPSHParams[4].x;
+    highp vec2 step = (uv - 0.5) * Zoom.x;
+    vec3 zoom = (texture2D(Texture0, uv + step).rgb + texture2D(Texture0, uv + step * 2.0).rgb +
+                 texture2D(Texture0, uv + step * 3.0).rgb + texture2D(Texture0, uv + step * 4.0).rgb) * 0.25;
+    scene = scene * Zoom.z + zoom * Zoom.y;
 #endif
-    vec3 c = scene * UserPSHParams[0].rgb;
+    vec3 x = scene * NonGlow.rgb;
 #ifdef ENABLED
     vec4 glow = texture2D(Texture1, SceneUV.zw);
-    c += glow.rgb * UserPSHParams[1].rgb * UserPSHParams[4].w;
+    x += glow.rgb * GlowScale.rgb;
 #endif
-    c = c * ThresholdX_ExpositionY.y + Gradient.rgb;
-    float luma = dot(c, vec3(0.299, 0.587, 0.114));
-    c = mix(vec3(luma), c, UserPSHParams[2].x);
-    c = (c - 0.5) * UserPSHParams[3].w + 0.5;
-    c = mix(c, c * c, UserPSHParams[3].x);
-    c *= clamp(VignetteAndNoiseParams.x * length(VignetteAndZoom.xy) + VignetteAndNoiseParams.y, 0.0, 1.0);
+    float luma = dot(x, vec3(0.299, 0.587, 0.114));
+    vec3 c = x * Gradient.a + (luma * NonGlow.a + Gradient.rgb);
+    c *= c * GlowScale.a + (1.0 - GlowScale.a);
+    float vignette = clamp(Vignette.z * length(Vignette.xy) + Vignette.w, 0.0, 1.0);
 #ifdef ENABLED
-    c = mix(c, CustomPSHParams[3].rgb, clamp(glow.a * CustomPSHParams[3].a, 0.0, 1.0));
+    float overlay = clamp(glow.a * Overlay.a, 0.0, 1.0);
+    gl_FragColor = vec4(c * (vignette * (1.0 - overlay)) + Overlay.rgb * overlay, 1.0);
+#else
+    gl_FragColor = vec4(c * vignette, 1.0);
 #endif
-    gl_FragColor = vec4(c, 1.0);
 }
