@@ -159,6 +159,9 @@ bool RendererSceneSubdivisionGrid::ComputeCellRange(const BoundingBox4& box, int
 {
     if (!Cells || !(CellSize > 0.0f))
         return false;
+    // A box that went NaN (an entity moved to a NaN position) covers no cell.
+    if (std::isnan(box.Min.x) || std::isnan(box.Max.x) || std::isnan(box.Min.z) || std::isnan(box.Max.z))
+        return false;
     auto first = [&](float v, float origin, uint32_t count) {
         const float f = std::floor((v - origin) / CellSize);
         return static_cast<int32_t>(std::min(std::max(f, 0.0f), static_cast<float>(count)));

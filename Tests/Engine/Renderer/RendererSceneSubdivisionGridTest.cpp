@@ -71,6 +71,11 @@ TEST(RendererSceneSubdivisionGridTest, CellsHeightsAndVisitingOnce)
     EXPECT_EQ(grid.VisitOnce(BoundingBox4(Vector(1, 0, 1, 1), Vector(20, 10, 20, 1)), nullptr, nullptr), 1u);
     // Outside the grid: nothing.
     EXPECT_EQ(grid.VisitOnce(BoundingBox4(Vector(-90, 0, -90, 1), Vector(-80, 10, -80, 1)), nullptr, nullptr), 0u);
+    // A box gone NaN covers no cell (an entity moved to a NaN position).
+    const float nan = std::nanf("");
+    EXPECT_EQ(grid.VisitOnce(BoundingBox4(Vector(nan, 0, 1, 1), Vector(nan, 10, 20, 1)), nullptr, nullptr), 0u);
+    const GridCellRange none = grid.ComputeRange(BoundingBox4(Vector(1, 0, nan, 1), Vector(20, 10, nan, 1)));
+    EXPECT_TRUE(none.IsEmpty());
     grid.RemoveEntry(0, 0, a);
     grid.RemoveEntry(1, 0, a);
     grid.RemoveEntry(1, 1, b);
