@@ -73,6 +73,8 @@ const OstrakPanelTableRow GamePanels[] = {
 const int AskForScavengeRow = 0;
 const int InventoryRow = 1;
 const int DayLogRow = 2;
+const int EventsLogRow = 3;
+const int MajorEventRow = 4;
 const int CraftingRow = 6;
 const int TradingRow = 7;
 const int NPCRequestRow = 8;
@@ -100,6 +102,10 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelInGameMenu();
     if (row == DayLogRow)
         return new OstrakUIPanelDayLog();
+    if (row == EventsLogRow)
+        return new OstrakUIPanelLog();
+    if (row == MajorEventRow)
+        return new OstrakUIPanelMajorEvent();
     if (row == InventoryRow)
         return new OstrakUIPanelInventory();
     if (row == SettingsRow)
