@@ -535,9 +535,6 @@ void OstrakUIPanelMajorEvent::Init(OstrakPanelScreen* owner, UIElement* root)
     {
         root->AddEventListener(this, &OnTap, UIEVENT_MOUSEUP, 0, 0);
         root->RaiseRenderFlag(8);
-        // The panel's own button also moves on.
-        if (UIElement* ok = root->BindButtonHandler("OkButton", this, &OnTap, UIEVENT_CLICK, 0, true))
-            (void)ok;
     }
 }
 
