@@ -21,6 +21,8 @@
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
+#include "Ostrak/UI/OstrakUIPanelIntro.h"
+#include "Ostrak/UI/OstrakUIPanelTheEnd.h"
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
@@ -75,6 +77,7 @@ const int InventoryRow = 1;
 const int DayLogRow = 2;
 const int EventsLogRow = 3;
 const int MajorEventRow = 4;
+const int IntroRow = 5;
 const int CraftingRow = 6;
 const int TradingRow = 7;
 const int NPCRequestRow = 8;
@@ -106,6 +109,8 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelLog();
     if (row == MajorEventRow)
         return new OstrakUIPanelMajorEvent();
+    if (row == IntroRow)
+        return new OstrakUIPanelIntro();
     if (row == InventoryRow)
         return new OstrakUIPanelInventory();
     if (row == SettingsRow)
@@ -535,8 +540,8 @@ void OstrakGameStateEnding::Init()
     OstrakGameStateBase::Init();
     OstrakPanelScreen* screen = OverlayScreen.Get();
     const char* recipe = gOstrakGameDelegate.IsPhoneLayout() ? "UI/Phones/EndingUI" : "UI/EndingUI";
-    screen->AddPanel(new OstrakUIPanel(), "TheEnd", recipe, "THE_END");
-    screen->AddPanel(new OstrakUIPanel(), "EndLog", recipe, "END_LOG");
+    screen->AddPanel(new OstrakUIPanelTheEnd(), "TheEnd", recipe, "THE_END");
+    screen->AddPanel(new OstrakUIPanelEndLog(), "EndLog", recipe, "END_LOG");
     screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox", "UI/MessageBox", "FRAME");
     screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox2", "UI/MessageBox", "FRAME");
     OstrakGameStateBase::SetInputController(-1);

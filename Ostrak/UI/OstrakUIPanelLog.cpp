@@ -18,6 +18,7 @@
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakUICharacterSelect.h"
@@ -29,72 +30,89 @@
 void OstrakUIPanelDayLog::Init(OstrakPanelScreen* owner, UIElement* root)
 {
     OstrakUIPanel::Init(owner, root);
-    UIElement* text = root ? root->FindElementByName("DWELLER_LINES") : nullptr;
-    LinesText = text && text->IsUITextBase() ? text : nullptr;
+    FirstDay = IntroPending = EventsLogPending = LogClosePending = GamepadPending = false;
 }
 
 void OstrakUIPanelDayLog::Open(OstrakUIPanelParams* params)
 {
-    OstrakUIPanel::Open(params);
-    BuildDwellerLines();
-    UIElement* text = LinesText.Get();
-    if (Lines.Size() == 0 || !text)
+    // No open sound: the children play theirs.
+    ClearCloseState();
+    CallbackTarget = params ? params->CallbackTarget : SafePointer<SafePointerRoot>();
+    Callback = params ? params->Callback : nullptr;
+    FirstDay = IntroPending = EventsLogPending = LogClosePending = GamepadPending = false;
+    auto* day = dynamic_cast<OstrakDayLogParams*>(params);
+    auto* log = dynamic_cast<OstrakUIPanelLogParams*>(params);
+    if (!day && !log)
     {
-        Showing = false;
-        BeginClose(nullptr);
+        // Nothing to tell: the shelter must not stay covered.
+        LogClosePending = true;
         return;
     }
-    static_cast<UITextBase*>(text)->SetTextWide(Lines.GetData());
-    text->SetVisible(true);
-    ShownAt = gGame.GameTimer.GetGameTime();
-    Showing = true;
-    GameConsole::Print(0, 0, "[DAY LOG] the dwellers' lines are shown");
+    Day = day ? uint32_t(day->Day > 0 ? day->Day : 0) : log->Day;
+    Hour = day ? uint32_t(day->Hour > 0 ? day->Hour : 0) : log->Hour;
+    Minute = day ? uint32_t(day->Minute > 0 ? day->Minute : 0) : log->Minute;
+    if (gOstrakGlobalState.CurrentDay == 1)
+    {
+        FirstDay = true;
+        IntroPending = true;
+    }
+    else
+        EventsLogPending = true;
+    GameConsole::Print(0, 0, "[DAY LOG] opened on day %u (%s)", gOstrakGlobalState.CurrentDay,
+                       FirstDay ? "intro" : "events log");
 }
 
 void OstrakUIPanelDayLog::Update()
 {
-    if (Showing && !IsClosePending())
+    if (IntroPending)
     {
-        GameInput* input = gGame.Input;
-        const bool tapped = input && input->HasNewTap();
-        const float shown = gGame.GameTimer.GetElapsedGameTime(ShownAt);
-        if (tapped || shown >= DWELLER_LINES_SECONDS)
-        {
-            GameConsole::Print(0, 0, "[DAY LOG] the dwellers' lines close after %.2f s%s", double(shown),
-                               tapped ? " (tapped)" : "");
-            Showing = false;
-            BeginClose(nullptr);
-        }
+        IntroPending = false;
+        ChildParams = OstrakUIPanelParams();
+        ChildParams.Callback = &OstrakUIPanel::ChildPanelClosed;
+        ChildParams.CallbackTarget = SafePointer<SafePointerRoot>(this);
+        if (!OpenPanel("Intro", &ChildParams))
+            LogClosePending = true;
+    }
+    else if (EventsLogPending)
+    {
+        EventsLogPending = false;
+        EventsParams = OstrakUIPanelLogParams();
+        EventsParams.Day = Day;
+        EventsParams.Hour = Hour;
+        EventsParams.Minute = Minute;
+        EventsParams.Callback = &OstrakUIPanel::ChildPanelClosed;
+        EventsParams.CallbackTarget = SafePointer<SafePointerRoot>(this);
+        if (!OpenPanel("EventsLog", &EventsParams))
+            LogClosePending = true;
+    }
+    else if (GamepadPending)
+    {
+        ChildParams = OstrakUIPanelParams();
+        ChildParams.Callback = &OstrakUIPanel::ChildPanelClosed;
+        ChildParams.CallbackTarget = SafePointer<SafePointerRoot>(this);
+        if (!OpenPanel("Gamepad", &ChildParams))
+            LogClosePending = true;
+        GamepadPending = false;
+    }
+    else if (LogClosePending && !IsClosePending())
+    {
+        LogClosePending = false;
+        GameConsole::Print(0, 0, "[DAY LOG] closed");
+        BeginClose(nullptr);
     }
     OstrakUIPanel::Update();
 }
 
-void OstrakUIPanelDayLog::BuildDwellerLines()
+void OstrakUIPanelDayLog::OnChildPanelClosed(const UIEvent& event)
 {
-    Lines.Reset();
-    // The first morning has no day before it to tell of.
-    if (!gOstrakScene || gOstrakGlobalState.CurrentDay < 2)
-        return;
-    DynArray<char16_t> line;
-    for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+    (void)event;
+    if (FirstDay && IsGamepadInputMode())
     {
-        auto* dweller = dynamic_cast<OstrakItemEntity*>(gOstrakScene->GetDweller(i));
-        if (!dweller || dweller->IsDead())
-            continue;
-        gOstrakDiaryConfig.BuildDayLogParamText(*dweller, line);
-        if (line.Size() == 0 || line[0] == 0)
-            continue;
-        DynArray<char> logged;
-        SimpleStringHelpers::AppendWideAsText(logged, line.GetData());
-        logged.Add(0);
-        GameConsole::Print(0, 0, "[DAY LOG] %s", logged.GetData());
-        if (Lines.Size() > 0)
-            Lines.Add(u'\n');
-        for (int c = 0; c < line.Size() && line[c] != 0; ++c)
-            Lines.Add(line[c]);
+        FirstDay = false;
+        GamepadPending = true;
     }
-    if (Lines.Size() > 0)
-        Lines.Add(0);
+    else
+        LogClosePending = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -535,13 +553,18 @@ void OstrakUIPanelMajorEvent::Init(OstrakPanelScreen* owner, UIElement* root)
     {
         root->AddEventListener(this, &OnTap, UIEVENT_MOUSEUP, 0, 0);
         root->RaiseRenderFlag(8);
+        root->BindButtonHandler("BUTTON_NEXT", this, &OnTap, UIEVENT_CLICK, 0, true);
     }
 }
 
 void OstrakUIPanelMajorEvent::OnTap(SafePointerRoot* agent, const UIEvent& event)
 {
-    (void)event;
-    static_cast<OstrakUIPanelMajorEvent*>(agent)->ShowNext();
+    auto* self = static_cast<OstrakUIPanelMajorEvent*>(agent);
+    // A tap on the "BUTTON_NEXT" button counts once, by its click.
+    if (event.Type == UIEVENT_MOUSEUP && event.Target && event.Target != self->Root.Get() &&
+        event.Target->GetName() == NameString("BUTTON_NEXT"))
+        return;
+    self->ShowNext();
 }
 
 void OstrakUIPanelMajorEvent::Open(OstrakUIPanelParams* params)

@@ -1,16 +1,14 @@
 // The log panels built on the recipe "UI/LogUI" ("UI/Phones/LogUI" on small
-// screens). OstrakUIPanelLog is the events log "EventsLog": a day title, one
+// screens). OstrakUIPanelDayLog is the panel "DayLog" that the morning flow
+// and a late scavenger's return open: it shows nothing itself but opens, in
+// turn, the story intro on the first day (and the gamepad help for gamepad
+// players) or the events log on later days, and closes when they are done.
+// OstrakUIPanelLog is the events log "EventsLog": a day title, one
 // block per shelter event of the diary since the last showing (with the
 // items stolen or brought), a calm-night line when nothing happened and one
 // block per dweller whose condition changed; it opens "MajorEvent"
 // (OstrakUIPanelMajorEvent) over itself for the events with a big picture,
-// newest first. OstrakUIPanelDayLog is the panel "DayLog" that the morning flow
-// and a late scavenger's return open. It tells how each dweller is doing,
-// one day-log line per dweller (OstrakDiaryConfig::BuildDayLogParamText),
-// in its text "DWELLER_LINES" until a tap or DWELLER_LINES_SECONDS pass,
-// from the second morning on; the panels of the day's entries are not built
-// yet. With no line to show it closes at once, leaving the shelter's input
-// free. Game thread only.
+// newest first. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -118,24 +116,31 @@ private:
 class OstrakUIPanelDayLog : public OstrakUIPanel
 {
 public:
-    // Seconds the dwellers' lines stay without a tap.
-    static constexpr float DWELLER_LINES_SECONDS = 4.0f;
-
+    // Nothing pending.
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
-    // The base's, then the dwellers' lines; without any the close begins.
+    // Takes the day and time; on the first day of the war the intro is
+    // pending, on every other the events log. Plays no open sound.
     void Open(OstrakUIPanelParams* params) override;
-    // A tap, or the lines' time over, begins the close.
+    // Opens the pending child panel, or closes once they are done.
     void Update() override;
+    // After the intro a gamepad player gets the gamepad help; otherwise the
+    // log closes.
+    void OnChildPanelClosed(const UIEvent& event) override;
 
-    // The lines shown (each zero-terminated pieces joined with new lines).
-    const DynArray<char16_t>& GetDwellerLines() const { return Lines; }
+    bool IsIntroPending() const { return IntroPending; }
+    bool IsEventsLogPending() const { return EventsLogPending; }
+    bool IsGamepadPending() const { return GamepadPending; }
+    bool IsLogClosePending() const { return LogClosePending; }
 
 private:
-    // Every dweller's line, "<name>: <line>" a line; logged one by one.
-    void BuildDwellerLines();
-
-    SafePointer<UIElement> LinesText;
-    DynArray<char16_t> Lines;
-    Time ShownAt;
-    bool Showing = false;
+    OstrakUIPanelParams ChildParams;
+    OstrakUIPanelLogParams EventsParams;
+    uint32_t Day = 0;
+    uint32_t Hour = 0;
+    uint32_t Minute = 0;
+    bool FirstDay = false;
+    bool IntroPending = false;
+    bool EventsLogPending = false;
+    bool LogClosePending = false;
+    bool GamepadPending = false;
 };

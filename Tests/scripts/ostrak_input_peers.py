@@ -85,7 +85,7 @@ def check_gestures(lines, what):
 # upper right room. Both runs at once.
 script = os.path.join(work, "gestures.events")
 with open(script, "w") as f:
-    f.write("wait-for state ShelterDay 3000\nwait 30\nclick @Cook\nwait 20\n")
+    f.write("wait-for state ShelterDay 3000\nwait-for element BUTTON_OK 600\nclick @BUTTON_OK\nwait 30\nclick @Cook\nwait 20\n")
     f.write("0.0 press 200 200\n0.1 drag 260 190\n0.2 drag 320 180\n0.3 release 320 180\n")
     f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\n")
 sample_log, gestures_log = os.path.join(work, "sample.log"), os.path.join(work, "headless.log")

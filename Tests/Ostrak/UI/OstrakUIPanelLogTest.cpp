@@ -22,6 +22,12 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Core/CoreInit.h"
+#include "Engine/Framework/EngineConfig.h"
+#include "Engine/Framework/LUAConfigHelper.h"
+#include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
+#include "Ostrak/UI/OstrakUIPanelIntro.h"
 #include "Ostrak/UI/OstrakUIPanelLog.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryConfig.h"
@@ -79,6 +85,25 @@ public:
         Flags = OSTRAK_DIARY_GRAVE_EVENT;
     }
     void GetDayLogTitle(DynArray<char16_t>& out) const override { TextEntry::Append(out, u"died"); }
+};
+
+std::vector<std::string> gOpened;
+
+// A child of the day log that notes its opening and closes when told.
+class NotingPanel : public OstrakUIPanel
+{
+public:
+    void Open(OstrakUIPanelParams* params) override
+    {
+        gOpened.push_back(GetName().GetTextSafe());
+        const auto* log = dynamic_cast<OstrakUIPanelLogParams*>(params);
+        if (log)
+            gOpened.back() += " day " + std::to_string(log->Day) + " " + std::to_string(log->Hour) + ":" +
+                              std::to_string(log->Minute);
+        OstrakUIPanel::Open(params);
+    }
+    void PlayOpenSound() override {}
+    void PlayCloseSound() override {}
 };
 
 class OstrakUIPanelLogTest : public testing::Test
@@ -184,6 +209,7 @@ protected:
     }
 
     OstrakItemEntityTemplate DwellerTemplate;
+    OstrakItemEntityTemplate ChildTemplate;
     std::vector<OstrakItemEntity*> Dwellers;
     std::vector<UIElement*> Roots;
     StringManager* Strings = nullptr;
@@ -372,5 +398,95 @@ TEST_F(OstrakUIPanelLogTest, WithNobodyLeftTheLogIsHiddenAndCloses)
     log.Update();
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(OstrakUIPanel::IsClosePending());
+}
+
+// The morning sequence on a panel screen whose children note their opening:
+// day 1 runs the intro (and the gamepad help for a gamepad player), later
+// days the events log with the day's time; then the day log closes.
+TEST_F(OstrakUIPanelLogTest, TheDayLogRunsItsChildrenInTurn)
+{
+    CoreConfig* savedConfig = GetCoreConfig();
+    EngineConfig config;
+    SetCoreConfig(&config);
+    const struct
+    {
+        uint32_t Day;
+        uint32_t InputMode;
+        std::vector<std::string> Opened;
+    } cases[] = {
+        {1, 1, {"Intro"}},
+        {1, 0, {"Intro", "Gamepad"}},
+        {1, 5, {"Intro", "Gamepad"}},
+        {3, 0, {"EventsLog day 2 8:0"}},
+    };
+    for (const auto& c : cases)
+    {
+        OstrakPanelScreen* screen = new OstrakPanelScreen();
+        testing::internal::CaptureStderr();
+        screen->AddPanel(new OstrakUIPanelDayLog(), "DayLog", "UI/LogUI", "ROOT");
+        screen->AddPanel(new NotingPanel(), "Intro", "UI/LogUI", "INTRO_ROOT");
+        screen->AddPanel(new NotingPanel(), "EventsLog", "UI/LogUI", "LOG_ROOT");
+        screen->AddPanel(new NotingPanel(), "Gamepad", "UI/LogUI", "MAJOR_EVENT_ROOT");
+        testing::internal::GetCapturedStderr();
+        gConfigHelper.SetInputMode(c.InputMode);
+        gOstrakGlobalState.CurrentDay = c.Day;
+        gOpened.clear();
+        OstrakDayLogParams params;
+        params.Day = int(c.Day) - 1;
+        params.Hour = 8;
+        testing::internal::CaptureStdout();
+        ASSERT_NE(screen->OpenPanelEx("DayLog", &params, true), nullptr);
+        for (int step = 0; step < 8 && !screen->GetActivePanelName().IsEmpty(); ++step)
+        {
+            const std::string active = screen->GetActivePanelName().GetTextSafe();
+            if (active != "DayLog")
+                screen->GetPanel(NameString(active.c_str()))->BeginClose(nullptr);
+            screen->UpdateActivePanel();
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gOpened, c.Opened) << c.Day << " " << c.InputMode;
+        EXPECT_TRUE(screen->GetActivePanelName().IsEmpty()) << screen->GetActivePanelName().GetTextSafe();
+        screen->Release();
+        UIElement::ReleasePendingDeletion();
+        OstrakUIPanel::ClearCloseState();
+    }
+    SetCoreConfig(savedConfig);
+}
+
+// A scenario without an introduction text of its own shows the scenario
+// editor's; four dwellers and a dead child fill the row of five, the child
+// last.
+TEST_F(OstrakUIPanelLogTest, TheIntroShowsItsTextAndEveryonesPortrait)
+{
+    UIElement* root = Root("INTRO_ROOT");
+    ASSERT_NE(root, nullptr);
+    OstrakUIPanelIntro intro;
+    intro.Init(nullptr, root);
+    EXPECT_STREQ(intro.GetOpenSound().GetTextSafe(), "UI_LogStory");
+    EXPECT_EQ(intro.GetGamepadBindingCount(), 4);
+    EXPECT_STREQ(OstrakUIPanelIntro::GetIntroKey(), "DailyLog/IntroMessageScenarioEditor");
+
+    for (const char* name : {"Cy", "Di"})
+    {
+        auto* d = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&DwellerTemplate, nullptr, Matrix::ONE, 0));
+        d->GetHost().AddComponent(new NameComponent(name));
+        gOstrakScene->AddDweller(d);
+    }
+    ChildTemplate.SetName("Items/DeadChild");
+    auto* child = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&ChildTemplate, nullptr, Matrix::ONE, 0));
+    child->AddTag(NameString("DeadChildCare"));
+
+    testing::internal::CaptureStderr();
+    intro.Open(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(intro.IsBlurRefreshing());
+    UIElement* header = root->FindElementByName("HEADER");
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header->GetFirstChild(), nullptr);
+    EXPECT_STREQ(header->GetFirstChild()->GetName().GetTextSafe(), "PORTRAITS_5");
+    EXPECT_EQ(header->GetFirstChild(), header->GetLastChild());
+    EXPECT_NE(header->GetFirstChild()->FindElementByName("PORTRAIT_5"), nullptr);
+    intro.BeginClose(nullptr);
+    EXPECT_FALSE(intro.IsBlurRefreshing());
 }
 #endif
