@@ -22,6 +22,8 @@
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelNPCSpeechWindow.h"
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
+#include "Ostrak/UI/OstrakUIPanelIntro.h"
+#include "Ostrak/UI/OstrakUIPanelTheEnd.h"
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
 #include "Ostrak/UI/OstrakUIPanelNightSetup.h"
@@ -74,6 +76,9 @@ const OstrakPanelTableRow GamePanels[] = {
 const int AskForScavengeRow = 0;
 const int InventoryRow = 1;
 const int DayLogRow = 2;
+const int EventsLogRow = 3;
+const int MajorEventRow = 4;
+const int IntroRow = 5;
 const int CraftingRow = 6;
 const int TradingRow = 7;
 const int NPCRequestRow = 8;
@@ -102,6 +107,12 @@ OstrakUIPanel* NewGamePanel(int row)
         return new OstrakUIPanelInGameMenu();
     if (row == DayLogRow)
         return new OstrakUIPanelDayLog();
+    if (row == EventsLogRow)
+        return new OstrakUIPanelLog();
+    if (row == MajorEventRow)
+        return new OstrakUIPanelMajorEvent();
+    if (row == IntroRow)
+        return new OstrakUIPanelIntro();
     if (row == InventoryRow)
         return new OstrakUIPanelInventory();
     if (row == SettingsRow)
@@ -533,8 +544,8 @@ void OstrakGameStateEnding::Init()
     OstrakGameStateBase::Init();
     OstrakPanelScreen* screen = OverlayScreen.Get();
     const char* recipe = gOstrakGameDelegate.IsPhoneLayout() ? "UI/Phones/EndingUI" : "UI/EndingUI";
-    screen->AddPanel(new OstrakUIPanel(), "TheEnd", recipe, "THE_END");
-    screen->AddPanel(new OstrakUIPanel(), "EndLog", recipe, "END_LOG");
+    screen->AddPanel(new OstrakUIPanelTheEnd(), "TheEnd", recipe, "THE_END");
+    screen->AddPanel(new OstrakUIPanelEndLog(), "EndLog", recipe, "END_LOG");
     screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox", "UI/MessageBox", "FRAME");
     screen->AddPanel(new OstrakUIPanelMessageBox(), "MessageBox2", "UI/MessageBox", "FRAME");
     OstrakGameStateBase::SetInputController(-1);

@@ -11,6 +11,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/UI/OstrakUIPanelCinematics.h"
+#include "Ostrak/UI/OstrakUIPanelCredits.h"
 #include "Ostrak/UI/OstrakUIPanelCloud.h"
 #include "Ostrak/UI/OstrakUIPanelMainMenu.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
@@ -37,6 +38,7 @@ enum MenuPanelRow
 {
     ROW_MAIN_MENU = 0,
     ROW_STORY_MENU = 1,
+    ROW_CREDITS = 2,
     ROW_SETTINGS = 3,
     ROW_CINEMATICS = 4,
     ROW_SCENARIO_SELECTOR = 5,
@@ -54,6 +56,8 @@ OstrakUIPanel* NewMenuPanel(int row)
             return new OstrakUIPanelMainMenu();
         case ROW_STORY_MENU:
             return new OstrakUIPanelStoryMainMenu();
+        case ROW_CREDITS:
+            return new OstrakUIPanelCredits();
         case ROW_CINEMATICS:
             return new OstrakUIPanelCinematics();
         case ROW_SCENARIO_SELECTOR:

@@ -134,6 +134,11 @@ try:
                                 str(left + 320), str(top + 180)], capture_output=True, text=True).stdout.split()
         return probe[2:5] == ["77", "77", "77"]
 
+    # The first morning's story intro covers the scene: once it has opened
+    # (the host's console says so), Escape leaves it.
+    if wait_for(lambda: "[DAY LOG] opened on day 1" in read(log + ".stderr"), 300):
+        wait_for(lambda: (x("key", "Escape") or True) and
+                 wait_for(lambda: "[DAY LOG] closed" in read(log + ".stderr"), 2), 60)
     if not wait_for(centre_is_grey, 300):
         failures.append("window centre pixel %s, wanted 77 77 77" % probe)
     # Escape last: in the shelter it opens the in-game menu over the scene.

@@ -87,7 +87,8 @@ def check_gestures(lines, what):
 # once.
 script = os.path.join(work, "gestures.events")
 with open(script, "w") as f:
-    f.write("wait-for state ShelterDay 3000\nwait 600\nclick @Cook\nwait 20\n")
+    f.write("wait-for state ShelterDay 3000\nwait-for element BUTTON_OK 600\nclick @BUTTON_OK\nwait 600\nclick @Cook\n"
+            "wait 20\n")
     f.write("0.0 press 200 200\n0.1 drag 260 190\n0.2 drag 320 180\n0.3 release 320 180\n")
     f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\nwait 60\nclose\n")
 # Each run closes itself once its script is through, however slowly a busy

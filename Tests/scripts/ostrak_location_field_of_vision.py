@@ -46,6 +46,8 @@ WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_w
 SEED = 0x5A3E
 SIZE = (960, 540)
 PLAY = """wait-for state ShelterDay 900
+wait-for element BUTTON_OK 600
+tap @BUTTON_OK
 wait-for element EndDayButton 300
 tap @EndDayButton
 wait-for element BUTTON_YES 300

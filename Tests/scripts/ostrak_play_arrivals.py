@@ -14,11 +14,12 @@ frames.
    order with the times they start, the second line started by the tap
    before it was due (more than 1 s early), cutscene mode off and the talk
    over.
-3. The next morning "[DAY LOG] [2]", then one line per dweller: every one
-   tells of hunger, and the two the raid hurt tell of their wounds; the
-   "DayLog" panel shows the lines and closes after them.
-4. Frames (the independent PNG reader): while the lines show, the log's box
-   lies inside the frame and holds light text on its dark ground, and
+3. The next morning the "DayLog" panel opens the events log, which tells of
+   the night's raid and has one line per dweller: every one tells of
+   hunger, and the two the raid hurt tell of their wounds; its OK button
+   closes it and the day log after it.
+4. Frames (the independent PNG reader): while the events log shows, its
+   panel lies inside the frame and holds light text on its dark ground, and
    Tesseract reads the dwellers' names and the wounds in it; a frame of the
    talk shows the HUD hidden (cutscene), a frame of the day before and after
    shows it.
@@ -35,9 +36,11 @@ import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
 
 SIZE = (640, 360)
-# The day log's box in a 640 x 360 frame (the recipe's 960 x 220 box at the
-# centre of its 1280 x 720 layout), and the HUD's clock box at the top right.
-BOX = (80, 125, 560, 235)
+# The events log's panel in a 640 x 360 frame (the recipe's 1000 x 600 panel
+# at the centre of its 1280 x 720 layout), the part of it where its blocks
+# scroll, and the HUD's clock box at the top right.
+BOX = (70, 30, 570, 330)
+PANE = (82, 65, 558, 285)
 CLOCK = (556, 12, 624, 92)
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 
@@ -89,16 +92,17 @@ def check_talk(log):
 
 
 def check_day_log(log):
-    start = index_of(log, r"^\[DAY LOG\] \[2\]$")
+    start = index_of(log, r"^\[DAY LOG\] opened on day 2 \(events log\)$")
     if start < 0:
-        return "the second morning logged no day log", None
-    shown = index_of(log, r"^\[DAY LOG\] the dwellers' lines are shown$", start)
-    closed = index_of(log, r"^\[DAY LOG\] the dwellers' lines close after", shown if shown >= 0 else start)
+        return "the second morning opened no day log", None
+    shown = index_of(log, r"^\[EVENTS LOG\] day \d+ from \d\d:\d\d: \d+ entries$", start)
+    closed = index_of(log, r"^\[DAY LOG\] closed$", shown if shown >= 0 else start)
     if shown < 0 or closed < 0:
-        return "the DayLog panel did not show the lines and close", None
-    texts = [l[len("[DAY LOG] "):] for l in log[start:shown]
-             if l.startswith("[DAY LOG] ") and not l.startswith("[DAY LOG] [") and
-             not l.startswith("[DAY LOG] Param [")]
+        return "the DayLog panel did not open the events log and close after it", None
+    if index_of(log, r"^\[EVENTS LOG\] event: ", shown) < 0:
+        return "the events log told of no event of the night", None
+    texts = [l[len("[EVENTS LOG] character: "):] for l in log[shown:closed]
+             if l.startswith("[EVENTS LOG] character: ")]
     if len(texts) != 3:
         return "expected one line for each of the 3 dwellers: %s" % texts, None
     hunger = [t for t in texts if "hungry" in t or "Hunger" in t]
@@ -134,17 +138,17 @@ def check_box(shots, frames, work, names):
         inside = pixels(img, BOX)
         dark = sum(1 for p in inside if max(p) < 40)
         light = sum(1 for p in inside if p[0] > 150 and p[1] > 130)
-        # Mostly the box's dark ground, with the lines' light text on it.
+        # Mostly the panel's dark ground, with the blocks' light text on it.
         if dark < len(inside) // 2 or light < 200:
-            return "frame %d: the day log's box holds %d dark and %d light pixels" % (frame, dark, light)
+            return "frame %d: the events log's panel holds %d dark and %d light pixels" % (frame, dark, light)
         ocr = ostrak_screenshot_text.read_text(path, os.path.join(work, "daylog3x.png"), names + ["wounded"],
-                                               crop="%dx%d+%d+%d" % (BOX[2] - BOX[0], BOX[3] - BOX[1], BOX[0],
-                                                                     BOX[1]), psm="6")
+                                               crop="%dx%d+%d+%d" % (PANE[2] - PANE[0], PANE[3] - PANE[1], PANE[0],
+                                                                     PANE[1]), psm="6")
         missing = [n for n in names + ["wounded"] if n not in ocr]
         if missing:
-            return "frame %d: Tesseract did not read %s in the day log: %s" % (frame, missing, ocr[:1000])
+            return "frame %d: Tesseract did not read %s in the events log: %s" % (frame, missing, ocr[:1000])
         return None
-    return "no frame was written while the day log showed its lines"
+    return "no frame was written while the events log showed"
 
 
 def hud_shown(img):
@@ -261,7 +265,7 @@ def main():
         print("\n".join(problems))
         print("log: %s" % os.path.join(work, "arrivals.log"))
         return 1
-    print("the morning's cheer, the settler's talk and the next morning's day log played as expected")
+    print("the morning's cheer, the settler's talk and the next morning's events log played as expected")
     return 0
 
 

@@ -49,8 +49,14 @@ def main():
             os.remove(path)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    run = subprocess.run([game, "--scene", "SampleShelter", "--frames", "30", "--device", "gles", "--size", "640x360", "--headless",
-                          "--documents", os.path.join(work, "documents"), "--screenshot", shot],
+    # The first morning's story intro is left first: the shelter's texts
+    # are read without it.
+    play = os.path.join(work, "shot.play")
+    with open(play, "w") as f:
+        f.write("wait-for element BUTTON_OK 600\nkey escape\nwait 30\n")
+    run = subprocess.run([game, "--scene", "SampleShelter", "--play", play, "--frames", "2000", "--device", "gles",
+                          "--size", "640x360", "--headless", "--documents", os.path.join(work, "documents"),
+                          "--screenshot", shot],
                          capture_output=True, text=True, env=env, timeout=600)
     if run.returncode != 0 or not os.path.exists(shot):
         print(run.stdout[-4000:], run.stderr[-4000:])

@@ -37,7 +37,7 @@ RATE = 22050
 # and sent walking upstairs (her steps); the minimise comes once the game has
 # run a while (frames and seconds), the restore and the close at least so many
 # seconds later, however slowly a loaded machine runs the game.
-PLAY = ("wait-for state ShelterDay 6000\nwait 30\nwait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\n"
+PLAY = ("wait-for state ShelterDay 6000\nwait-for element BUTTON_OK 600\ntap @BUTTON_OK\nwait 30\nwait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\n"
         "wait 10\ntap @HeaterRoomSpot\nwait-for state DwellerWalking 300\nwait 8 s\nwait 240\nminimise\n"
         "wait 1.5 s\nrestore\nwait 2.5 s\nwait 60\nclose\n")
 

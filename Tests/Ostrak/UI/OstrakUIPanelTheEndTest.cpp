@@ -1,0 +1,231 @@
+// The end of a game on the sample recipe "UI/EndingUI": the summary page of
+// each ending, the seven seconds before the end log or the continue
+// question (asked once, after a defeat only), the end log's scroll time on
+// a small screen and its OK that first skips to the fates, then closes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIProperties.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/UI/OstrakUIPanelTheEnd.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryConfig.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/SampleDataTestSupport.h"
+#include "iPhone/PlatformEnvironment.h"
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+Time Seconds(double s) { return Time(int64_t(s * Timer::TicksPerSecond)); }
+
+// The console lines written since the capture began.
+std::string TakeConsole()
+{
+    GameConsole::Flush();
+    return testing::internal::GetCapturedStderr();
+}
+
+class OstrakUIPanelTheEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
+        SavedTimer = gGame.GameTimer;
+        gGame.GameTimer.Reset();
+        OstrakUIPanel::ClearCloseState();
+    }
+    void TearDown() override
+    {
+        OstrakUIPanel::ClearCloseState();
+        for (UIElement* r : Roots)
+            r->Release();
+        UIElement::ReleasePendingDeletion();
+        gOstrakDiary.Clear();
+        gOstrakGlobalState.Clear();
+        gGame.GameTimer = SavedTimer;
+        gGame.SceneRequestPending = false;
+        TestSupport::StopSampleManagers();
+    }
+    UIElement* Root(const char* recipe, const char* name)
+    {
+        testing::internal::CaptureStderr();
+        UIElement* root = UIElement::CreateFromRecipe(recipe, name, &gUIProperties);
+        testing::internal::GetCapturedStderr();
+        if (root)
+            Roots.push_back(root);
+        return root;
+    }
+    // The game clock at `seconds`; one tick of `step` seconds ends there.
+    static void ClockAt(double seconds, float step = 0.1f)
+    {
+        gGame.GameTimer.ResetTime(Seconds(seconds - step));
+        gGame.GameTimer.Tick(step);
+    }
+
+    GameTimer SavedTimer;
+    std::vector<UIElement*> Roots;
+};
+}  // namespace
+
+TEST_F(OstrakUIPanelTheEndTest, EachEndingShowsItsPage)
+{
+    const struct
+    {
+        bool Victory, Escaped, Alternate;
+        const char* Page;
+    } cases[] = {{false, false, false, "DEFEAT"},
+                 {true, false, false, "VICTORY"},
+                 {true, true, false, "ESCAPED"},
+                 {true, false, true, "KV1_SUICIDE"},
+                 {false, true, false, "DEFEAT"}};
+    for (const auto& c : cases)
+    {
+        gOstrakGlobalState.Victory = c.Victory;
+        gOstrakGlobalState.Escaped = c.Escaped;
+        gOstrakGlobalState.KV1_AlternateVictory = c.Alternate;
+        EXPECT_STREQ(OstrakUIPanelTheEnd::PickPage(), c.Page);
+    }
+
+    UIElement* root = Root("UI/EndingUI", "THE_END");
+    ASSERT_NE(root, nullptr);
+    gOstrakGlobalState.Victory = false;
+    gOstrakGlobalState.Escaped = false;
+    gOstrakGlobalState.KV1_AlternateVictory = false;
+    gOstrakGlobalState.CurrentDay = 12;
+    OstrakUIPanelTheEnd end;
+    end.Init(nullptr, root);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    end.Open(nullptr);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(end.GetLineCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(end.GetLine(i)->IsDescendantOf(root->FindElementByName("DEFEAT"))) << i;
+    EXPECT_TRUE(root->FindElementByName("DEFEAT")->IsVisibleFlag());
+    EXPECT_FALSE(root->FindElementByName("VICTORY")->IsVisibleFlag());
+    EXPECT_FALSE(root->FindElementByName("ESCAPED")->IsVisibleFlag());
+}
+
+// After a defeat the question comes 7 s after the opening, once; a victory
+// never asks.
+TEST_F(OstrakUIPanelTheEndTest, ADefeatAsksOnceAfterSevenSeconds)
+{
+    for (bool victory : {false, true})
+    {
+        UIElement* root = Root("UI/EndingUI", "THE_END");
+        ASSERT_NE(root, nullptr);
+        gOstrakGlobalState.Victory = victory;
+        OstrakUIPanelTheEnd end;
+        end.Init(nullptr, root);
+        ClockAt(100.0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        end.Open(nullptr);
+        ClockAt(106.9);
+        end.Update();
+        const bool before = end.WasContinueAsked();
+        ClockAt(107.1);
+        end.Update();
+        const bool after = end.WasContinueAsked();
+        ClockAt(107.2);
+        end.Update();
+        testing::internal::GetCapturedStdout();
+        const std::string log = TakeConsole();
+        EXPECT_FALSE(before) << victory;
+        EXPECT_EQ(after, !victory);
+        size_t asked = 0;
+        for (size_t at = log.find("asks whether"); at != std::string::npos; at = log.find("asks whether", at + 1))
+            ++asked;
+        EXPECT_EQ(asked, victory ? 0u : 1u);
+        EXPECT_NE(log.find("TheEnd: the end log opens"), std::string::npos) << victory;
+    }
+}
+
+// Ten entries on a small screen scroll (H + 10 (h + 30)) / V seconds; the
+// fade to the fates starts 2 s before the end. OK while scrolling jumps to
+// the fates; a second OK closes.
+TEST_F(OstrakUIPanelTheEndTest, TheEndLogScrollsThenShowsTheFates)
+{
+    char savedModel[64];
+    GetDeviceModelIdentifier(savedModel, sizeof(savedModel));
+    SetDeviceModelIdentifier("iPhone12,1");
+    CacheDeviceHardwareInfo();
+    gOstrakGameDelegate.DetectPhoneLayout();
+    ASSERT_TRUE(gOstrakGameDelegate.IsPhoneLayout());
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* death = new OstrakDiaryEntryDwellerDied();
+        death->Day = uint32_t(i + 1);
+        gOstrakDiary.AddEntry(death, true);
+    }
+    UIElement* root = Root("UI/Phones/EndingUI", "END_LOG");
+    ASSERT_NE(root, nullptr);
+    const Vector slide = root->FindElementByName("SLIDE")->GetRecipe()->Size;
+    const Vector entry = root->FindElementByName("ENTRY")->GetRecipe()->Size;
+    OstrakUIPanelEndLog log;
+    log.Init(nullptr, root);
+    const float velocity = gOstrakDiaryConfig.EndLogVelocity;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    log.Open(nullptr);
+    testing::internal::GetCapturedStdout();
+    std::string out = TakeConsole();
+    ASSERT_EQ(log.GetEntryCount(), 10) << out;
+    const float expected = (slide.y + 10.0f * (entry.y + 30.0f)) / velocity;
+    EXPECT_NEAR(log.GetRemainingTime(), expected, 1e-3f);
+    EXPECT_TRUE(log.IsRunning());
+
+    // Run to the end in 0.25 s steps: the fade starts with 2 s left.
+    testing::internal::CaptureStderr();
+    double t = 0.0;
+    double fadeAt = -1.0, fatesAt = -1.0;
+    for (int step = 0; step < 4000 && log.IsRunning(); ++step)
+    {
+        t += 0.25;
+        ClockAt(t, 0.25f);
+        const float before = log.GetRemainingTime();
+        log.Update();
+        if (fadeAt < 0 && before - 2.0f >= 0.0f && before - 2.0f < 0.25f)
+            fadeAt = t;
+        if (log.IsSummaryShown() && fatesAt < 0)
+            fatesAt = t;
+    }
+    out = TakeConsole();
+    EXPECT_NE(out.find("EndLog: the slide fades with"), std::string::npos);
+    ASSERT_GT(fatesAt, 0.0);
+    EXPECT_NEAR(fatesAt, expected, 0.25 + 1e-3);
+    EXPECT_NEAR(fatesAt - fadeAt, 2.0, 0.25 + 1e-3);
+    EXPECT_NEAR(log.GetScrollY(), -expected * velocity, 0.25 * velocity + 1e-2);
+
+    // Again, with OK while it scrolls.
+    OstrakUIPanelEndLog skipped;
+    skipped.Init(nullptr, root);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    skipped.Open(nullptr);
+    skipped.OnOk();
+    EXPECT_FALSE(skipped.IsRunning());
+    EXPECT_TRUE(skipped.IsSummaryShown());
+    EXPECT_FALSE(OstrakUIPanel::IsClosePending());
+    skipped.OnOk();
+    testing::internal::GetCapturedStdout();
+    out = TakeConsole();
+    EXPECT_TRUE(OstrakUIPanel::IsClosePending());
+    EXPECT_NE(out.find("the fates are shown (skipped)"), std::string::npos);
+
+    SetDeviceModelIdentifier(savedModel);
+    CacheDeviceHardwareInfo();
+    gOstrakGameDelegate.DetectPhoneLayout();
+}
+#endif
