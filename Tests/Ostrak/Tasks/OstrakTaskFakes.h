@@ -24,12 +24,17 @@ public:
             EventList.Add(e);
     }
     const char* GetClassName() const override { return "Fake"; }
-    void HandleEvent(OstrakComponentHost*, uint32_t eventId, void* data, void*) override
+    void HandleEvent(OstrakComponentHost*, uint32_t eventId, void* data, void* result) override
     {
         ++Count[eventId];
-        Respond(eventId, data);
+        if (Respond)
+            Respond(eventId, data);
+        if (RespondInResult && result)
+            RespondInResult(eventId, data, result);
     }
     std::function<void(uint32_t, void*)> Respond;
+    // Answers in the sender's result slot (a float for float results).
+    std::function<void(uint32_t, void*, void*)> RespondInResult;
     std::map<uint32_t, int> Count;
 };
 
