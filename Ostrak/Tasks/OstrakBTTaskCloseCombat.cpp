@@ -1,9 +1,19 @@
-// Property tables of the CloseCombat tasks.
+// The close-combat tasks: property tables, and the logic of the fight.
 #include "Ostrak/Tasks/OstrakBTTaskCloseCombat.h"
 
+#include <cmath>
+
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntitySuffer, BehaviourNode,
@@ -138,4 +148,283 @@ void BTTaskOstrakEntityCloseCombatResultDecorator::RegisterProperties(RTTIProper
     m->AddEnumProperty(
         "Result", &BTTaskOstrakEntityCloseCombatResultDecorator::Result, ENUM_NAMES, Names(BTTaskOstrakEntityCloseCombatResultDecorator::ResultNames),
         "the close-combat result checked");
+}
+
+// ---------------------------------------------------------------------------
+// The fight
+
+namespace
+{
+// The movement state of the push back after an exchange.
+const int32_t MOVEMENT_STATE_CLOSE_COMBAT_PUSH = 46;
+
+OstrakGameEntity* LiveTarget(BehaviourTreeContext* context, const char* record)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    Entity* entity = board ? TargetIn(*board, record) : nullptr;
+    if (!entity || !entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        return nullptr;
+    return static_cast<OstrakGameEntity*>(entity);
+}
+
+bool Answers(OstrakGameEntity* who, uint32_t eventId)
+{
+    bool answer = false;
+    who->GetHost().SendEvent(eventId, &answer, true);
+    return answer;
+}
+
+int32_t MovementState(OstrakGameEntity* who)
+{
+    int32_t state = 0;
+    who->GetHost().SendEvent(OSTRAK_EVENT_GETMOVEMENTSTATE, &state, true);
+    return state;
+}
+
+OstrakCloseCombatState CombatState(OstrakGameEntity* who)
+{
+    OstrakCloseCombatState state;
+    who->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGCLOSECOMBAT, &state, true);
+    return state;
+}
+
+// A special movement (stairs, climbing, links) keeps a character from
+// starting a fight, and a target in one from being reached.
+bool Busy(OstrakGameEntity* who) { return who->IsDuringSpecialMovement(true); }
+}  // namespace
+
+bool BTTaskOstrakEntityIsInCloseCombatRangeDecorator::IsInRange(OstrakGameEntity* owner, OstrakGameEntity* target,
+                                                               bool strict)
+{
+    if (!owner || !target)
+    {
+        if (!strict)
+            GameConsole::PrintError(0, "No attack target specified in BTTaskOstrakEntityIsInCloseCombatRangeDecorator");
+        return false;
+    }
+    // An enemy does not catch a dweller on the run.
+    if (owner->IsInGroups(OSTRAK_GROUP_ENEMY) && target->IsInGroups(OSTRAK_GROUP_DWELLER) && target->HasTag("Running"))
+        return false;
+    if (Answers(target, OSTRAK_EVENT_ISDURINGFREEFLY) || Answers(owner, OSTRAK_EVENT_ISDURINGFREEFLY))
+        return !strict;
+    if (Answers(owner, OSTRAK_EVENT_ISDURINGCOMBATCOOLDOWN))
+        return false;
+    const Vector a = owner->GetGlobalPosition();
+    const Vector b = target->GetGlobalPosition();
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    const OstrakMainParams& params = gOstrakMainParams;
+    const bool busy = Busy(owner);
+    // Right above or below a climbing target: the pull up and push down
+    // reaches. dz = 0 is neither and falls through to the plain distance.
+    if (target->IsMovingClimbingUp(false) && !busy && std::fabs(dx) < 0.5f)
+    {
+        if ((dz < 0.0f && dz > -params.CloseCombatPullUpRange) || (dz > 0.0f && dz < params.CloseCombatPushDownRange))
+            return true;
+    }
+    if (dx * dx + dz * dz <= params.CloseCombatRange * params.CloseCombatRange && !busy)
+        return !Busy(target);
+    return false;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInCloseCombatRangeDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                  int offset)
+{
+    (void)offset;
+    const bool inRange = IsInRange(GetCharacter(context), LiveTarget(context, "ConditionAttackTarget"), false);
+    return inRange != InvertCondition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInCloseCombatRangeDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (!BreakOnConditionChange)
+        return BEHAVIOUR_RUNNING;
+    const bool inRange = IsInRange(GetCharacter(context), LiveTarget(context, "AttackTarget"), false);
+    return inRange == InvertCondition ? BEHAVIOUR_FAILURE : BEHAVIOUR_RUNNING;
+}
+
+bool BTTaskOstrakEntityCloseCombat::IsInCombat(OstrakGameEntity* character)
+{
+    if (!character)
+        return false;
+    const OstrakCloseCombatState state = CombatState(character);
+    if (state.DuringCloseCombat || state.WaitingForCloseCombat)
+        return true;
+    return MovementState(character) == MOVEMENT_STATE_CLOSE_COMBAT_PUSH;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombat::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    const bool inRange = BTTaskOstrakEntityIsInCloseCombatRangeDecorator::IsInRange(
+        GetCharacter(context), LiveTarget(context, "ConditionAttackTarget"), true);
+    return inRange ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombat::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* character = GetCharacter(context);
+    if (!character)
+        return BEHAVIOUR_FAILURE;
+    Entity* target = LiveTarget(context, "AttackTarget");
+    character->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, target, true);
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombat::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    return IsInCombat(GetCharacter(context)) ? BEHAVIOUR_RUNNING : BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitWhileInCloseCombat::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (BTTaskOstrakEntityCloseCombat::IsInCombat(GetCharacter(context)))
+        return BEHAVIOUR_SUCCESS;
+    return FailWhenNoCombat ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitWhileInCloseCombat::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitWhileInCloseCombat::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    return BTTaskOstrakEntityCloseCombat::IsInCombat(GetCharacter(context)) ? BEHAVIOUR_RUNNING : BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombatAwerenessDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    Entity* target = board ? TargetIn(*board, "AttackTarget") : nullptr;
+    AICloseCombatAwareness* ready = board ? board->GetCloseCombatAwereness(NameString("CloseCombatAwereness")) : nullptr;
+    if (!target || !ready)
+        return BEHAVIOUR_FAILURE;
+    ready->Target = SafePointer<Entity>(target);
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityCloseCombatAwerenessDecorator::OnFinish(BehaviourTreeContext* context, int offset,
+                                                                bool aborted)
+{
+    (void)offset, (void)aborted;
+    AIBlackboard* board = GetBlackboard(context);
+    if (AICloseCombatAwareness* ready = board ? board->GetCloseCombatAwereness(NameString("CloseCombatAwereness"))
+                                              : nullptr)
+        ready->Target = SafePointer<Entity>();
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInCloseCombatDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                            int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    OstrakGameEntity* character = GetCharacter(context);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!own || !character || !board)
+        return BEHAVIOUR_FAILURE;
+    const OstrakCloseCombatState state = CombatState(character);
+    if (!state.Opponent)
+        return InvertCondition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+    const bool fighting = state.DuringCloseCombat || state.WaitingForCloseCombat;
+    if (fighting != InvertCondition)
+    {
+        if (InvertCondition)
+            return BEHAVIOUR_SUCCESS;
+    }
+    else
+    {
+        if (MovementState(character) != MOVEMENT_STATE_CLOSE_COMBAT_PUSH)
+            return BEHAVIOUR_FAILURE;
+        if (InvertCondition)
+            return BEHAVIOUR_SUCCESS;
+    }
+    // Once per fight: the combat count is the fight's id.
+    if (FirstTime && own->LastCombatId >= int32_t(state.CloseCombatCount))
+        return BEHAVIOUR_FAILURE;
+
+    AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
+    AITarget* target = board->GetTarget(NameString("ConditionAttackTarget"));
+    if (!destination || !target)
+        return BEHAVIOUR_FAILURE;
+    own->SavedAction = destination->Action;
+    own->SavedTargetEntity = destination->TargetEntity;
+    own->SavedTransform = destination->Transform;
+    own->SavedAnimationOverride = destination->AnimationOverride;
+    PointAt(destination, state.Opponent->GetGlobalPosition(), false);
+    own->SavedTarget = target->Target;
+    target->Target = SafePointer<Entity>(state.Opponent);
+    own->StagedCombatId = int32_t(state.CloseCombatCount);
+    return BEHAVIOUR_SUCCESS;
+}
+
+void BTTaskOstrakEntityIsInCloseCombatDecorator::OnConditionRejected(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!own || !board || !own->SavedTarget.Get())
+        return;
+    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    {
+        destination->Action = own->SavedAction;
+        destination->TargetEntity = own->SavedTargetEntity;
+        destination->Transform = own->SavedTransform;
+        destination->AnimationOverride = own->SavedAnimationOverride;
+    }
+    if (AITarget* target = board->GetTarget(NameString("ConditionAttackTarget")))
+        target->Target = own->SavedTarget;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInCloseCombatDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    OstrakGameEntity* character = GetCharacter(context);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!own || !character || !board)
+        return BEHAVIOUR_FAILURE;
+    if (InvertCondition)
+        return BEHAVIOUR_RUNNING;
+    const OstrakCloseCombatState state = CombatState(character);
+    if (!state.Opponent)
+        return BEHAVIOUR_RUNNING;
+    const Vector at = state.Opponent->GetGlobalPosition();
+    if (AIDestination* go = board->GetDestination(NameString("GoToDestination")))
+        PointAt(go, at, true);
+    if (AIDestination* condition = board->GetDestination(NameString("ConditionGoToDestination")))
+        PointAt(condition, at, false);
+    for (const char* record : {"AttackTarget", "ConditionAttackTarget"})
+        if (AITarget* target = board->GetTarget(NameString(record)))
+            target->Target = SafePointer<Entity>(state.Opponent);
+    own->LastCombatId = own->StagedCombatId;
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityIsInCloseCombatDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+    {
+        own->SavedTarget = SafePointer<Entity>();
+        own->LastCombatId = -1;
+    }
+}
+
+void BTTaskOstrakEntityIsInCloseCombatDecorator::OnContextRelease(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+        own->SavedTarget = SafePointer<Entity>();
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInCloseCombatCooldownDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                    int offset)
+{
+    (void)offset;
+    OstrakGameEntity* character = GetCharacter(context);
+    const bool cooling = character && Answers(character, OSTRAK_EVENT_ISDURINGCOMBATCOOLDOWN);
+    return cooling == InvertCondition ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
 }

@@ -1,15 +1,22 @@
 // Close combat and suffering: starting and waiting out a fight, its range,
-// cooldown and result, hit points, and the suffer mode. Property tables in
-// OstrakBTTaskCloseCombat.cpp; until their logic lands the tasks keep the task
-// layer's hooks. Game thread only.
+// cooldown and result, hit points, and the suffer mode. The fight itself is
+// the combat component's. Property tables, and the logic of the fight tasks,
+// in OstrakBTTaskCloseCombat.cpp; the hit-point and suffer tasks keep the
+// task layer's hooks for now. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/Matrix.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+class Entity;
+class OstrakGameEntity;
+class QVOstrakItemAction;
 
 // Puts the character into the suffer mode. Fails when the mode cannot be
 // entered; otherwise runs until the suffer mode ends and then succeeds.
@@ -45,11 +52,21 @@ public:
 // Checks whether the entity and the target are in places and states from which
 // close combat can start; if so it runs its subtree, else it fails. Reads the
 // target.
-class BTTaskOstrakEntityIsInCloseCombatRangeDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsInCloseCombatRangeDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatRangeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
+    // The reach test against the target of the named record: whether a
+    // close combat between the two can start now. Without a live target it
+    // logs and answers false; the close-combat task's condition
+    // (strict) answers false, silently, where the test would answer true
+    // early (free fly).
+    static bool IsInRange(OstrakGameEntity* owner, OstrakGameEntity* target, bool strict);
+
     bool InvertCondition = false;
     bool BreakOnConditionChange = false;
 };
@@ -60,6 +77,15 @@ public:
 class BTTaskOstrakEntityCloseCombat : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombat)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
+    // In a fight as the tasks see it: fighting or scheduled to, then while
+    // the movement pushes back after the exchange (state 46).
+    static bool IsInCombat(OstrakGameEntity* character);
 };
 
 // Runs as long as the entity is in close combat, then succeeds.
@@ -68,6 +94,10 @@ class BTTaskOstrakEntityWaitWhileInCloseCombat : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitWhileInCloseCombat)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool FailWhenNoCombat = true;
 };
 
@@ -76,6 +106,10 @@ public:
 class BTTaskOstrakEntityCloseCombatAwerenessDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombatAwerenessDecorator)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
 };
 
 // Checks whether the entity is in close combat; if so it runs its subtree and
@@ -85,8 +119,29 @@ class BTTaskOstrakEntityIsInCloseCombatDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     bool InvertCondition = false;
     bool FirstTime = false;
+
+private:
+    // The block starts zeroed and is never destructed: the hooks hand the
+    // reference back before it goes.
+    struct OwnData
+    {
+        SafePointer<Entity> SavedTarget;  // null: nothing staged
+        QVOstrakItemAction* SavedAction;
+        Entity* SavedTargetEntity;
+        Matrix SavedTransform;
+        const NameString* SavedAnimationOverride;
+        int32_t LastCombatId;
+        int32_t StagedCombatId;
+    };
 };
 
 // Checks whether the entity is in the cooldown after close combat, during
@@ -96,6 +151,8 @@ class BTTaskOstrakEntityIsInCloseCombatCooldownDecorator : public BTTaskDecorato
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatCooldownDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
