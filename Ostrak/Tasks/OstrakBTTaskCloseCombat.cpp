@@ -304,7 +304,8 @@ BehaviourStatus BTTaskOstrakEntityCloseCombatAwerenessDecorator::OnStart(Behavio
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
     Entity* target = board ? TargetIn(*board, "AttackTarget") : nullptr;
-    AICloseCombatAwareness* ready = board ? board->GetCloseCombatAwereness(NameString("CloseCombatAwereness")) : nullptr;
+    AICloseCombatAwareness* ready =
+        board ? board->GetCloseCombatAwereness(NameString("CloseCombatAwereness")) : nullptr;
     if (!target || !ready)
         return BEHAVIOUR_FAILURE;
     ready->Target = SafePointer<Entity>(target);

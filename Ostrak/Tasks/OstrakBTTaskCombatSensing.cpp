@@ -73,7 +73,8 @@ BehaviourStatus BTTaskOstrakEntityGetRememberedEnemies::OnStart(BehaviourTreeCon
     if (!target || !target->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
         return BEHAVIOUR_FAILURE;
     const NameString listName("RememberedEnemies");
-    RememberedEnemyList* source = static_cast<OstrakGameEntity*>(target)->GetBlackboard().GetRememberedEnemies(listName);
+    RememberedEnemyList* source =
+        static_cast<OstrakGameEntity*>(target)->GetBlackboard().GetRememberedEnemies(listName);
     RememberedEnemyList* mine = board->GetRememberedEnemies(listName);
     if (!source || !mine)
         return BEHAVIOUR_SUCCESS;
