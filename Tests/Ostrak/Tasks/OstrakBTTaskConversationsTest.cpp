@@ -226,6 +226,12 @@ protected:
         Node = new BTTaskOstrakEntityRunItemTree();
         Runners[0].Start(A, Node);
     }
+    void TearDown() override
+    {
+        // Runners whose destruction the runs scheduled go before the scene.
+        FlushDelayedEntities();
+        OstrakBTTaskConversationsTest::TearDown();
+    }
     RememberedEnemyList& Memory() { return *A->GetBlackboard().GetRememberedEnemies(NameString("RememberedEnemies")); }
     // The named memory's entity, or null.
     Entity* Remembered(const char* name)
