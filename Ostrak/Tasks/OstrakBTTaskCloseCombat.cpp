@@ -429,3 +429,118 @@ BehaviourStatus BTTaskOstrakEntityIsInCloseCombatCooldownDecorator::OnCheckCondi
     const bool cooling = character && Answers(character, OSTRAK_EVENT_ISDURINGCOMBATCOOLDOWN);
     return cooling == InvertCondition ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
 }
+
+// ---------------------------------------------------------------------------
+// Hit points, chances, results and suffering
+
+namespace
+{
+bool Relate(float a, float b, uint32_t relation)
+{
+    switch (relation)
+    {
+    case 0: return a < b;
+    case 1: return a <= b;
+    case 2: return a == b;
+    case 3: return a > b;
+    case 4: return a >= b;
+    default: return false;
+    }
+}
+
+OstrakHPInfo HPOf(OstrakGameEntity* who)
+{
+    OstrakHPInfo hp;
+    who->GetHost().SendEvent(OSTRAK_EVENT_GETHP, &hp, true);
+    return hp;
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntityCheckHitProbabilityDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                 int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    OstrakGameEntity* target = LiveTarget(context, "ConditionAttackTarget");
+    if (!me || !target)
+        return BEHAVIOUR_FAILURE;
+    OstrakDistantCombatQuery query;
+    query.Target = target;
+    me->GetHost().SendEvent(OSTRAK_EVENT_CALCULATEDISTANTCOMBAT, &query, true);
+    return query.Probability < MinProbability ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityHPCheckDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* subject =
+        CheckTargetInsteadOfMe ? LiveTarget(context, "ConditionAttackTarget") : GetCharacter(context);
+    if (!subject)
+        return BEHAVIOUR_FAILURE;
+    const OstrakHPInfo hp = HPOf(subject);
+    // A subject nobody answers for has no fraction: every relation fails.
+    if (hp.Maximum <= 0.0f)
+        return BEHAVIOUR_FAILURE;
+    const float fraction = hp.Current / hp.Maximum;
+    return Relate(fraction, ReadBoundFloat(context, "HPPercent", HPPercent), Relation) ? BEHAVIOUR_SUCCESS
+                                                                                       : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCompareHPDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    OstrakGameEntity* target = LiveTarget(context, "ConditionAttackTarget");
+    if (!me || !target || Relation > 4)
+        return BEHAVIOUR_FAILURE;
+    return Relate(HPOf(me).Current, HPOf(target).Current + HPOffset, Relation) ? BEHAVIOUR_SUCCESS
+                                                                                : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCloseCombatResultDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                               int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    const int32_t last = board ? board->GetInt(NameString("LastCloseCombatResult"), 0) : 0;
+    return last == int32_t(Result) ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntitySuffer::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    if (!me)
+        return BEHAVIOUR_FAILURE;
+    OstrakSufferRequest request;
+    request.Stem = Animation;
+    request.Duration = Time;
+    request.Resume = ContinueAction;
+    request.Interruptible = Interruptable;
+    me->GetHost().SendEvent(OSTRAK_EVENT_SUFFER, &request, true);
+    return request.Accepted ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntitySuffer::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    int32_t state = 2;  // never suffered, or nobody answers
+    if (me)
+        me->GetHost().SendEvent(OSTRAK_EVENT_GETSUFFERSTATE, &state, true);
+    if (state == 0)
+        return BEHAVIOUR_RUNNING;
+    return state == 1 ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitForSuffer::OnStart(BehaviourTreeContext* context, int offset)
+{
+    return OnUpdate(context, offset);
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitForSuffer::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    return me && Answers(me, OSTRAK_EVENT_ISINANYSUFFER) ? BEHAVIOUR_RUNNING : BEHAVIOUR_SUCCESS;
+}

@@ -1,8 +1,7 @@
 // Close combat and suffering: starting and waiting out a fight, its range,
 // cooldown and result, hit points, and the suffer mode. The fight itself is
-// the combat component's. Property tables, and the logic of the fight tasks,
-// in OstrakBTTaskCloseCombat.cpp; the hit-point and suffer tasks keep the
-// task layer's hooks for now. Game thread only.
+// the combat component's, the suffer mode the movement's. Logic and property
+// tables in OstrakBTTaskCloseCombat.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +24,9 @@ class BTTaskOstrakEntitySuffer : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySuffer)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString Animation;
     float Time = -1.0f;
     bool ContinueAction = true;
@@ -36,6 +38,10 @@ public:
 class BTTaskOstrakEntityWaitForSuffer : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForSuffer)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Checks whether the entity's probability of winning close combat against the
@@ -46,6 +52,8 @@ class BTTaskOstrakEntityCheckHitProbabilityDecorator : public BTTaskDecoratorBas
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckHitProbabilityDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float MinProbability = 0.5f;
 };
 
@@ -163,6 +171,8 @@ class BTTaskOstrakEntityHPCheckDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityHPCheckDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float HPPercent = 0.0f;
     uint32_t Relation = 0;
     bool CheckTargetInsteadOfMe = false;
@@ -176,6 +186,8 @@ class BTTaskOstrakEntityCompareHPDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCompareHPDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float HPOffset = 0.0f;
     uint32_t Relation = 0;
 };
@@ -187,6 +199,8 @@ class BTTaskOstrakEntityCloseCombatResultDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombatResultDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     static const char* const ResultNames[];
 
     uint32_t Result = 0;

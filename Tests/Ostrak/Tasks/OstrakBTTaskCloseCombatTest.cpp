@@ -224,4 +224,45 @@ TEST_F(OstrakBTTaskCloseCombatTest, InCloseCombatPassesOncePerFight)
     MyBody.Combat.CloseCombatCount = 2;
     EXPECT_EQ(Run.Tick(), BEHAVIOUR_RUNNING) << "the next fight";
 }
+
+// Hit points as fractions and as values, the last fight's result, and a
+// suffer mode the movement refuses.
+TEST_F(OstrakBTTaskCloseCombatTest, HitPointsResultsAndSuffering)
+{
+    float myHP = 25.0f, foeHP = 40.0f;
+    Me->GetHost().AddComponent(new Fake({OSTRAK_EVENT_GETHP, OSTRAK_EVENT_SUFFER}, [&](uint32_t e, void* data) {
+        if (e == OSTRAK_EVENT_GETHP)
+            *static_cast<OstrakHPInfo*>(data) = OstrakHPInfo{myHP, 100.0f};
+    }));
+    Foe->GetHost().AddComponent(new Fake({OSTRAK_EVENT_GETHP}, [&](uint32_t, void* data) {
+        *static_cast<OstrakHPInfo*>(data) = OstrakHPInfo{foeHP, 50.0f};
+    }));
+    BTTaskOstrakEntityHPCheckDecorator check;
+    check.HPPercent = 0.25f;
+    check.Relation = 1;  // Less Equal
+    Run.Start(Me, new TaskTest::Hold());
+    EXPECT_EQ(check.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_SUCCESS);
+    check.Relation = 0;  // Less
+    EXPECT_EQ(check.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_FAILURE);
+    check.CheckTargetInsteadOfMe = true;
+    check.Relation = 3;  // Greater: 0.8 > 0.25
+    EXPECT_EQ(check.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_SUCCESS);
+
+    BTTaskOstrakEntityCompareHPDecorator compare;
+    compare.Relation = 0;  // 25 < 40 - 10
+    compare.HPOffset = -10.0f;
+    EXPECT_EQ(compare.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_SUCCESS);
+    compare.HPOffset = -20.0f;
+    EXPECT_EQ(compare.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_FAILURE);
+
+    BTTaskOstrakEntityCloseCombatResultDecorator result;
+    EXPECT_EQ(result.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_SUCCESS) << "never fought: a draw";
+    Me->GetBlackboard().SetInt(NameString("LastCloseCombatResult"), 1);
+    EXPECT_EQ(result.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_FAILURE);
+    result.Result = 1;
+    EXPECT_EQ(result.OnCheckCondition(&Run.Context, 0), BEHAVIOUR_SUCCESS);
+
+    BTTaskOstrakEntitySuffer suffer;
+    EXPECT_EQ(suffer.OnStart(&Run.Context, 0), BEHAVIOUR_FAILURE) << "refused";
+}
 }  // namespace
