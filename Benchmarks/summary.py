@@ -221,6 +221,8 @@ PAIRS = [
      "BM_PlainAmanatidesWooWalk10kBoxes", None),
     ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",
      "BM_DiscreteDistributionLootDraws", None),
+    ("1000 shoot-task shots vs plain draws and removals", "BM_ShootTaskThousandShots",
+     "BM_PlainLoopThousandShots", None),
 ]
 
 
