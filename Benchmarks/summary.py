@@ -237,6 +237,8 @@ PAIRS = [
      "BM_Memcpy256BytesBesideSerialize", None),
     ("replication: client applies 1000 updates vs plain decode loop", "BM_ClientSyncApply1000PositionUpdates",
      "BM_PlainLoopDecoding1000Positions", None),
+    ("1000 shoot-task shots vs plain draws and removals", "BM_ShootTaskThousandShots",
+     "BM_PlainLoopThousandShots", None),
 ]
 
 

@@ -1,16 +1,21 @@
 // Close combat and suffering: starting and waiting out a fight, its range,
-// cooldown and result, hit points, and the suffer mode. Property tables in
-// OstrakBTTaskCloseCombat.cpp; the fight itself (BTTaskOstrakEntityCloseCombat)
-// starts and waits out a close combat, the others keep the task layer's hooks
-// until their logic lands. Game thread only.
+// cooldown and result, hit points, and the suffer mode. The fight itself is
+// the combat component's, the suffer mode the movement's. Logic and property
+// tables in OstrakBTTaskCloseCombat.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
+#include "Core/Matrix.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+class Entity;
+class OstrakGameEntity;
+class QVOstrakItemAction;
 
 // Puts the character into the suffer mode. Fails when the mode cannot be
 // entered; otherwise runs until the suffer mode ends and then succeeds.
@@ -19,6 +24,9 @@ class BTTaskOstrakEntitySuffer : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySuffer)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString Animation;
     float Time = -1.0f;
     bool ContinueAction = true;
@@ -30,6 +38,10 @@ public:
 class BTTaskOstrakEntityWaitForSuffer : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForSuffer)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Checks whether the entity's probability of winning close combat against the
@@ -40,17 +52,29 @@ class BTTaskOstrakEntityCheckHitProbabilityDecorator : public BTTaskDecoratorBas
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckHitProbabilityDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float MinProbability = 0.5f;
 };
 
 // Checks whether the entity and the target are in places and states from which
 // close combat can start; if so it runs its subtree, else it fails. Reads the
 // target.
-class BTTaskOstrakEntityIsInCloseCombatRangeDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsInCloseCombatRangeDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatRangeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
+    // The reach test against the target of the named record: whether a
+    // close combat between the two can start now. Without a live target it
+    // logs and answers false; the close-combat task's condition
+    // (strict) answers false, silently, where the test would answer true
+    // early (free fly).
+    static bool IsInRange(OstrakGameEntity* owner, OstrakGameEntity* target, bool strict);
+
     bool InvertCondition = false;
     bool BreakOnConditionChange = false;
 };
@@ -66,6 +90,10 @@ public:
     BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
     BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
+    // In a fight as the tasks see it: fighting or scheduled to, then while
+    // the movement pushes back after the exchange (state 46).
+    static bool IsInCombat(OstrakGameEntity* character);
 };
 
 // Runs as long as the entity is in close combat, then succeeds.
@@ -74,6 +102,10 @@ class BTTaskOstrakEntityWaitWhileInCloseCombat : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitWhileInCloseCombat)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool FailWhenNoCombat = true;
 };
 
@@ -82,6 +114,10 @@ public:
 class BTTaskOstrakEntityCloseCombatAwerenessDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombatAwerenessDecorator)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
 };
 
 // Checks whether the entity is in close combat; if so it runs its subtree and
@@ -91,8 +127,29 @@ class BTTaskOstrakEntityIsInCloseCombatDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     bool InvertCondition = false;
     bool FirstTime = false;
+
+private:
+    // The block starts zeroed and is never destructed: the hooks hand the
+    // reference back before it goes.
+    struct OwnData
+    {
+        SafePointer<Entity> SavedTarget;  // null: nothing staged
+        QVOstrakItemAction* SavedAction;
+        Entity* SavedTargetEntity;
+        Matrix SavedTransform;
+        const NameString* SavedAnimationOverride;
+        int32_t LastCombatId;
+        int32_t StagedCombatId;
+    };
 };
 
 // Checks whether the entity is in the cooldown after close combat, during
@@ -102,6 +159,8 @@ class BTTaskOstrakEntityIsInCloseCombatCooldownDecorator : public BTTaskDecorato
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInCloseCombatCooldownDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
@@ -112,6 +171,8 @@ class BTTaskOstrakEntityHPCheckDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityHPCheckDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float HPPercent = 0.0f;
     uint32_t Relation = 0;
     bool CheckTargetInsteadOfMe = false;
@@ -125,6 +186,8 @@ class BTTaskOstrakEntityCompareHPDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCompareHPDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float HPOffset = 0.0f;
     uint32_t Relation = 0;
 };
@@ -136,6 +199,8 @@ class BTTaskOstrakEntityCloseCombatResultDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCloseCombatResultDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     static const char* const ResultNames[];
 
     uint32_t Result = 0;

@@ -1,15 +1,18 @@
 // Conversations: starting and accepting a dialogue, waiting for its end, and
-// running the tree an item action assigned. Property tables in
-// OstrakBTTaskConversations.cpp; until their logic lands the tasks keep the
-// task layer's hooks. Game thread only.
+// running the tree an item action assigned. The speech components hold the
+// conversation; these tasks ask, accept and wait. Logic and property tables
+// in OstrakBTTaskConversations.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+class Entity;
 
 // Sends a request to start a dialogue to the target and runs until the
 // dialogue ends (or while it waits for it); never fails. Reads the target.
@@ -18,6 +21,10 @@ class BTTaskOstrakEntityStartConversation : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityStartConversation)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+
     bool WaitForCompletion = true;
     NameString MyRole;
     DynArray<NameString> TheirRoles;
@@ -36,12 +43,27 @@ class BTTaskOstrakEntityAcceptConversation : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAcceptConversation)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     bool WaitForCompletion = true;
     bool InterruptConversationOnNodeInterruption = true;
     bool RotateToSpeaker = false;
     DynArray<NameString> ConversationAnimations;
     bool LoopedConversationAnimation = true;
     float Timeout = -1.0f;
+
+private:
+    struct OwnData
+    {
+        float Waited;  // seconds of gameplay time waited for a request
+        bool WaitingForRequest;
+    };
+    // Fills the request's answer fields and accepts it.
+    void Accept(BehaviourTreeContext* context) const;
 };
 
 // Checks whether the entity is in a dialogue.
@@ -58,6 +80,10 @@ public:
 class BTTaskOstrakEntityWaitForConversationEnd : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForConversationEnd)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Runs the tree attached to an item; the tree must have been assigned before
@@ -67,4 +93,23 @@ class BTTaskOstrakEntityWaitForConversationEnd : public BTTaskBase
 class BTTaskOstrakEntityRunItemTree : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityRunItemTree)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    bool IsBranchInterruptible(BehaviourTreeContext* context, int offset) const override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+private:
+    // The block starts zeroed (both references null) and is never
+    // destructed: the hooks hand both references back before it goes.
+    struct OwnData
+    {
+        // The runner made for this run; its destruction is scheduled when
+        // the run ends, so runs leave no entities behind.
+        SafePointer<Entity> TreeEntity;
+        SafePointer<Entity> PreviousRunningItem;
+    };
 };

@@ -1,9 +1,18 @@
-// Property tables of the item tasks.
+// The item tasks' property tables, and carrying and the cooldown waits.
 #include "Ostrak/Tasks/OstrakBTTaskItems.h"
 
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
 
 const char* const BTTaskOstrakEntityCarryItemDecorator::SlotNames[] = {"None",  "Gun", "Meelee", "Torso",
@@ -141,4 +150,137 @@ void BTTaskOstrakEntityTakeCoverAgainstAttacker::RegisterProperties(RTTIProperty
 {
     m->AddFloatProperty("OverrideRange", &BTTaskOstrakEntityTakeCoverAgainstAttacker::OverrideRange, 0, nullptr,
                         "0 or more: replaces the sight range in the choice");
+}
+
+// ---------------------------------------------------------------------------
+// Carrying and the cooldown waits
+
+namespace
+{
+// The character as an item entity (the one with equipment), or null.
+OstrakItemEntity* Holder(BehaviourTreeContext* context)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    if (!character || !TemplateRegister::GetInstance().IsA(character->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+        return nullptr;
+    return static_cast<OstrakItemEntity*>(character);
+}
+
+// The item's definition, when the character has it among its equipped
+// items or tools; a missing definition is logged by the item table.
+const OstrakItemElementConfig* EquippedDefinition(OstrakItemEntity* holder, const NameString& name)
+{
+    if (name.IsEmpty())
+        return nullptr;
+    const OstrakItemElementConfig* definition = gOstrakItemConfig.GetEntryByName(name);
+    if (!definition || !holder || !holder->HasEquippedItemOrTool(name))
+        return nullptr;
+    return definition;
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntityCarryItemDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    const NameString name = ReadBoundName(this, context, "ItemName", ItemName);
+    if (!CarryOnEnter || !FailureWhenNoItem || name.IsEmpty())
+        return BEHAVIOUR_SUCCESS;
+    return EquippedDefinition(Holder(context), name) ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCarryItemDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    if (!CarryOnEnter)
+        return BEHAVIOUR_RUNNING;
+    own->Carried = 0;
+    OstrakItemEntity* holder = Holder(context);
+    const NameString name = ReadBoundName(this, context, "ItemName", ItemName);
+    const OstrakItemElementConfig* definition = EquippedDefinition(holder, name);
+    if (!definition)
+        return FailureWhenNoItem ? BEHAVIOUR_FAILURE : BEHAVIOUR_RUNNING;
+    holder->CarryItem(definition->Name, int32_t(Slot));
+    own->Carried = 1;
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityCarryItemDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityCarryItemDecorator::OnFinish(BehaviourTreeContext* context, int offset, bool aborted)
+{
+    (void)aborted;
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own || !own->Carried || !UnCarryOnExit)
+        return;
+    own->Carried = 0;
+    if (OstrakItemEntity* holder = Holder(context))
+        holder->CarryItem(NameString(), 0);
+}
+
+BehaviourStatus BTTaskOstrakEntityCarryItem::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    const NameString name = ReadBoundName(this, context, "ItemName", ItemName);
+    if (name.IsEmpty())
+        return BEHAVIOUR_SUCCESS;
+    return EquippedDefinition(Holder(context), name) ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCarryItem::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakItemEntity* holder = Holder(context);
+    const NameString name = ReadBoundName(this, context, "ItemName", ItemName);
+    if (!name.IsEmpty() && !gOstrakItemConfig.GetEntryByName(name))
+        return BEHAVIOUR_FAILURE;
+    if (holder)
+        holder->CarryItem(name, 0);
+    return BEHAVIOUR_SUCCESS;
+}
+
+namespace
+{
+BehaviourStatus CarriedItemCooldown(BehaviourTreeContext* context)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    const AICarriedItem* carried = board ? board->GetCarriedItem(NameString("CarriedItem")) : nullptr;
+    if (carried && gGame.GameplayTimer.GetGameTime().Ticks < carried->CooldownEnd)
+        return BEHAVIOUR_RUNNING;
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus CombatCooldown(BehaviourTreeContext* context)
+{
+    OstrakGameEntity* character = GetCharacter(context);
+    bool cooling = false;
+    if (character)
+        character->GetHost().SendEvent(OSTRAK_EVENT_ISDURINGCOMBATCOOLDOWN, &cooling, true);
+    return cooling ? BEHAVIOUR_RUNNING : BEHAVIOUR_SUCCESS;
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntityWaitForCarriedItemCooldown::OnStart(BehaviourTreeContext* context, int)
+{
+    return CarriedItemCooldown(context);
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitForCarriedItemCooldown::OnUpdate(BehaviourTreeContext* context, int)
+{
+    return CarriedItemCooldown(context);
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitForCombatCooldown::OnStart(BehaviourTreeContext* context, int)
+{
+    return CombatCooldown(context);
+}
+
+BehaviourStatus BTTaskOstrakEntityWaitForCombatCooldown::OnUpdate(BehaviourTreeContext* context, int)
+{
+    return CombatCooldown(context);
 }

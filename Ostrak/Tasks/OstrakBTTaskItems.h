@@ -1,7 +1,7 @@
 // Items and their actions: carrying an item, waiting for cooldowns, the item
 // search, checking the state of items and actions, and taking cover behind
-// an item. Property tables in OstrakBTTaskItems.cpp; until their logic lands
-// they keep the task layer's hooks. Game thread only.
+// an item. Carrying and the cooldown waits, and the property tables, in
+// OstrakBTTaskItems.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,29 +34,57 @@ public:
     };
     static const char* const SlotNames[];
 
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     NameString ItemName;
     bool FailureWhenNoItem = true;
     uint32_t Slot = SLOT_GUN;
     bool CarryOnEnter = true;
     bool UnCarryOnExit = true;
+
+private:
+    struct OwnData
+    {
+        // This run took the item in hand: only then is it put away.
+        uint8_t Carried;
+    };
 };
 
+// Takes ItemName in hand (equipped or not), or with no name puts away what
+// is held. Never runs.
 class BTTaskOstrakEntityCarryItem : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCarryItem)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString ItemName;
 };
 
+// Runs until the carried weapon may be used again; always succeeds.
 class BTTaskOstrakEntityWaitForCarriedItemCooldown : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForCarriedItemCooldown)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
+// Runs while the character is in its combat cooldown; always succeeds.
 class BTTaskOstrakEntityWaitForCombatCooldown : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForCombatCooldown)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Searches the scene for items and passes the chosen one on as the position

@@ -8,9 +8,13 @@
 #include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/UI/UIElementRecipe.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
 using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
@@ -421,6 +425,62 @@ void BTTaskOstrakEntityStateIconDecorator::RegisterProperties(RTTIPropertyManage
 {
     m->AddNameStringProperty("IconName", &BTTaskOstrakEntityStateIconDecorator::IconName, 0, nullptr,
                              "deprecated");
+}
+
+BehaviourStatus BTTaskOstrakEntityStateIconDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    IconData* own = GetOwnData<IconData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    own->Icon = nullptr;
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    UIElement* model = hud ? hud->FindElementByNameString(IconName) : nullptr;
+    if (!model || !model->GetRecipe())
+    {
+        GameConsole::PrintError(0, "Icon recipe: %s not found", IconName.GetTextSafe());
+        return BEHAVIOUR_FAILURE;
+    }
+    UIElement* icon = UIElementRecipe::CreateElement(model->GetRecipe(), hud->GetRecipeTemplate(), 0,
+                                                     UIRecipePropertyBinding::GlobalRegistry);
+    // A recipe that builds nothing shows nothing; the child still runs.
+    if (!icon)
+        return BEHAVIOUR_RUNNING;
+    own->Icon = icon;
+    icon->SetPosition(Vector(0.0f, 0.0f, 0.0f, 1.0f));
+    icon->SetVisible(true, true, true);
+    hud->AddChild(icon);
+    OstrakGameEntity* character = GetCharacter(context);
+    Entity* body = character ? static_cast<Entity*>(character->GetCollidableChild()) : nullptr;
+    hud->EnableEntityTracking(icon, body ? body : character, 0, Vector(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityStateIconDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityStateIconDecorator::OnFinish(BehaviourTreeContext* context, int offset, bool aborted)
+{
+    (void)aborted;
+    IconData* own = GetOwnData<IconData>(context, offset);
+    if (!own || !own->Icon)
+        return;
+    if (gOstrakGameDelegate.GetGameHud())
+        own->Icon->Release();
+    own->Icon = nullptr;
+}
+
+void BTTaskOstrakEntityStateIconDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (IconData* own = GetOwnData<IconData>(context, offset))
+        own->Icon = nullptr;
+}
+
+void BTTaskOstrakEntityStateIconDecorator::OnContextRelease(BehaviourTreeContext* context, int offset)
+{
+    ResetOwnData(context, offset);
 }
 
 const char* const BTTaskOstrakEntityRememberedEnemy::TaskNames[] = {"Remember", "Forget", nullptr};

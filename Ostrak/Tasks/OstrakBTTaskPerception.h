@@ -18,6 +18,7 @@
 class AIBlackboard;
 class Entity;
 class OstrakSoundEntry;
+class UIElement;
 
 // Admits its branch when enough of what the character's sensors hear
 // ("HearingTargets") and see ("SightTargets") passes its filters, stages the
@@ -78,13 +79,29 @@ private:
                Entity* entity) const;
 };
 
-// Kept for old tree data: its one property is deprecated.
+// Shows the HUD's icon named IconName above the character while its child
+// runs. Kept for old tree data: its one property is described as deprecated.
 class BTTaskOstrakEntityStateIconDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityStateIconDecorator)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(IconData)); }
+
     NameString IconName;
+
+private:
+    struct IconData
+    {
+        // Built for this run and added to the HUD, which owns it once added;
+        // a reset forgets it without releasing it.
+        UIElement* Icon;
+    };
 };
 
 // Remembers the target ("AttackTarget") in "RememberedEnemies" under

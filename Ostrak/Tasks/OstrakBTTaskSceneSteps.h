@@ -1,11 +1,13 @@
 // The steps of scripted scenes: a story message, a scene change, a
 // teleport, the camera's position, zoom and blocking, the field of vision,
-// the movement speeds and a fade. Property tables in
-// OstrakBTTaskSceneSteps.cpp. Their run-time logic is the scenes' own; until
-// it lands they keep the task layer's hooks. Game thread only.
+// the movement speeds and a fade. Each does its one call in its first
+// update (the start answers RUNNING, so that is the same tick); the fade
+// runs for its time. Logic and property tables in
+// OstrakBTTaskSceneSteps.cpp. Game thread only.
 #pragma once
 
 #include "Core/NameString.h"
+#include "Core/Timer.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
@@ -14,6 +16,9 @@ class BTTaskOstrakOpenMessageBox : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakOpenMessageBox)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString Message;
 };
 
@@ -30,6 +35,9 @@ class BTTaskOstrakTeleport : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakTeleport)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString SpawnPointName;
 };
 
@@ -38,6 +46,9 @@ class BTTaskOstrakSetCameraPosition : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakSetCameraPosition)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString CameraPosName;
     float LerpTime = 0.0f;
 };
@@ -47,6 +58,9 @@ class BTTaskOstrakSetCameraZoom : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakSetCameraZoom)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     float Zoom = 1.0f;
     bool Instant = false;
 };
@@ -56,6 +70,9 @@ class BTTaskOstrakEnableFieldOfVision : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEnableFieldOfVision)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool Enable = false;
 };
 
@@ -64,6 +81,9 @@ class BTTaskOstrakSetMovementSpeedMultipliers : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakSetMovementSpeedMultipliers)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     float RunSpeed = 1.0f;
     float SlowWalkSpeed = 1.0f;
     float WalkSpeed = 1.0f;
@@ -75,6 +95,9 @@ class BTTaskOstrakBlockCamera : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakBlockCamera)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool Block = false;
 };
 
@@ -84,7 +107,19 @@ class BTTaskOstrakFadeInOut : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakFadeInOut)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     // True: fade to dark; false: fade back to light.
     bool FadeToDark = false;
     float Time = 0.0f;
+
+private:
+    // Each character running the node keeps its own time.
+    struct OwnData
+    {
+        float Elapsed;
+        ::Time LastTime;  // the gameplay clock at the last start or update
+    };
 };
