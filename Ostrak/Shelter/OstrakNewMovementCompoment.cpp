@@ -839,7 +839,11 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         PushDownOrUp(eventId == OSTRAK_EVENT_PULLUP);
         return;
     case OSTRAK_EVENT_ISDURINGFREEFLY:
-        AnswerInt(data, result, MovementState == OSTRAKMOVEMENTSTATE_FREEFLY ? 1 : 0);
+        // Its data is one byte.
+        if (result)
+            *static_cast<int32_t*>(result) = MovementState == OSTRAKMOVEMENTSTATE_FREEFLY ? 1 : 0;
+        else if (data)
+            *static_cast<uint8_t*>(data) = MovementState == OSTRAKMOVEMENTSTATE_FREEFLY ? 1 : 0;
         return;
     case OSTRAK_EVENT_START_ACTION:
         if (data)

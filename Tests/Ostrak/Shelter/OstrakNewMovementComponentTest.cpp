@@ -540,6 +540,13 @@ TEST_F(MovementTest, EventsAnswerTheStatusAndADeadCharacterOnlyItsState)
     EXPECT_EQ(stamina.Fraction, 0.0f);
     m->Stamina = 1.0f;
 
+    // Free fly answers in one byte: the bytes around it stay as they were.
+    uint8_t flying[3] = {7, 7, 7};
+    host.SendEvent(OSTRAK_EVENT_ISDURINGFREEFLY, &flying[1], true);
+    EXPECT_EQ(flying[0], 7);
+    EXPECT_EQ(flying[1], 0);
+    EXPECT_EQ(flying[2], 7);
+
     // An action name that is not the current action's leaves it alone.
     NameString other("Other");
     host.SendEvent(OSTRAK_EVENT_STOPCURRENTACTION, &other, true);
