@@ -268,8 +268,9 @@ BehaviourStatus BTTaskOstrakEntityCloseCombat::OnStart(BehaviourTreeContext* con
     OstrakGameEntity* character = GetCharacter(context);
     if (!character)
         return BEHAVIOUR_FAILURE;
+    // The event carries a slot holding the opponent, as the combat component reads it.
     Entity* target = LiveTarget(context, "AttackTarget");
-    character->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, target, true);
+    character->GetHost().SendEvent(OSTRAK_EVENT_BEGINCLOSECOMBAT, &target, true);
     return BEHAVIOUR_RUNNING;
 }
 

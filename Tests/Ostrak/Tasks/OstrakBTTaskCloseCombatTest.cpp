@@ -167,7 +167,7 @@ TEST_F(OstrakBTTaskCloseCombatTest, CloseCombatRunsThroughThePushBack)
     MyBody.Component->Respond = [&, previous](uint32_t e, void* data) {
         if (e == OSTRAK_EVENT_BEGINCLOSECOMBAT)
         {
-            begun = static_cast<Entity*>(data);
+            begun = *static_cast<Entity**>(data);
             MyBody.Combat.DuringCloseCombat = true;
             MyBody.Combat.Opponent = Foe;
         }
