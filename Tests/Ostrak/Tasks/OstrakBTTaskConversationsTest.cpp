@@ -231,6 +231,9 @@ protected:
         // Runners whose destruction the runs scheduled go before the scene.
         FlushDelayedEntities();
         OstrakBTTaskConversationsTest::TearDown();
+        // The sample's managers and mounts go too: a later test mounts its
+        // own templates.
+        TestSupport::StopSampleManagers();
     }
     RememberedEnemyList& Memory() { return *A->GetBlackboard().GetRememberedEnemies(NameString("RememberedEnemies")); }
     // The named memory's entity, or null.
