@@ -34,15 +34,11 @@ void OstrakUIPanelNPCSpeechWindow::Init(OstrakPanelScreen* owner, UIElement* roo
     SetBackHandler(nullptr);
     if (!root)
         return;
-    ButtonSets = root->FindElementByName("BUTTONSETS");
-    UIElement* line = root->FindElementByName("ITEMSLINE");
-    ItemsLine = line && line->IsUILayout() ? line : nullptr;
-    UIElement* box = root->FindElementByName("BOX");
-    UIElement* description = box ? box->FindElementByName("DESCRIPTION") : nullptr;
-    Description = description && description->IsUITextBase() ? description : nullptr;
-    UIElement* slot = root->FindElementByName("CHARACTER_SLOT");
-    UIElement* portrait = slot ? slot->FindElementByName("PORTRAIT") : nullptr;
-    Portrait = portrait && portrait->IsUIPicture() ? portrait : nullptr;
+    const OstrakVisitWindowElements elements(root);
+    ButtonSets = elements.ButtonSets;
+    ItemsLine = elements.ItemsLine;
+    Description = elements.Description;
+    Portrait = elements.Portrait;
 }
 
 void OstrakUIPanelNPCSpeechWindow::Open(OstrakUIPanelParams* params)

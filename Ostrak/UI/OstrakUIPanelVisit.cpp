@@ -44,12 +44,8 @@ void OstrakVisitButtonSetName(OstrakVisitEntry& entry, DynArray<char>& out)
     out.Add(0);
 }
 
-OstrakUIPanelVisit::OstrakUIPanelVisit() { SetOpenSound("UI_VisitorMenuAppears"); }
-
-void OstrakUIPanelVisit::Init(OstrakPanelScreen* owner, UIElement* root)
+OstrakVisitWindowElements::OstrakVisitWindowElements(UIElement* root)
 {
-    OstrakUIPanel::Init(owner, root);
-    SetBackHandler(nullptr);
     if (!root)
         return;
     ButtonSets = root->FindElementByName("BUTTONSETS");
@@ -61,6 +57,21 @@ void OstrakUIPanelVisit::Init(OstrakPanelScreen* owner, UIElement* root)
     UIElement* slot = root->FindElementByName("CHARACTER_SLOT");
     UIElement* portrait = slot ? slot->FindElementByName("PORTRAIT") : nullptr;
     Portrait = portrait && portrait->IsUIPicture() ? portrait : nullptr;
+}
+
+OstrakUIPanelVisit::OstrakUIPanelVisit() { SetOpenSound("UI_VisitorMenuAppears"); }
+
+void OstrakUIPanelVisit::Init(OstrakPanelScreen* owner, UIElement* root)
+{
+    OstrakUIPanel::Init(owner, root);
+    SetBackHandler(nullptr);
+    if (!root)
+        return;
+    const OstrakVisitWindowElements elements(root);
+    ButtonSets = elements.ButtonSets;
+    ItemsLine = elements.ItemsLine;
+    Description = elements.Description;
+    Portrait = elements.Portrait;
 }
 
 void OstrakUIPanelVisit::ShowItemSlots(UIElement* line, const DynArray<OstrakSimpleItemListEntry>& items)

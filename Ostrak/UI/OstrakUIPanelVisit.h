@@ -10,6 +10,19 @@
 class OstrakVisitEntry;
 struct OstrakSimpleItemListEntry;
 
+// The elements of the visitor window's recipe that the visit panel and the
+// NPC speech window fill in; null where the recipe lacks one or it is of
+// another kind.
+struct OstrakVisitWindowElements
+{
+    UIElement* ButtonSets = nullptr;
+    UIElement* ItemsLine = nullptr;
+    UIElement* Description = nullptr;
+    UIElement* Portrait = nullptr;
+
+    explicit OstrakVisitWindowElements(UIElement* root);
+};
+
 class OstrakUIPanelVisitParams : public OstrakUIPanelParams
 {
 public:
