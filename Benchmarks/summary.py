@@ -234,7 +234,7 @@ PAIRS = [
     ("patrol paths of 200 enemies vs plain name scan", "BM_EnemyPatrolPathResolution", "BM_PlainNameScan", None),
     # Entity replication.
     ("replication: 64 properties serialized and packed vs memcpy", "BM_ContainerSerializeAndPack64Properties",
-     "BM_Memcpy256BytesBesideSerialize", None),
+     "BM_Memcpy256Bytes", None),
     ("replication: client applies 1000 updates vs plain decode loop", "BM_ClientSyncApply1000PositionUpdates",
      "BM_PlainLoopDecoding1000Positions", None),
     ("1000 shoot-task shots vs plain draws and removals", "BM_ShootTaskThousandShots",

@@ -1,11 +1,10 @@
 // Entity replication's two hot paths: the server writing one entity's 64
-// properties and packing them (beside a memcpy of the 256 data bytes), and a
-// client applying 1000 received position updates to their proxies (beside a
+// properties and packing them (beside the property data's memcpy of 256
+// bytes), and a client applying 1000 received position updates to their proxies (beside a
 // plain loop decoding the same positions into an array).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "Engine/Framework/Game.h"
@@ -36,21 +35,6 @@ void BM_ContainerSerializeAndPack64Properties(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 256);
 }
 BENCHMARK(BM_ContainerSerializeAndPack64Properties);
-
-void BM_Memcpy256BytesBesideSerialize(benchmark::State& state)
-{
-    uint8_t from[256], to[256];
-    for (int i = 0; i < 256; ++i)
-        from[i] = uint8_t(i);
-    for (auto _ : state)
-    {
-        std::memcpy(to, from, sizeof(to));
-        benchmark::DoNotOptimize(to);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 256);
-}
-BENCHMARK(BM_Memcpy256BytesBesideSerialize);
 
 // 1000 proxies and one position update for each: the packed x, z and y of
 // the first two common properties.
