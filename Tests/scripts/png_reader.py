@@ -59,6 +59,16 @@ def read(path):
     for y in range(height):
         start = y * (stride + 1)
         kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        if kind == 0:
+            # Unfiltered rows (what the host writes) need no per-byte work.
+            rows.append(row)
+            previous = row
+            continue
+        if kind == 2:
+            row = bytearray((a + b) & 255 for a, b in zip(row, previous))
+            rows.append(row)
+            previous = row
+            continue
         for i in range(stride):
             left = row[i - 4] if i >= 4 else 0
             up = previous[i]
