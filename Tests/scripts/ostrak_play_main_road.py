@@ -48,6 +48,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+import numpy
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
@@ -445,20 +447,18 @@ def main():
         if (width, height) != SIZE:
             failures.append("%s is %dx%d" % (path, width, height))
             break
-        pictures.append([[(row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2]) // 3 for x in range(width)] for row in rows])
+        pictures.append(png_reader.grey(rows, width, height))
     if len(pictures) < 10:
         failures.append("%d frames" % len(pictures))
     else:
         def region(picture, x0, y0, x1, y1):
-            return [v for row in picture[int(y0 * SIZE[1]):int(y1 * SIZE[1])]
-                    for v in row[int(x0 * SIZE[0]):int(x1 * SIZE[0])]]
+            return picture[int(y0 * SIZE[1]):int(y1 * SIZE[1]), int(x0 * SIZE[0]):int(x1 * SIZE[0])].ravel()
 
         def mean(values):
-            return sum(values) / float(len(values))
+            return float(values.mean())
 
         def spread(values):
-            m = mean(values)
-            return (sum((v - m) ** 2 for v in values) / float(len(values))) ** 0.5
+            return float(values.std())
 
         # The shelter by day: lit (not the black of a fade) and not one colour.
         day = [p for p in pictures if mean(region(p, 0, 0, 1, 1)) > 30 and spread(region(p, 0, 0, 1, 1)) > 15]
@@ -486,7 +486,7 @@ def main():
         # Between the lit frames something in the scene (below and left of
         # the HUD's clock) moves.
         scenes = [region(p, 0.3, 0.3, 0.85, 0.95) for p in day]
-        if not any(sum(1 for a, b in zip(scenes[0], other) if abs(a - b) > 40) >= 20 for other in scenes[1:]):
+        if not any(numpy.count_nonzero(abs(scenes[0] - other) > 40) >= 20 for other in scenes[1:]):
             failures.append("the scene did not change over the day's frames")
         # The walking dweller, on the frames the log places in its walk
         # (between the order and the end of the walk): one of them shows it

@@ -88,6 +88,14 @@ def read(path):
     return width, height, rows
 
 
+def grey(rows, width, height):
+    """The rows read() returns as a height x width array of (R + G + B) // 3,
+    in ints wide enough for differences (numpy, for the frame checks)."""
+    import numpy
+    pixels = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4).astype(numpy.int32)
+    return (pixels[:, :, 0] + pixels[:, :, 1] + pixels[:, :, 2]) // 3
+
+
 def main():
     if len(sys.argv) < 2 or len(sys.argv) % 2 != 0:
         fail(__doc__)
