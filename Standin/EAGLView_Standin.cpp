@@ -190,8 +190,9 @@ bool EAGLViewStandin::WriteLastFramePng(const char* path)
     }
     // The layer is opaque: what the frame leaves in alpha (the depth that
     // mesh shaders keep there for soft effects, translucent UI) is not seen.
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = 255;
+    uint8_t* pixel = rgba.data();
+    for (uint8_t* end = pixel + rgba.size(); pixel + 3 < end; pixel += 4)
+        pixel[3] = 255;
     return PngWriter::WriteFile(path, rgba.data(), rgba.size(), width, height);
 }
 
