@@ -13,6 +13,7 @@
 #include "Engine/Scene/SceneParametersEntity.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Components/OstrakTriggerEntity.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakSickAndHeatConfig.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
