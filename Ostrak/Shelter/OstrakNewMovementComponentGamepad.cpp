@@ -308,7 +308,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     const float tilt = x * x + y * y;
     const Time now = GetNow();
 
-    // 1. Speed: a faster stick is obeyed at once, a slower one after 0.5 s.
+    // Speed: a faster stick is obeyed at once, a slower one after 0.5 s.
     const int32_t wanted = tilt > FullTilt ? 1 : 0;
     if (SpeedRank(wanted) < SpeedRank(LastGamepadMode))
     {
@@ -327,7 +327,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
         PendingGamepadMode = -1;
     }
 
-    // 2. What the graph offers.
+    // What the graph offers.
     const Vector me = GetPosition();
     GamepadCandidates c;
     Ostrak* graph = gOstrakScene ? GetShelter() : nullptr;
@@ -352,7 +352,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
         }
     }
 
-    // 3. Hints for the HUD.
+    // Hints for the HUD.
     HasGamepadUpHint = c.UpStart >= 0;
     HasGamepadDownHint = c.DownStart >= 0;
     if (HasGamepadUpHint)
@@ -360,7 +360,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     if (HasGamepadDownHint)
         GamepadDownHint = NodePosition(graph->GetNode(c.DownStart));
 
-    // 4. The path just ahead.
+    // The path just ahead.
     bool climbAhead = false, stairsAhead = false, holeAhead = false;
     for (int i = PathIndex < 0 ? 0 : PathIndex; i < Path.Size() && i < (PathIndex < 0 ? 0 : PathIndex) + 4; ++i)
     {
@@ -372,7 +372,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     AIBlackboard& board = self->GetBlackboard();
     MovementRequest* forced = board.GetMovementRequest(NameString("ForcedDestination"));
 
-    // 5. Released: a floor walk the stick started stops.
+    // Released: a floor walk the stick started stops.
     if (tilt <= Released)
     {
         OstrakRunningItemActionInfo running;
@@ -389,7 +389,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
         return;
     }
 
-    // 6. Held.
+    // Held.
     GamepadMoving = 1;
     LastStickInputTime = now;
     const float length = std::sqrt(tilt);
@@ -399,7 +399,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     int destination = -1;
     if (stairsAhead && graph)
     {
-        // 7. On or about to take stairs: the stick along the stair.
+        // On or about to take stairs: the stick along the stair.
         const float cosT = std::cos(gOstrakMainParams.GamepadTurnBackOnStairsAngle * 0.017453292f);
         MeshEntity* mesh = self->GetCollidableChild();
         const Matrix& m = mesh ? mesh->GetGlobalLocationMatrix() : self->GetGlobalLocationMatrix();
@@ -415,11 +415,11 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     }
     else if (graph)
     {
-        // 8a. Standing on a hole with the stick to its side.
+        // Standing on a hole with the stick to its side.
         if (!OnStairsLink && c.Hole >= 0 && !holeAhead && c.HoleDistance < Released &&
             ((x < -StickThreshold && c.HoleSide == -1) || (x > StickThreshold && c.HoleSide == 1)))
             destination = c.Hole;
-        // 8b. Up or down (on a special link, straight to its end).
+        // Up or down (on a special link, straight to its end).
         if (destination < 0 && !OnStairsLink)
         {
             if (y > StickThreshold && c.Up >= 0)
@@ -427,7 +427,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
             else if (y < -StickThreshold && c.Down >= 0)
                 destination = c.Down;
         }
-        // 8c. Along the floor.
+        // Along the floor.
         if (destination < 0 && std::fabs(x) > StickThreshold && !IsSpecialLinkState(MovementState))
         {
             const float side = x > StickThreshold ? 1.0f : -1.0f;
@@ -472,7 +472,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
         }
     }
 
-    // 9. The order.
+    // The order.
     MovementRequest request;
     request.Destination = self->GetGlobalLocationMatrix();
     request.MoveMode = static_cast<uint32_t>(stick.MovementMode);
@@ -485,7 +485,7 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     if (Path.Size() > 0 && Path.Last().NodeIndex == destination && stick.MovementMode == LastGamepadMode)
         return;
 
-    // 10. Issued as a tapped order would be.
+    // Issued as a tapped order would be.
     if (!self->HasTag("CanBeMoved"))
         return;
     const DynArray<SafePointer<BehaviourTreeEntity>>& trees = self->GetBehaviourTrees();
