@@ -246,6 +246,33 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                                                 : PlatformEvent::FINGER_CANCEL;
             made.push_back(event);
         }
+        else if (name == "stick")
+        {
+            std::string sx, sy, frames;
+            double x = 0.0, y = 0.0;
+            ok = (words >> sx >> sy) && ParseNumber(sx, x) && ParseNumber(sy, y) && std::fabs(x) <= 1.0 &&
+                 std::fabs(y) <= 1.0;
+            if (!ok)
+                why = "bad stick";
+            event.Type = PlatformEvent::CONTROLLER_STICK;
+            event.X = static_cast<float>(x);
+            event.Y = static_cast<float>(y);
+            made.push_back(event);
+            if (ok && (words >> frames))
+            {
+                PlatformEvent wait;
+                wait.Type = PlatformEvent::WAIT_FRAMES;
+                wait.Line = number;
+                ok = ParseCount(frames, MAX_WAIT_FRAMES, wait.Count) && wait.Count > 0;
+                if (!ok)
+                    why = "bad stick";
+                made.push_back(wait);
+                PlatformEvent centre = event;
+                centre.Time = 0.0;
+                centre.X = centre.Y = 0.0f;
+                made.push_back(centre);
+            }
+        }
         else if (name == "key")
         {
             std::string key;
@@ -805,6 +832,14 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
     case PlatformEvent::CONTROLLER_A:
         // The game reads its controllers itself once it runs.
         break;
+    case PlatformEvent::CONTROLLER_STICK:
+        // A played stick: the game takes it as its first controller's reading.
+        if (Game->IsInitializedMainSide())
+        {
+            const float stick[2] = {event.X, event.Y};
+            Game->PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, stick, sizeof(stick));
+        }
+        break;
     case PlatformEvent::WAIT_FRAMES:
     case PlatformEvent::WAIT_SECONDS:
     case PlatformEvent::WAIT_ELEMENT:
@@ -889,6 +924,7 @@ void WriteMessageLogLine(uint32_t id, const void* payload, uint32_t length, void
         break;
     case GAMETHREADMESSAGE_FORCE_TOUCH:
     case GAMETHREADMESSAGE_POINTER:
+    case GAMETHREADMESSAGE_CONTROLLER_STICK:
         if (length == 8)
         {
             float values[2];

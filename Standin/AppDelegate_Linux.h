@@ -42,6 +42,7 @@ struct PlatformEvent
         MEMORY_WARNING,
         CLOSE,
         CONTROLLER_A,   // the A button of a game controller went down
+        CONTROLLER_STICK,  // X, Y: the first controller's left stick, -1..1, y up
         // The steps of a played script, which its player keeps to itself:
         WAIT_FRAMES,    // Count frames pass
         WAIT_SECONDS,   // Duration seconds pass
@@ -74,6 +75,9 @@ struct PlatformEvent
 //   key escape / text CHARACTERS / focus-lost / focus-gained / minimise /
 //   restore / resize W H / memory-warning / close
 //   wait N [frames] / wait S s      hold the script N frames / S seconds
+//   stick X Y [FRAMES]              the first game controller's left stick at
+//                                   X, Y (-1..1, y up); with FRAMES it is held
+//                                   that many frames, then centred
 //   wait-for element NAME [FRAMES]  hold until the UI element NAME shows
 //   wait-for state NAME [FRAMES]    hold until the game is in the state NAME
 //                                   (a game state, "Menu", "Game", or a flow

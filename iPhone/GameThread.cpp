@@ -24,6 +24,7 @@
 #include "Engine/UI/UIScreenStack.h"
 #include "iPhone/AutoReleasePool.h"
 #include "iPhone/GameCenter.h"
+#include "iPhone/GamepadDevice.h"
 #include "iPhone/PlatformEnvironment.h"
 
 GameThread::GameThread(const char* name, EngineConfig* config, GameDelegate* gameDelegate)
@@ -684,6 +685,21 @@ void GameThread::OnMessage(uint32_t type)
         float values[2] = {};
         if (ReadPayload(values, 8) && GameInitialized)
             gGame.Input->SetCursorPosition(Vector(values[0], values[1], 0.0f, 0.0f));
+        break;
+    }
+    case GAMETHREADMESSAGE_CONTROLLER_STICK:
+    {
+        // A host without the platform's controllers (a played script) feeds
+        // controller 0; the next input update reads it.
+        float values[2] = {};
+        if (ReadPayload(values, 8) && GameInitialized && std::isfinite(values[0]) && std::isfinite(values[1]))
+        {
+            GamepadState state;
+            state.Connected = true;
+            state.StickX = std::fmax(-1.0f, std::fmin(1.0f, values[0]));
+            state.StickY = std::fmax(-1.0f, std::fmin(1.0f, values[1]));
+            gGame.Input->GetGamepadDevice().SetPlatformState(0, state);
+        }
         break;
     }
     default:

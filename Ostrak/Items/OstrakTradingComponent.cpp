@@ -157,7 +157,7 @@ void OstrakTradingComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId,
     switch (eventId)
     {
     case OSTRAK_EVENT_TRADE:
-        OpenTrade(data);
+        OnTrade(data);
         break;
     case OSTRAK_EVENT_GETTRADEDATA:
         if (OstrakTradeData* record = static_cast<OstrakTradeData*>(data))
@@ -214,7 +214,9 @@ void OstrakTradingComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId,
     }
 }
 
-void OstrakTradingComponent::OpenTrade(void* data)
+void OstrakTradingComponent::OnTrade(void* data) { StartTrade(data, "Trading"); }
+
+void OstrakTradingComponent::StartTrade(void* data, const char* panelName)
 {
     const OstrakTradeRequest* request = static_cast<const OstrakTradeRequest*>(data);
     User = request && IsItemEntity(request->Partner) ? static_cast<OstrakItemEntity*>(request->Partner) : nullptr;
@@ -236,7 +238,12 @@ void OstrakTradingComponent::OpenTrade(void* data)
     params.ClientEntity = User;
     params.TradingComponent = this;
     params.IgnoreCapacity = !gOstrakGameDelegate.IsScavenge();
-    gOstrakGameDelegate.OpenUIPanel("Trading", &params, false);
+    OpenTradePanel(panelName, params);
+}
+
+void OstrakTradingComponent::OpenTradePanel(const char* panelName, OstrakUIPanelTradingParams& params)
+{
+    gOstrakGameDelegate.OpenUIPanel(NameString(panelName), &params, false);
 }
 
 void OstrakTradingComponent::EvaluateTradeItem(void* data)

@@ -21,6 +21,7 @@
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 
 class OstrakItemEntity;
+class OstrakUIPanelTradingParams;
 struct OstrakTraderConfig;
 
 class OstrakTradingComponentConfig : public OstrakComponentConfig
@@ -69,6 +70,8 @@ public:
     // The base registration, then the Lua class's "SetupTrader".
     void OnAddToHost(OstrakComponentHost* host) override;
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
+    // OSTRAK_EVENT_TRADE (an OstrakTradeRequest): opens the "Trading" panel.
+    void OnTrade(void* data);
 
     // ---- Stock.
     // Fresh stock of the trader record into TradeStock (emptied first).
@@ -120,8 +123,16 @@ public:
     OstrakTraderConfig* TraderConfig = nullptr;  // not owned
     bool ItemValuesBuilt = false;
 
+protected:
+    // The start of a trade under the named panel: the partner remembered,
+    // the host's request marks set, the goods gathered and the new ones
+    // priced, then the panel opened with {partner's stock, host, partner,
+    // not scavenging, this component}.
+    void StartTrade(void* data, const char* panelName);
+    // Opens the panel on the game's overlay screen.
+    virtual void OpenTradePanel(const char* panelName, OstrakUIPanelTradingParams& params);
+
 private:
-    void OpenTrade(void* data);
     void EvaluateTradeItem(void* data);
     void EvaluateTrade(void* data);
     void EndTrade(void* data);

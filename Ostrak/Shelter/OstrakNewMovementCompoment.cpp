@@ -14,6 +14,7 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
@@ -611,12 +612,8 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     }
     case OSTRAK_EVENT_GOTOCELL:
-        if (!data)
-            return;
-        HasStoredRequest = 0;
-        StoredRequest.Reset();
-        NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
-        GoTo(*static_cast<MovementRequest*>(data));
+        if (data)
+            GoToCell(*static_cast<MovementRequest*>(data));
         return;
     case OSTRAK_EVENT_GETOCCUPIEDWALKINGNODE:
         AnswerInt(data, result,
@@ -660,6 +657,8 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_MOVEWITHGAMEPAD:
         GamepadMoveAttempted = 1;
+        if (data && MovementState != OSTRAKMOVEMENTSTATE_DEAD)
+            MoveWithGamepad(*static_cast<OstrakGamepadMove*>(data));
         return;
     case OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;

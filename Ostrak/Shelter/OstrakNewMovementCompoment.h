@@ -47,6 +47,7 @@ class OstrakItemEntity;
 class OstrakNewMovementComponent;
 class OstrakPathQuery;
 class OstrakWalkerConfig;
+struct OstrakGamepadMove;
 struct OstrakCloseCombatEnter;
 class QVOstrakItemAction;
 class UIElement;
@@ -406,6 +407,8 @@ public:
     void GoTo(MovementRequest& request);
     // Logs the path just found (the selected dweller's, as the player ordered it).
     void LogPath(const char* name) const;
+    // A tapped order's start: the stored request dropped, then GoTo.
+    void GoToCell(MovementRequest& request);
     void SetPendingAction(QVOstrakItemAction* action, bool reserve, bool releaseOld,
                           const NameString& animationOverride = NameString());
     void AvoidReservedDestination(Entity* target);
@@ -676,6 +679,39 @@ public:
     float FacingBlendTime = 0.5f;
 
     // Extra fields of the go-to, stopping and animation units go below.
+
+    // ---- Gamepad walking (OstrakNewMovementComponentGamepad.cpp).
+    // One node a floor probe passed.
+    struct WalkProbe
+    {
+        int32_t Node = -1;
+        Vector Position{0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    // Turns the stick into one movement order written to the blackboard's
+    // "ForcedDestination" and started by GoToCell: up or down the nearest
+    // stair or ladder, through a hole or door, or along the floor; releasing
+    // the stick stops a floor walk. The record's MovementMode comes back as
+    // the speed the order used.
+    void MoveWithGamepad(OstrakGamepadMove& stick);
+    // Follows the floor from the node nearest to `start` in the direction's
+    // X sign over Simple links on one level, up to 8 nodes (kind 3, a run,
+    // the same way); true when a node was passed.
+    bool ProbeWalk(int32_t kind, const Vector& direction, WalkProbe (&probes)[8], int32_t& count,
+                   const Vector& start, int32_t& endNode);
+
+    // The speed of the last gamepad order; a slower speed asked for since
+    // PendingGamepadTime (-1: none).
+    int32_t LastGamepadMode = 0;
+    int32_t PendingGamepadMode = -1;
+    Time PendingGamepadTime;
+    Time LastStickInputTime;
+    uint8_t GamepadMoving = 0;
+    uint8_t StickReleased = 0;
+    // Where the nearest stair or ladder up / down starts (w 1), when found.
+    uint8_t HasGamepadUpHint = 0;
+    uint8_t HasGamepadDownHint = 0;
+    Vector GamepadUpHint{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector GamepadDownHint{0.0f, 0.0f, 0.0f, 1.0f};
 
     // ---- Go-to, stopping and animation helpers.
     // The main parameters' Stoppable / Walkable flags of a link class (false

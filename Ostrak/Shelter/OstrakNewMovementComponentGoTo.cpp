@@ -46,6 +46,14 @@ float DistanceSquaredXZ(const Vector& a, const Vector& b)
 bool HasTag(QVOstrakItemAction* action, const char* tag) { return action && action->HasTag(tag); }
 }  // namespace
 
+void OstrakNewMovementComponent::GoToCell(MovementRequest& request)
+{
+    HasStoredRequest = 0;
+    StoredRequest.Reset();
+    NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+    GoTo(request);
+}
+
 void OstrakNewMovementComponent::GoTo(MovementRequest& request)
 {
     OstrakGameEntity* self = GetGameEntity();

@@ -16,6 +16,7 @@
 #include "Engine/Scene/EntityTriggerSupport.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/TriggerEntity.h"
+#include "Ostrak/Components/OstrakTriggerEntity.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakTriggerConfig.h"
 #include "Ostrak/Entities/OstrakCameraLimiterEntity.h"
@@ -467,6 +468,11 @@ void OstrakScene::InitLevel()
             others.Add(SafePointer<OstrakGameEntity>(static_cast<OstrakGameEntity*>(e)));
         if (gameEntity)
             Entities.Add(SafePointer<OstrakGameEntity>(static_cast<OstrakGameEntity*>(e)));
+        if (types.IsA(type, OSTRAK_ENTITY_TRIGGER))
+        {
+            static_cast<OstrakTriggerEntity*>(e)->PrewarmEffects();
+            AddTrigger(e);
+        }
         if (types.IsA(type, ENTITY_OSTRAK_CAMERALIMITER))
         {
             SceneBox = BoundingBox4::INVALID;

@@ -13,6 +13,7 @@
 #include "Engine/Scene/SceneParametersEntity.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Ostrak/Components/OstrakTriggerEntity.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakSickAndHeatConfig.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
@@ -314,9 +315,12 @@ void OstrakScene::ResolveCharacterOverlaps()
 
 void OstrakScene::TickTriggers()
 {
-    // The trigger entities' per-step update joins with the game's triggers;
-    // the list drops the destroyed ones.
+    // The enter and leave pulses of the game's triggers last one tick.
     DropNulls(Triggers);
+    for (const SafePointer<Entity>& entry : Triggers)
+        if (Entity* trigger = entry.Get())
+            if (TemplateRegister::GetInstance().IsA(trigger->GetTypeId(), OSTRAK_ENTITY_TRIGGER))
+                static_cast<OstrakTriggerEntity*>(trigger)->UpdateMessages();
 }
 
 void OstrakScene::TickAmbientEffects(float dt)

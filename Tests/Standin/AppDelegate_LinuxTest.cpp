@@ -129,6 +129,32 @@ TEST(PlatformEventScriptTest, LinesBecomeTimedEvents)
     EXPECT_FALSE(ReadPlatformEventScript("/nonexistent/script", events, error));
 }
 
+TEST(PlatformEventScriptTest, StickLinesHoldTheLeftStickAndCentreIt)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("stick 1 0.5\n2 stick -0.25 -1 40\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].Type, PlatformEvent::CONTROLLER_STICK);
+    EXPECT_FLOAT_EQ(events[0].X, 1.0f);
+    EXPECT_FLOAT_EQ(events[0].Y, 0.5f);
+    EXPECT_EQ(events[1].Type, PlatformEvent::CONTROLLER_STICK);
+    EXPECT_DOUBLE_EQ(events[1].Time, 2.0);
+    EXPECT_FLOAT_EQ(events[1].X, -0.25f);
+    EXPECT_EQ(events[2].Type, PlatformEvent::WAIT_FRAMES);
+    EXPECT_EQ(events[2].Count, 40u);
+    EXPECT_EQ(events[3].Type, PlatformEvent::CONTROLLER_STICK);
+    EXPECT_FLOAT_EQ(events[3].X, 0.0f);
+    EXPECT_FLOAT_EQ(events[3].Y, 0.0f);
+    EXPECT_DOUBLE_EQ(events[3].Time, 0.0);
+    for (const char* bad : {"stick 1\n", "stick 1.5 0\n", "stick 0 nan\n", "stick 0 0 0\n", "stick 0 0 x\n",
+                            "stick 0 0 5 more\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+    }
+}
+
 TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
 {
     std::vector<PlatformEvent> events;

@@ -2,6 +2,8 @@
 // thread with the engine's own start and stop left out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "Tests/Support/TestFiles.h"
 #include "Tests/Support/TestHelpers.h"
 #include "iPhone/GameThread.h"
+#include "iPhone/GamepadDevice.h"
 #include "iPhone/PlatformEnvironment.h"
 
 namespace
@@ -316,6 +319,21 @@ TEST_F(GameThreadTest, MessagesOfTheTable)
     EXPECT_NE(log.find("[zh-Hant-]"), std::string::npos) << log;
     log = Posting([](GameThread& t) { t.PostLanguage(""); });
     EXPECT_EQ(log.find("System language"), std::string::npos);
+
+    // A played stick becomes controller 0's reading at the next input update,
+    // clamped; a reading that is not a number is dropped.
+    Posting([](GameThread& t) {
+        const float stick[2] = {0.5f, -3.0f};
+        t.PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, stick, 8);
+        const float bad[2] = {std::nanf(""), 1.0f};
+        t.PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, bad, 8);
+    });
+    GamepadDevice& pad = gGame.Input->GetGamepadDevice();
+    pad.Update();
+    EXPECT_TRUE(pad.IsControllerPresent(0));
+    EXPECT_EQ(pad.GetAnalogInput(0), Vector(0.5f, -1.0f, 0.0f, 0.0f));
+    pad.SetPlatformState(0, GamepadState());
+    pad.Update();
 
     // Cancelling the game runs one frame at once.
     const uint32_t frame = gGame.GetBigFrameIndex();

@@ -5,7 +5,9 @@ room, sees it and fights it hand to hand.
 
     ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
 
-Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
+Checked in the log: the scavenger's entry into the yard's game trigger
+("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); at
+least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
 ("Close combat: <name> is pushed back") unless the blow killed it. Checked
@@ -28,6 +30,7 @@ SIZE = (960, 540)
 COMBAT = re.compile(r"^CLOSE COMBAT (\S+) vs (\S+) win prob (\d+\.\d+)$")
 HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
 PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
+YARD = re.compile(r"^LogCharacterEnterTrigger (.+), trigger name: Yard, isDweller: yes, flag 0$")
 
 
 def exchanges(log):
@@ -73,6 +76,11 @@ def main():
     where = "log kept in %s" % os.path.join(work, "play.log")
     if code != 0 or not any(l.endswith("LocationFight.play played through") for l in log):
         print("the play did not finish (exit %d); %s" % (code, where))
+        return 1
+    # The scavenger arrives in the location's yard, a game trigger that
+    # tells the diary of the entry.
+    if not any(YARD.match(l) for l in log):
+        print("the scavenger's entry into the yard trigger is not logged; %s" % where)
         return 1
     found = exchanges(log)
     if isinstance(found, str) or not found:

@@ -17,13 +17,11 @@ namespace
 const std::set<std::string>& NotBuiltYet()
 {
     static const std::set<std::string> names = {
-        "OstrakTriggerTemplate",
         "OstrakUpgradeComponentConfig",
         "OstrakCraftsmanComponentConfig",
         "OstrakAutoEquipComponentConfig",
         "OstrakSmartObjectsComponentConfig",
         "OstrakSniperLocationComponentConfig",
-        "OstrakNPCRequestComponentConfig",
         "OstrakGuitarPlayerComponentConfig",
     };
     return names;

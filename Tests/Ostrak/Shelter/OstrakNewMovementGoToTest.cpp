@@ -19,6 +19,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 #include "Ostrak/Shelter/OstrakRoomEntity.h"
@@ -578,4 +579,134 @@ TEST_F(OstrakNewMovementGoToTest, IdleTurnRightStartsTheWalkAtHalfItsCycle)
     EXPECT_FALSE(movement->BeginTurn(Vector(-1.0f, 0.0f, 0.0f, 0.0f), false));
     EXPECT_TRUE(gAnimations.empty());
 }
+// ---------------------------------------------------------------------------
+// Gamepad walking
+
+// The stick held at (x, y) for one pass, `seconds` after the last one; the
+// speed the order used comes back.
+int32_t Stick(OstrakNewMovementComponent* movement, float x, float y, float seconds = 0.0f)
+{
+    if (seconds > 0.0f)
+        gGame.GameplayTimer.Tick(seconds);
+    OstrakGamepadMove move;
+    move.Sticks[0] = x;
+    move.Sticks[1] = y;
+    movement->GetMyHost()->SendEvent(OSTRAK_EVENT_MOVEWITHGAMEPAD, &move, true);
+    return move.MovementMode;
+}
+
+OstrakItemEntity* Owner(OstrakNewMovementComponent* movement)
+{
+    return static_cast<OstrakItemEntity*>(movement->GetMyHost()->GetOwnerEntity());
+}
+
+const MovementRequest& Forced(OstrakNewMovementComponent* movement)
+{
+    return *Owner(movement)->GetBlackboard().GetMovementRequest(NameString("ForcedDestination"));
+}
+
+TEST_F(OstrakNewMovementGoToTest, EasingTheStickRunsHalfASecondMoreThenWalks)
+{
+    BuildTwoFloors();
+    OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+    Owner(movement)->AddTag(NameString("CanBeMoved"));
+    EXPECT_EQ(Stick(movement, 1.0f, 0.0f), 1);
+    EXPECT_EQ(Forced(movement).MoveMode, 1u);
+    EXPECT_TRUE(Forced(movement).GamepadDriven);
+    EXPECT_GT(Forced(movement).Destination.v[3].x, 6.0f);  // along the floor to the right
+    EXPECT_TRUE(movement->MovingMarker);
+    // Half tilt: still running until half a second has passed since it was asked for.
+    EXPECT_EQ(Stick(movement, 0.6f, 0.0f, 0.1f), 1);
+    EXPECT_EQ(Stick(movement, 0.6f, 0.0f, 0.3f), 1);
+    EXPECT_EQ(Stick(movement, 0.6f, 0.0f, 0.25f), 0);
+    EXPECT_EQ(Forced(movement).MoveMode, 0u);
+    // Back to full tilt: running at once.
+    EXPECT_EQ(Stick(movement, 1.0f, 0.0f, 0.05f), 1);
+    EXPECT_EQ(Forced(movement).MoveMode, 1u);
+}
+
+TEST_F(OstrakNewMovementGoToTest, StandingOnAHoleTheStickTowardsItsSideDrops)
+{
+    AddLink(0, 0, 16, 0, OSTRAK_LINK_SIMPLE);
+    AddLink(1, 3, 4, 3, OSTRAK_LINK_SIMPLE);
+    AddLink(1, 3, 1, 0, OSTRAK_LINK_HOLE);
+    Build();
+    struct Case
+    {
+        float X;
+        float Stick;
+        bool Drops;
+    } cases[] = {
+        {1.0f, 1.0f, true},     // on the hole: its side is +1
+        {1.0f, -1.0f, false},   // the stick away from that side
+        {1.005f, -1.0f, true},  // within 0.01, right of it: side -1
+        {1.1f, -1.0f, false},   // 0.1 away: a walk to the hole's edge
+    };
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(c.X, 0.0f, 3.0f, 1.0f));
+        OstrakItemEntity* owner = Owner(movement);
+        owner->AddTag(NameString("CanBeMoved"));
+        Stick(movement, c.Stick, 0.0f);
+        bool hole = false;
+        for (const OstrakPathPoint& point : movement->Path)
+            hole |= point.LinkType == OSTRAK_LINK_HOLE;
+        EXPECT_EQ(hole, c.Drops) << c.X << " " << c.Stick;
+        if (c.Drops)
+            EXPECT_NEAR(Forced(movement).Destination.v[3].z, 0.0f, 1e-4f) << c.X;
+        owner->Host.RemoveAllComponents();
+        gEntityManager.DestroyEntity(owner);
+    }
+}
+
+TEST_F(OstrakNewMovementGoToTest, ReleasingTheStickStopsAFloorWalkButNotAClimb)
+{
+    BuildTwoFloors();
+    // Walking along the floor: released, it stops at the next place it can.
+    OstrakNewMovementComponent* walker = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+    Owner(walker)->AddTag(NameString("CanBeMoved"));
+    Stick(walker, 1.0f, 0.0f);
+    ASSERT_GT(walker->Path.Size(), 2);
+    const int farEnd = walker->Path.Last().NodeIndex;
+    Stick(walker, 0.0f, 0.0f, 0.3f);
+    EXPECT_TRUE(walker->Path.Size() == 0 || walker->Path.Last().NodeIndex != farEnd);
+
+    // Up the ladder: letting go does not stop the climb.
+    OstrakNewMovementComponent* climber = MakeCharacter(Vector(2.0f, 0.0f, 0.0f, 1.0f));
+    Owner(climber)->AddTag(NameString("CanBeMoved"));
+    Stick(climber, 0.0f, 1.0f);
+    ASSERT_GT(climber->Path.Size(), 0);
+    EXPECT_GT(Forced(climber).Destination.v[3].z, 0.5f);
+    const int top = climber->Path.Last().NodeIndex;
+    const int steps = climber->Path.Size();
+    Stick(climber, 0.0f, 0.0f, 0.3f);
+    EXPECT_EQ(climber->Path.Size(), steps);
+    EXPECT_EQ(climber->Path.Last().NodeIndex, top);
+    EXPECT_TRUE(climber->MovingMarker);
+}
+
+TEST_F(OstrakNewMovementGoToTest, TheStickMovesOnlyACharacterThatMayBeMoved)
+{
+    BuildTwoFloors();
+    OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+    Stick(movement, 1.0f, 0.0f);
+    EXPECT_FALSE(movement->MovingMarker);
+    EXPECT_EQ(Forced(movement).RequestCounter, 0u);
+    // A floor probe follows the floor up to eight nodes, on its level only.
+    OstrakNewMovementComponent::WalkProbe probes[8];
+    int32_t count = 0, end = -1;
+    ASSERT_TRUE(movement->ProbeWalk(1, Vector(1.0f, 0.0f, 0.0f, 1.0f), probes, count,
+                                    Vector(5.0f, 0.0f, 0.0f, 1.0f), end));
+    EXPECT_EQ(count, 8);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_NEAR(probes[i].Position.x, 6.0f + i, 1e-3f) << i;
+        EXPECT_NEAR(probes[i].Position.z, 0.0f, 1e-3f) << i;
+    }
+    EXPECT_EQ(end, probes[7].Node);
+    EXPECT_FALSE(movement->ProbeWalk(1, Vector(1.0f, 0.0f, 0.0f, 1.0f), probes, count,
+                                     Vector(16.0f, 0.0f, 0.0f, 1.0f), end));
+    EXPECT_EQ(count, 0);
+}
+
 }  // namespace

@@ -22,6 +22,8 @@ extern "C" {
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/TriggerTemplate.h"
+#include "Ostrak/Components/OstrakTriggerEntity.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakSickAndHeatConfig.h"
@@ -629,6 +631,26 @@ TEST_F(OstrakSceneTickTest, AKillQueuedTwiceDestroysOnce)
     EXPECT_EQ(alive.Get(), nullptr);
     EXPECT_EQ(gOstrakScene->GetPendingKillCount(), 0);
     EXPECT_EQ(gOstrakScene->GetEntityCount(), before - 1);
+}
+
+TEST_F(OstrakSceneTickTest, TheTickEndsTheGameTriggersPulsesAndPassesOverPlainTriggers)
+{
+    OstrakTriggerTemplate game;
+    TriggerTemplate plain;
+    auto* yard = static_cast<OstrakTriggerEntity*>(gEntityManager.CreateEntity(&game, nullptr, Matrix::ONE, 0));
+    yard->OnEnterMessage = NameString("Entered");
+    Entity* porch = gEntityManager.CreateEntity(&plain, nullptr, Matrix::ONE, 0);
+    gOstrakScene->AddTrigger(porch);
+    gOstrakScene->AddTrigger(yard);
+    OstrakItemEntity* a = Make("A");
+    yard->OnReceiverEnter(a);
+    EXPECT_EQ(a->GetBlackboard().GetInt(NameString("Entered"), 0), 1);
+    gOstrakScene->Tick();
+    EXPECT_EQ(a->GetBlackboard().GetInt(NameString("Entered"), 0), 0);
+    EXPECT_EQ(yard->GetVisitors()[0].State, uint32_t(OstrakTriggerEntity::VISIT_INSIDE));
+    gEntityManager.DestroyEntity(yard);
+    gEntityManager.DestroyEntity(porch);
+    gOstrakScene->Tick();  // the destroyed triggers leave the list
 }
 
 TEST_F(OstrakSceneTickTest, HitSlowMotionEndsWhenASideIsDeadOrTimeIsOver)
