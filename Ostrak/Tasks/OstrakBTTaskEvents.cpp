@@ -51,7 +51,7 @@ bool DiaryHolds(uint32_t day, uint32_t hour, const NameString& kind, const NameS
     OstrakTime since;
     since.Hours = hour;
     DynArray<OstrakDiaryEntry*> entries;
-    gOstrakDiary.CollectEntriesSince(day, since, entries, 0, false, false);
+    gOstrakDiary.CollectEntriesSince(day, since, entries, 0, true, true);
     const char* kindText = kind.GetTextSafe();
     for (const OstrakDiaryEntry* entry : entries)
     {

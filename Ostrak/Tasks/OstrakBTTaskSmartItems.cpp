@@ -6,6 +6,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
@@ -270,7 +271,9 @@ void BTTaskOstrakEntityFindAndRunSmartItem::OnFinish(BehaviourTreeContext* conte
     if (BehaviourTreeEntity* runner = AsTreeEntity(run->Runner.Get()))
     {
         runner->ClearTree();
-        gEntityManager.DestroyEntity(runner);
+        // Destroyed later, outside any tree's tick: this node may be ending
+        // inside its owner's.
+        gGame.ScheduleDelayedEntityOperation(runner, DELAYEDENTITYOPERATION_DESTROY);
     }
     run->Runner = SafePointer<Entity>();
     OstrakGameEntity* me = GetCharacter(context);
