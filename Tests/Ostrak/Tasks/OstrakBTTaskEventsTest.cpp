@@ -1,13 +1,20 @@
 // Diary events, visits, joining and shelter checks on characters of a small
 // scene: the last-night window, the begin-visit and join tasks, the one
-// claim per noise, and the near-entity test's groups and dead entities.
+// claim per noise, the near-entity test's groups and dead entities, and the
+// sample visitor's tree beginning its visit.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Engine/Framework/Game.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Tasks/MovementRequest.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/SampleDataTestSupport.h"
 #include "Tests/Ostrak/Tasks/OstrakTaskFakes.h"
 #include "Tests/Ostrak/Tasks/OstrakTaskFixture.h"
 
@@ -214,3 +221,82 @@ TEST_F(OstrakBTTaskEventsTest, NearEntitiesCountOnlyLivingCharacters)
     EXPECT_EQ(near.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
 }
 }  // namespace
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+
+namespace
+{
+// The sample's trees run on a character of the small scene.
+class OstrakSampleTreesOnACharacterTest : public TaskTest::TaskFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The sample's managers first: starting them renews the scene.
+        ASSERT_TRUE(TestSupport::MountSampleContainers());
+        TestSupport::StartSampleManagers();
+        TaskFixture::SetUp();
+        gGame.GameplayTimer.Reset();
+    }
+    void TearDown() override
+    {
+        TaskFixture::TearDown();
+        TestSupport::StopSampleManagers();
+    }
+};
+
+// The sample visitor's "Visitor" tree waits a moment at the door, then
+// begins the visit: the waiting tag goes, and the tree has nothing more
+// to do.
+TEST_F(OstrakSampleTreesOnACharacterTest, TheVisitorBeginsItsVisitAtTheDoor)
+{
+    Character->AddTag(NameString("VisitWaitingForBegin"));
+    Entity* created = gEntityManager.CreateEntityInGame("AI/SampleCharacter", Character, Matrix::ONE, 0);
+    ASSERT_NE(created, nullptr);
+    auto* tree = static_cast<BehaviourTreeEntity*>(created);
+    tree->SetTree("Visitor");
+    ASSERT_TRUE(tree->HasTree());
+    int steps = 0;
+    while (Character->HasTag(NameString("VisitWaitingForBegin")) && steps < 100)
+    {
+        gGame.GameplayTimer.Tick(0.1f);
+        EXPECT_EQ(tree->Tick(), Character->HasTag(NameString("VisitWaitingForBegin")) ? BEHAVIOUR_RUNNING
+                                                                                       : BEHAVIOUR_SUCCESS);
+        ++steps;
+    }
+    EXPECT_FALSE(Character->HasTag(NameString("VisitWaitingForBegin")));
+    EXPECT_GE(steps, 14);  // about two seconds at the door first
+    EXPECT_LE(steps, 26);
+    EXPECT_EQ(tree->Tick(), BEHAVIOUR_FAILURE);
+}
+
+// The sample child's "Child" tree, without a protector, runs to the adult
+// he has most points with.
+TEST_F(OstrakSampleTreesOnACharacterTest, TheChildRunsToTheAdultHeHasMostPointsWith)
+{
+    Character->AddTag(NameString("Kid"));
+    OstrakGameEntity* first = MakeCharacter("First", 5.0f);
+    OstrakGameEntity* second = MakeCharacter("Second", 9.0f);
+    for (OstrakGameEntity* dweller : {Character, first, second})
+        gOstrakScene->AddDweller(dweller);
+    std::vector<MovementRequest> sent;
+    Character->GetHost().AddComponent(new TaskTest::Fake(
+        {OSTRAK_EVENT_GETCHILDINTERACTIONPOINTS, OSTRAK_EVENT_GOTOCELL}, [&](uint32_t e, void* data) {
+            if (e == OSTRAK_EVENT_GOTOCELL)
+                sent.push_back(*static_cast<MovementRequest*>(data));
+            else if (static_cast<OstrakChildInteractionPoints*>(data)->Dweller == second)
+                static_cast<OstrakChildInteractionPoints*>(data)->Points = 2.0f;
+        }));
+    auto* tree = static_cast<BehaviourTreeEntity*>(
+        gEntityManager.CreateEntityInGame("AI/SampleCharacter", Character, Matrix::ONE, 0));
+    ASSERT_NE(tree, nullptr);
+    tree->SetTree("Child");
+    gGame.GameplayTimer.Tick(0.1f);
+    tree->Tick();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_FLOAT_EQ(sent[0].Destination.v[3].x, 9.0f);
+    EXPECT_EQ(sent[0].MoveMode, 1);  // he runs
+    EXPECT_EQ(Board().GetTarget(NameString("AttackTarget"))->Target.Get(), second);
+}
+}  // namespace
+#endif
