@@ -3,10 +3,13 @@
 // the character's smart-item questions: the intro item, the probability
 // test and weighted pick (against Tests/scripts/smart_item_draws.py), the
 // previous item as a fallback, the tags and "RunningItem" record of a run,
-// and no entity left behind by many runs.
+// no entity left behind by many runs; and the guitar listeners and the
+// block task.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -58,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        for (TaskTest::Runner& listener : Listeners)
+            listener.Stop();
         Flush();
         TaskFixture::TearDown();
         TestSupport::StopSampleManagers();
@@ -98,6 +103,8 @@ protected:
     Entity* Intro = nullptr;
     float Probability = 1.0f;
     BTTaskOstrakEntityFindAndRunSmartItem* Node = nullptr;
+    // Their tree templates outlive the trees made from them.
+    TaskTest::Runner Listeners[2];
 };
 
 // An intro item runs without a draw: the generator does not move.
@@ -237,6 +244,61 @@ TEST_F(OstrakBTTaskSmartItemsTest, ManyRunsLeaveTheEntityCountUnchanged)
     for (OstrakItemEntity* item : Items)
         EXPECT_FALSE(item->HasTag(NameString("RunningSmart")));
 }
+// Two listeners of one node keep their own player: the second start does
+// not redirect the first; a player who stops ends the listening.
+TEST_F(OstrakBTTaskSmartItemsTest, EachListenerKeepsItsOwnGuitarPlayer)
+{
+    OstrakGameEntity* players[2] = {MakeCharacter("PlayerA", 10.0f), MakeCharacter("PlayerB", 12.0f)};
+    bool playing[2] = {true, true};
+    for (int i = 0; i < 2; ++i)
+        players[i]->GetHost().AddComponent(new TaskTest::Fake(
+            {OSTRAK_EVENT_CANLISTENTOGUITARPLAY},
+            [&playing, i](uint32_t, void* data) { *static_cast<uint8_t*>(data) = playing[i] ? 1 : 0; }));
+    auto* listen = new BTTaskOstrakEntityCanListenToGuitarPlayDecorator();
+    ASSERT_TRUE(listen->AddChild(new TaskTest::Hold()));
+    OstrakGameEntity* second = MakeCharacter("Second", 11.0f);
+    TaskTest::Runner& first = Listeners[0];
+    TaskTest::Runner& other = Listeners[1];
+    first.Start(Character, listen);
+    other.Context.Owner = SafePointer<BehaviourTreeEntity>(static_cast<BehaviourTreeEntity*>(
+        gEntityManager.CreateEntity(&other.TreeTemplate, second, Matrix::ONE, 0)));
+    other.Record.Root = listen;
+    other.Record.BuildContext(&other.Context);
+    Character->GetBlackboard().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(players[0]);
+    Character->GetBlackboard().GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(players[0]);
+    second->GetBlackboard().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(players[1]);
+    second->GetBlackboard().GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(players[1]);
+    EXPECT_EQ(first.Tick(), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(other.Record.Tick(&other.Context), BEHAVIOUR_RUNNING);
+    playing[1] = false;  // the second player stops: only his listener ends
+    EXPECT_EQ(first.Tick(), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(other.Record.Tick(&other.Context), BEHAVIOUR_FAILURE);
+    playing[0] = false;
+    EXPECT_EQ(first.Tick(), BEHAVIOUR_FAILURE);
+    other.Record.ReleaseContext(&other.Context);
+    other.Record.Root = nullptr;  // the first runner owns the node
+}
+
+// Blocking sends the target the two bytes {Block, StopMovement}.
+TEST_F(OstrakBTTaskSmartItemsTest, BlockingSendsBothBytes)
+{
+    OstrakGameEntity* target = MakeCharacter("Target", 3.0f);
+    std::vector<std::pair<int, int>> sent;
+    target->GetHost().AddComponent(new TaskTest::Fake({OSTRAK_EVENT_BLOCKENTITY}, [&](uint32_t, void* data) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.push_back({bytes[0], bytes[1]});
+    }));
+    BTTaskOstrakEntityBlockTarget block;
+    EXPECT_EQ(block.OnStart(&Context, 0), BEHAVIOUR_SUCCESS);  // no target: nothing sent
+    Board().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(target);
+    block.StopMovement = true;
+    EXPECT_EQ(block.OnStart(&Context, 0), BEHAVIOUR_SUCCESS);
+    block.Block = false;
+    block.StopMovement = false;
+    EXPECT_EQ(block.OnStart(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}}));
+}
+
 }  // namespace
 
 #endif
