@@ -9,6 +9,7 @@
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"

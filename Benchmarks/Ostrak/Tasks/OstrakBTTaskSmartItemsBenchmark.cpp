@@ -11,9 +11,11 @@
 #include "Core/RandomSeed.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
@@ -53,6 +55,7 @@ struct SmartScene
     SmartScene()
     {
         gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
+        gResourceManager.Init(true);
         gTemplateManager.Init(false);
         auto* bench = new EntityTemplateDirectory();
         bench->Name = OwnedText("Bench");
@@ -94,6 +97,9 @@ struct SmartScene
         gEntityManager.Clear();
         gTemplateManager.RemoveStubFromGUIDIndex(Stub);
         Stub->Template = nullptr;
+        OstrakItemEntity::GetRefreshList().Reset();
+        gTemplateManager.Close();
+        gResourceManager.Close();
     }
 
     BehaviourTreeTemplate TreeTemplate;
