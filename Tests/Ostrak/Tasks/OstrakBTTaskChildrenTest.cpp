@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Ostrak/Entities/OstrakEventPayloads.h"
@@ -51,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        Hints.Stop();
         gOstrakEmotionalInfluenceConfig.Schemes = SavedSchemes;
         TaskFixture::TearDown();
     }
@@ -59,6 +62,7 @@ protected:
     Entity* Protector = nullptr;
     std::map<Entity*, float> Points;
     DynArray<OstrakParametersChangeSchemeData> SavedSchemes;
+    TaskTest::Runner Hints;
 };
 
 // Without a protector the adult with most points wins, zero points
@@ -209,5 +213,72 @@ TEST_F(OstrakBTTaskChildrenTest, ChangeParameterAppliesTheNamedScheme)
     task->ParameterChangeSchemeName = NameString("Comforted");
     SetTarget("AttackTarget", nullptr);
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_FAILURE);
+}
+// The psyche, protector and interaction tests against their answers, and
+// the recovery hint on me and the target while the branch runs.
+TEST_F(OstrakBTTaskChildrenTest, PsycheProtectionInteractionsAndRecoveryHints)
+{
+    NameString tag, sub;
+    SimpleGUID child;
+    std::vector<std::pair<Entity*, std::string>> credited;
+    Character->GetHost().AddComponent(new TaskTest::Fake(
+        {OSTRAK_EVENT_GETPSYCHEINFO, OSTRAK_EVENT_GETCHILD, OSTRAK_EVENT_ADDCHILDINTERACTIONPOINTS},
+        [&](uint32_t e, void* data) {
+            if (e == OSTRAK_EVENT_GETPSYCHEINFO)
+            {
+                static_cast<OstrakPsycheInfo*>(data)->PsycheTag = tag;
+                static_cast<OstrakPsycheInfo*>(data)->PsycheTagModifier = sub;
+            }
+            else if (e == OSTRAK_EVENT_GETCHILD)
+                static_cast<OstrakChildInfo*>(data)->ChildGUID = child;
+            else
+            {
+                const auto* interaction = static_cast<const OstrakChildInteraction*>(data);
+                credited.push_back({interaction->Adult, interaction->InteractionName.GetTextSafe()});
+            }
+        }));
+    BTTaskOstrakEntityCheckPsycheDecorator psyche;
+    EXPECT_EQ(psyche.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);  // empty matches only empty
+    psyche.PsycheTag = NameString("Kid");
+    EXPECT_EQ(psyche.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    tag = NameString("Kid");
+    EXPECT_EQ(psyche.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    sub = NameString("Sad");
+    EXPECT_EQ(psyche.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+
+    BTTaskOstrakEntityIsProtectorDecorator protects;
+    EXPECT_EQ(protects.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    child = Adults[2]->GetGUID();
+    EXPECT_EQ(protects.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+
+    BTTaskOstrakEntityChildAddInteractionPoints add;
+    add.InteractionName = NameString("Play");
+    EXPECT_EQ(add.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    SetTarget("ConditionAttackTarget", Adults[0]);
+    SetTarget("AttackTarget", Adults[0]);
+    EXPECT_EQ(add.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(add.OnStart(&Context, 0), BEHAVIOUR_SUCCESS);
+    ASSERT_EQ(credited.size(), 1u);
+    EXPECT_EQ(credited[0].first, Adults[0]);
+    EXPECT_EQ(credited[0].second, "Play");
+
+    // The hint goes on me (an item entity here) and the target, and off both
+    // when the branch ends.
+    OstrakItemEntity* me = Adults[1];
+    TaskTest::Runner& run = Hints;
+    auto* hint = new BTTaskOstrakEntityRecoveryInfoDecorator();
+    hint->ParameterName = NameString("Stress");
+    hint->StringName = NameString("Hints/Hug");
+    auto* hold = new TaskTest::Hold();
+    ASSERT_TRUE(hint->AddChild(hold));
+    me->GetBlackboard().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(Adults[0]);
+    run.Start(me, hint);
+    EXPECT_EQ(run.Tick(), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(me->GetRecoveryInfo().Size(), 1);
+    EXPECT_EQ(Adults[0]->GetRecoveryInfo().Size(), 1);
+    hold->Result = BEHAVIOUR_SUCCESS;
+    EXPECT_EQ(run.Tick(), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(me->GetRecoveryInfo().Size(), 0);
+    EXPECT_EQ(Adults[0]->GetRecoveryInfo().Size(), 0);
 }
 }  // namespace

@@ -4,13 +4,17 @@
 // sample visitor's tree beginning its visit.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Tasks/MovementRequest.h"
+#include "Ostrak/Tasks/OstrakBTTaskBuildingSearch.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
@@ -220,6 +224,64 @@ TEST_F(OstrakBTTaskEventsTest, NearEntitiesCountOnlyLivingCharacters)
     near.InvertCondition = true;
     EXPECT_EQ(near.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
 }
+// Selection, shared groups, a search the target is in, and combat mode for
+// every dweller.
+TEST_F(OstrakBTTaskEventsTest, SelectionGroupsSearchesAndCombatMode)
+{
+    OstrakGameEntity* other = MakeCharacter("Other", 4.0f);
+    BTTaskOstrakEntityIsSelectedDecorator selected;
+    gOstrakGameDelegate.GetFocusData()->SetSelected(Character);
+    EXPECT_EQ(selected.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    selected.CheckTarget = true;
+    EXPECT_EQ(selected.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);  // no target
+    SetTarget("ConditionAttackTarget", other);
+    EXPECT_EQ(selected.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    selected.InvertCondition = true;
+    EXPECT_EQ(selected.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    gOstrakGameDelegate.GetFocusData()->SetSelected(nullptr);
+
+    // Groups come from each side's personal information.
+    auto groups = [](OstrakGameEntity* who, std::vector<const char*> tags) {
+        who->GetHost().AddComponent(new TaskTest::Fake({OSTRAK_EVENT_GETPERSONALINFO}, [tags](uint32_t, void* data) {
+            for (const char* tag : tags)
+                static_cast<OstrakPersonalInfo*>(data)->GroupTags.Add(NameString(tag));
+        }));
+    };
+    groups(Character, {"Family", "Guards"});
+    groups(other, {"Traders"});
+    BTTaskOstrakEntityTargetHasTheSameGroupDecorator same;
+    EXPECT_EQ(same.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    groups(other, {"Guards"});
+    EXPECT_EQ(same.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+
+    // The target searches a building; I never joined that search.
+    BTTaskOstrakEntityCheckIfTargetIsDuringLookupDecorator lookup;
+    EXPECT_EQ(lookup.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    LevelSearchRecord* search = LevelSearchRegistry::GetOrCreate(Vector(0, 0, 0, 1));
+    ASSERT_NE(search, nullptr);
+    const int32_t id = search->Id;
+    LevelSearchRegistry::Join(id, other);
+    EXPECT_EQ(lookup.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    LevelSearchRegistry::Join(id, Character);
+    EXPECT_EQ(lookup.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    LevelSearchRegistry::Remove(id);
+
+    // Combat mode: every dweller of the scene hears {Enable, 1}.
+    std::vector<std::pair<bool, bool>> heard;
+    for (OstrakGameEntity* dweller : {Character, other})
+    {
+        gOstrakScene->AddDweller(dweller);
+        dweller->GetHost().AddComponent(new TaskTest::Fake({OSTRAK_EVENT_SETCOMBATMODE}, [&heard](uint32_t, void* data) {
+            const auto* request = static_cast<const OstrakCombatModeRequest*>(data);
+            heard.push_back({request->Mode, request->Flag});
+        }));
+    }
+    BTTaskOstrakEntityEnableCombatMode combat;
+    combat.Enable = false;
+    EXPECT_EQ(combat.OnStart(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(heard, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}}));
+}
+
 }  // namespace
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
