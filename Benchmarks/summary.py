@@ -219,6 +219,10 @@ PAIRS = [
     # The spatial queries of the game's tasks.
     ("item search over 500 path-tested items vs plain path costs", "BM_FindItemPathTested500",
      "BM_PlainPathCostLoop500", None),
+    ("smart-item choice among 200 vs plain weighted loop", "BM_SmartItemChoice200",
+     "BM_PlainWeightedChoiceLoop200", None),
+    ("child's protector over 8 dwellers vs plain event loop", "BM_ChildGetProtectorDecorator8",
+     "BM_ChildPointsEventLoop8", None),
     ("grid line of sight over 10k entities vs plain walk", "BM_GridLineOfSight10kEntities",
      "BM_PlainAmanatidesWooWalk10kBoxes", None),
     ("loot generation of 1000 draws vs std::discrete_distribution", "BM_LootGeneratorGenerate",

@@ -1,13 +1,15 @@
 // Children, protectors and parameters: the child's protector and interactions,
 // finding a dweller by its parameter levels, psyche checks and parameter
-// changes. Property tables in OstrakBTTaskChildren.cpp; until their logic
-// lands the tasks keep the task layer's hooks. Game thread only.
+// changes. Logic and property tables in OstrakBTTaskChildren.cpp. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SimpleGUID.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
@@ -16,6 +18,10 @@
 class BTTaskOstrakEntityChildGetProtector : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityChildGetProtector)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Sets the child's protector as the target and the position and runs its
@@ -24,6 +30,23 @@ class BTTaskOstrakEntityChildGetProtector : public BTTaskBase
 class BTTaskOstrakEntityChildGetProtectorDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityChildGetProtectorDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void InitContextData(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    // The staging kept for a rejected branch; the adults by GUID, as they
+    // may go away between the check and the start.
+    struct OwnData
+    {
+        SimpleGUID SavedTarget;  // null: nothing staged over a target
+        AIDestination SavedDestination;
+        SimpleGUID Chosen;
+    };
 
 public:
     NameString Tag;
@@ -39,6 +62,10 @@ class BTTaskOstrakEntityChildAddInteractionPoints : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityChildAddInteractionPoints)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     NameString InteractionName;
 };
 
@@ -49,6 +76,9 @@ class BTTaskOstrakEntityIsTargetMyProtectorDecorator : public BTTaskDecoratorBas
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsTargetMyProtectorDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool InvertCondition = false;
 };
 
@@ -56,6 +86,9 @@ public:
 class BTTaskOstrakEntityIsProtectorDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsProtectorDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 
 public:
     bool InvertCondition = false;
@@ -68,6 +101,9 @@ class BTTaskOstrakEntityIsProtectorOutsideDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsProtectorOutsideDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool LateFromScavenge = true;
     bool OnVisit = true;
 };
@@ -77,6 +113,12 @@ public:
 class BTTaskOstrakEntityRecoveryInfoDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityRecoveryInfoDecorator)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    void InitContextData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(SimpleGUID)); }
 
 public:
     NameString ParameterName;
@@ -103,6 +145,12 @@ class BTTaskOstrakEntityFindDwellerByParameter : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityFindDwellerByParameter)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void InitContextData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(SimpleGUID)); }
+
+public:
     DynArray<OstrakFindDwellerByParameterEntry> Parameters;
     bool ExcludeProtector = false;
 };
@@ -114,6 +162,9 @@ class BTTaskOstrakEntityCheckPsycheDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckPsycheDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
+public:
     NameString PsycheTag;
     NameString PsycheSubTag;
     bool CheckTargetInsteadOfMe = false;
@@ -123,6 +174,9 @@ public:
 class BTTaskOstrakEntitySolveParameterDependencyShelter : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySolveParameterDependencyShelter)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Changes the entity's parameters by the given scheme and succeeds. Reads the
@@ -130,6 +184,9 @@ class BTTaskOstrakEntitySolveParameterDependencyShelter : public BTTaskBase
 class BTTaskOstrakEntityChangeParameter : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityChangeParameter)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 
 public:
     bool ChangeInTargetInsteadOfMe = false;

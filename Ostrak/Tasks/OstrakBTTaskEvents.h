@@ -1,8 +1,7 @@
 // Events, sounds, visits and shelter checks: night and game events, sound
 // effects, visits, joining the shelter, combat mode, selection, the intro,
-// searches, groups, nearby entities and noises. Property tables in
-// OstrakBTTaskEvents.cpp; until their logic lands the tasks keep the task
-// layer's hooks. Game thread only.
+// searches, groups, nearby entities and noises. Logic and property tables in
+// OstrakBTTaskEvents.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,9 @@ class BTTaskOstrakEntityCheckLastNightsEventDecorator : public BTTaskDecoratorBa
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckLastNightsEventDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
+public:
     NameString EventID;
     NameString EventSubID;
     bool InvertCondition = false;
@@ -27,6 +29,9 @@ public:
 class BTTaskOstrakEntityCheckEventDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckEventDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 
 public:
     NameString EventID;
@@ -41,6 +46,9 @@ class BTTaskOstrakStartSoundFX : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakStartSoundFX)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     NameString SoundId;
     NameString MountToEntity;
     NameString RememberSoundAs;
@@ -53,6 +61,9 @@ class BTTaskOstrakStopSoundFX : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakStopSoundFX)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     NameString SoundName;
 };
 
@@ -60,18 +71,27 @@ public:
 class BTTaskOstrakEntityBeginVisit : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityBeginVisit)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Makes the dweller join the shelter; always succeeds.
 class BTTaskOstrakEntityJoinShelter : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityJoinShelter)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Switches combat mode on or off for all dwellers; always succeeds.
 class BTTaskOstrakEntityEnableCombatMode : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityEnableCombatMode)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 
 public:
     bool Enable = true;
@@ -82,6 +102,9 @@ public:
 class BTTaskOstrakEntityIsSelectedDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsSelectedDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 
 public:
     bool InvertCondition = false;
@@ -96,6 +119,9 @@ class BTTaskOstrakIsDuringIntroDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakIsDuringIntroDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool InvertCondition = false;
 };
 
@@ -104,6 +130,9 @@ public:
 class BTTaskOstrakEntityCheckIfTargetIsDuringLookupDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckIfTargetIsDuringLookupDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 };
 
 // Checks whether this entity and the target share a group tag. Reads the
@@ -113,6 +142,9 @@ class BTTaskOstrakEntityTargetHasTheSameGroupDecorator : public BTTaskDecoratorB
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityTargetHasTheSameGroupDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool InvertCondition = false;
 };
 
@@ -120,6 +152,9 @@ public:
 class BTTaskOstrakEntityCheckNearEntitiesDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckNearEntitiesDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 
 public:
     float Range = 1.0f;
@@ -135,6 +170,11 @@ public:
 class BTTaskOstrakEntityCheckNoiseDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckNoiseDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
 
 public:
     float Range = 1.0f;

@@ -1,6 +1,5 @@
-// Gamepad movement waits and the gamepad locks. Property tables in
-// OstrakBTTaskGamepad.cpp; until their logic lands the tasks keep the task
-// layer's hooks. Game thread only.
+// Gamepad movement waits and the gamepad locks. Logic and property tables in
+// OstrakBTTaskGamepad.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,11 @@
 class BTTaskOstrakEntityWaitWhileGamepadMovemement : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitWhileGamepadMovemement)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Waits until the movement ends, then succeeds; when there was no movement at
@@ -22,12 +26,19 @@ class BTTaskOstrakEntityWaitWhileGamepadMovemement : public BTTaskBase
 class BTTaskOstrakEntityWaitWhileMovemement : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitWhileMovemement)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Checks whether the gamepad stick has been pushed for a given time.
 class BTTaskOstrakEntityCheckGamepadMoveAttemptDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckGamepadMoveAttemptDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 
 public:
     float Time = 0.0f;
@@ -39,6 +50,10 @@ class BTTaskOstrakForceUnlockGamepadCamera : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakForceUnlockGamepadCamera)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool UnlockCamera = false;
 };
 
@@ -46,6 +61,10 @@ public:
 class BTTaskOstrakForceBlockGamepadInput : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakForceBlockGamepadInput)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 
 public:
     bool BlockInput = false;

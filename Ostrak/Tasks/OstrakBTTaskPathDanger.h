@@ -1,12 +1,14 @@
 // Dangerous modules on the path and the character's position-conflict
-// resolution. Property tables in OstrakBTTaskPathDanger.cpp; until their logic
-// lands the tasks keep the task layer's hooks. Game thread only.
+// resolution. Logic and property tables in OstrakBTTaskPathDanger.cpp. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SimpleGUID.h"
+#include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
@@ -16,6 +18,25 @@
 class BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void OnConditionRejected(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void InitContextData(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+    // Whether passages of the walking-link class (0 to 8) count as dangerous.
+    bool IsDangerous(uint32_t linkClass) const;
+
+    // The module found by the last passing check and the staging kept for a
+    // rejected branch, by GUID: entities may go between check and start.
+    struct OwnData
+    {
+        SimpleGUID Module;
+        SimpleGUID SavedTarget;  // null: nothing staged over a target
+        AIDestination SavedDestination;
+    };
 
 public:
     bool SaveModuleAsTargetAndPosition = false;
@@ -34,6 +55,9 @@ class BTTaskOstrakEntitySetResolvePositionConflicts : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySetResolvePositionConflicts)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool ResolvePositionConflicts = false;
 };
 
@@ -42,6 +66,10 @@ public:
 class BTTaskOstrakEntitySetResolvePositionConflictsDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySetResolvePositionConflictsDecorator)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
 
 public:
     bool ResolvePositionConflicts = false;

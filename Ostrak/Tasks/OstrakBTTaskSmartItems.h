@@ -1,17 +1,32 @@
 // Smart items and item actions: finding and running an item's tree, the result
 // of the last item action, actions run by a decorator, consuming items,
-// blocking a target and listening to the guitar. Property tables in
-// OstrakBTTaskSmartItems.cpp; until their logic lands the tasks keep the task
-// layer's hooks. Game thread only.
+// blocking a target and listening to the guitar. Logic and property tables in
+// OstrakBTTaskSmartItems.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SafePointer.h"
+#include "Core/SimpleGUID.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskItems.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
+
+class Entity;
+class QVOstrakItemAction;
+
+// OSTRAK_EVENT_ISSMARTITEMIGNORED: whether the asking character may use the
+// smart item, and how much it wants to. A character without an answer
+// leaves the item ignored-off but not allowed, so it is never used.
+struct OstrakSmartItemQuery
+{
+    Entity* Item = nullptr;  // not owned; valid during the call
+    bool Ignored = false;
+    bool Allowed = false;
+    float Weight = 1.0f;
+};
 
 // The item search (its settings, data and version are the base class's),
 // taking only smart items this character can start, then running the tree
@@ -20,6 +35,26 @@
 class BTTaskOstrakEntityFindAndRunSmartItem : public BTTaskOstrakFindItem
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityFindAndRunSmartItem)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    bool IsBranchInterruptible(BehaviourTreeContext* context, int offset) const override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData) + sizeof(RunState)); }
+
+    // Follows the base's own data. The runner is the entity running the
+    // item's tree, destroyed when the run ends; the previous holder of the
+    // "RunningItem" record is put back then.
+    struct RunState
+    {
+        SafePointer<Entity> Runner;
+        SafePointer<Entity> LastRun;
+        SimpleGUID PreviousGUID;
+    };
+    RunState* GetRunState(BehaviourTreeContext* context, int offset) const;
 
 public:
     BTTaskOstrakEntityFindAndRunSmartItem() { ActionTag = NameString("TreeItem"); }
@@ -36,6 +71,11 @@ class BTTaskOstrakEntityCheckLastItemActionResult : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckLastItemActionResult)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
+public:
     static const char* const ResultToCheckNames[];
 
     uint32_t ResultToCheck = 0;
@@ -43,9 +83,22 @@ public:
 
 // Runs an action on the entity for as long as the decorator runs, with the
 // current target as the action's user; never fails. Reads the target.
-class BTTaskOstrakEntityRunActionDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityRunActionDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityRunActionDecorator)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    // The action made at the start, removed by name at the finish.
+    struct OwnData
+    {
+        QVOstrakItemAction* Action;  // owned by my actions list
+        SimpleGUID User;
+    };
 
 public:
     NameString ActionName;
@@ -58,6 +111,9 @@ class BTTaskOstrakEntityMakeTargetConsumeItem : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityMakeTargetConsumeItem)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     NameString ItemName;
 };
 
@@ -68,6 +124,9 @@ class BTTaskOstrakEntityBlockTarget : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityBlockTarget)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+public:
     bool Block = true;
     bool StopMovement = false;
 };
@@ -75,8 +134,17 @@ public:
 // Checks whether the target plays the guitar and whether this entity can
 // listen to it, taking the playing skill into account. When the guitar playing
 // ends while the subtree runs, the subtree is interrupted with FAILURE. Reads
-// the target.
-class BTTaskOstrakEntityCanListenToGuitarPlayDecorator : public BTTaskDecoratorBase
+// the target. The player listened to is kept per tree instance, so a second
+// listener never redirects the first.
+class BTTaskOstrakEntityCanListenToGuitarPlayDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCanListenToGuitarPlayDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    void OnContextRelease(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(SafePointer<Entity>)); }
 };

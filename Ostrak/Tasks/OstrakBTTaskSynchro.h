@@ -1,12 +1,12 @@
-// Synchronised animations and waits for animations and speech. Property tables
-// in OstrakBTTaskSynchro.cpp; until their logic lands the tasks keep the task
-// layer's hooks. Game thread only.
+// Synchronised animations and waits for animations and speech. Logic and
+// property tables in OstrakBTTaskSynchro.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
+#include "Core/SimpleGUID.h"
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 #include "Ostrak/Tasks/OstrakBTTaskTags.h"
@@ -18,6 +18,23 @@
 class BTTaskOstrakEntityStartSynchroAnimation : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityStartSynchroAnimation)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    void InitContextData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
+    // Stages: 0 waiting for acceptance, 1 repositioning, 2 playing. The
+    // partner is kept by GUID: it may go away at any tick.
+    struct OwnData
+    {
+        int32_t Stage;
+        float Timer;
+        SimpleGUID Partner;
+    };
 
 public:
     NameString AnimationName;
@@ -36,6 +53,12 @@ class BTTaskOstrakEntityAcceptSynchroAnimation : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAcceptSynchroAnimation)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+
+public:
     bool BreakTargetAnimationOnMyBreak = false;
     bool DontMoveMe = false;
 };
@@ -44,6 +67,9 @@ public:
 class BTTaskOstrakEntityAddAnimationTag : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAddAnimationTag)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 
 public:
     NameString Tag;
@@ -55,12 +81,19 @@ public:
 class BTTaskOstrakEntityWaitForAnimation : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForAnimation)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Waits until the speech bubble above this entity disappears; always succeeds.
 class BTTaskOstrakEntityWaitForSpeak : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitForSpeak)
+
+public:
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Waits until the end of the speech block (the blocking option of a speech),
@@ -69,6 +102,10 @@ class BTTaskOstrakEntityWaitForSpeak : public BTTaskBase
 class BTTaskOstrakEntityWaitWhileBlockingSpeech : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitWhileBlockingSpeech)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 };
 
 // Waits a given time after any speech or dialogue, then succeeds; when the
@@ -76,6 +113,10 @@ class BTTaskOstrakEntityWaitWhileBlockingSpeech : public BTTaskBase
 class BTTaskOstrakEntityWaitAfterSpeech : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityWaitAfterSpeech)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
 
 public:
     float TimeToWait = 0.0f;

@@ -1,4 +1,5 @@
 #include "Ostrak/UI/OstrakInputController.h"
 
 bool gOstrakGamepadNavigationBlocked = false;
+bool gOstrakGamepadCameraUnlocked = false;
 bool gOstrakHudHidden = false;

@@ -13,6 +13,9 @@
 // view) holds the gamepad; the gamepad controller and the scavenging night
 // then let input through only after binding 0 is pressed.
 extern bool gOstrakGamepadNavigationBlocked;
+// Set and cleared by the characters' trees for the selected dweller; the
+// shelter's gamepad camera does not read it yet.
+extern bool gOstrakGamepadCameraUnlocked;
 // The HUD-hidden flag: set while scripted scenes or the peep view hide the
 // HUD layout (item actions are not offered meanwhile); the item-placement
 // modes clear it when they end.

@@ -442,7 +442,13 @@ void OstrakVisitsSystem::BeginVisit(Entity* visitor)
         ActiveVisits[i]->BeginVisit(visitor);
     if (visitor)
         if (OstrakGameEntity* character = dynamic_cast<OstrakGameEntity*>(visitor))
-            character->RemoveTag(NameString("VisitWaitingForBegin"));
+        {
+            const NameString waiting("VisitWaitingForBegin");
+            if (character->HasTag(waiting))
+                GameConsole::Print(0, 0, "Visits: %s begins its visit, VisitWaitingForBegin removed",
+                                   character->GetNameText());
+            character->RemoveTag(waiting);
+        }
 }
 
 void OstrakVisitsSystem::OnVisitAction(OstrakGameEntity* visitor, OstrakGameEntity* other)

@@ -451,3 +451,29 @@ function LuaGameDelegate:OnTick()
     SampleShelter.LookAtTerminal()
     SampleShelter.WalkTheWalkMap()
 end
+
+-- Where a child of the shelter stands, every two seconds of game time, so a
+-- run can follow him after his protector (the scenario with a child).
+function SampleShelter.TrackKids()
+    if not gOstrakScene then
+        return
+    end
+    SampleShelter.KidClock = (SampleShelter.KidClock or 0) + gGame:GetElapsedGameTime()
+    if SampleShelter.KidClock < 2 then
+        return
+    end
+    SampleShelter.KidClock = 0
+    for i = 0, gOstrakScene:GetDwellerCount() - 1 do
+        local d = gOstrakScene:GetDweller(i)
+        if d and d:HasTag("Kid") then
+            local p = d:GetGlobalPosition()
+            GameConsole:Print(string.format("Scene script: kid %s at %.1f, %.1f", d:GetName(), p.x, p.z))
+        end
+    end
+end
+
+local baseKidTick = LuaGameDelegate.OnTick
+function LuaGameDelegate:OnTick()
+    baseKidTick(self)
+    SampleShelter.TrackKids()
+end

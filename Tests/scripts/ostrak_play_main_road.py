@@ -337,6 +337,9 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
     play_log = log
+    # The first day's settler waits a moment at the door; then its visit begins.
+    if not any(re.match(r"^Visits: Settler\S* begins its visit, VisitWaitingForBegin removed$", l) for l in log):
+        failures.append("the settler's visit did not begin at the door")
     # No message floods the log: no line comes more than ten times. Left out
     # are the lines that come once per thing the player or a load does: the
     # bare class names the readers print for each object of a loaded file,

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Plays ChildFollows.play headless on the sample data (the scenario with a
+child) and checks its log and frames.
+
+    ostrak_play_child_follows.py OSTRAK SAMPLE_DIR WORK_DIR
+
+1. Exit 0 and the script played through, without script errors.
+2. The morning's dweller is ordered up to the upper floor and arrives there.
+3. The child (the scene script's "kid ... at x, z" lines) stands on the
+   ground floor when the order is given and later on the upper floor, near
+   where the adult arrived, after the adult got there.
+4. Frames (the independent PNG reader): every figure carries one red bar;
+   the upper floor's band shows one bar's worth (the adult) once the adult
+   has arrived, and later two (the child beside him), while the ground
+   floor's band loses one.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_reader  # noqa: E402
+
+SIZE = (640, 360)
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+ORDER = re.compile(r"^Dweller (\S+) ordered to walk to \((\S+), (\S+)\)")
+KID = re.compile(r"^Scene script: kid (\S+) at (\S+), (\S+)$")
+# The floors of the sample shelter (z of their walking level) and the bands
+# of a 640 x 360 frame that show them; a figure's red bar over its head.
+GROUND_Z, UPPER_Z = -40.0, -36.0
+UPPER_BAND = (150, 100, 500, 185)
+GROUND_BAND = (150, 186, 500, 270)
+BAR_PIXELS = 87
+
+
+def run(ostrak, sample, work):
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots)
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleChildScenario",
+               "--play", os.path.join(sample, "play", "ChildFollows.play"), "--screenshots", shots, "--every", "25",
+               "--uncapped"]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "child_follows.log"), "w") as f:
+        f.write(log)
+    return done.returncode, log.splitlines(), shots
+
+
+def bars(shots, frame, box):
+    path = os.path.join(shots, "frame-%06d.png" % frame)
+    if not os.path.exists(path):
+        return None
+    width, _, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    x0, y0, x1, y1 = box
+    count = 0
+    for y in range(y0, y1):
+        row = rows[y]
+        for x in range(x0, x1):
+            r, g, b = row[x * step:x * step + 3]
+            if 80 <= r <= 130 and g < 40 and b < 40:
+                count += 1
+    return round(count / BAR_PIXELS)
+
+
+def check(log, shots):
+    orders = [(i, m) for i, m in ((i, ORDER.match(l)) for i, l in enumerate(log)) if m]
+    if not orders:
+        return "no walk order"
+    at, order = orders[0]
+    name, tz = order.group(1), float(order.group(3))
+    if abs(tz - UPPER_Z) > 0.5:
+        return "%s was not ordered to the upper floor: %s" % (name, log[at])
+    arrived = [i for i in range(at, len(log)) if re.match(r"^Dweller %s arrived at \(\S+, (\S+)\)" % re.escape(name),
+                                                          log[i])]
+    arrival = next((i for i in arrived if abs(float(re.search(r"arrived at \(\S+, (\S+)\)", log[i]).group(1)) - UPPER_Z)
+                    < 0.5), -1)
+    if arrival < 0:
+        return "%s did not arrive on the upper floor" % name
+    kid = [(i, float(m.group(2)), float(m.group(3))) for i, m in ((i, KID.match(l)) for i, l in enumerate(log)) if m]
+    before = [k for k in kid if k[0] < at]
+    if not before or abs(before[-1][2] - GROUND_Z) > 0.5:
+        return "the child was not on the ground floor at the order: %s" % (before[-1:] or "no position line")
+    up = [k for k in kid if k[0] > arrival and abs(k[2] - UPPER_Z) < 0.5]
+    if not up:
+        return "the child never reached the upper floor after %s: %s" % (name, kid[-3:])
+    frames = [(i, int(m.group(1))) for i, m in ((i, FRAME.match(l)) for i, l in enumerate(log)) if m]
+    after = [f for i, f in frames if i > arrival]
+    counts = [(f, bars(shots, f, UPPER_BAND), bars(shots, f, GROUND_BAND)) for f in after]
+    counts = [c for c in counts if c[1] is not None]
+    first_one = next((k for k, c in enumerate(counts) if c[1] == 1), -1)
+    later_two = next((k for k, c in enumerate(counts) if k > first_one and c[1] == 2), -1) if first_one >= 0 else -1
+    if first_one < 0 or later_two < 0:
+        return "frames do not show the child joining the adult upstairs: %s" % counts
+    if counts[later_two][2] != counts[first_one][2] - 1:
+        return "the ground floor does not lose the child: %s" % counts
+    if counts[-1][1] < 2:
+        return "the last frame shows %d figure(s) upstairs" % counts[-1][1]
+    return None
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    ostrak, sample, work = sys.argv[1:]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    code, log, shots = run(ostrak, sample, work)
+    problems = []
+    if code != 0 or not any("ChildFollows.play played through" in l for l in log):
+        problems.append("exit %d, the script did not play through: %s" % (code, "\n".join(log[-30:])))
+    else:
+        why = check(log, shots)
+        if why:
+            problems.append(why)
+        if any("Script error" in l for l in log):
+            problems.append("script errors: %s" % [l for l in log if "Script error" in l][:5])
+    if problems:
+        print("\n".join(problems))
+        print("log: %s" % os.path.join(work, "child_follows.log"))
+        return 1
+    # The tree's own word for it, where the host prints its debug messages.
+    follows = any("Kid follows his protector" in l for l in log)
+    print("the child followed the adult up the stairs%s" % (", saying so" if follows else ""))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
