@@ -13,9 +13,11 @@
 #include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/TemplateManager.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
 
 namespace
@@ -203,5 +205,101 @@ TEST_F(AnimationGraphSentryTest, RequestsThatPlayInPlaceDoNothingOrAreRefused)
     }
     while (::Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
         gEntityManager.DestroyEntity(lamp);
+}
+#endif
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// The sample's meal graph as compiled, driving the family's body.
+class MealGraphTest : public MeshFixtures::SampleTemplates
+{
+protected:
+    void SetUp() override
+    {
+        SampleTemplates::SetUp();
+        std::string log;
+        body = Load("Chars/DwellerBody", log);
+        ASSERT_NE(body, nullptr) << log;
+        testing::internal::CaptureStderr();
+        body->LoadAnimationResources(true);
+        EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/DwellerMealGraph", true);
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->GetType(), uint32_t(ENTITY_ANIMATIONGRAPH));
+        graph = static_cast<MeshAnimationGraphTemplate*>(t);
+        SavedClock = gGame.GameTimer;
+        Mesh.SetTemplate(body, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        Mesh.SetName("Body");
+        Entity.SetTemplate(graph, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        Entity.SetControlledMesh(&Mesh);
+    }
+    void TearDown() override
+    {
+        EntityHolder.reset();
+        MeshHolder.reset();
+        gGame.GameTimer = SavedClock;
+        SampleTemplates::TearDown();
+    }
+    template <class F>
+    std::string Output(F f)
+    {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        f();
+        GameConsole::Flush();
+        return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    }
+    // Steps the body's clock and returns the height of its head's node.
+    float HeadAfter(float seconds)
+    {
+        gGame.GameTimer.Tick(seconds);
+        Mesh.GetHierarchyState()->Invalidate();
+        Mesh.Animate();
+        const int32_t head = body->GetHierarchy(0)->FindNode(NameString("head"));
+        return Mesh.GetLocalHierarchyPosition(head).v[3].z;
+    }
+
+    MeshTemplate* body = nullptr;
+    MeshAnimationGraphTemplate* graph = nullptr;
+    GameTimer SavedClock;
+    std::unique_ptr<MeshEntity> MeshHolder{new MeshEntity()};
+    std::unique_ptr<MeshAnimationGraphEntity> EntityHolder{new MeshAnimationGraphEntity()};
+    MeshEntity& Mesh = *MeshHolder;
+    MeshAnimationGraphEntity& Entity = *EntityHolder;
+};
+}  // namespace
+
+// Stand, kneel and eat, each step played by one of the body's own
+// animations; asked to eat while standing, the body kneels first and its
+// head comes down by the hips' drop (0.45 of the figure's 0.9 hip height).
+TEST_F(MealGraphTest, StandingTheBodyKneelsBeforeItEatsAndItsHeadComesDown)
+{
+    const DynArray<MeshAnimationGraphState>& states = graph->GetStates();
+    ASSERT_EQ(states.Size(), 3);
+    const char* const names[] = {"stand", "kneel", "eat"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(states[i].Name.GetTextSafe(), names[i]);
+        ASSERT_EQ(states[i].Transitions.Size(), 1);
+        EXPECT_EQ(states[i].Transitions[0].ToStateIndex, (i + 1) % 3);
+        EXPECT_GE(body->FindAnimation(states[i].Transitions[0].Animation.GetTextSafe(), nullptr), 0)
+            << states[i].Transitions[0].Animation.GetTextSafe();
+    }
+
+    Output([&] { Entity.StartAnimation("idle", "stand"); });
+    const float standing = HeadAfter(0.1f);
+    const std::string queued = Output([&] { Entity.StartAnimation("eat", "eat"); });
+    const size_t head = queued.find("Animation graph state queue:\nkneel\neat\n");
+    EXPECT_NE(head, std::string::npos) << queued;
+    EXPECT_NE(queued.find("Starting transition animation stand-to-kneel for mesh Body"), std::string::npos) << queued;
+    // The kneel (0.5 s) reports finishing 0.3 s before its end; the hand
+    // then goes to the mouth (0.4 s), ending low.
+    const std::string next = Output([&] { HeadAfter(0.25f); });
+    EXPECT_NE(next.find("Starting transition animation kneel-to-eat for mesh Body"), std::string::npos) << next;
+    EXPECT_STREQ(Entity.GetCurrentState().GetTextSafe(), "eat");
+    const float eating = HeadAfter(0.5f);
+    EXPECT_NEAR(standing - eating, 0.45f, 0.02f) << standing << " " << eating;
 }
 #endif
