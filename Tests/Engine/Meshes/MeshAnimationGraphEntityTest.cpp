@@ -73,25 +73,23 @@ TEST(MeshAnimationGraphTemplateTest, TheDefinitionGivesStatesInOrderOfFirstMenti
 #ifdef BRENIL_SAMPLE_DATA_DIR
 namespace
 {
-// A graph over the sentry's two animations: idle -> walk by "idle",
-// walk -> run by "patrol", and a state "lost" no transition reaches.
-class AnimationGraphSentryTest : public MeshFixtures::SampleTemplates
+// A graph entity driving a mesh entity of a sample mesh, stepped by hand.
+class SampleMeshGraphTest : public MeshFixtures::SampleTemplates
 {
 protected:
-    void SetUp() override
+    // The mesh (named meshName) with its animations loaded, driven through
+    // the graph template.
+    void Bind(const char* meshPath, const char* meshName, EntityTemplate* graph)
     {
-        SampleTemplates::SetUp();
-        sentry = Load("Chars/Sentry", log);
-        ASSERT_NE(sentry, nullptr) << log;
+        mesh = Load(meshPath, log);
+        ASSERT_NE(mesh, nullptr) << log;
         testing::internal::CaptureStderr();
-        sentry->LoadAnimationResources(true);
+        mesh->LoadAnimationResources(true);
         log = testing::internal::GetCapturedStderr();
         SavedClock = gGame.GameTimer;
-        Mesh.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        Mesh.SetName("Sentry");
-        Graph.SetDefinition("idle walk idle\nwalk run patrol\nlost idle idle");
-        Entity.SetTemplate(&Graph, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        Entity.SetName("Gait");
+        Mesh.SetTemplate(mesh, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        Mesh.SetName(meshName);
+        Entity.SetTemplate(graph, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
         Entity.SetControlledMesh(&Mesh);
     }
     void TearDown() override
@@ -118,6 +116,28 @@ protected:
         Mesh.GetHierarchyState()->Invalidate();
         Mesh.Animate();
     }
+
+    MeshTemplate* mesh = nullptr;
+    std::string log;
+    GameTimer SavedClock;
+    std::unique_ptr<MeshEntity> MeshHolder{new MeshEntity()};
+    std::unique_ptr<MeshAnimationGraphEntity> EntityHolder{new MeshAnimationGraphEntity()};
+    MeshEntity& Mesh = *MeshHolder;
+    MeshAnimationGraphEntity& Entity = *EntityHolder;
+};
+
+// A graph over the sentry's two animations: idle -> walk by "idle",
+// walk -> run by "patrol", and a state "lost" no transition reaches.
+class AnimationGraphSentryTest : public SampleMeshGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleTemplates::SetUp();
+        Graph.SetDefinition("idle walk idle\nwalk run patrol\nlost idle idle");
+        Bind("Chars/Sentry", "Sentry", &Graph);
+        Entity.SetName("Gait");
+    }
     // The animations on the mesh's root node that are not fading out.
     std::vector<std::string> Playing() const
     {
@@ -128,14 +148,8 @@ protected:
                     names.push_back(a->GetName().GetTextSafe());
         return names;
     }
-    MeshTemplate* sentry = nullptr;
-    std::string log;
-    GameTimer SavedClock;
+    // Outlives the graph entity, which TearDown ends first.
     MeshAnimationGraphTemplate Graph;
-    std::unique_ptr<MeshEntity> MeshHolder{new MeshEntity()};
-    std::unique_ptr<MeshAnimationGraphEntity> EntityHolder{new MeshAnimationGraphEntity()};
-    MeshEntity& Mesh = *MeshHolder;
-    MeshAnimationGraphEntity& Entity = *EntityHolder;
 };
 }  // namespace
 
@@ -212,62 +226,30 @@ TEST_F(AnimationGraphSentryTest, RequestsThatPlayInPlaceDoNothingOrAreRefused)
 namespace
 {
 // The sample's meal graph as compiled, driving the family's body.
-class MealGraphTest : public MeshFixtures::SampleTemplates
+class MealGraphTest : public SampleMeshGraphTest
 {
 protected:
     void SetUp() override
     {
         SampleTemplates::SetUp();
-        std::string log;
-        body = Load("Chars/DwellerBody", log);
-        ASSERT_NE(body, nullptr) << log;
         testing::internal::CaptureStderr();
-        body->LoadAnimationResources(true);
         EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/DwellerMealGraph", true);
         GameConsole::Flush();
         testing::internal::GetCapturedStderr();
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(t->GetType(), uint32_t(ENTITY_ANIMATIONGRAPH));
         graph = static_cast<MeshAnimationGraphTemplate*>(t);
-        SavedClock = gGame.GameTimer;
-        Mesh.SetTemplate(body, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        Mesh.SetName("Body");
-        Entity.SetTemplate(graph, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        Entity.SetControlledMesh(&Mesh);
-    }
-    void TearDown() override
-    {
-        EntityHolder.reset();
-        MeshHolder.reset();
-        gGame.GameTimer = SavedClock;
-        SampleTemplates::TearDown();
-    }
-    template <class F>
-    std::string Output(F f)
-    {
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        f();
-        GameConsole::Flush();
-        return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        Bind("Chars/DwellerBody", "Body", graph);
     }
     // Steps the body's clock and returns the height of its head's node.
     float HeadAfter(float seconds)
     {
-        gGame.GameTimer.Tick(seconds);
-        Mesh.GetHierarchyState()->Invalidate();
-        Mesh.Animate();
-        const int32_t head = body->GetHierarchy(0)->FindNode(NameString("head"));
+        Step(seconds);
+        const int32_t head = mesh->GetHierarchy(0)->FindNode(NameString("head"));
         return Mesh.GetLocalHierarchyPosition(head).v[3].z;
     }
 
-    MeshTemplate* body = nullptr;
     MeshAnimationGraphTemplate* graph = nullptr;
-    GameTimer SavedClock;
-    std::unique_ptr<MeshEntity> MeshHolder{new MeshEntity()};
-    std::unique_ptr<MeshAnimationGraphEntity> EntityHolder{new MeshAnimationGraphEntity()};
-    MeshEntity& Mesh = *MeshHolder;
-    MeshAnimationGraphEntity& Entity = *EntityHolder;
 };
 }  // namespace
 
@@ -284,7 +266,7 @@ TEST_F(MealGraphTest, StandingTheBodyKneelsBeforeItEatsAndItsHeadComesDown)
         EXPECT_STREQ(states[i].Name.GetTextSafe(), names[i]);
         ASSERT_EQ(states[i].Transitions.Size(), 1);
         EXPECT_EQ(states[i].Transitions[0].ToStateIndex, (i + 1) % 3);
-        EXPECT_GE(body->FindAnimation(states[i].Transitions[0].Animation.GetTextSafe(), nullptr), 0)
+        EXPECT_GE(mesh->FindAnimation(states[i].Transitions[0].Animation.GetTextSafe(), nullptr), 0)
             << states[i].Transitions[0].Animation.GetTextSafe();
     }
 
