@@ -78,7 +78,8 @@ function SampleMeals.ScreenPlace(entity)
 end
 
 -- The eater's body kneels and eats through the meal graph, which lives as a
--- child of the eater while the meal lasts.
+-- child of the eater while the meal lasts (held weakly: it goes with the
+-- eater).
 function SampleMeals.SitDown(user)
     local body = user and user.GetCollidableChild and user:GetCollidableChild()
     local graph = body and gEntityManager:CreateEntityInGame("Chars/DwellerMealGraph", user)
@@ -90,14 +91,17 @@ function SampleMeals.SitDown(user)
     graph:StartAnimation("eat", "eat")
     SampleData.Log("Main script: " .. tostring(user:GetName()) .. " kneels to the meal at frame " ..
                    gGame:GetCurrentFrame() .. SampleMeals.ScreenPlace(user))
-    return graph
+    return LuaEntityPointer:Instance(graph)
 end
 
 function SampleMeals.GetUp(meal)
-    if meal and meal.Graph then
-        meal.Graph:StartAnimation("idle", "stand")
-        gEntityManager:DestroyEntity(meal.Graph)
+    local graph = meal and meal.Graph and meal.Graph:Get()
+    if meal then
         meal.Graph = nil
+    end
+    if graph then
+        graph:StartAnimation("idle", "stand")
+        gEntityManager:DestroyEntity(graph)
         SampleData.Log("Main script: " .. tostring(meal.User:GetName()) .. " gets up from the meal at frame " ..
                        gGame:GetCurrentFrame())
     end
@@ -118,8 +122,9 @@ function SampleEatAction:OnUpdate()
     end
     meal.Done = meal.Done + 1
     self:UpdateProgress(meal.Done / SampleMeals.Steps)
-    if meal.Done == SampleMeals.AgainAt and meal.Graph then
-        meal.Graph:StartAnimation("eat", "eat")
+    local graph = meal.Graph and meal.Graph:Get()
+    if meal.Done == SampleMeals.AgainAt and graph then
+        graph:StartAnimation("eat", "eat")
     end
     if meal.Done < SampleMeals.Steps then
         return

@@ -39,7 +39,8 @@ function SampleCraftAction:GetLocalPosition(user) return 0, 0, 0 end
 SampleCraftAction.Strikes = { 0.25, 0.75 }
 
 -- The hammer in the worker's hand and the loop that swings it; the record
--- keeps what the loop refers to (the sync object lives as long as it).
+-- keeps what the loop refers to (the sync object lives as long as it) and
+-- holds the body and the hammer weakly (they may go first).
 function SampleCraftAction.TakeHammer(record, user)
     local body = user and user.GetCollidableChild and user:GetCollidableChild()
     local hammer = body and gEntityManager:CreateEntityInGame("Shelter/Hammer", body)
@@ -55,7 +56,8 @@ function SampleCraftAction.TakeHammer(record, user)
     params.Flags = ANIMFLAG_LOOP + ANIMFLAG_SOUNDS
     params.SyncObject = sync
     body:StartAnimation("root", "craft", params)
-    record.Body, record.Hammer, record.Sync, record.Params = body, hammer, sync, params
+    record.Body, record.Hammer = LuaEntityPointer:Instance(body), LuaEntityPointer:Instance(hammer)
+    record.Sync, record.Params = sync, params
     SampleData.Log("Main script: " .. tostring(user:GetName()) .. " takes up the hammer at frame " ..
                    gGame:GetCurrentFrame() .. SampleMeals.ScreenPlace(user))
 end
@@ -64,11 +66,16 @@ function SampleCraftAction.PutHammerDown(record)
     if not record or not record.Hammer then
         return
     end
-    record.Body:UnmountEntity(record.Hammer)
-    gEntityManager:DestroyEntity(record.Hammer)
-    record.Body:StartAnimation("root", "idle")
+    local body, hammer = record.Body:Get(), record.Hammer:Get()
     record.Hammer = nil
     record.Sync = nil
+    if body and hammer then
+        body:UnmountEntity(hammer)
+        body:StartAnimation("root", "idle")
+    end
+    if hammer then
+        gEntityManager:DestroyEntity(hammer)
+    end
     SampleData.Log("Main script: the hammer is put down at frame " .. gGame:GetCurrentFrame())
 end
 
