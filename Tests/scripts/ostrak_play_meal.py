@@ -58,9 +58,11 @@ HAMMER_DOWN = re.compile(r"Main script: the hammer is put down at frame (\d+)")
 PRESENTED = re.compile(r"\((\d+) presented\)")
 # The family's lit skin (their heads) and the hammer's red head.
 SKIN = (255, 197, 76)
-# Half the width of the columns looked at around a figure, and how far above
-# its feet, in pixels of the frames.
-HALF_WIDTH = 14
+# Half the width of the columns looked at around a figure (her head's
+# middle, as another may stand close behind her; the hammer's swing), and
+# how far above her feet, in pixels of the frames.
+HEAD = 2
+SWING = 14
 HEIGHT = 120
 # How far either side of the shelves the figures walking there are looked for.
 WALK = 90
@@ -105,10 +107,10 @@ def log_order(lines):
     return []
 
 
-def window(place):
+def window(place, half):
     """Columns and rows around a figure whose feet are at the screen place."""
-    x, y = int(place[0] * SIZE[0]), int(place[1] * SIZE[1])
-    return max(0, x - HALF_WIDTH), min(SIZE[0], x + HALF_WIDTH + 1), max(0, y - HEIGHT), min(SIZE[1], y + 4)
+    x, y = int(round(place[0] * SIZE[0])), int(round(place[1] * SIZE[1]))
+    return max(0, x - half), min(SIZE[0], x + half + 1), max(0, y - HEIGHT), min(SIZE[1], y + 4)
 
 
 def head_top(img, box):
@@ -138,7 +140,7 @@ def check_frames(shots, meal, work):
         return ["too few frames: %d before the meal, %d during it, %d at work, %d after it" %
                 (len(before), len(during), len(working), len(after))]
     problems = []
-    box = window(eater)
+    box = window(eater, HEAD)
     x0, x1, y0, y1 = box
     floor = (max(0, x0 - WALK), min(SIZE[0], x1 + WALK), y0, y1)
     tops_before = [head_top(image(p), floor) for p in before]
@@ -148,7 +150,7 @@ def check_frames(shots, meal, work):
         problems.append("the eater's head is not in view on every frame")
     elif min(tops_during) <= max(tops_before) + 4:
         problems.append("the eater does not go down to the meal")
-    box = window(worker)
+    box = window(worker, SWING)
     red = {name: [hammer_pixels(image(p), box) for p in paths]
            for name, paths in (("meal", during), ("work", working), ("after", after))}
     print("hammer-red pixels by the figure: meal %s, work %s, after %s" % (red["meal"], red["work"], red["after"]))
