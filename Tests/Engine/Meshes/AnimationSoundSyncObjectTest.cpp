@@ -1,15 +1,21 @@
 // The sound synchronisation object as a running animation updates it: which
 // events each update plays (passed since the last one, after a wrap those up
-// to the new time), how they are played, and what stops them.
+// to the new time), how they are played, and what stops them; and the sample
+// family's craft loop, whose strikes sound in the step that passes them.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/Framework/Game.h"
 #include "Engine/Meshes/AnimationSoundSyncObject.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshHierarchyState.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Tests/Engine/Meshes/MeshFixtures.h"
 
 namespace
 {
@@ -120,3 +126,89 @@ TEST_F(AnimationSoundSyncObjectTest, TheRangeChoosesAPositionalSound)
     EXPECT_FALSE(gPlayed[1].Positional);
     EXPECT_EQ(gPlayed[1].Channel, 1u);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+float gNow = 0.0f;
+std::vector<float> gStruck;
+
+uint32_t Strike(Entity*, const char*, const SoundParamWrapper&, bool)
+{
+    gStruck.push_back(gNow);
+    return 1;
+}
+
+class CraftLoopSyncTest : public MeshFixtures::SampleTemplates
+{
+protected:
+    void SetUp() override
+    {
+        SampleTemplates::SetUp();
+        std::string log;
+        MeshTemplate* body = Load("Chars/DwellerBody", log);
+        ASSERT_NE(body, nullptr) << log;
+        testing::internal::CaptureStderr();
+        body->LoadAnimationResources(true);
+        testing::internal::GetCapturedStderr();
+        SavedClock = gGame.GameTimer;
+        Body->SetTemplate(body, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        gStruck.clear();
+        gNow = 0.0f;
+        AnimationSoundSyncObject::PlayEventSound = &Strike;
+    }
+    void TearDown() override
+    {
+        AnimationSoundSyncObject::PlayEventSound = &AnimationSoundSyncObject::DefaultPlayEventSound;
+        Sync.reset();
+        Body.reset();
+        gGame.GameTimer = SavedClock;
+        SampleTemplates::TearDown();
+    }
+    void Run(float seconds, float step)
+    {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += step)
+        {
+            gGame.GameTimer.Tick(step);
+            gNow += step;
+            Body->GetHierarchyState()->Invalidate();
+            Body->Animate();
+        }
+    }
+
+    GameTimer SavedClock;
+    std::unique_ptr<MeshEntity> Body{new MeshEntity()};
+    std::unique_ptr<AnimationSoundSyncObject> Sync{new AnimationSoundSyncObject(Body.get())};
+};
+}  // namespace
+
+// The craft loop (1 s) with strikes at a quarter and three quarters, as the
+// sample's workbench starts it: over two loops in 0.1 s steps each strike
+// sounds once, in the step that passes its point; played backwards, none.
+TEST_F(CraftLoopSyncTest, EachStrikeSoundsInTheStepThatPassesItsPoint)
+{
+    Sync->AddSoundEventInScriptOrder(0.25f, "Hammer.wav", 0.0f, 0.0f, 0);
+    Sync->AddSoundEventInScriptOrder(0.75f, "Hammer.wav", 0.0f, 0.0f, 0);
+    AnimationParams params;
+    params.Flags = ANIMFLAG_LOOP;
+    params.SetSyncObject(Sync.get());
+    ASSERT_TRUE(Body->StartAnimation("root", "craft", &params));
+    Run(2.0f, 0.1f);
+    const float synced[] = {0.25f, 0.75f, 1.25f, 1.75f};
+    ASSERT_EQ(gStruck.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_GE(gStruck[i], synced[i] - 1e-3f) << i;
+        EXPECT_LT(gStruck[i], synced[i] + 0.1f) << i;
+    }
+
+    // The forward loop goes at once (a fading one would still strike).
+    Body->StopAllAnimations("root", 0.0f);
+    Run(0.1f, 0.1f);
+    gStruck.clear();
+    params.SpeedMultiplier = -1.0f;
+    ASSERT_TRUE(Body->StartAnimation("root", "craft", &params));
+    Run(1.0f, 0.1f);
+    EXPECT_TRUE(gStruck.empty());
+}
+#endif
