@@ -10,6 +10,7 @@
 #include "Core/SafePointer.h"
 
 class Entity;
+struct SoundParamWrapper;
 
 class AnimationSoundSyncObject : public SafePointerRoot
 {
@@ -43,6 +44,19 @@ public:
         AddSoundEvent(soundName, channel, time, fullVolumeRange, zeroVolumeRange);
     }
     void Clear();
+    // A running animation's step: plays, in order, each event whose time the
+    // animation passed since the last update (after a wrap, those up to the
+    // new time); an event at the very start plays on the first update too.
+    // Nothing plays backwards or once the entity is gone. A positive full-
+    // volume range plays the sound on the entity, otherwise as a plain sound.
+    void Update(bool forward, float time, float volume);
+
+    // Starts one event's sound: on the entity when positional, else as a
+    // plain sound; tests replace it.
+    static uint32_t (*PlayEventSound)(Entity* entity, const char* soundName, const SoundParamWrapper& params,
+                                      bool positional);
+    static uint32_t DefaultPlayEventSound(Entity* entity, const char* soundName, const SoundParamWrapper& params,
+                                          bool positional);
 
     const DynArray<SoundEvent>& GetSoundEvents() const { return SoundEvents; }
     Entity* GetEntity() const { return BoundEntity.Get(); }

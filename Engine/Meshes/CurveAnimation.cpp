@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Memory.h"
+#include "Engine/Meshes/AnimationSoundSyncObject.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
@@ -275,6 +276,8 @@ void CurveAnimation::Update(AnimationEvaluationContext& context, const MeshHiera
         }
         Progress = Time / Length;
     }
+    if (AnimationSoundSyncObject* sync = Params.SyncObject.Get())
+        sync->Update(Params.SpeedMultiplier >= 0.0f, Progress, GetWeight() * Params.WeightFactor);
     if (Events.Size() || Sounds.Size())
     {
         MeshEntity* entity = state ? state->GetOwner() : nullptr;

@@ -8,6 +8,9 @@
 #include "Ostrak/Entities/AIBlackboard.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Shelter/OstrakRoomEntity.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Shelter/OstrakShelter.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 
 using namespace OstrakBTTask;
@@ -291,4 +294,39 @@ void BTTaskOstrakEntityShootDetectorDecorator::ResetOwnData(BehaviourTreeContext
 void BTTaskOstrakEntityShootDetectorDecorator::OnContextRelease(BehaviourTreeContext* context, int offset)
 {
     ResetOwnData(context, offset);
+}
+
+// ---------------------------------------------------------------------------
+// Flanking
+
+BehaviourStatus BTTaskOstrakEntityFindFlankingPos::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    Entity* target = board ? TargetIn(*board, "AttackTarget") : nullptr;
+    RememberedEnemyList* enemies = board ? board->GetRememberedEnemies(NameString("RememberedEnemies")) : nullptr;
+    if (!target || !enemies || enemies->Size() == 0)
+        return BEHAVIOUR_FAILURE;
+    const Vector enemy = (*enemies)[0].Position;
+    const Vector from = target->GetGlobalPosition();
+    Ostrak* shelter = gOstrakScene ? gOstrakScene->GetShelter() : nullptr;
+    if (!shelter)
+        return BEHAVIOUR_FAILURE;
+    const OstrakSceneRoom* room = gOstrakScene->FindRoomAt(enemy);
+    if (!room)
+        room = gOstrakScene->FindRoomAt(from);
+    if (!room)
+        return BEHAVIOUR_FAILURE;
+    // A point beyond the enemy: the enemy lies between the target and it
+    // along x.
+    for (uint32_t node : room->Nodes)
+    {
+        const float* p = shelter->GetNode(int(node)).Position;
+        if ((enemy.x - from.x) * (enemy.x - p[0]) < 0.0f)
+        {
+            PointAt(board->GetDestination(NameString("GoToDestination")), Vector(p[0], p[1], p[2], 1.0f), true);
+            return BEHAVIOUR_SUCCESS;
+        }
+    }
+    return BEHAVIOUR_FAILURE;
 }

@@ -97,11 +97,17 @@ public:
     int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OstrakStagedAttacker)); }
 };
 
-// Marked deprecated.
+// Marked deprecated. Sends the character to the first walking point of the
+// remembered enemy's room (else the target's room) that lies beyond the
+// enemy as seen from the target. Fails without a target, a remembered enemy,
+// such a room or such a point.
 class BTTaskOstrakEntityFindFlankingPos : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityFindFlankingPos)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
+    // Kept for the tree data; the task gives the point no tags.
     DynArray<NameString> GoToTags;
 };

@@ -229,6 +229,20 @@ void BTTaskOstrakEntityAcceptConversation::OnFinish(BehaviourTreeContext* contex
     EndConversationWithNode(context, InterruptConversationOnNodeInterruption);
 }
 
+BehaviourStatus BTTaskOstrakIsDuringConversationDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    return InConversation(GetCharacter(context)) == InvertCondition ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakIsDuringConversationDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (!BreakOnConditionChange)
+        return BEHAVIOUR_RUNNING;
+    return InConversation(GetCharacter(context)) == InvertCondition ? BEHAVIOUR_FAILURE : BEHAVIOUR_RUNNING;
+}
+
 BehaviourStatus BTTaskOstrakEntityWaitForConversationEnd::OnStart(BehaviourTreeContext* context, int offset)
 {
     (void)offset;

@@ -66,12 +66,17 @@ private:
     void Accept(BehaviourTreeContext* context) const;
 };
 
-// Checks whether the entity is in a dialogue.
-class BTTaskOstrakIsDuringConversationDecorator : public BTTaskDecoratorBase
+// Checks whether the entity is in a dialogue (inverted: is not); its child
+// runs only then. With BreakOnConditionChange the test is repeated on every
+// tick and the child is stopped, with FAILURE, once it no longer holds.
+class BTTaskOstrakIsDuringConversationDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakIsDuringConversationDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
     bool BreakOnConditionChange = false;
 };

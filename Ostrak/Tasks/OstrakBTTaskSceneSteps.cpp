@@ -9,6 +9,7 @@
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
@@ -109,6 +110,14 @@ BehaviourStatus BTTaskOstrakOpenMessageBox::OnStart(BehaviourTreeContext*, int) 
 BehaviourStatus BTTaskOstrakOpenMessageBox::OnUpdate(BehaviourTreeContext*, int)
 {
     gOstrakGameDelegate.ShowInfoBox(Message.GetTextSafe());
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakChangeScene::OnStart(BehaviourTreeContext*, int) { return Proceed(); }
+BehaviourStatus BTTaskOstrakChangeScene::OnUpdate(BehaviourTreeContext*, int)
+{
+    gOstrakGlobalState.ReturnToEvening = true;
+    gGame.SwitchScene(LevelName.GetTextSafe(), 0, 255, nullptr);
     return BEHAVIOUR_SUCCESS;
 }
 

@@ -27,6 +27,11 @@ class BTTaskOstrakChangeScene : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakChangeScene)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    // Marks the switch as scripted, so that the night flow leads back to the
+    // evening's choice rather than into the next day, then asks for the scene.
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString LevelName;
 };
 

@@ -6,7 +6,12 @@ files as text, the converted animation and template files by struct.
 Animations: for every named animation the converted file must hold one curve
 per animated node of the glTF channels; each rotation key, dequantised from
 the file's boxes, must match the glTF quaternion (sign-normalised to w >= 0),
-its time the glTF key time as a fraction of the animation's length.
+its time the glTF key time as a fraction of the animation's length. The
+engine places a node by its rest transform, then by the animation's, so the
+keys are relative to the node's rest pose: rotations are the rest rotation's
+inverse times the glTF's, each translation key is the glTF translation less
+the rest translation (turned back by the rest rotation), and a node the glTF
+only turns keeps its rest place (every position key zero).
 
 Materials (--materials): for every template source given, the compiled
 template's draw calls must carry, in the order of the mesh file's meshes and
@@ -63,25 +68,48 @@ def load_gltf(path):
     return gltf, buffers
 
 
-def expected_rotations(gltf, buffers, name):
-    """{node name: [(time fraction, (x, y, z))]} of the animation's rotation channels."""
+def quaternion_product(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def rotate(q, v):
+    x, y, z, _ = quaternion_product(quaternion_product(q, (v[0], v[1], v[2], 0.0)), (-q[0], -q[1], -q[2], q[3]))
+    return (x, y, z)
+
+
+def expected_keys(gltf, buffers, name):
+    """({node: [(time fraction, (x, y, z))]} of the rotation channels, the same
+    of the translation channels), relative to each node's rest pose."""
     animation = next(a for a in gltf["animations"] if a.get("name") == name)
-    curves = {}
+    curves = {"rotation": {}, "translation": {}}
     length = 0.0
     for channel in animation["channels"]:
         sampler = animation["samplers"][channel["sampler"]]
         times = [t[0] for t in read_accessor(gltf, buffers, sampler["input"])]
         length = max(length, max(times))
-        if channel["target"]["path"] != "rotation":
+        path = channel["target"]["path"]
+        if path not in curves:
             continue
+        node = gltf["nodes"][channel["target"]["node"]]
+        rest = node.get("rotation", (0.0, 0.0, 0.0, 1.0))
+        back = (-rest[0], -rest[1], -rest[2], rest[3])
         values = read_accessor(gltf, buffers, sampler["output"])
         keys = []
-        for t, (x, y, z, w) in zip(times, values):
-            if w < 0:
-                x, y, z = -x, -y, -z
+        for t, value in zip(times, values):
+            if path == "rotation":
+                x, y, z, w = quaternion_product(back, value)
+                if w < 0:
+                    x, y, z = -x, -y, -z
+            else:
+                at = node.get("translation", (0.0, 0.0, 0.0))
+                x, y, z = rotate(back, [value[i] - at[i] for i in range(3)])
             keys.append((t, (x, y, z)))
-        curves[gltf["nodes"][channel["target"]["node"]]["name"]] = keys
-    return {node: [(t / length, v) for t, v in keys] for node, keys in curves.items()}
+        curves[path][node["name"]] = keys
+    return tuple({node: [(t / length, v) for t, v in keys] for node, keys in c.items()}
+                 for c in (curves["rotation"], curves["translation"]))
 
 
 def read_animation_file(path):
@@ -114,19 +142,20 @@ def read_animation_file(path):
         d = q / 32767.0 if q >= 0 else q / 32768.0
         return lo + (d + 1.0) * 0.5 * (hi - lo)
 
-    curves = {}
+    curves, places = {}, {}
     index = 0
     for name, rotations, positions, scales in channels:
-        rotation = []
+        rotation, position = [], []
         for kind, count in enumerate((rotations, positions, scales)):
             lo, hi = boxes[kind]
             for key in keys[index:index + count]:
                 value = tuple(dequantise(key[i], lo[i], hi[i]) for i in range(3))
-                if kind == 0:
-                    rotation.append((dequantise(key[3], lo[3], hi[3]), value))
+                if kind < 2:
+                    (rotation, position)[kind].append((dequantise(key[3], lo[3], hi[3]), value))
             index += count
         curves[name] = rotation
-    return curves
+        places[name] = position
+    return curves, places
 
 
 # The texture of a draw call whose material has no colour map.
@@ -267,19 +296,23 @@ def main():
     gltf, buffers = load_gltf(gltf_path)
     failures = []
     for name in sys.argv[3:]:
-        expected = expected_rotations(gltf, buffers, name)
-        converted = read_animation_file(os.path.join(data_dir, "animations", name + ".bin"))
-        for node, keys in expected.items():
-            got = converted.get(node)
-            if got is None or len(got) != len(keys):
-                failures.append("%s: node %s has %s rotation keys, the glTF %d" %
-                                (name, node, "no" if got is None else len(got), len(keys)))
-                continue
-            for (t0, v0), (t1, v1) in zip(keys, got):
-                # One quantisation step of a 16-bit box is well under 1e-3.
-                if abs(t0 - t1) > 1e-3 or any(abs(a - b) > 1e-3 for a, b in zip(v0, v1)):
-                    failures.append("%s: node %s key at %.3f: glTF %s, converted %.3f %s" %
-                                    (name, node, t0, v0, t1, v1))
+        expected, moves = expected_keys(gltf, buffers, name)
+        converted, places = read_animation_file(os.path.join(data_dir, "animations", name + ".bin"))
+        for kind, want, have in (("rotation", expected, converted), ("position", moves, places)):
+            for node, keys in want.items():
+                got = have.get(node)
+                if got is None or len(got) != len(keys):
+                    failures.append("%s: node %s has %s %s keys, the glTF %d" %
+                                    (name, node, "no" if got is None else len(got), kind, len(keys)))
+                    continue
+                for (t0, v0), (t1, v1) in zip(keys, got):
+                    # One quantisation step of a 16-bit box is well under 1e-3.
+                    if abs(t0 - t1) > 1e-3 or any(abs(a - b) > 1e-3 for a, b in zip(v0, v1)):
+                        failures.append("%s: node %s %s key at %.3f: glTF %s, converted %.3f %s" %
+                                        (name, node, kind, t0, v0, t1, v1))
+        for node, keys in places.items():
+            if node not in moves and any(abs(c) > 1e-3 for _, v in keys for c in v):
+                failures.append("%s: node %s is only turned but leaves its rest place: %s" % (name, node, keys))
         if not expected or not any(any(math.fabs(c) > 1e-3 for _, v in k for c in v) for k in expected.values()):
             failures.append("%s: the glTF animation turns nothing" % name)
     print("\n".join(failures) if failures else "%d animation(s) match" % (len(sys.argv) - 3))

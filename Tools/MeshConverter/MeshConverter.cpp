@@ -147,30 +147,60 @@ std::map<std::string, WrittenAnimation>& WrittenAnimations()
     return written;
 }
 
+// One channel's keys as the engine plays them: it places a node by its rest
+// transform R, then by the animation's transform S (the node's local
+// transform is R * S), so the keys written are S = R^-1 * A for the source's
+// absolute pose A, the rest pose itself becoming the identity.
+struct RelativeChannel
+{
+    std::vector<aiQuaternion> Rotations;
+    std::vector<aiVector3D> Positions;
+};
+
+RelativeChannel RelativeKeys(const aiNodeAnim* channel, const aiNode* root)
+{
+    aiVector3D restScale(1.0f, 1.0f, 1.0f), restPosition;
+    aiQuaternion restRotation;
+    if (const aiNode* node = root ? root->FindNode(channel->mNodeName) : nullptr)
+        node->mTransformation.Decompose(restScale, restRotation, restPosition);
+    const aiQuaternion inverse = aiQuaternion(restRotation).Conjugate();
+    const aiMatrix3x3 unrotate = inverse.GetMatrix();
+    RelativeChannel out;
+    for (unsigned k = 0; k < channel->mNumRotationKeys; ++k)
+    {
+        aiQuaternion q = inverse * channel->mRotationKeys[k].mValue;
+        if (q.w < 0)
+            q = aiQuaternion(-q.w, -q.x, -q.y, -q.z);
+        out.Rotations.push_back(q);
+    }
+    for (unsigned k = 0; k < channel->mNumPositionKeys; ++k)
+    {
+        aiVector3D p = unrotate * (channel->mPositionKeys[k].mValue - restPosition);
+        out.Positions.push_back(aiVector3D(restScale.x != 0.0f ? p.x / restScale.x : p.x,
+                                           restScale.y != 0.0f ? p.y / restScale.y : p.y,
+                                           restScale.z != 0.0f ? p.z / restScale.z : p.z));
+    }
+    return out;
+}
+
 // One animation file: the curves of the animation's channels, keys quantised
 // into the three boxes, times as fractions of the duration. An animation of
 // the same name that another mesh file wrote with other curves is refused;
 // the same curves again are written once.
-bool WriteAnimationFile(const aiAnimation* animation, const std::string& path, const std::string& source,
-                        std::string& error)
+bool WriteAnimationFile(const aiAnimation* animation, const aiNode* root, const std::string& path,
+                        const std::string& source, std::string& error)
 {
     Box rotation, position, scale;
     const double duration = animation->mDuration > 0.0 ? animation->mDuration : 1.0;
+    std::vector<RelativeChannel> relative;
     for (unsigned c = 0; c < animation->mNumChannels; ++c)
     {
         const aiNodeAnim* channel = animation->mChannels[c];
-        for (unsigned k = 0; k < channel->mNumRotationKeys; ++k)
-        {
-            aiQuaternion q = channel->mRotationKeys[k].mValue;
-            if (q.w < 0)
-                q = aiQuaternion(-q.w, -q.x, -q.y, -q.z);
+        relative.push_back(RelativeKeys(channel, root));
+        for (const aiQuaternion& q : relative.back().Rotations)
             rotation.Add(q.x, q.y, q.z);
-        }
-        for (unsigned k = 0; k < channel->mNumPositionKeys; ++k)
-        {
-            const aiVector3D& p = channel->mPositionKeys[k].mValue;
+        for (const aiVector3D& p : relative.back().Positions)
             position.Add(p.x, p.y, p.z);
-        }
         for (unsigned k = 0; k < channel->mNumScalingKeys; ++k)
         {
             const aiVector3D& s = channel->mScalingKeys[k].mValue;
@@ -213,14 +243,12 @@ bool WriteAnimationFile(const aiAnimation* animation, const std::string& path, c
         const aiNodeAnim* channel = animation->mChannels[c];
         for (unsigned k = 0; k < channel->mNumRotationKeys; ++k)
         {
-            aiQuaternion q = channel->mRotationKeys[k].mValue;
-            if (q.w < 0)
-                q = aiQuaternion(-q.w, -q.x, -q.y, -q.z);
+            const aiQuaternion& q = relative[c].Rotations[k];
             key(q.x, q.y, q.z, channel->mRotationKeys[k].mTime, duration, rotation);
         }
         for (unsigned k = 0; k < channel->mNumPositionKeys; ++k)
         {
-            const aiVector3D& p = channel->mPositionKeys[k].mValue;
+            const aiVector3D& p = relative[c].Positions[k];
             key(p.x, p.y, p.z, channel->mPositionKeys[k].mTime, duration, position);
         }
         for (unsigned k = 0; k < channel->mNumScalingKeys; ++k)
@@ -526,7 +554,8 @@ bool ConvertMeshFile(const std::string& path, const MeshConversionSettings& sett
         const std::string name = animation->mName.length ? animation->mName.C_Str() : "animation" + std::to_string(a);
         if (settings.AnimationDirectory.empty())
             break;
-        if (!WriteAnimationFile(animation, settings.AnimationDirectory + "/" + name + ".bin", path, error))
+        const std::string file = settings.AnimationDirectory + "/" + name + ".bin";
+        if (!WriteAnimationFile(animation, scene->mRootNode, file, path, error))
             return false;
     }
     return true;

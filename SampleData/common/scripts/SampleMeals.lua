@@ -3,14 +3,19 @@
 -- from the shelter's shared stock and eats it there; the meal's effects
 -- (less hunger) come from its item definition, and the game logs what was
 -- consumed and how the dweller's parameters changed. A hungry dweller may
--- eat when the stock holds a food the dweller may consume now.
+-- eat when the stock holds a food the dweller may consume now. The body
+-- goes down to the meal and up again through the animation graph
+-- "Chars/DwellerMealGraph": from standing it kneels, then eats.
 gLua:RegisterClass("SampleEatAction", "QVOstrakItemAction")
 
 SampleMeals = {
     -- The foods, the most filling first.
     Foods = { "CannedMeat", "Vegetables", "Food" },
     -- Logic steps a meal takes once the dweller stands at the shelves.
-    Steps = 24,
+    Steps = 60,
+    -- The step at which the eating motion starts again, the kneel and the
+    -- hand to the mouth being over by then.
+    AgainAt = 36,
     Eaters = {},
 }
 
@@ -64,8 +69,46 @@ local function Key(action)
     return tostring(action:GetOwner():GetName())
 end
 
+-- Where an entity stands on the screen, as fractions of its width and
+-- height, for the log (the played checks look there in the frames).
+function SampleMeals.ScreenPlace(entity)
+    local point = Vector:Instance(0, 0, 0, 1)
+    gGame:WorldPositionToScreenPoint(entity:GetGlobalPosition(), point)
+    return string.format(", screen %.3f %.3f", point.x, point.y)
+end
+
+-- The eater's body kneels and eats through the meal graph, which lives as a
+-- child of the eater while the meal lasts (held weakly: it goes with the
+-- eater).
+function SampleMeals.SitDown(user)
+    local body = user and user.GetCollidableChild and user:GetCollidableChild()
+    local graph = body and gEntityManager:CreateEntityInGame("Chars/DwellerMealGraph", user)
+    if not graph then
+        return nil
+    end
+    graph:SetControlledMesh(body, "root")
+    graph:StartAnimation("idle", "stand")
+    graph:StartAnimation("eat", "eat")
+    SampleData.Log("Main script: " .. tostring(user:GetName()) .. " kneels to the meal at frame " ..
+                   gGame:GetCurrentFrame() .. SampleMeals.ScreenPlace(user))
+    return LuaEntityPointer:Instance(graph)
+end
+
+function SampleMeals.GetUp(meal)
+    local graph = meal and meal.Graph and meal.Graph:Get()
+    if meal then
+        meal.Graph = nil
+    end
+    if graph then
+        graph:StartAnimation("idle", "stand")
+        gEntityManager:DestroyEntity(graph)
+        SampleData.Log("Main script: " .. tostring(meal.User:GetName()) .. " gets up from the meal at frame " ..
+                       gGame:GetCurrentFrame())
+    end
+end
+
 function SampleEatAction:OnBegin(user)
-    SampleMeals.Eaters[Key(self)] = { User = user, Done = 0 }
+    SampleMeals.Eaters[Key(self)] = { User = user, Done = 0, Graph = SampleMeals.SitDown(user) }
     self:ShowProgressAnimation(false)
     self:UpdateProgress(0)
     SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " sits down to eat at the " ..
@@ -79,6 +122,10 @@ function SampleEatAction:OnUpdate()
     end
     meal.Done = meal.Done + 1
     self:UpdateProgress(meal.Done / SampleMeals.Steps)
+    local graph = meal.Graph and meal.Graph:Get()
+    if meal.Done == SampleMeals.AgainAt and graph then
+        graph:StartAnimation("eat", "eat")
+    end
     if meal.Done < SampleMeals.Steps then
         return
     end
@@ -95,10 +142,12 @@ function SampleEatAction:OnUpdate()
 end
 
 function SampleEatAction:OnComplete(result)
+    SampleMeals.GetUp(SampleMeals.Eaters[Key(self)])
     SampleMeals.Eaters[Key(self)] = nil
 end
 
 function SampleEatAction:OnInterrupt()
+    SampleMeals.GetUp(SampleMeals.Eaters[Key(self)])
     SampleMeals.Eaters[Key(self)] = nil
 end
 

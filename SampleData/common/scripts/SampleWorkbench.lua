@@ -4,7 +4,10 @@
 -- order is given the action works the operator phase one logic step at a
 -- time (of the item's update, or of the game's tick where the scene does not
 -- update its items) and ends when the order is done, or once the panel is
--- left without one.
+-- left without one. While working the dweller holds the hammer
+-- ("Shelter/Hammer", mounted on the body's right hand) and swings it in the
+-- body's "craft" loop, which strikes the work at a quarter and at three
+-- quarters of each loop; a sound synchronised to the loop sounds each strike.
 gLua:RegisterClass("SampleWorkbench", "OstrakComponent")
 gLua:RegisterClass("SampleCraftAction", "QVOstrakItemAction")
 
@@ -32,11 +35,57 @@ end
 function SampleCraftAction:IsEnabled(user) return self:GetOwner():IsUsingCrafterEnabled(user) end
 function SampleCraftAction:GetLocalPosition(user) return 0, 0, 0 end
 
+-- The points of the craft loop at which the hammer meets the work.
+SampleCraftAction.Strikes = { 0.25, 0.75 }
+
+-- The hammer in the worker's hand and the loop that swings it; the record
+-- keeps what the loop refers to (the sync object lives as long as it) and
+-- holds the body and the hammer weakly (they may go first).
+function SampleCraftAction.TakeHammer(record, user)
+    local body = user and user.GetCollidableChild and user:GetCollidableChild()
+    local hammer = body and gEntityManager:CreateEntityInGame("Shelter/Hammer", body)
+    if not hammer then
+        return
+    end
+    body:MountEntity("hand.R", hammer)
+    local sync = AnimationSoundSyncObject:Instance(body)
+    for _, at in ipairs(SampleCraftAction.Strikes) do
+        sync:AddSoundEvent(at, "Hammer.wav", 0, 0, 0)
+    end
+    local params = AnimationParams:Instance()
+    params.Flags = ANIMFLAG_LOOP + ANIMFLAG_SOUNDS
+    params.SyncObject = sync
+    body:StartAnimation("root", "craft", params)
+    record.Body, record.Hammer = LuaEntityPointer:Instance(body), LuaEntityPointer:Instance(hammer)
+    record.Sync, record.Params = sync, params
+    SampleData.Log("Main script: " .. tostring(user:GetName()) .. " takes up the hammer at frame " ..
+                   gGame:GetCurrentFrame() .. SampleMeals.ScreenPlace(user))
+end
+
+function SampleCraftAction.PutHammerDown(record)
+    if not record or not record.Hammer then
+        return
+    end
+    local body, hammer = record.Body:Get(), record.Hammer:Get()
+    record.Hammer = nil
+    record.Sync = nil
+    if body and hammer then
+        body:UnmountEntity(hammer)
+        body:StartAnimation("root", "idle")
+    end
+    if hammer then
+        gEntityManager:DestroyEntity(hammer)
+    end
+    SampleData.Log("Main script: the hammer is put down at frame " .. gGame:GetCurrentFrame())
+end
+
 function SampleCraftAction:OnBegin(user)
     SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " starts to use the workbench")
     self:ShowProgressAnimation(false)
     self:UpdateProgress(0)
-    SampleCraftAction.Running[self:GetOwner():GetName()] = { Action = self, Ordered = false, Ticks = 0 }
+    local record = { Action = self, Ordered = false, Ticks = 0 }
+    SampleCraftAction.Running[self:GetOwner():GetName()] = record
+    SampleCraftAction.TakeHammer(record, user)
     self:GetOwner():ContinueCrafting(user)
 end
 
@@ -59,12 +108,14 @@ function SampleCraftAction.Step(action, record)
         end
     end
     if record.Ordered and progress >= 1 or record.Ordered and progress < 0 then
+        SampleCraftAction.PutHammerDown(record)
         SampleCraftAction.Running[bench:GetName()] = nil
         action:HideProgressAnimation(false)
         action:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)
     elseif not record.Ordered and progress < 0 and record.Ticks > 1 and not gGame:IsGameplayPaused() then
         -- The panel (which holds the game while it is open) was left without
         -- an order, or did not open: the dweller stops working.
+        SampleCraftAction.PutHammerDown(record)
         SampleCraftAction.Running[bench:GetName()] = nil
         action:HideProgressAnimation(false)
         action:Complete(OSTRAK_ACTIONCOMPLETE_INTERRUPT)
@@ -78,6 +129,7 @@ function SampleCraftAction:OnUpdate()
     end
 end
 function SampleCraftAction:OnComplete(result)
+    SampleCraftAction.PutHammerDown(SampleCraftAction.Running[self:GetOwner():GetName()])
     SampleCraftAction.Running[self:GetOwner():GetName()] = nil
     SampleData.Log("Main script: SampleCraftAction completes with " .. tostring(result))
 end

@@ -13,9 +13,11 @@
 #include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshAnimationGraphEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/TemplateManager.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
 
 namespace
@@ -71,25 +73,23 @@ TEST(MeshAnimationGraphTemplateTest, TheDefinitionGivesStatesInOrderOfFirstMenti
 #ifdef BRENIL_SAMPLE_DATA_DIR
 namespace
 {
-// A graph over the sentry's two animations: idle -> walk by "idle",
-// walk -> run by "patrol", and a state "lost" no transition reaches.
-class AnimationGraphSentryTest : public MeshFixtures::SampleTemplates
+// A graph entity driving a mesh entity of a sample mesh, stepped by hand.
+class SampleMeshGraphTest : public MeshFixtures::SampleTemplates
 {
 protected:
-    void SetUp() override
+    // The mesh (named meshName) with its animations loaded, driven through
+    // the graph template.
+    void Bind(const char* meshPath, const char* meshName, EntityTemplate* graph)
     {
-        SampleTemplates::SetUp();
-        sentry = Load("Chars/Sentry", log);
-        ASSERT_NE(sentry, nullptr) << log;
+        mesh = Load(meshPath, log);
+        ASSERT_NE(mesh, nullptr) << log;
         testing::internal::CaptureStderr();
-        sentry->LoadAnimationResources(true);
+        mesh->LoadAnimationResources(true);
         log = testing::internal::GetCapturedStderr();
         SavedClock = gGame.GameTimer;
-        Mesh.SetTemplate(sentry, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        Mesh.SetName("Sentry");
-        Graph.SetDefinition("idle walk idle\nwalk run patrol\nlost idle idle");
-        Entity.SetTemplate(&Graph, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
-        Entity.SetName("Gait");
+        Mesh.SetTemplate(mesh, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
+        Mesh.SetName(meshName);
+        Entity.SetTemplate(graph, ENTITYCREATION_NOGUIDGENERATION | ENTITYCREATION_DONOTCREATERENDERINGCONTEXT);
         Entity.SetControlledMesh(&Mesh);
     }
     void TearDown() override
@@ -116,6 +116,28 @@ protected:
         Mesh.GetHierarchyState()->Invalidate();
         Mesh.Animate();
     }
+
+    MeshTemplate* mesh = nullptr;
+    std::string log;
+    GameTimer SavedClock;
+    std::unique_ptr<MeshEntity> MeshHolder{new MeshEntity()};
+    std::unique_ptr<MeshAnimationGraphEntity> EntityHolder{new MeshAnimationGraphEntity()};
+    MeshEntity& Mesh = *MeshHolder;
+    MeshAnimationGraphEntity& Entity = *EntityHolder;
+};
+
+// A graph over the sentry's two animations: idle -> walk by "idle",
+// walk -> run by "patrol", and a state "lost" no transition reaches.
+class AnimationGraphSentryTest : public SampleMeshGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleTemplates::SetUp();
+        Graph.SetDefinition("idle walk idle\nwalk run patrol\nlost idle idle");
+        Bind("Chars/Sentry", "Sentry", &Graph);
+        Entity.SetName("Gait");
+    }
     // The animations on the mesh's root node that are not fading out.
     std::vector<std::string> Playing() const
     {
@@ -126,14 +148,8 @@ protected:
                     names.push_back(a->GetName().GetTextSafe());
         return names;
     }
-    MeshTemplate* sentry = nullptr;
-    std::string log;
-    GameTimer SavedClock;
+    // Outlives the graph entity, which TearDown ends first.
     MeshAnimationGraphTemplate Graph;
-    std::unique_ptr<MeshEntity> MeshHolder{new MeshEntity()};
-    std::unique_ptr<MeshAnimationGraphEntity> EntityHolder{new MeshAnimationGraphEntity()};
-    MeshEntity& Mesh = *MeshHolder;
-    MeshAnimationGraphEntity& Entity = *EntityHolder;
 };
 }  // namespace
 
@@ -203,5 +219,69 @@ TEST_F(AnimationGraphSentryTest, RequestsThatPlayInPlaceDoNothingOrAreRefused)
     }
     while (::Entity* lamp = gEntityManager.FindEntityByName("HandLamp"))
         gEntityManager.DestroyEntity(lamp);
+}
+#endif
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// The sample's meal graph as compiled, driving the family's body.
+class MealGraphTest : public SampleMeshGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleTemplates::SetUp();
+        testing::internal::CaptureStderr();
+        EntityTemplate* t = gTemplateManager.FindTemplateByName("Chars/DwellerMealGraph", true);
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->GetType(), uint32_t(ENTITY_ANIMATIONGRAPH));
+        graph = static_cast<MeshAnimationGraphTemplate*>(t);
+        Bind("Chars/DwellerBody", "Body", graph);
+    }
+    // Steps the body's clock and returns the height of its head's node.
+    float HeadAfter(float seconds)
+    {
+        Step(seconds);
+        const int32_t head = mesh->GetHierarchy(0)->FindNode(NameString("head"));
+        return Mesh.GetLocalHierarchyPosition(head).v[3].z;
+    }
+
+    MeshAnimationGraphTemplate* graph = nullptr;
+};
+}  // namespace
+
+// Stand, kneel and eat, each step played by one of the body's own
+// animations; asked to eat while standing, the body kneels first and its
+// head comes down by the hips' drop (0.45 of the figure's 0.9 hip height).
+TEST_F(MealGraphTest, StandingTheBodyKneelsBeforeItEatsAndItsHeadComesDown)
+{
+    const DynArray<MeshAnimationGraphState>& states = graph->GetStates();
+    ASSERT_EQ(states.Size(), 3);
+    const char* const names[] = {"stand", "kneel", "eat"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(states[i].Name.GetTextSafe(), names[i]);
+        ASSERT_EQ(states[i].Transitions.Size(), 1);
+        EXPECT_EQ(states[i].Transitions[0].ToStateIndex, (i + 1) % 3);
+        EXPECT_GE(mesh->FindAnimation(states[i].Transitions[0].Animation.GetTextSafe(), nullptr), 0)
+            << states[i].Transitions[0].Animation.GetTextSafe();
+    }
+
+    Output([&] { Entity.StartAnimation("idle", "stand"); });
+    const float standing = HeadAfter(0.1f);
+    const std::string queued = Output([&] { Entity.StartAnimation("eat", "eat"); });
+    const size_t head = queued.find("Animation graph state queue:\nkneel\neat\n");
+    EXPECT_NE(head, std::string::npos) << queued;
+    EXPECT_NE(queued.find("Starting transition animation stand-to-kneel for mesh Body"), std::string::npos) << queued;
+    // The kneel (0.5 s) reports finishing 0.3 s before its end; the hand
+    // then goes to the mouth (0.4 s), ending low.
+    const std::string next = Output([&] { HeadAfter(0.25f); });
+    EXPECT_NE(next.find("Starting transition animation kneel-to-eat for mesh Body"), std::string::npos) << next;
+    EXPECT_STREQ(Entity.GetCurrentState().GetTextSafe(), "eat");
+    const float eating = HeadAfter(0.5f);
+    EXPECT_NEAR(standing - eating, 0.45f, 0.02f) << standing << " " << eating;
 }
 #endif

@@ -123,11 +123,15 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
     EXPECT_EQ(d->PrimitiveCount, 120u);
     const MeshHierarchy* h = t->GetHierarchy(0);
     ASSERT_NE(h, nullptr);
-    for (const char* joint : {"hips", "spine", "head", "arm.L", "arm.R", "leg.L", "leg.R"})
+    // The right hand's node, which holds the workbench's hammer, is no joint.
+    for (const char* joint : {"hips", "spine", "head", "arm.L", "arm.R", "leg.L", "leg.R", "hand.R"})
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
     // The presets keep the locomotion names (level, stair flights, turns,
-    // ladder); their files are the body's own.
-    ASSERT_EQ(t->Animations.Size(), 15);
+    // ladder), then the meal's and the workbench's; their files are the
+    // body's own.
+    ASSERT_EQ(t->Animations.Size(), 20);
+    for (const char* meal : {"stand-to-kneel", "kneel-to-eat", "eat", "eat-to-stand", "craft"})
+        EXPECT_GE(t->FindAnimation(meal, nullptr), 0) << meal;
     const int32_t walk = t->FindAnimation("walk", nullptr);
     ASSERT_GE(walk, 0);
     EXPECT_STREQ(t->Animations[walk].DefaultPreset.FileName.GetTextSafe(), "dweller-walk");

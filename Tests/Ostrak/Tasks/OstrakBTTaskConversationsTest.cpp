@@ -20,6 +20,7 @@
 #include "Support/SampleDataTestSupport.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Tests/Ostrak/Tasks/OstrakTaskFakes.h"
+#include "Tests/Ostrak/Tasks/OstrakTaskTestSupport.h"
 
 namespace
 {
@@ -205,6 +206,69 @@ TEST_F(OstrakBTTaskConversationsTest, AcceptWaitsItsTimeoutOnTheGameplayClock)
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(SpeechB.Accepted.Requester.Get(), A);
     EXPECT_EQ(SpeechA.State, 2);
+}
+
+// The decorator's test against the speech component's answer, both ways
+// round; a character with no speech component is never in a conversation.
+TEST_F(OstrakBTTaskConversationsTest, DuringConversationPassesByTheAnswerAndItsInversion)
+{
+    auto* during = new BTTaskOstrakIsDuringConversationDecorator();
+    during->AddChild(new TaskTest::Hold());
+    Runners[1].Start(B, during);
+    struct Case
+    {
+        int State;  // the fake's: 0 none, 1 waiting for answers, 2 talking
+        bool Invert;
+        BehaviourStatus Expected;
+    };
+    const Case cases[] = {
+        {0, false, BEHAVIOUR_FAILURE}, {1, false, BEHAVIOUR_SUCCESS}, {2, false, BEHAVIOUR_SUCCESS},
+        {0, true, BEHAVIOUR_SUCCESS},  {1, true, BEHAVIOUR_FAILURE},  {2, true, BEHAVIOUR_FAILURE},
+    };
+    for (const Case& c : cases)
+    {
+        SpeechB.State = c.State;
+        during->InvertCondition = c.Invert;
+        EXPECT_EQ(during->OnCheckCondition(&Runners[1].Context, 0), c.Expected)
+            << "state " << c.State << " inverted " << c.Invert;
+    }
+
+    OstrakGameEntity* mute = MakeCharacter("Mute", 2.0f);
+    Runners[0].Start(mute, new BTTaskOstrakIsDuringConversationDecorator());
+    auto* muteNode = static_cast<BTTaskOstrakIsDuringConversationDecorator*>(Runners[0].Record.Root);
+    EXPECT_EQ(muteNode->OnCheckCondition(&Runners[0].Context, 0), BEHAVIOUR_FAILURE);
+    muteNode->InvertCondition = true;
+    EXPECT_EQ(muteNode->OnCheckCondition(&Runners[0].Context, 0), BEHAVIOUR_SUCCESS);
+}
+
+// Inverted and watching, the branch that runs outside conversations ends
+// with FAILURE in the first tick in which one starts; not watching, it runs
+// on through the conversation.
+TEST_F(OstrakBTTaskConversationsTest, DuringConversationWatchingStopsItsChildTheTickAConversationStarts)
+{
+    for (bool watch : {true, false})
+    {
+        auto* during = new BTTaskOstrakIsDuringConversationDecorator();
+        auto* child = new TaskTest::Hold();
+        during->AddChild(child);
+        during->InvertCondition = true;
+        during->BreakOnConditionChange = watch;
+        Runners[1].Stop();
+        Runners[1].Start(B, during);
+        SpeechB.State = 0;
+        ASSERT_EQ(during->OnCheckCondition(&Runners[1].Context, 0), BEHAVIOUR_SUCCESS);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Runners[1].Tick(), BEHAVIOUR_RUNNING) << "watch " << watch;
+        // Somebody's request drew B into a conversation.
+        SpeechB.State = 2;
+        EXPECT_EQ(Runners[1].Tick(), watch ? BEHAVIOUR_FAILURE : BEHAVIOUR_RUNNING) << "watch " << watch;
+        if (!watch)
+        {
+            // The child decides alone.
+            child->Result = BEHAVIOUR_SUCCESS;
+            EXPECT_EQ(Runners[1].Tick(), BEHAVIOUR_SUCCESS);
+        }
+    }
 }
 
 #ifdef BRENIL_SAMPLE_DATA_DIR

@@ -3,6 +3,8 @@
 // floors 0 and 1 only, so the two upper floors cannot be reached. A
 // character in the lower left room picks, over many draws, only among the
 // three other reachable rooms, and a tagged item keeps it out of a room.
+// The retired flanking search picks its point among the same rooms' walking
+// points.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,4 +145,96 @@ TEST_F(OstrakBTTaskRandomRoomTest, ATaggedItemKeepsTheCharacterOut)
     const std::set<std::pair<float, float>> seen = Choices(40);
     EXPECT_TRUE(seen.empty()) << seen.size();
     EXPECT_EQ(Node.OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+}
+
+namespace
+{
+// The same building serves the retired flanking search, which reads the
+// walking points of a room in their order.
+class OstrakBTTaskFlankingTest : public OstrakBTTaskRandomRoomTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OstrakBTTaskRandomRoomTest::SetUp());
+        Foe = static_cast<OstrakGameEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+        gOstrakScene->AddEntity(Foe);
+    }
+    void Place(Entity* who, float x, float z) { who->SetGlobalPosition(Vector(x, 0.0f, z, 1.0f)); }
+    void Remember(float x, float z)
+    {
+        AIRememberedEnemy enemy;
+        enemy.Target = SafePointer<Entity>(Foe);
+        enemy.Position = Vector(x, 0.0f, z, 1.0f);
+        enemy.Name = NameString("Enemy");
+        Me->GetBlackboard().GetRememberedEnemies(NameString("RememberedEnemies"))->Add(enemy);
+    }
+
+    OstrakGameEntity* Foe = nullptr;
+    BTTaskOstrakEntityFindFlankingPos Flank;
+};
+}  // namespace
+
+// The first point of the enemy's room, in the room's order, beyond the
+// enemy as seen from the target; the target's room when the enemy was
+// remembered outside every room. The ground floor's rooms list their points
+// from x 10 (or 5) down, the row at z 4 first.
+TEST_F(OstrakBTTaskFlankingTest, ThePointBeyondTheEnemyBecomesTheDestination)
+{
+    struct Case
+    {
+        float TargetX;
+        float EnemyX, EnemyZ;
+        bool Found;
+        float X, Z;  // the destination when found
+    };
+    const Case cases[] = {
+        {1.0f, 7.0f, 0.5f, true, 10.0f, 4.0f},  // enemy right of the target: the right room's first point
+        {8.0f, 3.0f, 0.5f, true, 0.0f, 0.0f},   // enemy left: the left room's points below x 3
+        {9.0f, 6.0f, 0.5f, false, 0, 0},       // nothing in the right room lies left of x 6
+        {1.0f, 4.5f, 30.0f, true, 5.0f, 4.0f},  // enemy outside every room: the target's room
+        {1.0f, 7.0f, 30.0f, false, 0, 0},      // ... which has no point beyond x 7
+        {1.0f, 7.0f, -30.0f, false, 0, 0},
+    };
+    Me->GetBlackboard().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(Foe);
+    AIDestination* go = Me->GetBlackboard().GetDestination(NameString("GoToDestination"));
+    AIDestination* held = Me->GetBlackboard().GetDestination(NameString("ConditionGoToDestination"));
+    static const NameString Override("Crouch");
+    for (const Case& c : cases)
+    {
+        Me->GetBlackboard().GetRememberedEnemies(NameString("RememberedEnemies"))->Clear();
+        Remember(c.EnemyX, c.EnemyZ);
+        Remember(c.TargetX, 0.5f);  // only the first memory counts
+        Place(Foe, c.TargetX, 0.5f);
+        go->Transform = Matrix::ONE;
+        go->AnimationOverride = &Override;
+        held->Transform.LoadTranslation(Vector(-1.0f, 0.0f, -1.0f, 1.0f));
+        EXPECT_EQ(Flank.OnStart(&Context, 0), c.Found ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE)
+            << c.TargetX << " " << c.EnemyX << " " << c.EnemyZ;
+        const Vector at = go->Transform.v[3];
+        if (c.Found)
+        {
+            EXPECT_FLOAT_EQ(at.x, c.X);
+            EXPECT_FLOAT_EQ(at.z, c.Z);
+            EXPECT_EQ(go->AnimationOverride, nullptr);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(at.x, 0.0f) << "a failed search writes nothing";
+            EXPECT_EQ(go->AnimationOverride, &Override);
+        }
+        EXPECT_FLOAT_EQ(held->Transform.v[3].x, -1.0f);
+    }
+}
+
+// No target or no remembered enemy fails before any room is looked at.
+TEST_F(OstrakBTTaskFlankingTest, ItNeedsATargetAndARememberedEnemy)
+{
+    Remember(7.0f, 0.5f);
+    EXPECT_EQ(Flank.OnStart(&Context, 0), BEHAVIOUR_FAILURE);
+    Me->GetBlackboard().GetRememberedEnemies(NameString("RememberedEnemies"))->Clear();
+    Me->GetBlackboard().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(Foe);
+    EXPECT_EQ(Flank.OnStart(&Context, 0), BEHAVIOUR_FAILURE);
+    Remember(7.0f, 0.5f);
+    EXPECT_EQ(Flank.OnStart(&Context, 0), BEHAVIOUR_SUCCESS);
 }

@@ -14,6 +14,8 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -47,6 +49,39 @@ protected:
     GameTimer SavedClock;
     Runner Runners[2];
 };
+
+// The scene change is asked for in the tick the node runs, marked as
+// scripted: the night then leads back to the evening's choice, not into the
+// next day, once the new scene is there.
+TEST_F(OstrakBTTaskSceneStepsTest, ChangeSceneAsksForTheSceneAsAScriptedChange)
+{
+    OstrakGameEntity* me = MakeCharacter("Me", 0.0f);
+    auto* node = new BTTaskOstrakChangeScene();
+    node->LevelName = NameString("SampleShelter");
+    Runners[0].Start(me, node);
+    gGame.SceneRequestPending = false;
+    // A night at a location, where a scripted scene sends the scavenger home.
+    OstrakGameFlow flow;
+    TestSupport::Stderr([&] { flow.SwitchTo(OstrakGameFlow::STATE_SCAVENGE_NIGHT); });
+    ASSERT_FALSE(gOstrakGlobalState.ReturnToEvening);
+
+    EXPECT_EQ(Runners[0].Tick(), BEHAVIOUR_SUCCESS);
+    EXPECT_TRUE(gGame.IsSceneSwitchPending());
+    EXPECT_STREQ(gGame.GetPendingSceneName(), "SampleShelter");
+    EXPECT_TRUE(gOstrakGlobalState.ReturnToEvening);
+
+    // Once the shelter's scene is there the night's flow state takes the
+    // scripted path and clears the mark.
+    OstrakGameFlow::SceneHasHome = [] { return true; };
+    TestSupport::Stderr([&] { flow.SceneCreated(); });
+    OstrakGameFlow::SceneHasHome = &OstrakGameFlow::DefaultSceneHasHome;
+    EXPECT_EQ(flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE));
+    EXPECT_FALSE(gOstrakGlobalState.ReturnToEvening);
+    TestSupport::Stderr([&] { flow.Stop(); });
+    gOstrakGlobalState.ReturnToEvening = false;
+    gGame.SwitchScene("", 0, 255, nullptr);
+    gGame.SceneRequestPending = false;
+}
 
 // The character takes the spawn point's position and, through the
 // movement's rotation event, its rotation, in the tick the node runs; a

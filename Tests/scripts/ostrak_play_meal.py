@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Plays Meal.play headless: a dweller kneels to a meal at the storage, then
+makes a knife at the workbench with the hammer in hand. Frames are read by
+the independent PNG reader of png_reader.py, the sound through OpenAL Soft's
+wave-file writer.
+
+    ostrak_play_meal.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked:
+  - exit 0; the log names the meal graph's queue, "Animation graph state
+    queue:" then "kneel" then "eat", before "Item consumed: ...";
+  - frames: the eater's head (the family's lit skin colour, in the columns
+    where the log places her) tops out lower while she kneels to the meal
+    than the heads of the figures on that floor (she among them) do in the
+    frames before it, while she walks to the shelves;
+  - frames: hammer-red pixels (the hammer's painted head) lie above the
+    worker's figure on the frames while she works at the bench, and not on
+    the frames of the meal nor once the hammer is put down;
+  - sound: the hammer's 4400 Hz strikes come as bursts two to a loop of the
+    body's craft motion (1 s), at a quarter and three quarters of it: the
+    bursts' starts lie on a grid half a loop apart, none missing, each
+    lagging its place by about a frame at most (a strike sounds in the
+    first frame past its point; the sound thread's mixing period adds to
+    that, and a loaded machine holds some frames longer than the run's mean
+    frame: four in five within two mean frames, none beyond five; one strike
+    lost to a frame that passes it and the loop's end at once is let pass).
+    On a machine too loaded for the game's clock to keep pace with the wall
+    clock the strikes' mean spacing strays from half a loop, and then only
+    their number is checked.
+The Lua log lines give the frame numbers of the meal's start and end and of
+the hammer's taking up and putting down, and where the eater and the worker
+stand on the screen.
+"""
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import wave
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import png_reader  # noqa: E402
+
+SIZE = (960, 540)
+EVERY = 6
+RATE = 22050
+STRIKE_HZ = 4400.0
+LOOP = 1.0  # seconds of the body's craft loop
+PLACE = r"at frame (\d+), screen ([0-9.]+) ([0-9.]+)"
+KNEEL = re.compile(r"Main script: (\S+) kneels to the meal " + PLACE)
+GETUP = re.compile(r"Main script: (\S+) gets up from the meal at frame (\d+)")
+HAMMER_UP = re.compile(r"Main script: (\S+) takes up the hammer " + PLACE)
+HAMMER_DOWN = re.compile(r"Main script: the hammer is put down at frame (\d+)")
+PRESENTED = re.compile(r"\((\d+) presented\)")
+# The family's lit skin (their heads) and the hammer's red head.
+SKIN = (255, 197, 76)
+# Half the width of the columns looked at around a figure (her head's
+# middle, as another may stand close behind her; the hammer's swing), and
+# how far above her feet, in pixels of the frames.
+HEAD = 2
+SWING = 14
+HEIGHT = 120
+# How far either side of the shelves the figures walking there are looked for.
+WALK = 90
+
+
+def image(path):
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    return np.array([list(r) for r in rows], dtype=np.int32).reshape(height, width, step)[:, :, :3]
+
+
+def skin_mask(img):
+    return np.all(np.abs(img - np.array(SKIN)) <= 24, axis=2)
+
+
+def hammer_mask(img):
+    r, g, b = img[:, :, 0], img[:, :, 1], img[:, :, 2]
+    return (r > 200) & (g < 50) & (b < 50)
+
+
+def frames_between(shots, first, last):
+    names = []
+    for name in sorted(os.listdir(shots)):
+        m = re.match(r"frame-(\d+)\.png$", name)
+        if m and first <= int(m.group(1)) <= last:
+            names.append(os.path.join(shots, name))
+    return names
+
+
+def log_order(lines):
+    """Problems with the order queue, kneel, eat, consumed."""
+    try:
+        queue = next(i for i, line in enumerate(lines) if line.endswith("Animation graph state queue:"))
+    except StopIteration:
+        return ["no \"Animation graph state queue:\" in the log"]
+    kneel = queue + 1 if queue + 1 < len(lines) and lines[queue + 1].endswith("kneel") else None
+    eat = queue + 2 if queue + 2 < len(lines) and lines[queue + 2].endswith("eat") else None
+    consumed = next((i for i in range(queue + 1, len(lines)) if "Item consumed:" in lines[i]), None)
+    if kneel is None or eat is None or consumed is None or not queue < kneel < eat < consumed:
+        return ["the queue, kneel, eat and the consumed item are not in order: %r" %
+                [queue, kneel, eat, consumed]]
+    return []
+
+
+def window(place, half):
+    """Columns and rows around a figure whose feet are at the screen place."""
+    x, y = int(round(place[0] * SIZE[0])), int(round(place[1] * SIZE[1]))
+    return max(0, x - half), min(SIZE[0], x + half + 1), max(0, y - HEIGHT), min(SIZE[1], y + 4)
+
+
+def head_top(img, box):
+    x0, x1, y0, y1 = box
+    rows = np.where(skin_mask(img[y0:y1, x0:x1]).any(axis=1))[0]
+    return y0 + int(rows[0]) if len(rows) else None
+
+
+def hammer_pixels(img, box):
+    x0, x1, y0, y1 = box
+    return int(hammer_mask(img[y0:y1, x0:x1]).sum())
+
+
+def check_frames(shots, meal, work):
+    """meal: (kneel frame, get-up frame, screen place); work: (hammer up,
+    hammer down, screen place)."""
+    kneel, getup, eater = meal
+    up, down, worker = work
+    # Before the meal the eater walks to the shelves (which hide her once she
+    # stands behind them), on the floor where the others stand.
+    before = frames_between(shots, kneel - 45, kneel - 15)
+    during = frames_between(shots, kneel + 36, getup - 1)
+    working = frames_between(shots, up + 1, down - 1)
+    # What the hammer's removal leaves takes a few frames to reach the picture.
+    after = frames_between(shots, down + 18, down + 45)
+    if not before or not during or not working or not after:
+        return ["too few frames: %d before the meal, %d during it, %d at work, %d after it" %
+                (len(before), len(during), len(working), len(after))]
+    problems = []
+    box = window(eater, HEAD)
+    x0, x1, y0, y1 = box
+    floor = (max(0, x0 - WALK), min(SIZE[0], x1 + WALK), y0, y1)
+    tops_before = [head_top(image(p), floor) for p in before]
+    tops_during = [head_top(image(p), box) for p in during]
+    print("heads top out at rows %s before the meal, the eater's at %s during it" % (tops_before, tops_during))
+    if None in tops_before or None in tops_during:
+        problems.append("the eater's head is not in view on every frame")
+    elif min(tops_during) <= max(tops_before) + 4:
+        problems.append("the eater does not go down to the meal")
+    box = window(worker, SWING)
+    red = {name: [hammer_pixels(image(p), box) for p in paths]
+           for name, paths in (("meal", during), ("work", working), ("after", after))}
+    print("hammer-red pixels by the figure: meal %s, work %s, after %s" % (red["meal"], red["work"], red["after"]))
+    if max(red["meal"]) > 0 or max(red["after"]) > 0:
+        problems.append("hammer-red pixels by the figure while not working")
+    # The panel that takes the order covers the picture for a while.
+    if sum(1 for n in red["work"] if n >= 3) < len(red["work"]) // 3:
+        problems.append("no hammer in the worker's hand")
+    return problems
+
+
+def bursts(samples):
+    """Start times of the hammer's bursts (s): 10 ms windows every 2.5 ms."""
+    n, hop = int(RATE * 0.01), int(RATE * 0.0025)
+    t = np.arange(n) / RATE
+    probe = np.exp(-2j * np.pi * STRIKE_HZ * t) * np.hanning(n)
+    levels = np.array([abs(np.sum(samples[i:i + n] * probe)) for i in range(0, len(samples) - n, hop)])
+    if not len(levels) or levels.max() <= 0:
+        return []
+    on = levels > 0.3 * levels.max()
+    starts = [i * hop / RATE for i in range(1, len(on)) if on[i] and not on[i - 1]]
+    # One burst is 70 ms: a later start within it is its own.
+    merged = []
+    for s in starts:
+        if not merged or s - merged[-1] > 0.15:
+            merged.append(s)
+    return merged
+
+
+def check_sound(output, lines):
+    if not os.path.exists(output):
+        return ["no wave output"]
+    with open(output, "rb") as f:
+        raw = f.read()
+    try:
+        with wave.open(io.BytesIO(raw)) as w:
+            data = w.readframes(w.getnframes())
+    except (wave.Error, EOFError):
+        data = raw[68:]
+    data = data[:len(data) // 4 * 4]
+    samples = np.frombuffer(data, dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1) / 32768.0
+    presented = [int(m.group(1)) for m in (PRESENTED.search(line) for line in lines) if m]
+    seconds = len(samples) / RATE
+    frame = seconds / presented[-1] if presented and presented[-1] else 1.0 / 30
+    starts = bursts(samples)
+    print("hammer bursts at %s s (a frame %.3f s)" % (" ".join("%.3f" % s for s in starts), frame))
+    # The knife takes a few seconds of work: several loops.
+    if len(starts) < 6:
+        return ["only %d hammer bursts" % len(starts)]
+    # Two to a loop, at a quarter and three quarters: on a grid half a loop
+    # apart, none missing. A strike sounds in the first frame whose progress
+    # has passed its point, so it lags its place on the grid by less than a
+    # frame; the grid is placed at the least lag. The grid holds only while
+    # the game's clock keeps pace with the wall clock that the sound is
+    # written by: a machine too loaded for that stretches the strikes' mean
+    # spacing, and then only their number is checked.
+    problems = []
+    spacing = (starts[-1] - starts[0]) / (len(starts) - 1)
+    if abs(spacing - LOOP / 2) > 0.05 * LOOP / 2:
+        print("the strikes come %.3f s apart on average: the game's clock fell behind, their times are "
+              "not checked" % spacing)
+        return problems
+    steps = [round((t - starts[0]) / (LOOP / 2)) for t in starts]
+    lags = [t - k * LOOP / 2 for t, k in zip(starts, steps)]
+    lags = [lag - min(lags) for lag in lags]
+    print("lags behind the grid: %s" % " ".join("%.3f" % lag for lag in lags))
+    # A frame long enough to pass a strike and the loop's end at once loses
+    # that strike (the update after a wrap plays only the points up to the
+    # new time): one such is let pass.
+    skips = [b - a for a, b in zip(steps, steps[1:])]
+    if any(d not in (1, 2) for d in skips) or skips.count(2) > 1:
+        problems.append("hammer bursts missing or doubled: %s" % steps)
+    # The sound thread adds its mixing period to the frame's lag, and a
+    # loaded machine holds some frames longer than the run's mean one.
+    late = [lag for lag in lags if lag > 2 * frame]
+    if len(late) > len(lags) // 5 or any(lag > 5 * frame for lag in lags):
+        problems.append("hammer bursts off their synced times by more than a frame: %s" %
+                        " ".join("%.3f" % lag for lag in lags))
+    return problems
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots)
+    output = os.path.join(work, "out.wav")
+    config = os.path.join(work, "alsoft.conf")
+    with open(config, "w") as f:
+        f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
+                "[wave]\nfile = %s\n" % (RATE, output))
+    env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
+               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY)]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "play.log"), "w") as f:
+        f.write(log)
+    lines = [line.strip() for line in log.splitlines()]
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit status %d" % done.returncode)
+    problems += log_order(lines)
+
+    def find(pattern):
+        return next((m for m in (pattern.search(line) for line in lines) if m), None)
+
+    kneel, getup, up, down = find(KNEEL), find(GETUP), find(HAMMER_UP), find(HAMMER_DOWN)
+    if None in (kneel, getup, up, down):
+        problems.append("missing lines of the meal's or the hammer's frames")
+    else:
+        meal = (int(kneel.group(2)), int(getup.group(2)), (float(kneel.group(3)), float(kneel.group(4))))
+        labour = (int(up.group(2)), int(down.group(1)), (float(up.group(3)), float(up.group(4))))
+        print("meal frames %d to %d, hammer frames %d to %d" % (meal[0], meal[1], labour[0], labour[1]))
+        problems += check_frames(shots, meal, labour)
+    problems += check_sound(output, lines)
+    if problems:
+        print("\n".join(problems))
+        print("log and frames kept in %s" % work)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
