@@ -207,6 +207,14 @@ BehaviourStatus BTTaskOstrakCheckGameDayDecorator::OnCheckCondition(BehaviourTre
     return Pass(StandInRelation(gOstrakGlobalState.CurrentDay, ReadBoundUnsigned(context, "Value", Value), Relation));
 }
 
+NameString BTTaskOstrakEntityGetAIConstantsDecorator::SpeakerValue(BehaviourTreeContext* context,
+                                                                   const BehaviourTreePropertySpeaker& speaker) const
+{
+    OstrakGameEntity* me = GetCharacter(context);
+    const NameString constant = me ? me->GetAIConstant(speaker.Listener) : NameString();
+    return constant.IsEmpty() ? speaker.Value : constant;
+}
+
 // ---------------------------------------------------------------------------
 // Property tables
 

@@ -150,4 +150,9 @@ public:
 class BTTaskOstrakEntityGetAIConstantsDecorator : public BTTaskChangePropertyDecorator
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityGetAIConstantsDecorator)
+
+protected:
+    // The character's AI constant of the speaker's Listener name; the
+    // speaker's own Value when that is empty.
+    NameString SpeakerValue(BehaviourTreeContext* context, const BehaviourTreePropertySpeaker& speaker) const override;
 };

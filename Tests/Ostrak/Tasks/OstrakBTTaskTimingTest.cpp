@@ -1,10 +1,12 @@
-// Time limits, once-only branches, stoppers and int values on a dweller's
-// tree, all on the gameplay clock, which a pause holds.
+// Time limits, once-only branches, stoppers, int values, comparisons, the
+// game day and the AI constants as speaker values, on a dweller's tree; the
+// timers run on the gameplay clock, which a pause holds.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Behaviour/BehaviourTreeDecorators.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Tasks/OstrakBTTaskTiming.h"
 #include "Tests/Ostrak/Tasks/OstrakConditionTaskFixture.h"
@@ -208,4 +210,53 @@ TEST_F(OstrakBTTaskTimingTest, TheGameDayPassesFromItsDayOn)
         gOstrakGlobalState.CurrentDay = d;
         EXPECT_EQ(day->OnCheckCondition(&Context, 0), d >= 5 ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE) << d;
     }
+}
+
+namespace
+{
+// Reads the speaker value "Courage" that its subtree sees.
+class ReadCourage : public BTTaskBase
+{
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int) override
+    {
+        const BehaviourTreeSpeakerValues* values = context->ActiveSpeakers;
+        const int entry = values ? values->Find("Courage") : -1;
+        Seen = entry >= 0 ? (*values)[entry].Value.GetTextSafe() : "";
+        return BEHAVIOUR_SUCCESS;
+    }
+    std::string Seen;
+};
+}  // namespace
+
+// The AI-constants decorator hands its subtree the character's constant of
+// each speaker's name, or the speaker's own value when the character has
+// none or an empty one.
+TEST_F(OstrakBTTaskTimingTest, TheAIConstantsOverrideTheSpeakersOwnValues)
+{
+    auto* constants = new BTTaskOstrakEntityGetAIConstantsDecorator();
+    auto* speaker = new BehaviourTreePropertySpeaker();
+    speaker->Owner = constants;
+    speaker->Listener = NameString("Courage");
+    speaker->Value = NameString("10");
+    constants->Speakers.Add(speaker);
+    auto* read = new ReadCourage();
+    ASSERT_TRUE(constants->AddChild(read));
+    Build(constants);
+    EXPECT_EQ(Tick(), BEHAVIOUR_SUCCESS);
+    EXPECT_EQ(read->Seen, "10");
+
+    for (const char* value : {"25", ""})
+    {
+        ItemTemplate.AIConstants.Clear();
+        OstrakAIConstantEntry courage;
+        courage.Name = NameString("Courage");
+        courage.Value = NameString(value);
+        ItemTemplate.AIConstants.Add(courage);
+        Dweller->SyncAIConstants();
+        Restart();
+        EXPECT_EQ(Tick(), BEHAVIOUR_SUCCESS);
+        EXPECT_EQ(read->Seen, *value ? value : "10") << value;
+    }
+    ItemTemplate.AIConstants.Clear();
 }
