@@ -2,13 +2,12 @@
 // the gameplay clock (its random spans against an independent model of the
 // linear generator), parameter levels and their changes, the inventory
 // bounds against a table written from their rules, and the character's
-// state: distance, triggers, animation tags and visitor requests.
+// state: distance, triggers, animation tags, visitor requests, movement,
+// combat mode and compound elements.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
-#include <tuple>
 
 #include "Core/RandomSeed.h"
 #include "Engine/Scene/TriggerEntity.h"
@@ -17,6 +16,7 @@
 #include "Ostrak/Tasks/OstrakBTTaskConditions.h"
 #include "Support/TestFiles.h"
 #include "Tests/Ostrak/Tasks/OstrakConditionTaskFixture.h"
+#include "Tests/Ostrak/Tasks/OstrakTaskFakes.h"
 
 using TaskTest::Instant;
 
@@ -383,4 +383,91 @@ TEST_F(OstrakBTTaskConditionsTest, ARequestInProgressHoldsItsBranch)
     EXPECT_EQ(result->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
     result->CheckSuccess = 2;
     EXPECT_EQ(result->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+}
+
+// The movement answers of the character's components: a ladder climb and a
+// stairs walk tell apart by the two switches; standing still is neither.
+TEST_F(OstrakBTTaskConditionsTest, SpecialMovementTellsLaddersFromStairs)
+{
+    OstrakMovementStatus answer;
+    auto* legs = new TaskTest::Fake({OSTRAK_EVENT_ISDURINGMOVEMENT}, nullptr);
+    legs->RespondInResult = [&](uint32_t, void*, void* result) {
+        *static_cast<OstrakMovementStatus*>(result) = answer;
+    };
+    Dweller->GetHost().AddComponent(legs);
+    auto* special = Build(new BTTaskOstrakEntityIsDuringSpecialMovementDecorator());
+    special->CheckStairs = false;
+    struct Case
+    {
+        uint8_t Moving, ClimbingUp, OnStairs;
+        bool Invert;
+        bool Passes;
+    } cases[] = {
+        {1, 1, 0, false, true},   // on a ladder
+        {1, 0, 1, false, false},  // on stairs: not asked for
+        {0, 1, 0, false, false},  // not moving
+        {1, 0, 1, true, true},
+        {1, 1, 0, true, false},
+        {0, 0, 0, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        answer.IsMoving = c.Moving;
+        answer.ClimbingUp = c.ClimbingUp;
+        answer.OnStairs = c.OnStairs;
+        special->InvertCondition = c.Invert;
+        EXPECT_EQ(special->OnCheckCondition(&Context, 0), c.Passes ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE)
+            << int(c.Moving) << int(c.ClimbingUp) << int(c.OnStairs) << c.Invert;
+    }
+    auto* moving = Build(new BTTaskOstrakEntityIsDuringMovementDecorator());
+    answer = OstrakMovementStatus();
+    EXPECT_EQ(moving->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    answer.IsMoving = 1;
+    EXPECT_EQ(moving->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+}
+
+// Combat mode counts only with something in the hands; the target form
+// needs a target.
+TEST_F(OstrakBTTaskConditionsTest, CombatModeNeedsACarriedItem)
+{
+    bool combat = true;
+    auto* controller = new TaskTest::Fake({OSTRAK_EVENT_ISINCOMBATMODE}, [&](uint32_t, void* data) {
+        *static_cast<bool*>(data) = combat;
+    });
+    Dweller->GetHost().AddComponent(controller);
+    auto* mode = Build(new BTTaskOstrakEntityCheckIfIsInCombatModeDecorator());
+    EXPECT_EQ(mode->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE) << "empty hands";
+    static const int pistol = 0;
+    Board().GetCarriedItem(NameString("CarriedItem"))->ItemConfig = &pistol;
+    EXPECT_EQ(mode->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+    combat = false;
+    EXPECT_EQ(mode->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+
+    auto* target = Build(new BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator());
+    target->InvertCondition = true;
+    EXPECT_EQ(target->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE) << "no target";
+    SetTarget("ConditionAttackTarget", MakeCharacter("Other", 2.0f));
+    EXPECT_EQ(target->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+}
+
+// Hiding a compound element looks only at the direct children; the retired
+// destination check fails whatever the destination.
+TEST_F(OstrakBTTaskConditionsTest, HideCompoundElementFindsDirectChildrenOnly)
+{
+    OstrakItemEntity* lamp = MakeItem("Lamp", 0.0f, false, -1.0f, nullptr, Dweller);
+    MakeItem("Bulb", 0.0f, false, -1.0f, nullptr, lamp);
+    BTTaskOstrakHideCompoundElement hide;
+    hide.ChildName = NameString("Bulb");
+    hide.Hide = true;
+    EXPECT_EQ(hide.OnUpdate(&Context, 0), BEHAVIOUR_FAILURE);
+    hide.ChildName = NameString("Lamp");
+    EXPECT_EQ(hide.OnUpdate(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_TRUE(lamp->IsHidden());
+    hide.Hide = false;
+    EXPECT_EQ(hide.OnUpdate(&Context, 0), BEHAVIOUR_SUCCESS);
+    EXPECT_FALSE(lamp->IsHidden());
+
+    auto* retired = Build(new BTTaskOstrakCheckGoToDestinationDecorator());
+    Destination("ConditionGoToDestination").TargetEntity = lamp;
+    EXPECT_EQ(retired->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
 }
