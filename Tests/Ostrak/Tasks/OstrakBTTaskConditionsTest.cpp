@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Core/RandomSeed.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/TriggerEntity.h"
 #include "Engine/Scene/TriggerTemplate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -38,8 +40,22 @@ protected:
     void Hungry(int32_t level) { Dweller->SetParameterValue(NameString("Hungry"), level, float(level)); }
 
     Instant* Leaf = nullptr;
-    // Outlives the scene's entities, which the fixture clears.
+    // The dweller's collidable body, facing +x (its third row).
+    MeshEntity* Body()
+    {
+        BodyTemplate.Type = ENTITY_MESH;
+        Matrix facing = Matrix::ONE;
+        facing.SetRows(Vector(0.0f, 0.0f, -1.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f, 0.0f), Vector(1.0f, 0.0f, 0.0f, 0.0f),
+                       Vector(0.0f, 0.0f, 0.0f, 1.0f));
+        Entity* body = gEntityManager.CreateEntity(&BodyTemplate, Dweller, facing, 0);
+        body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+        EXPECT_EQ(Dweller->GetCollidableChild(), body);
+        return Dweller->GetCollidableChild();
+    }
+
+    // Outlive the scene's entities, which the fixture clears.
     TriggerTemplate Room;
+    MeshTemplate BodyTemplate;
 };
 }  // namespace
 
@@ -470,4 +486,39 @@ TEST_F(OstrakBTTaskConditionsTest, HideCompoundElementFindsDirectChildrenOnly)
     auto* retired = Build(new BTTaskOstrakCheckGoToDestinationDecorator());
     Destination("ConditionGoToDestination").TargetEntity = lamp;
     EXPECT_EQ(retired->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+}
+
+// Facing the target: the body's third row points along +x, so a target
+// ahead passes, one behind fails, and one level with the dweller in x fails
+// (the product is 0). While the branch runs with BreakOnConditionChange, a
+// target that moves behind ends it.
+TEST_F(OstrakBTTaskConditionsTest, FacingTheTargetAndLosingIt)
+{
+    auto* facing = new BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator();
+    Child = new TaskTest::Hold();
+    ASSERT_TRUE(facing->AddChild(Child));
+    Build(facing);
+    OstrakGameEntity* target = MakeCharacter("Target", 3.0f);
+    SetTarget("ConditionAttackTarget", target);
+    SetTarget("AttackTarget", target);
+    EXPECT_EQ(facing->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE) << "no body";
+    ASSERT_NE(Body(), nullptr);
+    for (float x : {3.0f, 0.0f, -3.0f})
+    {
+        target->SetGlobalPosition(Vector(x, 0.0f, 5.0f, 1.0f));
+        EXPECT_EQ(facing->OnCheckCondition(&Context, 0), x > 0.0f ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE) << x;
+    }
+    facing->BreakOnConditionChange = true;
+    target->SetGlobalPosition(Vector(3.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Tick(), BEHAVIOUR_RUNNING);
+    EXPECT_EQ(Tick(), BEHAVIOUR_RUNNING);
+    target->SetGlobalPosition(Vector(-3.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Tick(), BEHAVIOUR_FAILURE);
+
+    // The body's animation tags.
+    auto* tag = Build(new BTTaskOstrakEntityCheckAnimationTagDecorator());
+    tag->Tag = NameString("Sitting");
+    EXPECT_EQ(tag->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
+    Dweller->AddAnimationTag(NameString("Sitting"));
+    EXPECT_EQ(tag->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
 }
