@@ -1,6 +1,6 @@
 // Actions on the character itself: item reservations, trading, death, facing
-// the camera or a point. Property tables in OstrakBTTaskCharacter.cpp; until
-// their logic lands the tasks keep the task layer's hooks. Game thread only.
+// the camera or a point. Logic and property tables in
+// OstrakBTTaskCharacter.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Condition decorators and small actions on tags, triggers, cooldowns,
 // messages, sounds, compound elements, parameters, inventory and the
-// character's state. Property tables in OstrakBTTaskConditions.cpp; until
-// their logic lands the tasks keep the task layer's hooks. Game thread only.
+// character's state. Logic and property tables in OstrakBTTaskConditions.cpp.
+// Per-entity state (a cooldown's last start, the parameter decorators' last
+// readings) lives in the node's block of the context. Game thread only.
 #pragma once
 
 #include <cstdint>

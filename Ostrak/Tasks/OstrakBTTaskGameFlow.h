@@ -1,7 +1,7 @@
 // Game flow and script steps: debug output, game events, the diary, skipping
-// the day, the interface, screen effects and the end of the game. Property
-// tables in OstrakBTTaskGameFlow.cpp; until their logic lands the tasks keep
-// the task layer's hooks. Game thread only.
+// the day, the interface, screen effects, the end of the game and the dump of
+// the AI memory; each acts in OnStart and ends at once. Logic and property
+// tables in OstrakBTTaskGameFlow.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Timing and values: time limits, once-only branches, stoppers, integer
-// variables, value comparisons, the game day and the AI constants. Property
-// tables in OstrakBTTaskTiming.cpp; until their logic lands the tasks keep the
-// task layer's hooks. Game thread only.
+// variables, value comparisons, the game day and the AI constants. Logic and
+// property tables in OstrakBTTaskTiming.cpp. Stoppers live in the character's
+// blackboard, the other timers in the context. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,8 @@ private:
     };
 };
 
-// Makes sure that its subtree runs only once in the entity's life.
+// Runs its subtree only the first time, per run of the tree (a restart of
+// the tree starts over); afterwards it answers without running it.
 class BTTaskOstrakExecuteOnlyOnceDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakExecuteOnlyOnceDecorator)

@@ -20,6 +20,8 @@
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Tasks/OstrakBTTaskGameFlow.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/TestFiles.h"
 #include "Tests/Ostrak/Tasks/OstrakConditionTaskFixture.h"
 #include "Tests/Ostrak/Tasks/OstrakTaskFakes.h"
@@ -55,6 +57,7 @@ protected:
     {
         TestSupport::Stderr([] { gOstrakGameDelegate.DestroyGameStates(); });
         gOstrakGameDelegate.ClearCutsceneFlag();
+        gOstrakDiary.Clear();
         gOstrakMainParams.DayBeginHour = SavedHours[0];
         gOstrakMainParams.DayEndHour = SavedHours[1];
         gOstrakMainParams.DayDurationInSeconds = SavedDuration;
@@ -278,4 +281,29 @@ TEST_F(OstrakBTTaskGameFlowTest, TheDumpPrintsExactlyItsLines)
     quiet.DumpAttackTarget = quiet.DumpGotoDestination = quiet.DumpRememberedEnemies = quiet.DumpTags = false;
     EXPECT_EQ(Run(quiet), BEHAVIOUR_SUCCESS);
     EXPECT_EQ(Log, "");
+}
+
+// A quest entry goes into the diary with its title, text and day-log switch;
+// a full-screen effect whose template is missing fails with its message.
+TEST_F(OstrakBTTaskGameFlowTest, QuestEntriesAndAMissingEffect)
+{
+    gOstrakScene->AddDweller(Dweller);
+    const int before = gOstrakDiary.GetEntryCount();
+    BTTaskOstrakLogQuestEvent quest;
+    quest.EventTitle = NameString("Quests/Radio");
+    quest.EventText = NameString("default");
+    quest.VisibleInDayLog = true;
+    EXPECT_EQ(Run(quest), BEHAVIOUR_SUCCESS);
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), before + 1);
+    auto* entry = dynamic_cast<OstrakDiaryEntryQuest*>(gOstrakDiary.GetEntry(before));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Title, NameString("Quests/Radio"));
+    EXPECT_EQ(entry->Description, NameString("default"));
+    EXPECT_TRUE(entry->ShowTexts);
+
+    BTTaskOstrakActivateFSE effect;
+    effect.FSETemplate = NameString("Effects/NoSuchEffect");
+    EXPECT_EQ(Run(effect), BEHAVIOUR_FAILURE);
+    EXPECT_NE(Log.find("BTTaskOstrakActivateFSE: Coudn't find Effects/NoSuchEffect template"), std::string::npos)
+        << Log;
 }
