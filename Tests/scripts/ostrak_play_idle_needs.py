@@ -14,9 +14,10 @@ Checked in the log:
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_run import play  # noqa: E402
 
 NEED = "Dweller needs: a hungry dweller goes to eat"
 SITS = re.compile(r"Main script: (\S+) sits down to eat at the Storage$")
@@ -26,22 +27,10 @@ ORDER = re.compile(r"Dweller \S+ ordered to ")
 
 def main():
     ostrak, sample, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ)
-    env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleLeanTimes", "--play",
-               os.path.join(sample, "play", "IdleNeeds.play")]
-    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
-    log = done.stdout + done.stderr
-    with open(os.path.join(work, "play.log"), "w") as f:
-        f.write(log)
-    lines = [line.strip() for line in log.splitlines()]
+    returncode, lines = play(ostrak, sample, work, "SampleLeanTimes", "IdleNeeds.play", timeout=600)
     problems = []
-    if done.returncode != 0:
-        problems.append("exit status %d" % done.returncode)
+    if returncode != 0:
+        problems.append("exit status %d" % returncode)
     if not any(line.endswith("Game start: new game SampleLeanTimes") for line in lines):
         problems.append("the game did not start SampleLeanTimes")
     need = next((i for i, line in enumerate(lines) if line.endswith(NEED)), None)
