@@ -243,6 +243,10 @@ PAIRS = [
      "BM_PlainLoopDecoding1000Positions", None),
     ("1000 shoot-task shots vs plain draws and removals", "BM_ShootTaskThousandShots",
      "BM_PlainLoopThousandShots", None),
+    # Condition decorators and the blackboard dump.
+    ("40 condition decorators vs the same reads and sends", "BM_FortyConditionDecorators",
+     "BM_HandWrittenFortyConditions", None),
+    ("blackboard dump of 40 values vs snprintf", "BM_BlackboardDumpOfFortyValues", "BM_SnprintfFortyValues", None),
 ]
 
 

@@ -201,7 +201,7 @@ void BTTaskChangePropertyDecorator::ApplySpeakers(BehaviourTreeContext* context,
     table.RemoveAll();
     for (const BehaviourTreePropertySpeaker* speaker : Speakers)
         if (speaker)
-            table.Set(speaker->Listener, speaker->Value);
+            table.Set(speaker->Listener, SpeakerValue(context, *speaker));
     if (saved)
         for (const BehaviourTreePropertyListener* listener : Listeners)
         {

@@ -109,6 +109,13 @@ public:
 
 protected:
     BehaviourStatus ExecuteChild(BehaviourTreeContext* context, int offset, BehaviourNode* child) override;
+    // The value a speaker supplies to the subtree: its own Value here; a
+    // derived decorator may take it from elsewhere.
+    virtual NameString SpeakerValue(BehaviourTreeContext* context, const BehaviourTreePropertySpeaker& speaker) const
+    {
+        (void)context;
+        return speaker.Value;
+    }
 };
 
 // Own field of the root decorators: where the linked tree's blocks start.

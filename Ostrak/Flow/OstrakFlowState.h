@@ -36,6 +36,9 @@ public:
     virtual bool IsDuringIntro() const { return false; }
     virtual void OnExitLocationAtNight() {}
     virtual void OnExitLocationByDay() {}
+    // A script asks to skip the rest of the day; only the running shelter
+    // day acts on it.
+    virtual void SkipDay() {}
     virtual bool IsAtLocation() const { return false; }
     virtual bool UsesDwellerInventories() const { return false; }
     virtual void OnInventoryButton() {}

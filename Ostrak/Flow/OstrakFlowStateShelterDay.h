@@ -43,6 +43,7 @@ public:
     void Tick() override;
     // The day ends now (in the running day only).
     void OnExitLocationByDay() override { EndDayNow(); }
+    void SkipDay() override { EndDayNow(); }
     void OnInventoryButton() override;
     bool CanPause() const override { return Step == STEP_DAY; }
     bool CanOpenInGameMenu() const override { return Step == STEP_DAY; }

@@ -1222,6 +1222,12 @@ void OstrakGameDelegate::ForceDayEndFromScript()
         flow->OnExitLocationByDay();
 }
 
+void OstrakGameDelegate::SkipDay()
+{
+    if (OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr)
+        flow->SkipDay();
+}
+
 OstrakInputController* OstrakGameDelegate::GetActiveInputController() const
 {
     if (!CurrentState || CurrentState->GetInputControllerCount() == 0)

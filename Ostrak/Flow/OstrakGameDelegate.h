@@ -301,6 +301,9 @@ public:
     void OnExitLocation();
     // The day ends now (a behaviour-tree task; only in game).
     void ForceDayEndFromScript();
+    // A behaviour tree skips the rest of the shelter day (the running day
+    // only); nothing outside a game.
+    void SkipDay();
     // The active input controller's vibration; nothing without one.
     void VibrateGamepad(float left, float right, float duration);
     // The last of the current state's input controllers; null without one.
@@ -322,6 +325,8 @@ public:
     bool IsInCutsceneMode() const { return CutsceneMode; }
     // Only the flag (a new day begins outside any cutscene).
     void ClearCutsceneFlag() { CutsceneMode = false; }
+    // Only the flag, as a script that hides the interface sets it.
+    void SetCutsceneFlag(bool cutscene) { CutsceneMode = cutscene; }
     // The dweller (a game entity) used the story item.
     void OnStoryItemUse(Entity* dweller, Entity* item);
     // The dwellers' comments on peeping at an entity / using an action item.

@@ -159,6 +159,12 @@ void OstrakGameFlow::OnExitLocationByDay()
         current->OnExitLocationByDay();
 }
 
+void OstrakGameFlow::SkipDay()
+{
+    if (OstrakFlowState* current = States[CurrentIndex])
+        current->SkipDay();
+}
+
 bool OstrakGameFlow::UsesDwellerInventories() const
 {
     const OstrakFlowState* current = States[CurrentIndex];

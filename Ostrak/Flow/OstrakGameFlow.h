@@ -63,6 +63,8 @@ public:
     void SetCutsceneMode(bool cutscene);
     void OnExitLocationAtNight();
     void OnExitLocationByDay();
+    // A script asks to skip the rest of the day.
+    void SkipDay();
     bool UsesDwellerInventories() const;
     bool TakesInput() const;
     bool IsDuringIntro() const;

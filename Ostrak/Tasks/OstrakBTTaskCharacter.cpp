@@ -1,10 +1,133 @@
-// Property tables of the Character tasks.
+// Actions on the character itself: item reservations, trading, death,
+// facing the camera or a point; their property tables follow the logic.
 #include "Ostrak/Tasks/OstrakBTTaskCharacter.h"
 
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Ostrak/Components/QVOstrakItemAction.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
+
+BehaviourStatus BTTaskOstrakEntityItemReservation::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    const AIDestination* staged = board ? board->GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+    if (!staged || !staged->Action || !staged->TargetEntity)
+        return BEHAVIOUR_FAILURE;
+    if (ReadBoundEnum(this, context, "Task", TaskNames, Task) != 0)
+        return BEHAVIOUR_SUCCESS;
+    Entity* target = staged->TargetEntity;
+    if (!TemplateRegister::GetInstance().IsA(target->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+        return BEHAVIOUR_FAILURE;
+    return static_cast<OstrakItemEntity*>(target)->CanBeReservedBy(GetCharacter(context)) ? BEHAVIOUR_SUCCESS
+                                                                                          : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityItemReservation::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    const AIDestination* destination = board ? board->GetDestination(NameString("GoToDestination")) : nullptr;
+    if (!destination || !destination->Action)
+        return BEHAVIOUR_SUCCESS;
+    if (ReadBoundEnum(this, context, "Task", TaskNames, Task) == 0)
+        destination->Action->AddReservation(GetCharacter(context));
+    else
+        destination->Action->RemoveReservation(GetCharacter(context));
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityEnableNPCRequest::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    if (!me)
+        return BEHAVIOUR_SUCCESS;
+    const NameString tag(Trade ? "TradeDisabled" : "NPCRequestDisabled");
+    if (Enable)
+        me->RemoveTag(tag);
+    else
+        me->AddTag(tag);
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntitySuicide::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    // The scene's kill path destroys it once, however often it is asked.
+    OstrakGameEntity* me = GetCharacter(context);
+    if (gOstrakScene && me)
+        gOstrakScene->ScheduleKill(me);
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntitySetPositionTowardsCamera::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!me || !board)
+        return BEHAVIOUR_SUCCESS;
+    Vector point = GetPosition(me);
+    point.y += 10.0f;
+    PointAt(board->GetDestination(NameString("GoToDestination")), point, true);
+    PointAt(board->GetDestination(NameString("ConditionGoToDestination")), point, false);
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityTurnTowardsPoint::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!me || !board)
+        return BEHAVIOUR_FAILURE;
+    Vector point;
+    if (TurnToTarget)
+    {
+        Entity* target = TargetIn(*board, "AttackTarget");
+        if (!target)
+            return BEHAVIOUR_FAILURE;
+        point = GetPosition(target);
+    }
+    else if (TurnToSnap)
+    {
+        // To the pure side the character half faces already.
+        const MeshEntity* body = me->GetCollidableChild();
+        const float facing = body ? body->GetGlobalDirVector().x : 0.0f;
+        point = GetPosition(me);
+        point.x += facing >= 0.0f ? 5.0f : -5.0f;
+    }
+    else
+    {
+        const AIDestination* destination = board->GetDestination(NameString("GoToDestination"));
+        if (!destination)
+            return BEHAVIOUR_FAILURE;
+        point = destination->Transform.v[3];
+    }
+    if (IgnoreDepth)
+        point.y = GetPosition(me).y;
+    me->TurnTowardPoint(point, 0);
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityTurnTowardsPoint::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    return me && me->IsDuringMovement() ? BEHAVIOUR_RUNNING : BEHAVIOUR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// Property tables
 
 const char* const BTTaskOstrakEntityItemReservation::TaskNames[] = {"Reserve", "Remove Reservation", nullptr};
 

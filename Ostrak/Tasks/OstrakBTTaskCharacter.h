@@ -1,6 +1,6 @@
 // Actions on the character itself: item reservations, trading, death, facing
-// the camera or a point. Property tables in OstrakBTTaskCharacter.cpp; until
-// their logic lands the tasks keep the task layer's hooks. Game thread only.
+// the camera or a point. Logic and property tables in
+// OstrakBTTaskCharacter.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ class BTTaskOstrakEntityItemReservation : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityItemReservation)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     static const char* const TaskNames[];
 
     uint32_t Task = 0;
@@ -30,6 +33,8 @@ class BTTaskOstrakEntityEnableNPCRequest : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityEnableNPCRequest)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     bool Enable = true;
     bool Trade = true;
 };
@@ -38,6 +43,9 @@ public:
 class BTTaskOstrakEntitySuicide : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySuicide)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Sets the position in the direction of the camera as seen from the entity;
@@ -46,6 +54,9 @@ class BTTaskOstrakEntitySuicide : public BTTaskBase
 class BTTaskOstrakEntitySetPositionTowardsCamera : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntitySetPositionTowardsCamera)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Checks whether the entity faces the position and, when not, turns it there,
@@ -56,6 +67,9 @@ class BTTaskOstrakEntityTurnTowardsPoint : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityTurnTowardsPoint)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool IgnoreDepth = true;
     bool TurnToTarget = false;
     bool TurnToSnap = false;

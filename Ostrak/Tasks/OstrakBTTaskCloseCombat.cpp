@@ -436,19 +436,6 @@ BehaviourStatus BTTaskOstrakEntityIsInCloseCombatCooldownDecorator::OnCheckCondi
 
 namespace
 {
-bool Relate(float a, float b, uint32_t relation)
-{
-    switch (relation)
-    {
-    case 0: return a < b;
-    case 1: return a <= b;
-    case 2: return a == b;
-    case 3: return a > b;
-    case 4: return a >= b;
-    default: return false;
-    }
-}
-
 OstrakHPInfo HPOf(OstrakGameEntity* who)
 {
     OstrakHPInfo hp;
@@ -483,8 +470,9 @@ BehaviourStatus BTTaskOstrakEntityHPCheckDecorator::OnCheckCondition(BehaviourTr
     if (hp.Maximum <= 0.0f)
         return BEHAVIOUR_FAILURE;
     const float fraction = hp.Current / hp.Maximum;
-    return Relate(fraction, ReadBoundFloat(context, "HPPercent", HPPercent), Relation) ? BEHAVIOUR_SUCCESS
-                                                                                       : BEHAVIOUR_FAILURE;
+    return StandInRelation(fraction, ReadBoundFloat(context, "HPPercent", HPPercent), Relation)
+               ? BEHAVIOUR_SUCCESS
+               : BEHAVIOUR_FAILURE;
 }
 
 BehaviourStatus BTTaskOstrakEntityCompareHPDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
@@ -494,8 +482,8 @@ BehaviourStatus BTTaskOstrakEntityCompareHPDecorator::OnCheckCondition(Behaviour
     OstrakGameEntity* target = LiveTarget(context, "ConditionAttackTarget");
     if (!me || !target || Relation > 4)
         return BEHAVIOUR_FAILURE;
-    return Relate(HPOf(me).Current, HPOf(target).Current + HPOffset, Relation) ? BEHAVIOUR_SUCCESS
-                                                                                : BEHAVIOUR_FAILURE;
+    return StandInRelation(HPOf(me).Current, HPOf(target).Current + HPOffset, Relation) ? BEHAVIOUR_SUCCESS
+                                                                                        : BEHAVIOUR_FAILURE;
 }
 
 BehaviourStatus BTTaskOstrakEntityCloseCombatResultDecorator::OnCheckCondition(BehaviourTreeContext* context,

@@ -1,10 +1,556 @@
-// Property tables of the Conditions tasks.
+// Condition decorators and small actions on tags, triggers, cooldowns,
+// messages, sounds, compound elements, parameters, inventory and the
+// character's state; their property tables follow the logic.
 #include "Ostrak/Tasks/OstrakBTTaskConditions.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Core/RandomSeed.h"
+#include "Engine/Framework/Game.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Scene/TriggerEntity.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
+#include "Ostrak/Components/OstrakLocationComponent.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
+
+namespace
+{
+BehaviourStatus Pass(bool condition) { return condition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE; }
+
+// Gameplay-clock ticks now; it stands still while gameplay is paused.
+int64_t GameplayNow() { return gGame.GameplayTimer.GetGameTime().Ticks; }
+
+// The movement answers of the character's components, one per listener.
+DynArray<OstrakMovementStatus> MovementAnswers(OstrakGameEntity* character)
+{
+    DynArray<OstrakMovementStatus> answers;
+    if (character)
+        character->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
+    return answers;
+}
+
+OstrakItemEntity* AsItem(OstrakGameEntity* entity)
+{
+    if (!entity || !TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+        return nullptr;
+    return static_cast<OstrakItemEntity*>(entity);
+}
+
+// The container the inventory decorators count in: the shelter's stock, or
+// the character's own equipment (none for a character that holds no items).
+OstrakInventoryContainer* CountedContainer(BehaviourTreeContext* context, bool shelterItems)
+{
+    if (shelterItems)
+        return &gOstrakGlobalState.GlobalInventory;
+    OstrakItemEntity* me = AsItem(GetCharacter(context));
+    return me ? &me->EquipmentContainer : nullptr;
+}
+
+// Units of the item in the container; -1 when it has no element of it.
+int UnitsOf(OstrakInventoryContainer* container, const NameString& name)
+{
+    if (!container)
+        return -1;
+    const int index = container->FindElementIndex(name, false);
+    return index < 0 ? -1 : container->GetElement(index).GetCount();
+}
+
+// A count within the bounds; a negative bound is switched off, and an absent
+// element passes unless at least one unit is asked for.
+bool WithinBounds(int units, int32_t minimal, int32_t maximal)
+{
+    if (units < 0)
+        return minimal <= 0;
+    return (minimal < 0 || units >= minimal) && (maximal < 0 || units <= maximal);
+}
+
+// The level of a parameter (0 for an entity without it or without parameters).
+int32_t LevelOf(OstrakGameEntity* entity, const NameString& parameter)
+{
+    int32_t level = 0;
+    if (OstrakItemEntity* item = AsItem(entity))
+        item->GetParameterValue(parameter, &level);
+    return level;
+}
+
+int32_t WriteCountOf(OstrakGameEntity* entity)
+{
+    OstrakItemEntity* item = AsItem(entity);
+    return item ? item->GetParameterWriteCount() : 0;
+}
+
+// Facing: the x of the collidable child's normalised third row; 0 without one.
+float FacingOf(OstrakGameEntity* character)
+{
+    const MeshEntity* body = character ? character->GetCollidableChild() : nullptr;
+    if (!body)
+        return 0.0f;
+    const Vector& row = body->GetGlobalDirVector();
+    const float length = row.Length();
+    return length > 0.0f ? row.x / length : 0.0f;
+}
+
+bool IsTurnedTowards(OstrakGameEntity* me, Entity* target)
+{
+    if (!me || !target)
+        return false;
+    const float facing = FacingOf(me);
+    return facing != 0.0f && (GetPosition(target).x - GetPosition(me).x) * facing > 0.0f;
+}
+
+// The named trigger, when it is one.
+TriggerEntity* FindTrigger(const NameString& name)
+{
+    Entity* named = name.IsEmpty() ? nullptr : gEntityManager.FindEntityByName(name.GetTextSafe());
+    if (!named || !TemplateRegister::GetInstance().IsA(named->GetTypeId(), ENTITY_TRIGGER))
+        return nullptr;
+    return static_cast<TriggerEntity*>(named);
+}
+
+bool IsInside(const TriggerEntity* trigger, const Entity* entity)
+{
+    for (int i = 0; i < trigger->GetEntitiesInsideCount(); ++i)
+        if (trigger->GetEntityInside(i) == entity)
+            return true;
+    return false;
+}
+
+// In combat mode with something in its hands.
+bool IsArmedInCombatMode(OstrakGameEntity* character)
+{
+    if (!character)
+        return false;
+    bool combat = false;
+    character->GetHost().SendEvent(OSTRAK_EVENT_ISINCOMBATMODE, &combat, true);
+    const AICarriedItem* carried = character->GetBlackboard().GetCarriedItem(NameString("CarriedItem"));
+    return combat && carried && carried->ItemConfig;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tag, trigger, cooldown, message and sound tasks
+
+BehaviourStatus BTTaskOstrakEntityCheckAnimationTagDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                               int offset)
+{
+    (void)offset;
+    OstrakGameEntity* tested =
+        CheckTargetInsteadOfMe ? GameEntityIn(context, "ConditionAttackTarget") : GetCharacter(context);
+    if (!tested)
+    {
+        if (CheckTargetInsteadOfMe)
+            GameConsole::PrintError(0, "BTTaskOstrakEntityCheckAnimationTagDecorator: No attack target set");
+        return BEHAVIOUR_FAILURE;
+    }
+    // Without a collidable child there is no mesh, so no animation tag.
+    const MeshEntity* body = tested->GetCollidableChild();
+    const bool has = body && body->HasAnimationTag(ReadBoundName(this, context, "Tag", Tag));
+    return Pass(has != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckTriggerDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    return Pass(board && board->GetInt(TriggerMessage, 0) != 0);
+}
+
+BehaviourStatus BTTaskOstrakCooldownDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    if (!own->Active)
+        return BEHAVIOUR_SUCCESS;
+    const float elapsed = float(double(GameplayNow() - own->StartTime) / Timer::TicksPerSecond);
+    return Pass(elapsed > own->Cooldown);
+}
+
+BehaviourStatus BTTaskOstrakCooldownDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    own->StartTime = GameplayNow();
+    own->Active = 1;
+    const float r = gRandomSeed.CongruentialRandom();
+    own->Cooldown = ReadBoundFloat(context, "CooldownTime", CooldownTime) +
+                    ReadBoundFloat(context, "CooldownTimeVar", CooldownTimeVar) * (1.0f - 2.0f * r);
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakCooldownDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+        *own = OwnData{0, 0, 0.0f};
+}
+
+BehaviourStatus BTTaskOstrakEntityDisplayMessage::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+        hud->ShowStandaloneMessage(ReadBoundName(this, context, "Message", Message).GetTextSafe(),
+                                   GetCharacter(context), true, ReadBoundFloat(context, "Duration", Duration));
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityMakeSound::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    if (gOstrakScene && me)
+        gOstrakScene->StartSound(GetPosition(me), me, ReadBoundName(this, context, "SoundId", SoundId), NameString());
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityPlaySoundFromTable::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    const MeshEntity* body = me ? me->GetCollidableChild() : nullptr;
+    gSoundEntriesContainer.PlaySoundEntry(ReadBoundName(this, context, "SoundId", SoundId).GetTextSafe(), me, 0,
+                                          body ? &body->GetAnimationTags() : nullptr, 0, nullptr, 0.0f, 1.0f);
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakHideCompoundElement::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    Entity* element = me && !ChildName.IsEmpty() ? me->GetChildByName(ChildName.GetTextSafe()) : nullptr;
+    if (!element)
+        return BEHAVIOUR_FAILURE;
+    if (Hide)
+        element->Hide(true);
+    else
+        element->Show(true);
+    return BEHAVIOUR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// Parameter and inventory checks
+
+BehaviourStatus BTTaskOstrakEntityCheckParameterLevelDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                 int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    OstrakGameEntity* entity =
+        CheckTargetInsteadOfMe ? GameEntityIn(context, "ConditionAttackTarget") : GetCharacter(context);
+    if (!own || !entity)
+        return BEHAVIOUR_FAILURE;
+    own->LastChangeCount = WriteCountOf(entity);
+    return Pass(StandInRelation(LevelOf(entity, Parameter), Level, Relation));
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckParameterLevelDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    OstrakGameEntity* entity = CheckTargetInsteadOfMe ? GameEntityIn(context, "AttackTarget") : GetCharacter(context);
+    if (!own || !entity)
+        return BEHAVIOUR_FAILURE;
+    // Nothing was set since the last reading: the relation still holds.
+    const int32_t count = WriteCountOf(entity);
+    if (count == own->LastChangeCount)
+        return BEHAVIOUR_RUNNING;
+    own->LastChangeCount = count;
+    return StandInRelation(LevelOf(entity, Parameter), Level, Relation) ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
+}
+
+void BTTaskOstrakEntityCheckParameterLevelDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+        own->LastChangeCount = -1;
+}
+
+
+BehaviourStatus BTTaskOstrakEntityCheckParameterLevelChangeDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                       int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    OstrakGameEntity* me = GetCharacter(context);
+    if (!own || !me)
+        return BEHAVIOUR_FAILURE;
+    const int32_t count = WriteCountOf(me);
+    if (count == own->LastChangeCount && !own->LastResult)
+        return BEHAVIOUR_FAILURE;
+    own->LastChangeCount = count;
+    int32_t level = 0, previous = 0, changeId = 0;
+    if (OstrakItemEntity* item = AsItem(me))
+        item->GetParameterValue(Parameter, &level, &previous, &changeId);
+    // Each level change lets the branch start once at most.
+    if (changeId == own->LastChangeId)
+    {
+        own->LastResult = 0;
+        return BEHAVIOUR_FAILURE;
+    }
+    const bool pass = (!UseFrom || previous == From) && (!UseTo || level == To) &&
+                      (Direction == 0 || (Direction == 1 && previous < level) || (Direction == 2 && level < previous));
+    own->LastResult = pass ? 1 : 0;
+    own->LastChangeId = changeId;
+    return Pass(pass);
+}
+
+void BTTaskOstrakEntityCheckParameterLevelChangeDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+        *own = OwnData{-1, 0, 0};
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckInventoryDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakInventoryContainer* container = CountedContainer(context, CheckShelterItems);
+    const int units = UnitsOf(container, ReadBoundName(this, context, "InventoryItemName", InventoryItemName));
+    return Pass(WithinBounds(units, ReadBoundInt(context, "MinimalCount", MinimalCount),
+                             ReadBoundInt(context, "MaximalCount", MaximalCount)));
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckMultipleInventoryDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                    int offset)
+{
+    (void)offset;
+    OstrakInventoryContainer* container = CountedContainer(context, CheckShelterItems);
+    const int32_t minimal = ReadBoundInt(context, "MinimalCount", MinimalCount);
+    const int32_t maximal = ReadBoundInt(context, "MaximalCount", MaximalCount);
+    for (const NameString& name : InventoryItemNames)
+        if (WithinBounds(UnitsOf(container, name), minimal, maximal))
+            return BEHAVIOUR_SUCCESS;
+    return BEHAVIOUR_FAILURE;
+}
+
+// ---------------------------------------------------------------------------
+// Character state tests
+
+BehaviourStatus BTTaskOstrakEntityIsDuringMovementDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                              int offset)
+{
+    (void)offset;
+    bool moving = false;
+    for (const OstrakMovementStatus& answer : MovementAnswers(GetCharacter(context)))
+        moving = moving || answer.IsMoving;
+    return Pass(moving != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityIsDuringSpecialMovementDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                     int offset)
+{
+    (void)offset;
+    bool special = false;
+    for (const OstrakMovementStatus& answer : MovementAnswers(GetCharacter(context)))
+        special = special || (answer.IsMoving && ((CheckLadder && answer.ClimbingUp) || (CheckStairs && answer.OnStairs)));
+    return Pass(special != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakIsWinterDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    const bool winter = gOstrakScene && gOstrakScene->IsWinterEffects();
+    return Pass(winter != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityIsScavengeModeDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    return Pass(gOstrakGameDelegate.IsScavenge() != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                  int offset)
+{
+    (void)offset;
+    return Pass(IsTurnedTowards(GetCharacter(context), GameEntityIn(context, "ConditionAttackTarget")));
+}
+
+BehaviourStatus BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (!BreakOnConditionChange)
+        return BEHAVIOUR_RUNNING;
+    return IsTurnedTowards(GetCharacter(context), GameEntityIn(context, "AttackTarget")) ? BEHAVIOUR_RUNNING
+                                                                                         : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInTriggerDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    Entity* subject = CheckTargetInsteadOfMe ? GameEntityIn(context, "ConditionAttackTarget") : GetCharacter(context);
+    TriggerEntity* trigger = FindTrigger(ReadBoundName(this, context, "TriggerName", TriggerName));
+    if (!subject || !trigger)
+        return BEHAVIOUR_FAILURE;
+    return Pass(IsInside(trigger, subject) != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityIsInTriggerDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (!BreakOnConditionBreakWithSuccess && !BreakOnConditionBreakWithFailure)
+        return BEHAVIOUR_RUNNING;
+    Entity* subject = CheckTargetInsteadOfMe ? GameEntityIn(context, "AttackTarget") : GetCharacter(context);
+    TriggerEntity* trigger = FindTrigger(ReadBoundName(this, context, "TriggerName", TriggerName));
+    if (subject && trigger && IsInside(trigger, subject) != InvertCondition)
+        return BEHAVIOUR_RUNNING;
+    return BreakOnConditionBreakWithSuccess ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakCheckLocationTagDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    const OstrakLocationComponentConfig* location = gOstrakScene ? gOstrakScene->GetLocationConfig() : nullptr;
+    return Pass(location && location->LocationTags.Contains(ReadBoundName(this, context, "Tag", Tag)));
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckDistanceToTargetDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                   int offset)
+{
+    (void)offset;
+    OstrakGameEntity* me = GetCharacter(context);
+    AIBlackboard* board = GetBlackboard(context);
+    if (!me || !board)
+        return BEHAVIOUR_FAILURE;
+    const float limit = ReadBoundFloat(context, "Distance", Distance);
+    const uint32_t relation = ReadBoundEnum(this, context, "Relation", RelationNames, Relation);
+    const auto within = [&](const Vector& a, const Vector& b) {
+        return StandInRelation(DistanceSquaredXZ(a, b), limit * limit, relation);
+    };
+    if (PositionInsteadOfTarget)
+    {
+        const AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
+        return Pass(destination && within(GetPosition(me), destination->Transform.v[3]));
+    }
+    Entity* target = TargetIn(*board, "ConditionAttackTarget");
+    if (!target)
+    {
+        GameConsole::PrintError(0, "Not specified target for BTTaskOstrakEntityCheckDistanceToTargetDecorator");
+        return BEHAVIOUR_FAILURE;
+    }
+    const NameString memory = ReadBoundName(this, context, "RememberedInsteadOfMeName", RememberedInsteadOfMeName);
+    if (memory.IsEmpty())
+        return Pass(within(GetPosition(target), GetPosition(me)));
+    const DynArray<AIRememberedEnemy>* memories = board->GetRememberedEnemies(NameString("RememberedEnemies"));
+    if (memories)
+        for (const AIRememberedEnemy& remembered : *memories)
+        {
+            Entity* entity = remembered.Target.Get();
+            if (remembered.Name == memory && entity && within(GetPosition(target), GetPosition(entity)))
+                return BEHAVIOUR_SUCCESS;
+        }
+    return BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakDwellerAnyShootTargetsDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                              int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    const auto* targets = board ? board->GetShootTargets(NameString("ShootTargets")) : nullptr;
+    return Pass(targets && !targets->IsEmpty());
+}
+
+BehaviourStatus BTTaskOstrakCheckGoToDestinationDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    // Kept for old tree data: it only makes sure the staged destination exists.
+    if (AIBlackboard* board = GetBlackboard(context))
+        board->GetDestination(NameString("ConditionGoToDestination"));
+    return BEHAVIOUR_FAILURE;
+}
+
+namespace
+{
+bool NPCRequestConditionHolds(BehaviourTreeContext* context, bool invert)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    const AINPCRequestState* state = board ? board->GetNPCRequestState(NameString("LastNPCRequestState")) : nullptr;
+    const bool during = state && state->State == 1;
+    const bool idle = state && state->State == 0;
+    return invert ? idle : during;
+}
+}  // namespace
+
+BehaviourStatus BTTaskOstrakEntityIsDuringNPCRequestDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                int offset)
+{
+    (void)offset;
+    return Pass(NPCRequestConditionHolds(context, InvertCondition));
+}
+
+BehaviourStatus BTTaskOstrakEntityIsDuringNPCRequestDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (NPCRequestConditionHolds(context, InvertCondition))
+        return BEHAVIOUR_RUNNING;
+    return ReturnSuccessOnBreak ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+
+BehaviourStatus BTTaskOstrakEntityCheckLastNPCRequestResultDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                       int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    if (!board || !board->GetBool(NameString("WasNPCRequest"), false))
+        return BEHAVIOUR_FAILURE;
+    const AINPCRequestResult* result = board->GetNPCRequestResult(NameString("LastNPCRequestResult"));
+    return Pass(result && result->Value == CheckSuccess);
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckLastNPCRequestResultDecorator::OnUpdate(BehaviourTreeContext* context,
+                                                                               int offset)
+{
+    (void)context, (void)offset;
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckIfIsInCombatModeDecorator::OnCheckCondition(BehaviourTreeContext* context,
+                                                                                   int offset)
+{
+    (void)offset;
+    return Pass(IsArmedInCombatMode(GetCharacter(context)) != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckIfIsInCombatModeDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (CheckOnlyOnEnter)
+        return BEHAVIOUR_RUNNING;
+    return IsArmedInCombatMode(GetCharacter(context)) != InvertCondition ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator::OnCheckCondition(
+    BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* target = GameEntityIn(context, "ConditionAttackTarget");
+    if (!target)
+        return BEHAVIOUR_FAILURE;
+    return Pass(IsArmedInCombatMode(target) != InvertCondition);
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator::OnUpdate(BehaviourTreeContext* context,
+                                                                                 int offset)
+{
+    (void)offset;
+    if (CheckOnlyOnEnter)
+        return BEHAVIOUR_RUNNING;
+    OstrakGameEntity* target = GameEntityIn(context, "AttackTarget");
+    return target && IsArmedInCombatMode(target) != InvertCondition ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
+}
+
+// ---------------------------------------------------------------------------
+// Property tables
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEntityCheckAnimationTagDecorator, BehaviourNode,
                       "Checks whether the entity carries the given animation tag; if so it runs its subtree, else it "

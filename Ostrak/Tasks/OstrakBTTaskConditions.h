@@ -1,7 +1,8 @@
 // Condition decorators and small actions on tags, triggers, cooldowns,
 // messages, sounds, compound elements, parameters, inventory and the
-// character's state. Property tables in OstrakBTTaskConditions.cpp; until
-// their logic lands the tasks keep the task layer's hooks. Game thread only.
+// character's state. Logic and property tables in OstrakBTTaskConditions.cpp.
+// Per-entity state (a cooldown's last start, the parameter decorators' last
+// readings) lives in the node's block of the context. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ class BTTaskOstrakEntityCheckAnimationTagDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckAnimationTagDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     NameString Tag;
     bool CheckTargetInsteadOfMe = false;
     bool InvertCondition = false;
@@ -32,6 +35,8 @@ class BTTaskOstrakEntityCheckTriggerDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckTriggerDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     NameString TriggerMessage;
 };
 
@@ -43,8 +48,21 @@ class BTTaskOstrakCooldownDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakCooldownDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     float CooldownTime = 0.0f;
     float CooldownTimeVar = 0.0f;
+
+private:
+    struct OwnData
+    {
+        int64_t StartTime;  // gameplay-clock ticks of the last start
+        uint8_t Active;     // a start since the last reset
+        float Cooldown;     // the span drawn at that start
+    };
 };
 
 // Marked deprecated; it shows a message for a time.
@@ -53,6 +71,8 @@ class BTTaskOstrakEntityDisplayMessage : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityDisplayMessage)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString Message;
     float Duration = 3.0f;
 };
@@ -64,6 +84,8 @@ class BTTaskOstrakEntityMakeSound : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityMakeSound)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString SoundId;
 };
 
@@ -73,6 +95,8 @@ class BTTaskOstrakEntityPlaySoundFromTable : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityPlaySoundFromTable)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString SoundId;
 };
 
@@ -82,6 +106,8 @@ class BTTaskOstrakHideCompoundElement : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakHideCompoundElement)
 
 public:
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString ChildName;
     bool Hide = false;
 };
@@ -90,15 +116,26 @@ public:
 // given relation to the given level it runs its subtree, else it fails. When
 // the level changes during the subtree so that the relation no longer holds,
 // the subtree is broken off with FAILURE.
-class BTTaskOstrakEntityCheckParameterLevelDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityCheckParameterLevelDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckParameterLevelDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     NameString Parameter;
     int32_t Level = 0;
     uint32_t Relation = 2;
     bool CheckTargetInsteadOfMe = false;
+
+private:
+    struct OwnData
+    {
+        int32_t LastChangeCount;  // the entity's parameter write count when last read
+    };
 };
 
 // Runs its subtree when the level of the chosen parameter has changed in the
@@ -108,6 +145,10 @@ class BTTaskOstrakEntityCheckParameterLevelChangeDecorator : public BTTaskDecora
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckParameterLevelChangeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     static const char* const DirectionNames[];
 
     NameString Parameter;
@@ -116,6 +157,14 @@ public:
     int32_t To = 1;
     bool UseTo = false;
     uint32_t Direction = 0;
+
+private:
+    struct OwnData
+    {
+        int32_t LastChangeCount;  // my parameter write count when last evaluated
+        int32_t LastChangeId;     // the level-change id last evaluated
+        uint8_t LastResult;       // that evaluation passed
+    };
 };
 
 // Checks whether the entity has a number of the given item in its inventory
@@ -125,6 +174,8 @@ class BTTaskOstrakEntityCheckInventoryDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckInventoryDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     NameString InventoryItemName;
     int32_t MinimalCount = -1;
     int32_t MaximalCount = -1;
@@ -138,6 +189,8 @@ class BTTaskOstrakEntityCheckMultipleInventoryDecorator : public BTTaskDecorator
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckMultipleInventoryDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     DynArray<NameString> InventoryItemNames;
     int32_t MinimalCount = -1;
     int32_t MaximalCount = -1;
@@ -151,6 +204,8 @@ class BTTaskOstrakEntityIsDuringMovementDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsDuringMovementDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
@@ -161,6 +216,8 @@ class BTTaskOstrakEntityIsDuringSpecialMovementDecorator : public BTTaskDecorato
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsDuringSpecialMovementDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
     bool CheckStairs = true;
     bool CheckLadder = true;
@@ -172,6 +229,8 @@ class BTTaskOstrakIsWinterDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakIsWinterDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
@@ -182,16 +241,21 @@ class BTTaskOstrakEntityIsScavengeModeDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsScavengeModeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
 };
 
 // Checks whether the entity faces the target; if so it runs its subtree, else
 // it fails; it also fails without a target. Reads the target.
-class BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsTurnedTowardsEnemyDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool BreakOnConditionChange = false;
 };
 
@@ -199,11 +263,14 @@ public:
 // hierarchical triggers are supported. When no trigger of that name exists, or
 // the target is to be tested and no target is set, the node fails at once.
 // Reads the target (optional).
-class BTTaskOstrakEntityIsInTriggerDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsInTriggerDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsInTriggerDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     NameString TriggerName;
     bool CheckTargetInsteadOfMe = false;
     bool InvertCondition = false;
@@ -217,6 +284,8 @@ class BTTaskOstrakCheckLocationTagDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckLocationTagDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     NameString Tag;
 };
 
@@ -228,6 +297,8 @@ class BTTaskOstrakEntityCheckDistanceToTargetDecorator : public BTTaskDecoratorB
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckDistanceToTargetDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     float Distance = 10.0f;
     uint32_t Relation = 0;
     NameString RememberedInsteadOfMeName;
@@ -238,6 +309,9 @@ public:
 class BTTaskOstrakDwellerAnyShootTargetsDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakDwellerAnyShootTargetsDecorator)
+
+public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
 };
 
 // Deprecated. Checks whether the position carries any of the given tags. Reads
@@ -247,28 +321,36 @@ class BTTaskOstrakCheckGoToDestinationDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckGoToDestinationDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     DynArray<NameString> Tags;
 };
 
 // Checks whether the entity is trading (an NPC request). When the entity ends
 // the trade while the subtree runs, the decorator interrupts the subtree and
 // fails.
-class BTTaskOstrakEntityIsDuringNPCRequestDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityIsDuringNPCRequestDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityIsDuringNPCRequestDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
     bool ReturnSuccessOnBreak = true;
 };
 
 // Checks the result of the last trade; while there has been none, the node
 // always fails.
-class BTTaskOstrakEntityCheckLastNPCRequestResultDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityCheckLastNPCRequestResultDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckLastNPCRequestResultDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     static const char* const CheckSuccessNames[];
 
     uint32_t CheckSuccess = 1;
@@ -276,22 +358,28 @@ public:
 
 // Checks whether this entity is in combat mode; only dwellers have a combat
 // mode.
-class BTTaskOstrakEntityCheckIfIsInCombatModeDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityCheckIfIsInCombatModeDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckIfIsInCombatModeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
     bool CheckOnlyOnEnter = true;
 };
 
 // Checks whether the target is in combat mode; only dwellers have a combat
 // mode. Without a target the node fails. Reads the target.
-class BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckIfTargetIsInCombatModeDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+
     bool InvertCondition = false;
     bool CheckOnlyOnEnter = true;
 };

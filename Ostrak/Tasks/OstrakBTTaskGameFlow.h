@@ -1,7 +1,7 @@
 // Game flow and script steps: debug output, game events, the diary, skipping
-// the day, the interface, screen effects and the end of the game. Property
-// tables in OstrakBTTaskGameFlow.cpp; until their logic lands the tasks keep
-// the task layer's hooks. Game thread only.
+// the day, the interface, screen effects, the end of the game and the dump of
+// the AI memory; each acts in OnStart and ends at once. Logic and property
+// tables in OstrakBTTaskGameFlow.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ class BTTaskOstrakDebugMessage : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakDebugMessage)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString Message;
 };
 
@@ -26,6 +28,8 @@ class BTTaskOstrakSendEvent : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakSendEvent)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString EventName;
 };
 
@@ -36,6 +40,8 @@ class BTTaskOstrakLogQuestEvent : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakLogQuestEvent)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString EventTitle;
     NameString EventText;
     bool VisibleInDayLog = false;
@@ -45,6 +51,9 @@ public:
 class BTTaskOstrakSkipTime : public BTTaskBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakSkipTime)
+
+public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
 };
 
 // Hides or shows the user interface.
@@ -53,6 +62,8 @@ class BTTaskOstrakHideUI : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakHideUI)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     bool Hide = false;
 };
 
@@ -62,6 +73,8 @@ class BTTaskOstrakActivateFSE : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakActivateFSE)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString FSETemplate;
     float BlendTime = 0.0f;
 };
@@ -72,6 +85,8 @@ class BTTaskEndGame : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskEndGame)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     uint32_t Mode = 1u;
 };
 
@@ -82,6 +97,8 @@ class BTTaskOstrakEpicBlackboardDump : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEpicBlackboardDump)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     bool DumpGotoDestination = true;
     bool DumpAttackTarget = true;
     bool DumpRememberedEnemies = true;

@@ -13,17 +13,43 @@
 using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
 
-namespace
-{
-// The live game entity the blackboard's target record of that name holds.
-OstrakGameEntity* TargetOf(BehaviourTreeContext* context, const char* record)
+OstrakGameEntity* OstrakBTTask::GameEntityIn(BehaviourTreeContext* context, const char* record)
 {
     AIBlackboard* board = GetBlackboard(context);
-    const AITarget* target = board ? board->GetTarget(NameString(record)) : nullptr;
-    Entity* entity = target ? target->Target.Get() : nullptr;
+    Entity* entity = board ? TargetIn(*board, record) : nullptr;
     if (!entity || !entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
         return nullptr;
     return static_cast<OstrakGameEntity*>(entity);
+}
+
+void OstrakBTTask::ApplyTagOperation(OstrakGameEntity* entity, uint32_t operation, const NameString& tag)
+{
+    if (!entity)
+        return;
+    if (operation == BTTaskOstrakEntityAddTagInTarget::TAG_ADD)
+        entity->AddTag(tag);
+    else if (operation == BTTaskOstrakEntityAddTagInTarget::TAG_REMOVE)
+        entity->RemoveTag(tag);
+}
+
+namespace
+{
+// The tag tasks' debug pair: the tag and the character's name, or without a
+// run the node's name and the label.
+void TagDebugInfo(const BehaviourNode* node, const NameString& tag, BehaviourTreeContext* context,
+                  NameString* labelAndValue)
+{
+    if (!labelAndValue)
+        return;
+    OstrakGameEntity* owner = context ? GetCharacter(context) : nullptr;
+    if (context)
+    {
+        labelAndValue[0] = tag;
+        labelAndValue[1] = owner ? owner->GetName() : NameString();
+        return;
+    }
+    labelAndValue[0] = node->Name;
+    labelAndValue[1] = NameString("Tag");
 }
 }  // namespace
 
@@ -62,7 +88,7 @@ BehaviourStatus BTTaskOstrakWait::OnUpdate(BehaviourTreeContext* context, int of
 BehaviourStatus BTTaskOstrakEntityCheckTagDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
 {
     (void)offset;
-    OstrakGameEntity* tested = CheckTargetInsteadOfMe ? TargetOf(context, "ConditionAttackTarget")
+    OstrakGameEntity* tested = CheckTargetInsteadOfMe ? GameEntityIn(context, "ConditionAttackTarget")
                                                       : GetCharacter(context);
     if (!tested)
     {
@@ -86,7 +112,7 @@ BehaviourStatus BTTaskOstrakEntityCheckTagDecorator::OnStart(BehaviourTreeContex
 BehaviourStatus BTTaskOstrakEntityAddTagInTarget::OnCheckCondition(BehaviourTreeContext* context, int offset)
 {
     (void)offset;
-    if (UseMeInsteadOfTarget || TargetOf(context, "ConditionAttackTarget"))
+    if (UseMeInsteadOfTarget || GameEntityIn(context, "ConditionAttackTarget"))
         return BEHAVIOUR_SUCCESS;
     GameConsole::PrintError(0, "BTTaskOstrakEntityAddTagInTarget: No attack target set");
     return BEHAVIOUR_FAILURE;
@@ -95,15 +121,73 @@ BehaviourStatus BTTaskOstrakEntityAddTagInTarget::OnCheckCondition(BehaviourTree
 BehaviourStatus BTTaskOstrakEntityAddTagInTarget::OnStart(BehaviourTreeContext* context, int offset)
 {
     (void)offset;
-    OstrakGameEntity* subject = UseMeInsteadOfTarget ? GetCharacter(context) : TargetOf(context, "AttackTarget");
+    OstrakGameEntity* subject = UseMeInsteadOfTarget ? GetCharacter(context) : GameEntityIn(context, "AttackTarget");
     if (!subject)
         return BEHAVIOUR_FAILURE;
-    const NameString tag = ReadBoundName(this, context, "Tag", Tag);
-    if (Task == TAG_ADD)
-        subject->AddTag(tag);
-    else if (Task == TAG_REMOVE)
-        subject->RemoveTag(tag);
+    ApplyTagOperation(subject, Task, ReadBoundName(this, context, "Tag", Tag));
     return BEHAVIOUR_SUCCESS;
+}
+
+void BTTaskOstrakEntityAddTagInTarget::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    TagDebugInfo(this, Tag, context, labelAndValue);
+}
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakEntityAddTagDecorator
+
+BehaviourStatus BTTaskOstrakEntityAddTagDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    ApplyTagOperation(GetCharacter(context), OnEnter, ReadBoundName(this, context, "Tag", Tag));
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityAddTagDecorator::OnFinish(BehaviourTreeContext* context, int offset, bool aborted)
+{
+    (void)offset;
+    ApplyTagOperation(GetCharacter(context), aborted ? OnInterrupt : OnComplete,
+                      ReadBoundName(this, context, "Tag", Tag));
+}
+
+void BTTaskOstrakEntityAddTagDecorator::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    TagDebugInfo(this, Tag, context, labelAndValue);
+}
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakEntityAddTagInTargetDecorator
+
+BehaviourStatus BTTaskOstrakEntityAddTagInTargetDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    OstrakGameEntity* target = GameEntityIn(context, "AttackTarget");
+    if (!target)
+    {
+        GameConsole::PrintError(0, "BTTaskOstrakEntityAddTagInTargetDecorator: No attack target set");
+        return BEHAVIOUR_FAILURE;
+    }
+    target->AddTag(ReadBoundName(this, context, "Tag", Tag));
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakEntityAddTagInTargetDecorator::OnFinish(BehaviourTreeContext* context, int offset, bool aborted)
+{
+    (void)offset, (void)aborted;
+    // The target the branch ends with, which need not be the one tagged.
+    OstrakGameEntity* target = GameEntityIn(context, "AttackTarget");
+    if (!target)
+    {
+        GameConsole::PrintError(0, "BTTaskOstrakEntityAddTagInTargetDecorator: No attack target set");
+        return;
+    }
+    target->RemoveTag(ReadBoundName(this, context, "Tag", Tag));
+}
+
+void BTTaskOstrakEntityAddTagInTargetDecorator::GetDebugInfo(BehaviourTreeContext* context,
+                                                             NameString* labelAndValue) const
+{
+    TagDebugInfo(this, Tag, context, labelAndValue);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,36 @@
 #include "Engine/Behaviour/BehaviourTreeTask.h"
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
+class OstrakGameEntity;
+
+namespace OstrakBTTask
+{
+// The live game entity that the named target value of the character's
+// blackboard holds; null without one.
+OstrakGameEntity* GameEntityIn(BehaviourTreeContext* context, const char* record);
+
+// a and b stand in the relation of the relation decorators: "Less" (0),
+// "Less Equal", "Equal", "Greater", "Greater Equal" (4); any other value
+// never holds.
+template <class T>
+bool StandInRelation(T a, T b, uint32_t relation)
+{
+    switch (relation)
+    {
+    case 0: return a < b;
+    case 1: return a <= b;
+    case 2: return a == b;
+    case 3: return a > b;
+    case 4: return a >= b;
+    default: return false;
+    }
+}
+
+// The tag operations of the tag tasks' enumerations: 0 adds, 1 removes,
+// anything else does nothing.
+void ApplyTagOperation(OstrakGameEntity* entity, uint32_t operation, const NameString& tag);
+}  // namespace OstrakBTTask
+
 // Waits a time drawn around WaitTime (WaitTime ± WaitTimeVar) of the
 // gameplay clock, which stands still while the game is paused.
 class BTTaskOstrakWait : public BTTaskBase
@@ -66,6 +96,10 @@ public:
 
     BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return Tag.GetTextSafe(); }
+    const char* GetDebugInfoLabel() const override { return "Tag"; }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     NameString Tag;
     uint32_t Task = TAG_ADD;
@@ -79,6 +113,13 @@ class BTTaskOstrakEntityAddTagDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAddTagDecorator)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return Tag.GetTextSafe(); }
+    const char* GetDebugInfoLabel() const override { return "Tag"; }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
+
     NameString Tag;
     uint32_t OnEnter = BTTaskOstrakEntityAddTagInTarget::TAG_ADD;
     uint32_t OnComplete = BTTaskOstrakEntityAddTagInTarget::TAG_REMOVE;
@@ -92,5 +133,12 @@ class BTTaskOstrakEntityAddTagInTargetDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityAddTagInTargetDecorator)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void OnFinish(BehaviourTreeContext* context, int offset, bool aborted) override;
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return Tag.GetTextSafe(); }
+    const char* GetDebugInfoLabel() const override { return "Tag"; }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
+
     NameString Tag;
 };

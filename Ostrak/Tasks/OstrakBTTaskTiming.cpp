@@ -1,10 +1,222 @@
-// Property tables of the Timing tasks.
+// Timing and values: time limits, once-only branches, stoppers, integer
+// values, value comparisons and the game day; their property tables follow
+// the logic.
 #include "Ostrak/Tasks/OstrakBTTaskTiming.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Framework/Game.h"
+#include "Ostrak/Entities/AIBlackboard.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Tasks/OstrakBTTasks.h"
 
+using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
+
+namespace
+{
+BehaviourStatus Pass(bool condition) { return condition ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE; }
+
+int64_t GameplayNow() { return gGame.GameplayTimer.GetGameTime().Ticks; }
+
+// The character's stopper of that name (created when missing); null when the
+// name holds another kind of value.
+AIStopper* StopperOf(BehaviourTreeContext* context, const NameString& name)
+{
+    AIBlackboard* board = GetBlackboard(context);
+    return board ? board->GetStopper(name) : nullptr;
+}
+
+// The stopper runs, or (inverted) has run out; a stopped one does neither.
+bool StopperTest(const AIStopper* stopper, bool ranOut)
+{
+    if (!stopper || !stopper->Active)
+        return false;
+    const bool running = GameplayNow() < stopper->EndTime;
+    return ranOut ? !running : running;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakEnsureMaxExecutionTimeDecorator
+
+BehaviourStatus BTTaskOstrakEnsureMaxExecutionTimeDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    own->Elapsed = 0.0f;
+    own->LastTime = GameplayNow();
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakEnsureMaxExecutionTimeDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    // A character's trees tick at its template's interval, not every logic
+    // step: the limit counts the gameplay time between its ticks.
+    const int64_t now = GameplayNow();
+    own->Elapsed += float(double(now - own->LastTime) / Timer::TicksPerSecond);
+    own->LastTime = now;
+    if (own->Elapsed < ReadBoundFloat(context, "Time", Time))
+        return BEHAVIOUR_RUNNING;
+    return ReadBoundBool(context, "SuccessOnTimeout", SuccessOnTimeout) ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+// ---------------------------------------------------------------------------
+// BTTaskOstrakExecuteOnlyOnceDecorator
+
+BehaviourStatus BTTaskOstrakExecuteOnlyOnceDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    const OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    return Pass(!own->Executed || !ReturnFailure);
+}
+
+BehaviourStatus BTTaskOstrakExecuteOnlyOnceDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    OwnData* own = GetOwnData<OwnData>(context, offset);
+    if (!own)
+        return BEHAVIOUR_FAILURE;
+    if (own->Executed)
+        return ReturnFailure ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
+    own->Executed = 1;
+    return BEHAVIOUR_RUNNING;
+}
+
+void BTTaskOstrakExecuteOnlyOnceDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
+{
+    if (OwnData* own = GetOwnData<OwnData>(context, offset))
+        own->Executed = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Stoppers
+
+BehaviourStatus BTTaskOstrakResetStopper::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIStopper* stopper = StopperOf(context, ReadBoundName(this, context, "StopperName", StopperName));
+    if (!stopper)
+        return BEHAVIOUR_SUCCESS;
+    float seconds = ReadBoundFloat(context, "Time", Time);
+    if (IsSmartItemTimer)
+    {
+        seconds = 0.0f;
+        if (OstrakGameEntity* me = GetCharacter(context))
+            me->GetHost().SendEvent(OSTRAK_EVENT_GETSMARTITEMSTIMEPERIOD, &seconds, true);
+    }
+    stopper->EndTime = GameplayNow() + int64_t(double(seconds) * Timer::TicksPerSecond);
+    stopper->Active = seconds >= 0.0f ? 1 : 0;
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakCheckStopperDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    return Pass(StopperTest(StopperOf(context, ReadBoundName(this, context, "StopperName", StopperName)),
+                            InvertCondition));
+}
+
+BehaviourStatus BTTaskOstrakCheckStopperDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (CheckOnlyOnEnter)
+        return BEHAVIOUR_RUNNING;
+    return StopperTest(StopperOf(context, ReadBoundName(this, context, "StopperName", StopperName)), InvertCondition)
+               ? BEHAVIOUR_RUNNING
+               : BEHAVIOUR_FAILURE;
+}
+
+void BTTaskOstrakCheckStopperDecorator::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    if (!labelAndValue)
+        return;
+    if (!context)
+    {
+        labelAndValue[0] = Name;
+        labelAndValue[1] = NameString("Stopper");
+        return;
+    }
+    const NameString name = ReadBoundName(this, context, "StopperName", StopperName);
+    AIBlackboard* board = GetBlackboard(context);
+    const AIStopper* stopper = board ? board->GetStopper(name) : nullptr;
+    const int64_t left = stopper ? std::max<int64_t>(0, stopper->EndTime - GameplayNow()) : 0;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.5f", double(left) / Timer::TicksPerSecond);
+    labelAndValue[0] = name;
+    labelAndValue[1] = NameString(text);
+}
+
+// ---------------------------------------------------------------------------
+// Int values, comparisons and the game day
+
+BehaviourStatus BTTaskOstrakEntityChangeIntValue::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    if (!board)
+        return BEHAVIOUR_SUCCESS;
+    const NameString name = ReadBoundName(this, context, "Name", ValueName);
+    const int32_t operand = ReadBoundInt(context, "Value", Value);
+    const int32_t current = board->GetInt(name, 0);
+    switch (ReadBoundEnum(this, context, "Operation", OperationNames, Operation))
+    {
+    case 1: board->SetInt(name, current + operand); break;
+    case 2: board->SetInt(name, current - operand); break;
+    default: board->SetInt(name, operand); break;
+    }
+    return BEHAVIOUR_SUCCESS;
+}
+
+BehaviourStatus BTTaskOstrakEntityCheckIntDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    AIBlackboard* board = GetBlackboard(context);
+    const int32_t value = board ? board->GetInt(ReadBoundName(this, context, "Name", ValueName), 0) : 0;
+    return Pass(StandInRelation(value, ReadBoundInt(context, "Value", Value), Relation));
+}
+
+BehaviourStatus BTTaskOstrakValueComparatorDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    const bool equal =
+        ReadBoundName(this, context, "Value1", Value1) == ReadBoundName(this, context, "Value2", Value2);
+    return Pass(equal || SuccessOnFailure);
+}
+
+BehaviourStatus BTTaskOstrakValueComparatorDecorator::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    if (SuccessOnFailure &&
+        ReadBoundName(this, context, "Value1", Value1) != ReadBoundName(this, context, "Value2", Value2))
+        return BEHAVIOUR_SUCCESS;
+    return BEHAVIOUR_RUNNING;
+}
+
+BehaviourStatus BTTaskOstrakCheckGameDayDecorator::OnCheckCondition(BehaviourTreeContext* context, int offset)
+{
+    (void)offset;
+    return Pass(StandInRelation(gOstrakGlobalState.CurrentDay, ReadBoundUnsigned(context, "Value", Value), Relation));
+}
+
+NameString BTTaskOstrakEntityGetAIConstantsDecorator::SpeakerValue(BehaviourTreeContext* context,
+                                                                   const BehaviourTreePropertySpeaker& speaker) const
+{
+    OstrakGameEntity* me = GetCharacter(context);
+    const NameString constant = me ? me->GetAIConstant(speaker.Listener) : NameString();
+    return constant.IsEmpty() ? speaker.Value : constant;
+}
+
+// ---------------------------------------------------------------------------
+// Property tables
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakEnsureMaxExecutionTimeDecorator, BehaviourNode,
                       "Makes sure that its subtree does not run longer than a given time.", 0)

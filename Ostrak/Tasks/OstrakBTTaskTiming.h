@@ -1,7 +1,7 @@
 // Timing and values: time limits, once-only branches, stoppers, integer
-// variables, value comparisons, the game day and the AI constants. Property
-// tables in OstrakBTTaskTiming.cpp; until their logic lands the tasks keep the
-// task layer's hooks. Game thread only.
+// variables, value comparisons, the game day and the AI constants. Logic and
+// property tables in OstrakBTTaskTiming.cpp. Stoppers live in the character's
+// blackboard, the other timers in the context. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +13,45 @@
 #include "Ostrak/Tasks/OstrakBTTaskRegistration.h"
 
 // Makes sure that its subtree does not run longer than a given time.
-class BTTaskOstrakEnsureMaxExecutionTimeDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakEnsureMaxExecutionTimeDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEnsureMaxExecutionTimeDecorator)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     float Time = 2.0f;
     bool SuccessOnTimeout = false;
+
+private:
+    struct OwnData
+    {
+        float Elapsed;   // gameplay seconds since the start
+        int64_t LastTime; // the gameplay clock at the last start or update
+    };
 };
 
-// Makes sure that its subtree runs only once in the entity's life.
+// Runs its subtree only the first time, per run of the tree (a restart of
+// the tree starts over); afterwards it answers without running it.
 class BTTaskOstrakExecuteOnlyOnceDecorator : public BTTaskDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakExecuteOnlyOnceDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     bool ReturnFailure = false;
+
+private:
+    struct OwnData
+    {
+        uint8_t Executed;
+    };
 };
 
 // Resets the stopper of the given name with the given time: from the reset on
@@ -39,6 +62,8 @@ class BTTaskOstrakResetStopper : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakResetStopper)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString StopperName;
     float Time = 1.0f;
     bool IsSmartItemTimer = false;
@@ -48,11 +73,19 @@ public:
 // becomes inactive while the subtree runs, the subtree is interrupted and the
 // node fails (the default, which a property changes). A stopper reset with a
 // negative time makes this decorator fail always.
-class BTTaskOstrakCheckStopperDecorator : public BTTaskDecoratorBase
+class BTTaskOstrakCheckStopperDecorator : public BTTaskMonitoringDecoratorBase
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckStopperDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return StopperName.GetTextSafe(); }
+    const char* GetDebugInfoLabel() const override { return "Stopper"; }
+    // The stopper's name and its seconds left ("%.5f").
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
+
     bool InvertCondition = false;
     NameString StopperName;
     bool CheckOnlyOnEnter = false;
@@ -64,6 +97,8 @@ class BTTaskOstrakEntityChangeIntValue : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityChangeIntValue)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     static const char* const OperationNames[];
 
     NameString ValueName;
@@ -77,6 +112,8 @@ class BTTaskOstrakEntityCheckIntDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityCheckIntDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     NameString ValueName;
     int32_t Value = 0;
     uint32_t Relation = 0;
@@ -89,6 +126,9 @@ class BTTaskOstrakValueComparatorDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakValueComparatorDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString Value1;
     NameString Value2;
     bool SuccessOnFailure = false;
@@ -100,6 +140,8 @@ class BTTaskOstrakCheckGameDayDecorator : public BTTaskDecoratorBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakCheckGameDayDecorator)
 
 public:
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+
     uint32_t Value = 0u;
     uint32_t Relation = 0;
 };
@@ -109,4 +151,9 @@ public:
 class BTTaskOstrakEntityGetAIConstantsDecorator : public BTTaskChangePropertyDecorator
 {
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityGetAIConstantsDecorator)
+
+protected:
+    // The character's AI constant of the speaker's Listener name; the
+    // speaker's own Value when that is empty.
+    NameString SpeakerValue(BehaviourTreeContext* context, const BehaviourTreePropertySpeaker& speaker) const override;
 };

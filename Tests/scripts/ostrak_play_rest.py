@@ -13,9 +13,10 @@ Checked in the log:
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_run import play  # noqa: E402
 
 REST = re.compile(r"Main script: (\S+) rests on (\S+)$")
 ENDED = re.compile(r"Main script: the rest on (\S+) ends$")
@@ -23,22 +24,10 @@ ENDED = re.compile(r"Main script: the rest on (\S+) ends$")
 
 def main():
     ostrak, sample, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ)
-    env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleScenario", "--play",
-               os.path.join(sample, "play", "Rest.play")]
-    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
-    log = done.stdout + done.stderr
-    with open(os.path.join(work, "play.log"), "w") as f:
-        f.write(log)
-    lines = [line.strip() for line in log.splitlines()]
+    returncode, lines = play(ostrak, sample, work, "SampleScenario", "Rest.play")
     problems = []
-    if done.returncode != 0:
-        problems.append("exit status %d" % done.returncode)
+    if returncode != 0:
+        problems.append("exit status %d" % returncode)
     for stool in ("Stool01", "Stool02"):
         if "Main script: %s offers a rest" % stool not in lines:
             problems.append("%s was not given its rest action" % stool)

@@ -36,6 +36,11 @@ end
 function DwellerParams:SolveParameterDependency()
     local item = self:GetItemEntity()
     if not item then return end
+    local name = tostring(item:GetName())
+    if DwellerParams.LeanTimesPending[name] then
+        DwellerParams.LeanTimesPending[name] = nil
+        item:SetParameterValue("Hungry", item:GetParameterValue("Hungry") + self.LeanTimesHunger)
+    end
     for name, levels in pairs(self.Levels) do
         if item:IsParameterSet(name) then
             local value, level = item:GetParameterValue(name)
@@ -59,11 +64,21 @@ function DwellerParams:TickParameters(flag, locked)
     self:SolveParameterDependency()
 end
 
+-- Hunger a fresh dweller of "SampleLeanTimes" brings beyond its template's:
+-- the family comes in after days without food. The template's values are
+-- set after OnAfterInit, so the fresh dweller is noted there (by name) and
+-- fed the extra hunger at the dependency solve that follows them.
+DwellerParams.LeanTimesHunger = 40
+DwellerParams.LeanTimesPending = {}
+
 -- The hit points follow "Wounded" against its full scale (four levels of 25).
 function DwellerParams:OnAfterInit()
     local item = self:GetItemEntity()
     if item and not item:IsParameterSet("WoundedMaxValue") then
         item:SetParameterValue("WoundedMaxValue", 100)
+        if gGameDelegate and gGameDelegate:GetScenarioName() == "SampleLeanTimes" then
+            DwellerParams.LeanTimesPending[tostring(item:GetName())] = true
+        end
     end
 end
 

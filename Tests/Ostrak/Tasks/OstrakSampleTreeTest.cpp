@@ -29,7 +29,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrudersAndRestsOnceBeforeIdling)
+TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrudersEatsAndRestsOnceBeforeIdling)
 {
     auto* treeTemplate =
         dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/SampleCharacter", true));
@@ -38,7 +38,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrud
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->Root, nullptr);
     EXPECT_STREQ(tree->Root->GetClassName(), "BTTaskPrioritySelector");
-    ASSERT_EQ(tree->Root->GetRawChildCount(), 6);
+    ASSERT_EQ(tree->Root->GetRawChildCount(), 7);
     // First a scavenger back in the morning comes in: a wait, then the
     // homecoming tag comes off.
     auto* back = dynamic_cast<BTTaskOstrakEntityCheckTagDecorator*>(tree->Root->GetRawChild(0));
@@ -87,9 +87,41 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrud
     EXPECT_EQ(sensor->TargetTag, NameString("Enemy"));
     EXPECT_EQ(sensor->SaveAsRememberedEntityName, NameString("Intruder"));
     EXPECT_EQ(sensor->GetRawChildCount(), 1);
+    // Very hungry (level 3, above every level the family starts with) while
+    // the stores hold food, at most once in two game hours: the meal
+    // shelves found, a debug line, the walk there and the meal.
+    auto* needs = dynamic_cast<BTTaskOstrakCooldownDecorator*>(tree->Root->GetRawChild(4));
+    ASSERT_NE(needs, nullptr);
+    EXPECT_EQ(needs->CooldownTime, 160.0f);
+    ASSERT_EQ(needs->GetRawChildCount(), 1);
+    auto* hungry = dynamic_cast<BTTaskOstrakEntityCheckParameterLevelDecorator*>(needs->GetRawChild(0));
+    ASSERT_NE(hungry, nullptr);
+    EXPECT_EQ(hungry->Parameter, NameString("Hungry"));
+    EXPECT_EQ(hungry->Level, 3);
+    EXPECT_STREQ(OstrakBTTaskRegistration::RelationNames[hungry->Relation], "Greater Equal");
+    ASSERT_EQ(hungry->GetRawChildCount(), 1);
+    auto* food = dynamic_cast<BTTaskOstrakEntityCheckMultipleInventoryDecorator*>(hungry->GetRawChild(0));
+    ASSERT_NE(food, nullptr);
+    EXPECT_TRUE(food->CheckShelterItems);
+    EXPECT_EQ(food->MinimalCount, 1);
+    EXPECT_EQ(food->InventoryItemNames.Size(), 3);
+    ASSERT_EQ(food->GetRawChildCount(), 1);
+    BehaviourNode* eat = food->GetRawChild(0);
+    ASSERT_EQ(eat->GetRawChildCount(), 4);
+    auto* shelves = dynamic_cast<BTTaskOstrakFindItem*>(eat->GetRawChild(0));
+    ASSERT_NE(shelves, nullptr);
+    EXPECT_EQ(shelves->ActionTag, NameString("Eat"));
+    EXPECT_TRUE(shelves->NotReservedAction);
+    auto* say = dynamic_cast<BTTaskOstrakDebugMessage*>(eat->GetRawChild(1));
+    ASSERT_NE(say, nullptr);
+    EXPECT_EQ(say->Message, NameString("Dweller needs: a hungry dweller goes to eat"));
+    auto* walk = dynamic_cast<BTTaskOstrakEntityGoTo*>(eat->GetRawChild(2));
+    ASSERT_NE(walk, nullptr);
+    EXPECT_TRUE(walk->WithItemActionReservation);
+    EXPECT_NE(dynamic_cast<BTTaskOstrakWaitForActionCompletion*>(eat->GetRawChild(3)), nullptr);
     // Once (until "Rested" is written, kept in saves): a free stool, found
     // and reserved.
-    auto* notRested = dynamic_cast<BTTaskOstrakCheckValueDecorator*>(tree->Root->GetRawChild(4));
+    auto* notRested = dynamic_cast<BTTaskOstrakCheckValueDecorator*>(tree->Root->GetRawChild(5));
     ASSERT_NE(notRested, nullptr);
     EXPECT_EQ(notRested->ValueName, NameString("Rested"));
     EXPECT_TRUE(notRested->Value.IsEmpty());
@@ -111,7 +143,7 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrud
     ASSERT_NE(sit, nullptr);
     EXPECT_FALSE(sit->InheritAllGoToData);
     EXPECT_TRUE(sit->WithItemActionReservation);
-    EXPECT_STREQ(tree->Root->GetRawChild(5)->GetClassName(), "BTTaskRootDecorator");
+    EXPECT_STREQ(tree->Root->GetRawChild(6)->GetClassName(), "BTTaskRootDecorator");
 }
 
 // One node of every task class, in the task list's order, each with every
