@@ -118,15 +118,16 @@ def main():
         why = check(log, shots)
         if why:
             problems.append(why)
+        # The child's tree says so through its debug message.
+        if not any("Kid follows his protector" in l for l in log):
+            problems.append("the child's tree never logged \"Kid follows his protector\"")
         if any("Script error" in l for l in log):
             problems.append("script errors: %s" % [l for l in log if "Script error" in l][:5])
     if problems:
         print("\n".join(problems))
         print("log: %s" % os.path.join(work, "child_follows.log"))
         return 1
-    # The tree's own word for it, where the host prints its debug messages.
-    follows = any("Kid follows his protector" in l for l in log)
-    print("the child followed the adult up the stairs%s" % (", saying so" if follows else ""))
+    print("the child followed the adult up the stairs, saying so")
     return 0
 
 
