@@ -4,6 +4,7 @@
 // step with a mixer clock moved by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,6 +84,8 @@ protected:
         const LPALCRENDERSAMPLESSOFT render =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(gVideoDevice, "alcRenderSamplesSOFT"));
         render(gVideoDevice, frames, 441);
+        for (int i = 0; i < 441; ++i)
+            Rendered.push_back(frames[i * 2]);
         return frame;
     }
     VideoDecoderTheora* Open(const char* name)
@@ -94,6 +97,8 @@ protected:
     }
 
     std::string Dir;
+    // The left channel of every step's rendered sound, in order.
+    std::vector<int16_t> Rendered;
     SoundEngine::MixerState State;
     int64_t Ticks = 0;
     bool Started = false;
@@ -197,4 +202,58 @@ TEST_F(VideoDecoderTheoraTest, MissingAndCutFilesReportAndStop)
     EXPECT_NE(log.find("Video error - can't parse headers or init decoders"), std::string::npos) << log;
     cut->Destroy();
     gSoundEngine.ReadMixerState(State);
+}
+
+TEST_F(VideoDecoderTheoraTest, TheToneStartsWithinAFrameOfTheFirstFrame)
+{
+    // 12.5 frames a second: a frame time of 80 ms, eight steps.
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=12.5:duration=1 -f lavfi -i sine=frequency=500:duration=1 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Tone.ogv");
+    VideoDecoderTheora* video = Open("Tone");
+    int firstFrameStep = -1;
+    TestSupport::Stderr([&] {
+        for (int step = 0; step < 3000 && (video->IsPlaying() || step == 0); ++step)
+            if (Step(*video) && firstFrameStep < 0)
+                firstFrameStep = step;
+        GameConsole::Flush();
+    });
+    ASSERT_GE(firstFrameStep, 0);
+    EXPECT_TRUE(video->HasVoice() || !video->IsPlaying());
+    size_t toneStart = 0;
+    while (toneStart < Rendered.size() && std::abs(Rendered[toneStart]) < 1000)
+        ++toneStart;
+    ASSERT_LT(toneStart, Rendered.size()) << "the tone was never heard";
+    // The first frame is on screen from the end of its step.
+    const double frameAt = (firstFrameStep + 1) * 0.01;
+    const double toneAt = double(toneStart) / 44100.0;
+    EXPECT_LE(std::fabs(frameAt - toneAt), 0.08 + 0.01) << "frame " << frameAt << " s, tone " << toneAt << " s";
+    video->Destroy();
+}
+
+TEST_F(VideoDecoderTheoraTest, SoundFallingBehindResyncsTheClockOnce)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=frequency=300:duration=2 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Drift.ogv");
+    VideoDecoderTheora* video = Open("Drift");
+    int frames = 0;
+    const std::string log = TestSupport::Stderr([&] {
+        for (int step = 0; step < 50; ++step)
+            frames += Step(*video) ? 1 : 0;
+        // The wall clock runs 0.3 s on while the mixer renders nothing: the
+        // sound is that far behind the picture's clock.
+        Ticks += static_cast<int64_t>(0.3 * Timer::TicksPerSecond);
+        SoundTest::FakeTicks().store(Ticks);
+        for (int step = 0; step < 3000 && video->IsPlaying(); ++step)
+            frames += Step(*video) ? 1 : 0;
+        GameConsole::Flush();
+    });
+    size_t count = 0;
+    for (size_t at = log.find("Video synchronization error. Resyncing..."); at != std::string::npos;
+         at = log.find("Video synchronization error. Resyncing...", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << log;
+    // The clock followed the sound back: no frame was skipped.
+    EXPECT_EQ(frames, 20);
+    EXPECT_FALSE(video->IsPlaying());
+    video->Destroy();
 }
