@@ -257,3 +257,48 @@ TEST_F(VideoDecoderTheoraTest, SoundFallingBehindResyncsTheClockOnce)
     EXPECT_FALSE(video->IsPlaying());
     video->Destroy();
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The sample's intro clip, read from its packed container: a picture of
+// 320 x 240 and a mono Vorbis track with the 660 Hz tone from the start,
+// a second and a half long.
+TEST_F(VideoDecoderTheoraTest, TheSampleIntroClipCarriesItsTone)
+{
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "videos", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/videos.dat").c_str(), 6, 0x5BD1E995, 8));
+    VideoDecoderTheora* video = Open("Intro");
+    int frames = 0;
+    TestSupport::Stderr([&] {
+        for (int step = 0; step < 3000 && (video->IsPlaying() || step == 0); ++step)
+            frames += Step(*video) ? 1 : 0;
+        GameConsole::Flush();
+    });
+    EXPECT_EQ(video->GetWidth(), 320u);
+    EXPECT_EQ(video->GetHeight(), 240u);
+    EXPECT_EQ(video->GetSoundChannels(), 1u);
+    EXPECT_GE(frames, 20);
+    EXPECT_NEAR(video->GetBytesSent() / 2.0, 1.5 * 44100, 2048.0);
+    // The tone's pitch: swings from above +500 to below -500 and back over
+    // the loud stretch of the heard samples (the band keeps the coding
+    // noise around zero from counting).
+    size_t first = 0, last = Rendered.size();
+    while (first < last && std::abs(Rendered[first]) < 1000)
+        ++first;
+    while (last > first && std::abs(Rendered[last - 1]) < 1000)
+        --last;
+    ASSERT_GT(last - first, size_t(44100));
+    int swings = 0, side = 0;
+    for (size_t i = first; i < last; ++i)
+    {
+        const int now = Rendered[i] > 500 ? 1 : (Rendered[i] < -500 ? -1 : side);
+        swings += now != side && side != 0;
+        side = now;
+    }
+    const double pitch = swings / 2.0 / (double(last - first) / 44100.0);
+    EXPECT_NEAR(pitch, 660.0, 15.0);
+    video->Destroy();
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
+}
+#endif
