@@ -4,10 +4,12 @@
 // step with a mixer clock moved by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/FileSystem.h"
@@ -212,6 +214,15 @@ TEST_F(VideoDecoderTheoraTest, TheToneStartsWithinAFrameOfTheFirstFrame)
     VideoDecoderTheora* video = Open("Tone");
     int firstFrameStep = -1;
     TestSupport::Stderr([&] {
+        // The file opens on the loader thread in its own time: the clock
+        // stands still until the voice exists, so what is measured is the
+        // picture against the sound, not a slow open.
+        for (int i = 0; i < 5000 && !video->HasVoice() && video->IsPlaying(); ++i)
+        {
+            video->Update();
+            gSoundEngine.ReadMixerState(State);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         for (int step = 0; step < 3000 && (video->IsPlaying() || step == 0); ++step)
             if (Step(*video) && firstFrameStep < 0)
                 firstFrameStep = step;
