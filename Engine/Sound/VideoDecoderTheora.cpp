@@ -373,10 +373,17 @@ bool VideoDecoderTheora::Update()
             SoundNeedsData = DecodeAudio();
         if (Reader && (SoundNeedsData || VideoNeedsData))
         {
-            ReadData();
+            // A read at the end of the file that leaves no page brings
+            // nothing: the needs stay, so the end is seen in this update
+            // rather than the next.
+            bool arrived = ReadData();
             while (ogg_sync_pageout(&SyncState, &Page) > 0)
+            {
                 QueuePage();
-            SoundNeedsData = VideoNeedsData = false;
+                arrived = true;
+            }
+            if (arrived)
+                SoundNeedsData = VideoNeedsData = false;
         }
         Post(TASK_PUMP, nullptr, 0);
         if (!Reader || !Playing)

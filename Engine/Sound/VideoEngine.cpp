@@ -168,7 +168,13 @@ void VideoEngine::RenderUpdateFrame()
         return;
     }
     if (!Decoder->Update())
+    {
+        // The update that finds the end ends the video at once, so the game
+        // sees it stopped from the next rendered frame.
+        if (!Decoder->IsPlaying())
+            RenderEndVideo();
         return;
+    }
     RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
     const uint32_t w = Decoder->GetWidth(), h = Decoder->GetHeight();
     if (!device || !w || !h)

@@ -29,6 +29,7 @@ import png_reader  # noqa: E402
 SIZE = (960, 540)
 COMBAT = re.compile(r"^CLOSE COMBAT (\S+) vs (\S+) win prob (\d+\.\d+)$")
 HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
+GHOST = re.compile(r"^Enemy (\S+) ghost mode (\d+) \(change \d+\)$")
 PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
 YARD = re.compile(r"^LogCharacterEnterTrigger (.+), trigger name: Yard, isDweller: yes, flag 0$")
 
@@ -93,7 +94,14 @@ def main():
     for m in (HP.match(l) for l in log[first:]):
         if m:
             final[m.group(1)] = (float(m.group(2)), float(m.group(3)))
-    wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items()) if 0.0 < hp < maximum]
+    # An enemy the scavenger no longer sees is drawn as a ghost or not at
+    # all (its last ghost mode not 0), without its bar.
+    unseen = {}
+    for m in (GHOST.match(l) for l in log):
+        if m:
+            unseen[m.group(1)] = m.group(2) != "0"
+    wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items())
+               if 0.0 < hp < maximum and not unseen.get(name, False)]
     if wounded:
         width, height, rows = png_reader.read(shot)
         bars = ostrak_play_main_road.shortened_hp_bars(rows, width)

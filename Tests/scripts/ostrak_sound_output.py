@@ -9,6 +9,8 @@ from 0 over 1 s) and closed. The written samples must hold
     once the day has begun;
   - the footsteps of a dweller sent walking: bursts of their 3150 Hz scuff,
     at least four, with quiet between them;
+  - the wind outside: gusts of its 1046.5 Hz tone, each 6 to 10 s of game
+    time after the one before (the ambient sound's random pauses);
   - silence where the master fade starts again after the restore (the
     level near 0, then rising), and the music back at its level a second
     later.
@@ -38,7 +40,7 @@ RATE = 22050
 # run a while (frames and seconds), the restore and the close at least so many
 # seconds later, however slowly a loaded machine runs the game.
 PLAY = ("wait-for state ShelterDay 6000\nwait-for element BUTTON_OK 600\ntap @BUTTON_OK\nwait 30\nwait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\n"
-        "wait 10\ntap @HeaterRoomSpot\nwait-for state DwellerWalking 300\nwait 8 s\nwait 240\nminimise\n"
+        "wait 10\ntap @HeaterRoomSpot\nwait-for state DwellerWalking 300\nwait 12 s\nwait 240\nminimise\n"
         "wait 1.5 s\nrestore\nwait 2.5 s\nwait 60\nclose\n")
 
 
@@ -133,6 +135,20 @@ def main():
     print("steps: %d bursts in %d of %d tenths" % (bursts, sum(scuff), len(tenths)))
     if bursts < 4 or sum(scuff) > 0.6 * len(tenths):
         problems.append("no footsteps heard")
+    # The wind: gusts apart by the ambient sound's pauses (6 s + 4 s x u).
+    wind = [band(x, 1046.5) for x in tenths]
+    loud = max(wind)
+    blowing = [w > 0.3 * loud for w in wind]
+    onsets = [i * 0.1 for i, b in enumerate(blowing) if b and (i == 0 or not blowing[i - 1])]
+    gaps = [b - a for a, b in zip(onsets, onsets[1:])]
+    print("wind: gusts at %s s (level %.4f)" % (", ".join("%.1f" % t for t in onsets), loud))
+    if loud < 0.01 or len(onsets) < 2:
+        problems.append("fewer than two gusts of wind")
+    # Game time never runs ahead of the written sound, so no gap is under
+    # 6 s; a loaded machine's slow frames may stretch one beyond 10 s of
+    # sound, hence the looser upper bound.
+    elif any(not 5.8 <= g <= 12.0 for g in gaps):
+        problems.append("gusts of wind not 6 to 10 s apart: %s" % gaps)
     # The master fade after the restore: silence first, then rising.
     steady = float(np.median([rms(x) for x in windows(before, 0.02)]))
     start = [rms(x) for x in windows(after[:int(0.3 * RATE)], 0.02)]

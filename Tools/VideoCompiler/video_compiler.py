@@ -4,10 +4,15 @@
     video_compiler.py <manifest.json> <output dir> [--remove-source]
 
 The manifest lists clips, each drawn by one of ffmpeg's generated sources and
-encoded as Ogg Theora (<name>.ogv, video only):
+encoded as Ogg Theora (<name>.ogv):
     {"videos": [{"name": "Terminal", "source": "testsrc2", "width": 128,
-                 "height": 96, "rate": 15, "seconds": 4, "quality": 6}]}
-"source" is an ffmpeg lavfi source ("testsrc2", "smptebars", "rgbtestsrc"...)."""
+                 "height": 96, "rate": 15, "seconds": 4, "quality": 6},
+                {"name": "Intro", ..., "tone": 660, "toneSeconds": 1.5}]}
+"source" is an ffmpeg lavfi source ("testsrc2", "smptebars", "rgbtestsrc"...).
+A clip with "tone" (Hz) also carries an Ogg Vorbis sound stream: a mono
+44.1 kHz sine of that pitch at half scale from the first frame, lasting
+"toneSeconds" (the clip's length when absent); without it the clip is
+silent (video only)."""
 import json
 import os
 import subprocess
@@ -31,8 +36,14 @@ def main(argv):
             clip.get("source", "testsrc2"), int(clip["width"]), int(clip["height"]), int(clip.get("rate", 15)),
             float(clip["seconds"]))
         out = os.path.join(out_dir, name + ".ogv")
-        cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "libtheora",
-               "-q:v", str(int(clip.get("quality", 6))), "-pix_fmt", "yuv420p", "-an", out]
+        cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source]
+        if "tone" in clip:
+            tone = "sine=frequency=%g:sample_rate=44100:duration=%g" % (
+                float(clip["tone"]), float(clip.get("toneSeconds", clip["seconds"])))
+            cmd += ["-f", "lavfi", "-i", tone, "-af", "volume=4", "-c:a", "libvorbis", "-ac", "1", "-q:a", "4"]
+        else:
+            cmd += ["-an"]
+        cmd += ["-c:v", "libtheora", "-q:v", str(int(clip.get("quality", 6))), "-pix_fmt", "yuv420p", out]
         if subprocess.call(cmd) != 0:
             sys.stderr.write("video_compiler: ffmpeg failed for %s\n" % name)
             return 1

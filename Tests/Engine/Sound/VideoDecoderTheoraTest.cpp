@@ -4,9 +4,12 @@
 // step with a mixer clock moved by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/FileSystem.h"
@@ -83,6 +86,8 @@ protected:
         const LPALCRENDERSAMPLESSOFT render =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(gVideoDevice, "alcRenderSamplesSOFT"));
         render(gVideoDevice, frames, 441);
+        for (int i = 0; i < 441; ++i)
+            Rendered.push_back(frames[i * 2]);
         return frame;
     }
     VideoDecoderTheora* Open(const char* name)
@@ -94,6 +99,8 @@ protected:
     }
 
     std::string Dir;
+    // The left channel of every step's rendered sound, in order.
+    std::vector<int16_t> Rendered;
     SoundEngine::MixerState State;
     int64_t Ticks = 0;
     bool Started = false;
@@ -198,3 +205,111 @@ TEST_F(VideoDecoderTheoraTest, MissingAndCutFilesReportAndStop)
     cut->Destroy();
     gSoundEngine.ReadMixerState(State);
 }
+
+TEST_F(VideoDecoderTheoraTest, TheToneStartsWithinAFrameOfTheFirstFrame)
+{
+    // 12.5 frames a second: a frame time of 80 ms, eight steps.
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=12.5:duration=1 -f lavfi -i sine=frequency=500:duration=1 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Tone.ogv");
+    VideoDecoderTheora* video = Open("Tone");
+    int firstFrameStep = -1;
+    TestSupport::Stderr([&] {
+        // The file opens on the loader thread in its own time: the clock
+        // stands still until the voice exists, so what is measured is the
+        // picture against the sound, not a slow open.
+        for (int i = 0; i < 5000 && !video->HasVoice() && video->IsPlaying(); ++i)
+        {
+            video->Update();
+            gSoundEngine.ReadMixerState(State);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int step = 0; step < 3000 && (video->IsPlaying() || step == 0); ++step)
+            if (Step(*video) && firstFrameStep < 0)
+                firstFrameStep = step;
+        GameConsole::Flush();
+    });
+    ASSERT_GE(firstFrameStep, 0);
+    EXPECT_TRUE(video->HasVoice() || !video->IsPlaying());
+    size_t toneStart = 0;
+    while (toneStart < Rendered.size() && std::abs(Rendered[toneStart]) < 1000)
+        ++toneStart;
+    ASSERT_LT(toneStart, Rendered.size()) << "the tone was never heard";
+    // The first frame is on screen from the end of its step.
+    const double frameAt = (firstFrameStep + 1) * 0.01;
+    const double toneAt = double(toneStart) / 44100.0;
+    EXPECT_LE(std::fabs(frameAt - toneAt), 0.08 + 0.01) << "frame " << frameAt << " s, tone " << toneAt << " s";
+    video->Destroy();
+}
+
+TEST_F(VideoDecoderTheoraTest, SoundFallingBehindResyncsTheClockOnce)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=frequency=300:duration=2 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Drift.ogv");
+    VideoDecoderTheora* video = Open("Drift");
+    int frames = 0;
+    const std::string log = TestSupport::Stderr([&] {
+        for (int step = 0; step < 50; ++step)
+            frames += Step(*video) ? 1 : 0;
+        // The wall clock runs 0.3 s on while the mixer renders nothing: the
+        // sound is that far behind the picture's clock.
+        Ticks += static_cast<int64_t>(0.3 * Timer::TicksPerSecond);
+        SoundTest::FakeTicks().store(Ticks);
+        for (int step = 0; step < 3000 && video->IsPlaying(); ++step)
+            frames += Step(*video) ? 1 : 0;
+        GameConsole::Flush();
+    });
+    size_t count = 0;
+    for (size_t at = log.find("Video synchronization error. Resyncing..."); at != std::string::npos;
+         at = log.find("Video synchronization error. Resyncing...", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << log;
+    // The clock followed the sound back: no frame was skipped.
+    EXPECT_EQ(frames, 20);
+    EXPECT_FALSE(video->IsPlaying());
+    video->Destroy();
+}
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The sample's intro clip, read from its packed container: a picture of
+// 320 x 240 and a mono Vorbis track with the 660 Hz tone from the start,
+// a second and a half long.
+TEST_F(VideoDecoderTheoraTest, TheSampleIntroClipCarriesItsTone)
+{
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "videos", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/videos.dat").c_str(), 6, 0x5BD1E995, 8));
+    VideoDecoderTheora* video = Open("Intro");
+    int frames = 0;
+    TestSupport::Stderr([&] {
+        for (int step = 0; step < 3000 && (video->IsPlaying() || step == 0); ++step)
+            frames += Step(*video) ? 1 : 0;
+        GameConsole::Flush();
+    });
+    EXPECT_EQ(video->GetWidth(), 320u);
+    EXPECT_EQ(video->GetHeight(), 240u);
+    EXPECT_EQ(video->GetSoundChannels(), 1u);
+    EXPECT_GE(frames, 20);
+    EXPECT_NEAR(video->GetBytesSent() / 2.0, 1.5 * 44100, 2048.0);
+    // The tone's pitch: swings from above +500 to below -500 and back over
+    // the loud stretch of the heard samples (the band keeps the coding
+    // noise around zero from counting).
+    size_t first = 0, last = Rendered.size();
+    while (first < last && std::abs(Rendered[first]) < 1000)
+        ++first;
+    while (last > first && std::abs(Rendered[last - 1]) < 1000)
+        --last;
+    ASSERT_GT(last - first, size_t(44100));
+    int swings = 0, side = 0;
+    for (size_t i = first; i < last; ++i)
+    {
+        const int now = Rendered[i] > 500 ? 1 : (Rendered[i] < -500 ? -1 : side);
+        swings += now != side && side != 0;
+        side = now;
+    }
+    const double pitch = swings / 2.0 / (double(last - first) / 44100.0);
+    EXPECT_NEAR(pitch, 660.0, 15.0);
+    video->Destroy();
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
+}
+#endif

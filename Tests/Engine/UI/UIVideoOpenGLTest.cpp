@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,7 +42,11 @@ protected:
         gSoundEngine.Start();
         testing::internal::GetCapturedStderr();
         SoundStarted = true;
-        ASSERT_NO_FATAL_FAILURE(Start(320, 240));
+    }
+    // The renderer at a view size, the clips' folder and the video engine.
+    void Begin(uint32_t width, uint32_t height)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(width, height));
         ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
         gVideoEngine.Init();
         gBrenilRenderer.FlushTasks(true);
@@ -98,6 +103,7 @@ protected:
 
 TEST_F(UIVideoOpenGLTest, TheElementShowsTheDecodedFrameOnceOneIsReady)
 {
+    ASSERT_NO_FATAL_FAILURE(Begin(320, 240));
     // 96 x 64: the left 64 columns orange, the right 32 (the margin this
     // mobile device crops) blue.
     Ffmpeg("-f lavfi -i color=c=0xD08030:size=64x64:rate=10:duration=2 -f lavfi -i "
@@ -135,6 +141,7 @@ TEST_F(UIVideoOpenGLTest, TheElementShowsTheDecodedFrameOnceOneIsReady)
 
 TEST_F(UIVideoOpenGLTest, ReplacingStoppingAndEndingCountAsStops)
 {
+    ASSERT_NO_FATAL_FAILURE(Begin(320, 240));
     Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=0.5 -c:v libtheora -pix_fmt yuv420p " + Dir +
            "/Short.ogv");
     Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v libtheora -pix_fmt yuv420p " + Dir +
@@ -174,4 +181,175 @@ TEST_F(UIVideoOpenGLTest, ReplacingStoppingAndEndingCountAsStops)
         }
     }
     EXPECT_EQ(gVideoEngine.GetStopCount(), gVideoEngine.GetPlayCount() - plays + stops);
+}
+
+namespace
+{
+// The full-screen draw on Mesa, read back and compared with ffmpeg's own
+// conversion of the same decoded frame to RGB (BT.601, limited range).
+class VideoFullScreenOpenGLTest : public UIVideoOpenGLTest
+{
+protected:
+    // One rendered frame as the game's render step makes it while a
+    // full-screen video plays: the video drawn instead of the scene, the
+    // present, then the next frame's update.
+    void VideoFrame()
+    {
+        EAGLViewStandin::SetFrameCaptureEnabled(true);
+        gBrenilRenderer.BeginScene(nullptr, true);
+        if (gVideoEngine.IsPlaying())
+            gVideoEngine.RequestFullScreenDraw();
+        gBrenilRenderer.EndScene();
+        gBrenilRenderer.Present(0);
+        if (gVideoEngine.IsPlaying())
+            gVideoEngine.RequestFrameUpdate();
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(Pixels, FrameWidth, FrameHeight));
+        ASSERT_EQ(FrameWidth, Width);
+        ASSERT_EQ(FrameHeight, Height);
+    }
+    // A 640 x 480 clip of colour bars (one still picture) and ffmpeg's RGB
+    // of its first frame.
+    void MakeBars()
+    {
+        Ffmpeg("-f lavfi -i smptebars=size=640x480:rate=5:duration=1 -c:v libtheora -q:v 8 -pix_fmt yuv420p " + Dir +
+               "/Bars.ogv");
+        Ffmpeg("-i " + Dir + "/Bars.ogv -frames:v 1 -f rawvideo -pix_fmt rgb24 " + Dir + "/Bars.rgb");
+        Reference = TestSupport::ReadFile(Dir + "/Bars.rgb");
+        ASSERT_EQ(Reference.size(), size_t(640 * 480 * 3));
+    }
+    int Ref(int x, int y, int c) const { return uint8_t(Reference[(size_t(y) * 640 + size_t(x)) * 3 + size_t(c)]); }
+    // The reference is one colour (within 1) for 3 pixels around (x, y):
+    // there the draw's bilinear chroma and ffmpeg's upsampling agree.
+    bool Flat(int x, int y) const
+    {
+        if (x < 3 || y < 3 || x >= 637 || y >= 477)
+            return false;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(Ref(x + dx, y + dy, c) - Ref(x, y, c)) > 1)
+                        return false;
+        return true;
+    }
+    // Plays the bars and draws until the first frame shows.
+    void ShowBars()
+    {
+        gVideoEngine.Play("Bars", "videos", true, false, 0.0f);
+        ASSERT_TRUE(UpdateUntil([] { return gVideoEngine.GetVideoState(); }));
+        ASSERT_NO_FATAL_FAILURE(VideoFrame());
+    }
+    // Compares the view's rectangle [x0, x0 + w) x [y0, y0 + h), where the
+    // frame is drawn, with the reference; returns how many pixels were
+    // compared and counts those off by more than 3 in `bad`.
+    int Compare(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, int& bad, std::string& first)
+    {
+        // This device crops the frame's 32-texel right margin.
+        const float used = gBrenilRenderer.GetDevice()->IsMobileDevice() ? 608.0f : 640.0f;
+        int compared = 0;
+        for (uint32_t y = y0; y < y0 + h; y += 3)
+            for (uint32_t x = x0; x < x0 + w; x += 3)
+            {
+                const int fx = int((float(x - x0) + 0.5f) / float(w) * used);
+                const int fy = int((float(y - y0) + 0.5f) / float(h) * 480.0f);
+                if (!Flat(fx, fy))
+                    continue;
+                ++compared;
+                const std::vector<int> got = At(x, y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(got[size_t(c)] - Ref(fx, fy, c)) > 3)
+                    {
+                        if (!bad++)
+                            first = std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
+                                    ": " + std::to_string(got[size_t(c)]) + " against " +
+                                    std::to_string(Ref(fx, fy, c));
+                        break;
+                    }
+            }
+        return compared;
+    }
+
+    std::string Reference;
+};
+}  // namespace
+
+TEST_F(VideoFullScreenOpenGLTest, AFrameOfTheSameAspectFillsTheViewInFfmpegsColours)
+{
+    ASSERT_NO_FATAL_FAILURE(Begin(1024, 768));
+    ASSERT_NO_FATAL_FAILURE(MakeBars());
+    ASSERT_NO_FATAL_FAILURE(ShowBars());
+    int bad = 0;
+    std::string first;
+    const int compared = Compare(0, 0, 1024, 768, bad, first);
+    EXPECT_GT(compared, 1024 * 768 / 9 / 2);
+    EXPECT_EQ(bad, 0) << "first at " << first;
+    // The corners are the frame's (the bars' top left is grey, the bottom
+    // right black), and no edge is left uncovered.
+    EXPECT_GT(At(4, 4)[0], 150);
+    for (uint32_t x : {0u, 1023u})
+        for (uint32_t y : {0u, 767u})
+            EXPECT_EQ(At(x, y)[3], 255);
+    gVideoEngine.Stop();
+    gBrenilRenderer.FlushTasks(true);
+}
+
+TEST_F(VideoFullScreenOpenGLTest, AWiderViewCentresTheFrameAtHalfItsWidth)
+{
+    ASSERT_NO_FATAL_FAILURE(Begin(1280, 480));
+    ASSERT_NO_FATAL_FAILURE(MakeBars());
+    ASSERT_NO_FATAL_FAILURE(ShowBars());
+    // Scale (0.5, 1): the frame covers x 320 to 960 and the whole height.
+    int bad = 0;
+    std::string first;
+    const int compared = Compare(320, 0, 640, 480, bad, first);
+    EXPECT_GT(compared, 640 * 480 / 9 / 2);
+    EXPECT_EQ(bad, 0) << "first at " << first;
+    // Left and right of it the view stays black.
+    for (uint32_t x : {0u, 100u, 317u, 963u, 1100u, 1279u})
+        for (uint32_t y : {2u, 240u, 477u})
+        {
+            const std::vector<int> got = At(x, y);
+            EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 3), std::vector<int>({0, 0, 0})) << x << ", " << y;
+        }
+    // Its edges are the frame's: the grey bar at the left, the top.
+    EXPECT_GT(At(322, 2)[0], 150);
+    gVideoEngine.Stop();
+    gBrenilRenderer.FlushTasks(true);
+}
+
+TEST_F(VideoFullScreenOpenGLTest, AVideoStopsPlayingOneRenderedFrameAfterItsLastFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(Begin(64, 48));
+    // Five frames at 10 per second, frame k of luma 40 + 40 k.
+    Ffmpeg("-f lavfi -i nullsrc=size=64x48:rate=10:duration=0.5,geq=lum='40+40*N':cb=128:cr=128 -c:v libtheora "
+           "-q:v 10 -pix_fmt yuv420p " + Dir + "/Steps.ogv");
+    gVideoEngine.Play("Steps", "videos", true, false, 0.0f);
+    // The grey the draw shows for frame k.
+    auto frameShown = [&]() {
+        const int grey = At(20, 24)[1];
+        for (int k = 0; k < 5; ++k)
+            if (std::abs(grey - int(1.164 * (40 + 40 * k - 16))) <= 6)
+                return k;
+        return -1;
+    };
+    std::vector<int> shown;
+    int playingAfterLast = -1;
+    for (int i = 0; i < 400 && gVideoEngine.IsPlaying(); ++i)
+    {
+        ASSERT_NO_FATAL_FAILURE(VideoFrame());
+        const int k = frameShown();
+        if (k >= 0 && (shown.empty() || shown.back() != k))
+            shown.push_back(k);
+        if (k == 4)
+            playingAfterLast = gVideoEngine.IsPlaying() ? 1 : 0;
+        if (k == 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Every frame showed in turn, none skipped.
+    EXPECT_EQ(shown, std::vector<int>({0, 1, 2, 3, 4}));
+    // The update after the frame that showed the last picture ended the
+    // video, so the next rendered frame is no longer a video frame.
+    EXPECT_EQ(playingAfterLast, 0);
+    EXPECT_FALSE(gVideoEngine.GetVideoState());
 }

@@ -241,6 +241,33 @@ TEST_F(OstrakGameStateMenuTest, FirstEntryPlaysTheIntroThenTheStoryMenuOpensAndL
     EXPECT_EQ(ActivePanel(), "NarrelModeMainMenu");
 }
 
+// Videos in a row at the head of the intro: each is removed (the last one
+// first), so the first step is the text after them.
+TEST_F(OstrakGameStateMenuTest, VideosInARowAreAllLeftOutOfTheIntro)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    gOstrakMainParams.IntroSequence.Add(Entry(OstrakIntroSequenceEntry::TYPE_VIDEO, "Intro"));
+    gOstrakMainParams.IntroSequence.Add(Entry(OstrakIntroSequenceEntry::TYPE_VIDEO, "Intro2"));
+    gOstrakMainParams.IntroSequence.Add(Entry(OstrakIntroSequenceEntry::TYPE_UITEXT, "Intro/Text1"));
+    const std::string log = TestSupport::Stderr([&] {
+        EnterMenu();
+        GameConsole::Flush();
+    });
+    const size_t second = log.find("OstrakUIPanelCinematics: ClearVideoSequencesOnMobile 1");
+    const size_t first = log.find("OstrakUIPanelCinematics: ClearVideoSequencesOnMobile 0");
+    ASSERT_NE(second, std::string::npos) << log;
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_LT(second, first);
+    ASSERT_EQ(gOstrakMainParams.IntroSequence.Size(), 1);
+    EXPECT_EQ(gOstrakMainParams.IntroSequence[0].Type, uint32_t(OstrakIntroSequenceEntry::TYPE_UITEXT));
+    OstrakUIPanelCinematics* intro = Panel<OstrakUIPanelCinematics>("Cinematics");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->GetStepType(), int32_t(OstrakIntroSequenceEntry::TYPE_UITEXT));
+    Step(0.0f);
+    EXPECT_TRUE(intro->IsStepRunning());
+    EXPECT_EQ(intro->GetIndex(), 1);
+}
+
 TEST_F(OstrakGameStateMenuTest, TheBackKeyEndsTheWholeSequenceAndAnEmptyOneClosesAtOnce)
 {
     gOstrakMainParams.IntroSequence.Reset();

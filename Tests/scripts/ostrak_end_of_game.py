@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Plays the sample's end of the game headless and checks what it shows.
+
+    ostrak_end_of_game.py OSTRAK SAMPLE_DIR WORK_DIR
+
+`--new-game SampleLastDay --play <sample>/play/EndOfGame.play`: the
+one-day war's messenger is answered and his ceasefire accepted.
+1. Exit 0, and the log in order: the new game, the answer, the visit
+   accepted, "End game: Escape", the end's page with its three summary
+   lines, the end log opening and scrolling, the fates shown at the first
+   OK, the end log closed at the second, back in the menu, the script
+   through.
+2. The frames (every 30th; the last 25, which hold the end, read by the
+   independent PNG reader of png_reader.py): the summary's first line (top
+   left) shows before its second (below it), each in a frame of its own.
+3. The profile's game log, read by the independent readers of the profile
+   record (gamer_profile_fixture.py) and of the log's data
+   (ostrak_profile_history_records.py): its newest record holds a
+   playthrough of "SampleLastDay" that is finished and survived.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_reader  # noqa: E402
+from ostrak_play_main_road import in_order  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def brightest(image, x0, x1, y0, y1):
+    """The largest R + G + B in the rectangle (rows of RGBA bytes)."""
+    width, height, rows = image
+    best = 0
+    for y in range(y0, min(y1, height)):
+        row = rows[y]
+        for x in range(x0, min(x1, width)):
+            best = max(best, row[4 * x] + row[4 * x + 1] + row[4 * x + 2])
+    return best
+
+
+def newest_record(folder, name):
+    best = None
+    for path in (os.path.join(folder, name), os.path.join(folder, name + ".alt")):
+        if not os.path.exists(path):
+            continue
+        out = subprocess.run([sys.executable, os.path.join(HERE, "gamer_profile_fixture.py"), "read", path],
+                             capture_output=True, text=True).stdout.split()
+        if len(out) == 6 and out[4] == "1" and (best is None or int(out[2]) > best[0]):
+            best = (int(out[2]), bytes.fromhex(out[5]) if out[5] != "-" else b"")
+    return best
+
+
+def main():
+    ostrak, sample, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    frames = os.path.join(work, "frames")
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleLastDay", "--play",
+               os.path.join(sample, "play", "EndOfGame.play"), "--screenshots", frames, "--every", "30"]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
+    log = (done.stdout + done.stderr).splitlines()
+    with open(os.path.join(work, "play.log"), "w") as f:
+        f.write("\n".join(log))
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit %d: %s" % (done.returncode, [l for l in log if "stopped at" in l]))
+    missing = in_order(log, [
+        r"^Game start: new game SampleLastDay",
+        r"^Main script: \S+ answers the visitor Settler",
+        r"^Visit: \S+ accepts Ceasefire",
+        r"^End game: Escape",
+        r"^TheEnd: page ESCAPED with 3 lines on day 1",
+        r"^TheEnd: the end log opens",
+        r"^EndLog: \d+ entries, 3 fates, [0-9.]+ s of scrolling",
+        r"^EndLog: the fates are shown",
+        r"^EndLog: closed, back to the menu",
+        r"played through",
+    ])
+    if missing:
+        problems.append("log: " + missing)
+    if any(l.startswith("TheEnd: asks") for l in log):
+        problems.append("a victory asked to go back to the last saved day")
+
+    # The summary's lines, in turn: the first at the top left, the second
+    # below it.
+    shots = sorted(glob.glob(os.path.join(frames, "frame-*.png")))[-25:]
+    first = second = None
+    for i, path in enumerate(shots):
+        image = png_reader.read(path)
+        if brightest(image, 0, 640, 200, 360) > 60:
+            continue  # the shelter or the end log's button, not the summary alone
+        if first is None and brightest(image, 100, 400, 108, 135) > 250 and brightest(image, 100, 400, 150, 185) < 60:
+            first = i
+        if first is not None and second is None and i > first and brightest(image, 100, 400, 150, 185) > 250:
+            second = i
+    print("summary lines first seen in frames %s and %s of %d" % (first, second, len(shots)))
+    if first is None or second is None:
+        problems.append("the summary's lines do not show in turn")
+
+    # The profile's game log: the finished game.
+    record = newest_record(os.path.join(work, "documents", "iPhoneDefUser"), "narrelgamelog_cloud_release")
+    if record is None:
+        problems.append("no readable game log in the profile")
+    else:
+        data = os.path.join(work, "gamelog.bin")
+        with open(data, "wb") as f:
+            f.write(record[1])
+        lines = subprocess.run([sys.executable, os.path.join(HERE, "ostrak_profile_history_records.py"), "log",
+                                data], capture_output=True, text=True).stdout.splitlines()
+        print("game log (stamp %d): %s" % (record[0], "; ".join(lines)))
+        plays = [l.split("\t")[1].split(",") for l in lines if l.startswith("play\t")]
+        if not plays or plays[-1][0] != "SampleLastDay" or plays[-1][3:5] != ["1", "1"]:
+            problems.append("the profile's game log does not hold the finished, survived game")
+    for p in problems:
+        print("problem: " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
