@@ -1,6 +1,7 @@
-// Property tables of the GameFlow tasks.
+// Property tables of the GameFlow tasks, and the debug message's logic.
 #include "Ostrak/Tasks/OstrakBTTaskGameFlow.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 
@@ -12,6 +13,13 @@ OSTRAK_IMPLEMENT_TASK(BTTaskOstrakDebugMessage, BehaviourNode,
 void BTTaskOstrakDebugMessage::RegisterProperties(RTTIPropertyManager* m)
 {
     m->AddNameStringProperty("Message", &BTTaskOstrakDebugMessage::Message, 0, nullptr, "the message");
+}
+
+BehaviourStatus BTTaskOstrakDebugMessage::OnStart(BehaviourTreeContext* context, int offset)
+{
+    (void)context, (void)offset;
+    GameConsole::PrintText(3, 0, Message.GetTextSafe());
+    return BEHAVIOUR_SUCCESS;
 }
 
 OSTRAK_IMPLEMENT_TASK(BTTaskOstrakSendEvent, BehaviourNode, "Sends a game event to the entity's component host.", 0)

@@ -1,7 +1,7 @@
 // Game flow and script steps: debug output, game events, the diary, skipping
 // the day, the interface, screen effects and the end of the game. Property
-// tables in OstrakBTTaskGameFlow.cpp; until their logic lands the tasks keep
-// the task layer's hooks. Game thread only.
+// tables in OstrakBTTaskGameFlow.cpp; until their logic lands the tasks other
+// than the debug message keep the task layer's hooks. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,10 @@ class BTTaskOstrakDebugMessage : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakDebugMessage)
 
 public:
+    // Prints Message as it stands (never as a format) as a warning on the
+    // general channel.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString Message;
 };
 
