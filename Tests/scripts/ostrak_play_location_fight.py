@@ -1,9 +1,18 @@
 #!/usr/bin/env python3
 """Plays the first night's scavenge at the sample location headless
 (SampleData/play/LocationFight.play): the scavenger goes up to the bandit's
-room, sees it and fights it hand to hand.
+room, sees it and fights it hand to hand; sent back down, it leaves the
+bandit, who searches the building for it.
 
     ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log, of the bandit: it walks its patrol (the location
+script's "Location bandit: patrol node <n> <name>" lines, numbered in order,
+the nodes reached one after another neighbours on the path West, Middle,
+East); seeing the scavenger it raises the alarm, remembers it as "Intruder"
+and chases it, and a close combat follows; once the scavenger is out of
+sight it searches the building ("Location bandit: in <room>" for at least
+two rooms after the search begins, before it sees anyone again).
 
 Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
@@ -28,6 +37,49 @@ SIZE = (960, 540)
 COMBAT = re.compile(r"^CLOSE COMBAT (\S+) vs (\S+) win prob (\d+\.\d+)$")
 HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
 PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
+NODE = re.compile(r"^Location bandit: patrol node (\d+) (\S+)$")
+ROOM = re.compile(r"^Location bandit: in (\S+) at ")
+ALERT = "Bandit: an intruder in sight, raises the alarm"
+CHASE = "Bandit: chases the intruder"
+SEARCH = "Bandit: searches the building for the intruder"
+PATROL = ["PatrolWest", "PatrolMiddle", "PatrolEast"]
+
+
+def bandit_story(log):
+    """None when the bandit patrols, alarms, remembers, chases, fights and
+    then searches as the module's text says; else what is missing."""
+    nodes = [(i, NODE.match(l)) for i, l in enumerate(log) if NODE.match(l)]
+    if [int(m.group(1)) for _, m in nodes] != list(range(1, len(nodes) + 1)):
+        return "the patrol nodes are not numbered in order: %s" % [m.group(0) for _, m in nodes]
+    alert = next((i for i, l in enumerate(log) if l == ALERT), None)
+    if alert is None:
+        return "the bandit never raised the alarm"
+    before = [m.group(2) for i, m in nodes if i < alert]
+    if len(set(before)) < 2:
+        return "the bandit reached fewer than two patrol nodes before the alarm: %s" % before
+    for a, b in zip(before, before[1:]):
+        if a not in PATROL or b not in PATROL or abs(PATROL.index(a) - PATROL.index(b)) != 1:
+            return "patrol nodes %s then %s are not neighbours on the path" % (a, b)
+    remembered = next((i for i in range(alert, len(log))
+                       if re.match(r"^Remembering enemy with name: \S+ as: Intruder at: ", log[i])), None)
+    chase = next((i for i in range(alert, len(log)) if log[i] == CHASE), None)
+    if remembered is None or chase is None:
+        return "after the alarm, remembered at %s, chased at %s" % (remembered, chase)
+    fight = next((i for i in range(chase, len(log)) if COMBAT.match(log[i]) and
+                  "Bandit" in COMBAT.match(log[i]).groups()[:2]), None)
+    if fight is None:
+        return "no close combat of the bandit after the chase"
+    for start in (i for i in range(fight, len(log)) if log[i] == SEARCH):
+        rooms = []
+        for line in log[start + 1:]:
+            if line == ALERT:
+                break
+            m = ROOM.match(line)
+            if m and m.group(1) not in rooms:
+                rooms.append(m.group(1))
+        if len(rooms) >= 2:
+            return None
+    return "no search after the fight took the bandit through two rooms"
 
 
 def exchanges(log):
@@ -73,6 +125,10 @@ def main():
     where = "log kept in %s" % os.path.join(work, "play.log")
     if code != 0 or not any(l.endswith("LocationFight.play played through") for l in log):
         print("the play did not finish (exit %d); %s" % (code, where))
+        return 1
+    story = bandit_story(log)
+    if story:
+        print("%s; %s" % (story, where))
         return 1
     found = exchanges(log)
     if isinstance(found, str) or not found:
