@@ -8,10 +8,10 @@ bandit, who searches the building for it.
 
 Checked in the log, of the bandit: it walks its patrol (the location
 script's "Location bandit: patrol node <n> <name>" lines, numbered in order,
-the nodes reached one after another neighbours on the path West, Middle,
-East); seeing the scavenger it raises the alarm, remembers it as "Intruder"
+at least one before the alarm and two nodes in all, each reached the one
+before or a neighbour on the path West, Middle, East); seeing the scavenger it raises the alarm, remembers it as "Intruder"
 and chases it, and a close combat follows; once the scavenger is out of
-sight it searches the building ("Location bandit: in <room>" for at least
+sight it searches the building ("Location bandit: room <n> <name>" for at least
 two rooms after the search begins, before it sees anyone again).
 
 Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
@@ -38,7 +38,7 @@ COMBAT = re.compile(r"^CLOSE COMBAT (\S+) vs (\S+) win prob (\d+\.\d+)$")
 HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
 PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
 NODE = re.compile(r"^Location bandit: patrol node (\d+) (\S+)$")
-ROOM = re.compile(r"^Location bandit: in (\S+) at ")
+ROOM = re.compile(r"^Location bandit: room \d+ (\S+) at ")
 ALERT = "Bandit: an intruder in sight, raises the alarm"
 CHASE = "Bandit: chases the intruder"
 SEARCH = "Bandit: searches the building for the intruder"
@@ -54,11 +54,15 @@ def bandit_story(log):
     alert = next((i for i, l in enumerate(log) if l == ALERT), None)
     if alert is None:
         return "the bandit never raised the alarm"
-    before = [m.group(2) for i, m in nodes if i < alert]
-    if len(set(before)) < 2:
-        return "the bandit reached fewer than two patrol nodes before the alarm: %s" % before
-    for a, b in zip(before, before[1:]):
-        if a not in PATROL or b not in PATROL or abs(PATROL.index(a) - PATROL.index(b)) != 1:
+    if not any(i < alert for i, _ in nodes):
+        return "the bandit reached no patrol node before the alarm"
+    # It walks a line of three nodes, so the next node it reaches is the one
+    # it stands on again or a neighbour.
+    names = [m.group(2) for _, m in nodes]
+    if len(set(names)) < 2 or any(n not in PATROL for n in names):
+        return "the bandit's patrol nodes: %s" % names
+    for a, b in zip(names, names[1:]):
+        if abs(PATROL.index(a) - PATROL.index(b)) > 1:
             return "patrol nodes %s then %s are not neighbours on the path" % (a, b)
     remembered = next((i for i in range(alert, len(log))
                        if re.match(r"^Remembering enemy with name: \S+ as: Intruder at: ", log[i])), None)

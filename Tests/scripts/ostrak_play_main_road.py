@@ -374,6 +374,9 @@ def main():
                              r"^Enemy Bandit ghost mode 2 ",
                              r"^Enemy Bandit patrols Yard over BanditPatrol \(3 nodes\)$",
                              r"^Enemy Bandit ghost mode [01] "])
+    # It walks that path: the location script logs the nodes it reaches.
+    problem = problem or in_order(log, [r"^Location bandit: patrol node 1 PatrolWest$",
+                                        r"^Location bandit: patrol node 2 PatrolMiddle$"])
     if problem:
         print("the bandit's patrol and ghost modes: %s" % problem)
         return 1

@@ -1,20 +1,20 @@
 -- The sample location's bandit in the night's log: each patrol node it
--- reaches (numbered, in the order reached) and each room it enters, so a
+-- reaches and each room it enters, both numbered in the order reached, so a
 -- reader can follow its patrol and its search of the building.
 SampleLocationBandit = {
     Nodes = { "PatrolWest", "PatrolMiddle", "PatrolEast" },
     -- Within this distance (x and z) of a node's flag the bandit is there.
     Reach = 0.6,
     -- The location's rooms as its slabs part them: name, x from, x to, and
-    -- the floor's z (each storey 2.64 high).
+    -- the floor's z (each storey 4 high, as the scene's levels are).
     Rooms = {
         { "EntranceRoom", -11.5, -5.0, 0.0 },
         { "NorthCrateRoom", -5.0, 0.5, 0.0 },
         { "SouthCrateRoom", 0.5, 11.5, 0.0 },
-        { "UpperWestRoom", -11.5, 0.0, 2.64 },
-        { "UpperEastRoom", 0.0, 11.5, 2.64 },
+        { "UpperWestRoom", -11.5, 0.0, 4.0 },
+        { "UpperEastRoom", 0.0, 11.5, 4.0 },
     },
-    StoreyHeight = 2.64,
+    StoreyHeight = 4.0,
 }
 
 -- The room holding the point half a unit above the position, or nil.
@@ -37,13 +37,14 @@ function SampleLocationBandit.Tick()
     end
     if state.Entity ~= bandit then
         -- A new location scene: nothing reached or entered yet.
-        state.Entity, state.Node, state.Room, state.Reached = bandit, nil, nil, 0
+        state.Entity, state.Node, state.Room, state.Reached, state.Entered = bandit, nil, nil, 0, 0
     end
     local p = bandit:GetGlobalPosition()
     local room = state.RoomAt(p)
     if room ~= nil and room ~= state.Room then
         state.Room = room
-        SampleData.Log(string.format("Location bandit: in %s at %.1f %.1f", room, p.x, p.z))
+        state.Entered = state.Entered + 1
+        SampleData.Log(string.format("Location bandit: room %d %s at %.1f %.1f", state.Entered, room, p.x, p.z))
     end
     local near = nil
     for _, name in ipairs(state.Nodes) do

@@ -193,21 +193,22 @@ TEST_F(OstrakSampleTreeTest, TheBanditFightsWhatItSeesSearchesForWhatItLostAndOt
     ASSERT_NE(sight, nullptr);
     EXPECT_EQ(sight->TargetTag, NameString("Adult"));
     EXPECT_TRUE(sight->SaveLastSightedPos);
+    EXPECT_TRUE(sight->BreakOnTargetOutOfRange) << "a dweller out of sight ends the attack";
     EXPECT_TRUE(sight->SaveAsRememberedEntityName.IsEmpty()) << "the sighted dweller must become the target";
     BehaviourNode* attack = sight->GetRawChild(0);
     EXPECT_EQ(ChildClasses(attack),
               (std::vector<std::string>{"BTTaskOstrakDebugMessage", "BTTaskOstrakEntityRememberedEnemy",
                                         "BTTaskOstrakEntityPlayAnimation", "BTTaskOstrakDebugMessage",
                                         "BTTaskSequence"}));
-    // The chase and the fight repeat while the intruder stays in sight: a
-    // pass ends failed, so the sequence starts over when the sight check
-    // admits it again, and otherwise ends the branch.
+    // The chase and the fight repeat while the intruder is in sight or just
+    // lost from it: a pass ends failed, so the sequence starts over when the
+    // sight check admits it again, and otherwise ends the branch.
     auto* fight = dynamic_cast<BTTaskSequence*>(attack->GetRawChild(4));
     ASSERT_NE(fight, nullptr);
     EXPECT_TRUE(fight->ForceCompletion);
     auto* inSight = dynamic_cast<BTTaskOstrakEntityIsRememberedEnemyInSightDecorator*>(fight->GetRawChild(0));
     ASSERT_NE(inSight, nullptr);
-    EXPECT_TRUE(inSight->OnlyActiveTargets);
+    EXPECT_FALSE(inSight->OnlyActiveTargets) << "a dweller just lost from sight is still chased";
     ASSERT_EQ(inSight->OnlyRememberedWithNames.Size(), 1);
     EXPECT_EQ(inSight->OnlyRememberedWithNames[0], NameString("Intruder"));
     BehaviourNode* pass = inSight->GetRawChild(0);
