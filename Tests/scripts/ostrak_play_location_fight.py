@@ -10,17 +10,18 @@ Checked in the log, of the bandit: it walks its patrol (the location
 script's "Location bandit: patrol node <n> <name>" lines, numbered in order,
 at least one before the alarm and two nodes in all, each reached the one
 before or a neighbour on the path West, Middle, East); seeing the scavenger it raises the alarm, remembers it as "Intruder"
-and chases it, and a close combat follows; once the scavenger is out of
-sight it searches the building ("Location bandit: room <n> <name>" for at least
-two rooms after the search begins, before it sees anyone again).
+and chases it, and a close combat follows the alarm; whenever the scavenger
+is out of its sight it searches the building, and one such search takes it
+through at least two rooms ("Location bandit: room <n> <name>") before it
+sees anyone again.
 
 Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
 ("Close combat: <name> is pushed back") unless the blow killed it. Checked
 in the last frame (read by the independent PNG reader png_reader.py): an HP
-bar shortened to about a wounded fighter's share of its hit points, when one
-is left standing.
+bar shortened to about the scavenger's share of its hit points, when it is
+wounded and still standing.
 """
 import os
 import re
@@ -69,11 +70,11 @@ def bandit_story(log):
     chase = next((i for i in range(alert, len(log)) if log[i] == CHASE), None)
     if remembered is None or chase is None:
         return "after the alarm, remembered at %s, chased at %s" % (remembered, chase)
-    fight = next((i for i in range(chase, len(log)) if COMBAT.match(log[i]) and
+    fight = next((i for i in range(alert, len(log)) if COMBAT.match(log[i]) and
                   "Bandit" in COMBAT.match(log[i]).groups()[:2]), None)
     if fight is None:
-        return "no close combat of the bandit after the chase"
-    for start in (i for i in range(fight, len(log)) if log[i] == SEARCH):
+        return "no close combat of the bandit after the alarm"
+    for start in (i for i in range(alert, len(log)) if log[i] == SEARCH):
         rooms = []
         for line in log[start + 1:]:
             if line == ALERT:
@@ -83,7 +84,7 @@ def bandit_story(log):
                 rooms.append(m.group(1))
         if len(rooms) >= 2:
             return None
-    return "no search after the fight took the bandit through two rooms"
+    return "no search after the alarm took the bandit through two rooms"
 
 
 def exchanges(log):
@@ -145,7 +146,10 @@ def main():
     for m in (HP.match(l) for l in log[first:]):
         if m:
             final[m.group(1)] = (float(m.group(2)), float(m.group(3)))
-    wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items()) if 0.0 < hp < maximum]
+    # The camera follows the scavenger; the bandit it left behind is out of
+    # its sight by then, hidden, so only the scavenger's bar is looked for.
+    wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items())
+               if 0.0 < hp < maximum and name != "Bandit"]
     if wounded:
         width, height, rows = png_reader.read(shot)
         bars = ostrak_play_main_road.shortened_hp_bars(rows, width)

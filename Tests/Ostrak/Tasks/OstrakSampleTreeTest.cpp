@@ -198,8 +198,11 @@ TEST_F(OstrakSampleTreeTest, TheBanditFightsWhatItSeesSearchesForWhatItLostAndOt
     BehaviourNode* attack = sight->GetRawChild(0);
     EXPECT_EQ(ChildClasses(attack),
               (std::vector<std::string>{"BTTaskOstrakDebugMessage", "BTTaskOstrakEntityRememberedEnemy",
-                                        "BTTaskOstrakEntityPlayAnimation", "BTTaskOstrakDebugMessage",
+                                        "BTTaskAlwaysTrueActionDecorator", "BTTaskOstrakDebugMessage",
                                         "BTTaskSequence"}));
+    // The alarm's animation, cut short by a movement, still lets the chase
+    // begin.
+    EXPECT_EQ(ChildClasses(attack->GetRawChild(2)), (std::vector<std::string>{"BTTaskOstrakEntityPlayAnimation"}));
     // The chase and the fight repeat while the intruder is in sight or just
     // lost from it: a pass ends failed, so the sequence starts over when the
     // sight check admits it again, and otherwise ends the branch.
