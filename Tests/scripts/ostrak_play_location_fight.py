@@ -152,7 +152,8 @@ def main():
                if 0.0 < hp < maximum and name != "Bandit"]
     if wounded:
         width, height, rows = png_reader.read(shot)
-        bars = ostrak_play_main_road.shortened_hp_bars(rows, width)
+        # The scavenger's raised arms may show through its bar's empty part.
+        bars = ostrak_play_main_road.shortened_hp_bars(rows, width, others=8)
         shares = [fill / float(fill + empty) for _, _, fill, empty in bars]
         if not any(abs(share - hp / maximum) <= 0.12 for share in shares for _, hp, maximum in wounded):
             print("the last frame shows no HP bar at the share of %s (short bars: %s)" % (wounded, bars[:6]))
