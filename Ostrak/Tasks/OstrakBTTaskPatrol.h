@@ -1,8 +1,12 @@
 // An enemy's patrol: choosing the next node of its patrol path, changing the
-// path, and acting on a patrol node. Property tables in OstrakBTTaskPatrol.cpp.
-// Their run-time logic is the patrol's own; until it lands they keep the
-// task layer's hooks. Game thread only.
+// path, and acting on a patrol node. The path is the enemy's own
+// (OstrakEnemyEntity::FindPatrolPath, by "CurrentPatrolPath"); a tree
+// typically runs ChoosePatrolNode, a go-to to the node, then
+// ExecutePatrolNode under the branch of the node's action. Logic and
+// property tables in OstrakBTTaskPatrol.cpp. Game thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
@@ -16,9 +20,23 @@ class BTTaskOstrakEntityEnemyChoosePatrolNode : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityEnemyChoosePatrolNode)
 
 public:
+    // Fails without the current path or with a path of no nodes.
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // Chooses and writes the node; ends at once.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    void ResetOwnData(BehaviourTreeContext* context, int offset) override;
+    int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+
     bool RandomNode = false;
     bool AvoidPreviousNode = false;
     DynArray<NameString> GoToTags;
+
+private:
+    struct OwnData
+    {
+        // The index this node chose last for this entity; none: INT32_MAX.
+        int32_t LastChosenIndex;
+    };
 };
 
 // Makes PathName the enemy's active patrol path.
@@ -27,6 +45,8 @@ class BTTaskOstrakEntityEnemyChangePatrolPath : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityEnemyChangePatrolPath)
 
 public:
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString PathName;
 };
 
@@ -37,6 +57,12 @@ class BTTaskOstrakEntityEnemyExecutePatrolNode : public BTTaskBase
     OSTRAK_DECLARE_TASK(BTTaskOstrakEntityEnemyExecutePatrolNode)
 
 public:
+    // Succeeds only when the chosen node lives and its action is ActionName.
+    BehaviourStatus OnCheckCondition(BehaviourTreeContext* context, int offset) override;
+    // Picks one of the node's live item targets at random and saves it as
+    // asked; ends at once.
+    BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+
     NameString ActionName;
     bool SaveItemTargetAsPosition = false;
     bool SaveItemTargetAsTarget = false;

@@ -1,19 +1,30 @@
 #!/usr/bin/env python3
 """Plays the first night's scavenge at the sample location headless
 (SampleData/play/LocationFight.play): the scavenger goes up to the bandit's
-room, sees it and fights it hand to hand.
+room, sees it and fights it hand to hand; sent back down, it leaves the
+bandit, who searches the building for it.
 
     ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
 
 Checked in the log: the scavenger's entry into the yard's game trigger
-("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); at
-least one exchange ("CLOSE COMBAT <a> vs <b> win prob
+("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes").
+
+Checked in the log, of the bandit: it walks its patrol (the location
+script's "Location bandit: patrol node <n> <name>" lines, numbered in order,
+at least one before the alarm and two nodes in all, each reached the one
+before or a neighbour on the path West, Middle, East); seeing the scavenger it raises the alarm, remembers it as "Intruder"
+and chases it, and a close combat follows the alarm; whenever the scavenger
+is out of its sight it searches the building, and one such search takes it
+through at least two rooms ("Location bandit: room <n> <name>") before it
+sees anyone again.
+
+Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
 ("Close combat: <name> is pushed back") unless the blow killed it. Checked
 in the last frame (read by the independent PNG reader png_reader.py): an HP
-bar shortened to about a wounded fighter's share of its hit points, when one
-is left standing.
+bar shortened to about the scavenger's share of its hit points, when it is
+wounded and still standing.
 """
 import os
 import re
@@ -32,6 +43,53 @@ HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
 GHOST = re.compile(r"^Enemy (\S+) ghost mode (\d+) \(change \d+\)$")
 PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
 YARD = re.compile(r"^LogCharacterEnterTrigger (.+), trigger name: Yard, isDweller: yes, flag 0$")
+NODE = re.compile(r"^Location bandit: patrol node (\d+) (\S+)$")
+ROOM = re.compile(r"^Location bandit: room \d+ (\S+) at ")
+ALERT = "Bandit: an intruder in sight, raises the alarm"
+CHASE = "Bandit: chases the intruder"
+SEARCH = "Bandit: searches the building for the intruder"
+PATROL = ["PatrolWest", "PatrolMiddle", "PatrolEast"]
+
+
+def bandit_story(log):
+    """None when the bandit patrols, alarms, remembers, chases, fights and
+    then searches as the module's text says; else what is missing."""
+    nodes = [(i, NODE.match(l)) for i, l in enumerate(log) if NODE.match(l)]
+    if [int(m.group(1)) for _, m in nodes] != list(range(1, len(nodes) + 1)):
+        return "the patrol nodes are not numbered in order: %s" % [m.group(0) for _, m in nodes]
+    alert = next((i for i, l in enumerate(log) if l == ALERT), None)
+    if alert is None:
+        return "the bandit never raised the alarm"
+    if not any(i < alert for i, _ in nodes):
+        return "the bandit reached no patrol node before the alarm"
+    # It walks a line of three nodes, so the next node it reaches is the one
+    # it stands on again or a neighbour.
+    names = [m.group(2) for _, m in nodes]
+    if len(set(names)) < 2 or any(n not in PATROL for n in names):
+        return "the bandit's patrol nodes: %s" % names
+    for a, b in zip(names, names[1:]):
+        if abs(PATROL.index(a) - PATROL.index(b)) > 1:
+            return "patrol nodes %s then %s are not neighbours on the path" % (a, b)
+    remembered = next((i for i in range(alert, len(log))
+                       if re.match(r"^Remembering enemy with name: \S+ as: Intruder at: ", log[i])), None)
+    chase = next((i for i in range(alert, len(log)) if log[i] == CHASE), None)
+    if remembered is None or chase is None:
+        return "after the alarm, remembered at %s, chased at %s" % (remembered, chase)
+    fight = next((i for i in range(alert, len(log)) if COMBAT.match(log[i]) and
+                  "Bandit" in COMBAT.match(log[i]).groups()[:2]), None)
+    if fight is None:
+        return "no close combat of the bandit after the alarm"
+    for start in (i for i in range(alert, len(log)) if log[i] == SEARCH):
+        rooms = []
+        for line in log[start + 1:]:
+            if line == ALERT:
+                break
+            m = ROOM.match(line)
+            if m and m.group(1) not in rooms:
+                rooms.append(m.group(1))
+        if len(rooms) >= 2:
+            return None
+    return "no search after the alarm took the bandit through two rooms"
 
 
 def exchanges(log):
@@ -83,6 +141,10 @@ def main():
     if not any(YARD.match(l) for l in log):
         print("the scavenger's entry into the yard trigger is not logged; %s" % where)
         return 1
+    story = bandit_story(log)
+    if story:
+        print("%s; %s" % (story, where))
+        return 1
     found = exchanges(log)
     if isinstance(found, str) or not found:
         print("%s; %s" % (found or "no close combat at the location", where))
@@ -100,11 +162,14 @@ def main():
     for m in (GHOST.match(l) for l in log):
         if m:
             unseen[m.group(1)] = m.group(2) != "0"
+    # The camera follows the scavenger; the bandit it left behind is out of
+    # its sight by then, hidden, so only the scavenger's bar is looked for.
     wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items())
-               if 0.0 < hp < maximum and not unseen.get(name, False)]
+               if 0.0 < hp < maximum and not unseen.get(name, False) and name != "Bandit"]
     if wounded:
         width, height, rows = png_reader.read(shot)
-        bars = ostrak_play_main_road.shortened_hp_bars(rows, width)
+        # The scavenger's raised arms may show through its bar's empty part.
+        bars = ostrak_play_main_road.shortened_hp_bars(rows, width, others=8)
         shares = [fill / float(fill + empty) for _, _, fill, empty in bars]
         if not any(abs(share - hp / maximum) <= 0.12 for share in shares for _, hp, maximum in wounded):
             print("the last frame shows no HP bar at the share of %s (short bars: %s)" % (wounded, bars[:6]))

@@ -229,10 +229,10 @@ def shelter_description_on_screen(log, shots, work):
     return "the shelter description on screen lacks %s; Tesseract read: %s" % (missing, ocr[:2000])
 
 
-def shortened_hp_bars(rows, width):
+def shortened_hp_bars(rows, width, others=3):
     """The HP bars over characters whose red fill stops short of the bar's
     end: (y, x, fill, empty) per pixel row. A bar is a red run, then its dark
-    empty part (with at most three other pixels: a head showing through)
+    empty part (with at most `others` other pixels: a head showing through)
     ending on the scene, the recipe's 60 units of the HUD's 1280 wide in all (give
     or take 2 of them and 2 pixels)."""
     shortest, longest = int(58 * width / 1280.0) - 2, int(62 * width / 1280.0) + 2
@@ -257,7 +257,7 @@ def shortened_hp_bars(rows, width):
             for end in range(min(m.start() + longest, len(line) - 1), m.end(), -1):
                 tail = line[m.end():end]
                 if m.start() + shortest <= end and line[end - 1] == "e" and line[end] == "o" and \
-                        "f" not in tail and tail.count("o") <= 3 and tail.count("e") >= 3:
+                        "f" not in tail and tail.count("o") <= others and tail.count("e") >= 3:
                     found.append((y, m.start(), m.end() - m.start(), tail.count("e")))
                     break
     return found
@@ -379,6 +379,9 @@ def main():
                              r"^Enemy Bandit ghost mode 2 ",
                              r"^Enemy Bandit patrols Yard over BanditPatrol \(3 nodes\)$",
                              r"^Enemy Bandit ghost mode [01] "])
+    # It walks that path: the location script logs the nodes it reaches.
+    problem = problem or in_order(log, [r"^Location bandit: patrol node 1 PatrolWest$",
+                                        r"^Location bandit: patrol node 2 PatrolMiddle$"])
     if problem:
         print("the bandit's patrol and ghost modes: %s" % problem)
         return 1

@@ -503,3 +503,5 @@ gLua:ExecuteFile("SampleMultiplayer")
 gLua:ExecuteFile("SampleRest")
 -- The rat at the sample location.
 gLua:ExecuteFile("SampleLocationRat")
+-- The bandit at the sample location, followed in the log.
+gLua:ExecuteFile("SampleLocationBandit")

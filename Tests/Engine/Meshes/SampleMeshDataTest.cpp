@@ -85,8 +85,12 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     // files; the load requests them and builds the targeting mode of the poses.
     EXPECT_STREQ(t->ImportedFromFile, "Sentry.gltf");
     EXPECT_EQ(t->PlayerCollisionType, 0u);  // a character never counts among the walls
-    ASSERT_EQ(t->Animations.Size(), 7);
-    EXPECT_EQ(t->GetAnimationCount(), 8);
+    ASSERT_EQ(t->Animations.Size(), 13);
+    EXPECT_EQ(t->GetAnimationCount(), 14);
+    // The walk, the run and the alarm are the patrol loop, the look-around
+    // the idle: the movement and the behaviour find them by those names.
+    for (const char* name : {"walk", "walk-up", "walk-down", "run", "patrol-idle", "idle-idle"})
+        EXPECT_GE(t->FindAnimation(name, nullptr), 0) << name;
     ASSERT_EQ(t->BaseAnimationsTags.Size(), 1);
     EXPECT_STREQ(t->BaseAnimationsTags[0].GetTextSafe(), "sentry");
     // Wounded sentries fall back to the injured idle through the preset tree.
@@ -98,9 +102,11 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     EXPECT_EQ(t->Animations[0].DefaultPreset.FindEventTime(NameString("Look"), -1.0f), 0.5f);
     const char* poses[] = {"targeting-rifle-center", "targeting-rifle-down", "targeting-rifle-left",
                            "targeting-rifle-right", "targeting-rifle-up"};
+    // The definitions are kept in name order: the poses follow the idle,
+    // the patrol and the run.
     for (int i = 0; i < 5; ++i)
-        EXPECT_STREQ(t->Animations[i + 2].GetName().GetTextSafe(), poses[i]);
-    EXPECT_STREQ(t->Animations[1].GetName().GetTextSafe(), "patrol");
+        EXPECT_STREQ(t->Animations[i + 5].GetName().GetTextSafe(), poses[i]);
+    EXPECT_STREQ(t->Animations[2].GetName().GetTextSafe(), "patrol");
     ExpectEveryAnimationLoads(t, 0);
     ASSERT_EQ(t->GetTargetingModes().Size(), 1);
     const MeshTemplateTargetingMode& mode = t->GetTargetingModes()[0];

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Core/ClassFactory.h"
+#include "Engine/Behaviour/BehaviourTreeComposites.h"
 #include "Engine/Behaviour/BehaviourTreeDecorators.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Scene/TemplateManager.h"
@@ -188,36 +191,100 @@ TEST_F(OstrakSampleTreeTest, TheCatalogueHoldsEveryClassWithItsSettingsOffTheirD
     }
 }
 
-// The bandit patrols once the patrol's logic lands; until then the branch is
-// disabled through its bound speaker value and the bandit stands guard.
-TEST_F(OstrakSampleTreeTest, TheBanditsPatrolIsBoundDisabledAheadOfStandingGuard)
+namespace
+{
+// The class names of a node's children in order.
+std::vector<std::string> ChildClasses(BehaviourNode* node)
+{
+    std::vector<std::string> names;
+    for (int i = 0; node && i < node->GetRawChildCount(); ++i)
+        names.push_back(node->GetRawChild(i)->GetPropertyManager()->GetClassName());
+    return names;
+}
+}  // namespace
+
+// The bandit, by priority: a grown dweller in sight is remembered, alarmed
+// at, chased and fought until it leaves sight; a remembered intruder out of
+// sight is searched for room by room and then forgotten; otherwise the
+// bandit walks its patrol, looking around where a node asks; last, it stands
+// guard.
+TEST_F(OstrakSampleTreeTest, TheBanditFightsWhatItSeesSearchesForWhatItLostAndOtherwisePatrols)
 {
     auto* treeTemplate = dynamic_cast<BehaviourTreeTemplate*>(gTemplateManager.FindTemplateByName("AI/Bandit", true));
     ASSERT_NE(treeTemplate, nullptr);
     BehaviourTree* tree = treeTemplate->FindTree("Bandit");
     ASSERT_NE(tree, nullptr);
-    auto* speakers = dynamic_cast<BTTaskChangePropertyDecorator*>(tree->Root);
-    ASSERT_NE(speakers, nullptr);
-    ASSERT_EQ(speakers->Speakers.Size(), 1);
-    EXPECT_EQ(speakers->Speakers[0]->Listener, NameString("PatrolPending"));
-    EXPECT_EQ(speakers->Speakers[0]->Value, NameString("1"));
-    BehaviourNode* choice = speakers->GetRawChild(0);
-    ASSERT_NE(choice, nullptr);
-    ASSERT_EQ(choice->GetRawChildCount(), 2);
-    BehaviourNode* patrol = choice->GetRawChild(0);
-    const char* const steps[] = {"BTTaskOstrakEntityEnemyChoosePatrolNode", "BTTaskOstrakEntityGoTo",
-                                 "BTTaskOstrakEntityEnemyExecutePatrolNode", "BTTaskOstrakEntityPlayAnimation",
-                                 "BTTaskOstrakEntityRememberedEnemy"};
-    ASSERT_EQ(patrol->GetRawChildCount(), 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_STREQ(patrol->GetRawChild(i)->GetPropertyManager()->GetClassName(), steps[i]);
+    ASSERT_NE(tree->Root, nullptr);
+    EXPECT_STREQ(tree->Root->GetClassName(), "BTTaskPrioritySelector");
+    EXPECT_EQ(ChildClasses(tree->Root),
+              (std::vector<std::string>{"BTTaskOstrakEntitySensorConditionDecorator",
+                                        "BTTaskOstrakEntityRememberedEnemyDecorator", "BTTaskSequence",
+                                        "BTTaskOstrakWait"}));
+
+    auto* sight = dynamic_cast<BTTaskOstrakEntitySensorConditionDecorator*>(tree->Root->GetRawChild(0));
+    ASSERT_NE(sight, nullptr);
+    EXPECT_EQ(sight->TargetTag, NameString("Adult"));
+    EXPECT_TRUE(sight->SaveLastSightedPos);
+    EXPECT_TRUE(sight->BreakOnTargetOutOfRange) << "a dweller out of sight ends the attack";
+    EXPECT_TRUE(sight->SaveAsRememberedEntityName.IsEmpty()) << "the sighted dweller must become the target";
+    BehaviourNode* attack = sight->GetRawChild(0);
+    EXPECT_EQ(ChildClasses(attack),
+              (std::vector<std::string>{"BTTaskOstrakDebugMessage", "BTTaskOstrakEntityRememberedEnemy",
+                                        "BTTaskAlwaysTrueActionDecorator", "BTTaskOstrakDebugMessage",
+                                        "BTTaskSequence"}));
+    // The alarm's animation, cut short by a movement, still lets the chase
+    // begin.
+    EXPECT_EQ(ChildClasses(attack->GetRawChild(2)), (std::vector<std::string>{"BTTaskOstrakEntityPlayAnimation"}));
+    // The chase and the fight repeat while the intruder is in sight or just
+    // lost from it: a pass ends failed, so the sequence starts over when the
+    // sight check admits it again, and otherwise ends the branch.
+    auto* fight = dynamic_cast<BTTaskSequence*>(attack->GetRawChild(4));
+    ASSERT_NE(fight, nullptr);
+    EXPECT_TRUE(fight->ForceCompletion);
+    auto* inSight = dynamic_cast<BTTaskOstrakEntityIsRememberedEnemyInSightDecorator*>(fight->GetRawChild(0));
+    ASSERT_NE(inSight, nullptr);
+    EXPECT_FALSE(inSight->OnlyActiveTargets) << "a dweller just lost from sight is still chased";
+    ASSERT_EQ(inSight->OnlyRememberedWithNames.Size(), 1);
+    EXPECT_EQ(inSight->OnlyRememberedWithNames[0], NameString("Intruder"));
+    BehaviourNode* pass = inSight->GetRawChild(0);
+    EXPECT_EQ(ChildClasses(pass), (std::vector<std::string>{"BTTaskOstrakEntityChaseTarget",
+                                                            "BTTaskOstrakEntityCloseCombat",
+                                                            "BTTaskChangeStateDecorator"}));
+    auto* again = dynamic_cast<BTTaskChangeStateDecorator*>(pass->GetRawChild(2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ExecutionReturnState, uint32_t(BTTaskChangeStateDecorator::STATE_FAILURE));
+    auto* remember = dynamic_cast<BTTaskOstrakEntityRememberedEnemy*>(attack->GetRawChild(1));
+    ASSERT_NE(remember, nullptr);
+    EXPECT_EQ(remember->Task, uint32_t(BTTaskOstrakEntityRememberedEnemy::TASK_REMEMBER));
+    EXPECT_EQ(remember->WithName, NameString("Intruder"));
+
+    auto* memory = dynamic_cast<BTTaskOstrakEntityRememberedEnemyDecorator*>(tree->Root->GetRawChild(1));
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(memory->OnlyRememberedWithNames.Size(), 1);
+    EXPECT_EQ(memory->OnlyRememberedWithNames[0], NameString("Intruder"));
+    BehaviourNode* search = memory->GetRawChild(0);
+    ASSERT_NE(dynamic_cast<BTTaskOstrakEntityLookForEnemyDecorator*>(search), nullptr);
+    BehaviourNode* steps = search->GetRawChild(0);
+    const std::vector<std::string> searchSteps = ChildClasses(steps);
+    ASSERT_EQ(searchSteps.size(), 5u);
+    EXPECT_EQ(searchSteps[1], "BTTaskOstrakEntityLookForEnemyGetFirstLevelAndRoom");
+    auto* rooms = dynamic_cast<BTTaskSequence*>(steps->GetRawChild(2));
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_TRUE(rooms->ForceCompletion) << "the room loop ends only when the next-room step succeeds";
+    EXPECT_EQ(ChildClasses(rooms), (std::vector<std::string>{"BTTaskOstrakEntityGoTo",
+                                                             "BTTaskOstrakEntityLookForEnemyGetNextRoomAtLevel"}));
+    auto* forget = dynamic_cast<BTTaskOstrakEntityRememberedEnemy*>(steps->GetRawChild(3));
+    ASSERT_NE(forget, nullptr);
+    EXPECT_EQ(forget->Task, uint32_t(BTTaskOstrakEntityRememberedEnemy::TASK_FORGET));
+
+    BehaviourNode* patrol = tree->Root->GetRawChild(2);
+    EXPECT_EQ(ChildClasses(patrol), (std::vector<std::string>{"BTTaskOstrakEntityEnemyChoosePatrolNode",
+                                                              "BTTaskOstrakEntityGoTo", "BTTaskSelector"}));
+    auto* lookAround = dynamic_cast<BTTaskOstrakEntityEnemyExecutePatrolNode*>(
+        patrol->GetRawChild(2)->GetRawChild(0)->GetRawChild(0));
+    ASSERT_NE(lookAround, nullptr);
+    EXPECT_EQ(lookAround->ActionName, NameString("LookAround"));
     EXPECT_FALSE(patrol->Disabled);
-    BehaviourTreeContext context;
-    auto* values = new BehaviourTreeSpeakerValues();
-    values->Set(NameString("PatrolPending"), NameString("1"));
-    context.ActiveSpeakers = values;
-    EXPECT_TRUE(patrol->IsDisabled(&context));
-    EXPECT_NE(dynamic_cast<BTTaskOstrakWait*>(choice->GetRawChild(1)), nullptr);
 }
 
 #endif
