@@ -393,6 +393,10 @@ bool OstrakUIPanelRadio::HearStationAtDial()
     const OstrakRadioChannel* channel = gOstrakGlobalState.GameSetup.FindChannelAtFrequency(CurrentFrequency);
     if (!channel || !gOstrakGlobalState.HearRadioEvent(channel->Name))
         return false;
+    if (UIElement* header = FindElement("HighlightHeader"))
+        if (header->IsUITextBase())
+            static_cast<UITextBase*>(header)->SetTextWide(
+                DayText(static_cast<int32_t>(gOstrakGlobalState.CurrentDay)).c_str());
     ShowText("HighlightChannelName", channel->NameLocalized.GetTextSafe());
     ShowText("HighlightEntry", gOstrakGlobalState.GetRadioEventText(channel->Name).GetTextSafe());
     GameConsole::Print(1, 4, "Radio: %s heard at %.3f", channel->Name.GetTextSafe(),

@@ -173,8 +173,11 @@ TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
     entry->SetName("HighlightEntry");
     UIText* station = new UIText();
     station->SetName("HighlightChannelName");
+    UIText* header = new UIText();
+    header->SetName("HighlightHeader");
     root->AddChild(entry);
     root->AddChild(station);
+    root->AddChild(header);
     OstrakUIPanelRadio panel;
     panel.Init(nullptr, root);
     OstrakUIPanelRadioParams params;
@@ -187,6 +190,7 @@ TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
     panel.Update();
     EXPECT_EQ(std::u16string(entry->GetText()), u"VoiceText");
     EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
+    EXPECT_EQ(std::u16string(header->GetText()), u"UI/Day 2 ") << "the day it is heard";
     panel.BeginClose(nullptr);
     root->Release();
     UIElement::ReleasePendingDeletion();
