@@ -534,6 +534,45 @@ protected:
     {
         return container.GetItemCount(NameString(item));
     }
+#ifdef BRENIL_SAMPLE_DATA_DIR
+    // The sample's containers mounted and its recipes loadable, and closed
+    // again.
+    static bool StartSampleRecipes()
+    {
+        if (!TestSupport::MountSampleContainers())
+            return false;
+        testing::internal::CaptureStderr();
+        ResourceList::InstallPreloader();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+        testing::internal::GetCapturedStderr();
+        return true;
+    }
+    static void StopSampleRecipes()
+    {
+        testing::internal::CaptureStderr();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+    }
+    // The bench's crafting component opens the panel on its recipes for the
+    // worker, who pays from the store.
+    static void OpenPanel(OstrakUIPanelCrafting& panel, OstrakCraftingComponent* crafting, OstrakItemEntity* bench,
+                          OstrakItemEntity* worker, OstrakInventoryContainer& store)
+    {
+        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = crafting->Recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+    }
+#endif
 
     OstrakCraftingComponentConfig WorkbenchConfig;
     OstrakInventoryContainer SavedStore;
@@ -776,12 +815,7 @@ TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWa
 // the workbench, which starts to craft it.
 TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
 {
-    ASSERT_TRUE(TestSupport::MountSampleContainers());
-    testing::internal::CaptureStderr();
-    ResourceList::InstallPreloader();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(StartSampleRecipes());
     EventLog* log = nullptr;
     OstrakItemEntity* worker = Character("Worker", &log);
     OstrakItemEntity* bench = nullptr;
@@ -800,16 +834,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         OstrakUIPanelCrafting panel;
         panel.Init(nullptr, root);
 
-        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
-        OstrakCraftingPanelParams params;
-        params.SourceContainer = &store;
-        params.Device = bench;
-        params.Operator = worker;
-        params.Recipes = crafting->Recipes;
-        params.Silent = true;
-        testing::internal::CaptureStderr();
-        panel.Open(&params);
-        testing::internal::GetCapturedStderr();
+        OpenPanel(panel, crafting, bench, worker, store);
         ASSERT_EQ(panel.GetRows().Size(), 2);
         ASSERT_NE(panel.GetPresenter(), nullptr);
         // The rows follow the presenter's slots, each named after its item:
@@ -905,16 +930,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
     {
         OstrakUIPanelCrafting panel;
         panel.Init(nullptr, root);
-        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
-        OstrakCraftingPanelParams params;
-        params.SourceContainer = &store;
-        params.Device = bench;
-        params.Operator = worker;
-        params.Recipes = crafting->Recipes;
-        params.Silent = true;
-        testing::internal::CaptureStderr();
-        panel.Open(&params);
-        testing::internal::GetCapturedStderr();
+        OpenPanel(panel, crafting, bench, worker, store);
         UIElement* teach = root->FindElementByName("BUTTON_TEACH");
         ASSERT_NE(teach, nullptr);
         EXPECT_TRUE(teach->IsVisibleFlag()) << "a grown-up crafts and a child lives";
@@ -947,11 +963,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
     knifeItem.ChildCanBeTaught = false;
     screen->Release();
     UIElement::ReleasePendingDeletion();
-    testing::internal::CaptureStderr();
-    gTemplateManager.Close();
-    gResourceManager.Close();
-    testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+    StopSampleRecipes();
 }
 
 // Another dweller than the selected one works at the bench: the panel shows
@@ -960,12 +972,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
 // dweller's own work shows at once.
 TEST_F(WorkbenchFixture, APanelOpenedForAnotherDwellerShowsTheirPortraitAndFadesIn)
 {
-    ASSERT_TRUE(TestSupport::MountSampleContainers());
-    testing::internal::CaptureStderr();
-    ResourceList::InstallPreloader();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(StartSampleRecipes());
     EventLog* log = nullptr;
     OstrakItemEntity* worker = Character("Worker", &log);
     EventLog* otherLog = nullptr;
@@ -992,16 +999,7 @@ TEST_F(WorkbenchFixture, APanelOpenedForAnotherDwellerShowsTheirPortraitAndFades
         {
             OstrakUIPanelCrafting panel;
             panel.Init(nullptr, root);
-            crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
-            OstrakCraftingPanelParams params;
-            params.SourceContainer = &store;
-            params.Device = bench;
-            params.Operator = worker;
-            params.Recipes = crafting->Recipes;
-            params.Silent = true;
-            testing::internal::CaptureStderr();
-            panel.Open(&params);
-            testing::internal::GetCapturedStderr();
+            OpenPanel(panel, crafting, bench, worker, store);
             auto* portrait = static_cast<UIPicture*>(root->FindElementByName("CharacterPortrait"));
             ASSERT_TRUE(portrait && portrait->IsUIPicture());
             EXPECT_NE(portrait->GetTextureResource(0), nullptr);
@@ -1035,11 +1033,7 @@ TEST_F(WorkbenchFixture, APanelOpenedForAnotherDwellerShowsTheirPortraitAndFades
         UIElement::ReleasePendingDeletion();
     }
     selection->SetSelected(nullptr);
-    testing::internal::CaptureStderr();
-    gTemplateManager.Close();
-    gResourceManager.Close();
-    testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+    StopSampleRecipes();
 }
 #endif
 
