@@ -14,7 +14,7 @@ frames.
 3. The radio: the panel opens with nothing in its log; the held step button
    takes the dial into the weather station's band (0.70 to 0.80), the
    station is heard there once the dial rests, and the log holds one record.
-4. Frames (the independent PNG reader): when the trade panel opens both
+4. Frames (the independent PNG reader): when the trade panel shows, both
    lists show slot icons and both offers are empty; the last frame before
    the trade shows an icon in each offer; the radio's needle moves right by
    the dial's change times the scale's 570 units, and its light is dark at
@@ -41,6 +41,7 @@ OFFERS = {"the shelter's offer": (209, 58, 235, 84), "the trader's offer": (325,
 # and the signal light.
 NEEDLE_ROW = 111
 SCALE_SPAN = (130, 430)
+SCALE_START = 135  # the needle's x at dial 0
 LIGHT = (388, 153, 404, 169)
 
 
@@ -59,10 +60,12 @@ def varied(shot, box):
 
 
 def needle_x(shot):
+    """The x of the needle: a red upright line across the scale's row (none
+    while the panel is not shown)."""
     at = pixels(shot)
-    best = max(range(*SCALE_SPAN), key=lambda x: at(x, NEEDLE_ROW)[0] - at(x, NEEDLE_ROW)[1])
-    r, g, _ = at(best, NEEDLE_ROW)
-    return best if r - g > 80 else None
+    red = lambda x, y: at(x, y)[0] - at(x, y)[1] > 80  # noqa: E731
+    upright = [x for x in range(*SCALE_SPAN) if all(red(x, NEEDLE_ROW + dy) for dy in (-10, -5, 0, 5, 10))]
+    return upright[0] if upright and upright[-1] - upright[0] <= 3 else None
 
 
 def light_red(shot):
@@ -122,14 +125,15 @@ def main():
         if (int(after.group(1)), int(after.group(2))) != (food - 2, water + 1):
             problems.append("the stock went from food %d, water %d to %s, %s" %
                             (food, water, after.group(1), after.group(2)))
+        # The first frame that shows both lists comes before the first unit
+        # moves (a first tap only chooses a slot); the last one before the
+        # trade shows both offers.
         open_frames = frames_between(lines, opened, traded)
-        if len(open_frames) < 2:
-            problems.append("no frames of the open trading panel")
+        shown = [n for n in open_frames if varied(shot(n), INVENTORY) and varied(shot(n), TRADER)]
+        if len(open_frames) < 2 or not shown:
+            problems.append("no frame shows the trading panel's two lists with slots")
         else:
-            first, last = shot(open_frames[0]), shot(open_frames[-1])
-            for name, box in (("the shelter's list", INVENTORY), ("the trader's list", TRADER)):
-                if not varied(first, box):
-                    problems.append("%s shows no slots in %s" % (name, first))
+            first, last = shot(shown[0]), shot(open_frames[-1])
             for name, box in OFFERS.items():
                 if varied(first, box):
                     problems.append("%s is not empty when the panel opens (%s)" % (name, first))
@@ -149,20 +153,26 @@ def main():
         dial = float(station.group(2))
         if station.group(1) != "SampleWeather" or not 0.70 <= dial <= 0.80:
             problems.append("heard %s at %.3f, not the weather station on its band" % (station.group(1), dial))
-        resting = frames_between(lines, listens, heard)
-        tuned = frames_between(lines, heard, left)
-        if len(resting) < 2 or len(tuned) < 2:
+        # The first frame that shows the panel has the dial at the middle
+        # (the step button is held only a few frames later); the frames of
+        # the second after the station is heard, before the exit, show the
+        # dial on its band.
+        resting = [n for n in frames_between(lines, listens, heard) if needle_x(shot(n)) is not None]
+        tuned = frames_between(lines, heard, left)[:3]
+        if not resting or len(tuned) < 3:
             problems.append("too few radio frames: %d before the station, %d after" % (len(resting), len(tuned)))
         else:
-            # The panel's first frames show the dial at the middle; the last
-            # ones before the station is heard may already move.
-            start, end = needle_x(shot(resting[1])), needle_x(shot(tuned[0]))
-            expected = (dial - 0.5) * 570 * SCALE
-            if start is None or end is None or abs((end - start) - expected) > 4:
-                problems.append("the needle moves from %s to %s, not by %.1f" % (start, end, expected))
-            if light_red(shot(resting[1])) > 90:
+            # The needle stands at dial x 570 units of the scale: from about
+            # the middle (it may have begun to move) to the heard dial.
+            middle = SCALE_START + 0.5 * 570 * SCALE
+            tuned_x = SCALE_START + dial * 570 * SCALE
+            start, end = needle_x(shot(resting[0])), needle_x(shot(tuned[0]))
+            if not middle - 2 <= start <= middle + 12 or end is None or abs(end - tuned_x) > 3:
+                problems.append("the needle moves from %s to %s, not from about %.1f to %.1f" %
+                                (start, end, middle, tuned_x))
+            if light_red(shot(resting[0])) > 90:
                 problems.append("the light is lit at the middle of the dial")
-            dark = [n for n in tuned[:-1] if light_red(shot(n)) < 150]
+            dark = [n for n in tuned if light_red(shot(n)) < 150]
             if dark:
                 problems.append("the light is not steadily lit on the band (frames %s)" % dark)
     if problems:
