@@ -55,7 +55,8 @@ bool IsProbeName(const std::string& name)
     if (name.empty() || name.size() > 127)
         return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != ':' && c != '-')
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != ':' && c != '-' &&
+            c != '/')
             return false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
@@ -47,6 +48,24 @@ bool CentreOnScreen(const UIScreen& screen, const UIElement* element, float& x, 
         }
     }
     return false;
+}
+// The elements of the name below the element: "PARENT/NAME" names the
+// elements NAME below an element PARENT (the same name in two lists).
+void CollectNamed(UIElement& root, const char* name, DynArray<UIElement*>& out)
+{
+    const char* slash = std::strchr(name, '/');
+    if (!slash)
+    {
+        root.CollectElementsByName(NameString(name), out);
+        return;
+    }
+    if (slash == name || !slash[1])
+        return;
+    DynArray<UIElement*> parents;
+    root.CollectElementsByName(NameString(std::string(name, slash).c_str()), parents);
+    for (UIElement* parent : parents)
+        for (UIElement* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
+            CollectNamed(*child, slash + 1, out);
 }
 }  // namespace
 
@@ -120,11 +139,10 @@ bool GameProbe::HoldsElement(const UIScreenStack& stack, const char* name)
 {
     if (!name || !*name)
         return false;
-    const NameString wanted(name);
     DynArray<UIElement*> named;
     for (int i = 0; i < stack.GetScreenCount() && named.IsEmpty(); ++i)
         if (UIScreen* screen = stack.GetScreen(i))
-            screen->CollectElementsByName(wanted, named);
+            CollectNamed(*screen, name, named);
     return !named.IsEmpty();
 }
 
@@ -132,8 +150,6 @@ bool GameProbe::FindElement(const UIScreenStack& stack, const char* name, float&
 {
     if (!name || !*name)
         return false;
-    // Looked up, not interned: a name no element has cannot match.
-    const NameString wanted(name);
     DynArray<UIElement*> named;
     for (int i = stack.GetScreenCount() - 1; i >= 0; --i)
     {
@@ -141,7 +157,7 @@ bool GameProbe::FindElement(const UIScreenStack& stack, const char* name, float&
         if (!screen || !screen->IsVisible())
             continue;
         named.Clear();
-        screen->CollectElementsByName(wanted, named);
+        CollectNamed(*screen, name, named);
         for (UIElement* element : named)
             if (CentreOnScreen(*screen, element, x, y))
                 return true;

@@ -17,7 +17,8 @@ public:
     enum Kind : uint32_t
     {
         ELEMENT = 1,  // a UI element (or else what the game's place finder knows) of that name on
-                      // screen; its centre in the unit square
+                      // screen; its centre in the unit square. "PARENT/NAME" is an element NAME
+                      // below an element PARENT (one of a name that two lists both hold)
         STATE = 2,    // the game's current state answers to the name
     };
     static const uint32_t MAX_NAME_LENGTH = 127;

@@ -221,8 +221,10 @@ void UIProperties::SetLocalizedText(const NameString& name, const NameString& ke
     if (index < 0)
         return;
     DynArray<char16_t> wide;
-    const char16_t* localized =
-        gStringManager && !key.IsEmpty() ? gStringManager->GetString(key.GetText(), 0, nullptr, true, true) : nullptr;
+    // In the language the game runs in.
+    const char16_t* localized = gStringManager && !key.IsEmpty()
+                                    ? gStringManager->GetString(key.GetText(), LANGUAGE_CURRENT, nullptr, true, true)
+                                    : nullptr;
     SimpleStringHelpers::AppendWide(wide, localized ? localized : u"");
     TakeText(*Entries[index], wide);
 }

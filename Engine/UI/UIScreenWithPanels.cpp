@@ -1,5 +1,7 @@
 #include "Engine/UI/UIScreenWithPanels.h"
 
+#include "Engine/UI/UIProperties.h"
+
 UIScreenWithPanels::UIScreenWithPanels()
 {
     LuaClassName = "UIScreenWithPanels";
@@ -9,7 +11,8 @@ UIScreenWithPanels::UIScreenWithPanels()
 UIElement* UIScreenWithPanels::CreatePanelRoot(const char* name, const char* templateName,
                                                const char* subRecipeName)
 {
-    UIElement* panel = UIElement::CreateFromRecipe(templateName, subRecipeName);
+    // The panel's texts bound to UI properties follow the global set.
+    UIElement* panel = UIElement::CreateFromRecipe(templateName, subRecipeName, &gUIProperties);
     if (!panel)
         return nullptr;
     AddChild(panel);

@@ -5,6 +5,7 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIScrollPane.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
@@ -94,6 +95,25 @@ void OstrakUIPanel::ClearCloseState()
     CloseStartTime = Time();
     SceneRequestPending = false;
     RequestedScene = NameString();
+}
+
+void OstrakUIPanel::ShowPortrait(UIElement* picture, const NameString& texture, const Vector& tile)
+{
+    if (!picture || !picture->IsUIPicture())
+        return;
+    UIPicture* shown = static_cast<UIPicture*>(picture);
+    shown->SetTexture(texture.GetTextSafe());
+    if (tile.z >= 1.0f && tile.w >= 1.0f)
+        shown->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
+}
+
+void OstrakUIPanel::FadeInAfterCameraMove(UIElement* root)
+{
+    if (!root)
+        return;
+    root->SetColorRGBA(1.0f, 1.0f, 1.0f, 0.0f);
+    root->Wait(0, 0, 0.8f);
+    root->ChangeColorRGBA(0, 0, 0.2f, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 bool OstrakUIPanel::IsGamepadInputMode()

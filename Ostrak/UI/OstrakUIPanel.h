@@ -176,6 +176,13 @@ public:
     // The configured input mode drives the UI with the gamepad (the gamepad
     // alone or with touches).
     static bool IsGamepadInputMode();
+    // The picture (when it is one) shows a portrait texture and its tile
+    // (x, y of a z by w grid); a tile without a grid shows the whole texture.
+    static void ShowPortrait(UIElement* picture, const NameString& texture, const Vector& tile);
+    // A panel opened for another dweller than the selected one appears once
+    // the camera has gone over: transparent, then opaque over its last 0.2 s
+    // of 1 s (action channel 0).
+    static void FadeInAfterCameraMove(UIElement* root);
 
     OstrakPanelScreen* GetOwner() const { return Owner; }
     UIElement* GetRoot() const { return Root.Get(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/GameConsole.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/UI/UILayout.h"
 #include "Engine/UI/UIPicture.h"
@@ -268,16 +269,10 @@ void OstrakUIPanelCharacterDetails::ShowCharacter(OstrakGameEntity* character)
         DynArray<char16_t> name;
         info.GetDisplayName(name);
         gUIProperties.SetWideText(NameString("SelectedEntity_Name"), name.GetData());
+        GameConsole::Print(1, 4, "Character details: %s", character->GetNameText());
         gUIProperties.SetLocalizedText(NameString("SelectedEntity_Bio"), bioKey);
         gUIProperties.SetLocalizedText(NameString("SelectedEntity_Skills"), info.SkillsTxt);
-        if (UIElement* portrait = Portrait.Get())
-        {
-            UIPicture* picture = static_cast<UIPicture*>(portrait);
-            picture->SetTexture(info.PortraitTextureName.GetTextSafe());
-            const Vector& tile = info.PortraitTextureTileData;
-            if (tile.z >= 1.0f && tile.w >= 1.0f)
-                picture->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
-        }
+        ShowPortrait(Portrait.Get(), info.PortraitTextureName, info.PortraitTextureTileData);
         ClearEvents();
         FillEvents(character);
         // The page is read: the character's unread-biography mark goes.

@@ -19,6 +19,7 @@
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
@@ -268,6 +269,13 @@ void OstrakUIPanelCrafting::Open(OstrakUIPanelParams* params)
     SetEnabled(CraftButton.Get(), false);
     SetEnabled(TeachButton.Get(), false);
     UIElement* root = GetRoot();
+    if (crafter && root)
+    {
+        OstrakPersonalInfo info;
+        crafter->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
+        ShowPortrait(root->FindElementByName("CharacterPortrait"), info.PortraitTextureName,
+                     info.PortraitTextureTileData);
+    }
     // The workshop's name: the item placed in the shelter as this workshop.
     const char* workshopTemplate = open.Device ? open.Device->GetTemplateFullName(false) : nullptr;
     if (workshopTemplate && *workshopTemplate)
@@ -284,7 +292,10 @@ void OstrakUIPanelCrafting::Open(OstrakUIPanelParams* params)
     OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
     OstrakGameEntity* selected = selection ? selection->GetSelected() : nullptr;
     if (open.Operator && selected && selected != open.Operator)
+    {
         gOstrakShelterCameraController.FocusOnPoint(open.Operator->GetGlobalPosition(), 1.0f);
+        FadeInAfterCameraMove(root);
+    }
     if (root)
         if (UIElement* exit = root->FindElementByName("BUTTON_EXIT"))
             exit->ApplyRecipePreset("ENABLED", true, 0, 0, false, false, 0.0f);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Core/GameConsole.h"
 #include "Core/Timer.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
@@ -266,6 +267,9 @@ void OstrakUIPanelRadio::SetLight(int signal)
     UIElement* light = FindElement("LIGHT");
     if (!light)
         return;
+    // A blink repeats until it is taken off: a steady light ends it first.
+    if (signal != 1)
+        light->RemoveAllActions(0);
     if (signal == 2)
         light->ApplyRecipePreset("LIGHT_ON", true, 0, 0, false, false, 0.0f);
     else if (signal == 0)
@@ -282,6 +286,7 @@ void OstrakUIPanelRadio::RebuildLog()
 {
     DynArray<OstrakRadioLogEntry> records;
     gOstrakGlobalState.BuildRadioLog(records);
+    GameConsole::Print(1, 4, "Radio: the log holds %d record(s)", records.Size());
     const int needed = records.Size() * 4;
     UIElement* pane = FindElement("LogPanel");
     UIScrollPane* scroll = pane && pane->IsUIScrollPane() ? static_cast<UIScrollPane*>(pane) : nullptr;
@@ -388,8 +393,14 @@ bool OstrakUIPanelRadio::HearStationAtDial()
     const OstrakRadioChannel* channel = gOstrakGlobalState.GameSetup.FindChannelAtFrequency(CurrentFrequency);
     if (!channel || !gOstrakGlobalState.HearRadioEvent(channel->Name))
         return false;
+    if (UIElement* header = FindElement("HighlightHeader"))
+        if (header->IsUITextBase())
+            static_cast<UITextBase*>(header)->SetTextWide(
+                DayText(static_cast<int32_t>(gOstrakGlobalState.CurrentDay)).c_str());
     ShowText("HighlightChannelName", channel->NameLocalized.GetTextSafe());
     ShowText("HighlightEntry", gOstrakGlobalState.GetRadioEventText(channel->Name).GetTextSafe());
+    GameConsole::Print(1, 4, "Radio: %s heard at %.3f", channel->Name.GetTextSafe(),
+                       static_cast<double>(CurrentFrequency));
     return true;
 }
 

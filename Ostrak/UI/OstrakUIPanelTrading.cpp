@@ -245,12 +245,7 @@ void OstrakUIPanelTrading::Open(OstrakUIPanelParams* params)
     if (selected && client && selected != client)
     {
         gOstrakShelterCameraController.FocusOnPoint(client->GetGlobalPosition(), 1.0f);
-        if (root)
-        {
-            root->SetColorRGBA(1.0f, 1.0f, 1.0f, 0.0f);
-            root->Wait(0, 0, 0.8f);
-            root->ChangeColorRGBA(0, 0, 0.2f, 1.0f, 1.0f, 1.0f, 1.0f);
-        }
+        FadeInAfterCameraMove(root);
     }
     GameConsole::Print(1, 4, "Trade: %s trades with %s (%d of the player's, %d of the trader's)",
                        client ? client->GetNameText() : "the shelter",

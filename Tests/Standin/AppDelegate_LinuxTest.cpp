@@ -160,7 +160,7 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
     std::vector<PlatformEvent> events;
     std::string error;
     ASSERT_TRUE(ParsePlatformEventScript("wait-for state ShelterDay 600\nclick @HUD.EndDay\n"
-                                         "wait 30\n0.5 wait 2 s\nswipe 0 0 100 50 2\nwait-for element Done\r\n"
+                                         "wait 30\n0.5 wait 2 s\nswipe 0 0 100 50 2\nwait-for element LIST/Done\r\n"
                                          "tap 5 6\n",
                                          events, error))
         << error;
@@ -185,6 +185,7 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
     EXPECT_FLOAT_EQ(events[9].Y, 50.0f);
     EXPECT_EQ(events[11].Type, PlatformEvent::MOUSE_UP);
     EXPECT_EQ(events[12].Type, PlatformEvent::WAIT_ELEMENT);
+    EXPECT_EQ(events[12].Name, "LIST/Done");  // "Done" below "LIST"
     EXPECT_EQ(events[12].Count, 3000u);
     // A tap: down, three frames, up.
     EXPECT_EQ(events[13].Type, PlatformEvent::MOUSE_DOWN);
@@ -200,7 +201,7 @@ TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
     } bad[] = {
         {"wait-for state\n", "line 1: bad wait-for"},
         {"# fine\nwait-for thing X\n", "line 2: bad wait-for"},
-        {"wait-for element A/B\n", "line 1: bad wait-for"},
+        {"wait-for element A*B\n", "line 1: bad wait-for"},
         {"wait 1.5\n", "line 1: bad wait"},
         {"wait 3 hours\n", "line 1: bad wait"},
         {"wait -1\n", "line 1: bad wait"},

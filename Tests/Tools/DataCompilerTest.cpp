@@ -152,6 +152,11 @@ TEST_F(SampleDataTest, TheProjectSettingsCompiledToASolidFile)
     ASSERT_TRUE(config.SolidDeserializeFromFileReader(reader, 0));
     EXPECT_EQ(config.GetWorldRange(), 64.0f);
     EXPECT_EQ(config.GetWorldCell(), 16.0f);
+    // The UI properties the sample recipes' texts show are known to it.
+    bool listed = false;
+    for (const NameString& name : config.UIPropertyNames)
+        listed = listed || name == NameString("TradingScreen_TraderOfferComment");
+    EXPECT_TRUE(listed);
 }
 
 // The textures the shader manager loads at start-up are compiled from their

@@ -25,8 +25,10 @@
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElementRecipeKinds.h"
 #include "Engine/UI/UIPicture.h"
+#include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIRecipeTemplate.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UIScreenWithPanels.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Support/TestFiles.h"
 
@@ -653,6 +655,24 @@ TEST_F(SampleRecipeTest, TheSampleNoticeBuildsAndMissingRecipesAreReported)
         EXPECT_EQ(built, nullptr);
         EXPECT_NE(out.find(c.Error), std::string::npos) << out;
     }
+}
+
+// A panel built by the screen binds its texts' UI properties to the global
+// set, as a screen built from a recipe does: the trader's word on the offer
+// follows its property.
+TEST_F(SampleRecipeTest, APanelTheScreenBuildsShowsItsBoundProperties)
+{
+    UIScreenWithPanels* screen = new UIScreenWithPanels();
+    Keep(screen);
+    UIElement* panel = nullptr;
+    Console([&] { panel = screen->CreatePanelRoot("Trading", "UI/TradingUI", nullptr); });
+    ASSERT_NE(panel, nullptr);
+    UIElement* comment = panel->FindElementByName("OFFER_COMMENT");
+    ASSERT_TRUE(comment && comment->IsUITextBase());
+    Console([] { gUIProperties.SetText(NameString("TradingScreen_TraderOfferComment"), "Fair enough."); });
+    EXPECT_EQ(std::u16string(static_cast<UITextBase*>(comment)->GetText()), u"Fair enough.");
+    Console([] { gUIProperties.SetText(NameString("TradingScreen_TraderOfferComment"), ""); });
+    EXPECT_EQ(std::u16string(static_cast<UITextBase*>(comment)->GetText()), u"");
 }
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Framework/StringManager.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
 
@@ -227,4 +228,37 @@ TEST_F(UIPropertiesTest, TwiceBoundElementHearsTwiceAndGoneElementsAreDropped)
     Properties.SetText(NameString("Food"), "4");
     EXPECT_EQ(Properties.GetEntry(Properties.FindIndex("Food"))->AcceptedKinds, uint32_t(UIPROPERTY_FLOAT));
     EXPECT_EQ(b->Log.back(), "f:4.000000");
+}
+
+// A localised property shows its key's text in the language the game runs
+// in, whichever that is.
+TEST_F(UIPropertiesTest, ALocalisedTextIsInTheGamesLanguage)
+{
+    StringManager strings;
+    struct Swap
+    {
+        StringManager* Previous;
+        ~Swap() { gStringManager = Previous; }
+    } swap{gStringManager};
+    gStringManager = &strings;
+    GameStringGroup* group = new GameStringGroup();
+    group->Id = "Texts";
+    GameString* fair = new GameString();
+    fair->Id = "Fair";
+    fair->SetText(LANGUAGE_ENGLISH, u"Fair enough.");
+    fair->SetText(LANGUAGE_POLISH, u"Uczciwie.");
+    group->Strings.Add(fair);
+    strings.GetRootGroup().Groups.Add(group);
+    strings.InvalidateTree();
+    Receiver* text = Make(true, false, false);
+    Properties.BindElement(NameString("Day"), text);
+    for (const auto& c : {std::make_pair(uint32_t(LANGUAGE_ENGLISH), "t:Fair enough."),
+                          std::make_pair(uint32_t(LANGUAGE_POLISH), "t:Uczciwie.")})
+    {
+        strings.SetSystemLanguage(c.first);
+        if (strings.GetCurrentLanguage() != c.first)
+            GTEST_SKIP() << "the engine configuration names a text language";
+        Properties.SetLocalizedText(NameString("Day"), NameString("Texts/Fair"));
+        EXPECT_EQ(text->Log.back(), c.second);
+    }
 }

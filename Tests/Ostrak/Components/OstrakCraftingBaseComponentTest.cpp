@@ -24,6 +24,7 @@
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
@@ -31,7 +32,11 @@
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/UIPicture.h"
+#include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/UI/OstrakDwellerSelection.h"
 #include "Core/FileSystem.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
@@ -48,7 +53,8 @@ public:
         for (uint32_t id : {OSTRAK_EVENT_CRAFTINGCOMPLETE, OSTRAK_EVENT_STOPCURRENTACTION,
                             OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED, OSTRAK_EVENT_ADDDIALOGUETAG,
                             OSTRAK_EVENT_REMOVEDIALOGUETAG, OSTRAK_EVENT_TEACHCRAFTING,
-                            OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING, OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM})
+                            OSTRAK_EVENT_ISTAUGHTTOCRAFTCRAFTING, OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM,
+                            OSTRAK_EVENT_GETPERSONALINFO_SIMPLE})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "EventLog"; }
@@ -81,6 +87,14 @@ public:
             case OSTRAK_EVENT_GETCOSTMULTFORCRAFTINGITEM:
                 static_cast<OstrakCostMultiplierQuery*>(data)->CostMultiplier = CostMultiplier;
                 break;
+            case OSTRAK_EVENT_GETPERSONALINFO_SIMPLE:
+            {
+                // Tile (2, 1) of the sample's 4 x 4 portrait sheet.
+                auto* info = static_cast<OstrakPersonalInfo*>(data);
+                info->PortraitTextureName = NameString("UI/Characters/Characters_02.dds");
+                info->PortraitTextureTileData = Vector(2, 1, 4, 4);
+                break;
+            }
             case OSTRAK_EVENT_CRAFTINGCOMPLETE:
                 Lines.push_back(std::string("complete ") +
                                 (data ? static_cast<OstrakItemElementConfig*>(data)->Name.GetText() : "none"));
@@ -520,6 +534,45 @@ protected:
     {
         return container.GetItemCount(NameString(item));
     }
+#ifdef BRENIL_SAMPLE_DATA_DIR
+    // The sample's containers mounted and its recipes loadable, and closed
+    // again.
+    static bool StartSampleRecipes()
+    {
+        if (!TestSupport::MountSampleContainers())
+            return false;
+        testing::internal::CaptureStderr();
+        ResourceList::InstallPreloader();
+        gResourceManager.Init(true);
+        gTemplateManager.Init(true);
+        testing::internal::GetCapturedStderr();
+        return true;
+    }
+    static void StopSampleRecipes()
+    {
+        testing::internal::CaptureStderr();
+        gTemplateManager.Close();
+        gResourceManager.Close();
+        testing::internal::GetCapturedStderr();
+        FileSystem::UnmountAll();
+    }
+    // The bench's crafting component opens the panel on its recipes for the
+    // worker, who pays from the store.
+    static void OpenPanel(OstrakUIPanelCrafting& panel, OstrakCraftingComponent* crafting, OstrakItemEntity* bench,
+                          OstrakItemEntity* worker, OstrakInventoryContainer& store)
+    {
+        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = crafting->Recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+    }
+#endif
 
     OstrakCraftingComponentConfig WorkbenchConfig;
     OstrakInventoryContainer SavedStore;
@@ -762,12 +815,7 @@ TEST_F(WorkbenchFixture, AShelterObjectIsPlacedThenBuiltAtItsSiteWhileTheBenchWa
 // the workbench, which starts to craft it.
 TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
 {
-    ASSERT_TRUE(TestSupport::MountSampleContainers());
-    testing::internal::CaptureStderr();
-    ResourceList::InstallPreloader();
-    gResourceManager.Init(true);
-    gTemplateManager.Init(true);
-    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(StartSampleRecipes());
     EventLog* log = nullptr;
     OstrakItemEntity* worker = Character("Worker", &log);
     OstrakItemEntity* bench = nullptr;
@@ -786,16 +834,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
         OstrakUIPanelCrafting panel;
         panel.Init(nullptr, root);
 
-        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
-        OstrakCraftingPanelParams params;
-        params.SourceContainer = &store;
-        params.Device = bench;
-        params.Operator = worker;
-        params.Recipes = crafting->Recipes;
-        params.Silent = true;
-        testing::internal::CaptureStderr();
-        panel.Open(&params);
-        testing::internal::GetCapturedStderr();
+        OpenPanel(panel, crafting, bench, worker, store);
         ASSERT_EQ(panel.GetRows().Size(), 2);
         ASSERT_NE(panel.GetPresenter(), nullptr);
         // The rows follow the presenter's slots, each named after its item:
@@ -891,16 +930,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
     {
         OstrakUIPanelCrafting panel;
         panel.Init(nullptr, root);
-        crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
-        OstrakCraftingPanelParams params;
-        params.SourceContainer = &store;
-        params.Device = bench;
-        params.Operator = worker;
-        params.Recipes = crafting->Recipes;
-        params.Silent = true;
-        testing::internal::CaptureStderr();
-        panel.Open(&params);
-        testing::internal::GetCapturedStderr();
+        OpenPanel(panel, crafting, bench, worker, store);
         UIElement* teach = root->FindElementByName("BUTTON_TEACH");
         ASSERT_NE(teach, nullptr);
         EXPECT_TRUE(teach->IsVisibleFlag()) << "a grown-up crafts and a child lives";
@@ -933,11 +963,77 @@ TEST_F(WorkbenchFixture, TheSamplePanelListsTheRecipesAndOrdersTheChosenOne)
     knifeItem.ChildCanBeTaught = false;
     screen->Release();
     UIElement::ReleasePendingDeletion();
-    testing::internal::CaptureStderr();
-    gTemplateManager.Close();
-    gResourceManager.Close();
-    testing::internal::GetCapturedStderr();
-    FileSystem::UnmountAll();
+    StopSampleRecipes();
+}
+
+// Another dweller than the selected one works at the bench: the panel shows
+// the worker's portrait and stays transparent while the camera goes over to
+// them, then appears over the last 0.2 s of the second. The selected
+// dweller's own work shows at once.
+TEST_F(WorkbenchFixture, APanelOpenedForAnotherDwellerShowsTheirPortraitAndFadesIn)
+{
+    ASSERT_TRUE(StartSampleRecipes());
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    EventLog* otherLog = nullptr;
+    OstrakItemEntity* other = Character("Other", &otherLog);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer store;
+    store.AddItems(NameString("Scrap"), 3);
+    OstrakDwellerSelection* selection = gOstrakGameDelegate.GetFocusData();
+    const auto seconds = [](double s) { return Time(static_cast<int64_t>(s * Timer::TicksPerSecond)); };
+    for (OstrakItemEntity* selected : {other, worker})
+    {
+        SCOPED_TRACE(selected->GetNameText());
+        selection->SetSelected(selected);
+        UIScreen* screen = new UIScreen();
+        testing::internal::CaptureStderr();
+        UIElement* recipe = UIElement::CreateFromRecipe("UI/CraftingUI", nullptr);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(recipe, nullptr);
+        screen->AddChild(recipe);
+        UIElement* root = recipe->FindElementByName("ROOT");
+        ASSERT_NE(root, nullptr);
+        screen->PostFrame(seconds(10.0), seconds(10.0), 1280, 720);
+        {
+            OstrakUIPanelCrafting panel;
+            panel.Init(nullptr, root);
+            OpenPanel(panel, crafting, bench, worker, store);
+            auto* portrait = static_cast<UIPicture*>(root->FindElementByName("CharacterPortrait"));
+            ASSERT_TRUE(portrait && portrait->IsUIPicture());
+            EXPECT_NE(portrait->GetTextureResource(0), nullptr);
+            EXPECT_EQ(portrait->GetRenderMappingOrigin().x, 0.5f);
+            EXPECT_EQ(portrait->GetRenderMappingOrigin().y, 0.25f);
+            EXPECT_EQ(portrait->GetRenderMappingExtent().x, 0.25f);
+
+            // Frames a tenth of a second apart: a chained action starts in
+            // the frame its predecessor ends.
+            const bool fades = selected != worker;
+            int between = 0;
+            for (int tenth = 0; tenth <= 15; ++tenth)
+            {
+                const double at = 10.0 + 0.1 * tenth;
+                screen->PostFrame(seconds(at), seconds(at), 1280, 720);
+                const float alpha = root->GetRenderColor().w;
+                if (!fades || tenth >= 12)
+                    EXPECT_FLOAT_EQ(alpha, 1.0f) << at;
+                else if (tenth <= 7)
+                    EXPECT_FLOAT_EQ(alpha, 0.0f) << at;
+                else
+                    between += alpha > 0.0f && alpha < 1.0f;
+            }
+            if (fades)
+                EXPECT_GE(between, 1) << "a frame in the last 0.2 s shows it half faded in";
+            else
+                EXPECT_EQ(between, 0);
+            crafting->CancelCrafting(&store);
+        }
+        screen->Release();
+        UIElement::ReleasePendingDeletion();
+    }
+    selection->SetSelected(nullptr);
+    StopSampleRecipes();
 }
 #endif
 

@@ -105,10 +105,10 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
 
     OstrakRadioConfig radio;
     ASSERT_EQ(radio.Load(), 1);
-    ASSERT_EQ(radio.FmChannels.Size(), 2);
+    ASSERT_EQ(radio.FmChannels.Size(), 3);
     DynArray<OstrakRadioChannelEvents> events;
     radio.CollectChannelEventsForTimeline(*definition, events);
-    ASSERT_EQ(events.Size(), 2);
+    ASSERT_EQ(events.Size(), 3);
     EXPECT_EQ(events[0].Events.Size(), 2);
     EXPECT_TRUE(events[0].Events[0].Comment.IsEmpty());  // the comment stays in the readable form
     EXPECT_EQ(radio.FindChannelAtFrequency(0.35f, events), &radio.FmChannels[0]);
@@ -116,5 +116,11 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
     ASSERT_EQ(events[1].Events.Size(), 1);
     EXPECT_EQ(events[1].Events[0].SoundTableEntryName, NameString("Radio_Voice"));
     EXPECT_EQ(radio.FindChannelAtFrequency(0.5f, events), &radio.FmChannels[1]);
+    // The weather station high on the dial, from the first day to the third.
+    ASSERT_EQ(events[2].Events.Size(), 1);
+    EXPECT_EQ(events[2].Events[0].StartDay, 1);
+    EXPECT_EQ(events[2].Events[0].EndDay, 3);
+    EXPECT_EQ(radio.FindChannelAtFrequency(0.75f, events), &radio.FmChannels[2]);
+    EXPECT_EQ(radio.FindChannelAtFrequency(0.6f, events), nullptr);
 }
 #endif

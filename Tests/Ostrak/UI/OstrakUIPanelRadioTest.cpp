@@ -12,8 +12,10 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Engine/UI/UIButton.h"
+#include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
+#include "Support/SampleDataTestSupport.h"
 
 namespace
 {
@@ -171,8 +173,11 @@ TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
     entry->SetName("HighlightEntry");
     UIText* station = new UIText();
     station->SetName("HighlightChannelName");
+    UIText* header = new UIText();
+    header->SetName("HighlightHeader");
     root->AddChild(entry);
     root->AddChild(station);
+    root->AddChild(header);
     OstrakUIPanelRadio panel;
     panel.Init(nullptr, root);
     OstrakUIPanelRadioParams params;
@@ -185,6 +190,7 @@ TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
     panel.Update();
     EXPECT_EQ(std::u16string(entry->GetText()), u"VoiceText");
     EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
+    EXPECT_EQ(std::u16string(header->GetText()), u"UI/Day 2 ") << "the day it is heard";
     panel.BeginClose(nullptr);
     root->Release();
     UIElement::ReleasePendingDeletion();
@@ -382,3 +388,76 @@ TEST_F(OstrakUIPanelRadioTest, TheStickTurnsTheKnobNinetyDegreesASecondAndTheClo
     Panel.BeginClose(nullptr);
     EXPECT_TRUE(gOstrakGlobalState.GameSetup.PendingRadioComment.IsEmpty());
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// The sample receiver's light: it blinks while the dial is on a fade slope,
+// and the blink stops once the dial is on a band (steadily lit) or off every
+// band (dark), however the light came there.
+TEST_F(OstrakUIPanelRadioTest, TheSampleLightStopsBlinkingOnABandAndOffIt)
+{
+    // The fixture's capture of the console ends here: the sample's managers
+    // take their own, and the test takes one again for the fixture's end.
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    testing::internal::CaptureStderr();
+    UIElement* recipe = UIElement::CreateFromRecipe("UI/RadioUI", nullptr);
+    ASSERT_NE(recipe, nullptr);
+    UIScreen* screen = new UIScreen();
+    screen->AddChild(recipe);
+    UIElement* root = recipe->FindElementByName("ROOT");
+    UIElement* light = root ? root->FindElementByName("LIGHT") : nullptr;
+    ASSERT_TRUE(root && light);
+    Vector lit, dark;
+    light->LoadRecipeLinearColorProperty(&lit, "Color", "LIGHT_ON");
+    light->LoadRecipeLinearColorProperty(&dark, "Color", "LIGHT_OFF");
+    double frame = 1.0;
+    const auto draw = [&]() {
+        frame += 0.05;
+        const Time at(static_cast<int64_t>(frame * Timer::TicksPerSecond));
+        screen->PostFrame(at, at, 1280, 720);
+    };
+    {
+        OstrakUIPanelRadio panel;
+        panel.Init(nullptr, root);
+        OstrakUIPanelRadioParams params;
+        panel.Open(&params);
+        const struct
+        {
+            float Turn;  // degrees the knob turns (down the dial)
+            float Dial;  // the dial it gives
+            int Signal;  // the light's state
+        } steps[] = {
+            {10.8f, 0.47f, 1},   // the voice's fade-in slope: blinking
+            {-10.8f, 0.50f, 2},  // its full band: lit
+            {10.8f, 0.47f, 1},
+            {5.4f, 0.455f, 0},  // between the news and the voice: dark
+        };
+        for (const auto& step : steps)
+        {
+            panel.RotateKnob(step.Turn);
+            ASSERT_NEAR(panel.GetCurrentFrequency(), step.Dial, 1e-5f);
+            ASSERT_EQ(panel.GetLightState(), step.Signal);
+            draw();
+            draw();
+            if (step.Signal == 1)
+            {
+                EXPECT_GT(light->CountRenderActions(0), 0) << step.Dial;
+                continue;
+            }
+            EXPECT_EQ(light->CountRenderActions(0), 0) << step.Dial << ": the blink goes on";
+            const Vector& shown = light->GetRenderColor();
+            const Vector& wanted = step.Signal == 2 ? lit : dark;
+            EXPECT_NEAR(shown.x, wanted.x, 1e-4f) << step.Dial;
+            EXPECT_NEAR(shown.y, wanted.y, 1e-4f) << step.Dial;
+        }
+        panel.BeginClose(nullptr);
+    }
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
+    GameConsole::Flush();
+    testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+    testing::internal::CaptureStderr();
+}
+#endif

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Plays Panels.play headless in the market furnishing and checks its log and
+frames.
+
+    ostrak_play_panels.py OSTRAK SAMPLE_DIR WORK_DIR
+
+1. Exit 0; the trader at the entrance offers his trade.
+2. The trade through the panel: the dweller walks up to the trader, the
+   panel opens on the shelter's stock and the trader's, two food go into
+   the shelter's offer and one water into the trader's, the trader takes
+   the offer and the trade is committed: the log shows
+   "Trade: <dweller> gives 2 Food, receives 1 Water", the trade's end with
+   result 1, and the stock's food down by 2 and water up by 1.
+3. The radio: the panel opens with nothing in its log; the held step button
+   takes the dial into the weather station's band (0.70 to 0.80), the
+   station is heard there once the dial rests, and the log holds one record.
+4. Frames (the independent PNG reader): when the trade panel shows, both
+   lists show slot icons and both offers are empty; the last frame before
+   the trade shows an icon in each offer; the radio's needle moves right by
+   the dial's change times the scale's 570 units, and its light is dark at
+   the middle of the dial and steadily lit on the station's band.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_reader  # noqa: E402
+
+SIZE = (640, 360)
+SCALE = 0.5  # the 1280 x 720 layout in a 640 x 360 frame
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+# Regions of the trading screen in the frame: the shelter's and the
+# trader's lists (their slot rows), and the first slot of each offer.
+INVENTORY = (14, 75, 130, 100)
+TRADER = (440, 75, 500, 100)
+OFFERS = {"the shelter's offer": (209, 58, 235, 84), "the trader's offer": (325, 58, 351, 84)}
+# The radio: the row through the needle above the scale, the scale's span,
+# and the signal light.
+NEEDLE_ROW = 111
+SCALE_SPAN = (130, 430)
+SCALE_START = 135  # the needle's x at dial 0
+LIGHT = (388, 153, 404, 169)
+
+
+def pixels(path):
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    return lambda x, y: tuple(rows[y][x * step:x * step + 3])
+
+
+def varied(shot, box):
+    """Whether the box shows an icon: bright pixels on the panel's dark
+    ground (what shows through the ground stays dark)."""
+    at = pixels(shot)
+    bright = [1 for y in range(box[1], box[3]) for x in range(box[0], box[2]) if max(at(x, y)) > 120]
+    return len(bright) >= 12
+
+
+def needle_x(shot):
+    """The x of the needle: a red upright line across the scale's row (none
+    while the panel is not shown)."""
+    at = pixels(shot)
+    red = lambda x, y: at(x, y)[0] - at(x, y)[1] > 80  # noqa: E731
+    upright = [x for x in range(*SCALE_SPAN) if all(red(x, NEEDLE_ROW + dy) for dy in (-10, -5, 0, 5, 10))]
+    return upright[0] if upright and upright[-1] - upright[0] <= 3 else None
+
+
+def light_red(shot):
+    at = pixels(shot)
+    return max(at(x, y)[0] for y in range(LIGHT[1], LIGHT[3]) for x in range(LIGHT[0], LIGHT[2]))
+
+
+def find(lines, pattern, start=0):
+    for i in range(start, len(lines)):
+        match = re.search(pattern, lines[i])
+        if match:
+            return i, match
+    return -1, None
+
+
+def frames_between(lines, start, end):
+    """The frames written between two log lines, in order."""
+    return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots)
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleMarket", "--play",
+               os.path.join(sample, "play", "Panels.play"), "--screenshots", shots, "--every", "10"]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "play.log"), "w") as f:
+        f.write(log)
+    lines = [line.strip() for line in log.splitlines()]
+    shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit status %d" % done.returncode)
+
+    # The trade.
+    offered, _ = find(lines, r"^Main script: the Trader offers SampleTradeAction$")
+    begun, before = find(lines, r"^Main script: (\S+) trades with Trader; the stock holds Food (\d+), Water (\d+)$",
+                         max(offered, 0))
+    opened, _ = find(lines, r"^Trade: \S+ trades with Trader \(\d+ of the player's, \d+ of the trader's\)$",
+                     max(begun, 0))
+    traded, _ = find(lines, r"^Trade: \S+ gives 2 Food, receives 1 Water$", max(opened, 0))
+    ended, _ = find(lines, r"^Main script: a trade ended with result 1$", max(traded, 0))
+    counted, after = find(lines, r"^Main script: after the trade the stock holds Food (\d+), Water (\d+)$",
+                          max(ended, 0))
+    if min(offered, begun, opened, traded, ended, counted) < 0:
+        problems.append("the trade is not played through: offered %d, begun %d, opened %d, traded %d, ended %d, "
+                        "counted %d" % (offered, begun, opened, traded, ended, counted))
+    else:
+        food, water = int(before.group(2)), int(before.group(3))
+        if (int(after.group(1)), int(after.group(2))) != (food - 2, water + 1):
+            problems.append("the stock went from food %d, water %d to %s, %s" %
+                            (food, water, after.group(1), after.group(2)))
+        # The first frame that shows both lists comes before the first unit
+        # moves (a first tap only chooses a slot); the last one before the
+        # trade shows both offers.
+        open_frames = frames_between(lines, opened, traded)
+        shown = [n for n in open_frames if varied(shot(n), INVENTORY) and varied(shot(n), TRADER)]
+        if len(open_frames) < 2 or not shown:
+            problems.append("no frame shows the trading panel's two lists with slots")
+        else:
+            first, last = shot(shown[0]), shot(open_frames[-1])
+            for name, box in OFFERS.items():
+                if varied(first, box):
+                    problems.append("%s is not empty when the panel opens (%s)" % (name, first))
+                if not varied(last, box):
+                    problems.append("%s holds nothing before the trade (%s)" % (name, last))
+
+    # The radio.
+    listens, _ = find(lines, r"^Main script: \S+ listens to the radio$", max(counted, 0))
+    empty, _ = find(lines, r"^Radio: the log holds 0 record\(s\)$", max(listens, 0))
+    heard, station = find(lines, r"^Radio: (\S+) heard at ([\d.]+)$", max(empty, 0))
+    logged, _ = find(lines, r"^Radio: the log holds 1 record\(s\)$", max(heard, 0))
+    left, _ = find(lines, r"^Main script: the radio is left$", max(logged, 0))
+    if min(listens, empty, heard, logged, left) < 0:
+        problems.append("the radio is not played through: listens %d, empty log %d, heard %d, logged %d, left %d" %
+                        (listens, empty, heard, logged, left))
+    else:
+        dial = float(station.group(2))
+        if station.group(1) != "SampleWeather" or not 0.70 <= dial <= 0.80:
+            problems.append("heard %s at %.3f, not the weather station on its band" % (station.group(1), dial))
+        # The first frame that shows the panel has the dial at the middle
+        # (the step button is held only a few frames later); the frames of
+        # the second after the station is heard, before the exit, show the
+        # dial on its band.
+        resting = [n for n in frames_between(lines, listens, heard) if needle_x(shot(n)) is not None]
+        tuned = frames_between(lines, heard, left)[:3]
+        if not resting or len(tuned) < 3:
+            problems.append("too few radio frames: %d before the station, %d after" % (len(resting), len(tuned)))
+        else:
+            # The needle stands at dial x 570 units of the scale: from about
+            # the middle (it may have begun to move) to the heard dial.
+            middle = SCALE_START + 0.5 * 570 * SCALE
+            tuned_x = SCALE_START + dial * 570 * SCALE
+            start, end = needle_x(shot(resting[0])), needle_x(shot(tuned[0]))
+            if not middle - 2 <= start <= middle + 12 or end is None or abs(end - tuned_x) > 3:
+                problems.append("the needle moves from %s to %s, not from about %.1f to %.1f" %
+                                (start, end, middle, tuned_x))
+            if light_red(shot(resting[0])) > 90:
+                problems.append("the light is lit at the middle of the dial")
+            dark = [n for n in tuned if light_red(shot(n)) < 150]
+            if dark:
+                problems.append("the light is not steadily lit on the band (frames %s)" % dark)
+    if problems:
+        print("\n".join(problems))
+        print("log and frames kept in %s" % work)
+        return 1
+    print("traded: %s; radio: %s" % (lines[traded], lines[heard]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
