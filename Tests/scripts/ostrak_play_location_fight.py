@@ -6,7 +6,10 @@ room, sees it and fights it hand to hand.
     ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
 
 Checked in the log: the scavenger's entry into the yard's game trigger
-("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); at
+("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); the
+ground floor's furniture: the crates' generator's "[Wood]\t[2]", the thief
+module over the private cupboard, the wardrobe chopped on the way (8 "Wood"
+from 5 with the scavenger's 1.5 skill, into its debris); at
 least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
@@ -31,6 +34,15 @@ COMBAT = re.compile(r"^CLOSE COMBAT (\S+) vs (\S+) win prob (\d+\.\d+)$")
 HP = re.compile(r"^HP (\S+): (\d+\.\d) of (\d+\.\d)$")
 PUSHED = re.compile(r"^Close combat: (\S+) is pushed back$")
 YARD = re.compile(r"^LogCharacterEnterTrigger (.+), trigger name: Yard, isDweller: yes, flag 0$")
+# The ground floor's furniture, in the order it shows: the crates' own
+# generator's two planks drawn, the thief module set over the private
+# cupboard once the loot is placed, and the wardrobe chopped by the skilled
+# scavenger (5 planks drawn, half as much again, rounded up) into its debris.
+FURNITURE = [re.compile(r"^\[Wood\]\t\[2\]$"),
+             re.compile(r"^Main script: the thief module watches the private cupboard$"),
+             re.compile(r"^Main script: \S+ chops Wardrobe$"),
+             re.compile(r"^Chopping: \S+ chops Wardrobe: 8 Wood \(5 drawn, skill x1\.50\) into "
+                        r"Location/WardrobeDebris$")]
 
 
 def exchanges(log):
@@ -82,6 +94,13 @@ def main():
     if not any(YARD.match(l) for l in log):
         print("the scavenger's entry into the yard trigger is not logged; %s" % where)
         return 1
+    at = 0
+    for pattern in FURNITURE:
+        hit = next((i for i in range(at, len(log)) if pattern.match(log[i])), None)
+        if hit is None:
+            print("no line %r after line %d of the log; %s" % (pattern.pattern, at, where))
+            return 1
+        at = hit + 1
     found = exchanges(log)
     if isinstance(found, str) or not found:
         print("%s; %s" % (found or "no close combat at the location", where))

@@ -503,3 +503,5 @@ gLua:ExecuteFile("SampleMultiplayer")
 gLua:ExecuteFile("SampleRest")
 -- The rat at the sample location.
 gLua:ExecuteFile("SampleLocationRat")
+-- The sample location's wardrobe to chop and private cupboard.
+gLua:ExecuteFile("SampleLocationWardrobe")
