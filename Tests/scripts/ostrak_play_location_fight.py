@@ -9,7 +9,9 @@ Checked in the log: the scavenger's entry into the yard's game trigger
 ("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); the
 ground floor's furniture: the crates' generator's "[Wood]\t[2]", the thief
 module over the private cupboard, the wardrobe chopped on the way (8 "Wood"
-from 5 with the scavenger's 1.5 skill, into its debris); at
+from 5 with the scavenger's 1.5 skill, into its debris), and in the frame
+written next the yard's world message ("OUTSIDE - KEEP LOW" on a dark amber
+plate, at least 1500 of its pixels); at
 least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
@@ -43,6 +45,21 @@ FURNITURE = [re.compile(r"^\[Wood\]\t\[2\]$"),
              re.compile(r"^Main script: \S+ chops Wardrobe$"),
              re.compile(r"^Chopping: \S+ chops Wardrobe: 8 Wood \(5 drawn, skill x1\.50\) into "
                         r"Location/WardrobeDebris$")]
+
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+
+
+def amber_pixels(path):
+    """The pixels of a frame in the dark amber of the world message's plate
+    (red well above blue, green between a third and three quarters of red)."""
+    width, height, rows = png_reader.read(path)
+    count = 0
+    for row in rows:
+        for x in range(width):
+            r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
+            if 40 <= r <= 160 and 0.35 * r <= g <= 0.75 * r and b <= 0.35 * r:
+                count += 1
+    return count
 
 
 def exchanges(log):
@@ -80,7 +97,8 @@ def main():
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
                "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
                "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "LocationFight.play"),
-               "--frames", "20000", "--screenshot", shot]
+               "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
+               "--every", "30"]
     with open(os.path.join(work, "play.log"), "w") as out:
         code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode
     with open(os.path.join(work, "play.log"), errors="replace") as f:
@@ -101,6 +119,15 @@ def main():
             print("no line %r after line %d of the log; %s" % (pattern.pattern, at, where))
             return 1
         at = hit + 1
+    # While the scavenger chops in the yard, the yard's world message shows
+    # over it: its amber plate in the next frame written.
+    chopped = next(i for i, l in enumerate(log) if FURNITURE[-1].match(l))
+    frame = next((m.group(1) for m in (FRAME.match(l) for l in log[chopped:]) if m), None)
+    plate = amber_pixels(os.path.join(work, "frames", "frame-%06d.png" % int(frame))) if frame else 0
+    if plate < 1500:
+        print("the frame after the chopping (%s) shows %d pixels of the yard's message plate; %s" % (frame, plate,
+                                                                                                    where))
+        return 1
     found = exchanges(log)
     if isinstance(found, str) or not found:
         print("%s; %s" % (found or "no close combat at the location", where))

@@ -43,12 +43,26 @@ function Game:OnAfterSwitchScene()
     end
 end
 
+-- The yard's world message: its component has built the plate on the
+-- message's in-world UI child; the script writes the line.
+local function WriteYardMessage()
+    local sign = gEntityManager:FindEntityByName("YardMessage")
+    local label = sign and sign:GetChildByName("Label")
+    local plate = label and tolua.cast(label, "InGameUIEntity"):GetUIElement()
+    local line = plate and plate:FindElementByName("MessageText")
+    if line then
+        tolua.cast(line, "UIText"):SetText("OUTSIDE - KEEP LOW")
+        SampleData.Log("Main script: the yard's message reads OUTSIDE - KEEP LOW")
+    end
+end
+
 -- Once the location's scene is prepared (its loot placed): one thief module
 -- per location state, added on the first visit, whose value is counted over
 -- the private containers only.
 local baseAfterInit = OstrakScene.OnAfterInit
 function OstrakScene:OnAfterInit(firstVisit)
     if baseAfterInit then baseAfterInit(self, firstVisit) end
+    WriteYardMessage()
     local state = gEntityManager:FindEntityByName("PrivateCupboard") and self:GetLocationState()
     if not (firstVisit and state) or state:GetQuestModuleByIndex(0) then return end
     local module = state:GetQuestModuleByIndex(state:AddQuestModule("OstrakQuestModuleThief"))
