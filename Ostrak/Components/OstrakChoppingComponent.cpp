@@ -6,6 +6,7 @@
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
@@ -123,7 +124,12 @@ void OstrakChoppingComponent::Chop(Entity* user)
         for (const OstrakChoppingResourceDef& resource : ChoppingConfig->GainedResources)
         {
             const int32_t quantity = resource.DrawQuantity();
-            debris->EquipmentContainer.AddItems(resource.ItemName, int(std::ceil(multiplier * float(quantity))));
+            const int gained = int(std::ceil(multiplier * float(quantity)));
+            debris->EquipmentContainer.AddItems(resource.ItemName, gained);
+            GameConsole::Print(1, 4, "Chopping: %s chops %s: %d %s (%d drawn, skill x%.2f) into %s",
+                               user ? user->GetName().GetTextSafe() : "nobody", object->GetName().GetTextSafe(),
+                               gained, resource.ItemName.GetTextSafe(), int(quantity), double(multiplier),
+                               ChoppingConfig->DebrisTemplateName.GetTextSafe());
         }
         if (object->HasTag(NameString("Private")))
             debris->AddTag(NameString("Private"));

@@ -227,8 +227,11 @@ void OstrakDwellerControllerComponent::AddTarget(Entity* entity)
                                   Vector(0.0f, 0.0f, gOstrakMainParams.TargeterHeight, 1.0f), 0, 16.0f);
         if (crosshair)
         {
-            crosshair->AddEventListener(this, &OnMarkerClick, UIEVENT_CLICK, record.MarkerId, 0);
-            crosshair->AddEventListener(this, &OnMarkerDoubleClick, UIEVENT_DOUBLECLICK, record.MarkerId, 0);
+            // A tap on the marker chooses the target while the crosshair is
+            // enabled; a shooting series disables it, and taps then go nowhere.
+            crosshair->AddEventListener(this, &OnMarkerClick, UIEVENT_CLICK, record.MarkerId, UIEVENTFLAG_ONENABLE);
+            crosshair->AddEventListener(this, &OnMarkerDoubleClick, UIEVENT_DOUBLECLICK, record.MarkerId,
+                                        UIEVENTFLAG_ONENABLE);
             crosshair->RaiseRenderFlag(8, false);
             if (InShootingSeries)
                 crosshair->SetEnable(false);

@@ -17,6 +17,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "Core/GameConsole.h"
 #include "Engine/Effects/ParticleEntity.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Scene/CompoundTemplate.h"
@@ -26,6 +27,8 @@ extern "C" {
 #include "Engine/Scene/SceneEntity.h"
 #include "Engine/Scene/SceneParametersEntity.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
+#include "Engine/UI/InGameUIEntity.h"
+#include "Engine/UI/UIElement.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/TriggerEntity.h"
 #include "Engine/Scene/TriggerTemplate.h"
@@ -199,6 +202,27 @@ TEST_F(EntityPackageTest, AmbientSoundStartsAndStops)
     MustRun("wind:Start() wind:Start()");
     EXPECT_TRUE(sound.IsPlaying());
     MustRun("wind = nil collectgarbage()");
+}
+
+// A script reaches the element an in-world UI entity shows (to fill in a
+// text the element was built with): nil while it shows none.
+TEST_F(EntityPackageTest, InWorldUIEntityHandsOutTheElementItShows)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    {
+        InGameUIEntity label;
+        tolua_pushusertype(L(), &label, "InGameUIEntity");
+        lua_setglobal(L(), "label");
+        EXPECT_TRUE(Bool("label:GetUIElement() == nil"));
+        UIElement* shown = new UIElement();
+        label.SetUIElement(shown, 100, 50);
+        tolua_pushusertype(L(), shown, "UIElement");
+        lua_setglobal(L(), "shown");
+        EXPECT_TRUE(Bool("label:GetUIElement() == shown"));
+        MustRun("label = nil shown = nil collectgarbage()");
+    }
+    GameConsole::Flush();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
 
 TEST_F(EntityPackageTest, GameTypeDerivedFromTheCompound)

@@ -7,7 +7,12 @@ bandit, who searches the building for it.
     ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
 
 Checked in the log: the scavenger's entry into the yard's game trigger
-("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes").
+("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); the
+ground floor's furniture: the crates' generator's "[Wood]\t[2]", the thief
+module over the private cupboard, the wardrobe chopped on the way (8 "Wood"
+from 5 with the scavenger's 1.5 skill, into its debris), and in the frame
+written next the yard's world message ("OUTSIDE - KEEP LOW" on a dark amber
+plate, at least 1500 of its pixels).
 
 Checked in the log, of the bandit: it walks its patrol (the location
 script's "Location bandit: patrol node <n> <name>" lines, numbered in order,
@@ -92,6 +97,32 @@ def bandit_story(log):
     return "no search after the alarm took the bandit through two rooms"
 
 
+# The ground floor's furniture, in the order it shows: the crates' own
+# generator's two planks drawn, the thief module set over the private
+# cupboard once the loot is placed, and the wardrobe chopped by the skilled
+# scavenger (5 planks drawn, half as much again, rounded up) into its debris.
+FURNITURE = [re.compile(r"^\[Wood\]\t\[2\]$"),
+             re.compile(r"^Main script: the thief module watches the private cupboard$"),
+             re.compile(r"^Main script: \S+ chops Wardrobe$"),
+             re.compile(r"^Chopping: \S+ chops Wardrobe: 8 Wood \(5 drawn, skill x1\.50\) into "
+                        r"Location/WardrobeDebris$")]
+
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+
+
+def amber_pixels(path):
+    """The pixels of a frame in the dark amber of the world message's plate
+    (red well above blue, green between a third and three quarters of red)."""
+    width, height, rows = png_reader.read(path)
+    count = 0
+    for row in rows:
+        for x in range(width):
+            r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
+            if 40 <= r <= 160 and 0.35 * r <= g <= 0.75 * r and b <= 0.35 * r:
+                count += 1
+    return count
+
+
 def exchanges(log):
     """The fights in order: (fighters, loser, hp, maximum, pushed); a problem
     text instead when one of them is not whole."""
@@ -127,7 +158,8 @@ def main():
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
                "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
                "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "LocationFight.play"),
-               "--frames", "20000", "--screenshot", shot]
+               "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
+               "--every", "30"]
     with open(os.path.join(work, "play.log"), "w") as out:
         code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode
     with open(os.path.join(work, "play.log"), errors="replace") as f:
@@ -144,6 +176,22 @@ def main():
     story = bandit_story(log)
     if story:
         print("%s; %s" % (story, where))
+        return 1
+    at = 0
+    for pattern in FURNITURE:
+        hit = next((i for i in range(at, len(log)) if pattern.match(log[i])), None)
+        if hit is None:
+            print("no line %r after line %d of the log; %s" % (pattern.pattern, at, where))
+            return 1
+        at = hit + 1
+    # While the scavenger chops in the yard, the yard's world message shows
+    # over it: its amber plate in the next frame written.
+    chopped = next(i for i, l in enumerate(log) if FURNITURE[-1].match(l))
+    frame = next((m.group(1) for m in (FRAME.match(l) for l in log[chopped:]) if m), None)
+    plate = amber_pixels(os.path.join(work, "frames", "frame-%06d.png" % int(frame))) if frame else 0
+    if plate < 1500:
+        print("the frame after the chopping (%s) shows %d pixels of the yard's message plate; %s" % (frame, plate,
+                                                                                                    where))
         return 1
     found = exchanges(log)
     if isinstance(found, str) or not found:

@@ -505,3 +505,5 @@ gLua:ExecuteFile("SampleRest")
 gLua:ExecuteFile("SampleLocationRat")
 -- The bandit at the sample location, followed in the log.
 gLua:ExecuteFile("SampleLocationBandit")
+-- The sample location's wardrobe to chop and private cupboard.
+gLua:ExecuteFile("SampleLocationWardrobe")

@@ -18,6 +18,7 @@
 #include "Ostrak/Data/OstrakComfortConfig.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
 #include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
@@ -25,7 +26,10 @@
 #include "Ostrak/Tasks/MovementRequest.h"
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Support/TestHelpers.h"
 #include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
+#include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
 namespace
 {
@@ -1130,3 +1134,85 @@ TEST_F(OstrakDwellerSleepTest, BedsByIndexKidsInTheFirstAndAMatWithoutABed)
     EXPECT_FLOAT_EQ(moved->GetGlobalPosition().x, 0.0f);
     EXPECT_FALSE(moved->HasTag("AlreadyRepositioned"));
 }
+
+namespace
+{
+bool MarkerTestBinaryData() { return true; }
+
+// A click on an enemy marker's crosshair as the HUD delivers it, straight
+// to the element.
+void ClickCrosshair(UIElement* crosshair, uint32_t type)
+{
+    UIEvent click;
+    click.Type = type;
+    click.Target = crosshair;
+    click.Flags = UIEVENTRECORD_DIRECT;
+    UIElement::DispatchEvent(crosshair, click);
+}
+
+TEST_F(OstrakDwellerControllerTest, ClickOnAnEnabledEnemyMarkerMakesThatEnemyTheForcedTarget)
+{
+    // The markers are built by the HUD of the current game state from its
+    // recipe "UI/GameUI" (with the button "CROSSHAIR").
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(PanelTest::CompileRecipeScript("ui_hud_screen_recipes.py", "brenil_marker_hud_")));
+    OstrakGameDelegate::BinaryDataMode = &MarkerTestBinaryData;
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    TestSupport::Stderr([&] { gOstrakGameDelegate.MakeCurrentState(game); });
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    ASSERT_NE(hud, nullptr);
+
+    OstrakItemEntity* dweller = NewCharacter(kOrigin);
+    OstrakDwellerControllerComponent* controller = AddController(dweller);
+    gOstrakMainParams.EnableToggleWeaponButton = false;
+    OstrakItemEntity* far = NewEnemy(Vector(0.0f, 0.0f, 9.0f, 1.0f));
+    OstrakItemEntity* aside = NewEnemy(Vector(0.0f, 0.0f, 12.0f, 1.0f));
+    See(dweller, far, true);
+    See(dweller, aside, true);
+    DwellerTargetingList* ranged = controller->GetRangedTargets();
+    ASSERT_EQ(ranged->Size(), 2);
+    UIElement* crosshairs[2] = {(*ranged)[0].Crosshair.Get(), (*ranged)[1].Crosshair.Get()};
+    ASSERT_NE(crosshairs[0], nullptr);
+    ASSERT_NE(crosshairs[1], nullptr);
+    Entity* tapped = (*ranged)[1].Target.Get();
+    // The tapped enemy's crosshair covers the whole screen (the tap lands
+    // at its corner); the other's lies off screen.
+    SelectionCandidate candidates[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float low = i == 1 ? -2.0f : 3.0f, high = i == 1 ? 2.0f : 4.0f;
+        const Vector corners[4] = {Vector(low, low, 0, 1), Vector(low, high, 0, 1), Vector(high, high, 0, 1),
+                                   Vector(high, low, 0, 1)};
+        for (int c = 0; c < 4; ++c)
+            candidates[i].Corners[c] = corners[c];
+        candidates[i].ElementId = crosshairs[i]->GetId();
+        candidates[i].Flags = 0;
+    }
+    hud->SetSelectionCandidates(candidates, 2);
+    AIForcedTarget* forced = dweller->GetBlackboard().GetForcedTarget(NameString("ForcedTarget"));
+    ASSERT_NE(forced, nullptr);
+
+    // A disabled crosshair takes no tap.
+    crosshairs[1]->SetEnable(false);
+    ClickCrosshair(crosshairs[1], UIEVENT_CLICK);
+    EXPECT_EQ(forced->Target.Get(), nullptr);
+    // Enabled, a click chooses the tapped enemy (walking), a double click
+    // makes the dweller run to it.
+    crosshairs[1]->SetEnable(true);
+    ClickCrosshair(crosshairs[1], UIEVENT_CLICK);
+    EXPECT_EQ(forced->Target.Get(), tapped);
+    EXPECT_EQ(forced->MoveMode, 0);
+    forced->Target = nullptr;
+    ClickCrosshair(crosshairs[1], UIEVENT_DOUBLECLICK);
+    EXPECT_EQ(forced->Target.Get(), tapped);
+    EXPECT_EQ(forced->MoveMode, 1);
+
+    See(dweller, far, false);
+    See(dweller, aside, false);
+    TestSupport::Stderr([] { gOstrakGameDelegate.DestroyGameStates(); });
+    OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+    gGame.ScreenStack.Clear(false);
+    UIElement::ReleasePendingDeletion();
+}
+}  // namespace
