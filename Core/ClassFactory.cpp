@@ -173,11 +173,7 @@ int32_t ClassFactory::FindClass(const char* className)
 
 int32_t ClassFactory::GetClassId(const char* className)
 {
-    const DynArray<Entry>& entries = Lists().ClassesInOrder;
-    for (int i = 0; i < entries.Size(); ++i)
-        if (CompareNames(entries.GetData()[i].ClassName, className) == 0)
-            return i;
-    return -1;
+    return Lists().FindId(className);
 }
 
 RTTIPropertiesBase* ClassFactory::CreateObject(const char* className)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string.h>  // memccpy (POSIX)
 
 #include "Core/ConsoleThread.h"
 #include "Core/Memory.h"
@@ -160,7 +161,22 @@ bool Gather(uint8_t severity, uint8_t channel, const char* text, size_t length)
     if (severity <= 3 && channel != 4 && channel != 7)
     {
         if (length == SIZE_MAX)
-            length = strnlen(text, ConsoleThread::MAX_LINE_LENGTH + 1);
+        {
+            // Measured while copied: one pass over the text, which a reader
+            // printing a line per element it reads repeats thousands of times.
+            if (BATCH_SIZE - tBatch.Length < ConsoleThread::MAX_LINE_LENGTH + 4)
+                SendBatch();
+            char* out = tBatch.Records + tBatch.Length;
+            const void* copied = ::memccpy(out + 2, text, 0, ConsoleThread::MAX_LINE_LENGTH + 1);
+            if (copied)
+            {
+                out[0] = static_cast<char>(severity);
+                out[1] = static_cast<char>(channel);
+                tBatch.Length += static_cast<uint32_t>(static_cast<const char*>(copied) - out);
+                return true;
+            }
+            length = ConsoleThread::MAX_LINE_LENGTH + 1;  // too long for the batch
+        }
         if (length <= ConsoleThread::MAX_LINE_LENGTH)
         {
             const uint32_t record = static_cast<uint32_t>(length) + 3;

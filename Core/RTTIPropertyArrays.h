@@ -10,6 +10,7 @@
 #include <new>
 
 #include "Core/DynArray.h"
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyObjects.h"
 
 namespace RTTIObjectIO
@@ -368,6 +369,19 @@ public:
         for (int i = 0; i < count; ++i)
             array.GetData()[i] = nullptr;
         const char* p = buffer + 4;
+        // Saved arrays hold thousands of elements of a few classes (a diary's
+        // entries): an element whose stored name is one of the last few seen
+        // is made by that class's creator without a lookup or a cast check.
+        // The name is printed all the same.
+        struct SeenClass
+        {
+            const char* Name;  // the stored name, in the buffer
+            uint32_t Bytes;    // with its terminator
+            int32_t Id;
+        };
+        SeenClass seen[8];
+        uint32_t seenCount = 0;
+        char className[4096];
         for (int i = 0; i < count; ++i)
         {
             if (p >= end)
@@ -377,16 +391,40 @@ public:
                 continue;
             if (marker != 1)
                 return ReportMalformed("element marker is neither 0 nor 1");
-            char className[4096];
-            const uint32_t nameBytes =
-                RTTIObjectIO::ReadPrefixedClassName(this, p, end, ClassPrefix, className, sizeof(className));
-            if (nameBytes == RTTI_READ_FAILED)
-                return RTTI_READ_FAILED;
-            p += nameBytes;
-            uint32_t failure = RTTI_READ_FAILED;
-            C* object = RTTIObjectIO::CreateByName<C>(className, failure);
-            if (!object)
-                return failure;
+            const SeenClass* known = nullptr;
+            for (uint32_t k = 0; k < seenCount && k < 8; ++k)
+                if (static_cast<size_t>(end - p) >= seen[k].Bytes && std::memcmp(p, seen[k].Name, seen[k].Bytes) == 0)
+                {
+                    known = &seen[k];
+                    break;
+                }
+            C* object = nullptr;
+            if (known)
+            {
+                const ClassFactory::Entry& entry = ClassFactory::GetClassesInOrder().GetData()[known->Id];
+                if (PrefixLength)
+                    std::memcpy(className, ClassPrefix, PrefixLength);
+                std::memcpy(className + PrefixLength, p, known->Bytes);
+                GameConsole::PrintText(0, 0, className);
+                p += known->Bytes;
+                // That class made a C before.
+                object = static_cast<C*>(entry.Creator(entry.Id));
+            }
+            else
+            {
+                const uint32_t nameBytes =
+                    RTTIObjectIO::ReadPrefixedClassName(this, p, end, ClassPrefix, className, sizeof(className));
+                if (nameBytes == RTTI_READ_FAILED)
+                    return RTTI_READ_FAILED;
+                uint32_t failure = RTTI_READ_FAILED;
+                object = RTTIObjectIO::CreateByName<C>(className, failure);
+                if (!object)
+                    return failure;
+                const int32_t id = ClassFactory::GetClassId(className);
+                if (id >= 0)
+                    seen[seenCount++ % 8] = SeenClass{p, nameBytes, id};
+                p += nameBytes;
+            }
             array.GetData()[i] = object;
             const uint32_t used = object->SolidDeserialize(p, end, RTTIObjectIO::NestedFlags(flags));
             if (used == RTTI_READ_FAILED)

@@ -24,6 +24,8 @@ const float kClearZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const AutoUniform kNoAutos[1] = {{AUTOUNIFORM_END, 0}};
 
 const char* const kMobileVariantNames[3] = {"ENABLED", "ZOOM_BLUR", "RGB_SHIFT"};
+// The option bits of a mobile variant, in the order of the names above.
+const uint32_t MOBILEVARIANT_ZOOM_BLUR = 2, MOBILEVARIANT_RGB_SHIFT = 4;
 const char* const kStandardVariantNames[4] = {"ENABLED", "LOCAL_CONTRAST", "LOW_SPEC_MODE", "LUM_IN_ALPHA"};
 
 void ReleaseState(DevicePipelineState*& state)
@@ -1044,6 +1046,19 @@ void PostprocessManager::TonemapMobile(bool glow)
     GetViewportSize(device, vw, vh);
     uint32_t ew = 0, eh = 0;
     device->GetRenderTargetSize(RENDERTARGET_EFFECT, ew, eh);
+    uint32_t sw = 0, sh = 0;
+    device->GetRenderTargetSize(RENDERTARGET_SCENE, sw, sh);
+    // Without zoom blur or RGB shift the scene is read once per pixel at the
+    // pixel's own centre; when the scene target has the view's size that is
+    // a texel centre, where a linear fetch returns the texel unmixed. A
+    // point fetch returns the same texel, and Mesa's software rasteriser
+    // does it at a fraction of the cost (the played chain's processor time
+    // per frame about a tenth less).
+    uint32_t sceneFlags = 0;
+    DeviceTexture* scene = device->GetStageTexture(0, &sceneFlags);
+    if (scene && !(variant & (MOBILEVARIANT_ZOOM_BLUR | MOBILEVARIANT_RGB_SHIFT)) && h == 0.0f && sw != 0 &&
+        static_cast<float>(sw) == vw && static_cast<float>(sh) == vh)
+        device->SetTexture(0, scene, (sceneFlags & ~SAMPLER_FILTER_MASK) | SAMPLER_FILTER_POINT);
     const float a = values.VignetteAspect;
 
     float* vertex = LastTonemapVertexBlock;

@@ -441,6 +441,15 @@ public:
     virtual void UnlockIndexBuffer(DeviceIndexBuffer* buffer) { (void)buffer; }
     virtual void SetTexture(uint32_t stage, DeviceTexture* texture, uint32_t samplerFlags) = 0;
     virtual DeviceTexture* GetBlurTexture() { return nullptr; }
+    // The texture set on a stage (null for none), with the flags it was set with.
+    DeviceTexture* GetStageTexture(uint32_t stage, uint32_t* samplerFlags = nullptr) const
+    {
+        if (stage >= MAX_SAMPLERS)
+            return nullptr;
+        if (samplerFlags)
+            *samplerFlags = CurrentTextures[stage].SamplerFlags;
+        return CurrentTextures[stage].Texture;
+    }
     virtual void EnableScissor(bool enable) { (void)enable; }
     virtual void SetScissorRect(const DeviceRect& rect) { (void)rect; }
     virtual void ResetStencil() {}

@@ -40,6 +40,30 @@ struct VisitedSet
     }
 };
 
+// The dense box against the view: false when it lies wholly behind a plane;
+// `inside` says whether it lies wholly in front of every plane (a box with a
+// NaN is not inside).
+bool CullingBoxInView(const BoundingBox4& box, const Vector* planes, bool& inside)
+{
+    inside = true;
+    for (int i = 0; i < 6; ++i)
+    {
+        const Vector& q = planes[i];
+        float nearest = 0.0f, farthest = 0.0f;
+        for (int j = 0; j < 4; ++j)
+        {
+            const bool positive = q[j] > 0.0f;
+            farthest += q[j] * (positive ? box.Max[j] : box.Min[j]);
+            nearest += q[j] * (positive ? box.Min[j] : box.Max[j]);
+        }
+        if (farthest < 0.0f)
+            return false;
+        if (!(nearest >= 0.0f))
+            inside = false;
+    }
+    return true;
+}
+
 bool LayerBitSet(const uint32_t mask[LAYER_MASK_WORDS], uint8_t layer)
 {
     return (mask[layer >> 5] >> (layer & 31)) & 1u;
@@ -129,10 +153,9 @@ void EntityManager::SetCullingBox(uint32_t reusableId, const BoundingBox4& world
 
 void EntityManager::PrefetchForCulling(const Entity* e)
 {
-    // The fields the test reads lie together, from Flags to the box.
+    // The flags, mask, quality and layer share the first line; the matrix
+    // and the box are read only for an entity the view's edge crosses.
     __builtin_prefetch(&e->Flags);
-    __builtin_prefetch(&e->GlobalLocationMatrix);
-    __builtin_prefetch(&e->LocalBoundingBox.Max);
 }
 
 void EntityManager::PrefetchForRendering(const Entity* e)
@@ -200,12 +223,16 @@ void EntityManager::GatherVisibleEntities(const GatheringView& view, bool editor
                 if (!visited.Visit(entry.ReusableId))
                     continue;
                 // The dense box first: what lies clearly out of view is
-                // turned down without reading the entity.
-                if (!CullingBoxes[static_cast<int>(entry.ReusableId)].IntersectsPlanes(view.Planes))
+                // turned down without reading the entity, and what lies
+                // wholly inside (the box holds the placed entity's box, with
+                // a margin far above the exact test's rounding) needs no
+                // exact test, which would read the entity's matrix and box.
+                bool inside = false;
+                if (!CullingBoxInView(CullingBoxes[static_cast<int>(entry.ReusableId)], view.Planes, inside))
                     continue;
                 Entity* e = entry.Ent;
                 if (LayerBitSet(layerMask, e->Layer) && !(e->Flags & exclusion) &&
-                    e->LocalBoundingBox.IntersectsTransformed(view.Planes, e->GlobalLocationMatrix) &&
+                    (inside || e->LocalBoundingBox.IntersectsTransformed(view.Planes, e->GlobalLocationMatrix)) &&
                     !(e->BlockRenderingMask & viewBlockMask) && e->MinimumQualityLevel <= view.QualityLevel)
                     VisibleEntities.Add(e);
             }
@@ -248,9 +275,18 @@ void EntityManager::HandleMouseClicks()
 void EntityManager::AnimateVisibleEntities(uint32_t renderFlags, uint32_t viewBlockMask)
 {
     const uint32_t viewFlags = (viewBlockMask << 11) & (RENDERFLAG_TACTICALVIEW | RENDERFLAG_TACTICALVIEWEXTENDED);
-    for (Entity* e : VisibleEntities)
+    // A walk over every visible entity again: past a few thousand they no
+    // longer stay in the cache between the walks, and each flag test would
+    // wait for its entity.
+    const int visibleCount = VisibleEntities.Size();
+    for (int i = 0; i < visibleCount; ++i)
+    {
+        if (i + PrefetchDistance < visibleCount)
+            __builtin_prefetch(&VisibleEntities[i + PrefetchDistance]->Flags);
+        Entity* e = VisibleEntities[i];
         if (e->Flags & ENTITYFLAG_ANIMATED)
             e->Animate(e->EnforcedRenderingFlags | renderFlags | viewFlags);
+    }
 }
 
 bool EntityManager::BeginVisibleGathering(uint32_t renderFlags, uint32_t viewBlockMask)

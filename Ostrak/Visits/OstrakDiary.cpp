@@ -793,6 +793,7 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
         // Every entry read prints its class and its construction line: one
         // post for the lot rather than two per entry.
         GameConsole::LineBatch lines;
+        OstrakDiaryEntry::SavedReadScope saved;
         used = loaded.SolidDeserialize(buffer, buffer + size, flags);
     }
     if (used == RTTI_READ_FAILED || used != size)

@@ -307,6 +307,15 @@ OSTRAK_DIARY_NO_PROPERTIES(OstrakDiaryEntryChildWorkHard, OstrakDiaryEntry, "A c
 
 // ---- OstrakDiaryEntry
 
+namespace
+{
+// Open SavedReadScopes of this thread.
+thread_local int tSavedReads = 0;
+}  // namespace
+
+OstrakDiaryEntry::SavedReadScope::SavedReadScope() { ++tSavedReads; }
+OstrakDiaryEntry::SavedReadScope::~SavedReadScope() { --tSavedReads; }
+
 OstrakDiaryEntry::OstrakDiaryEntry(OstrakGameEntity* entity, uint32_t flags)
 {
     Day = gOstrakGlobalState.CurrentDay;
@@ -319,9 +328,26 @@ OstrakDiaryEntry::OstrakDiaryEntry(OstrakGameEntity* entity, uint32_t flags)
         entity->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO, &info, true);
         DwellerName = info.Name;
     }
-    EventGUID.Generate();
-    GameConsole::PrintWarning(2, "Storing Entry date [%d] - %d:%d", static_cast<int>(Day),
-                              static_cast<int>(Time.Hours), static_cast<int>(Time.Minutes));
+    if (tSavedReads == 0)
+        EventGUID.Generate();
+    // Entries come in runs made at one clock time (a saved diary read back
+    // makes thousands, each stamped with the current time before its own is
+    // read): the line is formatted once per time and thread.
+    struct StoredLine
+    {
+        int Day = -1, Hours = -1, Minutes = -1;
+        char Text[64] = {};
+    };
+    thread_local StoredLine line;
+    const int day = static_cast<int>(Day), hours = static_cast<int>(Time.Hours), minutes = static_cast<int>(Time.Minutes);
+    if (line.Day != day || line.Hours != hours || line.Minutes != minutes)
+    {
+        std::snprintf(line.Text, sizeof(line.Text), "Storing Entry date [%d] - %d:%d", day, hours, minutes);
+        line.Day = day;
+        line.Hours = hours;
+        line.Minutes = minutes;
+    }
+    GameConsole::PrintText(3, 2, line.Text);
 }
 
 const char* OstrakDiaryEntry::GetClassName() const { return GetPropertyManager()->ClassName; }
@@ -360,7 +386,8 @@ namespace
 // The kind names as names, made once: a loaded diary resolves every entry
 // by its kind name. Kept to the end of the program (never destroyed, so no
 // name outlives the name table at exit).
-NameString KindNameString(uint32_t kind, const char* kindName)
+// The table's name of the kind when kindName is that table text, else null.
+const NameString* KnownKindNameString(uint32_t kind, const char* kindName)
 {
     static const NameString* const names = [] {
         NameString* made = new NameString[OSTRAK_DIARY_KIND_COUNT];
@@ -369,10 +396,10 @@ NameString KindNameString(uint32_t kind, const char* kindName)
         return made;
     }();
     if (kind < OSTRAK_DIARY_KIND_COUNT && kKindNames[kind] == kindName)
-        return names[kind];
+        return &names[kind];
     if (kKindNames[OSTRAK_DIARY_KV1_DWELLERDIED] == kindName)
-        return names[OSTRAK_DIARY_KV1_DWELLERDIED];
-    return NameString(kindName);
+        return &names[OSTRAK_DIARY_KV1_DWELLERDIED];
+    return nullptr;
 }
 }  // namespace
 
@@ -385,8 +412,22 @@ void OstrakDiaryEntry::ResolveConfigEntry()
         ConfigLink = nullptr;
         return;
     }
-    ConfigLink = gOstrakStoryEventConfig.FindEvent(KindNameString(static_cast<uint32_t>(GetKind()), GetKindName()),
-                                                   NameString(GetSubId()));
+    // A diary read back resolves thousands of entries, most without a sub id:
+    // no name is made for what the tables already hold or for an empty text.
+    const uint32_t kind = static_cast<uint32_t>(GetKind());
+    const char* kindName = GetKindName();
+    const NameString* group = KnownKindNameString(kind, kindName);
+    NameString otherGroup;
+    if (!group)
+    {
+        otherGroup = NameString(kindName);
+        group = &otherGroup;
+    }
+    const char* subId = GetSubId();
+    if (!subId || !*subId)
+        ConfigLink = gOstrakStoryEventConfig.FindEvent(*group, NameString::Null);
+    else
+        ConfigLink = gOstrakStoryEventConfig.FindEvent(*group, NameString(subId));
 }
 
 const OstrakPersonalInfo* OstrakDiaryEntry::DwellerRecord() const { return gOstrakDiary.FindCharacterByGuid(DwellerGuid); }

@@ -124,6 +124,17 @@ public:
     bool IsForcedInEndLog() const;
     float GetAverageDepressionModifier() const;
 
+    // While one lives on a thread, the entries made there are to be read from
+    // saved bytes, which hold their EventGUID: they draw no fresh one.
+    class SavedReadScope
+    {
+    public:
+        SavedReadScope();
+        ~SavedReadScope();
+        SavedReadScope(const SavedReadScope&) = delete;
+        SavedReadScope& operator=(const SavedReadScope&) = delete;
+    };
+
     // The kind table's name of an id; "INVALID_TYPE" outside it.
     static const char* GetKindNameOf(uint32_t kind);
     // Name of a morale entity ("Unknown", "Soldier", ...), "" outside the table.

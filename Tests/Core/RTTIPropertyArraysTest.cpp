@@ -210,3 +210,161 @@ TEST(RTTIPropertyArrays, StoredClassOutsideTheDeclaredFamilyIsRefused)
     ASSERT_NE(dynamic_cast<SamplePolyA*>(holder.Poly), nullptr);
     EXPECT_EQ(holder.Poly->Tag, 3);
 }
+
+namespace
+{
+// Eleven classes of the SamplePolyBase family, "T1" a prefix of "T10", for
+// runs of elements of more classes than a reader keeps at hand.
+#define SAMPLE_POLY_RUN_CLASS(N)                   \
+    class SamplePolyT##N : public SamplePolyBase   \
+    {                                              \
+        RTTI_DECLARE_CLASS(SamplePolyT##N)         \
+    };
+SAMPLE_POLY_RUN_CLASS(0)
+SAMPLE_POLY_RUN_CLASS(1)
+SAMPLE_POLY_RUN_CLASS(2)
+SAMPLE_POLY_RUN_CLASS(3)
+SAMPLE_POLY_RUN_CLASS(4)
+SAMPLE_POLY_RUN_CLASS(5)
+SAMPLE_POLY_RUN_CLASS(6)
+SAMPLE_POLY_RUN_CLASS(7)
+SAMPLE_POLY_RUN_CLASS(8)
+SAMPLE_POLY_RUN_CLASS(9)
+SAMPLE_POLY_RUN_CLASS(10)
+#undef SAMPLE_POLY_RUN_CLASS
+
+SamplePolyBase* MakeRunElement(int kind)
+{
+    switch (kind)
+    {
+    case 0: return new SamplePolyT0();
+    case 1: return new SamplePolyT1();
+    case 2: return new SamplePolyT2();
+    case 3: return new SamplePolyT3();
+    case 4: return new SamplePolyT4();
+    case 5: return new SamplePolyT5();
+    case 6: return new SamplePolyT6();
+    case 7: return new SamplePolyT7();
+    case 8: return new SamplePolyT8();
+    case 9: return new SamplePolyT9();
+    case 10: return new SamplePolyT10();
+    case 11:
+    {
+        SamplePolyA* a = new SamplePolyA();
+        a->Weight = 2.5f;
+        return a;
+    }
+    default:
+    {
+        SamplePolyB* b = new SamplePolyB();
+        b->Text = "bee";
+        return b;
+    }
+    }
+}
+}  // namespace
+
+#define SAMPLE_POLY_RUN_IMPLEMENT(N)                               \
+    RTTI_IMPLEMENT_CLASS(SamplePolyT##N, SamplePolyBase, "")       \
+    void SamplePolyT##N::RegisterProperties(RTTIPropertyManager*) {}
+SAMPLE_POLY_RUN_IMPLEMENT(0)
+SAMPLE_POLY_RUN_IMPLEMENT(1)
+SAMPLE_POLY_RUN_IMPLEMENT(2)
+SAMPLE_POLY_RUN_IMPLEMENT(3)
+SAMPLE_POLY_RUN_IMPLEMENT(4)
+SAMPLE_POLY_RUN_IMPLEMENT(5)
+SAMPLE_POLY_RUN_IMPLEMENT(6)
+SAMPLE_POLY_RUN_IMPLEMENT(7)
+SAMPLE_POLY_RUN_IMPLEMENT(8)
+SAMPLE_POLY_RUN_IMPLEMENT(9)
+SAMPLE_POLY_RUN_IMPLEMENT(10)
+#undef SAMPLE_POLY_RUN_IMPLEMENT
+
+// A reader reuses the classes of the elements before: runs of one class, a
+// class coming back after more than a handful of others, a name that is the
+// start of another's, and null elements between them each read as written,
+// and every element's class is still printed, in order.
+TEST(RTTIPropertyArrays, PolymorphicRunsOfManyClassesReadElementByElement)
+{
+    // Runs of one class, the eleven classes round in a shuffled order, and
+    // back again; A and B carry values of their own.
+    std::vector<int> kinds = {1, 1, 1, 10, 10, 1, 12, 12, 11};
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 13; ++i)
+            kinds.push_back((i * 5 + round) % 13);
+    kinds.push_back(10);
+    kinds.push_back(1);
+
+    SampleContainers source;
+    for (size_t i = 0; i < kinds.size(); ++i)
+    {
+        SamplePolyBase* element = (i % 7 == 3) ? nullptr : MakeRunElement(kinds[i]);
+        if (element)
+            element->Tag = static_cast<uint8_t>(i);
+        source.Poly.Add(element);
+    }
+    const std::vector<char> bytes = WriteObject(source, 0);
+
+    SampleContainers target;
+    testing::internal::CaptureStderr();
+    const uint32_t used = target.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(used, bytes.size());
+    ASSERT_EQ(target.Poly.Size(), source.Poly.Size());
+    std::string expectedNames;
+    for (int i = 0; i < source.Poly.Size(); ++i)
+    {
+        if (!source.Poly[i])
+        {
+            EXPECT_EQ(target.Poly[i], nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(target.Poly[i], nullptr) << i;
+        const char* written = source.Poly[i]->GetPropertyManager()->ClassName;
+        EXPECT_STREQ(target.Poly[i]->GetPropertyManager()->ClassName, written) << i;
+        EXPECT_EQ(target.Poly[i]->Tag, i);
+        expectedNames += std::string(written) + "\n";
+    }
+    EXPECT_TRUE(SameContents(source, target));
+
+    std::string printedNames;
+    size_t at = 0;
+    while (at < out.size())
+    {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.compare(0, 10, "SamplePoly") == 0)
+            printedNames += line + "\n";
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    EXPECT_EQ(printedNames, expectedNames);
+}
+
+// A stored name that begins with the name of a class read just before, but
+// names no class, still fails the load.
+TEST(RTTIPropertyArrays, NameBeginningLikeAClassReadBeforeIsLookedUpAndRefused)
+{
+    SampleContainers source;
+    source.Poly.Add(new SamplePolyT1());
+    source.Poly.Add(new SamplePolyT1());
+    std::vector<char> bytes = WriteObject(source, 0);
+    // The second element's stored "T1" becomes "T17", which begins with the
+    // first element's name.
+    std::string hex = ToHex(bytes.data(), bytes.size());
+    const std::string stored = "01" + ToHex("T1", 2) + "00";
+    const size_t first = hex.find(stored);
+    ASSERT_NE(first, std::string::npos);
+    const size_t second = hex.find(stored, first + stored.size());
+    ASSERT_NE(second, std::string::npos);
+    hex.replace(second, stored.size(), "01" + ToHex("T17", 3) + "00");
+    bytes = FromHex(hex);
+
+    SampleContainers target;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(target.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), RTTI_READ_FAILED);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Class factory cannot create an object of class SamplePolyT17."), std::string::npos) << out;
+    ASSERT_EQ(target.Poly.Size(), 2);
+    EXPECT_NE(dynamic_cast<SamplePolyT1*>(target.Poly[0]), nullptr);
+    EXPECT_EQ(target.Poly[1], nullptr);
+}

@@ -106,9 +106,13 @@ struct Shelter
         Entity* e = gEntityManager.CreateEntity(&ItemTemplate, nullptr, Matrix::ONE, 0);
         e->SetGlobalPosition(Vector(x, 0.0f, 0.0f, 1.0f));
         gOstrakScene->AddEntity(static_cast<OstrakGameEntity*>(e));
-        return static_cast<OstrakItemEntity*>(e);
+        Made.push_back(static_cast<OstrakItemEntity*>(e));
+        return Made.back();
     }
     OstrakItemEntityTemplate ItemTemplate;
+    // The dwellers and items made here; the manager's live list also holds
+    // entities of other classes (the scene's own).
+    std::vector<OstrakItemEntity*> Made;
 };
 
 void BM_BuildShelterDescription(benchmark::State& state)
@@ -132,9 +136,9 @@ void BM_PlainTagCount(benchmark::State& state)
     for (auto _ : state)
     {
         int counts[5] = {};
-        for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
+        for (const OstrakItemEntity* e : shelter.Made)
             for (int t = 0; t < 5; ++t)
-                counts[t] += static_cast<OstrakGameEntity*>(e)->HasTag(tags[t]) ? 1 : 0;
+                counts[t] += e->HasTag(tags[t]) ? 1 : 0;
         benchmark::DoNotOptimize(counts);
     }
     state.SetItemsProcessed(state.iterations() * (kDwellers + kItems));

@@ -263,16 +263,22 @@ TEST_F(PostprocessManagerOpenGLTest, GlowAndTonemapEqualTheReferenceChain)
         DrawScene(2);
         Image pre, glow, view;
         float boost = 0;
-        uint32_t slot = 0;
+        uint32_t slot = 0, sceneFlags = 0;
+        DeviceTexture* scene = nullptr;
         OnRenderThread([&] {
             pre = ReadFrameBuffer(Device->PreFSEFrameBuffer, kWidth, kHeight);
             gPostprocessManager.Run(0);  // no outline pass
+            scene = Device->GetStageTexture(0, &sceneFlags);
             glow = ReadFrameBuffer(Device->GlowFrameBuffers[0], kWidth / 2, kHeight / 2);
             view = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
             boost = gPostprocessManager.LastTonemapPixelBlock[4 * 4 + 3];
             slot = gPostprocessManager.LastTonemapSlot;
         });
         EXPECT_EQ(slot, 33u);
+        // The scene target has the view's size: the tonemap read it by point,
+        // and the reference below reads it at texel centres.
+        EXPECT_EQ(scene, Device->PreFSETexture);
+        EXPECT_EQ(sceneFlags & SAMPLER_FILTER_MASK, uint32_t(SAMPLER_FILTER_POINT));
         EXPECT_FLOAT_EQ(boost, quality > 1 ? 1.0f : 1.2f);
         const std::string preFile = File("pre.raw"), glowOut = File("glow.raw"), viewOut = File("view.raw");
         ASSERT_TRUE(pre.Write(preFile));
@@ -300,7 +306,7 @@ TEST_F(PostprocessManagerOpenGLTest, ZoomBlurAndRGBShiftEqualTheReference)
     gBrenilRenderer.SetCameraScale(cameraScale);
     gBrenilRenderer.FlushTasks(true);
     Image pre, view;
-    uint32_t slot = 0;
+    uint32_t slot = 0, sceneFlags = 0;
     OnRenderThread([&] {
         ScenePostprocessParams& p = gSceneParameters.GetCurrentParams()->Postprocess;
         p.ZoomBlurStrength = strength;
@@ -308,6 +314,7 @@ TEST_F(PostprocessManagerOpenGLTest, ZoomBlurAndRGBShiftEqualTheReference)
         p.ZoomBlurSourceRatio = source;
         pre = ReadFrameBuffer(Device->PreFSEFrameBuffer, kWidth, kHeight);
         gPostprocessManager.Run(0);
+        Device->GetStageTexture(0, &sceneFlags);
         view = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
         slot = gPostprocessManager.LastTonemapSlot;
         p.ZoomBlurStrength = 0.0f;
@@ -315,6 +322,8 @@ TEST_F(PostprocessManagerOpenGLTest, ZoomBlurAndRGBShiftEqualTheReference)
     gBrenilRenderer.SetCameraScale(0.0f);
     gBrenilRenderer.FlushTasks(true);
     ASSERT_EQ(slot, 39u);
+    // The shifted and zoomed fetches fall between texels: read linearly.
+    EXPECT_EQ(sceneFlags & SAMPLER_FILTER_MASK, uint32_t(SAMPLER_FILTER_LINEAR));
     const std::string preFile = File("pre.raw"), glowOut = File("glow.raw"), viewOut = File("view.raw");
     ASSERT_TRUE(pre.Write(preFile));
     const float r = cameraScale / 1080.0f;

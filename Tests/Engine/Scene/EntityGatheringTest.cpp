@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityGathering.h"
@@ -220,4 +222,59 @@ TEST_F(EntityGatheringTest, LineOfSightFindsTheNearestBlockerAlongTheSegment)
     EXPECT_TRUE(gEntityManager.LOS(Vector(-190, 0, 50, 1), Vector(190, 0, 50, 1), 0, result, 0, nullptr, nullptr));
     gEntityManager.DestroyEntity(nearWall);
     gEntityManager.DestroyEntity(farWall);
+}
+
+// Turned, stretched entities around a slanted view's edges, and some well
+// inside it: the gathering keeps exactly those the exact placed-box test
+// keeps, whether or not it needed that test to decide.
+TEST_F(EntityGatheringTest, TurnedEntitiesAtTheViewsEdgesAreGatheredAsTheExactTestDecides)
+{
+    GatheringView view = BoxView(-200, -200, 200, 200);
+    // A slanted side: 0.6 x + 0.8 z <= 60.
+    view.Planes[2] = Vector(-0.6f, 0.0f, -0.8f, 60.0f);
+    std::vector<Entity*> made;
+    int index = 0;
+    for (float x = -190.0f; x <= 190.0f; x += 23.0f)
+        for (float z = -190.0f; z <= 190.0f; z += 29.0f)
+        {
+            Matrix turn;
+            turn.LoadYRotation(static_cast<float>((index * 37) % 180));
+            Matrix place = TranslationMatrix(x, 0.0f, z);
+            Matrix world;
+            world.Mul(turn, place);
+            const std::string name = "Turned" + std::to_string(index++);
+            Entity* e = Make(name.c_str(), nullptr, world);
+            e->SetLocalBoundingBox(BoundingBox4(Vector(-9, -1, -1.5f, 1), Vector(9, 1, 1.5f, 1)));
+            made.push_back(e);
+        }
+
+    gEntityManager.GatherVisibleEntities(view, false, 0, 0);
+    int kept = 0, cut = 0, outsideButReaching = 0;
+    for (Entity* e : made)
+    {
+        const bool exact = e->GetLocalBoundingBox().IntersectsTransformed(view.Planes, e->GetGlobalLocationMatrix());
+        EXPECT_EQ(Occurrences(e), exact ? 1 : 0) << e->GetNameText();
+        kept += exact;
+        // Placed boxes the slanted plane cuts: partly in view.
+        BoundingBox4 placed;
+        placed.Transform3D(e->GetLocalBoundingBox(), e->GetGlobalLocationMatrix());
+        const Vector& q = view.Planes[2];
+        float lowest = 1e30f, highest = -1e30f;
+        for (uint32_t corner = 0; corner < 8; ++corner)
+        {
+            Vector p;
+            placed.GetVertex(p, corner);
+            const float d = q.x * p.x + q.y * p.y + q.z * p.z + q.w;
+            lowest = std::min(lowest, d);
+            highest = std::max(highest, d);
+        }
+        cut += lowest < 0.0f && highest > 0.0f;
+        // Out of view although its upright box reaches into it.
+        outsideButReaching += !exact && highest > 0.0f;
+    }
+    EXPECT_GT(kept, 40);
+    EXPECT_LT(kept, static_cast<int>(made.size()) - 40);
+    EXPECT_GT(cut, 10);
+    EXPECT_GT(outsideButReaching, 3);
+    EXPECT_EQ(gEntityManager.GetVisibleEntities().Size(), kept);
 }

@@ -158,6 +158,56 @@ TEST_F(OstrakDiaryBufferTest, MixedDiaryReadsBackInPythonAndHere)
     EXPECT_EQ(Capture(gOstrakDiary), bytes);
 }
 
+// Every entry read back logs its stamp line with the clock it is read at,
+// however the clock moves; only entries made outside a read draw identities.
+TEST_F(OstrakDiaryBufferTest, ReadEntriesLogTheirLinesAndNewEntriesDrawFreshIdentities)
+{
+    auto count = [](const std::string& text, const std::string& line) {
+        size_t found = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    gOstrakGlobalState.CurrentDay = 3;
+    gOstrakCurrentDateTime.Time = OstrakTime{7, 15};
+    for (int i = 0; i < 3; ++i)
+        gOstrakDiary.LogPlainText(NameString("T"), NameString("D"), true, 2);
+    const std::string bytes = Capture(gOstrakDiary);
+    std::vector<SimpleGUID> saved;
+    for (int i = 0; i < 3; ++i)
+        saved.push_back(gOstrakDiary.GetEntry(i)->EventGUID);
+
+    gOstrakGlobalState.CurrentDay = 4;
+    gOstrakCurrentDateTime.Time = OstrakTime{8, 30};
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(out, "Storing Entry date [4] - 8:30\n"), 3u) << out;
+    EXPECT_EQ(count(out, "Storing Entry date"), 3u) << out;
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(gOstrakDiary.GetEntry(i)->EventGUID, saved[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(gOstrakDiary.GetEntry(i)->Day, 3u) << i;
+    }
+
+    // The clock moves on and back: each entry's line has its own time.
+    testing::internal::CaptureStderr();
+    OstrakDiaryEntryPlainText later;
+    gOstrakCurrentDateTime.Time = OstrakTime{8, 45};
+    OstrakDiaryEntryPlainText latest;
+    gOstrakCurrentDateTime.Time = OstrakTime{8, 30};
+    OstrakDiaryEntryPlainText again;
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "Storing Entry date [4] - 8:30\nStoring Entry date [4] - 8:45\nStoring Entry date [4] - 8:30\n");
+    EXPECT_FALSE(later.EventGUID.IsZero());
+    EXPECT_FALSE(latest.EventGUID.IsZero());
+    EXPECT_NE(later.EventGUID, latest.EventGUID);
+    EXPECT_NE(latest.EventGUID, again.EventGUID);
+    for (const SimpleGUID& guid : saved)
+        EXPECT_NE(later.EventGUID, guid);
+}
+
 TEST_F(OstrakDiaryBufferTest, BrokenBuffersKeepTheDiaryAsItWas)
 {
     gOstrakDiary.LogPlainText(NameString("T"), NameString("D"));
