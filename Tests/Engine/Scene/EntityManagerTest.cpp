@@ -207,6 +207,9 @@ TEST_F(EntityManagerTest, GUIDLookupsFollowSetGUIDAndDestruction)
 
 TEST_F(EntityManagerTest, MultiplayerIdsIndexEntities)
 {
+    // The numbering starts from an empty table, whatever ids the sessions
+    // of earlier tests in this process left allocated.
+    gEntityManager.ClearMultiplayerIds();
     Entity* a = Make("A");
     Entity* b = Make("B");
     const uint32_t id = gEntityManager.AllocateDynamicMultiplayerId();
