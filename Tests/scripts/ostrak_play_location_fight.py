@@ -27,9 +27,10 @@ Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
 ("Close combat: <name> is pushed back") unless the blow killed it. Checked
-in the last frame (read by the independent PNG reader png_reader.py): an HP
-bar shortened to about the scavenger's share of its hit points, when it is
-wounded and still standing.
+in the last frame or one of the last frames written after the last hit (read
+by the independent PNG reader png_reader.py): an HP bar shortened to about
+the scavenger's share of its hit points, when it is wounded and still
+standing.
 """
 import os
 import re
@@ -215,12 +216,25 @@ def main():
     wounded = [(name, hp, maximum) for name, (hp, maximum) in sorted(final.items())
                if 0.0 < hp < maximum and not unseen.get(name, False) and name != "Bandit"]
     if wounded:
-        width, height, rows = png_reader.read(shot)
-        # The scavenger's raised arms may show through its bar's empty part.
-        bars = ostrak_play_main_road.shortened_hp_bars(rows, width, others=8)
-        shares = [fill / float(fill + empty) for _, _, fill, empty in bars]
-        if not any(abs(share - hp / maximum) <= 0.12 for share in shares for _, hp, maximum in wounded):
-            print("the last frame shows no HP bar at the share of %s (short bars: %s)" % (wounded, bars[:6]))
+        # The last frame, or one of the frames written after the last change
+        # of hit points (a passing figure or the fight's dust can cover the
+        # bar in any one of them).
+        last_hp = max(i for i, l in enumerate(log) if HP.match(l))
+        later = [os.path.join(work, "frames", "frame-%06d.png" % int(m.group(1)))
+                 for m in (FRAME.match(l) for l in log[last_hp:]) if m]
+        seen = []
+        for path in [shot] + later[::-1][:6]:
+            if not os.path.exists(path):
+                continue
+            width, height, rows = png_reader.read(path)
+            # The scavenger's raised arms may show through its bar's empty part.
+            bars = ostrak_play_main_road.shortened_hp_bars(rows, width, others=8)
+            shares = [fill / float(fill + empty) for _, _, fill, empty in bars]
+            if any(abs(share - hp / maximum) <= 0.12 for share in shares for _, hp, maximum in wounded):
+                break
+            seen.append((os.path.basename(path), bars[:3]))
+        else:
+            print("no frame after the last hit shows an HP bar at the share of %s (short bars: %s)" % (wounded, seen))
             return 1
     print("%d exchange(s): %s" % (len(found), ", ".join("%s lost (%.1f of %.1f)" % e[1:4] for e in found)))
     return 0
