@@ -90,7 +90,9 @@ def check(log, shots):
     if not up:
         return "the child never reached the upper floor after %s: %s" % (name, kid[-3:])
     frames = [(i, int(m.group(1))) for i, m in ((i, FRAME.match(l)) for i, l in enumerate(log)) if m]
-    after = [f for i, f in frames if i > arrival]
+    # From the order on: the adult arrives upstairs alone first, then the
+    # child joins him.
+    after = [f for i, f in frames if i > at]
     counts = [(f, bars(shots, f, UPPER_BAND), bars(shots, f, GROUND_BAND)) for f in after]
     counts = [c for c in counts if c[1] is not None]
     first_one = next((k for k, c in enumerate(counts) if c[1] == 1), -1)
