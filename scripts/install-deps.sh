@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  cmake ninja-build g++ clang ccache pkg-config python3 libxml2-utils
+  cmake ninja-build g++ clang lld ccache pkg-config python3 libxml2-utils
   # the Lua interpreter that rewrites the generated binding sources
   lua5.1
   # test and benchmark frameworks

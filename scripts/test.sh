@@ -5,9 +5,10 @@
 # and runs every test (clang compiles it in about half gcc's time); a second
 # clang tree runs the thread tests under ThreadSanitizer (whose runtime brings
 # its own operator new: that build does not count allocations); the fuzz
-# targets then share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 120 by
-# default). Each phase prints its time. The benchmarks are built and run by
-# scripts/bench.sh; longer fuzzing runs: scripts/fuzz-long.sh.
+# targets share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 120 by
+# default) beside the TSan phase. Each phase prints its time. The benchmarks
+# are built and run by scripts/bench.sh; longer fuzzing runs:
+# scripts/fuzz-long.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -80,6 +81,28 @@ end_phase "configure and build (ASan/UBSan)"
 run_tests build/check --no-tests=error
 end_phase "ASan/UBSan tests"
 
+fuzz_passed=0
+fuzz_pid=
+fuzz_log=build/check-fuzz.log
+if [ -e "${fuzz_targets[0]}" ]; then
+  # One total for the whole phase, split evenly over the targets and run as
+  # many at a time as there are cores. A target runs for its time however
+  # busy the machine is, so the fuzzing runs beside the TSan build and tests
+  # (its output follows theirs).
+  count=${#fuzz_targets[@]}
+  parallel=$JOBS
+  [ "$parallel" -gt "$count" ] && parallel=$count
+  rounds=$(( (count + parallel - 1) / parallel ))
+  per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
+  [ "$per_target" -lt 5 ] && per_target=5
+  echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all), beside the TSan phase"
+  BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}" \
+    >"$fuzz_log" 2>&1 &
+  fuzz_pid=$!
+  # A failing TSan phase ends the run: its fuzzers go with it.
+  trap '[ -n "$fuzz_pid" ] && pkill -P "$fuzz_pid" 2>/dev/null; [ -n "$fuzz_pid" ] && kill "$fuzz_pid" 2>/dev/null; true' EXIT
+fi
+
 echo "== TSan build (thread tests)"
 CC=clang CXX=clang++ cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=thread -DBRENIL_ONLY_THREAD_TESTS=ON -DBRENIL_WERROR=$WERROR \
@@ -89,22 +112,16 @@ end_phase "configure and build (TSan)"
 run_tests build/check-tsan -L thread --no-tests=ignore
 end_phase "TSan tests"
 
-fuzz_passed=0
-if [ -e "${fuzz_targets[0]}" ]; then
-  # One total for the whole phase, split evenly over the targets and run as
-  # many at a time as there are cores.
-  count=${#fuzz_targets[@]}
-  parallel=$JOBS
-  [ "$parallel" -gt "$count" ] && parallel=$count
-  rounds=$(( (count + parallel - 1) / parallel ))
-  per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
-  [ "$per_target" -lt 5 ] && per_target=5
-  echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all)"
-  if ! BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}"; then
+if [ -n "$fuzz_pid" ]; then
+  fuzz_status=0
+  wait "$fuzz_pid" || fuzz_status=$?
+  fuzz_pid=
+  cat "$fuzz_log"
+  if [ "$fuzz_status" -ne 0 ]; then
     echo "fuzzing failed"; exit 1
   fi
   fuzz_passed=$count
-  end_phase "fuzzing"
+  end_phase "fuzzing (the rest after the TSan phase)"
 fi
 # One closing line over every stage: the GoogleTest cases of each shard (from
 # their XML results), the other CTest tests, and the fuzz targets.

@@ -14,6 +14,7 @@ inside the device's safe area.
 Usage: ostrak_hud_layouts.py <Ostrak> <work dir>
 Exit status 0 when every check holds.
 """
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -55,8 +56,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    shots = {}
-    for model, _ in RUNS:
+    def play(model):
+        """The model's new game; its last frame, or None after printing why."""
         shot = os.path.join(work, model.replace(",", "_") + ".png")
         if os.path.exists(shot):
             os.remove(shot)
@@ -65,27 +66,32 @@ def main():
                               "--model", model, "--documents", documents, "--new-game", "--screenshot", shot],
                              capture_output=True, text=True, env=env, timeout=600)
         if run.returncode != 0 or not os.path.exists(shot):
-            print(model, run.stdout[-4000:], run.stderr[-4000:])
-            return 1
+            return None, "%s %s %s" % (model, run.stdout[-4000:], run.stderr[-4000:])
         log = run.stdout + run.stderr
         if "Main script: 0 script errors" not in log:
-            print(model, "script errors:\n" + log[-4000:])
-            return 1
+            return None, "%s script errors:\n%s" % (model, log[-4000:])
         # A new game loads every picture its HUD asks for and closes with no
         # resource left referenced.
         for fault in ("Resource loading failed", "Assertion failed", "ResourceManager not closed"):
             if fault in log:
                 start = max(0, log.find(fault) - 2000)
-                print(model, "logged %r:\n%s" % (fault, log[start:start + 4000]))
-                return 1
+                return None, "%s logged %r:\n%s" % (model, fault, log[start:start + 4000])
         # Every panel the game state builds finds its recipe and root (the
         # crafting screen's recipe comes with its panel).
         missing = [line for line in log.splitlines()
                    if re.search(r"(Recipe|Subrecipe) \[[^\]]*\] not found", line) and "CraftingUI" not in line]
         if missing:
-            print(model, "missing recipes:\n" + "\n".join(missing))
-            return 1
-        shots[model] = shot
+            return None, "%s missing recipes:\n%s" % (model, "\n".join(missing))
+        return shot, None
+
+    # The devices' games are independent: both play at once.
+    shots = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(RUNS)) as pool:
+        for (model, _), (shot, problem) in zip(RUNS, pool.map(play, [model for model, _ in RUNS])):
+            if problem:
+                print(problem)
+                return 1
+            shots[model] = shot
 
     phone_model, phone_origin = RUNS[0]
     tablet_model, tablet_origin = RUNS[1]

@@ -21,6 +21,7 @@ shelter's day through the loading screen.
 Usage: ostrak_menu_layouts.py <Ostrak> <sample data dir> <work dir>
 Exit status 0 when every check holds.
 """
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -111,15 +112,23 @@ def main():
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    failed = 0
-    for model, folder in RUNS:
+    def start(model):
         shot = os.path.join(work, model.replace(",", "_") + ".png")
         if os.path.exists(shot):
             os.remove(shot)
         documents = os.path.join(work, "documents-" + model.replace(",", "_"))
-        run = subprocess.run([game, "--frames", "360", "--device", "gles", "--size", "640x360", "--headless",
-                              "--model", model, "--documents", documents, "--screenshot", shot],
-                             capture_output=True, text=True, env=env, timeout=600)
+        return subprocess.run([game, "--frames", "360", "--device", "gles", "--size", "640x360", "--headless",
+                               "--model", model, "--documents", documents, "--screenshot", shot],
+                              capture_output=True, text=True, env=env, timeout=600)
+
+    # The devices' runs and the survive button's are independent: they play
+    # at once, and are checked in turn.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(RUNS) + 1) as pool:
+        surviving = pool.submit(survive_run, game, work, env)
+        runs = list(pool.map(start, [model for model, _ in RUNS]))
+    failed = 0
+    for (model, folder), run in zip(RUNS, runs):
+        shot = os.path.join(work, model.replace(",", "_") + ".png")
         log = run.stdout + run.stderr
         if run.returncode != 0 or not os.path.exists(shot):
             print(model, "exit", run.returncode, log[-4000:])
@@ -162,19 +171,23 @@ def main():
                 if not close_to(p, background, colour):
                     print("%s %s %s: %s at %s, expected the panel's %s" % (model, side, name, p, at, background))
                     failed += 1
-    failed += survive(game, work, env)
+    failed += survived(surviving.result())
     return 1 if failed else 0
 
 
-def survive(game, work, env):
-    """The menu's survive button, pressed as a player would, reaches the
-    shelter's day through the loading screen."""
+def survive_run(game, work, env):
+    """The menu's survive button pressed as a player would."""
     script = os.path.join(work, "survive.play")
     with open(script, "w") as f:
         f.write("wait-for element BUTTON_SURVIVE 900\ntap @BUTTON_SURVIVE\nwait-for state ShelterDay 3000\n")
-    run = subprocess.run([game, "--play", script, "--frames", "4000", "--device", "gles", "--size", "640x360",
-                          "--headless", "--model", "iPad13,5", "--documents", os.path.join(work, "documents-survive")],
-                         capture_output=True, text=True, env=env, timeout=600)
+    return subprocess.run([game, "--play", script, "--frames", "4000", "--device", "gles", "--size", "640x360",
+                           "--headless", "--model", "iPad13,5", "--documents", os.path.join(work, "documents-survive")],
+                          capture_output=True, text=True, env=env, timeout=600)
+
+
+def survived(run):
+    """The survive button's run reached the shelter's day through the
+    loading screen."""
     log = run.stdout + run.stderr
     menu = log.find("Main script: main menu scene")
     switch = log.find("Main script: switching to scene SampleShelter", max(menu, 0))

@@ -23,6 +23,7 @@ still whole on disk (checked by an independent reader).
   ostrak_play_faults.py HOST SAMPLE_DIR
 SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
 """
+import concurrent.futures
 import os
 import shutil
 import struct
@@ -170,7 +171,8 @@ def main():
              spoiled_data(root, sample, "failing", "scenes", append("SampleShelter.lua", FAILING_TICK)), None,
              ['Script error: [string "SampleShelter"]:', "fault check: the scene script fails", "stack traceback:"], "Game"),
         ]
-        for label, start, data, spoil_save, messages, state in cases:
+        def run_case(case):
+            label, start, data, spoil_save, messages, state = case
             documents = os.path.join(root, "documents-" + label.replace(" ", "-"))
             shutil.copytree(played, documents)
             if spoil_save:
@@ -207,10 +209,16 @@ def main():
                     open(os.path.join(documents, "iPhoneProfiles"), "rb") as b:
                 if a.read() != b.read():
                     problems.append("the profile list changed")
-            print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
-            if problems:
-                failures.append(label)
-                print(err[-4000:])
+            return label, problems, err
+
+        # Each case has its own documents and data: a few run at once, since
+        # a run spends most of its time waiting for its frames.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            for label, problems, err in pool.map(run_case, cases):
+                print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
+                if problems:
+                    failures.append(label)
+                    print(err[-4000:])
 
         # The lost game's message answered with OK: the new game's records
         # are written then, over the copy that did not read.
