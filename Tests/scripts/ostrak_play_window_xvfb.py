@@ -90,16 +90,17 @@ def main():
     failures = []
     xvfb = None
     process = None
+    headless = None
     try:
-        # Headless: the host plays the opening by itself.
+        # Headless: the host plays the opening by itself, while the windowed
+        # run below plays it too.
         headless_log = os.path.join(work, "headless.log")
         headless_shot = os.path.join(work, "headless.png")
-        run = subprocess.run(common + ["--headless", "--documents", os.path.join(work, "d1"), "--message-log",
-                                       headless_log, "--screenshot", headless_shot],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, timeout=900)
-        if run.returncode != 0:
-            print("headless play: exit %d\n%s" % (run.returncode, run.stderr.decode(errors="replace")[-3000:]))
-            return 1
+        headless_err = os.path.join(work, "headless.err")
+        with open(headless_err, "w") as err:
+            headless = subprocess.Popen(common + ["--headless", "--documents", os.path.join(work, "d1"),
+                                                  "--message-log", headless_log, "--screenshot", headless_shot],
+                                        stdout=subprocess.DEVNULL, stderr=err, env=env)
 
         # Windowed: the same opening, its mouse events carried out on the X server.
         xvfb = XvfbSession()
@@ -167,6 +168,11 @@ def main():
         if code != 0:
             failures.append("windowed play: exit %d\n%s" % (code, read(window_err)[-3000:]))
 
+        code = headless.wait(timeout=900)
+        if code != 0:
+            failures.append("headless play: exit %d\n%s" % (code, read(headless_err)[-3000:]))
+            raise RuntimeError
+
         # The same steps make the same touches in both runs. A scene entity's
         # place on screen depends on where the camera rests, which follows
         # the dweller chosen a moment before and so the run's own timing: a
@@ -200,9 +206,10 @@ def main():
     except RuntimeError:
         pass
     finally:
-        if process and process.poll() is None:
-            process.kill()
-            process.wait()
+        for running in (process, headless):
+            if running and running.poll() is None:
+                running.kill()
+                running.wait()
         if xvfb:
             xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
