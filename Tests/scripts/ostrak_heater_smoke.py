@@ -13,6 +13,7 @@ independent PNG reader of png_reader.py:
 
   ostrak_heater_smoke.py HOST DATA_COMPILER SAMPLE_SOURCE SAMPLE_DIR
 """
+import concurrent.futures
 import glob
 import os
 import shutil
@@ -150,9 +151,11 @@ def main():
         subprocess.run([sys.executable, WRITER, common, os.path.join(bare, "common.dat"), "--seed", hex(SEED)],
                        check=True, stdout=subprocess.DEVNULL)
 
-        for label, data, smoke in (("particles", os.path.join(sample, "packed"), True),
-                                   ("no-particles", bare, False)):
-            status, log, frames = run_host(host, data, work, label)
+        runs = (("particles", os.path.join(sample, "packed"), True), ("no-particles", bare, False))
+        # The two games are independent: they play at once.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(runs)) as pool:
+            played = list(pool.map(lambda run: run_host(host, run[1], work, run[0]), runs))
+        for (label, _, smoke), (status, log, frames) in zip(runs, played):
             problems = check_run(label, status, log, frames, smoke)
             print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
             if problems:

@@ -18,6 +18,7 @@ network, read back by an HTTP recorder of our own on loopback.
    (the same script lines of the records, the same states reached).
 """
 import hashlib
+import concurrent.futures
 import json
 import os
 import re
@@ -107,7 +108,11 @@ def main():
                     "AnalyticsServer = %s\nAnalyticsSuffix = %s\nPushServer = %s\nPushKey = %s\n"
                     "PushRegisterSuffix = %s\nPushRemoveSuffix = %s\nPushToken = %s\n"
                     % (server, SUFFIX, server, KEY, REGISTER, REMOVE, TOKEN))
-        code, log = run(ostrak, sample, WORK, "online", ["--config", config])
+        # The run without servers plays beside the one with them.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=1) as pool:
+            offline = pool.submit(run, ostrak, sample, WORK, "offline", [])
+            code, log = run(ostrak, sample, WORK, "online", ["--config", config])
+            quiet_code, quiet = offline.result()
         if code != 0:
             problems.append("the run with servers ended with %d" % code)
         requests = []
@@ -152,7 +157,6 @@ def main():
         if bad_code != 2 or "PushServer" not in bad_log or "steal" in bad_log:
             problems.append("a refused setting: exit %d, %r" % (bad_code, bad_log[-300:]))
 
-        quiet_code, quiet = run(ostrak, sample, WORK, "offline", [])
         if quiet_code != 0:
             problems.append("the run without servers ended with %d" % quiet_code)
         for line in quiet.splitlines():
