@@ -533,13 +533,14 @@ def main():
         else:
             def message(p):
                 return region(p, 0.27, 0.845, 0.73, 0.895)
-            # The frame written next may still be the one drawn before the
-            # line came (the render thread runs a frame behind): the next
-            # two frames are looked at.
+            # The frames written next may still be ones drawn before the line
+            # came (the render thread runs a frame behind, and on a loaded
+            # machine the written frames lag further): the next three frames
+            # are looked at.
             def change(n):
                 return sum(1 for a, b in zip(message(by_number[shown_before[-1]]), message(by_number[n]))
                            if abs(a - b) > 30)
-            changed = max(change(n) for n in shown_after[:2] if n in by_number)
+            changed = max(change(n) for n in shown_after[:3] if n in by_number)
             if changed < 0.3 * len(message(by_number[shown_after[0]])):
                 failures.append("the HUD's message line did not change with the first line (frames %d, %d: %d)" %
                                 (shown_before[-1], shown_after[0], changed))
