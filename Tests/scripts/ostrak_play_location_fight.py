@@ -176,13 +176,17 @@ def stray_dog(log, frames):
         if shot is None:
             continue
         left, right = sorted((u1 * SIZE[0], u2 * SIZE[0]))
-        box = (left - 6, min(v1, v2) * SIZE[1] - 12, right + 6, max(v1, v2) * SIZE[1] + 12)
+        # The ground's row across the whole frame: the red lies between the
+        # walk's ends (give or take half a point and a smoothed corner) and
+        # covers most of the way from the start to the end.
+        box = (0, min(v1, v2) * SIZE[1] - 12, SIZE[0], max(v1, v2) * SIZE[1] + 12)
         columns = red_path_columns(os.path.join(frames, "frame-%06d.png" % int(shot)), box)
-        # The points from the walk's start to its end cover most of its span.
-        if len(columns) and columns.max() - columns.min() >= 0.6 * (right - left):
+        if len(columns) and columns.min() >= left - 12 and columns.max() <= right + 12 and \
+                columns.max() - columns.min() >= 0.6 * (right - left):
             return None
-        seen.append((shot, len(columns), right - left))
-    return "no frame of a walk shows its path in red along the ground (frame, red columns, span): %s" % seen[:6]
+        seen.append((shot, (int(columns.min()), int(columns.max())) if len(columns) else None, (left, right)))
+    return "no frame of a walk shows its path in red along the ground between its ends " \
+        "(frame, red columns, walk from and to): %s" % seen[:6]
 
 
 def amber_pixels(path):
