@@ -138,6 +138,7 @@ struct HostOptions
     std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
     bool Uncapped = false;       // --uncapped
+    bool ShowWalkMap = false;    // --show-walk-map
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
     bool Multiplayer = false;    // --multiplayer
     MultiplayerHostOption MultiplayerSession;
@@ -150,7 +151,7 @@ void PrintUsage()
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
-                 "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S] [--config FILE]\n"
+                 "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S] [--config FILE] [--show-walk-map]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -191,7 +192,9 @@ void PrintUsage()
                  "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
                  "                  OSTRAK_* environment: AnalyticsServer, AnalyticsSuffix, PushServer,\n"
                  "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
-                 "                  a server nothing is sent\n",
+                 "                  a server nothing is sent\n"
+                 "  --show-walk-map the debug display of walk-map paths and graphs (the engine\n"
+                 "                  setting \"Render pathfinder debug\") on from the start\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -246,6 +249,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--uncapped")
         {
             options.Uncapped = true;
+            continue;
+        }
+        if (name == "--show-walk-map")
+        {
+            options.ShowWalkMap = true;
             continue;
         }
         if (name == "--new-game")
@@ -898,6 +906,8 @@ int main(int argc, char** argv)
     RTTIOwnedText::Assign(gOstrakEngineConfig.RepositoryPath, dataDirectory.c_str());
     // The console connection keeps its default listen address, 127.0.0.1.
     gOstrakEngineConfig.ConnectToExternalConsole = options.Console;
+    if (options.ShowWalkMap)
+        gOstrakEngineConfig.RenderPathfinderDebug = true;
     if (messageLog)
         thread.SetPostObserver(WriteMessageLogLine, messageLog);
     AppDelegateLinux appDelegate(&thread);

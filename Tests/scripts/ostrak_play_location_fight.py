@@ -31,6 +31,16 @@ in the last frame or one of the last frames written after the last hit (read
 by the independent PNG reader png_reader.py): an HP bar shortened to about
 the scavenger's share of its hit points, when it is wounded and still
 standing.
+
+Checked, of the location's stray dog (its script walks it with the script
+character controller over the scene's walk map, node to node of the
+"YardRoute" graph; the run shows the walk-map display, --show-walk-map):
+"Dog reaches YardRoute node 1", then "... node 2", each followed by the
+script's "Location dog: at (x, z), on screen at (u, v)" line, standing on
+that node's tile (x -7.5, then -5.5, on the ground floor's top at z 0.1),
+at two different points of the screen. In a frame written while the dog
+walks a leg of the route, the walk's path shows as the display's pure red
+points along the ground between the leg's ends (read as numpy arrays).
 """
 import os
 import re
@@ -110,6 +120,74 @@ FURNITURE = [re.compile(r"^\[Wood\]\t\[2\]$"),
 
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 
+DOG_WALK = re.compile(r"^Location dog: walks from \((\S+), (\S+)\) to YardRoute node (\d) at \((\S+), (\S+)\), "
+                      r"on screen from \((\S+), (\S+)\) to \((\S+), (\S+)\)$")
+DOG_REACHES = re.compile(r"^Dog reaches YardRoute node (\d)$")
+DOG_AT = re.compile(r"^Location dog: at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)$")
+# The route's nodes (x) on the ground floor's top (z 0.1).
+DOG_NODES = [-10.0, -7.5, -5.5]
+
+
+def red_path_columns(path, box):
+    """The columns inside box (x0, y0, x1, y1, pixels) of a frame that hold
+    a pixel of the walk-map display's pure red."""
+    import numpy
+    width, height, rows = png_reader.read(path)
+    pixels = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4).astype(numpy.int32)
+    x0, y0, x1, y1 = (int(round(v)) for v in box)
+    part = pixels[max(y0, 0):min(y1, height), max(x0, 0):min(x1, width)]
+    red = (part[:, :, 0] >= 200) & (part[:, :, 1] <= 60) & (part[:, :, 2] <= 60)
+    return numpy.nonzero(red.any(axis=0))[0] + max(x0, 0)
+
+
+def stray_dog(log, frames):
+    """None when the dog reaches nodes 1 and 2 of its route, standing on them
+    at different screen points, and a frame of one of its walks shows the
+    walk's path in red; else what is wrong."""
+    reached = []
+    for i, line in enumerate(log):
+        m = DOG_REACHES.match(line)
+        if m:
+            at = DOG_AT.match(log[i + 1]) if i + 1 < len(log) else None
+            if not at:
+                return "no position line after %r" % line
+            reached.append((int(m.group(1)),) + tuple(float(v) for v in at.groups()))
+    if [r[0] for r in reached[:2]] != [1, 2]:
+        return "the dog reached the route's nodes %s, not 1 then 2" % [r[0] for r in reached]
+    for node, x, z, u, v in reached:
+        if abs(x - DOG_NODES[node]) > 0.3 or abs(z - 0.1) > 0.05:
+            return "the dog stands at (%.2f, %.2f) on reaching node %d" % (x, z, node)
+        if not (0.0 < u < 1.0 and 0.0 < v < 1.0):
+            return "the dog at node %d is off the screen at (%.3f, %.3f)" % (node, u, v)
+    if abs(reached[0][3] - reached[1][3]) * SIZE[0] < 20:
+        return "the dog's screen point barely moved from node 1 to 2: %s" % reached[:2]
+    # A frame written while a walk of at least 1.5 units is under way: its
+    # path's points lie along the ground between the walk's ends.
+    seen = []
+    for i, line in enumerate(log):
+        m = DOG_WALK.match(line)
+        if not m:
+            continue
+        x1, _z1, _node, x2, _z2, u1, v1, u2, v2 = (float(g) for g in m.groups())
+        if abs(x2 - x1) < 1.5:
+            continue
+        end = next((j for j in range(i + 1, len(log)) if DOG_REACHES.match(log[j])), len(log))
+        shot = next((f.group(1) for f in (FRAME.match(l) for l in log[i + 1:end]) if f), None)
+        if shot is None:
+            continue
+        left, right = sorted((u1 * SIZE[0], u2 * SIZE[0]))
+        # The ground's row across the whole frame: the red lies between the
+        # walk's ends (give or take half a point and a smoothed corner) and
+        # covers most of the way from the start to the end.
+        box = (0, min(v1, v2) * SIZE[1] - 12, SIZE[0], max(v1, v2) * SIZE[1] + 12)
+        columns = red_path_columns(os.path.join(frames, "frame-%06d.png" % int(shot)), box)
+        if len(columns) and columns.min() >= left - 12 and columns.max() <= right + 12 and \
+                columns.max() - columns.min() >= 0.6 * (right - left):
+            return None
+        seen.append((shot, (int(columns.min()), int(columns.max())) if len(columns) else None, (left, right)))
+    return "no frame of a walk shows its path in red along the ground between its ends " \
+        "(frame, red columns, walk from and to): %s" % seen[:6]
+
 
 def amber_pixels(path):
     """The pixels of a frame in the dark amber of the world message's plate
@@ -160,7 +238,7 @@ def main():
                "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
                "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "LocationFight.play"),
                "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
-               "--every", "30"]
+               "--every", "30", "--show-walk-map"]
     with open(os.path.join(work, "play.log"), "w") as out:
         code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode
     with open(os.path.join(work, "play.log"), errors="replace") as f:
@@ -177,6 +255,10 @@ def main():
     story = bandit_story(log)
     if story:
         print("%s; %s" % (story, where))
+        return 1
+    dog = stray_dog(log, os.path.join(work, "frames"))
+    if dog:
+        print("%s; %s" % (dog, where))
         return 1
     at = 0
     for pattern in FURNITURE:

@@ -507,3 +507,5 @@ gLua:ExecuteFile("SampleLocationRat")
 gLua:ExecuteFile("SampleLocationBandit")
 -- The sample location's wardrobe to chop and private cupboard.
 gLua:ExecuteFile("SampleLocationWardrobe")
+-- The stray dog at the sample location, walked along the yard's route.
+gLua:ExecuteFile("SampleLocationDog")

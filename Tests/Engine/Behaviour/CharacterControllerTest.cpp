@@ -17,6 +17,9 @@
 #include "Tests/Engine/Meshes/MeshCollisionFixtures.h"
 #include "Tests/Core/MathTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
+#ifdef BRENIL_SAMPLE_DATA_DIR
+#include "Support/OstrakLocationTestSupport.h"
+#endif
 
 namespace
 {
@@ -371,3 +374,72 @@ TEST_F(CharacterControllerTest, MeshCollisionFacesStopTheSphere)
     }
     EXPECT_NEAR(walker.GetPosition().x, 4.0f, 0.01f);
 }
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+namespace
+{
+// The compiled sample location keeps the walk map its scene authors: tiles of
+// 0.5 from x -11.5 and z -0.4, free on the ground floor's top (row 1, z 0.1)
+// and the upper floor's (row 9, z 4.1) from wall to wall and nowhere else. A
+// controller on its dog walks from the yard route's first node to its last
+// along the ground floor and stops on that node.
+TEST(CharacterControllerSampleTest, TheSampleDogWalksTheYardRouteOverTheWalkMap)
+{
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    testing::internal::CaptureStderr();
+    gLua.Init();
+    gOstrakItemConfig.Load();
+    LocationTest::LoadSampleLocation();
+    testing::internal::GetCapturedStderr();
+    const GameTimer savedGame = gGame.SmoothGameTimer, savedGameplay = gGame.SmoothGameplayTimer;
+
+    const TileMap* map = gEntityManager.GetTileMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetWidth(), 47u);
+    EXPECT_EQ(map->GetHeight(), 19u);
+    EXPECT_EQ(map->GetOrigin(), Vector(-11.5f, 0, -0.4f, 1));
+    EXPECT_EQ(map->GetTileSize(), 0.5f);
+    for (uint32_t z = 0; z < map->GetHeight(); ++z)
+        for (uint32_t x = 0; x < map->GetWidth(); ++x)
+            EXPECT_EQ(map->IsFree(x, z), (z == 1 || z == 9) && x >= 1 && x <= 45) << x << ", " << z;
+
+    Entity* route = gEntityManager.FindEntityByName("YardRoute");
+    Entity* dog = gEntityManager.FindEntityByName("Dog");
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(dog, nullptr);
+    EXPECT_TRUE(route->IsGraph());
+    ASSERT_EQ(route->GetChildrenCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(route->GetChild(i)->IsGraphNode()) << i;
+    const Vector last = route->GetChild(2)->GetGlobalPosition();
+    ExpectNear(dog->GetGlobalPosition(), route->GetChild(0)->GetGlobalPosition(), 1e-4f);
+
+    VerySimpleCharacterController walker(dog, 0.2f);
+    walker.InitPathfinder();
+    walker.SetPathMovementVelocity(1.2f);
+    walker.MoveToPoint(last, 400.0f);
+    for (int i = 0; i < 100 && !walker.IsIdle(); ++i)
+    {
+        gGame.SmoothGameTimer.Tick(0.1f);
+        gGame.SmoothGameplayTimer.Tick(0.1f);
+        walker.Tick();
+        // On the ground floor's top, at the depth of the walk map's origin.
+        EXPECT_NEAR(dog->GetGlobalPosition().z, 0.1f, 1e-4f);
+        EXPECT_NEAR(dog->GetGlobalPosition().y, 0.0f, 1e-4f);
+        for (const Vector& p : walker.GetPath())
+            EXPECT_NEAR(p.z, 0.1f, 1e-4f);
+    }
+    EXPECT_TRUE(walker.IsIdle());
+    ExpectNear(dog->GetGlobalPosition(), last, 0.02f);
+
+    gGame.SmoothGameTimer = savedGame;
+    gGame.SmoothGameplayTimer = savedGameplay;
+    testing::internal::CaptureStderr();
+    gEntityManager.Clear();
+    testing::internal::GetCapturedStderr();
+    LocationTest::CloseSampleLocation();
+    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
+}
+}  // namespace
+#endif
