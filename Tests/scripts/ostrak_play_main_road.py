@@ -345,11 +345,13 @@ def main():
     # bare class names the readers print for each object of a loaded file,
     # the resource eviction of each scene switch, each injected tap, each
     # diary entry stored (with its date) and each one a diary question passes
-    # over, each turn a walking character begins, and the Metal device's lines
-    # for each pipeline state it composes.
+    # over, each turn a walking character begins, the Metal device's lines
+    # for each pipeline state it composes, and its line for each wait (10 ms)
+    # for a buffer its stand-in GPU has not finished with, which a loaded
+    # machine's slow stand-in brings often.
     per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
                             r"|^Storing Entry date |^BeginTurn: |^Begin composing vertex declaration\.\.\.$"
-                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$")
+                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$|^Out of metal buffers! ")
     counts = {}
     for line in log:
         if not per_action.match(line):
