@@ -247,6 +247,7 @@ PAIRS = [
     ("40 condition decorators vs the same reads and sends", "BM_FortyConditionDecorators",
      "BM_HandWrittenFortyConditions", None),
     ("blackboard dump of 40 values vs snprintf", "BM_BlackboardDumpOfFortyValues", "BM_SnprintfFortyValues", None),
+    ("bandit tree tick vs hand-written tick", "BM_BanditTreeTick", "BM_HandWrittenBanditTick", None),
 ]
 
 

@@ -172,6 +172,22 @@ uint32_t MessageQueue::AlignRead()
     return SkipRead(pad) ? pad : 0;
 }
 
+void MessageQueue::VisitUnread(Visitor visit, void* context)
+{
+    const uint32_t end = WritePosition.load(std::memory_order_acquire);
+    // Steps as EndRead does, so wrap markers and tail gaps are crossed alike.
+    for (uint32_t at = ReadPosition.load(std::memory_order_acquire); at != end;)
+    {
+        const uint32_t length = LoadU32(Buffer + at + 4);
+        visit(context, LoadU32(Buffer + at), Buffer + at + HEADER_SIZE, length);
+        at += RoundUp4(HEADER_SIZE + length);
+        if (at >= Size)
+            at -= Size;
+        if (at + HEADER_SIZE > Size)
+            at = 0;
+    }
+}
+
 bool MessageQueue::IsEmpty() const
 {
     return WritePosition.load(std::memory_order_acquire) == ReadPosition.load(std::memory_order_acquire);

@@ -48,6 +48,12 @@ public:
     bool SkipRead(uint32_t length);
     uint32_t AlignRead();
 
+    // Calls visit on each record not read yet, oldest first (wrap markers
+    // included), with its type, payload and payload length; the visitor may
+    // rewrite payload bytes in place. Only while no reader runs.
+    typedef void (*Visitor)(void* context, uint32_t type, uint8_t* payload, uint32_t length);
+    void VisitUnread(Visitor visit, void* context);
+
     // Read position equals write position (either thread).
     bool IsEmpty() const;
     // Offsets, for tests and statistics.

@@ -215,6 +215,17 @@ void Thread::RunFunctionCall(uint32_t argument)
         function(*this, argument);
 }
 
+void Thread::VisitWaitingMessages(MessageQueue::Visitor visit, void* context)
+{
+    if (IsRunning())
+        return;
+    if (PostingLock)
+        PostingLock->Enter(true);
+    Queue.VisitUnread(visit, context);
+    if (PostingLock)
+        PostingLock->Leave();
+}
+
 bool Thread::ReadMessageData(void* destination, uint32_t length) { return Queue.Read(destination, length); }
 
 bool Thread::SkipReadData(uint32_t length) { return Queue.SkipRead(length); }

@@ -80,6 +80,10 @@ public:
     typedef void (*FunctionCall)(Thread& thread, uint32_t argument);
     bool BeginFunctionCall(FunctionCall function, uint32_t argument, uint32_t payloadLength);
 
+    // While the thread is not running: visits the messages waiting for its
+    // next start (see MessageQueue::VisitUnread); nothing while it runs.
+    void VisitWaitingMessages(MessageQueue::Visitor visit, void* context);
+
     // On the thread, inside a handler: the payload of the message being handled.
     bool ReadMessageData(void* destination, uint32_t length);
     bool SkipReadData(uint32_t length);

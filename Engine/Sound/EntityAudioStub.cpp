@@ -48,8 +48,35 @@ bool EntityAudioStub::BeginMessage(uint32_t operation, uint32_t length)
 
 void EntityAudioStub::Release()
 {
+    // Without a running sound thread nothing would ever run the release (a
+    // tool, a test, a game whose sound never started): the stub's waiting
+    // messages are emptied of it, so a later start skips them, and it goes now.
+    if (!Engine->IsRunning())
+    {
+        Engine->VisitWaitingMessages(&ForgetWaitingMessage, this);
+        delete this;
+        return;
+    }
     if (BeginMessage(MESSAGE_RELEASE, 0))
         Engine->EndMessage();
+}
+
+void EntityAudioStub::ForgetWaitingMessage(void* context, uint32_t type, uint8_t* payload, uint32_t length)
+{
+    // A stub message: the member call, its argument, then the stub's header
+    // with the stub last.
+    const uint32_t call = sizeof(Thread::MemberCall) + 4;
+    if (type != Thread::MESSAGE_MEMBER_CALL || length < call + MESSAGE_HEADER)
+        return;
+    const Thread::MemberCall run = static_cast<Thread::MemberCall>(&SoundEngine::RunStubMessage);
+    const MessageFunction execute = &EntityAudioStub::ExecuteMessage;
+    uint64_t self = 0;
+    std::memcpy(&self, payload + call + MESSAGE_HEADER - 8, 8);
+    if (std::memcmp(payload, &run, sizeof(run)) != 0 || std::memcmp(payload + call, &execute, 8) != 0 ||
+        self != reinterpret_cast<uintptr_t>(context))
+        return;
+    self = 0;
+    std::memcpy(payload + call + MESSAGE_HEADER - 8, &self, 8);
 }
 
 void EntityAudioStub::SetTransform(const Matrix& transform)

@@ -31,11 +31,14 @@ public:
 
     // The stub posts to `engine` (the global sound engine by default).
     explicit EntityAudioStub(const Matrix& ownerTransform, SoundEngine* engine = nullptr);
-    // Normally run by the sound thread on the release message; a stub whose
-    // messages never run (a queue that is read back) is deleted by its owner.
+    // Run by the sound thread on the release message, or by Release itself
+    // while the sound thread is not running.
     ~EntityAudioStub() = default;
 
     // ---- Owner's thread.
+    // Ends the stub: a release message to the running sound thread; with the
+    // thread stopped, the stub's waiting messages are dropped and it is
+    // freed at once.
     void Release();
     void SetTransform(const Matrix& transform);
     void SetVelocity(const float velocity[4]);
@@ -74,6 +77,8 @@ private:
     };
 
     bool BeginMessage(uint32_t operation, uint32_t length);
+    // Clears the stub (context) out of a waiting message of the stopped thread.
+    static void ForgetWaitingMessage(void* context, uint32_t type, uint8_t* payload, uint32_t length);
     void Execute(SoundEngine& engine, uint32_t operation);
     void AddPlayingInstance(const char* entryName, const SoundParamWrapper& params, uint32_t id);
     // Index of the record named so, or where it goes (found says which).

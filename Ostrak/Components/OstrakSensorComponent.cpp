@@ -55,6 +55,9 @@ DynArray<OstrakSightCandidate> gCandidates;
 DynArray<OstrakSoundEntry*> gHeard;
 
 const float kSin15 = 0.25881907f;
+// Below this share of the facing's length its x component is rounding left
+// by the turns (a body looking toward or away from the viewer).
+const float kNoSideAlongX = 1e-3f;
 
 const NameString& SightTargetsName()
 {
@@ -313,6 +316,12 @@ void OstrakSensorComponent::GatherCandidates(OstrakGameEntity* self, const Vecto
     const int points = GetVisionPointCount();
     const bool dweller = IsDweller(self);
     const float coneCos = std::cos(0.5f * c.SightAngle * MATH_DEG2RAD);
+    // A facing across the building has no side along x: the sign of its
+    // rounding residue used to pick one, so a character standing so saw a
+    // target on one update and lost it on the next. It looks both ways.
+    const float directionLength = std::sqrt(direction.x * direction.x + direction.y * direction.y +
+                                            direction.z * direction.z);
+    const bool bothSides = std::fabs(direction.x) <= kNoSideAlongX * directionLength;
 
     NearEntitiesGatherer gatherer;
     gatherer.InitWithEntitiesInRange(OSTRAK_GROUP_VISIBLETOSENSORS, eye, range);
@@ -395,7 +404,7 @@ void OstrakSensorComponent::GatherCandidates(OstrakGameEntity* self, const Vecto
         }
 
         // Directional: only what lies in front of the eye along x.
-        if (!(direction.x * (centre.x - eye.x) > 0.0f))
+        if (!bothSides && !(direction.x * (centre.x - eye.x) > 0.0f))
             continue;
         if (c.SightAngle >= 0.0f)
         {

@@ -98,6 +98,10 @@ BehaviourStatus BTTaskOstrakStartSoundFX::OnStart(BehaviourTreeContext* context,
     (void)offset;
     Entity* mount = MountToEntity.IsEmpty() ? nullptr : gEntityManager.FindEntityByName(MountToEntity.GetTextSafe());
     const NameString sound = ReadBoundName(this, context, "SoundId", SoundId);
+    // A tree whose bound sound name is empty plays nothing, quietly, and
+    // keeps whatever sound it remembered under that name.
+    if (sound.IsEmpty())
+        return BEHAVIOUR_SUCCESS;
     const uint32_t id =
         gSoundEntriesContainer.PlaySoundEntry(sound.GetTextSafe(), mount, 0, nullptr, 0, nullptr, 0.0f, 1.0f);
     AIBlackboard* board = GetBlackboard(context);

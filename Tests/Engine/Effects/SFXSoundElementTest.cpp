@@ -125,10 +125,9 @@ TEST_F(SFXSoundElementTest, PlaysWhileTheStartEnvelopeIsUpAndFadesOut)
     context->UpdateOnRenderThread(0, 1.2, 0, 0, 0.15f, 0);
     EXPECT_EQ(Drain().Plays, 0) << "not again while the envelope is down";
 
+    // The engine's thread never runs: the release frees the proxy at once.
     context->Release();
     Drain();
-    // The engine never runs the proxy's release: the test frees it.
-    delete proxy;
 }
 
 TEST_F(SFXSoundElementTest, KeepStateReinitialisationKeepsThePlayingSound)
@@ -140,7 +139,6 @@ TEST_F(SFXSoundElementTest, KeepStateReinitialisationKeepsThePlayingSound)
     context->Init(&definition, Matrix::ONE, false, 0);
     context->Start();
     auto* before = static_cast<SFXSoundElementContext*>(context->GetElementContext(0));
-    EntityAudioStub* firstProxy = before->Proxy;
     context->UpdateOnRenderThread(0, 0.1, 0, 0, 0.1f, 0);
     const uint32_t playing = before->SoundId;
     ASSERT_NE(playing, 0u);
@@ -150,7 +148,6 @@ TEST_F(SFXSoundElementTest, KeepStateReinitialisationKeepsThePlayingSound)
     auto* after = static_cast<SFXSoundElementContext*>(context->GetElementContext(0));
     ASSERT_NE(after, before);
     EXPECT_EQ(after->SoundId, playing) << "handed over";
-    EntityAudioStub* secondProxy = after->Proxy;
     Posted handover = Drain();
     EXPECT_EQ(handover.Volumes, 0) << "the old context does not stop the sound it handed over";
     EXPECT_EQ(handover.ExitLoops, 0);
@@ -159,6 +156,4 @@ TEST_F(SFXSoundElementTest, KeepStateReinitialisationKeepsThePlayingSound)
 
     context->Release();
     Drain();
-    delete firstProxy;
-    delete secondProxy;
 }

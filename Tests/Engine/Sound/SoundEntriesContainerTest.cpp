@@ -4,6 +4,12 @@
 // messages, memory and sound-thread state.
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -135,9 +141,8 @@ TEST_F(SoundEntriesTest, EntriesFromATableWrittenByAnIndependentWriter)
     EXPECT_NEAR(params.FullVolumeRange, 31.6228f, 1e-4f);
     EXPECT_NEAR(params.ZeroVolumeRange, std::sqrt(3700.0f), 1e-4f);
     EXPECT_EQ(params.FrequencyRatio, 1.25f);
-    stub->Release();
-    Engine.Empty();
-    delete stub;  // its release was read back, not run
+    stub->Release();  // freed at once: the probe's thread never runs
+    EXPECT_TRUE(Engine.Empty());
 
     // Refusals.
     std::string log = TestSupport::Stderr([&] {
@@ -177,17 +182,21 @@ TEST_F(SoundEntriesTest, StubMessagesHaveTheirSizes)
     const uint32_t id = stub->PlaySound("Abc.wav", nullptr, "Entry");
     EXPECT_NE(id, 0u);
     EXPECT_EQ(stub->PlaySound(nullptr, nullptr, nullptr), 0u);
+    // Released while no thread runs, it is freed at once and its waiting
+    // messages no longer name it (the 28-byte header ends with the stub).
     stub->Release();
-    const uint32_t expected[] = {92, 44, 32, 97 + 5 + 7, 28};
+    const uint32_t expected[] = {92, 44, 32, 97 + 5 + 7};
     for (uint32_t size : expected)
     {
         Probe::Message m;
         ASSERT_TRUE(Engine.Next(m));
         EXPECT_EQ(m.Type, static_cast<uint32_t>(Thread::MESSAGE_MEMBER_CALL));
         EXPECT_EQ(m.Payload.size() - 20, size);
+        uint64_t named = 1;
+        std::memcpy(&named, m.Payload.data() + 20 + EntityAudioStub::MESSAGE_HEADER - 8, 8);
+        EXPECT_EQ(named, 0u);
     }
     EXPECT_TRUE(Engine.Empty());
-    delete stub;
     // The released stub is freed by the thread that runs the message.
     SoundEngine runner;
     runner.SetDeviceOpener([](const ALCint**) -> ALCdevice* { return nullptr; });
@@ -207,6 +216,37 @@ TEST_F(SoundEntriesTest, StubMessagesHaveTheirSizes)
         EXPECT_EQ(other->GetTransform().v[3].y, 7.0f);
         other->Release();
         runner.Shutdown();
+        GameConsole::Flush();
+    });
+}
+
+// An emitter released while the sound thread is stopped is freed then (it
+// used to wait for a release message that a thread never started never
+// ran); the thread started later runs the other emitters' waiting messages
+// and skips the freed one's.
+TEST_F(SoundEntriesTest, AnEmitterReleasedWithoutASoundThreadIsFreedAtOnce)
+{
+    SoundEngine stopped;
+    stopped.SetDeviceOpener([](const ALCint**) -> ALCdevice* { return nullptr; });
+    EntityAudioStub* gone = new EntityAudioStub(At(0.0f), &stopped);
+    EntityAudioStub* kept = new EntityAudioStub(At(0.0f), &stopped);
+    gone->SetTransform(At(1.0f));
+    EXPECT_NE(gone->PlaySound("Abc.wav", nullptr, "Entry"), 0u);
+    kept->SetTransform(At(3.0f, 2.0f));
+    gone->SetAltitudeOverride(5.0f);
+    gone->Release();
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    EXPECT_TRUE(__asan_address_is_poisoned(gone));
+#endif
+#endif
+    TestSupport::Stderr([&] {
+        stopped.Start();
+        stopped.Flush();
+        EXPECT_EQ(kept->GetTransform().v[3].x, 3.0f);
+        EXPECT_EQ(kept->GetTransform().v[3].y, 2.0f);
+        kept->Release();
+        stopped.Shutdown();
         GameConsole::Flush();
     });
 }

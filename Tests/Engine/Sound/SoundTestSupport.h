@@ -10,14 +10,20 @@
 #include <AL/alext.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/Timer.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Scene/ResourceManager.h"
+#include "Engine/Scene/SysMemPool.h"
 #include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
 
 namespace SoundTest
 {
@@ -113,5 +119,114 @@ public:
         Message m;
         return !Next(m);
     }
+};
+// The process's sound engine heard through a loopback device on the fake
+// mixer clock: Start runs it and the resource manager (which loads what it
+// plays, from the files mounted before) with an 8 MB sound pool and a
+// listener at the origin, Render mixes what plays in 10 ms steps of that clock, Stop ends
+// every sound and the thread (after what was posted before it, such as the
+// releases of destroyed entities' emitters).
+class LoopbackEngine
+{
+public:
+    bool Start()
+    {
+        SavedPoolMB = gProjectConfig.SoundPoolMB;
+        gProjectConfig.SoundPoolMB = 8;
+        Ticks = static_cast<int64_t>(100 * Timer::TicksPerSecond);
+        FakeTicks().store(Ticks);
+        testing::internal::CaptureStderr();
+        gSoundEngine.SetDeviceOpener(Open);
+        gSoundEngine.SetClock(FakeClock);
+        gSoundEngine.Start();
+        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
+        gResourceManager.Init(true);
+        // A pool of another size is replaced while nothing is in it.
+        if (gSoundMemoryPool.GetSize() != (8u << 20) && !gSoundMemoryPool.GetFirstChunk()->IsUsed())
+        {
+            gSoundMemoryPool.Stop();
+            gSoundMemoryPool.Start(8);
+        }
+        gSoundEngine.SetListener(Matrix::ONE);
+        gSoundEngine.ReadMixerState(State);
+        testing::internal::GetCapturedStderr();
+        return State.HasContext && Device();
+    }
+    void Stop()
+    {
+        testing::internal::CaptureStderr();
+        gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
+        gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
+        gSoundEngine.ReadMixerState(State);
+        gResourceManager.Close();
+        gSoundEngine.Shutdown();
+        gSoundEngine.SetDeviceOpener(nullptr);
+        gSoundEngine.SetClock(nullptr);
+        testing::internal::GetCapturedStderr();
+        gProjectConfig.SoundPoolMB = SavedPoolMB;
+        Device() = nullptr;
+    }
+    // Sources the sound thread gave to playing sounds, once it has handled
+    // everything posted so far.
+    int PlayingSources()
+    {
+        gSoundEngine.ReadMixerState(State);
+        return static_cast<int>(SoundEngine::SOURCE_COUNT - State.FreeSources);
+    }
+    // Waits until some sound holds a source.
+    bool AwaitPlaying()
+    {
+        return TestSupport::Eventually([&] { return PlayingSources() > 0; });
+    }
+    // The mid signal of the next seconds, in 10 ms steps of the mixer clock.
+    std::vector<float> Render(double seconds)
+    {
+        const LPALCRENDERSAMPLESSOFT render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(Device(), "alcRenderSamplesSOFT"));
+        std::vector<float> mid;
+        int16_t frames[441 * 2];
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 100)); ++i)
+        {
+            Ticks += Timer::TicksPerSecondInteger / 100;
+            FakeTicks().store(Ticks);
+            gSoundEngine.ReadMixerState(State);
+            render(Device(), frames, 441);
+            for (int f = 0; f < 441; ++f)
+                mid.push_back((frames[f * 2] + frames[f * 2 + 1]) / 65536.0f);
+        }
+        return mid;
+    }
+    // The frequency from the zero crossings of 0.1 to 0.4 s; 0 for silence.
+    static double Frequency(const std::vector<float>& pcm)
+    {
+        const size_t a = 4410, b = 17640;
+        double energy = 0;
+        int crossings = 0;
+        for (size_t i = a + 1; i < b && i < pcm.size(); ++i)
+        {
+            energy += pcm[i] * pcm[i];
+            if ((pcm[i - 1] < 0.0f) != (pcm[i] < 0.0f))
+                ++crossings;
+        }
+        if (std::sqrt(energy / double(b - a)) < 0.01)
+            return 0.0;
+        return crossings / 2.0 / ((b - a) / 44100.0);
+    }
+
+    SoundEngine::MixerState State;
+
+private:
+    static ALCdevice*& Device()
+    {
+        static ALCdevice* device = nullptr;
+        return device;
+    }
+    static ALCdevice* Open(const ALCint** attributes)
+    {
+        Device() = OpenLoopbackDevice(attributes);
+        return Device();
+    }
+    int64_t Ticks = 0;
+    uint32_t SavedPoolMB = 0;
 };
 }  // namespace SoundTest

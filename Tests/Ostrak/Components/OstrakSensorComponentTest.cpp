@@ -5,6 +5,8 @@
 // queries; hearing the scene's noises.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -293,6 +295,36 @@ TEST_F(OstrakSensorComponentTest, TheDefaultSensorSeesAheadAlongXOrByContact)
         Remove(w);
         gSightEvents.clear();
     }
+}
+
+// A body looking across the building (toward or away from the viewer) has
+// no side along x: whatever sign the rounding gives its facing's x, it sees
+// a target on either side, and keeps seeing it on every update.
+TEST_F(OstrakSensorComponentTest, ABodyLookingAcrossTheBuildingSeesBothWaysOnEveryUpdate)
+{
+    for (float yaw : {1e-5f, -1e-5f, 0.0f})
+        for (float x : {5.0f, -5.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "yaw " << yaw << ", target at x " << x);
+            OstrakGameEntity* w = Watcher();
+            // Turned about y by a hair, its forward axis (local z) points up
+            // the building's depth; its height stands along z.
+            Entity* mesh = w->GetCollidableChild();
+            mesh->SetLocalBoundingBox(BoundingBox4(Vector(-0.4f, -0.4f, 0.0f, 1), Vector(0.4f, 0.4f, 1.8f, 1)));
+            mesh->SetGlobalRotation(Vector(0.0f, yaw, 0.0f, 0.0f));
+            Vector look;
+            ASSERT_TRUE(w->GetEyeTransform(look));
+            EXPECT_LT(std::fabs(look.x), 1e-6f);
+            OstrakGameEntity* t = Body("T", x, OSTRAK_GROUP_ENEMY);
+            for (int step = 0; step < 3; ++step)
+                Step(w, 0.1f);
+            EXPECT_EQ(Joined(gSightEvents), "truly-in:T in:T");
+            ASSERT_EQ(Sight(w).Size(), 1);
+            EXPECT_EQ(Sight(w)[0].Lost, 0);
+            Remove(t);
+            Remove(w);
+            gSightEvents.clear();
+        }
 }
 
 TEST_F(OstrakSensorComponentTest, VisionPointsAndTheConeTest)
