@@ -247,6 +247,8 @@ PAIRS = [
     ("40 condition decorators vs the same reads and sends", "BM_FortyConditionDecorators",
      "BM_HandWrittenFortyConditions", None),
     ("blackboard dump of 40 values vs snprintf", "BM_BlackboardDumpOfFortyValues", "BM_SnprintfFortyValues", None),
+    ("video: 100 frames decoded and uploaded vs the uploads alone", "BM_VideoFrameDecodeAndUpload640x480",
+     "BM_PlainTexSubImage640x480Planes", None),
 ]
 
 
