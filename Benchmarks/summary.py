@@ -248,6 +248,10 @@ PAIRS = [
      "BM_HandWrittenFortyConditions", None),
     ("blackboard dump of 40 values vs snprintf", "BM_BlackboardDumpOfFortyValues", "BM_SnprintfFortyValues", None),
     ("bandit tree tick vs hand-written tick", "BM_BanditTreeTick", "BM_HandWrittenBanditTick", None),
+    ("video: 100 frames decoded and uploaded vs the uploads alone", "BM_VideoFrameDecodeAndUpload640x480",
+     "BM_PlainTexSubImage640x480Planes", None),
+    ("events log of a 200-entry night vs formatting its texts", "BM_EventsLogOfTwoHundredEntries",
+     "BM_PlainLoopFormattingTheNightsTexts", None),
 ]
 
 

@@ -52,6 +52,7 @@ void OstrakUIPanelCinematics::Open(OstrakUIPanelParams* params)
     OstrakUIPanel::Open(params);
     Index = 0;
     StepTimed = false;
+    OwnPlay = -1;
 
     // Videos are not played on this platform: the intro keeps its texts and
     // pauses only.
@@ -72,12 +73,20 @@ void OstrakUIPanelCinematics::Open(OstrakUIPanelParams* params)
     }
 }
 
+// The engine plays one video at a time, and a script may keep one looping
+// (the HUD's terminal): only the clip this panel started holds its step, so
+// a sequence never waits for a video that does not end.
+bool OstrakUIPanelCinematics::IsOwnVideoPlaying() const
+{
+    return OwnPlay >= 0 && OwnPlay == gVideoEngine.GetPlayCount() && gVideoEngine.IsPlaying();
+}
+
 bool OstrakUIPanelCinematics::IsStepRunning() const
 {
     switch (StepType)
     {
         case OstrakIntroSequenceEntry::TYPE_VIDEO:
-            return gVideoEngine.IsPlaying();
+            return IsOwnVideoPlaying();
         case OstrakIntroSequenceEntry::TYPE_UITEXT:
             return StepTimed && SecondsSince(StepStart) <= gOstrakMainParams.IntroMessageDuration;
         case OstrakIntroSequenceEntry::TYPE_COOLDOWN:
@@ -105,7 +114,10 @@ void OstrakUIPanelCinematics::Update()
             StartEntry(entry);
         }
         else if (!IsClosePending())
+        {
+            GameConsole::Print(0, 9, "OstrakUIPanelCinematics: sequence of %d step(s) done", Index);
             BeginClose(nullptr);
+        }
     }
     OstrakUIPanel::Update();
 }
@@ -130,7 +142,11 @@ void OstrakUIPanelCinematics::StartEntry(const OstrakIntroSequenceEntry& entry)
     {
         case OstrakIntroSequenceEntry::TYPE_VIDEO:
             gGame.EnableHardwareCursor(false, false);
+            // Said on the console, so that a run's log shows which clip the
+            // player saw.
+            GameConsole::Print(0, 9, "OstrakUIPanelCinematics: video %s", entry.Data.GetTextSafe());
             gVideoEngine.Play(entry.Data.GetTextSafe(), "videos", true, false, 0.3f);
+            OwnPlay = gVideoEngine.GetPlayCount();
             break;
         case OstrakIntroSequenceEntry::TYPE_UITEXT:
             StartTimedStep(now);
@@ -174,7 +190,7 @@ void OstrakUIPanelCinematics::SkipStep(void* argument)
         }
     if (StepType == OstrakIntroSequenceEntry::TYPE_UITEXT || StepType == OstrakIntroSequenceEntry::TYPE_SAVEINFO)
         StepTimed = false;
-    if (StepType == OstrakIntroSequenceEntry::TYPE_VIDEO && gVideoEngine.IsPlaying())
+    if (StepType == OstrakIntroSequenceEntry::TYPE_VIDEO && IsOwnVideoPlaying())
         gVideoEngine.Stop();
 }
 
@@ -186,7 +202,7 @@ void OstrakUIPanelCinematics::SkipAll(void* argument)
 
 void OstrakUIPanelCinematics::BeginClose(void* argument)
 {
-    if (gVideoEngine.IsPlaying())
+    if (IsOwnVideoPlaying())
         gVideoEngine.Stop();
     gGame.EnableHardwareCursor(true, false);
     OstrakUIPanel::BeginClose(argument);

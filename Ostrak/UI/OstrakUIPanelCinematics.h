@@ -36,6 +36,8 @@ public:
     void SkipAll(void* argument);
 
     bool IsStepRunning() const;
+    // Whether the video engine still plays the clip this panel started.
+    bool IsOwnVideoPlaying() const;
     int32_t GetIndex() const { return Index; }
     int32_t GetStepType() const { return StepType; }
     int GetEntryCount() const { return Sequence ? Sequence->Size() : 0; }
@@ -57,4 +59,7 @@ private:
     bool Skippable = false;
     int32_t Index = 0;
     int32_t StepType = -1;
+    // The video engine's play count just after this panel's clip started;
+    // -1 before it starts one.
+    int32_t OwnPlay = -1;
 };

@@ -1,7 +1,6 @@
 #include "Ostrak/UI/OstrakUIPanelNPCSpeechWindow.h"
 
 #include "Core/GameConsole.h"
-#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -56,14 +55,6 @@ void OstrakUIPanelNPCSpeechWindow::Open(OstrakUIPanelParams* params)
     OstrakPersonalInfo info;
     if (OstrakGameEntity* npc = AsGameEntity(Npc.Get()))
         npc->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
-    if (UIPicture* portrait = static_cast<UIPicture*>(Portrait.Get()))
-    {
-        const bool set = !data->PortraitTextureName.IsEmpty();
-        const Vector tile = set ? data->PortraitTextureTileData : info.PortraitTextureTileData;
-        portrait->SetTexture((set ? data->PortraitTextureName : info.PortraitTextureName).GetTextSafe());
-        if (tile.z >= 1.0f && tile.w >= 1.0f)
-            portrait->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
-    }
     gUIProperties.SetLocalizedText(NameString("Visitor_Title"), data->Title);
     DynArray<char16_t> name;
     info.GetDisplayName(name);
@@ -82,6 +73,8 @@ void OstrakUIPanelNPCSpeechWindow::Open(OstrakUIPanelParams* params)
     OstrakUIPanelVisit::ShowItemSlots(ItemsLine.Get(), items);
     if (UIElement* root = GetRoot())
         root->ApplyRecipePreset("DEMAND", true, 0x100, 0, false, false, 0.0f);
+    // After the preset, which may show the recipe's picture again.
+    OstrakShowVisitPortrait(Portrait.Get(), data->PortraitTextureName, data->PortraitTextureTileData, info);
 
     const char* setName = data->CanPayDemand() ? "BUTTONS_PAY2" : "BUTTONS_CANTPAY2";
     ButtonSet.Reset();

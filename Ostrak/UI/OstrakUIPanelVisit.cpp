@@ -44,6 +44,23 @@ void OstrakVisitButtonSetName(OstrakVisitEntry& entry, DynArray<char>& out)
     out.Add(0);
 }
 
+void OstrakShowVisitPortrait(UIElement* element, const NameString& ownTexture, const Vector& ownTile,
+                             const OstrakPersonalInfo& info)
+{
+    if (!element || !element->IsUIPicture())
+        return;
+    UIPicture* portrait = static_cast<UIPicture*>(element);
+    const bool own = !ownTexture.IsEmpty();
+    const NameString& texture = own ? ownTexture : info.PortraitTextureName;
+    const Vector& tile = own ? ownTile : info.PortraitTextureTileData;
+    portrait->SetVisible(!texture.IsEmpty(), true, true);
+    if (texture.IsEmpty())
+        return;
+    portrait->SetTexture(texture.GetTextSafe());
+    if (tile.z >= 1.0f && tile.w >= 1.0f)
+        portrait->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
+}
+
 OstrakVisitWindowElements::OstrakVisitWindowElements(UIElement* root)
 {
     if (!root)
@@ -128,14 +145,6 @@ void OstrakUIPanelVisit::Open(OstrakUIPanelParams* params)
     OstrakPersonalInfo info;
     if (OstrakGameEntity* visitor = Visitor.Get())
         visitor->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
-    if (UIPicture* portrait = static_cast<UIPicture*>(Portrait.Get()))
-    {
-        const bool own = !entry->PortraitTextureName.IsEmpty();
-        const Vector tile = own ? entry->PortraitTextureTileData : info.PortraitTextureTileData;
-        portrait->SetTexture((own ? entry->PortraitTextureName : info.PortraitTextureName).GetTextSafe());
-        if (tile.z >= 1.0f && tile.w >= 1.0f)
-            portrait->SetTextureTile(uint32_t(tile.x), uint32_t(tile.y), uint32_t(tile.z), uint32_t(tile.w));
-    }
     gUIProperties.SetLocalizedText(NameString("Visitor_Title"), entry->GetTitle());
     DynArray<char16_t> name;
     info.GetDisplayName(name);
@@ -165,6 +174,8 @@ void OstrakUIPanelVisit::Open(OstrakUIPanelParams* params)
                                                                   : nullptr;
     if (root && preset)
         root->ApplyRecipePreset(preset, true, 0x100, 0, false, false, 0.0f);
+    // After the preset, which may show the recipe's picture again.
+    OstrakShowVisitPortrait(Portrait.Get(), entry->PortraitTextureName, entry->PortraitTextureTileData, info);
 
     DynArray<char> setName;
     OstrakVisitButtonSetName(*entry, setName);

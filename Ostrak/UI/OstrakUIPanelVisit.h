@@ -8,6 +8,7 @@
 #include "Ostrak/UI/OstrakUIPanel.h"
 
 class OstrakVisitEntry;
+class OstrakPersonalInfo;
 struct OstrakSimpleItemListEntry;
 
 // The elements of the visitor window's recipe that the visit panel and the
@@ -22,6 +23,13 @@ struct OstrakVisitWindowElements
 
     explicit OstrakVisitWindowElements(UIElement* root);
 };
+
+// Shows the window's own portrait (texture name and tile) when it names
+// one, else the character's from its personal record. A window with no
+// portrait named anywhere hides the picture: an untextured picture would
+// draw as a blank white square.
+void OstrakShowVisitPortrait(UIElement* portrait, const NameString& ownTexture, const Vector& ownTile,
+                             const OstrakPersonalInfo& info);
 
 class OstrakUIPanelVisitParams : public OstrakUIPanelParams
 {

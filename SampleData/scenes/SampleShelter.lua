@@ -21,35 +21,6 @@ function SampleShelter.LabelTerminal()
     GameConsole:Print("Sample shelter: terminal labelled")
 end
 
--- The doorway: its trigger reports who walks through.
-gLua:RegisterClass("SampleDoorTrigger", "TriggerEntity")
-
-function SampleDoorTrigger:OnEnter(entity)
-    GameConsole:Print("Scene script: " .. entity:GetName() .. " enters " .. self:GetName())
-    -- The door creaks where they are.
-    local id = gSoundEntriesContainer:PlaySoundEntry("Door", entity)
-    GameConsole:Print("Scene script: door sound " .. id .. " at " .. entity:GetName())
-    -- Someone in the doorway sets off the terminal's alarm: a noise of the
-    -- scene where they are, sounding until they have passed.
-    if gScene and not SampleShelter.Alarm then
-        local at = entity:GetGlobalPosition()
-        SampleShelter.Alarm = gScene:StartSound(Vector:Instance(at.x, at.y, at.z, 1), nil, "TerminalAlarm")
-        if SampleShelter.Alarm then
-            GameConsole:Print(string.format("Scene script: alarm noise, range %.1f, %s", SampleShelter.Alarm.Range,
-                                            SampleShelter.Alarm:IsTemporary() and "timed" or "until finished"))
-        end
-    end
-end
-
-function SampleDoorTrigger:OnExit(entity)
-    GameConsole:Print("Scene script: " .. entity:GetName() .. " leaves " .. self:GetName())
-    if SampleShelter.Alarm then
-        gScene:FinishSound(SampleShelter.Alarm)
-        SampleShelter.Alarm = nil
-        GameConsole:Print("Scene script: alarm noise finished")
-    end
-end
-
 -- The chime greets the shelter once; the music director plays the tune on
 -- the music channel (6) from the morning on.
 function SampleShelter.StartMusic()

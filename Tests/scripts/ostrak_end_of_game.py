@@ -5,7 +5,8 @@
 
 `--new-game SampleLastDay --play <sample>/play/EndOfGame.play`: the
 one-day war's messenger is answered and his ceasefire accepted.
-1. Exit 0, and the log in order: the new game, the answer, the visit
+1. Exit 0, and the log in order: the new game, the first dweller through
+   the shelter's doorway and the intro clip it plays (once), the answer, the visit
    accepted, "End game: Escape", the end's page with its three summary
    lines, the end log opening and scrolling, the fates shown at the first
    OK, the end log closed at the second, back in the menu, the script
@@ -73,6 +74,9 @@ def main():
         problems.append("exit %d: %s" % (done.returncode, [l for l in log if "stopped at" in l]))
     missing = in_order(log, [
         r"^Game start: new game SampleLastDay",
+        r"^OstrakTriggerConfig::OnTrigger\(\S+, DoorTrigger\)$",
+        r"^OstrakUIPanelCinematics: video Intro$",
+        r"^OstrakUIPanelCinematics: sequence of 1 step\(s\) done$",
         r"^Main script: \S+ answers the visitor Settler",
         r"^Visit: \S+ accepts Ceasefire",
         r"^End game: Escape",
@@ -87,6 +91,8 @@ def main():
         problems.append("log: " + missing)
     if any(l.startswith("TheEnd: asks") for l in log):
         problems.append("a victory asked to go back to the last saved day")
+    if sum(l.startswith("OstrakUIPanelCinematics: video") for l in log) != 1:
+        problems.append("the doorway's clip did not play exactly once")
 
     # The summary's lines, in turn: the first at the top left, the second
     # below it.

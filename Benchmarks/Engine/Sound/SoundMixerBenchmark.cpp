@@ -160,6 +160,16 @@ void BM_TheoraUpdateAndPlanes640x480(benchmark::State& state)
         VideoDecoderTheora* video = new VideoDecoderTheora();
         video->SetClock(Clock);
         video->Start("Bench", "videos", false, 1.0f);
+        // The streaming reader opens the file on its own thread: the headers
+        // are read before the clock moves, outside the measure (else the
+        // first run spins its steps away before any data and counts none).
+        state.PauseTiming();
+        for (int i = 0; i < 2000 && video->IsPlaying() && video->GetWidth() == 0; ++i)
+        {
+            video->Update();
+            usleep(1000);
+        }
+        state.ResumeTiming();
         for (int step = 0; step < 2000 && (video->IsPlaying() || step == 0); ++step)
         {
             gTicks.fetch_add(Timer::TicksPerSecondInteger / 25);

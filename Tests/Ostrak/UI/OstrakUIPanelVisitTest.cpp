@@ -7,9 +7,13 @@
 #include <string>
 
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
+#include "Ostrak/Entities/OstrakComponentBase.h"
+#include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
@@ -22,6 +26,24 @@
 
 namespace
 {
+// Tells a character's portrait, as its personality does.
+class PortraitProbe : public OstrakComponent
+{
+public:
+    explicit PortraitProbe(const char* texture) : Texture(texture)
+    {
+        EventList.Add(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE);
+    }
+    const char* GetClassName() const override { return "PortraitProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        OstrakPersonalInfo& info = *static_cast<OstrakPersonalInfo*>(data);
+        info.PortraitTextureName = NameString(Texture);
+        info.PortraitTextureTileData = Vector(1.0f, 2.0f, 4.0f, 4.0f);
+    }
+    const char* Texture;
+};
+
 class OstrakUIPanelVisitTest : public testing::Test
 {
 protected:
@@ -53,11 +75,12 @@ protected:
         gOstrakItemConfig.Clear();
         Templates.Unmount();
     }
-    void Open(OstrakVisitEntry& entry)
+    void Open(OstrakVisitEntry& entry, OstrakGameEntity* visitor = nullptr)
     {
         OstrakUIPanelVisitParams params;
         params.Silent = true;
         params.Entry = &entry;
+        params.Visitor = SafePointer<OstrakGameEntity>(visitor);
         Log = TestSupport::Stderr([&] { Panel.Open(&params); });
     }
     std::string SetName() const
@@ -127,6 +150,42 @@ TEST_F(OstrakUIPanelVisitTest, AnOfferShowsItsCountsAndOkTakesItIntoTheStock)
     EXPECT_NE(Log.find("Visit: the shelter accepts Settler"), std::string::npos) << Log;
     EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 3);
     EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Wood")), 1);
+}
+
+// The portrait is the entry's own, else the visitor's; a visit and visitor
+// with none hide the picture rather than leave a white square.
+TEST_F(OstrakUIPanelVisitTest, ThePortraitIsTheEntrysOrTheVisitorsAndHiddenWithoutOne)
+{
+    UIElement* portrait = Root->FindElementByName("PORTRAIT");
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_TRUE(portrait->IsUIPicture());
+    const struct
+    {
+        const char* EntryTexture;
+        const char* VisitorTexture;  // null: a visitor that tells no portrait
+        bool Shown;
+    } cases[] = {
+        {"UI/Visitors/Messenger", nullptr, true},
+        {"UI/Visitors/Messenger", "UI/Characters/Face", true},
+        {"", "UI/Characters/Face", true},
+        {"", nullptr, false},
+        {"", "", false},
+        {"", "UI/Characters/Face", true},  // shown again after a visit without one
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.EntryTexture) + " / " + (c.VisitorTexture ? c.VisitorTexture : "(none)"));
+        OstrakItemEntity visitor;
+        if (c.VisitorTexture)
+            visitor.GetHost().AddComponent(new PortraitProbe(c.VisitorTexture));
+        OstrakVisitEntry entry;
+        entry.Name = NameString("Messenger");
+        entry.PortraitTextureName = NameString(c.EntryTexture);
+        entry.PortraitTextureTileData = Vector(3.0f, 0.0f, 4.0f, 4.0f);
+        Open(entry, &visitor);
+        EXPECT_EQ(portrait->IsVisibleFlag(), c.Shown);
+        visitor.GetHost().RemoveAllComponents();
+    }
 }
 
 // The NPC speech window on the same recipe: the demand's set and items, and
