@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <string>
 
 #include "Core/GameConsole.h"
 #include "Engine/UI/ActiveTouchTable.h"
@@ -17,6 +16,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
+#include "Tests/Ostrak/UI/RadioPanelSupport.h"
 
 namespace
 {
@@ -29,29 +29,8 @@ const float kPi = 3.14159265358979f;
 double gNow = 0.0;
 double BenchClock() { return gNow; }
 
-class SilentOutput : public OstrakMusicDirectorOutput
-{
-public:
-    uint32_t PlayEntry(const NameString&, Entity*, uint32_t, const DynArray<NameString>*) override { return 7; }
-    void PauseVoice(uint32_t, Entity*, float) override {}
-    void ResumeVoice(uint32_t, Entity*, float) override {}
-    void SetVoiceVolume(uint32_t, Entity*, float, float) override {}
-    void StopVoice(uint32_t, Entity*, float) override {}
-    void SetChannelVolume(uint32_t, float, float) override {}
-    uint32_t PlayFile(const char*, const SoundParamWrapper&) override { return 0; }
-};
-
-OstrakRadioChannel Channel(const char* name, float inBegin, float inEnd, float outBegin, float outEnd)
-{
-    OstrakRadioChannel c;
-    c.Name = NameString(name);
-    c.NameLocalized = NameString((std::string("Radio/") + name).c_str());
-    c.FadeInBeginFrequency = inBegin;
-    c.FadeInEndFrequency = inEnd;
-    c.FadeOutBeginFrequency = outBegin;
-    c.FadeOutEndFrequency = outEnd;
-    return c;
-}
+using RadioPanelTest::Channel;
+using RadioPanelTest::SilentOutput;
 
 // Two stations, a radio panel on a root with the elements a drag moves, the
 // director's radio on and the clock standing still (so no station is heard
