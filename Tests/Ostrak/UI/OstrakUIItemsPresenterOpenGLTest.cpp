@@ -1,5 +1,5 @@
-// An item group's slots drawn on Mesa from the grid recipes
-// Tests/scripts/ui_items_recipes.py writes: the slots stand side by side a
+// An item group's slots drawn on Mesa from the grid recipes of both layouts
+// that Tests/scripts/ui_items_recipes.py writes: the slots stand side by side a
 // slot's width apart with their icons inside, and a count shows at a slot's
 // lower right corner only for more than one unit, with the sample font the
 // font compiler made. The group stands at the screen's top left corner.
@@ -127,33 +127,38 @@ TEST_F(OstrakUIItemsPresenterOpenGLTest, SlotsStandASlotWidthApartAndOnlyAStackS
     OstrakInventoryContainer store;
     store.AddItems(NameString("Water"), 4);
     OstrakInventoryElement& water = store.GetElement(0);
-    UIElement* element = UIElement::CreateFromRecipe("UI/ItemsPresenter", "GROUP");
-    ASSERT_NE(element, nullptr);
-    Screen->AddChild(element);
-    Group = new OstrakUIItemsPresenterHelper(element);
-    Group->AddEntry(&water, 1, 0);
-    Group->AddEntry(&water, 3, 1);
-    Group->Build();
-    ASSERT_EQ(Group->GetButtonCount(), 2);
-    Frame();
+    for (const char* recipe : {"UI/ItemsPresenter", "UI/Phones/ItemsPresenter"})
+    {
+        SCOPED_TRACE(recipe);
+        UIElement* element = UIElement::CreateFromRecipe(recipe, "GROUP");
+        ASSERT_NE(element, nullptr);
+        Screen->AddChild(element);
+        Group = new OstrakUIItemsPresenterHelper(element);
+        Group->AddEntry(&water, 1, 0);
+        Group->AddEntry(&water, 3, 1);
+        Group->Build();
+        ASSERT_EQ(Group->GetButtonCount(), 2);
+        Frame();
 
-    // The slots' frames fill the first rows from the left, two slots wide.
-    for (const uint32_t x : {0u, 79u, 80u, 159u})
-        EXPECT_TRUE(Near(At(x, 2), kSlot, 8)) << x;
-    EXPECT_FALSE(Near(At(160, 2), kSlot, 8));
-    // Through the icons' middle: two icons 64 wide (no texture: a plain
-    // quad), 8 inside their slots and a slot's width apart.
-    const std::vector<std::pair<int, int>> icons = IconRuns(40);
-    ASSERT_EQ(icons.size(), 2u);
-    EXPECT_EQ(icons[0].first, 8);
-    EXPECT_EQ(icons[0].second - icons[0].first + 1, 64);
-    EXPECT_EQ(icons[1].first - icons[0].first, 80);
-    // The count "3" at the second slot's lower right corner, none on the
-    // single unit's slot.
-    EXPECT_EQ(TextPixels(48, 56, 80, 80), 0);
-    EXPECT_GE(TextPixels(128, 56, 160, 80), 8);
-    delete Group;
-    Group = nullptr;
+        // The slots' frames fill the first rows from the left, two slots
+        // wide.
+        for (const uint32_t x : {0u, 79u, 80u, 159u})
+            EXPECT_TRUE(Near(At(x, 2), kSlot, 8)) << x;
+        EXPECT_FALSE(Near(At(160, 2), kSlot, 8));
+        // Through the icons' middle: two icons 64 wide (no texture: a plain
+        // quad), 8 inside their slots and a slot's width apart.
+        const std::vector<std::pair<int, int>> icons = IconRuns(40);
+        ASSERT_EQ(icons.size(), 2u);
+        EXPECT_EQ(icons[0].first, 8);
+        EXPECT_EQ(icons[0].second - icons[0].first + 1, 64);
+        EXPECT_EQ(icons[1].first - icons[0].first, 80);
+        // The count "3" at the second slot's lower right corner, none on
+        // the single unit's slot.
+        EXPECT_EQ(TextPixels(48, 56, 80, 80), 0);
+        EXPECT_GE(TextPixels(128, 56, 160, 80), 8);
+        delete Group;
+        Group = nullptr;
+    }
 }
 }  // namespace
 #endif
