@@ -25,7 +25,8 @@ frames.
    in the offer slot with its count.
 6. The dweller's details from the information box (the accepted visit put
    a new line in her biography, which shows the box's details button): the
-   page opens on her, and its frame shows her name under the portrait.
+   page opens on her, and its frame shows her name under the portrait and
+   the first line of her biography beside it.
 """
 import os
 import re
@@ -57,6 +58,7 @@ LIGHT = (388, 153, 404, 169)
 VISIT_ICON = (200, 206, 232, 238)
 VISIT_COUNT = (214, 226, 232, 242)
 DETAILS_NAME = (80, 118, 160, 138)
+DETAILS_BIO = (270, 38, 420, 52)
 
 
 def image(path, cache={}):
@@ -229,11 +231,13 @@ def main():
     else:
         page = frames_between(lines, opened_details, len(lines))
         before = frames_between(lines, max(gained, 0), opened_details)
-        named = [n for n in page if light_text(shot(n), DETAILS_NAME) >= 10]
+        named = [n for n in page if light_text(shot(n), DETAILS_NAME) >= 10 and light_text(shot(n), DETAILS_BIO) >= 20]
         if not page or not before:
             problems.append("too few frames around the details page")
-        elif not named or light_text(shot(before[-1]), DETAILS_NAME) >= 10:
-            problems.append("the details page shows no name under the portrait (frames %s)" % page)
+        elif (not named or light_text(shot(before[-1]), DETAILS_NAME) >= 10 or
+              light_text(shot(before[-1]), DETAILS_BIO) >= 20):
+            problems.append("the details page shows no name under the portrait and biography beside it (frames %s)" %
+                            page)
     if problems:
         print("\n".join(problems))
         print("log and frames kept in %s" % work)
