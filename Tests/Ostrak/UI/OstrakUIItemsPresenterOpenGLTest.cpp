@@ -23,13 +23,12 @@
 #if defined(BRENIL_SAMPLE_DATA_DIR) && defined(BRENIL_DATA_COMPILER)
 namespace
 {
-// The recipe's slot button colour, an icon without texture and the view's
-// clear colour.
-const int kSlot[3] = {90, 96, 110};
+// An icon without texture and the view's clear colour. The slot's own
+// colour is read from the frame: it depends on the button's state tint.
 const int kIcon[3] = {255, 255, 255};
 const int kClear[3] = {0, 0, 0};
 
-bool Near(const std::vector<int>& pixel, const int (&colour)[3], int tolerance)
+bool Near(const std::vector<int>& pixel, const int* colour, int tolerance)
 {
     for (int c = 0; c < 3; ++c)
         if (std::abs(pixel[c] - colour[c]) > tolerance)
@@ -111,7 +110,7 @@ protected:
             for (int x = x0; x < x1; ++x)
             {
                 const std::vector<int> p = At(uint32_t(x), uint32_t(y));
-                n += !Near(p, kSlot, 8) && !Near(p, kIcon, 8) && !Near(p, kClear, 8);
+                n += !Near(p, Slot, 8) && !Near(p, kIcon, 8) && !Near(p, kClear, 8);
             }
         return n;
     }
@@ -120,6 +119,7 @@ protected:
     DynArray<OstrakItemElementConfig> SavedItems;
     bool TemplatesStarted = false;
     OstrakUIItemsPresenterHelper* Group = nullptr;
+    int Slot[3] = {0, 0, 0};
 };
 
 TEST_F(OstrakUIItemsPresenterOpenGLTest, SlotsStandASlotWidthApartAndOnlyAStackShowsItsCount)
@@ -141,10 +141,15 @@ TEST_F(OstrakUIItemsPresenterOpenGLTest, SlotsStandASlotWidthApartAndOnlyAStackS
         Frame();
 
         // The slots' frames fill the first rows from the left, two slots
-        // wide.
+        // wide, in one colour that is neither the view's nor an icon's.
+        const std::vector<int> corner = At(2, 2);
+        for (int c = 0; c < 3; ++c)
+            Slot[c] = corner[c];
+        ASSERT_FALSE(Near(corner, kClear, 8));
+        ASSERT_FALSE(Near(corner, kIcon, 8));
         for (const uint32_t x : {0u, 79u, 80u, 159u})
-            EXPECT_TRUE(Near(At(x, 2), kSlot, 8)) << x;
-        EXPECT_FALSE(Near(At(160, 2), kSlot, 8));
+            EXPECT_TRUE(Near(At(x, 2), Slot, 8)) << x;
+        EXPECT_FALSE(Near(At(160, 2), Slot, 8));
         // Through the icons' middle: two icons 64 wide (no texture: a plain
         // quad), 8 inside their slots and a slot's width apart.
         const std::vector<std::pair<int, int>> icons = IconRuns(40);
