@@ -216,6 +216,10 @@ PAIRS = [
     ("items presenter refresh vs slot sub-recipes", "BM_ItemsPresenterRefresh200", "BM_SlotButtonsFromSubRecipe200",
      None),
     ("trade evaluation round vs plain loop", "BM_TradeEvaluationRound16", "BM_TradeValuesPlainLoop16", None),
+    ("crafting list of 60 recipes, 500 entities vs plain loop", "BM_CraftingList60Recipes500Entities",
+     "BM_CraftingCountsPlainLoop", None),
+    ("radio update, knob dragged vs bare atan2 arithmetic", "BM_RadioUpdateKnobDragged",
+     "BM_RadioKnobArithmeticPlainLoop", None),
     # The spatial queries of the game's tasks.
     ("item search over 500 path-tested items vs plain path costs", "BM_FindItemPathTested500",
      "BM_PlainPathCostLoop500", None),

@@ -19,12 +19,22 @@ frames.
    the trade shows an icon in each offer; the radio's needle moves right by
    the dial's change times the scale's 570 units, and its light is dark at
    the middle of the dial and steadily lit on the station's band.
+5. The settler's visit: the dweller answers him, the visit's panel shows
+   its one offered item, the OK accepts it and the stock's water grows by
+   the three bottles; the last frame before the OK shows the water's icon
+   in the offer slot with its count.
+6. The dweller's details from the information box (the accepted visit put
+   a new line in her biography, which shows the box's details button): the
+   page opens on her, and its frame shows her name under the portrait and
+   the first line of her biography beside it.
 """
 import os
 import re
 import shutil
 import subprocess
 import sys
+
+import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
@@ -43,34 +53,52 @@ NEEDLE_ROW = 111
 SCALE_SPAN = (130, 430)
 SCALE_START = 135  # the needle's x at dial 0
 LIGHT = (388, 153, 404, 169)
+# The visit's panel: the offer slot's icon and its count at the slot's
+# lower right corner; the details page: the name under the portrait.
+VISIT_ICON = (200, 206, 232, 238)
+VISIT_COUNT = (214, 226, 232, 242)
+DETAILS_NAME = (80, 118, 160, 138)
+DETAILS_BIO = (270, 38, 420, 52)
 
 
-def pixels(path):
-    width, height, rows = png_reader.read(path)
-    step = len(rows[0]) // width
-    return lambda x, y: tuple(rows[y][x * step:x * step + 3])
+def image(path, cache={}):
+    """The frame as a height x width x 3 array of ints (numpy), read once."""
+    if path not in cache:
+        width, height, rows = png_reader.read(path)
+        step = len(rows[0]) // width
+        pixels = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)
+        cache[path] = pixels[:, :, :3].astype(numpy.int32)
+    return cache[path]
+
+
+def region(shot, box):
+    return image(shot)[box[1]:box[3], box[0]:box[2]]
 
 
 def varied(shot, box):
     """Whether the box shows an icon: bright pixels on the panel's dark
     ground (what shows through the ground stays dark)."""
-    at = pixels(shot)
-    bright = [1 for y in range(box[1], box[3]) for x in range(box[0], box[2]) if max(at(x, y)) > 120]
-    return len(bright) >= 12
+    return int((region(shot, box).max(axis=2) > 120).sum()) >= 12
 
 
 def needle_x(shot):
     """The x of the needle: a red upright line across the scale's row (none
     while the panel is not shown)."""
-    at = pixels(shot)
-    red = lambda x, y: at(x, y)[0] - at(x, y)[1] > 80  # noqa: E731
-    upright = [x for x in range(*SCALE_SPAN) if all(red(x, NEEDLE_ROW + dy) for dy in (-10, -5, 0, 5, 10))]
-    return upright[0] if upright and upright[-1] - upright[0] <= 3 else None
+    picture = image(shot)
+    rows = picture[[NEEDLE_ROW + dy for dy in (-10, -5, 0, 5, 10)], SCALE_SPAN[0]:SCALE_SPAN[1]]
+    red = (rows[:, :, 0] - rows[:, :, 1] > 80).all(axis=0)
+    upright = numpy.nonzero(red)[0] + SCALE_SPAN[0]
+    return int(upright[0]) if len(upright) and upright[-1] - upright[0] <= 3 else None
+
+
+def light_text(shot, box):
+    """The pixels of the light texts (warm white: red and green both high)."""
+    part = region(shot, box)
+    return int(((part[:, :, 0] > 110) & (part[:, :, 1] > 110)).sum())
 
 
 def light_red(shot):
-    at = pixels(shot)
-    return max(at(x, y)[0] for y in range(LIGHT[1], LIGHT[3]) for x in range(LIGHT[0], LIGHT[2]))
+    return int(region(shot, LIGHT)[:, :, 0].max())
 
 
 def find(lines, pattern, start=0):
@@ -175,6 +203,41 @@ def main():
             dark = [n for n in tuned if light_red(shot(n)) < 150]
             if dark:
                 problems.append("the light is not steadily lit on the band (frames %s)" % dark)
+
+    # The settler's visit.
+    answered, water = find(lines, r"^Main script: (\S+) answers the visitor Settler\S*; the stock holds Water (\d+)$",
+                           max(left, 0))
+    shown, _ = find(lines, r"^Visit: SettlerAtTheDoor at the door \(BUTTONS_NORMAL, 1 item\(s\) shown\)$",
+                    max(answered, 0))
+    accepted, _ = find(lines, r"^Visit: \S+ accepts SettlerAtTheDoor$", max(shown, 0))
+    gained, after_visit = find(lines, r"^Main script: after the visit the stock holds Water (\d+)$", max(accepted, 0))
+    if min(answered, shown, accepted, gained) < 0:
+        problems.append("the visit is not played through: answered %d, shown %d, accepted %d, gained %d" %
+                        (answered, shown, accepted, gained))
+    else:
+        if int(after_visit.group(1)) != int(water.group(2)) + 3:
+            problems.append("the visit took the water from %s to %s, not by 3" %
+                            (water.group(2), after_visit.group(1)))
+        offer = frames_between(lines, shown, accepted)
+        if not offer:
+            problems.append("no frame shows the visit's panel")
+        elif not varied(shot(offer[-1]), VISIT_ICON) or light_text(shot(offer[-1]), VISIT_COUNT) < 3:
+            problems.append("the visit's offer slot shows no icon with its count (%s)" % shot(offer[-1]))
+
+    # The details page.
+    opened_details, who = find(lines, r"^Character details: (\S+)$", max(gained, 0))
+    if opened_details < 0 or who.group(1) != (water.group(1) if answered >= 0 else None):
+        problems.append("the details page does not open on the dweller who answered the visit")
+    else:
+        page = frames_between(lines, opened_details, len(lines))
+        before = frames_between(lines, max(gained, 0), opened_details)
+        named = [n for n in page if light_text(shot(n), DETAILS_NAME) >= 10 and light_text(shot(n), DETAILS_BIO) >= 20]
+        if not page or not before:
+            problems.append("too few frames around the details page")
+        elif (not named or light_text(shot(before[-1]), DETAILS_NAME) >= 10 or
+              light_text(shot(before[-1]), DETAILS_BIO) >= 20):
+            problems.append("the details page shows no name under the portrait and biography beside it (frames %s)" %
+                            page)
     if problems:
         print("\n".join(problems))
         print("log and frames kept in %s" % work)

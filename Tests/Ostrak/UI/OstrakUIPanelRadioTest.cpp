@@ -16,36 +16,15 @@
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Support/SampleDataTestSupport.h"
+#include "Tests/Ostrak/UI/RadioPanelSupport.h"
 
 namespace
 {
 double gNow = 0.0;
 double TestClock() { return gNow; }
 
-// Voices go nowhere: the test reads the director's own state.
-class SilentOutput : public OstrakMusicDirectorOutput
-{
-public:
-    uint32_t PlayEntry(const NameString&, Entity*, uint32_t, const DynArray<NameString>*) override { return 7; }
-    void PauseVoice(uint32_t, Entity*, float) override {}
-    void ResumeVoice(uint32_t, Entity*, float) override {}
-    void SetVoiceVolume(uint32_t, Entity*, float, float) override {}
-    void StopVoice(uint32_t, Entity*, float) override {}
-    void SetChannelVolume(uint32_t, float, float) override {}
-    uint32_t PlayFile(const char*, const SoundParamWrapper&) override { return 0; }
-};
-
-OstrakRadioChannel Channel(const char* name, float inBegin, float inEnd, float outBegin, float outEnd)
-{
-    OstrakRadioChannel c;
-    c.Name = NameString(name);
-    c.NameLocalized = NameString((std::string("Radio/") + name).c_str());
-    c.FadeInBeginFrequency = inBegin;
-    c.FadeInEndFrequency = inEnd;
-    c.FadeOutBeginFrequency = outBegin;
-    c.FadeOutEndFrequency = outEnd;
-    return c;
-}
+using RadioPanelTest::Channel;
+using RadioPanelTest::SilentOutput;
 
 class OstrakUIPanelRadioTest : public testing::Test
 {

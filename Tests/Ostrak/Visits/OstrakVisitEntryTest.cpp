@@ -511,7 +511,7 @@ TEST_F(OstrakVisitEntryTest, TheSampleConfigurationBringsASettlerOnDayOne)
     EXPECT_EQ(settler->State, uint32_t(OSTRAK_VISIT_AT_DOOR));
     EXPECT_FALSE(settler->SpawnedEntities[0].Get()->HasTag("VisitWaitingForBegin"));
     Quiet([&] { settler->OnAccept(); });
-    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 2);
+    EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 3);
     Quiet([] { gOstrakVisitsSystem.ProcessActiveVisits(); });
     EXPECT_TRUE(gOstrakVisitsSystem.ActiveVisits.IsEmpty());
     config.DefaultDepression = savedDepression;
