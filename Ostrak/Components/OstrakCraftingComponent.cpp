@@ -192,7 +192,9 @@ uint32_t OstrakCraftingComponent::ItemsPerRun(const OstrakItemElementCraftingRec
 {
     const float perRun = static_cast<float>(recipe.CraftingResultItemsCount);
     const float d = cost.ResultMultiplier == 1.0f ? perRun : std::ceil(cost.ResultMultiplier * perRun);
-    return d > 0.0f ? static_cast<uint32_t>(d) : 0u;
+    // A recipe that yields nothing per run, or a multiplier that rounds the
+    // yield to nothing, counts one item a run rather than dividing by zero.
+    return d >= 1.0f ? static_cast<uint32_t>(d) : 1u;
 }
 
 uint32_t OstrakCraftingComponent::IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
@@ -200,7 +202,7 @@ uint32_t OstrakCraftingComponent::IngredientUnits(const OstrakEquipmentItemEntry
                                                   uint32_t craftCount)
 {
     if (perRun == 0)
-        return 0u;
+        perRun = 1;
     const float needed = std::ceil(ingredient.Count * cost.CostMultiplier);
     const float units = std::ceil(needed * static_cast<float>(craftCount) / static_cast<float>(perRun) - 0.0005f);
     return units > 0.0f ? static_cast<uint32_t>(units) : 0u;
@@ -475,6 +477,28 @@ void OstrakCraftingComponent::MoveIngredients(const OstrakCraftRequest& request,
         if (n > 0)
             destination.TransferItemsFrom(*request.SourceContainer, ingredient.Item, static_cast<int>(n));
     }
+}
+
+bool OstrakCraftingComponent::HasIngredients(const OstrakCraftRequest& request)
+{
+    if (!OstrakCraftingBaseComponent::HasIngredients(request))
+        return false;
+    // The whole order is paid at its start, so the store must hold every
+    // unit of it; otherwise the later items would be made from nothing.
+    const OstrakItemElementConfig* item = ItemAt(request.ItemIndex);
+    if (!item)
+        return false;
+    const OstrakCostMultiplierQuery cost = AskCostMultipliers(request.Operator, item->Name);
+    const uint32_t perRun = ItemsPerRun(*request.Recipe, cost);
+    for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : request.Recipe->Ingredients)
+    {
+        if (!gOstrakItemConfig.GetEntryWithName(ingredient.Item.GetText()))
+            continue;
+        const uint32_t n = IngredientUnits(ingredient, cost, perRun, request.CraftCount);
+        if (static_cast<int64_t>(n) > request.SourceContainer->GetItemCount(ingredient.Item))
+            return false;
+    }
+    return true;
 }
 
 void OstrakCraftingComponent::SendCountNotifications()

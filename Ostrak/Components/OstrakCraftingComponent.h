@@ -101,6 +101,9 @@ public:
     void AddCraftedItems(uint32_t count) override;
     // The item table's recipes whose device tag the device carries.
     void CollectRecipes() override;
+    // The base's check of one craft, then the whole order's ingredients
+    // (an order is paid in full when it starts).
+    bool HasIngredients(const OstrakCraftRequest& request) override;
 
     // The order of the panel or of a construction placement.
     virtual void Craft(OstrakCraftRequest& request);
@@ -144,6 +147,11 @@ public:
     // that hands out crafted items shows one item fewer, and clears it.
     static bool CancelledCountPending;
 
+protected:
+    // Takes the ingredients for the request's site, hands them over with
+    // OSTRAK_EVENT_INITCONSTRUCTION and sends the operator there.
+    void StartRemoteConstruction(const OstrakCraftRequest& request);
+
 private:
     const OstrakCraftingComponentConfig* GetCraftingConfig() const;
     OstrakItemEntity* GetDeviceItem() const;
@@ -153,7 +161,6 @@ private:
     // the destination.
     void MoveIngredients(const OstrakCraftRequest& request, OstrakInventoryContainer& destination);
     void StartLocalCrafting(const OstrakCraftRequest& request);
-    void StartRemoteConstruction(const OstrakCraftRequest& request);
     void SendCountNotifications();
     void CallCount(const char* method, double value);
     void TakeCraftedItems(Entity* taker);
