@@ -192,15 +192,15 @@ uint32_t OstrakCraftingComponent::ItemsPerRun(const OstrakItemElementCraftingRec
 {
     const float perRun = static_cast<float>(recipe.CraftingResultItemsCount);
     const float d = cost.ResultMultiplier == 1.0f ? perRun : std::ceil(cost.ResultMultiplier * perRun);
-    // A recipe that yields nothing per run, or a multiplier that rounds the
-    // yield to nothing, counts one item a run rather than dividing by zero.
-    return d >= 1.0f ? static_cast<uint32_t>(d) : 1u;
+    return d > 0.0f ? static_cast<uint32_t>(d) : 0u;
 }
 
 uint32_t OstrakCraftingComponent::IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
                                                   const OstrakCostMultiplierQuery& cost, uint32_t perRun,
                                                   uint32_t craftCount)
 {
+    // A recipe that yields nothing a run is paid as if it yielded one,
+    // rather than dividing by zero.
     if (perRun == 0)
         perRun = 1;
     const float needed = std::ceil(ingredient.Count * cost.CostMultiplier);

@@ -122,10 +122,11 @@ public:
     // The operator's multipliers of the ingredients and of the result of
     // crafting the item (1 when nobody answers).
     static OstrakCostMultiplierQuery AskCostMultipliers(Entity* user, const NameString& itemName);
-    // The items one run of the recipe yields with the result multiplier.
+    // The items one run of the recipe yields with the result multiplier (0
+    // for a recipe that yields nothing).
     static uint32_t ItemsPerRun(const OstrakItemElementCraftingRecipe& recipe, const OstrakCostMultiplierQuery& cost);
     // The units of the ingredient an order of craftCount items takes, at
-    // perRun items per run of the recipe.
+    // perRun items per run of the recipe (0 counts as 1).
     static uint32_t IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
                                     const OstrakCostMultiplierQuery& cost, uint32_t perRun, uint32_t craftCount);
 

@@ -22,58 +22,49 @@ AcceptedItemSlotsMask u32, SlotCount i32.
 prints one "name value" line per field, a container as "NAME:UNITS" words,
 then "consumed N of M".
 """
-import struct
+import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import inventory_model  # noqa: E402
 
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
 
-    def take(self, fmt):
-        size = struct.calcsize('<' + fmt)
-        if self.at + size > len(self.data):
-            sys.exit('truncated at %d' % self.at)
-        values = struct.unpack_from('<' + fmt, self.data, self.at)
-        self.at += size
-        return values[0] if len(values) == 1 else values
+class Reader(inventory_model.Reader):
+    """The container reader's struct and name steps, with single values."""
 
-    def name(self):
-        if self.take('B') == 0:
-            return ''
-        end = self.data.index(b'\0', self.at)
-        text = self.data[self.at:end].decode('utf-8')
-        self.at = end + 1
-        return text
+    def value(self, fmt):
+        try:
+            return self.take(fmt)[0]
+        except ValueError as error:
+            sys.exit(str(error))
 
     def container(self):
         words = []
-        for _ in range(self.take('I')):
+        for _ in range(self.value('I')):
             name = self.name()
-            units = self.take('I')
+            units = self.value('I')
             for _ in range(units):
                 self.take('fB')
             words.append('%s:%d' % (name, units))
-        for _ in range(self.take('I')):
-            self.take('i')
-        self.take('I')
-        self.take('i')
+        for _ in range(self.value('I')):
+            self.value('i')
+        self.value('I')
+        self.value('i')
         return ' '.join(words) if words else '-'
 
 
 def main():
     r = Reader(open(sys.argv[1], 'rb').read())
     for field in ('State', 'CraftedItemIndex'):
-        print('%s %d' % (field, r.take('I')))
+        print('%s %d' % (field, r.value('I')))
     for field in ('Progress', 'UserCraftElapsedTime', 'UserCraftTotalTime', 'DeviceProgress',
                   'DeviceCraftElapsedTime', 'DeviceCraftTotalTime'):
-        print('%s %g' % (field, r.take('f')))
+        print('%s %g' % (field, r.value('f')))
     print('ContinueOperatorClass %s' % (r.name() or '-'))
     print('BlockedItems %s' % r.container())
-    print('ProgressUndetermined %d' % r.take('B'))
+    print('ProgressUndetermined %d' % r.value('B'))
     for field in ('ItemsToCraft', 'TotalItemsToCraft', 'RemoteConstructionSiteCount'):
-        print('%s %d' % (field, r.take('I')))
+        print('%s %d' % (field, r.value('I')))
     print('CraftedItems %s' % r.container())
     print('consumed %d of %d' % (r.at, len(r.data)))
 

@@ -8,6 +8,9 @@
 
 #include "Core/RandomSeed.h"
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Components/OstrakGuitarPlayerComponent.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakEvents.h"
@@ -121,6 +124,39 @@ TEST_F(GuitarFixture, APlayerWithoutAFittingTrackPlaysSilentlyUntilTheGuitarActi
         EXPECT_FALSE(player->HasTag(NameString("GuitarPlayer")));
         EXPECT_FALSE(Listen(player));
     }
+}
+
+TEST_F(GuitarFixture, AFittingTrackSoundsWhileTheGuitarActionRunsAndStopsWithIt)
+{
+    // The track plays at the player through its audio stub; the sound thread
+    // frees the stubs.
+    testing::internal::CaptureStderr();
+    gSoundEngine.Start();
+    gSoundEngine.Flush();
+    testing::internal::GetCapturedStderr();
+    const uint32_t stopsBefore = gSoundEngine.GetCommandCount(SoundEngine::COMMAND_STOP);
+    SoundEntryParams blues;
+    blues.AddSound("Blues.wav");
+    gSoundEntriesContainer.AddSoundEntry("Guitar_Blues", &blues);
+    OstrakGuitarPlayerComponentConfig& config = NewConfig();
+    config.PlayerTags.Add(NameString("Jazz"));
+    config.PlayerTags.Add(NameString("Blues"));
+    OstrakItemEntity* player = nullptr;
+    OstrakGuitarPlayerComponent* guitar = Player(config, &player);
+    Begin(player, GuitarAction);
+    EXPECT_NE(guitar->TrackSoundId, 0);
+    EXPECT_TRUE(player->HasTag(NameString("GuitarPlayer")));
+    Finish(player, GuitarAction, 1);
+    EXPECT_EQ(guitar->TrackSoundId, 0);
+    EXPECT_FALSE(player->HasTag(NameString("GuitarPlayer")));
+
+    testing::internal::CaptureStderr();
+    gEntityManager.DestroyEntity(player);
+    gEntityManager.DestroyEntity(Guitar);
+    gSoundEngine.Shutdown();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gSoundEngine.GetCommandCount(SoundEngine::COMMAND_STOP) - stopsBefore, 1u);
+    gSoundEntriesContainer.RemoveAllSoundEntries();
 }
 
 TEST_F(GuitarFixture, ListenersDrawTheSharedGeneratorAgainstTheProbabilityOfAGoodPlay)
