@@ -1522,6 +1522,13 @@ TEST_F(OrderFixture, AnOrderOfThreeIsMadeOneByOneOrAllAtOnceAfterTheDevicePhase)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), 3);
     EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    // Cancelled before the next update, with the order already over: its
+    // scrap was used, none comes back.
+    ASSERT_EQ(crafting->TotalItemsToCraft, 0u);
+    ASSERT_EQ(Units(crafting->BlockedItems, "Scrap"), 3);
+    crafting->CancelCrafting(&gOstrakGlobalState.GlobalInventory);
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Scrap"), 0);
 }
 
 TEST_F(OrderFixture, ARandomWaitEndsBeforeTheDayBeginsOnADayDrawnFromTheSharedGenerator)
