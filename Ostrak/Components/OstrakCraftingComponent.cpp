@@ -386,7 +386,7 @@ void OstrakCraftingComponent::HandleEvent(OstrakComponentHost* host, uint32_t ev
 // ---------------------------------------------------------------------------
 // Opening the panel and ordering
 
-void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingUseRequest& request)
+void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingContinueRequest& request)
 {
     if (State != OSTRAK_CRAFTING_IDLE)
     {
@@ -400,13 +400,13 @@ void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingUseRequest& 
     Progress = 0.0f;
     State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
     OstrakCraftingPanelParams params;
-    params.SourceContainer = request.Inventory;
+    params.SourceContainer = request.SourceContainer;
     params.Device = GetOwnerEntity();
-    params.Operator = request.User;
+    params.Operator = request.Operator;
     params.Recipes = Recipes;
     GameConsole::Print(1, 0, "%s opens the crafting panel for %s",
                        params.Device ? params.Device->GetName().GetTextSafe() : "?",
-                       request.User ? request.User->GetName().GetTextSafe() : "nobody");
+                       request.Operator ? request.Operator->GetName().GetTextSafe() : "nobody");
     gOstrakGameDelegate.OpenUIPanel("Crafting", &params, false);
 }
 

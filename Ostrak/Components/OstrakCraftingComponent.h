@@ -87,7 +87,7 @@ public:
 
     // Idle: opens the "Crafting" panel (not after the day's end, not twice);
     // otherwise the base's begin or continue.
-    void BeginOrContinueCrafting(OstrakCraftingUseRequest& request) override;
+    void BeginOrContinueCrafting(OstrakCraftingContinueRequest& request) override;
     // Used-up shares of the ingredients go, the rest returns to the
     // container; the order is dropped.
     void CancelCrafting(OstrakInventoryContainer* container) override;

@@ -79,7 +79,7 @@ void OstrakUpgradeComponent::HandleEvent(OstrakComponentHost* host, uint32_t eve
     {
         case OSTRAK_EVENT_BEGINORCONTINUEUPGRADING:
             if (data)
-                BeginOrContinueCrafting(*static_cast<OstrakCraftingUseRequest*>(data));
+                BeginOrContinueCrafting(*static_cast<OstrakCraftingContinueRequest*>(data));
             break;
         case OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED:
             // The count is kept by OnRemoteCraftingCompleted itself.

@@ -215,8 +215,8 @@ protected:
     }
     static void Begin(OstrakItemEntity* device, Entity* user)
     {
-        OstrakCraftingUseRequest request;
-        request.User = user;
+        OstrakCraftingContinueRequest request;
+        request.Operator = user;
         device->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
     }
 
@@ -312,10 +312,10 @@ TEST_F(CraftingFixture, CancellingReturnsTheIngredientsAndRefusedOperatorsStillB
     crafting->ContinueOperatorClass = NameString("Cook");
     EventLog* otherLog = nullptr;
     OstrakItemEntity* other = Character("Other", &otherLog);
-    OstrakCraftingUseRequest request;
-    request.User = other;
+    OstrakCraftingContinueRequest request;
+    request.Operator = other;
     bench->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
-    EXPECT_FALSE(request.Result);
+    EXPECT_FALSE(request.Allowed);
     EXPECT_EQ(crafting->GetCrafter(), other);
     EXPECT_EQ(CallCount("OnResumeCrafting"), 0);
 
@@ -1709,9 +1709,9 @@ protected:
     // The upgrade ordered at the stool; the site made in its place.
     OstrakItemEntity* OrderUpgrade(OstrakItemEntity* stool, Entity* worker, OstrakInventoryContainer& source)
     {
-        OstrakCraftingUseRequest use;
-        use.User = worker;
-        use.Inventory = &source;
+        OstrakCraftingContinueRequest use;
+        use.Operator = worker;
+        use.SourceContainer = &source;
         stool->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUEUPGRADING, &use, true);
         EXPECT_EQ(UpgradeOf(stool)->State, uint32_t(OSTRAK_CRAFTING_CHOOSINGRECIPE));
         OstrakCraftRequest request;
