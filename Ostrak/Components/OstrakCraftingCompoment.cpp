@@ -165,7 +165,7 @@ void OstrakCraftingBaseComponent::HandleEvent(OstrakComponentHost* host, uint32_
             break;
         case OSTRAK_EVENT_BEGINORCONTINUECRAFTING:
             if (data)
-                BeginOrContinueCrafting(*static_cast<OstrakCraftingUseRequest*>(data));
+                BeginOrContinueCrafting(*static_cast<OstrakCraftingContinueRequest*>(data));
             break;
         case OSTRAK_EVENT_GETCRAFTINGPROGRESS:
             if (auto* answer = static_cast<OstrakCraftingProgress*>(data))
@@ -217,7 +217,7 @@ void OstrakCraftingBaseComponent::HandleEvent(OstrakComponentHost* host, uint32_
 // ---------------------------------------------------------------------------
 // Crafting
 
-void OstrakCraftingBaseComponent::BeginOrContinueCrafting(OstrakCraftingUseRequest& request)
+void OstrakCraftingBaseComponent::BeginOrContinueCrafting(OstrakCraftingContinueRequest& request)
 {
     switch (State)
     {
@@ -230,15 +230,15 @@ void OstrakCraftingBaseComponent::BeginOrContinueCrafting(OstrakCraftingUseReque
         case OSTRAK_CRAFTING_USERCRAFTING:
         {
             State = OSTRAK_CRAFTING_USERCRAFTING;
-            const OstrakGameEntity* user = AsGameEntity(request.User);
+            const OstrakGameEntity* user = AsGameEntity(request.Operator);
             if (!ContinueOperatorClass.IsEmpty() && !(user && user->HasTagName(ContinueOperatorClass)))
             {
-                request.Result = false;
+                request.Allowed = false;
                 break;
             }
             CallLua("OnResumeCrafting", 0);
             if (TeachingActive)
-                if (OstrakGameEntity* user2 = AsGameEntity(request.User))
+                if (OstrakGameEntity* user2 = AsGameEntity(request.Operator))
                     user2->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG,
                                                const_cast<char*>(TeachingDialogueTagCopy.GetTextSafe()), true);
             break;
@@ -246,7 +246,7 @@ void OstrakCraftingBaseComponent::BeginOrContinueCrafting(OstrakCraftingUseReque
         default:
             break;
     }
-    Crafter = SafePointer<Entity>(request.User);
+    Crafter = SafePointer<Entity>(request.Operator);
 }
 
 void OstrakCraftingBaseComponent::TickUserCrafting(float seconds)

@@ -17,7 +17,7 @@
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 
 struct OstrakCraftRequest;
-struct OstrakCraftingUseRequest;
+struct OstrakCraftingContinueRequest;
 struct OstrakCraftingQuery;
 struct OstrakSkipTimeInfo;
 struct OstrakItemElementConfig;
@@ -59,7 +59,7 @@ public:
     // ---- The crafting operations (derived components replace some).
     // 0 begins, 6 resumes, 3 checks the operator's tag; the request's
     // operator becomes the crafter in every state.
-    virtual void BeginOrContinueCrafting(OstrakCraftingUseRequest& request);
+    virtual void BeginOrContinueCrafting(OstrakCraftingContinueRequest& request);
     // Back to idle; a working operator is stopped; the ingredients go into
     // the container when one is given.
     virtual void CancelCrafting(OstrakInventoryContainer* container);

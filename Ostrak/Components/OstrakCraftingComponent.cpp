@@ -199,8 +199,10 @@ uint32_t OstrakCraftingComponent::IngredientUnits(const OstrakEquipmentItemEntry
                                                   const OstrakCostMultiplierQuery& cost, uint32_t perRun,
                                                   uint32_t craftCount)
 {
+    // A recipe that yields nothing a run is paid as if it yielded one,
+    // rather than dividing by zero.
     if (perRun == 0)
-        return 0u;
+        perRun = 1;
     const float needed = std::ceil(ingredient.Count * cost.CostMultiplier);
     const float units = std::ceil(needed * static_cast<float>(craftCount) / static_cast<float>(perRun) - 0.0005f);
     return units > 0.0f ? static_cast<uint32_t>(units) : 0u;
@@ -384,7 +386,7 @@ void OstrakCraftingComponent::HandleEvent(OstrakComponentHost* host, uint32_t ev
 // ---------------------------------------------------------------------------
 // Opening the panel and ordering
 
-void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingUseRequest& request)
+void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingContinueRequest& request)
 {
     if (State != OSTRAK_CRAFTING_IDLE)
     {
@@ -398,13 +400,13 @@ void OstrakCraftingComponent::BeginOrContinueCrafting(OstrakCraftingUseRequest& 
     Progress = 0.0f;
     State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
     OstrakCraftingPanelParams params;
-    params.SourceContainer = request.Inventory;
+    params.SourceContainer = request.SourceContainer;
     params.Device = GetOwnerEntity();
-    params.Operator = request.User;
+    params.Operator = request.Operator;
     params.Recipes = Recipes;
     GameConsole::Print(1, 0, "%s opens the crafting panel for %s",
                        params.Device ? params.Device->GetName().GetTextSafe() : "?",
-                       request.User ? request.User->GetName().GetTextSafe() : "nobody");
+                       request.Operator ? request.Operator->GetName().GetTextSafe() : "nobody");
     gOstrakGameDelegate.OpenUIPanel("Crafting", &params, false);
 }
 
@@ -475,6 +477,28 @@ void OstrakCraftingComponent::MoveIngredients(const OstrakCraftRequest& request,
         if (n > 0)
             destination.TransferItemsFrom(*request.SourceContainer, ingredient.Item, static_cast<int>(n));
     }
+}
+
+bool OstrakCraftingComponent::HasIngredients(const OstrakCraftRequest& request)
+{
+    if (!OstrakCraftingBaseComponent::HasIngredients(request))
+        return false;
+    // The whole order is paid at its start, so the store must hold every
+    // unit of it; otherwise the later items would be made from nothing.
+    const OstrakItemElementConfig* item = ItemAt(request.ItemIndex);
+    if (!item)
+        return false;
+    const OstrakCostMultiplierQuery cost = AskCostMultipliers(request.Operator, item->Name);
+    const uint32_t perRun = ItemsPerRun(*request.Recipe, cost);
+    for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : request.Recipe->Ingredients)
+    {
+        if (!gOstrakItemConfig.GetEntryWithName(ingredient.Item.GetText()))
+            continue;
+        const uint32_t n = IngredientUnits(ingredient, cost, perRun, request.CraftCount);
+        if (static_cast<int64_t>(n) > request.SourceContainer->GetItemCount(ingredient.Item))
+            return false;
+    }
+    return true;
 }
 
 void OstrakCraftingComponent::SendCountNotifications()

@@ -87,7 +87,7 @@ public:
 
     // Idle: opens the "Crafting" panel (not after the day's end, not twice);
     // otherwise the base's begin or continue.
-    void BeginOrContinueCrafting(OstrakCraftingUseRequest& request) override;
+    void BeginOrContinueCrafting(OstrakCraftingContinueRequest& request) override;
     // Used-up shares of the ingredients go, the rest returns to the
     // container; the order is dropped.
     void CancelCrafting(OstrakInventoryContainer* container) override;
@@ -101,6 +101,9 @@ public:
     void AddCraftedItems(uint32_t count) override;
     // The item table's recipes whose device tag the device carries.
     void CollectRecipes() override;
+    // The base's check of one craft, then the whole order's ingredients
+    // (an order is paid in full when it starts).
+    bool HasIngredients(const OstrakCraftRequest& request) override;
 
     // The order of the panel or of a construction placement.
     virtual void Craft(OstrakCraftRequest& request);
@@ -119,10 +122,11 @@ public:
     // The operator's multipliers of the ingredients and of the result of
     // crafting the item (1 when nobody answers).
     static OstrakCostMultiplierQuery AskCostMultipliers(Entity* user, const NameString& itemName);
-    // The items one run of the recipe yields with the result multiplier.
+    // The items one run of the recipe yields with the result multiplier (0
+    // for a recipe that yields nothing).
     static uint32_t ItemsPerRun(const OstrakItemElementCraftingRecipe& recipe, const OstrakCostMultiplierQuery& cost);
     // The units of the ingredient an order of craftCount items takes, at
-    // perRun items per run of the recipe.
+    // perRun items per run of the recipe (0 counts as 1).
     static uint32_t IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
                                     const OstrakCostMultiplierQuery& cost, uint32_t perRun, uint32_t craftCount);
 
@@ -144,6 +148,11 @@ public:
     // that hands out crafted items shows one item fewer, and clears it.
     static bool CancelledCountPending;
 
+protected:
+    // Takes the ingredients for the request's site, hands them over with
+    // OSTRAK_EVENT_INITCONSTRUCTION and sends the operator there.
+    void StartRemoteConstruction(const OstrakCraftRequest& request);
+
 private:
     const OstrakCraftingComponentConfig* GetCraftingConfig() const;
     OstrakItemEntity* GetDeviceItem() const;
@@ -153,7 +162,6 @@ private:
     // the destination.
     void MoveIngredients(const OstrakCraftRequest& request, OstrakInventoryContainer& destination);
     void StartLocalCrafting(const OstrakCraftRequest& request);
-    void StartRemoteConstruction(const OstrakCraftRequest& request);
     void SendCountNotifications();
     void CallCount(const char* method, double value);
     void TakeCraftedItems(Entity* taker);

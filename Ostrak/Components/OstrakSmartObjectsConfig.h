@@ -1,10 +1,12 @@
-// OstrakSmartObjectsConfig: the interaction slots of the shelter's usable objects. Loaded from "common/OstrakSmartObjectsConfig.bin".
-// The configuration takes its place in the game delegate's table with its
-// file and editor names; its records join it together with the code that
-// reads them, so for now it registers no properties and Clear has nothing to
-// empty.
+// OstrakSmartObjectsConfig: the shelter's global rules for smart objects,
+// the items a computer-controlled character may use on its own (a chair, a
+// table, a radio): which item templates count as smart objects, and the
+// probability and time period a character without rules of its own uses.
+// Loaded from "common/OstrakSmartObjectsConfig.bin".
 #pragma once
 
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
 #include "Core/RTTIRegistration.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 
@@ -19,7 +21,12 @@ public:
 
     const char* GetConfigName() const override { return "OstrakSmartObjectsConfig"; }
     const char* GetDisplayName() const override { return "Ostrak Smart Objects Config"; }
-    void Clear() override {}
+    void Clear() override { SmartObjectTemplates.Reset(); }
+
+    // Template names of the items that count as smart objects.
+    DynArray<NameString> SmartObjectTemplates;
+    float Probability = 1.0f;
+    float TimePeriod = 1.0f;
 };
 
 extern OstrakSmartObjectsConfig gOstrakSmartObjectsConfig;

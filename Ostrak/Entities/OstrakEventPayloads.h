@@ -275,12 +275,14 @@ struct OstrakStimulantsInfo
 class OstrakInventoryContainer;
 class OstrakCraftingComponent;
 
-// OSTRAK_EVENT_BEGINORCONTINUECRAFTING / OSTRAK_EVENT_BEGINORCONTINUEUPGRADING.
-struct OstrakCraftingUseRequest
+// OSTRAK_EVENT_BEGINORCONTINUECRAFTING / OSTRAK_EVENT_BEGINORCONTINUEUPGRADING:
+// the operator who begins or continues the craft; cleared Allowed refuses
+// an operator who may not continue it.
+struct OstrakCraftingContinueRequest
 {
-    OstrakInventoryContainer* Inventory = nullptr;  // the shelter's shared stock
-    Entity* User = nullptr;
-    bool Result = true;
+    OstrakInventoryContainer* SourceContainer = nullptr;  // the shelter's shared stock
+    Entity* Operator = nullptr;
+    bool Allowed = true;
 };
 
 // OSTRAK_EVENT_GETCRAFTINGPROGRESS.

@@ -23,23 +23,23 @@ Record Ask(OstrakComponentHost& host, uint32_t eventId, Record record)
     return record;
 }
 
-OstrakCraftingUseRequest UseRequest(Entity* user)
+OstrakCraftingContinueRequest ContinueRequest(Entity* user)
 {
-    OstrakCraftingUseRequest request;
-    request.Inventory = ShelterInventory();
-    request.User = user;
+    OstrakCraftingContinueRequest request;
+    request.SourceContainer = ShelterInventory();
+    request.Operator = user;
     return request;
 }
 }  // namespace
 
 bool OstrakItemEntity::ContinueCrafting(Entity* user)
 {
-    return Ask(Host, OSTRAK_EVENT_BEGINORCONTINUECRAFTING, UseRequest(user)).Result;
+    return Ask(Host, OSTRAK_EVENT_BEGINORCONTINUECRAFTING, ContinueRequest(user)).Allowed;
 }
 
 bool OstrakItemEntity::ContinueUpgrading(Entity* user)
 {
-    return Ask(Host, OSTRAK_EVENT_BEGINORCONTINUEUPGRADING, UseRequest(user)).Result;
+    return Ask(Host, OSTRAK_EVENT_BEGINORCONTINUEUPGRADING, ContinueRequest(user)).Allowed;
 }
 
 float OstrakItemEntity::GetCraftingProgress()

@@ -300,7 +300,7 @@ def main():
                              # the store and puts the knives in.
                              r"^Workbench opens the crafting panel for \S+",
                              r"^Crafting panel: \S+ orders 2 x Knife",
-                             r"^\S+ starts crafting 2 x Knife at Workbench, taking 6 Scrap \(\d+ left\) from the "
+                             r"^\S+ starts crafting 2 x Knife at Workbench, taking 4 Scrap \(\d+ left\) from the "
                              r"shelter's store",
                              r"^\S+ crafted 1 x Knife at Workbench: the shelter's store holds [1-9]\d* Knife \(was \d+\)",
                              r"^Scavenge Location index 0",

@@ -10,6 +10,8 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "Ostrak/Components/OstrakConstructionComponent.h"
 #include "Ostrak/Components/OstrakCraftingCompoment.h"
 #include "Ostrak/Components/OstrakCraftingComponent.h"
+#include "Ostrak/Components/OstrakCraftsmanComponent.h"
+#include "Ostrak/Components/OstrakUpgradeComponent.h"
 #include "Ostrak/Components/OstrakShelterDefenceComponent.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
@@ -39,6 +43,8 @@
 #include "Ostrak/UI/OstrakDwellerSelection.h"
 #include "Core/FileSystem.h"
 #include "Support/SampleDataTestSupport.h"
+#include "Support/TestFiles.h"
+#include "Core/RandomSeed.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
 namespace
@@ -209,8 +215,8 @@ protected:
     }
     static void Begin(OstrakItemEntity* device, Entity* user)
     {
-        OstrakCraftingUseRequest request;
-        request.User = user;
+        OstrakCraftingContinueRequest request;
+        request.Operator = user;
         device->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
     }
 
@@ -306,10 +312,10 @@ TEST_F(CraftingFixture, CancellingReturnsTheIngredientsAndRefusedOperatorsStillB
     crafting->ContinueOperatorClass = NameString("Cook");
     EventLog* otherLog = nullptr;
     OstrakItemEntity* other = Character("Other", &otherLog);
-    OstrakCraftingUseRequest request;
-    request.User = other;
+    OstrakCraftingContinueRequest request;
+    request.Operator = other;
     bench->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUECRAFTING, &request, true);
-    EXPECT_FALSE(request.Result);
+    EXPECT_FALSE(request.Allowed);
     EXPECT_EQ(crafting->GetCrafter(), other);
     EXPECT_EQ(CallCount("OnResumeCrafting"), 0);
 
@@ -1337,6 +1343,444 @@ TEST_F(DefenceFixture, ABedForAllButOneUnlocksTheAchievement)
     gOstrakAchievementTracker.Clear();
     gOstrakNameStringConstants.SleepInBedTag = savedTag;
 }
+
+// ---------------------------------------------------------------------------
+// Orders of several items, the craftsman's costs and the random wait
+
+class OrderFixture : public WorkbenchFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkbenchFixture::SetUp());
+        // 80 s a game hour: 0.125 hours of work are 10 s.
+        OstrakItemElementConfig& ration = AddItem("Ration", OstrakItemElementConfig::DEPLOY_INVENTORY);
+        AddRecipe(ration, 0.125f, 0.0f, 3.0f);
+        ration.CraftingRecipes[0].CraftingResultItemsCount = 2;
+    }
+    OstrakItemElementCraftingRecipe& RationRecipe()
+    {
+        return gOstrakItemConfig.GetEntryWithName("Ration")->CraftingRecipes[0];
+    }
+    // A character carrying a craftsman with the entries (none: no craftsman).
+    OstrakItemEntity* Craftsman(const char* name, const std::vector<OstrakCraftingCostMultiplierEntry>& entries)
+    {
+        auto* e =
+            static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+        e->SetName(name);
+        if (!entries.empty())
+        {
+            auto config = std::make_unique<OstrakCraftsmanComponentConfig>();
+            for (const OstrakCraftingCostMultiplierEntry& entry : entries)
+                config->Multipliers.Add(entry);
+            e->GetHost().AddComponent(config->CreateComponent());
+            Configs.push_back(std::move(config));
+        }
+        gOstrakScene->AddEntity(e);
+        return e;
+    }
+    static OstrakCraftingCostMultiplierEntry Entry(const char* item, float multiplier, bool invert = false)
+    {
+        OstrakCraftingCostMultiplierEntry entry;
+        entry.Items.Add(NameString(item));
+        entry.Multiplier = multiplier;
+        entry.InvertMultiplier = invert;
+        return entry;
+    }
+    std::vector<std::unique_ptr<OstrakCraftsmanComponentConfig>> Configs;
+};
+
+TEST_F(OrderFixture, ACraftsmansFirstMatchingEntrySetsTheCostOrTheYield)
+{
+    const struct
+    {
+        const char* Name;
+        std::vector<OstrakCraftingCostMultiplierEntry> Entries;
+        float Cost;
+        float Result;
+    } cases[] = {
+        {"no entries", {}, 1.0f, 1.0f},
+        {"other item", {Entry("Knife", 0.5f)}, 1.0f, 1.0f},
+        {"first wins", {Entry("Ration", 0.5f), Entry("Ration", 2.0f)}, 0.5f, 1.0f},
+        {"inverted", {Entry("Ration", 2.0f, true)}, 1.0f, 0.5f},
+        {"inverted zero", {Entry("Ration", 0.0f, true)}, 1.0f, 1.0f},
+        {"inverted first", {Entry("Ration", 4.0f, true), Entry("Ration", 0.5f)}, 1.0f, 0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        OstrakCraftsmanComponentConfig config;
+        for (const OstrakCraftingCostMultiplierEntry& entry : c.Entries)
+            config.Multipliers.Add(entry);
+        OstrakCraftsmanComponent craftsman(&config);
+        OstrakCostMultiplierQuery query;
+        query.ItemName = NameString("Ration");
+        query.CostMultiplier = 7.0f;  // the answer always sets the cost
+        craftsman.Answer(query);
+        EXPECT_EQ(query.CostMultiplier, c.Cost) << c.Name;
+        EXPECT_EQ(query.ResultMultiplier, c.Result) << c.Name;
+    }
+}
+
+TEST_F(OrderFixture, TheIngredientsOfAnOrderFollowTheOperatorsCraftsmanAndAShortStoreRefusesIt)
+{
+    // 3 scrap a run of 2 rations, 4 rations ordered.
+    const struct
+    {
+        const char* Name;
+        std::vector<OstrakCraftingCostMultiplierEntry> Entries;
+        int Units;
+    } cases[] = {
+        {"half cost", {Entry("Ration", 0.5f)}, 4},       // ceil(ceil(1.5) x 4 / 2)
+        {"half yield", {Entry("Ration", 2.0f, true)}, 12},  // d = ceil(0.5 x 2) = 1
+        {"no craftsman", {}, 6},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        OstrakItemEntity* worker = Craftsman(("Worker" + std::to_string(index)).c_str(), c.Entries);
+        OstrakItemEntity* bench = nullptr;
+        OstrakCraftingComponent* crafting = Workbench(("Bench" + std::to_string(index++)).c_str(), &bench);
+        OstrakInventoryContainer source;
+        source.AddItems(NameString("Scrap"), 20);
+        testing::internal::CaptureStderr();
+        Order(bench, worker, "Ration", 4, source);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+        EXPECT_EQ(Units(crafting->BlockedItems, "Scrap"), c.Units);
+        EXPECT_EQ(Units(source, "Scrap"), 20 - c.Units);
+    }
+
+    // One scrap a ration: an order of 5 with scrap for 4 takes nothing.
+    RationRecipe().CraftingResultItemsCount = 1;
+    RationRecipe().Ingredients[0].Count = 1.0f;
+    OstrakItemEntity* worker = Craftsman("Short", {});
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("ShortBench", &bench);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 4);
+    testing::internal::CaptureStderr();
+    Order(bench, worker, "Ration", 5, source);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Crafting Ration refused"), std::string::npos) << out;
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_CHOOSINGRECIPE));
+    EXPECT_EQ(Units(source, "Scrap"), 4);
+    EXPECT_EQ(crafting->ItemsToCraft, 0u);
+    // A recipe that yields nothing a run counts one item a run.
+    RationRecipe().CraftingResultItemsCount = 0;
+    testing::internal::CaptureStderr();
+    Order(bench, worker, "Ration", 4, source);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Units(crafting->BlockedItems, "Scrap"), 4);
+}
+
+TEST_F(OrderFixture, AnOrderOfThreeIsMadeOneByOneOrAllAtOnceAfterTheDevicePhase)
+{
+    RationRecipe().CraftingResultItemsCount = 1;
+    RationRecipe().Ingredients[0].Count = 1.0f;
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+
+    // Without device time: one ration into the store per 10 s of work; a
+    // tick of 25 s makes two and carries 5 s into the third.
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Bench", &bench);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 3);
+    testing::internal::CaptureStderr();
+    Order(bench, worker, "Ration", 3, source);
+    EXPECT_FLOAT_EQ(crafting->UserCraftTotalTime, 10.0f);
+    for (int second = 1; second <= 10; ++second)
+    {
+        crafting->TickUserCrafting(1.0f);
+        EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), second < 10 ? 0 : 1) << second;
+    }
+    crafting->TickUserCrafting(15.0f);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), 2);
+    EXPECT_FLOAT_EQ(crafting->Progress, 0.5f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+    crafting->TickUserCrafting(5.0f);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), 3);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    EXPECT_EQ(crafting->ItemsToCraft, 0u);
+    EXPECT_EQ(crafting->TotalItemsToCraft, 0u);
+    bench->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+
+    // With 20 s of device time: one operator phase, then all three at once.
+    RationRecipe().CraftWaitInHours = 0.25f;
+    gOstrakGlobalState.GlobalInventory = OstrakInventoryContainer();
+    source.AddItems(NameString("Scrap"), 3);
+    Order(bench, worker, "Ration", 3, source);
+    crafting->TickUserCrafting(10.0f);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_DEVICECRAFTING));
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), 0);
+    crafting->TickDeviceCrafting(19.0f);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), 0);
+    crafting->TickDeviceCrafting(1.0f);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Ration"), 3);
+    EXPECT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_COMPLETE));
+    // Cancelled before the next update, with the order already over: its
+    // scrap was used, none comes back.
+    ASSERT_EQ(crafting->TotalItemsToCraft, 0u);
+    ASSERT_EQ(Units(crafting->BlockedItems, "Scrap"), 3);
+    crafting->CancelCrafting(&gOstrakGlobalState.GlobalInventory);
+    EXPECT_EQ(crafting->BlockedItems.GetElementCount(), 0);
+    EXPECT_EQ(Units(gOstrakGlobalState.GlobalInventory, "Scrap"), 0);
+}
+
+TEST_F(OrderFixture, ARandomWaitEndsBeforeTheDayBeginsOnADayDrawnFromTheSharedGenerator)
+{
+    RationRecipe().CraftTimeRandom = true;
+    RationRecipe().CraftingResultItemsCount = 1;
+    RationRecipe().Ingredients.Clear();
+    const RandomSeed savedSeed = gRandomSeed;
+    const auto savedDayBegin = gOstrakMainParams.DayBeginHour;
+    gOstrakMainParams.DayBeginHour = 6;
+    const struct
+    {
+        uint32_t Z, W;
+        float Wait;
+        uint32_t Hour, Minute;
+    } cases[] = {
+        {12345u, 67890u, 3.7f, 14u, 30u},
+        {0xDEADBEEFu, 0x01234567u, 5.0f, 6u, 0u},
+        {777u, 999u, 0.5f, 20u, 45u},  // under a day: the next day
+        {4000000000u, 3u, 2.0f, 9u, 15u},
+    };
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakItemEntity* bench = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Still", &bench);
+    OstrakInventoryContainer source;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.Z) + " " + std::to_string(c.W));
+        RationRecipe().CraftWaitInHours = c.Wait;
+        gOstrakCurrentDateTime.Time.Hours = c.Hour;
+        gOstrakCurrentDateTime.Time.Minutes = c.Minute;
+        gRandomSeed.Words[1] = c.Z;
+        gRandomSeed.Words[2] = c.W;
+        crafting->CancelCrafting(nullptr);
+        testing::internal::CaptureStderr();
+        Order(bench, worker, "Ration", 1, source);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(crafting->State, uint32_t(OSTRAK_CRAFTING_USERCRAFTING));
+        EXPECT_TRUE(crafting->ProgressUndetermined);
+
+        char args[160];
+        std::snprintf(args, sizeof(args), "%u %u %g %u %u 6", c.Z, c.W, double(c.Wait), c.Hour, c.Minute);
+        int status = -1;
+        const std::string model = TestSupport::RunTestScript("crafting_wait_model.py", args, &status);
+        ASSERT_EQ(status, 0) << model;
+        unsigned long r = 0;
+        int days = 0;
+        double hours = 0.0;
+        ASSERT_EQ(std::sscanf(model.c_str(), "r %lu days %d hours %lf", &r, &days, &hours), 3) << model;
+        EXPECT_GE(days, 1);
+        EXPECT_NEAR(crafting->DeviceCraftTotalTime, OstrakCraftingBaseComponent::GameHoursToSeconds(float(hours)),
+                    0.01f)
+            << model;
+    }
+    gRandomSeed = savedSeed;
+    gOstrakMainParams.DayBeginHour = savedDayBegin;
+}
+
+TEST_F(OrderFixture, TheSavedCraftReadsBackWithAnIndependentReaderAndAnOpenPanelIsNotRestored)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* cook = Character("Cook", &log);
+    OstrakItemEntity* stove = nullptr;
+    OstrakCraftingComponent* crafting = Workbench("Stove", &stove);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 5);
+    testing::internal::CaptureStderr();
+    Order(stove, cook, "Stew", 2, source);
+    crafting->TickUserCrafting(4.0f);
+    crafting->TickDeviceCrafting(6.0f);
+    testing::internal::GetCapturedStderr();
+    crafting->CraftedItems.AddItems(NameString("Stew"), 1);
+    crafting->ContinueOperatorClass = NameString("Cook");
+    crafting->State = OSTRAK_CRAFTING_CHOOSINGRECIPE;
+
+    const uint32_t size = crafting->SolidSerialize(nullptr, SERIALIZATIONFLAG_SKIPTRANSIENT);
+    std::string bytes(size, '\0');
+    crafting->SolidSerialize(&bytes[0], SERIALIZATIONFLAG_SKIPTRANSIENT);
+    const std::string root = TestSupport::MakeTempDir("craftstate");
+    TestSupport::WriteFile(root + "/craft.bin", bytes);
+    int status = -1;
+    const std::string out = TestSupport::RunTestScript("crafting_state_reader.py", root + "/craft.bin", &status);
+    TestSupport::RemoveTree(root);
+    ASSERT_EQ(status, 0) << out;
+    char expected[1024];
+    std::snprintf(expected, sizeof(expected),
+                  "State 1\nCraftedItemIndex %u\nProgress 1\nUserCraftElapsedTime 4\nUserCraftTotalTime 4\n"
+                  "DeviceProgress %g\nDeviceCraftElapsedTime 6\nDeviceCraftTotalTime 16\n"
+                  "ContinueOperatorClass Cook\nBlockedItems Scrap:2\nProgressUndetermined 0\n"
+                  "ItemsToCraft 2\nTotalItemsToCraft 2\nRemoteConstructionSiteCount 0\nCraftedItems Stew:1\n"
+                  "consumed %u of %u\n",
+                  crafting->CraftedItemIndex, double(crafting->DeviceProgress), size, size);
+    EXPECT_EQ(out, expected);
+
+    // Read back into another stove: the scripts hear the progress, and the
+    // panel that was open at the save is not.
+    OstrakItemEntity* copyEntity = nullptr;
+    OstrakCraftingComponent* copy = Workbench("Stove2", &copyEntity);
+    const int before = CallCount("UpdateCrafterProgressAfterLoad");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(copy->SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), SERIALIZATIONFLAG_SKIPTRANSIENT),
+              size);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CallCount("UpdateCrafterProgressAfterLoad"), before + 1);
+    char progress[64];
+    std::snprintf(progress, sizeof(progress), "1 %g", double(crafting->DeviceProgress));
+    EXPECT_EQ(LastArguments(), progress);
+    EXPECT_EQ(copy->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    EXPECT_EQ(Units(copy->BlockedItems, "Scrap"), 2);
+    EXPECT_EQ(Units(copy->CraftedItems, "Stew"), 1);
+    EXPECT_EQ(copy->ContinueOperatorClass, NameString("Cook"));
+}
+
+#ifdef BRENIL_SAMPLE_DATA_DIR
+// An upgrade of a stool into a bed, built at a bed site that stands in its
+// place while the stool is hidden.
+class UpgradeFixture : public WorkbenchFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkbenchFixture::SetUp());
+        ASSERT_TRUE(StartSampleRecipes());
+        OstrakItemElementConfig& better = AddItem("BetterStool", OstrakItemElementConfig::DEPLOY_UPGRADE);
+        better.IncompleteShelterItemName = NameString("Shelter/BedSite");
+        better.ShelterItemName = NameString("Items/Bed");
+        AddRecipe(better, 0.1f, 0.0f, 2.0f);
+        better.CraftingRecipes[0].CrafterDevice = NameString("Upgradable");
+        // Another item's recipe for the same device is not an upgrade.
+        AddRecipe(*gOstrakItemConfig.GetEntryWithName("Knife"), 0.1f, 0.0f, 1.0f);
+        gOstrakItemConfig.GetEntryWithName("Knife")->CraftingRecipes[1].CrafterDevice = NameString("Upgradable");
+        UpgradeConfig.UpgradedItemName = NameString("BetterStool");
+        UpgradeConfig.LuaClassName = NameString("TestCrafter");
+    }
+    void TearDown() override
+    {
+        CraftingFixture::TearDown();
+        StopSampleRecipes();
+        OstrakCraftingComponent::ClearCrafterConsumables();
+        gOstrakGlobalState.GlobalInventory = SavedStore;
+        gOstrakCurrentDateTime = SavedDay;
+    }
+    OstrakItemEntity* Stool()
+    {
+        Entity* made = nullptr;
+        testing::internal::CaptureStderr();
+        made = gEntityManager.CreateEntityInGame("Items/Stool", nullptr, Matrix::ONE, 0);
+        testing::internal::GetCapturedStderr();
+        auto* stool = static_cast<OstrakItemEntity*>(made);
+        stool->AddTag(NameString("Upgradable"));
+        stool->GetHost().AddComponent(UpgradeConfig.CreateComponent());
+        gOstrakScene->AddEntity(stool);
+        return stool;
+    }
+    static OstrakUpgradeComponent* UpgradeOf(OstrakItemEntity* device)
+    {
+        for (OstrakComponent* c : device->GetHost().GetComponents())
+            if (auto* upgrade = dynamic_cast<OstrakUpgradeComponent*>(c))
+                return upgrade;
+        return nullptr;
+    }
+    // The live entities made from the template that are not about to go.
+    static std::vector<Entity*> LiveOf(const char* templateName)
+    {
+        DynArray<Entity*> live;
+        gEntityManager.CollectLiveEntitiesByIndex(live);
+        std::vector<Entity*> out;
+        for (Entity* e : live)
+        {
+            auto* game = dynamic_cast<OstrakGameEntity*>(e);
+            if (std::string(e->GetTemplateFullName(false)) == templateName &&
+                !(game && gOstrakScene->IsKillScheduled(game)))
+                out.push_back(e);
+        }
+        return out;
+    }
+    // The upgrade ordered at the stool; the site made in its place.
+    OstrakItemEntity* OrderUpgrade(OstrakItemEntity* stool, Entity* worker, OstrakInventoryContainer& source)
+    {
+        OstrakCraftingContinueRequest use;
+        use.Operator = worker;
+        use.SourceContainer = &source;
+        stool->GetHost().SendEvent(OSTRAK_EVENT_BEGINORCONTINUEUPGRADING, &use, true);
+        EXPECT_EQ(UpgradeOf(stool)->State, uint32_t(OSTRAK_CRAFTING_CHOOSINGRECIPE));
+        OstrakCraftRequest request;
+        request.Device = SafePointer<Entity>(stool);
+        request.ItemIndex = uint32_t(gOstrakItemConfig.GetEntryIndexByName(NameString("BetterStool")));
+        request.CraftCount = 1;
+        request.SourceContainer = &source;
+        request.Recipe = UpgradeOf(stool)->Recipes[0];
+        request.Operator = worker;
+        testing::internal::CaptureStderr();
+        stool->GetHost().SendEvent(OSTRAK_EVENT_CRAFT, &request, true);
+        testing::internal::GetCapturedStderr();
+        return static_cast<OstrakItemEntity*>(request.ConstructionSite.Get());
+    }
+
+    OstrakUpgradeComponentConfig UpgradeConfig;
+};
+
+TEST_F(UpgradeFixture, ACancelledUpgradeBringsBackOneFreshDeviceAndABuiltOneTheBetterItem)
+{
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    OstrakInventoryContainer source;
+    source.AddItems(NameString("Scrap"), 4);
+
+    OstrakItemEntity* stool = Stool();
+    ASSERT_NE(UpgradeOf(stool), nullptr);
+    ASSERT_EQ(UpgradeOf(stool)->Recipes.Size(), 1);
+    // The crafting event does not open an upgrade device's panel.
+    Begin(stool, worker);
+    EXPECT_EQ(UpgradeOf(stool)->State, uint32_t(OSTRAK_CRAFTING_IDLE));
+    OstrakItemEntity* site = OrderUpgrade(stool, worker, source);
+    ASSERT_NE(site, nullptr);
+    EXPECT_STREQ(site->GetTemplateFullName(false), "Shelter/BedSite");
+    EXPECT_EQ(UpgradeOf(stool)->State, uint32_t(OSTRAK_CRAFTING_WAITINGFORREMOTECONSTRUCTION));
+    EXPECT_EQ(UpgradeOf(stool)->RemoteConstructionSiteCount, 1u);
+    EXPECT_TRUE(stool->IsHidden());
+    EXPECT_EQ(Units(source, "Scrap"), 2);
+
+    // Cancelled at the site: the stool comes back as a new entity, once.
+    testing::internal::CaptureStderr();
+    site->CancelCrafting();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(gOstrakScene->IsKillScheduled(stool));
+    const std::vector<Entity*> stools = LiveOf("Items/Stool");
+    ASSERT_EQ(stools.size(), 1u);
+    EXPECT_NE(stools[0], stool);
+    // A second report after the count reached 0 changes nothing.
+    OstrakRemoteCraftingCompleted late;
+    late.Site = SafePointer<Entity>(site);
+    stool->GetHost().SendEvent(OSTRAK_EVENT_REMOTECRAFTINGCOMPLETED, &late, true);
+    EXPECT_EQ(LiveOf("Items/Stool").size(), 1u);
+
+    // Built at the site: the stool goes and a bed stands in its place.
+    OstrakItemEntity* second = Stool();
+    OstrakItemEntity* secondSite = OrderUpgrade(second, worker, source);
+    ASSERT_NE(secondSite, nullptr);
+    const size_t bedsBefore = LiveOf("Items/Bed").size();
+    testing::internal::CaptureStderr();
+    Begin(secondSite, worker);
+    for (OstrakComponent* c : secondSite->GetHost().GetComponents())
+        if (auto* construction = dynamic_cast<OstrakConstructionComponent*>(c))
+            construction->TickUserCrafting(1000.0f);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(gOstrakScene->IsKillScheduled(second));
+    EXPECT_EQ(LiveOf("Items/Bed").size(), bedsBefore + 1);
+}
+#endif
+
 }  // namespace
 
 #ifdef BRENIL_SAMPLE_DATA_DIR

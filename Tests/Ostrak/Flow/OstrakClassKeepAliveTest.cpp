@@ -16,14 +16,7 @@ namespace
 {
 const std::set<std::string>& NotBuiltYet()
 {
-    static const std::set<std::string> names = {
-        "OstrakUpgradeComponentConfig",
-        "OstrakCraftsmanComponentConfig",
-        "OstrakAutoEquipComponentConfig",
-        "OstrakSmartObjectsComponentConfig",
-        "OstrakSniperLocationComponentConfig",
-        "OstrakGuitarPlayerComponentConfig",
-    };
+    static const std::set<std::string> names = {};
     return names;
 }
 

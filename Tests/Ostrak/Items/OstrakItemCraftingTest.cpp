@@ -47,8 +47,8 @@ public:
         {
         case OSTRAK_EVENT_BEGINORCONTINUECRAFTING:
         case OSTRAK_EVENT_BEGINORCONTINUEUPGRADING:
-            LastUser = static_cast<OstrakCraftingUseRequest*>(data)->User;
-            static_cast<OstrakCraftingUseRequest*>(data)->Result = false;
+            LastUser = static_cast<OstrakCraftingContinueRequest*>(data)->Operator;
+            static_cast<OstrakCraftingContinueRequest*>(data)->Allowed = false;
             break;
         case OSTRAK_EVENT_GETCRAFTINGPROGRESS:
             static_cast<OstrakCraftingProgress*>(data)->Progress = 0.25f;
