@@ -16,7 +16,8 @@
 // script of timed platform events (Standin/AppDelegate_Linux.h) in either
 // mode; --play plays one the same way and runs until it is through (its
 // waits and named UI elements ask the running game); --message-log writes
-// every posted message, one a line.
+// every posted message, one a line; with --gamepad the player holds a game
+// controller, which the script's "stick" lines move.
 // The data folder is the application bundle (mounted as "locals").
 // The log goes to standard error as it is written, and to
 // "ConsoleOutput.html" in the bundle. The renderer draws through the
@@ -32,7 +33,7 @@
 //          [--message-log FILE] [--game-center off|fake] [--multiplayer host[:PORT]|join:HOST[:PORT]]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
 //          [--play FILE [--play-mouse inject|window]]
-//          [--screenshots DIR [--every N]]
+//          [--screenshots DIR [--every N]] [--gamepad]
 // With no option the game starts in the main menu's scene (the intro, then
 // the menu).
 // The exit status is 0 when the engine started and closed, the game's
