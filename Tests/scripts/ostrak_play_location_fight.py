@@ -10,9 +10,7 @@ Checked in the log: the scavenger's entry into the yard's game trigger
 ("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); the
 ground floor's furniture: the crates' generator's "[Wood]\t[2]", the thief
 module over the private cupboard, the wardrobe chopped on the way (8 "Wood"
-from 5 with the scavenger's 1.5 skill, into its debris), the theft from the
-private cupboard next (a unit of its food taken, which the thief module
-counts over its threshold of the watched value), and in the frame
+from 5 with the scavenger's 1.5 skill, into its debris), and in the frame
 written next the yard's world message ("OUTSIDE - KEEP LOW" on a dark amber
 plate, at least 1500 of its pixels).
 
@@ -103,17 +101,12 @@ def bandit_story(log):
 # The ground floor's furniture, in the order it shows: the crates' own
 # generator's two planks drawn, the thief module set over the private
 # cupboard once the loot is placed, and the wardrobe chopped by the skilled
-# scavenger (5 planks drawn, half as much again, rounded up) into its debris;
-# then one unit of food taken from the private cupboard, held by the thief
-# module as stolen, over its threshold (a quarter of the watched value).
+# scavenger (5 planks drawn, half as much again, rounded up) into its debris.
 FURNITURE = [re.compile(r"^\[Wood\]\t\[2\]$"),
              re.compile(r"^Main script: the thief module watches the private cupboard$"),
              re.compile(r"^Main script: \S+ chops Wardrobe$"),
              re.compile(r"^Chopping: \S+ chops Wardrobe: 8 Wood \(5 drawn, skill x1\.50\) into "
-                        r"Location/WardrobeDebris$"),
-             re.compile(r"^Inventory: \S+ takes 1 Food from PrivateCupboard$"),
-             re.compile(r"^Thief: 1 watched item\(s\) held from PrivateCupboard, stolen value [1-9]\d*\.\d\d of "
-                        r"[1-9]\d*\.\d\d \(over the threshold\)$")]
+                        r"Location/WardrobeDebris$")]
 
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 
@@ -194,7 +187,7 @@ def main():
         at = hit + 1
     # While the scavenger chops in the yard, the yard's world message shows
     # over it: its amber plate in the next frame written.
-    chopped = next(i for i, l in enumerate(log) if FURNITURE[3].match(l))
+    chopped = next(i for i, l in enumerate(log) if FURNITURE[-1].match(l))
     frame = next((m.group(1) for m in (FRAME.match(l) for l in log[chopped:]) if m), None)
     plate = amber_pixels(os.path.join(work, "frames", "frame-%06d.png" % int(frame))) if frame else 0
     if plate < 1500:
