@@ -16,7 +16,8 @@
 // script of timed platform events (Standin/AppDelegate_Linux.h) in either
 // mode; --play plays one the same way and runs until it is through (its
 // waits and named UI elements ask the running game); --message-log writes
-// every posted message, one a line.
+// every posted message, one a line; with --gamepad the player holds a game
+// controller, which the script's "stick" lines move.
 // The data folder is the application bundle (mounted as "locals").
 // The log goes to standard error as it is written, and to
 // "ConsoleOutput.html" in the bundle. The renderer draws through the
@@ -32,7 +33,7 @@
 //          [--message-log FILE] [--game-center off|fake] [--multiplayer host[:PORT]|join:HOST[:PORT]]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
 //          [--play FILE [--play-mouse inject|window]]
-//          [--screenshots DIR [--every N]]
+//          [--screenshots DIR [--every N]] [--gamepad]
 // With no option the game starts in the main menu's scene (the intro, then
 // the menu).
 // The exit status is 0 when the engine started and closed, the game's
@@ -69,6 +70,7 @@
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/GameProbe.h"
+#include "Engine/Framework/ProjectConfig.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
@@ -87,6 +89,7 @@
 // The game's delegate (gOstrakGameDelegate, built by the game before main).
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameStart.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 
 #include "Standin/SDLWindow_Linux.h"
 
@@ -95,7 +98,40 @@
 // The game's configuration object and its thread, built before main and
 // destroyed at exit (the thread first); the thread runs the game's delegate.
 OstrakEngineConfig gOstrakEngineConfig;
-OstrakGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
+
+namespace
+{
+// The game's thread on this host. With --gamepad the player holds a game
+// controller the platform does not report (a played script's "stick"
+// lines feed it): once the engine has read the project's settings, game
+// controllers are used whatever the project says, and the game takes
+// gamepad and touch input, as on a device with a controller paired.
+class HostGameThread : public OstrakGameThread
+{
+public:
+    using OstrakGameThread::OstrakGameThread;
+    void SetGamepad(bool gamepad) { Gamepad = gamepad; }
+
+protected:
+    bool InitEngine() override
+    {
+        if (!OstrakGameThread::InitEngine())
+            return false;
+        if (Gamepad)
+        {
+            gProjectConfig.EnableController = true;
+            gOstrakEngineConfig.InputMode = OstrakGameStateGame::INPUTMODE_GAMEPAD_AND_TOUCH;
+            GameConsole::Print(0, 0, "Host: a game controller is held (gamepad and touch input)");
+        }
+        return true;
+    }
+
+private:
+    bool Gamepad = false;  // set before the thread starts
+};
+
+HostGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
+}  // namespace
 
 #ifndef OSTRAK_DEFAULT_DATA_DIR
 #define OSTRAK_DEFAULT_DATA_DIR "SampleData/packed"
@@ -139,6 +175,7 @@ struct HostOptions
     std::string Scenario;
     bool Uncapped = false;       // --uncapped
     bool ShowWalkMap = false;    // --show-walk-map
+    bool Gamepad = false;        // --gamepad
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
     bool Multiplayer = false;    // --multiplayer
     MultiplayerHostOption MultiplayerSession;
@@ -151,7 +188,8 @@ void PrintUsage()
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
-                 "[--screenshots DIR [--every N]] [--uncapped] [--measure-after S] [--config FILE] [--show-walk-map]\n"
+                 "[--screenshots DIR [--every N]] [--uncapped] [--gamepad] [--measure-after S] [--config FILE] "
+                 "[--show-walk-map]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -187,6 +225,8 @@ void PrintUsage()
                  "  --scene NAME    start in the scene NAME (letters, digits, '_') instead of the\n"
                  "                  main menu\n"
                  "  --uncapped      present frames as fast as they come (no 35 a second cap)\n"
+                 "  --gamepad       the player holds a game controller: controllers are used and the\n"
+                 "                  game takes gamepad and touch input (a script's \"stick\" lines)\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
                  "                  log the frames per second and each thread's CPU per frame\n"
                  "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
@@ -254,6 +294,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--show-walk-map")
         {
             options.ShowWalkMap = true;
+            continue;
+        }
+        if (name == "--gamepad")
+        {
+            options.Gamepad = true;
             continue;
         }
         if (name == "--new-game")
@@ -900,8 +945,9 @@ int main(int argc, char** argv)
         OstrakGameStart::Request(static_cast<OstrakGameStart::Kind>(options.GameStart), options.Scenario.c_str());
 
     // The configuration object and the delegate outlive the game thread's run.
-    OstrakGameThread& thread = gOstrakGameThread;
+    HostGameThread& thread = gOstrakGameThread;
     GameThread::SetCurrent(&thread);
+    thread.SetGamepad(options.Gamepad);
     thread.SetStartScene(options.Scene.c_str());
     RTTIOwnedText::Assign(gOstrakEngineConfig.RepositoryPath, dataDirectory.c_str());
     // The console connection keeps its default listen address, 127.0.0.1.

@@ -170,6 +170,9 @@ void OstrakQuestModuleThief::OnContainerClosed(Entity* container, bool& itemsSto
     StolenValue = 0.0f;
     for (int i = 0; i < Takings.GetElementCount(); ++i)
         StolenValue += ValueOf(Takings.GetElement(i));
+    GameConsole::Print(1, 4, "Thief: %s closed; %d watched item(s) taken in all, stolen value %.2f of %.2f (%s the "
+                       "threshold)", container->GetName().GetTextSafe(), Takings.GetTotalItemCount(),
+                       double(StolenValue), double(InitialItemsValue), IsTheftThresholdCrossed() ? "over" : "within");
 
     const NameString kind("KV_Story1_Hospital_events");
     const NameString hoodieEvent("KV_Story1_StoleBriselHoodie");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Core/GameConsole.h"
 #include "Engine/Behaviour/BehaviourTree.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
@@ -507,4 +508,8 @@ void OstrakNewMovementComponent::MoveWithGamepad(OstrakGamepadMove& stick)
     }
     GoToCell(request);
     LastGamepadMode = static_cast<int32_t>(request.MoveMode);
+    // A played stick's walk shows in the log as a tapped order's does.
+    GameConsole::Print(1, 4, "Gamepad: %s goes to (%.2f, %.2f), speed mode %d", self->GetName().GetTextSafe(),
+                       double(request.Destination.v[3].x), double(request.Destination.v[3].z),
+                       static_cast<int>(request.MoveMode));
 }

@@ -75,3 +75,15 @@ function OstrakScene:OnAfterInit(firstVisit)
         SampleData.Log("Main script: the thief module watches the private cupboard")
     end
 end
+
+-- The owners' cupboard is searched as the crates are (SampleLocationLoot.lua):
+-- what the scavenger takes from it the thief module counts as stolen.
+local baseCupboardAfterSwitchScene = Game.OnAfterSwitchScene
+function Game:OnAfterSwitchScene()
+    baseCupboardAfterSwitchScene(self)
+    local cupboard = gEntityManager:FindEntityByName("PrivateCupboard")
+    if cupboard and cupboard.AddAction then
+        cupboard:AddAction("SampleSearchAction")
+        SampleData.Log("Main script: the private cupboard can be searched")
+    end
+end
