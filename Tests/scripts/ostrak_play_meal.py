@@ -56,6 +56,7 @@ GETUP = re.compile(r"Main script: (\S+) gets up from the meal at frame (\d+)")
 HAMMER_UP = re.compile(r"Main script: (\S+) takes up the hammer " + PLACE)
 HAMMER_DOWN = re.compile(r"Main script: the hammer is put down at frame (\d+)")
 PRESENTED = re.compile(r"\((\d+) presented\)")
+TICKS = re.compile(r"Main script: closing after (\d+) ticks")
 # The family's lit skin (their heads) and the hammer's red head.
 SKIN = (255, 197, 76)
 # Half the width of the columns looked at around a figure (her head's
@@ -270,7 +271,17 @@ def main():
         meal = (int(kneel.group(2)), int(getup.group(2)), (float(kneel.group(3)), float(kneel.group(4))))
         labour = (int(up.group(2)), int(down.group(1)), (float(up.group(3)), float(up.group(4))))
         print("meal frames %d to %d, hammer frames %d to %d" % (meal[0], meal[1], labour[0], labour[1]))
-        problems += check_frames(shots, meal, labour)
+        # The frames are written by their presented count and the script
+        # names the game's frames: the two agree unless a loaded machine's
+        # game ran frames that were never presented, and then the frames
+        # cannot be placed.
+        ticks = find(TICKS)
+        presented = [int(m.group(1)) for m in (PRESENTED.search(line) for line in lines) if m]
+        if ticks and presented and presented[-1] + 10 < int(ticks.group(1)):
+            print("%d frames presented for %d game frames: the frames are not checked" %
+                  (presented[-1], int(ticks.group(1))))
+        else:
+            problems += check_frames(shots, meal, labour)
     problems += check_sound(output, lines)
     if problems:
         print("\n".join(problems))
