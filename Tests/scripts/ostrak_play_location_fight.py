@@ -20,7 +20,8 @@ at least one before the alarm and two nodes in all, each reached the one
 before or a neighbour on the path West, Middle, East); seeing the scavenger it raises the alarm, remembers it as "Intruder"
 and chases it, and a close combat follows the alarm; whenever the scavenger
 is out of its sight it searches the building, and one such search takes it
-through at least two rooms ("Location bandit: room <n> <name>") before it
+through at least two rooms ("Location bandit: room <n> <name>", the room it
+begins in counted) before it
 sees anyone again.
 
 Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
@@ -96,7 +97,9 @@ def bandit_story(log):
     if fight is None:
         return "no close combat of the bandit after the alarm"
     for start in (i for i in range(alert, len(log)) if log[i] == SEARCH):
-        rooms = []
+        # The search begins in the room the chase left the bandit in.
+        before = next((ROOM.match(log[i]) for i in range(start - 1, alert, -1) if ROOM.match(log[i])), None)
+        rooms = [before.group(1)] if before else []
         for line in log[start + 1:]:
             if line == ALERT:
                 break

@@ -217,7 +217,10 @@ def shelter_description_on_screen(log, shots, work):
     wanted = [words(titles[-1])] + [words(t) for part in body.split("|") for t in part.split(".") if words(t)]
     written = [int(m.group(1)) for m in (FRAME.match(l) for l in log[at[-1]:]) if m]
     ocr = ""
-    for frame in written[2:5]:
+    # A loaded machine's Metal stand-in writes its frames further behind the
+    # game: a few more frames are read before the description counts as
+    # missing.
+    for frame in written[2:7]:
         shot = os.path.join(shots, "frame-%06d.png" % frame)
         if os.path.exists(shot):
             # The inventory's box below its hint, in the 640 x 360 frame.
