@@ -569,10 +569,84 @@ def main():
             failures.append("short HP bars before the raid's wounds: %s" % [e for e in early if e[1]])
         if not any(short_bars(n) for n in later):
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
+    failures += new_player_faults(play_log, log, numbers, pictures, frames, work)
     if failures:
         print("\n".join(failures))
         return 1
     return 0
+
+
+# What a new player saw wrong on the road: the trader's goods called
+# missing, the return screen's unfilled, off-centre line, a morning's view
+# that cuts the shelter off, and HUD buttons without a label.
+DAY_STARTS = re.compile(r"^Day begin: day (\d+) starts in the shelter$")
+
+
+def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
+    failures = []
+    missing = [l for l in play_log + continue_log if "non-existing item" in l]
+    if missing:
+        failures.append("items called missing: %s" % missing[:4])
+    if len(pictures) < 10:
+        return failures
+    by_number = dict(zip(numbers, pictures))
+    written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
+    height, width = pictures[0].shape
+
+    # The return screen: over the black of the fade, one line in the middle
+    # band, centred, naming the scavenger with no mark-up left.
+    switch = next((i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"), None)
+    band = slice(int(0.44 * height), int(0.54 * height))
+    returns = [n for i, n in written if switch is not None and i < switch and n in by_number and
+               by_number[n].mean() < 20 and numpy.count_nonzero(by_number[n][band] > 150) > 100]
+    if not returns:
+        failures.append("no frame shows the return screen's line")
+    else:
+        shot = returns[len(returns) // 2]
+        columns = numpy.nonzero((by_number[shot][band] > 150).any(axis=0))[0]
+        middle = (columns[0] + columns[-1]) / 2.0 / width
+        if abs(middle - 0.5) > 0.03:
+            failures.append("the return screen's line stands at %.2f of the width, not in the middle" % middle)
+        text = " ".join(ostrak_screenshot_text.read_text(
+            frames[numbers.index(shot)], os.path.join(work, "return3x.png"), ("back from",), psm="7",
+            crop="%dx%d+0+%d" % (width, band.stop - band.start, band.start)).split())
+        said = re.search(r"(\S+) is back from", text)
+        if "^" in text or not said or said.group(1).strip("^") in ("Scavenger", ""):
+            failures.append("the return screen reads %r" % text[:200])
+
+    # Each day's first frame holds the whole shelter: across the scene's
+    # middle columns, its slabs (rows the shelter fills across) lie clear
+    # of the frame's top and bottom edges, and the widest ends inside the
+    # frame on both sides.
+    for at, line in enumerate(play_log):
+        day = DAY_STARTS.match(line)
+        first = [n for i, n in written if i > at and n in by_number][:1]
+        if not day or not first:
+            continue
+        p = by_number[first[0]]
+        background = numpy.bincount(p.ravel()).argmax()
+        shelter = abs(p - background) > 12
+        middle = shelter[:, int(0.36 * width):int(0.74 * width)]
+        slabs = numpy.nonzero(middle.mean(axis=1) > 0.3)[0]
+        if not len(slabs) or slabs[0] < 0.05 * height or slabs[-1] > 0.95 * height:
+            failures.append("day %s's first frame %d cuts the shelter off (slab rows %s)" %
+                            (day.group(1), first[0], (slabs[0], slabs[-1]) if len(slabs) else None))
+            continue
+        widest = slabs[numpy.argmax(middle[slabs].sum(axis=1))]
+        row = numpy.nonzero(shelter[widest])[0]
+        if row[0] <= 0 or row[-1] >= width - 1:
+            failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first[0]))
+
+    # The HUD's buttons carry their labels: on a frame of the shelter's day
+    # Tesseract reads them.
+    day_frames = [n for i, n in written if any(DAY_STARTS.match(l) for l in play_log[:i]) and n in by_number]
+    if day_frames:
+        shot = frames[numbers.index(day_frames[len(day_frames) // 2])]
+        text = ostrak_screenshot_text.read_text(shot, os.path.join(work, "hud3x.png"), ("Stock", "End day", "Weapon"))
+        lost = [t for t in ("Stock", "End day", "Weapon", "Heat") if t not in text]
+        if lost:
+            failures.append("the HUD's buttons show no label %s; Tesseract read: %s" % (lost, " ".join(text.split())[:300]))
+    return failures
 
 
 if __name__ == "__main__":
