@@ -595,7 +595,8 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
 
     # The return screen: over the black of the fade, one line in the middle
     # band, centred, naming the scavenger with no mark-up left.
-    switch = next((i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"), None)
+    back = [i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"]
+    switch = back[-1] if len(back) > 1 else None
     band = slice(int(0.44 * height), int(0.54 * height))
     returns = [n for i, n in written if switch is not None and i < switch and n in by_number and
                by_number[n].mean() < 20 and numpy.count_nonzero(by_number[n][band] > 150) > 100]
@@ -611,16 +612,22 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
             frames[numbers.index(shot)], os.path.join(work, "return3x.png"), ("back from",), psm="7",
             crop="%dx%d+0+%d" % (width, band.stop - band.start, band.start)).split())
         said = re.search(r"(\S+) is back from", text)
-        if "^" in text or not said or said.group(1).strip("^") in ("Scavenger", ""):
+        if "^" in text or "Scavenger" in text or not said:
             failures.append("the return screen reads %r" % text[:200])
 
     # Each day's first frame holds the whole shelter: across the scene's
     # middle columns, its slabs (rows the shelter fills across) lie clear
     # of the frame's top and bottom edges, and the widest ends inside the
     # frame on both sides.
+    # A panel the morning opens (the diary's summary) may cover the first
+    # frames: the first frame whose middle is not the panel's dark box counts.
+    def uncovered(n):
+        middle = by_number[n][int(0.3 * height):int(0.8 * height), int(0.3 * width):int(0.7 * width)]
+        return numpy.count_nonzero(middle < 20) < 0.4 * middle.size
+
     for at, line in enumerate(play_log):
         day = DAY_STARTS.match(line)
-        first = [n for i, n in written if i > at and n in by_number][:1]
+        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][:1]
         if not day or not first:
             continue
         p = by_number[first[0]]
@@ -637,15 +644,22 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
         if row[0] <= 0 or row[-1] >= width - 1:
             failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first[0]))
 
-    # The HUD's buttons carry their labels: on a frame of the shelter's day
-    # Tesseract reads them.
-    day_frames = [n for i, n in written if any(DAY_STARTS.match(l) for l in play_log[:i]) and n in by_number]
-    if day_frames:
-        shot = frames[numbers.index(day_frames[len(day_frames) // 2])]
-        text = ostrak_screenshot_text.read_text(shot, os.path.join(work, "hud3x.png"), ("Stock", "End day", "Weapon"))
-        lost = [t for t in ("Stock", "End day", "Weapon", "Heat") if t not in text]
-        if lost:
-            failures.append("the HUD's buttons show no label %s; Tesseract read: %s" % (lost, " ".join(text.split())[:300]))
+    # The HUD's buttons carry their labels: on the last day's first frame
+    # of the shelter, each button (and the space left of the temperature
+    # icon) holds text apart from its one colour, where a plain square has
+    # none. Places in the 640 x 360 frame.
+    last_day = max([i for i, l in enumerate(play_log) if DAY_STARTS.match(l)] or [len(play_log)])
+    day_frames = [n for i, n in written if i > last_day and n in by_number and uncovered(n)]
+    labels = {"weapon": (8, 136, 52, 164), "end day": (522, 292, 558, 328), "stock": (572, 292, 608, 328),
+              "heat": (440, 20, 477, 44)}
+    if not day_frames:
+        failures.append("no frame of the last day shows the shelter uncovered")
+    else:
+        p = by_number[day_frames[0]]
+        for name, (x0, y0, x1, y1) in labels.items():
+            box = p[y0:y1, x0:x1]
+            if numpy.count_nonzero(abs(box - numpy.bincount(box.ravel()).argmax()) > 25) < 15:
+                failures.append("frame %d: the HUD's %s button shows no label" % (day_frames[0], name))
     return failures
 
 

@@ -45,7 +45,7 @@ def main():
                                       ("Clickable with gamepad", "1")])
     end_day = children(entry(top, "UIButtonRecipe", [], [("Name", "EndDayButton"), ("Position", vec(1080, 620, 0, 1)),
                                                          ("Size", vec(80, 80, 0, 0))]))
-    entry(end_day, "UITextRecipe", [("Font", "DejaVuSans"), ("Font size", "18"), ("Text", "")], [("Name", "Label")])
+    entry(end_day, "UITextRecipe", [("Font", "DejaVuSans"), ("Font size", "16"), ("Text", "")], [("Name", "Label")])
     entry(top, "UIButtonRecipe", [], [("Name", "InventoryButton"), ("Size", vec(80, 80, 0, 0))])
     entry(top, "UIPictureRecipe", [], [("Name", "Artwork"), ("Position", vec(0, 600, 0, 1)),
                                        ("Size", vec(1280, 120, 0, 0)),
