@@ -645,15 +645,20 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
             failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first[0]))
 
     # The HUD's buttons carry their labels: on the last day's first frame
-    # of the shelter, each button (and the space left of the temperature
+    # of the shelter with the HUD, each button (and the space left of the temperature
     # icon) holds text apart from its one colour, where a plain square has
     # none. Places in the 640 x 360 frame.
     last_day = max([i for i, l in enumerate(play_log) if DAY_STARTS.match(l)] or [len(play_log)])
-    day_frames = [n for i, n in written if i > last_day and n in by_number and uncovered(n)]
+    # Once the HUD has faded in: its clock shows its text.
+    def hud_shown(n):
+        clock_text = by_number[n][int(0.20 * height):int(0.26 * height), int(0.87 * width):int(0.97 * width)]
+        return int(clock_text.max()) - int(clock_text.min()) > 30
+
+    day_frames = [n for i, n in written if i > last_day and n in by_number and uncovered(n) and hud_shown(n)]
     labels = {"weapon": (8, 136, 52, 164), "end day": (522, 292, 558, 328), "stock": (572, 292, 608, 328),
               "heat": (440, 20, 477, 44)}
     if not day_frames:
-        failures.append("no frame of the last day shows the shelter uncovered")
+        failures.append("no frame of the last day shows the shelter uncovered under the HUD")
     else:
         p = by_number[day_frames[0]]
         for name, (x0, y0, x1, y1) in labels.items():
