@@ -660,7 +660,17 @@ void OstrakFlowStateDayBegin::Tick()
         if (BackFromScavenge || day != 1)
         {
             if (t > 0.5f || SkipRequested)
+            {
+                // The day opens on the whole shelter, however close the
+                // homecoming or the player's last zoom left the camera; the
+                // next step waits for the move.
+                if (gOstrakScene)
+                {
+                    camera.Reset();
+                    camera.FocusOnPoint(gOstrakScene->GetCameraCenter(), SkipRequested ? 0.0f : 0.3f);
+                }
                 NextStep();
+            }
             break;
         }
         {

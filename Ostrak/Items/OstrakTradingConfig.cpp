@@ -22,6 +22,11 @@ void* CreateQuiet()
     return config;
 }
 
+// Copies made by class name (the data compiler's, the editor's) are read
+// where no item table is loaded: checking them against the empty table would
+// call every item missing. The game's own table checks once the items are in.
+RTTIPropertiesBase* CreateQuietForFactory(int32_t) { return static_cast<OstrakTradingConfig*>(CreateQuiet()); }
+
 bool InItemTable(const NameString& name) { return gOstrakItemConfig.GetEntryByName(name) != nullptr; }
 }  // namespace
 
@@ -137,7 +142,7 @@ RTTIPropertyManager* OstrakTradingConfig::GetPropertyManager() const { return Bu
 RTTI_IMPLEMENT_BUILDER(OstrakTradingConfig, (void)0, "RTTIPropertiesBase", "Ostrak Trading Config",
                        (manager->ClassFactoryId = ClassFactory::RegisterClass(
                             manager->ClassName, "RTTIPropertiesBase",
-                            &RTTIRegistration::CreateForFactory<OstrakTradingConfig>),
+                            &CreateQuietForFactory),
                         manager->CreateFunction = &CreateQuiet,
                         manager->DestroyFunction = &RTTIRegistration::Destroy<OstrakTradingConfig>))
 

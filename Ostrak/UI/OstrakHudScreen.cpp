@@ -185,7 +185,17 @@ UIElement* OstrakHudScreen::BindHudButton(const char* name, SafePointerRoot* age
     if (!button && Layout && Layout->GetRoot())
         button = Layout->GetRoot()->BindButtonHandler(name, agent, handler, UIEVENT_CLICK, 0, true);
     if (button)
+    {
         BindGamepadButton(action, button);
+        // One button ends the day at home and leads home at night: its
+        // label follows what the state bound it to.
+        const char* label = action == GAMEPAD_ACTION_END_DAY   ? "UI/Hud/EndDay"
+                            : action == GAMEPAD_ACTION_GO_HOME ? "UI/Hud/GoHome"
+                                                               : nullptr;
+        UIElement* text = label ? button->FindElementByName("Label") : nullptr;
+        if (text && text->IsUITextBase())
+            static_cast<UITextBase*>(text)->SetLocalizedText(label);
+    }
     return button;
 }
 
@@ -259,14 +269,17 @@ void OstrakHudScreen::ShowFlowStatusMessage(const char* key, float time, int gen
     FlowStatusMessage = NameString(key);
     CommonContentShown = true;
     LastFadeTime = time;
-    const NameString property("GameFlowMessage_FlowStatus");
-    const char16_t* gendered = gender != 2 && gStringManager && key && *key
-                                   ? gStringManager->GetStringForLanguage(key, gender, 2, 14 /* the current language */, nullptr, true, true)
-                                   : nullptr;
-    if (gendered)
-        gUIProperties.SetWideText(property, gendered);
-    else
-        gUIProperties.SetLocalizedText(property, NameString(key));
+    // The text in the given speaker's gender form (2: the neutral one), its
+    // ^name^ marks filled from the game's text parameters ("Scavenger",
+    // "TownName", ...), so no mark-up reaches the screen.
+    const char16_t* localized = gStringManager && key && *key
+                                    ? gStringManager->GetStringForLanguage(key, gender, 2, LANGUAGE_CURRENT, nullptr,
+                                                                           true, true)
+                                    : nullptr;
+    DynArray<char16_t> filled;
+    gDefaultReplacementContainer.Substitute(filled, localized ? localized : u"");
+    filled.Add(0);
+    gUIProperties.SetWideText(NameString("GameFlowMessage_FlowStatus"), filled.GetData());
     if (UIElement* common = FadeEffectContentCommon.Get())
     {
         common->RemoveAllActions();

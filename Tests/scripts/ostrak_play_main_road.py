@@ -575,10 +575,103 @@ def main():
             failures.append("short HP bars before the raid's wounds: %s" % [e for e in early if e[1]])
         if not any(short_bars(n) for n in later):
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
+    failures += new_player_faults(play_log, log, numbers, pictures, frames, work)
     if failures:
         print("\n".join(failures))
         return 1
     return 0
+
+
+# What a new player saw wrong on the road: the trader's goods called
+# missing, the return screen's unfilled, off-centre line, a morning's view
+# that cuts the shelter off, and HUD buttons without a label.
+DAY_STARTS = re.compile(r"^Day begin: day (\d+) starts in the shelter$")
+
+
+def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
+    failures = []
+    missing = [l for l in play_log + continue_log if "non-existing item" in l]
+    if missing:
+        failures.append("items called missing: %s" % missing[:4])
+    if len(pictures) < 10:
+        return failures
+    by_number = dict(zip(numbers, pictures))
+    written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
+    height, width = pictures[0].shape
+
+    # The return screen: over the black of the fade, one line in the middle
+    # band, centred, naming the scavenger with no mark-up left.
+    back = [i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"]
+    switch = back[-1] if len(back) > 1 else None
+    band = slice(int(0.44 * height), int(0.54 * height))
+    returns = [n for i, n in written if switch is not None and i < switch and n in by_number and
+               by_number[n].mean() < 20 and numpy.count_nonzero(by_number[n][band] > 150) > 100]
+    if not returns:
+        failures.append("no frame shows the return screen's line")
+    else:
+        shot = returns[len(returns) // 2]
+        columns = numpy.nonzero((by_number[shot][band] > 150).any(axis=0))[0]
+        middle = (columns[0] + columns[-1]) / 2.0 / width
+        if abs(middle - 0.5) > 0.03:
+            failures.append("the return screen's line stands at %.2f of the width, not in the middle" % middle)
+        text = " ".join(ostrak_screenshot_text.read_text(
+            frames[numbers.index(shot)], os.path.join(work, "return3x.png"), ("back from",), psm="7",
+            crop="%dx%d+0+%d" % (width, band.stop - band.start, band.start)).split())
+        said = re.search(r"(\S+) is back from", text)
+        if "^" in text or "Scavenger" in text or not said:
+            failures.append("the return screen reads %r" % text[:200])
+
+    # Each day's first frame holds the whole shelter: across the scene's
+    # middle columns, its slabs (rows the shelter fills across) lie clear
+    # of the frame's top and bottom edges, and the widest ends inside the
+    # frame on both sides.
+    # A panel the morning opens (the diary's summary) may cover the first
+    # frames: the first frame whose middle is not the panel's dark box counts.
+    def uncovered(n):
+        middle = by_number[n][int(0.3 * height):int(0.8 * height), int(0.3 * width):int(0.7 * width)]
+        return numpy.count_nonzero(middle < 20) < 0.4 * middle.size
+
+    for at, line in enumerate(play_log):
+        day = DAY_STARTS.match(line)
+        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][:1]
+        if not day or not first:
+            continue
+        p = by_number[first[0]]
+        background = numpy.bincount(p.ravel()).argmax()
+        shelter = abs(p - background) > 12
+        middle = shelter[:, int(0.36 * width):int(0.74 * width)]
+        slabs = numpy.nonzero(middle.mean(axis=1) > 0.3)[0]
+        if not len(slabs) or slabs[0] < 0.05 * height or slabs[-1] > 0.95 * height:
+            failures.append("day %s's first frame %d cuts the shelter off (slab rows %s)" %
+                            (day.group(1), first[0], (slabs[0], slabs[-1]) if len(slabs) else None))
+            continue
+        widest = slabs[numpy.argmax(middle[slabs].sum(axis=1))]
+        row = numpy.nonzero(shelter[widest])[0]
+        if row[0] <= 0 or row[-1] >= width - 1:
+            failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first[0]))
+
+    # The HUD's buttons carry their labels: on the last day's first frame
+    # of the shelter with the HUD, each button (and the space left of the temperature
+    # icon) holds text apart from its one colour, where a plain square has
+    # none. Places in the 640 x 360 frame.
+    last_day = max([i for i, l in enumerate(play_log) if DAY_STARTS.match(l)] or [len(play_log)])
+    # Once the HUD has faded in: its clock shows its text.
+    def hud_shown(n):
+        clock_text = by_number[n][int(0.20 * height):int(0.26 * height), int(0.87 * width):int(0.97 * width)]
+        return int(clock_text.max()) - int(clock_text.min()) > 30
+
+    day_frames = [n for i, n in written if i > last_day and n in by_number and uncovered(n) and hud_shown(n)]
+    labels = {"weapon": (8, 136, 52, 164), "end day": (522, 292, 558, 328), "stock": (572, 292, 608, 328),
+              "heat": (440, 20, 477, 44)}
+    if not day_frames:
+        failures.append("no frame of the last day shows the shelter uncovered under the HUD")
+    else:
+        p = by_number[day_frames[0]]
+        for name, (x0, y0, x1, y1) in labels.items():
+            box = p[y0:y1, x0:x1]
+            if numpy.count_nonzero(abs(box - numpy.bincount(box.ravel()).argmax()) > 25) < 15:
+                failures.append("frame %d: the HUD's %s button shows no label" % (day_frames[0], name))
+    return failures
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 form with xml.etree, independently of the engine, into a source folder of
 the data compiler: the content container, the fade overlays with the day
 content ("FRAME", the text "FadeEffectMainDay"), the save indicator, a
-button "MenuButton" and a picture "Artwork" of HUD artwork, the element
+button "MenuButton", the button "EndDayButton" with its text "Label", a
+button "InventoryButton" with none, a picture "Artwork" of HUD artwork, the element
 "ItemActionButtonParent" the screen releases, the sub-recipe
 "StandaloneMessage" with its text "MessageText", the day picture "Picture"
 with its "Title", the list "ContextList" with its row "Row", the button
@@ -42,6 +43,10 @@ def main():
     entry(top, "UIButtonRecipe", [], [("Name", "MenuButton"), ("Position", vec(1200, 20, 0, 1)),
                                       ("Size", vec(64, 64, 0, 0)), ("Focusable with mouse", "1"),
                                       ("Clickable with gamepad", "1")])
+    end_day = children(entry(top, "UIButtonRecipe", [], [("Name", "EndDayButton"), ("Position", vec(1080, 620, 0, 1)),
+                                                         ("Size", vec(80, 80, 0, 0))]))
+    entry(end_day, "UITextRecipe", [("Font", "DejaVuSans"), ("Font size", "16"), ("Text", "")], [("Name", "Label")])
+    entry(top, "UIButtonRecipe", [], [("Name", "InventoryButton"), ("Size", vec(80, 80, 0, 0))])
     entry(top, "UIPictureRecipe", [], [("Name", "Artwork"), ("Position", vec(0, 600, 0, 1)),
                                        ("Size", vec(1280, 120, 0, 0)),
                                        ("Focusable with mouse", "1")])

@@ -599,3 +599,53 @@ TEST_F(DayBeginGlideTest, ASkipCountsFromStepSixAndEndsTheLastWait)
     EXPECT_FALSE(state.IsDuringIntro());
 }
 }  // namespace
+
+// However close the homecoming glide (or the player's zoom) left the camera,
+// a morning after the first opens on the whole shelter: the default zoom
+// over the scene's camera centre, moved to at once when the player skips.
+TEST_F(DayBeginGlideTest, ALaterMorningOpensOnTheWholeShelter)
+{
+    GameInput& input = *gGame.Input;
+    const uint32_t savedDay = gOstrakGlobalState.CurrentDay;
+    gOstrakGlobalState.CurrentDay = 2;
+    Place("CameraCenter", Vector(20.0f, 0.0f, -3.0f, 1.0f));
+    OstrakShelterCameraController& camera = gOstrakShelterCameraController;
+    camera.Reset();
+    const float wholeShelterZoom = camera.GetZoom();
+    ASSERT_LT(wholeShelterZoom, 1.0f);
+    for (const bool skipped : {false, true})
+    {
+        SteppedDayBegin state;
+        state.BeginScavengerCameraGlide();
+        state.EndScavengerCameraGlide(true);
+        ASSERT_FLOAT_EQ(camera.GetZoom(), 1.0f);
+        state.SetStep(6);
+        state.AddTime(1.0f, 1.0f);
+        input.BeginInputFrame();
+        if (skipped)
+            input.OnTapBegan(91, 0.5f, 0.5f);
+        TestSupport::Stderr([&state] { state.Tick(); });
+        if (skipped)
+            input.OnTapEnded(91, 0.5f, 0.5f);
+        input.EndInputFrame();
+        input.BeginInputFrame();
+        input.EndInputFrame();
+        EXPECT_EQ(state.GetStep(), 7) << skipped;
+        EXPECT_FLOAT_EQ(camera.GetZoom(), wholeShelterZoom) << skipped;
+        EXPECT_EQ(camera.GetIsFocusAnimating(), !skipped);
+        if (skipped)
+        {
+            EXPECT_FLOAT_EQ(camera.GetPosition().x, 20.0f);
+            EXPECT_FLOAT_EQ(camera.GetPosition().z, -3.0f);
+        }
+        else
+        {
+            // The day waits for the move.
+            state.AddTime(0.1f, 0.1f);
+            TestSupport::Stderr([&state] { state.Tick(); });
+            EXPECT_EQ(state.GetStep(), 7);
+        }
+        camera.Reset();
+    }
+    gOstrakGlobalState.CurrentDay = savedDay;
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "Core/ClassFactory.h"
 #include "Core/FileSystem.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Framework/LuaWrapper.h"
@@ -134,6 +136,41 @@ TEST_F(OstrakTradingConfigTest, AFileOfAnIndependentWriterLoadsWarnsOnceAndWrite
     EXPECT_EQ(config.Entries.Size(), 2);
     config.Clear();
     EXPECT_EQ(config.Entries.Size(), 0);
+}
+
+// The data compiler makes its copy by class name and reads the XML source
+// long before any item table is loaded: that copy must not call the items it
+// names missing (the game's own table checks them once the items are in).
+TEST_F(OstrakTradingConfigTest, ACopyMadeByClassNameReadsItsSourceWithoutCheckingItems)
+{
+    gOstrakItemConfig.Clear();
+    TiXmlDocument doc;
+    doc.Parse("<Object Class=\"OstrakTradingConfig\"><Properties ClassName=\"OstrakTradingConfig\">"
+              "<Prop Name=\"Entries\"><Entry><Properties ClassName=\"OstrakTraderConfig\">"
+              "<Prop Name=\"Name\" Value=\"SampleTrader\" />"
+              "<Prop Name=\"OfferedItems\"><Entry><Properties ClassName=\"OstrakTraderItemOfferConfig\">"
+              "<Prop Name=\"Name\" Value=\"Water\" /></Properties></Entry></Prop>"
+              "<Prop Name=\"AcceptedItems\"><Entry><Properties ClassName=\"OstrakTraderItemDemandConfig\">"
+              "<Prop Name=\"Name\" Value=\"Knife\" /></Properties></Entry></Prop>"
+              "</Properties></Entry></Prop></Properties></Object>");
+    ASSERT_NE(doc.RootElement(), nullptr);
+    std::unique_ptr<RTTIPropertiesBase> object(ClassFactory::CreateObject("OstrakTradingConfig"));
+    ASSERT_NE(object, nullptr);
+    const std::string log = Stderr([&] { object->ReadXML(doc.RootElement(), 0); });
+    EXPECT_EQ(log.find("non-existing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+    const OstrakTradingConfig& read = *static_cast<OstrakTradingConfig*>(object.get());
+    ASSERT_EQ(read.Entries.Size(), 1);
+    ASSERT_EQ(read.Entries[0].OfferedItems.Size(), 1);
+    EXPECT_STREQ(read.Entries[0].OfferedItems[0].Name.GetText(), "Water");
+    ASSERT_EQ(read.Entries[0].AcceptedItems.Size(), 1);
+    EXPECT_STREQ(read.Entries[0].AcceptedItems[0].Name.GetText(), "Knife");
+
+    // The game's table, loaded after the items, still names the missing ones.
+    OstrakTradingConfig game;
+    const std::string gameLog = Stderr([&] { game.ReadXML(doc.RootElement(), 0); });
+    EXPECT_EQ(Count(gameLog, "WARNING! Trader [SampleTrader] offers non-existing item: [Water]"), 1u) << gameLog;
+    EXPECT_EQ(Count(gameLog, "WARNING! Trader [SampleTrader] demands non-existing item: [Knife]"), 1u) << gameLog;
 }
 
 TEST(OstrakTradingConfigLookup, FindTraderAndGrades)

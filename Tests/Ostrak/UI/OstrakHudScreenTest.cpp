@@ -2,14 +2,17 @@
 // Tests/scripts/ui_hud_screen_recipes.py and compiled by the project's data
 // compiler: what construction hides and releases, the day number's blink and
 // picture, standalone messages on the gameplay clock, the touches it takes,
-// the target marker and the bars over entities, and the context list.
+// the target marker and the bars over entities, the context list, and the
+// flow status message's filled text parameters.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Engine/Framework/Game.h"
+#include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/ResourceTexture.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIList.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
@@ -361,4 +364,85 @@ TEST_F(OstrakHudScreenTest, RebuildingTheContextListEmptiesIt)
     EXPECT_TRUE(list->GetContentRoot()->GetFlags() & UIFLAG_TRANSPARENT);
     UIElement::ReleasePendingDeletion();
     EXPECT_EQ(row.Get(), nullptr);
+}
+
+namespace
+{
+class FlowStatusReceiver : public UIElement
+{
+public:
+    void ReceivePropertyText(const char16_t* text) override
+    {
+        Text.clear();
+        for (const char16_t* c = text; c && *c; ++c)
+            Text += *c < 0x80 ? char(*c) : '?';
+    }
+    bool AcceptsPropertyText() const override { return true; }
+    std::string Text = "-";
+};
+}  // namespace
+
+TEST_F(OstrakHudScreenTest, TheFlowStatusMessageFillsItsMarksFromTheGamesTextParameters)
+{
+    StringManager* previous = gStringManager;
+    StringManager* manager = new StringManager();
+    gStringManager = manager;
+    GameStringGroup* flow = new GameStringGroup();
+    flow->Id = "GameFlow";
+    GameString* back = new GameString();
+    back->Id = "BackFromScavenge";
+    for (uint32_t slot = 0; slot < LANGUAGE_COUNT; ++slot)
+        back->SetText(slot, u"^Scavenger^ is back, ^Nobody^done");
+    flow->Strings.Add(back);
+    manager->GetRootGroup().Groups.Add(flow);
+    manager->InvalidateTree();
+    gDefaultReplacementContainer.AddWideText(NameString("Scavenger"), u"Marta");
+    const bool wasEmpty = gUIProperties.GetCount() == 0;
+    FlowStatusReceiver* receiver = new FlowStatusReceiver();
+    testing::internal::CaptureStderr();
+    gUIProperties.BindElement(NameString("GameFlowMessage_FlowStatus"), receiver);
+    testing::internal::GetCapturedStderr();
+
+    // Every gender form, the neutral one (2) included, is filled alike.
+    for (int gender : {0, 1, 2})
+    {
+        receiver->Text = "-";
+        Hud->ShowFlowStatusMessage("GameFlow/BackFromScavenge", 0.5f, gender);
+        EXPECT_EQ(receiver->Text, "Marta is back, done") << gender;
+    }
+    Hud->ShowFlowStatusMessage("GameFlow/NoSuchKey", 0.5f);
+    EXPECT_EQ(receiver->Text, "");
+
+    if (wasEmpty)
+        gUIProperties.Clear();
+    receiver->Release();
+    gDefaultReplacementContainer.Remove(NameString("Scavenger"));
+    gStringManager = previous;
+    delete manager;
+}
+
+namespace
+{
+void IgnoreClick(SafePointerRoot*, const UIEvent&) {}
+}  // namespace
+
+// The button that ends the day at home leads home at night: its label says
+// what the state bound it to; a button without a label is bound all the same.
+TEST_F(OstrakHudScreenTest, AHudButtonsLabelSaysWhatItIsBoundTo)
+{
+    struct Case
+    {
+        uint32_t Action;
+        const char* Label;
+    };
+    for (const Case& c : {Case{GAMEPAD_ACTION_END_DAY, "UI/Hud/EndDay"}, Case{GAMEPAD_ACTION_GO_HOME, "UI/Hud/GoHome"}})
+    {
+        UIElement* button = Hud->BindHudButton("EndDayButton", Hud, &IgnoreClick, c.Action);
+        ASSERT_NE(button, nullptr);
+        UIElement* label = button->FindElementByName("Label");
+        ASSERT_TRUE(label && label->IsUITextBase());
+        EXPECT_STREQ(static_cast<UITextBase*>(label)->GetLocalizationKey().GetTextSafe(), c.Label);
+        EXPECT_EQ(Hud->GetGamepadBinding(c.Action), button);
+    }
+    EXPECT_NE(Hud->BindHudButton("InventoryButton", Hud, &IgnoreClick, GAMEPAD_ACTION_INVENTORY), nullptr);
 }
