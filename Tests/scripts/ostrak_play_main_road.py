@@ -538,17 +538,18 @@ def main():
         else:
             def message(p):
                 return region(p, 0.27, 0.845, 0.73, 0.895)
-            # The frames written next may still be ones drawn before the line
-            # came (the render thread runs a frame behind, and on a loaded
-            # machine the written frames lag further): the next three frames
-            # are looked at.
-            def change(n):
-                return sum(1 for a, b in zip(message(by_number[shown_before[-1]]), message(by_number[n]))
-                           if abs(a - b) > 30)
-            changed = max(change(n) for n in shown_after[:3] if n in by_number)
-            if changed < 0.3 * len(message(by_number[shown_after[0]])):
-                failures.append("the HUD's message line did not change with the first line (frames %d, %d: %d)" %
-                                (shown_before[-1], shown_after[0], changed))
+            # The line's light letters come onto the message line. The frame
+            # before may show the shelter or the story intro's dark overlay
+            # still fading there; the frames written next may still be ones
+            # drawn before the line came (the render thread runs a frame
+            # behind, and on a loaded machine the written frames lag
+            # further): the next three frames are looked at.
+            def letters(n):
+                return int((message(by_number[n]) > 110).sum())
+            appeared = max(letters(n) for n in shown_after[:3] if n in by_number) - letters(shown_before[-1])
+            if appeared < 100:
+                failures.append("the HUD's message line did not show the first line (frames %d, %d: %d more light "
+                                "pixels)" % (shown_before[-1], shown_after[0], appeared))
         # The crate's search: the found list beside the inventory's frame
         # shows the crate's slots (icons and counts on the slot colour, not
         # the list's plain background) while the panel is open, before the
