@@ -46,6 +46,32 @@ void WriteAll(const char* data, size_t length)
     }
 }
 
+// Writes every part, in order, to standard error; a short write goes on
+// from where it stopped. The parts are used up.
+void WriteAllParts(iovec* parts, int count)
+{
+    while (count > 0)
+    {
+        const ssize_t written = writev(STDERR_FILENO, parts, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        size_t done = static_cast<size_t>(written);
+        while (count > 0 && done >= parts->iov_len)
+        {
+            done -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0)
+        {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + done;
+            parts->iov_len -= done;
+        }
+    }
+}
+
 // The text and a newline in one write of the unbuffered standard error, so
 // that lines of several threads do not interleave. `room` says whether the
 // text's buffer has a byte to spare behind it for the newline.
@@ -93,11 +119,19 @@ void CallCallback(uint8_t severity, uint8_t channel, const char* text)
 // channel, the text and 0, as the log thread's several-lines message holds
 // them. Small enough for a message of the log thread's queue.
 const uint32_t BATCH_SIZE = 16 * 1024;
+// The records' storage stays with the thread from its first batch on: a
+// reader opens a batch per saved buffer, and a fresh block of this size each
+// time makes the allocator sweep its free lists.
 struct LineBatchState
 {
     char* Records = nullptr;
     uint32_t Length = 0;
     int Depth = 0;
+    ~LineBatchState()
+    {
+        std::free(Records);
+        Records = nullptr;
+    }
 };
 thread_local LineBatchState tBatch;
 
@@ -118,11 +152,14 @@ void SendBatch()
     }
     else
     {
-        char out[4096];
-        size_t used = 0;
-        for (const char* p = tBatch.Records; p < tBatch.Records + length;)
+        // The records are not needed afterwards: each line's terminator
+        // becomes its newline where it lies, and the lines go to standard
+        // error from there, a few hundred to a write.
+        iovec parts[256];
+        int count = 0;
+        for (char* p = tBatch.Records; p < tBatch.Records + length;)
         {
-            const char* text = p + 2;
+            char* text = p + 2;
             const size_t textLength = std::strlen(text);
             p = text + textLength + 1;
             if (console)
@@ -131,21 +168,15 @@ void SendBatch()
                                    static_cast<uint32_t>(textLength));
                 continue;
             }
-            if (used + textLength + 1 > sizeof(out))
+            text[textLength] = '\n';
+            parts[count++] = iovec{text, textLength + 1};
+            if (count == static_cast<int>(sizeof(parts) / sizeof(parts[0])))
             {
-                WriteAll(out, used);
-                used = 0;
+                WriteAllParts(parts, count);
+                count = 0;
             }
-            if (textLength + 1 > sizeof(out))
-            {
-                WriteToStandardError(text, textLength);
-                continue;
-            }
-            std::memcpy(out + used, text, textLength);
-            out[used + textLength] = '\n';
-            used += textLength + 1;
         }
-        WriteAll(out, used);
+        WriteAllParts(parts, count);
     }
     pthread_rwlock_unlock(&ConsoleLock);
     --tPostDepth;
@@ -545,8 +576,6 @@ GameConsole::LineBatch::~LineBatch()
     if (tBatch.Depth == 0 || --tBatch.Depth > 0)
         return;
     SendBatch();
-    std::free(tBatch.Records);
-    tBatch.Records = nullptr;
 }
 
 size_t GameConsole::FormatLine(char* out, size_t size, const char* format, va_list args)

@@ -217,8 +217,13 @@ void EntityManager::GatherVisibleEntities(const GatheringView& view, bool editor
                 // Entities lie scattered in memory: a scene of thousands
                 // outgrows the caches, and each test would wait for its
                 // entity. The entities a few entries on are fetched meanwhile.
-                if (i + PrefetchDistance < count)
-                    PrefetchForCulling(entries[i + PrefetchDistance].Ent);
+                if (i + GatherPrefetchDistance < count)
+                {
+                    const SimpleSubdivisionGridEntry& ahead = entries[i + GatherPrefetchDistance];
+                    PrefetchForCulling(ahead.Ent);
+                    if (ahead.ReusableId < MAX_ENTITIES)
+                        __builtin_prefetch(&CullingBoxes[static_cast<int>(ahead.ReusableId)]);
+                }
                 const SimpleSubdivisionGridEntry& entry = entries[i];
                 if (!visited.Visit(entry.ReusableId))
                     continue;

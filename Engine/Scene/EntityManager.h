@@ -207,6 +207,9 @@ private:
     // Cache prefetches of the entity fields that the gathering's tests and
     // the render walk read, issued PrefetchDistance entities ahead.
     static const int PrefetchDistance = 8;
+    // The gathering does little per entity, so its fetches are issued
+    // further ahead: a scene of tens of thousands outgrows the caches.
+    static const int GatherPrefetchDistance = 24;
     static void PrefetchForCulling(const Entity* e);
     static void PrefetchForRendering(const Entity* e);
 

@@ -89,13 +89,6 @@ void OstrakDiary::Clear()
     Characters.Clear();
 }
 
-void OstrakDiary::OnAfterDeserialize(uint32_t)
-{
-    for (OstrakDiaryEntry* entry : Entries)
-        if (entry)
-            entry->ResolveConfigEntry();
-}
-
 // ---- Adding entries
 
 void OstrakDiary::AddEntry(OstrakDiaryEntry* entry, bool noReaction)

@@ -30,9 +30,6 @@ public:
     OstrakDiary(const OstrakDiary&) = delete;
     OstrakDiary& operator=(const OstrakDiary&) = delete;
 
-    // Links every entry to its story event again.
-    void OnAfterDeserialize(uint32_t flags) override;
-
     // ---- Adding entries. Entity: the character (may be none); flags: the
     // entry's initial Flags.
     void LogPlainText(const NameString& title, const NameString& description, bool showTexts = true,

@@ -423,11 +423,24 @@ void OstrakDiaryEntry::ResolveConfigEntry()
         otherGroup = NameString(kindName);
         group = &otherGroup;
     }
+    // Most kinds have no group in the story configuration: their sub id (a
+    // text such as "WithItems") would be interned only to find nothing.
+    if (!gOstrakStoryEventConfig.FindGroup(*group))
+    {
+        ConfigLink = nullptr;
+        return;
+    }
     const char* subId = GetSubId();
     if (!subId || !*subId)
         ConfigLink = gOstrakStoryEventConfig.FindEvent(*group, NameString::Null);
     else
         ConfigLink = gOstrakStoryEventConfig.FindEvent(*group, NameString(subId));
+}
+
+void OstrakDiaryEntry::OnAfterDeserialize(uint32_t flags)
+{
+    RTTIPropertiesBase::OnAfterDeserialize(flags);
+    ResolveConfigEntry();
 }
 
 const OstrakPersonalInfo* OstrakDiaryEntry::DwellerRecord() const { return gOstrakDiary.FindCharacterByGuid(DwellerGuid); }

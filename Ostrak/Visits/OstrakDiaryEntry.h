@@ -112,6 +112,9 @@ public:
     bool IsDisabled() const { return (Flags & OSTRAK_DIARY_DISABLED) != 0; }
     // Links the story event of GetKindName / GetSubId (or none).
     void ResolveConfigEntry();
+    // An entry read back links its story event at once, while it is still
+    // in the cache: a saved diary holds thousands.
+    void OnAfterDeserialize(uint32_t flags) override;
     const OstrakStoryEventConfigEntry* GetConfigLink() const { return ConfigLink; }
 
     bool IsCharacterKid(const NameString& name) const;

@@ -38,6 +38,8 @@ struct TradeWorld
         Config.OfferedItemGrades.Add(grade);
         Config.AcceptedItemGrades.Add(grade);
         Component.TraderConfig = &Config;
+        // The whole item configuration first, as the game loads it: an
+        // inventory keeps pointers to the entries, which a growing list moves.
         for (int i = 0; i < kSlots; ++i)
         {
             OstrakItemElementConfig item;
@@ -45,11 +47,14 @@ struct TradeWorld
             item.Value = 0.5f + 0.37f * float(i);
             gOstrakItemConfig.Entries.Add(item);
             Names[i] = item.Name;
+        }
+        for (int i = 0; i < kSlots; ++i)
+        {
             Conditions[i] = float(i % 5) / 4.0f;
-            OstrakTraderItemValue& value = Component.GetOrAddItemValue(item.Name);
+            OstrakTraderItemValue& value = Component.GetOrAddItemValue(Names[i]);
             value.SellMultiplier = 1.3f;
             value.BuyMultiplier = 0.7f;
-            (i < kSlots / 2 ? PlayerOffer : TraderOffer).AddItems(item.Name, 1 + i % 3);
+            (i < kSlots / 2 ? PlayerOffer : TraderOffer).AddItems(Names[i], 1 + i % 3);
         }
     }
     ~TradeWorld() { gOstrakItemConfig.Clear(); }

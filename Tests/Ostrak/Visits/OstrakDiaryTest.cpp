@@ -210,6 +210,17 @@ TEST_F(OstrakDiaryTest, KindNamesAndStoryEventLinks)
     EXPECT_EQ(gOstrakStoryEventConfig.FindGroup(NameString("LocationVisited"))->Events[0]->EventID,
               NameString("other"));
 
+    // A kind without a group links nothing, whatever its sub id; once the
+    // group holds the sub id's event, that event.
+    OstrakDiaryEntryReturnedFromScavenge back;
+    EXPECT_STREQ(back.GetSubId(), "NoItems");
+    back.ResolveConfigEntry();
+    EXPECT_EQ(back.GetConfigLink(), nullptr);
+    AddEvent("ReturnedFromScavenge", "WithItems");
+    OstrakStoryEventConfigEntry* noItems = AddEvent("ReturnedFromScavenge", "NoItems");
+    back.ResolveConfigEntry();
+    EXPECT_EQ(back.GetConfigLink(), noItems);
+
     // Combat against a character without a record links the group's default.
     OstrakStoryEventConfigEntry* aggression = AddEvent("DwellerAggrassion", "default");
     OstrakDiaryEntryCombat combat;
