@@ -576,7 +576,7 @@ def main():
             failures.append("short HP bars before the raid's wounds: %s" % [e for e in early if e[1]])
         if not any(short_bars(n) for n in later):
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
-    failures += new_player_faults(play_log, log, numbers, pictures, frames, work)
+    failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     if failures:
         print("\n".join(failures))
         return 1
@@ -589,7 +589,7 @@ def main():
 DAY_STARTS = re.compile(r"^Day begin: day (\d+) starts in the shelter$")
 
 
-def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
+def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, device="gles"):
     failures = []
     missing = [l for l in play_log + continue_log if "non-existing item" in l]
     if missing:
@@ -634,7 +634,11 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work):
 
     for at, line in enumerate(play_log):
         day = DAY_STARTS.match(line)
-        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][:1]
+        # The Metal stand-in writes a frame when its GPU thread has drawn it,
+        # which on a loaded machine is a couple of written frames after the
+        # game made it.
+        lag = 2 if device == "metal" else 0
+        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][lag:lag + 1]
         if not day or not first:
             continue
         p = by_number[first[0]]
