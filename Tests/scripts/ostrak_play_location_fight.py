@@ -49,6 +49,8 @@ import shutil
 import subprocess
 import sys
 
+import numpy
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import ostrak_play_main_road  # noqa: E402
@@ -196,13 +198,9 @@ def amber_pixels(path):
     """The pixels of a frame in the dark amber of the world message's plate
     (red well above blue, green between a third and three quarters of red)."""
     width, height, rows = png_reader.read(path)
-    count = 0
-    for row in rows:
-        for x in range(width):
-            r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
-            if 40 <= r <= 160 and 0.35 * r <= g <= 0.75 * r and b <= 0.35 * r:
-                count += 1
-    return count
+    pixels = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4).astype(float)
+    r, g, b = pixels[:, :, 0], pixels[:, :, 1], pixels[:, :, 2]
+    return int(numpy.count_nonzero((40 <= r) & (r <= 160) & (0.35 * r <= g) & (g <= 0.75 * r) & (b <= 0.35 * r)))
 
 
 def exchanges(log):
@@ -216,6 +214,9 @@ def exchanges(log):
             return "exchange %d: a win probability outside 0..1: %s" % (n + 1, log[begin])
         hurt = [m for m in (HP.match(l) for l in log[begin:end]) if m and m.group(1) in fighters and
                 float(m.group(2)) < float(m.group(3))]
+        if not hurt and end == len(log) and any("played through" in l for l in log[begin:end]):
+            # The play ended while this last exchange was under way.
+            break
         if not hurt:
             return "exchange %d (%s vs %s): no fighter's hit points dropped" % ((n + 1,) + fighters)
         loser, hp, maximum = hurt[0].group(1), float(hurt[0].group(2)), float(hurt[0].group(3))
