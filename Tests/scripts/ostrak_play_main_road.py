@@ -671,11 +671,15 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
     if not day_frames:
         failures.append("no frame of the last day shows the shelter uncovered under the HUD")
     else:
-        p = by_number[day_frames[0]]
-        for name, (x0, y0, x1, y1) in labels.items():
-            box = p[y0:y1, x0:x1]
-            if numpy.count_nonzero(abs(box - numpy.bincount(box.ravel()).argmax()) > 25) < 15:
-                failures.append("frame %d: the HUD's %s button shows no label" % (day_frames[0], name))
+        # The buttons may fade in a little after the clock: the first few
+        # frames with the HUD are read.
+        def labelled(n, x0, y0, x1, y1):
+            box = by_number[n][y0:y1, x0:x1]
+            return numpy.count_nonzero(abs(box - numpy.bincount(box.ravel()).argmax()) > 25) >= 15
+
+        for name, box in labels.items():
+            if not any(labelled(n, *box) for n in day_frames[:4]):
+                failures.append("frames %s: the HUD's %s button shows no label" % (day_frames[:4], name))
     return failures
 
 
