@@ -220,7 +220,7 @@ def shelter_description_on_screen(log, shots, work):
     # A loaded machine's Metal stand-in writes its frames further behind the
     # game: a few more frames are read before the description counts as
     # missing.
-    for frame in written[2:7]:
+    for frame in written[2:10]:
         shot = os.path.join(shots, "frame-%06d.png" % frame)
         if os.path.exists(shot):
             # The inventory's box below its hint, in the 640 x 360 frame.

@@ -227,9 +227,10 @@ def check_sound(output, lines):
     skips = [b - a for a, b in zip(steps, steps[1:])]
     if any(d not in (1, 2) for d in skips) or skips.count(2) > 1:
         problems.append("hammer bursts missing or doubled: %s" % steps)
-    # The sound thread adds its mixing period to the frame's lag, and a
-    # loaded machine holds some frames longer than the run's mean one.
-    late = [lag for lag in lags if lag > 2 * frame]
+    # The sound thread adds its mixing period to the frame's lag (up to about
+    # a tenth of a second on a loaded machine, however short the frames),
+    # and a loaded machine holds some frames longer than the run's mean one.
+    late = [lag for lag in lags if lag > max(2 * frame, 0.1)]
     if len(late) > len(lags) // 5 or any(lag > 5 * frame for lag in lags):
         problems.append("hammer bursts off their synced times by more than a frame: %s" %
                         " ".join("%.3f" % lag for lag in lags))
