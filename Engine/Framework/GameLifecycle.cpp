@@ -18,6 +18,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/EngineTimer.h"
+#include "Engine/Framework/GameProbe.h"
 #include "Engine/UI/ConsoleScreen.h"
 #include "iPhone/BrenilAnalytics.h"
 #include "Engine/Scene/Entity.h"
@@ -79,6 +80,8 @@ void ApplyViewportCorrection(GameInput& input, const ScreenLayout& layout)
     const float scaleX = layout.ViewportWidthFraction > 0.0f ? 1.0f / layout.ViewportWidthFraction : 1.0f;
     const float scaleY = layout.ViewportHeightFraction > 0.0f ? 1.0f / layout.ViewportHeightFraction : 1.0f;
     input.SetViewportCorrection(-layout.ViewportLeft, -layout.ViewportTop, scaleX, scaleY);
+    GameProbe::SetViewport(layout.ViewportLeft, layout.ViewportTop, layout.ViewportWidthFraction,
+                           layout.ViewportHeightFraction);
 }
 
 bool BinaryDataMode()

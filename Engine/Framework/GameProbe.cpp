@@ -32,6 +32,7 @@ const UIScreenStack* gScreenStack = nullptr;
 GameProbe::StateMatcher gStateMatcher = nullptr;
 GameProbe::PlaceFinder gPlaceFinder = nullptr;
 GameProbe::NameKnower gNameKnower = nullptr;
+float gViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // left, top, width, height in the view
 
 // The centre of the element, or of its nearest ancestor, among the
 // screen's selection candidates of the last frame.
@@ -118,6 +119,8 @@ void GameProbe::AnswerPending()
     }
     else
         found = gStateMatcher && gStateMatcher(question.Name);
+    if (found)
+        ViewportToView(x, y);
     std::lock_guard<std::mutex> lock(gProbeLock);
     if (gQuestion.Serial != question.Serial)
         return;
@@ -134,6 +137,20 @@ void GameProbe::SetPlaceFinder(PlaceFinder finder) { gPlaceFinder = finder; }
 
 void GameProbe::SetStateMatcher(StateMatcher matcher) { gStateMatcher = matcher; }
 void GameProbe::SetNameKnower(NameKnower knower) { gNameKnower = knower; }
+
+void GameProbe::SetViewport(float left, float top, float widthFraction, float heightFraction)
+{
+    gViewport[0] = left;
+    gViewport[1] = top;
+    gViewport[2] = widthFraction > 0.0f ? widthFraction : 1.0f;
+    gViewport[3] = heightFraction > 0.0f ? heightFraction : 1.0f;
+}
+
+void GameProbe::ViewportToView(float& x, float& y)
+{
+    x = gViewport[0] + x * gViewport[2];
+    y = gViewport[1] + y * gViewport[3];
+}
 
 bool GameProbe::HoldsElement(const UIScreenStack& stack, const char* name)
 {

@@ -52,6 +52,13 @@ public:
     // Game thread: the game's answer to "is the game in the state NAME".
     typedef bool (*StateMatcher)(const char* name);
     static void SetStateMatcher(StateMatcher matcher);
+    // Game thread: where the drawn viewport lies in the view's unit square
+    // (a letterboxed output leaves bars around it). Touches are mapped from
+    // the view into the viewport; answers go the other way, so that a touch
+    // at an answer lands on what the answer names. Default: the whole view.
+    static void SetViewport(float left, float top, float widthFraction, float heightFraction);
+    // The viewport point (x, y) as a point of the view's unit square.
+    static void ViewportToView(float& x, float& y);
 
     // An element of that name that the last frame drew, from the top screen
     // down, and its centre: that of the element, or of its nearest ancestor,

@@ -12,6 +12,7 @@ extern "C" {
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIScreen.h"
@@ -369,4 +370,35 @@ TEST_F(GameInputTest, QueuedEventsReachTheScriptsInOrder)
     EXPECT_EQ(seen, "2:1 4:1 1:65 3:1 ");
     EXPECT_TRUE(input->GetEvents().IsEmpty());
     gLua.Close();
+}
+
+// A played script taps where the probe says an element is. With the output
+// letterboxed or pillarboxed, the probe's answer must land, once the touch
+// is mapped into the viewport, on the point the element was drawn at.
+TEST_F(GameInputTest, AProbeAnswerTappedLandsOnItsViewportPointWhateverTheBars)
+{
+    const struct
+    {
+        float Left, Top, Width, Height;
+    } layouts[] = {
+        {0.0f, 0.0f, 1.0f, 1.0f},        // fills the view
+        {0.0f, 0.125f, 1.0f, 0.75f},     // 16:9 in a 4:3 view: bars above and below
+        {0.1f, 0.0f, 0.8f, 1.0f},        // bars left and right
+    };
+    for (const auto& l : layouts)
+    {
+        input->SetViewportCorrection(-l.Left, -l.Top, 1.0f / l.Width, 1.0f / l.Height);
+        GameProbe::SetViewport(l.Left, l.Top, l.Width, l.Height);
+        float x = 0.3f, y = 0.6f;  // where the element was drawn, in the viewport
+        GameProbe::ViewportToView(x, y);
+        input->OnTapBegan(7, x, y);
+        const uint32_t tap = input->GetNewTap();
+        ASSERT_NE(tap, 0u);
+        EXPECT_NEAR(input->FindTap(tap)->Position.x, 0.3f, 1e-5f) << l.Top;
+        EXPECT_NEAR(input->FindTap(tap)->Position.y, 0.6f, 1e-5f) << l.Top;
+        input->OnTapEnded(7, x, y);
+        input->GetNextReleasedTap();
+        input->EndInputFrame();
+    }
+    GameProbe::SetViewport(0.0f, 0.0f, 1.0f, 1.0f);
 }
