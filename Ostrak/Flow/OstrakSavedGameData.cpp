@@ -1,4 +1,5 @@
 #include "Ostrak/Flow/OstrakSavedGameData.h"
+#include "Ostrak/Flow/OstrakSavedGameHash.h"
 
 #include <zlib.h>
 
@@ -63,6 +64,40 @@ void LogGlobalState(const char* what, const OstrakGlobalState& state, const DynA
                        checksum);
 }
 
+// The capture's two halves, without the log line: the global state's
+// buffer and the four flags, then the other systems' buffers.
+void FillGlobalState(OstrakSavedGameData& save, OstrakGlobalState& state)
+{
+    Fill(save.GlobalStateBuffer,
+         [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
+    save.FinishedGame = state.Finished;
+    save.Victory = state.Victory;
+    save.Escaped = state.Escaped;
+    save.KV1_AlternateVictory = state.KV1_AlternateVictory;
+}
+
+void FillOthers(OstrakSavedGameData& save, const OstrakSavedGameData::Systems& systems)
+{
+    if (OstrakDiary* diary = systems.Diary)
+        Fill(save.DiaryBuffer, [&](char* out) { return diary->Capture(out, SAVE_FLAGS); });
+    if (OstrakCurrentDateTime* clock = systems.DateTime)
+        Fill(save.CurrentDateTimeBuffer, [&](char* out) {
+            return OstrakCurrentDateTime::GetPropertyManager()->WriteBinary(out, clock, SAVE_FLAGS);
+        });
+    if (OstrakShelterAttackSystem* attacks = systems.ShelterAttack)
+        Fill(save.ShelterAttackSystemBuffer, [&](char* out) {
+            return OstrakShelterAttackSystem::GetPropertyManager()->WriteBinary(out, attacks, SAVE_FLAGS);
+        });
+    if (OstrakScavengeReturnSystem* returns = systems.ScavengeReturn)
+        Fill(save.ScavengeReturnSystemBuffer,
+             [&](char* out) { return returns->GetPropertyManager()->WriteBinary(out, returns, SAVE_FLAGS); });
+    if (OstrakTraumaSystem* trauma = systems.Trauma)
+        Fill(save.TraumaSystemBuffer,
+             [&](char* out) { return trauma->GetPropertyManager()->WriteBinary(out, trauma, SAVE_FLAGS); });
+    if (OstrakVisitsSystem* visits = systems.Visits)
+        Fill(save.VisitSystemBuffer, [&](char* out) { return visits->Capture(out, SAVE_FLAGS); });
+}
+
 }  // namespace
 
 void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
@@ -99,12 +134,7 @@ OstrakSavedGameData::OstrakSavedGameData() { GUID.Generate(); }
 
 void OstrakSavedGameData::Capture(OstrakGlobalState& state)
 {
-    Fill(GlobalStateBuffer,
-         [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
-    FinishedGame = state.Finished;
-    Victory = state.Victory;
-    Escaped = state.Escaped;
-    KV1_AlternateVictory = state.KV1_AlternateVictory;
+    FillGlobalState(*this, state);
     LogGlobalState("stored", state, GlobalStateBuffer);
 }
 
@@ -112,24 +142,34 @@ void OstrakSavedGameData::Capture(const Systems& systems)
 {
     if (OstrakGlobalState* state = systems.GlobalState)
         Capture(*state);
-    if (OstrakDiary* diary = systems.Diary)
-        Fill(DiaryBuffer, [&](char* out) { return diary->Capture(out, SAVE_FLAGS); });
-    if (OstrakCurrentDateTime* clock = systems.DateTime)
-        Fill(CurrentDateTimeBuffer, [&](char* out) {
-            return OstrakCurrentDateTime::GetPropertyManager()->WriteBinary(out, clock, SAVE_FLAGS);
-        });
-    if (OstrakShelterAttackSystem* attacks = systems.ShelterAttack)
-        Fill(ShelterAttackSystemBuffer, [&](char* out) {
-            return OstrakShelterAttackSystem::GetPropertyManager()->WriteBinary(out, attacks, SAVE_FLAGS);
-        });
-    if (OstrakScavengeReturnSystem* returns = systems.ScavengeReturn)
-        Fill(ScavengeReturnSystemBuffer,
-             [&](char* out) { return returns->GetPropertyManager()->WriteBinary(out, returns, SAVE_FLAGS); });
-    if (OstrakTraumaSystem* trauma = systems.Trauma)
-        Fill(TraumaSystemBuffer,
-             [&](char* out) { return trauma->GetPropertyManager()->WriteBinary(out, trauma, SAVE_FLAGS); });
-    if (OstrakVisitsSystem* visits = systems.Visits)
-        Fill(VisitSystemBuffer, [&](char* out) { return visits->Capture(out, SAVE_FLAGS); });
+    FillOthers(*this, systems);
+}
+
+uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (const DynArray<uint8_t>* buffer :
+         {&save.GlobalStateBuffer, &save.DiaryBuffer, &save.SpawnInShelterSystemBuffer, &save.CurrentDateTimeBuffer,
+          &save.ShelterAttackSystemBuffer, &save.ScavengeReturnSystemBuffer, &save.TraumaSystemBuffer,
+          &save.VisitSystemBuffer})
+    {
+        const uint32_t size = uint32_t(buffer->Size());
+        const uint8_t length[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+        crc = crc32(crc, length, 4);
+        if (size)
+            crc = crc32(crc, buffer->GetData(), uInt(size));
+    }
+    const uint8_t flags[4] = {save.Victory, save.Escaped, save.KV1_AlternateVictory, save.FinishedGame};
+    return uint32_t(crc32(crc, flags, 4));
+}
+
+uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems)
+{
+    OstrakSavedGameData now;
+    if (systems.GlobalState)
+        FillGlobalState(now, *systems.GlobalState);
+    FillOthers(now, systems);
+    return OstrakSavedGameHash(now);
 }
 
 bool OstrakSavedGameData::Apply(OstrakGlobalState& state) const

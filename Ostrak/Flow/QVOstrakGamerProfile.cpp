@@ -19,6 +19,7 @@
 #include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakProfileRecordIO.h"
+#include "Ostrak/Flow/OstrakSavedGameHash.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -457,6 +458,8 @@ void QVOstrakGamerProfile::SaveCurrentGame()
         saves[0] = new OstrakSavedGameData();
     SavedGames.Save.LastTimelineName = gOstrakGlobalState.GameSetup.ActiveTimelineName;
     saves[0]->Capture();
+    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u", OstrakSavedGameHash(*saves[0]),
+                       gOstrakGlobalState.CurrentDay);
     SaveSavedGames(false);
     SaveAchievements();
     SaveGameHistory();
@@ -485,6 +488,11 @@ bool QVOstrakGamerProfile::LoadCurrentSave()
                                 GetProfileName().GetTextSafe());
         return false;
     }
+    // The live systems written again: the same hash as the save's when the
+    // load took back everything it held.
+    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x loaded on day %u (%08x as read)",
+                       OstrakLiveGameHash(OstrakSavedGameData::Systems::Live()), gOstrakGlobalState.CurrentDay,
+                       OstrakSavedGameHash(*save));
     return true;
 }
 
