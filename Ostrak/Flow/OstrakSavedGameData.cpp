@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <memory>
+
 #include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
@@ -98,6 +100,90 @@ void FillOthers(OstrakSavedGameData& save, const OstrakSavedGameData::Systems& s
         Fill(save.VisitSystemBuffer, [&](char* out) { return visits->Capture(out, SAVE_FLAGS); });
 }
 
+bool ApplyBuffers(const OstrakSavedGameData& save, const OstrakSavedGameData::Systems& systems, bool log)
+{
+    if (OstrakGlobalState* state = systems.GlobalState)
+    {
+        const bool read = ReadWhole(save.GlobalStateBuffer, state->GetPropertyManager(), state, "global state");
+        state->FixUpAfterLoad();
+        if (!read)
+            return false;
+        // The live state, written again: the same bytes when the load lost nothing.
+        DynArray<uint8_t> live;
+        Fill(live, [&](char* out) { return state->GetPropertyManager()->WriteBinary(out, state, SAVE_FLAGS); });
+        if (log)
+            LogGlobalState("loaded", *state, live);
+    }
+    if (OstrakDiary* diary = systems.Diary)
+    {
+        if (!save.DiaryBuffer.IsEmpty() &&
+            !diary->Apply(reinterpret_cast<const char*>(save.DiaryBuffer.GetData()), uint32_t(save.DiaryBuffer.Size()),
+                          SAVE_FLAGS))
+        {
+            GameConsole::PrintError(CHANNEL, "Saved game: the diary buffer does not read (%d bytes)",
+                                    save.DiaryBuffer.Size());
+            return false;
+        }
+    }
+    if (systems.DateTime &&
+        !ReadWhole(save.CurrentDateTimeBuffer, OstrakCurrentDateTime::GetPropertyManager(), systems.DateTime,
+                   "date and time"))
+        return false;
+    if (systems.ShelterAttack &&
+        !ReadWhole(save.ShelterAttackSystemBuffer, OstrakShelterAttackSystem::GetPropertyManager(),
+                   systems.ShelterAttack, "shelter attack"))
+        return false;
+    if (systems.ScavengeReturn && !ReadWhole(save.ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
+                                             systems.ScavengeReturn, "scavenge return"))
+        return false;
+    if (systems.Trauma &&
+        !ReadWhole(save.TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
+        return false;
+    if (OstrakVisitsSystem* visits = systems.Visits)
+    {
+        if (!save.VisitSystemBuffer.IsEmpty() &&
+            !visits->Apply(reinterpret_cast<const char*>(save.VisitSystemBuffer.GetData()),
+                           uint32_t(save.VisitSystemBuffer.Size()), SAVE_FLAGS))
+            return false;
+    }
+    return true;
+}
+
+// Systems of their own, to load a save into without touching the running game.
+struct ScratchSystems
+{
+    OstrakGlobalState State;
+    OstrakDiary Diary;
+    OstrakCurrentDateTime Clock;
+    OstrakShelterAttackSystem Attacks;
+    OstrakScavengeReturnSystem Returns;
+    OstrakTraumaSystem Trauma;
+    OstrakVisitsSystem Visits;
+
+    OstrakSavedGameData::Systems Get()
+    {
+        return OstrakSavedGameData::Systems(&State, &Diary, &Clock, &Attacks, &Returns, &Trauma, &Visits);
+    }
+};
+
+void CaptureQuietly(OstrakSavedGameData& out, const OstrakSavedGameData::Systems& systems)
+{
+    if (systems.GlobalState)
+        FillGlobalState(out, *systems.GlobalState);
+    FillOthers(out, systems);
+}
+
+// The save loaded into systems of its own and written again; false when it
+// does not load.
+bool CaptureAsLoaded(OstrakSavedGameData& out, const OstrakSavedGameData& save)
+{
+    std::unique_ptr<ScratchSystems> scratch(new ScratchSystems());
+    if (!ApplyBuffers(save, scratch->Get(), false))
+        return false;
+    CaptureQuietly(out, scratch->Get());
+    return true;
+}
+
 }  // namespace
 
 void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
@@ -163,12 +249,44 @@ uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save)
     return uint32_t(crc32(crc, flags, 4));
 }
 
-uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems)
+uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save)
+{
+    OstrakSavedGameData loaded;
+    return CaptureAsLoaded(loaded, save) ? OstrakSavedGameHash(loaded) : 0;
+}
+
+uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const OstrakSavedGameData* save)
 {
     OstrakSavedGameData now;
-    if (systems.GlobalState)
-        FillGlobalState(now, *systems.GlobalState);
-    FillOthers(now, systems);
+    CaptureQuietly(now, systems);
+    OstrakSavedGameData loaded;
+    if (save && CaptureAsLoaded(loaded, *save))
+    {
+        const struct
+        {
+            const char* name;
+            DynArray<uint8_t> OstrakSavedGameData::*buffer;
+        } buffers[] = {{"global state", &OstrakSavedGameData::GlobalStateBuffer},
+                       {"diary", &OstrakSavedGameData::DiaryBuffer},
+                       {"date and time", &OstrakSavedGameData::CurrentDateTimeBuffer},
+                       {"shelter attack", &OstrakSavedGameData::ShelterAttackSystemBuffer},
+                       {"scavenge return", &OstrakSavedGameData::ScavengeReturnSystemBuffer},
+                       {"trauma", &OstrakSavedGameData::TraumaSystemBuffer},
+                       {"visits", &OstrakSavedGameData::VisitSystemBuffer}};
+        for (const auto& b : buffers)
+        {
+            const DynArray<uint8_t>& mine = now.*b.buffer;
+            const DynArray<uint8_t>& theirs = loaded.*b.buffer;
+            int first = 0;
+            while (first < mine.Size() && first < theirs.Size() && mine[first] == theirs[first])
+                ++first;
+            if (first != mine.Size() || mine.Size() != theirs.Size())
+                GameConsole::Print(1, CHANNEL,
+                                   "Saved game: the live %s differs from the save's as loaded from byte %d (%d of %d "
+                                   "bytes)",
+                                   b.name, first, mine.Size(), theirs.Size());
+        }
+    }
     return OstrakSavedGameHash(now);
 }
 
@@ -181,50 +299,4 @@ bool OstrakSavedGameData::Apply(OstrakGlobalState& state) const
     return read;
 }
 
-bool OstrakSavedGameData::Apply(const Systems& systems) const
-{
-    if (OstrakGlobalState* state = systems.GlobalState)
-    {
-        const bool read = ReadWhole(GlobalStateBuffer, state->GetPropertyManager(), state, "global state");
-        state->FixUpAfterLoad();
-        if (!read)
-            return false;
-        // The live state, written again: the same bytes when the load lost nothing.
-        DynArray<uint8_t> live;
-        Fill(live, [&](char* out) { return state->GetPropertyManager()->WriteBinary(out, state, SAVE_FLAGS); });
-        LogGlobalState("loaded", *state, live);
-    }
-    if (OstrakDiary* diary = systems.Diary)
-    {
-        if (!DiaryBuffer.IsEmpty() &&
-            !diary->Apply(reinterpret_cast<const char*>(DiaryBuffer.GetData()), uint32_t(DiaryBuffer.Size()),
-                          SAVE_FLAGS))
-        {
-            GameConsole::PrintError(CHANNEL, "Saved game: the diary buffer does not read (%d bytes)",
-                                    DiaryBuffer.Size());
-            return false;
-        }
-    }
-    if (systems.DateTime &&
-        !ReadWhole(CurrentDateTimeBuffer, OstrakCurrentDateTime::GetPropertyManager(), systems.DateTime,
-                   "date and time"))
-        return false;
-    if (systems.ShelterAttack &&
-        !ReadWhole(ShelterAttackSystemBuffer, OstrakShelterAttackSystem::GetPropertyManager(),
-                   systems.ShelterAttack, "shelter attack"))
-        return false;
-    if (systems.ScavengeReturn && !ReadWhole(ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
-                                             systems.ScavengeReturn, "scavenge return"))
-        return false;
-    if (systems.Trauma &&
-        !ReadWhole(TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
-        return false;
-    if (OstrakVisitsSystem* visits = systems.Visits)
-    {
-        if (!VisitSystemBuffer.IsEmpty() &&
-            !visits->Apply(reinterpret_cast<const char*>(VisitSystemBuffer.GetData()),
-                           uint32_t(VisitSystemBuffer.Size()), SAVE_FLAGS))
-            return false;
-    }
-    return true;
-}
+bool OstrakSavedGameData::Apply(const Systems& systems) const { return ApplyBuffers(*this, systems, true); }

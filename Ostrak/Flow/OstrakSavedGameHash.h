@@ -13,7 +13,16 @@
 // hash alike.
 uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save);
 
+// The hash of the game a load of the save makes: the save applied to systems
+// of its own (not the running game's) and captured again; 0 when it does not
+// load. It differs from the stored hash where a load completes what it reads
+// (the visits system takes the configuration's visit types when the save
+// holds none).
+uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save);
+
 // The hash of what the systems hold now: a capture taken and hashed, logging
-// nothing. Right after a save's Apply it equals that save's hash exactly when
-// the systems took back everything the save held.
-uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems);
+// nothing but, given the save just applied, each system whose bytes differ
+// from those a load of that save makes (and from which byte). Right after a
+// save's Apply it equals OstrakLoadedGameHash of that save exactly when the
+// systems hold that save's game and nothing left from before.
+uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const OstrakSavedGameData* save = nullptr);

@@ -2,20 +2,26 @@
 """Continues the last save of each played run in a new process and checks that
 the game it loads is the game that was saved.
 
-    ostrak_play_continue.py OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR ...
+    ostrak_play_continue.py OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR[=STATE] ...
 
 Each RUN_DIR is the work folder of a played check: its "play.log" (the
-played run's log) and its "documents" (the profile the run left). For each:
-1. The run's last save: its log's last "Saved game: hash H stored on day D".
+played run's log) and its "documents" (the profile the run left); STATE is
+the game state the continued game comes to ("Game" unless given; a won,
+finished game goes on to "Ending"). For each:
+1. The run's last save: its log's last "Saved game: hash H stored on day D,
+   L as a load makes it" (H over the save's bytes, L over the game that a
+   load of those bytes into systems of their own makes, written again).
 2. The profile on disk, read by the independent reader of the saved-games
    record (ostrak_saved_games_fixture.py): its current save hashes to H
    (zlib's CRC-32 of the save's buffers and flags as stored).
 3. `--continue` on a copy of the documents, loading and leaving: the log's
-   first "Saved game: hash L loaded on day D' (R as read)" has R = H (the
-   save read back whole) and L = H (the live game, written again, is the
-   game that was saved), and D' = D.
+   first "Saved game: hash L' loaded on day D', R as read" has R = H (the
+   save read back whole), L' = L (the running game, written again right
+   after the load, is the saved game as a load makes it, with nothing left
+   from before the load) and D' = D.
 4. Neither the played run nor the continue run logs a "WARNING", an
-   "error" or a Lua error.
+   "error" or a Lua error (the video's resync notice, which a loaded machine
+   may cause, aside).
 The continue runs play concurrently.
 """
 import concurrent.futures
@@ -26,17 +32,16 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+)$")
-LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+) \(([0-9a-f]{8}) as read\)$")
-# The continue run waits for a game state and leaves: a won, finished game
-# goes on to the end's screens, any other to the shelter.
-SCRIPT = "wait-for state Game 900\nwait 5\n"
+STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
+LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
+# The continue run waits for the game state and leaves.
+SCRIPT = "wait-for state %s 900\nwait 5\n"
 
 
 def faults(log):
     """Lines that report a fault: a warning, an error or a Lua error."""
-    return [l for l in log if "WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or "Lua" in l and
-            re.search(r"\.lua:\d+:", l)]
+    return [l for l in log if ("WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or
+                               re.search(r"\.lua:\d+:", l)) and not l.startswith("Video synchronization error")]
 
 
 def disk_hash(documents):
@@ -57,14 +62,14 @@ def disk_hash(documents):
     return best[1] if best else None
 
 
-def check(ostrak, sample, work, name, run):
+def check(ostrak, sample, work, name, run, state):
     problems = []
     with open(os.path.join(run, "play.log")) as f:
         played = f.read().splitlines()
     stored = [m for m in (STORED.match(l) for l in played) if m]
     if not stored:
         return ["%s: the played run logs no save" % name]
-    saved, day = stored[-1].group(1), int(stored[-1].group(2))
+    saved, day, as_loaded = stored[-1].group(1), int(stored[-1].group(2)), stored[-1].group(3)
     problems += ["%s: the played run logs %r" % (name, l) for l in faults(played)[:5]]
     on_disk = disk_hash(os.path.join(run, "documents"))
     if on_disk != saved:
@@ -75,7 +80,7 @@ def check(ostrak, sample, work, name, run):
     shutil.copytree(os.path.join(run, "documents"), os.path.join(here, "documents"))
     script = os.path.join(here, "continue.play")
     with open(script, "w") as f:
-        f.write(SCRIPT)
+        f.write(SCRIPT % state)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     done = subprocess.run([ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
@@ -94,8 +99,9 @@ def check(ostrak, sample, work, name, run):
         live, loaded_day, read = loaded[0].group(1), int(loaded[0].group(2)), loaded[0].group(3)
         if read != saved:
             problems.append("%s: the save read back hashes to %s, not %s" % (name, read, saved))
-        if live != saved:
-            problems.append("%s: the loaded game hashes to %s, the saved one %s" % (name, live, saved))
+        if live != as_loaded:
+            problems.append("%s: the loaded game hashes to %s, a load of the saved one makes %s:\n%s" %
+                            (name, live, as_loaded, "\n".join(l for l in log if " differs from the save's" in l)))
         if loaded_day != day:
             problems.append("%s: loaded on day %d, saved on day %d" % (name, loaded_day, day))
     problems += ["%s: the continue run logs %r" % (name, l) for l in faults(log)[:5]]
@@ -104,13 +110,13 @@ def check(ostrak, sample, work, name, run):
 
 def main():
     ostrak, sample, work = sys.argv[1:4]
-    runs = [a.split("=", 1) for a in sys.argv[4:]]
-    if not runs or any(len(r) != 2 for r in runs):
-        print("usage: %s OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR ..." % sys.argv[0])
+    runs = [(a.split("=") + ["Game"])[:3] for a in sys.argv[4:]]
+    if not runs or any(a.count("=") not in (1, 2) for a in sys.argv[4:]):
+        print("usage: %s OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR[=STATE] ..." % sys.argv[0])
         return 2
     os.makedirs(work, exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(runs)) as pool:
-        results = list(pool.map(lambda r: check(ostrak, sample, work, r[0], r[1]), runs))
+        results = list(pool.map(lambda r: check(ostrak, sample, work, *r), runs))
     problems = [p for result in results for p in result]
     for p in problems:
         print("problem: " + p)

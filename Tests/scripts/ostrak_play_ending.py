@@ -83,7 +83,7 @@ def main():
         r"^Main script: \S+ answers the visitor Settler",
         r"^Visit: \S+ accepts Ceasefire",
         r"^End game: Escape",
-        r"^Saved game: hash [0-9a-f]{8} stored on day 1$",
+        r"^Saved game: hash [0-9a-f]{8} stored on day 1, ",
         r"^TheEnd: page ESCAPED with 3 lines on day 1",
         r"^TheEnd: the end log opens",
         r"^EndLog: \d+ entries, 3 fates, [0-9.]+ s of scrolling",

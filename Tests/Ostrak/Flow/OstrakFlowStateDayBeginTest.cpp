@@ -190,9 +190,10 @@ TEST(OstrakFlowStateDayBeginTest, TheMorningSaveAsFilesAndItsLoad)
         EXPECT_TRUE(profile->LoadCurrentSave());
         GameConsole::Flush();
         const std::string loaded = testing::internal::GetCapturedStderr();
-        char line[64];
+        char line[80];
         const unsigned hash = OstrakSavedGameHash(*profile->GetCurrentSave());
-        std::snprintf(line, sizeof line, "Saved game: hash %08x loaded on day 1 (%08x as read)", hash, hash);
+        std::snprintf(line, sizeof line, "Saved game: hash %08x loaded on day 1, %08x as read",
+                      OstrakLoadedGameHash(*profile->GetCurrentSave()), hash);
         EXPECT_NE(loaded.find(line), std::string::npos) << loaded;
     }
     EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);

@@ -119,10 +119,21 @@ TEST(OstrakSavedGameDataTest, CaptureThenApplyRestoresEverySystem)
     EXPECT_EQ(after.Returns.GetRecord(0).DwellerName, NameString("Marta"));
     EXPECT_EQ(after.Returns.GetRecord(0).ReturnTime, 6.25f);
     EXPECT_TRUE(after.Returns.GetRecord(0).DelayedReturn);
-    // The applied systems, written again, hash as the save does: the load
-    // took back every byte of every system.
+    // The applied systems, written again, hash as a load of the save makes
+    // it, and here (no visit types in the configuration to complete the
+    // save's with) as the save itself: the load took back every byte of
+    // every system.
+    EXPECT_EQ(OstrakLiveGameHash(after.Systems()), OstrakLoadedGameHash(save));
     EXPECT_EQ(OstrakLiveGameHash(after.Systems()), OstrakSavedGameHash(save));
     EXPECT_EQ(OstrakSavedGameHash(reread), OstrakSavedGameHash(save));
+    // Systems that held another game before the apply hold the saved one
+    // after it: nothing is left from before.
+    ScratchGame other;
+    FillGame(other);
+    other.Clock.Time.Minutes = 45;
+    other.Diary.LogPlainText(NameString("DailyLog/Third"), NameString("DailyLog/ThirdMessage"));
+    ASSERT_TRUE(Quiet([&] { EXPECT_TRUE(reread.Apply(other.Systems())); }).find("loaded") != std::string::npos);
+    EXPECT_EQ(OstrakLiveGameHash(other.Systems()), OstrakLoadedGameHash(save));
 
     // A second capture overwrites; nothing accumulates.
     const int diaryBytes = save.DiaryBuffer.Size();
