@@ -7,21 +7,25 @@ the game it loads is the game that was saved.
 Each RUN_DIR is the work folder of a played check: its "play.log" (the
 played run's log) and its "documents" (the profile the run left); STATE is
 the game state the continued game comes to ("Game" unless given; a won,
-finished game goes on to "Ending"). For each:
+finished game goes on to "Ending"). A played check that continues its save
+itself leaves that run's log as "continue.log": it is read instead of
+continuing again. For each:
 1. The run's last save: its log's last "Saved game: hash H stored on day D,
    L as a load makes it" (H over the save's bytes, L over the game that a
    load of those bytes into systems of their own makes, written again).
 2. The profile on disk, read by the independent reader of the saved-games
    record (ostrak_saved_games_fixture.py): its current save hashes to H
-   (zlib's CRC-32 of the save's buffers and flags as stored).
-3. `--continue` on a copy of the documents, loading and leaving: the log's
+   (zlib's CRC-32 of the save's buffers and flags as stored), or to the
+   last save of the played check's own continue run.
+3. `--continue` on a copy of the documents, loading and leaving (or the
+   played check's own continue run): the log's
    first "Saved game: hash L' loaded on day D', R as read" has R = H (the
    save read back whole), L' = L (the running game, written again right
    after the load, is the saved game as a load makes it, with nothing left
    from before the load) and D' = D.
-4. Neither the played run nor the continue run logs a "WARNING", an
-   "error" or a Lua error (the video's resync notice, which a loaded machine
-   may cause, aside).
+4. The continue run logs no "WARNING", "error" or Lua error (the video's
+   resync notice, which a loaded machine may cause, aside); the played runs
+   are their own checks' to read.
 The continue runs play concurrently.
 """
 import concurrent.futures
@@ -70,27 +74,37 @@ def check(ostrak, sample, work, name, run, state):
     if not stored:
         return ["%s: the played run logs no save" % name]
     saved, day, as_loaded = stored[-1].group(1), int(stored[-1].group(2)), stored[-1].group(3)
-    problems += ["%s: the played run logs %r" % (name, l) for l in faults(played)[:5]]
-    on_disk = disk_hash(os.path.join(run, "documents"))
-    if on_disk != saved:
-        problems.append("%s: the profile's save hashes to %s, the last save logged %s" % (name, on_disk, saved))
-
-    here = os.path.join(work, name)
-    shutil.rmtree(here, ignore_errors=True)
-    shutil.copytree(os.path.join(run, "documents"), os.path.join(here, "documents"))
-    script = os.path.join(here, "continue.play")
-    with open(script, "w") as f:
-        f.write(SCRIPT % state)
-    env = dict(os.environ)
-    env.setdefault("ALSOFT_DRIVERS", "null")
-    done = subprocess.run([ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-                           os.path.join(here, "documents"), "--size", "640x360", "--device", "null", "--continue",
-                           "--play", script], capture_output=True, text=True, env=env, timeout=600)
-    log = (done.stdout + done.stderr).splitlines()
-    with open(os.path.join(here, "continue.log"), "w") as f:
-        f.write("\n".join(log))
-    if done.returncode != 0:
-        problems.append("%s: the continue run exits %d" % (name, done.returncode))
+    own = os.path.join(run, "continue.log")
+    if os.path.exists(own):
+        # The played check continued the save itself: its run is read, and
+        # the profile holds what that run saved last.
+        with open(own) as f:
+            log = f.read().splitlines()
+        later = [m for m in (STORED.match(l) for l in log) if m]
+        on_disk = disk_hash(os.path.join(run, "documents"))
+        if on_disk != (later or stored)[-1].group(1):
+            problems.append("%s: the profile's save hashes to %s, the last save logged %s" %
+                            (name, on_disk, (later or stored)[-1].group(1)))
+    else:
+        on_disk = disk_hash(os.path.join(run, "documents"))
+        if on_disk != saved:
+            problems.append("%s: the profile's save hashes to %s, the last save logged %s" % (name, on_disk, saved))
+        here = os.path.join(work, name)
+        shutil.rmtree(here, ignore_errors=True)
+        shutil.copytree(os.path.join(run, "documents"), os.path.join(here, "documents"))
+        script = os.path.join(here, "continue.play")
+        with open(script, "w") as f:
+            f.write(SCRIPT % state)
+        env = dict(os.environ)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        done = subprocess.run([ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+                               os.path.join(here, "documents"), "--size", "640x360", "--device", "null",
+                               "--continue", "--play", script], capture_output=True, text=True, env=env, timeout=600)
+        log = (done.stdout + done.stderr).splitlines()
+        with open(os.path.join(here, "continue.log"), "w") as f:
+            f.write("\n".join(log))
+        if done.returncode != 0:
+            problems.append("%s: the continue run exits %d" % (name, done.returncode))
     loaded = [m for m in (LOADED.match(l) for l in log) if m]
     print("%s: saved %s on day %d; loaded %s" % (name, saved, day, loaded[0].group(0) if loaded else "nothing"))
     if not any(l.startswith("Game start: continue") for l in log) or not loaded:
