@@ -133,8 +133,9 @@ bool ApplyBuffers(const OstrakSavedGameData& save, const OstrakSavedGameData::Sy
         !ReadWhole(save.ShelterAttackSystemBuffer, OstrakShelterAttackSystem::GetPropertyManager(),
                    systems.ShelterAttack, "shelter attack"))
         return false;
-    if (systems.ScavengeReturn && !ReadWhole(save.ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
-                                             systems.ScavengeReturn, "scavenge return"))
+    if (systems.ScavengeReturn &&
+        !ReadWhole(save.ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
+                   systems.ScavengeReturn, "scavenge return"))
         return false;
     if (systems.Trauma &&
         !ReadWhole(save.TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
