@@ -1,6 +1,9 @@
 #include "Ostrak/Flow/OstrakSavedGameData.h"
+#include "Ostrak/Flow/OstrakSavedGameHash.h"
 
 #include <zlib.h>
+
+#include <memory>
 
 #include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
@@ -63,6 +66,125 @@ void LogGlobalState(const char* what, const OstrakGlobalState& state, const DynA
                        checksum);
 }
 
+// The capture's two halves, without the log line: the global state's
+// buffer and the four flags, then the other systems' buffers.
+void FillGlobalState(OstrakSavedGameData& save, OstrakGlobalState& state)
+{
+    Fill(save.GlobalStateBuffer,
+         [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
+    save.FinishedGame = state.Finished;
+    save.Victory = state.Victory;
+    save.Escaped = state.Escaped;
+    save.KV1_AlternateVictory = state.KV1_AlternateVictory;
+}
+
+void FillOthers(OstrakSavedGameData& save, const OstrakSavedGameData::Systems& systems)
+{
+    if (OstrakDiary* diary = systems.Diary)
+        Fill(save.DiaryBuffer, [&](char* out) { return diary->Capture(out, SAVE_FLAGS); });
+    if (OstrakCurrentDateTime* clock = systems.DateTime)
+        Fill(save.CurrentDateTimeBuffer, [&](char* out) {
+            return OstrakCurrentDateTime::GetPropertyManager()->WriteBinary(out, clock, SAVE_FLAGS);
+        });
+    if (OstrakShelterAttackSystem* attacks = systems.ShelterAttack)
+        Fill(save.ShelterAttackSystemBuffer, [&](char* out) {
+            return OstrakShelterAttackSystem::GetPropertyManager()->WriteBinary(out, attacks, SAVE_FLAGS);
+        });
+    if (OstrakScavengeReturnSystem* returns = systems.ScavengeReturn)
+        Fill(save.ScavengeReturnSystemBuffer,
+             [&](char* out) { return returns->GetPropertyManager()->WriteBinary(out, returns, SAVE_FLAGS); });
+    if (OstrakTraumaSystem* trauma = systems.Trauma)
+        Fill(save.TraumaSystemBuffer,
+             [&](char* out) { return trauma->GetPropertyManager()->WriteBinary(out, trauma, SAVE_FLAGS); });
+    if (OstrakVisitsSystem* visits = systems.Visits)
+        Fill(save.VisitSystemBuffer, [&](char* out) { return visits->Capture(out, SAVE_FLAGS); });
+}
+
+bool ApplyBuffers(const OstrakSavedGameData& save, const OstrakSavedGameData::Systems& systems, bool log)
+{
+    if (OstrakGlobalState* state = systems.GlobalState)
+    {
+        const bool read = ReadWhole(save.GlobalStateBuffer, state->GetPropertyManager(), state, "global state");
+        state->FixUpAfterLoad();
+        if (!read)
+            return false;
+        // The live state, written again: the same bytes when the load lost nothing.
+        DynArray<uint8_t> live;
+        Fill(live, [&](char* out) { return state->GetPropertyManager()->WriteBinary(out, state, SAVE_FLAGS); });
+        if (log)
+            LogGlobalState("loaded", *state, live);
+    }
+    if (OstrakDiary* diary = systems.Diary)
+    {
+        if (!save.DiaryBuffer.IsEmpty() &&
+            !diary->Apply(reinterpret_cast<const char*>(save.DiaryBuffer.GetData()), uint32_t(save.DiaryBuffer.Size()),
+                          SAVE_FLAGS))
+        {
+            GameConsole::PrintError(CHANNEL, "Saved game: the diary buffer does not read (%d bytes)",
+                                    save.DiaryBuffer.Size());
+            return false;
+        }
+    }
+    if (systems.DateTime &&
+        !ReadWhole(save.CurrentDateTimeBuffer, OstrakCurrentDateTime::GetPropertyManager(), systems.DateTime,
+                   "date and time"))
+        return false;
+    if (systems.ShelterAttack &&
+        !ReadWhole(save.ShelterAttackSystemBuffer, OstrakShelterAttackSystem::GetPropertyManager(),
+                   systems.ShelterAttack, "shelter attack"))
+        return false;
+    if (systems.ScavengeReturn &&
+        !ReadWhole(save.ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
+                   systems.ScavengeReturn, "scavenge return"))
+        return false;
+    if (systems.Trauma &&
+        !ReadWhole(save.TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
+        return false;
+    if (OstrakVisitsSystem* visits = systems.Visits)
+    {
+        if (!save.VisitSystemBuffer.IsEmpty() &&
+            !visits->Apply(reinterpret_cast<const char*>(save.VisitSystemBuffer.GetData()),
+                           uint32_t(save.VisitSystemBuffer.Size()), SAVE_FLAGS))
+            return false;
+    }
+    return true;
+}
+
+// Systems of their own, to load a save into without touching the running game.
+struct ScratchSystems
+{
+    OstrakGlobalState State;
+    OstrakDiary Diary;
+    OstrakCurrentDateTime Clock;
+    OstrakShelterAttackSystem Attacks;
+    OstrakScavengeReturnSystem Returns;
+    OstrakTraumaSystem Trauma;
+    OstrakVisitsSystem Visits;
+
+    OstrakSavedGameData::Systems Get()
+    {
+        return OstrakSavedGameData::Systems(&State, &Diary, &Clock, &Attacks, &Returns, &Trauma, &Visits);
+    }
+};
+
+void CaptureQuietly(OstrakSavedGameData& out, const OstrakSavedGameData::Systems& systems)
+{
+    if (systems.GlobalState)
+        FillGlobalState(out, *systems.GlobalState);
+    FillOthers(out, systems);
+}
+
+// The save loaded into systems of its own and written again; false when it
+// does not load.
+bool CaptureAsLoaded(OstrakSavedGameData& out, const OstrakSavedGameData& save)
+{
+    std::unique_ptr<ScratchSystems> scratch(new ScratchSystems());
+    if (!ApplyBuffers(save, scratch->Get(), false))
+        return false;
+    CaptureQuietly(out, scratch->Get());
+    return true;
+}
+
 }  // namespace
 
 void OstrakSavedGameData::RegisterProperties(RTTIPropertyManager* m)
@@ -99,12 +221,7 @@ OstrakSavedGameData::OstrakSavedGameData() { GUID.Generate(); }
 
 void OstrakSavedGameData::Capture(OstrakGlobalState& state)
 {
-    Fill(GlobalStateBuffer,
-         [&](char* out) { return state.GetPropertyManager()->WriteBinary(out, &state, SAVE_FLAGS); });
-    FinishedGame = state.Finished;
-    Victory = state.Victory;
-    Escaped = state.Escaped;
-    KV1_AlternateVictory = state.KV1_AlternateVictory;
+    FillGlobalState(*this, state);
     LogGlobalState("stored", state, GlobalStateBuffer);
 }
 
@@ -112,24 +229,66 @@ void OstrakSavedGameData::Capture(const Systems& systems)
 {
     if (OstrakGlobalState* state = systems.GlobalState)
         Capture(*state);
-    if (OstrakDiary* diary = systems.Diary)
-        Fill(DiaryBuffer, [&](char* out) { return diary->Capture(out, SAVE_FLAGS); });
-    if (OstrakCurrentDateTime* clock = systems.DateTime)
-        Fill(CurrentDateTimeBuffer, [&](char* out) {
-            return OstrakCurrentDateTime::GetPropertyManager()->WriteBinary(out, clock, SAVE_FLAGS);
-        });
-    if (OstrakShelterAttackSystem* attacks = systems.ShelterAttack)
-        Fill(ShelterAttackSystemBuffer, [&](char* out) {
-            return OstrakShelterAttackSystem::GetPropertyManager()->WriteBinary(out, attacks, SAVE_FLAGS);
-        });
-    if (OstrakScavengeReturnSystem* returns = systems.ScavengeReturn)
-        Fill(ScavengeReturnSystemBuffer,
-             [&](char* out) { return returns->GetPropertyManager()->WriteBinary(out, returns, SAVE_FLAGS); });
-    if (OstrakTraumaSystem* trauma = systems.Trauma)
-        Fill(TraumaSystemBuffer,
-             [&](char* out) { return trauma->GetPropertyManager()->WriteBinary(out, trauma, SAVE_FLAGS); });
-    if (OstrakVisitsSystem* visits = systems.Visits)
-        Fill(VisitSystemBuffer, [&](char* out) { return visits->Capture(out, SAVE_FLAGS); });
+    FillOthers(*this, systems);
+}
+
+uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (const DynArray<uint8_t>* buffer :
+         {&save.GlobalStateBuffer, &save.DiaryBuffer, &save.SpawnInShelterSystemBuffer, &save.CurrentDateTimeBuffer,
+          &save.ShelterAttackSystemBuffer, &save.ScavengeReturnSystemBuffer, &save.TraumaSystemBuffer,
+          &save.VisitSystemBuffer})
+    {
+        const uint32_t size = uint32_t(buffer->Size());
+        const uint8_t length[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+        crc = crc32(crc, length, 4);
+        if (size)
+            crc = crc32(crc, buffer->GetData(), uInt(size));
+    }
+    const uint8_t flags[4] = {save.Victory, save.Escaped, save.KV1_AlternateVictory, save.FinishedGame};
+    return uint32_t(crc32(crc, flags, 4));
+}
+
+uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save)
+{
+    OstrakSavedGameData loaded;
+    return CaptureAsLoaded(loaded, save) ? OstrakSavedGameHash(loaded) : 0;
+}
+
+uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const OstrakSavedGameData* save)
+{
+    OstrakSavedGameData now;
+    CaptureQuietly(now, systems);
+    OstrakSavedGameData loaded;
+    if (save && CaptureAsLoaded(loaded, *save))
+    {
+        const struct
+        {
+            const char* name;
+            DynArray<uint8_t> OstrakSavedGameData::*buffer;
+        } buffers[] = {{"global state", &OstrakSavedGameData::GlobalStateBuffer},
+                       {"diary", &OstrakSavedGameData::DiaryBuffer},
+                       {"date and time", &OstrakSavedGameData::CurrentDateTimeBuffer},
+                       {"shelter attack", &OstrakSavedGameData::ShelterAttackSystemBuffer},
+                       {"scavenge return", &OstrakSavedGameData::ScavengeReturnSystemBuffer},
+                       {"trauma", &OstrakSavedGameData::TraumaSystemBuffer},
+                       {"visits", &OstrakSavedGameData::VisitSystemBuffer}};
+        for (const auto& b : buffers)
+        {
+            const DynArray<uint8_t>& mine = now.*b.buffer;
+            const DynArray<uint8_t>& theirs = loaded.*b.buffer;
+            int first = 0;
+            while (first < mine.Size() && first < theirs.Size() && mine[first] == theirs[first])
+                ++first;
+            if (first != mine.Size() || mine.Size() != theirs.Size())
+                GameConsole::Print(1, CHANNEL,
+                                   "Saved game: the live %s differs from the save's as loaded from byte %d (%d of %d "
+                                   "bytes)",
+                                   b.name, first, mine.Size(), theirs.Size());
+        }
+    }
+    return OstrakSavedGameHash(now);
 }
 
 bool OstrakSavedGameData::Apply(OstrakGlobalState& state) const
@@ -141,50 +300,4 @@ bool OstrakSavedGameData::Apply(OstrakGlobalState& state) const
     return read;
 }
 
-bool OstrakSavedGameData::Apply(const Systems& systems) const
-{
-    if (OstrakGlobalState* state = systems.GlobalState)
-    {
-        const bool read = ReadWhole(GlobalStateBuffer, state->GetPropertyManager(), state, "global state");
-        state->FixUpAfterLoad();
-        if (!read)
-            return false;
-        // The live state, written again: the same bytes when the load lost nothing.
-        DynArray<uint8_t> live;
-        Fill(live, [&](char* out) { return state->GetPropertyManager()->WriteBinary(out, state, SAVE_FLAGS); });
-        LogGlobalState("loaded", *state, live);
-    }
-    if (OstrakDiary* diary = systems.Diary)
-    {
-        if (!DiaryBuffer.IsEmpty() &&
-            !diary->Apply(reinterpret_cast<const char*>(DiaryBuffer.GetData()), uint32_t(DiaryBuffer.Size()),
-                          SAVE_FLAGS))
-        {
-            GameConsole::PrintError(CHANNEL, "Saved game: the diary buffer does not read (%d bytes)",
-                                    DiaryBuffer.Size());
-            return false;
-        }
-    }
-    if (systems.DateTime &&
-        !ReadWhole(CurrentDateTimeBuffer, OstrakCurrentDateTime::GetPropertyManager(), systems.DateTime,
-                   "date and time"))
-        return false;
-    if (systems.ShelterAttack &&
-        !ReadWhole(ShelterAttackSystemBuffer, OstrakShelterAttackSystem::GetPropertyManager(),
-                   systems.ShelterAttack, "shelter attack"))
-        return false;
-    if (systems.ScavengeReturn && !ReadWhole(ScavengeReturnSystemBuffer, systems.ScavengeReturn->GetPropertyManager(),
-                                             systems.ScavengeReturn, "scavenge return"))
-        return false;
-    if (systems.Trauma &&
-        !ReadWhole(TraumaSystemBuffer, systems.Trauma->GetPropertyManager(), systems.Trauma, "trauma"))
-        return false;
-    if (OstrakVisitsSystem* visits = systems.Visits)
-    {
-        if (!VisitSystemBuffer.IsEmpty() &&
-            !visits->Apply(reinterpret_cast<const char*>(VisitSystemBuffer.GetData()),
-                           uint32_t(VisitSystemBuffer.Size()), SAVE_FLAGS))
-            return false;
-    }
-    return true;
-}
+bool OstrakSavedGameData::Apply(const Systems& systems) const { return ApplyBuffers(*this, systems, true); }

@@ -19,6 +19,7 @@
 #include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakProfileRecordIO.h"
+#include "Ostrak/Flow/OstrakSavedGameHash.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -457,6 +458,9 @@ void QVOstrakGamerProfile::SaveCurrentGame()
         saves[0] = new OstrakSavedGameData();
     SavedGames.Save.LastTimelineName = gOstrakGlobalState.GameSetup.ActiveTimelineName;
     saves[0]->Capture();
+    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it",
+                       OstrakSavedGameHash(*saves[0]), gOstrakGlobalState.CurrentDay,
+                       OstrakLoadedGameHash(*saves[0]));
     SaveSavedGames(false);
     SaveAchievements();
     SaveGameHistory();
@@ -485,6 +489,12 @@ bool QVOstrakGamerProfile::LoadCurrentSave()
                                 GetProfileName().GetTextSafe());
         return false;
     }
+    // The live systems written again: the hash a load of the save makes, as
+    // logged when it was stored, when they hold the saved game and nothing
+    // left from before; and the save's own bytes as read.
+    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x loaded on day %u, %08x as read",
+                       OstrakLiveGameHash(OstrakSavedGameData::Systems::Live(), save), gOstrakGlobalState.CurrentDay,
+                       OstrakSavedGameHash(*save));
     return true;
 }
 

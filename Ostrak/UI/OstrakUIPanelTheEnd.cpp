@@ -399,6 +399,8 @@ void OstrakUIPanelEndLog::BuildFates(const DynArray<OstrakDiaryEntry*>& fates)
             if (text)
                 names.Substitute(out, text);
             SetWide(description, out);
+            GameConsole::Print(0, 0, "EndLog: fate of %s: %s%s", entry.DwellerName.GetTextSafe(),
+                               key.IsEmpty() ? "-" : key.GetTextSafe(), text ? "" : " (no text)");
         }
         layout->AddChild(module);
     }

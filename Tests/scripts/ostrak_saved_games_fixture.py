@@ -29,7 +29,10 @@ when installed; a bitwise loop otherwise.
                                                  one saved game of class version 2 or 3,
                                                  every flag set, buffers "G","D","","C","A","R","T","V"
   ostrak_saved_games_fixture.py wrapper1 OUT     a profile record with a version-1 wrapper
-  ostrak_saved_games_fixture.py read FILE        the summary of a profile file, one fact a line
+  ostrak_saved_games_fixture.py read FILE        the summary of a profile file, one fact a line;
+                                                 a saved game's "hash" is zlib's CRC-32 of its
+                                                 bytes from the first buffer's length to the
+                                                 last flag (version 3)
 """
 import struct
 import sys
@@ -154,6 +157,7 @@ def read(path):
             continue
         head = r.take(8)
         print('savedgame %s' % head.hex())
+        game = r.at
         lengths = []
         for _ in range(8):
             n = r.u32()
@@ -161,6 +165,9 @@ def read(path):
             lengths.append(n)
         print('buffers %s' % ' '.join(str(n) for n in lengths))
         print('flags %s' % r.take(4).hex())
+        # The game's hash: zlib's CRC-32 of the buffers (with their lengths)
+        # and the flags, as stored.
+        print('hash %08x' % zlib.crc32(payload[game:r.at]))
         print('guid %s' % r.take(16).hex())
     print('timeline %s' % (r.name() or '-'))
     print('consumed %d' % int(r.at == len(payload)))

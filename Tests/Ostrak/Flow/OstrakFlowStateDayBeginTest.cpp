@@ -21,6 +21,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/OstrakSavedGameHash.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Visits/OstrakDiary.h"
@@ -159,6 +160,8 @@ TEST(OstrakFlowStateDayBeginTest, TheMorningSaveAsFilesAndItsLoad)
         const std::string facts =
             TestSupport::RunTestScript("ostrak_saved_games_fixture.py", "read '" + file + morning.path + "'", &status);
         ASSERT_EQ(status, 0) << facts;
+        char hash[16];
+        std::snprintf(hash, sizeof hash, "hash %08x", unsigned(OstrakSavedGameHash(*save)));
         const std::string sizes = std::to_string(save->GlobalStateBuffer.Size()) + " " +
                                   std::to_string(save->DiaryBuffer.Size()) + " 0 " +
                                   std::to_string(save->CurrentDateTimeBuffer.Size()) + " " +
@@ -170,7 +173,8 @@ TEST(OstrakFlowStateDayBeginTest, TheMorningSaveAsFilesAndItsLoad)
              {std::string("id BABEFACE"), std::string("streamend 1"), std::string("crc 1"), std::string("dwellers 0"),
               std::string("wrapper 0dd0adde02000000"), std::string("saves 1"), std::string("present 1"),
               std::string("savedgame 0dd0adde03000000"), "buffers " + sizes, std::string("flags 00000000"),
-              std::string("guid ") + guid, std::string("timeline SampleTimeline"), std::string("consumed 1")})
+              std::string("guid ") + guid, std::string(hash), std::string("timeline SampleTimeline"),
+              std::string("consumed 1")})
             EXPECT_NE(facts.find(line + "\n"), std::string::npos) << line << "\n" << facts;
         const size_t raw = facts.find("rawsize ");
         ASSERT_NE(raw, std::string::npos);
@@ -179,8 +183,19 @@ TEST(OstrakFlowStateDayBeginTest, TheMorningSaveAsFilesAndItsLoad)
         EXPECT_EQ(rawSize, payload);
     }
 
-    // The saved game loads; one with a damaged buffer does not, and says so.
-    EXPECT_TRUE(profile->LoadCurrentSave());
+    // The saved game loads, and the live systems written again hash as the
+    // save; one with a damaged buffer does not load, and says so.
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(profile->LoadCurrentSave());
+        GameConsole::Flush();
+        const std::string loaded = testing::internal::GetCapturedStderr();
+        char line[80];
+        const unsigned hash = OstrakSavedGameHash(*profile->GetCurrentSave());
+        std::snprintf(line, sizeof line, "Saved game: hash %08x loaded on day 1, %08x as read",
+                      OstrakLoadedGameHash(*profile->GetCurrentSave()), hash);
+        EXPECT_NE(loaded.find(line), std::string::npos) << loaded;
+    }
     EXPECT_EQ(gOstrakGlobalState.CurrentDay, 1u);
     OstrakSavedGameData* save = profile->GetCurrentSave();
     save->GlobalStateBuffer.Resize(save->GlobalStateBuffer.Size() - 3);

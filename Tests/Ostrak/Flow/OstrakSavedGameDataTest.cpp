@@ -16,6 +16,7 @@
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakSavedGameData.h"
+#include "Ostrak/Flow/OstrakSavedGameHash.h"
 #include "Ostrak/Flow/OstrakSavedGamesProfileData.h"
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Psyche/OstrakTraumaSystem.h"
@@ -118,11 +119,84 @@ TEST(OstrakSavedGameDataTest, CaptureThenApplyRestoresEverySystem)
     EXPECT_EQ(after.Returns.GetRecord(0).DwellerName, NameString("Marta"));
     EXPECT_EQ(after.Returns.GetRecord(0).ReturnTime, 6.25f);
     EXPECT_TRUE(after.Returns.GetRecord(0).DelayedReturn);
+    // The applied systems, written again, hash as a load of the save makes
+    // it, and here (no visit types in the configuration to complete the
+    // save's with) as the save itself: the load took back every byte of
+    // every system.
+    EXPECT_EQ(OstrakLiveGameHash(after.Systems()), OstrakLoadedGameHash(save));
+    EXPECT_EQ(OstrakLiveGameHash(after.Systems()), OstrakSavedGameHash(save));
+    EXPECT_EQ(OstrakSavedGameHash(reread), OstrakSavedGameHash(save));
+    // Systems that held another game before the apply hold the saved one
+    // after it: nothing is left from before.
+    ScratchGame other;
+    FillGame(other);
+    other.Clock.Time.Minutes = 45;
+    other.Diary.LogPlainText(NameString("DailyLog/Third"), NameString("DailyLog/ThirdMessage"));
+    ASSERT_TRUE(Quiet([&] { EXPECT_TRUE(reread.Apply(other.Systems())); }).find("loaded") != std::string::npos);
+    EXPECT_EQ(OstrakLiveGameHash(other.Systems()), OstrakLoadedGameHash(save));
 
     // A second capture overwrites; nothing accumulates.
     const int diaryBytes = save.DiaryBuffer.Size();
     save.Capture(before.Systems());
     EXPECT_EQ(save.DiaryBuffer.Size(), diaryBytes);
+}
+
+TEST(OstrakSavedGameDataTest, TheHashFollowsEveryBufferAndFlagButNotTheGuid)
+{
+    ScratchGame game;
+    FillGame(game);
+    OstrakSavedGameData save;
+    Quiet([&] { save.Capture(game.Systems()); });
+    EXPECT_EQ(OstrakLiveGameHash(game.Systems()), OstrakSavedGameHash(save));
+    const std::string stored = BytesOf(save);
+
+    typedef DynArray<uint8_t> OstrakSavedGameData::*Buffer;
+    const auto flip = [](Buffer buffer) {
+        return [buffer](OstrakSavedGameData& s) { (s.*buffer)[(s.*buffer).Size() / 2] ^= 0x01; };
+    };
+    // A byte moved from the end of one buffer to the start of the next:
+    // the same bytes in a row, told apart only by the lengths.
+    const auto shift = [](Buffer from, Buffer to) {
+        return [from, to](OstrakSavedGameData& s) {
+            const uint8_t last = (s.*from)[(s.*from).Size() - 1];
+            (s.*from).Resize((s.*from).Size() - 1);
+            (s.*to).Insert(0, last);
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(OstrakSavedGameData&)> change;
+        bool same;
+    } cases[] = {
+        {"a new GUID", [](OstrakSavedGameData& s) { s.GUID.Generate(); }, true},
+        {"a global state bit", flip(&OstrakSavedGameData::GlobalStateBuffer), false},
+        {"a diary bit", flip(&OstrakSavedGameData::DiaryBuffer), false},
+        {"a clock bit", flip(&OstrakSavedGameData::CurrentDateTimeBuffer), false},
+        {"a return table bit", flip(&OstrakSavedGameData::ScavengeReturnSystemBuffer), false},
+        {"a visits bit", flip(&OstrakSavedGameData::VisitSystemBuffer), false},
+        {"the unused buffer filled", [](OstrakSavedGameData& s) { s.SpawnInShelterSystemBuffer.Add(0); }, false},
+        {"a byte from the diary to the unused buffer",
+         shift(&OstrakSavedGameData::DiaryBuffer, &OstrakSavedGameData::SpawnInShelterSystemBuffer), false},
+        {"victory", [](OstrakSavedGameData& s) { s.Victory = !s.Victory; }, false},
+        {"escaped", [](OstrakSavedGameData& s) { s.Escaped = !s.Escaped; }, false},
+        {"the alternate victory", [](OstrakSavedGameData& s) { s.KV1_AlternateVictory = !s.KV1_AlternateVictory; },
+         false},
+        {"finished", [](OstrakSavedGameData& s) { s.FinishedGame = !s.FinishedGame; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OstrakSavedGameData changed;
+        ASSERT_EQ(changed.SolidDeserialize(stored.data(), stored.data() + stored.size(), 0), stored.size());
+        ASSERT_EQ(OstrakSavedGameHash(changed), OstrakSavedGameHash(save));
+        c.change(changed);
+        EXPECT_EQ(OstrakSavedGameHash(changed) == OstrakSavedGameHash(save), c.same);
+    }
+
+    // A system changed after the capture no longer hashes as the save.
+    game.Clock.Time.Minutes = 31;
+    EXPECT_NE(OstrakLiveGameHash(game.Systems()), OstrakSavedGameHash(save));
 }
 
 TEST(OstrakSavedGameDataTest, AnEmptyRecordChangesNothingButRunsTheLoadFixUp)

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Plays the sample's end of the game headless and checks what it shows.
+"""Plays a whole game of the sample, from a new game to its end, headless
+and checks what it shows.
 
-    ostrak_end_of_game.py OSTRAK SAMPLE_DIR WORK_DIR
+    ostrak_play_ending.py OSTRAK SAMPLE_DIR WORK_DIR
 
-`--new-game SampleLastDay --play <sample>/play/EndOfGame.play`: the
+`--new-game SampleLastDay --play <sample>/play/Ending.play`: the
 one-day war's messenger is answered and his ceasefire accepted.
 1. Exit 0, and the log in order: the new game, the first dweller through
    the shelter's doorway and the intro clip it plays (once), the answer, the visit
-   accepted, "End game: Escape", the end's page with its three summary
-   lines, the end log opening and scrolling, the fates shown at the first
-   OK, the end log closed at the second, back in the menu, the script
-   through.
-2. The frames (every 30th; the last 25, which hold the end, read by the
+   accepted, "End game: Escape", the won game saved, the end's page with
+   its three summary lines, the end log opening and scrolling with a fate
+   for every dweller of the shelter (each with its text), the fates shown
+   at the first OK, the end log closed at the second, back in the menu, the
+   script through. No "WARNING", "error" or Lua error anywhere in the log.
+2. The frames (every 5th; those written from the end's page on, read by the
    independent PNG reader of png_reader.py): the summary's first line (top
    left) shows before its second (below it), each in a frame of its own.
 3. The profile's game log, read by the independent readers of the profile
@@ -21,6 +23,7 @@ one-day war's messenger is answered and his ceasefire accepted.
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -64,7 +67,7 @@ def main():
     env.setdefault("ALSOFT_DRIVERS", "null")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleLastDay", "--play",
-               os.path.join(sample, "play", "EndOfGame.play"), "--screenshots", frames, "--every", "30"]
+               os.path.join(sample, "play", "Ending.play"), "--screenshots", frames, "--every", "5"]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = (done.stdout + done.stderr).splitlines()
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -80,6 +83,7 @@ def main():
         r"^Main script: \S+ answers the visitor Settler",
         r"^Visit: \S+ accepts Ceasefire",
         r"^End game: Escape",
+        r"^Saved game: hash [0-9a-f]{8} stored on day 1, ",
         r"^TheEnd: page ESCAPED with 3 lines on day 1",
         r"^TheEnd: the end log opens",
         r"^EndLog: \d+ entries, 3 fates, [0-9.]+ s of scrolling",
@@ -89,6 +93,21 @@ def main():
     ])
     if missing:
         problems.append("log: " + missing)
+    # A fault reported anywhere in the run. The video's resync notice says
+    # that the clip's sound fell behind its picture, which a loaded machine
+    # may cause; it is not counted.
+    faults = [l for l in log if ("WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or
+                                 re.search(r"\.lua:\d+:", l)) and not l.startswith("Video synchronization error")]
+    if faults:
+        problems.append("the run reports faults: %s" % faults[:5])
+    # Every dweller of the shelter has a fate in the end log, with its text.
+    dwellers = sorted({m.group(1) for m in (re.match(r"^\[DIARY\] Emotional component events FOR (\S+)$", l)
+                                            for l in log) if m})
+    fates = [m for m in (re.match(r"^EndLog: fate of (\S+): (\S+)(.*)$", l) for l in log) if m]
+    print("dwellers %s; fates %s" % (dwellers, [m.group(0) for m in fates]))
+    if not dwellers or sorted(m.group(1) for m in fates) != dwellers or any(m.group(3) for m in fates):
+        problems.append("the end log's fates %s are not one with its text for each of %s" %
+                        ([m.group(0) for m in fates], dwellers))
     if any(l.startswith("TheEnd: asks") for l in log):
         problems.append("a victory asked to go back to the last saved day")
     if sum(l.startswith("OstrakUIPanelCinematics: video") for l in log) != 1:
@@ -96,7 +115,12 @@ def main():
 
     # The summary's lines, in turn: the first at the top left, the second
     # below it.
-    shots = sorted(glob.glob(os.path.join(frames, "frame-*.png")))[-25:]
+    # The frames written from the end's page on (a loaded machine draws few
+    # frames a second, so every 5th is written).
+    page = next((i for i, l in enumerate(log) if l.startswith("TheEnd: page")), len(log))
+    written = {int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[page:]) if m}
+    shots = [p for p in sorted(glob.glob(os.path.join(frames, "frame-*.png")))
+             if int(re.search(r"frame-(\d+)\.png$", p).group(1)) in written][:60]
     first = second = None
     for i, path in enumerate(shots):
         image = png_reader.read(path)

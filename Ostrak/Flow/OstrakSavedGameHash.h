@@ -1,0 +1,28 @@
+// The hash of a saved game, and of the running game it would save, so that a
+// save and a later load can be compared by their logs.
+#pragma once
+
+#include <cstdint>
+
+#include "Ostrak/Flow/OstrakSavedGameData.h"
+
+// A CRC-32 (zlib's) of the game a save holds, as it is stored: each of the
+// eight buffers in stored order as its length (u32, little endian) and its
+// bytes, then the four flags (Victory, Escaped, KV1_AlternateVictory,
+// FinishedGame) a byte each. The GUID stays out, so two saves of the same game
+// hash alike.
+uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save);
+
+// The hash of the game a load of the save makes: the save applied to systems
+// of its own (not the running game's) and captured again; 0 when it does not
+// load. It differs from the stored hash where a load completes what it reads
+// (the visits system takes the configuration's visit types when the save
+// holds none).
+uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save);
+
+// The hash of what the systems hold now: a capture taken and hashed, logging
+// nothing but, given the save just applied, each system whose bytes differ
+// from those a load of that save makes (and from which byte). Right after a
+// save's Apply it equals OstrakLoadedGameHash of that save exactly when the
+// systems hold that save's game and nothing left from before.
+uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const OstrakSavedGameData* save = nullptr);

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Continues the last save of each played run in a new process and checks that
+the game it loads is the game that was saved.
+
+    ostrak_play_continue.py OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR[=STATE] ...
+
+Each RUN_DIR is the work folder of a played check: its "play.log" (the
+played run's log) and its "documents" (the profile the run left); STATE is
+the game state the continued game comes to ("Game" unless given; a won,
+finished game goes on to "Ending"). A played check that continues its save
+itself leaves that run's log as "continue.log": it is read instead of
+continuing again. For each:
+1. The run's last save: its log's last "Saved game: hash H stored on day D,
+   L as a load makes it" (H over the save's bytes, L over the game that a
+   load of those bytes into systems of their own makes, written again).
+2. The profile on disk, read by the independent reader of the saved-games
+   record (ostrak_saved_games_fixture.py): its current save hashes to H
+   (zlib's CRC-32 of the save's buffers and flags as stored), or to the
+   last save of the played check's own continue run.
+3. `--continue` on a copy of the documents, loading and leaving (or the
+   played check's own continue run): the log's
+   first "Saved game: hash L' loaded on day D', R as read" has R = H (the
+   save read back whole), L' = L (the running game, written again right
+   after the load, is the saved game as a load makes it, with nothing left
+   from before the load) and D' = D.
+4. The continue run logs no "WARNING", "error" or Lua error (the video's
+   resync notice, which a loaded machine may cause, aside); the played runs
+   are their own checks' to read.
+The continue runs play concurrently.
+"""
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
+LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
+# The continue run waits for the game state and leaves.
+SCRIPT = "wait-for state %s 900\nwait 5\n"
+
+
+def faults(log):
+    """Lines that report a fault: a warning, an error or a Lua error."""
+    return [l for l in log if ("WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or
+                               re.search(r"\.lua:\d+:", l)) and not l.startswith("Video synchronization error")]
+
+
+def disk_hash(documents):
+    """The hash of the profile's current save, by the independent reader; the
+    newer of the record's two files when both are there."""
+    best = None
+    folder = os.path.join(documents, "iPhoneDefUser")
+    for name in ("narrelsavedgames_cloud_release", "narrelsavedgames_cloud_release.alt"):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            continue
+        facts = subprocess.run([sys.executable, os.path.join(HERE, "ostrak_saved_games_fixture.py"), "read", path],
+                               capture_output=True, text=True).stdout.splitlines()
+        stamp = [int(l.split()[1]) for l in facts if l.startswith("stamp ")]
+        hashes = [l.split()[1] for l in facts if l.startswith("hash ")]
+        if stamp and hashes and "crc 1" in facts and (best is None or stamp[0] > best[0]):
+            best = (stamp[0], hashes[0])
+    return best[1] if best else None
+
+
+def check(ostrak, sample, work, name, run, state):
+    problems = []
+    with open(os.path.join(run, "play.log")) as f:
+        played = f.read().splitlines()
+    stored = [m for m in (STORED.match(l) for l in played) if m]
+    if not stored:
+        return ["%s: the played run logs no save" % name]
+    saved, day, as_loaded = stored[-1].group(1), int(stored[-1].group(2)), stored[-1].group(3)
+    own = os.path.join(run, "continue.log")
+    if os.path.exists(own):
+        # The played check continued the save itself: its run is read, and
+        # the profile holds what that run saved last.
+        with open(own) as f:
+            log = f.read().splitlines()
+        later = [m for m in (STORED.match(l) for l in log) if m]
+        on_disk = disk_hash(os.path.join(run, "documents"))
+        if on_disk != (later or stored)[-1].group(1):
+            problems.append("%s: the profile's save hashes to %s, the last save logged %s" %
+                            (name, on_disk, (later or stored)[-1].group(1)))
+    else:
+        on_disk = disk_hash(os.path.join(run, "documents"))
+        if on_disk != saved:
+            problems.append("%s: the profile's save hashes to %s, the last save logged %s" % (name, on_disk, saved))
+        here = os.path.join(work, name)
+        shutil.rmtree(here, ignore_errors=True)
+        shutil.copytree(os.path.join(run, "documents"), os.path.join(here, "documents"))
+        script = os.path.join(here, "continue.play")
+        with open(script, "w") as f:
+            f.write(SCRIPT % state)
+        env = dict(os.environ)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        done = subprocess.run([ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+                               os.path.join(here, "documents"), "--size", "640x360", "--device", "null",
+                               "--continue", "--play", script], capture_output=True, text=True, env=env, timeout=600)
+        log = (done.stdout + done.stderr).splitlines()
+        with open(os.path.join(here, "continue.log"), "w") as f:
+            f.write("\n".join(log))
+        if done.returncode != 0:
+            problems.append("%s: the continue run exits %d" % (name, done.returncode))
+    loaded = [m for m in (LOADED.match(l) for l in log) if m]
+    print("%s: saved %s on day %d; loaded %s" % (name, saved, day, loaded[0].group(0) if loaded else "nothing"))
+    if not any(l.startswith("Game start: continue") for l in log) or not loaded:
+        problems.append("%s: the continue run loads nothing:\n%s" % (name, "\n".join(log[-30:])))
+    else:
+        live, loaded_day, read = loaded[0].group(1), int(loaded[0].group(2)), loaded[0].group(3)
+        if read != saved:
+            problems.append("%s: the save read back hashes to %s, not %s" % (name, read, saved))
+        if live != as_loaded:
+            problems.append("%s: the loaded game hashes to %s, a load of the saved one makes %s:\n%s" %
+                            (name, live, as_loaded, "\n".join(l for l in log if " differs from the save's" in l)))
+        if loaded_day != day:
+            problems.append("%s: loaded on day %d, saved on day %d" % (name, loaded_day, day))
+    problems += ["%s: the continue run logs %r" % (name, l) for l in faults(log)[:5]]
+    return problems
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    runs = [(a.split("=") + ["Game"])[:3] for a in sys.argv[4:]]
+    if not runs or any(a.count("=") not in (1, 2) for a in sys.argv[4:]):
+        print("usage: %s OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR[=STATE] ..." % sys.argv[0])
+        return 2
+    os.makedirs(work, exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(runs)) as pool:
+        results = list(pool.map(lambda r: check(ostrak, sample, work, *r), runs))
+    problems = [p for result in results for p in result]
+    for p in problems:
+        print("problem: " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
