@@ -111,6 +111,29 @@ bool ParsePosition(std::istringstream& words, PlatformEvent& event, std::string&
     return true;
 }
 
+// A wait's length: "N [frames]" or "S s" (as the "wait" event takes it).
+bool ParseWait(std::istringstream& words, PlatformEvent& event)
+{
+    std::string amount, unit;
+    words >> amount >> unit;
+    if (unit.empty() || unit == "frames" || unit == "frame")
+    {
+        event.Type = PlatformEvent::WAIT_FRAMES;
+        return ParseCount(amount, MAX_WAIT_FRAMES, event.Count);
+    }
+    if (unit == "s" || unit == "seconds" || unit == "second")
+    {
+        double seconds = 0.0;
+        event.Type = PlatformEvent::WAIT_SECONDS;
+        event.Duration = seconds;
+        if (!ParseNumber(amount, seconds) || seconds < 0.0 || seconds >= 1e5)
+            return false;
+        event.Duration = seconds;
+        return true;
+    }
+    return false;
+}
+
 // The rest of a line after an event's last argument must be empty.
 bool AtEnd(std::istringstream& words)
 {
@@ -296,24 +319,26 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
         }
         else if (name == "wait")
         {
-            std::string amount, unit;
-            words >> amount >> unit;
-            double seconds = 0.0;
-            if (unit.empty() || unit == "frames" || unit == "frame")
-            {
-                event.Type = PlatformEvent::WAIT_FRAMES;
-                ok = ParseCount(amount, MAX_WAIT_FRAMES, event.Count);
-            }
-            else if (unit == "s" || unit == "seconds" || unit == "second")
-            {
-                event.Type = PlatformEvent::WAIT_SECONDS;
-                ok = ParseNumber(amount, seconds) && seconds >= 0.0 && seconds < 1e5;
-                event.Duration = seconds;
-            }
-            else
-                ok = false;
+            ok = ParseWait(words, event);
             if (!ok)
                 why = "bad wait";
+            made.push_back(event);
+        }
+        else if (name == "hold")
+        {
+            // A left press held for a while, then let go where it was
+            // pressed: "hold @NAME 2.5 s" or "hold X Y 40 frames".
+            ok = ParsePosition(words, event, why);
+            PlatformEvent wait;
+            wait.Line = number;
+            if (ok && !ParseWait(words, wait))
+                ok = false, why = "bad hold (a position, then N frames or S s)";
+            event.Touch = LEMB_LEFT;
+            event.Type = PlatformEvent::MOUSE_DOWN;
+            made.push_back(event);
+            made.push_back(wait);
+            event.Type = PlatformEvent::MOUSE_UP;
+            event.Time = 0.0;
             made.push_back(event);
         }
         else if (name == "wait-for")

@@ -75,6 +75,9 @@ struct PlatformEvent
 //   key escape / text CHARACTERS / focus-lost / focus-gained / minimise /
 //   restore / resize W H / memory-warning / close
 //   wait N [frames] / wait S s      hold the script N frames / S seconds
+//   hold POS N [frames] / hold POS S s
+//                                   left press held N frames / S seconds, then
+//                                   released at the same position
 //   stick X Y [FRAMES]              the first game controller's left stick at
 //                                   X, Y (-1..1, y up); with FRAMES it is held
 //                                   that many frames, then centred

@@ -155,6 +155,53 @@ TEST(PlatformEventScriptTest, StickLinesHoldTheLeftStickAndCentreIt)
     }
 }
 
+TEST(PlatformEventScriptTest, HoldLinesPressWaitAndReleaseWhereThePressWas)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("1.5 hold @RADIO/UpRangeButton 2.5 s\nhold 10 20 40\nhold 3 4 0 frames\n",
+                                         events, error))
+        << error;
+    ASSERT_EQ(events.size(), 9u);
+    const struct
+    {
+        PlatformEvent::Kind Type;
+        const char* Name;
+        float X, Y;
+        double Time;
+    } expected[] = {
+        {PlatformEvent::MOUSE_DOWN, "RADIO/UpRangeButton", 0, 0, 1.5}, {PlatformEvent::WAIT_SECONDS, "", 0, 0, 0},
+        {PlatformEvent::MOUSE_UP, "RADIO/UpRangeButton", 0, 0, 0},     {PlatformEvent::MOUSE_DOWN, "", 10, 20, 0},
+        {PlatformEvent::WAIT_FRAMES, "", 0, 0, 0},                     {PlatformEvent::MOUSE_UP, "", 10, 20, 0},
+        {PlatformEvent::MOUSE_DOWN, "", 3, 4, 0},                      {PlatformEvent::WAIT_FRAMES, "", 0, 0, 0},
+        {PlatformEvent::MOUSE_UP, "", 3, 4, 0},
+    };
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].Type, expected[i].Type);
+        EXPECT_EQ(events[i].Name, expected[i].Name);
+        EXPECT_FLOAT_EQ(events[i].X, expected[i].X);
+        EXPECT_FLOAT_EQ(events[i].Y, expected[i].Y);
+        EXPECT_DOUBLE_EQ(events[i].Time, expected[i].Time);
+        if (events[i].Type == PlatformEvent::MOUSE_DOWN || events[i].Type == PlatformEvent::MOUSE_UP)
+            EXPECT_EQ(events[i].Touch, LEMB_LEFT);
+        EXPECT_EQ(events[i].Line, static_cast<int>(i / 3 + 1));
+    }
+    EXPECT_DOUBLE_EQ(events[1].Duration, 2.5);
+    EXPECT_EQ(events[4].Count, 40u);
+    EXPECT_EQ(events[7].Count, 0u);
+
+    for (const char* bad : {"hold @UpRangeButton\n", "hold @UpRangeButton 2 hours\n", "hold @UpRangeButton -1 s\n",
+                            "hold @UpRangeButton 1.5\n", "hold 1 2\n", "hold @ 2 s\n", "hold @A 2 s more\n",
+                            "hold @A nan s\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+        EXPECT_EQ(error.compare(0, 8, "line 1: "), 0) << error;
+    }
+}
+
 TEST(PlatformEventScriptTest, PlayLinesNameElementsAndWait)
 {
     std::vector<PlatformEvent> events;

@@ -27,7 +27,12 @@ frames.
    a new line in her biography, which shows the box's details button): the
    page opens on her, and its frame shows her name under the portrait and
    the first line of her biography beside it.
+7. CharacterPages.play, played at the same time on a phone model: the small
+   character select's big frame opens the selected dweller's page with the
+   select's list, the right arrow shows another dweller of the list, and
+   the name under the portrait changes in the frames from one to the other.
 """
+import concurrent.futures
 import os
 import re
 import shutil
@@ -59,6 +64,9 @@ VISIT_ICON = (200, 206, 232, 238)
 VISIT_COUNT = (214, 226, 232, 242)
 DETAILS_NAME = (80, 118, 160, 138)
 DETAILS_BIO = (270, 38, 420, 52)
+# The phone's details page (its own layout): the name under the portrait.
+PHONE_MODEL = "iPhone10,3"
+PHONE_NAME = (120, 128, 200, 150)
 
 
 def image(path, cache={}):
@@ -114,9 +122,9 @@ def frames_between(lines, start, end):
     return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
 
 
-def main():
-    ostrak, sample, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
+def play(ostrak, sample, work, name, extra, every):
+    """Plays one file headless in the market furnishing; its exit status,
+    log lines and a function naming its frames."""
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
     env = dict(os.environ)
@@ -124,16 +132,52 @@ def main():
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleMarket", "--play",
-               os.path.join(sample, "play", "Panels.play"), "--screenshots", shots, "--every", "10"]
+               os.path.join(sample, "play", name + ".play"), "--screenshots", shots, "--every", str(every)] + extra
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write(log)
     lines = [line.strip() for line in log.splitlines()]
-    shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
-    problems = []
-    if done.returncode != 0:
-        problems.append("exit status %d" % done.returncode)
+    return done.returncode, lines, lambda n: os.path.join(shots, "frame-%06d.png" % n)
+
+
+def check_pages(status, lines, shot):
+    """The phone's character pages: the problems found."""
+    if status != 0:
+        return ["the character pages' run: exit status %d" % status]
+    first, who = find(lines, r"^Character details: (\S+)$")
+    second, other = find(lines, r"^Character details: (\S+)$", first + 1)
+    if first < 0 or second < 0:
+        return ["the character pages' run shows %d page(s), not two" % (0 if first < 0 else 1)]
+    if who.group(1) == other.group(1):
+        return ["the right arrow shows %s again" % who.group(1)]
+    # The name under the portrait: light text on both pages, and other
+    # pixels once the arrow has stepped (a few frames read after it, as the
+    # frames may lag the game).
+    before = [n for n in frames_between(lines, first, second) if light_text(shot(n), PHONE_NAME) >= 10]
+    after = [n for n in frames_between(lines, second, len(lines))[:6] if light_text(shot(n), PHONE_NAME) >= 10]
+    if not before or not after:
+        return ["the phone's page shows no name under the portrait (%d frames before the arrow, %d after)" %
+                (len(before), len(after))]
+    shown = region(shot(before[-1]), PHONE_NAME)
+    if not any(int((numpy.abs(region(shot(n), PHONE_NAME) - shown).max(axis=2) > 60).sum()) >= 20 for n in after):
+        return ["the name under the portrait stays %s's after the arrow (frames %d, %s)" %
+                (who.group(1), before[-1], after)]
+    return []
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    # The two plays are independent games: both play at once.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        panels = pool.submit(play, ostrak, sample, work, "Panels", [], 10)
+        pages = pool.submit(play, ostrak, sample, os.path.join(work, "phone"), "CharacterPages",
+                            ["--model", PHONE_MODEL], 5)
+        status, lines, shot = panels.result()
+        problems = check_pages(*pages.result())
+    if status != 0:
+        problems.append("exit status %d" % status)
 
     # The trade.
     offered, _ = find(lines, r"^Main script: the Trader offers SampleTradeAction$")
