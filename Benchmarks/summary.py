@@ -289,9 +289,15 @@ def time_ns(b):
     return b["real_time"] * scale
 
 
-def measure(a, b):
+# Pairs whose byte counts are of different forms of the same items (the
+# binary and the XML form of the same objects): their bytes per second do
+# not compare, their items per second do.
+BY_ITEMS = {("BM_Load10kObjectsBinary", "BM_Load10kObjectsXML")}
+
+
+def measure(a, b, keys=("bytes_per_second", "items_per_second")):
     """(kind, project figure, reference figure, ratio), ratio higher is better."""
-    for key in ("bytes_per_second", "items_per_second"):
+    for key in keys:
         x, y = a.get(key), b.get(key)
         if x and y:
             return key, x, y, x / y
@@ -319,7 +325,8 @@ def main():
         a, b = found.get(mine), found.get(reference)
         if not a or not b:
             continue
-        kind, x, y, ratio = measure(a, b)
+        keys = ("items_per_second",) if (mine, reference) in BY_ITEMS else ("bytes_per_second", "items_per_second")
+        kind, x, y, ratio = measure(a, b, keys)
         goal_text = "-" if goal is None else ">= %.3g" % goal
         verdict = "" if goal is None else ("pass" if ratio >= goal else "MISS")
         missed += verdict == "MISS"
