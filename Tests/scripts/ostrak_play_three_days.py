@@ -32,13 +32,25 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
-from ostrak_play_panels import INVENTORY, TRADER, OFFERS, varied  # noqa: E402
+from ostrak_play_panels import INVENTORY, TRADER, OFFERS, region, varied  # noqa: E402
 
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
 # The script engine's count of its errors, which must be none.
 NO_ERRORS = "Main script: 0 script errors"
+# The sample scenes' missing setup groups and versions, which the main
+# road's check follows; any other warning fails this one.
+SCENE_SETUP = re.compile(r"^WARNING!:? (scene version \[SampleShelter\] not found on scene \[\w+\]!|"
+                         r"Scene Setups parent group \[\w*\] not found - scene setups disabled)$")
+
+
+def filled(shot, box):
+    """Whether an offer slot shows an icon: a run of pixels well off the
+    slot's dark ground (the wood's icon is a dull brown, below the lists'
+    bright test)."""
+    part = region(shot, box)
+    return int((part.max(axis=2) > 70).sum()) >= 40
 
 
 def find(lines, pattern, start=0):
@@ -78,9 +90,9 @@ def check_trade(lines, shot, problems):
     else:
         first, last = shot(shown[0]), shot(open_frames[-1])
         for name, box in OFFERS.items():
-            if varied(first, box):
+            if filled(first, box):
                 problems.append("%s is not empty when the panel opens (%s)" % (name, first))
-            if not varied(last, box):
+            if not filled(last, box):
                 problems.append("%s holds nothing before the trade (%s)" % (name, last))
     return after_at
 
@@ -91,7 +103,7 @@ def check_raid(lines, start, problems):
     morning, _ = find(lines, r"^\[DAY LOG\] opened on day 3 \(events log\)$", start)
     if morning < 0:
         problems.append("the third morning opened no day log")
-        return -1
+        return -1, -1
     lost = None
     hp = {}
     for i in range(start, morning):
@@ -105,14 +117,17 @@ def check_raid(lines, start, problems):
         problems.append("no dweller lost hit points in the second night")
     shown, _ = find(lines, r"^\[EVENTS LOG\] day \d+ from \d\d:\d\d: \d+ entries$", morning)
     closed, _ = find(lines, r"^\[DAY LOG\] closed$", shown)
-    events = [l for l in lines[shown:closed] if l.startswith("[EVENTS LOG] event: ")] if shown >= 0 else []
-    attack = [l for l in events if re.search(r"attack|raid", l, re.IGNORECASE)]
-    if shown < 0 or closed < 0 or not attack:
-        problems.append("the third morning's events log does not tell of the attack: %s" % events)
-        return -1
+    # The diary's summary of the attack stands in the log as its own line.
+    summary_at, summary = find(lines, r"^Day summary: ShelterAttacked: (.+?)\s*$", start)
+    told = [l for l in lines[shown:closed] if summary and l.startswith("[EVENTS LOG] line: ") and
+            l[len("[EVENTS LOG] line: "):].strip() == summary.group(1)] if shown >= 0 else []
+    if shown < 0 or closed < 0 or summary_at < 0 or not told:
+        problems.append("the third morning's events log does not tell of the attack (%s): %s" %
+                        (summary and summary.group(1), lines[shown:closed][:20] if shown >= 0 else []))
+        return -1, -1
     if lost is not None and not lost[0] < shown:
         problems.append("the hit points fell after the morning's log")
-    return closed
+    return lost[0] if lost else -1, closed
 
 
 def check_day_three(lines, start, shot, problems):
@@ -177,11 +192,14 @@ def main():
     else:
         traded = check_trade(lines, shot, problems)
         if traded >= 0:
-            morning = check_raid(lines, traded, problems)
+            raid, morning = check_raid(lines, traded, problems)
             if morning >= 0:
                 check_day_three(lines, morning, shot, problems)
-                check_meal(lines, morning, problems)
-    bad = [l for l in lines if BAD.search(l) and l != NO_ERRORS]
+            if raid >= 0:
+                # The very hungry go to eat as soon as the third day begins,
+                # often before its morning log shows.
+                check_meal(lines, raid, problems)
+    bad = [l for l in lines if BAD.search(l) and l != NO_ERRORS and not SCENE_SETUP.match(l)]
     if bad:
         problems.append("warnings or errors in the log: %s" % bad[:5])
     if problems:

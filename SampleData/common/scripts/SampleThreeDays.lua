@@ -169,18 +169,19 @@ SampleThreeDays.Talk = { Time = 0, Done = false, Listened = false }
 
 function SampleThreeDays.TalkOnDayThree()
     local talk = SampleThreeDays.Talk
-    if talk.Done or not gOstrakScene or gOstrakScene:GetCurrentDay() ~= 3 or gGame:IsGameplayPaused() then
+    if talk.Done or not gOstrakScene or gOstrakScene:GetCurrentDay() ~= 3 then
         return
     end
-    local focused = gGameDelegate:GetFocusData():GetFocusedDweller()
-    if not focused then
-        return
-    end
+    -- The radio's panel holds the game while it is open.
     if SampleRadio and SampleRadio.Listening then
         talk.Listened = true
         return
     end
-    if not talk.Listened then
+    if not talk.Listened or gGame:IsGameplayPaused() then
+        return
+    end
+    local focused = gGameDelegate:GetFocusData():GetFocusedDweller()
+    if not focused then
         return
     end
     talk.Time = talk.Time + gGame:GetElapsedGameTime()
@@ -190,7 +191,7 @@ function SampleThreeDays.TalkOnDayThree()
     local pair = {}
     for i = 0, gOstrakScene:GetDwellerCount() - 1 do
         local d = gOstrakScene:GetDweller(i)
-        if d and d ~= focused and not d:HasTag("Dead") and #pair < 2 then
+        if d and tostring(d:GetName()) ~= tostring(focused:GetName()) and not d:HasTag("Dead") and #pair < 2 then
             pair[#pair + 1] = d
         end
     end
