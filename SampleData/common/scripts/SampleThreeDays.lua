@@ -105,6 +105,9 @@ end
 
 function SampleBandageAction:OnInit()
     self:SetVisibleInContextMenu(true)
+    -- Shown greyed while nobody is wounded: a hidden action would have the
+    -- shelves' menu built anew on every refresh.
+    self:SetVisibleWhenDisabled(true)
     self:SetIcon(4, "TerminalScreen", false)
     self:SetActionMinRange(0.2)
     self:SetActionMaxRange(0.8)
