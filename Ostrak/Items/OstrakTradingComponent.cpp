@@ -179,10 +179,22 @@ void OstrakTradingComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId,
         EndTrade(data);
         break;
     case OSTRAK_EVENT_ONAFTERFIRSTSCENEINIT:
+        GenerateStock();
+        CollectTraderContainers();
+        DistributeStock();
+        break;
     case OSTRAK_EVENT_ONSPAWNEDONSCENE:
         GenerateStock();
         CollectTraderContainers();
         DistributeStock();
+        // A trader who arrives in the course of a day (a visit) missed the
+        // scene's initialisation, where a trader learns what he buys and
+        // prices his goods: without it everything offered to him is worth
+        // nothing and no trade can be made.
+        RebuildTradeStock();
+        BuildAcceptedItems();
+        BuildItemValues(true);
+        ApplyPriceRules();
         break;
     case OSTRAK_EVENT_ONSPAWNEDONSCENEFROMSPAWNPOINT:
         GenerateStock();

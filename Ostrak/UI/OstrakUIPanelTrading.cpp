@@ -119,8 +119,15 @@ void OstrakUIPanelTrading::ShowCharacter(const char* boxName, OstrakGameEntity* 
         {
             DynArray<char16_t> text;
             info.GetDisplayName(text);
+            // A trader with no personal record (one who came on a visit) goes
+            // by his trader record's name, not by his entity's ("Trader*57").
+            OstrakTradeData trade;
+            if (text.Size() <= 1 && character == TraderEntity.Get())
+                character->GetHost().SendEvent(OSTRAK_EVENT_GETTRADEDATA, &trade, true);
             if (text.Size() > 1)
                 static_cast<UITextBase*>(name)->SetTextWide(text.GetData());
+            else if (!trade.TraderName.IsEmpty())
+                static_cast<UITextBase*>(name)->SetLocalizedText(trade.TraderName.GetText());
             else
                 static_cast<UITextBase*>(name)->SetText(character->GetNameText());
         }

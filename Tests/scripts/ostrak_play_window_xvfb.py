@@ -13,6 +13,9 @@ differ little.
 
     ostrak_play_window_xvfb.py OSTRAK SAMPLE_DIR PLAY_FILE [STOP]
 
+The game is the one the play file's header names on its command line
+("--new-game NAME"), "SampleScenario" when it names none.
+
 Every wait is on what the host says (its lines and the game's frames), not
 on the clock, so a loaded machine only makes it slower. Skips (exit 77 with
 a note) when Xvfb, xdotool or ImageMagick is absent; fails so under CI=true.
@@ -47,6 +50,15 @@ def opening(path, stop):
             break
         lines.append(line)
     return "\n".join(lines) + "\nwait 30\n"
+
+
+def scenario(path):
+    """The scenario the play file's header comment starts it with."""
+    for line in read(path).splitlines():
+        words = line.lstrip("#").split() if line.startswith("#") else []
+        if "--new-game" in words[:-1]:
+            return words[words.index("--new-game") + 1]
+    return "SampleScenario"
 
 
 def touches(log):
@@ -85,7 +97,7 @@ def main():
         f.write(opening(play_file, stop))
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    common = [ostrak, "--data", os.path.join(sample, "packed"), "--new-game", "SampleScenario", "--device", "gles",
+    common = [ostrak, "--data", os.path.join(sample, "packed"), "--new-game", scenario(play_file), "--device", "gles",
               "--size", "%dx%d" % SIZE, "--language", "en", "--play", play]
     failures = []
     xvfb = None

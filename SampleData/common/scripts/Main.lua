@@ -497,6 +497,8 @@ gLua:ExecuteFile("SampleRadio")
 gLua:ExecuteFile("SampleCamera")
 -- Conversations with characters at the shelter.
 gLua:ExecuteFile("SampleConversations")
+-- The three days' game: the visiting trader, the bandage and day 3's talk.
+gLua:ExecuteFile("SampleThreeDays")
 -- The multiplayer session's delegate hooks.
 gLua:ExecuteFile("SampleMultiplayer")
 -- The stools where idle dwellers sit.

@@ -463,6 +463,36 @@ TEST_F(OstrakTradingTest, ItemValuesByConditionAcceptanceAndClientFactor)
     client->GetHost().RemoveAllComponents();
 }
 
+// A trader spawned into a running day (a visitor) is set up as one of the
+// scene at its preparation: his goods are stocked and priced, and what he
+// buys has its worth, so that a trade with him can be made at once.
+TEST_F(OstrakTradingTest, ATraderWhoArrivesDuringTheDayPricesWhatHeBuysAndSells)
+{
+    Demand("Wood", 5.0f);               // buy price 10
+    Offer("Water", 1.0f, 1, 1, 1.25f);  // sell price 5
+    OstrakTradingComponent* trading = MakeTrader(false);
+    Stderr([&] { TraderEntity->GetHost().SendEvent(OSTRAK_EVENT_ONSPAWNEDONSCENE, nullptr, true); });
+    EXPECT_EQ(trading->TradeStock.GetItemCount(NameString("Water")), 1);
+    EXPECT_EQ(trading->AcceptedItemNames.Size(), 1);
+
+    struct Case
+    {
+        const char* Name;
+        bool TraderSells;
+        float Expected;
+    };
+    const Case cases[] = {{"Wood", false, 10.0f}, {"Water", true, 5.0f}, {"Rope", false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        OstrakTradeItemEvaluation item;
+        item.Name = NameString(c.Name);
+        item.TraderSells = c.TraderSells;
+        item.Condition = 1.0f;
+        Stderr([&] { TraderEntity->GetHost().SendEvent(OSTRAK_EVENT_EVALUATETRADEITEM, &item, true); });
+        EXPECT_FLOAT_EQ(item.Value, c.Expected) << c.Name;
+    }
+}
+
 TEST_F(OstrakTradingTest, SideTradingOverDaysAway)
 {
     Trader().DailySellingValue = 10.0f;

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Plays ThreeDays.play headless: three days and nights of "SampleThreeDays".
+
+    ostrak_play_three_days.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log, in this order:
+1. Day 2's trade with the travelling trader at the door: the stock's scrap
+   and wood before it, the panel opened, "Trade: <dweller> gives 2 Scrap,
+   receives 1 Wood", the trade's end with result 1 and the stock's scrap
+   down by 2 and wood up by 1.
+2. The second night's raid while a dweller is out: the dwellers at home
+   defend it, and a dweller's hit points fall ("HP <dweller>: a of b").
+3. Day 3's morning log tells of the attack (an event line of the events
+   log before it is closed).
+4. Day 3: a bandage dresses the worst wound ("Item consumed: … Bandage …;
+   Wounded a -> b" with b < a); the radio is tuned up to the weather
+   station ("Radio: SampleWeather heard at f" on its band) and the radio's
+   log gains the broadcast; then two dwellers talk ("CheerUp", the giver's
+   line and then the taker's).
+5. Day 3: a hungry dweller nobody ordered goes to eat by itself and its
+   hunger goes down.
+6. Exit 0, played through, and no "WARNING", "error" or script error line.
+Frames (the independent PNG reader): the trading panel shows both lists
+with slot icons, both offers empty when it opens and filled before the
+trade; a frame of the talk shows a speech bubble.
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_run import play  # noqa: E402
+import png_reader  # noqa: E402
+from ostrak_play_arrivals import bubble_box  # noqa: E402
+from ostrak_play_panels import INVENTORY, TRADER, OFFERS, region, varied  # noqa: E402
+
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+# Lines no run may hold: the host's and the scripts' warnings and errors.
+BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
+# The script engine's count of its errors, which must be none.
+NO_ERRORS = "Main script: 0 script errors"
+# The sample scenes' missing setup groups and versions, which the main
+# road's check follows; any other warning fails this one.
+SCENE_SETUP = re.compile(r"^WARNING!:? (scene version \[SampleShelter\] not found on scene \[\w+\]!|"
+                         r"Scene Setups parent group \[\w*\] not found - scene setups disabled)$")
+
+
+def filled(shot, box):
+    """Whether an offer slot shows an icon: a run of pixels well off the
+    slot's dark ground (the wood's icon is a dull brown, below the lists'
+    bright test)."""
+    part = region(shot, box)
+    return int((part.max(axis=2) > 70).sum()) >= 40
+
+
+def find(lines, pattern, start=0):
+    for i in range(max(start, 0), len(lines)):
+        match = re.search(pattern, lines[i])
+        if match:
+            return i, match
+    return -1, None
+
+
+def frames_between(lines, start, end):
+    return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
+
+
+def check_trade(lines, shot, problems):
+    before_at, before = find(lines, r"^Three days: before the trade the stock holds Scrap (\d+), Wood (\d+)$")
+    opened, _ = find(lines, r"^Trade: \S+ trades with VisitingTrader\*\d+ \(\d+ of the player's, \d+ of the "
+                            r"trader's\)$", before_at)
+    traded, _ = find(lines, r"^Trade: \S+ gives 2 Scrap, receives 1 Wood$", opened)
+    ended, _ = find(lines, r"^Main script: a trade ended with result 1$", traded)
+    after_at, after = find(lines, r"^Three days: after the trade the stock holds Scrap (\d+), Wood (\d+)$", ended)
+    if min(before_at, opened, traded, ended, after_at) < 0:
+        problems.append("the trade is not played through: stock before %d, opened %d, traded %d, ended %d, "
+                        "stock after %d" % (before_at, opened, traded, ended, after_at))
+        return -1
+    scrap, wood = int(before.group(1)), int(before.group(2))
+    if (int(after.group(1)), int(after.group(2))) != (scrap - 2, wood + 1):
+        problems.append("the trade took the stock from scrap %d, wood %d to %s, %s" %
+                        (scrap, wood, after.group(1), after.group(2)))
+    # The first frame with both lists comes before the first unit moves (a
+    # first tap only chooses a slot); the last one before the trade shows
+    # both offers filled.
+    open_frames = frames_between(lines, opened, traded)
+    shown = [n for n in open_frames if varied(shot(n), INVENTORY) and varied(shot(n), TRADER)]
+    if len(open_frames) < 2 or not shown:
+        problems.append("no frame shows the trading panel's two lists with slots (frames %s)" % open_frames)
+    else:
+        first, last = shot(shown[0]), shot(open_frames[-1])
+        for name, box in OFFERS.items():
+            if filled(first, box):
+                problems.append("%s is not empty when the panel opens (%s)" % (name, first))
+            if not filled(last, box):
+                problems.append("%s holds nothing before the trade (%s)" % (name, last))
+    return after_at
+
+
+def check_raid(lines, start, problems):
+    """The raid between day 2's trade and day 3's morning: a dweller's HP
+    falls; then the morning's events log tells of the attack."""
+    morning, _ = find(lines, r"^\[DAY LOG\] opened on day 3 \(events log\)$", start)
+    if morning < 0:
+        problems.append("the third morning opened no day log")
+        return -1, -1
+    lost = None
+    hp = {}
+    for i in range(start, morning):
+        m = re.match(r"^HP (\S+): ([\d.]+) of ([\d.]+)$", lines[i])
+        if m:
+            who, now = m.group(1), float(m.group(2))
+            if now < hp.get(who, float(m.group(3))) and lost is None:
+                lost = (i, who, now)
+            hp[who] = now
+    if lost is None:
+        problems.append("no dweller lost hit points in the second night")
+    shown, _ = find(lines, r"^\[EVENTS LOG\] day \d+ from \d\d:\d\d: \d+ entries$", morning)
+    closed, _ = find(lines, r"^\[DAY LOG\] closed$", shown)
+    # The diary's summary of the attack stands in the log as its own line.
+    summary_at, summary = find(lines, r"^Day summary: ShelterAttacked: (.+?)\s*$", start)
+    told = [l for l in lines[shown:closed] if summary and l.startswith("[EVENTS LOG] line: ") and
+            l[len("[EVENTS LOG] line: "):].strip() == summary.group(1)] if shown >= 0 else []
+    if shown < 0 or closed < 0 or summary_at < 0 or not told:
+        problems.append("the third morning's events log does not tell of the attack (%s): %s" %
+                        (summary and summary.group(1), lines[shown:closed][:20] if shown >= 0 else []))
+        return -1, -1
+    if lost is not None and not lost[0] < shown:
+        problems.append("the hit points fell after the morning's log")
+    return lost[0] if lost else -1, closed
+
+
+def check_day_three(lines, start, shot, problems):
+    dressed, who = find(lines, r"^Item consumed: (\S+) uses one Bandage from the shelter's stock, \d+ left; "
+                               r"Wounded ([\d.]+) -> ([\d.]+)", start)
+    if dressed < 0 or not float(who.group(3)) < float(who.group(2)):
+        problems.append("no wound was dressed with a bandage on day 3")
+    listens, _ = find(lines, r"^Main script: \S+ listens to the radio$", start)
+    heard, station = find(lines, r"^Radio: (\S+) heard at ([\d.]+)$", listens)
+    logged, _ = find(lines, r"^Radio: the log holds 1 record\(s\)$", heard)
+    if min(listens, heard, logged) < 0:
+        problems.append("the radio is not played through: listens %d, heard %d, logged %d" % (listens, heard, logged))
+    elif station.group(1) != "SampleWeather" or not 0.70 <= float(station.group(2)) <= 0.80:
+        problems.append("heard %s at %s, not the weather station on its band" % station.groups())
+    cheer, pair = find(lines, r"^Main script: on day 3 (\S+) cheers (\S+) up$", max(heard, start))
+    if cheer < 0:
+        problems.append("the two dwellers did not talk after the radio")
+        return
+    giver, taker = pair.groups()
+    said, _ = find(lines, r"^Conversation CheerUp: %s says Dialogues/CheerUp/Giver_1 as Giver$" % re.escape(giver),
+                   cheer)
+    answered, _ = find(lines, r"^Conversation CheerUp: %s says Dialogues/CheerUp/Taker_1 as Taker$" %
+                       re.escape(taker), said)
+    if said < 0 or answered < 0:
+        problems.append("the talk's lines were not said in turn: giver %d, taker %d" % (said, answered))
+        return
+    # A bubble over a speaker while the talk lasts (a light box of the
+    # bubble's size; the first frames after a line may still fade it in).
+    talk = frames_between(lines, said, answered + 300)
+    bubbles = [n for n in talk if os.path.exists(shot(n)) and bubble_box(png_reader.read(shot(n)))]
+    if not bubbles:
+        problems.append("no frame of the talk shows a speech bubble (frames %s)" % talk[:20])
+
+
+def check_meal(lines, start, problems):
+    """A dweller nobody ordered goes to eat on day 3 and its hunger falls."""
+    need, _ = find(lines, r"Dweller needs: a hungry dweller goes to eat$", start)
+    if need < 0:
+        problems.append("no hungry dweller went to eat by itself on day 3")
+        return
+    sits, eater = find(lines, r"^Main script: (\S+) sits down to eat at the Storage$", need)
+    meal, food = (find(lines, r"^Item consumed: %s uses one \S+ from the shelter's stock, \d+ left; "
+                              r"Hungry ([\d.]+) -> ([-\d.]+)" % re.escape(eater.group(1)), sits)
+                  if sits >= 0 else (-1, None))
+    if meal < 0 or not float(food.group(2)) < float(food.group(1)):
+        problems.append("after the need, no dweller sat down and ate with its hunger going down")
+    ordered = [l for l in lines[need:sits] if eater and re.search(r"Dweller %s ordered to " % re.escape(eater.group(1)),
+                                                                     l)]
+    if ordered:
+        problems.append("the eater was ordered to eat: %s" % ordered[:2])
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    shots = os.path.join(work, "shots")
+    returncode, lines = play(ostrak, sample, work, "SampleThreeDays", "ThreeDays.play",
+                             options=("--screenshots", shots, "--every", "10"))
+    shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
+    problems = []
+    if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):
+        problems.append("exit status %d, the play did not play through" % returncode)
+    else:
+        traded = check_trade(lines, shot, problems)
+        if traded >= 0:
+            raid, morning = check_raid(lines, traded, problems)
+            if morning >= 0:
+                check_day_three(lines, morning, shot, problems)
+            if raid >= 0:
+                # The very hungry go to eat as soon as the third day begins,
+                # often before its morning log shows.
+                check_meal(lines, raid, problems)
+    bad = [l for l in lines if BAD.search(l) and l != NO_ERRORS and not SCENE_SETUP.match(l)]
+    if bad:
+        problems.append("warnings or errors in the log: %s" % bad[:5])
+    if problems:
+        print("\n".join(problems))
+        print("log and frames kept in %s" % work)
+        return 1
+    print("three days played: the trade, the raid, the dressing, the radio, the talk and a meal")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
