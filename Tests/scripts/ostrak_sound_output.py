@@ -87,7 +87,8 @@ def play(host, text):
 def guitar_problems(status, log, raw):
     """What the guitar run got wrong."""
     if status != 0 or raw is None:
-        return ["guitar run: exit %d, output %s\n%s" % (status, raw is not None, log[-3000:])]
+        stops = [line for line in log.splitlines() if "stopped at line" in line]
+        return ["guitar run: exit %d, output %s: %s" % (status, raw is not None, stops or log[-3000:])]
     problems = []
     if not GUITAR_LOG.search(log):
         problems.append("the guitar's tune was not started on channel 3")
