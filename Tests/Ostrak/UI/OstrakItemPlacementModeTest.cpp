@@ -566,7 +566,7 @@ TEST_F(OstrakItemPlacementModeTest, OkMakesTheConstructionSiteWhereTheItemHasOne
     {
         const char* Site;
         const char* Made;
-    } cases[] = {{"", "Items/Bench"}, {"Items/BenchSite", "Items/BenchSite"}};
+    } cases[] = {{"", "Bench"}, {"Items/BenchSite", "BenchSite"}};
     for (const auto& c : cases)
     {
         gOstrakItemConfig.Entries[0].IncompleteShelterItemName = NameString(c.Site);
@@ -574,7 +574,8 @@ TEST_F(OstrakItemPlacementModeTest, OkMakesTheConstructionSiteWhereTheItemHasOne
         Touch->EnterCraftedItemPlacement(Request(Station, Dweller, 0));
         Entity* ghost = Mode(1)->GetGhost();
         ASSERT_NE(ghost, nullptr) << c.Site;
-        EXPECT_STREQ(ghost->GetTemplateFullName(false), "Items/Bench") << c.Site;
+        // Templates made here have no directory: their full names are their names.
+        EXPECT_STREQ(ghost->GetTemplateFullName(false), "Bench") << c.Site;
         EXPECT_STREQ(ghost->GetName().GetText(), "PlacementGhost");
         const float x = ghost->GetGlobalPosition().x;
         Mode(1)->Confirm();
