@@ -173,6 +173,8 @@ void OstrakConstructionComponent::AddCraftedItems(uint32_t count)
     {
         GetMyHost()->SendEvent(OSTRAK_EVENT_COMPLETEDEFENCECONSTRUCTION, nullptr, true);
     }
+    GameConsole::Print(1, 0, "The construction of %s at %s is finished", item ? item->Name.GetTextSafe() : "?",
+                       site ? site->GetNameText() : "?");
     OstrakCraftingBaseComponent::AddCraftedItems(count);
     if (item && item->Name == NameString("Bed") && gOstrakScene &&
         OstrakScene::GetBedCount() >= gOstrakScene->GetDwellerCount() - 1)

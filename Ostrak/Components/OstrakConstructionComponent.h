@@ -30,6 +30,9 @@ public:
 
     const char* GetClassName() const override { return "OstrakConstructionComponent"; }
     uint32_t HasSaveState() const override { return 1; }
+    // A site whose config names a script class tells it when it is set up
+    // and removed (the script may offer the site's work then).
+    bool HasLuaHooks() const override { return GetConfig() && !GetConfig()->LuaClassName.IsEmpty(); }
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
     // The base's cancellation, the crafter told of the failure, the site
     // removed (a fortification is cancelled instead), the operator stopped.

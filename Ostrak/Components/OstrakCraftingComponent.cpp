@@ -221,7 +221,7 @@ void OstrakCraftingComponent::OnAddToHost(OstrakComponentHost* host)
 
 void OstrakCraftingComponent::OnRemoveFromHost(OstrakComponentHost* host)
 {
-    RemoveCrafterConsumables(GetDeviceItem());
+    CraftedItemRegistry::RemoveCrafterConsumables(GetDeviceItem());
     OstrakCraftingBaseComponent::OnRemoveFromHost(host);
 }
 
@@ -233,12 +233,12 @@ void OstrakCraftingComponent::OnAfterDeserialize(uint32_t flags)
     {
         const int shown = units + ((DeviceCraftTotalTime == 0.0f && Progress >= 1.0f) ? 1 : 0);
         CallCount("OnItemCountUpdated", shown);
-        RemoveCrafterConsumables(GetDeviceItem());
+        CraftedItemRegistry::RemoveCrafterConsumables(GetDeviceItem());
         for (int i = 0; i < CraftedItems.GetElementCount(); ++i)
         {
             const OstrakInventoryElement& element = CraftedItems.GetElement(i);
             for (int unit = 0; unit < element.GetCount(); ++unit)
-                AddCrafterConsumable(element.Name, GetDeviceItem());
+                CraftedItemRegistry::AddCrafterConsumable(element.Name, GetDeviceItem());
         }
     }
     // A panel open at the save is not open any more.
@@ -429,15 +429,16 @@ void OstrakCraftingComponent::Craft(OstrakCraftRequest& request)
                 if (HasIngredients(request))
                 {
                     request.ConstructionSite =
-                        SafePointer<Entity>(OstrakShelterDefenceComponent::FindNearestSpot(*item, request.Operator));
+                        SafePointer<Entity>(OstrakShelterDefenceComponent::FindSiteForItem(*item, request.Operator));
                     if (request.ConstructionSite.Get())
                         StartRemoteConstruction(request);
+                    else
+                        GameConsole::Print(1, 0, "Crafting %s: no free site %s can reach", item->Name.GetTextSafe(),
+                                           request.Operator ? request.Operator->GetNameText() : "nobody");
                 }
                 break;
             case OstrakItemElementConfig::DEPLOY_SHELTER:
-                if (auto* controller =
-                        dynamic_cast<OstrakGameInputController*>(gOstrakGameDelegate.GetActiveInputController()))
-                    controller->EnterCraftedItemPlacement(request);
+                BeginConstructionPlacement(request);
                 State = OSTRAK_CRAFTING_PLACINGCONSTRUCTION;
                 request.Started = true;
                 break;
@@ -622,6 +623,10 @@ void OstrakCraftingComponent::StartRemoteConstruction(const OstrakCraftRequest& 
     }
     ++RemoteConstructionSiteCount;
     SendCountNotifications();
+    const OstrakItemElementConfig* item = ItemAt(request.ItemIndex);
+    GameConsole::Print(1, 0, "%s starts the construction of %s at %s",
+                       GetOwnerEntity() ? GetOwnerEntity()->GetNameText() : "?",
+                       item ? item->Name.GetTextSafe() : "?", alive.Get() ? alive.Get()->GetNameText() : "?");
 }
 
 void OstrakCraftingComponent::OnRemoteCraftingCompleted(const OstrakRemoteCraftingCompleted& record)
@@ -705,7 +710,7 @@ void OstrakCraftingComponent::AddCraftedItems(uint32_t count)
             CraftedItems.AddItems(item->Name, static_cast<int>(count));
             CallCount("OnItemCountUpdated", CraftedItems.GetTotalItemCount());
             for (uint32_t i = 0; i < count; ++i)
-                AddCrafterConsumable(item->Name, GetDeviceItem());
+                CraftedItemRegistry::AddCrafterConsumable(item->Name, GetDeviceItem());
             store.NotifyChangeListeners(0);
             break;
         }
@@ -805,7 +810,7 @@ void OstrakCraftingComponent::TakeCraftedItems(Entity* taker)
         for (int i = CraftedItems.GetElementCount() - 1; i >= 0; --i)
         {
             const NameString name = CraftedItems.GetElement(i).Name;
-            RemoveCrafterConsumable(name, device, -1);
+            CraftedItemRegistry::RemoveCrafterConsumable(name, device, -1);
             store.TransferItemsFrom(CraftedItems, name, -1);
         }
         RemoveDeviceTag(completeTag);
@@ -827,7 +832,7 @@ void OstrakCraftingComponent::DestroyCraftedItems(const DynArray<NameString>& ta
             continue;
         const int units = CraftedItems.GetElement(index).GetCount();
         CraftedItems.RemoveItemsAt(index, -1, false);
-        RemoveCrafterConsumable(name, GetDeviceItem(), units);
+        CraftedItemRegistry::RemoveCrafterConsumable(name, GetDeviceItem(), units);
     }
     const OstrakCraftingComponentConfig* config = GetCraftingConfig();
     if (config)
@@ -837,7 +842,7 @@ void OstrakCraftingComponent::DestroyCraftedItems(const DynArray<NameString>& ta
 // ---------------------------------------------------------------------------
 // The crafted-item registry
 
-void OstrakCraftingComponent::AddCrafterConsumable(const NameString& itemName, OstrakItemEntity* crafter)
+void CraftedItemRegistry::AddCrafterConsumable(const NameString& itemName, OstrakItemEntity* crafter)
 {
     if (itemName.IsEmpty() || !crafter)
         return;
@@ -847,7 +852,7 @@ void OstrakCraftingComponent::AddCrafterConsumable(const NameString& itemName, O
     CrafterConsumables().Add(entry);
 }
 
-void OstrakCraftingComponent::RemoveCrafterConsumable(const NameString& itemName, const OstrakItemEntity* crafter,
+void CraftedItemRegistry::RemoveCrafterConsumable(const NameString& itemName, const OstrakItemEntity* crafter,
                                                       int count)
 {
     DynArray<CrafterConsumable>& list = CrafterConsumables();
@@ -866,7 +871,7 @@ void OstrakCraftingComponent::RemoveCrafterConsumable(const NameString& itemName
     }
 }
 
-void OstrakCraftingComponent::RemoveCrafterConsumables(const OstrakItemEntity* crafter)
+void CraftedItemRegistry::RemoveCrafterConsumables(const OstrakItemEntity* crafter)
 {
     DynArray<CrafterConsumable>& list = CrafterConsumables();
     for (int i = list.Size() - 1; i >= 0; --i)
@@ -874,7 +879,7 @@ void OstrakCraftingComponent::RemoveCrafterConsumables(const OstrakItemEntity* c
             list.Remove(i);
 }
 
-OstrakItemEntity* OstrakCraftingComponent::GetCrafterWithCrafterConsumable(const NameString& itemName)
+OstrakItemEntity* CraftedItemRegistry::GetCrafterWithCrafterConsumable(const NameString& itemName)
 {
     for (const CrafterConsumable& entry : CrafterConsumables())
         if (entry.Item == itemName && entry.Crafter.Get())
@@ -882,6 +887,6 @@ OstrakItemEntity* OstrakCraftingComponent::GetCrafterWithCrafterConsumable(const
     return nullptr;
 }
 
-int OstrakCraftingComponent::GetCrafterConsumableCount() { return CrafterConsumables().Size(); }
+int CraftedItemRegistry::GetCrafterConsumableCount() { return CrafterConsumables().Size(); }
 
-void OstrakCraftingComponent::ClearCrafterConsumables() { CrafterConsumables().Reset(); }
+void CraftedItemRegistry::ClearCrafterConsumables() { CrafterConsumables().Reset(); }

@@ -6,10 +6,6 @@
 // puts the results into the shelter's store or into the device's own output
 // store, from which dwellers collect or eat them. Shelter objects go through
 // the placement mode and are built at a construction site.
-//
-// The crafted-item registry: one shelter-wide list of {item, device} records,
-// one per unit of a Collect or Consume item waiting in a device. Game thread
-// only.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +20,26 @@ class OstrakItemEntity;
 struct OstrakEquipmentItemEntryCraftingIngredient;
 struct OstrakItemElementConfig;
 struct OstrakRemoteCraftingCompleted;
+
+// The crafted-item registry: one shelter-wide list of {item, device} records,
+// one per unit of a Collect or Consume item waiting in a device. Game thread
+// only.
+class CraftedItemRegistry
+{
+public:
+    // One unit of the item waiting in the device (appended after the units
+    // listed before).
+    static void AddCrafterConsumable(const NameString& itemName, OstrakItemEntity* crafter);
+    // Drops up to `count` records of the item for the device (all of them
+    // when count < 0); records of devices that are gone go too.
+    static void RemoveCrafterConsumable(const NameString& itemName, const OstrakItemEntity* crafter, int count);
+    // Drops every record of the device.
+    static void RemoveCrafterConsumables(const OstrakItemEntity* crafter);
+    // The first living device listed with a unit of the item; null when none.
+    static OstrakItemEntity* GetCrafterWithCrafterConsumable(const NameString& itemName);
+    static int GetCrafterConsumableCount();
+    static void ClearCrafterConsumables();
+};
 
 class OstrakCraftingComponentConfig : public OstrakCraftingBaseComponentConfig
 {
@@ -129,20 +145,6 @@ public:
     // perRun items per run of the recipe (0 counts as 1).
     static uint32_t IngredientUnits(const OstrakEquipmentItemEntryCraftingIngredient& ingredient,
                                     const OstrakCostMultiplierQuery& cost, uint32_t perRun, uint32_t craftCount);
-
-    // ---- The crafted-item registry.
-    // One unit of the item waiting in the device (appended after the units
-    // listed before).
-    static void AddCrafterConsumable(const NameString& itemName, OstrakItemEntity* crafter);
-    // Drops up to `count` records of the item for the device (all of them
-    // when count < 0); records of devices that are gone go too.
-    static void RemoveCrafterConsumable(const NameString& itemName, const OstrakItemEntity* crafter, int count);
-    // Drops every record of the device.
-    static void RemoveCrafterConsumables(const OstrakItemEntity* crafter);
-    // The first living device listed with a unit of the item; null when none.
-    static OstrakItemEntity* GetCrafterWithCrafterConsumable(const NameString& itemName);
-    static int GetCrafterConsumableCount();
-    static void ClearCrafterConsumables();
 
     // Raised when a craft is cancelled: the next count refresh of the action
     // that hands out crafted items shows one item fewer, and clears it.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
@@ -82,6 +83,9 @@ void OstrakGuitarPlayerComponent::StartPlaying()
             track.SoundTableEntryName.GetTextSafe(), Owner(), 3, nullptr, 0, nullptr, 1.0f, 1.0f));
         if (TrackSoundId != 0)
             gOstrakMusicDirector.AddMusicPausingVoice(TrackSoundId);
+        GameConsole::Print(1, 0, "%s plays %s on the guitar (sound %d, channel 3)",
+                           Owner() ? Owner()->GetNameText() : "?", track.SoundTableEntryName.GetTextSafe(),
+                           TrackSoundId);
     }
     Playing = true;
     if (auto* owner = dynamic_cast<OstrakGameEntity*>(Owner()))

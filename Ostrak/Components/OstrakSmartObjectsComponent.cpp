@@ -8,7 +8,11 @@
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Components/OstrakSmartObjectsConfig.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Tasks/OstrakBTTaskSmartItems.h"
 
 RTTI_IMPLEMENT_RECORD(OstrakSmartObjectEntityEntry, "One item of a smart-object template")
@@ -45,6 +49,39 @@ void OstrakSmartObjectsComponentConfig::RegisterProperties(RTTIPropertyManager* 
 }
 
 OstrakComponent* OstrakSmartObjectsComponentConfig::CreateComponent() { return new OstrakSmartObjectsComponent(this); }
+
+void (*OstrakSmartObjectsComponentConfig::LoadConfigs)() = [] { gOstrakGameDelegate.LoadConfigs(); };
+
+void OstrakSmartObjectsComponentConfig::UpdateFromLoadedScene()
+{
+    LoadConfigs();
+    DynArray<NameString> found;
+    const TemplateRegister& types = TemplateRegister::GetInstance();
+    for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())
+    {
+        if (!entity->IsInGroups(OSTRAK_GROUP_ITEM) || !types.IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+            continue;
+        if (static_cast<OstrakItemEntity*>(entity)->GetItemActionBTreeName().IsEmpty())
+            continue;
+        const NameString name(entity->GetTemplateFullName(false));
+        if (gOstrakSmartObjectsConfig.SmartObjectTemplates.Contains(name) && !found.Contains(name))
+            found.Add(name);
+    }
+    for (int i = SmartObjectTemplates.Size() - 1; i >= 0; --i)
+        if (!found.Contains(SmartObjectTemplates[i].TemplateName))
+            SmartObjectTemplates.Remove(i);
+    for (const NameString& name : found)
+    {
+        bool listed = false;
+        for (const OstrakSmartObjectEntry& entry : SmartObjectTemplates)
+            listed = listed || entry.TemplateName == name;
+        if (listed)
+            continue;
+        OstrakSmartObjectEntry entry;
+        entry.TemplateName = name;
+        SmartObjectTemplates.Add(entry);
+    }
+}
 
 RTTI_IMPLEMENT_ABSTRACT_CLASS(OstrakSmartObjectsComponent, OstrakComponent, "Answers the smart-item questions")
 

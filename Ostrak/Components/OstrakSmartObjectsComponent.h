@@ -42,6 +42,17 @@ class OstrakSmartObjectsComponentConfig : public OstrakComponentConfig
 public:
     const char* GetClassName() const override { return "OstrakSmartObjectsComponentConfig"; }
     OstrakComponent* CreateComponent() override;
+    // The tooling step (an editor's or a data tool's, with the scene
+    // loaded): rebuilds SmartObjectTemplates from the loaded scene: the templates of
+    // the scene's items that have an item-action tree and are smart objects
+    // in the global configuration keep their entries (in place), entries of
+    // any other template go, and each such template without an entry gets
+    // an empty one (appended in the scene's order). The configuration
+    // objects are loaded first.
+    void UpdateFromLoadedScene();
+    // Loads the configuration objects for the step above; tests may replace
+    // it.
+    static void (*LoadConfigs)();
 
     DynArray<OstrakSmartObjectEntry> SmartObjectTemplates;
     // Negative: the global configuration's value.

@@ -178,5 +178,5 @@ NameString OstrakItemEntity::GetUseCrafterItemIconTextureName() const
 
 OstrakItemEntity* OstrakItemEntity::GetCrafterWithCrafterConsumable(const NameString& itemName)
 {
-    return OstrakCraftingComponent::GetCrafterWithCrafterConsumable(itemName);
+    return CraftedItemRegistry::GetCrafterWithCrafterConsumable(itemName);
 }

@@ -119,6 +119,12 @@ void OstrakGameInputController::EnterCraftedItemPlacement(const OstrakCraftReque
     SwitchInputMode(OstrakInputModeSet::CRAFTED_ITEM_PLACEMENT);
 }
 
+void BeginConstructionPlacement(const OstrakCraftRequest& request)
+{
+    if (auto* controller = dynamic_cast<OstrakGameInputController*>(gOstrakGameDelegate.GetActiveInputController()))
+        controller->EnterCraftedItemPlacement(request);
+}
+
 void OstrakGameInputController::EnterMoveItemMode(const OstrakCraftRequest& request)
 {
     if (gOstrakInputModes.Modes.Size() <= OstrakInputModeSet::MOVE_ITEM)

@@ -87,3 +87,9 @@ protected:
     int32_t RequestedMode = 0;
     int32_t RequestedValue = 0;
 };
+
+// The crafting stations' way into the crafted-item placement: the active
+// input controller, when it is a game controller, enters its placement mode
+// with the request; nothing otherwise. Placing the item builds its
+// construction site (OstrakCraftedItemPlacementMode::Confirm).
+void BeginConstructionPlacement(const OstrakCraftRequest& request);

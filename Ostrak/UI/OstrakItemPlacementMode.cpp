@@ -210,6 +210,7 @@ Entity* OstrakItemPlacementMode::MakeGhost(const char* templateName, const Matri
     // The ghost is never the item a room holds: the rooms keep a plain
     // pointer to their occupant, and the ghost goes before they look again.
     static_cast<OstrakItemEntity*>(ghost)->SetCollidingWithConstruction(false);
+    ghost->SetName("PlacementGhost");
     return ghost;
 }
 
@@ -374,7 +375,8 @@ bool OstrakItemPlacementMode::OnTapBegan(OstrakTouchRecord& touch)
     Entity* ghost = Ghost.Get();
     if (DraggingTapId != 0 || !ghost)
         return false;
-    const Vector screen(touch.CurrentPosition.x, 1.0f - touch.CurrentPosition.y, 0.0f, 1.0f);
+    // The touch's position is the screen point the views unproject (y up).
+    const Vector screen(touch.CurrentPosition.x, touch.CurrentPosition.y, 0.0f, 1.0f);
     if (!HitsEntity(screen, ghost))
         return false;
     DraggingTapId = touch.TapId;
@@ -730,7 +732,11 @@ void OstrakCraftedItemPlacementMode::Confirm()
     if (!ghost || !station || !requester || RecipeIndex < 0 || RecipeIndex >= gOstrakItemConfig.Entries.Size())
         return;
     const OstrakItemElementConfig& definition = gOstrakItemConfig.Entries[RecipeIndex];
-    Entity* made = CreateByTemplate(definition.ShelterItemName.GetTextSafe(), ghost->GetGlobalLocationMatrix());
+    // The item's construction site when it has one (the finished item
+    // replaces it when the work is done), else the item itself.
+    const NameString& templateName =
+        definition.IncompleteShelterItemName.IsEmpty() ? definition.ShelterItemName : definition.IncompleteShelterItemName;
+    Entity* made = CreateByTemplate(templateName.GetTextSafe(), ghost->GetGlobalLocationMatrix());
     if (!made)
         return;
     if (!IsItemEntity(made))
@@ -742,6 +748,9 @@ void OstrakCraftedItemPlacementMode::Confirm()
     OstrakItemEntity* item = static_cast<OstrakItemEntity*>(made);
     if (gOstrakScene)
         gOstrakScene->AddEntity(item);
+    const Vector& at = item->GetGlobalPosition();
+    GameConsole::Print(1, 0, "%s is placed for %s at (%.2f, %.2f, %.2f)", item->GetName().GetTextSafe(),
+                       definition.Name.GetTextSafe(), at.x, at.y, at.z);
     OstrakCraftRequest request;
     request.ConstructionSite = SafePointer<Entity>(item);
     request.Device = SafePointer<Entity>(station);

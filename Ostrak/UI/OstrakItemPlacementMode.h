@@ -84,7 +84,7 @@ public:
     // Where touches land on the shelter plane (the shelter camera by
     // default; tests give a fixed view).
     void SetView(OstrakInputView* view);
-    // Whether the ray through a screen point (unit square, y down) hits the
+    // Whether the ray through a screen point (unit square, y up) hits the
     // entity's box; the scene's picking by default.
     static bool (*HitsEntity)(const Vector& screenPoint, Entity* entity);
     // Makes an entity of the named template in the game at the transform;
@@ -133,8 +133,9 @@ protected:
     void FocusSelectedDweller() const;
     // Destroys the ghost (when there is one).
     void DestroyGhost();
-    // A ghost of the template at the transform: an item entity that never
-    // occupies a room; null (nothing left behind) when it cannot be made.
+    // A ghost of the template at the transform: an item entity named
+    // "PlacementGhost" that never occupies a room; null (nothing left
+    // behind) when it cannot be made.
     Entity* MakeGhost(const char* templateName, const Matrix& transform);
 
     uint64_t DraggingTapId = 0;
@@ -170,8 +171,9 @@ public:
     void Enter() override;
     void PlaceGhostAt(bool valid, const Vector& position) override;
     void Cleanup() override;
-    // The item made at the ghost and handed to the station with
-    // OSTRAK_EVENT_CRAFT; the rooms' occupation recomputed.
+    // The item's construction site (or, without one, the item) made at the
+    // ghost and handed to the station with OSTRAK_EVENT_CRAFT; the rooms'
+    // occupation recomputed.
     void Confirm() override;
     // The station stops crafting; "UI_WorkshopItemNotPlaced".
     void Cancel() override;

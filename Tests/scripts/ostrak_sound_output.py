@@ -14,6 +14,9 @@ from 0 over 1 s) and closed. The written samples must hold
   - silence where the master fade starts again after the restore (the
     level near 0, then rising), and the music back at its level a second
     later.
+A second game, played at the same time, has the cook play the workshop's
+guitar: the log tells her tune's sound on channel 3, and the samples hold its
+740 Hz tone while the music's drone is paused, the drone before and after.
 
   ostrak_sound_output.py HOST
 
@@ -23,8 +26,10 @@ resumes: the samples after the restore then lie at byte 8, over the start of
 those before, and the RIFF size counts them. A file whose header is whole is
 read as one run of samples instead.
 """
+import concurrent.futures
 import io
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -42,6 +47,75 @@ RATE = 22050
 PLAY = ("wait-for state ShelterDay 6000\nwait-for element BUTTON_OK 600\ntap @BUTTON_OK\nwait 30\nwait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\n"
         "wait 10\ntap @HeaterRoomSpot\nwait-for state DwellerWalking 300\nwait 12 s\nwait 240\nminimise\n"
         "wait 1.5 s\nrestore\nwait 2.5 s\nwait 60\nclose\n")
+
+
+# The cook (the dweller the portrait button selects) plays the guitar for
+# three seconds of game time, then the game runs on a little.
+GUITAR_PLAY = ("wait-for state ShelterDay 6000\nwait-for element BUTTON_OK 600\ntap @BUTTON_OK\nwait 30\n"
+               "wait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\nwait 10\n"
+               "wait-for element Guitar:SampleGuitarAction 600\ntap @Guitar:SampleGuitarAction\n"
+               "wait-for state DwellerBusy 300\nwait-for state DwellerIdle 3000\nwait 2 s\nclose\n")
+GUITAR_LOG = re.compile(r"plays GuitarCalm on the guitar \(sound [1-9]\d*, channel 3\)")
+
+
+def play(host, text):
+    """Plays the script with the wave writer; (exit status, stderr text,
+    the written file's bytes or None)."""
+    root = tempfile.mkdtemp(prefix="brenil_sound_out_")
+    try:
+        output = os.path.join(root, "out.wav")
+        config = os.path.join(root, "alsoft.conf")
+        with open(config, "w") as f:
+            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
+                    "[wave]\nfile = %s\n" % (RATE, output))
+        script = os.path.join(root, "sound.play")
+        with open(script, "w") as f:
+            f.write(text)
+        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+        run = subprocess.run([host, "--new-game", "--device", "null", "--headless", "--play", script, "--documents",
+                              os.path.join(root, "documents")],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=600)
+        raw = None
+        if os.path.exists(output):
+            with open(output, "rb") as f:
+                raw = f.read()
+        return run.returncode, (run.stdout + run.stderr).decode("utf-8", "replace"), raw
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def guitar_problems(status, log, raw):
+    """What the guitar run got wrong."""
+    if status != 0 or raw is None:
+        stops = [line for line in log.splitlines() if "stopped at line" in line]
+        return ["guitar run: exit %d, output %s: %s" % (status, raw is not None, stops or log[-3000:])]
+    problems = []
+    if not GUITAR_LOG.search(log):
+        problems.append("the guitar's tune was not started on channel 3")
+    # One run of samples: the data chunk after the 68-byte header.
+    data = raw[68:]
+    data = data[:len(data) // 4 * 4]
+    samples = np.frombuffer(data, dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1) / 32768.0
+    tenths = windows(samples, 0.1)
+    tone = [band(x, 740.0) for x in tenths]
+    drone = [band(x, 110.0) for x in tenths]
+    loud = max(tone) if tone else 0.0
+    playing = [i for i, t in enumerate(tone) if t > 0.3 * loud]
+    if loud < 0.01 or len(playing) < 10:
+        return problems + ["the guitar's tone is not heard (level %.4f in %d tenths)" % (loud, len(playing))]
+    first, last = playing[0], playing[-1]
+    before = float(np.median(drone[:first])) if first > 10 else 0.0
+    after = float(np.median(drone[last + 1:])) if last + 10 < len(drone) else 0.0
+    # The middle of the tune, clear of the pause's fades at its ends.
+    inner = drone[first + (last - first) // 4:last - (last - first) // 4 + 1]
+    during = float(np.median(inner))
+    print("guitar: tone %.4f from %.1f s to %.1f s; drone %.4f before, %.4f during, %.4f after" %
+          (loud, first * 0.1, last * 0.1, before, during, after))
+    if before < 0.01 or after < 0.01:
+        problems.append("no music heard around the guitar's tune")
+    elif during > 0.2 * min(before, after):
+        problems.append("the music is not paused while the guitar plays")
+    return problems
 
 
 def band(x, frequency):
@@ -84,29 +158,16 @@ def split_runs(raw):
 
 def main():
     host = sys.argv[1]
-    root = tempfile.mkdtemp(prefix="brenil_sound_out_")
-    try:
-        output = os.path.join(root, "out.wav")
-        config = os.path.join(root, "alsoft.conf")
-        with open(config, "w") as f:
-            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                    "[wave]\nfile = %s\n" % (RATE, output))
-        play = os.path.join(root, "sound.play")
-        with open(play, "w") as f:
-            f.write(PLAY)
-        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
-        run = subprocess.run([host, "--new-game", "--device", "null", "--headless", "--play", play, "--documents",
-                              os.path.join(root, "documents")],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=600)
-        err = run.stderr.decode("utf-8", "replace")
-        if run.returncode != 0 or not os.path.exists(output):
-            print("host: exit %d, output %s" % (run.returncode, os.path.exists(output)))
-            print(err[-3000:])
-            return 1
-        with open(output, "rb") as f:
-            before, after = split_runs(f.read())
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        walk = pool.submit(play, host, PLAY)
+        guitar = pool.submit(play, host, GUITAR_PLAY)
+        status, log, raw = walk.result()
+        guitar_run = guitar.result()
+    if status != 0 or raw is None:
+        print("host: exit %d, output %s" % (status, raw is not None))
+        print(log[-3000:])
+        return 1
+    before, after = split_runs(raw)
 
     problems = []
     print("%.2f s before the minimise, %.2f s after the restore" % (len(before) / RATE, len(after) / RATE))
@@ -162,6 +223,7 @@ def main():
         problems.append("the master fade does not rise")
     if abs(later - level) > 0.25 * level:
         problems.append("the music does not come back to its level")
+    problems += guitar_problems(*guitar_run)
     for p in problems:
         print("problem: " + p)
     return 1 if problems else 0

@@ -485,6 +485,8 @@ gLua:ExecuteFile("SampleItemActions")
 gLua:ExecuteFile("SampleMeals")
 -- The workbench's crafting action.
 gLua:ExecuteFile("SampleWorkbench")
+-- The workshop's guitar.
+gLua:ExecuteFile("SampleGuitar")
 gLua:ExecuteFile("SampleLocationExit")
 gLua:ExecuteFile("SampleLocationLoot")
 -- The visitors' answer action.

@@ -81,6 +81,7 @@ end
 
 function SampleCraftAction:OnBegin(user)
     SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " starts to use the workbench")
+    SampleBuild.Builder = user and LuaEntityPointer:Instance(user)
     self:ShowProgressAnimation(false)
     self:UpdateProgress(0)
     local record = { Action = self, Ordered = false, Ticks = 0 }
@@ -134,6 +135,77 @@ function SampleCraftAction:OnComplete(result)
     SampleData.Log("Main script: SampleCraftAction completes with " .. tostring(result))
 end
 
+-- The construction sites of the workbench's orders (a placed shelf, a
+-- barricade at its fortification spot): a site's construction component
+-- (script class "SampleBuildSite") makes itself known when it is set up.
+-- Once its construction has begun and the bench is free, the site offers
+-- "SampleBuildAction" (tagged "UseCrafter") and the dweller who worked the
+-- bench last builds it from where they stand, one logic step at a time,
+-- until the finished object stands (the site goes, or stops building).
+gLua:RegisterClass("SampleBuildSite", "OstrakComponent")
+gLua:RegisterClass("SampleBuildAction", "QVOstrakItemAction")
+SampleBuild = SampleBuild or {}
+SampleBuild.Sites = {}
+
+function SampleBuildSite:OnAddToHost()
+    local site = self:GetMyHost()
+    if site then
+        table.insert(SampleBuild.Sites, LuaEntityPointer:Instance(site))
+    end
+end
+function SampleBuildSite:OnRemoveFromHost() end
+function SampleBuildSite:OnBeginCrafting()
+    SampleData.Log("Build script: work begins at " .. tostring(self:GetMyHost():GetName()))
+end
+for _, name in ipairs({ "OnResumeCrafting", "OnDeviceCraftingBegin", "OnDeviceCraftingProgressUpdate",
+                        "OnCraftingComplete", "UpdateCrafterProgressAfterLoad" }) do
+    SampleBuildSite[name] = function(self) end
+end
+
+function SampleBuildAction:OnInit()
+    self:AddTag("UseCrafter")
+    self:SetIsInstant(true)
+end
+function SampleBuildAction:IsEnabled(user) return self:GetOwner():IsUsingCrafterEnabled(user) end
+function SampleBuildAction:GetLocalPosition(user) return 0, 0, 0 end
+function SampleBuildAction:OnBegin(user)
+    SampleData.Log("Build script: " .. tostring(user and user:GetName()) .. " builds at " ..
+                   tostring(self:GetOwner():GetName()))
+    self:GetOwner():ContinueCrafting(user)
+end
+function SampleBuildAction:OnComplete(result)
+    SampleData.Log("Build script: SampleBuildAction completes with " .. tostring(result))
+end
+
+-- One step of every site: offers and begins the work of a site whose
+-- construction has begun; works a begun one on.
+function SampleBuild.Step()
+    for i = #SampleBuild.Sites, 1, -1 do
+        local site = SampleBuild.Sites[i]:Get()
+        local building = site and site:IsUsingCrafterEnabled(nil)
+        local action = site and site:GetActionWithTag("UseCrafter")
+        if not site then
+            table.remove(SampleBuild.Sites, i)
+        elseif building and not action and next(SampleCraftAction.Running) == nil then
+            local builder = SampleBuild.Builder and SampleBuild.Builder:Get()
+            action = builder and site:AddAction("SampleBuildAction")
+            if action then
+                action:Begin(builder)
+            end
+        elseif action and action:GetIsRunning() then
+            if building and site:GetCraftingProgress() < 1 then
+                site:TickCrafting()
+            end
+            -- A fortification spot stays when its barricade stands; a placed
+            -- site is replaced by its object.
+            local stillThere = SampleBuild.Sites[i]:Get()
+            if stillThere and not stillThere:IsUsingCrafterEnabled(nil) and action:GetIsRunning() then
+                action:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)
+            end
+        end
+    end
+end
+
 local baseAfterSwitchScene = Game.OnAfterSwitchScene
 function Game:OnAfterSwitchScene()
     baseAfterSwitchScene(self)
@@ -148,6 +220,7 @@ function LuaGameDelegate:OnTick()
             SampleCraftAction.Step(record.Action, record)
         end
     end
+    SampleBuild.Step()
     -- Once the shelter is there, the workbench offers its action.
     if SampleCraftAction.Pending and gOstrakScene then
         SampleCraftAction.Pending = false

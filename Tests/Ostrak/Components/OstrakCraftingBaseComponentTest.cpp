@@ -476,7 +476,7 @@ protected:
         gOstrakGlobalState.GlobalInventory = OstrakInventoryContainer();
         SavedDay = gOstrakCurrentDateTime;
         gOstrakCurrentDateTime.Progress = 0.25f;
-        OstrakCraftingComponent::ClearCrafterConsumables();
+        CraftedItemRegistry::ClearCrafterConsumables();
         // 80 s a game hour: a knife takes 8 s of work from 3 scrap; a stew
         // 4 s of work and 16 s on the fire.
         gOstrakMainParams.DayDurationInSeconds = 1120.0f;
@@ -491,7 +491,7 @@ protected:
     }
     void TearDown() override
     {
-        OstrakCraftingComponent::ClearCrafterConsumables();
+        CraftedItemRegistry::ClearCrafterConsumables();
         gOstrakGlobalState.GlobalInventory = SavedStore;
         gOstrakCurrentDateTime = SavedDay;
         CraftingFixture::TearDown();
@@ -739,7 +739,7 @@ TEST_F(WorkbenchFixture, AMealOnTheFireAndTheMealsWaitingSurviveASaveAndALoad)
     gOstrakGlobalState.CaptureEntityState(waiting, stove);
     testing::internal::GetCapturedStderr();
     // The saved scene goes; its records with it.
-    OstrakCraftingComponent::RemoveCrafterConsumables(stove);
+    CraftedItemRegistry::RemoveCrafterConsumables(stove);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Stew")), nullptr);
     gOstrakGlobalState.RestoreComponentStates(waiting, copyEntity);
     EXPECT_EQ(copy->State, uint32_t(OSTRAK_CRAFTING_IDLE));
@@ -1148,7 +1148,7 @@ TEST_F(DefenceFixture, SpotListsFollowTheStateAndALastDefenceWaits)
     EXPECT_FALSE(noSpot);
     EXPECT_EQ(OstrakShelterDefenceComponent::CountNotConstructed(barricade), 2u);
     // The nearest spot is the name that sorts first, whatever the distance.
-    EXPECT_EQ(OstrakShelterDefenceComponent::FindNearestSpot(barricade, dweller), b);
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindSiteForItem(barricade, dweller), b);
 
     // Building the others leaves the last one buildable.
     DefenceOf(a)->HandleEvent(&a->GetHost(), OSTRAK_EVENT_BEGINDEFENCECONSTRUCTION, nullptr, nullptr);
@@ -1173,7 +1173,7 @@ TEST_F(DefenceFixture, SpotListsFollowTheStateAndALastDefenceWaits)
     OstrakShelterDefenceComponent::PathExists = [](Entity*, Entity*) { return false; };
     EXPECT_EQ(OstrakShelterDefenceComponent::FindBuildableSpots(barricade, dweller, &noSpot), 0);
     EXPECT_TRUE(noSpot);
-    EXPECT_EQ(OstrakShelterDefenceComponent::FindNearestSpot(barricade, dweller), nullptr);
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindSiteForItem(barricade, dweller), nullptr);
 }
 
 TEST_F(DefenceFixture, AFortificationBuiltOnSiteRaisesTheDefenceAndRemovesTheOldItem)
@@ -1668,7 +1668,7 @@ protected:
     {
         CraftingFixture::TearDown();
         StopSampleRecipes();
-        OstrakCraftingComponent::ClearCrafterConsumables();
+        CraftedItemRegistry::ClearCrafterConsumables();
         gOstrakGlobalState.GlobalInventory = SavedStore;
         gOstrakCurrentDateTime = SavedDay;
     }

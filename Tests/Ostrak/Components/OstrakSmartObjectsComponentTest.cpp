@@ -1,7 +1,7 @@
 // A character's smart-object rules: the intro queue (configuration order for
 // equal indices, missing entities skipped), the probability and time period
-// with their global fallbacks, and which items a template entry admits and
-// with which weight.
+// with their global fallbacks, which items a template entry admits and with
+// which weight, and the tooling step that rebuilds the entries from a scene.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,6 +78,8 @@ protected:
     OstrakItemEntityTemplate ChairTemplate;
     OstrakItemEntityTemplate RadioTemplate;
     OstrakItemEntityTemplate CharacterTemplate;
+    OstrakItemEntityTemplate TableTemplate;
+    OstrakItemEntityTemplate LampTemplate;
     float SavedProbability = 1.0f;
     float SavedPeriod = 1.0f;
 };
@@ -174,5 +176,67 @@ TEST_F(SmartObjectsFixture, ATemplateEntryAdmitsItsListedItemsWithTheirWeights)
         EXPECT_EQ(answer.Ignored, c.Excluded) << c.Name;
         EXPECT_EQ(answer.Weight, c.Weight) << c.Name;
     }
+}
+
+// The tooling step keeps the entries of the scene's smart objects that have
+// an item-action tree, drops the rest and adds an empty entry for each smart
+// object that had none; the configuration objects are loaded first.
+TEST_F(SmartObjectsFixture, TheToolingStepRebuildsTheTemplateEntriesFromTheScene)
+{
+    static int loads;
+    loads = 0;
+    void (*savedLoad)() = OstrakSmartObjectsComponentConfig::LoadConfigs;
+    OstrakSmartObjectsComponentConfig::LoadConfigs = [] { ++loads; };
+    const DynArray<NameString> savedTemplates = gOstrakSmartObjectsConfig.SmartObjectTemplates;
+    OstrakItemEntityTemplate& tableTemplate = TableTemplate;
+    tableTemplate.SetName("Table");
+    OstrakItemEntityTemplate& lampTemplate = LampTemplate;
+    lampTemplate.SetName("Lamp");
+    ChairTemplate.ItemActionBTreeName = NameString("Sit");
+    RadioTemplate.ItemActionBTreeName = NameString("Listen");
+    lampTemplate.ItemActionBTreeName = NameString("Switch");
+    // Smart objects: chairs, radios and tables; the lamp is none, and the
+    // table has no item-action tree.
+    gOstrakSmartObjectsConfig.SmartObjectTemplates.Reset();
+    for (const char* name : {"Table", "Radio", "Chair"})
+        gOstrakSmartObjectsConfig.SmartObjectTemplates.Add(NameString(name));
+
+    OstrakSmartObjectsComponentConfig& config = NewConfig();
+    const char* const before[] = {"Stale", "Radio", "Table"};
+    for (const char* name : before)
+    {
+        OstrakSmartObjectEntry entry;
+        entry.TemplateName = NameString(name);
+        entry.Exclude = true;
+        config.SmartObjectTemplates.Add(entry);
+    }
+    config.UpdateFromLoadedScene();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(config.SmartObjectTemplates.Size(), 0) << "an empty scene leaves no entry";
+
+    for (const char* name : before)
+    {
+        OstrakSmartObjectEntry entry;
+        entry.TemplateName = NameString(name);
+        entry.Exclude = true;
+        config.SmartObjectTemplates.Add(entry);
+    }
+    Make(ChairTemplate, "ChairA");
+    Make(ChairTemplate, "ChairB");
+    Make(RadioTemplate, "Radio1");
+    Make(tableTemplate, "Table1");
+    Make(lampTemplate, "Lamp1");
+    config.UpdateFromLoadedScene();
+    config.UpdateFromLoadedScene();
+    std::string entries;
+    for (const OstrakSmartObjectEntry& entry : config.SmartObjectTemplates)
+        entries += std::string(entry.TemplateName.GetText()) + (entry.Exclude ? "(excluded) " : " ");
+    // The radio's entry keeps its settings; the chair's new one is empty and
+    // comes once however often the step runs.
+    EXPECT_EQ(entries, "Radio(excluded) Chair ");
+    EXPECT_EQ(loads, 3);
+
+    gOstrakSmartObjectsConfig.SmartObjectTemplates = savedTemplates;
+    OstrakSmartObjectsComponentConfig::LoadConfigs = savedLoad;
 }
 }  // namespace

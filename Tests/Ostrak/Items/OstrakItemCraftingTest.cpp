@@ -151,7 +151,7 @@ protected:
         LuaBindings::OpenGame(gLua.GetState());
         ItemTemplate.SetName("Items/Workbench");
         gOstrakItemConfig.Clear();
-        OstrakCraftingComponent::ClearCrafterConsumables();
+        CraftedItemRegistry::ClearCrafterConsumables();
     }
     void TearDown() override
     {
@@ -161,7 +161,7 @@ protected:
         gLua.Close();
         testing::internal::GetCapturedStderr();
         gOstrakItemConfig.Clear();
-        OstrakCraftingComponent::ClearCrafterConsumables();
+        CraftedItemRegistry::ClearCrafterConsumables();
     }
     OstrakItemEntity* Make()
     {
@@ -251,12 +251,12 @@ TEST_F(OstrakItemCraftingTest, TheCrafterListedFirstWithAUnitIsFound)
     OstrakItemEntity* second = Make();
     const NameString fuel("Fuel");
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(fuel), nullptr);
-    OstrakCraftingComponent::AddCrafterConsumable(NameString("Water"), second);
-    OstrakCraftingComponent::AddCrafterConsumable(fuel, second);
-    OstrakCraftingComponent::AddCrafterConsumable(fuel, first);
+    CraftedItemRegistry::AddCrafterConsumable(NameString("Water"), second);
+    CraftedItemRegistry::AddCrafterConsumable(fuel, second);
+    CraftedItemRegistry::AddCrafterConsumable(fuel, first);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(fuel), second);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Water")), second);
-    OstrakCraftingComponent::RemoveCrafterConsumables(second);
+    CraftedItemRegistry::RemoveCrafterConsumables(second);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(fuel), first);
     EXPECT_EQ(OstrakItemEntity::GetCrafterWithCrafterConsumable(NameString("Water")), nullptr);
 }
@@ -277,7 +277,7 @@ TEST_F(OstrakItemCraftingTest, ScriptsAskTheWorkbenchThroughItsClass)
     lua_pop(gLua.GetState(), 1);
 
     bench->GetHost().AddComponent(new AnsweringCrafter());
-    OstrakCraftingComponent::AddCrafterConsumable(NameString("Fuel"), still);
+    CraftedItemRegistry::AddCrafterConsumable(NameString("Fuel"), still);
     ASSERT_EQ(gLua.Execute(script), 1);
     lua_getglobal(gLua.GetState(), "seen");
     EXPECT_STREQ(lua_tostring(gLua.GetState(), -1), "false 0.25 [Stew] 100 [Icons/Parts] true");

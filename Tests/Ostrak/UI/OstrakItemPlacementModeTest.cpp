@@ -88,8 +88,14 @@ public:
     Vector UnprojectToShelter(const Vector& p) const override { return Vector(p.x * 16.0f, 0.0f, p.y * 9.0f, 1.0f); }
 };
 
-// Every hit test hits: the tests aim at the ghost.
-bool AlwaysHits(const Vector&, Entity*) { return true; }
+// Every hit test hits (the tests aim at the ghost); the last screen point
+// asked about is kept.
+Vector gLastHitPoint;
+bool AlwaysHits(const Vector& screenPoint, Entity*)
+{
+    gLastHitPoint = screenPoint;
+    return true;
+}
 
 struct Factory
 {
@@ -183,11 +189,13 @@ protected:
         BenchTemplate.CollidesWithConstruction = true;
         ChairTemplate.SetName("Items/Chair");
         ChairTemplate.EnableRelocation = true;
+        SiteTemplate.SetName("Items/BenchSite");
         JunkTemplate.SetName("Props/Junk");
         SpotTemplate.SetName("Helpers/Spot");
         Fixture.Templates = {{"Items/Bench", &BenchTemplate},
                              {"Items/Chair", &ChairTemplate},
                              {"Props/Junk", &JunkTemplate},
+                             {"Items/BenchSite", &SiteTemplate},
                              {"Helpers/Spot", &SpotTemplate}};
         Fixture.Widths = {{"Items/Bench", 2.5f}, {"Items/Chair", 2.5f}};
         gFactory = &Fixture;
@@ -333,7 +341,7 @@ protected:
     }
 
     OstrakRoomEntityTemplate WalkTemplate, BayTemplate;
-    OstrakItemEntityTemplate ItemTemplate, BenchTemplate, ChairTemplate;
+    OstrakItemEntityTemplate ItemTemplate, BenchTemplate, ChairTemplate, SiteTemplate;
     EntityTemplate JunkTemplate, SpotTemplate;
     MeshTemplate LookTemplate;
     // Unmounted after the tear-down released the HUD built from them.
@@ -497,9 +505,13 @@ TEST_F(OstrakItemPlacementModeTest, OkCraftsAtTheGhostAndCancelStopsTheStation)
     // Near the crafter (x 1) the bay at 1.5 is the spot.
     EXPECT_NEAR(ghost->GetGlobalPosition().x, 1.5f, 1e-4f);
 
-    // A drag moves the ghost unsnapped; the release snaps it.
+    // A drag moves the ghost unsnapped; the release snaps it. The ghost is
+    // hit-tested at the point the finger is on.
     Touch3(0, 1.5f, 0.5f);
     EXPECT_NE(mode->GetDraggingTapId(), 0u);
+    const Vector pressed = View.UnprojectToShelter(gLastHitPoint);
+    EXPECT_NEAR(pressed.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(pressed.z, 0.5f, 1e-4f);
     Touch3(1, 7.2f, 0.7f);
     EXPECT_NEAR(ghost->GetGlobalPosition().x, 7.2f, 1e-4f);
     Touch3(2, 7.2f, 0.7f);
@@ -544,6 +556,37 @@ TEST_F(OstrakItemPlacementModeTest, OkCraftsAtTheGhostAndCancelStopsTheStation)
     EXPECT_EQ(mode->GetGhost(), nullptr);
     Touch->Update();
     EXPECT_EQ(Probe->Requests.size(), 1u);
+}
+
+// The ghost shows the finished item; OK makes the item's construction site
+// where the item has one, else the item itself.
+TEST_F(OstrakItemPlacementModeTest, OkMakesTheConstructionSiteWhereTheItemHasOne)
+{
+    const struct
+    {
+        const char* Site;
+        const char* Made;
+    } cases[] = {{"", "Bench"}, {"Items/BenchSite", "BenchSite"}};
+    for (const auto& c : cases)
+    {
+        gOstrakItemConfig.Entries[0].IncompleteShelterItemName = NameString(c.Site);
+        Probe->Requests.clear();
+        Touch->EnterCraftedItemPlacement(Request(Station, Dweller, 0));
+        Entity* ghost = Mode(1)->GetGhost();
+        ASSERT_NE(ghost, nullptr) << c.Site;
+        // Templates made here have no directory: their full names are their names.
+        EXPECT_STREQ(ghost->GetTemplateFullName(false), "Bench") << c.Site;
+        EXPECT_STREQ(ghost->GetName().GetText(), "PlacementGhost");
+        const float x = ghost->GetGlobalPosition().x;
+        Mode(1)->Confirm();
+        ASSERT_EQ(Probe->Requests.size(), 1u) << c.Site;
+        Entity* made = Probe->Requests[0].ConstructionSite.Get();
+        ASSERT_NE(made, nullptr) << c.Site;
+        EXPECT_STREQ(made->GetTemplateFullName(false), c.Made);
+        EXPECT_NEAR(made->GetGlobalPosition().x, x, 1e-4f) << c.Site;
+        Touch->ResetInputMode();
+    }
+    gOstrakItemConfig.Entries[0].IncompleteShelterItemName = NameString();
 }
 
 TEST_F(OstrakItemPlacementModeTest, CraftingErrorsDestroyTheNewEntityNeverTheStation)

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Plays Build.play headless in the sample scenario and checks its log and
+frames.
+
+    ostrak_play_build.py OSTRAK SAMPLE_DIR WORK_DIR
+
+1. Exit 0.
+2. The crafting panel: with the knife chosen and its count raised, the
+   frame shows "2" in the selected count (the region changes from the
+   frame before the raise) and the scrap cell's count text.
+3. The barricade ordered at the workbench takes its scrap, its
+   construction is started at the fortification spot ("BarricadeSpot"),
+   the dweller builds it there and the construction finishes.
+4. The shelf: the placement mode opens with its ghost, the ghost dragged to
+   the bay is placed with OK: the log shows the shelf's site placed in the
+   bay, the dweller building it and the construction finishing. The frames
+   show the ghost in the bay before the OK, then the built shelf there.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_reader  # noqa: E402
+
+SIZE = (640, 360)
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+TAP = re.compile(r"^Inject Tap Begin ")
+# The crafting panel in the frame: the selected count's digits and the
+# first ingredient cell's count text ("have/need").
+SELECTED_COUNT = (338, 228, 362, 250)
+INGREDIENT_COUNT = (336, 172, 360, 188)
+# The bay the shelf is placed in (on the ground floor right of the wall), and
+# the lit colour of the shelter's painted furniture.
+BAY = (404, 232, 422, 250)
+FURNITURE = numpy.array([210, 162, 60])
+
+
+def image(path, cache={}):
+    """The frame as a height x width x 3 array of ints (numpy), read once."""
+    if path not in cache:
+        width, height, rows = png_reader.read(path)
+        step = len(rows[0]) // width
+        pixels = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)
+        cache[path] = pixels[:, :, :3].astype(numpy.int32)
+    return cache[path]
+
+
+def region(shot, box):
+    return image(shot)[box[1]:box[3], box[0]:box[2]]
+
+
+def find(lines, pattern, start=0):
+    for i in range(max(start, 0), len(lines)):
+        match = re.search(pattern, lines[i])
+        if match:
+            return i, match
+    return -1, None
+
+
+def frames_between(lines, start, end):
+    """The frames written between two log lines, in order."""
+    return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
+
+
+def light(shot, box):
+    """Pixels of light text in the box."""
+    return int((region(shot, box).max(axis=2) > 150).sum())
+
+
+def changed(first, second, box):
+    return int((abs(region(first, box) - region(second, box)).max(axis=2) > 60).sum())
+
+
+def furniture(shot):
+    """The share of the bay's pixels in the furniture's colour."""
+    return float((abs(region(shot, BAY) - FURNITURE).max(axis=2) < 40).mean())
+
+
+def taps_between(lines, start, end):
+    return [i for i in range(start, end) if TAP.match(lines[i])]
+
+
+def check_panel(lines, shot):
+    """The knife's count raised in the panel: the frames after the raise
+    (the second tap after the panel opened) against those after the knife
+    was chosen (the first)."""
+    opened, _ = find(lines, r"^Workbench opens the crafting panel for \S+$")
+    ordered, _ = find(lines, r"^Crafting panel: \S+ orders 1 x Barricade$", opened)
+    if opened < 0 or ordered < 0:
+        return ["the panel did not open or the barricade was not ordered"]
+    taps = taps_between(lines, opened, ordered)
+    if len(taps) < 3:
+        return ["%d taps in the panel, not the four of the play" % len(taps)]
+    # The taps' frames lag a little: the last frames before the next tap.
+    one = frames_between(lines, taps[0], taps[1])[-1:]
+    two = frames_between(lines, taps[1], taps[2])[-2:]
+    if not one or not two:
+        return ["no frames between the panel's taps"]
+    count = max(changed(shot(one[0]), shot(n), SELECTED_COUNT) for n in two)
+    cells = min(light(shot(n), INGREDIENT_COUNT) for n in two)
+    cell_change = max(changed(shot(one[0]), shot(n), INGREDIENT_COUNT) for n in two)
+    print("panel: count digits changed in %d pixels, ingredient count %d light pixels (%d changed)" %
+          (count, cells, cell_change))
+    problems = []
+    if count < 5 or min(light(shot(n), SELECTED_COUNT) for n in two) < 5:
+        problems.append("the selected count does not show the raised count")
+    if cells < 8 or cell_change < 5:
+        problems.append("the ingredient cell does not show its counts for the order")
+    return problems
+
+
+def check_barricade(lines):
+    ordered, _ = find(lines, r"^Crafting panel: (\S+) orders 1 x Barricade$")
+    started, _ = find(lines, r"^Workbench starts the construction of Barricade at BarricadeSpot$", ordered)
+    built, _ = find(lines, r"^Build script: \S+ builds at BarricadeSpot$", started)
+    done, _ = find(lines, r"^The construction of Barricade at BarricadeSpot is finished$", built)
+    if min(ordered, started, built, done) < 0:
+        return ["the barricade was not ordered, started, built and finished in turn (%d %d %d %d)" %
+                (ordered, started, built, done)]
+    return []
+
+
+def check_shelf(lines, shot):
+    ordered, _ = find(lines, r"^Crafting panel: \S+ orders 1 x Shelf$")
+    placed, site = find(lines, r"^(\S+) is placed for Shelf at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$", ordered)
+    if ordered < 0 or placed < 0:
+        return ["the shelf was not ordered and placed"]
+    name = re.escape(site.group(1))
+    x, z = float(site.group(2)), float(site.group(4))
+    problems = []
+    # The bay "ShelfBay" of the sample shelter: x 1.7 on the ground floor.
+    if abs(x - 1.7) > 0.05 or abs(z + 39.9) > 0.05:
+        problems.append("the shelf's site is placed at x %.2f, z %.2f, not in the bay" % (x, z))
+    started, _ = find(lines, r"^Workbench starts the construction of Shelf at %s$" % name, placed)
+    built, _ = find(lines, r"^Build script: \S+ builds at %s$" % name, started)
+    done, _ = find(lines, r"^The construction of Shelf at %s is finished$" % name, built)
+    if min(started, built, done) < 0:
+        return problems + ["the shelf's site was not started, built and finished in turn (%d %d %d)" %
+                           (started, built, done)]
+    # The ghost: elsewhere until the drag (the first tap after the order),
+    # in the bay from the drag's end to the OK (the tap before the placing).
+    taps = taps_between(lines, ordered, placed)
+    if len(taps) < 2:
+        return problems + ["%d taps while placing, not the drag and the OK" % len(taps)]
+    before = [furniture(shot(n)) for n in frames_between(lines, ordered, taps[0])[-3:]]
+    ghost = [furniture(shot(n)) for n in frames_between(lines, taps[0], taps[-1])[-3:]]
+    site_only = [furniture(shot(n)) for n in frames_between(lines, placed, done)[1:4]]
+    after = [furniture(shot(n)) for n in frames_between(lines, done, len(lines))[2:8]]
+    print("bay: furniture %s before the drag, %s with the ghost, %s at the site, %s once built" %
+          (before, ghost, site_only, after))
+    if not before or not ghost or not site_only or not after:
+        return problems + ["too few frames around the placing"]
+    if min(before) > 0.3 or max(ghost) < 0.8:
+        problems.append("the ghost was not dragged into the bay")
+    if min(site_only) > 0.3 or max(after) < 0.5:
+        problems.append("the built shelf does not stand in the bay")
+    return problems
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots)
+    env = dict(os.environ)
+    env.setdefault("ALSOFT_DRIVERS", "null")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario", "--play",
+               os.path.join(sample, "play", "Build.play"), "--screenshots", shots, "--every", "5"]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    log = done.stdout + done.stderr
+    with open(os.path.join(work, "play.log"), "w") as f:
+        f.write(log)
+    lines = [line.strip() for line in log.splitlines()]
+    shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit status %d" % done.returncode)
+    problems += check_panel(lines, shot)
+    problems += check_barricade(lines)
+    problems += check_shelf(lines, shot)
+    for p in problems:
+        print("problem: " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
