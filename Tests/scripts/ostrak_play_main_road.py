@@ -768,9 +768,12 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     closed = next((i for i, l in enumerate(play_log) if l == "[EVENTS LOG] closed"), None)
     if shut is None or closed is None:
         return failures
+    # The frames may lag the game (the Metal stand-in writes them late): the
+    # last ones before the close are read first, then the first few after.
     shown = [n for i, n in written if shut + 3 < i < closed and n in by_number]
+    after = [n for i, n in written if i > closed and n in by_number][:3]
     read = ""
-    for n in shown[len(shown) // 2:][:3]:
+    for n in shown[::-1][:3] + after:
         read += ostrak_screenshot_text.read_text(frames[numbers.index(n)], os.path.join(work, "log3x.png"),
                                                  MORNING_WORDS)
         if all(w in read for w in MORNING_WORDS):
