@@ -274,6 +274,9 @@ TEST_F(OstrakUIPanelVisitTest, TheVisitorIsNamedByItsPersonalRecordOnly)
         const char16_t* Personal;  // null: no personal record
         const char* Shown;
     } cases[] = {{u"Marek", "Marek"}, {nullptr, ""}, {u"Ewa", "Ewa"}, {nullptr, ""}};
+    // The property exists once an element shows it, as the recipe's name
+    // text does in the game.
+    gUIProperties.BindElement(NameString("Visitor_CharacterName"), Root);
     OstrakUIPanelNPCSpeechWindow window;
     window.Init(nullptr, Root);
     for (const auto& c : cases)
