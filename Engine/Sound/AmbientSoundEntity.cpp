@@ -1,5 +1,6 @@
 #include "Engine/Sound/AmbientSoundEntity.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Scene/EntityScriptCalls.h"
@@ -77,7 +78,11 @@ void AmbientSoundEntity::ScheduleNext(bool afterPlay)
         return;
     float pause = 0.0f;
     if (DrawPause(name, pause))
+    {
         ScheduleEntityCallback(this, CALLBACK_REPEAT, 0, pause);
+        GameConsole::Print(0, 0, "Ambient sound %s: %s %s, again in %.2f s", GetNameText(), name,
+                           afterPlay ? "played" : "started", pause);
+    }
 }
 
 void AmbientSoundEntity::OnInit()

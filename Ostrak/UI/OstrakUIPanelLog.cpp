@@ -170,7 +170,10 @@ void OstrakUIPanelLog::Init(OstrakPanelScreen* owner, UIElement* root)
     OstrakUIPanel::Init(owner, root);
     if (root)
         if (UIElement* ok = root->BindButtonHandler("OkButton", this, &OnLogOkButton, UIEVENT_CLICK, 0, true))
+        {
             BindGamepadButton(0, ok);
+            OkButton = ok;
+        }
     Content = FindKind(root, "CONTENT", &UIElement::IsUILayout);
     ScrollPane = FindKind(root, "SCROLL_PANE", &UIElement::IsUIScrollPane);
     if (ScrollPane.Get())
@@ -268,7 +271,11 @@ void OstrakUIPanelLog::Open(OstrakUIPanelParams* params)
         MajorParams.Entries = &Majors;
         MajorParams.Callback = &OstrakUIPanel::ChildPanelClosed;
         MajorParams.CallbackTarget = SafePointer<SafePointerRoot>(this);
-        OpenPanel("MajorEvent", &MajorParams);
+        // While the major event shows over the log, the log's OK is hidden:
+        // a tap on the event's own button must not close the log beneath.
+        if (OpenPanel("MajorEvent", &MajorParams))
+            if (UIElement* ok = OkButton.Get())
+                ok->SetVisible(false);
     }
 }
 
@@ -519,6 +526,12 @@ void OstrakUIPanelLog::Update()
     OstrakUIPanel::Update();
 }
 
+void OstrakUIPanelLog::BeginClose(void* argument)
+{
+    GameConsole::Print(0, 0, "[EVENTS LOG] closed");
+    OstrakUIPanel::BeginClose(argument);
+}
+
 void OstrakUIPanelLog::ProcessInput()
 {
     OstrakUIPanel::ProcessInput();
@@ -535,6 +548,8 @@ void OstrakUIPanelLog::ProcessInput()
 void OstrakUIPanelLog::OnChildPanelClosed(const UIEvent& event)
 {
     (void)event;
+    if (UIElement* ok = OkButton.Get())
+        ok->SetVisible(true);
     UIElement* root = Root.Get();
     if (root && gOstrakScene && gOstrakScene->GetDwellerCount() > 0)
         root->ApplyRecipePreset(nullptr, true, 0, 0, false, false, 0.0f);
@@ -576,7 +591,14 @@ void OstrakUIPanelMajorEvent::Open(OstrakUIPanelParams* params)
             Entries = *major->Entries;
     Remaining = Entries.Size();
     Shown = nullptr;
+    GameConsole::Print(0, 0, "[MAJOR EVENT] opened with %d event(s)", Remaining);
     ShowNext();
+}
+
+void OstrakUIPanelMajorEvent::BeginClose(void* argument)
+{
+    GameConsole::Print(0, 0, "[MAJOR EVENT] closed");
+    OstrakUIPanel::BeginClose(argument);
 }
 
 void OstrakUIPanelMajorEvent::ShowNext()

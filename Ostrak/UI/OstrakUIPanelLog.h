@@ -56,6 +56,8 @@ public:
     void ProcessInput() override;
     // The major event panel closed: the darkening goes.
     void OnChildPanelClosed(const UIEvent& event) override;
+    // Logs the close.
+    void BeginClose(void* argument) override;
 
     // The day title's key for the collected entries (null for none).
     static const char* PickDayTitle(const DynArray<OstrakDiaryEntry*>& entries, uint32_t dayOfWar);
@@ -67,6 +69,7 @@ public:
     uint32_t GetLastDay() const { return LastDay; }
     int GetMajorCount() const { return Majors.Size(); }
     UIElement* GetContent() const { return Content.Get(); }
+    UIElement* GetOkButton() const { return OkButton.Get(); }
 
 private:
     void BuildDayTitle(const DynArray<OstrakDiaryEntry*>& entries);
@@ -79,6 +82,7 @@ private:
 
     SafePointer<UIElement> Content;
     SafePointer<UIElement> ScrollPane;
+    SafePointer<UIElement> OkButton;
     uint32_t LastDay = 0;
     uint32_t LastHour = 0;
     uint32_t LastMinute = 1;
@@ -98,6 +102,8 @@ public:
     void Update() override;
     // The entry before the one shown, or the close after the first.
     void ShowNext();
+    // Logs the close.
+    void BeginClose(void* argument) override;
 
     int GetRemaining() const { return Remaining; }
     const OstrakDiaryEntry* GetShown() const { return Shown; }

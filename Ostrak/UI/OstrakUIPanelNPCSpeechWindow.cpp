@@ -58,15 +58,11 @@ void OstrakUIPanelNPCSpeechWindow::Open(OstrakUIPanelParams* params)
     gUIProperties.SetLocalizedText(NameString("Visitor_Title"), data->Title);
     DynArray<char16_t> name;
     info.GetDisplayName(name);
-    if ((name.Size() == 0 || name[0] == 0) && Npc.Get())
-    {
-        name.Reset();
-        for (const char* c = Npc.Get()->GetName().GetTextSafe(); *c; ++c)
-            name.Add(char16_t(*c));
+    // Only a personal record names the NPC; its entity name is not for the
+    // player's eyes.
+    if (name.Size() == 0 || name[name.Size() - 1] != 0)
         name.Add(0);
-    }
-    if (name.Size() > 0)
-        gUIProperties.SetWideText(NameString("Visitor_CharacterName"), name.GetData());
+    gUIProperties.SetWideText(NameString("Visitor_CharacterName"), name.GetData());
 
     DynArray<OstrakSimpleItemListEntry> items;
     data->GetDemandItems(items);

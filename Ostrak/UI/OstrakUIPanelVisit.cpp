@@ -146,16 +146,12 @@ void OstrakUIPanelVisit::Open(OstrakUIPanelParams* params)
     if (OstrakGameEntity* visitor = Visitor.Get())
         visitor->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
     gUIProperties.SetLocalizedText(NameString("Visitor_Title"), entry->GetTitle());
+    // Only a personal record names the visitor; an entity's own name
+    // ("Settler*105") is never shown to the player.
     DynArray<char16_t> name;
     info.GetDisplayName(name);
-    if (name.Size() == 0 || name[0] == 0)
-    {
-        name.Reset();
-        if (OstrakGameEntity* visitor = Visitor.Get())
-            for (const char* c = visitor->GetNameText(); *c; ++c)
-                name.Add(char16_t(*c));
+    if (name.Size() == 0 || name[name.Size() - 1] != 0)
         name.Add(0);
-    }
     gUIProperties.SetWideText(NameString("Visitor_CharacterName"), name.GetData());
 
     UIElement* root = GetRoot();

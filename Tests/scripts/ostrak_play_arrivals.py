@@ -256,7 +256,11 @@ def main():
         else:
             shown, closed, texts = day
             names = [t.split()[0] for t in texts]
-            why = check_box(shots, frames_between(log, shown, closed)[1:], work, names)
+            # The night's raid shows over the log first, as its major event;
+            # the log's own frames come once that is left.
+            major = index_of(log, r"^\[MAJOR EVENT\] closed$", shown)
+            first = major if shown < major < closed else shown
+            why = check_box(shots, frames_between(log, first, closed)[1:], work, names)
             if why:
                 problems.append(why)
         if any("Script error" in l for l in log):

@@ -57,9 +57,16 @@ import png_reader  # noqa: E402
 SIZE = (640, 360)
 
 
-def run(ostrak, sample, work, arguments, name):
+def run(ostrak, sample, work, arguments, name, sound=None):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
+    if sound:
+        # OpenAL Soft's wave writer: the run's sound, as heard, into `sound`.
+        config = os.path.join(work, name + "-alsoft.conf")
+        with open(config, "w") as f:
+            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
+                    "[wave]\nfile = %s\n" % (WAVE_RATE, sound))
+        env.update(ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
@@ -278,8 +285,9 @@ def main():
 
     # 1. The main road.
     play = os.path.join(sample, "play", "MainRoad.play")
+    sound = os.path.join(work, "play.wav")
     code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
-                                           "--screenshots", shots, "--every", "10"], "play")
+                                           "--screenshots", shots, "--every", "10"], "play", sound)
     if device == "metal":
         closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
         if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:
@@ -577,6 +585,7 @@ def main():
         if not any(short_bars(n) for n in later):
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
+    failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     if failures:
         print("\n".join(failures))
         return 1
@@ -681,6 +690,128 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
             if not any(labelled(n, *box) for n in day_frames[:4]):
                 failures.append("frames %s: the HUD's %s button shows no label" % (day_frames[:4], name))
     return failures
+
+
+# The second morning's logs and the wind outside, in the log, the frames
+# and the sound the run wrote (OpenAL Soft's wave writer).
+WAVE_RATE = 22050
+WIND = 1046.5  # the wind's gust (SampleData/sounds)
+
+
+def wave_levels(path, frequency, step=0.05):
+    """The level of `frequency` in each `step` seconds of the wave file."""
+    # The writer's format chunk is the extensible one, which Python's wave
+    # module does not read: the chunks are walked to "data" (16-bit stereo,
+    # as the writer was told). A size the writer left unset runs to the end.
+    import struct
+    with open(path, "rb") as f:
+        raw = f.read()
+    data, at = b"", 12
+    while at + 8 <= len(raw):
+        kind, size = raw[at:at + 4], struct.unpack_from("<I", raw, at + 4)[0]
+        if kind == b"data":
+            data = raw[at + 8:at + 8 + size] if size else raw[at + 8:]
+            break
+        at += 8 + size + (size & 1)
+    samples = numpy.frombuffer(data[:len(data) // 4 * 4], dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1)
+    samples /= 32768.0
+    n = int(WAVE_RATE * step)
+    count = len(samples) // n
+    if count == 0:
+        return numpy.zeros(0)
+    windows = samples[:count * n].reshape(count, n)
+    phase = numpy.exp(-2j * numpy.pi * frequency * numpy.arange(n) / WAVE_RATE)
+    return numpy.abs(windows @ phase) / n * 2
+
+
+def runs_of(loud, step):
+    """(start, length) in seconds of each run of True."""
+    runs, start = [], None
+    for i, on in enumerate(list(loud) + [False]):
+        if on and start is None:
+            start = i
+        elif not on and start is not None:
+            runs.append((start * step, (i - start) * step))
+            start = None
+    return runs
+
+
+def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
+    failures = []
+    by_number = dict(zip(numbers, pictures))
+    written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
+    # The second morning: the day log opens the events log with the night's
+    # blocks; the raid shows over it as the major event, left by its next
+    # button; the log closes by its OK, then the day log.
+    morning = next((i for i, l in enumerate(play_log) if l == "Day begin: day 2 starts in the shelter"), None)
+    tail = play_log[morning:] if morning is not None else []
+    problem = in_order(tail, [r"^\[DAY LOG\] opened on day 2 \(events log\)$",
+                              r"^\[EVENTS LOG\] day 1 from \d\d:\d\d: \d+ entries$",
+                              r"^\[EVENTS LOG\] event: ",
+                              r"^\[MAJOR EVENT\] opened with 1 event\(s\)$",
+                              r"^\[EVENTS LOG\] major event: They came at night$",
+                              r"^Inject Tap Begin ",
+                              r"^\[MAJOR EVENT\] closed$",
+                              r"^Inject Tap Begin ",
+                              r"^\[EVENTS LOG\] closed$",
+                              r"^\[DAY LOG\] closed$"])
+    events = [l[len("[EVENTS LOG] event: "):] for l in tail if l.startswith("[EVENTS LOG] event: ")]
+    print("the second morning's blocks: %s" % events)
+    if problem:
+        failures.append("the second morning's logs: " + problem)
+    for title in MORNING_BLOCKS:
+        if title not in events:
+            failures.append("the events log has no block %r: %s" % (title, events))
+    # The blocks' texts on screen once the major event has gone: their
+    # titles read from a frame.
+    shut = next((i for i, l in enumerate(play_log) if l == "[MAJOR EVENT] closed"), None)
+    closed = next((i for i, l in enumerate(play_log) if l == "[EVENTS LOG] closed"), None)
+    if shut is None or closed is None:
+        return failures
+    # The frames may lag the game (the Metal stand-in writes them late): the
+    # last ones before the close are read first, then the first few after.
+    shown = [n for i, n in written if shut + 3 < i < closed and n in by_number]
+    after = [n for i, n in written if i > closed and n in by_number][:3]
+    read = ""
+    for n in shown[::-1][:3] + after:
+        read += ostrak_screenshot_text.read_text(frames[numbers.index(n)], os.path.join(work, "log3x.png"),
+                                                 MORNING_WORDS)
+        if all(w in read for w in MORNING_WORDS):
+            break
+    if not all(w in read for w in MORNING_WORDS):
+        failures.append("the events log's frames %s do not show %s: %r" % (shown, MORNING_WORDS, read[:400]))
+    # The wind outside on the second morning: the ambient sound draws a pause
+    # of 6 to 10 s of game time after each gust, and every gust it plays is
+    # heard: after the night away (the longest quiet), as many gusts as it
+    # played, none sooner than 6 s after the one before. (A loaded machine's
+    # game clock runs behind the written sound, so the heard gaps may be
+    # longer than the game's.)
+    back = max([i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"] or [0])
+    blown = [m for m in (re.match(r"^Ambient sound Wind: Wind (played|started), again in (\d+\.\d+) s$", l)
+                         for l in play_log[back:]) if m]
+    pauses = [float(m.group(2)) for m in blown]
+    played = sum(m.group(1) == "played" for m in blown)
+    wind = wave_levels(sound, WIND, 0.1)
+    onsets = [r[0] for r in runs_of(wind > 0.3 * wind.max(), 0.1)] if len(wind) else []
+    gaps = [b - a for a, b in zip(onsets, onsets[1:])]
+    night = max(range(len(gaps)), key=lambda i: gaps[i]) if gaps else -1
+    heard = onsets[night + 1:]
+    day2 = gaps[night + 1:]
+    print("wind: gusts at %s s; the second morning's %d heard %s apart, %d played with pauses %s" %
+          (["%.1f" % t for t in onsets], len(heard), ["%.1f" % g for g in day2], played, pauses))
+    if not pauses or any(not 6.0 <= p <= 10.0 for p in pauses):
+        failures.append("the wind's pauses on the second morning are not 6 to 10 s: %s" % pauses)
+    if played < 2 or abs(len(heard) - played) > 1 or any(g < 5.8 for g in day2):
+        failures.append("the second morning's gusts heard (%d, gaps %s) are not the %d played, 6 s apart or more" %
+                        (len(heard), day2, played))
+    return failures
+
+
+# The night's blocks in the second morning's events log (their titles: the
+# scavenger's return with the loot, the raid), and words of them read on
+# screen.
+MORNING_BLOCKS = ["Back from scavenging", "They came at night"]
+MORNING_WORDS = ("scavenging", "night")
 
 
 if __name__ == "__main__":

@@ -380,6 +380,43 @@ TEST_F(OstrakUIPanelLogTest, MajorEntriesOfTheNightAreGathered)
     EXPECT_EQ(Blocks(log), (std::vector<std::string>{"DAY_TITLE", "EVENT_SHELTER", "EVENT_SHELTER", "SEPARATOR"}));
 }
 
+// On a screen: the night's major event opens over the log, and while it
+// shows the log's OK is hidden, so that a tap on the event's button never
+// closes the log beneath it; once the event is left, the OK is back.
+TEST_F(OstrakUIPanelLogTest, TheLogsOkIsHiddenWhileItsMajorEventShows)
+{
+    gOstrakDiary.AddEntry(new TextEntry("Ada", u"raid", true), true);
+    for (OstrakDiaryEntry* e : gOstrakDiary.GetEntries())
+    {
+        e->Day = 2;
+        e->Time.Hours = 9;
+    }
+    OstrakPanelScreen* screen = new OstrakPanelScreen();
+    testing::internal::CaptureStderr();
+    screen->AddPanel(new OstrakUIPanelLog(), "EventsLog", "UI/LogUI", "LOG_ROOT");
+    screen->AddPanel(new OstrakUIPanelMajorEvent(), "MajorEvent", "UI/LogUI", "MAJOR_EVENT_ROOT");
+    testing::internal::GetCapturedStderr();
+    OstrakUIPanelLogParams params;
+    params.Day = 1;
+    params.Hour = 8;
+    testing::internal::CaptureStdout();
+    ASSERT_NE(screen->OpenPanelEx("EventsLog", &params, true), nullptr);
+    auto* log = static_cast<OstrakUIPanelLog*>(screen->GetPanel(NameString("EventsLog")));
+    auto* major = static_cast<OstrakUIPanelMajorEvent*>(screen->GetPanel(NameString("MajorEvent")));
+    ASSERT_NE(log->GetOkButton(), nullptr);
+    EXPECT_EQ(std::string(screen->GetActivePanelName().GetTextSafe()), "MajorEvent");
+    EXPECT_FALSE(log->GetOkButton()->IsVisibleFlag());
+
+    major->ShowNext();
+    for (int step = 0; step < 8 && screen->GetActivePanelName() != NameString("EventsLog"); ++step)
+        screen->UpdateActivePanel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(screen->GetActivePanelName().GetTextSafe()), "EventsLog");
+    EXPECT_TRUE(log->GetOkButton()->IsVisibleFlag());
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
+}
+
 TEST_F(OstrakUIPanelLogTest, WithNobodyLeftTheLogIsHiddenAndCloses)
 {
     testing::internal::CaptureStderr();

@@ -8,6 +8,7 @@
 
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIPicture.h"
+#include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
@@ -43,6 +44,31 @@ public:
     }
     const char* Texture;
 };
+
+// Tells a character's personal name, as its personality does.
+class NameProbe : public OstrakComponent
+{
+public:
+    explicit NameProbe(const char16_t* name) : Name(name) { EventList.Add(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE); }
+    const char* GetClassName() const override { return "NameProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        OstrakPersonalInfo& info = *static_cast<OstrakPersonalInfo*>(data);
+        for (const char16_t* c = Name; *c; ++c)
+            info.CustomName.Add(uint16_t(*c));
+    }
+    const char16_t* Name;
+};
+
+std::string VisitorName()
+{
+    const UIProperties::Entry* entry = gUIProperties.GetEntry(gUIProperties.FindIndex("Visitor_CharacterName"));
+    std::string out;
+    if (entry)
+        for (int i = 0; i < entry->Text.Size() && entry->Text[i]; ++i)
+            out += char(entry->Text[i]);
+    return out;
+}
 
 class OstrakUIPanelVisitTest : public testing::Test
 {
@@ -236,4 +262,43 @@ TEST_F(OstrakUIPanelVisitTest, TheNpcWindowShowsThePayableDemandAndOkPaysIt)
     EXPECT_EQ(data.AnswerState, int32_t(OstrakNPCSpeechWindowData::ANSWER_POSTPONED));
     EXPECT_EQ(gOstrakGlobalState.GlobalInventory.GetItemCount(NameString("Water")), 1);
     npc.GetHost().RemoveAllComponents();
+}
+
+// Both visit windows name the visitor by its personal record only: a visitor
+// without one shows no name rather than its entity's ("Settler*105"), and a
+// visitor after a named one does not keep that name.
+TEST_F(OstrakUIPanelVisitTest, TheVisitorIsNamedByItsPersonalRecordOnly)
+{
+    const struct
+    {
+        const char16_t* Personal;  // null: no personal record
+        const char* Shown;
+    } cases[] = {{u"Marek", "Marek"}, {nullptr, ""}, {u"Ewa", "Ewa"}, {nullptr, ""}};
+    // The property exists once an element shows it, as the recipe's name
+    // text does in the game.
+    gUIProperties.BindElement(NameString("Visitor_CharacterName"), Root);
+    OstrakUIPanelNPCSpeechWindow window;
+    window.Init(nullptr, Root);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Shown);
+        OstrakItemEntity visitor;
+        visitor.SetName("Settler*105");
+        if (c.Personal)
+            visitor.GetHost().AddComponent(new NameProbe(c.Personal));
+        OstrakVisitEntry entry;
+        entry.Name = NameString("Messenger");
+        Open(entry, &visitor);
+        EXPECT_EQ(VisitorName(), c.Shown) << "the visit panel";
+
+        OstrakNPCSpeechWindowData data;
+        OstrakNPCSpeechWindowParams params;
+        params.Silent = true;
+        params.Visitor = SafePointer<Entity>(&visitor);
+        params.WindowData = &data;
+        Log = TestSupport::Stderr([&] { window.Open(&params); });
+        EXPECT_EQ(VisitorName(), c.Shown) << "the NPC speech window";
+        OstrakUIPanel::ClearCloseState();
+        visitor.GetHost().RemoveAllComponents();
+    }
 }
