@@ -22,7 +22,7 @@ and the stand-in reports no validation error.
    begun, the script through); the morning's summary logs the night's
    attack and groups its wounded, and the shelter's stock opened from the
    HUD shows the shelter description the log prints (read from a frame by
-   Tesseract).
+   Tesseract). Neither run logs a warning or an error line.
 2. `--continue` in a new process with the same documents: the loaded global
    state of the morning's save (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -593,9 +593,21 @@ def main():
 
 
 # What a new player saw wrong on the road: the trader's goods called
-# missing, the return screen's unfilled, off-centre line, a morning's view
-# that cuts the shelter off, and HUD buttons without a label.
+# missing, warnings and errors in the log, the return screen's unfilled,
+# off-centre line, a morning's view that cuts the shelter off, HUD buttons
+# without a readable label and the portraits' names too small to read.
 DAY_STARTS = re.compile(r"^Day begin: day (\d+) starts in the shelter$")
+# Any warning or error line; "0 script errors" and "(0 validation errors)"
+# are counts, not errors.
+FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b", re.IGNORECASE)
+# The Metal device's line for each 10 ms wait for a buffer its stand-in GPU
+# still holds: a loaded machine's slow stand-in brings it, and it says so
+# on every retry.
+RETRY_LINE = re.compile(r"^Out of metal buffers! ")
+
+
+def fault_lines(log):
+    return [l for l in log if FAULT_LINE.search(l) and not RETRY_LINE.match(l)]
 
 
 def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, device="gles"):
@@ -603,6 +615,10 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
     missing = [l for l in play_log + continue_log if "non-existing item" in l]
     if missing:
         failures.append("items called missing: %s" % missing[:4])
+    for name, log in (("play", play_log), ("continue", continue_log)):
+        faults = fault_lines(log)
+        if faults:
+            failures.append("the %s run logs %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
     if len(pictures) < 10:
         return failures
     by_number = dict(zip(numbers, pictures))
@@ -664,10 +680,15 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         if row[0] <= 0 or row[-1] >= width - 1:
             failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first[0]))
 
-    # The HUD's buttons carry their labels: on the last day's first frame
-    # of the shelter with the HUD, each button (and the space left of the temperature
-    # icon) holds text apart from its one colour, where a plain square has
-    # none. Places in the 640 x 360 frame.
+    # The HUD's buttons carry labels a player reads at this small size: on
+    # the first frames of the last day with the HUD, each button (and the
+    # space left of the temperature icon) holds text apart from its one
+    # colour, where a plain square has none, and that text stands out of the
+    # colour by a contrast ratio of 3 or more (of the sRGB colours' relative
+    # luminance; what large text and interface parts ask), where a dark label
+    # on a darkened button reached 1.8. The Metal stand-in, which draws sRGB
+    # formats in linear form, shows the labels at 3.6 to 4.4.
+    # Places in the 640 x 360 frame.
     last_day = max([i for i, l in enumerate(play_log) if DAY_STARTS.match(l)] or [len(play_log)])
     # Once the HUD has faded in: its clock shows its text.
     def hud_shown(n):
@@ -675,20 +696,50 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         return int(clock_text.max()) - int(clock_text.min()) > 30
 
     day_frames = [n for i, n in written if i > last_day and n in by_number and uncovered(n) and hud_shown(n)]
-    labels = {"weapon": (8, 136, 52, 164), "end day": (522, 292, 558, 328), "stock": (572, 292, 608, 328),
-              "heat": (440, 20, 477, 44)}
+    labels = {"weapon": (8, 158, 52, 186), "end day": (522, 292, 558, 328), "stock": (572, 292, 608, 328),
+              "heat": (440, 20, 477, 44), "menu": (184, 0, 214, 26)}
     if not day_frames:
         failures.append("no frame of the last day shows the shelter uncovered under the HUD")
-    else:
-        # The buttons may fade in a little after the clock: the first few
-        # frames with the HUD are read.
-        def labelled(n, x0, y0, x1, y1):
-            box = by_number[n][y0:y1, x0:x1]
-            return numpy.count_nonzero(abs(box - numpy.bincount(box.ravel()).argmax()) > 25) >= 15
+        return failures
+    # The buttons may fade in a little after the clock: the first few
+    # frames with the HUD are read.
+    shown = day_frames[:4]
+    colours = {n: colour_frame(frames[numbers.index(n)]) for n in shown}
 
-        for name, box in labels.items():
-            if not any(labelled(n, *box) for n in day_frames[:4]):
-                failures.append("frames %s: the HUD's %s button shows no label" % (day_frames[:4], name))
+    def label_contrast(n, x0, y0, x1, y1):
+        """The label's pixel count and its contrast: the fifth strongest
+        pixel's ratio against the box's commonest colour."""
+        box = colours[n][y0:y1, x0:x1].reshape(-1, 3)
+        kinds, counts = numpy.unique(box, axis=0, return_counts=True)
+        ground = luminance(kinds[counts.argmax()])
+        lit = luminance(box)
+        ratio = (numpy.maximum(lit, ground) + 0.05) / (numpy.minimum(lit, ground) + 0.05)
+        return numpy.count_nonzero(ratio > 1.5), float(numpy.sort(ratio)[-5])
+
+    for name, box in labels.items():
+        seen = [label_contrast(n, *box) for n in shown]
+        if not any(count >= 15 for count, _ in seen):
+            failures.append("frames %s: the HUD's %s button shows no label" % (shown, name))
+        elif not any(count >= 15 and ratio >= 3.0 for count, ratio in seen):
+            failures.append("frames %s: the HUD's %s label stands out of its button by %s only" %
+                            (shown, name, ["%.2f" % ratio for _, ratio in seen]))
+
+    # The dweller strip's portraits carry their dwellers' names in letters a
+    # player reads: under the portraits (left of the shelter, below the
+    # stats bar), the first band of rows holding light text is at least 6
+    # pixels high, where names drawn at 5 pixels read as specks.
+    def name_rows(n):
+        strip = by_number[n][56:130, 0:190]
+        lit = numpy.count_nonzero(strip > 110, axis=1) >= 3
+        rows = numpy.nonzero(lit)[0]
+        if not len(rows):
+            return 0
+        gaps = numpy.nonzero(numpy.diff(rows) > 1)[0]
+        return int(rows[gaps[0]] - rows[0] + 1) if len(gaps) else int(rows[-1] - rows[0] + 1)
+
+    heights = [name_rows(n) for n in shown]
+    if max(heights) < 6:
+        failures.append("frames %s: the strip's names stand %s pixels high" % (shown, heights))
     return failures
 
 
@@ -812,6 +863,17 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
 # screen.
 MORNING_BLOCKS = ["Back from scavenging", "They came at night"]
 MORNING_WORDS = ("scavenging", "night")
+def colour_frame(path):
+    """The frame's pixels as a height x width x 3 array of RGB."""
+    width, height, rows = png_reader.read(path)
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4)[:, :, :3].astype(float)
+
+
+def luminance(rgb):
+    """Relative luminance of sRGB colours (the last axis R, G, B)."""
+    c = numpy.asarray(rgb, dtype=float) / 255.0
+    c = numpy.where(c <= 0.03928, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return c @ numpy.array([0.2126, 0.7152, 0.0722])
 
 
 if __name__ == "__main__":

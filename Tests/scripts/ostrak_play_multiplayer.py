@@ -8,8 +8,9 @@ Once its log shows "Hosted: 0", a headless client starts a new game with
 --multiplayer join:127.0.0.1:PORT. The server's delegate script greets each
 new day in the chat; the client's log must show the composed line of a day
 that began after it joined. The server exits 0 when its play is through;
-the client is then asked to close (SIGTERM) and must exit 0 as well. Every
-wait is for a log line or an exit, never for a time.
+the client is then asked to close (SIGTERM) and must exit 0 as well.
+Neither log holds a warning or an error line. Every wait is for a log line
+or an exit, never for a time.
 
 Entity replication: the server's courier marker follows the focused dweller
 (position, heading and body animation); the client makes its proxy from the
@@ -30,7 +31,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_play_main_road import fault_lines, in_order  # noqa: E402
 
 
 def free_port():
@@ -173,6 +174,9 @@ def main():
                 problems.append(name + " log: " + missing)
             if any("script errors" in l and not re.search(r"\b0 script errors", l) for l in lines):
                 problems.append(name + " log reports script errors")
+            faults = fault_lines(lines)
+            if faults:
+                problems.append("%s log: %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
         problems += courier_problems(sample, server_lines, client_lines)
     finally:
         for p in (server, client):

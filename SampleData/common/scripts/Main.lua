@@ -513,3 +513,5 @@ gLua:ExecuteFile("SampleLocationBandit")
 gLua:ExecuteFile("SampleLocationWardrobe")
 -- The stray dog at the sample location, walked along the yard's route.
 gLua:ExecuteFile("SampleLocationDog")
+-- A location's setup layers.
+gLua:ExecuteFile("SampleSceneSetups")

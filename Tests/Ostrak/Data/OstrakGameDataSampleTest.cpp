@@ -4,6 +4,7 @@
 
 #include "Core/FileSystem.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
+#include "Ostrak/Data/OstrakLocationConfig.h"
 #include "Ostrak/Data/OstrakRadioConfig.h"
 #include "Ostrak/Data/OstrakScavengeLocationsConfig.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
@@ -122,5 +123,33 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledScenarioNamesItsTimelineSetupAndDwel
     EXPECT_EQ(events[2].Events[0].EndDay, 3);
     EXPECT_EQ(radio.FindChannelAtFrequency(0.75f, events), &radio.FmChannels[2]);
     EXPECT_EQ(radio.FindChannelAtFrequency(0.6f, events), nullptr);
+}
+// A location entry's version names are versions of its scene: a name its
+// scene lacks (or a scene that does not exist) leaves the location without
+// its version and warns at every new game.
+TEST_F(OstrakGameDataSampleTest, EveryLocationEntryNamesVersionsItsSceneHas)
+{
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "scenes", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/scenes.dat").c_str(), 2, 0x5BD1E995, 8));
+    OstrakScavengeLocationsConfig locations;
+    ASSERT_EQ(locations.Load(), 1);
+    int named = 0;
+    for (const OstrakLocationPackConfig& pack : locations.LocationPacks)
+        for (const OstrakScavengeLocationEntry& entry : pack.Entries)
+        {
+            OstrakLocationConfig config;
+            const bool loaded = config.Load(entry.Name);
+            for (const NameString& version : {entry.LocationVersionName, entry.AlternateLocationVersionName})
+            {
+                if (version.IsEmpty())
+                    continue;
+                ++named;
+                bool found = false;
+                for (int32_t i = 0; i < config.GetVersionCount(); ++i)
+                    found = found || config.GetVersion(i)->VersionName == version;
+                EXPECT_TRUE(loaded && found) << entry.Name.GetText() << " names " << version.GetText();
+            }
+        }
+    EXPECT_GT(named, 0);
 }
 #endif
