@@ -56,6 +56,16 @@ local function WriteYardMessage()
     end
 end
 
+-- The sample location's set-up layers hang under its own (empty) layer
+-- group "LocationSetups"; set before the scene's set-up is applied.
+local baseBeforeInit = OstrakScene.OnBeforeInit
+function OstrakScene:OnBeforeInit(firstVisit)
+    if baseBeforeInit then baseBeforeInit(self, firstVisit) end
+    if gEntityManager:FindEntityByName("BanditPatrol") then
+        self:SetSceneSetupParentGroupName("LocationSetups")
+    end
+end
+
 -- Once the location's scene is prepared (its loot placed): one thief module
 -- per location state, added on the first visit, whose value is counted over
 -- the private containers only.

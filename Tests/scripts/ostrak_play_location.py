@@ -1,10 +1,37 @@
 #!/usr/bin/env python3
 """Plays the first night's scavenge at the sample location headless
-(SampleData/play/LocationFight.play): the scavenger goes up to the bandit's
-room, sees it and fights it hand to hand; sent back down, it leaves the
+(SampleData/play/Location.play): the scavenger chops the yard's wardrobe in
+its cover from the sniper, steals from the private cupboard, watches the
+bandit's patrol from the far end of the upper floor, then goes up to the
+bandit, sees it and fights it hand to hand; sent back down, it leaves the
 bandit, who searches the building for it.
 
-    ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
+    ostrak_play_location.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log of the location's night (from its scene's load to the
+end): no "WARNING", no "error" and no Lua error.
+
+Checked, of the sniper across the yard: a shot at the scavenger in the
+wardrobe's cover ("Sniper: a shot hits the cover of <name>, flashing
+SniperMuzzle") after the chopping began, and in the first frame written
+after one such shot, at least 60 more pixels of the flash's yellow-white
+than in the last frame written before it (the camera stands still while
+the scavenger keeps to its cover).
+
+Checked, of the theft: the cupboard's search, one unit taken
+("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
+then the thief module's line for the cupboard with at least two watched
+items taken and a stolen value above 0.
+
+Checked, of the bandit's patrol watched from afar: before the alarm, while
+the bandit is drawn (its last ghost mode 0), the location script's walk lines
+("Location bandit: walks at (x, z), on screen at (u, v)") of one leg between
+two patrol nodes lie at least 40 pixels apart on the screen; in the first
+frames written after the leg's first and last such lines, the pixels round
+each point differ between the two frames (the figure left the one and
+reached the other). The bandit takes up the brazier, a smart item, within
+1.5 of it on the upper floor, runs its tree ("Brazier: warms its hands")
+and leaves it.
 
 Checked in the log: the scavenger's entry into the yard's game trigger
 ("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); the
@@ -111,6 +138,148 @@ def bandit_story(log):
         if len(rooms) >= 2:
             return None
     return "no search after the alarm took the bandit through two rooms"
+
+
+WALK = re.compile(r"^Location bandit: walks at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)$")
+BRAZIER = re.compile(r"^Location bandit: (takes up|leaves) the brazier at \((\S+), (\S+)\), on screen at "
+                     r"\((\S+), (\S+)\)$")
+BRAZIER_X = 0.9
+WARMS = "Brazier: warms its hands"
+COVER_SHOT = re.compile(r"^Sniper: a shot hits the cover of (\S+), flashing SniperMuzzle$")
+THIEF = re.compile(r"^Thief: PrivateCupboard closed; (\d+) watched item\(s\) taken in all, stolen value (\S+) of "
+                   r"(\S+) \((over|within) the threshold\)$")
+THEFT = [re.compile(r"^Main script: (\S+) searches PrivateCupboard$"),
+         re.compile(r"^Inventory: \S+ takes 1 \S+ from PrivateCupboard"),
+         re.compile(r"^Inventory: \S+ takes [1-9]\d* item\(s\) from PrivateCupboard"),
+         THIEF]
+LOCATION_LOADED = "Main script: the wardrobe can be chopped"
+# A Lua error shows as the script's error report or the interpreter's
+# traceback.
+FAULTS = re.compile(r"WARNING|error|stack traceback|attempt to (index|call|compare|perform)")
+CLEAN = re.compile(r"^Main script: 0 script errors$")
+
+
+def pixels(path):
+    width, height, rows = png_reader.read(path)
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4).astype(numpy.int32)
+
+
+def frame_after(log, i, frames):
+    """The path of the first frame written after line i, or None."""
+    m = next((m for m in (FRAME.match(l) for l in log[i + 1:]) if m), None)
+    return os.path.join(frames, "frame-%06d.png" % int(m.group(1))) if m else None
+
+
+def frame_before(log, i, frames):
+    """The path of the last frame written before line i, or None."""
+    m = next((m for m in (FRAME.match(l) for l in reversed(log[:i])) if m), None)
+    return os.path.join(frames, "frame-%06d.png" % int(m.group(1))) if m else None
+
+
+def night_faults(log):
+    """The lines of the location's night (from its scene's load) that report
+    a warning or an error."""
+    start = next((i for i, l in enumerate(log) if l == LOCATION_LOADED), len(log))
+    return [l for l in log[start:] if FAULTS.search(l) and not CLEAN.match(l)]
+
+
+def flash_pixels(picture):
+    """The pixels in the sniper's flash colour: bright yellow-white."""
+    r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+    return (r >= 200) & (g >= 170) & (r - b >= 60)
+
+
+def sniper_flash(log, frames):
+    """None when a shot at the scavenger in cover flashes the sniper's
+    muzzle in the next frame written; else what is wrong."""
+    chopped = next((i for i, l in enumerate(log) if FURNITURE[2].match(l)), None)
+    shots = [i for i, l in enumerate(log) if COVER_SHOT.match(l)]
+    if chopped is None or not any(i > chopped for i in shots):
+        return "no sniper shot at the scavenger's cover after the chopping began (shots at lines %s)" % shots[:5]
+    seen = []
+    for i in shots:
+        after, before = frame_after(log, i, frames), frame_before(log, i, frames)
+        if not after or not before or not os.path.exists(after) or not os.path.exists(before):
+            continue
+        new = flash_pixels(pixels(after))
+        added = int(numpy.count_nonzero(new & ~flash_pixels(pixels(before))))
+        if added >= 60:
+            return None
+        seen.append((os.path.basename(after), added))
+    return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels): %s" % seen
+
+
+def theft(log):
+    """None when the cupboard is searched, one unit taken, then the rest, and
+    the thief module tells of the watched items stolen; else what is wrong."""
+    at = 0
+    for pattern in THEFT:
+        hit = next((i for i in range(at, len(log)) if pattern.match(log[i])), None)
+        if hit is None:
+            return "no line %r after line %d of the log" % (pattern.pattern, at)
+        at = hit + 1
+    m = THIEF.match(log[at - 1])
+    if int(m.group(1)) < 2 or float(m.group(2)) <= 0.0:
+        return "the thief module counts too little stolen: %s" % log[at - 1]
+    return None
+
+
+def shown_walks(log, until):
+    """The bandit's walk lines before line `until` while it is drawn (its
+    last ghost mode 0): (line, x, z, u, v)."""
+    shown = False
+    walks = []
+    for i, line in enumerate(log[:until]):
+        g = GHOST.match(line)
+        if g and g.group(1) == "Bandit":
+            shown = g.group(2) == "0"
+        w = WALK.match(line)
+        if w and shown:
+            walks.append((i,) + tuple(float(v) for v in w.groups()))
+    return walks
+
+
+def patch_change(a, b, u, v):
+    """How much the pixels round the screen point (u, v) differ between two
+    pictures: the mean of each pixel's largest channel difference."""
+    x, y = int(round(u * SIZE[0])), int(round(v * SIZE[1]))
+    box = (slice(max(y - 25, 0), y + 25), slice(max(x - 10, 0), x + 10))
+    return float(numpy.abs(a[box][:, :, :3] - b[box][:, :, :3]).max(axis=2).mean())
+
+
+def patrol_watched(log, frames):
+    """None when the frames show the drawn bandit walking its patrol before
+    the alarm, and it used the brazier; else what is wrong."""
+    alert = next((i for i, l in enumerate(log) if l == ALERT), len(log))
+    walks = shown_walks(log, alert)
+    tried = []
+    for a in range(len(walks)):
+        for b in range(a + 1, len(walks)):
+            first, last = walks[a], walks[b]
+            if abs(first[3] - last[3]) * SIZE[0] < 40:
+                continue
+            fa, fb = frame_after(log, first[0], frames), frame_after(log, last[0], frames)
+            if not fa or not fb or fa == fb or not os.path.exists(fa) or not os.path.exists(fb):
+                continue
+            pa, pb = pixels(fa), pixels(fb)
+            left, reached = patch_change(pa, pb, first[3], first[4]), patch_change(pa, pb, last[3], last[4])
+            if left >= 12.0 and reached >= 12.0:
+                break
+            tried.append((os.path.basename(fa), os.path.basename(fb), round(left, 1), round(reached, 1)))
+        else:
+            continue
+        break
+    else:
+        return "no two frames show the drawn bandit at two points of its walk before the alarm " \
+            "(%d drawn walk lines; frames and changes round the points: %s)" % (len(walks), tried[:6])
+    uses = [(i, BRAZIER.match(l)) for i, l in enumerate(log) if BRAZIER.match(l)]
+    for n, (i, m) in enumerate(uses):
+        if m.group(1) != "takes up" or n + 1 >= len(uses) or uses[n + 1][1].group(1) != "leaves":
+            continue
+        x, z = float(m.group(2)), float(m.group(3))
+        if abs(x - BRAZIER_X) <= 1.5 and abs(z - 4.0) <= 0.3 and WARMS in log[max(i - 20, 0):uses[n + 1][0]]:
+            return None
+    return "the bandit never used the brazier within reach: %s" % [m.group(0) for _, m in uses[:4]]
 
 
 # The ground floor's furniture, in the order it shows: the crates' own
@@ -240,7 +409,7 @@ def main():
     shot = os.path.join(work, "last.png")
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
                "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
-               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "LocationFight.play"),
+               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "Location.play"),
                "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
                "--every", "30", "--show-walk-map"]
     with open(os.path.join(work, "play.log"), "w") as out:
@@ -248,7 +417,7 @@ def main():
     with open(os.path.join(work, "play.log"), errors="replace") as f:
         log = [l.rstrip("\n") for l in f]
     where = "log kept in %s" % os.path.join(work, "play.log")
-    if code != 0 or not any(l.endswith("LocationFight.play played through") for l in log):
+    if code != 0 or not any(l.endswith("Location.play played through") for l in log):
         print("the play did not finish (exit %d); %s" % (code, where))
         return 1
     # The scavenger arrives in the location's yard, a game trigger that
@@ -256,10 +425,21 @@ def main():
     if not any(YARD.match(l) for l in log):
         print("the scavenger's entry into the yard trigger is not logged; %s" % where)
         return 1
+    faults = night_faults(log)
+    if faults:
+        print("the location's night logs warnings or errors: %s; %s" % (faults[:5], where))
+        return 1
     story = bandit_story(log)
     if story:
         print("%s; %s" % (story, where))
         return 1
+    for check in (lambda: patrol_watched(log, os.path.join(work, "frames")),
+                  lambda: sniper_flash(log, os.path.join(work, "frames")),
+                  lambda: theft(log)):
+        problem = check()
+        if problem:
+            print("%s; %s" % (problem, where))
+            return 1
     dog = stray_dog(log, os.path.join(work, "frames"))
     if dog:
         print("%s; %s" % (dog, where))
