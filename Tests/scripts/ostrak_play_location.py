@@ -15,8 +15,8 @@ Checked, of the sniper across the yard: a shot at the scavenger in the
 wardrobe's cover ("Sniper: a shot hits the cover of <name>, flashing
 SniperMuzzle") after the chopping began, and in the first frame written
 after one such shot, at least 60 more pixels of the flash's yellow-white
-than in the last frame written before it (the camera stands still while
-the scavenger keeps to its cover).
+than in the last frame written before the first shot (the camera stands
+still; the flash outlasts the time between two shots at the cover).
 
 Checked, of the theft: the cupboard's search, one unit taken
 ("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
@@ -196,17 +196,24 @@ def sniper_flash(log, frames):
     shots = [i for i, l in enumerate(log) if COVER_SHOT.match(l)]
     if chopped is None or not any(i > chopped for i in shots):
         return "no sniper shot at the scavenger's cover after the chopping began (shots at lines %s)" % shots[:5]
+    # The flash lasts longer than the time between two shots at the cover,
+    # so the frames after the first shot are compared with the last one
+    # before it.
+    before = frame_before(log, shots[0], frames)
+    if not before or not os.path.exists(before):
+        return "no frame written before the sniper's first shot"
+    earlier = flash_pixels(pixels(before))
     seen = []
     for i in shots:
-        after, before = frame_after(log, i, frames), frame_before(log, i, frames)
-        if not after or not before or not os.path.exists(after) or not os.path.exists(before):
+        after = frame_after(log, i, frames)
+        if not after or not os.path.exists(after) or after in [s for s, _ in seen]:
             continue
-        new = flash_pixels(pixels(after))
-        added = int(numpy.count_nonzero(new & ~flash_pixels(pixels(before))))
+        added = int(numpy.count_nonzero(flash_pixels(pixels(after)) & ~earlier))
         if added >= 60:
             return None
-        seen.append((os.path.basename(after), added))
-    return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels): %s" % seen
+        seen.append((after, added))
+    return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels, against %s): %s" % (
+        os.path.basename(before), [(os.path.basename(s), n) for s, n in seen])
 
 
 def theft(log):
