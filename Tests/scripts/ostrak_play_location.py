@@ -14,7 +14,7 @@ end): no "WARNING", no "error" and no Lua error.
 Checked, of the sniper across the yard: a shot at the scavenger in the
 wardrobe's cover ("Sniper: a shot hits the cover of <name>, flashing
 SniperMuzzle") after the chopping began, and in the first frame written
-after one such shot, at least 60 more pixels of the flash's yellow-white
+after one such shot, at least 40 more pixels of the flash's bright yellow
 than in the last frame written before the first shot (the camera stands
 still; the flash outlasts the time between two shots at the cover).
 
@@ -184,9 +184,10 @@ def night_faults(log):
 
 
 def flash_pixels(picture):
-    """The pixels in the sniper's flash colour: bright yellow-white."""
+    """The pixels in the sniper's flash colour: bright yellow, brighter than
+    the cream letters of the yard's message."""
     r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
-    return (r >= 200) & (g >= 170) & (r - b >= 60)
+    return (r >= 240) & (g >= 200) & (r - b >= 80)
 
 
 def sniper_flash(log, frames):
@@ -209,7 +210,7 @@ def sniper_flash(log, frames):
         if not after or not os.path.exists(after) or after in [s for s, _ in seen]:
             continue
         added = int(numpy.count_nonzero(flash_pixels(pixels(after)) & ~earlier))
-        if added >= 60:
+        if added >= 40:
             return None
         seen.append((after, added))
     return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels, against %s): %s" % (
