@@ -54,7 +54,8 @@ sees anyone again.
 Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
-("Close combat: <name> is pushed back") unless the blow killed it. Checked
+("Close combat: <name> is pushed back") unless the blow killed it or the
+player's move order took it away meanwhile. Checked
 in the last frame or one of the last frames written after the last hit (read
 by the independent PNG reader png_reader.py): an HP bar shortened to about
 the scavenger's share of its hit points, when it is wounded and still
@@ -398,7 +399,10 @@ def exchanges(log):
             return "exchange %d (%s vs %s): no fighter's hit points dropped" % ((n + 1,) + fighters)
         loser, hp, maximum = hurt[0].group(1), float(hurt[0].group(2)), float(hurt[0].group(3))
         pushed = any(m and m.group(1) == loser for m in (PUSHED.match(l) for l in log[begin:end]))
-        if hp > 0.0 and not pushed:
+        # A player's move order given to the loser during the exchange
+        # takes the place of the push.
+        ordered = any(l.startswith("Dweller %s ordered to walk" % loser) for l in log[begin:end])
+        if hp > 0.0 and not pushed and not ordered:
             return "exchange %d: %s lost hit points (%.1f of %.1f) but was not pushed back" % (n + 1, loser, hp,
                                                                                             maximum)
         found.append((fighters, loser, hp, maximum, pushed))
