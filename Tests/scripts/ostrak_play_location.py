@@ -15,8 +15,9 @@ Checked, of the sniper across the yard: a shot at the scavenger in the
 wardrobe's cover ("Sniper: a shot hits the cover of <name>, flashing
 SniperMuzzle") after the chopping began, and in the first frame written
 after one such shot, at least 40 more pixels of the flash's bright yellow
-than in the last frame written before the first shot (the camera stands
-still; the flash outlasts the time between two shots at the cover).
+within 40 pixels of the sniper's window (where the location script last
+logged it on the screen) than in the last frame written before the first
+shot (the flash outlasts the time between two shots at the cover).
 
 Checked, of the theft: the cupboard's search, one unit taken
 ("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
@@ -146,6 +147,7 @@ BRAZIER = re.compile(r"^Location bandit: (takes up|leaves) the brazier at \((\S+
                      r"\((\S+), (\S+)\)$")
 BRAZIER_X = 0.9
 WARMS = "Brazier: warms its hands"
+WINDOW = re.compile(r"^Location sniper: its window on screen at \((\S+), (\S+)\)$")
 COVER_SHOT = re.compile(r"^Sniper: a shot hits the cover of (\S+), flashing SniperMuzzle$")
 THIEF = re.compile(r"^Thief: PrivateCupboard closed; (\d+) watched item\(s\) taken in all, stolen value (\S+) of "
                    r"(\S+) \((over|within) the threshold\)$")
@@ -208,9 +210,14 @@ def sniper_flash(log, frames):
     seen = []
     for i in shots:
         after = frame_after(log, i, frames)
-        if not after or not os.path.exists(after) or after in [s for s, _ in seen]:
+        # Where the window shows when that frame is written.
+        written = next(j for j in range(i + 1, len(log)) if FRAME.match(log[j]))
+        window = next((WINDOW.match(l) for l in reversed(log[:written]) if WINDOW.match(l)), None)
+        if not after or not window or not os.path.exists(after) or after in [s for s, _ in seen]:
             continue
-        added = int(numpy.count_nonzero(flash_pixels(pixels(after)) & ~earlier))
+        x, y = float(window.group(1)) * SIZE[0], float(window.group(2)) * SIZE[1]
+        box = (slice(max(int(y) - 40, 0), int(y) + 40), slice(max(int(x) - 40, 0), int(x) + 40))
+        added = int(numpy.count_nonzero((flash_pixels(pixels(after)) & ~earlier)[box]))
         if added >= 40:
             return None
         seen.append((after, added))

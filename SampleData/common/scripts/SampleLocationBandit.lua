@@ -3,7 +3,8 @@
 -- reader can follow its patrol and its search of the building; every half
 -- second on the move, where it walks, in the world and on the screen (as
 -- fractions of the screen's width and height, at its chest); and when it
--- takes up and leaves the brazier, a smart item.
+-- takes up and leaves the brazier, a smart item. Also where the sniper's
+-- window (its muzzle flash) shows on the screen, whenever that moves.
 SampleLocationBandit = {
     Nodes = { "PatrolWest", "PatrolMiddle", "PatrolEast" },
     -- Within this distance (x and z) of a node's flag the bandit is there.
@@ -23,6 +24,7 @@ SampleLocationBandit = {
     WalkEvery = 5,
     WalkStep = 0.2,
     Brazier = "Brazier",
+    Muzzle = "SniperMuzzle",
 }
 
 function SampleLocationBandit.OnScreen(p)
@@ -52,7 +54,7 @@ function SampleLocationBandit.Tick()
     if state.Entity ~= bandit then
         -- A new location scene: nothing reached or entered yet.
         state.Entity, state.Node, state.Room, state.Reached, state.Entered = bandit, nil, nil, 0, 0
-        state.Steps, state.Last, state.Warming = 0, nil, false
+        state.Steps, state.Last, state.Warming, state.Window = 0, nil, false, nil
     end
     local p = bandit:GetGlobalPosition()
     state.Steps = state.Steps + 1
@@ -64,6 +66,17 @@ function SampleLocationBandit.Tick()
                                          p.z, screen.x, screen.y))
         end
         state.Last = { x = p.x, z = p.z }
+    end
+    local muzzle = gEntityManager:FindEntityByName(state.Muzzle)
+    if muzzle ~= nil then
+        local m = muzzle:GetGlobalPosition()
+        local point = Vector:Instance(0, 0, 0, 1)
+        gGame:WorldPositionToScreenPoint(m, point)
+        if state.Window == nil or math.abs(point.x - state.Window.x) > 0.005 or
+            math.abs(point.y - state.Window.y) > 0.005 then
+            state.Window = { x = point.x, y = point.y }
+            SampleData.Log(string.format("Location sniper: its window on screen at (%.3f, %.3f)", point.x, point.y))
+        end
     end
     local brazier = gEntityManager:FindEntityByName(state.Brazier)
     local warming = brazier ~= nil and brazier.HasTag ~= nil and brazier:HasTag("RunningSmart")
