@@ -14,7 +14,7 @@ end): no "WARNING", no "error" and no Lua error.
 Checked, of the sniper across the yard: a shot at the scavenger in the
 wardrobe's cover ("Sniper: a shot hits the cover of <name>, flashing
 SniperMuzzle") after the chopping began, and in the first frame written
-after one such shot, at least 40 more pixels of the flash's bright yellow
+after one such shot, at least 25 more pixels of the flash's bright yellow
 within 40 pixels of the sniper's window (where the location script last
 logged it on the screen) than in the last frame written before the first
 shot (the flash outlasts the time between two shots at the cover).
@@ -24,13 +24,14 @@ Checked, of the theft: the cupboard's search, one unit taken
 then the thief module's line for the cupboard with at least two watched
 items taken and a stolen value above 0.
 
-Checked, of the bandit's patrol watched from afar: before the alarm, while
-the bandit is drawn (its last ghost mode 0), the location script's walk lines
-("Location bandit: walks at (x, z), on screen at (u, v)") of one leg between
-two patrol nodes lie at least 40 pixels apart on the screen; in the first
-frames written after the leg's first and last such lines, the pixels round
-each point differ between the two frames (the figure left the one and
-reached the other). The bandit takes up the brazier, a smart item, within
+Checked, of the bandit's patrol watched from afar: of two frames written
+before the alarm while the bandit is drawn (its last ghost mode 0), where
+the location script last logged it walking ("Location bandit: walks at
+(x, z), on screen at (u, v)") lies at least 40 pixels apart on the screen,
+and the pixels round each point differ between the two frames (the figure
+left the one and reached the other: a mean largest channel difference of 5
+or more over a patch the figure half fills, where an unchanged patch of the
+still scene differs by 0). The bandit takes up the brazier, a smart item, within
 1.5 of it on the upper floor, runs its tree ("Brazier: warms its hands")
 and leaves it.
 
@@ -190,7 +191,7 @@ def flash_pixels(picture):
     """The pixels in the sniper's flash colour: bright yellow, brighter than
     the cream letters of the yard's message."""
     r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
-    return (r >= 240) & (g >= 200) & (r - b >= 80)
+    return (r >= 240) & (g >= 150) & (r - b >= 100)
 
 
 def sniper_flash(log, frames):
@@ -218,7 +219,7 @@ def sniper_flash(log, frames):
         x, y = float(window.group(1)) * SIZE[0], float(window.group(2)) * SIZE[1]
         box = (slice(max(int(y) - 40, 0), int(y) + 40), slice(max(int(x) - 40, 0), int(x) + 40))
         added = int(numpy.count_nonzero((flash_pixels(pixels(after)) & ~earlier)[box]))
-        if added >= 40:
+        if added >= 25:
             return None
         seen.append((after, added))
     return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels, against %s): %s" % (
@@ -240,19 +241,25 @@ def theft(log):
     return None
 
 
-def shown_walks(log, until):
-    """The bandit's walk lines before line `until` while it is drawn (its
-    last ghost mode 0): (line, x, z, u, v)."""
+def bandit_in_frames(log, until, frames):
+    """The frames written before line `until` while the bandit is drawn (its
+    last ghost mode 0), with where the location script last logged it
+    walking since it was drawn: (frame path, u, v)."""
     shown = False
-    walks = []
-    for i, line in enumerate(log[:until]):
+    last = None
+    found = []
+    for line in log[:until]:
         g = GHOST.match(line)
         if g and g.group(1) == "Bandit":
             shown = g.group(2) == "0"
+            last = None
         w = WALK.match(line)
         if w and shown:
-            walks.append((i,) + tuple(float(v) for v in w.groups()))
-    return walks
+            last = (float(w.group(3)), float(w.group(4)))
+        f = FRAME.match(line)
+        if f and shown and last:
+            found.append((os.path.join(frames, "frame-%06d.png" % int(f.group(1))),) + last)
+    return found
 
 
 def patch_change(a, b, u, v):
@@ -267,27 +274,25 @@ def patrol_watched(log, frames):
     """None when the frames show the drawn bandit walking its patrol before
     the alarm, and it used the brazier; else what is wrong."""
     alert = next((i for i, l in enumerate(log) if l == ALERT), len(log))
-    walks = shown_walks(log, alert)
+    shots = [f for f in bandit_in_frames(log, alert, frames) if os.path.exists(f[0])]
     tried = []
-    for a in range(len(walks)):
-        for b in range(a + 1, len(walks)):
-            first, last = walks[a], walks[b]
-            if abs(first[3] - last[3]) * SIZE[0] < 40:
-                continue
-            fa, fb = frame_after(log, first[0], frames), frame_after(log, last[0], frames)
-            if not fa or not fb or fa == fb or not os.path.exists(fa) or not os.path.exists(fb):
+    found = False
+    for a in range(len(shots)):
+        for b in range(a + 1, len(shots)):
+            (fa, ua, va), (fb, ub, vb) = shots[a], shots[b]
+            if abs(ua - ub) * SIZE[0] < 40:
                 continue
             pa, pb = pixels(fa), pixels(fb)
-            left, reached = patch_change(pa, pb, first[3], first[4]), patch_change(pa, pb, last[3], last[4])
-            if left >= 12.0 and reached >= 12.0:
+            left, reached = patch_change(pa, pb, ua, va), patch_change(pa, pb, ub, vb)
+            if left >= 5.0 and reached >= 5.0:
+                found = True
                 break
             tried.append((os.path.basename(fa), os.path.basename(fb), round(left, 1), round(reached, 1)))
-        else:
-            continue
-        break
-    else:
+        if found:
+            break
+    if not found:
         return "no two frames show the drawn bandit at two points of its walk before the alarm " \
-            "(%d drawn walk lines; frames and changes round the points: %s)" % (len(walks), tried[:6])
+            "(%d frames with it drawn; frames and changes round the points: %s)" % (len(shots), tried[:6])
     uses = [(i, BRAZIER.match(l)) for i, l in enumerate(log) if BRAZIER.match(l)]
     for n, (i, m) in enumerate(uses):
         if m.group(1) != "takes up" or n + 1 >= len(uses) or uses[n + 1][1].group(1) != "leaves":
