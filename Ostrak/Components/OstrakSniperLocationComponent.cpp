@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RandomSeed.h"
@@ -277,6 +278,8 @@ void OstrakSniperLocationComponent::Shoot()
     hit.HitAnimationName = SniperConfig->OverrideSufferAnimation;
     hit.PushAfterShot = true;
     SafePointer<Entity> alive(target);
+    GameConsole::Print(0, 4, "Sniper: shoots %s for %.1f", target ? target->GetName().GetTextSafe() : "",
+                       static_cast<double>(hit.Damage));
     if (auto* game = dynamic_cast<OstrakGameEntity*>(target))
         game->GetHost().SendEvent(OSTRAK_EVENT_REDUCEHP, &hit, true);
     PlayShot(SoundSource.Get() ? SoundSource.Get() : alive.Get());
@@ -288,6 +291,7 @@ void OstrakSniperLocationComponent::ShootAtCover()
     Reload();
     if (gRandomSeed.CongruentialRandom() > SniperConfig->CoverHitOnCoveredPeopleProbability)
     {
+        GameConsole::Print(0, 4, "Sniper: a shot at people in cover goes wide");
         PlayShot(SoundSource.Get());
         return;
     }
@@ -296,11 +300,14 @@ void OstrakSniperLocationComponent::ShootAtCover()
         gEntityManager.FindEntitiesContainingName(SniperConfig->MissEffectsName.GetText(), named);
     DynArray<SFXEntity*> effects;
     const float range = SniperConfig->EffectRange;
+    const Entity* covered = nullptr;
     for (const OstrakSniperTarget& t : SniperTargets)
     {
         const Entity* character = t.Character.Get();
         if (!character || !t.InSniperTrigger || t.CoverCount == 0)
             continue;
+        if (!covered)
+            covered = character;
         const Vector& at = character->GetGlobalPosition();
         for (Entity* e : named)
         {
@@ -311,12 +318,16 @@ void OstrakSniperLocationComponent::ShootAtCover()
                 effects.Add(effect);
         }
     }
+    const char* coveredName = covered ? covered->GetName().GetTextSafe() : "";
     if (effects.Size() == 0)
     {
+        GameConsole::Print(0, 4, "Sniper: a shot hits the cover of %s", coveredName);
         PlayShot(SoundSource.Get());
         return;
     }
     SFXEntity* effect = effects[static_cast<int>(gRandomSeed.MultiplyCarryRandom() % uint32_t(effects.Size()))];
+    GameConsole::Print(0, 4, "Sniper: a shot hits the cover of %s, flashing %s", coveredName,
+                       effect->GetName().GetTextSafe());
     effect->Restart();
     PlayShot(SoundSource.Get() ? SoundSource.Get() : effect);
 }

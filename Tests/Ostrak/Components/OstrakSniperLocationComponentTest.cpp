@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
 #include "Core/Timer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -208,5 +209,46 @@ TEST_F(SniperFixture, ACharacterInCoverIsATargetOnlyFromTheMomentItLeavesIt)
     EXPECT_EQ(sniper->SniperTargets.Size(), 0);
     EXPECT_EQ(sniper->TargetsInSniperTrigger, 0);
     EXPECT_EQ(hits->Hits.size(), 1u);
+}
+// The log tells of every shot: the exposed character shot and for how much,
+// a shot at people in cover that goes wide, or one that hits their cover.
+TEST_F(SniperFixture, EachShotIsLoggedWithItsTargetOrTheCoverItHits)
+{
+    struct Case
+    {
+        float CoverHitProbability;
+        bool Covered;
+        const char* Line;
+    };
+    const Case cases[] = {
+        {0.0f, true, "Sniper: a shot at people in cover goes wide\n"},
+        {1.0f, true, "Sniper: a shot hits the cover of Runner\n"},
+        {1.0f, false, "Sniper: shoots Runner for 1.0\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Line);
+        Config.CoverHitOnCoveredPeopleProbability = c.CoverHitProbability;
+        OstrakSniperLocationComponent* sniper = Sniper();
+        HitProbe* hits = nullptr;
+        OstrakItemEntity* runner = Character("Runner", &hits);
+        gRandomSeed.Words[0] = 0x00010000u;  // u above 0
+        At(1.0f);
+        if (c.Covered)
+            Cover->GetGameplayDelegate()->OnTriggerEntered(runner);
+        Area->GetGameplayDelegate()->OnTriggerEntered(runner);
+        testing::internal::CaptureStderr();
+        At(2.0f);
+        Update();
+        GameConsole::Flush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.Line), std::string::npos) << log;
+        EXPECT_EQ(hits->Hits.size(), c.Covered ? 0u : 1u);
+        TakeSounds();
+        if (c.Covered)
+            Cover->GetGameplayDelegate()->OnTriggerExited(runner);
+        Area->GetGameplayDelegate()->OnTriggerExited(runner);
+        EXPECT_EQ(sniper->SniperTargets.Size(), 0);
+    }
 }
 }  // namespace

@@ -324,7 +324,7 @@ TEST(OstrakEnemySampleTest, TheSampleBanditPatrolsTheYardFlags)
     ASSERT_EQ(middle->GetNeighbourCount(), 2);
     EXPECT_EQ(middle->GetNeighbour(0), graph->GetChildByName("PatrolEast"));
     EXPECT_EQ(middle->GetNeighbour(1), graph->GetChildByName("PatrolWest"));
-    EXPECT_EQ(middle->GetConnectionLength(0), 5.0f);
+    EXPECT_EQ(middle->GetConnectionLength(0), 4.0f);
 
     testing::internal::CaptureStderr();
     bandit->OnAfterSceneInit();

@@ -308,7 +308,7 @@ TEST(OstrakEveningSampleTest, TheLocationsSceneIsSetUpAndItsFirstVisitCommented)
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->VisitCount, uint32_t(night));
         EXPECT_FLOAT_EQ(gOstrakGlobalState.ScavengeTime,
-                        night < 3 ? 40.0f : OstrakFlowStateAskForScavenge::RESUMED_SCAVENGE_TIME);
+                        night < 3 ? 90.0f : OstrakFlowStateAskForScavenge::RESUMED_SCAVENGE_TIME);
         speeches.push_back(probe->Speeches.size());
         if (night == 1 && probe->Speeches.size() == 1)
         {

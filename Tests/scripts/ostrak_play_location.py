@@ -1,10 +1,39 @@
 #!/usr/bin/env python3
 """Plays the first night's scavenge at the sample location headless
-(SampleData/play/LocationFight.play): the scavenger goes up to the bandit's
-room, sees it and fights it hand to hand; sent back down, it leaves the
+(SampleData/play/Location.play): the scavenger chops the yard's wardrobe in
+its cover from the sniper, steals from the private cupboard, watches the
+bandit's patrol from the far end of the upper floor, then goes up to the
+bandit, sees it and fights it hand to hand; sent back down, it leaves the
 bandit, who searches the building for it.
 
-    ostrak_play_location_fight.py OSTRAK SAMPLE_DIR WORK_DIR
+    ostrak_play_location.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log of the location's night (from its scene's load to the
+end): no "WARNING", no "error" and no Lua error.
+
+Checked, of the sniper across the yard: a shot at the scavenger in the
+wardrobe's cover ("Sniper: a shot hits the cover of <name>, flashing
+SniperMuzzle") after the chopping began, and in the first frame written
+after one such shot, at least 25 more pixels of the flash's bright yellow
+within 40 pixels of the sniper's window (where the location script last
+logged it on the screen) than in the last frame written before the first
+shot (the flash outlasts the time between two shots at the cover).
+
+Checked, of the theft: the cupboard's search, one unit taken
+("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
+then the thief module's line for the cupboard with at least two watched
+items taken and a stolen value above 0.
+
+Checked, of the bandit's patrol watched from afar: of two frames written
+before the alarm while the bandit is drawn (its last ghost mode 0), where
+the location script last logged it walking ("Location bandit: walks at
+(x, z), on screen at (u, v)") lies at least 40 pixels apart on the screen,
+and the pixels round each point differ between the two frames (the figure
+left the one and reached the other: a mean largest channel difference of 5
+or more over a patch the figure half fills, where an unchanged patch of the
+still scene differs by 0). The bandit takes up the brazier, a smart item, within
+1.5 of it on the upper floor, runs its tree ("Brazier: warms its hands")
+and leaves it.
 
 Checked in the log: the scavenger's entry into the yard's game trigger
 ("LogCharacterEnterTrigger <name>, trigger name: Yard, isDweller: yes"); the
@@ -27,7 +56,8 @@ sees anyone again.
 Checked in the log: at least one exchange ("CLOSE COMBAT <a> vs <b> win prob
 <p>", p in 0..1); after each, one of the two fighters' hit points drop
 ("HP <name>: <hp> of <max>" below max) and that loser is pushed back
-("Close combat: <name> is pushed back") unless the blow killed it. Checked
+("Close combat: <name> is pushed back") unless the blow killed it or the
+player's move order took it away meanwhile. Checked
 in the last frame or one of the last frames written after the last hit (read
 by the independent PNG reader png_reader.py): an HP bar shortened to about
 the scavenger's share of its hit points, when it is wounded and still
@@ -111,6 +141,166 @@ def bandit_story(log):
         if len(rooms) >= 2:
             return None
     return "no search after the alarm took the bandit through two rooms"
+
+
+WALK = re.compile(r"^Location bandit: walks at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)$")
+BRAZIER = re.compile(r"^Location bandit: (takes up|leaves) the brazier at \((\S+), (\S+)\), on screen at "
+                     r"\((\S+), (\S+)\)$")
+BRAZIER_X = 0.9
+WARMS = "Brazier: warms its hands"
+WINDOW = re.compile(r"^Location sniper: its window on screen at \((\S+), (\S+)\)$")
+COVER_SHOT = re.compile(r"^Sniper: a shot hits the cover of (\S+), flashing SniperMuzzle$")
+THIEF = re.compile(r"^Thief: PrivateCupboard closed; (\d+) watched item\(s\) taken in all, stolen value (\S+) of "
+                   r"(\S+) \((over|within) the threshold\)$")
+THEFT = [re.compile(r"^Main script: (\S+) searches PrivateCupboard$"),
+         re.compile(r"^Inventory: \S+ takes 1 \S+ from PrivateCupboard"),
+         re.compile(r"^Inventory: \S+ takes [1-9]\d* item\(s\) from PrivateCupboard"),
+         THIEF]
+LOCATION_LOADED = "Main script: the wardrobe can be chopped"
+# A Lua error shows as the script's error report or the interpreter's
+# traceback.
+FAULTS = re.compile(r"WARNING|error|stack traceback|attempt to (index|call|compare|perform)")
+CLEAN = re.compile(r"^Main script: 0 script errors$")
+
+
+def pixels(path):
+    width, height, rows = png_reader.read(path)
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4).astype(numpy.int32)
+
+
+def frame_after(log, i, frames):
+    """The path of the first frame written after line i, or None."""
+    m = next((m for m in (FRAME.match(l) for l in log[i + 1:]) if m), None)
+    return os.path.join(frames, "frame-%06d.png" % int(m.group(1))) if m else None
+
+
+def frame_before(log, i, frames):
+    """The path of the last frame written before line i, or None."""
+    m = next((m for m in (FRAME.match(l) for l in reversed(log[:i])) if m), None)
+    return os.path.join(frames, "frame-%06d.png" % int(m.group(1))) if m else None
+
+
+def night_faults(log):
+    """The lines of the location's night (from its scene's load) that report
+    a warning or an error."""
+    start = next((i for i, l in enumerate(log) if l == LOCATION_LOADED), len(log))
+    return [l for l in log[start:] if FAULTS.search(l) and not CLEAN.match(l)]
+
+
+def flash_pixels(picture):
+    """The pixels in the sniper's flash colour: bright yellow, brighter than
+    the cream letters of the yard's message."""
+    r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+    return (r >= 240) & (g >= 150) & (r - b >= 100)
+
+
+def sniper_flash(log, frames):
+    """None when a shot at the scavenger in cover flashes the sniper's
+    muzzle in the next frame written; else what is wrong."""
+    chopped = next((i for i, l in enumerate(log) if FURNITURE[2].match(l)), None)
+    shots = [i for i, l in enumerate(log) if COVER_SHOT.match(l)]
+    if chopped is None or not any(i > chopped for i in shots):
+        return "no sniper shot at the scavenger's cover after the chopping began (shots at lines %s)" % shots[:5]
+    # The flash lasts longer than the time between two shots at the cover,
+    # so the frames after the first shot are compared with the last one
+    # before it.
+    before = frame_before(log, shots[0], frames)
+    if not before or not os.path.exists(before):
+        return "no frame written before the sniper's first shot"
+    earlier = flash_pixels(pixels(before))
+    seen = []
+    for i in shots:
+        after = frame_after(log, i, frames)
+        # Where the window shows when that frame is written.
+        written = next(j for j in range(i + 1, len(log)) if FRAME.match(log[j]))
+        window = next((WINDOW.match(l) for l in reversed(log[:written]) if WINDOW.match(l)), None)
+        if not after or not window or not os.path.exists(after) or after in [s for s, _ in seen]:
+            continue
+        x, y = float(window.group(1)) * SIZE[0], float(window.group(2)) * SIZE[1]
+        box = (slice(max(int(y) - 40, 0), int(y) + 40), slice(max(int(x) - 40, 0), int(x) + 40))
+        added = int(numpy.count_nonzero((flash_pixels(pixels(after)) & ~earlier)[box]))
+        if added >= 25:
+            return None
+        seen.append((after, added))
+    return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels, against %s): %s" % (
+        os.path.basename(before), [(os.path.basename(s), n) for s, n in seen])
+
+
+def theft(log):
+    """None when the cupboard is searched, one unit taken, then the rest, and
+    the thief module tells of the watched items stolen; else what is wrong."""
+    at = 0
+    for pattern in THEFT:
+        hit = next((i for i in range(at, len(log)) if pattern.match(log[i])), None)
+        if hit is None:
+            return "no line %r after line %d of the log" % (pattern.pattern, at)
+        at = hit + 1
+    m = THIEF.match(log[at - 1])
+    if int(m.group(1)) < 2 or float(m.group(2)) <= 0.0:
+        return "the thief module counts too little stolen: %s" % log[at - 1]
+    return None
+
+
+def bandit_in_frames(log, until, frames):
+    """The frames written before line `until` while the bandit is drawn (its
+    last ghost mode 0), with where the location script last logged it
+    walking since it was drawn: (frame path, u, v)."""
+    shown = False
+    last = None
+    found = []
+    for line in log[:until]:
+        g = GHOST.match(line)
+        if g and g.group(1) == "Bandit":
+            shown = g.group(2) == "0"
+            last = None
+        w = WALK.match(line)
+        if w and shown:
+            last = (float(w.group(3)), float(w.group(4)))
+        f = FRAME.match(line)
+        if f and shown and last:
+            found.append((os.path.join(frames, "frame-%06d.png" % int(f.group(1))),) + last)
+    return found
+
+
+def patch_change(a, b, u, v):
+    """How much the pixels round the screen point (u, v) differ between two
+    pictures: the mean of each pixel's largest channel difference."""
+    x, y = int(round(u * SIZE[0])), int(round(v * SIZE[1]))
+    box = (slice(max(y - 25, 0), y + 25), slice(max(x - 10, 0), x + 10))
+    return float(numpy.abs(a[box][:, :, :3] - b[box][:, :, :3]).max(axis=2).mean())
+
+
+def patrol_watched(log, frames):
+    """None when the frames show the drawn bandit walking its patrol before
+    the alarm, and it used the brazier; else what is wrong."""
+    alert = next((i for i, l in enumerate(log) if l == ALERT), len(log))
+    shots = [f for f in bandit_in_frames(log, alert, frames) if os.path.exists(f[0])]
+    tried = []
+    found = False
+    for a in range(len(shots)):
+        for b in range(a + 1, len(shots)):
+            (fa, ua, va), (fb, ub, vb) = shots[a], shots[b]
+            if abs(ua - ub) * SIZE[0] < 40:
+                continue
+            pa, pb = pixels(fa), pixels(fb)
+            left, reached = patch_change(pa, pb, ua, va), patch_change(pa, pb, ub, vb)
+            if left >= 5.0 and reached >= 5.0:
+                found = True
+                break
+            tried.append((os.path.basename(fa), os.path.basename(fb), round(left, 1), round(reached, 1)))
+        if found:
+            break
+    if not found:
+        return "no two frames show the drawn bandit at two points of its walk before the alarm " \
+            "(%d frames with it drawn; frames and changes round the points: %s)" % (len(shots), tried[:6])
+    uses = [(i, BRAZIER.match(l)) for i, l in enumerate(log) if BRAZIER.match(l)]
+    for n, (i, m) in enumerate(uses):
+        if m.group(1) != "takes up" or n + 1 >= len(uses) or uses[n + 1][1].group(1) != "leaves":
+            continue
+        x, z = float(m.group(2)), float(m.group(3))
+        if abs(x - BRAZIER_X) <= 1.5 and abs(z - 4.0) <= 0.3 and WARMS in log[max(i - 20, 0):uses[n + 1][0]]:
+            return None
+    return "the bandit never used the brazier within reach: %s" % [m.group(0) for _, m in uses[:4]]
 
 
 # The ground floor's furniture, in the order it shows: the crates' own
@@ -221,7 +411,10 @@ def exchanges(log):
             return "exchange %d (%s vs %s): no fighter's hit points dropped" % ((n + 1,) + fighters)
         loser, hp, maximum = hurt[0].group(1), float(hurt[0].group(2)), float(hurt[0].group(3))
         pushed = any(m and m.group(1) == loser for m in (PUSHED.match(l) for l in log[begin:end]))
-        if hp > 0.0 and not pushed:
+        # A player's move order given to the loser during the exchange
+        # takes the place of the push.
+        ordered = any(l.startswith("Dweller %s ordered to walk" % loser) for l in log[begin:end])
+        if hp > 0.0 and not pushed and not ordered:
             return "exchange %d: %s lost hit points (%.1f of %.1f) but was not pushed back" % (n + 1, loser, hp,
                                                                                             maximum)
         found.append((fighters, loser, hp, maximum, pushed))
@@ -240,7 +433,7 @@ def main():
     shot = os.path.join(work, "last.png")
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
                "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
-               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "LocationFight.play"),
+               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "Location.play"),
                "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
                "--every", "30", "--show-walk-map"]
     with open(os.path.join(work, "play.log"), "w") as out:
@@ -248,7 +441,7 @@ def main():
     with open(os.path.join(work, "play.log"), errors="replace") as f:
         log = [l.rstrip("\n") for l in f]
     where = "log kept in %s" % os.path.join(work, "play.log")
-    if code != 0 or not any(l.endswith("LocationFight.play played through") for l in log):
+    if code != 0 or not any(l.endswith("Location.play played through") for l in log):
         print("the play did not finish (exit %d); %s" % (code, where))
         return 1
     # The scavenger arrives in the location's yard, a game trigger that
@@ -256,10 +449,21 @@ def main():
     if not any(YARD.match(l) for l in log):
         print("the scavenger's entry into the yard trigger is not logged; %s" % where)
         return 1
+    faults = night_faults(log)
+    if faults:
+        print("the location's night logs warnings or errors: %s; %s" % (faults[:5], where))
+        return 1
     story = bandit_story(log)
     if story:
         print("%s; %s" % (story, where))
         return 1
+    for check in (lambda: patrol_watched(log, os.path.join(work, "frames")),
+                  lambda: sniper_flash(log, os.path.join(work, "frames")),
+                  lambda: theft(log)):
+        problem = check()
+        if problem:
+            print("%s; %s" % (problem, where))
+            return 1
     dog = stray_dog(log, os.path.join(work, "frames"))
     if dog:
         print("%s; %s" % (dog, where))
