@@ -236,7 +236,9 @@ def theft(log):
             return "no line %r after line %d of the log" % (pattern.pattern, at)
         at = hit + 1
     m = THIEF.match(log[at - 1])
-    if int(m.group(1)) < 2 or float(m.group(2)) <= 0.0:
+    # The cupboard's loot is drawn: two Food, or one and another edible the
+    # module may not watch; at least one watched unit goes.
+    if int(m.group(1)) < 1 or float(m.group(2)) <= 0.0:
         return "the thief module counts too little stolen: %s" % log[at - 1]
     return None
 

@@ -275,11 +275,14 @@ def main():
     else:
         page = frames_between(lines, opened_details, len(lines))
         before = frames_between(lines, max(gained, 0), opened_details)
-        named = [n for n in page if light_text(shot(n), DETAILS_NAME) >= 10 and light_text(shot(n), DETAILS_BIO) >= 20]
+        # Before the page the HUD's dweller strip may hold a name in the
+        # page's name box: the page's name adds to what was there.
+        name_before = light_text(shot(before[-1]), DETAILS_NAME) if before else 0
+        named = [n for n in page if light_text(shot(n), DETAILS_NAME) >= name_before + 10 and
+                 light_text(shot(n), DETAILS_BIO) >= 20]
         if not page or not before:
             problems.append("too few frames around the details page")
-        elif (not named or light_text(shot(before[-1]), DETAILS_NAME) >= 10 or
-              light_text(shot(before[-1]), DETAILS_BIO) >= 20):
+        elif not named or light_text(shot(before[-1]), DETAILS_BIO) >= 20:
             problems.append("the details page shows no name under the portrait and biography beside it (frames %s)" %
                             page)
     if problems:

@@ -30,7 +30,7 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
 {
     OstrakItemConfig items;
     ASSERT_EQ(items.Load(), 1);
-    ASSERT_EQ(items.Entries.Size(), 28);
+    ASSERT_EQ(items.Entries.Size(), 29);
     EXPECT_EQ(items.MaxCooldownTime, 1.25f);
     const OstrakItemElementConfig* ammo = items.GetEntryByName(NameString("Ammo"));
     ASSERT_NE(ammo, nullptr);
