@@ -48,8 +48,8 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
     ASSERT_EQ(can->ParamModifiers.Size(), 1);
     EXPECT_EQ(can->ParamModifiers[0].ParameterType, 7u);
     EXPECT_EQ(items.PrimaryCategories.Size(), 4);
-    // The workbench makes the knife, boiled water, bandages and the pistol;
-    // every ingredient and every station is an item of the table.
+    // The workbench makes the knife, boiled water, bandages, the pistol, the
+    // barricade and the shelf; every ingredient and every station is an item of the table.
     int workbenchRecipes = 0;
     for (const OstrakItemElementConfig& entry : items.Entries)
         for (const OstrakItemElementCraftingRecipe& recipe : entry.CraftingRecipes)
@@ -58,7 +58,7 @@ TEST_F(OstrakGameDataSampleTest, TheCompiledItemsLoadWithTheirRecipe)
             for (const OstrakEquipmentItemEntryCraftingIngredient& ingredient : recipe.Ingredients)
                 EXPECT_NE(items.GetEntryByName(ingredient.Item), nullptr) << ingredient.Item.GetText();
         }
-    EXPECT_EQ(workbenchRecipes, 4);
+    EXPECT_EQ(workbenchRecipes, 6);
     for (const char* station : {"Shelter/Workbench", "Shelter/Heater", "Shelter/Radio", "Shelter/Storage"})
         EXPECT_NE(items.GetShelterItemConfigWithName(NameString(station)), nullptr) << station;
     EXPECT_TRUE(items.Entries[0].DisableTradeWhenEquiped);
