@@ -71,6 +71,7 @@
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Framework/ScriptActivity.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
@@ -482,10 +483,11 @@ void InstallSignalHandlers()
 // returns holds the game thread, and a close that waits for that thread
 // would wait for ever. The deadline ends the process without the game thread
 // once the run is to end (a close signal, the window's close, the run's
-// limit) and the running game's thread has neither taken a message nor
-// finished a frame within a second of that moment; a thread that answers is
-// closing (the game saves on its pause), and one still starting the game is
-// busy with it: either has half a minute to finish. Profiles are written beside their files and renamed
+// limit) and the running game's thread, inside a script call, has neither
+// taken a message nor finished a frame within a second of that moment; a
+// thread that answers is closing (the game saves on its pause), and one
+// outside any script (still starting the game, or in a long frame on a
+// loaded machine) is busy: either has half a minute to finish. Profiles are written beside their files and renamed
 // over them, so those already written stay whole.
 class CloseDeadline
 {
@@ -543,15 +545,16 @@ private:
             const uint32_t frames = Thread.GetFrameCount();
             const bool answered = Thread.GetMessagesTaken() != TakenAtMoment.load(std::memory_order_acquire) ||
                                   frames != FramesAtMoment.load(std::memory_order_acquire) || frames == 0;
-            if (now - moment < (answered ? CLOSE_SECONDS : ANSWER_SECONDS))
+            const bool held = !answered && ScriptActivity::IsRunning();
+            if (now - moment < (held ? ANSWER_SECONDS : CLOSE_SECONDS))
                 continue;
             // Only async-safe steps from here: the game thread may hold any lock.
             static const char kHeld[] =
                 "Ostrak: the game thread did not answer the close (held by a script?); the process ends without it\n";
             static const char kSlow[] =
                 "Ostrak: the game thread did not finish its start or close; the process ends without it\n";
-            const char* text = answered ? kSlow : kHeld;
-            const size_t length = answered ? sizeof(kSlow) - 1 : sizeof(kHeld) - 1;
+            const char* text = held ? kHeld : kSlow;
+            const size_t length = held ? sizeof(kHeld) - 1 : sizeof(kSlow) - 1;
             ssize_t written = write(STDERR_FILENO, text, length);
             (void)written;
             _exit(1);

@@ -1,5 +1,7 @@
 #include "Engine/Framework/LuaWrapper.h"
 
+#include <atomic>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@ extern "C" {
 #include <tolua++.h>
 
 #include "Core/FileSystem.h"
+#include "Engine/Framework/ScriptActivity.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/LuaMemory.h"
@@ -364,6 +367,28 @@ void LuaWrapper::GarbageCollect(bool full)
     gProfiler.StopTimer(PROFILE_LUAGCTIME, PROFILERTHREAD_GAME);
 }
 
+namespace
+{
+// Published only when the outermost call starts and ends (plain stores, no
+// read-modify-write on the call path).
+std::atomic<bool> gScriptRunning{false};
+thread_local int tScriptDepth = 0;
+}  // namespace
+
+void ScriptActivity::Enter()
+{
+    if (tScriptDepth++ == 0)
+        gScriptRunning.store(true, std::memory_order_relaxed);
+}
+
+void ScriptActivity::Leave()
+{
+    if (--tScriptDepth == 0)
+        gScriptRunning.store(false, std::memory_order_relaxed);
+}
+
+bool ScriptActivity::IsRunning() { return gScriptRunning.load(std::memory_order_relaxed); }
+
 int LuaWrapper::ProtectedCall(int argCount, int resultCount, const char* name)
 {
     const int function = lua_gettop(L) - argCount;
@@ -381,7 +406,9 @@ int LuaWrapper::ProtectedCall(int argCount, int resultCount, const char* name)
     else
         lua_pop(L, 1);
 
+    ScriptActivity::Enter();
     const int status = lua_pcall(L, argCount, resultCount, handler);
+    ScriptActivity::Leave();
     if (handler)
         lua_remove(L, handler);
     if (status == 0)

@@ -33,6 +33,7 @@ MARK = "Stuck check: the shelter script loops for ever"
 # Generous for a sanitizer build on a loaded machine; a hang never ends.
 SLACK = 4.0
 LIMIT = 5.0
+LOADED_LIMIT = 20.0
 
 STUCK_TICK = """
 local stuckTicks = 0
@@ -107,6 +108,18 @@ class Run:
         return "".join(self.lines)
 
 
+def loops_within(host, data, played, root, limit):
+    """Whether a run of the stuck scene reaches its loop within `limit` s."""
+    documents = os.path.join(root, "documents-probe")
+    shutil.copytree(played, documents)
+    run = Run([host, "--scene", "SampleShelter", "--device", "null", "--headless", "--data", data,
+               "--documents", documents, "--frames", "1000000"])
+    looped = run.wait_for_mark(300) and run.mark_time - run.started < limit
+    run.process.kill()
+    run.wait(30)
+    return looped
+
+
 def main():
     host, sample = sys.argv[1], sys.argv[2]
     root = tempfile.mkdtemp(prefix="brenil_stuck_script_")
@@ -127,6 +140,13 @@ def main():
         cases = [("SIGTERM", signal.SIGTERM, []), ("SIGINT", signal.SIGINT, []),
                  ("--seconds %g" % LIMIT, None, ["--seconds", "%g" % LIMIT])]
         for label, sig, limit in cases:
+            if limit and not loops_within(host, data, played, root, LIMIT):
+                # A loaded machine may not reach the shelter's script within
+                # the limit, and the run then ends as any run does: the case
+                # is played again with a limit the loop begins within.
+                print("the loop did not begin within %g s; --seconds %g instead" % (LIMIT, LOADED_LIMIT))
+                label, limit = "--seconds %g" % LOADED_LIMIT, ["--seconds", "%g" % LOADED_LIMIT]
+            run_limit = float(limit[1]) if limit else None
             documents = os.path.join(root, "documents-" + label.strip("-").replace(" ", "-"))
             shutil.copytree(played, documents)
             before = {r: open(os.path.join(documents, r), "rb").read() for r in RECORDS}
@@ -154,13 +174,13 @@ def main():
                 ended = run.wait(120)
                 took = "" if ended is None else " (ended %.2f s after launch, the loop from %.2f s)" % (
                     ended - run.started, run.mark_time - run.started)
-                if run.mark_time - run.started >= LIMIT:
+                if run.mark_time - run.started >= run_limit:
                     problems.append("the loop began after the run's end (%.1f s)" % (run.mark_time - run.started))
                 if ended is None:
                     problems.append("still running two minutes after the run's end")
-                elif ended - run.mark_time > LIMIT + 1.0 + SLACK:
+                elif ended - run.mark_time > run_limit + 1.0 + SLACK:
                     problems.append("ended %.1f s after the loop began" % (ended - run.mark_time))
-                elif ended - run.started < LIMIT:
+                elif ended - run.started < run_limit:
                     problems.append("ended before its limit, after %.1f s" % (ended - run.started))
             if run.process.returncode is None:
                 run.process.kill()

@@ -15,6 +15,7 @@ extern "C" {
 #include <tolua++.h>
 
 #include "Engine/Framework/LuaWrapper.h"
+#include "Engine/Framework/ScriptActivity.h"
 #include "Engine/Framework/Profiler.h"
 #include "Support/TestFiles.h"
 
@@ -713,4 +714,46 @@ TEST_F(LuaWrapperTest, PureScriptPrintsWhatTheStockInterpreterPrints)
     const std::string engine = testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, 1) << log;
     EXPECT_EQ(engine, stock);
+}
+
+namespace
+{
+// What a script sees of the activity flag from inside (nested through a
+// second call from C++), pushed as booleans.
+int ActivityInside(lua_State* L)
+{
+    lua_pushboolean(L, ScriptActivity::IsRunning());
+    return 1;
+}
+}  // namespace
+
+// The host's close deadline tells a thread held by a script from one in a
+// long frame by this flag: set for the whole outermost call, nested calls
+// included, and cleared after it whether it returned or failed.
+TEST_F(LuaWrapperTest, AScriptCallMarksTheProcessAsRunningAScriptUntilTheOutermostReturns)
+{
+    lua_register(L, "ActivityInside", ActivityInside);
+    std::string log;
+    ASSERT_EQ(Run("function Inner() return ActivityInside() end\n"
+                  "function Outer() local a = ActivityInside(); local b = CallInner(); return a and b end",
+                  log),
+              1);
+    lua_register(L, "CallInner", [](lua_State* state) -> int {
+        gLua.CallGlobalFunction("Inner", 0, 1);
+        const bool inner = lua_toboolean(state, -1) != 0;
+        lua_pop(state, 1);
+        lua_pushboolean(state, inner && ScriptActivity::IsRunning());  // still set after the inner call
+        return 1;
+    });
+    EXPECT_FALSE(ScriptActivity::IsRunning());
+    ASSERT_EQ(gLua.CallGlobalFunction("Outer", 0, 1), 1);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    gLua.Pop(1);
+    EXPECT_FALSE(ScriptActivity::IsRunning());
+
+    ASSERT_EQ(Run("function Fails() error('no') end", log), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gLua.CallGlobalFunction("Fails", 0, 0), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ScriptActivity::IsRunning());
 }
