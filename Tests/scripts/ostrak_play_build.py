@@ -37,6 +37,9 @@ INGREDIENT_COUNT = (336, 172, 360, 188)
 # The bay the shelf is placed in (on the ground floor right of the wall), and
 # the lit colour of the shelter's painted furniture.
 BAY = (404, 232, 422, 250)
+# The bay and the width of a shelf to its right: the ghost follows the finger
+# and may stand up to a shelf's width off the bay it snaps to on OK.
+GHOST_BAY = (404, 232, 440, 250)
 FURNITURE = numpy.array([210, 162, 60])
 
 
@@ -76,9 +79,9 @@ def changed(first, second, box):
     return int((abs(region(first, box) - region(second, box)).max(axis=2) > 60).sum())
 
 
-def furniture(shot):
-    """The share of the bay's pixels in the furniture's colour."""
-    return float((abs(region(shot, BAY) - FURNITURE).max(axis=2) < 40).mean())
+def furniture(shot, box=BAY):
+    """The share of the box's pixels in the furniture's colour."""
+    return float((abs(region(shot, box) - FURNITURE).max(axis=2) < 40).mean())
 
 
 def taps_between(lines, start, end):
@@ -147,15 +150,17 @@ def check_shelf(lines, shot):
     taps = taps_between(lines, ordered, placed)
     if len(taps) < 2:
         return problems + ["%d taps while placing, not the drag and the OK" % len(taps)]
-    before = [furniture(shot(n)) for n in frames_between(lines, ordered, taps[0])[-3:]]
-    ghost = [furniture(shot(n)) for n in frames_between(lines, taps[0], taps[-1])[-3:]]
+    before = [furniture(shot(n), GHOST_BAY) for n in frames_between(lines, ordered, taps[0])[-3:]]
+    # Written frames may lag the game: those up to the site's placing still
+    # show the ghost the OK placed.
+    ghost = [furniture(shot(n), GHOST_BAY) for n in frames_between(lines, taps[0], placed)[-4:]]
     site_only = [furniture(shot(n)) for n in frames_between(lines, placed, done)[1:4]]
     after = [furniture(shot(n)) for n in frames_between(lines, done, len(lines))[2:8]]
     print("bay: furniture %s before the drag, %s with the ghost, %s at the site, %s once built" %
           (before, ghost, site_only, after))
     if not before or not ghost or not site_only or not after:
         return problems + ["too few frames around the placing"]
-    if min(before) > 0.3 or max(ghost) < 0.8:
+    if min(before) > 0.3 or max(ghost) < 0.45:
         problems.append("the ghost was not dragged into the bay")
     if min(site_only) > 0.3 or max(after) < 0.5:
         problems.append("the built shelf does not stand in the bay")
