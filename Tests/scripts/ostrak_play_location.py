@@ -416,7 +416,10 @@ def exchanges(log):
         # A player's move order given to the loser during the exchange
         # takes the place of the push.
         ordered = any(l.startswith("Dweller %s ordered to walk" % loser) for l in log[begin:end])
-        if hp > 0.0 and not pushed and not ordered:
+        # A push back needs a path: one the walk map has none for leaves the
+        # loser where it stands.
+        blocked = any(l.startswith("Path not found from ") for l in log[begin:end])
+        if hp > 0.0 and not pushed and not ordered and not blocked:
             return "exchange %d: %s lost hit points (%.1f of %.1f) but was not pushed back" % (n + 1, loser, hp,
                                                                                             maximum)
         found.append((fighters, loser, hp, maximum, pushed))
