@@ -179,14 +179,13 @@ void OstrakTradingComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId,
         EndTrade(data);
         break;
     case OSTRAK_EVENT_ONAFTERFIRSTSCENEINIT:
-        GenerateStock();
-        CollectTraderContainers();
-        DistributeStock();
-        break;
     case OSTRAK_EVENT_ONSPAWNEDONSCENE:
+    case OSTRAK_EVENT_ONSPAWNEDONSCENEFROMSPAWNPOINT:
         GenerateStock();
         CollectTraderContainers();
         DistributeStock();
+        if (eventId == OSTRAK_EVENT_ONAFTERFIRSTSCENEINIT)
+            break;  // a trader placed in the scene is priced at OSTRAK_EVENT_ONAFTERSCENEINIT
         // A trader who arrives in the course of a day (a visit) missed the
         // scene's initialisation, where a trader learns what he buys and
         // prices his goods: without it everything offered to him is worth
@@ -195,17 +194,11 @@ void OstrakTradingComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId,
         BuildAcceptedItems();
         BuildItemValues(true);
         ApplyPriceRules();
-        break;
-    case OSTRAK_EVENT_ONSPAWNEDONSCENEFROMSPAWNPOINT:
-        GenerateStock();
-        CollectTraderContainers();
-        DistributeStock();
-        RebuildTradeStock();
-        BuildAcceptedItems();
-        BuildItemValues(true);
-        ApplyPriceRules();
-        PrintTraderState(true, true, true);
-        HandleEvent(GetMyHost(), OSTRAK_EVENT_DIE, nullptr, nullptr);
+        if (eventId == OSTRAK_EVENT_ONSPAWNEDONSCENEFROMSPAWNPOINT)
+        {
+            PrintTraderState(true, true, true);
+            HandleEvent(GetMyHost(), OSTRAK_EVENT_DIE, nullptr, nullptr);
+        }
         break;
     case OSTRAK_EVENT_ONAFTERSCENEINIT:
         CollectTraderContainers();

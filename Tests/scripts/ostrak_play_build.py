@@ -25,10 +25,9 @@ import sys
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import png_reader  # noqa: E402
+from ostrak_play_panels import find, frames_between, region  # noqa: E402
 
 SIZE = (640, 360)
-FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 TAP = re.compile(r"^Inject Tap Begin ")
 # The crafting panel in the frame: the selected count's digits and the
 # first ingredient cell's count text ("have/need").
@@ -41,33 +40,6 @@ BAY = (404, 232, 422, 250)
 # and may stand up to a shelf's width off the bay it snaps to on OK.
 GHOST_BAY = (404, 232, 440, 250)
 FURNITURE = numpy.array([210, 162, 60])
-
-
-def image(path, cache={}):
-    """The frame as a height x width x 3 array of ints (numpy), read once."""
-    if path not in cache:
-        width, height, rows = png_reader.read(path)
-        step = len(rows[0]) // width
-        pixels = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)
-        cache[path] = pixels[:, :, :3].astype(numpy.int32)
-    return cache[path]
-
-
-def region(shot, box):
-    return image(shot)[box[1]:box[3], box[0]:box[2]]
-
-
-def find(lines, pattern, start=0):
-    for i in range(max(start, 0), len(lines)):
-        match = re.search(pattern, lines[i])
-        if match:
-            return i, match
-    return -1, None
-
-
-def frames_between(lines, start, end):
-    """The frames written between two log lines, in order."""
-    return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
 
 
 def light(shot, box):

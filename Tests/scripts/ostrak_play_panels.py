@@ -110,7 +110,9 @@ def light_red(shot):
 
 
 def find(lines, pattern, start=0):
-    for i in range(start, len(lines)):
+    """(index, match) of the first line from `start` that matches; (-1, None)
+    when none does. A start of -1 (a line not found) reads from the top."""
+    for i in range(max(start, 0), len(lines)):
         match = re.search(pattern, lines[i])
         if match:
             return i, match

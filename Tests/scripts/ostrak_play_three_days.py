@@ -32,17 +32,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
-from ostrak_play_panels import INVENTORY, TRADER, OFFERS, region, varied  # noqa: E402
+from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
 
-FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
 # The script engine's count of its errors, which must be none.
 NO_ERRORS = "Main script: 0 script errors"
-# The sample scenes' missing setup groups and versions, which the main
-# road's check follows; any other warning fails this one.
-SCENE_SETUP = re.compile(r"^WARNING!:? (scene version \[SampleShelter\] not found on scene \[\w+\]!|"
-                         r"Scene Setups parent group \[\w*\] not found - scene setups disabled)$")
 
 
 def filled(shot, box):
@@ -51,18 +46,6 @@ def filled(shot, box):
     bright test)."""
     part = region(shot, box)
     return int((part.max(axis=2) > 70).sum()) >= 40
-
-
-def find(lines, pattern, start=0):
-    for i in range(max(start, 0), len(lines)):
-        match = re.search(pattern, lines[i])
-        if match:
-            return i, match
-    return -1, None
-
-
-def frames_between(lines, start, end):
-    return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
 
 
 def check_trade(lines, shot, problems):
@@ -199,7 +182,7 @@ def main():
                 # The very hungry go to eat as soon as the third day begins,
                 # often before its morning log shows.
                 check_meal(lines, raid, problems)
-    bad = [l for l in lines if BAD.search(l) and l != NO_ERRORS and not SCENE_SETUP.match(l)]
+    bad = [l for l in lines if BAD.search(l) and l != NO_ERRORS]
     if bad:
         problems.append("warnings or errors in the log: %s" % bad[:5])
     if problems:

@@ -108,18 +108,6 @@ class Run:
         return "".join(self.lines)
 
 
-def loops_within(host, data, played, root, limit):
-    """Whether a run of the stuck scene reaches its loop within `limit` s."""
-    documents = os.path.join(root, "documents-probe")
-    shutil.copytree(played, documents)
-    run = Run([host, "--scene", "SampleShelter", "--device", "null", "--headless", "--data", data,
-               "--documents", documents, "--frames", "1000000"])
-    looped = run.wait_for_mark(300) and run.mark_time - run.started < limit
-    run.process.kill()
-    run.wait(30)
-    return looped
-
-
 def main():
     host, sample = sys.argv[1], sys.argv[2]
     root = tempfile.mkdtemp(prefix="brenil_stuck_script_")
@@ -139,12 +127,13 @@ def main():
 
         cases = [("SIGTERM", signal.SIGTERM, []), ("SIGINT", signal.SIGINT, []),
                  ("--seconds %g" % LIMIT, None, ["--seconds", "%g" % LIMIT])]
+        reach = 0.0  # the latest any signal case's loop began after its launch
         for label, sig, limit in cases:
-            if limit and not loops_within(host, data, played, root, LIMIT):
+            if limit and reach > LIMIT - 1.0:
                 # A loaded machine may not reach the shelter's script within
-                # the limit, and the run then ends as any run does: the case
-                # is played again with a limit the loop begins within.
-                print("the loop did not begin within %g s; --seconds %g instead" % (LIMIT, LOADED_LIMIT))
+                # the limit, and the run then ends as any run does: the limit
+                # is one the loop begins within.
+                print("the loop began %.1f s after launch; --seconds %g instead" % (reach, LOADED_LIMIT))
                 label, limit = "--seconds %g" % LOADED_LIMIT, ["--seconds", "%g" % LOADED_LIMIT]
             run_limit = float(limit[1]) if limit else None
             documents = os.path.join(root, "documents-" + label.strip("-").replace(" ", "-"))
@@ -157,6 +146,7 @@ def main():
             if not run.wait_for_mark(300):
                 problems.append("the script never looped")
             elif sig is not None:
+                reach = max(reach, run.mark_time - run.started)
                 # Let the loop hold the thread, then ask the host to end.
                 time.sleep(1.0)
                 moment = time.monotonic()
