@@ -72,6 +72,7 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakLoadingScreen.h"
+#include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryConfig.h"
 #include "Ostrak/Visits/OstrakDialogueSystem.h"
@@ -185,14 +186,33 @@ const Entity* FindDwellerByTemplateName(const char* name)
     return nullptr;
 }
 
+// "OWNER/ITEM": the slot of the item ITEM (by its item name) in the open
+// inventory's list of the entity OWNER's items (a searched crate, the
+// searching dweller); "LIST/ITEM" for a list element LIST that holds no
+// element ITEM: its slot "SLOT_ITEM".
+bool FindItemSlot(const char* name, float& x, float& y)
+{
+    const char* slash = std::strchr(name, '/');
+    const std::string owner(name, slash);
+    const char* item = slash + 1;
+    if (OstrakPanelScreen* screen = gOstrakGameDelegate.GetGameOverlayScreen())
+        for (int i = 0; i < screen->GetPanelCount(); ++i)
+            if (const auto* inventory = dynamic_cast<const OstrakUIPanelInventory*>(screen->GetPanel(i)))
+                if (const UIElement* slot = inventory->FindSlotOf(NameString(owner.c_str()), item))
+                    return GameProbe::FindShownElement(slot, x, y);
+    return GameProbe::FindElement(gGame.ScreenStack, (owner + "/SLOT_" + item).c_str(), x, y);
+}
+
 // A played script's "where is NAME" beyond the UI: the scene entity of that
 // name (a dweller, a station; a dweller also by its template's name), where
 // the game camera shows it, in the screen mapping that taps on the shelter
-// unproject with; or an item's action button (above).
+// unproject with; or an item's action button (above), or an item's slot.
 bool FindEntityOnScreen(const char* name, float& x, float& y)
 {
     if (name && std::strchr(name, ':'))
         return FindItemActionButton(name, x, y);
+    if (name && std::strchr(name, '/'))
+        return FindItemSlot(name, x, y);
     const Entity* entity = name && *name ? gEntityManager.FindEntityByName(name) : nullptr;
     if (!entity && name && *name)
         entity = FindDwellerByTemplateName(name);
@@ -216,12 +236,17 @@ bool FindEntityOnScreen(const char* name, float& x, float& y)
 }
 
 // Whether the scene has what a place name stands for: an entity (for an item
-// action's button "Entity:Action", its entity) or a dweller of that template.
+// action's button "Entity:Action" or an item's slot "Entity/Item", its
+// entity) or a dweller of that template; or a list's item slot by the item.
 bool KnowsPlace(const char* name)
 {
     if (!name || !*name)
         return false;
-    const std::string entity(name, std::strcspn(name, ":"));
+    if (const char* slash = std::strchr(name, '/'))
+        if (GameProbe::HoldsElement(gGame.ScreenStack,
+                                    (std::string(name, slash) + "/SLOT_" + (slash + 1)).c_str()))
+            return true;
+    const std::string entity(name, std::strcspn(name, ":/"));
     return gEntityManager.FindEntityByName(entity.c_str()) || FindDwellerByTemplateName(name) ||
            (entity.size() < std::strlen(name) && FindInGameEntityByTemplateName(entity.c_str()));
 }

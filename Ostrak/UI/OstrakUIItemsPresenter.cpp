@@ -525,10 +525,15 @@ void OstrakUIItemsPresenter::TransferSelectedTo(OstrakUIItemsPresenter* target, 
     // container, whose elements only change by the move below.
     const OstrakItemElementConfig* item = gOstrakItemConfig.GetEntryByName(entry->GetItemName());
     const NameString takeSound = item ? item->TakeSound : NameString();
+    const NameString name = entry->GetItemName();
+    const int32_t before = to->GetItemCount(name);
     if (onlyUnequipped)
         to->MoveUnequippedEntries(*from, *entry->Element, entry->FirstEntry, count);
     else
         to->TransferEntriesFrom(*from, *entry->Element, entry->FirstEntry, count);
+    const int32_t moved = to->GetItemCount(name) - before;
+    if (Listener && moved > 0)
+        Listener->OnUnitsMoved(this, target, name, moved);
     if (Listener)
         Listener->OnItemsChanged();
     PlaySound(TransferSound.IsEmpty() ? takeSound.GetText() : TransferSound.GetText());

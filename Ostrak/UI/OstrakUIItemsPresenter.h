@@ -43,6 +43,16 @@ public:
         (void)presenter;
         (void)item;
     }
+    // Units of the item moved from one presenter's container to another's
+    // (a tap, a drag, a button); told before OnItemsChanged.
+    virtual void OnUnitsMoved(OstrakUIItemsPresenter* from, OstrakUIItemsPresenter* to, const NameString& item,
+                              int32_t count)
+    {
+        (void)from;
+        (void)to;
+        (void)item;
+        (void)count;
+    }
     // Units moved or equipment changed: the owner rebuilds its lists.
     virtual void OnItemsChanged() {}
     // The selection texts were refreshed; whether the selected slot holds an

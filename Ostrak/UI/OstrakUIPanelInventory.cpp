@@ -16,8 +16,10 @@
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
 #include "Ostrak/Data/OstrakShelterTextDefinition.h"
+#include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
@@ -127,6 +129,9 @@ void OstrakUIPanelInventory::OnRootReleased(SafePointerRoot* agent, const UIEven
 void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
 {
     OstrakInventoryPanelParams* own = dynamic_cast<OstrakInventoryPanelParams*>(params);
+    // Opened again without a close: what the last opening held back goes
+    // back before its lists go.
+    ReturnHeldBack();
     OstrakUIPanel::Open(params);
     Receiver = SafePointer<OstrakItemEntity>(own ? own->Receiver : nullptr);
     Giver = SafePointer<OstrakItemEntity>(own ? own->Giver : nullptr);
@@ -199,6 +204,8 @@ void OstrakUIPanelInventory::CreatePresenters()
         // backpack shows its slots in one grid.
         presenter->UseGroups = kind == LIST_SEARCHED || Kind == 1;
         presenter->StackAll = kind == LIST_MAIN ? Kind == 1 : Kind != 0;
+        if (!presenter->UseGroups)
+            HoldBackWinterItems(*containers[kind]);
         if (kind == LIST_SEARCHED)
             presenter->SlotPreset = NameString("ADD");
         else
@@ -226,6 +233,58 @@ void OstrakUIPanelInventory::CreatePresenters()
         main->SelectFirst();
 }
 
+void OstrakUIPanelInventory::HoldBackWinterItems(OstrakInventoryContainer& container)
+{
+    const NameString tag = gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter;
+    if (tag.IsEmpty() || !(gOstrakGlobalState.IsWinter || gOstrakWinterConfig.DebugWinter))
+        return;
+    for (int i = container.GetElementCount() - 1; i >= 0; --i)
+    {
+        // Removing an element moves the last one into its place, which was
+        // looked at already.
+        if (i >= container.GetElementCount())
+            continue;
+        const OstrakInventoryElement& element = container.GetElement(i);
+        const OstrakItemElementConfig* item = element.GetDefinition();
+        if (!item || !item->Tags.Contains(tag))
+            continue;
+        const NameString name = element.Name;
+        // Every unit of the item, in however many elements it stands.
+        const int removed = container.RemoveItems(name, container.GetItemCount(name), false);
+        if (removed > 0)
+        {
+            HeldBackUnits held;
+            held.Name = name;
+            held.Count = removed;
+            HeldBack.Add(held);
+            GameConsole::Print(1, 4, "Inventory: %d %s held back in winter", removed, name.GetTextSafe());
+        }
+    }
+}
+
+void OstrakUIPanelInventory::ReturnHeldBack()
+{
+    if (HeldBack.IsEmpty())
+        return;
+    const bool mainAlive = MainContainer && !(HasReceiver && !Receiver.Get());
+    const bool searchedAlive = SearchedContainer && !(HasGiver && !Giver.Get());
+    OstrakInventoryContainer* into = nullptr;
+    if (ListPresenters[LIST_SEARCHED] && searchedAlive)
+        into = ListPresenters[LIST_SEARCHED]->GetContainer();
+    else if (mainAlive)
+        into = MainContainer;
+    for (const HeldBackUnits& held : HeldBack)
+        if (into)
+        {
+            const int before = into->GetItemCount(held.Name);
+            into->AddItems(held.Name, held.Count);
+            GameConsole::Print(1, 4, "Inventory: %d %s held back in winter go into %s",
+                               into->GetItemCount(held.Name) - before, held.Name.GetTextSafe(),
+                               into == MainContainer ? ReceiverName() : GiverName());
+        }
+    HeldBack.Reset();
+}
+
 void OstrakUIPanelInventory::DestroyPresenters()
 {
     Drag.Cancel(ListPresenters, LIST_COUNT);
@@ -234,6 +293,25 @@ void OstrakUIPanelInventory::DestroyPresenters()
         delete presenter;
         presenter = nullptr;
     }
+}
+
+UIElement* OstrakUIPanelInventory::FindSlotOf(const NameString& entity, const char* item) const
+{
+    if (entity.IsEmpty() || !item || !*item || !ContainersAlive())
+        return nullptr;
+    OstrakUIItemsPresenter* list = nullptr;
+    if (HasGiver && Giver.Get() && Giver.Get()->GetName() == entity)
+        list = ListPresenters[LIST_SEARCHED];
+    else if (HasReceiver && Receiver.Get() && Receiver.Get()->GetName() == entity)
+        list = ListPresenters[LIST_MAIN];
+    if (!list)
+        return nullptr;
+    const NameString slot((std::string("SLOT_") + item).c_str());
+    for (int32_t i = 0; i < list->GetTotalSlots(); ++i)
+        if (UIElement* element = list->GetSlotElement(i))
+            if (element->GetName() == slot)
+                return element;
+    return nullptr;
 }
 
 bool OstrakUIPanelInventory::ContainersAlive() const
@@ -370,12 +448,18 @@ void OstrakUIPanelInventory::Take(void* argument)
     const OstrakUIItemSlotEntry* entry = searched ? searched->GetSelectedSlotEntry() : nullptr;
     if (!entry || !ContainersAlive() || !MainContainer)
         return;
-    const NameString name = entry->GetItemName();
-    const int before = MainContainer->GetItemCount(name);
     searched->TransferSelectedToLinked(false, false);
-    const int taken = MainContainer->GetItemCount(name) - before;
-    if (taken > 0)
-        GameConsole::Print(1, 4, "Inventory: %s takes %d %s from %s", ReceiverName(), taken, name.GetTextSafe(),
+}
+
+void OstrakUIPanelInventory::OnUnitsMoved(OstrakUIItemsPresenter* from, OstrakUIItemsPresenter* to,
+                                          const NameString& item, int32_t count)
+{
+    (void)to;
+    if (from == ListPresenters[LIST_SEARCHED])
+        GameConsole::Print(1, 4, "Inventory: %s takes %d %s from %s", ReceiverName(), count, item.GetTextSafe(),
+                           GiverName());
+    else if (from == ListPresenters[LIST_MAIN])
+        GameConsole::Print(1, 4, "Inventory: %s puts %d %s into %s", ReceiverName(), count, item.GetTextSafe(),
                            GiverName());
 }
 
@@ -389,9 +473,7 @@ void OstrakUIPanelInventory::DropOne(void* argument)
     // entity, which this panel does not make: nothing is lost.
     if (!entry || !searched || !ContainersAlive())
         return;
-    const NameString name = entry->GetItemName();
     main->TransferSelectedTo(searched, 1, false);
-    GameConsole::Print(1, 4, "Inventory: %s puts 1 %s into %s", ReceiverName(), name.GetTextSafe(), GiverName());
     MarkDirty();
 }
 
@@ -421,6 +503,7 @@ void OstrakUIPanelInventory::Equip(void* argument)
 
 void OstrakUIPanelInventory::Close(void* argument)
 {
+    ReturnHeldBack();
     OstrakGameEntity* other = HasGiver ? Giver.Get() : nullptr;
     if (other && ContainersAlive())
     {
@@ -477,6 +560,8 @@ void OstrakUIPanelInventory::ShowShelterDescription()
 void OstrakUIPanelInventory::OnHidden()
 {
     OstrakUIPanel::OnHidden();
+    // Hidden without a close: nothing held back is lost.
+    ReturnHeldBack();
     DestroyPresenters();
     Dirty = false;
     if (OstrakItemEntity* dweller = HasReceiver ? Receiver.Get() : nullptr)

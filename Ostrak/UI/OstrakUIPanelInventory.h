@@ -4,6 +4,8 @@
 // record stays its opener's). Game thread only.
 #pragma once
 
+#include "Core/DynArray.h"
+#include "Core/NameString.h"
 #include "Core/SafePointer.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIItemsPresenter.h"
@@ -83,11 +85,17 @@ public:
     // Gives back what waited, plays the searched object's "open" animation
     // when it was emptied, and begins the close.
     void Close(void* argument);
+    // Units taken out of the lists while the panel is open (winter keeps
+    // them out of a backpack's grid), not yet given back.
+    int GetHeldBackCount() const { return HeldBack.Size(); }
 
     // Presenter events.
     void OnItemSelected(OstrakUIItemsPresenter* presenter) override;
     void OnItemUnequipped(OstrakUIItemsPresenter* presenter, const OstrakItemElementConfig* item) override;
     void OnItemsChanged() override { Dirty = true; }
+    // Every move between the lists is logged, whatever made it.
+    void OnUnitsMoved(OstrakUIItemsPresenter* from, OstrakUIItemsPresenter* to, const NameString& item,
+                      int32_t count) override;
     void OnDragBegin(OstrakUIItemsPresenter* presenter, const Vector& pointer) override;
     // The dragged slot let go over the list of the kind: its units move
     // there as far as the list has room.
@@ -100,6 +108,11 @@ public:
         return kind >= 0 && kind < LIST_COUNT ? ListPresenters[kind] : nullptr;
     }
     int GetKind() const { return Kind; }
+
+    // The slot of the item (by its item name) in the list of that entity's
+    // items: the searched entity's list or the receiver's, while open;
+    // null when neither is that entity or the list has no slot of the item.
+    UIElement* FindSlotOf(const NameString& entity, const char* item) const;
 
     OstrakInventoryContainer* GetMainContainer() const { return MainContainer; }
     OstrakInventoryContainer* GetSearchedContainer() const { return SearchedContainer; }
@@ -125,6 +138,12 @@ private:
     // The shelter's description into "SHELTER_INFO_TEXT_TITLE" and
     // "SHELTER_INFO_TEXT" when the layout has them.
     void ShowShelterDescription();
+    // In winter, every unit of the items tagged to go after winter leaves
+    // the container until the panel closes.
+    void HoldBackWinterItems(OstrakInventoryContainer& container);
+    // What was held back goes into the searched list's container, or
+    // without one back where it came from.
+    void ReturnHeldBack();
 
     SafePointer<UIElement> TakeAllButton;
     SafePointer<UIElement> ExitButton;
@@ -152,4 +171,10 @@ private:
     bool InShelter = true;
     bool Dirty = false;
     int SearchedCountAtOpen = 0;
+    struct HeldBackUnits
+    {
+        NameString Name;
+        int32_t Count = 0;
+    };
+    DynArray<HeldBackUnits> HeldBack;
 };

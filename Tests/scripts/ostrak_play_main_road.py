@@ -15,8 +15,9 @@ and the stand-in reports no validation error.
    scrap, the night setup's location chosen,
    the night at the sample location with its loot (the bandit's patrol
    path over the yard's flags resolved, the bandit hidden, then a ghost), a
-   crate searched (one
-   unit taken, then the rest) and emptied into the backpack, the next morning's save with a stock, the
+   crate searched (its
+   water slot chosen by its owner and item, one unit of it taken, then the
+   rest, every unit found accounted for) and emptied into the backpack, the next morning's save with a stock, the
    scavenger back with the loot moved into the shelter's stock (which grows
    by it), the diary's entries of the new day, the scavenger in, the day
    begun, the script through); the morning's summary logs the night's
@@ -327,8 +328,8 @@ def main():
                              r"^NEW DIARY ENTRY: \[LocationVisited\]",
                              # The scavenger searches a crate and takes its loot.
                              r"^Main script: \S+ searches CrateNorth",
-                             # One unit of the found list's first slot, then the rest.
-                             r"^Inventory: \S+ takes 1 \S+ from CrateNorth",
+                             # One unit of the crate's water, then the rest.
+                             r"^Inventory: \S+ takes 1 Water from CrateNorth",
                              r"^Inventory: \S+ takes [1-9]\d* item\(s\) from CrateNorth",
                              r"^Main script: switching to scene SampleShelter",
                              # The next morning: saved, the scavenger is back
@@ -348,6 +349,9 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
         return 1
     play_log = log
+    problem = crate_taken_unit_then_rest(log)
+    if problem:
+        failures.append(problem)
     # The first day's settler waits a moment at the door; then its visit begins.
     if not any(re.match(r"^Visits: Settler\S* begins its visit, VisitWaitingForBegin removed$", l) for l in log):
         failures.append("the settler's visit did not begin at the door")
@@ -563,7 +567,7 @@ def main():
         # the list's plain background) while the panel is open, before the
         # first unit is taken.
         opened = [i for i, l in enumerate(play_log) if re.match(r"^Inventory: \S+ searches CrateNorth", l)]
-        taken = [i for i, l in enumerate(play_log) if re.match(r"^Inventory: \S+ takes 1 \S+ from CrateNorth", l)]
+        taken = [i for i, l in enumerate(play_log) if re.match(r"^Inventory: \S+ takes 1 Water from CrateNorth", l)]
         searching = [n for i, n in written if opened and taken and opened[0] < i < taken[0] and n in by_number]
         if not searching:
             failures.append("no frame written while the crate's search was open")
@@ -608,6 +612,30 @@ RETRY_LINE = re.compile(r"^Out of metal buffers! ")
 
 def fault_lines(log):
     return [l for l in log if FAULT_LINE.search(l) and not RETRY_LINE.match(l)]
+
+
+def crate_taken_unit_then_rest(log):
+    """The crate's search: the water slot tapped (which takes a unit when it
+    was chosen already) and "Take" take single units of water, then "Take
+    all" takes the rest: the units the search found, none left over."""
+    opened = [i for i, l in enumerate(log) if re.match(r"^Inventory: \S+ searches CrateNorth \(\d+ item", l)]
+    if not opened:
+        return "the crate's search did not open"
+    found = int(re.search(r"\((\d+) item", log[opened[0]]).group(1))
+    singles, rest = [], None
+    for line in log[opened[0] + 1:]:
+        m = re.match(r"^Inventory: \S+ takes (\d+) (\S+) from CrateNorth$", line)
+        if m and m.group(2) != "item(s)":
+            singles.append((int(m.group(1)), m.group(2)))
+        all_taken = re.match(r"^Inventory: \S+ takes (\d+) item\(s\) from CrateNorth$", line)
+        if all_taken:
+            rest = int(all_taken.group(1))
+            break
+    if found < 3 or not singles or rest is None or any(s != (1, "Water") for s in singles) or \
+            len(singles) > 2 or len(singles) + rest != found:
+        return ("the crate's %d found unit(s) were not taken as one water (or two, the tap's and the button's) "
+                "then the rest: %s, then %s" % (found, singles, rest))
+    return None
 
 
 def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, device="gles"):

@@ -17,6 +17,10 @@ formula descriptions alone (struct, little-endian; numpy float32).
   prices SEED COUNT   COUNT random price records: "rec PC BUY SELL BASE"
                       (float32 bit patterns in hex) and the expected line
                       "\\t| I<i>, buy=[%f], sell=[%f], base=[%f]".
+  worth CASE...       a unit's worth to a trader, one "%.2f" line per case
+                      "PC,MULT,BASE,HP,MAXHP": the price PC * MULT * BASE in
+                      hundredths, times 0.2 + 0.8 * HP / MAXHP (a negative
+                      HP: a whole unit), all in float32.
 """
 import os
 import random
@@ -134,8 +138,20 @@ def prices(seed, count):
         print('\t| I%d, buy=[%f], sell=[%f], base=[%f]' % (i, buy_price, sell_price, base))
 
 
+def worth(case):
+    pc, mult, base, hp, most = (np.float32(v) for v in case.split(','))
+    price = hundredths(np.float32(np.float32(pc * mult) * base))
+    condition = np.float32(hp / most) if hp >= 0 else np.float32(1.0)
+    value = np.float32(price * np.float32(np.float32(0.2) + np.float32(np.float32(0.8) * condition)))
+    print('%.2f' % float(value))
+
+
 def main():
     args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == 'worth':
+        for case in args[1:]:
+            worth(case)
+        return 0
     if len(args) == 2 and args[0] == 'config':
         common = os.path.join(args[1], 'common')
         os.makedirs(common, exist_ok=True)

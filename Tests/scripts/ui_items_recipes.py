@@ -21,7 +21,8 @@ the data compiler:
         "COUNT"), "BOX"/"DESCRIPTION" and "CHARACTER_SLOT"/"PORTRAIT"; the
         panel "TradingRoot" with the lists "INVENTORY", "INVENTORY_OFFER",
         "TRADER" and "TRADER_OFFER" (each with "ITEMS_LAYOUT"; the offers'
-        layouts hold their own "GROUP"), "BUTTON_TRADE" and "BUTTON_EXIT"
+        layouts hold their own "GROUP"), "BUTTON_TRADE", "BUTTON_EXIT" and
+        "ITEM_INFO" (the selection's "ICON" and "VALUE")
 
 Usage: ui_items_recipes.py <templates dir>
 """
@@ -123,6 +124,11 @@ def trading(top):
     for i, name in enumerate(("BUTTON_TRADE", "BUTTON_EXIT")):
         entry(panel, "UIButtonRecipe", [], [("Name", name), ("Position", vec(40 + 200 * i, 640, 0, 1)),
                                             ("Size", vec(180, 48, 0, 0))])
+    info = children(entry(panel, "UIElementRecipe", [], [("Name", "ITEM_INFO"), ("Position", vec(440, 620, 0, 1)),
+                                                          ("Size", vec(400, 80, 0, 0))]))
+    entry(info, "UIPictureRecipe", [("Tile count X", "4"), ("Tile count Y", "4")],
+          [("Name", "ICON"), ("Size", vec(64, 64, 0, 0))])
+    text(info, "VALUE", "", (80, 40, 0, 1))
 
 
 def visit(top):

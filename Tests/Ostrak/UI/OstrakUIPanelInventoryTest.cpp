@@ -1,8 +1,9 @@
 // The inventory panel's search: taking everything of a searched container
 // into the receiver's stock, and nothing once the container's entity has
-// gone (without its recipe, no buttons); then on its recipe, the lists:
-// single units taken and put back, the slot count, a bag unequipped, and
-// gamepad B while the scavenger is equipped.
+// gone, the searched object's "open" animation at close (without its recipe,
+// no buttons); then on its recipe, the lists: single units taken and put
+// back, the slot count, a bag unequipped, gamepad B while the scavenger is
+// equipped, and winter's held-back items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +11,16 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
+#include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Items/OstrakInventoryContainer.h"
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
 #include "Support/OstrakLocationTestSupport.h"
@@ -125,6 +130,86 @@ TEST_F(OstrakUIPanelInventoryTest, AContainerWhoseEntityWentIsNotTouched)
 
 namespace
 {
+// A crate whose body is a mesh of its own template: the animations started
+// on it are asked of that template, which has none and names itself when
+// it says so.
+class OstrakUIPanelInventoryCloseTest : public OstrakUIPanelInventoryTest
+{
+protected:
+    void SetUp() override
+    {
+        OstrakUIPanelInventoryTest::SetUp();
+        Body.SetName("props/CrateBody");
+        Body.Type = ENTITY_MESH;
+        OstrakUIPanel::ClearCloseState();
+    }
+    void TearDown() override
+    {
+        OstrakUIPanel::ClearCloseState();
+        OstrakUIPanelInventoryTest::TearDown();
+    }
+    OstrakItemEntity* MakeCrate(const char* name, float x)
+    {
+        OstrakItemEntity* crate = MakeItem(name, x);
+        Entity* body = gEntityManager.CreateEntity(&Body, crate, Matrix::ONE, 0);
+        body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+        return crate;
+    }
+    MeshTemplate Body;
+};
+}  // namespace
+
+// Closing plays the crate's "open" on its body's root once a search has
+// emptied a crate that held something; a crate still holding units, or one
+// that was empty already, is left as it stands.
+TEST_F(OstrakUIPanelInventoryCloseTest, AnEmptiedCrateOpensAtCloseAndAnEmptySearchDoesNot)
+{
+    const struct
+    {
+        const char* Case;
+        int Units;      // in the crate at open
+        bool TakeAll;   // before the close
+        bool Opens;
+    } cases[] = {
+        {"emptied by take all", 3, true, true},
+        {"units left in it", 3, false, false},
+        {"empty at open", 0, true, false},
+    };
+    float x = 1.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Case);
+        OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+        OstrakItemEntity* crate = MakeCrate("Crate", x += 2.0f);
+        OstrakInventoryContainer backpack;
+        OstrakInventoryContainer box;
+        if (c.Units > 0)
+            box.AddItems(NameString("Scrap"), c.Units);
+        OstrakInventoryPanelParams params;
+        params.Receiver = scavenger;
+        params.Giver = crate;
+        params.ReceiverStock = &backpack;
+        params.GiverContainer = &box;
+        params.InShelter = false;
+        Open(params);
+        if (c.TakeAll)
+            TakeAll();
+        Log = TestSupport::Stderr([this] { Panel.Close(nullptr); });
+        EXPECT_TRUE(OstrakUIPanel::IsClosePending());
+        EXPECT_EQ(Log.find("Animation open not found in props/CrateBody") != std::string::npos, c.Opens) << Log;
+        // Nothing else is started on it.
+        EXPECT_EQ(Log.find("Animation ") != std::string::npos, c.Opens) << Log;
+        OstrakUIPanel::ClearCloseState();
+        TestSupport::Stderr([&] {
+            Panel.OnHidden();
+            gEntityManager.DestroyEntity(crate);
+            gEntityManager.DestroyEntity(scavenger);
+        });
+    }
+}
+
+namespace
+{
 // The panel on its recipe: the stock's and the searched container's lists
 // with their buttons (Tests/scripts/ui_items_recipes.py).
 class OstrakUIPanelInventoryListsTest : public OstrakUIPanelInventoryTest
@@ -228,6 +313,29 @@ TEST_F(OstrakUIPanelInventoryListsTest, TakeMovesOneUnitTakeAllTheRestAndTheSlot
     ASSERT_NE(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN), nullptr);
     ASSERT_NE(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED), nullptr);
     EXPECT_EQ(SlotsText(), "1/6");
+    // A played script names a slot by its owner and item: the crate's list
+    // for the crate, the backpack's for the scavenger.
+    const struct
+    {
+        const char* Owner;
+        const char* Item;
+        int List;  // -1: none
+    } named[] = {{"Crate", "Water", OstrakUIPanelInventory::LIST_SEARCHED},
+                 {"Scavenger", "Knife", OstrakUIPanelInventory::LIST_MAIN},
+                 {"Scavenger", "Water", -1},
+                 {"Crate", "Knife", -1},
+                 {"Nobody", "Water", -1},
+                 {"Crate", "", -1}};
+    for (const auto& n : named)
+    {
+        UIElement* slot = Lists.FindSlotOf(NameString(n.Owner), n.Item);
+        ASSERT_EQ(slot != nullptr, n.List >= 0) << n.Owner << "/" << n.Item;
+        if (!slot)
+            continue;
+        EXPECT_EQ(slot->GetName(), NameString((std::string("SLOT_") + n.Item).c_str()));
+        OstrakUIItemsPresenter* list = Lists.GetListPresenter(n.List);
+        EXPECT_GE(list->GetSlotIndex(slot), 0) << n.Owner << "/" << n.Item;
+    }
 
     Select(OstrakUIPanelInventory::LIST_SEARCHED, "Water");
     Log = TestSupport::Stderr([this] {
@@ -245,6 +353,7 @@ TEST_F(OstrakUIPanelInventoryListsTest, TakeMovesOneUnitTakeAllTheRestAndTheSlot
         Lists.DropOne(nullptr);
         Lists.Update();
     });
+    EXPECT_NE(Log.find("Inventory: Scavenger puts 1 Knife into Crate"), std::string::npos) << Log;
     EXPECT_EQ(Backpack.GetItemCount(NameString("Knife")), 0);
     EXPECT_EQ(Box.GetItemCount(NameString("Knife")), 1);
 
@@ -405,4 +514,99 @@ TEST_F(OstrakUIPanelInventoryListsTest, ADraggedSlotLetGoOverTheOtherListMovesWh
     Log = TestSupport::Stderr([this] { Lists.DropDragged(OstrakUIPanelInventory::LIST_MAIN); });
     EXPECT_NE(Log.find("UI_Wrong"), std::string::npos) << Log;
     EXPECT_EQ(Box.GetItemCount(NameString("Water")), 2);
+}
+
+// In winter (here the debug switch), the items tagged to go after winter
+// leave the backpack's grid while the panel is open; at the close they go
+// into the searched list's container, and without one back into the
+// backpack. A panel hidden without its close gives them back too. Outside
+// winter, and in the shelter's grouped store, nothing is held back.
+TEST_F(OstrakUIPanelInventoryListsTest, HeldBackWinterItemsReturnAtClose)
+{
+    OstrakItemElementConfig coat;
+    coat.Name = NameString("Coat");
+    coat.StackSize = 4;
+    coat.TakeSound = NameString();
+    coat.Tags.Add(NameString("Summerless"));
+    gOstrakItemConfig.Entries.Add(coat);
+    const NameString savedTag = gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter;
+    const bool savedDebug = gOstrakWinterConfig.DebugWinter;
+    const bool savedWinter = gOstrakGlobalState.IsWinter;
+    gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter = NameString("Summerless");
+    gOstrakGlobalState.IsWinter = false;
+
+    enum Ending
+    {
+        CLOSE,
+        HIDDEN
+    };
+    const struct
+    {
+        const char* Case;
+        bool Winter;
+        int Mode;
+        bool Searched;
+        Ending End;
+        int HeldBack;          // item kinds while open
+        int BackpackCoats;     // after the close
+        int OtherCoats;
+    } cases[] = {
+        {"a crate searched in winter", true, 0, true, CLOSE, 1, 0, 3},
+        {"the scavenger packed in winter", true, 2, true, CLOSE, 1, 0, 3},
+        {"the backpack alone in winter", true, 0, false, CLOSE, 1, 3, 0},
+        {"hidden without a close", true, 0, true, HIDDEN, 1, 0, 3},
+        {"the shelter's grouped store", true, 1, false, CLOSE, 0, 3, 0},
+        {"not winter", false, 0, true, CLOSE, 0, 3, 0},
+    };
+    float x = 1.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Case);
+        gOstrakWinterConfig.DebugWinter = c.Winter;
+        OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+        OstrakItemEntity* crate = MakeItem("Crate", x += 2.0f);
+        OstrakInventoryContainer backpack;
+        OstrakInventoryContainer other;
+        backpack.AddItems(NameString("Coat"), 3);
+        backpack.AddItems(NameString("Water"), 2);
+        other.AddItems(NameString("Wood"), 1);
+        OstrakInventoryPanelParams params;
+        params.Receiver = scavenger;
+        params.Giver = c.Searched && c.Mode == 0 ? crate : nullptr;
+        params.ReceiverStock = &backpack;
+        params.GiverContainer = c.Searched ? &other : nullptr;
+        params.InShelter = c.Mode != 0;
+        params.Mode = c.Mode;
+        OstrakUIPanel::ClearCloseState();
+        OpenLists(params);
+        EXPECT_EQ(Lists.GetHeldBackCount(), c.HeldBack);
+        EXPECT_EQ(backpack.GetItemCount(NameString("Coat")), c.HeldBack ? 0 : 3);
+        EXPECT_EQ(backpack.GetItemCount(NameString("Water")), 2);
+        OstrakUIItemsPresenter* main = Lists.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN);
+        ASSERT_NE(main, nullptr);
+        bool coatShown = false;
+        for (int32_t i = 0; i < main->GetTotalSlots(); ++i)
+            coatShown = coatShown || main->GetSlotElement(i)->GetName() == NameString("SLOT_Coat");
+        EXPECT_EQ(coatShown, c.HeldBack == 0);
+
+        Log = TestSupport::Stderr([&] {
+            if (c.End == CLOSE)
+                Lists.Close(nullptr);
+            Lists.OnHidden();
+        });
+        EXPECT_EQ(Lists.GetHeldBackCount(), 0);
+        EXPECT_EQ(backpack.GetItemCount(NameString("Coat")), c.BackpackCoats);
+        EXPECT_EQ(other.GetItemCount(NameString("Coat")), c.OtherCoats);
+        EXPECT_EQ(other.GetItemCount(NameString("Wood")), 1);
+        if (c.HeldBack)
+            EXPECT_NE(Log.find("Inventory: 3 Coat held back in winter go into "), std::string::npos) << Log;
+        TestSupport::Stderr([&] {
+            gEntityManager.DestroyEntity(crate);
+            gEntityManager.DestroyEntity(scavenger);
+        });
+    }
+    OstrakUIPanel::ClearCloseState();
+    gOstrakWinterConfig.RemoveItemsMatchingTagAfterWinter = savedTag;
+    gOstrakWinterConfig.DebugWinter = savedDebug;
+    gOstrakGlobalState.IsWinter = savedWinter;
 }

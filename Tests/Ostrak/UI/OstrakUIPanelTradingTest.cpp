@@ -2,23 +2,31 @@
 // against a trader whose trading component answers from a small price table:
 // greyed items the trader does not take, which drags may drop where, the
 // trade button following the trader's verdict, a trade that does not fit,
-// and what a completed or refused trade tells the trader; then both panels on
+// and what a completed or refused trade tells the trader; the worth shown for
+// a selected unit, from the trading component itself; then both panels on
 // the sample's own recipes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
+#include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/UI/OstrakUIPanelInventory.h"
+#include "Ostrak/Items/OstrakTradingConfig.h"
 #include "Ostrak/UI/OstrakUIPanelTrading.h"
 #include "Support/SampleDataTestSupport.h"
+#include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/EntityWorldSupport.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
@@ -30,7 +38,7 @@ namespace
 class TableTrader : public OstrakTradingComponent
 {
 public:
-    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    void HandleEvent(OstrakComponentHost* host, uint32_t id, void* data, void* result) override
     {
         if (id == OSTRAK_EVENT_GETTRADEDATA)
         {
@@ -38,6 +46,8 @@ public:
             record.Stock = SafePointer<OstrakInventoryContainer>(&Stock);
             record.Greeting = NameString("Trade/Hello");
         }
+        else if (id == OSTRAK_EVENT_EVALUATETRADEITEM && OwnWorth)
+            OstrakTradingComponent::HandleEvent(host, id, data, result);
         else if (id == OSTRAK_EVENT_EVALUATETRADEITEM)
         {
             OstrakTradeItemEvaluation& record = *static_cast<OstrakTradeItemEvaluation*>(data);
@@ -68,6 +78,8 @@ public:
     }
     OstrakInventoryContainer Stock;
     std::map<std::string, float> Prices{{"Scrap", 1.0f}, {"Wood", 2.0f}, {"Junk", 0.0f}};
+    // Items are worth what the component itself makes of its price table.
+    bool OwnWorth = false;
     int Evaluations = 0;
     int Ends = 0;
     bool Concluded = false;
@@ -262,6 +274,116 @@ TEST_F(OstrakUIPanelTradingTest, ATradeThatDoesNotFitMovesNothingAndExitRefuses)
     EXPECT_FALSE(Component.Concluded);
     EXPECT_EQ(Panel.GetCloseSound(), NameString("UI_TradeRefused"));
     EXPECT_EQ(Player.GetItemCount(NameString("Scrap")), 12);
+}
+
+// A selected slot shows what the trader makes of one unit of it: his price
+// in hundredths, times 0.2 + 0.8 f for the unit's condition f, in single
+// precision as the trading component computes it, read against the trading
+// model's numpy float32.
+TEST_F(OstrakUIPanelTradingTest, ASelectedSlotShowsTheTradersWorthOfItsUnit)
+{
+    OstrakItemElementConfig pipe;
+    pipe.Name = NameString("Pipe");
+    pipe.HP = 10.0f;
+    pipe.StackSize = 5;
+    pipe.TakeSound = NameString();
+    gOstrakItemConfig.Entries.Add(pipe);
+    const float hp[] = {7.3f, 3.1f, 0.4f, 10.0f, 10.0f};
+    Player.AddItems(NameString("Pipe"), 5);
+    OstrakInventoryElement& pipes = Player.GetElement(Player.FindElementIndex(NameString("Pipe"), false));
+    for (int i = 0; i < 5; ++i)
+        pipes.GetEntry(i).HP = hp[i];
+
+    OstrakTraderConfig record;
+    Component.TraderConfig = &record;
+    Component.AcceptedItemNames.Add(NameString("Pipe"));
+    Component.AcceptedItemNames.Add(NameString("Scrap"));
+    const struct
+    {
+        const char* Name;
+        float Change, Buy, Sell, Base;
+    } prices[] = {{"Pipe", 1.13f, 0.7f, 1.0f, 3.0f}, {"Scrap", 0.9f, 1.1f, 1.0f, 1.37f},
+                  {"Wood", 1.07f, 1.0f, 1.37f, 2.0f}};
+    for (const auto& p : prices)
+    {
+        OstrakTraderItemValue value;
+        value.Name = NameString(p.Name);
+        value.PriceChangeMultiplier = p.Change;
+        value.BuyMultiplier = p.Buy;
+        value.SellMultiplier = p.Sell;
+        value.BaseValue = p.Base;
+        Component.ItemValues.Add(value);
+    }
+    Component.OwnWorth = true;
+    const bool savedShow = gOstrakMainParams.DebugDisplayTradeItemValues;
+    gOstrakMainParams.DebugDisplayTradeItemValues = true;
+    Open(true);
+
+    // Every slot of the player's pipes and scrap and of the trader's wood.
+    struct Shown
+    {
+        std::string Case, Text;
+    };
+    std::vector<Shown> shown;
+    const struct
+    {
+        int List;
+        const char* Item;
+        float Multiplier;  // the price's own: buying or selling
+    } lists[] = {{OstrakUIPanelTrading::LIST_INVENTORY, "Pipe", 0.7f},
+                 {OstrakUIPanelTrading::LIST_INVENTORY, "Scrap", 1.1f},
+                 {OstrakUIPanelTrading::LIST_TRADER, "Wood", 1.37f}};
+    UIElement* value = Root->FindElementByName("VALUE");
+    ASSERT_TRUE(value && value->IsUITextBase());
+    for (const auto& l : lists)
+    {
+        OstrakUIItemsPresenter* presenter = List(l.List);
+        ASSERT_NE(presenter, nullptr);
+        for (int32_t i = 0; i < presenter->GetTotalSlots(); ++i)
+        {
+            if (presenter->GetSlotElement(i)->GetName() != NameString((std::string("SLOT_") + l.Item).c_str()))
+                continue;
+            presenter->SetSelectedIndex(i);
+            TestSupport::Stderr([&] {
+                presenter->ApplySelection();
+                Panel.OnItemSelected(presenter);
+            });
+            const OstrakUIItemSlotEntry* entry = presenter->GetSelectedSlotEntry();
+            ASSERT_NE(entry, nullptr);
+            const float unitHP = entry->HPFraction >= 0.0f ? entry->Element->GetEntry(entry->FirstEntry).HP : -1.0f;
+            const float maxHP = entry->Element->GetItemMaxHP();
+            float change = 0.0f, base = 0.0f;
+            for (const auto& p : prices)
+                if (std::string(p.Name) == l.Item)
+                {
+                    change = p.Change;
+                    base = p.Base;
+                }
+            char model[128];
+            std::snprintf(model, sizeof(model), "%.9g,%.9g,%.9g,%.9g,%.9g", double(change), double(l.Multiplier),
+                          double(base), double(unitHP), double(maxHP));
+            std::string text;
+            for (const char16_t* c = static_cast<UITextBase*>(value)->GetText(); *c; ++c)
+                text += char(*c);
+            shown.push_back({model, text});
+        }
+    }
+    gOstrakMainParams.DebugDisplayTradeItemValues = savedShow;
+    // Four pipe slots (three worn units alone, the two whole ones stacked),
+    // the scrap and the wood.
+    ASSERT_EQ(shown.size(), 6u);
+    std::string cases;
+    for (const Shown& s : shown)
+        cases += " " + s.Case;
+    int status = 0;
+    std::istringstream expected(TestSupport::RunTestScript("ostrak_trading_model.py", "worth" + cases, &status));
+    ASSERT_EQ(status, 0);
+    std::string line;
+    for (const Shown& s : shown)
+    {
+        ASSERT_TRUE(std::getline(expected, line));
+        EXPECT_EQ(s.Text, line) << s.Case;
+    }
 }
 
 #ifdef BRENIL_SAMPLE_DATA_DIR
