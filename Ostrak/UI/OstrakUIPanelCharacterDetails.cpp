@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/LUAConfigHelper.h"
+#include "Engine/Framework/StringManager.h"
 #include "Engine/UI/UILayout.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIProperties.h"
@@ -16,6 +18,8 @@
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
+#include "Ostrak/Entities/OstrakItemEntity.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Psyche/OstrakBioLogSettingsEntry.h"
 #include "Ostrak/Psyche/OstrakEmotionalComponent.h"
@@ -45,6 +49,39 @@ void OnRight(SafePointerRoot* panel, const UIEvent&)
 bool Alive(const SafePointer<OstrakGameEntity>& entry) { return entry.Get() != nullptr; }
 
 constexpr int STORY_KIND = 18;
+// The string manager's language index for "the configured language".
+constexpr uint32_t CURRENT_LANGUAGE = 14;
+// The height of one state row.
+constexpr int STATE_ROW_HEIGHT = 40;
+
+// The text of the id in the configured language and the gender's form;
+// null when the table lacks it.
+const char16_t* Localized(const char* id, bool female)
+{
+    if (!gStringManager)
+        return nullptr;
+    return gStringManager->GetStringForLanguage(id, female ? 1 : 0, 2, CURRENT_LANGUAGE, nullptr, true, false);
+}
+
+void Append(DynArray<char16_t>& text, const char16_t* part)
+{
+    for (; part && *part; ++part)
+        text.Add(*part);
+}
+
+void SetRowText(UIElement* row, DynArray<char16_t>& text)
+{
+    UIElement* name = row->FindElementByName("NAME");
+    if (!name || !name->IsUITextBase())
+        return;
+    text.Add(0);
+    static_cast<UITextBase*>(name)->SetTextWide(text.GetData());
+}
+
+void ApplyPreset(UIElement* row, const char* preset)
+{
+    row->ApplyRecipePreset(preset, true, 0, 0, false, false, 0.0f);
+}
 
 // Whether the character's memory record earns a line in the biography.
 bool Listed(OstrakGameEntity& character, const OstrakEmotionalMemoryData& record, const OstrakDiaryEntry& entry)
@@ -223,6 +260,108 @@ void OstrakUIPanelCharacterDetails::FillEvents(OstrakGameEntity* character)
         static_cast<UILayout*>(layout)->RequestLayout();
 }
 
+bool OstrakUIPanelCharacterDetails::StateRowShown(const NameString& parameter, int32_t level)
+{
+    static const NameString morale("Morale");
+    return parameter == morale ? level != 1 : level != 0;
+}
+
+int OstrakUIPanelCharacterDetails::FillStateRows(OstrakGameEntity* character)
+{
+    UIElement* root = GetRoot();
+    UIElement* rows = root ? root->FindElementByName("LAYOUT2") : nullptr;
+    if (!character || !rows)
+        return 0;
+    for (UIElement* child = rows->GetFirstChild(); child; child = child->GetNextSibling())
+        child->SetVisible(false, true, true);
+    int offset = 0;
+    std::string shown;
+    if (character->HasTag("DeadChild"))
+    {
+        // The cared-for child's page tells only of her cure and her meals.
+        const int32_t cure = gOstrakGlobalState.KV1_BriselCure;
+        const int32_t feed = gOstrakGlobalState.KV1_BriselFeed;
+        for (UIElement* child = rows->GetFirstChild(); child; child = child->GetNextSibling())
+        {
+            const char* name = child->GetName().GetTextSafe();
+            const bool sick = std::strcmp(name, "Sick") == 0;
+            const bool hungry = std::strcmp(name, "Hungry") == 0;
+            const int32_t counter = sick ? cure : hungry ? feed : 0;
+            ApplyPreset(child, std::to_string(counter).c_str());
+            if ((!sick && !hungry) || counter <= 0)
+                continue;
+            DynArray<char16_t> text;
+            if (sick)
+            {
+                Append(text, Localized("CharacterParameters/Sick/Levels/3", true));
+                if (cure == 1)
+                {
+                    text.Add(u' ');
+                    Append(text, Localized("CharacterParameters/Sick/Notes/Meds_delayed_influence", true));
+                }
+            }
+            else
+            {
+                char key[64];
+                std::snprintf(key, sizeof(key), "CharacterParameters/Hungry/Levels/%d", feed);
+                Append(text, Localized(key, true));
+            }
+            child->SetVisible(true, true, true);
+            SetRowText(child, text);
+            offset += STATE_ROW_HEIGHT;
+            shown += std::string(shown.empty() ? "" : ", ") + name + " " + std::to_string(counter);
+        }
+    }
+    else if (auto* entity = dynamic_cast<OstrakItemEntity*>(character))
+    {
+        OstrakItemEntity& item = *entity;
+        OstrakPersonalInfo info;
+        character->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
+        const bool female = !info.IsMale;
+        static const NameString morale("Morale");
+        // The rows are copied: the notes may ask the character for more.
+        const DynArray<OstrakItemParameterEntry> parameters(item.Parameters);
+        for (const OstrakItemParameterEntry& parameter : parameters)
+        {
+            if (parameter.Name.IsEmpty() || !item.IsParameterListed(parameter.Name))
+                continue;
+            UIElement* row = rows->FindElementByName(parameter.Name.GetText());
+            if (!row || row->GetParent() != rows || !StateRowShown(parameter.Name, parameter.Level))
+                continue;
+            row->SetVisible(true, true, true);
+            char key[1024];
+            std::snprintf(key, sizeof(key), parameter.FragmentedState ? "%d_f" : "%d", parameter.Level);
+            ApplyPreset(row, key);
+            DynArray<char16_t> notes;
+            const bool hasNotes = item.DescribeParameterNotes(notes, parameter.Name, false);
+            if (hasNotes && parameter.Level != 0)
+                ApplyPreset(row, "PLUS");
+            offset += STATE_ROW_HEIGHT;
+            std::snprintf(key, sizeof(key),
+                          parameter.FragmentedState ? "CharacterParameters/%s/Levels/%d_f"
+                                                    : "CharacterParameters/%s/Levels/%d",
+                          parameter.Name.GetText(), parameter.Level);
+            DynArray<char16_t> text;
+            Append(text, Localized(key, female));
+            for (char16_t c : notes)
+                text.Add(c);
+            if (parameter.Name == morale)
+                item.DescribeStimulantNote(text, parameter.Name);
+            SetRowText(row, text);
+            shown += std::string(shown.empty() ? "" : ", ") + parameter.Name.GetText() + " " +
+                     std::to_string(parameter.Level);
+        }
+    }
+    if (UIElement* line = rows->FindElementByName("LINE"))
+        line->SetVisible(offset != 0, true, true);
+    if (rows->IsUILayout())
+        static_cast<UILayout*>(rows)->RequestLayout();
+    gUIProperties.SetWideText(NameString("SelectedEntity_StateList"), u"");
+    GameConsole::Print(1, 4, "Character details: %s shows the states %s", character->GetNameText(),
+                       shown.empty() ? "(none)" : shown.c_str());
+    return offset;
+}
+
 void OstrakUIPanelCharacterDetails::ShowNextCharacter()
 {
     const int index = StepInList(Characters, Current.Get(), true);
@@ -280,6 +419,7 @@ void OstrakUIPanelCharacterDetails::ShowCharacter(OstrakGameEntity* character)
         read.Set = true;
         read.Value = false;
         character->GetHost().SendEvent(OSTRAK_EVENT_UPDATEBIOLOGINDICATOR, &read, true);
+        FillStateRows(character);
     }
     if (UIElement* root = GetRoot())
         if (UIElement* pane = root->FindElementByName("SCROLL_PANE"))

@@ -9,7 +9,10 @@
 // "EVENT_LAYOUT" made from the root's sub-recipe ("EVENT_ENTRY_TEXT",
 // "EVENT_ENTRY_DATE", "STORY_EVENT_ENTRY"; preset "READ" or "NOT_READ"),
 // and the text chosen for an event is kept in its memory record, so that it
-// reads the same when shown again. It keeps the
+// reads the same when shown again. The character's current states stand in
+// "LAYOUT2": one row per parameter that has a level worth telling (a row
+// named like the parameter, its "NAME" text the level's text), then the
+// divider "LINE". It keeps the
 // character it shows and answers it as its result when it stops being
 // active, so that the small select follows the character shown last. Game
 // thread only.
@@ -65,6 +68,12 @@ public:
     void ClearEvents();
     // Lists the events the character remembers (see above).
     void FillEvents(OstrakGameEntity* character);
+    // Fills "LAYOUT2" with the character's state rows; the height they take
+    // (40 a row), 0 without any.
+    int FillStateRows(OstrakGameEntity* character);
+    // Whether a parameter at the level earns a state row: "Morale" away from
+    // its usual level 1, any other above level 0.
+    static bool StateRowShown(const NameString& parameter, int32_t level);
 
     OstrakGameEntity* GetCurrent() const { return Current.Get(); }
     SafePointer<OstrakGameEntity>* GetCharacters() const { return Characters; }

@@ -1,13 +1,15 @@
 // The character details panel: the arrows step through the small select's
 // list (hidden without one), the biography's font is a point smaller for the
 // text languages that allow it, and the remembered events are listed newest
-// first with the text each keeps.
+// first with the text each keeps, and the states worth telling stand in their
+// rows.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Engine/UI/UIButton.h"
+#include "Engine/UI/UILayout.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
@@ -172,6 +174,64 @@ TEST_F(OstrakUIPanelCharacterDetailsEvents, TheEventsAreListedNewestFirstAndKeep
         panel.BeginClose(nullptr);
     }
     screen->Release();
+    UIElement::ReleasePendingDeletion();
+}
+
+TEST(OstrakUIPanelCharacterDetails, StateRowsShowTheLevelsWorthTellingAndTheLineOnlyBelowAny)
+{
+    // The parameters' levels, which rows show, the height taken and the line.
+    struct Case
+    {
+        int32_t wounded, morale, hungry;
+        bool woundedRow, moraleRow, hungryRow;
+        int height;
+    };
+    const Case cases[] = {
+        {2, 1, 0, true, false, false, 40},   // Morale at its usual level tells nothing
+        {0, 0, 3, false, true, true, 80},    // Morale away from it does, any other above 0
+        {0, 1, 0, false, false, false, 0},   // nothing to tell: no line either
+        {3, 2, 1, true, true, true, 120},
+    };
+    UIElement* root = new UIElement();
+    UILayout* rows = new UILayout();
+    rows->SetName("LAYOUT2");
+    root->AddChild(rows);
+    for (const char* name : {"Wounded", "Morale", "Hungry", "LINE"})
+    {
+        UIElement* row = new UIElement();
+        row->SetName(name);
+        rows->AddChild(row);
+    }
+    // A row of a parameter the character lacks stays hidden.
+    UIElement* sick = new UIElement();
+    sick->SetName("Sick");
+    sick->SetVisible(true, true, true);
+    rows->AddChild(sick);
+    OstrakItemEntity character;
+    for (const char* name : {"Wounded", "Morale", "Hungry"})
+    {
+        OstrakItemParameterEntry entry;
+        entry.Name = NameString(name);
+        character.Parameters.Add(entry);
+    }
+    {
+        OstrakUIPanelCharacterDetails panel;
+        panel.Init(nullptr, root);
+        for (const Case& c : cases)
+        {
+            character.Parameters[0].Level = c.wounded;
+            character.Parameters[1].Level = c.morale;
+            character.Parameters[2].Level = c.hungry;
+            EXPECT_EQ(panel.FillStateRows(&character), c.height) << c.wounded << c.morale << c.hungry;
+            EXPECT_EQ(rows->FindElementByName("Wounded")->IsVisibleFlag(), c.woundedRow);
+            EXPECT_EQ(rows->FindElementByName("Morale")->IsVisibleFlag(), c.moraleRow);
+            EXPECT_EQ(rows->FindElementByName("Hungry")->IsVisibleFlag(), c.hungryRow);
+            EXPECT_EQ(rows->FindElementByName("LINE")->IsVisibleFlag(), c.height != 0);
+            EXPECT_FALSE(sick->IsVisibleFlag());
+        }
+        EXPECT_EQ(panel.FillStateRows(nullptr), 0);
+    }
+    root->Release();
     UIElement::ReleasePendingDeletion();
 }
 }  // namespace
