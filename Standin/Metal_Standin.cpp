@@ -35,6 +35,10 @@ std::atomic<uint32_t> gViolations{0};
 std::atomic<uint32_t> gCommandBufferSerial{0};
 std::atomic<uint32_t> gPresentedDrawables{0};
 std::atomic<bool> gDrawablesAvailable{true};
+// Presents in step: every Nth present committed since the setting (0: none)
+// returns from its commit once executed.
+std::atomic<uint32_t> gPresentsInStep{0};
+std::atomic<uint32_t> gCommittedPresents{0};
 
 std::mutex gSettingsLock;
 std::string gMissingFunction;
@@ -224,16 +228,20 @@ public:
             Worker.join();
     }
 
-    void Submit(std::shared_ptr<StandinCommandBuffer> buffer)
+    // Returns the buffer's place in the commit order (1 for the first).
+    uint64_t Submit(std::shared_ptr<StandinCommandBuffer> buffer)
     {
+        uint64_t ticket = 0;
         {
             std::lock_guard<std::mutex> lock(Lock);
             if (!Worker.joinable())
                 Worker = std::thread([this] { Run(); });
             Queue.push_back(std::move(buffer));
             ++Pending;
+            ticket = ++Submitted;
         }
         Wake.notify_all();
+        return ticket;
     }
 
     void Hold()
@@ -257,6 +265,14 @@ public:
         Idle.wait(lock, [this] { return Pending == 0 || Held; });
     }
 
+    // Returns once the buffer of this ticket has executed (or the GPU thread
+    // is held or stopping).
+    void WaitFor(uint64_t ticket)
+    {
+        std::unique_lock<std::mutex> lock(Lock);
+        Idle.wait(lock, [this, ticket] { return Completed >= ticket || Held || Stopping; });
+    }
+
     uint32_t GetPending()
     {
         std::lock_guard<std::mutex> lock(Lock);
@@ -271,6 +287,8 @@ private:
     std::condition_variable Idle;
     std::deque<std::shared_ptr<StandinCommandBuffer>> Queue;
     uint32_t Pending = 0;
+    uint64_t Submitted = 0;
+    uint64_t Completed = 0;
     bool Held = false;
     bool Stopping = false;
     std::thread Worker;
@@ -317,7 +335,16 @@ public:
         if (Encoding)
             Violation("commit while an encoder is still encoding");
         Committed = true;
-        TheGPU().Submit(shared_from_this());
+        // A present in step holds its presenter until the GPU thread has
+        // drawn it and handed it to the present hook, as reading a frame back
+        // from the screen holds the thread that presents it.
+        bool inStep = false;
+        if (const uint32_t every = gPresentsInStep.load())
+            for (size_t i = 0; i < Presented.size(); ++i)
+                inStep = (gCommittedPresents.fetch_add(1) + 1) % every == 0 || inStep;
+        const uint64_t ticket = TheGPU().Submit(shared_from_this());
+        if (inStep)
+            TheGPU().WaitFor(ticket);
     }
 
     // Work run on the GPU thread in place of passes (RunOnGPUThread).
@@ -641,6 +668,7 @@ void GPUThread::Run()
         {
             std::lock_guard<std::mutex> lock(Lock);
             --Pending;
+            ++Completed;
         }
         Idle.notify_all();
     }
@@ -817,6 +845,12 @@ uint32_t GetPendingCommandBufferCount()
 void SetDrawablesAvailable(bool available)
 {
     gDrawablesAvailable.store(available);
+}
+
+void SetPresentsInStep(uint32_t every)
+{
+    gCommittedPresents.store(0);
+    gPresentsInStep.store(every);
 }
 
 void SetMissingFunction(const std::string& name)

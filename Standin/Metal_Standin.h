@@ -100,6 +100,12 @@ uint32_t GetPendingCommandBufferCount();
 
 // Layers hand out no drawable while this is off (on at start).
 void SetDrawablesAvailable(bool available);
+// Presents in step: the commit of every Nth command buffer that presents a
+// drawable, counted from this call, returns only once the GPU thread has
+// executed it and run the present hook (0: every commit returns at once, as
+// at start). A frame writer that names its frames in the game's log sets it,
+// so that the line of a written frame stands where its frame was presented.
+void SetPresentsInStep(uint32_t every);
 // The default library lacks the function of this name (empty: none lacks).
 void SetMissingFunction(const std::string& name);
 

@@ -917,6 +917,11 @@ int main(int argc, char** argv)
         frameWriter.Every = static_cast<uint32_t>(options.ScreenshotEvery);
         frameWriter.CaptureAll = !options.Screenshot.empty();
         EAGLViewStandin::SetPresentHook(WriteEveryNthFrame, &frameWriter);
+        // The Metal stand-in draws on its GPU thread, frames after the game
+        // made them: the frames written wait for it, so that each one's line
+        // stands in the log where the game presented it.
+        if (metal)
+            MetalStandin::SetPresentsInStep(frameWriter.Every);
     }
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);

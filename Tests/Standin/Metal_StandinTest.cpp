@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -41,6 +43,7 @@ protected:
         MetalStandin::SetKeepRecordedPasses(false);
         MetalStandin::SetPassExecutionObserver(nullptr);
         MetalStandin::SetMissingFunction("");
+        MetalStandin::SetPresentsInStep(0);
     }
 
     std::shared_ptr<RenderPipelineState> Pipeline(PixelFormat color, PixelFormat depth = PixelFormatInvalid)
@@ -262,6 +265,46 @@ TEST_F(MetalStandinTest, LayerHandsOutNoDrawableWhileTheyAreUnavailable)
     commands->Commit();
     MetalStandin::WaitUntilIdle();
     EXPECT_EQ(MetalStandin::GetPresentedDrawableCount(), presented + 1);
+}
+
+TEST_F(MetalStandinTest, APresentInStepReturnsFromItsCommitOnceExecuted)
+{
+    auto layer = CreateLayer(Dev, PixelFormatBGRA8Unorm_sRGB, 16, 8);
+    ASSERT_TRUE(layer);
+    // Every second present from here on is in step. The first one's handler
+    // keeps the GPU thread until the gate opens, which only happens while
+    // the second present's commit waits.
+    MetalStandin::SetPresentsInStep(2);
+    std::atomic<bool> gate{false}, firstDone{false}, secondDone{false};
+    auto first = Queue->NewCommandBuffer();
+    first->PresentDrawable(layer->NextDrawable());
+    first->AddCompletedHandler(
+        [&]
+        {
+            while (!gate.load())
+                std::this_thread::yield();
+            firstDone.store(true);
+        });
+    first->Commit();
+    EXPECT_FALSE(firstDone.load());
+
+    // A buffer without a present does not count.
+    auto plain = Queue->NewCommandBuffer();
+    plain->Commit();
+
+    auto second = Queue->NewCommandBuffer();
+    second->PresentDrawable(layer->NextDrawable());
+    second->AddCompletedHandler([&] { secondDone.store(true); });
+    std::thread opener(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.store(true);
+        });
+    second->Commit();
+    EXPECT_TRUE(firstDone.load());
+    EXPECT_TRUE(secondDone.load());
+    opener.join();
 }
 
 TEST_F(MetalStandinTest, CubeAndMipmappedTexturesHaveTheirShapes)

@@ -13,7 +13,10 @@ The run writes every frame (320x180). While the camera shakes the whole
 scene moves: among the 40 frames written after the shake's line, at least
 two consecutive pairs differ by a change of the scene's middle (the shelter,
 below the portraits and above the HUD's bottom line) that a shift of the
-whole picture by a few pixels explains better than no shift; among the 20
+whole picture by a few pixels explains better than no shift, the second
+frame's grey levels first brought to the first's mean and spread (the
+day-end question's dark overlay fades over the first frames of the shake,
+the more of them the slower a loaded machine draws); among the 20
 frames written 60 to 40 frames before it (the day-end question shown over
 a still scene) no pair does.
 """
@@ -49,9 +52,30 @@ def mean_difference(a, b, dx, dy):
     return total / float(count)
 
 
+def levels(picture):
+    """The mean and the spread of the grey levels of the compared region."""
+    values = [picture[y][x] for y in range(int(0.4 * SIZE[1]), int(0.8 * SIZE[1]), 2)
+              for x in range(int(0.28 * SIZE[0]), int(0.9 * SIZE[0]), 2)]
+    mean = sum(values) / float(len(values))
+    return mean, (sum((v - mean) ** 2 for v in values) / float(len(values))) ** 0.5
+
+
+def matched(a, b):
+    """b with its grey levels brought to a's mean and spread: a dark overlay
+    fading over the scene (the day-end question's going) changes every
+    level alike, which is no move."""
+    (mean_a, spread_a), (mean_b, spread_b) = levels(a), levels(b)
+    if spread_b < 1.0:
+        return b
+    scale = spread_a / spread_b
+    return [[(v - mean_b) * scale + mean_a for v in row] for row in b]
+
+
 def shifted(a, b):
     """Whether b is a as a whole moved: a clear change that a shift of up to
-    3 pixels explains at least 30% better than no shift."""
+    3 pixels explains at least 30% better than no shift, once a change of
+    the whole picture's brightness is taken out."""
+    b = matched(a, b)
     still = mean_difference(a, b, 0, 0)
     if still < 2.0:
         return False

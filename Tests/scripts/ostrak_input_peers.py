@@ -88,7 +88,10 @@ script = os.path.join(work, "gestures.events")
 with open(script, "w") as f:
     f.write("wait-for state ShelterDay 3000\nwait-for element BUTTON_OK 600\nclick @BUTTON_OK\nwait 30\n"
             "click @DWELLER_BUTTON\nwait 2 s\n")
-    f.write("0.0 press 200 200\n0.1 drag 260 190\n0.2 drag 320 180\n0.3 release 320 180\n")
+    # Each step of the drag a few frames after the one before: a loaded
+    # machine's long frames would otherwise take a finger's tenths of a
+    # second in one frame, as a press released where it was made.
+    f.write("press 200 200\nwait 3\ndrag 260 190\nwait 3\ndrag 320 180\nwait 3\nrelease 320 180\n")
     f.write("1.5 click @HeaterRoomSpot\n3.0 click @HeaterRoomSpot right\nwait 60\nclose\n")
 # Each run closes itself once its script is through, however slowly a busy
 # machine plays it; the time bound only stops a run that is stuck.

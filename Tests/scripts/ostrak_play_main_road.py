@@ -539,11 +539,6 @@ def main():
         written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
         shown_before = [n for i, n in written if i < first]
         shown_after = [n for i, n in written if i > first]
-        # The Metal stand-in writes a frame when its GPU thread has drawn it,
-        # a few frames after the game: the first frame written after the line
-        # may have been made before it.
-        if device == "metal":
-            shown_after = shown_after[1:]
         if not shown_before or not shown_after or shown_before[-1] not in by_number or \
                 shown_after[0] not in by_number:
             failures.append("no frames around the shelter morning's first line")
@@ -687,11 +682,7 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
     for at, line in enumerate(play_log):
         day = DAY_STARTS.match(line)
-        # The Metal stand-in writes a frame when its GPU thread has drawn it,
-        # which on a loaded machine is a couple of written frames after the
-        # game made it.
-        lag = 2 if device == "metal" else 0
-        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][lag:lag + 1]
+        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][:1]
         if not day or not first:
             continue
         p = by_number[first[0]]

@@ -6,18 +6,24 @@ The probe updates an effect whose sound element plays the looping entry
 module; its entry table by the independent sound_table_writer.py) while its start envelope is
 1, from 0 to 1 s; when the envelope drops the element fades the sound out
 over 0.3 s. The written samples are cut into 50 ms windows: their RMS
-against the tone's steady RMS is the heard level. Where the device's
-latency puts the file's start is fitted once, from the tone's onset; the
-rest comes from the probe's clock:
+against the tone's steady RMS is the heard level. The probe places its two
+updates in the file by the device clock (the seconds of sound mixed, which
+the writer has written, read before each update and once the sound thread
+has handled it), so the times hold however late a busy machine runs the
+writer's mixing thread, which then mixes what it missed at once:
 
-- silence before the first update, the tone from it on;
+- silence before the first update, the tone from it on (its onset from
+  the clock before the update to 0.4 s past the clock after it);
 - the tone at full level until the envelope drops;
-- silence from about 1.3 s after the first update.
+- silence once the 0.3 s fade after the envelope's update is over: no
+  sooner than 0.15 s after that update and by the clock read once the
+  sound thread has handled the first update after the fade.
 
   sfx_sound_wave_output.py PROBE
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,17 +62,15 @@ def main():
             return 1
         times = {}
         for line in out.splitlines():
-            words = line.split()
-            if words[:2] == ["first", "update"]:
-                times["first"] = float(words[-2])
-            elif words[:2] == ["envelope", "down"]:
-                times["down"] = float(words[-2])
+            m = re.match(r"^(first update|envelope down|fade over) \S+ at \S+ s, mixed (\S+) to (\S+) s$", line)
+            if m:
+                times[m.group(1).split()[0]] = (float(m.group(2)), float(m.group(3)))
         levels = read_levels(output)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    if set(times) != {"first", "down"}:
-        print("the probe did not report its updates:\n" + out)
+    if set(times) != {"first", "envelope", "fade"} or min(min(t) for t in times.values()) < 0.0:
+        print("the probe did not report its updates with the device clock:\n" + out)
         return 1
     loud = [i for i, x in enumerate(levels) if x > 0.5 * max(levels)]
     if not loud:
@@ -74,26 +78,29 @@ def main():
         return 1
     steady = sorted(levels[i] for i in loud)[len(loud) // 2]
     onset = loud[0] * WINDOW
-    # The file's clock runs behind the probe's by the device's latency.
-    latency = onset - times["first"]
+    (first_from, first_to), (down_from, _), (_, fade_to) = times["first"], times["envelope"], times["fade"]
     failures = []
-    if not -0.1 <= latency <= 0.4:
-        failures.append("the tone starts %.2f s after the first update" % latency)
-    if any(x > 0.05 * steady for x in levels[:max(0, loud[0] - 1)]):
+    # The tone starts with what was mixed once the first update was asked
+    # for, within the device's latency of its handling.
+    if not first_from - WINDOW <= onset <= first_to + 0.4:
+        failures.append("the tone starts at %.2f s of the file, the first update was mixed from %.2f to %.2f s" %
+                        (onset, first_from, first_to))
+    if any(x > 0.05 * steady for i, x in enumerate(levels) if (i + 1) * WINDOW <= first_from):
         failures.append("sound before the first update")
-    down = times["down"] + latency
     for i, x in enumerate(levels):
         t = i * WINDOW
-        if onset + 2 * WINDOW <= t and t + WINDOW <= down - WINDOW and x < 0.8 * steady:
+        if onset + 2 * WINDOW <= t and t + WINDOW <= down_from - WINDOW and x < 0.8 * steady:
             failures.append("%.2f s: level %.2f of the tone's while the envelope is up" % (t, x / steady))
-        if t >= down + 0.3 + 3 * WINDOW and x > 0.05 * steady:
+        if t >= fade_to + 0.15 + 2 * WINDOW and x > 0.05 * steady:
             failures.append("%.2f s: level %.2f of the tone's after the fade" % (t, x / steady))
     quiet = [i * WINDOW for i, x in enumerate(levels) if i * WINDOW > onset and x <= 0.05 * steady]
-    silent_from = quiet[0] - onset if quiet else None
-    print("onset %.2f s (latency %.2f s), envelope down at %.2f s, silent %.2f s after the onset"
-          % (onset, latency, down, silent_from if silent_from is not None else -1))
-    if silent_from is None or not 1.15 <= silent_from <= 1.55:
-        failures.append("silence from %s s after the tone's onset, not about 1.3 s" % silent_from)
+    silent = quiet[0] if quiet else None
+    print("onset %.2f s (first update mixed %.2f to %.2f s), envelope down mixed from %.2f s, fade over by %.2f s, "
+          "silent at %s s" % (onset, first_from, first_to, down_from, fade_to, "%.2f" % silent if quiet else "-"))
+    # The fade takes 0.3 s: silence comes no sooner than 0.15 s after the
+    # envelope's update and by the time its end was handled.
+    if silent is None or not down_from + 0.15 <= silent <= fade_to + 0.15:
+        failures.append("silence from %s s of the file, not about 0.3 s after the envelope's update" % silent)
     if failures:
         print("\n".join(failures[:20]))
         return 1

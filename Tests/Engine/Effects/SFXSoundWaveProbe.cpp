@@ -8,9 +8,15 @@
 //
 //   SFXSoundWaveProbe SOUNDS_DIR
 //
-// SOUNDS_DIR holds "SoundTable.bin" and the entry's sound. Prints the seconds
-// since the device opened of the first update and of the first update past
-// the envelope's end, and exits 0 once the engine has shut down.
+// SOUNDS_DIR holds "SoundTable.bin" and the entry's sound. Prints, of the
+// first update, the first update past the envelope's end and the first
+// after the fade that follows, the seconds
+// since the device opened and the device clock's seconds of sound mixed
+// before the update and once the sound thread has handled it; exits 0 once
+// the engine has shut down.
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -26,6 +32,29 @@
 #include "Engine/Scene/SysMemPool.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+
+namespace
+{
+// The seconds of sound the device has mixed so far (OpenAL Soft's device
+// clock): where the wave writer's file stands, however late its mixing
+// thread runs on a busy machine. 0 while the sound thread has not opened the
+// device yet, -1 for a device without the clock.
+double MixedSeconds()
+{
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    if (!device)
+        return 0.0;
+    if (!alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
+        return -1.0;
+    auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    if (!get)
+        return -1.0;
+    get(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return double(nanoseconds) * 1e-9;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,20 +99,34 @@ int main(int argc, char** argv)
         context->Start();
         const auto started = std::chrono::steady_clock::now();
         double previous = 0.0;
-        bool down = false;
+        double downAt = -1.0;
+        bool first = true;
+        bool faded = false;
         for (;;)
         {
             const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (t > 2.5)
                 break;
-            if (previous == 0.0)
-                std::printf("first update %.3f at %.3f s\n", t, since());
-            if (!down && t >= 1.0)
-            {
-                down = true;
-                std::printf("envelope down %.3f at %.3f s\n", t, since());
-            }
+            // The first update, the first past the envelope's end and the
+            // first after the fade's 0.3 s are placed in the written file by
+            // the device clock: read before the update and once the sound
+            // thread has handled what it asked, they bound where the file
+            // can show its change.
+            const bool drop = downAt < 0.0 && t >= 1.0;
+            const bool fadeOver = downAt >= 0.0 && !faded && t >= downAt + 0.35;
+            const char* what = first ? "first update" : drop ? "envelope down" : fadeOver ? "fade over" : nullptr;
+            const double mixedBefore = what ? MixedSeconds() : 0.0;
             context->UpdateOnRenderThread(0, t, 0, 0, float(t - previous), 0);
+            if (what)
+            {
+                gSoundEngine.Flush();
+                std::printf("%s %.3f at %.3f s, mixed %.4f to %.4f s\n", what, t, since(), mixedBefore,
+                            MixedSeconds());
+            }
+            first = false;
+            if (drop)
+                downAt = t;
+            faded = faded || fadeOver;
             const auto* element = static_cast<const SFXSoundElementContext*>(context->GetElementContext(0));
             if (element && element->SoundId)
                 result = 0;
