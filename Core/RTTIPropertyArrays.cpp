@@ -1,5 +1,7 @@
 #include "Core/RTTIPropertyArrays.h"
 
+#include <cstdio>
+
 #include "Core/GameConsole.h"
 
 bool RTTIObjectIO::ReadCount(const RTTIProperty* property, const char* p, const char* end, uint32_t minElementSize,
@@ -36,6 +38,57 @@ uint32_t RTTIObjectIO::ReadPrefixedClassName(const RTTIProperty* property, const
     if (prefixLength)
         std::memcpy(out, prefix, prefixLength);
     std::memcpy(out + prefixLength, p, length + 1);
-    GameConsole::PrintText(0, 0, out);
+    if (ClassNameTally* tally = ClassNameTally::Current())
+        tally->Add(out);
+    else
+        GameConsole::PrintText(0, 0, out);
     return static_cast<uint32_t>(length + 1);
+}
+
+namespace
+{
+thread_local RTTIObjectIO::ClassNameTally* tTally = nullptr;
+}
+
+RTTIObjectIO::ClassNameTally::ClassNameTally() : Outer(tTally) { tTally = this; }
+
+RTTIObjectIO::ClassNameTally::~ClassNameTally() { tTally = Outer; }
+
+RTTIObjectIO::ClassNameTally* RTTIObjectIO::ClassNameTally::Current() { return tTally; }
+
+void RTTIObjectIO::ClassNameTally::Add(const char* className, uint32_t count)
+{
+    Total += count;
+    for (Entry& entry : Entries)
+        if (std::strncmp(entry.Name, className, sizeof(entry.Name) - 1) == 0)
+        {
+            entry.Count += count;
+            return;
+        }
+    Entry entry;
+    std::strncpy(entry.Name, className, sizeof(entry.Name) - 1);
+    entry.Name[sizeof(entry.Name) - 1] = 0;
+    entry.Count = count;
+    Entries.Add(entry);
+}
+
+void RTTIObjectIO::ClassNameTally::Describe(char* out, size_t size) const
+{
+    if (!size)
+        return;
+    out[0] = 0;
+    if (Entries.Size() == 0)
+    {
+        std::snprintf(out, size, "none");
+        return;
+    }
+    size_t used = 0;
+    for (const Entry& entry : Entries)
+    {
+        const int n = std::snprintf(out + used, size - used, "%s%u %s", used ? ", " : "",
+                                    static_cast<unsigned>(entry.Count), entry.Name);
+        if (n < 0 || static_cast<size_t>(n) >= size - used)
+            break;
+        used += static_cast<size_t>(n);
+    }
 }

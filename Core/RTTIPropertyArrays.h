@@ -20,9 +20,42 @@ namespace RTTIObjectIO
 // never allocates more than the data could describe). Reports on failure.
 bool ReadCount(const RTTIProperty* property, const char* p, const char* end, uint32_t minElementSize, int& count);
 // Reads a zero-terminated class name, prefixes it and prints it on the
-// console; bytes consumed or RTTI_READ_FAILED.
+// console (counts it instead while a ClassNameTally is open on this thread);
+// bytes consumed or RTTI_READ_FAILED.
 uint32_t ReadPrefixedClassName(const RTTIProperty* property, const char* p, const char* end, const char* prefix,
                                char* out, size_t outSize);
+
+// The arrays of objects print the class name of each object they read. A
+// reader of thousands (a saved diary) opens a tally instead: while it is
+// open on this thread, the names are counted, and its owner logs them in one
+// summary line. Tallies nest; the innermost counts.
+class ClassNameTally
+{
+public:
+    ClassNameTally();
+    ~ClassNameTally();
+    ClassNameTally(const ClassNameTally&) = delete;
+    ClassNameTally& operator=(const ClassNameTally&) = delete;
+
+    // The innermost tally open on this thread, or null.
+    static ClassNameTally* Current();
+    // Counts `count` objects of that class (a prefixed name).
+    void Add(const char* className, uint32_t count = 1);
+    // Objects counted, of every class.
+    uint32_t GetTotal() const { return Total; }
+    // "N ClassA, M ClassB" in the order the classes came first; "none" when empty.
+    void Describe(char* out, size_t size) const;
+
+private:
+    struct Entry
+    {
+        char Name[64];
+        uint32_t Count;
+    };
+    DynArray<Entry> Entries;
+    uint32_t Total = 0;
+    ClassNameTally* Outer;
+};
 }  // namespace RTTIObjectIO
 
 // Kind 3: values of one value kind. The element kind is one static property of
@@ -382,6 +415,30 @@ public:
         SeenClass seen[8];
         uint32_t seenCount = 0;
         char className[4096];
+        // With a tally open, the names of the known classes are counted in
+        // their slots and handed over when a slot is reused or the read ends.
+        RTTIObjectIO::ClassNameTally* tally = RTTIObjectIO::ClassNameTally::Current();
+        uint32_t tallied[8] = {};
+        auto handOver = [&](uint32_t slot) {
+            if (!tallied[slot])
+                return;
+            if (PrefixLength)
+                std::memcpy(className, ClassPrefix, PrefixLength);
+            std::memcpy(className + PrefixLength, seen[slot].Name, seen[slot].Bytes);
+            tally->Add(className, tallied[slot]);
+            tallied[slot] = 0;
+        };
+        struct HandOverAll
+        {
+            decltype(handOver)& Run;
+            RTTIObjectIO::ClassNameTally* Tally;
+            ~HandOverAll()
+            {
+                if (Tally)
+                    for (uint32_t k = 0; k < 8; ++k)
+                        Run(k);
+            }
+        } handOverAll{handOver, tally};
         for (int i = 0; i < count; ++i)
         {
             if (p >= end)
@@ -402,10 +459,15 @@ public:
             if (known)
             {
                 const ClassFactory::Entry& entry = ClassFactory::GetClassesInOrder().GetData()[known->Id];
-                if (PrefixLength)
-                    std::memcpy(className, ClassPrefix, PrefixLength);
-                std::memcpy(className + PrefixLength, p, known->Bytes);
-                GameConsole::PrintText(0, 0, className);
+                if (tally)
+                    ++tallied[known - seen];
+                else
+                {
+                    if (PrefixLength)
+                        std::memcpy(className, ClassPrefix, PrefixLength);
+                    std::memcpy(className + PrefixLength, p, known->Bytes);
+                    GameConsole::PrintText(0, 0, className);
+                }
                 p += known->Bytes;
                 // That class made a C before.
                 object = static_cast<C*>(entry.Creator(entry.Id));
@@ -422,7 +484,12 @@ public:
                     return failure;
                 const int32_t id = ClassFactory::GetClassId(className);
                 if (id >= 0)
-                    seen[seenCount++ % 8] = SeenClass{p, nameBytes, id};
+                {
+                    const uint32_t slot = seenCount++ % 8;
+                    if (tally)
+                        handOver(slot);
+                    seen[slot] = SeenClass{p, nameBytes, id};
+                }
                 p += nameBytes;
             }
             array.GetData()[i] = object;

@@ -5,10 +5,23 @@ seconds from launch to the first playable frame (the "Game" state entered in
 the shelter after a new game) and the peak resident memory of the process.
 
     sample_shelter_benchmark.py OSTRAK [MEASURE_AFTER SECONDS] [--driver llvmpipe|softpipe]
-                                [--cores LIST] [--play FILE] [--runs N]
+                                [--cores LIST] [--play FILE [--scenario NAME] [--until TEXT]
+                                [--measure-from REGEX]] [--runs N]
 
 Each run is one new game (or, with --play, the played script from a new game
-of SampleScenario). The host itself measures: from MEASURE_AFTER seconds
+of --scenario, SampleScenario unless given). --until plays the script only up
+to its first line that begins with TEXT (a comment that opens a part of the
+play), so that the run ends there. --measure-from starts the measured window
+at a moment of the play rather than a fixed time: a probe run (as the game
+presents) finds the first log line matching REGEX and its seconds after the
+game first took input, and every measured run uses them as MEASURE_AFTER.
+For the three sample days' busiest day (the trader at the door, the trade):
+
+    sample_shelter_benchmark.py OSTRAK --play SampleData/play/ThreeDays.play \
+        --scenario SampleThreeDays --until "# The second night" \
+        --measure-from "^Day begin: day 2 starts in the shelter"
+
+The host itself measures: from MEASURE_AFTER seconds
 (default 12) after the game first takes input to the end of the run, it logs
 the frames presented per whole second and every thread's CPU time from the
 kernel's per-thread counters (--measure-after), so nothing is subtracted
@@ -59,20 +72,23 @@ def run(ostrak, options, env, work, uncapped):
     command = list(options["prefix"]) + [ostrak, "--device", "gles", "--headless", "--size", "1334x750",
                                          "--documents", documents, "--measure-after", str(options["after"])]
     if options["play"]:
-        command += ["--new-game", "SampleScenario", "--play", options["play"]]
+        command += ["--new-game", options["scenario"], "--play", options["play"]]
     else:
         command += ["--new-game", "--seconds", str(options["seconds"])]
     if uncapped:
         command.append("--uncapped")
     launched = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-    result = {"playable": None, "window": None, "cpu": None}
+    result = {"playable": None, "window": None, "cpu": None, "marked": None}
+    mark = re.compile(options["measure_from"]) if options["measure_from"] else None
 
     def read_log():
         for raw in process.stderr:
             line = raw.decode("utf-8", "replace")
             if result["playable"] is None and line.startswith("Game state entered in scene"):
                 result["playable"] = time.monotonic() - launched
+            if mark and result["marked"] is None and result["playable"] is not None and mark.search(line):
+                result["marked"] = time.monotonic() - launched - result["playable"]
             match = WINDOW_RE.search(line)
             if match:
                 result["window"] = match.groups()
@@ -104,8 +120,9 @@ def report(label, r):
 
 def main():
     args = sys.argv[1:]
-    options = {"driver": "llvmpipe", "prefix": [], "play": None, "runs": 1}
-    for flag in ("--driver", "--cores", "--play", "--runs"):
+    options = {"driver": "llvmpipe", "prefix": [], "play": None, "runs": 1, "scenario": "SampleScenario",
+               "until": None, "measure_from": None}
+    for flag in ("--driver", "--cores", "--play", "--runs", "--scenario", "--until", "--measure-from"):
         if flag in args:
             i = args.index(flag)
             value = args[i + 1]
@@ -116,6 +133,12 @@ def main():
                 options["prefix"] = ["taskset", "-c", value]
             elif flag == "--play":
                 options["play"] = os.path.abspath(value)
+            elif flag == "--scenario":
+                options["scenario"] = value
+            elif flag == "--until":
+                options["until"] = value
+            elif flag == "--measure-from":
+                options["measure_from"] = value
             else:
                 options["runs"] = max(1, int(value))
     if not args:
@@ -125,10 +148,33 @@ def main():
     options["seconds"] = float(args[2]) if len(args) > 2 else options["after"] + 20.0
     env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER=options["driver"], ALSOFT_DRIVERS="null")
     work = tempfile.mkdtemp(prefix="shelterbench")
-    print("sample shelter, %s, 1334x750, Mesa %s, headless%s; measured from %.1f s after the first input"
-          % ("played " + os.path.basename(options["play"]) if options["play"] else "new game", options["driver"],
-             (", cores " + options["prefix"][2]) if options["prefix"] else "", options["after"]))
+    played = options["play"]
+    if played and options["until"]:
+        # The script up to the part named; the rest of the game is not played.
+        with open(played) as f:
+            lines = f.readlines()
+        cut = next((i for i, l in enumerate(lines) if l.startswith(options["until"])), None)
+        if cut is None:
+            sys.exit("%s has no line beginning with %r" % (played, options["until"]))
+        options["play"] = os.path.join(work, os.path.basename(played))
+        with open(options["play"], "w") as f:
+            f.writelines(lines[:cut])
+    if (options["until"] or options["measure_from"]) and not played:
+        sys.exit("--until and --measure-from need --play")
     try:
+        if options["measure_from"]:
+            load = os.getloadavg()
+            probe = run(ostrak, dict(options, after=0.0), env, work, False)
+            if probe["marked"] is None:
+                sys.exit("no log line matched %r in the probe run" % options["measure_from"])
+            options["after"] = probe["marked"]
+            print("  (probe run, load average %.2f %.2f %.2f: %r came %.1f s after the first input)"
+                  % (load + (options["measure_from"], probe["marked"])))
+        print("sample shelter, %s, 1334x750, Mesa %s, headless%s; measured from %.1f s after the first input"
+              % ("played %s%s, scenario %s" % (os.path.basename(played), " up to %r" % options["until"]
+                                               if options["until"] else "", options["scenario"])
+                 if played else "new game", options["driver"],
+                 (", cores " + options["prefix"][2]) if options["prefix"] else "", options["after"]))
         for round_index in range(options["runs"]):
             for uncapped in (False, True):
                 load = os.getloadavg()

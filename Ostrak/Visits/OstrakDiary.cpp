@@ -782,10 +782,10 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
     // one as it was.
     OstrakDiary loaded;
     uint32_t used = 0;
+    // The entries read are counted by class and logged in one line, with
+    // the stamp they are read at, rather than two lines each.
+    RTTIObjectIO::ClassNameTally classes;
     {
-        // Every entry read prints its class and its construction line: one
-        // post for the lot rather than two per entry.
-        GameConsole::LineBatch lines;
         OstrakDiaryEntry::SavedReadScope saved;
         used = loaded.SolidDeserialize(buffer, buffer + size, flags);
     }
@@ -795,6 +795,12 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
                                 used == RTTI_READ_FAILED ? 0u : used, size);
         return false;
     }
+    char described[512];
+    classes.Describe(described, sizeof(described));
+    GameConsole::Print(3, 2, "Storing %u saved entries, date [%u] - %u:%u: %s", classes.GetTotal(),
+                           static_cast<unsigned>(gOstrakGlobalState.CurrentDay),
+                           static_cast<unsigned>(gOstrakCurrentDateTime.Time.Hours),
+                           static_cast<unsigned>(gOstrakCurrentDateTime.Time.Minutes), described);
     SwapContents(loaded);
     return true;
 }

@@ -328,11 +328,11 @@ OstrakDiaryEntry::OstrakDiaryEntry(OstrakGameEntity* entity, uint32_t flags)
         entity->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO, &info, true);
         DwellerName = info.Name;
     }
-    if (tSavedReads == 0)
-        EventGUID.Generate();
-    // Entries come in runs made at one clock time (a saved diary read back
-    // makes thousands, each stamped with the current time before its own is
-    // read): the line is formatted once per time and thread.
+    if (tSavedReads != 0)
+        return;
+    EventGUID.Generate();
+    // Entries come in runs made at one clock time: the line is formatted
+    // once per time and thread.
     struct StoredLine
     {
         int Day = -1, Hours = -1, Minutes = -1;

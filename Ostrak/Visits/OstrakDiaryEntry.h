@@ -128,7 +128,8 @@ public:
     float GetAverageDepressionModifier() const;
 
     // While one lives on a thread, the entries made there are to be read from
-    // saved bytes, which hold their EventGUID: they draw no fresh one.
+    // saved bytes, which hold their EventGUID: they draw no fresh one, and
+    // log no stamp line each (the reader logs one for the lot).
     class SavedReadScope
     {
     public:

@@ -652,11 +652,10 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     // this one as it was.
     OstrakVisitsSystem loaded;
     uint32_t used = 0;
-    {
-        // Every visit read prints its class: one post for the lot.
-        GameConsole::LineBatch lines;
-        used = loaded.SolidDeserialize(buffer, buffer + size, flags);
-    }
+    // The objects read are counted by class and logged in one line rather
+    // than one line each.
+    RTTIObjectIO::ClassNameTally classes;
+    used = loaded.SolidDeserialize(buffer, buffer + size, flags);
     if (used == RTTI_READ_FAILED || used != size)
     {
         GameConsole::PrintError(0,
@@ -665,6 +664,10 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
                                 used == RTTI_READ_FAILED ? 0u : used, size);
         return false;
     }
+    char described[512];
+    classes.Describe(described, sizeof(described));
+    GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", loaded.Visits.Size(),
+                       classes.GetTotal(), described);
     SwapContents(loaded);
     return true;
 }

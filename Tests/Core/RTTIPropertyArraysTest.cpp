@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,48 @@ TEST(RTTIPropertyArrays, PolymorphicRunsOfManyClassesReadElementByElement)
         at = end == std::string::npos ? out.size() : end + 1;
     }
     EXPECT_EQ(printedNames, expectedNames);
+
+    // With a tally open the same read prints no class name and counts each
+    // class as often as it was read, in the order the classes came first;
+    // a tally nested inside takes the counts while it is open.
+    std::vector<std::pair<std::string, int>> expectedCounts;
+    int expectedTotal = 0;
+    for (SamplePolyBase* element : source.Poly)
+    {
+        if (!element)
+            continue;
+        const std::string name = element->GetPropertyManager()->ClassName;
+        auto known = std::find_if(expectedCounts.begin(), expectedCounts.end(),
+                                  [&](const std::pair<std::string, int>& c) { return c.first == name; });
+        if (known == expectedCounts.end())
+            expectedCounts.push_back({name, 1});
+        else
+            ++known->second;
+        ++expectedTotal;
+    }
+    std::string expectedText;
+    for (const auto& c : expectedCounts)
+        expectedText += (expectedText.empty() ? "" : ", ") + std::to_string(c.second) + " " + c.first;
+    RTTIObjectIO::ClassNameTally outer;
+    {
+        RTTIObjectIO::ClassNameTally inner;
+        SampleContainers counted;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(counted.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), bytes.size());
+        const std::string quiet = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(quiet.find("SamplePoly"), std::string::npos) << quiet;
+        EXPECT_TRUE(SameContents(source, counted));
+        EXPECT_EQ(inner.GetTotal(), static_cast<uint32_t>(expectedTotal));
+        char text[1024];
+        inner.Describe(text, sizeof(text));
+        EXPECT_EQ(std::string(text), expectedText);
+        EXPECT_EQ(RTTIObjectIO::ClassNameTally::Current(), &inner);
+    }
+    EXPECT_EQ(RTTIObjectIO::ClassNameTally::Current(), &outer);
+    EXPECT_EQ(outer.GetTotal(), 0u);
+    char none[8];
+    outer.Describe(none, sizeof(none));
+    EXPECT_STREQ(none, "none");
 }
 
 // A stored name that begins with the name of a class read just before, but

@@ -158,8 +158,9 @@ TEST_F(OstrakDiaryBufferTest, MixedDiaryReadsBackInPythonAndHere)
     EXPECT_EQ(Capture(gOstrakDiary), bytes);
 }
 
-// Every entry read back logs its stamp line with the clock it is read at,
-// however the clock moves; only entries made outside a read draw identities.
+// A diary read back logs one line for all its entries, with the clock it is
+// read at and the entries' classes; entries made outside a read log their
+// stamp line each, however the clock moves, and draw fresh identities.
 TEST_F(OstrakDiaryBufferTest, ReadEntriesLogTheirLinesAndNewEntriesDrawFreshIdentities)
 {
     auto count = [](const std::string& text, const std::string& line) {
@@ -172,9 +173,13 @@ TEST_F(OstrakDiaryBufferTest, ReadEntriesLogTheirLinesAndNewEntriesDrawFreshIden
     gOstrakCurrentDateTime.Time = OstrakTime{7, 15};
     for (int i = 0; i < 3; ++i)
         gOstrakDiary.LogPlainText(NameString("T"), NameString("D"), true, 2);
+    auto* quest = new OstrakDiaryEntryQuest();
+    quest->Title = NameString("Quests");
+    gOstrakDiary.AddEntry(quest, true);
+    gOstrakDiary.GetEntries().Add(nullptr);
     const std::string bytes = Capture(gOstrakDiary);
     std::vector<SimpleGUID> saved;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         saved.push_back(gOstrakDiary.GetEntry(i)->EventGUID);
 
     gOstrakGlobalState.CurrentDay = 4;
@@ -182,14 +187,15 @@ TEST_F(OstrakDiaryBufferTest, ReadEntriesLogTheirLinesAndNewEntriesDrawFreshIden
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
     std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count(out, "Storing Entry date [4] - 8:30\n"), 3u) << out;
-    EXPECT_EQ(count(out, "Storing Entry date"), 3u) << out;
-    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 3);
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(out, "Storing 4 saved entries, date [4] - 8:30: 3 OstrakDiaryEntryPlainText, 1 OstrakDiaryEntryQuest\n");
+    EXPECT_EQ(count(out, "Storing Entry date"), 0u) << out;
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 5);
+    for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(gOstrakDiary.GetEntry(i)->EventGUID, saved[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(gOstrakDiary.GetEntry(i)->Day, 3u) << i;
     }
+    EXPECT_EQ(gOstrakDiary.GetEntry(4), nullptr);
 
     // The clock moves on and back: each entry's line has its own time.
     testing::internal::CaptureStderr();

@@ -83,7 +83,16 @@ TEST_F(OstrakVisitsSavedStateTest, ARoundTripThroughTheSavedGameKeepsEveryList)
     restored.ActiveVisits.Add(MakeEntry("Stale", OSTRAK_VISIT_QUEST));
     OstrakSavedGameData::Systems to;
     to.Visits = &restored;
-    ASSERT_TRUE(save.Apply(to));
+    bool applied = false;
+    const std::string log = TestSupport::Stderr([&] { applied = save.Apply(to); });
+    ASSERT_TRUE(applied) << log;
+    // One line tells what the apply read; no line per object.
+    const size_t summary = log.find("Visits: read 1 saved visits (");
+    ASSERT_NE(summary, std::string::npos) << log;
+    const std::string line = log.substr(summary, log.find('\n', summary) - summary);
+    EXPECT_NE(line.find("1 OstrakWoundsVisitEntry"), std::string::npos) << line;
+    EXPECT_NE(line.find("1 OstrakVisitTypeDwellerJoinInfo"), std::string::npos) << line;
+    EXPECT_EQ(log.find("\nOstrakWoundsVisitEntry\n"), std::string::npos) << log;
     ASSERT_EQ(restored.VisitTypes.Size(), 1);
     auto* type = dynamic_cast<OstrakVisitTypeDwellerJoinInfo*>(restored.VisitTypes[0]);
     ASSERT_NE(type, nullptr);
