@@ -606,8 +606,18 @@ FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b", re.IGNORECASE)
 RETRY_LINE = re.compile(r"^Out of metal buffers! ")
 
 
+# A "!!!" line is the engine's complaint of something the data lacks (a
+# sound entry played that the sound table never defines). Three "!!!"
+# notices are not faults: OpenAL Soft here has no static-buffer extension,
+# the device's close, and a creation queue a loaded machine keeps busy.
+BANG_LINE = re.compile(r"!!!")
+ENGINE_NOTICE = re.compile(r"^(No alBufferDataStatic extension\. |_CloseDX All done!!!$|"
+                           r"Resource creation queue is causing delay!!!$)")
+
+
 def fault_lines(log):
-    return [l for l in log if FAULT_LINE.search(l) and not RETRY_LINE.match(l)]
+    return [l for l in log if (FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))) and
+            not RETRY_LINE.match(l)]
 
 
 def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, device="gles"):
