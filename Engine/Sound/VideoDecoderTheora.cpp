@@ -386,8 +386,17 @@ bool VideoDecoderTheora::Update()
                 SoundNeedsData = VideoNeedsData = false;
         }
         Post(TASK_PUMP, nullptr, 0);
-        if (!Reader || !Playing)
+        if (!Playing)
             break;
+        if (!Reader)
+        {
+            // The whole file is read: the sound its pages still hold is
+            // decoded up to the horizon all the same, or a short clip would
+            // send one packet a frame and its voice would run dry.
+            if (vorbis && !skipAudio && !SoundNeedsData && SoundTime() < horizon)
+                continue;
+            break;
+        }
         if (!FrameReady)
             continue;
         if (vorbis && VorbisInfo.rate > 0 && SoundTime() < horizon)
