@@ -896,10 +896,6 @@ def luminance(rgb):
     return c @ numpy.array([0.2126, 0.7152, 0.0722])
 
 
-if __name__ == "__main__":
-    sys.exit(main())
-
-
 # The new game's intro clip (SampleData/videos): a second and a half of
 # picture with a steady tone, played by the cinematics panel when the first
 # day's dwellers arrive on the workshop's floor.
@@ -957,3 +953,7 @@ def intro_clip(play_log, numbers, frames, sound):
         if abs(length - CLIP_SECONDS) > 0.2:
             failures.append("the clip's tone lasts %.2f s, the clip %.1f s" % (length, CLIP_SECONDS))
     return failures
+
+
+if __name__ == "__main__":
+    sys.exit(main())
