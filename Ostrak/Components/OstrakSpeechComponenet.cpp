@@ -170,12 +170,10 @@ OstrakSpeechComponent::OstrakSpeechComponent(OstrakSpeechComponentConfig* config
 
 OstrakSpeechComponent::~OstrakSpeechComponent()
 {
-    // Released at once: a delete action would wait for a UI update that a
-    // closing game no longer runs, and the bubble would outlive it.
     if (UIElement* bubble = Bubble.Get())
     {
         bubble->RemoveAllActions();
-        bubble->Release();
+        bubble->Delete(0, 0);
     }
 }
 
