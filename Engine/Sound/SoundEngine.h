@@ -124,6 +124,11 @@ public:
     SoundEngine();
     ~SoundEngine() override;
 
+    // Seconds of sound the device has mixed since it was opened (OpenAL
+    // Soft's device clock: with the wave writer, the position in the file);
+    // negative with no device or no such clock. Any thread.
+    double GetDeviceClockSeconds() const;
+
     // Before Start only.
     void SetDeviceOpener(DeviceOpener opener) { Opener = opener; }
     void SetClock(ClockFunction clock) { Clock = clock; }
@@ -313,6 +318,8 @@ private:
     std::atomic<bool> InitDone{false};
     std::atomic<ALCcontext*> PublishedContext{nullptr};
     std::atomic<BufferDataStaticFunction> BufferDataStatic{nullptr};
+    // The open device when it has a readable clock.
+    std::atomic<ALCdevice*> ClockDevice{nullptr};
 
     // Sound thread only.
     ALCdevice* _ALDevice = nullptr;

@@ -180,8 +180,24 @@ void SoundEngine::_Init()
         alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
         Sources = new SoundSourcePool(SOURCE_COUNT);
     }
+    if (_ALDevice && alcIsExtensionPresent(_ALDevice, "ALC_SOFT_device_clock"))
+        ClockDevice.store(_ALDevice, std::memory_order_release);
     PublishedContext.store(_ALContext, std::memory_order_release);
     InitDone.store(true, std::memory_order_release);
+}
+
+double SoundEngine::GetDeviceClockSeconds() const
+{
+    ALCdevice* device = ClockDevice.load(std::memory_order_acquire);
+    if (!device)
+        return -1.0;
+    static const LPALCGETINTEGER64VSOFT getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
+    if (!getInteger64)
+        return -1.0;
+    ALCint64SOFT nanoseconds = -1;
+    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return nanoseconds < 0 ? -1.0 : double(nanoseconds) * 1e-9;
 }
 
 void SoundEngine::_Shutdown()
@@ -202,6 +218,7 @@ void SoundEngine::_Shutdown()
             SourcesLeftAtShutdown += alIsSource(ids[i]) ? 1 : 0;
     }
     PublishedContext.store(nullptr, std::memory_order_release);
+    ClockDevice.store(nullptr, std::memory_order_release);
     if (_ALContext)
     {
         BindThreadContext(nullptr);

@@ -344,8 +344,15 @@ bool VideoDecoderTheora::Update()
     const bool vorbis = VorbisHeaders.load(std::memory_order_relaxed) != 0;
     const bool voice = HasVoice();
     double t;
+    // Before anything is heard the first frame waits on a quarter second of
+    // sound, not a whole one: the voice starts with the first of it, and a
+    // slow machine's decoding of the rest would show the picture late.
+    double ahead = 1.0;
     if (voice && SoundPosition.load(std::memory_order_acquire) == 0 && !SoundFinished())
+    {
         t = 0;
+        ahead = 0.25;
+    }
     else
     {
         t = NowSeconds();
@@ -361,7 +368,7 @@ bool VideoDecoderTheora::Update()
             }
         }
     }
-    const double horizon = t + 1.0;
+    const double horizon = t + ahead;
     for (;;)
     {
         bool skipAudio = false;
@@ -386,8 +393,17 @@ bool VideoDecoderTheora::Update()
                 SoundNeedsData = VideoNeedsData = false;
         }
         Post(TASK_PUMP, nullptr, 0);
-        if (!Reader || !Playing)
+        if (!Playing)
             break;
+        if (!Reader)
+        {
+            // The whole file is read: the sound its pages still hold is
+            // decoded up to the horizon all the same, or a short clip would
+            // send one packet a frame and its voice would run dry.
+            if (vorbis && !skipAudio && !SoundNeedsData && SoundTime() < horizon)
+                continue;
+            break;
+        }
         if (!FrameReady)
             continue;
         if (vorbis && VorbisInfo.rate > 0 && SoundTime() < horizon)

@@ -1,5 +1,6 @@
 #include "Engine/Sound/VideoEngine.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Core/GameConsole.h"
@@ -11,6 +12,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/UIRenderGathering.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/VideoDecoderTheora.h"
 
 VideoEngine gVideoEngine;
@@ -129,6 +131,8 @@ void VideoEngine::RenderPlay(RenderTaskStream& stream)
     if (!name || !folder || name[n] != 0 || folder[m] != 0)
         return;
     RenderEndVideo();
+    std::snprintf(VideoName, sizeof(VideoName), "%s", reinterpret_cast<const char*>(name));
+    FirstFrameShown = false;
     Decoder = new VideoDecoderTheora();
     Decoder->Start(reinterpret_cast<const char*>(name), m ? reinterpret_cast<const char*>(folder) : nullptr, loop != 0,
                    volume);
@@ -211,6 +215,14 @@ void VideoEngine::RenderUpdateFrame()
     upload(_TextureU[0], u, uvStride, w / 2, h / 2);
     upload(_TextureV[0], v, uvStride, w / 2, h / 2);
     FrameReady = true;
+    if (!FirstFrameShown)
+    {
+        // Where the picture starts against the sound: the device clock is
+        // the position in what the sound device has mixed so far.
+        FirstFrameShown = true;
+        GameConsole::Print(0, 6, "VideoEngine: first frame of %s shown at sound device time %.3f s", VideoName,
+                           gSoundEngine.GetDeviceClockSeconds());
+    }
 }
 
 void VideoEngine::RenderDrawFullScreen()

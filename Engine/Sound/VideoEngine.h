@@ -74,6 +74,10 @@ private:
     std::atomic<int32_t> StopCount{0};
     int32_t PlayCount = 0;
     bool FullScreen = true;
+    // The playing video's name, and whether its first frame is uploaded yet
+    // (render thread).
+    char VideoName[64] = {};
+    bool FirstFrameShown = false;
     // Plane rows packed without the decoder's stride (render thread).
     uint8_t* Staging = nullptr;
     uint32_t StagingSize = 0;

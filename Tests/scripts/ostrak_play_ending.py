@@ -12,16 +12,20 @@ one-day war's messenger is answered and his ceasefire accepted.
    its three summary lines, the end log opening and scrolling with a fate
    for every dweller of the shelter (each with its text), the fates shown
    at the first OK, the end log closed at the second, back in the menu, the
-   script through. No "WARNING", "error" or Lua error anywhere in the log.
+   script through. The end log lists the war's entries, the first day's
+   among them. No "WARNING", "error" or Lua error anywhere in the log.
 2. The frames (every 5th; those written from the end's page on, read by the
    independent PNG reader of png_reader.py): the summary's first line (top
-   left) shows before its second (below it), each in a frame of its own.
+   left) shows before its second (below it), each in a frame of its own;
+   the end log's first page, turned as the log gives it, reads the first
+   day's title and text from the sample's string table (Tesseract).
 3. The profile's game log, read by the independent readers of the profile
    record (gamer_profile_fixture.py) and of the log's data
    (ostrak_profile_history_records.py): its newest record holds a
    playthrough of "SampleLastDay" that is finished and survived.
 """
 import glob
+import json
 import os
 import re
 import shutil
@@ -58,6 +62,48 @@ def newest_record(folder, name):
     return best
 
 
+def sample_text(key):
+    """The English text of `key` in the sample's string table."""
+    with open(os.path.join(HERE, "..", "..", "SampleData", "common", "Strings.json")) as f:
+        table = json.load(f)
+    entries = table["Strings"] if isinstance(table, dict) and "Strings" in table else table
+    for entry in (entries if isinstance(entries, list) else []):
+        if entry.get("Id") == key:
+            return entry["Texts"]["English"]
+    raise KeyError(key)
+
+
+def words(text):
+    return " ".join(re.sub(r"[^a-z0-9 ]", " ", text.lower()).split())
+
+
+def first_page_read(log, frames, work):
+    opened = next((i for i, l in enumerate(log) if l.startswith("TheEnd: the end log opens")), None)
+    fates = next((i for i, l in enumerate(log) if l.startswith("EndLog: the fates are shown")), None)
+    turned = [int(m.group(1)) for m in (re.match(r"^EndLog: entry 0 at \(\d+, \d+\), turned (-?\d+)$", l)
+                                        for l in log) if m]
+    if opened is None or fates is None or not turned:
+        return "the end log's first page was not placed and left"
+    written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[opened:fates]) if m]
+    title, text = words(sample_text("DailyLog/IntroTitle")), words(sample_text("EndLog/FirstDay"))
+    wanted = [title, max(text.split(), key=len)]
+    read = ""
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    scratch = os.path.join(work, "endlog3x.png")
+    for number in reversed(written[-6:]):
+        shot = os.path.join(frames, "frame-%06d.png" % number)
+        if not os.path.exists(shot):
+            continue
+        subprocess.run(["convert", shot, "-background", "black", "-rotate", str(-turned[0]), "+repage",
+                        "-colorspace", "Gray", "-normalize", "-resize", "300%", scratch], check=True)
+        read = words(subprocess.run(["tesseract", scratch, "-", "--psm", "6"], capture_output=True, text=True,
+                                    env=env).stdout)
+        if all(w in read for w in wanted):
+            print("end log's first page read in frame %d: %s" % (number, read))
+            return None
+    return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
+
+
 def main():
     ostrak, sample, work = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(work, ignore_errors=True)
@@ -86,7 +132,8 @@ def main():
         r"^Saved game: hash [0-9a-f]{8} stored on day 1, ",
         r"^TheEnd: page ESCAPED with 3 lines on day 1",
         r"^TheEnd: the end log opens",
-        r"^EndLog: \d+ entries, 3 fates, [0-9.]+ s of scrolling",
+        r"^EndLog: entry 0 at \(\d+, \d+\), turned -?\d+$",
+        r"^EndLog: [1-9]\d* entries, 3 fates, [0-9.]+ s of scrolling",
         r"^EndLog: the fates are shown",
         r"^EndLog: closed, back to the menu",
         r"played through",
@@ -133,6 +180,13 @@ def main():
     print("summary lines first seen in frames %s and %s of %d" % (first, second, len(shots)))
     if first is None or second is None:
         problems.append("the summary's lines do not show in turn")
+
+    # The end log's first page, the first day's, scrolled into view before
+    # the first OK: read from the last frames written before the fates, each
+    # turned back by the page's logged angle.
+    problem = first_page_read(log, frames, work)
+    if problem:
+        problems.append(problem)
 
     # The profile's game log: the finished game.
     record = newest_record(os.path.join(work, "documents", "iPhoneDefUser"), "narrelgamelog_cloud_release")

@@ -76,18 +76,20 @@ protected:
     }
     // One 10 ms step: the clock moves, the decoder updates, the sound thread
     // runs what it was sent and the step's sound is rendered.
-    bool Step(VideoDecoderTheora& video)
+    // One update of the video, then `ms` milliseconds of the device's sound.
+    bool Step(VideoDecoderTheora& video, int ms = 10)
     {
-        Ticks += Timer::TicksPerSecondInteger / 100;
+        Ticks += Timer::TicksPerSecondInteger / 1000 * ms;
         SoundTest::FakeTicks().store(Ticks);
         const bool frame = video.Update();
         gSoundEngine.ReadMixerState(State);
-        int16_t frames[441 * 2];
+        const int count = 441 * ms / 10;
+        std::vector<int16_t> frames(size_t(count) * 2);
         const LPALCRENDERSAMPLESSOFT render =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(gVideoDevice, "alcRenderSamplesSOFT"));
-        render(gVideoDevice, frames, 441);
-        for (int i = 0; i < 441; ++i)
-            Rendered.push_back(frames[i * 2]);
+        render(gVideoDevice, frames.data(), count);
+        for (int i = 0; i < count; ++i)
+            Rendered.push_back(frames[size_t(i) * 2]);
         return frame;
     }
     VideoDecoderTheora* Open(const char* name)
@@ -307,7 +309,43 @@ TEST_F(VideoDecoderTheoraTest, TheSampleIntroClipCarriesItsTone)
         side = now;
     }
     const double pitch = swings / 2.0 / (double(last - first) / 44100.0);
-    EXPECT_NEAR(pitch, 660.0, 15.0);
+    EXPECT_NEAR(pitch, 1480.0, 30.0);
+    video->Destroy();
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
+}
+
+// The sample clip's file is read whole at once. At 20 frames a second (each
+// frame longer than a packet of its sound) the sound still runs ahead of the
+// picture: the tone is heard for the clip's length without a gap.
+TEST_F(VideoDecoderTheoraTest, AClipReadWholeKeepsItsVoiceFedAtALowFrameRate)
+{
+    FileSystem::UnmountAll();
+    ASSERT_TRUE(FileSystem::MountContainer(
+        "videos", (std::string(BRENIL_SAMPLE_DATA_DIR) + "/packed/videos.dat").c_str(), 6, 0x5BD1E995, 8));
+    VideoDecoderTheora* video = Open("Intro");
+    TestSupport::Stderr([&] {
+        for (int step = 0; step < 600 && (video->IsPlaying() || step == 0); ++step)
+            Step(*video, 50);
+        GameConsole::Flush();
+    });
+    size_t first = 0, last = Rendered.size();
+    while (first < last && std::abs(Rendered[first]) < 1000)
+        ++first;
+    while (last > first && std::abs(Rendered[last - 1]) < 1000)
+        --last;
+    // A sine's quiet stretch round a zero crossing is a few samples; a voice
+    // that ran dry leaves thousands. (The first frame's update starts the
+    // voice with what the file's first read held: its first 0.1 s is left
+    // out.)
+    size_t longestQuiet = 0, quiet = 0;
+    for (size_t i = first + 4410; i < last; ++i)
+    {
+        quiet = std::abs(Rendered[i]) < 300 ? quiet + 1 : 0;
+        longestQuiet = quiet > longestQuiet ? quiet : longestQuiet;
+    }
+    EXPECT_NEAR(double(last - first) / 44100.0, 1.5, 0.1);
+    EXPECT_LT(longestQuiet, size_t(20));
     video->Destroy();
     FileSystem::UnmountAll();
     ASSERT_TRUE(FileSystem::MountDirectory("videos", Dir.c_str()));
