@@ -86,7 +86,10 @@ def first_page_read(log, frames, work):
         return "the end log's first page was not placed and left"
     written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[opened:fates]) if m]
     title, text = words(sample_text("DailyLog/IntroTitle")), words(sample_text("EndLog/FirstDay"))
-    wanted = [title, max(text.split(), key=len)]
+    # The title whole, and at least half of the text's longer words: the page
+    # stands turned, and Tesseract misreads a word of it now and then.
+    long_words = sorted({w for w in text.split() if len(w) >= 4})
+    wanted = [title, long_words]
     read = ""
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
     scratch = os.path.join(work, "endlog3x.png")
@@ -98,7 +101,7 @@ def first_page_read(log, frames, work):
                         "-colorspace", "Gray", "-normalize", "-resize", "300%", scratch], check=True)
         read = words(subprocess.run(["tesseract", scratch, "-", "--psm", "6"], capture_output=True, text=True,
                                     env=env).stdout)
-        if all(w in read for w in wanted):
+        if title in read and 2 * sum(w in read.split() for w in long_words) >= len(long_words):
             print("end log's first page read in frame %d: %s" % (number, read))
             return None
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
