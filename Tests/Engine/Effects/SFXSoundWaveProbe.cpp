@@ -14,8 +14,6 @@
 // since the device opened and the device clock's seconds of sound mixed
 // before the update and once the sound thread has handled it; exits 0 once
 // the engine has shut down.
-#include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,24 +33,13 @@
 
 namespace
 {
-// The seconds of sound the device has mixed so far (OpenAL Soft's device
-// clock): where the wave writer's file stands, however late its mixing
-// thread runs on a busy machine. 0 while the sound thread has not opened the
-// device yet, -1 for a device without the clock.
+// The seconds of sound the device has mixed so far (its clock): where the
+// wave writer's file stands, however late its mixing thread runs on a busy
+// machine; 0 while the sound thread has not opened the device yet.
 double MixedSeconds()
 {
-    ALCcontext* context = alcGetCurrentContext();
-    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
-    if (!device)
-        return 0.0;
-    if (!alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
-        return -1.0;
-    auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
-    ALCint64SOFT nanoseconds = 0;
-    if (!get)
-        return -1.0;
-    get(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
-    return double(nanoseconds) * 1e-9;
+    const double mixed = gSoundEngine.GetDeviceClockSeconds();
+    return mixed < 0.0 ? 0.0 : mixed;
 }
 }  // namespace
 

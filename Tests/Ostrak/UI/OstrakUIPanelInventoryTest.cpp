@@ -29,6 +29,19 @@
 
 namespace
 {
+// A search at the location: the receiver's own stock beside the searched
+// entity's container.
+OstrakInventoryPanelParams SearchParams(OstrakItemEntity* receiver, OstrakItemEntity* giver,
+                                        OstrakInventoryContainer& stock, OstrakInventoryContainer& container)
+{
+    OstrakInventoryPanelParams params;
+    params.Receiver = receiver;
+    params.Giver = giver;
+    params.ReceiverStock = &stock;
+    params.GiverContainer = &container;
+    params.InShelter = false;
+    return params;
+}
 class OstrakUIPanelInventoryTest : public LocationTest::SceneFixture
 {
 protected:
@@ -76,12 +89,7 @@ TEST_F(OstrakUIPanelInventoryTest, TakeAllEmptiesTheSearchedContainerIntoTheBack
     Box.AddItems(NameString("Food"), 2);
     Box.AddItems(NameString("Scrap"), 3);
 
-    OstrakInventoryPanelParams params;
-    params.Receiver = scavenger;
-    params.Giver = crate;
-    params.ReceiverStock = &Backpack;
-    params.GiverContainer = &Box;
-    params.InShelter = false;
+    OstrakInventoryPanelParams params = SearchParams(scavenger, crate, Backpack, Box);
     Open(params);
     EXPECT_NE(Log.find("Inventory: Scavenger searches Crate (5 item(s))"), std::string::npos) << Log;
     EXPECT_EQ(Panel.GetSearchedContainer(), &Box);
@@ -185,12 +193,7 @@ TEST_F(OstrakUIPanelInventoryCloseTest, AnEmptiedCrateOpensAtCloseAndAnEmptySear
         OstrakInventoryContainer box;
         if (c.Units > 0)
             box.AddItems(NameString("Scrap"), c.Units);
-        OstrakInventoryPanelParams params;
-        params.Receiver = scavenger;
-        params.Giver = crate;
-        params.ReceiverStock = &backpack;
-        params.GiverContainer = &box;
-        params.InShelter = false;
+        OstrakInventoryPanelParams params = SearchParams(scavenger, crate, backpack, box);
         Open(params);
         if (c.TakeAll)
             TakeAll();
@@ -303,12 +306,7 @@ TEST_F(OstrakUIPanelInventoryListsTest, TakeMovesOneUnitTakeAllTheRestAndTheSlot
     Backpack.AddItems(NameString("Knife"), 1);
     Box.AddItems(NameString("Water"), 3);
     Box.AddItems(NameString("Scrap"), 2);
-    OstrakInventoryPanelParams params;
-    params.Receiver = scavenger;
-    params.Giver = crate;
-    params.ReceiverStock = &Backpack;
-    params.GiverContainer = &Box;
-    params.InShelter = false;
+    OstrakInventoryPanelParams params = SearchParams(scavenger, crate, Backpack, Box);
     OpenLists(params);
     ASSERT_NE(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_MAIN), nullptr);
     ASSERT_NE(Lists.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED), nullptr);
@@ -369,12 +367,7 @@ TEST_F(OstrakUIPanelInventoryListsTest, UnequippingABagMovesUnequippedStacksOutI
 {
     OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
     OstrakItemEntity* crate = MakeItem("Crate", 1.0f);
-    OstrakInventoryPanelParams params;
-    params.Receiver = scavenger;
-    params.Giver = crate;
-    params.ReceiverStock = &Backpack;
-    params.GiverContainer = &Box;
-    params.InShelter = false;
+    OstrakInventoryPanelParams params = SearchParams(scavenger, crate, Backpack, Box);
     const OstrakItemElementConfig* bag = gOstrakItemConfig.GetEntryByName(NameString("Bag"));
 
     // One free slot after the bag's four went: three slots' worth leave.
@@ -487,12 +480,7 @@ TEST_F(OstrakUIPanelInventoryListsTest, ADraggedSlotLetGoOverTheOtherListMovesWh
     Backpack.SlotCount = 2;
     Backpack.AddItems(NameString("Wood"), 4);
     Box.AddItems(NameString("Water"), 6);
-    OstrakInventoryPanelParams params;
-    params.Receiver = scavenger;
-    params.Giver = crate;
-    params.ReceiverStock = &Backpack;
-    params.GiverContainer = &Box;
-    params.InShelter = false;
+    OstrakInventoryPanelParams params = SearchParams(scavenger, crate, Backpack, Box);
     OpenLists(params);
     OstrakUIItemsPresenter* searched = Lists.GetListPresenter(OstrakUIPanelInventory::LIST_SEARCHED);
     ASSERT_NE(searched, nullptr);
