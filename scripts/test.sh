@@ -70,12 +70,16 @@ run_tests() {
 # Sanitizer reports need file and line only: line tables instead of full
 # debug information build faster and link smaller binaries.
 LINE_TABLES=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+# No precompiled header for the tests here: clang's header records the
+# checkout's path, so a fresh clone would compile every test anew, while
+# without it the compiler cache serves them as it serves the libraries.
+NO_PCH=(-DBRENIL_TEST_PCH=OFF)
 
 echo "== ASan/UBSan build (clang, with the fuzz targets)"
 fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=address,undefined -DBRENIL_FUZZERS=ON -DBRENIL_WERROR=$WERROR \
-  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" >/dev/null
+  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" "${NO_PCH[@]}" >/dev/null
 cmake --build build/check -j "$JOBS"
 end_phase "configure and build (ASan/UBSan)"
 run_tests build/check --no-tests=error
@@ -106,7 +110,7 @@ fi
 echo "== TSan build (thread tests)"
 CC=clang CXX=clang++ cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=thread -DBRENIL_ONLY_THREAD_TESTS=ON -DBRENIL_WERROR=$WERROR \
-  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" >/dev/null
+  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" "${NO_PCH[@]}" >/dev/null
 cmake --build build/check-tsan -j "$JOBS"
 end_phase "configure and build (TSan)"
 run_tests build/check-tsan -L thread --no-tests=ignore

@@ -130,7 +130,7 @@ TEST_F(GameConsoleTest, StandardHtmlParserReadsTheLog)
     testing::internal::GetCapturedStderr();
 
     const std::string output =
-        RunCommand("python3 '" BRENIL_TEST_SCRIPTS_DIR "/console_html_check.py' '" + LogPath("Parsed.html") + "'");
+        RunCommand("python3 '" + std::string(BRENIL_TEST_SCRIPTS_DIR) + "/console_html_check.py' '" + LogPath("Parsed.html") + "'");
     const std::string expected =
         "doctype: DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\"\n"
         "meta: Content-Type text/html;charset=Windows-1250\n"
@@ -364,7 +364,7 @@ TEST_F(GameConsoleTest, RemoteToolReceivesLinesAndSendsACommand)
     const uint16_t port = connection->GetListeningPort();
     ASSERT_NE(port, 0);
 
-    FILE* client = popen(("python3 '" BRENIL_TEST_SCRIPTS_DIR "/remote_console_client.py' " + std::to_string(port) +
+    FILE* client = popen(("python3 '" + std::string(BRENIL_TEST_SCRIPTS_DIR) + "/remote_console_client.py' " + std::to_string(port) +
                           " 'hello tool' 'spawn crate'")
                              .c_str(),
                          "r");

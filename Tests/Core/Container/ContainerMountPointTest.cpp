@@ -370,7 +370,7 @@ TEST_F(ContainerMountPointTest, ContainerWriterToolPacksAFolder)
     mkdir((folder + "/Templates").c_str(), 0777);
     for (const auto& file : files)
         WriteFile(folder + "/" + file.first, file.second);
-    RunCommand("python3 '" BRENIL_SOURCE_DIR "/Tools/ContainerWriter/container_writer.py' '" + folder + "' '" + Pack +
+    RunCommand("python3 '" + std::string(BRENIL_SOURCE_DIR) + "/Tools/ContainerWriter/container_writer.py' '" + folder + "' '" + Pack +
                "' --store ogg");
     ASSERT_TRUE(Mount(0));
     for (const auto& file : files)

@@ -315,7 +315,7 @@ std::map<uint32_t, std::vector<double>> RunReference(const std::vector<float>& i
         ADD_FAILURE() << "numpy is needed for this test (python3-numpy, scripts/install-deps.sh)";
         return out;
     }
-    std::string command = python + " \"" BRENIL_TEST_SCRIPTS_DIR "/auto_uniforms_reference.py\"";
+    std::string command = python + " \"" + BRENIL_TEST_SCRIPTS_DIR + "/auto_uniforms_reference.py\"";
     char number[32];
     for (float value : inputs)
     {

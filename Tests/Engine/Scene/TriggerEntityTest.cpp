@@ -399,7 +399,7 @@ TEST_F(TriggerTest, VolumeTestsOfEveryModeAndShapeAgreeWithAReference)
     TestSupport::WriteFile(dir + "/placements.txt", input.str());
     int status = 0;
     const std::string reference = TestSupport::RunCommand(
-        python + " \"" BRENIL_TEST_SCRIPTS_DIR "/trigger_inside_reference.py\" \"" + dir + "/placements.txt\"",
+        python + " \"" + BRENIL_TEST_SCRIPTS_DIR + "/trigger_inside_reference.py\" \"" + dir + "/placements.txt\"",
         &status);
     TestSupport::RemoveTree(dir);
     ASSERT_EQ(status, 0) << reference;

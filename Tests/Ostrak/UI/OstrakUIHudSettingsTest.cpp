@@ -81,7 +81,7 @@ std::map<std::string, std::string> ReadSettings(const std::string& file)
 TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
 {
     struct stat info;
-    if (stat(BRENIL_SAMPLE_DATA_DIR "/data/common/Project.ConfigBin", &info) != 0)
+    if (stat((std::string(BRENIL_SAMPLE_DATA_DIR) + "/data/common/Project.ConfigBin").c_str(), &info) != 0)
         GTEST_SKIP() << "compiled sample data not built";
     const std::string temp = TestSupport::MakeTempDir("hudsettings");
     ASSERT_FALSE(temp.empty());
@@ -90,7 +90,7 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
     SetDocumentsDirectory(documents.c_str());
     SetBundlePath(temp.c_str());
     SampleDataConfig config;
-    RTTIOwnedText::Assign(config.RepositoryPath, BRENIL_SAMPLE_DATA_DIR "/data");
+    RTTIOwnedText::Assign(config.RepositoryPath, (std::string(BRENIL_SAMPLE_DATA_DIR) + "/data").c_str());
     const EngineStartRestored restored;
 
     testing::internal::CaptureStderr();
