@@ -2,6 +2,7 @@
 
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/UI/InGameUIEntity.h"
@@ -49,6 +50,17 @@ bool OstrakUIControllerComponent::PlaceAtBoxCentre(const Entity& host, Vector& c
     return true;
 }
 
+bool OstrakUIControllerComponent::HasLuaHooks() const
+{
+    return ControllerConfig && !ControllerConfig->LuaClassName.IsEmpty();
+}
+
+void OstrakUIControllerComponent::CallLua(const char* method)
+{
+    if (HasLuaHooks() && gLua.IsOpen())
+        gLua.CallClassMethod(0, 0, this, GetLuaClassName(), method);
+}
+
 void OstrakUIControllerComponent::ShowBareElement()
 {
     UIElement* element = WorldUIElement.Get();
@@ -91,6 +103,7 @@ void OstrakUIControllerComponent::HandleEvent(OstrakComponentHost* host, uint32_
             CreateWorldUI(host ? host->GetOwnerEntity() : nullptr);
             if (host)
                 host->SendEvent(OSTRAK_EVENT_INITIALIZEUI, this, true);
+            CallLua("OnInitializeUI");
             return;
         case OSTRAK_EVENT_SHOWUI:
         case OSTRAK_EVENT_HIDEUI:
@@ -107,6 +120,7 @@ void OstrakUIControllerComponent::HandleEvent(OstrakComponentHost* host, uint32_
             ShowBareElement();
             if (host)
                 host->SendEvent(OSTRAK_EVENT_ONAFTERSHOWINGUI, nullptr, true);
+            CallLua("OnAfterShowingUI");
             return;
         case OSTRAK_EVENT_ONREMOVEFROMOSTRAK:
             if (data && !*static_cast<const bool*>(data))

@@ -6,6 +6,12 @@
 // and OSTRAK_EVENT_HIDEUI show and hide the element, and the host's context
 // menu asks it whether it is disabled. The element must be handed over
 // (SetWorldUIElement) before the host's initialisation ends. Game thread only.
+//
+// A configuration naming a Lua class gives the component a script side: its
+// "OnAddToHost" builds the element and hands it over, "OnInitializeUI" (once
+// the world UI stands) and "OnAfterShowingUI" (after the element is shown
+// bare again on joining the game) show the element's parts it needs, and
+// "OnRemoveFromHost" ends with the host.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +41,8 @@ public:
 
     const char* GetClassName() const override { return "OstrakUIControllerComponent"; }
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
+    // Whether the configuration names a Lua class.
+    bool HasLuaHooks() const override;
 
     // The element shown in the world; taken before the host's initialisation
     // ends (not owned: the world UI entity takes it then).
@@ -52,6 +60,8 @@ private:
     // Shows the element and hides its direct children (the host's script
     // shows the parts it needs).
     void ShowBareElement();
+    // The script side's method (none without a Lua class).
+    void CallLua(const char* method);
 
     OstrakUIControllerConfig* ControllerConfig = nullptr;
     SafePointer<Entity> WorldUIEntity;

@@ -5,22 +5,6 @@ function SampleShelter.OnLoaded()
     SampleShelter.Loaded = true
 end
 
--- The label over the terminal: an in-world UI entity showing a small panel
--- with a title (200 x 48 pixels, 2 x 0.48 world units).
-function SampleShelter.LabelTerminal()
-    local entity = gEntityManager:FindEntityByName("TerminalLabel")
-    if not entity then return end
-    local panel = UIElement:new()
-    panel:SetSize(200, 48)
-    panel:SetColor(0.1, 0.12, 0.16, 0.85)
-    local title = UIText:new("TERMINAL", "DejaVuSans", 32)
-    title:SetPosition(12, 36)
-    title:SetColor(0.55, 0.95, 0.6, 1)
-    panel:AddChild(title)
-    tolua.cast(entity, "InGameUIEntity"):SetUIElement(panel, 200, 48)
-    GameConsole:Print("Sample shelter: terminal labelled")
-end
-
 -- The chime greets the shelter once; the music director plays the tune on
 -- the music channel (6) from the morning on.
 function SampleShelter.StartMusic()
@@ -378,7 +362,9 @@ function SampleShelter.LookAtTerminal()
     local function Down(dx, flags)
         local clear = gEntityManager:LOS(Vector:Instance(p.x + dx, p.y + 4, p.z, 1),
                                          Vector:Instance(p.x + dx, p.y - 0.5, p.z, 1), flags, result, 0, nil, nil)
-        if clear or result.Entity ~= terminal then return "clear" end
+        -- The terminal is a game entity: its body mesh is what a line meets.
+        local hit = not clear and result.Entity
+        if not hit or (hit ~= terminal and hit:GetParent() ~= terminal) then return "clear" end
         return string.format("%.2f", result.Point.y - p.y)
     end
     GameConsole:Print("Line of sight onto Terminal: faces " .. Down(0, 0) .. ", box " .. Down(0, LOSFLAG_EXACT) ..

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs a new game headless on the sample data until its first day has run
 for 300 frames and reads the sample "Main" script's log: after the shelter
-has loaded the script must have read the main parameters, walked the scene's
+has loaded (its terminal labelled by the terminal's UI controller once the
+terminal is set up) the script must have read the main parameters, walked the scene's
 dwellers (the scenario's), added an item action by its class name and logged
 a diary entry, and the run must end without a single script error.
 
@@ -15,6 +16,7 @@ import sys
 
 EXPECTED = [
     r"Main script: switching to scene SampleShelter",
+    r"Sample shelter: terminal labelled, the label's top [0-9.]+ above its world UI",
     r"Main script: cells [0-9.]+ x [0-9.]+, a day of [0-9.]+ s",
     r"Main script: dweller 0 \S+ \(\w+\)",
     r"Main script: the stove offers SampleWarmUpAction",

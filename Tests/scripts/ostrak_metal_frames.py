@@ -9,6 +9,16 @@ by the independent PNG reader, differ by less than 3/255 on average over the
 colour channels; the Metal frame turned upside down does not (so a frame
 stored bottom row first would fail). The Metal run names the stand-in on its
 closing line with no validation error.
+
+The OpenGL ES frame (Mesa) also shows the terminal's label where it stood when
+the scene script hung it on an in-world UI entity of its own, before the
+terminal's UI controller carried it: the dark panel's rows and right edge,
+the title's letters (pixels green above red) and their colours, as that
+frame held them (LABEL_* below, read from it by png_reader.py). The
+controller draws its world UI after the full-screen effects, which leaves
+the title a few levels darker under the intro's dimming: the colours are
+compared within a few levels and the letters' antialiased edge within a few
+pixels, their place exactly.
 """
 import os
 import shutil
@@ -20,6 +30,25 @@ import png_reader  # noqa: E402
 
 SIZE = (640, 360)
 LIMIT = 3.0 / 255.0
+
+# The terminal's label in the 640 x 360 frame of the scene's own view: right
+# of the HUD's weapon button (x < 54), which covers its left end.
+LABEL_X = (54, 190)
+# The panel's first and last row, and the right end of each of its rows.
+LABEL_ROWS = (165, 194)
+LABEL_RIGHT = [177] * 6 + [178] * 6 + [179] * 6 + [180] * 6 + [181] * 5 + [182]
+# The title's letters (rows 174 to 187, columns 54 to 163): a hex bit mask
+# per row, the leftmost column the highest bit.
+LABEL_TEXT_AT = (54, 174)
+LABEL_TEXT = ["fe7ff1ff03c03c38701807806000", "fc7fe1ffc1e03c38781807c07000", "803000c1c1f07c187c1c06c07000",
+              "c03000c0e1f06e187e0c06e03000", "c03800e0e0d86e1c370c0e603000", "c03ff8e1e0cc661c338c0e303000",
+              "e01ff87fc0ce660c318e0c383800", "6018007fc0e6670c38ce0c183800", "601c0070e063e70e38660ffc1800",
+              "700c00307063e30e18761ffe1800", "300c00303871c306183f1c061800", "300e00381c30c3861c1f18071c00",
+              "3807fe180c3003871c0f18039ffc", "3807ff18063001870c0718018ffc"]
+LABEL_TEXT_WIDTH = 110
+# Mean R, G, B of the letters and of the panel.
+LABEL_TEXT_COLOUR = (8.8, 28.6, 11.0)
+LABEL_PANEL_COLOUR = (2.1, 2.3, 2.1)
 
 
 def draw(ostrak, sample, work, device):
@@ -46,6 +75,57 @@ def mean_difference(a, b):
     return total / (255.0 * count)
 
 
+def label_faults(rows, log):
+    """What differs in the terminal's label from where and how it was drawn."""
+    faults = []
+    if not any(l.startswith("Sample shelter: terminal labelled") for l in log):
+        faults.append("the log has no line of the terminal's label")
+
+    def rgb(x, y):
+        return rows[y][4 * x], rows[y][4 * x + 1], rows[y][4 * x + 2]
+
+    def letter(x, y):
+        r, g, _ = rgb(x, y)
+        return g - r > 8
+
+    def label(x, y):
+        return letter(x, y) or max(rgb(x, y)) <= 6
+
+    # (The terminal's scrolling screen begins a few rows below the panel.)
+    covered = [y for y in range(LABEL_ROWS[0] - 5, LABEL_ROWS[1] + 4)
+               if any(label(x, y) for x in range(*LABEL_X))]
+    if not covered or (covered[0], covered[-1]) != LABEL_ROWS:
+        faults.append("the label's panel covers rows %s, not %s" % (covered[:1] + covered[-1:], LABEL_ROWS))
+        return faults
+    right = [max(x for x in range(*LABEL_X) if label(x, y)) for y in range(LABEL_ROWS[0], LABEL_ROWS[1] + 1)]
+    off = [(y, r, e) for y, r, e in zip(range(LABEL_ROWS[0], LABEL_ROWS[1] + 1), right, LABEL_RIGHT) if abs(r - e) > 1]
+    if off:
+        faults.append("the label's panel ends elsewhere (row, right end, expected): %s" % off[:6])
+    x0, y0 = LABEL_TEXT_AT
+    expected = set()
+    for dy, bits in enumerate(LABEL_TEXT):
+        value = int(bits, 16)
+        width = 4 * len(bits)
+        expected.update((x0 + i, y0 + dy) for i in range(LABEL_TEXT_WIDTH) if value >> (width - 1 - i) & 1)
+    found = {(x, y) for y in range(LABEL_ROWS[0], LABEL_ROWS[1] + 1) for x in range(*LABEL_X) if letter(x, y)}
+    missing, extra = expected - found, found - expected
+    if len(missing) > 0.05 * len(expected) or len(extra) > 0.05 * len(expected):
+        faults.append("the title's %d letter pixels: %d missing, %d elsewhere (e.g. %s)" %
+                      (len(expected), len(missing), len(extra), sorted(missing | extra)[:6]))
+    shared = expected & found
+    panel = {(x, y) for y in range(LABEL_ROWS[0], LABEL_ROWS[1] + 1) for x in range(*LABEL_X)
+             if label(x, y) and not letter(x, y)}
+    for name, pixels, colour, limit in (("title", shared, LABEL_TEXT_COLOUR, 4.0),
+                                        ("panel", panel, LABEL_PANEL_COLOUR, 2.0)):
+        if not pixels:
+            continue
+        mean = [sum(rgb(x, y)[c] for x, y in pixels) / len(pixels) for c in range(3)]
+        if any(abs(m - e) > limit for m, e in zip(mean, colour)):
+            faults.append("the label's %s is drawn in %s, not %s" %
+                          (name, ["%.1f" % m for m in mean], list(colour)))
+    return faults
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -68,6 +148,11 @@ def main():
             print("the %s frame is %dx%d" % (device, width, height))
             return 1
         frames[device] = rows
+        if device == "gles":
+            faults = label_faults(rows, log)
+            if faults:
+                print("the terminal's label:\n" + "\n".join(faults))
+                return 1
     same = mean_difference(frames["gles"], frames["metal"])
     turned = mean_difference(frames["gles"], list(reversed(frames["metal"])))
     print("mean difference %.4f, upside down %.4f (limit %.4f)" % (same, turned, LIMIT))

@@ -265,7 +265,6 @@ function Game:OnAfterSwitchScene()
     SampleData.Log("Main script: scene loaded")
     SampleData.PlaceView()
     SampleData.PlayChime()
-    if SampleShelter and SampleShelter.LabelTerminal then SampleShelter.LabelTerminal() end
 end
 function Game:OnAppActivate() end
 function Game:OnAppDeactivate() end

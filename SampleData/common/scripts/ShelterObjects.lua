@@ -38,3 +38,49 @@ for _, name in ipairs({ "OnBeginCrafting", "OnResumeCrafting", "OnDeviceCrafting
                         "UpdateCrafterProgressAfterLoad" }) do
     OstrakConstructionComponent[name] = function(self) end
 end
+
+-- The terminal's label, on the terminal's UI controller: a dark panel of 200
+-- x 48 pixels (2 x 0.48 world units) titled "TERMINAL", standing upright one
+-- unit in front of the terminal with its top edge 2.4 above the terminal's
+-- foot, centred over it. The controller hides the panel when it shows the
+-- element bare, and the label shows it again. The world UI entity stands at
+-- the centre of the terminal's box, so the panel is placed from there.
+gLua:RegisterClass("SampleTerminalLabel", "OstrakUIControllerComponent")
+
+function SampleTerminalLabel:OnAddToHost()
+    -- The element itself draws nothing: it only carries the panel.
+    local element = UIElement:new()
+    element:SetSize(0, 0)
+    local panel = UIElement:new()
+    panel:SetName("TerminalPanel")
+    panel:SetSize(200, 48)
+    panel:SetColor(0.1, 0.12, 0.16, 0.85)
+    -- The world UI's pixel plane lies flat (its y runs along the world's
+    -- -z): a quarter turn about x stands the panel up, its y running down.
+    panel:SetRotation(90, 0, 0)
+    local title = UIText:new("TERMINAL", "DejaVuSans", 32)
+    title:SetPosition(12, 36)
+    title:SetColor(0.55, 0.95, 0.6, 1)
+    panel:AddChild(title)
+    element:AddChild(panel)
+    self:SetWorldUIElement(element)
+end
+
+function SampleTerminalLabel:OnRemoveFromHost() end
+
+function SampleTerminalLabel:OnInitializeUI()
+    local element, entity, host = self:GetWorldUIElement(), self:GetWorldUIEntity(), self:GetMyHost()
+    local panel = element and element:FindElementByName("TerminalPanel")
+    if not panel or not entity or not host then
+        return
+    end
+    -- The element's origin is at the world UI entity; a pixel is 0.01 world
+    -- units, x along the world's x, y along -z and depth along -y.
+    local at, foot = entity:GetGlobalPosition(), host:GetGlobalPosition()
+    local x, y, z = foot.x - 1 - at.x, foot.y + 2.4 - at.y, foot.z - 1 - at.z
+    panel:SetPosition(100 * x, -100 * z, -100 * y)
+    panel:SetVisible(true, true, true)
+    GameConsole:Print(string.format("Sample shelter: terminal labelled, the label's top %.2f above its world UI", y))
+end
+
+SampleTerminalLabel.OnAfterShowingUI = SampleTerminalLabel.OnInitializeUI
