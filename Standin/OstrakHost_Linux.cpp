@@ -176,7 +176,7 @@ struct HostOptions
     std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
     bool Uncapped = false;       // --uncapped
-    unsigned long PresentRate = BrenilPresentRate::DEFAULT;  // --fps
+    unsigned long PresentRate = 0;  // --fps N; 0: not given, the default cap
     bool ShowWalkMap = false;    // --show-walk-map
     bool Gamepad = false;        // --gamepad
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
@@ -396,7 +396,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         std::fprintf(stderr, "--events and --play each play a script: give one\n");
         return false;
     }
-    if (options.Uncapped && options.PresentRate != BrenilPresentRate::DEFAULT)
+    if (options.Uncapped && options.PresentRate != 0)
     {
         std::fprintf(stderr, "--uncapped and --fps each set the frame cap: give one\n");
         return false;
@@ -937,7 +937,12 @@ int main(int argc, char** argv)
     }
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);
-    BrenilPresentRate::Set(options.Uncapped ? 0 : static_cast<uint32_t>(options.PresentRate));
+    if (options.Uncapped)
+        BrenilPresentRate::Set(0);
+    else if (options.PresentRate)
+        BrenilPresentRate::Set(static_cast<uint32_t>(options.PresentRate));
+    else
+        BrenilPresentRate::Set(BrenilPresentRate::DEFAULT);
     // The online services' servers and shared values are host settings
     // (the environment, then --config); without a server nothing leaves the
     // process. With an analytics server the client runs from the start, so
