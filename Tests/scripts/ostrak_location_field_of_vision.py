@@ -17,8 +17,9 @@ compiled main parameters cleared (found by reading the file with the key
 table of the independent writer ostrak_main_config_writer.py, which also
 gives the "Dark color") and the "common" container packed again.
 
-The run with the overlay starts at 1280 x 720 and is resized to the other
-run's 960 x 540 once at the location, so its room quads are released and
+The run with the overlay starts at 640 x 360 (its frames of the day cost
+little to write) and is resized to the other run's 960 x 540 once at the
+location, so its room quads are released and
 submitted again with every entity's rendering resources before the frames
 are taken; it writes every second frame at the location and its log as
 "on.log" in WORK_DIR, which the noise rings' check (ostrak_noise_rings.py)
@@ -57,10 +58,10 @@ FRAME_WAIT = re.compile(r"^wait (\d+)$", re.MULTILINE)
 OFF_RATE = 12
 MEASURED = re.compile(r"^Ostrak: from .*: \d+ frames in \S+ s, (\S+) frames per second \(whole seconds: "
                       r"median \S+, lowest \d+, highest (\d+) of \d+\)$")
-# The overlay's run starts larger and comes to SIZE at the location: the
+# The overlay's run starts smaller and comes to SIZE at the location: the
 # room quads, released with every entity's rendering resources around the
 # resolution change, must be drawn again.
-START_ON = (1280, 720)
+START_ON = (640, 360)
 NIGHT = "wait-for state ScavengeNight 1800\nwait 30\n"
 ARRIVAL = re.compile(r"^Dweller \S+ arrived at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)")
 # Every channel within this of the dark colour counts as the dark colour;
