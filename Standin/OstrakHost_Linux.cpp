@@ -65,6 +65,7 @@
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
@@ -175,6 +176,7 @@ struct HostOptions
     std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
     bool Uncapped = false;       // --uncapped
+    unsigned long PresentRate = 0;  // --fps N; 0: not given, the default cap
     bool ShowWalkMap = false;    // --show-walk-map
     bool Gamepad = false;        // --gamepad
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
@@ -189,7 +191,7 @@ void PrintUsage()
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
-                 "[--screenshots DIR [--every N]] [--uncapped] [--gamepad] [--measure-after S] [--config FILE] "
+                 "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad] [--measure-after S] [--config FILE] "
                  "[--show-walk-map]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
@@ -226,6 +228,9 @@ void PrintUsage()
                  "  --scene NAME    start in the scene NAME (letters, digits, '_') instead of the\n"
                  "                  main menu\n"
                  "  --uncapped      present frames as fast as they come (no 35 a second cap)\n"
+                 "  --fps N         present at most N frames a second (1 to 35, default 35): a run\n"
+                 "                  that needs few frames draws less; waits counted in frames last\n"
+                 "                  longer\n"
                  "  --gamepad       the player holds a game controller: controllers are used and the\n"
                  "                  game takes gamepad and touch input (a script's \"stick\" lines)\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
@@ -368,6 +373,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.ScreenshotDirectory = value;
         else if (name == "--every" && ParseUnsigned(value, number) && number > 0 && number <= 1000000)
             options.ScreenshotEvery = number;
+        else if (name == "--fps" && ParseUnsigned(value, number) && number > 0 && number <= BrenilPresentRate::DEFAULT)
+            options.PresentRate = number;
         else if (name == "--measure-after" && ParseSeconds(value, options.MeasureAfter))
             continue;
         else if (name == "--config" && *value)
@@ -387,6 +394,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
     if (!options.Events.empty() && !options.Play.empty())
     {
         std::fprintf(stderr, "--events and --play each play a script: give one\n");
+        return false;
+    }
+    if (options.Uncapped && options.PresentRate != 0)
+    {
+        std::fprintf(stderr, "--uncapped and --fps each set the frame cap: give one\n");
         return false;
     }
     if (options.PlayMouseByHand && (options.Play.empty() || options.Headless))
@@ -925,7 +937,12 @@ int main(int argc, char** argv)
     }
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);
-    BrenilRenderer::SetPresentCapped(!options.Uncapped);
+    if (options.Uncapped)
+        BrenilPresentRate::Set(0);
+    else if (options.PresentRate)
+        BrenilPresentRate::Set(static_cast<uint32_t>(options.PresentRate));
+    else
+        BrenilPresentRate::Set(BrenilPresentRate::DEFAULT);
     // The online services' servers and shared values are host settings
     // (the environment, then --config); without a server nothing leaves the
     // process. With an analytics server the client runs from the start, so

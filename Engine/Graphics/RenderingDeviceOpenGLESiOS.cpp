@@ -34,6 +34,17 @@ bool RenderingDeviceOpenGLESiOS::Init()
     return RenderingDeviceOpenGLES::Init();
 }
 
+void RenderingDeviceOpenGLESiOS::SetDisplayMode(uint32_t flag, uint32_t width, uint32_t height, uint32_t extra)
+{
+    (void)flag, (void)width, (void)height, (void)extra;
+    uint32_t drawableWidth = 0, drawableHeight = 0;
+    EAGLViewStandin::GetDrawableSize(drawableWidth, drawableHeight);
+    if (EGLContextStandin::HasWindowSurface() || !drawableWidth || !drawableHeight)
+        return;
+    EAGLViewStandin::CreateFramebuffer();
+    Context.FrameBuffer = UNKNOWN_STATE;
+}
+
 uint32_t RenderingDeviceOpenGLESiOS::GetDefaultFramebuffer() { return EAGLViewStandin::GetFramebuffer(); }
 
 void RenderingDeviceOpenGLESiOS::BeginPass(uint32_t pass, const float clearColor[4], uint32_t index)

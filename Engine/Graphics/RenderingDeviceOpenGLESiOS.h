@@ -26,6 +26,10 @@ public:
     // drawable size, then initialises the device. False when there is no
     // context.
     bool Init() override;
+    // A new screen layout: an offscreen view's framebuffer is made again at
+    // the drawable's size, as a real view's layer gets storage of its new
+    // bounds (a larger drawable would otherwise be drawn only in part).
+    void SetDisplayMode(uint32_t flag, uint32_t width, uint32_t height, uint32_t extra) override;
     bool UsesMultisampling() override { return false; }
     uint32_t GetDefaultFramebuffer() override;
     // Pushes the pass's group marker, then sets the pass up.

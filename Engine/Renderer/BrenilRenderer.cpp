@@ -1,4 +1,5 @@
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/UI/UIElement.h"
 
 #include <unistd.h>
@@ -21,7 +22,7 @@ BrenilRenderer gBrenilRenderer;
 namespace
 {
 BrenilRenderer::DeviceFactory gDeviceFactory = nullptr;
-std::atomic<bool> gPresentCapped{true};
+std::atomic<uint32_t> gPresentRate{BrenilPresentRate::DEFAULT};
 BrenilRenderer* gProfilerRenderer = nullptr;
 
 int64_t HardwareClock()
@@ -81,9 +82,13 @@ void BrenilRenderer::SetClock(ClockFunction clock, SleepFunction sleep)
 
 void BrenilRenderer::SetDeviceFactory(DeviceFactory factory) { gDeviceFactory = factory; }
 
-void BrenilRenderer::SetPresentCapped(bool capped) { gPresentCapped.store(capped, std::memory_order_relaxed); }
+void BrenilRenderer::SetPresentCapped(bool capped) { BrenilPresentRate::Set(capped ? BrenilPresentRate::DEFAULT : 0); }
 
-bool BrenilRenderer::IsPresentCapped() { return gPresentCapped.load(std::memory_order_relaxed); }
+bool BrenilRenderer::IsPresentCapped() { return BrenilPresentRate::Get() != 0; }
+
+void BrenilPresentRate::Set(uint32_t framesPerSecond) { gPresentRate.store(framesPerSecond, std::memory_order_relaxed); }
+
+uint32_t BrenilPresentRate::Get() { return gPresentRate.load(std::memory_order_relaxed); }
 
 void BrenilRenderer::ResetFrameState()
 {

@@ -5,6 +5,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIRendering.h"
 #include "Engine/UI/UIScreen.h"
@@ -64,8 +65,11 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
     gProfiler.SetValue(PROFILE_RENDERROUND, PROFILERTHREAD_RENDER, elapsed);
     const uint64_t argument = stream.Get<uint64_t>();
     gProfiler.StartTimer(PROFILE_D3DPRESENT, PROFILERTHREAD_RENDER);
-    if (elapsed < PRESENT_INTERVAL_MS && IsPresentCapped())
-        Sleep(static_cast<uint32_t>(PRESENT_INTERVAL_MS - (elapsed > 0.0f ? elapsed : 0.0f)));
+    const uint32_t rate = BrenilPresentRate::Get();
+    const float interval =
+        rate == BrenilPresentRate::DEFAULT ? PRESENT_INTERVAL_MS : rate ? 1000.0f / static_cast<float>(rate) : 0.0f;
+    if (elapsed < interval)
+        Sleep(static_cast<uint32_t>(interval - (elapsed > 0.0f ? elapsed : 0.0f)));
 
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     const bool presented = Device ? Device->Present(static_cast<uint32_t>(argument)) : true;

@@ -5,20 +5,27 @@ checks the overlay in the last frames.
 
     ostrak_location_field_of_vision.py OSTRAK SAMPLE_DIR WORK_DIR
 
-SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
-The night: the first day is ended, the first dweller goes scavenging at the
-sample location, walks to the north crate's tap spot and back into the
-entrance room (both walks arrive: the location has its walking graph). The
+SAMPLE_DIR holds "data" (the compiled folders), "packed" (the containers)
+and "play". The night is the sample's NoiseRings.play: the first day is
+ended, the first dweller goes scavenging at the sample location, walks to
+the north crate's tap spot and back into the entrance room (both walks
+arrive: the location has its walking graph) and stays while the noise
+rings of its steps end. The
 location's rat walks from x 5 to 9 and back (its log lines). The
 overlay-off data is the shipped one with the "DrawFieldOfVision" byte of the
 compiled main parameters cleared (found by reading the file with the key
 table of the independent writer ostrak_main_config_writer.py, which also
 gives the "Dark color") and the "common" container packed again.
 
-The run with the overlay starts at 1280 x 720 and is resized to the other
-run's 960 x 540 once at the location, so its room quads are released and
+The run with the overlay starts at 640 x 360 (its frames of the day cost
+little to write) and is resized to the other run's 960 x 540 once at the
+location, so its room quads are released and
 submitted again with every entity's rendering resources before the frames
-are taken. The frames are read by the independent PNG reader png_reader.py. Where the
+are taken; it writes every second frame at the location and its log as
+"on.log" in WORK_DIR, which the noise rings' check (ostrak_noise_rings.py)
+reads. The run without the overlay, which needs only its last frame,
+presents at most 12 frames a second (its waits are in seconds). The frames
+are read by the independent PNG reader png_reader.py. Where the
 scene lies on screen comes from the two arrivals the game logs (world x and
 screen point on the ground floor); a world unit is as many pixels upwards
 as sideways. Checked, with the overlay on:
@@ -45,41 +52,17 @@ import png_reader  # noqa: E402
 WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
 SEED = 0x5A3E
 SIZE = (960, 540)
-PLAY = """wait-for state ShelterDay 900
-wait-for element BUTTON_OK 600
-tap @BUTTON_OK
-wait-for element EndDayButton 300
-tap @EndDayButton
-wait-for element BUTTON_YES 300
-tap @BUTTON_YES
-wait-for state AskForScavenge 900
-wait-for element ScavengeButton 600
-wait 30
-tap @ScavengeButton
-wait 10
-wait-for element Reference 300
-tap @Reference
-wait 10
-tap @DoneButton
-wait 30
-wait-for element BUTTON_GOSCAVENGE 300
-tap @BUTTON_GOSCAVENGE
-wait-for state ScavengeNight 1800
-wait 30
-tap @CrateNorthSpot
-wait-for state DwellerWalking 300
-wait-for state DwellerStanding 3000
-tap @EntranceRoomSpot
-wait-for state DwellerWalking 300
-wait-for state DwellerStanding 3000
-wait 10
-"""
-# The overlay's run starts larger and comes to SIZE at the location: the
+# Frames waited at the presents' usual 35 a second, as seconds for the run
+# that presents fewer.
+FRAME_WAIT = re.compile(r"^wait (\d+)$", re.MULTILINE)
+OFF_RATE = 12
+MEASURED = re.compile(r"^Ostrak: from .*: \d+ frames in \S+ s, (\S+) frames per second \(whole seconds: "
+                      r"median \S+, lowest \d+, highest (\d+) of \d+\)$")
+# The overlay's run starts smaller and comes to SIZE at the location: the
 # room quads, released with every entity's rendering resources around the
 # resolution change, must be drawn again.
-START_ON = (1280, 720)
-PLAY_ON = PLAY.replace("wait-for state ScavengeNight 1800\nwait 30\n",
-                       "wait-for state ScavengeNight 1800\nwait 30\nresize %d %d\nwait 10\n" % SIZE)
+START_ON = (640, 360)
+NIGHT = "wait-for state ScavengeNight 1800\nwait 30\n"
 ARRIVAL = re.compile(r"^Dweller \S+ arrived at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)")
 # Every channel within this of the dark colour counts as the dark colour;
 # the lit picture lies farther than FAR from it.
@@ -172,14 +155,14 @@ def overlay_off_data(sample, work):
     return packed, keys["Dark color"][1]
 
 
-def start(ostrak, data, work, name, play, size=SIZE):
+def start(ostrak, data, work, name, play, size=SIZE, extra=()):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env["HOME"] = os.path.join(work, name + "-home")
     os.makedirs(env["HOME"])
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % size, "--data", data,
                "--documents", os.path.join(work, name + "-documents"), "--new-game", "SampleScenario",
-               "--play", play, "--frames", "20000", "--screenshot", os.path.join(work, name + ".png")]
+               "--play", play, "--frames", "30000", "--screenshot", os.path.join(work, name + ".png")] + list(extra)
     out = open(os.path.join(work, name + ".log"), "w")
     return subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env), out
 
@@ -195,6 +178,19 @@ def finish(run, work, name):
         out.close()
     with open(os.path.join(work, name + ".log")) as f:
         return code, f.read().splitlines()
+
+
+def paced_too_fast(log):
+    """The run with --fps OFF_RATE: no more frames than that a second (a
+    whole second may hold one more as the sleeps are whole milliseconds)."""
+    line = next((m for m in (MEASURED.match(l) for l in log) if m), None)
+    if not line:
+        return "no frame rate measured"
+    average, highest = float(line.group(1)), int(line.group(2))
+    print("the off run: %.1f frames a second, %d at most in a whole second" % (average, highest))
+    if average > OFF_RATE + 0.5 or highest > OFF_RATE + 1:
+        return "%.1f frames a second, %d in one second, over the cap of %d" % (average, highest, OFF_RATE)
+    return None
 
 
 def check_log(code, log, overlay):
@@ -258,17 +254,24 @@ def main():
     ostrak, sample, work = sys.argv[1:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    with open(os.path.join(sample, "play", "NoiseRings.play")) as f:
+        night = f.read()
+    if NIGHT not in night:
+        print("NoiseRings.play does not wait for the night as this check expects")
+        return 1
     play = os.path.join(work, "night.play")
     with open(play, "w") as f:
-        f.write(PLAY)
+        f.write(FRAME_WAIT.sub(lambda m: "wait %.2f s" % (int(m.group(1)) / 35.0), night))
     play_on = os.path.join(work, "night-resized.play")
     with open(play_on, "w") as f:
-        f.write(PLAY_ON)
+        f.write(night.replace(NIGHT, NIGHT + "resize %d %d\nwait 10\n" % SIZE))
     off_data, dark = overlay_off_data(sample, work)
     dark = dark[:3]
 
-    runs = {"on": start(ostrak, os.path.join(sample, "packed"), work, "on", play_on, START_ON),
-            "off": start(ostrak, off_data, work, "off", play)}
+    os.makedirs(os.path.join(work, "on-frames"))
+    runs = {"on": start(ostrak, os.path.join(sample, "packed"), work, "on", play_on, START_ON,
+                        ["--screenshots", os.path.join(work, "on-frames"), "--every", "2"]),
+            "off": start(ostrak, off_data, work, "off", play, extra=["--fps", str(OFF_RATE), "--measure-after", "0"])}
     frames, mappings = {}, {}
     for name, run in runs.items():
         code, log = finish(run, work, name)
@@ -277,6 +280,11 @@ def main():
             print("the %s run: %s" % (name, arrivals if isinstance(arrivals, str) else "exit %d" % code))
             return 1
         mappings[name] = arrivals
+        if name == "off":
+            paced = paced_too_fast(log)
+            if paced:
+                print("the off run: " + paced)
+                return 1
         width, height, rows = png_reader.read(os.path.join(work, name + ".png"))
         if (width, height) != SIZE:
             print("the %s frame is %dx%d" % (name, width, height))

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Plays SampleData/play/NoiseRings.play headless, writing every second
-frame, and checks the rings of the scavenger's noticed footsteps.
+"""Checks the rings of the scavenger's noticed footsteps in a headless run
+of SampleData/play/NoiseRings.play that wrote every second frame at
+960 x 540 once at the location: the field-of-vision check's run with the
+overlay as shipped (ostrak_location_field_of_vision.py), which leaves its
+log as "on.log" and its frames in "on-frames" of its WORK_DIR.
 
-    ostrak_noise_rings.py OSTRAK SAMPLE_DIR PLAY_FILE WORK_DIR
+    ostrak_noise_rings.py RUN_DIR
 
-SAMPLE_DIR holds "packed" (the containers). From the log:
+From the log:
   - no ring is made in the shelter's day, at least one at the night's
     location, each an effect entity ("Noise ring N: effect entity E, ...");
   - every ring's entity deletes itself after its effect ended ("Effect
@@ -12,15 +15,13 @@ SAMPLE_DIR holds "packed" (the containers). From the log:
     makes another ring.
 From the frames (read by the independent PNG reader png_reader.py): the
 screen column of a ring's centre comes from the two arrivals the game logs
-(world x and screen point on the ground floor, as the field-of-vision check
-does); in the rows of the floor line around that column the ring's
+at the location (world x and screen point on the ground floor, as the
+field-of-vision check does); in the rows of the floor line around that column the ring's
 magenta pixels spread wider from one written frame to the next while it
 grows, and the frame written before the ring was made shows none there.
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,26 +56,15 @@ def half_width(rows, centre_x, floor_y):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
-    ostrak, sample, play, work = sys.argv[1:]
-    shutil.rmtree(work, ignore_errors=True)
-    frames = os.path.join(work, "frames")
-    os.makedirs(frames)
-    env = dict(os.environ)
-    env.setdefault("ALSOFT_DRIVERS", "null")
-    env["HOME"] = os.path.join(work, "home")
-    os.makedirs(env["HOME"])
-    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
-               "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
-               "--new-game", "SampleScenario", "--play", play, "--frames", "30000",
-               "--screenshots", frames, "--every", "2"]
-    with open(os.path.join(work, "run.log"), "w") as out:
-        code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=800).returncode
-    log = open(os.path.join(work, "run.log")).read().splitlines()
+    run = sys.argv[1]
+    frames = os.path.join(run, "on-frames")
+    if not os.path.exists(os.path.join(run, "on.log")):
+        print("FAIL: no run's log in %s" % run)
+        return 1
+    log = open(os.path.join(run, "on.log"), errors="replace").read().splitlines()
     failures = []
-    if code != 0:
-        failures.append("the run exited %d" % code)
     if not any(re.search(r"the script .* played through", line) for line in log):
         failures.append("the play file did not play through")
     night = next((i for i, line in enumerate(log) if line.startswith(NIGHT)), None)
@@ -97,7 +87,9 @@ def main():
             failures.append("ring %s's entity %s did not delete itself" % (ring.group(1), entity))
 
     # The screen: world x to a pixel column on the ground floor.
-    arrivals = [tuple(float(v) for v in m.groups()) for m in (ARRIVAL.match(line) for line in log) if m]
+    # (In the shelter before it, idle dwellers may walk to a stool.)
+    arrivals = [tuple(float(v) for v in m.groups())
+                for m in (ARRIVAL.match(line) for line in log[night or 0:]) if m]
     grown = []
     if len(arrivals) < 2:
         failures.append("the two walks did not arrive: %s" % arrivals)
@@ -122,9 +114,11 @@ def main():
             if widths and widths[0] == 0:
                 widths = widths[1:]
             print("ring %s at column %d: %d before, then %s" % (ring.group(1), centre, reach(before[-1]), widths))
-            # Three frames growing: a busy machine draws fewer, longer frames
+            # Wider from each written frame to the next while it shows: at
+            # least two frames, as a busy machine draws fewer, longer frames
             # over a ring's short life.
-            if reach(before[-1]) == 0 and widths[0] > 0 and all(a < b for a, b in zip(widths[:3], widths[1:3])):
+            shown = widths[:next((k for k, w in enumerate(widths) if w == 0), len(widths))][:3]
+            if reach(before[-1]) == 0 and len(shown) >= 2 and all(a < b for a, b in zip(shown, shown[1:])):
                 grown.append(ring.group(1))
         if not grown:
             failures.append("no ring was seen growing in the frames after it was made")

@@ -211,36 +211,35 @@ def main():
                     problems.append("the profile list changed")
             return label, problems, err
 
-        # Each case has its own documents and data: a few run at once, since
-        # a run spends most of its time waiting for its frames.
-        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-            for label, problems, err in pool.map(run_case, cases):
+        # The lost game's message answered with OK: the new game's records
+        # are written then, over the copy that did not read.
+        def run_answered():
+            label = "lost game, message answered"
+            documents = os.path.join(root, "documents-answered")
+            shutil.copytree(played, documents)
+            save = os.path.join(documents, PROFILE, SAVES)
+            cut_content(save)
+            spoiled = open(save, "rb").read()
+            answer = os.path.join(root, "answer.play")
+            with open(answer, "w") as f:
+                f.write("wait-for element BUTTON_OK 300\ntap @BUTTON_OK\nwait 20\n")
+            status, err = run_host(host, packed, documents, "--continue", ["--play", answer])
+            problems = [] if status == 0 else ["exit %d" % status]
+            if "the saved game could not be read; a new game begins" not in err:
+                problems.append("no message")
+            if not record_reads(save) or open(save, "rb").read() == spoiled:
+                problems.append("the saved games were not written after the answer")
+            return label, problems, err
+
+        # Each case has its own documents and data: they all run at once,
+        # since a run spends most of its time waiting for its frames.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(cases) + 1) as pool:
+            answered = pool.submit(run_answered)
+            for label, problems, err in list(pool.map(run_case, cases)) + [answered.result()]:
                 print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
                 if problems:
                     failures.append(label)
                     print(err[-4000:])
-
-        # The lost game's message answered with OK: the new game's records
-        # are written then, over the copy that did not read.
-        label = "lost game, message answered"
-        documents = os.path.join(root, "documents-answered")
-        shutil.copytree(played, documents)
-        save = os.path.join(documents, PROFILE, SAVES)
-        cut_content(save)
-        spoiled = open(save, "rb").read()
-        answer = os.path.join(root, "answer.play")
-        with open(answer, "w") as f:
-            f.write("wait-for element BUTTON_OK 300\ntap @BUTTON_OK\nwait 20\n")
-        status, err = run_host(host, packed, documents, "--continue", ["--play", answer])
-        problems = [] if status == 0 else ["exit %d" % status]
-        if "the saved game could not be read; a new game begins" not in err:
-            problems.append("no message")
-        if not record_reads(save) or open(save, "rb").read() == spoiled:
-            problems.append("the saved games were not written after the answer")
-        print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
-        if problems:
-            failures.append(label)
-            print(err[-4000:])
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0

@@ -2,9 +2,12 @@
 """The radio on the second day, played and heard through OpenAL Soft's
 wave-file writer, then the saved game continued.
 
-  ostrak_radio_day2.py OSTRAK SAMPLE_DIR
+  ostrak_radio_day2.py OSTRAK SAMPLE_DIR SAVED_RUN_DIR
 
-1. `--new-game --play <sample>/play/RadioDay2.play`: on day 2 a dweller
+SAVED_RUN_DIR is the work folder of a played check whose "documents" hold
+a game saved as the first night ended (the arrivals' check leaves one); a
+copy of them is played on.
+1. `--continue --play <sample>/play/RadioDay2.play`: on day 2 a dweller
    goes to the radio's listening action, whose panel turns the radio on at
    the middle of the dial. The log shows the broadcast found for the day
    ("[OstrakRadioEvent] returning currentEvent->EventName: SampleVoiceHeard")
@@ -56,7 +59,9 @@ def run(host, sample, documents, arguments, env):
 
 
 def main():
-    host, sample = sys.argv[1], sys.argv[2]
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    host, sample, saved = sys.argv[1:4]
     root = tempfile.mkdtemp(prefix="brenil_radio_day2_")
     problems = []
     try:
@@ -66,14 +71,17 @@ def main():
             f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
                     "[wave]\nfile = %s\n" % (RATE, output))
         documents = os.path.join(root, "documents")
+        shutil.copytree(os.path.join(saved, "documents"), documents)
         env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
         code, log = run(host, sample, documents,
-                        ["--new-game", "--play", os.path.join(sample, "play", "RadioDay2.play")], env)
+                        ["--continue", "--play", os.path.join(sample, "play", "RadioDay2.play")], env)
         if code != 0 or not os.path.exists(output):
             print("played run: exit %d, output %s" % (code, os.path.exists(output)))
             print("\n".join([l for l in log if "stopped at" in l or "ERROR" in l] + log[-20:]))
             return 1
         missing = in_order(log, [
+            r"^Game start: continue",
+            r"^Saved game: hash [0-9a-f]{8} loaded on day 1, ",
             r"^Day begin: morning of day 2",
             r"^Main script: \S+ listens to the radio",
             r"^\[OstrakRadioEvent\] returning currentEvent->EventName: SampleVoiceHeard",

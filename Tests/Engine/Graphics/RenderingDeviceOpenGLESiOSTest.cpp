@@ -198,6 +198,22 @@ TEST_F(OpenGLESViewDeviceTest, InitLogsWhatTheDriverAdvertises)
     EXPECT_TRUE(Complete(Device->GetDefaultFramebuffer()));
 }
 
+TEST_F(OpenGLESViewDeviceTest, ANewDisplayModeGivesTheViewAFramebufferOfTheDrawablesSize)
+{
+    // Larger, then smaller than the drawable the device started with.
+    const std::pair<uint32_t, uint32_t> sizes[] = {{144, 96}, {40, 24}};
+    for (const auto& size : sizes)
+    {
+        EAGLViewStandin::SetDrawableSize(size.first, size.second);
+        Device->SetDisplayMode(0, size.first, size.second, 0);
+        const uint32_t view = Device->GetDefaultFramebuffer();
+        EXPECT_TRUE(Complete(view)) << size.first;
+        const auto measured = MeasuredSize(view, size.first, size.second);
+        EXPECT_EQ(measured.first, size.first);
+        EXPECT_EQ(measured.second, size.second);
+    }
+}
+
 TEST_F(OpenGLESViewDeviceTest, RenderTargetsAreCompleteFramebuffersOfTheirKindsSizes)
 {
     const std::string log = CreateTargets(Settings(true, true, true));

@@ -19,6 +19,7 @@
 #include "Core/HDRColor.h"
 #include "Core/Matrix.h"
 #include "Core/Timer.h"
+#include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
@@ -622,6 +623,43 @@ TEST_F(BrenilRendererStreamTest, UncappedPresentsNeverSleep)
     EXPECT_TRUE(gBrenilRenderer.Present(0));
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(gSleeps, std::vector<uint32_t>{27});
+}
+
+TEST_F(BrenilRendererStreamTest, ALowerPresentRatePacesToItsInterval)
+{
+    gFakeNow = static_cast<int64_t>(10000 * Timer::TicksPerMillisecond);
+    gBrenilRenderer.SetClock(FakeClock, FakeSleep);
+    BrenilPresentRate::Set(15);
+    EXPECT_TRUE(BrenilRenderer::IsPresentCapped());
+    Start();
+    gBrenilRenderer.Present(0);
+    gBrenilRenderer.FlushTasks(true);
+    // 15 a second: 66.67 ms from one present's end to the next.
+    struct Case
+    {
+        double frameMs;
+        int sleepMs;  // -1: none
+    };
+    const Case cases[] = {{10.4, 56}, {0.0, 66}, {40.0, 26}, {66.0, 0}, {67.0, -1}, {120.0, -1}};
+    for (const Case& c : cases)
+    {
+        gSleeps.clear();
+        gFakeNow.fetch_add(static_cast<int64_t>(c.frameMs * Timer::TicksPerMillisecond));
+        EXPECT_TRUE(gBrenilRenderer.Present(0));
+        gBrenilRenderer.FlushTasks(true);
+        const std::vector<uint32_t> expected =
+            c.sleepMs < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.sleepMs)};
+        EXPECT_EQ(gSleeps, expected) << c.frameMs;
+    }
+    // The on/off switch goes back to 35 a second, and 0 is no cap.
+    BrenilRenderer::SetPresentCapped(true);
+    EXPECT_EQ(BrenilPresentRate::Get(), BrenilPresentRate::DEFAULT);
+    BrenilPresentRate::Set(0);
+    EXPECT_FALSE(BrenilRenderer::IsPresentCapped());
+    gSleeps.clear();
+    EXPECT_TRUE(gBrenilRenderer.Present(0));
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_TRUE(gSleeps.empty());
 }
 
 TEST_F(BrenilRendererStreamTest, PresentsAreCappedAt35FramesASecond)
