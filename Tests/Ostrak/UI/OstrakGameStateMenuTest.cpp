@@ -563,6 +563,39 @@ TEST_F(OstrakGameStateMenuTest, LabelsFollowTheSaveAndDecliningTheNewStoryKeepsI
     LogOutTester();
 }
 
+// The board over an unfinished save: a start asks first, and NO keeps the
+// board, the save and nothing chosen. No scenario editor is registered, so
+// its button is hidden.
+TEST_F(OstrakGameStateMenuTest, TheBoardAsksBeforeAnUnfinishedSaveIsReplaced)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    QVOstrakGamerProfile* profile = LogInTester("menu_board_confirm");
+    ASSERT_NE(profile, nullptr);
+    profile->AddSaveRecord()->FinishedGame = false;
+    ASSERT_TRUE(profile->HasSavedGame());
+    const int32_t tiers[] = {0, 0, 0};
+    AddScenarios(tiers, 3, 3);
+    EnterMenu();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    OstrakUIPanelScenarioSelector* board = Panel<OstrakUIPanelScenarioSelector>("ScenarioSelector");
+    ASSERT_NE(board, nullptr);
+    gOstrakGameDelegate.OpenUIPanel("ScenarioSelector", nullptr, true);
+    ASSERT_EQ(ActivePanel(), "ScenarioSelector");
+    UIElement* custom = board->GetRoot()->FindElementByName("BUTTON_CUSTOM");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_FALSE(custom->IsVisibleFlag());
+
+    board->ChooseRandom();
+    ASSERT_EQ(ActivePanel(), "MessageBox");
+    gOstrakGameDelegate.PopUIPanel();  // NO
+    EXPECT_EQ(ActivePanel(), "ScenarioSelector");
+    EXPECT_TRUE(board->GetSelectedScenario().IsEmpty());
+    EXPECT_TRUE(profile->HasSavedGame());
+    EXPECT_FALSE(OstrakUIPanel::IsSceneRequestPending());
+    LogOutTester();
+}
+
 // A player of tier 2: tiers 0 to 2 selectable, the next tier stamped, the one
 // after it hidden on large screens and stamped on small ones; on entry the
 // delegate takes the main parameters' dweller touch box.
