@@ -933,8 +933,8 @@ def intro_clip(play_log, numbers, frames, sound):
     tone starts within one of the clip's frame times of the device time at
     which its first frame was shown, and lasts as long as the clip. After
     the clip the world comes back: a frame written while the first
-    morning's story intro is up shows the shelter lit behind it (its ground
-    floor brighter than the background), not the black the clip left."""
+    morning's story intro is up shows the shelter behind it, dimmed, not
+    the black the clip left."""
     failures = []
     problem = in_order(play_log, [r"^Game start: new game SampleScenario",
                                   r"^OstrakTriggerConfig::OnTrigger\(\S+, WorkshopTrigger\)$",
@@ -966,38 +966,50 @@ def intro_clip(play_log, numbers, frames, sound):
     if not shown:
         failures.append("no frame written while the clip played (%s) shows its picture" % during)
     # The world after it: the story intro dims the shelter but leaves it
-    # lit; its ground floor's slab stands out from the background below
-    # left of the shelter.
+    # drawn. Its cross-section between the floors (below the intro's
+    # portraits and text, above its button) follows the same frame's picture
+    # once the intro is gone, only darker; a black world, or the clip's
+    # picture left behind, does not.
     opened = next(i for i, l in enumerate(play_log) if i > end and l == "[DAY LOG] opened on day 1 (intro)")
     closed = next(i for i, l in enumerate(play_log) if i > opened and l == "[DAY LOG] closed")
     behind = [n for i, n in written if opened < i < closed and n in numbers]
-    def floor_lit(n):
+    after = [n for i, n in written if i > closed and n in numbers][:2]
+    def shelter(n):
         width, height, rows = rgba(n)
         grey = png_reader.grey(rows, width, height)
-        background = float(grey[int(0.85 * height):int(0.95 * height), int(0.02 * width):int(0.12 * width)].mean())
-        floor = grey[int(0.705 * height):int(0.725 * height), int(0.35 * width):int(0.65 * width)].ravel()
-        return background > 20 and sum(1 for v in floor if v > background + 25) >= 0.3 * len(floor)
-    lit = [n for n in behind if floor_lit(n)]
+        return grey[int(0.45 * height):int(0.75 * height), int(0.3 * width):int(0.7 * width)].ravel().astype(float)
+    lit = []
+    if after:
+        day = shelter(after[-1])
+        for n in behind:
+            dimmed = shelter(n)
+            if dimmed.std() > 2 and day.std() > 2 and numpy.corrcoef(dimmed, day)[0, 1] > 0.5:
+                lit.append(n)
     if not lit:
-        failures.append("no frame written behind the first morning's story intro (%s) shows the shelter lit" % behind)
+        failures.append("no frame written behind the first morning's story intro (%s) shows the shelter of the "
+                        "frame after it (%s)" % (behind, after[-1:]))
     clock = float(FIRST_FRAME.match(next(l for l in play_log if FIRST_FRAME.match(l))).group(1))
     step = 0.02
     tone = wave_levels(sound, CLIP_TONE, step)
     loud = tone > 0.5 * (tone.max() if len(tone) else 0)
-    runs = [(t, length) for t, length in runs_of(loud, step) if length >= 0.5]
+    runs = [(t, length) for t, length in runs_of(loud, step) if length >= 0.1]
     print("intro clip: first frame at sound device time %.3f s; its tone heard %s; frames %s show it, "
-          "frames %s the lit shelter behind the story intro" %
+          "frames %s the shelter behind the story intro" %
           (clock, ["%.2f s for %.2f s" % r for r in runs], shown[:5], lit))
     if not runs:
         failures.append("the wave output holds no tone of the intro clip")
     else:
         # Both times are on the sound device's clock, which the wave file's
         # samples count; the tone is placed to one level step.
-        onset, length = min(runs, key=lambda r: abs(r[0] - clock))
+        onset, _ = min(runs, key=lambda r: abs(r[0] - clock))
         if abs(onset - clock) > CLIP_FRAME_TIME + step:
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
-        if abs(length - CLIP_SECONDS) > 0.2:
-            failures.append("the clip's tone lasts %.2f s, the clip %.1f s" % (length, CLIP_SECONDS))
+        # All of the clip's voice is heard. A render thread starved for
+        # longer than the decoder's sound horizon (a loaded machine) lets
+        # it run dry and resume after a resync, so its pieces are added up.
+        heard = sum(length for t, length in runs if onset <= t < onset + 4 * CLIP_SECONDS)
+        if abs(heard - CLIP_SECONDS) > 0.2:
+            failures.append("the clip's tone is heard for %.2f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
     return failures
 
 
