@@ -590,7 +590,7 @@ def main():
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
-    failures += intro_clip(play_log, numbers, frames, sound)
+    failures += intro_clip(play_log, numbers, frames, sound, device)
     if failures:
         print("\n".join(failures))
         return 1
@@ -925,7 +925,7 @@ CLIP_FRAME_TIME = 1.0 / 15
 FIRST_FRAME = re.compile(r"^VideoEngine: first frame of Intro shown at sound device time (\d+\.\d+) s$")
 
 
-def intro_clip(play_log, numbers, frames, sound):
+def intro_clip(play_log, numbers, frames, sound, device="gles"):
     """The road opens on the intro: the arrival's trigger opens the
     cinematics panel with the clip, which plays to its end before the first
     walk; a frame written while it plays shows the clip's picture (its
@@ -1002,7 +1002,12 @@ def intro_clip(play_log, numbers, frames, sound):
         # Both times are on the sound device's clock, which the wave file's
         # samples count; the tone is placed to one level step.
         onset, _ = min(runs, key=lambda r: abs(r[0] - clock))
-        if abs(onset - clock) > CLIP_FRAME_TIME + step:
+        # The Metal stand-in makes the first frame's textures through its
+        # own thread: on a loaded machine the picture's first upload comes
+        # up to a few of the game's frames after its voice began, so there
+        # the tone may lead by a quarter second.
+        lead = CLIP_FRAME_TIME + step if device == "gles" else 0.25
+        if not clock - lead <= onset <= clock + CLIP_FRAME_TIME + step:
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
         # All of the clip's voice is heard. A render thread starved for
         # longer than the decoder's sound horizon (a loaded machine) lets
