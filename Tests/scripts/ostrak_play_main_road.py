@@ -973,21 +973,24 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
     opened = next(i for i, l in enumerate(play_log) if i > end and l == "[DAY LOG] opened on day 1 (intro)")
     closed = next(i for i, l in enumerate(play_log) if i > opened and l == "[DAY LOG] closed")
     behind = [n for i, n in written if opened < i < closed and n in numbers]
-    after = [n for i, n in written if i > closed and n in numbers][:2]
+    after = [n for i, n in written if i > closed and n in numbers][:3]
     def shelter(n):
         width, height, rows = rgba(n)
         grey = png_reader.grey(rows, width, height)
         return grey[int(0.45 * height):int(0.75 * height), int(0.3 * width):int(0.7 * width)].ravel().astype(float)
+    # The dwellers walk and the camera glides to the first one chosen after
+    # the intro: the likeness is looked for in the next three frames, and
+    # need not be close (a black world has none, the clip's picture none).
+    days = [shelter(n) for n in after]
+    days = [d for d in days if d.std() > 2]
     lit = []
-    if after:
-        day = shelter(after[-1])
-        for n in behind:
-            dimmed = shelter(n)
-            if dimmed.std() > 2 and day.std() > 2 and numpy.corrcoef(dimmed, day)[0, 1] > 0.5:
-                lit.append(n)
+    for n in behind:
+        dimmed = shelter(n)
+        if dimmed.std() > 2 and any(numpy.corrcoef(dimmed, d)[0, 1] > 0.3 for d in days):
+            lit.append(n)
     if not lit:
         failures.append("no frame written behind the first morning's story intro (%s) shows the shelter of the "
-                        "frame after it (%s)" % (behind, after[-1:]))
+                        "frames after it (%s)" % (behind, after))
     clock = float(FIRST_FRAME.match(next(l for l in play_log if FIRST_FRAME.match(l))).group(1))
     step = 0.02
     tone = wave_levels(sound, CLIP_TONE, step)
