@@ -66,11 +66,33 @@ void OstrakUIPanelCinematics::Open(OstrakUIPanelParams* params)
     // handed over); an empty sequence runs no step and closes at once.
     StepType = Sequence->Size() > 0 ? int32_t((*Sequence)[0].Type) : -1;
 
-    if (OstrakPanelScreen* screen = gOstrakGameDelegate.GetGameOverlayScreen())
-    {
-        screen->SetColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
-        screen->SetBlocksSceneRendering(true);
-    }
+    HoldScreen();
+}
+
+void OstrakUIPanelCinematics::HoldScreen()
+{
+    if (HeldScreen.Get())
+        return;
+    OstrakPanelScreen* screen = gOstrakGameDelegate.GetGameOverlayScreen();
+    if (!screen)
+        return;
+    HeldScreen = SafePointer<OstrakPanelScreen>(screen);
+    HeldScreenBlocked = screen->BlocksSceneRendering;
+    screen->SetColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    screen->SetBlocksSceneRendering(true);
+}
+
+// A clip over the running game ends on the world: without this the overlay
+// kept hiding the scene and the HUD behind every panel opened on it later
+// (the first morning's story intro stood on black).
+void OstrakUIPanelCinematics::ReleaseScreen()
+{
+    OstrakPanelScreen* screen = HeldScreen.Get();
+    HeldScreen.Reset();
+    if (!screen)
+        return;
+    screen->SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    screen->SetBlocksSceneRendering(HeldScreenBlocked);
 }
 
 // The engine plays one video at a time, and a script may keep one looping
@@ -205,7 +227,16 @@ void OstrakUIPanelCinematics::BeginClose(void* argument)
     if (IsOwnVideoPlaying())
         gVideoEngine.Stop();
     gGame.EnableHardwareCursor(true, false);
+    ReleaseScreen();
     OstrakUIPanel::BeginClose(argument);
+}
+
+void OstrakUIPanelCinematics::OnHidden()
+{
+    if (IsOwnVideoPlaying())
+        gVideoEngine.Stop();
+    ReleaseScreen();
+    OstrakUIPanel::OnHidden();
 }
 
 void OstrakUIPanelCinematics::OnBackButton(SafePointerRoot* agent, const UIEvent& event)

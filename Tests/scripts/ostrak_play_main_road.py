@@ -24,7 +24,11 @@ and the stand-in reports no validation error.
    attack and groups its wounded, and the shelter's stock opened from the
    HUD shows the shelter description the log prints (read from a frame by
    Tesseract). Neither run logs a warning or an error line, nor a "!!!"
-   complaint (a sound entry the data lacks).
+   complaint (a sound entry the data lacks). The road opens on the intro
+   clip: the first day's arrival sets it off, its picture shows in the
+   frames, in the wave output its tone starts within one of its frame
+   times of its first frame and lasts as long as the clip, and the shelter
+   shows lit behind the first morning's story intro after it.
 2. `--continue` in a new process with the same documents: the loaded global
    state of the morning's save (day, home entities, stock, the checksum of its saved form written
    again from the live objects) is the one the first run stored.
@@ -586,6 +590,7 @@ def main():
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
+    failures += intro_clip(play_log, numbers, frames, sound, device)
     if failures:
         print("\n".join(failures))
         return 1
@@ -909,6 +914,111 @@ def luminance(rgb):
     c = numpy.asarray(rgb, dtype=float) / 255.0
     c = numpy.where(c <= 0.03928, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
     return c @ numpy.array([0.2126, 0.7152, 0.0722])
+
+
+# The new game's intro clip (SampleData/videos): a second and a half of
+# picture with a steady tone, played by the cinematics panel when the first
+# day's dwellers arrive on the workshop's floor.
+CLIP_TONE = 1480.0
+CLIP_SECONDS = 1.5
+CLIP_FRAME_TIME = 1.0 / 15
+FIRST_FRAME = re.compile(r"^VideoEngine: first frame of Intro shown at sound device time (\d+\.\d+) s$")
+
+
+def intro_clip(play_log, numbers, frames, sound, device="gles"):
+    """The road opens on the intro: the arrival's trigger opens the
+    cinematics panel with the clip, which plays to its end before the first
+    walk; a frame written while it plays shows the clip's picture (its
+    colour bars fill the frame's middle); in the wave output the clip's
+    tone starts within one of the clip's frame times of the device time at
+    which its first frame was shown, and lasts as long as the clip. After
+    the clip the world comes back: a frame written while the first
+    morning's story intro is up shows the shelter behind it, dimmed, not
+    the black the clip left."""
+    failures = []
+    problem = in_order(play_log, [r"^Game start: new game SampleScenario",
+                                  r"^OstrakTriggerConfig::OnTrigger\(\S+, WorkshopTrigger\)$",
+                                  r"^OstrakUIPanelCinematics: video Intro$",
+                                  r"^VideoEngine: first frame of Intro shown at sound device time ",
+                                  r"^OstrakUIPanelCinematics: sequence of 1 step\(s\) done$",
+                                  r"^\[DAY LOG\] opened on day 1 \(intro\)$",
+                                  r"^\[DAY LOG\] closed$",
+                                  r"^Dweller \S+ ordered to walk to "])
+    if problem:
+        return ["the intro clip: " + problem]
+    if sum(l == "OstrakUIPanelCinematics: video Intro" for l in play_log) != 1:
+        failures.append("the intro clip did not play exactly once")
+    # The clip's picture: ffmpeg's test pattern, its saturated colour bars
+    # across the frame's middle.
+    start = next(i for i, l in enumerate(play_log) if l == "OstrakUIPanelCinematics: video Intro")
+    end = next(i for i, l in enumerate(play_log) if l.startswith("OstrakUIPanelCinematics: sequence of 1 step"))
+    written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
+    during = [n for i, n in written if start < i < end]
+    def rgba(n):
+        return png_reader.read(frames[numbers.index(n)])
+    def bars(n):
+        width, height, rows = rgba(n)
+        row = rows[height // 2]
+        saturated = sum(1 for x in range(width // 4, 3 * width // 4)
+                        if max(row[4 * x:4 * x + 3]) - min(row[4 * x:4 * x + 3]) > 150)
+        return saturated > width // 4
+    shown = [n for n in during if n in numbers and bars(n)]
+    if not shown:
+        failures.append("no frame written while the clip played (%s) shows its picture" % during)
+    # The world after it: the story intro dims the shelter but leaves it
+    # drawn. Its cross-section between the floors (below the intro's
+    # portraits and text, above its button) follows the same frame's picture
+    # once the intro is gone, only darker; a black world, or the clip's
+    # picture left behind, does not.
+    opened = next(i for i, l in enumerate(play_log) if i > end and l == "[DAY LOG] opened on day 1 (intro)")
+    closed = next(i for i, l in enumerate(play_log) if i > opened and l == "[DAY LOG] closed")
+    behind = [n for i, n in written if opened < i < closed and n in numbers]
+    after = [n for i, n in written if i > closed and n in numbers][:3]
+    def shelter(n):
+        width, height, rows = rgba(n)
+        grey = png_reader.grey(rows, width, height)
+        return grey[int(0.45 * height):int(0.75 * height), int(0.3 * width):int(0.7 * width)].ravel().astype(float)
+    # The dwellers walk and the camera glides to the first one chosen after
+    # the intro: the likeness is looked for in the next three frames, and
+    # need not be close (a black world has none, the clip's picture none).
+    days = [shelter(n) for n in after]
+    days = [d for d in days if d.std() > 2]
+    lit = []
+    for n in behind:
+        dimmed = shelter(n)
+        if dimmed.std() > 2 and any(numpy.corrcoef(dimmed, d)[0, 1] > 0.3 for d in days):
+            lit.append(n)
+    if not lit:
+        failures.append("no frame written behind the first morning's story intro (%s) shows the shelter of the "
+                        "frames after it (%s)" % (behind, after))
+    clock = float(FIRST_FRAME.match(next(l for l in play_log if FIRST_FRAME.match(l))).group(1))
+    step = 0.02
+    tone = wave_levels(sound, CLIP_TONE, step)
+    loud = tone > 0.5 * (tone.max() if len(tone) else 0)
+    runs = [(t, length) for t, length in runs_of(loud, step) if length >= 0.1]
+    print("intro clip: first frame at sound device time %.3f s; its tone heard %s; frames %s show it, "
+          "frames %s the shelter behind the story intro" %
+          (clock, ["%.2f s for %.2f s" % r for r in runs], shown[:5], lit))
+    if not runs:
+        failures.append("the wave output holds no tone of the intro clip")
+    else:
+        # Both times are on the sound device's clock, which the wave file's
+        # samples count; the tone is placed to one level step.
+        onset, _ = min(runs, key=lambda r: abs(r[0] - clock))
+        # The Metal stand-in makes the first frame's textures through its
+        # own thread: on a loaded machine the picture's first upload comes
+        # up to a few of the game's frames after its voice began, so there
+        # the tone may lead by a quarter second.
+        lead = CLIP_FRAME_TIME + step if device == "gles" else 0.25
+        if not clock - lead <= onset <= clock + CLIP_FRAME_TIME + step:
+            failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
+        # All of the clip's voice is heard. A render thread starved for
+        # longer than the decoder's sound horizon (a loaded machine) lets
+        # it run dry and resume after a resync, so its pieces are added up.
+        heard = sum(length for t, length in runs if onset <= t < onset + 4 * CLIP_SECONDS)
+        if abs(heard - CLIP_SECONDS) > 0.2:
+            failures.append("the clip's tone is heard for %.2f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
+    return failures
 
 
 if __name__ == "__main__":

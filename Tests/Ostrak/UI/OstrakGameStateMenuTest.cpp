@@ -300,6 +300,87 @@ TEST_F(OstrakGameStateMenuTest, TheBackKeyEndsTheWholeSequenceAndAnEmptyOneClose
     EXPECT_NE(ActivePanel(), "Cinematics");
 }
 
+// A sequence opened over a running screen (a trigger's clip over the game)
+// hides the scene and the screens below only while it plays: the overlay is
+// left as the panel found it, whether the sequence ends by itself, is backed
+// out of, or another panel takes its place.
+TEST_F(OstrakGameStateMenuTest, ASequenceLeavesTheSceneAsItFoundIt)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    EnterMenu();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    ASSERT_EQ(ActivePanel(), "NarrelModeMainMenu");
+    OstrakPanelScreen* overlay = gOstrakGameDelegate.GetGameOverlayScreen();
+    ASSERT_NE(overlay, nullptr);
+    OstrakUIPanelCinematics* panel = Panel<OstrakUIPanelCinematics>("Cinematics");
+    ASSERT_NE(panel, nullptr);
+
+    enum Ending
+    {
+        BY_ITSELF,
+        BACKED_OUT,
+        REPLACED,
+    };
+    const struct
+    {
+        const char* Name;
+        bool HiddenBefore;
+        Ending How;
+    } cases[] = {
+        {"over the shown scene, to its end", false, BY_ITSELF},
+        {"over a hidden scene, to its end", true, BY_ITSELF},
+        {"backed out of", false, BACKED_OUT},
+        {"left for another panel", false, REPLACED},
+        {"left for another panel over a hidden scene", true, REPLACED},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        gOstrakGameDelegate.OpenUIPanel("NarrelModeMainMenu", nullptr, true);
+        overlay->SetBlocksSceneRendering(c.HiddenBefore);
+        DynArray<OstrakIntroSequenceEntry> pause;
+        pause.Add(Entry(OstrakIntroSequenceEntry::TYPE_COOLDOWN, ""));
+        OstrakUIPanelCinematicsParams params;
+        params.Sequence = &pause;
+        params.Skippable = true;
+        ASSERT_NE(gOstrakGameDelegate.OpenUIPanel("Cinematics", &params, true), nullptr);
+        Step(0.0f);
+        ASSERT_TRUE(panel->IsStepRunning());
+        EXPECT_TRUE(overlay->BlocksSceneRendering);
+        EXPECT_TRUE(gGame.ScreenStack.IsSceneRenderingBlocked());
+
+        const std::string log = TestSupport::Stderr([&] {
+            if (c.How == BY_ITSELF)
+                Step(0.6f);
+            else if (c.How == BACKED_OUT)
+                EXPECT_TRUE(overlay->OnBackPressed());
+            else
+                gOstrakGameDelegate.OpenUIPanel("Settings", nullptr, true);
+            for (int i = 0; i < 3; ++i)
+                Step(0.0f);
+            GameConsole::Flush();
+        });
+        EXPECT_NE(ActivePanel(), "Cinematics") << log;
+        EXPECT_EQ(overlay->BlocksSceneRendering, c.HiddenBefore);
+        // Back on the menu, the stack hides the scene as before; a panel
+        // put in the sequence's place shows what it shows itself.
+        if (c.How != REPLACED)
+            EXPECT_EQ(gGame.ScreenStack.IsSceneRenderingBlocked(), c.HiddenBefore);
+        // Opened again, it holds the screen again and gives it back once.
+        ASSERT_NE(gOstrakGameDelegate.OpenUIPanel("Cinematics", &params, true), nullptr);
+        EXPECT_TRUE(overlay->BlocksSceneRendering);
+        panel->BeginClose(nullptr);
+        EXPECT_EQ(overlay->BlocksSceneRendering, c.HiddenBefore);
+        TestSupport::Stderr([&] {
+            for (int i = 0; i < 3; ++i)
+                Step(1.0f);
+            GameConsole::Flush();
+        });
+        OstrakUIPanel::ClearCloseState();
+    }
+}
+
 TEST_F(OstrakGameStateMenuTest, MenusWithoutASaveOfferSurviveAndStartOnce)
 {
     gOstrakMainParams.IntroSequence.Reset();
@@ -479,6 +560,39 @@ TEST_F(OstrakGameStateMenuTest, LabelsFollowTheSaveAndDecliningTheNewStoryKeepsI
     EXPECT_TRUE(profile->HasSavedGame());
     EXPECT_FALSE(OstrakUIPanel::IsSceneRequestPending());
 
+    LogOutTester();
+}
+
+// The board over an unfinished save: a start asks first, and NO keeps the
+// board, the save and nothing chosen. No scenario editor is registered, so
+// its button is hidden.
+TEST_F(OstrakGameStateMenuTest, TheBoardAsksBeforeAnUnfinishedSaveIsReplaced)
+{
+    gOstrakMainParams.IntroSequence.Reset();
+    QVOstrakGamerProfile* profile = LogInTester("menu_board_confirm");
+    ASSERT_NE(profile, nullptr);
+    profile->AddSaveRecord()->FinishedGame = false;
+    ASSERT_TRUE(profile->HasSavedGame());
+    const int32_t tiers[] = {0, 0, 0};
+    AddScenarios(tiers, 3, 3);
+    EnterMenu();
+    for (int i = 0; i < 3; ++i)
+        Step(0.0f);
+    OstrakUIPanelScenarioSelector* board = Panel<OstrakUIPanelScenarioSelector>("ScenarioSelector");
+    ASSERT_NE(board, nullptr);
+    gOstrakGameDelegate.OpenUIPanel("ScenarioSelector", nullptr, true);
+    ASSERT_EQ(ActivePanel(), "ScenarioSelector");
+    UIElement* custom = board->GetRoot()->FindElementByName("BUTTON_CUSTOM");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_FALSE(custom->IsVisibleFlag());
+
+    board->ChooseRandom();
+    ASSERT_EQ(ActivePanel(), "MessageBox");
+    gOstrakGameDelegate.PopUIPanel();  // NO
+    EXPECT_EQ(ActivePanel(), "ScenarioSelector");
+    EXPECT_TRUE(board->GetSelectedScenario().IsEmpty());
+    EXPECT_TRUE(profile->HasSavedGame());
+    EXPECT_FALSE(OstrakUIPanel::IsSceneRequestPending());
     LogOutTester();
 }
 
