@@ -452,6 +452,13 @@ void RenderingDeviceOpenGLES::BeginPass(uint32_t pass, const float clearColor[4]
         SetViewportForRenderTarget(RENDERTARGET_SCREEN);
         ClearBuffers(kZero, true, true, false);
         break;
+    case 26:
+        // A full-screen video is the frame's only drawing: the bars beside it
+        // take the clear colour instead of what the back buffer last held.
+        BindFrameBufferName(GetDefaultFramebuffer());
+        SetViewportForRenderTarget(RENDERTARGET_SCREEN);
+        ClearBuffers(clearColor, true, true, false);
+        break;
     default:
         break;
     }

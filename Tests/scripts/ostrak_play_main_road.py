@@ -962,9 +962,19 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         saturated = sum(1 for x in range(width // 4, 3 * width // 4)
                         if max(row[4 * x:4 * x + 3]) - min(row[4 * x:4 * x + 3]) > 150)
         return saturated > width // 4
+    def sides_black(n):
+        # The picture keeps its aspect: the screen's sides beside it are
+        # black, not what an earlier frame left in the back buffer.
+        width, height, rows = rgba(n)
+        side = width // 10
+        return all(max(row[:4 * side:4] + row[1:4 * side:4] + row[2:4 * side:4]) < 16 and
+                   max(row[4 * (width - side)::4] + row[4 * (width - side) + 1::4] +
+                       row[4 * (width - side) + 2::4]) < 16 for row in rows)
     shown = [n for n in during if n in numbers and bars(n)]
     if not shown:
         failures.append("no frame written while the clip played (%s) shows its picture" % during)
+    elif not all(sides_black(n) for n in shown):
+        failures.append("frames written while the clip played (%s) are not black beside its picture" % shown)
     # The world after it: the story intro dims the shelter but leaves it
     # drawn. Its cross-section between the floors (below the intro's
     # portraits and text, above its button) follows the same frame's picture

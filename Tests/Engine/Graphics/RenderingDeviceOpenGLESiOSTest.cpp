@@ -339,6 +339,7 @@ TEST_F(OpenGLESViewDeviceTest, EachPassBindsItsTargetViewportAndTextures)
         {14, Device->OutlineFrameBuffer, kSceneWidth, kSceneHeight, true, {0, 0, 0}},
         {16, view, kScreenWidth, kScreenHeight, false, {0, 0, 0}},
         {25, view, kScreenWidth, kScreenHeight, true, {0, 0, 0}},
+        {26, view, kScreenWidth, kScreenHeight, true, {0, 0, 0}},
     };
     const float clearColor[4] = {0.2f, 0.4f, 0.6f, 0.8f};
     for (const Row& row : rows)
