@@ -284,6 +284,12 @@ function SampleShelter.RunMorning()
     if not SampleShelter.Morning and not gGameDelegate:GetFocusData():GetFocusedDweller() then
         return
     end
+    -- The morning's lines wait for the story intro: they would stand over
+    -- its button.
+    local dayLog = gGameDelegate:GetGameOverlayScreen():GetPanelByName("DayLog")
+    if not SampleShelter.Morning and dayLog and dayLog:IsVisible() then
+        return
+    end
     if not SampleShelter.Morning then
         SampleShelter.SpawnMorning()
         SampleShelter.Morning = { Lines = SampleShelter.ReadLines("ShelterMorning"), Next = 1, Time = 0 }

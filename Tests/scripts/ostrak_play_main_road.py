@@ -946,6 +946,11 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
                                   r"^Dweller \S+ ordered to walk to "])
     if problem:
         return ["the intro clip: " + problem]
+    # The morning's lines wait for the story intro, whose button they would cover.
+    problem = in_order(play_log, [r"^\[DAY LOG\] opened on day 1 \(intro\)$", r"^\[DAY LOG\] closed$",
+                                  r"^Shelter morning: started with "])
+    if problem:
+        failures.append("the shelter morning began under the story intro: " + problem)
     if sum(l == "OstrakUIPanelCinematics: video Intro" for l in play_log) != 1:
         failures.append("the intro clip did not play exactly once")
     # The clip's picture: ffmpeg's test pattern, its saturated colour bars
