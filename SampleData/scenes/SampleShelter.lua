@@ -284,12 +284,6 @@ function SampleShelter.RunMorning()
     if not SampleShelter.Morning and not gGameDelegate:GetFocusData():GetFocusedDweller() then
         return
     end
-    -- The morning's lines wait for the story intro: they would stand over
-    -- its button.
-    local dayLog = gGameDelegate:GetGameOverlayScreen():GetPanelByName("DayLog")
-    if not SampleShelter.Morning and dayLog and dayLog:IsVisible() then
-        return
-    end
     if not SampleShelter.Morning then
         SampleShelter.SpawnMorning()
         SampleShelter.Morning = { Lines = SampleShelter.ReadLines("ShelterMorning"), Next = 1, Time = 0 }
@@ -299,6 +293,11 @@ function SampleShelter.RunMorning()
     end
     local morning = SampleShelter.Morning
     if morning.Done then
+        return
+    end
+    -- The lines wait for the story intro: they would stand over its button.
+    local dayLog = gGameDelegate:GetGameOverlayScreen():GetPanelByName("DayLog")
+    if dayLog and dayLog:IsVisible() then
         return
     end
     if not morning.Dumped then

@@ -948,7 +948,7 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         return ["the intro clip: " + problem]
     # The morning's lines wait for the story intro, whose button they would cover.
     problem = in_order(play_log, [r"^\[DAY LOG\] opened on day 1 \(intro\)$", r"^\[DAY LOG\] closed$",
-                                  r"^Shelter morning: started with "])
+                                  r"^Shelter morning: The shelter wakes up\.$"])
     if problem:
         failures.append("the shelter morning began under the story intro: " + problem)
     if sum(l == "OstrakUIPanelCinematics: video Intro" for l in play_log) != 1:
