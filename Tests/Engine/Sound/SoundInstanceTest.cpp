@@ -559,8 +559,8 @@ TEST_F(SoundInstanceTest, StreamsKeepSoundingThroughAMixerBurst)
         std::vector<float> pcm;
         for (size_t f = 0; f < 22050; ++f)
             pcm.push_back((frames[f * 2] + frames[f * 2 + 1]) / 65536.0f);
-        for (double at = 0.0; at < 0.5; at += 0.05)
-            EXPECT_GT(Rms(pcm, at, at + 0.05), 0.1) << "silent at " << at << " s into the burst";
+        for (int i = 0; i < 10; ++i)
+            EXPECT_GT(Rms(pcm, 0.05 * i, 0.05 * (i + 1)), 0.1) << "silent at " << 0.05 * i << " s into the burst";
         // Updated again, it carries on without a glitch.
         testing::internal::CaptureStderr();
         const std::vector<float> after = Play(0.3);
