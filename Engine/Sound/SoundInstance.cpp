@@ -229,11 +229,12 @@ SoundInstanceDecoderBacked::~SoundInstanceDecoderBacked() { FreeDecoding(); }
 void SoundInstanceDecoderBacked::FreeDecoding()
 {
     ReleaseVoice();
-    if (BufferA)
-        alDeleteBuffers(1, &BufferA);
-    if (BufferB)
-        alDeleteBuffers(1, &BufferB);
-    BufferA = BufferB = 0;
+    if (BufferCount)
+        alDeleteBuffers(static_cast<ALsizei>(BufferCount), Buffers);
+    for (ALuint& buffer : Buffers)
+        buffer = 0;
+    BufferCount = 0;
+    CurrentBuffer = 0;
     delete Decoder;
     Decoder = nullptr;
     if (DecodeBlock)
@@ -274,11 +275,15 @@ bool SoundInstanceDecoderBacked::StartVoice()
         CompressedAudioDecodeBufferA = CompressedAudioDecodeBufferB = Engine.DecodeBuffer;
     if (!CompressedAudioDecodeBufferA)
         return false;
-    BR_ASSERT_INFO(!BufferA && !BufferB, "!BufferA && !BufferB");
-    alGenBuffers(1, &BufferA);
-    alGenBuffers(1, &BufferB);
+    BR_ASSERT_INFO(!BufferCount, "!BufferA && !BufferB");
+    BufferCount = Engine.GetThreadBufferDataStatic() ? 2 : STREAM_BUFFERS;
+    alGenBuffers(static_cast<ALsizei>(BufferCount), Buffers);
+    CurrentBuffer = 0;
     UpdatePositional();
-    ReadAudioStream();
+    // The whole queue is filled before the source starts.
+    uint32_t queued = 0;
+    while (queued < BufferCount && ReadAudioStream())
+        ++queued;
     alSourcePlay(Voice);
     return true;
 }
@@ -287,7 +292,7 @@ bool SoundInstanceDecoderBacked::ReadAudioStream()
 {
     if (StreamEnded || !Decoder || Voice == SOUND_DEFAULT_VOICE_VALUE)
         return false;
-    uint8_t* buffer = CurrentBuffer ? CompressedAudioDecodeBufferB : CompressedAudioDecodeBufferA;
+    uint8_t* buffer = (CurrentBuffer & 1) ? CompressedAudioDecodeBufferB : CompressedAudioDecodeBufferA;
     uint32_t filled = Decoder->Decode(buffer, DECODE_REQUEST);
     if (filled < DECODE_REQUEST)
     {
@@ -317,7 +322,7 @@ bool SoundInstanceDecoderBacked::ReadAudioStream()
     if (filled == 0)
         return false;
     const SoundFormat& format = Decoder->GetFormat();
-    const ALuint alBuffer = CurrentBuffer ? BufferB : BufferA;
+    const ALuint alBuffer = Buffers[CurrentBuffer];
     const ALenum alFormat = SoundFormatToALFormat(format);
     const ALsizei size = static_cast<ALsizei>(filled - filled % (format.BlockAlign ? format.BlockAlign : 1));
     if (SoundEngine::BufferDataStaticFunction bufferStatic = Engine.GetThreadBufferDataStatic())
@@ -325,7 +330,9 @@ bool SoundInstanceDecoderBacked::ReadAudioStream()
     else
         alBufferData(alBuffer, alFormat, buffer, size, static_cast<ALsizei>(format.SampleRate));
     alSourceQueueBuffers(Voice, 1, &alBuffer);
-    CurrentBuffer ^= 1;
+    // Buffers leave the queue in the order they entered it, so the one after
+    // this is the longest played of those not queued.
+    CurrentBuffer = (CurrentBuffer + 1) % BufferCount;
     return true;
 }
 
@@ -346,14 +353,20 @@ bool SoundInstanceDecoderBacked::UpdateStream()
     alGetSourcei(Voice, AL_BUFFERS_QUEUED, &queued);
     BR_ASSERT_INFO(queued >= 0, "queued>=0");
     bool alive = queued > 0;
-    if (queued <= 1)
+    if (Decoder)
     {
-        const bool more = Decoder ? ReadAudioStream() : QueueNextRawBuffer(false);
-        if (more)
+        // Every buffer that has played is refilled at once: a voice whose
+        // queue drained between two updates would stop and glitch.
+        while (queued < static_cast<ALint>(BufferCount) && ReadAudioStream())
         {
             ++queued;
             alive = true;
         }
+    }
+    else if (queued <= 1 && QueueNextRawBuffer(false))
+    {
+        ++queued;
+        alive = true;
     }
     if (queued >= 1 && !(StateFlags & STATE_PAUSED))
     {

@@ -148,10 +148,18 @@ protected:
     uint8_t* CompressedAudioDecodeBufferA = nullptr;
     uint8_t* CompressedAudioDecodeBufferB = nullptr;
     void* DecodeBlock = nullptr;
+    // OpenAL buffers a decoder voice cycles through, in queue order. A copying
+    // upload frees the decode buffer at once, so the voice keeps
+    // STREAM_BUFFERS queued ahead (about 0.7 s of 44.1 kHz stereo), enough
+    // to ride out a sound thread or a mixer that falls behind for a moment;
+    // a static upload leaves each decode buffer bound to its OpenAL buffer,
+    // so it keeps to the two decode buffers.
+    static constexpr uint32_t STREAM_BUFFERS = 8;
+    ALuint Buffers[STREAM_BUFFERS] = {};
+    uint32_t BufferCount = 0;
+    // Index of the buffer filled next; also picks decode buffer A or B.
     uint32_t CurrentBuffer = 0;
     bool StreamEnded = false;
-    ALuint BufferA = 0;
-    ALuint BufferB = 0;
     uint32_t State = 0;
 };
 

@@ -459,7 +459,7 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
     gOstrakCurrentDateTime.SetProgress(1.0f);
     gOstrakDiary.Clear();
     if (!gOstrakGameDelegate.IsScavenge())
-        gOstrakDiary.LogPlainText(NameString("DailyLog/IntroTitle"), NameString("DailyLog/IntroMessage"), 1, 2);
+        gOstrakDiary.LogWarIntro();
     gOstrakScavengeReturnSystem.Reset();
     if (gOstrakGameDelegate.FindGameState(NameString("Game")))
     {

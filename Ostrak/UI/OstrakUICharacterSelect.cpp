@@ -98,9 +98,36 @@ OstrakUICharacterSelect::OstrakUICharacterSelect(UIElement* root, OstrakHudScree
 
 OstrakUICharacterSelect::~OstrakUICharacterSelect() { delete InfoBox; }
 
+bool OstrakUICharacterSelect::IsStale()
+{
+    if (!gOstrakScene || !Root.Get())
+        return false;
+    DynArray<OstrakGameEntity*> entries;
+    int selected = -1;
+    CollectEntries(entries, selected);
+    int k = 0;
+    OstrakGameEntity* selectedLiving = nullptr;
+    for (int i = 0; i < entries.Size(); ++i)
+    {
+        if (!IsLiving(entries[i]))
+            continue;
+        if (k >= Elements.Size() || !Elements[k].Get() ||
+            Elements[k].Get()->UserValue != reinterpret_cast<uint64_t>(entries[i]))
+            return true;
+        if (i == selected)
+            selectedLiving = entries[i];
+        ++k;
+    }
+    if (k != Elements.Size())
+        return true;
+    // The box shows only item entities: any other selection is left alone.
+    OstrakItemEntity* wanted = dynamic_cast<OstrakItemEntity*>(selectedLiving);
+    return wanted && (!InfoBox || InfoBox->GetEntity() != wanted);
+}
+
 void OstrakUICharacterSelect::Update()
 {
-    if (Dirty)
+    if (Dirty || IsStale())
     {
         Rebuild();
         Dirty = 0;

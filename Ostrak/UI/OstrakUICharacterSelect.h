@@ -29,8 +29,13 @@ public:
     OstrakUICharacterSelect(const OstrakUICharacterSelect&) = delete;
     OstrakUICharacterSelect& operator=(const OstrakUICharacterSelect&) = delete;
 
-    // Rebuilds when marked, then refreshes the information box.
+    // Rebuilds when marked or when it no longer shows the scene's living
+    // dwellers and the selected one (a dweller chosen with a tap in the
+    // shelter, or a list that changed), then refreshes the information box.
     void Update();
+    // Whether the elements or the information box no longer match the
+    // scene's living dwellers and the selection.
+    bool IsStale();
     // Builds every element anew.
     void Rebuild();
     // The next Update rebuilds; the elements forget their dwellers.

@@ -309,6 +309,8 @@ void OstrakUIPanelEndLog::FillEntry(UIElement* element, const OstrakDiaryEntry& 
         time->SetReplacementContainer(&day);
         time->SetLocalizedText("UI/DayNumber");
     }
+    GameConsole::Print(0, 0, "EndLog: %s of day %u%s", entry.GetKindName(), entry.Day,
+                       picture && !picture->TextureName.IsEmpty() ? ", with a picture" : "");
 }
 
 void OstrakUIPanelEndLog::BuildFates(const DynArray<OstrakDiaryEntry*>& fates)

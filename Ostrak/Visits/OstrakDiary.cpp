@@ -132,6 +132,18 @@ void OstrakDiary::LogPlainText(const NameString& title, const NameString& descri
     AddEntry(entry);
 }
 
+void OstrakDiary::LogWarIntro()
+{
+    auto* entry = new OstrakDiaryEntryPlainText(nullptr, 2);
+    entry->Title = NameString("DailyLog/IntroTitle");
+    entry->Description = NameString("DailyLog/IntroMessage");
+    entry->ShowTexts = true;
+    entry->Day = 1;
+    entry->Time.Hours = gOstrakMainParams.DayBeginHour;
+    entry->Time.Minutes = 0;
+    AddEntry(entry);
+}
+
 void OstrakDiary::LogQuestEvent(const NameString& title, const NameString& description, bool showTexts,
                                 uint32_t flags)
 {

@@ -36,6 +36,12 @@ public:
                       uint32_t flags = 0, OstrakGameEntity* entity = nullptr);
     void LogQuestEvent(const NameString& title, const NameString& description, bool showTexts = true,
                        uint32_t flags = 0);
+    // The war's intro ("DailyLog/IntroTitle"), written as a game begins. The
+    // game begins on the eve of its first day, but the intro tells of that
+    // day: it is dated to the first morning (day 1 at the day-begin hour),
+    // as the player counts days, and stays out of that day's log, which
+    // takes only what came after the morning.
+    void LogWarIntro();
     void LogTraumaEffect(OstrakGameEntity* entity, uint32_t traumaEffectId, uint32_t flags,
                          const NameString& otherDwellerName);
     void LogCharacterKilled(OstrakGameEntity* entity, const NameString& characterName, uint32_t flags);

@@ -18,7 +18,10 @@ one-day war's messenger is answered and his ceasefire accepted.
    independent PNG reader of png_reader.py): the summary's first line (top
    left) shows before its second (below it), each in a frame of its own;
    the end log's first page, turned as the log gives it, reads the first
-   day's title and text from the sample's string table (Tesseract).
+   day's title and text from the sample's string table (Tesseract), and
+   shows its picture (the sample photo's teal tile) beside them. The log
+   dates the first page to day 1, the first day as the player counts, and
+   no page to day 0.
 3. The profile's game log, read by the independent readers of the profile
    record (gamer_profile_fixture.py) and of the log's data
    (ostrak_profile_history_records.py): its newest record holds a
@@ -77,6 +80,34 @@ def words(text):
     return " ".join(re.sub(r"[^a-z0-9 ]", " ", text.lower()).split())
 
 
+def photo_pixels(image):
+    """The pixels of the first day's photo (a teal tile: green and blue
+    alike, both above red), which nothing else of the end's screens shows."""
+    width, height, rows = image
+    count = 0
+    for y in range(height):
+        row = rows[y]
+        for x in range(width):
+            r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
+            if g - r >= 6 and b - r >= 3 and b >= g - 15:
+                count += 1
+    return count
+
+
+def first_page_dated(log):
+    """What is wrong with the end log's pages' days (None when nothing)."""
+    days = [(m.group(1), int(m.group(2)), bool(m.group(3))) for m in
+            (re.match(r"^EndLog: (.+) of day (\d+)(, with a picture)?$", l) for l in log) if m]
+    if not days:
+        return "the end log's pages were not dated"
+    if days[0][:2] != ("DailyLog/IntroTitle", 1) or not days[0][2]:
+        return "the end log's first page is %s of day %d%s, not the first day's intro of day 1 with its picture" % (
+            days[0][0], days[0][1], "" if days[0][2] else " without a picture")
+    if any(day < 1 for _, day, _ in days):
+        return "an end log page is dated to day 0: %s" % days
+    return None
+
+
 def first_page_read(log, frames, work):
     opened = next((i for i, l in enumerate(log) if l.startswith("TheEnd: the end log opens")), None)
     fates = next((i for i, l in enumerate(log) if l.startswith("EndLog: the fates are shown")), None)
@@ -103,6 +134,9 @@ def first_page_read(log, frames, work):
                                     env=env).stdout)
         if title in read and 2 * sum(w in read.split() for w in long_words) >= len(long_words):
             print("end log's first page read in frame %d: %s" % (number, read))
+            photo = photo_pixels(png_reader.read(shot))
+            if photo < 150:
+                return "the end log's first page shows no picture in frame %d (%d photo pixels)" % (number, photo)
             return None
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
 
@@ -187,9 +221,9 @@ def main():
     # The end log's first page, the first day's, scrolled into view before
     # the first OK: read from the last frames written before the fates, each
     # turned back by the page's logged angle.
-    problem = first_page_read(log, frames, work)
-    if problem:
-        problems.append(problem)
+    for problem in (first_page_read(log, frames, work), first_page_dated(log)):
+        if problem:
+            problems.append(problem)
 
     # The profile's game log: the finished game.
     record = newest_record(os.path.join(work, "documents", "iPhoneDefUser"), "narrelgamelog_cloud_release")

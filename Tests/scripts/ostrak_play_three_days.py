@@ -11,7 +11,12 @@ Checked in the log, in this order:
 2. The second night's raid while a dweller is out: the dwellers at home
    defend it, and a dweller's hit points fall ("HP <dweller>: a of b").
 3. Day 3's morning log tells of the attack (an event line of the events
-   log before it is closed).
+   log before it is closed). Then a dweller the raid wounded, whose
+   biography tells of it, has her page of details opened from the
+   information box: "Character details: <dweller> shows the states …"
+   lists her wound ("Wounded n", n >= 1), and a frame of the page reads
+   the wound level's text of the sample's string table (Tesseract) in the
+   page's state rows.
 4. Day 3: a bandage dresses the worst wound ("Item consumed: … Bandage …;
    Wounded a -> b" with b < a); the radio is tuned up to the weather
    station ("Radio: SampleWeather heard at f" on its band) and the radio's
@@ -33,6 +38,8 @@ from ostrak_play_run import play  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
+from ostrak_play_ending import sample_text, words  # noqa: E402
+from ostrak_screenshot_text import read_text  # noqa: E402
 
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
@@ -80,9 +87,10 @@ def check_trade(lines, shot, problems):
     return after_at
 
 
-def check_raid(lines, start, problems):
+def check_raid(lines, start, problems, wounded):
     """The raid between day 2's trade and day 3's morning: a dweller's HP
-    falls; then the morning's events log tells of the attack."""
+    falls; then the morning's events log tells of the attack. The dwellers
+    whose HP fell go into `wounded`."""
     morning, _ = find(lines, r"^\[DAY LOG\] opened on day 3 \(events log\)$", start)
     if morning < 0:
         problems.append("the third morning opened no day log")
@@ -93,8 +101,10 @@ def check_raid(lines, start, problems):
         m = re.match(r"^HP (\S+): ([\d.]+) of ([\d.]+)$", lines[i])
         if m:
             who, now = m.group(1), float(m.group(2))
-            if now < hp.get(who, float(m.group(3))) and lost is None:
-                lost = (i, who, now)
+            if now < hp.get(who, float(m.group(3))):
+                wounded.add(who)
+                if lost is None:
+                    lost = (i, who, now)
             hp[who] = now
     if lost is None:
         problems.append("no dweller lost hit points in the second night")
@@ -111,6 +121,38 @@ def check_raid(lines, start, problems):
     if lost is not None and not lost[0] < shown:
         problems.append("the hit points fell after the morning's log")
     return lost[0] if lost else -1, closed
+
+
+# The details page's state rows in a 640 x 360 frame (ImageMagick geometry).
+STATE_ROWS = "96x50+76+140"
+
+
+def check_wound_details(lines, start, wounded, shot, problems):
+    """After the third morning's log, the page of details of a dweller the
+    raid wounded lists the wound, and a frame shows its level's text."""
+    at, shown = find(lines, r"^Character details: (\S+) shows the states (.+)$", start)
+    if at < 0:
+        problems.append("no page of details opened after the third morning's log")
+        return
+    who, states = shown.groups()
+    level = re.search(r"(?:^|, )Wounded (\d+)(?:,|$)", states)
+    if who not in wounded or not level or int(level.group(1)) < 1:
+        problems.append("the details page shows %s with the states %s, not a wounded dweller's wound (wounded: %s)" %
+                        (who, states, sorted(wounded)))
+        return
+    text = words(sample_text("CharacterParameters/Wounded/Levels/%s" % level.group(1)))
+    closed, _ = find(lines, r"^Dweller \S+ selected$", at)
+    page = frames_between(lines, at, closed if closed >= 0 else len(lines))
+    read = ""
+    for n in page[1:5]:
+        if not os.path.exists(shot(n)):
+            continue
+        read = words(read_text(shot(n), shot(n) + ".rows.png", crop=STATE_ROWS, psm="6"))
+        if text in read:
+            print("the wound's row reads \"%s\" in frame %d" % (text, n))
+            return
+    problems.append("no frame of %s's page reads the wound's row \"%s\" (frames %s); Tesseract read: %s" %
+                    (who, text, page[:6], read))
 
 
 def check_day_three(lines, start, shot, problems):
@@ -175,8 +217,10 @@ def main():
     else:
         traded = check_trade(lines, shot, problems)
         if traded >= 0:
-            raid, morning = check_raid(lines, traded, problems)
+            wounded = set()
+            raid, morning = check_raid(lines, traded, problems, wounded)
             if morning >= 0:
+                check_wound_details(lines, morning, wounded, shot, problems)
                 check_day_three(lines, morning, shot, problems)
             if raid >= 0:
                 # The very hungry go to eat as soon as the third day begins,

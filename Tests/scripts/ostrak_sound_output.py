@@ -4,7 +4,7 @@ game in the sample shelter, minimised after a while (the master volume
 fades to 0 and the sound stops), restored (the master volume fades back in
 from 0 over 1 s) and closed. The written samples must hold
   - the shelter's music all along: its 110 Hz drone in nearly every tenth
-    of a second before the minimise;
+    of a second from its start (with the shelter) to the minimise;
   - the shelter's ambience: its 275 Hz hum, absent at first and playing
     once the day has begun;
   - the footsteps of a dweller sent walking: bursts of their 3150 Hz scuff,
@@ -104,7 +104,9 @@ def guitar_problems(status, log, raw):
     if loud < 0.01 or len(playing) < 10:
         return problems + ["the guitar's tone is not heard (level %.4f in %d tenths)" % (loud, len(playing))]
     first, last = playing[0], playing[-1]
-    before = float(np.median(drone[:first])) if first > 10 else 0.0
+    # Before the tune, from the music's start with the shelter on.
+    start = next((i for i, d in enumerate(drone[:first]) if d > 0.4 * max(drone[:first])), first) if first else 0
+    before = float(np.median(drone[start:first])) if first - start > 10 else 0.0
     after = float(np.median(drone[last + 1:])) if last + 10 < len(drone) else 0.0
     # The middle of the tune, clear of the pause's fades at its ends.
     inner = drone[first + (last - first) // 4:last - (last - first) // 4 + 1]
@@ -174,13 +176,17 @@ def main():
     if len(before) < 3 * RATE or len(after) < 1.5 * RATE:
         print("too little sound written")
         return 1
-    # Music: the drone in nearly every tenth of a second.
+    # Music: the drone in nearly every tenth of a second from its start on
+    # (the device writes from the game's start; the music begins with the
+    # shelter, which a loaded machine takes several seconds to load), and
+    # that start within the first half.
     tenths = windows(before, 0.1)
     drone = [band(x, 110.0) for x in tenths]
     level = float(np.median(drone))
-    playing = sum(1 for d in drone if d > 0.4 * level)
-    print("music: drone %.4f, in %d of %d tenths" % (level, playing, len(tenths)))
-    if level < 0.01 or playing < 0.9 * len(tenths):
+    start = next((i for i, d in enumerate(drone) if d > 0.4 * level), len(drone))
+    playing = sum(1 for d in drone[start:] if d > 0.4 * level)
+    print("music: drone %.4f from %.1f s, in %d of %d tenths" % (level, start / 10.0, playing, len(tenths) - start))
+    if level < 0.01 or start > len(tenths) // 2 or playing < 0.95 * (len(tenths) - start):
         problems.append("the music is not playing all along")
     # The shelter's ambience: its 275 Hz hum fades in once the day begins
     # and plays on to the minimise.

@@ -530,3 +530,44 @@ TEST_F(SoundInstanceTest, PlaylistStreamsPlayInOrderAndWrap)
     EXPECT_NEAR(crossings(0.35, 0.55), 3000.0, 150.0);
     EXPECT_NEAR(crossings(0.65, 0.85), 1000.0, 60.0);
 }
+
+// A mixer that falls behind renders a long stretch in one go, with no update
+// of the sound thread in between (OpenAL Soft's wave writer catching up on a
+// loaded machine does this): an endless stereo stream keeps sounding through
+// half a second of it, where two 16 KiB buffers hold under 0.2 s. A decoded
+// Ogg sound is fed the same way and is checked alike.
+TEST_F(SoundInstanceTest, StreamsKeepSoundingThroughAMixerBurst)
+{
+    if (!SoundTest::HaveTool("oggenc"))
+        GTEST_SKIP() << "oggenc makes the files";
+    TestSupport::RunTestScript("sound_fixtures.py", "tone-wav " + Dir + "/Drone.wav 2 44100 3.0 440.0 0.5");
+    TestSupport::RunCommand("oggenc -Q -o " + Dir + "/Drone.ogg " + Dir + "/Drone.wav");
+    const LPALCRENDERSAMPLESSOFT render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(gRecordingDevice, "alcRenderSamplesSOFT"));
+    for (const uint32_t flags : {uint32_t(SOUNDSTARTFLAG_STREAMED), 0u})
+    {
+        SCOPED_TRACE(flags ? "streamed" : "decoded");
+        SoundParamWrapper params;
+        params.Flags = flags;
+        params.LoopCount = 0;
+        const uint32_t id = gSoundEngine.PlaySound("Drone.ogg", &params, nullptr);
+        ASSERT_TRUE(WaitForSources(1));
+        Play(0.05);
+        // Half a second at once, the sound thread left out.
+        std::vector<int16_t> frames(22050 * 2);
+        render(gRecordingDevice, frames.data(), 22050);
+        std::vector<float> pcm;
+        for (size_t f = 0; f < 22050; ++f)
+            pcm.push_back((frames[f * 2] + frames[f * 2 + 1]) / 65536.0f);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_GT(Rms(pcm, 0.05 * i, 0.05 * (i + 1)), 0.1) << "silent at " << 0.05 * i << " s into the burst";
+        // Updated again, it carries on without a glitch.
+        testing::internal::CaptureStderr();
+        const std::vector<float> after = Play(0.3);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_GT(Rms(after, 0.0, 0.3), 0.1);
+        EXPECT_EQ(log.find("Glitch on sound source"), std::string::npos) << log;
+        gSoundEngine.StopSound(id, 0, 0.0f);
+        Read();
+    }
+}

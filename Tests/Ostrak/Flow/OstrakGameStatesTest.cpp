@@ -231,7 +231,20 @@ TEST_F(OstrakGameStatesTest, ANewGameAtALocationWritesNoIntro)
         EXPECT_EQ(gOstrakCurrentDateTime.DayOfWar, 0u);
         EXPECT_FLOAT_EQ(gOstrakCurrentDateTime.Progress, 1.0f);
     }
-    EXPECT_STREQ(gOstrakDiary.GetPlainText(0).Title.GetText(), "DailyLog/IntroTitle");
+    // The intro tells of the first day and is dated to its morning: the
+    // end log reads "Day 1" above it, not the eve's day 0.
+    const OstrakDiaryEntryPlainText& intro = gOstrakDiary.GetPlainText(0);
+    EXPECT_STREQ(intro.Title.GetText(), "DailyLog/IntroTitle");
+    EXPECT_STREQ(intro.Description.GetText(), "DailyLog/IntroMessage");
+    EXPECT_EQ(intro.Day, 1u);
+    EXPECT_EQ(intro.Time.Hours, gOstrakMainParams.DayBeginHour);
+    EXPECT_EQ(intro.Time.Minutes, 0u);
+    EXPECT_EQ(intro.Flags & 2u, 2u);
+    // It stays out of the first day's log, which the second morning opens
+    // from the first day's begin hour.
+    DynArray<OstrakDiaryEntry*> since;
+    gOstrakDiary.CollectEntriesSince(1, OstrakTime{gOstrakMainParams.DayBeginHour, 0}, since, 0, true, true);
+    EXPECT_EQ(since.Size(), 0);
     game->Close(nullptr);
     d.DestroyGameStates();
 }

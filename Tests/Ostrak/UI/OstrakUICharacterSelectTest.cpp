@@ -390,6 +390,19 @@ TEST_F(OstrakUICharacterSelectTest, TheStripStandsRightAlignedWithTheSelectedOne
     EXPECT_FLOAT_EQ(strip.GetElement(0)->GetRenderPosition().x, 140.0f);
     EXPECT_FLOAT_EQ(strip.GetElement(1)->GetRenderPosition().x, 300.0f);
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+
+    // A dweller chosen elsewhere (tapped in the shelter) takes the box and
+    // the big frame at the next update, with nothing marked; while nothing
+    // changes, the elements stay.
+    ASSERT_TRUE(Selection().Select(dwellers[2], 1, false));
+    EXPECT_FALSE(strip.IsDirty());
+    strip.Update();
+    EXPECT_EQ(strip.GetInfoBox()->GetEntity(), dwellers[2]);
+    EXPECT_EQ(strip.GetInfoBox()->GetRoot(), strip.GetElement(2));
+    EXPECT_FLOAT_EQ(strip.GetElement(2)->GetRenderPosition().x, 340.0f);
+    UIElement* kept = strip.GetElement(0);
+    strip.Update();
+    EXPECT_EQ(strip.GetElement(0), kept);
     root->Release();
 }
 
