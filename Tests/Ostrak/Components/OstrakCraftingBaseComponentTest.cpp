@@ -1227,6 +1227,7 @@ TEST_F(WorkbenchFixture, TheSamplePanelMakesAShelterObjectOneAtATimeSendsTheChoi
     auto* touch = new OstrakTouchInputController();
     game->AddInputController(touch);
     touch->Activate();
+    probe->Orders.clear();
     for (bool movable : {false, true})
     {
         SCOPED_TRACE(movable);
