@@ -2,7 +2,8 @@
 // calls, interruption, cancelling, skipped time, the operator questions);
 // the workbench's crafting component built on it (orders from the store,
 // refusals, resuming, output stores across a save, shelter objects built at
-// a site) and the sample crafting panel that orders from it; the
+// a site) and the sample crafting panel that orders from it (a shelter
+// object made one at a time, the order it sends, moving the workshop); the
 // construction sites built on the base, and the shelter defence spots they
 // complete: the spot lists, the base's look, the home's defence and the
 // deactivated item.
@@ -11,6 +12,7 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +33,16 @@
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakAchievementTracker.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
+#include "Ostrak/Flow/OstrakGameFlow.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/UI/OstrakUIItemsPresenter.h"
 #include "Ostrak/UI/OstrakUIPanelCrafting.h"
+#include "Ostrak/UI/OstrakTouchInputController.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
@@ -1039,6 +1046,220 @@ TEST_F(WorkbenchFixture, APanelOpenedForAnotherDwellerShowsTheirPortraitAndFades
         UIElement::ReleasePendingDeletion();
     }
     selection->SetSelected(nullptr);
+    StopSampleRecipes();
+}
+
+// A workshop that answers the panel's question whether it may be moved and
+// keeps the orders it is sent, crafting none of them.
+class OrderProbe : public OstrakComponent
+{
+public:
+    OrderProbe()
+    {
+        EventList.Add(OSTRAK_EVENT_CRAFT);
+        EventList.Add(OSTRAK_EVENT_GETCRAFTERPROPERTIES);
+    }
+    const char* GetClassName() const override { return "OrderProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t id, void* data, void*) override
+    {
+        if (id == OSTRAK_EVENT_GETCRAFTERPROPERTIES)
+            static_cast<OstrakCrafterProperties*>(data)->ItemMovingEnabled = Movable;
+        else
+            Orders.push_back(*static_cast<OstrakCraftRequest*>(data));
+    }
+    bool Movable = false;
+    std::vector<OstrakCraftRequest> Orders;
+};
+
+bool BinaryData() { return true; }
+bool HasHome() { return true; }
+
+// What the panel shows and sends for a shelter object and for an item of the
+// store: a shelter object takes the "ONE_ITEM" look and leaves the shoulder
+// buttons unbound; an order carries the workshop, the chosen item, count,
+// store, recipe and crafter; "BUTTON_MOVE" shows as the workshop answers and
+// takes the player into the move-item mode.
+TEST_F(WorkbenchFixture, TheSamplePanelMakesAShelterObjectOneAtATimeSendsTheChoiceAndMovesTheWorkshop)
+{
+    ASSERT_TRUE(StartSampleRecipes());
+    {
+        OstrakItemElementConfig& shelf = AddItem("Shelf", OstrakItemElementConfig::DEPLOY_SHELTER);
+        shelf.ShelterItemName = NameString("ShelterItems/Shelf");
+        shelf.MaxCountInShelter = 1;
+        AddRecipe(shelf, 0.1f, 0.0f, 2.0f);
+    }
+    const int knifeIndex = gOstrakItemConfig.GetEntryIndexByName(NameString("Knife"));
+    const int shelfIndex = gOstrakItemConfig.GetEntryIndexByName(NameString("Shelf"));
+    ASSERT_TRUE(knifeIndex >= 0 && shelfIndex >= 0);
+    gOstrakItemConfig.Entries[knifeIndex].ChildCanBeTaught = true;
+    DynArray<const OstrakItemElementCraftingRecipe*> recipes;
+    recipes.Add(&gOstrakItemConfig.Entries[knifeIndex].CraftingRecipes[0]);
+    recipes.Add(&gOstrakItemConfig.Entries[shelfIndex].CraftingRecipes[0]);
+
+    EventLog* log = nullptr;
+    OstrakItemEntity* worker = Character("Worker", &log);
+    EventLog* kidLog = nullptr;
+    Character("Kim", &kidLog, true);
+    auto* bench = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+    bench->SetName("Bench");
+    auto* probe = new OrderProbe();
+    bench->GetHost().AddComponent(probe);
+    gOstrakScene->AddEntity(bench);
+    OstrakInventoryContainer store;
+    store.AddItems(NameString("Scrap"), 6);  // two knives of 3 scrap; the one shelf the shelter takes
+
+    // QUANTITY shows which look it took: red for one item, green for more.
+    std::unique_ptr<UIElementRecipe> looks(new UIElementRecipe());
+    for (const char* id : {"ONE_ITEM", "MORE_ITEMS"})
+    {
+        auto* preset = new UIElementPreset();
+        preset->Id = NameString(id);
+        preset->Color = std::strcmp(id, "ONE_ITEM") == 0 ? HDRColor(255, 0, 0, 255, 1.0f) : HDRColor(0, 255, 0, 255, 1.0f);
+        preset->ActiveProperties.Add(NameString("Color"));
+        looks->Presets.Add(preset);
+    }
+    auto openPanel = [&](OstrakUIPanelCrafting& panel, UIElement*& screen) {
+        testing::internal::CaptureStderr();
+        screen = UIElement::CreateFromRecipe("UI/CraftingUI", nullptr);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(screen, nullptr);
+        UIElement* root = screen->FindElementByName("ROOT");
+        ASSERT_NE(root, nullptr);
+        UIElement* quantity = new UIElement();
+        quantity->SetName("QUANTITY");
+        quantity->BindRecipe(looks.get(), nullptr);
+        root->AddChild(quantity);
+        panel.Init(nullptr, root);
+        OstrakCraftingPanelParams params;
+        params.SourceContainer = &store;
+        params.Device = bench;
+        params.Operator = worker;
+        params.Recipes = recipes;
+        params.Silent = true;
+        testing::internal::CaptureStderr();
+        panel.Open(&params);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(panel.GetRows().Size(), 2);
+    };
+    auto choose = [](UIElement* root, const char* slot) {
+        UIElement* button = root->FindElementByName(slot);
+        ASSERT_NE(button, nullptr) << slot;
+        UIElement::ConsumeMouseDown(button, 1, 1);
+        UIElement::ConsumeMouseUp(button, 1, 1);
+    };
+    auto bound = [](const OstrakUIPanelCrafting& panel, uint32_t action) -> UIElement* {
+        for (int i = 0; i < panel.GetGamepadBindingCount(); ++i)
+            if (panel.GetGamepadBinding(i).Action == action)
+                return panel.GetGamepadBinding(i).Element.Get();
+        return nullptr;
+    };
+    auto close = [](UIElement* screen) {
+        screen->Release();
+        UIElement::ReleasePendingDeletion();
+        OstrakUIPanel::ClearCloseState();
+    };
+
+    const struct
+    {
+        const char* slot;
+        int ups;  // taps on the count's up button (the right shoulder's)
+        bool teach;
+        bool oneItem;
+        int item;
+        uint32_t count;
+    } orders[] = {
+        {"SLOT_Knife", 1, false, false, knifeIndex, 2},
+        {"SLOT_Knife", 0, true, false, knifeIndex, 1},
+        {"SLOT_Shelf", 1, false, true, shelfIndex, 1},
+    };
+    for (const auto& c : orders)
+    {
+        SCOPED_TRACE(testing::Message() << c.slot << (c.teach ? " taught" : ""));
+        probe->Orders.clear();
+        UIElement* screen = nullptr;
+        {
+            OstrakUIPanelCrafting panel;
+            openPanel(panel, screen);
+            ASSERT_NE(screen, nullptr);
+            UIElement* root = screen->FindElementByName("ROOT");
+            choose(root, c.slot);
+            const Vector look = root->FindElementByName("QUANTITY")->GetRenderColor();
+            EXPECT_EQ(look.x > 0.5f && look.y < 0.5f, c.oneItem) << "ONE_ITEM";
+            EXPECT_EQ(look.y > 0.5f && look.x < 0.5f, !c.oneItem) << "MORE_ITEMS";
+            UIElement* up = root->FindElementByName("BUTTON_INCREASECOUNT");
+            UIElement* down = root->FindElementByName("BUTTON_DECREASECOUNT");
+            EXPECT_EQ(bound(panel, 15), c.oneItem ? nullptr : up);
+            EXPECT_EQ(bound(panel, 16), c.oneItem ? nullptr : down);
+            for (int i = 0; i < c.ups; ++i)
+                panel.OnIncreaseCount();
+            EXPECT_EQ(panel.GetCount(), c.count);
+            testing::internal::CaptureStderr();
+            if (c.teach)
+                panel.OnTeach();
+            else
+                panel.OnCraft();
+            testing::internal::GetCapturedStderr();
+        }
+        ASSERT_EQ(probe->Orders.size(), 1u);
+        const OstrakCraftRequest& order = probe->Orders[0];
+        EXPECT_EQ(order.ConstructionSite.Get(), nullptr);
+        EXPECT_EQ(order.Device.Get(), bench);
+        EXPECT_EQ(order.ItemIndex, static_cast<uint32_t>(c.item));
+        EXPECT_EQ(order.CraftCount, c.count);
+        EXPECT_EQ(order.SourceContainer, &store);
+        EXPECT_EQ(order.Recipe, &gOstrakItemConfig.Entries[c.item].CraftingRecipes[0]);
+        EXPECT_EQ(order.Operator, worker);
+        EXPECT_FALSE(order.Started);
+        EXPECT_EQ(order.Teaching, c.teach);
+        close(screen);
+    }
+
+    // The move button follows the workshop's answer; a tap on it closes the
+    // panel and starts the move-item mode of the game's input controller.
+    OstrakGameDelegate::BinaryDataMode = &BinaryData;
+    OstrakGameFlow::SceneHasHome = &HasHome;
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    testing::internal::CaptureStderr();
+    gOstrakGameDelegate.MakeCurrentState(game);
+    testing::internal::GetCapturedStderr();
+    game->DeleteInputControllers();
+    auto* touch = new OstrakTouchInputController();
+    game->AddInputController(touch);
+    touch->Activate();
+    probe->Orders.clear();
+    for (bool movable : {false, true})
+    {
+        SCOPED_TRACE(movable);
+        probe->Movable = movable;
+        UIElement* screen = nullptr;
+        {
+            OstrakUIPanelCrafting panel;
+            openPanel(panel, screen);
+            ASSERT_NE(screen, nullptr);
+            UIElement* move = screen->FindElementByName("BUTTON_MOVE");
+            ASSERT_NE(move, nullptr);
+            EXPECT_EQ(move->IsVisibleFlag(), movable);
+            if (movable)
+            {
+                EXPECT_NE(OstrakGameInputController::GetCurrentModeIndex(), 2);
+                testing::internal::CaptureStderr();
+                panel.OnMove();
+                testing::internal::GetCapturedStderr();
+                EXPECT_EQ(OstrakGameInputController::GetCurrentModeIndex(), 2);
+                EXPECT_TRUE(OstrakUIPanel::IsClosePending());
+                EXPECT_TRUE(probe->Orders.empty()) << "moving orders nothing";
+            }
+        }
+        close(screen);
+    }
+    testing::internal::CaptureStderr();
+    touch->SwitchInputMode(0);
+    gOstrakGameDelegate.DestroyGameStates();
+    testing::internal::GetCapturedStderr();
+    gGame.ScreenStack.Clear(false);
+    OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+    OstrakGameFlow::SceneHasHome = &OstrakGameFlow::DefaultSceneHasHome;
     StopSampleRecipes();
 }
 #endif

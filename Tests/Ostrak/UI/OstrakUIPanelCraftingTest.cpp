@@ -2,6 +2,9 @@
 // each can be made now (runs of the held ingredients, the season, the
 // crafter's tag, the shelter's cap, the limit per order), how the count
 // steps, and the ingredient and time texts of the chosen recipe.
+// The panel built on the sample's recipe (its slots, the count buttons, the
+// orders it sends, teaching, a shelter object's one-item look, moving the
+// workshop) is tested beside the workbench in OstrakCraftingBaseComponentTest.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,6 +5,8 @@
 // on a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "Core/GameConsole.h"
@@ -16,6 +18,7 @@
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Support/SampleDataTestSupport.h"
+#include "Support/TestFiles.h"
 #include "Tests/Ostrak/UI/RadioPanelSupport.h"
 
 namespace
@@ -440,3 +443,84 @@ TEST_F(OstrakUIPanelRadioTest, TheSampleLightStopsBlinkingOnABandAndOffIt)
     testing::internal::CaptureStderr();
 }
 #endif
+
+// The step buttons' sweep, the knob's turn and blink, and the receiver's
+// needle and light over a grid of cases, against an independent model of the
+// same rules (radio_dial_model.py) for this fixture's two stations.
+TEST_F(OstrakUIPanelRadioTest, TheDialKnobNeedleAndLightAgreeWithAnIndependentModel)
+{
+    const float savedSpeed = gOstrakRadioConfig.RotationSpeed;
+    gOstrakRadioConfig.RotationSpeed = 1.5f;
+    std::ostringstream args;
+    args.precision(9);
+    args << gOstrakRadioConfig.RotationSpeed;
+    for (const OstrakRadioChannel& c : gOstrakRadioConfig.FmChannels)
+        args << ' ' << c.FadeInBeginFrequency << ' ' << c.FadeInEndFrequency << ' ' << c.FadeOutBeginFrequency << ' '
+             << c.FadeOutEndFrequency;
+    int status = -1;
+    const std::string model = TestSupport::RunTestScript("radio_dial_model.py", args.str(), &status);
+    ASSERT_EQ(status, 0) << model;
+
+    Receiver receiver;
+    std::map<std::string, int> seen;
+    int lights[3] = {0, 0, 0};
+    std::istringstream lines(model);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        SCOPED_TRACE(line);
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        ++seen[kind];
+        if (kind == "step")
+        {
+            float dial = 0.0f, expected = 0.0f;
+            double seconds = 0.0;
+            int frames = 0, up = 0;
+            fields >> dial >> seconds >> frames >> up >> expected;
+            for (int i = 0; i < frames; ++i)
+                dial = OstrakUIPanelRadio::StepDial(dial, seconds, up != 0);
+            EXPECT_NEAR(dial, expected, 1e-5f);
+            EXPECT_TRUE(dial >= 0.0f && dial <= 1.0f);
+        }
+        else if (kind == "turn")
+        {
+            float dial = 0.0f, knob = 0.0f, angle = 0.0f, speed = 0.0f;
+            float dialAfter = 0.0f, knobAfter = 0.0f, used = 0.0f, alpha = 0.0f;
+            fields >> dial >> knob >> angle >> speed >> dialAfter >> knobAfter >> used >> alpha;
+            EXPECT_NEAR(OstrakUIPanelRadio::TurnKnob(dial, knob, angle, speed), used, 1e-3f);
+            EXPECT_NEAR(dial, dialAfter, 1e-5f);
+            EXPECT_TRUE(dial >= 0.0f && dial <= 1.0f);
+            EXPECT_NEAR(knob, knobAfter, 1e-3f);
+            EXPECT_NEAR(OstrakUIPanelRadio::BlinkAlpha(knob), alpha, 1e-4f);
+        }
+        else if (kind == "panel")
+        {
+            float dial = 0.0f, angle = 0.0f, dialAfter = 0.0f, needle = 0.0f, alpha = 0.0f;
+            int light = -1;
+            fields >> dial >> angle >> dialAfter >> needle >> alpha >> light;
+            OstrakUIPanelRadio panel;
+            panel.Init(nullptr, receiver.root);
+            panel.SetCurrentFrequency(dial);
+            OstrakUIPanelRadioParams params;
+            panel.Open(&params);
+            panel.RotateKnob(angle);
+            EXPECT_NEAR(panel.GetCurrentFrequency(), dialAfter, 1e-5f);
+            EXPECT_NEAR(receiver.Find("RangeValue")->GetRenderPosition().x, needle, 0.01f);
+            EXPECT_NEAR(receiver.Find("RotateButtonBlink")->GetRenderColor().w, alpha, 1e-3f);
+            EXPECT_EQ(panel.GetLightState(), light);
+            if (light >= 0 && light <= 2)
+                ++lights[light];
+            panel.BeginClose(nullptr);
+            OstrakUIPanel::ClearCloseState();
+        }
+        else
+            ADD_FAILURE() << "unknown case";
+    }
+    gOstrakRadioConfig.RotationSpeed = savedSpeed;
+    EXPECT_GT(seen["step"], 0);
+    EXPECT_GT(seen["turn"], 0);
+    for (int light : lights)
+        EXPECT_GT(light, 0) << "the grid reaches every light state";
+}
