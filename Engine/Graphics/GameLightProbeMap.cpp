@@ -126,7 +126,9 @@ void GameLightProbeMap::InterpolateProbes(Vector out[6], const Vector& position)
 {
     for (int i = 0; i < 6; ++i)
         out[i] = Vector(0.0f, 0.0f, 0.0f, 0.0f);
-    if (IsEmpty())
+    // A position that is not a number (a spoiled transform) has no cell: it
+    // gets no light rather than an index made from nothing.
+    if (IsEmpty() || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
         return;
     const float x = ClampF(position.x, BoundsMin[0], BoundsMax[0]) - BoundsMin[0];
     const float z = ClampF(position.z, BoundsMin[1], BoundsMax[1]) - BoundsMin[1];

@@ -65,10 +65,14 @@ def spoiled_data(root, sample, name, folder, change):
     return packed
 
 
-def flip_stream_bytes(path):
+def flip_stream_bytes(path, at=(0.5, 0.75)):
+    """32 bytes turned at each fraction of the file: one spot alone may fall
+    in values that read as other values (a position, a colour) and load."""
     raw = bytearray(open(path, "rb").read())
-    for i in range(len(raw) // 2, len(raw) // 2 + 32):
-        raw[i] ^= 0x5A
+    for fraction in at:
+        start = int(len(raw) * fraction)
+        for i in range(start, start + 32):
+            raw[i] ^= 0x5A
     open(path, "wb").write(bytes(raw))
 
 

@@ -1022,9 +1022,10 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         onset, _ = min(runs, key=lambda r: abs(r[0] - clock))
         # The Metal stand-in makes the first frame's textures through its
         # own thread: on a loaded machine the picture's first upload comes
-        # up to a few of the game's frames after its voice began, so there
-        # the tone may lead by a quarter second.
-        lead = CLIP_FRAME_TIME + step if device == "gles" else 0.25
+        # up to several of the game's frames after its voice began (0.32 s
+        # seen with every core busy), so there the tone may lead by half a
+        # second.
+        lead = CLIP_FRAME_TIME + step if device == "gles" else 0.5
         if not clock - lead <= onset <= clock + CLIP_FRAME_TIME + step:
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
         # All of the clip's voice is heard. A render thread starved for

@@ -11,9 +11,9 @@ Checked in the log, in this order:
 2. The second night's raid while a dweller is out: the dwellers at home
    defend it, and a dweller's hit points fall ("HP <dweller>: a of b").
 3. Day 3's morning log tells of the attack (an event line of the events
-   log before it is closed). Then a dweller the raid wounded, whose
-   biography tells of it, has her page of details opened from the
-   information box: "Character details: <dweller> shows the states …"
+   log before it is closed). At the end of the day's play a dweller the
+   raid wounded, whose biography tells of it, has her page of details
+   opened from the information box: "Character details: <dweller> shows the states …"
    lists her wound ("Wounded n", n >= 1), and a frame of the page reads
    the wound level's text of the sample's string table (Tesseract) in the
    page's state rows.

@@ -115,6 +115,18 @@ TEST_F(GameLightProbeMapTest, InterpolationMatchesTheTrilinearReference)
     map.InterpolateProbes(corner, Vector(0, 0, 0, 1));
     for (const Vector& c : corner)
         EXPECT_TRUE(c == Vector(2, 2, 2, 0));
+
+    // A spoiled position (a scene's transform read from damaged data) gets no
+    // light, on any axis, instead of a cell index made from NaN.
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float spoiled[][3] = {{nan, 15, 3}, {12, nan, 3}, {12, 15, nan}, {inf, 15, 3}, {12, -inf, 3}};
+    for (const auto& p : spoiled)
+    {
+        Vector out[6];
+        map.InterpolateProbes(out, Vector(p[0], p[1], p[2], 1));
+        for (const Vector& c : out)
+            EXPECT_TRUE(c == Vector(0, 0, 0, 0)) << p[0] << " " << p[1] << " " << p[2];
+    }
 }
 
 TEST_F(GameLightProbeMapTest, RejectedFilesLeaveTheMapEmptyAndWhite)
