@@ -83,6 +83,21 @@ char* TextBuffer()
     return buffer.get();
 }
 
+// The sizes of the plain kinds as copies of a known size, not library calls.
+inline void CopyPlainValue(char* to, const char* from, uint32_t size)
+{
+    switch (size)
+    {
+    case 1: std::memcpy(to, from, 1); break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    case 8: std::memcpy(to, from, 8); break;
+    case 12: std::memcpy(to, from, 12); break;
+    case 16: std::memcpy(to, from, 16); break;
+    default: std::memcpy(to, from, size); break;
+    }
+}
+
 bool SkipProperty(const RTTIProperty* property, uint32_t flags)
 {
     const uint32_t propertyFlags = property->GetFlags();
@@ -476,13 +491,16 @@ uint32_t RTTIPropertyManager::ReadClassLevelBinary(const char* buffer, const cha
     {
         if ((step.Skip & skip) || version < step.SinceVersion)
             continue;  // not in data of that version: keeps its value
+#ifndef NDEBUG
+        // Offsets are set before a property is added, and stay.
         BR_ASSERT(step.Offset == step.Property->GetOffset());
+#endif
         switch (step.Read)
         {
         case RTTIInlineRead::Bytes:
             if (!RTTIBinary::HasBytes(p, end, step.Size))
                 return step.Property->ReportTruncated();
-            std::memcpy(base + step.Offset, p, step.Size);
+            CopyPlainValue(base + step.Offset, p, step.Size);
             p += step.Size;
             continue;
         case RTTIInlineRead::Bool:
