@@ -75,6 +75,17 @@ enum : uint32_t
 // ReadBinary result for data that ends early or is malformed; the load fails.
 const uint32_t RTTI_READ_FAILED = 0xFFFFFFFFu;
 
+// How a class description may read a property's binary form itself, without
+// the property's ReadBinary call: the value lives at object + Offset and its
+// form is one the description knows.
+enum class RTTIInlineRead : uint8_t
+{
+    None,   // through ReadBinary
+    Bytes,  // the value's own Size bytes, copied as they stand
+    Bool,   // one byte; any nonzero byte reads as true
+    Name,   // an interned name (a zero byte for the empty name)
+};
+
 // Names what the readers on this thread read (a file, a record) for their
 // failure messages, which otherwise name only the property. Scopes nest;
 // the innermost names. The text must outlive the scope.
@@ -123,6 +134,14 @@ public:
     virtual uint32_t ReadBinary(const char* buffer, const char* end, void* object, uint32_t flags) const = 0;
     // Kind number XOR flags; embedded objects give their class's signature.
     virtual uint32_t GetLayoutHash(const void* object) const;
+    // Whether ReadBinary does no more than one of the plain reads above into
+    // object + Offset, and for Bytes how many; None unless a kind says so.
+    // Asked once, when the property joins its class's description.
+    virtual RTTIInlineRead GetInlineRead(uint32_t& size) const
+    {
+        size = 0;
+        return RTTIInlineRead::None;
+    }
 
     const char* GetName() const { return Name; }
     const char* GetDescription() const { return Description; }

@@ -450,7 +450,7 @@ public:
                 return ReportMalformed("element marker is neither 0 nor 1");
             const SeenClass* known = nullptr;
             for (uint32_t k = 0; k < seenCount && k < 8; ++k)
-                if (static_cast<size_t>(end - p) >= seen[k].Bytes && std::memcmp(p, seen[k].Name, seen[k].Bytes) == 0)
+                if (static_cast<size_t>(end - p) >= seen[k].Bytes && RTTIObjectIO::SameBytes(p, seen[k].Name, seen[k].Bytes))
                 {
                     known = &seen[k];
                     break;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "Core/BitVector.h"
 #include "Core/BoundingBox4.h"
@@ -56,6 +57,17 @@ struct RTTIReadsInPlace : std::false_type
 };
 template <class Traits>
 struct RTTIReadsInPlace<Traits, std::void_t<decltype(&Traits::ReadBinaryInPlace)>> : std::true_type
+{
+};
+
+// Whether a kind's binary form is the value's own bytes, read by a plain copy
+// (traits with PlainBytes).
+template <class Traits, class = void>
+struct RTTIPlainBytes : std::false_type
+{
+};
+template <class Traits>
+struct RTTIPlainBytes<Traits, std::void_t<decltype(Traits::PlainBytes)>> : std::bool_constant<Traits::PlainBytes>
 {
 };
 
@@ -109,6 +121,25 @@ public:
         return Traits::WriteBinary(buffer, *this->GetTypedAddress(object), flags);
     }
 
+    // Only this exact kind on a member: a kind derived from it (an accessor,
+    // a value kept elsewhere) may read otherwise.
+    RTTIInlineRead GetInlineRead(uint32_t& size) const override
+    {
+        size = 0;
+        if (!this->StoresAtOffset || typeid(*this) != typeid(RTTIPropertyValue<Traits>))
+            return RTTIInlineRead::None;
+        if constexpr (RTTIPlainBytes<Traits>::value)
+        {
+            size = static_cast<uint32_t>(sizeof(T));
+            return RTTIInlineRead::Bytes;
+        }
+        if constexpr (std::is_same<T, bool>::value)
+            return RTTIInlineRead::Bool;
+        if constexpr (std::is_same<T, NameString>::value)
+            return RTTIInlineRead::Name;
+        return RTTIInlineRead::None;
+    }
+
     uint32_t ReadBinary(const char* buffer, const char* end, void* object, uint32_t) const override
     {
         if constexpr (RTTIReadsInPlace<Traits>::value)
@@ -138,6 +169,8 @@ struct RTTIPlainTraits
     typedef V Type;
     static constexpr uint32_t Kind = K;
     static constexpr bool BlockCopy = Block;
+    // ReadBinary below copies the bytes as they stand.
+    static constexpr bool PlainBytes = true;
 
     static uint32_t WriteBinary(char* buffer, const V& v, uint32_t flags)
     {

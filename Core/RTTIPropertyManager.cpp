@@ -72,6 +72,8 @@ Registry& GetRegistryObject()
 
 RTTI::BeginPhaseFunction gBeginPhase = nullptr;
 RTTI::EndPhaseFunction gEndPhase = nullptr;
+// Reads of this thread under way that asked for a GUID deserialisation phase.
+thread_local int tReadsAskedForPhase = 0;
 
 char* TextBuffer()
 {
@@ -79,6 +81,21 @@ char* TextBuffer()
     if (!buffer)
         buffer.reset(new char[TextBufferSize]);
     return buffer.get();
+}
+
+// The sizes of the plain kinds as copies of a known size, not library calls.
+inline void CopyPlainValue(char* to, const char* from, uint32_t size)
+{
+    switch (size)
+    {
+    case 1: std::memcpy(to, from, 1); break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    case 8: std::memcpy(to, from, 8); break;
+    case 12: std::memcpy(to, from, 12); break;
+    case 16: std::memcpy(to, from, 16); break;
+    default: std::memcpy(to, from, size); break;
+    }
 }
 
 bool SkipProperty(const RTTIProperty* property, uint32_t flags)
@@ -155,6 +172,14 @@ RTTIProperty* RTTIPropertyManager::AddProperty(RTTIProperty* prop)
 
     Properties.Add(prop);
     LastAddedProperty = prop;
+    ReadStep step;
+    step.Property = prop;
+    step.Offset = prop->GetOffset();
+    step.Read = prop->GetInlineRead(step.Size);
+    step.SinceVersion = prop->GetSinceVersion();
+    step.Skip = static_cast<uint8_t>(((prop->GetFlags() & PROP_DONOTSERIALIZEBINARY) ? ReadSkipAlways : 0) |
+                                     ((prop->GetFlags() & PROP_TRANSIENT) ? ReadSkipTransient : 0));
+    ReadPlan.Add(step);
 
     const char* name = prop->GetName();
     if (!name)
@@ -173,6 +198,8 @@ void RTTIPropertyManager::SetLastPropertyVersion(uint32_t version)
     if (!BR_CHECK(LastAddedProperty))
         return;
     LastAddedProperty->SetSinceVersion(version);
+    if (ReadPlan.Size() > 0 && ReadPlan[ReadPlan.Size() - 1].Property == LastAddedProperty)
+        ReadPlan[ReadPlan.Size() - 1].SinceVersion = version;
 }
 
 namespace
@@ -383,7 +410,11 @@ uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, vo
 {
     if (!BR_CHECK(buffer))
         return RTTI_READ_FAILED;
-    const bool openedPhase = !(flags & SERIALIZATIONFLAG_LOADINGTHREAD) && RTTI::BeginGUIDDeserialization();
+    // Inside a read that asked for the phase, the phase is open (or none can
+    // be): the objects nested in it do not ask again.
+    const bool asksForPhase = !(flags & SERIALIZATIONFLAG_LOADINGTHREAD) && tReadsAskedForPhase == 0;
+    const bool openedPhase = asksForPhase && RTTI::BeginGUIDDeserialization();
+    tReadsAskedForPhase += asksForPhase ? 1 : 0;
 
     uint32_t result = 0;
     if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
@@ -402,6 +433,7 @@ uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, vo
         }
     }
 
+    tReadsAskedForPhase -= asksForPhase ? 1 : 0;
     if (openedPhase)
         RTTI::EndGUIDDeserialization();
     return result;
@@ -435,13 +467,68 @@ uint32_t RTTIPropertyManager::ReadClassLevelBinary(const char* buffer, const cha
             return RTTI_READ_FAILED;
         }
     }
-    for (const RTTIProperty* property : Properties)
+    // The plan mirrors Properties unless the list was changed behind
+    // AddProperty's back: then every property reads itself.
+    if (ReadPlan.Size() != Properties.Size())
     {
-        if (SkipProperty(property, flags))
-            continue;
-        if (ClassVersion != 0 && storedVersion < property->GetSinceVersion())
+        for (const RTTIProperty* property : Properties)
+        {
+            if (SkipProperty(property, flags))
+                continue;
+            if (ClassVersion != 0 && storedVersion < property->GetSinceVersion())
+                continue;
+            const uint32_t used = property->ReadBinary(p, end, object, flags);
+            if (used == RTTI_READ_FAILED)
+                return RTTI_READ_FAILED;
+            p += used;
+        }
+        return static_cast<uint32_t>(p - buffer);
+    }
+    const uint8_t skip = static_cast<uint8_t>(ReadSkipAlways | ((flags & SERIALIZATIONFLAG_SKIPTRANSIENT) ? ReadSkipTransient : 0));
+    const uint32_t version = ClassVersion != 0 ? storedVersion : 0xFFFFFFFFu;
+    char* base = static_cast<char*>(object);
+    for (const ReadStep& step : ReadPlan)
+    {
+        if ((step.Skip & skip) || version < step.SinceVersion)
             continue;  // not in data of that version: keeps its value
-        const uint32_t used = property->ReadBinary(p, end, object, flags);
+#ifndef NDEBUG
+        // Offsets are set before a property is added, and stay.
+        BR_ASSERT(step.Offset == step.Property->GetOffset());
+#endif
+        switch (step.Read)
+        {
+        case RTTIInlineRead::Bytes:
+            if (!RTTIBinary::HasBytes(p, end, step.Size))
+                return step.Property->ReportTruncated();
+            CopyPlainValue(base + step.Offset, p, step.Size);
+            p += step.Size;
+            continue;
+        case RTTIInlineRead::Bool:
+            if (p >= end)
+                return step.Property->ReportTruncated();
+            *reinterpret_cast<bool*>(base + step.Offset) = *p != 0;
+            ++p;
+            continue;
+        case RTTIInlineRead::Name:
+        {
+            NameString& name = *reinterpret_cast<NameString*>(base + step.Offset);
+            if (p < end && *p == 0)
+            {
+                if (!name.IsEmpty())
+                    name = NameString::Null;
+                ++p;
+                continue;
+            }
+            const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
+            if (used == RTTI_READ_FAILED)
+                return step.Property->ReportTruncated();
+            p += used;
+            continue;
+        }
+        case RTTIInlineRead::None:
+            break;
+        }
+        const uint32_t used = step.Property->ReadBinary(p, end, object, flags);
         if (used == RTTI_READ_FAILED)
             return RTTI_READ_FAILED;
         p += used;

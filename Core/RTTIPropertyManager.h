@@ -197,6 +197,24 @@ public:
     uint32_t ClassVersion = 0;
     // Owned, in the order of addition: the order of every serialised form.
     DynArray<RTTIProperty*> Properties;
+    // How this level reads each of Properties (same order), taken when the
+    // property is added: the plain values are copied in the loop itself,
+    // the rest read through their property.
+    struct ReadStep
+    {
+        RTTIProperty* Property;
+        uint32_t Offset;
+        uint32_t Size;           // of a Bytes read
+        uint32_t SinceVersion;   // a copy, kept by SetLastPropertyVersion
+        RTTIInlineRead Read;
+        uint8_t Skip;            // ReadSkip bits
+    };
+    enum : uint8_t
+    {
+        ReadSkipAlways = 1,     // never in the binary form
+        ReadSkipTransient = 2,  // left out under SERIALIZATIONFLAG_SKIPTRANSIENT
+    };
+    DynArray<ReadStep> ReadPlan;
     // The named properties of this level, sorted ignoring case.
     DynArray<RTTIProperty*> PropertiesByName;
     const char* ClassName = nullptr;

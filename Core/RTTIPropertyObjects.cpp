@@ -27,3 +27,12 @@ bool RTTIObjectIO::SameObjects(const RTTIPropertiesBase* a, const RTTIProperties
         return false;
     return !manager || manager->ObjectsEqual(a, b);
 }
+
+const ClassFactory::Entry* RTTIObjectIO::FactoryEntry(int32_t id, ClassFactory::CreatorFunction creator)
+{
+    const DynArray<ClassFactory::Entry>& classes = ClassFactory::GetClassesInOrder();
+    if (id < 0 || id >= classes.Size() || !creator)
+        return nullptr;
+    const ClassFactory::Entry& entry = classes.GetData()[id];
+    return entry.Creator == creator ? &entry : nullptr;
+}

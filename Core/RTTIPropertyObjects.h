@@ -33,6 +33,26 @@ inline const char* ClassNameOf(const RTTIPropertiesBase* object)
 }
 // Same class and every property equal (both null counts as equal).
 bool SameObjects(const RTTIPropertiesBase* a, const RTTIPropertiesBase* b);
+// Whether n bytes at a and b are equal; for the short class names of the
+// binary form, compared in place rather than through a library call.
+inline bool SameBytes(const char* a, const char* b, size_t n)
+{
+    for (; n >= 8; n -= 8, a += 8, b += 8)
+    {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n; --n, ++a, ++b)
+        if (*a != *b)
+            return false;
+    return true;
+}
+// The factory's entry of that class id when it still has that creator, or
+// null (the factory was emptied and filled again).
+const ClassFactory::Entry* FactoryEntry(int32_t id, ClassFactory::CreatorFunction creator);
 // Creates an object by exact class name and checks it is a C.
 template <class C>
 C* CreateByName(const char* className, uint32_t& failure)
@@ -51,6 +71,44 @@ C* CreateByName(const char* className, uint32_t& failure)
         failure = ReportWrongClass(className, declared ? declared->ClassName : "?");
     }
     return typed;
+}
+// As CreateByName for `length` (> 0) bytes of a terminated className. The
+// classes found lately for a C on this thread are kept: a name among them
+// is created by its class's creator without the factory's lookup or the
+// cast check (each class was checked to be a C when it was kept).
+template <class C>
+C* CreateBySeenName(const char* className, size_t length, uint32_t& failure)
+{
+    struct Seen
+    {
+        int32_t Id = -1;
+        ClassFactory::CreatorFunction Creator = nullptr;
+        uint32_t Length = 0;
+        char Name[48];
+    };
+    thread_local Seen seen[4];
+    thread_local uint32_t next = 0;
+    for (const Seen& slot : seen)
+        if (slot.Length == length && SameBytes(slot.Name, className, length))
+        {
+            // The factory may have been emptied and filled again since; one
+            // creator makes one class.
+            if (const ClassFactory::Entry* entry = FactoryEntry(slot.Id, slot.Creator))
+                if (RTTIPropertiesBase* made = entry->Creator(entry->Id))
+                    return static_cast<C*>(made);
+            break;
+        }
+    C* object = CreateByName<C>(className, failure);
+    const int32_t id = object && length <= sizeof(Seen::Name) ? ClassFactory::GetClassId(className) : -1;
+    if (id >= 0)
+    {
+        Seen& slot = seen[next++ % 4];
+        slot.Id = id;
+        slot.Creator = ClassFactory::GetClassesInOrder().GetData()[id].Creator;
+        slot.Length = static_cast<uint32_t>(length);
+        std::memcpy(slot.Name, className, length);
+    }
+    return object;
 }
 }  // namespace RTTIObjectIO
 
@@ -192,7 +250,7 @@ public:
         std::memcpy(className, buffer + 1, length);
         className[length] = 0;
         uint32_t failure = RTTI_READ_FAILED;
-        C* object = RTTIObjectIO::CreateByName<C>(className, failure);
+        C* object = RTTIObjectIO::CreateBySeenName<C>(className, length, failure);
         if (!object)
             return failure;
         pointer = object;

@@ -411,3 +411,48 @@ TEST(RTTIPropertyArrays, NameBeginningLikeAClassReadBeforeIsLookedUpAndRefused)
     EXPECT_NE(dynamic_cast<SamplePolyT1*>(target.Poly[0]), nullptr);
     EXPECT_EQ(target.Poly[1], nullptr);
 }
+
+// A pointer read again and again keeps the classes it made lately at hand:
+// each read still makes the stored class (thirteen classes round, "T1" the
+// start of "T10", more than it keeps), and a registered class outside the
+// declared family is refused however often the family's classes were read.
+TEST(RTTIPropertyArrays, AnObjectPointerReadOverAndOverMakesEachStoredClass)
+{
+    TypedHolder holder;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 13; ++i)
+        {
+            const int kind = (i * 5 + round) % 13;
+            TypedHolder source;
+            source.Poly = MakeRunElement(kind);
+            source.Poly->Tag = static_cast<uint8_t>(kind + 1);
+            const std::vector<char> bytes = WriteObject(source, 0);
+            ASSERT_EQ(holder.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), bytes.size());
+            ASSERT_NE(holder.Poly, nullptr);
+            EXPECT_STREQ(holder.Poly->GetPropertyManager()->GetClassName(),
+                         source.Poly->GetPropertyManager()->GetClassName());
+            EXPECT_EQ(holder.Poly->Tag, kind + 1);
+            EXPECT_TRUE(SamplePolyBase::BuildPropertyManager()->ObjectsEqual(holder.Poly, source.Poly) &&
+                        source.Poly->GetPropertyManager()->ObjectsEqual(holder.Poly, source.Poly));
+        }
+
+    const std::vector<char> child = FromHex("0b" + ToHex("SampleChild", 11) + "0500000000");
+    for (int i = 0; i < 2; ++i)
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(holder.SolidDeserialize(child.data(), child.data() + child.size(), 0), RTTI_READ_FAILED);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("Stored class SampleChild is not a SamplePolyBase"), std::string::npos) << out;
+        EXPECT_EQ(holder.Poly, nullptr);
+    }
+    // The same class through a pointer that may hold any class reads.
+    SampleContainers any;
+    SampleChild* stored = new SampleChild();
+    stored->Value = 5;
+    SampleContainers source;
+    source.Owned = stored;
+    const std::vector<char> bytes = WriteObject(source, 0);
+    ASSERT_EQ(any.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), bytes.size());
+    ASSERT_NE(dynamic_cast<SampleChild*>(any.Owned), nullptr);
+    EXPECT_EQ(static_cast<SampleChild*>(any.Owned)->Value, 5);
+}

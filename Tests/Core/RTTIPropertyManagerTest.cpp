@@ -493,3 +493,108 @@ TEST(RTTIPropertyManager, CorruptedBinaryDataNeverReadsOutOfBounds)
         }
     EXPECT_GT(failures, 0);
 }
+
+namespace
+{
+// An int kind that stores the double of its member: derived from a kind the
+// class description reads itself, it must still read its own way.
+class DoubledIntProperty : public RTTIPropertyInt
+{
+public:
+    using RTTIPropertyInt::RTTIPropertyInt;
+    uint32_t WriteBinary(char* buffer, const void* object, uint32_t flags) const override
+    {
+        const int32_t doubled = *GetTypedAddress(object) * 2;
+        return RTTIIntTraits::WriteBinary(buffer, doubled, flags);
+    }
+    uint32_t ReadBinary(const char* buffer, const char* end, void* object, uint32_t flags) const override
+    {
+        const uint32_t used = RTTIPropertyInt::ReadBinary(buffer, end, object, flags);
+        if (used != RTTI_READ_FAILED)
+            *static_cast<int32_t*>(GetAddress(object)) /= 2;
+        return used;
+    }
+};
+
+// Plain values read in the description's own loop between values that read
+// through their kind: a derived kind, a setter, a text.
+struct MixedReads : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(MixedReads)
+public:
+    ~MixedReads() override { RTTIOwnedText::Free(Text); }
+    int32_t Halved = 0;
+    float Weight = 0.0f;
+    int32_t ThroughSetter = 0;
+    int SetterCalls = 0;
+    bool Flag = false;
+    NameString Name;
+    char* Text = nullptr;
+    Vector Where;
+    uint8_t Small = 0;
+    const int32_t* GetThroughSetter() const { return &ThroughSetter; }
+    void SetThroughSetter(const int32_t* value)
+    {
+        ThroughSetter = *value;
+        ++SetterCalls;
+    }
+};
+}  // namespace
+
+RTTI_IMPLEMENT_CLASS(MixedReads, RTTIPropertiesBase, "")
+void MixedReads::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef MixedReads C;
+    auto* halved = new DoubledIntProperty("Halved", 0, nullptr, "");
+    halved->SetOffset(RTTIMemberOffset(&C::Halved));
+    m->AddProperty(halved);
+    m->AddFloatProperty("Weight", &C::Weight, 0, nullptr, "");
+    m->AddAccessorProperty<RTTIPropertyInt, C>("ThroughSetter", &C::GetThroughSetter, &C::SetThroughSetter, 0, nullptr,
+                                               "");
+    m->AddBoolProperty("Flag", &C::Flag, 0, nullptr, "");
+    m->AddNameStringProperty("Name", &C::Name, 0, nullptr, "");
+    m->AddMemberProperty<RTTIPropertyString>("Text", &C::Text, 0, nullptr, "");
+    m->AddVectorProperty("Where", &C::Where, 0, nullptr, "");
+    m->AddMemberProperty<RTTIPropertyUnsignedChar>("Small", &C::Small, 0, nullptr, "");
+}
+
+TEST(RTTIPropertyManager, KindsDerivedFromPlainKindsAndSettersStillReadTheirOwnWay)
+{
+    MixedReads source;
+    source.Halved = 21;
+    source.Weight = 1.5f;
+    source.ThroughSetter = -7;
+    source.Flag = true;
+    source.Name = "plain name";
+    RTTIOwnedText::Assign(source.Text, "owned");
+    source.Where = Vector(1, 2, 3, 4);
+    source.Small = 200;
+    const std::vector<char> bytes = WriteObject(source, 0);
+    // The derived kind's own form (the double), the setter's value, a stored
+    // flag byte of 2 (any nonzero byte is true) and the name, by hand.
+    ASSERT_EQ(ToHex(bytes.data(), 15), "2a0000000000c03ff9ffffff010170");
+    std::vector<char> altered = bytes;
+    altered[12] = 2;
+
+    MixedReads target;
+    target.Name = "old";
+    ASSERT_EQ(target.SolidDeserialize(altered.data(), altered.data() + altered.size(), 0), altered.size());
+    EXPECT_EQ(target.Halved, 21);
+    EXPECT_EQ(target.Weight, 1.5f);
+    EXPECT_EQ(target.ThroughSetter, -7);
+    EXPECT_EQ(target.SetterCalls, 1);
+    EXPECT_TRUE(target.Flag);
+    EXPECT_EQ(*reinterpret_cast<const uint8_t*>(&target.Flag), 1);
+    EXPECT_EQ(target.Name, NameString("plain name"));
+    EXPECT_STREQ(target.Text, "owned");
+    EXPECT_TRUE(target.Where == source.Where);
+    EXPECT_EQ(target.Small, 200);
+
+    // An empty name read over a name empties it.
+    MixedReads empty;
+    const std::vector<char> none = WriteObject(empty, 0);
+    ASSERT_EQ(target.SolidDeserialize(none.data(), none.data() + none.size(), 0), none.size());
+    EXPECT_TRUE(target.Name.IsEmpty());
+    EXPECT_EQ(target.Text, nullptr);
+    EXPECT_EQ(target.SetterCalls, 2);
+}
