@@ -134,9 +134,14 @@ def first_page_read(log, frames, work):
                                     env=env).stdout)
         if title in read and 2 * sum(w in read.split() for w in long_words) >= len(long_words):
             print("end log's first page read in frame %d: %s" % (number, read))
-            photo = photo_pixels(png_reader.read(shot))
+            # The photo fades in with the page: on a loaded machine the frame
+            # that reads may still show it dim, so the page's last frames
+            # are looked at.
+            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written[-6:]]
+            photo = max(photo_pixels(png_reader.read(s)) for s in shots if os.path.exists(s))
             if photo < 150:
-                return "the end log's first page shows no picture in frame %d (%d photo pixels)" % (number, photo)
+                return "the end log's first page shows no picture in frames %s (%d photo pixels at most)" % (
+                    written[-6:], photo)
             return None
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
 
