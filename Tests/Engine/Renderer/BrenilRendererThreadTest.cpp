@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -572,6 +573,28 @@ void FakeSleep(uint32_t milliseconds)
     gFakeNow.fetch_add(static_cast<int64_t>(milliseconds * Timer::TicksPerMillisecond));
 }
 
+// Each case: a frame of frameMs after the last present, then a present; the
+// render thread sleeps sleepMs before it (-1: not at all).
+struct PresentSleepCase
+{
+    double frameMs;
+    int sleepMs;
+};
+
+void ExpectPresentSleeps(std::initializer_list<PresentSleepCase> cases)
+{
+    for (const PresentSleepCase& c : cases)
+    {
+        gSleeps.clear();
+        gFakeNow.fetch_add(static_cast<int64_t>(c.frameMs * Timer::TicksPerMillisecond));
+        EXPECT_TRUE(gBrenilRenderer.Present(0));
+        gBrenilRenderer.FlushTasks(true);
+        const std::vector<uint32_t> expected =
+            c.sleepMs < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.sleepMs)};
+        EXPECT_EQ(gSleeps, expected) << c.frameMs;
+    }
+}
+
 TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)
 {
     gFakeNow = static_cast<int64_t>(10000 * Timer::TicksPerMillisecond);
@@ -584,22 +607,7 @@ TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)
     gBrenilRenderer.FlushTasks(true);
     EXPECT_TRUE(gSleeps.empty());
 
-    struct Case
-    {
-        double frameMs;
-        int sleepMs;  // -1: none
-    };
-    const Case cases[] = {{10.4, 18}, {0.0, 28}, {1.0, 27}, {28.0, 0}, {28.6, -1}, {40.0, -1}};
-    for (const Case& c : cases)
-    {
-        gSleeps.clear();
-        gFakeNow.fetch_add(static_cast<int64_t>(c.frameMs * Timer::TicksPerMillisecond));
-        EXPECT_TRUE(gBrenilRenderer.Present(0));
-        gBrenilRenderer.FlushTasks(true);
-        const std::vector<uint32_t> expected =
-            c.sleepMs < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.sleepMs)};
-        EXPECT_EQ(gSleeps, expected) << c.frameMs;
-    }
+    ExpectPresentSleeps({{10.4, 18}, {0.0, 28}, {1.0, 27}, {28.0, 0}, {28.6, -1}, {40.0, -1}});
     EXPECT_EQ(gBrenilRenderer.GetExecutedFrameCounter(), 7u);
 }
 
@@ -635,22 +643,7 @@ TEST_F(BrenilRendererStreamTest, ALowerPresentRatePacesToItsInterval)
     gBrenilRenderer.Present(0);
     gBrenilRenderer.FlushTasks(true);
     // 15 a second: 66.67 ms from one present's end to the next.
-    struct Case
-    {
-        double frameMs;
-        int sleepMs;  // -1: none
-    };
-    const Case cases[] = {{10.4, 56}, {0.0, 66}, {40.0, 26}, {66.0, 0}, {67.0, -1}, {120.0, -1}};
-    for (const Case& c : cases)
-    {
-        gSleeps.clear();
-        gFakeNow.fetch_add(static_cast<int64_t>(c.frameMs * Timer::TicksPerMillisecond));
-        EXPECT_TRUE(gBrenilRenderer.Present(0));
-        gBrenilRenderer.FlushTasks(true);
-        const std::vector<uint32_t> expected =
-            c.sleepMs < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.sleepMs)};
-        EXPECT_EQ(gSleeps, expected) << c.frameMs;
-    }
+    ExpectPresentSleeps({{10.4, 56}, {0.0, 66}, {40.0, 26}, {66.0, 0}, {67.0, -1}, {120.0, -1}});
     // The on/off switch goes back to 35 a second, and 0 is no cap.
     BrenilRenderer::SetPresentCapped(true);
     EXPECT_EQ(BrenilPresentRate::Get(), BrenilPresentRate::DEFAULT);
