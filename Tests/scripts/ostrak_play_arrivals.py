@@ -34,6 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
+from ostrak_play_run import stop_context  # noqa: E402
 
 SIZE = (640, 360)
 # The events log's panel in a 640 x 360 frame (the recipe's 1000 x 600 panel
@@ -238,7 +239,7 @@ def main():
     code, log, shots = run(ostrak, sample, work)
     problems = []
     if code != 0 or not any("Arrivals.play played through" in l for l in log):
-        problems.append("exit %d, the script did not play through: %s" % (code, "\n".join(log[-30:])))
+        problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:
         why = check_cheer(log, shots, work)
         if why:

@@ -59,6 +59,7 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
+from ostrak_play_run import stop_context  # noqa: E402
 
 SIZE = (640, 360)
 
@@ -351,7 +352,7 @@ def main():
                              r"^Day begin: day 2 starts in the shelter",
                              r"the script .*MainRoad\.play played through"])
     if code != 0 or problem:
-        print("the play run (exit %d): %s\n%s" % (code, problem, "\n".join(log[-40:])))
+        print("the play run (exit %d): %s\n%s" % (code, problem, stop_context(log)))
         return 1
     play_log = log
     problem = crate_taken_unit_then_rest(log)
@@ -1020,12 +1021,14 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         # Both times are on the sound device's clock, which the wave file's
         # samples count; the tone is placed to one level step.
         onset, _ = min(runs, key=lambda r: abs(r[0] - clock))
+        # The voice starts on the sound thread, the picture at the render
+        # thread's next frame. On a loaded machine that frame comes late: on
+        # the OpenGL ES device the tone was heard 0.1 s before the first
+        # picture with every core busy, so it may lead by a quarter second.
         # The Metal stand-in makes the first frame's textures through its
-        # own thread: on a loaded machine the picture's first upload comes
-        # up to several of the game's frames after its voice began (0.32 s
-        # seen with every core busy), so there the tone may lead by half a
-        # second.
-        lead = CLIP_FRAME_TIME + step if device == "gles" else 0.5
+        # own thread, up to several of the game's frames later (0.32 s
+        # seen), so there it may lead by half a second.
+        lead = 0.25 if device == "gles" else 0.5
         if not clock - lead <= onset <= clock + CLIP_FRAME_TIME + step:
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
         # All of the clip's voice is heard. A render thread starved for

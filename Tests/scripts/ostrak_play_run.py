@@ -4,7 +4,13 @@ part the played checks share.
     returncode, lines = play(ostrak, sample, work, scenario, play_name, options=())
 
 OPTIONS are further host options (such as "--gamepad"). WORK is made afresh;
-the log is kept in WORK/play.log and returned as stripped lines."""
+the log is kept in WORK/play.log and returned as stripped lines.
+
+    print(stop_context(lines))
+
+tells where a play that did not play through stopped: the host's "stopped
+at" line and the game's lines before it (the tail of the log only shows the
+engine closing, and a rerun overwrites the kept log)."""
 import os
 import shutil
 import subprocess
@@ -24,3 +30,15 @@ def play(ostrak, sample, work, scenario, play_name, timeout=900, options=()):
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write(log)
     return done.returncode, [line.strip() for line in log.splitlines()]
+
+
+# Lines of loading and closing that tell nothing of where a play stopped.
+_NOISE = ("Loading ", "Resource loaded", "Removing unused resource", "Evict", "UI", "Ostrak: frame ")
+
+
+def stop_context(lines, before=40):
+    stops = [i for i, line in enumerate(lines) if "Ostrak: the script " in line and " stopped at " in line]
+    end = stops[0] if stops else len(lines)
+    kept = [line for line in lines[:end] if not line.startswith(_NOISE)][-before:]
+    head = lines[stops[0]] if stops else "the host names no stopping line"
+    return "%s; the game's last lines before it:\n  %s" % (head, "\n  ".join(kept))

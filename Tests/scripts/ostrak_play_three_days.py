@@ -34,7 +34,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ostrak_play_run import play  # noqa: E402
+from ostrak_play_run import play, stop_context  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
@@ -213,7 +213,7 @@ def main():
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
     problems = []
     if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):
-        problems.append("exit status %d, the play did not play through" % returncode)
+        problems.append("exit status %d, the play did not play through: %s" % (returncode, stop_context(lines)))
     else:
         traded = check_trade(lines, shot, problems)
         if traded >= 0:
