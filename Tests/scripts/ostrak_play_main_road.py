@@ -86,10 +86,12 @@ def run(ostrak, sample, work, arguments, name, sound=None):
 def in_order(log, patterns):
     at = 0
     for pattern in patterns:
+        found = at
         while at < len(log) and not re.search(pattern, log[at]):
             at += 1
         if at == len(log):
-            return "missing, in order: " + pattern
+            # What the game logged after the last line found.
+            return "missing, in order: %s\n%s" % (pattern, stop_context(log[found:], 60, first=True))
     return None
 
 
@@ -1020,7 +1022,6 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
     else:
         # Both times are on the sound device's clock, which the wave file's
         # samples count; the tone is placed to one level step.
-        onset, _ = min(runs, key=lambda r: abs(r[0] - clock))
         # The voice starts on the sound thread, the picture at the render
         # thread's next frame. On a loaded machine that frame comes late: on
         # the OpenGL ES device the tone was heard 0.1 s before the first
@@ -1029,6 +1030,11 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         # own thread, up to several of the game's frames later (0.32 s
         # seen), so there it may lead by half a second.
         lead = 0.25 if device == "gles" else 0.5
+        # The tone's onset is its first piece from that lead on: a voice
+        # that ran dry comes in pieces, the one nearest the first frame may
+        # be a later one.
+        due = [t for t, _ in runs if t >= clock - lead]
+        onset = due[0] if due else runs[-1][0]
         if not clock - lead <= onset <= clock + CLIP_FRAME_TIME + step:
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
         # All of the clip's voice is heard. A render thread starved for

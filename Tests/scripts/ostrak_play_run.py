@@ -36,9 +36,13 @@ def play(ostrak, sample, work, scenario, play_name, timeout=900, options=()):
 _NOISE = ("Loading ", "Resource loaded", "Removing unused resource", "Evict", "UI", "Ostrak: frame ")
 
 
-def stop_context(lines, before=40):
+def stop_context(lines, count=40, first=False):
+    """The host's stopping line and COUNT of the game's lines before it (or,
+    with FIRST, the first COUNT of LINES), loading and closing left out."""
     stops = [i for i, line in enumerate(lines) if "Ostrak: the script " in line and " stopped at " in line]
     end = stops[0] if stops else len(lines)
-    kept = [line for line in lines[:end] if not line.startswith(_NOISE)][-before:]
+    kept = [line for line in lines[:end] if not line.startswith(_NOISE)]
+    kept = kept[:count] if first else kept[-count:]
     head = lines[stops[0]] if stops else "the host names no stopping line"
-    return "%s; the game's last lines before it:\n  %s" % (head, "\n  ".join(kept))
+    which = "lines from the last line found" if first else "last lines before it"
+    return "%s; the game's %s:\n  %s" % (head, which, "\n  ".join(kept))
