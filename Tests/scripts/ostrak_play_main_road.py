@@ -1039,8 +1039,9 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
         # All of the clip's voice is heard. A render thread starved for
         # longer than the decoder's sound horizon (a loaded machine) lets
-        # it run dry and resume after a resync, so its pieces are added up.
-        heard = sum(length for t, length in runs if onset <= t < onset + 4 * CLIP_SECONDS)
+        # it run dry and resume after a resync, so its pieces around the
+        # first frame are added up.
+        heard = sum(length for t, length in runs if clock - CLIP_SECONDS <= t < onset + 4 * CLIP_SECONDS)
         if abs(heard - CLIP_SECONDS) > 0.2:
             failures.append("the clip's tone is heard for %.2f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
     return failures
