@@ -229,13 +229,17 @@ bool FindEntityOnScreen(const char* name, float& x, float& y)
         return false;
     // A dweller is tapped at the face of the box that takes touches for it:
     // furniture it stands behind (a workbench, a table) covers its legs and
-    // body, and a tap there works the furniture instead. Any other body (a
-    // station) is tapped at the middle of its box, a bare point (a spot, a
-    // marker) at its origin.
+    // body, and a tap there works the furniture instead. A walking dweller is
+    // not shown: by the time the tap lands (a window's mouse event comes back
+    // through the X server) it has walked on. Any other body (a station) is
+    // tapped at the middle of its box, a bare point (a spot, a marker) at its
+    // origin.
     Vector point = entity->GetGlobalLocationMatrix().v[3];
     const BoundingBox4& box = entity->GetWorldBoundingBox();
     if (OstrakGameEntity* dweller = FindSceneDweller(entity))
     {
+        if (dweller->IsDuringMovement())
+            return false;
         BoundingBox4 clickBox;
         OstrakScene::GetDwellerClickBox(dweller, clickBox);
         clickBox.GetCenter(point);

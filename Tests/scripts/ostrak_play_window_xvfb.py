@@ -25,7 +25,8 @@ on the clock, so a loaded machine only makes it slower. Skips (exit 77 with
 a note) when Xvfb, xdotool or ImageMagick is absent; fails so under CI=true.
 The window's picture is kept in the working directory as
 "play_window_window.png"; on a failure also the headless frame
-("play_window_headless.png") and the windowed run's log ("play_window.log").
+("play_window_headless.png"), the windowed run's log ("play_window.log")
+and its message log ("play_window_messages.log").
 """
 import os
 import queue
@@ -244,8 +245,9 @@ def main():
             process.wait()
         if xvfb:
             xvfb.stop()
-        if failures and os.path.exists(os.path.join(work, "window.err")):
-            shutil.copy(os.path.join(work, "window.err"), os.path.join(os.getcwd(), "play_window.log"))
+        for kept, name in (("window.err", "play_window.log"), ("messages.log", "play_window_messages.log")):
+            if failures and os.path.exists(os.path.join(work, kept)):
+                shutil.copy(os.path.join(work, kept), os.path.join(os.getcwd(), name))
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print(failure)
