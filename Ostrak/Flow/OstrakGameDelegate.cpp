@@ -186,6 +186,15 @@ const Entity* FindDwellerByTemplateName(const char* name)
     return nullptr;
 }
 
+// The scene's dweller that `entity` is, or null.
+OstrakGameEntity* FindSceneDweller(const Entity* entity)
+{
+    for (int i = 0; gOstrakScene && i < gOstrakScene->GetDwellerCount(); ++i)
+        if (gOstrakScene->GetDweller(i) == entity)
+            return gOstrakScene->GetDweller(i);
+    return nullptr;
+}
+
 // "OWNER/ITEM": the slot of the item ITEM (by its item name) in the open
 // inventory's list of the entity OWNER's items (a searched crate, the
 // searching dweller); "LIST/ITEM" for a list element LIST that holds no
@@ -218,11 +227,26 @@ bool FindEntityOnScreen(const char* name, float& x, float& y)
         entity = FindDwellerByTemplateName(name);
     if (!entity)
         return false;
-    // A body (a dweller, a station) is tapped at the middle of its box, a
-    // bare point (a spot, a marker) at its origin.
+    // A dweller is tapped at the face of the box that takes touches for it:
+    // furniture it stands behind (a workbench, a table) covers its legs and
+    // body, and a tap there works the furniture instead. A walking dweller is
+    // not shown: by the time the tap lands (a window's mouse event comes back
+    // through the X server) it has walked on. Any other body (a station) is
+    // tapped at the middle of its box, a bare point (a spot, a marker) at its
+    // origin.
     Vector point = entity->GetGlobalLocationMatrix().v[3];
     const BoundingBox4& box = entity->GetWorldBoundingBox();
-    if (box.Min.x < box.Max.x && box.Min.z < box.Max.z)
+    if (OstrakGameEntity* dweller = FindSceneDweller(entity))
+    {
+        if (dweller->IsDuringMovement())
+            return false;
+        BoundingBox4 clickBox;
+        OstrakScene::GetDwellerClickBox(dweller, clickBox);
+        clickBox.GetCenter(point);
+        point.z = clickBox.Min.z + 0.8f * (clickBox.Max.z - clickBox.Min.z);
+        point.w = 1.0f;
+    }
+    else if (box.Min.x < box.Max.x && box.Min.z < box.Max.z)
         box.GetCenter(point);
     const GameCameraState& camera = gBrenilRenderer.GetGameCamera();
     Vector clip;

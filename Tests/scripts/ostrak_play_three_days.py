@@ -208,8 +208,11 @@ def check_meal(lines, start, problems):
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shots = os.path.join(work, "shots")
+    # The window check compares its windowed run with this run's touches
+    # (the message log) and last frame.
     returncode, lines = play(ostrak, sample, work, "SampleThreeDays", "ThreeDays.play",
-                             options=("--screenshots", shots, "--every", "10"))
+                             options=("--screenshots", shots, "--every", "10",
+                                      "--message-log", os.path.join(work, "messages.log")))
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
     problems = []
     if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):

@@ -1,27 +1,36 @@
 #!/usr/bin/env python3
-"""The opening of a play file (its lines before the first that names STOP),
-played twice by the host's one script player: headless by --play, and in a
-real window on Xvfb with --play-mouse window, where the host resolves the
-waits and named elements as usual but asks for each mouse event on its
-standard output ("Ostrak play: mouse press X Y left") and goes on once the
-window has received it; this script carries each out with xdotool, so the
-clicks are real X mouse events. Both runs must log the same touches at the
-same places, and the window's picture (read from the X server once the host
-says "Ostrak play: through") must have the layout of the headless run's last
-frame: the two, reduced to grey blocks of 20 x 20 pixels, correlate and
-differ little.
+"""A play file played through in a real window on Xvfb with --play-mouse
+window, where the host resolves the waits and named elements as usual but
+asks for each mouse event on its standard output ("Ostrak play: mouse press
+X Y left") and goes on once the window has received it; this script carries
+each out with xdotool, so the clicks are real X mouse events. The windowed
+run is compared with a headless run of the same file that another check made
+(its work directory: "play.log", the host's log; "messages.log", its
+--message-log; "shots/", its --screenshots): both must make the same touches
+(the windowed ones where that run asked the X server to press), pass the same
+days (each morning's day log and each night's save), and the window's picture
+(read from the X server once the host says "Ostrak play: through") must have
+the layout of the headless run's last frame: the two, reduced to grey blocks
+of 20 x 20 pixels, correlate and differ little.
 
-    ostrak_play_window_xvfb.py OSTRAK SAMPLE_DIR PLAY_FILE [STOP]
+    ostrak_play_window_xvfb.py OSTRAK SAMPLE_DIR PLAY_FILE HEADLESS_RUN
 
 The game is the one the play file's header names on its command line
-("--new-game NAME"), "SampleScenario" when it names none.
+("--new-game NAME"), "SampleScenario" when it names none. A "close" step is
+left out of the windowed play: the window must still be there for its
+picture.
 
 Every wait is on what the host says (its lines and the game's frames), not
 on the clock, so a loaded machine only makes it slower. Skips (exit 77 with
 a note) when Xvfb, xdotool or ImageMagick is absent; fails so under CI=true.
+The window's picture is kept in the working directory as
+"play_window_window.png"; on a failure also the headless frame
+("play_window_headless.png"), the windowed run's log ("play_window.log")
+and its message log ("play_window_messages.log").
 """
 import os
 import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -33,6 +42,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import XvfbSession, read, tools_missing  # noqa: E402
+from ostrak_play_run import stop_context  # noqa: E402
 
 SIZE = (640, 360)
 BUTTONS = {"left": 1, "middle": 2, "right": 3}
@@ -41,15 +51,32 @@ PATIENCE = 600
 
 
 
-def opening(path, stop):
-    """The play file's lines before the first naming `stop`, and some frames
-    for the last step to show."""
-    lines = []
-    for line in read(path).splitlines():
-        if stop in line.split("#")[0]:
-            break
-        lines.append(line)
-    return "\n".join(lines) + "\nwait 30\n"
+class Stop(Exception):
+    """The check cannot go on; its failures say why."""
+
+
+def without_close(path):
+    """The play file without its "close" steps."""
+    kept = [line for line in read(path).splitlines() if line.split("#")[0].split()[:1] != ["close"]]
+    return "\n".join(kept) + "\n"
+
+
+# Lines by which both runs pass the same days: each morning's day log and
+# each night's save.
+DAY_MARKS = re.compile(r"^(\[DAY LOG\] opened on day \d+|Saved game: stored day \d+)")
+
+
+def day_marks(text):
+    return [m.group(1) for m in map(DAY_MARKS.match, text.splitlines()) if m]
+
+
+def last_frame(directory):
+    """The path of the last frame written to `directory`, or None."""
+    try:
+        frames = sorted(name for name in os.listdir(directory) if re.match(r"^frame-\d+\.png$", name))
+    except OSError:
+        return None
+    return os.path.join(directory, frames[-1]) if frames else None
 
 
 def scenario(path):
@@ -78,10 +105,9 @@ def blocks(path):
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    ostrak, sample, play_file = sys.argv[1:4]
-    stop = sys.argv[4] if len(sys.argv) == 5 else "EndDayButton"
+    ostrak, sample, play_file, headless_run = sys.argv[1:5]
     # Mouse events asked for outside need a window to come back through.
     for refused in (["--headless", "--play", play_file], []):
         run = subprocess.run([ostrak, "--play-mouse", "window"] + refused, capture_output=True, text=True,
@@ -91,37 +117,31 @@ def main():
             return 1
     if not XvfbSession.available("xdotool", "import", "convert"):
         return tools_missing("Xvfb, xdotool or ImageMagick missing")
+    # The headless run, played through by the check that made it.
+    headless_log = read(os.path.join(headless_run, "play.log"))
+    headless_messages = read(os.path.join(headless_run, "messages.log"))
+    headless_shot = last_frame(os.path.join(headless_run, "shots"))
+    played = "%s played through" % os.path.basename(play_file)
+    if played not in headless_log or not headless_messages or not headless_shot:
+        print("no headless run of %s played through in %s (log %s, message log %s, last frame %s)" %
+              (play_file, headless_run, played in headless_log, bool(headless_messages), headless_shot))
+        return 1
     work = tempfile.mkdtemp(prefix="playxvfb")
-    play = os.path.join(work, "opening.play")
+    play = os.path.join(work, os.path.basename(play_file))
     with open(play, "w") as f:
-        f.write(opening(play_file, stop))
-    env = dict(os.environ)
-    env.setdefault("ALSOFT_DRIVERS", "null")
-    common = [ostrak, "--data", os.path.join(sample, "packed"), "--new-game", scenario(play_file), "--device", "gles",
-              "--size", "%dx%d" % SIZE, "--language", "en", "--play", play]
+        f.write(without_close(play_file))
+    command = [ostrak, "--data", os.path.join(sample, "packed"), "--new-game", scenario(play_file), "--device", "gles",
+               "--size", "%dx%d" % SIZE, "--language", "en", "--play", play, "--play-mouse", "window",
+               "--documents", os.path.join(work, "documents"), "--message-log", os.path.join(work, "messages.log")]
     failures = []
     xvfb = None
     process = None
-    headless = None
     try:
-        # Headless: the host plays the opening by itself, while the windowed
-        # run below plays it too.
-        headless_log = os.path.join(work, "headless.log")
-        headless_shot = os.path.join(work, "headless.png")
-        headless_err = os.path.join(work, "headless.err")
-        with open(headless_err, "w") as err:
-            headless = subprocess.Popen(common + ["--headless", "--documents", os.path.join(work, "d1"),
-                                                  "--message-log", headless_log, "--screenshot", headless_shot],
-                                        stdout=subprocess.DEVNULL, stderr=err, env=env)
-
-        # Windowed: the same opening, its mouse events carried out on the X server.
         xvfb = XvfbSession()
-        window_log = os.path.join(work, "window.log")
         window_err = os.path.join(work, "window.err")
         with open(window_err, "w") as err:
-            process = subprocess.Popen(common + ["--play-mouse", "window", "--documents", os.path.join(work, "d2"),
-                                                 "--message-log", window_log],
-                                       env=dict(xvfb.env, ALSOFT_DRIVERS=env["ALSOFT_DRIVERS"]),
+            process = subprocess.Popen(command, env=dict(xvfb.env, ALSOFT_DRIVERS=os.environ.get("ALSOFT_DRIVERS",
+                                                                                                  "null")),
                                        stdout=subprocess.PIPE, stderr=err, text=True)
         asked = queue.Queue()
 
@@ -134,7 +154,7 @@ def main():
         window = xvfb.find_window("^Ostrak$", PATIENCE)
         if not window:
             failures.append("no window\n" + read(window_err)[-2000:])
-            raise RuntimeError
+            raise Stop
         xvfb.x("windowfocus", "--sync", window)
         performed = 0
         requested = []
@@ -144,9 +164,10 @@ def main():
             except queue.Empty:
                 line = None
             if line is None:
-                failures.append("the windowed host ended or went silent before the opening was through "
-                                "(%d mouse events carried out)\n%s" % (performed, read(window_err)[-3000:]))
-                raise RuntimeError
+                failures.append("the windowed host ended or went silent before the play was through "
+                                "(%d mouse events carried out): %s" %
+                                (performed, stop_context([l.strip() for l in read(window_err).splitlines()])))
+                raise Stop
             words = line.split()
             if words[:2] == ["Ostrak", "play:"] and words[2:] == ["through"]:
                 break
@@ -177,20 +198,16 @@ def main():
                 break
         process.terminate()
         code = process.wait(timeout=PATIENCE)
+        window_log = read(window_err)
         if code != 0:
-            failures.append("windowed play: exit %d\n%s" % (code, read(window_err)[-3000:]))
-
-        code = headless.wait(timeout=900)
-        if code != 0:
-            failures.append("headless play: exit %d\n%s" % (code, read(headless_err)[-3000:]))
-            raise RuntimeError
+            failures.append("windowed play: exit %d\n%s" % (code, window_log[-3000:]))
 
         # The same steps make the same touches in both runs. A scene entity's
         # place on screen depends on where the camera rests, which follows
         # the dweller chosen a moment before and so the run's own timing: a
         # windowed touch is where that run asked the X server to press.
-        expected = touches(read(headless_log))
-        got = touches(read(window_log))
+        expected = touches(headless_messages)
+        got = touches(read(os.path.join(work, "messages.log")))
         same_steps = len(expected) == len(got) and all(s[0] == t[0] and s[3] == t[3] for s, t in zip(expected, got))
         at_requests = len(requested) == len(got) and all(
             r[0] == t[0] and abs(r[1] - float(t[1])) * SIZE[0] <= 1.5 and abs(r[2] - float(t[2])) * SIZE[1] <= 1.5
@@ -198,32 +215,39 @@ def main():
         if not same_steps or not at_requests or not expected or performed < len(expected):
             failures.append("touches headless %s, windowed %s, asked for %s (%d mouse events carried out)" %
                             (expected, got, requested, performed))
+        days = day_marks(headless_log)
+        if not days or day_marks(window_log) != days:
+            failures.append("the days passed: headless %s, windowed %s" % (days, day_marks(window_log)))
         if shot is None:
             failures.append("no picture of the window")
-            raise RuntimeError
+            raise Stop
         a = blocks(headless_shot)
         if a is None:
             failures.append("no headless picture")
-            raise RuntimeError
+            raise Stop
         correlation = float(np.corrcoef(a.ravel(), shot.ravel())[0, 1])
         difference = float(np.mean(np.abs(a - shot)))
-        print("%d touches alike; layout: correlation %.3f, mean block difference %.1f of 255 "
+        print("%d touches alike, days %s; layout: correlation %.3f, mean block difference %.1f of 255 "
               "(mean grey %.1f headless, %.1f window)" %
-              (len(expected), correlation, difference, float(np.mean(a)), float(np.mean(shot))))
+              (len(expected), ", ".join(days), correlation, difference, float(np.mean(a)), float(np.mean(shot))))
+        shutil.copy(window_shot, os.path.join(os.getcwd(), "play_window_window.png"))
         if not (correlation > 0.8 and difference < 20.0):
             shutil.copy(headless_shot, os.path.join(os.getcwd(), "play_window_headless.png"))
-            shutil.copy(window_shot, os.path.join(os.getcwd(), "play_window_window.png"))
             failures.append("the window's picture does not have the headless frame's layout "
                             "(both kept in the working directory as play_window_*.png)")
-    except RuntimeError:
+    except Stop:
         pass
+    except RuntimeError as error:
+        failures.append(str(error))
     finally:
-        for running in (process, headless):
-            if running and running.poll() is None:
-                running.kill()
-                running.wait()
+        if process and process.poll() is None:
+            process.kill()
+            process.wait()
         if xvfb:
             xvfb.stop()
+        for kept, name in (("window.err", "play_window.log"), ("messages.log", "play_window_messages.log")):
+            if failures and os.path.exists(os.path.join(work, kept)):
+                shutil.copy(os.path.join(work, kept), os.path.join(os.getcwd(), name))
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print(failure)
