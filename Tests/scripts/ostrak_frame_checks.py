@@ -72,7 +72,8 @@ def whole_shelter(log, picture, starts=DAY_STARTS, shown=uncovered, sides=True):
     middle columns, its slabs (rows the shelter fills across) lie clear of
     the frame's top and bottom edges, and the widest ends inside the frame
     on both sides. The first frame after the day's line (a line `starts`
-    matches, its first group naming the day) for which `shown` holds counts.
+    matches, its first group naming the day when it has one) for which
+    `shown` holds counts.
     `picture` gives a frame's grey levels by its number (None when it is
     missing). Without `sides` only the rows are checked: a scene whose
     ground runs out of the view on both sides (a location's yard) has no
@@ -80,16 +81,17 @@ def whole_shelter(log, picture, starts=DAY_STARTS, shown=uncovered, sides=True):
     failures = []
     written = written_frames(log)
     for at, line in enumerate(log):
-        day = starts.match(line)
-        if not day:
+        match = starts.match(line)
+        if not match:
             continue
+        name = match.group(1) if match.groups() else "the line %r" % line
         first = None
         for i, n in written:
             if i > at and picture(n) is not None and shown(picture(n)):
                 first = n
                 break
         if first is None:
-            failures.append("no frame after day %s's start shows the scene uncovered" % day.group(1))
+            failures.append("no frame after day %s's start shows the scene uncovered" % name)
             continue
         p = picture(first)
         height, width = p.shape
@@ -99,14 +101,14 @@ def whole_shelter(log, picture, starts=DAY_STARTS, shown=uncovered, sides=True):
         slabs = numpy.nonzero(middle.mean(axis=1) > 0.3)[0]
         if not len(slabs) or slabs[0] < 0.05 * height or slabs[-1] > 0.95 * height:
             failures.append("day %s's first frame %d cuts the shelter off (slab rows %s)" %
-                            (day.group(1), first, (slabs[0], slabs[-1]) if len(slabs) else None))
+                            (name, first, (slabs[0], slabs[-1]) if len(slabs) else None))
             continue
         if not sides:
             continue
         widest = slabs[numpy.argmax(middle[slabs].sum(axis=1))]
         row = numpy.nonzero(shelter[widest])[0]
         if row[0] <= 0 or row[-1] >= width - 1:
-            failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first))
+            failures.append("day %s's first frame %d cuts the shelter's sides" % (name, first))
     return failures
 
 

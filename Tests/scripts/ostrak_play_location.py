@@ -328,8 +328,10 @@ FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 # The first day in the shelter: the play ends it at once, so the frames
 # written between its start and the night's panel may all show the panel;
 # the shelter's own first frames (under the first morning's story intro)
-# are those of the first day.
+# are those of the first day: the first after the intro clip the first
+# dweller's arrival plays, else the first after the scene's load.
 SHELTER_STARTS = re.compile(r"^Main script: switching to scene (SampleShelter)$")
+CLIP_DONE = re.compile(r"^OstrakUIPanelCinematics: sequence of \d+ step\(s\) done$")
 # The night at the location begins.
 LOCATION_STARTS = re.compile(r"^Main script: switching to scene (SampleLocation)$")
 
@@ -548,7 +550,8 @@ def main():
             print("no frame after the last hit shows an HP bar at the share of %s (short bars: %s)" % (wounded, seen))
             return 1
     store = ostrak_frame_checks.FrameStore(os.path.join(work, "frames"))
-    faults = ostrak_frame_checks.whole_shelter(log, store, SHELTER_STARTS)
+    first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
+    faults = ostrak_frame_checks.whole_shelter(log, store, first_day)
     faults += ostrak_frame_checks.whole_shelter(log, store, LOCATION_STARTS, ostrak_frame_checks.faded_in, sides=False)
     texts = ostrak_frame_checks.frames_after(log, [FURNITURE[-1].pattern, COMBAT.pattern], later=1)
     faults += ostrak_frame_checks.markup_read(log, store.path, work, extra=texts)
