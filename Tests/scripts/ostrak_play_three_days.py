@@ -27,7 +27,9 @@ Checked in the log, in this order:
 6. Exit 0, played through, and no "WARNING", "error" or script error line.
 Frames (the independent PNG reader): the trading panel shows both lists
 with slot icons, both offers empty when it opens and filled before the
-trade; a frame of the talk shows a speech bubble. Each day's first frame
+trade; a frame of the talk shows a speech bubble; while a dweller is
+selected, the HUD's information box beside the shelter reads that
+dweller's name (Tesseract). Each day's first frame
 holds the whole shelter, and no text read by Tesseract (a frame of each
 part of the run, the trade, the morning's events log and the talk) shows
 mark-up (ostrak_frame_checks.py).
