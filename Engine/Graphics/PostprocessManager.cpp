@@ -10,6 +10,7 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/SceneParameters.h"
@@ -628,8 +629,11 @@ void PostprocessManager::RunMobile(uint32_t flags)
     const bool refresh = BlurRefreshRequested || BlurRefreshContinuous;
     UpdateCameraInverse();
     const ScreenLayout& layout = gBrenilRenderer.GetCurrentScreenLayout();
-    if ((flags & POSTPROCESSFLAG_FULL_EFFECTS) && !EffectsSuppressed && device->IsFSEEnabled() && !refresh &&
-        layout.OutlinesEnabled)
+    // The Metal device has no outline targets (passes 3 and 14): a
+    // highlighted mesh draws no outline there.
+    const bool metal = dynamic_cast<RenderingDeviceMetaliOS*>(device) != nullptr;
+    if ((flags & POSTPROCESSFLAG_FULL_EFFECTS) && !EffectsSuppressed && !metal && device->IsFSEEnabled() &&
+        !refresh && layout.OutlinesEnabled)
         PostprocessManagerOutlines::Run(flags | POSTPROCESSFLAG_MOBILE_OUTLINES, OutlineParameters);
 
     device->DiscardDepthStencil();

@@ -24,6 +24,7 @@
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIElement.h"
+#include "Engine/UI/UIScreen.h"
 #include "LuaPackages/LuaBindings.h"
 #include "Ostrak/Components/OstrakShelterAttackSystem.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
@@ -212,6 +213,33 @@ bool FindItemSlot(const char* name, float& x, float& y)
     return GameProbe::FindElement(gGame.ScreenStack, (owner + "/SLOT_" + item).c_str(), x, y);
 }
 
+// Where a world point shows in the unit square of the screen (y down);
+// false behind the camera or outside the screen.
+bool ProjectToUnitSquare(const Vector& point, float& x, float& y)
+{
+    const GameCameraState& camera = gBrenilRenderer.GetGameCamera();
+    Vector clip;
+    clip.SetTransformed(camera.ViewProjection, point);
+    if (!(clip.w > 0.0f))
+        return false;
+    // The unit square's y runs down the screen, the clip space's up.
+    x = 0.5f * (clip.x / clip.w + 1.0f);
+    y = 0.5f * (1.0f - clip.y / clip.w);
+    return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
+}
+
+// Whether a tap at a unit-square point would go to an element of a UI
+// screen (a button drawn there) rather than to the scene.
+bool CoveredByUI(float x, float y)
+{
+    const Vector point(x, y, 0.0f, 0.0f);
+    for (int i = 0; i < gGame.ScreenStack.GetScreenCount(); ++i)
+        if (const UIScreen* screen = gGame.ScreenStack.GetScreen(i))
+            if (screen->GetElementAt(point) != 0)
+                return true;
+    return false;
+}
+
 // A played script's "where is NAME" beyond the UI: the scene entity of that
 // name (a dweller, a station; a dweller also by its template's name), where
 // the game camera shows it, in the screen mapping that taps on the shelter
@@ -233,30 +261,44 @@ bool FindEntityOnScreen(const char* name, float& x, float& y)
     // not shown: by the time the tap lands (a window's mouse event comes back
     // through the X server) it has walked on. Any other body (a station) is
     // tapped at the middle of its box, a bare point (a spot, a marker) at its
-    // origin.
+    // origin. Where a button of the UI covers that point (an item's action
+    // over a dweller who stands at it), a tap there would be the button's:
+    // the body is tapped at the first of a few other points of its box that
+    // no button covers.
     Vector point = entity->GetGlobalLocationMatrix().v[3];
-    const BoundingBox4& box = entity->GetWorldBoundingBox();
+    BoundingBox4 box = entity->GetWorldBoundingBox();
+    bool body = box.Min.x < box.Max.x && box.Min.z < box.Max.z;
     if (OstrakGameEntity* dweller = FindSceneDweller(entity))
     {
         if (dweller->IsDuringMovement())
             return false;
-        BoundingBox4 clickBox;
-        OstrakScene::GetDwellerClickBox(dweller, clickBox);
-        clickBox.GetCenter(point);
-        point.z = clickBox.Min.z + 0.8f * (clickBox.Max.z - clickBox.Min.z);
-        point.w = 1.0f;
-    }
-    else if (box.Min.x < box.Max.x && box.Min.z < box.Max.z)
+        OstrakScene::GetDwellerClickBox(dweller, box);
         box.GetCenter(point);
-    const GameCameraState& camera = gBrenilRenderer.GetGameCamera();
-    Vector clip;
-    clip.SetTransformed(camera.ViewProjection, point);
-    if (!(clip.w > 0.0f))
+        point.z = box.Min.z + 0.8f * (box.Max.z - box.Min.z);
+        point.w = 1.0f;
+        body = true;
+    }
+    else if (body)
+        box.GetCenter(point);
+    if (!ProjectToUnitSquare(point, x, y))
         return false;
-    // The unit square's y runs down the screen, the clip space's up.
-    x = 0.5f * (clip.x / clip.w + 1.0f);
-    y = 0.5f * (1.0f - clip.y / clip.w);
-    return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
+    if (!body || !CoveredByUI(x, y))
+        return true;
+    // Across the box and up or down it (z is up).
+    const Vector half((box.Max.x - box.Min.x) * 0.5f, 0.0f, (box.Max.z - box.Min.z) * 0.5f, 0.0f);
+    const float steps[][2] = {{0.0f, -0.6f}, {-0.6f, 0.0f}, {0.6f, 0.0f}, {0.0f, 0.6f}};
+    for (const auto& step : steps)
+    {
+        const Vector other(point.x + step[0] * half.x, point.y, point.z + step[1] * half.z, 1.0f);
+        float u = 0.0f, v = 0.0f;
+        if (ProjectToUnitSquare(other, u, v) && !CoveredByUI(u, v))
+        {
+            x = u;
+            y = v;
+            return true;
+        }
+    }
+    return true;
 }
 
 // Whether the scene has what a place name stands for: an entity (for an item

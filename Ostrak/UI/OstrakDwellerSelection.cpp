@@ -42,7 +42,10 @@ void OstrakDwellerSelection::SetSelected(OstrakGameEntity* entity)
         return;
     Index = -1;
     if (current)
+    {
         EnableItemTracking(current, false);
+        current->SetFocus(false);
+    }
     Previous = Selected;
     Selected = entity;
     if (gOstrakScene && gOstrakGameDelegate.IsScavenge())
@@ -51,6 +54,9 @@ void OstrakDwellerSelection::SetSelected(OstrakGameEntity* entity)
     {
         EnableItemTracking(entity, true);
         Index = gOstrakScene ? gOstrakScene->GetDwellerIndex(entity) : -1;
+        // Focus: the outline, the selection ring, the HUD's information box
+        // and marker for this dweller.
+        entity->SetFocus(true);
         entity->AddTag(NameString("JustFocusedWithGamepad"));
     }
     OstrakGameStateBase* state = gOstrakGameDelegate.GetCurrentState();

@@ -19,9 +19,10 @@ public:
     // is not read.
     bool Select(OstrakGameEntity* entity, int flag, bool playSound);
     // The raw switch without checks or sound: the outgoing dweller stops
-    // tracking its items, the new one starts and is tagged
-    // "JustFocusedWithGamepad", the index is looked up in the scene, and the
-    // active input controller hears of it.
+    // tracking its items and loses the focus, the new one starts tracking,
+    // takes the focus (its outline and ring, the HUD's information box) and
+    // is tagged "JustFocusedWithGamepad", the index is looked up in the
+    // scene, and the active input controller hears of it.
     void SetSelected(OstrakGameEntity* entity);
     // The same, keeping the given index (callers that know it).
     void SetSelected(OstrakGameEntity* entity, int index)

@@ -472,9 +472,10 @@ void OstrakUIPanelNightSetup::UpdateLocationDescription()
         const char16_t* name = Localized(info->GetActiveVersionText().GetTextSafe(), 2);
         SetProperty("AskForScavenge_SelectedLocationName", name ? name : u"");
 
+        // The name above is the short key; the box below it holds the long
+        // description, which a title line cannot hold.
         DynArray<char16_t> text;
-        const OstrakLocationVersionDef* version = info->GetActiveVersion();
-        AppendWide(text, Localized(version ? version->Description.GetTextSafe() : "", 2));
+        AppendWide(text, Localized(info->GetActiveVersionBigText().GetTextSafe(), 2));
         if (DescriptionHasAdditions())
             OstrakScavengeLocationEntry::AppendAdditionalDescription(*entry, text);
         if (text.IsEmpty() || text[text.Size() - 1] != 0)

@@ -296,8 +296,20 @@ function SampleShelter.RunMorning()
         return
     end
     -- The lines wait for the story intro: they would stand over its button.
-    local dayLog = gGameDelegate:GetGameOverlayScreen():GetPanelByName("DayLog")
+    local overlay = gGameDelegate:GetGameOverlayScreen()
+    local dayLog = overlay:GetPanelByName("DayLog")
     if dayLog and dayLog:IsVisible() then
+        return
+    end
+    -- A day ended before its morning was over: the morning's lines end with
+    -- it, as they would stand over the evening's panel and its buttons.
+    local evening = overlay:GetPanelByName("AskForScavenge")
+    if evening and evening:IsVisible() then
+        morning.Done = true
+        if SampleShelter.MessagePanel then
+            SampleShelter.MessagePanel:Hide()
+        end
+        GameConsole:Print("Shelter morning: cut short by the evening")
         return
     end
     if not morning.Dumped then

@@ -22,7 +22,11 @@ one-day war's messenger is answered and his ceasefire accepted.
    shows its picture (the sample photo's teal tile) beside them. The log
    dates the first page to day 1, the first day as the player counts, and
    no page to day 0.
-3. The profile's game log, read by the independent readers of the profile
+3. The frames as every played check reads them (ostrak_frame_checks.py):
+   the day's first frame holds the whole shelter, and no text read by
+   Tesseract (a frame of each part of the run, the visitor's answer, the
+   end's page and the fates) shows mark-up.
+4. The profile's game log, read by the independent readers of the profile
    record (gamer_profile_fixture.py) and of the log's data
    (ostrak_profile_history_records.py): its newest record holds a
    playthrough of "SampleLastDay" that is finished and survived.
@@ -38,6 +42,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_frame_checks import FrameStore, frames_after, markup_read, whole_shelter  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -229,6 +234,12 @@ def main():
     for problem in (first_page_read(log, frames, work), first_page_dated(log)):
         if problem:
             problems.append(problem)
+
+    store = FrameStore(frames)
+    problems += whole_shelter(log, store)
+    texts = frames_after(log, [r"^Main script: \S+ answers the visitor ", r"^TheEnd: page "], later=3)
+    texts += frames_after(log, [r"^EndLog: closed, back to the menu"], later=-1)
+    problems += markup_read(log, store.path, work, extra=texts)
 
     # The profile's game log: the finished game.
     record = newest_record(os.path.join(work, "documents", "iPhoneDefUser"), "narrelgamelog_cloud_release")

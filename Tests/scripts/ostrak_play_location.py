@@ -72,6 +72,14 @@ that node's tile (x -7.5, then -5.5, on the ground floor's top at z 0.1),
 at two different points of the screen. In a frame written while the dog
 walks a leg of the route, the walk's path shows as the display's pure red
 points along the ground between the leg's ends (read as numpy arrays).
+
+Checked in the frames as every played check reads them
+(ostrak_frame_checks.py): the shelter's first frame on the first day
+holds the whole shelter; the location's first frame out of the fade holds the building's
+floors clear of the frame's top and bottom (its yard's ground and outer
+walls run out of the view on both sides, so there are no ends to find); no
+text read by Tesseract (a frame of each part of the run, the yard's world
+message and the fight) shows mark-up.
 """
 import os
 import re
@@ -83,6 +91,7 @@ import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import ostrak_frame_checks  # noqa: E402
 import ostrak_play_main_road  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -316,6 +325,15 @@ FURNITURE = [re.compile(r"^\[Wood\]\t\[2\]$"),
                         r"Location/WardrobeDebris$")]
 
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+# The first day in the shelter: the play ends it at once, so the frames
+# written between its start and the night's panel may all show the panel;
+# the shelter's own first frames (under the first morning's story intro)
+# are those of the first day: the first after the intro clip the first
+# dweller's arrival plays, else the first after the scene's load.
+SHELTER_STARTS = re.compile(r"^Main script: switching to scene (SampleShelter)$")
+CLIP_DONE = re.compile(r"^OstrakUIPanelCinematics: sequence of \d+ step\(s\) done$")
+# The night at the location begins.
+LOCATION_STARTS = re.compile(r"^Main script: switching to scene (SampleLocation)$")
 
 DOG_WALK = re.compile(r"^Location dog: walks from \((\S+), (\S+)\) to YardRoute node (\d) at \((\S+), (\S+)\), "
                       r"on screen from \((\S+), (\S+)\) to \((\S+), (\S+)\)$")
@@ -531,6 +549,15 @@ def main():
         else:
             print("no frame after the last hit shows an HP bar at the share of %s (short bars: %s)" % (wounded, seen))
             return 1
+    store = ostrak_frame_checks.FrameStore(os.path.join(work, "frames"))
+    first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
+    faults = ostrak_frame_checks.whole_shelter(log, store, first_day)
+    faults += ostrak_frame_checks.whole_shelter(log, store, LOCATION_STARTS, ostrak_frame_checks.faded_in, sides=False)
+    texts = ostrak_frame_checks.frames_after(log, [FURNITURE[-1].pattern, COMBAT.pattern], later=1)
+    faults += ostrak_frame_checks.markup_read(log, store.path, work, extra=texts)
+    if faults:
+        print("%s; %s" % ("; ".join(faults), where))
+        return 1
     print("%d exchange(s): %s" % (len(found), ", ".join("%s lost (%.1f of %.1f)" % e[1:4] for e in found)))
     return 0
 

@@ -57,6 +57,7 @@ import xml.etree.ElementTree as ET
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ostrak_frame_checks  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
@@ -133,7 +134,7 @@ def walk_on_screen(log):
 # The frames the run wrote ("Ostrak: frame N written", in line with the
 # game's messages) around the dweller's walk: the last before its order, those
 # between the order and the end of the walk, and the first after it.
-FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+FRAME = ostrak_frame_checks.FRAME
 
 
 def walk_frames(log, name):
@@ -604,7 +605,7 @@ def main():
 # missing, warnings and errors in the log, the return screen's unfilled,
 # off-centre line, a morning's view that cuts the shelter off, HUD buttons
 # without a readable label and the portraits' names too small to read.
-DAY_STARTS = re.compile(r"^Day begin: day (\d+) starts in the shelter$")
+DAY_STARTS = ostrak_frame_checks.DAY_STARTS
 # Any warning or error line; "0 script errors" and "(0 validation errors)"
 # are counts, not errors.
 FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b", re.IGNORECASE)
@@ -694,34 +695,11 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         if "^" in text or "Scavenger" in text or not said:
             failures.append("the return screen reads %r" % text[:200])
 
-    # Each day's first frame holds the whole shelter: across the scene's
-    # middle columns, its slabs (rows the shelter fills across) lie clear
-    # of the frame's top and bottom edges, and the widest ends inside the
-    # frame on both sides.
-    # A panel the morning opens (the diary's summary) may cover the first
-    # frames: the first frame whose middle is not the panel's dark box counts.
-    def uncovered(n):
-        middle = by_number[n][int(0.3 * height):int(0.8 * height), int(0.3 * width):int(0.7 * width)]
-        return numpy.count_nonzero(middle < 20) < 0.4 * middle.size
+    # Each day's first frame holds the whole shelter.
+    failures += ostrak_frame_checks.whole_shelter(play_log, by_number.get)
 
-    for at, line in enumerate(play_log):
-        day = DAY_STARTS.match(line)
-        first = [n for i, n in written if i > at and n in by_number and uncovered(n)][:1]
-        if not day or not first:
-            continue
-        p = by_number[first[0]]
-        background = numpy.bincount(p.ravel()).argmax()
-        shelter = abs(p - background) > 12
-        middle = shelter[:, int(0.36 * width):int(0.74 * width)]
-        slabs = numpy.nonzero(middle.mean(axis=1) > 0.3)[0]
-        if not len(slabs) or slabs[0] < 0.05 * height or slabs[-1] > 0.95 * height:
-            failures.append("day %s's first frame %d cuts the shelter off (slab rows %s)" %
-                            (day.group(1), first[0], (slabs[0], slabs[-1]) if len(slabs) else None))
-            continue
-        widest = slabs[numpy.argmax(middle[slabs].sum(axis=1))]
-        row = numpy.nonzero(shelter[widest])[0]
-        if row[0] <= 0 or row[-1] >= width - 1:
-            failures.append("day %s's first frame %d cuts the shelter's sides" % (day.group(1), first[0]))
+    def uncovered(n):
+        return ostrak_frame_checks.uncovered(by_number[n])
 
     # The HUD's buttons carry labels a player reads at this small size: on
     # the first frames of the last day with the HUD, each button (and the

@@ -27,7 +27,12 @@ Checked in the log, in this order:
 6. Exit 0, played through, and no "WARNING", "error" or script error line.
 Frames (the independent PNG reader): the trading panel shows both lists
 with slot icons, both offers empty when it opens and filled before the
-trade; a frame of the talk shows a speech bubble.
+trade; a frame of the talk shows a speech bubble; while a dweller is
+selected, the HUD's information box beside the shelter reads that
+dweller's name (Tesseract). Each day's first frame
+holds the whole shelter, and no text read by Tesseract (a frame of each
+part of the run, the trade, the morning's events log and the talk) shows
+mark-up (ostrak_frame_checks.py).
 """
 import os
 import re
@@ -40,6 +45,7 @@ from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
 from ostrak_play_ending import sample_text, words  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
+from ostrak_frame_checks import FrameStore, frames_after, markup_read, whole_shelter  # noqa: E402
 
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
@@ -155,6 +161,46 @@ def check_wound_details(lines, start, wounded, shot, problems):
                     (who, text, page[:6], read))
 
 
+# The large HUD's information box "BOX" of the selected dweller in a 640 x
+# 360 frame: left of the shelter, below the weapon button. Its dark ground,
+# and the rows of its name under the portrait (ImageMagick geometry).
+INFO_BOX = (14, 212, 100, 318)
+INFO_BOX_NAME = "60x14+14+258"
+
+
+def info_box_shown(path):
+    """Whether the frame shows the information box's dark ground with the
+    portrait's lighter square in its upper left."""
+    box = region(path, INFO_BOX)
+    ground = (box.max(axis=2) < 60).mean()
+    portrait = box[4:44, 4:44].mean()
+    return ground > 0.5 and portrait > 60
+
+
+def check_info_box(lines, shot, problems):
+    """While a dweller is selected in the shelter, the HUD's information box
+    shows beside the shelter with that dweller's name (Tesseract). Each
+    selection's first frames are read until one reads the name."""
+    tried = []
+    for at, line in enumerate(lines):
+        chosen = re.match(r"^Dweller (\S+)\*\d+ selected$", line)
+        if not chosen:
+            continue
+        name = sample_text("Names/Sample%s" % chosen.group(1))
+        later = next((i for i in range(at + 1, len(lines)) if re.match(r"^Dweller \S+ selected$", lines[i])),
+                     len(lines))
+        shown = [n for n in frames_between(lines, at, later)[:30] if os.path.exists(shot(n)) and
+                 info_box_shown(shot(n))]
+        for n in shown[2:5]:
+            read = words(read_text(shot(n), shot(n) + ".box.png", (name,), crop=INFO_BOX_NAME, psm="7"))
+            tried.append((n, name, read))
+            if words(name) in read:
+                print("the information box reads \"%s\" in frame %d" % (name, n))
+                return
+    problems.append("no frame shows the information box with the selected dweller's name (frames, names and "
+                    "readings: %s)" % tried[:6])
+
+
 def check_day_three(lines, start, shot, problems):
     dressed, who = find(lines, r"^Item consumed: (\S+) uses one Bandage from the shelter's stock, \d+ left; "
                                r"Wounded ([\d.]+) -> ([\d.]+)", start)
@@ -229,6 +275,11 @@ def main():
                 # The very hungry go to eat as soon as the third day begins,
                 # often before its morning log shows.
                 check_meal(lines, raid, problems)
+        check_info_box(lines, shot, problems)
+        problems += whole_shelter(lines, FrameStore(shots))
+        texts = frames_after(lines, [r"^Trade: \S+ gives ", r"^\[EVENTS LOG\] line: ",
+                                     r"^Conversation CheerUp: \S+ says "], later=2)
+        problems += markup_read(lines, shot, work, extra=texts)
     bad = [l for l in lines if BAD.search(l) and l != NO_ERRORS]
     if bad:
         problems.append("warnings or errors in the log: %s" % bad[:5])

@@ -11,10 +11,10 @@ import subprocess
 import sys
 
 
-def read_text(shot, big, texts=(), crop=None, psm="11"):
+def read_text(shot, big, texts=(), crop=None, psm="11", passes=3):
     """What Tesseract reads in the frame `shot` (scratch image `big`; `crop`
     an ImageMagick geometry "WxH+X+Y" of the part to read); stops early once
-    every one of `texts` has been read."""
+    every one of `texts` has been read, and after `passes` readings."""
     # Tesseract reads small UI text better three times larger. Light text
     # on a dark box among coloured HUD quads can defeat its page analysis,
     # so the frame is also read as a black-on-white mask of its bright
@@ -26,7 +26,7 @@ def read_text(shot, big, texts=(), crop=None, psm="11"):
     # One thread: Tesseract's own threads crawl on a machine whose cores are
     # all busy.
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
-    for variant in variants:
+    for variant in variants[:passes]:
         subprocess.run(["convert", shot] + (["-crop", crop, "+repage"] if crop else []) + variant + [big], check=True)
         # A HUD is scattered text, not a page: sparse-text segmentation finds
         # each label wherever it sits.

@@ -3,6 +3,7 @@
 // input controller, and the story's dead child in care.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Tests/Ostrak/UI/EntityWorldSupport.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
+#include "Ostrak/Components/OstrakDwellerControllerComponent.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakItemEntity.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -18,6 +20,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakShelterCameraController.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
@@ -26,15 +29,23 @@ namespace
 {
 std::vector<std::string> gHeard;
 
-// Notes the item tracking switches its entity is told.
+// Notes the item tracking and focus switches its entity is told.
 class TrackingProbe : public OstrakComponent
 {
 public:
-    explicit TrackingProbe(const char* name) : Name(name) { EventList.Add(OSTRAK_EVENT_ENABLEITEMTRACKING); }
-    const char* GetClassName() const override { return "TrackingProbe"; }
-    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    explicit TrackingProbe(const char* name) : Name(name)
     {
-        gHeard.push_back(Name + (*static_cast<uint8_t*>(data) ? ".track" : ".untrack"));
+        EventList.Add(OSTRAK_EVENT_ENABLEITEMTRACKING);
+        EventList.Add(OSTRAK_EVENT_FOCUS);
+    }
+    const char* GetClassName() const override { return "TrackingProbe"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t eventId, void* data, void*) override
+    {
+        const bool on = *static_cast<uint8_t*>(data) != 0;
+        if (eventId == OSTRAK_EVENT_FOCUS)
+            gHeard.push_back(Name + (on ? ".focus" : ".unfocus"));
+        else
+            gHeard.push_back(Name + (on ? ".track" : ".untrack"));
     }
     std::string Name;
 };
@@ -128,6 +139,8 @@ protected:
     }
 
     OstrakItemEntityTemplate DwellerTemplate, ChildTemplate;
+    // Outlive the entities, which TearDown destroys.
+    std::vector<std::unique_ptr<OstrakDwellerControllerConfig>> Configs;
     std::vector<OstrakItemEntity*> Dwellers;
     SoundTest::PlayProbe Sounds;
     OstrakGameStateGame* Game = nullptr;
@@ -164,12 +177,12 @@ TEST_F(OstrakDwellerSelectionTest, CyclingSkipsTheDeadAndWrapsAround)
 TEST_F(OstrakDwellerSelectionTest, ANewSelectionTellsTheDwellersTheSoundAndTheController)
 {
     EXPECT_TRUE(Selection().Select(Dwellers[0], 1, true));
-    EXPECT_EQ(TakeHeard(), (Heard{"A.track", "controller"}));
+    EXPECT_EQ(TakeHeard(), (Heard{"A.track", "A.focus", "controller"}));
     EXPECT_TRUE(Dwellers[0]->HasTag("JustFocusedWithGamepad"));
     EXPECT_EQ(SelectSounds(), 1);
 
     EXPECT_TRUE(Selection().Select(Dwellers[2], 1, true));
-    EXPECT_EQ(TakeHeard(), (Heard{"A.untrack", "C.track", "controller"}));
+    EXPECT_EQ(TakeHeard(), (Heard{"A.untrack", "A.unfocus", "C.track", "C.focus", "controller"}));
     EXPECT_EQ(Selection().GetPrevious(), Dwellers[0]);
     EXPECT_EQ(Selection().GetIndex(), 2);
     EXPECT_EQ(SelectSounds(), 1);
@@ -184,10 +197,48 @@ TEST_F(OstrakDwellerSelectionTest, ANewSelectionTellsTheDwellersTheSoundAndTheCo
     EXPECT_FALSE(Selection().Select(Dwellers[1], 1, true));
     EXPECT_FALSE(Selection().Select(nullptr, 1, true));
     EXPECT_EQ(Selection().GetSelected(), Dwellers[2]);
+    TakeHeard();
     Kill(2);
     Selection().DropIfGone();
     EXPECT_EQ(Selection().GetSelected(), nullptr);
     EXPECT_EQ(Selection().GetIndex(), -1);
+    EXPECT_EQ(TakeHeard(), (Heard{"C.untrack", "C.unfocus", "controller"}));
+}
+
+TEST_F(OstrakDwellerSelectionTest, TheHudShowsTheInformationOfTheSelectedDwellerOnly)
+{
+    // Dwellers with their controllers, as the archetype builds them: the
+    // focus reaches the HUD's information box through the controller.
+    OstrakItemEntity* pair[2];
+    for (OstrakItemEntity*& dweller : pair)
+    {
+        dweller = Make(DwellerTemplate);
+        Configs.emplace_back(new OstrakDwellerControllerConfig());
+        dweller->GetHost().AddComponent(Configs.back()->CreateComponent());
+    }
+    OstrakHudScreen* hud = Game->GetHudScreen();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetCharacterInfoEntity(), nullptr);
+
+    struct Step
+    {
+        OstrakItemEntity* Chosen;  // null: the selection cleared
+        OstrakItemEntity* Shown;
+    } steps[] = {{pair[0], pair[0]}, {pair[1], pair[1]}, {pair[1], pair[1]}, {nullptr, nullptr}, {pair[0], pair[0]}};
+    int at = 0;
+    for (const Step& step : steps)
+    {
+        if (step.Chosen)
+            Selection().Select(step.Chosen, 1, false);
+        else
+            Selection().Clear();
+        EXPECT_EQ(hud->GetCharacterInfoEntity(), step.Shown) << "step " << at;
+        // The weapon menu follows the focused dweller.
+        if (step.Chosen)
+            EXPECT_EQ(hud->GetSelectedEntity(), step.Chosen) << "step " << at;
+        ++at;
+    }
+    Selection().Clear();
 }
 
 TEST_F(OstrakDwellerSelectionTest, WithOneLivingDwellerTheDeadChildInCareTakesItsTurn)

@@ -686,3 +686,32 @@ TEST_F(NightSetupTest, AVisitedLocationSaysHowManyDaysAgo)
     ASSERT_NE(ago, nullptr);
     EXPECT_NE(Narrow(ago->Text.GetData()).find('3'), std::string::npos) << Narrow(ago->Text.GetData());
 }
+
+TEST_F(NightSetupTest, TheLocationsNameAndItsLongDescriptionGoToTheirOwnTexts)
+{
+    OstrakScavengeLocationEntry store;
+    store.Name = NameString("SampleStoreRoom");
+    gOstrakGlobalState.GameSetup.LocationPackConfig.Entries.Add(store);
+    gOstrakGlobalState.UnlockLocation(store.Name, 3);
+    OstrakLocationStateInfo state;
+    state.Config.SceneName = store.Name;
+    state.Config.Description = NameString("Locations/Fights");
+    state.Config.BigDescription = NameString("Locations/ClosedInWinter");
+    gOstrakGlobalState.LocationStates.Add(state);
+    gBeds = 1;
+    AddDwellers("Ann");
+    Open(false);
+    Panel->OnLocationSelected(0);
+    const struct
+    {
+        const char* Property;
+        const char* Key;
+    } texts[] = {{"AskForScavenge_SelectedLocationName", "Locations/Fights"},
+                 {"AskForScavenge_SelectedLocationDescription", "Locations/ClosedInWinter"}};
+    for (const auto& text : texts)
+    {
+        const UIProperties::Entry* entry = gUIProperties.GetEntry(gUIProperties.FindIndex(text.Property));
+        ASSERT_NE(entry, nullptr) << text.Property;
+        EXPECT_EQ(Narrow(entry->Text.GetData()), LocalizedNarrow(text.Key)) << text.Property;
+    }
+}

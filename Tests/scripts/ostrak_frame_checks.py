@@ -1,0 +1,186 @@
+"""What every played check reads in the frames its run wrote (`--screenshots
+DIR --every N`), beside its own checks:
+
+- the whole shelter inside the view on each day's first frame, told apart
+  from the background by its pixels;
+- no mark-up left in the text a player reads: no speaker marks ("^Name^"),
+  no tags ("<b>") and no format marks ("%s"), read by Tesseract on a few
+  frames of each day.
+
+    from ostrak_frame_checks import FrameStore, whole_shelter, markup_read, frames_after
+
+Each check returns a list of failures (empty when the frames pass).
+"""
+import os
+import re
+
+import numpy
+
+import png_reader
+from ostrak_screenshot_text import read_text
+
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+DAY_STARTS = re.compile(r"^Day begin: day (\d+) starts in the shelter$")
+# Where the game moves between its scenes: the night at a location and the
+# way back each count as a part of their own for the text reading.
+SCENE_SWITCH = re.compile(r"^Main script: switching to scene \S+$")
+
+
+def written_frames(log):
+    """(log line index, frame number) of every frame the log says was
+    written, in order."""
+    return [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in log) if m]
+
+
+class FrameStore:
+    """The frames of a run's folder by number, as grey levels (read once by
+    the independent PNG reader, None for a frame not on disk)."""
+
+    def __init__(self, folder, pattern="frame-%06d.png"):
+        self.folder, self.pattern, self.grey = folder, pattern, {}
+
+    def path(self, n):
+        return os.path.join(self.folder, self.pattern % n)
+
+    def __call__(self, n):
+        if n not in self.grey:
+            path = self.path(n)
+            if os.path.exists(path):
+                width, height, rows = png_reader.read(path)
+                self.grey[n] = png_reader.grey(rows, width, height)
+            else:
+                self.grey[n] = None
+        return self.grey[n]
+
+
+def uncovered(picture):
+    """Whether the scene shows in the frame's middle: a panel the morning
+    opens (the diary's summary) covers it with its dark box."""
+    height, width = picture.shape
+    middle = picture[int(0.3 * height):int(0.8 * height), int(0.3 * width):int(0.7 * width)]
+    return numpy.count_nonzero(middle < 20) < 0.4 * middle.size
+
+
+def faded_in(picture):
+    """Whether a scene has come out of the black of a fade: a fifth of the
+    frame is brighter than the fade's black."""
+    return numpy.count_nonzero(picture > 30) > 0.2 * picture.size
+
+
+def whole_shelter(log, picture, starts=DAY_STARTS, shown=uncovered, sides=True):
+    """Each day's first frame holds the whole shelter: across the scene's
+    middle columns, its slabs (rows the shelter fills across) lie clear of
+    the frame's top and bottom edges, and the widest ends inside the frame
+    on both sides. The first frame after the day's line (a line `starts`
+    matches, its first group naming the day when it has one) for which
+    `shown` holds counts.
+    `picture` gives a frame's grey levels by its number (None when it is
+    missing). Without `sides` only the rows are checked: a scene whose
+    ground runs out of the view on both sides (a location's yard) has no
+    ends to find."""
+    failures = []
+    written = written_frames(log)
+    for at, line in enumerate(log):
+        match = starts.match(line)
+        if not match:
+            continue
+        name = match.group(1) if match.groups() else "the line %r" % line
+        first = None
+        for i, n in written:
+            if i > at and picture(n) is not None and shown(picture(n)):
+                first = n
+                break
+        if first is None:
+            failures.append("no frame after day %s's start shows the scene uncovered" % name)
+            continue
+        p = picture(first)
+        height, width = p.shape
+        background = numpy.bincount(p.ravel()).argmax()
+        shelter = abs(p - background) > 12
+        middle = shelter[:, int(0.36 * width):int(0.74 * width)]
+        slabs = numpy.nonzero(middle.mean(axis=1) > 0.3)[0]
+        if not len(slabs) or slabs[0] < 0.05 * height or slabs[-1] > 0.95 * height:
+            failures.append("day %s's first frame %d cuts the shelter off (slab rows %s)" %
+                            (name, first, (slabs[0], slabs[-1]) if len(slabs) else None))
+            continue
+        if not sides:
+            continue
+        widest = slabs[numpy.argmax(middle[slabs].sum(axis=1))]
+        row = numpy.nonzero(shelter[widest])[0]
+        if row[0] <= 0 or row[-1] >= width - 1:
+            failures.append("day %s's first frame %d cuts the shelter's sides" % (name, first))
+    return failures
+
+
+# Mark-up a player must never see: a replacement tag's marks against a word
+# ("^Scavenger^"), a gender form ("{ms|"), a whole tag ("<b>", "</i>") or a
+# format mark ("%s"). Tesseract reads a "^" before a word as "“" or "~", and
+# one after it as "~", "™" or "®"; the sample's texts hold none of these
+# characters. A lone "<" (the radio's step button) or one Tesseract makes
+# of a letter ("<EEP" for "KEEP") has no closing ">".
+MARKUP = re.compile(r"[\^“~]\w\w|\w\w[\^~™®”]|[{(][mf]s[|lI1]|<[^<>\s]{1,24}>|%[sd]")
+
+
+def frames_after(log, patterns, later=1):
+    """For each pattern, the frame written `later` frames after the first
+    line it matches (a text shown at that line has faded in by then), or
+    with a negative `later` that many frames before it (a text that fades
+    in until the line); a pattern no line matches, or with too few frames
+    on that side, gives none."""
+    written = written_frames(log)
+    found = []
+    for pattern in patterns:
+        at = next((i for i, line in enumerate(log) if re.search(pattern, line)), None)
+        if at is None:
+            continue
+        side = [n for i, n in written if i > at] if later >= 0 else [n for i, n in written if i < at][::-1]
+        if len(side) > abs(later) - (later < 0):
+            found.append(side[abs(later) - (later < 0)])
+    return found
+
+
+def day_parts(log, starts=DAY_STARTS):
+    """The frames written in each part of the run: the parts are split at
+    each day's start and at each change of scene."""
+    parts, current = [], []
+    for i, line in enumerate(log):
+        if starts.match(line) or SCENE_SWITCH.match(line):
+            if current:
+                parts.append(current)
+            current = []
+            continue
+        m = FRAME.match(line)
+        if m:
+            current.append(int(m.group(1)))
+    if current:
+        parts.append(current)
+    return parts
+
+
+def markup_read(log, path, work, per_part=1, extra=(), starts=DAY_STARTS):
+    """Reads `per_part` frames spread over each part of the run (day_parts)
+    and the frames `extra` (numbers of frames whose text matters to the
+    caller) with Tesseract, once each (a reading costs about a second and a
+    half of a loaded core); a reading with mark-up in it is a failure.
+    `path` gives a frame's file by its number; scratch images go to
+    `work`."""
+    chosen = []
+    for frames in day_parts(log, starts):
+        if per_part <= 0:
+            break
+        step = len(frames) / float(per_part + 1)
+        chosen += [frames[int(step * (k + 1))] for k in range(per_part) if int(step * (k + 1)) < len(frames)]
+    chosen = sorted(set(chosen) | set(extra))
+    failures = []
+    scratch = os.path.join(work, "markup3x.png")
+    for n in chosen:
+        shot = path(n)
+        if not os.path.exists(shot):
+            continue
+        text = read_text(shot, scratch, passes=1)
+        found = sorted(set(m.group(0) for m in MARKUP.finditer(text)))
+        if found:
+            lines = [l.strip() for l in text.splitlines() if MARKUP.search(l)]
+            failures.append("frame %d shows mark-up %s: %s" % (n, found, lines[:4]))
+    print("mark-up looked for in frames %s" % chosen)
+    return failures
