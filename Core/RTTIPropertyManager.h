@@ -8,6 +8,7 @@
 // ignoring ASCII case.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -215,6 +216,18 @@ public:
         ReadSkipTransient = 2,  // left out under SERIALIZATIONFLAG_SKIPTRANSIENT
     };
     DynArray<ReadStep> ReadPlan;
+    // The reading of a whole object (every class level in AncestorsByName
+    // order, plain records embedded by value read in the same loop, plain
+    // values stored next to each other copied in one step), made from the
+    // levels' plans on the first read and again after any description
+    // changes. Plans replaced stay until the manager goes (a reader on
+    // another thread may still use one).
+    struct ObjectPlan;
+    mutable std::atomic<ObjectPlan*> WholeObjectPlan{nullptr};
+    // The current plan; null when the levels read themselves.
+    const ObjectPlan* GetObjectPlan() const;
+    uint32_t ReadObjectWithPlan(const ObjectPlan& plan, const char* buffer, const char* end, void* object,
+                                uint32_t flags) const;
     // The named properties of this level, sorted ignoring case.
     DynArray<RTTIProperty*> PropertiesByName;
     const char* ClassName = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "Core/ClassFactory.h"
 #include "Core/RTTIPropertiesBase.h"
@@ -182,6 +183,11 @@ public:
                                                      RTTIObjectIO::NestedFlags(flags));
     }
     uint32_t GetLayoutHash(const void*) const override { return C::BuildPropertyManager()->GetLayoutSignature(nullptr); }
+    // Only this exact kind: a kind derived from it may read otherwise.
+    const RTTIPropertyManager* GetEmbeddedRecordManager() const override
+    {
+        return typeid(*this) == typeid(RTTIPropertyEmbeddedRecord<C>) ? C::BuildPropertyManager() : nullptr;
+    }
     // XML form: the record's properties inside the property's element, as
     // a list of records holds them inside each entry.
     void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override
