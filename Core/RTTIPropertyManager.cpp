@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/Crc.h"
@@ -206,6 +207,11 @@ struct RTTIPropertyManager::ObjectPlan
             }
             for (const ReadStep& own : level->ReadPlan)
             {
+                // Groups and separators only structure the tools' views:
+                // nothing of them is in the binary form.
+                const RTTIProperty& property = *own.Property;
+                if (typeid(property) == typeid(RTTIPropertyGroup) || typeid(property) == typeid(RTTIPropertySeparator))
+                    continue;
                 Step step{};
                 step.Property = own.Property;
                 step.Offset = base + own.Offset;
@@ -359,6 +365,12 @@ const RTTIPropertyManager::ObjectPlan* RTTIPropertyManager::GetObjectPlan() cons
     ObjectPlan* current = WholeObjectPlan.load(std::memory_order_acquire);
     if (current && current->Generation == generation)
         return current->Usable ? current : nullptr;
+    return MakeObjectPlan(current, generation);
+}
+
+const RTTIPropertyManager::ObjectPlan* RTTIPropertyManager::MakeObjectPlan(ObjectPlan* current,
+                                                                           uint32_t generation) const
+{
     ObjectPlan* made = new ObjectPlan();
     made->Generation = generation;
     made->Usable = made->AddLevels(this, 0, false, 0);
@@ -494,6 +506,12 @@ RTTIProperty* RTTIPropertyManager::AddProperty(RTTIProperty* prop)
     BR_ASSERT_INFO(ind==0 || cmp(PropertiesByName[ind-1])>0, name);
     PropertiesByName.Insert(ind, prop);
     return prop;
+}
+
+void RTTIPropertyManager::SetClassVersion(uint32_t version)
+{
+    ClassVersion = version;
+    DescriptionChanged();
 }
 
 void RTTIPropertyManager::SetLastPropertyVersion(uint32_t version)
@@ -715,33 +733,34 @@ uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, vo
     if (!BR_CHECK(buffer))
         return RTTI_READ_FAILED;
     // Inside a read that asked for the phase, the phase is open (or none can
-    // be): the objects nested in it do not ask again.
+    // be): the objects nested in it (thousands in a saved list) do not ask
+    // again.
     const bool asksForPhase = !(flags & SERIALIZATIONFLAG_LOADINGTHREAD) && tReadsAskedForPhase == 0;
-    const bool openedPhase = asksForPhase && RTTI::BeginGUIDDeserialization();
-    tReadsAskedForPhase += asksForPhase ? 1 : 0;
-
-    uint32_t result = 0;
-    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
-        result = ReadClassLevelBinary(buffer, end, object, flags);
-    else if (const ObjectPlan* plan = GetObjectPlan())
-        result = ReadObjectWithPlan(*plan, buffer, end, object, flags);
-    else
-    {
-        for (const RTTIPropertyManager* level : AncestorsByName)
-        {
-            const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
-            if (used == RTTI_READ_FAILED)
-            {
-                result = RTTI_READ_FAILED;
-                break;
-            }
-            result += used;
-        }
-    }
-
-    tReadsAskedForPhase -= asksForPhase ? 1 : 0;
+    if (!asksForPhase)
+        return ReadAllLevels(buffer, end, object, flags);
+    const bool openedPhase = RTTI::BeginGUIDDeserialization();
+    ++tReadsAskedForPhase;
+    const uint32_t result = ReadAllLevels(buffer, end, object, flags);
+    --tReadsAskedForPhase;
     if (openedPhase)
         RTTI::EndGUIDDeserialization();
+    return result;
+}
+
+uint32_t RTTIPropertyManager::ReadAllLevels(const char* buffer, const char* end, void* object, uint32_t flags) const
+{
+    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
+        return ReadClassLevelBinary(buffer, end, object, flags);
+    if (const ObjectPlan* plan = GetObjectPlan())
+        return ReadObjectWithPlan(*plan, buffer, end, object, flags);
+    uint32_t result = 0;
+    for (const RTTIPropertyManager* level : AncestorsByName)
+    {
+        const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
+        if (used == RTTI_READ_FAILED)
+            return RTTI_READ_FAILED;
+        result += used;
+    }
     return result;
 }
 

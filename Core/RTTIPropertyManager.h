@@ -48,7 +48,7 @@ public:
 
     // Takes ownership; extends the layout CRC with kind, flags and name.
     RTTIProperty* AddProperty(RTTIProperty* property);
-    void SetClassVersion(uint32_t version) { ClassVersion = version; }
+    void SetClassVersion(uint32_t version);
     // The property added last appeared in this class version.
     void SetLastPropertyVersion(uint32_t version);
 
@@ -226,8 +226,11 @@ public:
     mutable std::atomic<ObjectPlan*> WholeObjectPlan{nullptr};
     // The current plan; null when the levels read themselves.
     const ObjectPlan* GetObjectPlan() const;
+    const ObjectPlan* MakeObjectPlan(ObjectPlan* current, uint32_t generation) const;
     uint32_t ReadObjectWithPlan(const ObjectPlan& plan, const char* buffer, const char* end, void* object,
                                 uint32_t flags) const;
+    // ReadBinary inside its GUID phase.
+    uint32_t ReadAllLevels(const char* buffer, const char* end, void* object, uint32_t flags) const;
     // The named properties of this level, sorted ignoring case.
     DynArray<RTTIProperty*> PropertiesByName;
     const char* ClassName = nullptr;
