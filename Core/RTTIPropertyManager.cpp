@@ -182,6 +182,8 @@ struct RTTIPropertyManager::ObjectPlan
     // False when a level's plan does not mirror its properties: the levels
     // then read themselves.
     bool Usable = true;
+    // Whether some step is read only under some flags or stored versions.
+    bool Checked = false;
     ObjectPlan* Replaced = nullptr;
 
     // Appends the steps of every level of `manager` for an object at `base`;
@@ -207,10 +209,12 @@ struct RTTIPropertyManager::ObjectPlan
             }
             for (const ReadStep& own : level->ReadPlan)
             {
-                // Groups and separators only structure the tools' views:
-                // nothing of them is in the binary form.
+                // Groups and separators only structure the tools' views,
+                // and some values never go in: nothing of them is in the
+                // binary form.
                 const RTTIProperty& property = *own.Property;
-                if (typeid(property) == typeid(RTTIPropertyGroup) || typeid(property) == typeid(RTTIPropertySeparator))
+                if (typeid(property) == typeid(RTTIPropertyGroup) || typeid(property) == typeid(RTTIPropertySeparator) ||
+                    (own.Skip & ReadSkipAlways))
                     continue;
                 Step step{};
                 step.Property = own.Property;
@@ -374,6 +378,8 @@ const RTTIPropertyManager::ObjectPlan* RTTIPropertyManager::MakeObjectPlan(Objec
     ObjectPlan* made = new ObjectPlan();
     made->Generation = generation;
     made->Usable = made->AddLevels(this, 0, false, 0);
+    for (const ObjectPlan::Step& step : made->Steps)
+        made->Checked = made->Checked || step.Skip != 0 || step.SinceVersion != 0 || step.Op == ObjectPlan::Version;
     made->Replaced = current;
     if (!WholeObjectPlan.compare_exchange_strong(current, made, std::memory_order_acq_rel, std::memory_order_acquire))
     {
@@ -385,32 +391,39 @@ const RTTIPropertyManager::ObjectPlan* RTTIPropertyManager::MakeObjectPlan(Objec
     return made->Usable ? made : nullptr;
 }
 
-uint32_t RTTIPropertyManager::ReadObjectWithPlan(const ObjectPlan& plan, const char* buffer, const char* end,
-                                                 void* object, uint32_t flags) const
+namespace
 {
+// The steps of a plan; without Checked, a plan of steps read whatever the
+// flags and the stored versions (most classes), without asking.
+template <bool Checked>
+uint32_t ReadPlanSteps(const RTTIPropertyManager::ObjectPlan& plan, const char* buffer, const char* end, void* object,
+                       uint32_t flags)
+{
+    typedef RTTIPropertyManager::ObjectPlan Plan;
     const char* p = buffer;
-    const uint8_t skip = static_cast<uint8_t>(ReadSkipAlways | ((flags & SERIALIZATIONFLAG_SKIPTRANSIENT) ? ReadSkipTransient : 0));
+    const uint8_t skip = static_cast<uint8_t>(RTTIPropertyManager::ReadSkipAlways |
+                                              ((flags & SERIALIZATIONFLAG_SKIPTRANSIENT) ? RTTIPropertyManager::ReadSkipTransient : 0));
     uint32_t version = 0xFFFFFFFFu;
     char* base = static_cast<char*>(object);
-    for (const ObjectPlan::Step& step : plan.Steps)
+    for (const Plan::Step& step : plan.Steps)
     {
-        if ((step.Skip & skip) || version < step.SinceVersion)
+        if (Checked && ((step.Skip & skip) || version < step.SinceVersion))
             continue;  // not in data of that version: keeps its value
         switch (step.Op)
         {
-        case ObjectPlan::Bytes:
+        case Plan::Bytes:
             if (!RTTIBinary::HasBytes(p, end, step.Size))
                 return ReadPartsUntilTruncated(plan, step, base, p, end);
             CopyPlainBlock(base + step.Offset, p, step.Size);
             p += step.Size;
             continue;
-        case ObjectPlan::Bool:
+        case Plan::Bool:
             if (p >= end)
                 return step.Property->ReportTruncated();
             *reinterpret_cast<bool*>(base + step.Offset) = *p != 0;
             ++p;
             continue;
-        case ObjectPlan::Name:
+        case Plan::Name:
         {
             NameString& name = *reinterpret_cast<NameString*>(base + step.Offset);
             if (p < end && *p == 0)
@@ -426,7 +439,7 @@ uint32_t RTTIPropertyManager::ReadObjectWithPlan(const ObjectPlan& plan, const c
             p += used;
             continue;
         }
-        case ObjectPlan::Version:
+        case Plan::Version:
         {
             const uint32_t used = ReadVersionHeader(*step.Level, p, end, version);
             if (used == RTTI_READ_FAILED)
@@ -443,6 +456,14 @@ uint32_t RTTIPropertyManager::ReadObjectWithPlan(const ObjectPlan& plan, const c
         p += used;
     }
     return static_cast<uint32_t>(p - buffer);
+}
+}  // namespace
+
+uint32_t RTTIPropertyManager::ReadObjectWithPlan(const ObjectPlan& plan, const char* buffer, const char* end,
+                                                 void* object, uint32_t flags) const
+{
+    return plan.Checked ? ReadPlanSteps<true>(plan, buffer, end, object, flags)
+                        : ReadPlanSteps<false>(plan, buffer, end, object, flags);
 }
 
 void RTTIPropertyManager::Init(const char* className, const char* superClassName, const char* /*description*/)
@@ -728,6 +749,24 @@ uint32_t RTTIPropertyManager::WriteClassLevelBinary(char* buffer, const void* ob
     return size;
 }
 
+// Only ReadBinary calls it: taken into it.
+inline uint32_t RTTIPropertyManager::ReadAllLevels(const char* buffer, const char* end, void* object, uint32_t flags) const
+{
+    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
+        return ReadClassLevelBinary(buffer, end, object, flags);
+    if (const ObjectPlan* plan = GetObjectPlan())
+        return ReadObjectWithPlan(*plan, buffer, end, object, flags);
+    uint32_t result = 0;
+    for (const RTTIPropertyManager* level : AncestorsByName)
+    {
+        const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
+        if (used == RTTI_READ_FAILED)
+            return RTTI_READ_FAILED;
+        result += used;
+    }
+    return result;
+}
+
 uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, void* object, uint32_t flags) const
 {
     if (!BR_CHECK(buffer))
@@ -744,23 +783,6 @@ uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, vo
     --tReadsAskedForPhase;
     if (openedPhase)
         RTTI::EndGUIDDeserialization();
-    return result;
-}
-
-uint32_t RTTIPropertyManager::ReadAllLevels(const char* buffer, const char* end, void* object, uint32_t flags) const
-{
-    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
-        return ReadClassLevelBinary(buffer, end, object, flags);
-    if (const ObjectPlan* plan = GetObjectPlan())
-        return ReadObjectWithPlan(*plan, buffer, end, object, flags);
-    uint32_t result = 0;
-    for (const RTTIPropertyManager* level : AncestorsByName)
-    {
-        const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
-        if (used == RTTI_READ_FAILED)
-            return RTTI_READ_FAILED;
-        result += used;
-    }
     return result;
 }
 
