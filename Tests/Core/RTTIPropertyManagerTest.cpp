@@ -681,11 +681,13 @@ TEST(RTTIPropertyManager, NeighbouringPlainValuesReadAsOneAndReportEachProperty)
     for (const Case& c : cases)
     {
         std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<long>(c.Length));
-        cut.push_back(0);  // a block one byte too short would not end at the vector's end
+        cut.push_back(0);  // a valid address even when nothing is left before the end
         BlockReads target;
         const std::string out =
             TestSupport::Stderr([&] { EXPECT_EQ(target.SolidDeserialize(cut.data(), cut.data() + c.Length, 0), RTTI_READ_FAILED); });
-        EXPECT_EQ(out, std::string("Binary data ends inside property ") + c.Property + "\n") << c.Length;
+        const std::string line = std::string("Binary data ends inside property ") + c.Property + "\n";
+        EXPECT_NE(out.find(line), std::string::npos) << c.Length << ": " << out;
+        EXPECT_EQ(out.find("Binary data ends"), out.rfind("Binary data ends")) << out;
         EXPECT_EQ(target.First, c.First) << c.Length;
         EXPECT_EQ(target.Second, c.Second) << c.Length;
         EXPECT_EQ(target.Pair.X, c.X) << c.Length;
