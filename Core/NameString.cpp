@@ -319,11 +319,7 @@ NameString& NameString::operator=(NameString&& other) noexcept
     return *this;
 }
 
-NameString::~NameString()
-{
-    if (Text)
-        NameStringTable::Instance().Release(Text);
-}
+void NameString::ReleaseText(const char* interned) { NameStringTable::Instance().Release(interned); }
 
 void NameString::Set(const char* text)
 {

@@ -27,7 +27,12 @@ public:
     NameString(NameString&& other) noexcept : Text(other.Text) { other.Text = nullptr; }
     NameString& operator=(const NameString& other);
     NameString& operator=(NameString&& other) noexcept;
-    ~NameString();
+    // The empty name releases nothing: no call for it.
+    ~NameString()
+    {
+        if (Text)
+            ReleaseText(Text);
+    }
 
     // Releases the current entry, then interns the text.
     void Set(const char* text);
@@ -67,6 +72,7 @@ public:
 
 private:
     explicit NameString(const char* interned, bool /*adopt*/) : Text(interned) {}
+    static void ReleaseText(const char* interned);
 
     const char* Text = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+class RTTIPropertyManager;
 class TiXmlElement;
 
 // Property kinds. The numbers enter every class's layout CRC and are visible to
@@ -142,6 +143,10 @@ public:
         size = 0;
         return RTTIInlineRead::None;
     }
+    // The description of the plain record that ReadBinary reads whole at
+    // object + Offset through that description and nothing else, so a reader
+    // may read the record's properties in its own loop; null for other kinds.
+    virtual const RTTIPropertyManager* GetEmbeddedRecordManager() const { return nullptr; }
 
     const char* GetName() const { return Name; }
     const char* GetDescription() const { return Description; }

@@ -411,6 +411,7 @@ public:
             const char* Name;  // the stored name, in the buffer
             uint32_t Bytes;    // with its terminator
             int32_t Id;
+            ClassFactory::CreatorFunction Creator;  // the factory's, for Id
         };
         SeenClass seen[8];
         uint32_t seenCount = 0;
@@ -458,7 +459,6 @@ public:
             C* object = nullptr;
             if (known)
             {
-                const ClassFactory::Entry& entry = ClassFactory::GetClassesInOrder().GetData()[known->Id];
                 if (tally)
                     ++tallied[known - seen];
                 else
@@ -470,7 +470,7 @@ public:
                 }
                 p += known->Bytes;
                 // That class made a C before.
-                object = static_cast<C*>(entry.Creator(entry.Id));
+                object = static_cast<C*>(known->Creator(known->Id));
             }
             else
             {
@@ -488,7 +488,7 @@ public:
                     const uint32_t slot = seenCount++ % 8;
                     if (tally)
                         handOver(slot);
-                    seen[slot] = SeenClass{p, nameBytes, id};
+                    seen[slot] = SeenClass{p, nameBytes, id, ClassFactory::GetClassesInOrder().GetData()[id].Creator};
                 }
                 p += nameBytes;
             }

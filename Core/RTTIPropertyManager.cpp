@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "Core/Crc.h"
 #include "Core/GameConsole.h"
@@ -107,6 +109,227 @@ bool SkipProperty(const RTTIProperty* property, uint32_t flags)
 }
 }  // namespace
 
+namespace
+{
+// Changes whenever any description changes (a property added or marked with
+// a version, a parent set, a manager gone): whole-object plans made before
+// are made again.
+std::atomic<uint32_t> gDescriptionGeneration{1};
+
+void DescriptionChanged()
+{
+    gDescriptionGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Copies a plain block of a size known only at run time; the blocks of a
+// plan are short (a GUID and two numbers), copied in at most two moves.
+inline void CopyPlainBlock(char* to, const char* from, uint32_t size)
+{
+    if (size >= 8 && size <= 16)
+    {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + size - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + size - 8, &b, 8);
+    }
+    else if (size > 16 && size <= 32)
+    {
+        char a[16], b[16];
+        std::memcpy(a, from, 16);
+        std::memcpy(b, from + size - 16, 16);
+        std::memcpy(to, a, 16);
+        std::memcpy(to + size - 16, b, 16);
+    }
+    else
+        CopyPlainValue(to, from, size);
+}
+}  // namespace
+
+struct RTTIPropertyManager::ObjectPlan
+{
+    enum : uint8_t
+    {
+        Bytes,    // Size bytes to Offset (one or more properties, Parts)
+        Bool,     // one byte to Offset
+        Name,     // an interned name at Offset
+        Call,     // the property's ReadBinary on the object at Displacement
+        Version,  // the version header of class level Level
+    };
+    // One property of a Bytes step, for the report of a step that ends early.
+    struct Part
+    {
+        const RTTIProperty* Property;
+        uint32_t Offset;
+        uint32_t Size;
+    };
+    struct Step
+    {
+        const RTTIProperty* Property;  // Bool, Name and Call; the first part of Bytes
+        const RTTIPropertyManager* Level;  // Version
+        uint32_t Offset;
+        uint32_t Size;
+        uint32_t Displacement;   // Call: the record's place in the object
+        uint32_t SinceVersion;   // 0 on levels without a version
+        uint32_t FirstPart;
+        uint32_t PartCount;
+        uint8_t Op;
+        uint8_t Skip;
+    };
+    std::vector<Step> Steps;
+    std::vector<Part> Parts;
+    uint32_t Generation = 0;
+    // False when a level's plan does not mirror its properties: the levels
+    // then read themselves.
+    bool Usable = true;
+    // Whether some step is read only under some flags or stored versions.
+    bool Checked = false;
+    ObjectPlan* Replaced = nullptr;
+
+    // Appends the steps of every level of `manager` for an object at `base`;
+    // false when a level cannot be read in the loop (the caller keeps the
+    // record's own call then).
+    bool AddLevels(const RTTIPropertyManager* manager, uint32_t base, bool inRecord, int depth)
+    {
+        for (const RTTIPropertyManager* level : manager->AncestorsByName)
+        {
+            if (level->ReadPlan.Size() != level->Properties.Size())
+                return false;
+            if (inRecord && level->ClassVersion != 0)
+                return false;
+        }
+        for (const RTTIPropertyManager* level : manager->AncestorsByName)
+        {
+            if (level->ClassVersion != 0)
+            {
+                Step header{};
+                header.Level = level;
+                header.Op = Version;
+                Steps.push_back(header);
+            }
+            for (const ReadStep& own : level->ReadPlan)
+            {
+                // Groups and separators only structure the tools' views,
+                // and some values never go in: nothing of them is in the
+                // binary form.
+                const RTTIProperty& property = *own.Property;
+                if (typeid(property) == typeid(RTTIPropertyGroup) || typeid(property) == typeid(RTTIPropertySeparator) ||
+                    (own.Skip & ReadSkipAlways))
+                    continue;
+                Step step{};
+                step.Property = own.Property;
+                step.Offset = base + own.Offset;
+                step.Size = own.Size;
+                step.Displacement = base;
+                step.SinceVersion = level->ClassVersion != 0 ? own.SinceVersion : 0;
+                step.Skip = own.Skip;
+                switch (own.Read)
+                {
+                case RTTIInlineRead::Bytes:
+                    step.Op = Bytes;
+                    break;
+                case RTTIInlineRead::Bool:
+                    step.Op = Bool;
+                    break;
+                case RTTIInlineRead::Name:
+                    step.Op = Name;
+                    break;
+                case RTTIInlineRead::None:
+                    step.Op = Call;
+                    break;
+                }
+                if (step.Op == Call && depth < 8)
+                    if (const RTTIPropertyManager* record = own.Property->GetEmbeddedRecordManager())
+                    {
+                        // The record's steps, when every one of them can be
+                        // taken here; they share the property's skip bits.
+                        const size_t steps = Steps.size(), parts = Parts.size();
+                        if (own.Skip == 0 && step.SinceVersion == 0 && AddLevels(record, step.Offset, true, depth + 1))
+                            continue;
+                        Steps.resize(steps);
+                        Parts.resize(parts);
+                    }
+                Add(step);
+            }
+        }
+        return true;
+    }
+
+    // Adds a step, joining a plain block to the one before it when both
+    // are read under the same conditions and lie next to each other.
+    void Add(Step step)
+    {
+        if (step.Op != Bytes)
+        {
+            Steps.push_back(step);
+            return;
+        }
+        step.FirstPart = static_cast<uint32_t>(Parts.size());
+        step.PartCount = 1;
+        Parts.push_back(Part{step.Property, step.Offset, step.Size});
+        if (!Steps.empty())
+        {
+            Step& last = Steps.back();
+            if (last.Op == Bytes && last.Skip == step.Skip && last.SinceVersion == step.SinceVersion &&
+                last.Offset + last.Size == step.Offset && last.FirstPart + last.PartCount == step.FirstPart)
+            {
+                last.Size += step.Size;
+                ++last.PartCount;
+                return;
+            }
+        }
+        Steps.push_back(step);
+    }
+};
+
+namespace
+{
+// Reads a level's version header at p (when it has one); the bytes it took
+// or RTTI_READ_FAILED after the report.
+uint32_t ReadVersionHeader(const RTTIPropertyManager& level, const char* p, const char* end, uint32_t& storedVersion)
+{
+    // Data written before the class got a version has no marker: version 1.
+    uint32_t marker = 0;
+    uint32_t used = 0;
+    storedVersion = 1;
+    if (RTTIBinary::ReadU32(p, end, marker) && marker == VersionMarker)
+    {
+        if (!RTTIBinary::ReadU32(p + 4, end, storedVersion))
+        {
+            GameConsole::PrintError(2, "Binary data ends inside the version header of class %s", level.ClassName);
+            return RTTI_READ_FAILED;
+        }
+        used = 8;
+    }
+    // Data of a newer layout holds properties this build does not know
+    // of, so the bytes after them would be misread: refuse it.
+    if (storedVersion > level.ClassVersion)
+    {
+        GameConsole::PrintError(2, "Binary data of class %s has version %u, newer than the class's %u",
+                                level.ClassName, storedVersion, level.ClassVersion);
+        return RTTI_READ_FAILED;
+    }
+    return used;
+}
+
+// A plain block that does not fit: its properties are read one by one up to
+// the one that ends early, which reports.
+uint32_t ReadPartsUntilTruncated(const RTTIPropertyManager::ObjectPlan& plan,
+                                 const RTTIPropertyManager::ObjectPlan::Step& step, char* base, const char* p,
+                                 const char* end)
+{
+    for (uint32_t i = 0; i < step.PartCount; ++i)
+    {
+        const RTTIPropertyManager::ObjectPlan::Part& part = plan.Parts[step.FirstPart + i];
+        if (!RTTIBinary::HasBytes(p, end, part.Size))
+            return part.Property->ReportTruncated();
+        CopyPlainValue(base + part.Offset, p, part.Size);
+        p += part.Size;
+    }
+    return RTTI_READ_FAILED;
+}
+}  // namespace
+
 int RTTICompareNoCase(const char* a, const char* b)
 {
     if (!a)
@@ -131,6 +354,116 @@ RTTIPropertyManager::~RTTIPropertyManager()
         RTTI::UnregisterManager(this);
     for (RTTIProperty* property : Properties)
         delete property;
+    for (ObjectPlan* plan = WholeObjectPlan.load(std::memory_order_acquire); plan;)
+    {
+        ObjectPlan* replaced = plan->Replaced;
+        delete plan;
+        plan = replaced;
+    }
+    DescriptionChanged();
+}
+
+const RTTIPropertyManager::ObjectPlan* RTTIPropertyManager::GetObjectPlan() const
+{
+    const uint32_t generation = gDescriptionGeneration.load(std::memory_order_relaxed);
+    ObjectPlan* current = WholeObjectPlan.load(std::memory_order_acquire);
+    if (current && current->Generation == generation)
+        return current->Usable ? current : nullptr;
+    return MakeObjectPlan(current, generation);
+}
+
+const RTTIPropertyManager::ObjectPlan* RTTIPropertyManager::MakeObjectPlan(ObjectPlan* current,
+                                                                           uint32_t generation) const
+{
+    ObjectPlan* made = new ObjectPlan();
+    made->Generation = generation;
+    made->Usable = made->AddLevels(this, 0, false, 0);
+    for (const ObjectPlan::Step& step : made->Steps)
+        made->Checked = made->Checked || step.Skip != 0 || step.SinceVersion != 0 || step.Op == ObjectPlan::Version;
+    made->Replaced = current;
+    if (!WholeObjectPlan.compare_exchange_strong(current, made, std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+        // Another thread made one first: read with its plan when it is as
+        // new, else level by level this time.
+        delete made;
+        return current && current->Generation == generation && current->Usable ? current : nullptr;
+    }
+    return made->Usable ? made : nullptr;
+}
+
+namespace
+{
+// The steps of a plan; without Checked, a plan of steps read whatever the
+// flags and the stored versions (most classes), without asking.
+template <bool Checked>
+uint32_t ReadPlanSteps(const RTTIPropertyManager::ObjectPlan& plan, const char* buffer, const char* end, void* object,
+                       uint32_t flags)
+{
+    typedef RTTIPropertyManager::ObjectPlan Plan;
+    const char* p = buffer;
+    const uint8_t skip = static_cast<uint8_t>(RTTIPropertyManager::ReadSkipAlways |
+                                              ((flags & SERIALIZATIONFLAG_SKIPTRANSIENT) ? RTTIPropertyManager::ReadSkipTransient : 0));
+    uint32_t version = 0xFFFFFFFFu;
+    char* base = static_cast<char*>(object);
+    for (const Plan::Step& step : plan.Steps)
+    {
+        if (Checked && ((step.Skip & skip) || version < step.SinceVersion))
+            continue;  // not in data of that version: keeps its value
+        switch (step.Op)
+        {
+        case Plan::Bytes:
+            if (!RTTIBinary::HasBytes(p, end, step.Size))
+                return ReadPartsUntilTruncated(plan, step, base, p, end);
+            CopyPlainBlock(base + step.Offset, p, step.Size);
+            p += step.Size;
+            continue;
+        case Plan::Bool:
+            if (p >= end)
+                return step.Property->ReportTruncated();
+            *reinterpret_cast<bool*>(base + step.Offset) = *p != 0;
+            ++p;
+            continue;
+        case Plan::Name:
+        {
+            NameString& name = *reinterpret_cast<NameString*>(base + step.Offset);
+            if (p < end && *p == 0)
+            {
+                if (!name.IsEmpty())
+                    name = NameString::Null;
+                ++p;
+                continue;
+            }
+            const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
+            if (used == RTTI_READ_FAILED)
+                return step.Property->ReportTruncated();
+            p += used;
+            continue;
+        }
+        case Plan::Version:
+        {
+            const uint32_t used = ReadVersionHeader(*step.Level, p, end, version);
+            if (used == RTTI_READ_FAILED)
+                return RTTI_READ_FAILED;
+            p += used;
+            continue;
+        }
+        default:
+            break;
+        }
+        const uint32_t used = step.Property->ReadBinary(p, end, base + step.Displacement, flags);
+        if (used == RTTI_READ_FAILED)
+            return RTTI_READ_FAILED;
+        p += used;
+    }
+    return static_cast<uint32_t>(p - buffer);
+}
+}  // namespace
+
+uint32_t RTTIPropertyManager::ReadObjectWithPlan(const ObjectPlan& plan, const char* buffer, const char* end,
+                                                 void* object, uint32_t flags) const
+{
+    return plan.Checked ? ReadPlanSteps<true>(plan, buffer, end, object, flags)
+                        : ReadPlanSteps<false>(plan, buffer, end, object, flags);
 }
 
 void RTTIPropertyManager::Init(const char* className, const char* superClassName, const char* /*description*/)
@@ -138,6 +471,7 @@ void RTTIPropertyManager::Init(const char* className, const char* superClassName
     BR_ASSERT(!ClassName && AncestorsByName.Size()==0);
     ClassName = className;
     AncestorsByName.Add(this);
+    DescriptionChanged();
     if (!superClassName)
         superClassName = "RTTIPropertiesBase";
     RTTIPropertyManager* parent = RTTI::FindManager(superClassName);
@@ -150,6 +484,7 @@ void RTTIPropertyManager::SetParent(RTTIPropertyManager* parent)
 {
     BR_ASSERT(!Parent);
     Parent = parent;
+    DescriptionChanged();
     for (RTTIPropertyManager* ancestor = parent; ancestor; ancestor = ancestor->Parent)
     {
         const int ind = AncestorsByName.UpperBound(ancestor->ClassName, NameManagerLess);
@@ -180,6 +515,7 @@ RTTIProperty* RTTIPropertyManager::AddProperty(RTTIProperty* prop)
     step.Skip = static_cast<uint8_t>(((prop->GetFlags() & PROP_DONOTSERIALIZEBINARY) ? ReadSkipAlways : 0) |
                                      ((prop->GetFlags() & PROP_TRANSIENT) ? ReadSkipTransient : 0));
     ReadPlan.Add(step);
+    DescriptionChanged();
 
     const char* name = prop->GetName();
     if (!name)
@@ -193,6 +529,12 @@ RTTIProperty* RTTIPropertyManager::AddProperty(RTTIProperty* prop)
     return prop;
 }
 
+void RTTIPropertyManager::SetClassVersion(uint32_t version)
+{
+    ClassVersion = version;
+    DescriptionChanged();
+}
+
 void RTTIPropertyManager::SetLastPropertyVersion(uint32_t version)
 {
     if (!BR_CHECK(LastAddedProperty))
@@ -200,6 +542,7 @@ void RTTIPropertyManager::SetLastPropertyVersion(uint32_t version)
     LastAddedProperty->SetSinceVersion(version);
     if (ReadPlan.Size() > 0 && ReadPlan[ReadPlan.Size() - 1].Property == LastAddedProperty)
         ReadPlan[ReadPlan.Size() - 1].SinceVersion = version;
+    DescriptionChanged();
 }
 
 namespace
@@ -406,34 +749,38 @@ uint32_t RTTIPropertyManager::WriteClassLevelBinary(char* buffer, const void* ob
     return size;
 }
 
+// Only ReadBinary calls it: taken into it.
+inline uint32_t RTTIPropertyManager::ReadAllLevels(const char* buffer, const char* end, void* object, uint32_t flags) const
+{
+    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
+        return ReadClassLevelBinary(buffer, end, object, flags);
+    if (const ObjectPlan* plan = GetObjectPlan())
+        return ReadObjectWithPlan(*plan, buffer, end, object, flags);
+    uint32_t result = 0;
+    for (const RTTIPropertyManager* level : AncestorsByName)
+    {
+        const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
+        if (used == RTTI_READ_FAILED)
+            return RTTI_READ_FAILED;
+        result += used;
+    }
+    return result;
+}
+
 uint32_t RTTIPropertyManager::ReadBinary(const char* buffer, const char* end, void* object, uint32_t flags) const
 {
     if (!BR_CHECK(buffer))
         return RTTI_READ_FAILED;
     // Inside a read that asked for the phase, the phase is open (or none can
-    // be): the objects nested in it do not ask again.
+    // be): the objects nested in it (thousands in a saved list) do not ask
+    // again.
     const bool asksForPhase = !(flags & SERIALIZATIONFLAG_LOADINGTHREAD) && tReadsAskedForPhase == 0;
-    const bool openedPhase = asksForPhase && RTTI::BeginGUIDDeserialization();
-    tReadsAskedForPhase += asksForPhase ? 1 : 0;
-
-    uint32_t result = 0;
-    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
-        result = ReadClassLevelBinary(buffer, end, object, flags);
-    else
-    {
-        for (const RTTIPropertyManager* level : AncestorsByName)
-        {
-            const uint32_t used = level->ReadClassLevelBinary(buffer + result, end, object, flags);
-            if (used == RTTI_READ_FAILED)
-            {
-                result = RTTI_READ_FAILED;
-                break;
-            }
-            result += used;
-        }
-    }
-
-    tReadsAskedForPhase -= asksForPhase ? 1 : 0;
+    if (!asksForPhase)
+        return ReadAllLevels(buffer, end, object, flags);
+    const bool openedPhase = RTTI::BeginGUIDDeserialization();
+    ++tReadsAskedForPhase;
+    const uint32_t result = ReadAllLevels(buffer, end, object, flags);
+    --tReadsAskedForPhase;
     if (openedPhase)
         RTTI::EndGUIDDeserialization();
     return result;
@@ -446,26 +793,10 @@ uint32_t RTTIPropertyManager::ReadClassLevelBinary(const char* buffer, const cha
     uint32_t storedVersion = 0;
     if (ClassVersion != 0)
     {
-        // Data written before the class got a version has no marker: version 1.
-        uint32_t marker = 0;
-        storedVersion = 1;
-        if (RTTIBinary::ReadU32(p, end, marker) && marker == VersionMarker)
-        {
-            if (!RTTIBinary::ReadU32(p + 4, end, storedVersion))
-            {
-                GameConsole::PrintError(2, "Binary data ends inside the version header of class %s", ClassName);
-                return RTTI_READ_FAILED;
-            }
-            p += 8;
-        }
-        // Data of a newer layout holds properties this build does not know
-        // of, so the bytes after them would be misread: refuse it.
-        if (storedVersion > ClassVersion)
-        {
-            GameConsole::PrintError(2, "Binary data of class %s has version %u, newer than the class's %u", ClassName,
-                                    storedVersion, ClassVersion);
+        const uint32_t used = ReadVersionHeader(*this, p, end, storedVersion);
+        if (used == RTTI_READ_FAILED)
             return RTTI_READ_FAILED;
-        }
+        p += used;
     }
     // The plan mirrors Properties unless the list was changed behind
     // AddProperty's back: then every property reads itself.

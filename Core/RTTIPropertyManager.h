@@ -8,6 +8,7 @@
 // ignoring ASCII case.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,7 +48,7 @@ public:
 
     // Takes ownership; extends the layout CRC with kind, flags and name.
     RTTIProperty* AddProperty(RTTIProperty* property);
-    void SetClassVersion(uint32_t version) { ClassVersion = version; }
+    void SetClassVersion(uint32_t version);
     // The property added last appeared in this class version.
     void SetLastPropertyVersion(uint32_t version);
 
@@ -215,6 +216,21 @@ public:
         ReadSkipTransient = 2,  // left out under SERIALIZATIONFLAG_SKIPTRANSIENT
     };
     DynArray<ReadStep> ReadPlan;
+    // The reading of a whole object (every class level in AncestorsByName
+    // order, plain records embedded by value read in the same loop, plain
+    // values stored next to each other copied in one step), made from the
+    // levels' plans on the first read and again after any description
+    // changes. Plans replaced stay until the manager goes (a reader on
+    // another thread may still use one).
+    struct ObjectPlan;
+    mutable std::atomic<ObjectPlan*> WholeObjectPlan{nullptr};
+    // The current plan; null when the levels read themselves.
+    const ObjectPlan* GetObjectPlan() const;
+    const ObjectPlan* MakeObjectPlan(ObjectPlan* current, uint32_t generation) const;
+    uint32_t ReadObjectWithPlan(const ObjectPlan& plan, const char* buffer, const char* end, void* object,
+                                uint32_t flags) const;
+    // ReadBinary inside its GUID phase.
+    uint32_t ReadAllLevels(const char* buffer, const char* end, void* object, uint32_t flags) const;
     // The named properties of this level, sorted ignoring case.
     DynArray<RTTIProperty*> PropertiesByName;
     const char* ClassName = nullptr;

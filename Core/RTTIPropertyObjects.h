@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "Core/ClassFactory.h"
 #include "Core/RTTIPropertiesBase.h"
@@ -34,20 +35,30 @@ inline const char* ClassNameOf(const RTTIPropertiesBase* object)
 // Same class and every property equal (both null counts as equal).
 bool SameObjects(const RTTIPropertiesBase* a, const RTTIPropertiesBase* b);
 // Whether n bytes at a and b are equal; for the short class names of the
-// binary form, compared in place rather than through a library call.
+// binary form, compared in place rather than through a library call. Names
+// of one family share their start ("OstrakDiaryEntry..."), so the last eight
+// bytes are compared first.
 inline bool SameBytes(const char* a, const char* b, size_t n)
 {
-    for (; n >= 8; n -= 8, a += 8, b += 8)
+    uint64_t x, y;
+    if (n < 8)
     {
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
+        for (; n; --n, ++a, ++b)
+            if (*a != *b)
+                return false;
+        return true;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    if (x != y)
+        return false;
+    for (size_t i = 0; i + 8 < n; i += 8)
+    {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
         if (x != y)
             return false;
     }
-    for (; n; --n, ++a, ++b)
-        if (*a != *b)
-            return false;
     return true;
 }
 // The factory's entry of that class id when it still has that creator, or
@@ -182,6 +193,11 @@ public:
                                                      RTTIObjectIO::NestedFlags(flags));
     }
     uint32_t GetLayoutHash(const void*) const override { return C::BuildPropertyManager()->GetLayoutSignature(nullptr); }
+    // Only this exact kind: a kind derived from it may read otherwise.
+    const RTTIPropertyManager* GetEmbeddedRecordManager() const override
+    {
+        return typeid(*this) == typeid(RTTIPropertyEmbeddedRecord<C>) ? C::BuildPropertyManager() : nullptr;
+    }
     // XML form: the record's properties inside the property's element, as
     // a list of records holds them inside each entry.
     void WriteXML(const void* owner, TiXmlElement* element, uint32_t flags) const override

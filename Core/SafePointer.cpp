@@ -64,7 +64,7 @@ int32_t SafePointerNode::GetLiveNodeCount()
 // ---------------------------------------------------------------------------
 // SafePointerRoot
 
-SafePointerRoot::~SafePointerRoot()
+void SafePointerRoot::Retire()
 {
     BR_ASSERT(ReferenceCount == 0 && "Deleting a shared object while there are still existing references!");
     // The object is already reduced to its root here.

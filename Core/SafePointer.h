@@ -34,8 +34,13 @@ public:
     SafePointerRoot(const SafePointerRoot&) {}
     SafePointerRoot& operator=(const SafePointerRoot&) { return *this; }
     // Reports when owners still share the object, then invalidates its weak
-    // references whatever the outcome.
-    virtual ~SafePointerRoot();
+    // references whatever the outcome. An object never shared nor referred
+    // to (most of them) goes without a call.
+    virtual ~SafePointerRoot()
+    {
+        if (Node || ReferenceCount != 0)
+            Retire();
+    }
 
     // Every weak reference to the object reads null from now on.
     virtual void InvalidateSafePointers();
@@ -51,6 +56,9 @@ public:
     int32_t ReferenceCount = 0;
 
 private:
+    // The destructor's report and invalidation.
+    void Retire();
+
     SafePointerNode* Node = nullptr;
 };
 

@@ -29,8 +29,6 @@ std::mt19937_64& ThreadRandomGenerator()
 }
 }  // namespace
 
-void SimpleGUID::Clear() { std::memset(Bytes, 0, sizeof(Bytes)); }
-
 bool SimpleGUID::IsZero() const { return *this == ZERO; }
 
 int SimpleGUID::Compare(const SimpleGUID& other) const

@@ -16,7 +16,11 @@ struct SimpleGUID
 
     SimpleGUID() { Clear(); }
 
-    void Clear();
+    void Clear()
+    {
+        for (uint8_t& byte : Bytes)
+            byte = 0;
+    }
     bool IsZero() const;
 
     // Negative, 0 or positive in the order of the 128-bit numbers (byte 15

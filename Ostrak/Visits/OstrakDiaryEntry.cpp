@@ -311,9 +311,29 @@ namespace
 {
 // Open SavedReadScopes of this thread.
 thread_local int tSavedReads = 0;
+
+// The story events linked lately by entries read in a SavedReadScope of
+// this thread, by kind, kind name and sub id: a saved diary holds
+// thousands of entries of a few kinds. The configuration does not change
+// during a read; each scope opened starts afresh.
+struct ReadLink
+{
+    int Kind;
+    const char* KindName;  // a table's or an interned text: stays
+    bool HasGroup;         // false: no group of that kind name, whatever the sub id
+    uint32_t SubIdLength;
+    char SubId[44];  // a copy: some sub ids are made in a shared buffer
+    const OstrakStoryEventConfigEntry* Link;
+};
+thread_local ReadLink tReadLinks[8];
+thread_local uint32_t tReadLinkCount = 0;
 }  // namespace
 
-OstrakDiaryEntry::SavedReadScope::SavedReadScope() { ++tSavedReads; }
+OstrakDiaryEntry::SavedReadScope::SavedReadScope()
+{
+    if (tSavedReads++ == 0)
+        tReadLinkCount = 0;
+}
 OstrakDiaryEntry::SavedReadScope::~SavedReadScope() { --tSavedReads; }
 
 OstrakDiaryEntry::OstrakDiaryEntry(OstrakGameEntity* entity, uint32_t flags)
@@ -440,7 +460,63 @@ void OstrakDiaryEntry::ResolveConfigEntry()
 void OstrakDiaryEntry::OnAfterDeserialize(uint32_t flags)
 {
     RTTIPropertiesBase::OnAfterDeserialize(flags);
+    if (tSavedReads == 0)
+    {
+        ResolveConfigEntry();
+        return;
+    }
+    // The same link as ResolveConfigEntry gives, remembered for the kinds
+    // and sub ids met in this read.
+    const int kind = GetKind();
+    if (static_cast<uint32_t>(kind) >= OSTRAK_DIARY_KIND_COUNT)
+    {
+        ConfigLink = nullptr;
+        return;
+    }
+    const char* kindName = GetKindName();
+    const uint32_t known = tReadLinkCount < 8 ? tReadLinkCount : 8;
+    const char* subId = nullptr;
+    size_t subIdLength = 0;
+    for (uint32_t i = 0; i < known; ++i)
+    {
+        const ReadLink& link = tReadLinks[i];
+        if (link.Kind != kind || link.KindName != kindName)
+            continue;
+        if (!link.HasGroup)
+        {
+            ConfigLink = nullptr;
+            return;
+        }
+        if (!subId)
+        {
+            subId = GetSubId();
+            if (!subId)
+                subId = "";
+            subIdLength = std::strlen(subId);
+        }
+        if (link.SubIdLength == subIdLength && std::memcmp(link.SubId, subId, subIdLength) == 0)
+        {
+            ConfigLink = link.Link;
+            return;
+        }
+    }
     ResolveConfigEntry();
+    if (!subId)
+    {
+        subId = GetSubId();
+        if (!subId)
+            subId = "";
+        subIdLength = std::strlen(subId);
+    }
+    if (subIdLength >= sizeof(ReadLink::SubId))
+        return;
+    ReadLink& slot = tReadLinks[tReadLinkCount++ % 8];
+    slot.Kind = kind;
+    slot.KindName = kindName;
+    slot.HasGroup = ConfigLink || gOstrakStoryEventConfig.FindGroup(NameString(kindName));
+    slot.SubIdLength = static_cast<uint32_t>(subIdLength);
+    std::memcpy(slot.SubId, subId, subIdLength);
+    slot.Link = ConfigLink;
 }
 
 const OstrakPersonalInfo* OstrakDiaryEntry::DwellerRecord() const { return gOstrakDiary.FindCharacterByGuid(DwellerGuid); }

@@ -8,6 +8,7 @@
 #include "Core/Crc.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RTTIPropertyObjects.h"
 #include "Support/RTTITestClasses.h"
 #include "Support/TestHelpers.h"
 
@@ -597,4 +598,128 @@ TEST(RTTIPropertyManager, KindsDerivedFromPlainKindsAndSettersStillReadTheirOwnW
     EXPECT_TRUE(target.Name.IsEmpty());
     EXPECT_EQ(target.Text, nullptr);
     EXPECT_EQ(target.SetterCalls, 2);
+}
+
+namespace
+{
+// A plain record embedded by value.
+struct BlockPair
+{
+    uint32_t X = 0;
+    float Y = 0.0f;
+    RTTI_DECLARE_RECORD(BlockPair)
+};
+
+// Plain values that lie next to each other in the object and in the binary
+// form (First, Second, the record's X and Y), then a name and a value kept
+// apart from them (Last).
+struct BlockReads : public RTTIPropertiesBase
+{
+    RTTI_DECLARE_CLASS(BlockReads)
+public:
+    int32_t First = 0;
+    uint32_t Second = 0;
+    BlockPair Pair;
+    NameString Name;
+    int32_t Last = 0;
+};
+}  // namespace
+
+RTTI_IMPLEMENT_RECORD(BlockPair, "")
+void BlockPair::RegisterProperties(RTTIPropertyManager* m)
+{
+    m->AddEnumProperty("X", &BlockPair::X, 0, nullptr, "");
+    m->AddFloatProperty("Y", &BlockPair::Y, 0, nullptr, "");
+}
+RTTI_IMPLEMENT_CLASS(BlockReads, RTTIPropertiesBase, "")
+void BlockReads::RegisterProperties(RTTIPropertyManager* m)
+{
+    typedef BlockReads C;
+    m->AddIntProperty("First", &C::First, 0, nullptr, "");
+    m->AddEnumProperty("Second", &C::Second, 0, nullptr, "");
+    m->AddMemberProperty<RTTIPropertyEmbeddedRecord<BlockPair>>("Pair", &C::Pair, 0, nullptr, "");
+    m->AddNameStringProperty("Name", &C::Name, 0, nullptr, "");
+    m->AddIntProperty("Last", &C::Last, 0, nullptr, "");
+}
+
+// Neighbouring plain values (a record's among them) are read as one block,
+// yet data that ends inside the block names the property it ends in, and
+// the values before that property are read as they were one by one.
+TEST(RTTIPropertyManager, NeighbouringPlainValuesReadAsOneAndReportEachProperty)
+{
+    BlockReads source;
+    source.First = -3;
+    source.Second = 7;
+    source.Pair.X = 9;
+    source.Pair.Y = 2.5f;
+    source.Name = "block";
+    source.Last = 11;
+    const std::vector<char> bytes = WriteObject(source, 0);
+    ASSERT_EQ(ToHex(bytes.data(), 16), "fdffffff070000000900000000002040");
+
+    BlockReads whole;
+    ASSERT_EQ(whole.SolidDeserialize(bytes.data(), bytes.data() + bytes.size(), 0), bytes.size());
+    EXPECT_EQ(whole.First, -3);
+    EXPECT_EQ(whole.Second, 7u);
+    EXPECT_EQ(whole.Pair.X, 9u);
+    EXPECT_EQ(whole.Pair.Y, 2.5f);
+    EXPECT_EQ(whole.Name, NameString("block"));
+    EXPECT_EQ(whole.Last, 11);
+
+    struct Case
+    {
+        size_t Length;
+        const char* Property;
+        int32_t First;
+        uint32_t Second, X;
+    };
+    const Case cases[] = {
+        {0, "First", 0, 0, 0}, {3, "First", 0, 0, 0},  {4, "Second", -3, 0, 0},
+        {7, "Second", -3, 0, 0}, {8, "X", -3, 7, 0}, {12, "Y", -3, 7, 9},
+        {15, "Y", -3, 7, 9},     {16, "Name", -3, 7, 9},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<long>(c.Length));
+        cut.push_back(0);  // a valid address even when nothing is left before the end
+        BlockReads target;
+        const std::string out =
+            TestSupport::Stderr([&] { EXPECT_EQ(target.SolidDeserialize(cut.data(), cut.data() + c.Length, 0), RTTI_READ_FAILED); });
+        const std::string line = std::string("Binary data ends inside property ") + c.Property + "\n";
+        EXPECT_NE(out.find(line), std::string::npos) << c.Length << ": " << out;
+        EXPECT_EQ(out.find("Binary data ends"), out.rfind("Binary data ends")) << out;
+        EXPECT_EQ(target.First, c.First) << c.Length;
+        EXPECT_EQ(target.Second, c.Second) << c.Length;
+        EXPECT_EQ(target.Pair.X, c.X) << c.Length;
+    }
+}
+
+// A class description that changes after objects were read (a property
+// added) reads the next object by its new layout.
+TEST(RTTIPropertyManager, APropertyAddedAfterAReadChangesTheNextRead)
+{
+    struct Pair
+    {
+        int32_t A = 0, B = 0;
+    };
+    RTTIPropertyManager manager;
+    manager.Init("GrowingPairForTheReadTest", "RTTIPropertiesBase", "");
+    manager.AddIntProperty("A", 0, 0, nullptr, "");
+    const char bytes[] = {5, 0, 0, 0, 6, 0, 0, 0};
+    Pair pair;
+    EXPECT_EQ(manager.ReadBinary(bytes, bytes + 8, &pair, 0), 4u);
+    EXPECT_EQ(pair.A, 5);
+    EXPECT_EQ(pair.B, 0);
+    manager.AddIntProperty("B", 4, 0, nullptr, "");
+    Pair again;
+    EXPECT_EQ(manager.ReadBinary(bytes, bytes + 8, &again, 0), 8u);
+    EXPECT_EQ(again.A, 5);
+    EXPECT_EQ(again.B, 6);
+    // Under a version the new property is left out of older data.
+    manager.SetClassVersion(2);
+    manager.SetLastPropertyVersion(2);
+    Pair versioned;
+    EXPECT_EQ(manager.ReadBinary(bytes, bytes + 8, &versioned, 0), 4u);
+    EXPECT_EQ(versioned.A, 5);
+    EXPECT_EQ(versioned.B, 0);
 }

@@ -249,6 +249,83 @@ TEST_F(OstrakDiaryBufferTest, BrokenBuffersKeepTheDiaryAsItWas)
     ASSERT_TRUE(gOstrakDiary.Apply(good.data(), static_cast<uint32_t>(good.size())));
     EXPECT_EQ(gOstrakDiary.GetEntryCount(), 2);
 }
+
+// Entries read back link the story event of their own kind and sub id, as
+// entries resolved one by one do, with more kinds and sub ids in one read
+// than a read remembers (levels given in a shared buffer among them), and a
+// later read follows a configuration changed in between.
+TEST_F(OstrakDiaryBufferTest, EntriesReadBackLinkTheEventOfTheirOwnSubId)
+{
+    for (const char* level : {"1", "2", "3", "4", "5"})
+        AddEvent("DwellerSickness", level);
+    AddEvent("DwellerHungry", "2");
+    AddEvent("ReturnedFromScavenge", "WithItems");
+    AddEvent("Quests", "FoundMap");
+    auto leveled = [&](OstrakDiaryLeveledParamEntry* entry, uint32_t level) {
+        entry->Level = level;
+        gOstrakDiary.AddEntry(entry, true);
+    };
+    auto plain = [&](const char* title, const char* description) {
+        auto* entry = new OstrakDiaryEntryPlainText();
+        entry->Title = NameString(title);
+        entry->Description = NameString(description);
+        gOstrakDiary.AddEntry(entry, true);
+    };
+    for (uint32_t level : {1u, 2u, 3u, 4u, 5u, 3u, 1u, 6u})
+        leveled(new OstrakDiaryEntryDwellerSickness(), level);
+    for (uint32_t level : {1u, 2u, 3u, 2u})
+        leveled(new OstrakDiaryEntryDwellerHungry(), level);
+    auto* withItems = new OstrakDiaryEntryReturnedFromScavenge();
+    withItems->Items.Resize(1);
+    withItems->Items[0].Name = NameString("Water");
+    gOstrakDiary.AddEntry(withItems, true);
+    gOstrakDiary.AddEntry(new OstrakDiaryEntryReturnedFromScavenge(), true);
+    plain("Quests", "FoundMap");
+    plain("Quests", "Other");
+    plain("", "");
+    plain("Quests", "FoundMap");
+    const std::string bytes = Capture(gOstrakDiary);
+
+    auto expectOwnLinks = [&](const char* when) {
+        for (int i = 0; i < gOstrakDiary.GetEntryCount(); ++i)
+        {
+            OstrakDiaryEntry* entry = gOstrakDiary.GetEntry(i);
+            const OstrakStoryEventConfigEntry* read = entry->GetConfigLink();
+            entry->ResolveConfigEntry();
+            EXPECT_EQ(read, entry->GetConfigLink()) << when << " entry " << i << " " << entry->GetKindName() << "/"
+                                                    << entry->GetSubId();
+        }
+    };
+    auto linked = [&] {
+        int count = 0;
+        for (const OstrakDiaryEntry* entry : gOstrakDiary.GetEntries())
+            count += entry->GetConfigLink() ? 1 : 0;
+        return count;
+    };
+    auto linkOfSickness = [&](uint32_t level) {
+        for (const OstrakDiaryEntry* entry : gOstrakDiary.GetEntries())
+            if (entry->GetKind() == 12 && static_cast<const OstrakDiaryLeveledParamEntry*>(entry)->Level == level)
+                return entry->GetConfigLink();
+        return static_cast<const OstrakStoryEventConfigEntry*>(nullptr);
+    };
+    gOstrakDiary.Clear();
+    ASSERT_TRUE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    ASSERT_EQ(gOstrakDiary.GetEntryCount(), 18);
+    expectOwnLinks("first read");
+    // Sickness 1-5 (seven entries), hungry 2 (two), back with items, the
+    // map found twice.
+    EXPECT_EQ(linked(), 12);
+    EXPECT_EQ(linkOfSickness(3), gOstrakStoryEventConfig.FindEvent(NameString("DwellerSickness"), NameString("3")));
+    EXPECT_EQ(linkOfSickness(6), nullptr);
+
+    // Events added since: the next read links them.
+    const OstrakStoryEventConfigEntry* sixth = AddEvent("DwellerSickness", "6");
+    AddEvent("ReturnedFromScavenge", "NoItems");
+    ASSERT_TRUE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    expectOwnLinks("second read");
+    EXPECT_EQ(linked(), 14);
+    EXPECT_EQ(linkOfSickness(6), sixth);
+}
 }  // namespace
 
 #include "Ostrak/Visits/OstrakDiaryConfigEntry.h"
