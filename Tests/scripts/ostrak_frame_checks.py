@@ -53,12 +53,21 @@ class FrameStore:
         return self.grey[n]
 
 
+def letterboxed(picture):
+    """Whether the frame shows a full-screen clip: black bars down both
+    sides (the scene's background is never black) beside a lit picture."""
+    height, width = picture.shape
+    bars = numpy.concatenate([picture[:, :int(0.04 * width)], picture[:, -int(0.04 * width):]], axis=1)
+    return numpy.count_nonzero(bars < 8) > 0.98 * bars.size and numpy.mean(picture) > 30
+
+
 def uncovered(picture):
     """Whether the scene shows in the frame's middle: a panel the morning
-    opens (the diary's summary) covers it with its dark box."""
+    opens (the diary's summary) covers it with its dark box, and a clip
+    that is still shown covers all of it."""
     height, width = picture.shape
     middle = picture[int(0.3 * height):int(0.8 * height), int(0.3 * width):int(0.7 * width)]
-    return numpy.count_nonzero(middle < 20) < 0.4 * middle.size
+    return numpy.count_nonzero(middle < 20) < 0.4 * middle.size and not letterboxed(picture)
 
 
 def faded_in(picture):

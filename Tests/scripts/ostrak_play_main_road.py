@@ -106,12 +106,15 @@ ENDED = r"^Dweller %s ends the walk at \(\S+, \S+, (\S+)\), (\S+) from the desti
 
 
 def walk_on_screen(log):
-    orders = [m for m in (WALK.match(l) for l in log) if m]
+    orders = [(i, m) for i, m in enumerate(WALK.match(l) for l in log) if m]
     if not orders:
         return "no walk order"
-    name, tx, tz, sx, sy = orders[0].groups()
-    arrived = [m for m in (re.match(ARRIVAL % re.escape(name), l) for l in log) if m]
-    ended = [m for m in (re.match(ENDED % re.escape(name), l) for l in log) if m]
+    at, order = orders[0]
+    name, tx, tz, sx, sy = order.groups()
+    # The arrival of this walk: the dweller may have been chosen as it
+    # ended one of its own.
+    arrived = [m for m in (re.match(ARRIVAL % re.escape(name), l) for l in log[at:]) if m]
+    ended = [m for m in (re.match(ENDED % re.escape(name), l) for l in log[at:]) if m]
     if not arrived or not ended:
         return "%s did not arrive" % name
     # The graph's way: through the ground floor's door, then up the stairs.
