@@ -1020,8 +1020,7 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         # sound thread starved on a loaded machine; 0.69 s seen on the Metal
         # stand-in with every core busy) holds the first picture as a still
         # until it sounds, and the frames after it keep to the voice.
-        lag = CLIP_FRAME_TIME + step if device == "gles" else 1.0
-        if not clock - lead <= onset <= clock + lag:
+        if not clock - lead <= onset <= clock + 1.0:
             failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
         # All of the clip's voice is heard. A render thread starved for
         # longer than the decoder's sound horizon (a loaded machine) lets
