@@ -905,7 +905,6 @@ def luminance(rgb):
 # day's dwellers arrive on the workshop's floor.
 CLIP_TONE = 1480.0
 CLIP_SECONDS = 1.5
-CLIP_FRAME_TIME = 1.0 / 15
 FIRST_FRAME = re.compile(r"^VideoEngine: first frame of Intro shown at sound device time (\d+\.\d+) s$")
 
 
