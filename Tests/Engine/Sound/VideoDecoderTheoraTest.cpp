@@ -250,6 +250,14 @@ TEST_F(VideoDecoderTheoraTest, SoundFallingBehindResyncsTheClockOnce)
     VideoDecoderTheora* video = Open("Drift");
     int frames = 0;
     const std::string log = TestSupport::Stderr([&] {
+        // As above: the clock stands still until the loader thread has made
+        // the voice, so the only drift is the one made below.
+        for (int i = 0; i < 5000 && !video->HasVoice() && video->IsPlaying(); ++i)
+        {
+            video->Update();
+            gSoundEngine.ReadMixerState(State);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         for (int step = 0; step < 50; ++step)
             frames += Step(*video) ? 1 : 0;
         // The wall clock runs 0.3 s on while the mixer renders nothing: the
