@@ -328,6 +328,30 @@ uint32_t ReadPartsUntilTruncated(const RTTIPropertyManager::ObjectPlan& plan,
     }
     return RTTI_READ_FAILED;
 }
+
+// A bool stored as one byte, read into `to`: the bytes taken, or
+// RTTI_READ_FAILED after the property's report.
+inline uint32_t ReadPlainBool(const RTTIProperty& property, const char* p, const char* end, char* to)
+{
+    if (p >= end)
+        return property.ReportTruncated();
+    *reinterpret_cast<bool*>(to) = *p != 0;
+    return 1;
+}
+
+// A name read into the NameString at `to` (a lone zero byte: no name).
+inline uint32_t ReadPlainName(const RTTIProperty& property, const char* p, const char* end, char* to)
+{
+    NameString& name = *reinterpret_cast<NameString*>(to);
+    if (p < end && *p == 0)
+    {
+        if (!name.IsEmpty())
+            name = NameString::Null;
+        return 1;
+    }
+    const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
+    return used == RTTI_READ_FAILED ? property.ReportTruncated() : used;
+}
 }  // namespace
 
 int RTTICompareNoCase(const char* a, const char* b)
@@ -418,24 +442,12 @@ uint32_t ReadPlanSteps(const RTTIPropertyManager::ObjectPlan& plan, const char* 
             p += step.Size;
             continue;
         case Plan::Bool:
-            if (p >= end)
-                return step.Property->ReportTruncated();
-            *reinterpret_cast<bool*>(base + step.Offset) = *p != 0;
-            ++p;
-            continue;
         case Plan::Name:
         {
-            NameString& name = *reinterpret_cast<NameString*>(base + step.Offset);
-            if (p < end && *p == 0)
-            {
-                if (!name.IsEmpty())
-                    name = NameString::Null;
-                ++p;
-                continue;
-            }
-            const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
+            const uint32_t used = step.Op == Plan::Bool ? ReadPlainBool(*step.Property, p, end, base + step.Offset)
+                                                        : ReadPlainName(*step.Property, p, end, base + step.Offset);
             if (used == RTTI_READ_FAILED)
-                return step.Property->ReportTruncated();
+                return used;
             p += used;
             continue;
         }
@@ -835,24 +847,13 @@ uint32_t RTTIPropertyManager::ReadClassLevelBinary(const char* buffer, const cha
             p += step.Size;
             continue;
         case RTTIInlineRead::Bool:
-            if (p >= end)
-                return step.Property->ReportTruncated();
-            *reinterpret_cast<bool*>(base + step.Offset) = *p != 0;
-            ++p;
-            continue;
         case RTTIInlineRead::Name:
         {
-            NameString& name = *reinterpret_cast<NameString*>(base + step.Offset);
-            if (p < end && *p == 0)
-            {
-                if (!name.IsEmpty())
-                    name = NameString::Null;
-                ++p;
-                continue;
-            }
-            const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
+            const uint32_t used = step.Read == RTTIInlineRead::Bool
+                                      ? ReadPlainBool(*step.Property, p, end, base + step.Offset)
+                                      : ReadPlainName(*step.Property, p, end, base + step.Offset);
             if (used == RTTI_READ_FAILED)
-                return step.Property->ReportTruncated();
+                return used;
             p += used;
             continue;
         }
