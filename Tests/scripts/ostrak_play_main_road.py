@@ -867,7 +867,15 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     pauses = [float(m.group(2)) for m in blown]
     played = sum(m.group(1) == "played" for m in blown)
     wind = wave_levels(sound, WIND, 0.1)
-    onsets = [r[0] for r in runs_of(wind > 0.3 * wind.max(), 0.1)] if len(wind) else []
+    onsets = []
+    for start, length in runs_of(wind > 0.3 * wind.max(), 0.1) if len(wind) else []:
+        # A gust that a starved mixer cut into pieces (0.2 s apart seen on a
+        # loaded machine) is one gust.
+        if onsets and start - ends < 1.0:
+            ends = start + length
+            continue
+        onsets.append(start)
+        ends = start + length
     gaps = [b - a for a, b in zip(onsets, onsets[1:])]
     night = max(range(len(gaps)), key=lambda i: gaps[i]) if gaps else -1
     heard = onsets[night + 1:]
