@@ -120,27 +120,37 @@ try:
            ["17 0.7500 0.7500 65537", "18 0.7500 0.7500 65537"], "right click")
 
     # The scene's clear colour (70 grey, 77 after the sample scene look's
-    # exposure of 1.1) fills the window once frames come.
+    # exposure of 1.1) fills the window once frames come: it shows at the
+    # centre or at one of four points around it (a dweller the camera
+    # follows, or its outline, may stand at the centre).
     shot = os.path.join(work, "root.png")
     geometry = x("getwindowgeometry", window)
     position = geometry.split("Position:")[1].split()[0].split(",")
     left, top = int(position[0]), int(position[1])
+    points = [(320, 180), (240, 180), (400, 180), (320, 140), (320, 220)]
     probe = []
 
     def centre_is_grey():
         global probe
         subprocess.run(["import", "-window", "root", "-depth", "8", "PNG32:" + shot], env=env, timeout=60)
-        probe = subprocess.run(["python3", os.path.join(os.path.dirname(__file__), "png_reader.py"), shot,
-                                str(left + 320), str(top + 180)], capture_output=True, text=True).stdout.split()
-        return probe[2:5] == ["77", "77", "77"]
+        where = [str(v) for px, py in points for v in (left + px, top + py)]
+        out = subprocess.run(["python3", os.path.join(os.path.dirname(__file__), "png_reader.py"), shot] + where,
+                             capture_output=True, text=True).stdout.splitlines()[1:]
+        probe = [line.split()[:3] for line in out]
+        return ["77", "77", "77"] in probe
 
     # The first morning's story intro covers the scene: once it has opened
     # (the host's console says so), Escape leaves it.
+    # A second Escape while the intro closes would open the in-game menu
+    # over the scene: each try waits long for the close a loaded machine
+    # takes, and a try again is only for an Escape the window dropped.
     if wait_for(lambda: "[DAY LOG] opened on day 1" in read(log + ".stderr"), 300):
-        wait_for(lambda: (x("key", "Escape") or True) and
-                 wait_for(lambda: "[DAY LOG] closed" in read(log + ".stderr"), 2), 60)
+        for _ in range(3):
+            x("key", "Escape")
+            if wait_for(lambda: "[DAY LOG] closed" in read(log + ".stderr"), 30):
+                break
     if not wait_for(centre_is_grey, 300):
-        failures.append("window centre pixel %s, wanted 77 77 77" % probe)
+        failures.append("window pixels %s at %s, wanted 77 77 77 at one" % (probe, points))
     # Escape last: in the shelter it opens the in-game menu over the scene.
     expect(lambda: x("key", "Escape"), ["26"], "Escape")
 
