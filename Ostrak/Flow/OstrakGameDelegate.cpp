@@ -205,12 +205,36 @@ bool FindItemSlot(const char* name, float& x, float& y)
     const char* slash = std::strchr(name, '/');
     const std::string owner(name, slash);
     const char* item = slash + 1;
+    // What a played script waits for in vain is logged once, each time it
+    // changes: whether an open inventory has the slot but does not show it.
+    static std::string lastMiss;
+    std::string miss = "not in an open inventory";
     if (OstrakPanelScreen* screen = gOstrakGameDelegate.GetGameOverlayScreen())
         for (int i = 0; i < screen->GetPanelCount(); ++i)
             if (const auto* inventory = dynamic_cast<const OstrakUIPanelInventory*>(screen->GetPanel(i)))
-                if (const UIElement* slot = inventory->FindSlotOf(NameString(owner.c_str()), item))
-                    return GameProbe::FindShownElement(slot, x, y);
-    return GameProbe::FindElement(gGame.ScreenStack, (owner + "/SLOT_" + item).c_str(), x, y);
+            {
+                const UIElement* slot = inventory->FindSlotOf(NameString(owner.c_str()), item);
+                if (slot && GameProbe::FindShownElement(slot, x, y))
+                {
+                    lastMiss.clear();
+                    return true;
+                }
+                if (slot)
+                    miss = std::string("in panel ") + std::to_string(i) + " of " +
+                           std::to_string(screen->GetPanelCount()) + ", not shown";
+            }
+    if (GameProbe::FindElement(gGame.ScreenStack, (owner + "/SLOT_" + item).c_str(), x, y))
+    {
+        lastMiss.clear();
+        return true;
+    }
+    miss = std::string(name) + ": " + miss;
+    if (miss != lastMiss)
+    {
+        GameConsole::Print(1, 4, "Play probe: the slot %s", miss.c_str());
+        lastMiss = miss;
+    }
+    return false;
 }
 
 // Where a world point shows in the unit square of the screen (y down);
