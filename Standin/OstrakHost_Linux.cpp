@@ -1041,6 +1041,8 @@ int main(int argc, char** argv)
         deadline.SetRunEnd(start + options.Seconds);
     bool scriptStarted = false;
     const bool playing = !options.Play.empty();
+    // A played script's run also reports texts shown with their mark-up.
+    GameProbe::SetTextAudit(playing);
     HostProbe probe;
     PlatformEventPlayer player(std::move(script), &probe, options.Width, options.Height);
     std::vector<PlatformEvent> dueEvents;

@@ -312,6 +312,7 @@ void GameThread::ProcessMessages()
     FrameCount.fetch_add(1, std::memory_order_acq_rel);
     // A played script's question sees the frame that was just drawn.
     GameProbe::AnswerPending();
+    GameProbe::AuditShownTexts();
 }
 
 void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)

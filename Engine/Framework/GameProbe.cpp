@@ -1,15 +1,19 @@
 #include "Engine/Framework/GameProbe.h"
 
+#include <atomic>
 #include <cstring>
+#include <set>
 #include <mutex>
 #include <string>
 
 #include "Core/DynArray.h"
+#include "Core/GameConsole.h"
 #include "Core/NameString.h"
 #include "Core/Vector.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
+#include "Engine/UI/UITextBase.h"
 
 namespace
 {
@@ -33,6 +37,64 @@ GameProbe::StateMatcher gStateMatcher = nullptr;
 GameProbe::PlaceFinder gPlaceFinder = nullptr;
 GameProbe::NameKnower gNameKnower = nullptr;
 float gViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // left, top, width, height in the view
+std::atomic<bool> gTextAudit{false};
+// Game thread only: frames since the last audit, and what was logged.
+uint32_t gFramesSinceAudit = 0;
+std::set<std::string> gAuditedTexts;
+const uint32_t AUDIT_EVERY_FRAMES = 10;
+const size_t AUDIT_TEXT_LOG_LIMIT = 120;
+
+// UTF-16 to UTF-8 for the log, cut at `limit` bytes.
+std::string ToUtf8(const char16_t* text, size_t limit)
+{
+    std::string out;
+    for (const char16_t* p = text; *p && out.size() < limit; ++p)
+    {
+        uint32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        }
+        if (c < 0x80)
+            out += static_cast<char>(c == '\n' ? ' ' : c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void AuditTexts(const UIElement& element)
+{
+    if (!element.IsVisibleFlag())
+        return;
+    if (const auto* text = dynamic_cast<const UITextBase*>(&element))
+        if (GameProbe::KeepsMarkup(text->GetText()))
+        {
+            std::string line = std::string(element.GetName().GetTextSafe()) + " \"" +
+                               ToUtf8(text->GetText(), AUDIT_TEXT_LOG_LIMIT) + "\"";
+            if (gAuditedTexts.insert(line).second)
+                GameConsole::Print(3, 4, "WARNING! Play probe: a shown text keeps its mark-up: %s", line.c_str());
+        }
+    for (const UIElement* child = element.GetFirstChild(); child; child = child->GetNextSibling())
+        AuditTexts(*child);
+}
 
 // The centre of the element, or of its nearest ancestor, among the
 // screen's selection candidates of the last frame.
@@ -193,4 +255,36 @@ bool GameProbe::FindShownElement(const UIElement* element, float& x, float& y)
             return true;
     }
     return false;
+}
+
+void GameProbe::SetTextAudit(bool on) { gTextAudit.store(on, std::memory_order_relaxed); }
+
+bool GameProbe::KeepsMarkup(const char16_t* text)
+{
+    if (!text)
+        return false;
+    for (const char16_t* p = text; *p; ++p)
+    {
+        const char16_t next = p[1];
+        // A tag opens with "<" and a name or "/" ("<b>", "</b>"); a lone "<"
+        // is a label (the arrow of a range's button).
+        const bool letter = (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
+        const bool tag = *p == u'<' && (next == u'/' || letter);
+        if (*p == u'^' || tag || (*p == u'%' && (next == u's' || next == u'd')))
+            return true;
+    }
+    return false;
+}
+
+void GameProbe::AuditShownTexts()
+{
+    if (!gTextAudit.load(std::memory_order_relaxed) || !gScreenStack)
+        return;
+    if (++gFramesSinceAudit < AUDIT_EVERY_FRAMES)
+        return;
+    gFramesSinceAudit = 0;
+    for (int i = 0; i < gScreenStack->GetScreenCount(); ++i)
+        if (const UIScreen* screen = gScreenStack->GetScreen(i))
+            if (screen->IsVisible())
+                AuditTexts(*screen);
 }

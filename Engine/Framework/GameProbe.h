@@ -71,4 +71,14 @@ public:
     // of the stack set by SetScreenStack; false when no screen shows it.
     // Place finders use it for elements they know by other means than a name.
     static bool FindShownElement(const UIElement* element, float& x, float& y);
+
+    // Any thread: whether texts on screen are audited after frames (a played
+    // script turns it on). Game thread, after a frame: with the audit on,
+    // every so many frames, each text of a visible screen that shows mark-up
+    // meant to be replaced before it is seen (a speaker "^NAME^", a format's
+    // "%s", a tag "<b>") is logged once, with its element's name.
+    static void SetTextAudit(bool on);
+    static void AuditShownTexts();
+    // Whether a text keeps such mark-up.
+    static bool KeepsMarkup(const char16_t* text);
 };

@@ -3,10 +3,15 @@
 // lists holding slots of one name).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Core/GameConsole.h"
 #include "Engine/Framework/GameProbe.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
+#include "Engine/UI/UITextBase.h"
 
 namespace
 {
@@ -17,6 +22,18 @@ UIElement* Child(UIElement* parent, const char* name)
     parent->AddChild(element);
     return element;
 }
+
+UIText* Text(UIElement* parent, const char* name, const char16_t* text)
+{
+    UIText* element = new UIText();
+    element->SetName(name);
+    element->SetTextRawWide(text);
+    parent->AddChild(element);
+    return element;
+}
+
+std::vector<std::string> gLogged;
+void Record(uint8_t, uint8_t, const char* text) { gLogged.push_back(text); }
 }  // namespace
 
 TEST(GameProbeTest, AParentPathNamesOnlyTheElementsBelowThatParent)
@@ -46,4 +63,63 @@ TEST(GameProbeTest, AParentPathNamesOnlyTheElementsBelowThatParent)
     for (const auto& c : cases)
         EXPECT_EQ(GameProbe::HoldsElement(stack, c.Name), c.Held) << c.Name;
     stack.Clear(true);
+}
+
+TEST(GameProbeTest, MarkupLeftInATextIsFound)
+{
+    const struct
+    {
+        const char16_t* Text;
+        bool Kept;
+    } cases[] = {
+        {u"^Scavenger^ is back from scavenging", true},
+        {u"Found %s", true},
+        {u"%d days", true},
+        {u"<b>Day</b>", true},
+        {u"</i>", true},
+        {u"<", false},
+        {u"< 2", false},
+        {u"Day 2", false},
+        {u"100% sure", false},
+        {u"|#ff0000|Red|#defaultcolor|", false},
+        {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameProbe::KeepsMarkup(c.Text), c.Kept) << static_cast<int>(c.Text[0]);
+    EXPECT_FALSE(GameProbe::KeepsMarkup(nullptr));
+}
+
+TEST(GameProbeTest, TheAuditLogsEachShownTextWithMarkupOnce)
+{
+    UIScreen* screen = new UIScreen();
+    Text(screen, "RETURN", u"^Scavenger^ is back");
+    Text(screen, "DAY", u"Day 2");
+    UIElement* hidden = Child(screen, "HIDDEN_PANEL");
+    Text(hidden, "UNSEEN", u"%s found");
+    hidden->SetVisible(false, true, true);
+    UIScreenStack stack;
+    stack.PushScreen(screen);
+    GameProbe::SetScreenStack(&stack);
+    gLogged.clear();
+    GameConsole::SetCallback(&Record);
+
+    // Off, nothing is audited; on, every few frames, each text once.
+    for (int frame = 0; frame < 30; ++frame)
+        GameProbe::AuditShownTexts();
+    EXPECT_TRUE(gLogged.empty());
+    GameProbe::SetTextAudit(true);
+    for (int frame = 0; frame < 30; ++frame)
+        GameProbe::AuditShownTexts();
+    GameProbe::SetTextAudit(false);
+    GameConsole::SetCallback(nullptr);
+    GameProbe::SetScreenStack(nullptr);
+    stack.Clear(true);
+
+    std::vector<std::string> audit;
+    for (const std::string& line : gLogged)
+        if (line.find("Play probe") != std::string::npos)
+            audit.push_back(line);
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_NE(audit[0].find("WARNING"), std::string::npos);
+    EXPECT_NE(audit[0].find("RETURN \"^Scavenger^ is back\""), std::string::npos) << audit[0];
 }
