@@ -166,7 +166,7 @@ def edge_hue(image):
             red += row[4 * x]
             blue += row[4 * x + 2]
     count = len(range(height // 8, height - height // 8, 2)) * (width // 16)
-    if red < 20 * count:
+    if red < 8 * count:
         return None
     return blue / red
 
@@ -189,8 +189,10 @@ def photo_filter_breathes(log, frames):
             if hue is not None:
                 hues.append(round(hue, 3))
     print("end log's edge, blue over red: %s" % hues)
-    # The envelope's two keys give the background about 0.70 and 0.44.
-    if len(hues) < 3 or max(hues) - min(hues) < 0.1:
+    # Under the envelope's faint key the background shows about 0.4 (as it
+    # does without a filter, give or take the rounding of its dark bytes),
+    # under its deep one about 0.13: both must show.
+    if len(hues) < 3 or max(hues) < 0.3 or min(hues) > 0.25:
         return "the end log's photo filter does not change its colour over frames %s: %s" % (written, hues)
     return None
 

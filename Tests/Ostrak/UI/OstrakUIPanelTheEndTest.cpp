@@ -236,7 +236,7 @@ TEST_F(OstrakUIPanelTheEndTest, TheEndLogScrollsThenShowsTheFates)
 
 // The sample's end log lies under a photo filter whose colour follows the
 // envelope the graphics configuration names ("Lighting/EndLogPhoto": alpha
-// 16 at 0 s, 96 at 2 s, 16 again at 4 s, looping), frame by frame; the
+// 88 at 0 s, 8 at 3 s, 88 again at 6 s, looping), frame by frame; the
 // envelope's entity lives as long as the panel. A template that is not a
 // colour envelope, or none, leaves the filter its recipe colour.
 TEST_F(OstrakUIPanelTheEndTest, TheEndLogsPhotoFilterFollowsTheConfiguredEnvelope)
@@ -278,9 +278,9 @@ TEST_F(OstrakUIPanelTheEndTest, TheEndLogsPhotoFilterFollowsTheConfiguredEnvelop
             double Seconds;
             float Alpha;
         };
-        const Expected table[] = {{0.0, 16.0f}, {2.0, 96.0f}, {4.0, 16.0f}, {6.0, 96.0f}};
+        const Expected table[] = {{0.0, 88.0f}, {3.0, 8.0f}, {6.0, 88.0f}, {9.0, 8.0f}};
         std::vector<float> alphas;
-        for (int step = 0; step <= 12; ++step)
+        for (int step = 0; step <= 18; ++step)
         {
             ClockAt(1.0 + 0.5 * step, 0.5f);
             log.Update();
@@ -289,11 +289,11 @@ TEST_F(OstrakUIPanelTheEndTest, TheEndLogsPhotoFilterFollowsTheConfiguredEnvelop
         }
         for (const Expected& e : table)
             EXPECT_NEAR(alphas[size_t(e.Seconds * 2.0)], e.Alpha / 255.0f, 2e-3f) << e.Seconds << " s";
-        // Between the keys the wash deepens steadily, then lifts again.
-        for (int step = 1; step <= 4; ++step)
-            EXPECT_GT(alphas[size_t(step)], alphas[size_t(step - 1)]) << step;
-        for (int step = 5; step <= 8; ++step)
+        // Between the keys the wash lifts steadily, then deepens again.
+        for (int step = 1; step <= 6; ++step)
             EXPECT_LT(alphas[size_t(step)], alphas[size_t(step - 1)]) << step;
+        for (int step = 7; step <= 12; ++step)
+            EXPECT_GT(alphas[size_t(step)], alphas[size_t(step - 1)]) << step;
     }
     EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before);
 
