@@ -9,6 +9,7 @@
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElement.h"
@@ -16,6 +17,7 @@
 #include "Engine/UI/UILayout.h"
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakTextureData.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
@@ -175,6 +177,37 @@ void OstrakUIPanelTheEnd::OnChildPanelClosed(const UIEvent& event)
 // ---------------------------------------------------------------------------
 // The end log
 
+OstrakUIPanelEndLog::~OstrakUIPanelEndLog() { DestroyPhotoEnvelope(); }
+
+void OstrakUIPanelEndLog::DestroyPhotoEnvelope()
+{
+    if (ColorEnvelopeEntity* envelope = PhotoEnvelope.Get())
+        gEntityManager.DestroyEntity(envelope);
+    PhotoEnvelope = nullptr;
+}
+
+// The photo filter's envelope: an entity of the configured template, kept
+// only when it plays a colour envelope (any other entity goes at once, and
+// the filter keeps its recipe colour).
+void OstrakUIPanelEndLog::CreatePhotoEnvelope()
+{
+    DestroyPhotoEnvelope();
+    const NameString& name = gOstrakGraphicsConfig.PhotoEffectEndLogEnvelope;
+    if (name.IsEmpty())
+        return;
+    Entity* entity = gEntityManager.CreateEntityInGame(name.GetText(), nullptr, Matrix::ONE, 0);
+    if (!entity)
+        return;
+    if (dynamic_cast<ColorEnvelopeEntity*>(entity))
+    {
+        PhotoEnvelope = static_cast<ColorEnvelopeEntity*>(entity);
+        GameConsole::Print(0, 0, "EndLog: the photo filter plays %s", name.GetText());
+        return;
+    }
+    GameConsole::Print(0, 0, "EndLog: %s is no colour envelope; the photo filter keeps its colour", name.GetText());
+    entity->DeleteMe();
+}
+
 void OstrakUIPanelEndLog::Init(OstrakPanelScreen* owner, UIElement* root)
 {
     OstrakUIPanel::Init(owner, root);
@@ -200,6 +233,7 @@ void OstrakUIPanelEndLog::Init(OstrakPanelScreen* owner, UIElement* root)
     TransitionTime = 4.0f;
     if (UIElement* fade = Find(root, "FADE"))
         fade->ShowAndBlendIn(UIACTIONFLAG_LINEAR, 0, 0.0f);
+    CreatePhotoEnvelope();
     if (root)
         root->BindButtonHandler("BUTTON_OK", this, &OnOkButton, UIEVENT_CLICK, 0, true);
     SetBackHandler(static_cast<Handler>(&OstrakUIPanelEndLog::OkHandler));
@@ -444,6 +478,14 @@ void OstrakUIPanelEndLog::Update()
             static_cast<UIPicture*>(bg)->SetTextureMapping(0.0f, v, 0.0f, 1.0f);
         }
         RemainingTime -= dt;
+    }
+    if (ColorEnvelopeEntity* envelope = PhotoEnvelope.Get())
+    {
+        Vector color;
+        envelope->GetLinearColor(color);
+        if (UIElement* filter = PhotoFilter.Get())
+            filter->SetLinearColor(color);
+        envelope->Advance(dt);
     }
     OstrakUIPanel::Update();
 }

@@ -5,7 +5,10 @@
 // once whether to go back to the last saved day, then it opens the end log.
 // OstrakUIPanelEndLog ("EndLog") scrolls the diary's end log upwards and
 // then shows the dwellers' fates; OK skips to the fates, and closes from
-// there back to the menu. Game thread only.
+// there back to the menu. Its "PHOTO_FILTER" takes its colour from the
+// colour envelope named by the graphics configuration's
+// PhotoEffectEndLogEnvelope, played as long as the panel lives. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "Core/DynArray.h"
 #include "Core/SafePointer.h"
 #include "Core/Timer.h"
+#include "Engine/Scene/EnvelopeEntity.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 
@@ -61,6 +65,7 @@ public:
     // Fade of OK's jump to the fates.
     static constexpr float SKIP_FADE = 0.05f;
 
+    ~OstrakUIPanelEndLog() override;
     void Init(OstrakPanelScreen* owner, UIElement* root) override;
     // Lays the end log's entries out on the slide and builds the fates.
     void Open(OstrakUIPanelParams* params) override;
@@ -80,6 +85,7 @@ public:
     float GetScrollY() const { return ScrollY; }
     int GetEntryCount() const { return EntryCount; }
     bool IsSummaryShown() const { return SummaryShown; }
+    ColorEnvelopeEntity* GetPhotoEnvelope() const { return PhotoEnvelope.Get(); }
 
 private:
     static void OnOkButton(SafePointerRoot* panel, const UIEvent& event);
@@ -88,11 +94,14 @@ private:
     void FillEntry(UIElement* element, const OstrakDiaryEntry& entry);
     void BuildFates(const DynArray<OstrakDiaryEntry*>& fates);
     void ShowSummary(bool skip);
+    void CreatePhotoEnvelope();
+    void DestroyPhotoEnvelope();
 
     SafePointer<UIElement> Summary;
     SafePointer<UIElement> Slide;
     SafePointer<UIElement> Background;
     SafePointer<UIElement> PhotoFilter;
+    SafePointer<ColorEnvelopeEntity> PhotoEnvelope;
     float ScrollY = 0.0f;
     float FadeTime = 5.0f;
     float TransitionTime = 4.0f;

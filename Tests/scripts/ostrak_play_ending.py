@@ -21,7 +21,10 @@ one-day war's messenger is answered and his ceasefire accepted.
    day's title and text from the sample's string table (Tesseract), and
    shows its picture (the sample photo's teal tile) beside them. The log
    dates the first page to day 1, the first day as the player counts, and
-   no page to day 0.
+   no page to day 0. The end log's photo filter plays the sample's
+   envelope: at the screen's left edge, where no page passes, the
+   background's hue warms and cools again from frame to frame (a fade to
+   black would keep it).
 3. The frames as every played check reads them (ostrak_frame_checks.py):
    the day's first frame holds the whole shelter, and no text read by
    Tesseract (a frame of each part of the run, the visitor's answer, the
@@ -151,6 +154,49 @@ def first_page_read(log, frames, work):
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
 
 
+def edge_hue(image):
+    """Blue over red of the mean colour of the left edge's strip (the end
+    log's background under its photo filter), or None when it is too dark
+    to tell."""
+    width, height, rows = image
+    red = blue = 0
+    for y in range(height // 8, height - height // 8, 2):
+        row = rows[y]
+        for x in range(0, width // 16):
+            red += row[4 * x]
+            blue += row[4 * x + 2]
+    count = len(range(height // 8, height - height // 8, 2)) * (width // 16)
+    if red < 8 * count:
+        return None
+    return blue / red
+
+
+def photo_filter_breathes(log, frames):
+    """What is wrong with the end log's photo filter (None when nothing)."""
+    if not any(l == "EndLog: the photo filter plays Lighting/EndLogPhoto" for l in log):
+        return "the end log's photo filter plays no envelope"
+    opened = next((i for i, l in enumerate(log) if l.startswith("TheEnd: the end log opens")), None)
+    closed = next((i for i, l in enumerate(log) if l.startswith("EndLog: closed")), None)
+    if opened is None or closed is None:
+        return "the end log did not open and close"
+    written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[opened:closed])
+               if m]
+    hues = []
+    for number in written:
+        shot = os.path.join(frames, "frame-%06d.png" % number)
+        if os.path.exists(shot):
+            hue = edge_hue(png_reader.read(shot))
+            if hue is not None:
+                hues.append(round(hue, 3))
+    print("end log's edge, blue over red: %s" % hues)
+    # Under the envelope's faint key the background shows about 0.4 (as it
+    # does without a filter, give or take the rounding of its dark bytes),
+    # under its deep one about 0.13: both must show.
+    if len(hues) < 3 or max(hues) < 0.3 or min(hues) > 0.25:
+        return "the end log's photo filter does not change its colour over frames %s: %s" % (written, hues)
+    return None
+
+
 def main():
     ostrak, sample, work = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(work, ignore_errors=True)
@@ -231,7 +277,7 @@ def main():
     # The end log's first page, the first day's, scrolled into view before
     # the first OK: read from the last frames written before the fates, each
     # turned back by the page's logged angle.
-    for problem in (first_page_read(log, frames, work), first_page_dated(log)):
+    for problem in (first_page_read(log, frames, work), first_page_dated(log), photo_filter_breathes(log, frames)):
         if problem:
             problems.append(problem)
 

@@ -1,7 +1,8 @@
 // The end of a game on the sample recipe "UI/EndingUI": the summary page of
 // each ending, the seven seconds before the end log or the continue
 // question (asked once, after a defeat only), the end log's scroll time on
-// a small screen and its OK that first skips to the fates, then closes.
+// a small screen and its OK that first skips to the fates, then closes;
+// the end log's photo filter playing the configured colour envelope.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +10,12 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/Game.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UIProperties.h"
+#include "Engine/UI/UIScreen.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/UI/OstrakUIPanelTheEnd.h"
@@ -52,6 +56,7 @@ protected:
         UIElement::ReleasePendingDeletion();
         gOstrakDiary.Clear();
         gOstrakGlobalState.Clear();
+        gOstrakGraphicsConfig.Clear();
         gGame.GameTimer = SavedTimer;
         gGame.SceneRequestPending = false;
         TestSupport::StopSampleManagers();
@@ -227,5 +232,102 @@ TEST_F(OstrakUIPanelTheEndTest, TheEndLogScrollsThenShowsTheFates)
     SetDeviceModelIdentifier(savedModel);
     CacheDeviceHardwareInfo();
     gOstrakGameDelegate.DetectPhoneLayout();
+}
+
+// The sample's end log lies under a photo filter whose colour follows the
+// envelope the graphics configuration names ("Lighting/EndLogPhoto": alpha
+// 88 at 0 s, 8 at 3 s, 88 again at 6 s, looping), frame by frame; the
+// envelope's entity lives as long as the panel. A template that is not a
+// colour envelope, or none, leaves the filter its recipe colour.
+TEST_F(OstrakUIPanelTheEndTest, TheEndLogsPhotoFilterFollowsTheConfiguredEnvelope)
+{
+    gOstrakGraphicsConfig.Load();
+    ASSERT_EQ(gOstrakGraphicsConfig.PhotoEffectEndLogEnvelope, "Lighting/EndLogPhoto");
+    testing::internal::CaptureStderr();
+    UIElement* recipe = UIElement::CreateFromRecipe("UI/EndingUI", "END_LOG", &gUIProperties);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(recipe, nullptr);
+    UIScreen* screen = new UIScreen();
+    screen->AddChild(recipe);
+    UIElement* filter = recipe->FindElementByName("PHOTO_FILTER");
+    ASSERT_NE(filter, nullptr);
+    double frame = 1.0;
+    const auto draw = [&]() {
+        frame += 0.05;
+        const Time at(static_cast<int64_t>(frame * Timer::TicksPerSecond));
+        screen->PostFrame(at, at, 1280, 720);
+    };
+    draw();
+    const float recipeAlpha = filter->GetRenderColor().w;
+    EXPECT_NEAR(recipeAlpha, 36.0f / 255.0f, 1e-3f);
+
+    const uint32_t before = gEntityManager.GetLiveEntityCount();
+    {
+        OstrakUIPanelEndLog log;
+        testing::internal::CaptureStderr();
+        log.Init(nullptr, recipe);
+        std::string out = TakeConsole();
+        ASSERT_NE(log.GetPhotoEnvelope(), nullptr) << out;
+        EXPECT_NE(out.find("EndLog: the photo filter plays Lighting/EndLogPhoto"), std::string::npos) << out;
+        EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before + 1u);
+
+        // Each update shows the envelope's colour at the time reached so
+        // far, then moves the envelope on by the frame's time (0.5 s).
+        struct Expected
+        {
+            double Seconds;
+            float Alpha;
+        };
+        const Expected table[] = {{0.0, 88.0f}, {3.0, 8.0f}, {6.0, 88.0f}, {9.0, 8.0f}};
+        std::vector<float> alphas;
+        for (int step = 0; step <= 18; ++step)
+        {
+            ClockAt(1.0 + 0.5 * step, 0.5f);
+            log.Update();
+            draw();
+            alphas.push_back(filter->GetRenderColor().w);
+        }
+        for (const Expected& e : table)
+            EXPECT_NEAR(alphas[size_t(e.Seconds * 2.0)], e.Alpha / 255.0f, 2e-3f) << e.Seconds << " s";
+        // Between the keys the wash lifts steadily, then deepens again.
+        for (int step = 1; step <= 6; ++step)
+            EXPECT_LT(alphas[size_t(step)], alphas[size_t(step - 1)]) << step;
+        for (int step = 7; step <= 12; ++step)
+            EXPECT_GT(alphas[size_t(step)], alphas[size_t(step - 1)]) << step;
+    }
+    EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before);
+
+    struct Case
+    {
+        const char* Template;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"Props/Crate", "EndLog: Props/Crate is no colour envelope"},
+        {"Lighting/NoSuchEnvelope", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        gOstrakGraphicsConfig.PhotoEffectEndLogEnvelope = NameString(c.Template);
+        filter->SetColorRGBA(1.0f, 226.0f / 255.0f, 180.0f / 255.0f, 36.0f / 255.0f);
+        OstrakUIPanelEndLog log;
+        testing::internal::CaptureStderr();
+        log.Init(nullptr, recipe);
+        for (int step = 0; step < 4; ++step)
+        {
+            ClockAt(20.0 + 0.5 * step, 0.5f);
+            log.Update();
+            draw();
+        }
+        const std::string out = TakeConsole();
+        EXPECT_EQ(log.GetPhotoEnvelope(), nullptr) << c.Template;
+        EXPECT_EQ(gEntityManager.GetLiveEntityCount(), before) << c.Template;
+        EXPECT_NEAR(filter->GetRenderColor().w, recipeAlpha, 1e-3f) << c.Template;
+        if (c.Says)
+            EXPECT_NE(out.find(c.Says), std::string::npos) << out;
+    }
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
 }
 #endif
