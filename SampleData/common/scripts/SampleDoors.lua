@@ -8,7 +8,7 @@
 gLua:RegisterClass("SampleDoorToggleAction", "QVOstrakItemAction")
 gLua:RegisterClass("SampleDoorLockAction", "QVOstrakItemAction")
 
-SampleDoors = { Steps = 8, Done = {}, Pending = false }
+SampleDoors = { Steps = 30, Done = {}, Pending = false }
 
 local function Setup(action, icon)
     action:SetVisibleInContextMenu(true)
@@ -28,7 +28,7 @@ local function Log(action, user, what)
                    tostring(user and user:GetName()))
 end
 
--- A few logic steps at the door, then the door changes.
+-- A second of work at the door (thirty logic steps), then the door changes.
 local function Step(action)
     local key = action:GetLuaClass()
     local done = (SampleDoors.Done[key] or 0) + 1
