@@ -361,6 +361,12 @@ public:
     float UpdateTurnAndStopState(float available);
     // State 59: the push after a shot plays out, then the state it broke.
     float UpdatePushedState();
+    // Stopping from a run before a target (57, 58).
+    void BeginRunStop();
+    void UpdateRunStopState();
+    // The saved pending action (when any) goes on after the stop, or the
+    // character stops at the end of its path.
+    void ResumeAfterRunStop();
     // A dweller killed on a scavenge leaves its belongings in a container.
     void LeaveKilledDwellerContainer();
     float UpdateLeaveLevel(float available);
@@ -607,6 +613,9 @@ public:
     uint8_t RotationDriveActive = 0;
     int32_t NextAfterStopState = OSTRAKMOVEMENTSTATE_NONE;
     Vector RunStopStart{0.0f, 0.0f, 0.0f, 1.0f};
+    // How far in x a run stop may still carry the character (from where it
+    // began towards StopPoint).
+    float RunStopDistance = 0.0f;
     uint8_t AfterClimb = 0;
     uint8_t TurnStarted = 0;
     uint8_t RunStopInstant = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "Core/GameConsole.h"
@@ -1284,7 +1285,7 @@ void OstrakNewMovementComponent::PushAfterShot(const NameString& animation, int3
 // ---- Turn, run-start and stop animations, pushes, door kicks (54 to 60):
 // when the animation ends the walk goes on or the character stops.
 
-float OstrakNewMovementComponent::UpdateTurnAndStopState(float available)
+float OstrakNewMovementComponent::UpdateTurnAndStopState(float /*available*/)
 {
     if (MovementState == OSTRAKMOVEMENTSTATE_DOOR_KICK)
     {
@@ -1299,26 +1300,158 @@ float OstrakNewMovementComponent::UpdateTurnAndStopState(float available)
     }
     if (MovementState == OSTRAKMOVEMENTSTATE_PUSHED)
         return UpdatePushedState();
-    if (!AnimationCompletion.SuccessAnimationFinishFlag)
-        return 0.0f;
-    switch (MovementState)
+    if (MovementState == OSTRAKMOVEMENTSTATE_STOPBEFORETARGET)
     {
-    case OSTRAKMOVEMENTSTATE_STOPBEFORETARGET:
-    case OSTRAKMOVEMENTSTATE_RUNSTOP:
-        RotationDriveActive = 0;
-        if (NextAfterStopState != OSTRAKMOVEMENTSTATE_NONE && NextAfterStopState != OSTRAKMOVEMENTSTATE_IDLE)
-        {
-            SetMovementState(NextAfterStopState);
-            NextAfterStopState = OSTRAKMOVEMENTSTATE_NONE;
-        }
-        else
-            StopMovement(true, false, false, true);
+        BeginRunStop();
         return 0.0f;
-    default:
+    }
+    if (MovementState == OSTRAKMOVEMENTSTATE_RUNSTOP)
+    {
+        UpdateRunStopState();
+        return 0.0f;
+    }
+    const bool finished = AnimationCompletion.SuccessAnimationFinishFlag != 0;
+    // A new path asked for a turn the animation cannot give: it is cut short.
+    const bool cut = AnimationCompletion.TurnNeeded && !AnimationCompletion.SuppressSuccess;
+    if (!finished && !cut)
+        return 0.0f;
+    const int32_t state = MovementState;
+    TurnStarted = 0;
+    ResumeFromNearestPoint(true);
+    BeginLink(PointReached());
+    switch (state)
+    {
+    case OSTRAKMOVEMENTSTATE_RUNTURN:
+        if (HasCurrentPoint())
+        {
+            SetMovementState(OSTRAKMOVEMENTSTATE_WALK);
+            UpdateSlopeMode();
+            ChooseLocomotionAnimation();
+        }
+        ResetRotationToYaw();
         RotationDriveActive = 0;
-        TurnStarted = 0;
-        SetMovementState(HasCurrentPoint() ? OSTRAKMOVEMENTSTATE_WALK : OSTRAKMOVEMENTSTATE_NEXTLINK);
-        return available;
+        break;
+    case OSTRAKMOVEMENTSTATE_WALKTURNRUN:
+        if (finished)
+            SetSpeedAtOnce(GetSpeed(MovementKind));
+        RotationDriveActive = 0;
+        if (HasCurrentPoint())
+            ChooseLocomotionAnimation();
+        break;
+    default:  // run start
+        SetSpeedAtOnce(GetSpeed(MovementKind));
+        CurrentSpeed = GetSpeed(MovementKind);
+        break;
+    }
+    return 0.0f;
+}
+
+// ---- Stopping from a run before a target (57, 58): the stop animation
+// carries the character on; it may not carry it past the stop point.
+
+void OstrakNewMovementComponent::BeginRunStop()
+{
+    ForceNextTurn = 1;
+    SavedPendingAction = PendingAction;
+    SavedDestination = Destination;
+    const Vector position = GetPosition();
+    RunStopStart = position;
+    RunStopDistance = std::fabs(StopPoint.x - position.x);
+    RunStopActive = 1;
+    // Which foot leads: the phase of the run's cycle (a clip of three
+    // steps gives the phase of its step).
+    float phase = 0.0f;
+    if (MeshEntity* mesh = GetMesh())
+    {
+        phase = mesh->GetNodeAnimationProgress(OSTRAKANIM_RUN);
+        if (mesh->GetNodeAnimationFlags(OSTRAKANIM_RUN) & 0x200000u)
+        {
+            const float steps = 3.0f * phase;
+            phase = steps - std::floor(steps);
+        }
+    }
+    StopRootAnimations(0.2f);
+    AnimationParams params;
+    params.Id = OSTRAKANIM_RUN_STOP;
+    params.Flags |= 0x800;
+    params.AttackTime = 0.2f;
+    params.AutoFinishTime = 0.2f;
+    // A body without the stop animation ends the stop at once.
+    PlayAnimation(phase > 0.5f ? "Run-stop-left" : "Run-stop-right", params, true);
+    SetMovementState(OSTRAKMOVEMENTSTATE_RUNSTOP);
+}
+
+namespace
+{
+float Distance3D(const Vector& a, const Vector& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+}  // namespace
+
+void OstrakNewMovementComponent::ResumeAfterRunStop()
+{
+    QVOstrakItemAction* saved = SavedPendingAction.Get();
+    if (saved)
+    {
+        const Matrix destination = SavedDestination;
+        SavedPendingAction = SafePointer<QVOstrakItemAction>();
+        std::memset(&SavedDestination, 0, sizeof(SavedDestination));
+        if (PendingAction.Get() != saved)
+            SetPendingAction(saved, false, true);
+        Destination = destination;
+        StopMovement(Distance3D(GetPosition(), FinalPoint) <= 0.01f, false, true, true);
+    }
+    else if (PathIndex >= int32_t(Path.Size()) - 1)
+        StopMovement(false, false, false, true);
+}
+
+void OstrakNewMovementComponent::UpdateRunStopState()
+{
+    if (AnimationCompletion.SuccessAnimationFinishFlag)
+    {
+        RunStopActive = 0;
+        if (StopBeforeTargetMode)
+        {
+            StopBeforeTargetMode = 0;
+            ResumeFromNearestPoint(true);
+            StopMovement(false, false, false, true);
+            return;
+        }
+        if (Distance3D(GetPosition(), StopPoint) < 0.7f)
+            SetPosition(StopPoint);
+        ResumeFromNearestPoint(true);
+        BeginLink(PointReached());
+        ResumeAfterRunStop();
+        return;
+    }
+    const bool drifting = (!AnimationCompletion.TurnNeeded && !SavedPendingAction.Get()) ||
+                          AnimationCompletion.SuppressSuccess;
+    if (!RunStopActive)
+    {
+        if (drifting)
+            return;
+        ResumeFromNearestPoint(true);
+        BeginLink(PointReached());
+        ResumeAfterRunStop();
+        return;
+    }
+    Vector position = GetPosition();
+    RunStopDistance -= std::fabs(position.x - RunStopStart.x);
+    if (RunStopDistance > 0.0f)
+    {
+        RunStopStart = position;
+        return;
+    }
+    DisableRootDrive(true);
+    RunStopActive = 0;
+    // Carried past the stop point on the way to no action: the overshoot
+    // is taken back.
+    if (!SavedPendingAction.Get())
+    {
+        position.x += RunStopDistance * float(FacingSide);
+        SetPosition(position);
     }
 }
 

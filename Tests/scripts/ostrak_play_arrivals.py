@@ -13,7 +13,8 @@ frames.
    "NPCSpeechAction"; the log shows cutscene mode on, its three lines in
    order with the times they start, the second line started by the tap
    before it was due (more than 1 s early), cutscene mode off and the talk
-   over.
+   over; a frame of each line shows it in a bubble (Tesseract), the
+   settler's lines as well as the dweller's.
 3. The next morning the "DayLog" panel opens the events log, which tells of
    the night's raid and has one line per dweller: every one tells of
    hunger, and the two the raid hurt tell of their wounds; its OK button
@@ -178,6 +179,48 @@ def bubble_box(img):
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
 
 
+def bubble_reading(shots, work, frames, text, widest, psm):
+    """The first of the frames whose speech bubble (no wider than `widest`)
+    Tesseract reads `text` in; None when none does."""
+    for frame in frames:
+        img, path = image(shots, frame)
+        box = img and bubble_box(img)
+        if not box or box[2] - box[0] > widest:
+            continue
+        crop = "%dx%d+%d+%d" % (box[2] - box[0], box[3] - box[1], box[0], box[1])
+        ocr = ostrak_screenshot_text.read_text(path, os.path.join(work, "bubble3x.png"), [text], crop=crop, psm=psm)
+        # Tesseract often reads the font's plain capital I as a bar; a line
+        # may wrap in the bubble.
+        if letters(text) in letters(ocr.replace("|", "I")):
+            return frame
+    return None
+
+
+def letters(text):
+    """The words of the text, in lower case, without punctuation."""
+    return " ".join(re.sub(r"[^a-z ]", " ", text.lower()).split())
+
+
+# The settler's talk: its lines, in order, with their speakers' roles.
+SETTLER_LINES = (("Settler_1", "Evening. I have walked all the way from the bridge."),
+                 ("Dweller_1", "You look frozen. Come closer to the stove."),
+                 ("Settler_2", "Thank you. I will not stay long, I promise."))
+
+
+def check_talk_bubbles(log, shots, work):
+    """Each line of the settler's talk shows in a bubble while it lasts,
+    the settler's own lines as well as the dweller's (Tesseract)."""
+    starts = [index_of(log, r"^cfg->Dialogue\[i\]\.SpeechText: Dialogues/Settler/%s$" % name) for name, _ in
+              SETTLER_LINES]
+    for n, (name, text) in enumerate(SETTLER_LINES):
+        last = starts[n + 1] if n + 1 < len(starts) else index_of(log, r"^\[NPC SPEECH\] cutscene mode off$")
+        frames = frames_between(log, starts[n], last)
+        if bubble_reading(shots, work, frames[1:12], text, 400, "6") is None:
+            return "no frame of the settler's talk shows the line %s in a bubble: \"%s\" (frames %s)" % (
+                name, text, frames[:12])
+    return None
+
+
 def check_cheer(log, shots, work):
     start = index_of(log, r"^Main script: (\S+) cheers (\S+) up$")
     if start < 0:
@@ -195,19 +238,7 @@ def check_cheer(log, shots, work):
     for n, (role, text) in enumerate(CHEER_LINES):
         # The line's own bubble, once the one before has faded.
         frames = frames_between(log, said[n], said[n + 1] if n + 1 < len(said) else said[n] + 400)
-        found = None
-        for frame in frames[2:]:
-            img, path = image(shots, frame)
-            box = img and bubble_box(img)
-            if not box or box[2] - box[0] > 220:
-                continue
-            crop = "%dx%d+%d+%d" % (box[2] - box[0], box[3] - box[1], box[0], box[1])
-            ocr = ostrak_screenshot_text.read_text(path, os.path.join(work, "bubble3x.png"), [text], crop=crop,
-                                                   psm="7")
-            # Tesseract often reads the font's plain capital I as a bar.
-            if text in ocr.replace("|", "I"):
-                found = frame
-                break
+        found = bubble_reading(shots, work, frames[2:], text, 220, "7")
         if found is None:
             return "no frame shows the %s's bubble with \"%s\" read by Tesseract" % (role, text)
     # Where the two bubbles stand is not compared: the partners may stand
@@ -248,7 +279,7 @@ def main():
         if why:
             problems.append(why)
         else:
-            why = check_hud(shots, log, *talk)
+            why = check_hud(shots, log, *talk) or check_talk_bubbles(log, shots, work)
             if why:
                 problems.append(why)
         why, day = check_day_log(log)

@@ -21,7 +21,8 @@ Checked in the log, in this order:
    Wounded a -> b" with b < a); the radio is tuned up to the weather
    station ("Radio: SampleWeather heard at f" on its band) and the radio's
    log gains the broadcast; then two dwellers talk ("CheerUp", the giver's
-   line and then the taker's).
+   line and then the taker's), and the chosen one shuts the shelter's door,
+   opens it and locks it ("Door: GroundDoor shut/opened/locked by …").
 5. Day 3: a hungry dweller nobody ordered goes to eat by itself and its
    hunger goes down.
 6. Exit 0, played through, and no "WARNING", "error" or script error line.
@@ -213,6 +214,7 @@ def check_day_three(lines, start, shot, problems):
         problems.append("the radio is not played through: listens %d, heard %d, logged %d" % (listens, heard, logged))
     elif station.group(1) != "SampleWeather" or not 0.70 <= float(station.group(2)) <= 0.80:
         problems.append("heard %s at %s, not the weather station on its band" % station.groups())
+    check_door(lines, max(heard, start), problems)
     cheer, pair = find(lines, r"^Main script: on day 3 (\S+) cheers (\S+) up$", max(heard, start))
     if cheer < 0:
         problems.append("the two dwellers did not talk after the radio")
@@ -231,6 +233,18 @@ def check_day_three(lines, start, shot, problems):
     bubbles = [n for n in talk if os.path.exists(shot(n)) and bubble_box(png_reader.read(shot(n)))]
     if not bubbles:
         problems.append("no frame of the talk shows a speech bubble (frames %s)" % talk[:20])
+
+
+def check_door(lines, start, problems):
+    """Day 3: the chosen dweller shuts the shelter's door, opens it again and
+    locks it, each through the door's own action, in that order."""
+    at = start
+    for what in ("shut", "opened", "locked"):
+        i, _ = find(lines, r"^Door: GroundDoor %s by \S+$" % what, at)
+        if i < 0:
+            problems.append("the door was not %s after the radio (in order: shut, opened, locked)" % what)
+            return
+        at = i + 1
 
 
 def check_meal(lines, start, problems):

@@ -504,6 +504,8 @@ gLua:ExecuteFile("SampleThreeDays")
 gLua:ExecuteFile("SampleMultiplayer")
 -- The stools where idle dwellers sit.
 gLua:ExecuteFile("SampleRest")
+-- The shelter door's toggle and lock.
+gLua:ExecuteFile("SampleDoors")
 -- The rat at the sample location.
 gLua:ExecuteFile("SampleLocationRat")
 -- The bandit at the sample location, followed in the log.

@@ -953,6 +953,126 @@ TEST_F(DoorTest, ARunnerKicksAClosedDoorOpenAtRunSpeedAndWalksOn)
     EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 10.0f, 0.05f);
 }
 
+TEST_F(DoorTest, ARunStopDriftsToItsStopPointAndTakesBackWhatItOvershoots)
+{
+    // A runner at x 2 stops before x 4; the stop animation (which the body
+    // lacks, so the test holds it unfinished) carries it to 3.5, then to 4.4.
+    struct Case
+    {
+        const char* what;
+        bool turnNeeded;
+        bool toAction;
+        float afterDrift;     // x once the drift is used up
+        bool goesOnAtOnce;  // leaves the stop before its animation ends
+    };
+    const Case cases[] = {
+        {"a plain stop", false, false, 4.0f, false},
+        {"a stop that a new path's turn cuts", true, false, 4.0f, true},
+        {"a stop on the way to an action", false, true, 4.4f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gStartedAnimations.clear();
+        gStartedCodes.clear();
+        OstrakNewMovementComponent* m = Character(2.0f, 0.0f);
+        GoTo(m, 10.0f, 0.0f);
+        m->SetPosition(Vector(2.0f, 0.0f, 0.0f, 1.0f));
+        m->StopPoint = Vector(4.0f, 0.0f, 0.0f, 1.0f);
+        m->FacingSide = 1;
+        m->PendingAction = SafePointer<QVOstrakItemAction>(c.toAction ? Toggle : nullptr);
+        m->SetMovementState(OSTRAKMOVEMENTSTATE_STOPBEFORETARGET);
+        Step(0.02f);
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_RUNSTOP);
+        EXPECT_EQ(CodeOf("Run-stop-right"), int32_t(OSTRAKANIM_RUN_STOP));
+        EXPECT_EQ(m->ForceNextTurn, 1);
+        EXPECT_EQ(m->SavedPendingAction.Get(), c.toAction ? Toggle : nullptr);
+        EXPECT_EQ(m->RunStopActive, 1);
+        EXPECT_NEAR(m->RunStopDistance, 2.0f, 1e-4);
+
+        m->AnimationCompletion.SuccessAnimationFinishFlag = 0;
+        m->AnimationCompletion.SuppressSuccess = 0;
+        m->AnimationCompletion.TurnNeeded = c.turnNeeded ? 1 : 0;
+        m->SetPosition(Vector(3.5f, 0.0f, 0.0f, 1.0f));
+        Step(0.02f);
+        EXPECT_EQ(m->RunStopActive, 1);
+        EXPECT_NEAR(m->RunStopDistance, 0.5f, 1e-4);
+        EXPECT_NEAR(m->RunStopStart.x, 3.5f, 1e-4);
+        m->SetPosition(Vector(4.4f, 0.0f, 0.0f, 1.0f));
+        Step(0.02f);
+        EXPECT_EQ(m->RunStopActive, 0);
+        EXPECT_NEAR(m->GetPosition().x, c.afterDrift, 1e-4);
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_RUNSTOP);
+
+        Step(0.02f);
+        EXPECT_EQ(m->MovementState != OSTRAKMOVEMENTSTATE_RUNSTOP, c.goesOnAtOnce);
+        EXPECT_EQ(m->SavedPendingAction.Get(), nullptr);
+        if (!c.goesOnAtOnce)
+        {
+            // The animation's end places the character on the stop point.
+            m->SetPosition(Vector(4.3f, 0.0f, 0.0f, 1.0f));
+            m->AnimationCompletion.SuccessAnimationFinishFlag = 1;
+            Step(0.02f);
+            EXPECT_NE(m->MovementState, OSTRAKMOVEMENTSTATE_RUNSTOP);
+            EXPECT_NEAR(m->GetPosition().x, 4.0f, 1e-4);
+        }
+    }
+}
+
+TEST_F(MovementTest, TurnAndRunStartStatesEndWithTheirAnimationOrWhenANewPathCutsTheTurn)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        int32_t state;
+        bool finished;
+        bool turnNeeded;
+        bool ends;
+        bool speedAtOnce;
+    };
+    const Case cases[] = {
+        {OSTRAKMOVEMENTSTATE_RUNTURN, false, false, false, false},
+        {OSTRAKMOVEMENTSTATE_RUNTURN, false, true, true, false},
+        {OSTRAKMOVEMENTSTATE_WALKTURNRUN, false, true, true, false},
+        {OSTRAKMOVEMENTSTATE_WALKTURNRUN, true, false, true, true},
+        {OSTRAKMOVEMENTSTATE_RUNSTART, false, false, false, false},
+        {OSTRAKMOVEMENTSTATE_RUNSTART, false, true, true, true},
+        {OSTRAKMOVEMENTSTATE_RUNSTART, true, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " finished " << c.finished << " turn "
+                                        << c.turnNeeded);
+        OstrakNewMovementComponent* m = Character(2.0f, 0.0f);
+        GoTo(m, 10.0f, 0.0f);
+        Step(0.02f);
+        ASSERT_GE(m->PathIndex, 0);
+        m->MoveMode = 1;
+        m->MovementKind = OSTRAKMOVEMENTKIND_RUN;
+        m->SetMovementState(c.state);
+        m->RotationDriveActive = 1;
+        m->Speed.Active = true;
+        m->Speed.Current = m->Speed.StartValue = 0.0f;
+        m->Speed.Target = 1.0f;
+        m->CurrentSpeed = 0.0f;
+        m->AnimationCompletion.SuccessAnimationFinishFlag = c.finished ? 1 : 0;
+        m->AnimationCompletion.SuppressSuccess = 0;
+        m->AnimationCompletion.TurnNeeded = c.turnNeeded ? 1 : 0;
+        Step(0.02f);
+        EXPECT_EQ(m->MovementState != c.state, c.ends);
+        if (!c.ends)
+            continue;
+        const float run = m->GetSpeed(OSTRAKMOVEMENTKIND_RUN);
+        EXPECT_EQ(m->MovementKind, OSTRAKMOVEMENTKIND_RUN);
+        EXPECT_EQ(!m->Speed.Active && m->Speed.Current == run, c.speedAtOnce);
+        if (c.state == OSTRAKMOVEMENTSTATE_RUNSTART)
+            EXPECT_FLOAT_EQ(m->CurrentSpeed, run);
+        else
+            EXPECT_EQ(m->RotationDriveActive, 0);
+    }
+}
+
 TEST_F(DoorTest, AWalkerOpensByTheDoorModeAndAnOpenDoorIsWalkedThrough)
 {
     struct Case
