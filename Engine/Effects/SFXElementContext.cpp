@@ -8,6 +8,7 @@
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Framework/GameTimer.h"
 #include "Engine/Meshes/AnimationParams.h"
 #include "Engine/Meshes/CurveAnimation.h"
 #include "Engine/Meshes/MeshHierarchy.h"
@@ -530,6 +531,14 @@ AnimationEvaluationContext& EffectMeshEvaluationContext()
     static AnimationEvaluationContext context;
     return context;
 }
+
+// The clock of their animations: placed by progress, they need no time, and
+// the engine's clocks belong to the game thread.
+const GameTimer& EffectMeshClock()
+{
+    static const GameTimer clock = GameTimer::Instance();
+    return clock;
+}
 }  // namespace
 
 void SFXMeshElementContext::RebuildAnimationState(const SFXElementDefinition& definition)
@@ -573,6 +582,7 @@ void SFXMeshElementContext::RebuildAnimationState(const SFXElementDefinition& de
     auto* animation = new CurveAnimation(resource, params, source, index, &setup.Frames, setup.Time,
                                          setup.MovementSpeed, endOffset, setup.Cooldown);
     animation->SetName(setup.Name);
+    animation->SetTimer(&EffectMeshClock());
     if (!AnimationState->StartAnimation(hierarchy, NameString("root"), animation, mesh->XSIAnimationScale,
                                         mesh->XSIAnimationHierarchyTranslationScale))
     {
