@@ -47,6 +47,32 @@ bool ParticleTemplate::LoadBinary()
 
 Entity* ParticleTemplate::CreateEntity() { return new ParticleEntity(); }
 
+ParticleSystemContext* ParticleTemplate::CreateParticlePreview()
+{
+    ParticleSystemContext* context = ParticleSystemContext::Construct(ParticleSystemDefinition, Matrix::ONE, 0, 0);
+    if (context)
+        context->Restart();
+    return context;
+}
+
+void ParticleTemplate::ReleaseParticlePreview(ParticleSystemContext* context)
+{
+    if (context)
+        context->Release();
+}
+
+bool ParticleTemplate::RenderParticlePreview(const Matrix& world, const Vector& color, ParticleSystemContext* context)
+{
+    if (context)
+    {
+        context->SetTransform(world);
+        // The box of the template's preview: the unit cube around its origin.
+        const Vector box[2] = {Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f)};
+        gBrenilRenderer.RenderParticleSystem(context, world, box, color);
+    }
+    return RenderPreview(world, 0, nullptr);
+}
+
 RTTI_IMPLEMENT_CLASS(ParticleEntity, Entity, "Particle emitter")
 
 void ParticleEntity::RegisterProperties(RTTIPropertyManager* m)

@@ -12,6 +12,8 @@
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Scene/EntityTemplate.h"
 
+class ParticleSystemContext;
+
 class ParticleTemplate : public EntityTemplate
 {
     RTTI_DECLARE_CLASS(ParticleTemplate)
@@ -28,6 +30,16 @@ public:
     void OnPropertyChanged(const char* propertyName) override;
     // On success the definition's shaders and texture are loaded.
     bool LoadBinary() override;
+
+    // The template shown without an entity: a system of its own at the
+    // identity matrix, restarted (so spawning), released with
+    // ReleaseParticlePreview.
+    ParticleSystemContext* CreateParticlePreview();
+    void ReleaseParticlePreview(ParticleSystemContext* context);
+    // Places the preview at `world` and asks the renderer to draw it with the
+    // particle draw task (the template's fixed box and `color` along), then
+    // draws the template's own preview; without a preview only the latter.
+    bool RenderParticlePreview(const Matrix& world, const Vector& color, ParticleSystemContext* context);
 
     // The system keeps simulating while off screen.
     bool OffscreenProcessing = false;

@@ -2,6 +2,8 @@
 
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RenderTask.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/TemplateManager.h"
 
@@ -96,6 +98,71 @@ void PhysicalEffectTemplate::AddResourceFlags(uint32_t flags)
             t->AddResourceFlags(flags);
 }
 
+// ---------------------------------------------------------------------------
+// Rendering context
+
+PhysicalEffectRenderingContext::PhysicalEffectRenderingContext(uint32_t ownerIndex, const Entity* owner,
+                                                               const EntityTemplate* entityTemplate,
+                                                               bool createInstance)
+    : EntityRenderingContext(ownerIndex, owner, entityTemplate, RENDERFLAGS)
+{
+    BR_ASSERT(owner && owner->GetTypeId() == ENTITY_PHYSICALEFFECT && "entity && entity->IsPhysicalEffect()");
+    if (!createInstance)
+        return;
+    Instance = new PhysicalEffectInstance();
+    const auto* t = static_cast<const PhysicalEffectTemplate*>(entityTemplate);
+    if (t)
+        Instance->Init(t->Definition, owner ? owner->GetGlobalLocationMatrix() : Matrix::ONE);
+}
+
+PhysicalEffectRenderingContext::~PhysicalEffectRenderingContext() { delete Instance; }
+
+void PhysicalEffectRenderingContext::SendStart()
+{
+    if (gBrenilRenderer.IsThreadInterfaceInitialized())
+        gBrenilRenderer.BeginCall(&PhysicalEffectRenderingContext::ExecuteCommand, COMMAND_START, 8).PutPointer(this);
+}
+
+void PhysicalEffectRenderingContext::ExecuteCommand(BrenilRenderer*, uint32_t command, RenderTaskStream& stream)
+{
+    // Nothing to start on this side: the address is skipped.
+    stream.GetPointer<PhysicalEffectRenderingContext>();
+    BR_ASSERT(command == COMMAND_START);
+}
+
+void PhysicalEffectRenderingContext::GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags,
+                                                       uint32_t technique)
+{
+    (void)technique;
+    if (Instance)
+        Instance->Draw(world, Vector(Color.x * tint.x, Color.y * tint.y, Color.z * tint.z, Color.w * tint.w), 0, flags,
+                       0);
+}
+
+// ---------------------------------------------------------------------------
+// Entity
+
 RTTI_IMPLEMENT_CLASS(PhysicalEffectEntity, Entity, "Physical debris emitter")
 
 void PhysicalEffectEntity::RegisterProperties(RTTIPropertyManager*) {}
+
+EntityRenderingContext* PhysicalEffectEntity::CreateRenderingContext()
+{
+    auto* context = new PhysicalEffectRenderingContext(GetReusableId(), this, GetTemplate(), Active);
+    if (Active)
+        context->SendStart();
+    return context;
+}
+
+void PhysicalEffectEntity::Activate()
+{
+    Active = true;
+    RecreateRenderingContext(false);
+}
+
+void PhysicalEffectEntity::Deactivate()
+{
+    // The context keeps its instance until it is made again.
+    Active = false;
+    EnforcedRenderingFlags |= 0x20u | 0x40u | 0x80u;
+}

@@ -2,8 +2,9 @@
 // or a custom mesh thrown out with a spread of pitch and speed, a material,
 // optional trailing particles and a lifetime), embedded in its template. The
 // debris is not simulated in this build: the data loads and saves unchanged,
-// and effects that name such a template take their masks and shader presets
-// from it. Game thread (or the template loader).
+// effects that name such a template take their masks and shader presets from
+// it, and its entity and rendering context keep their interface without
+// throwing anything. Game thread (or the template loader), except where noted.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "Core/RTTIPropertiesBase.h"
 #include "Core/RTTIRegistration.h"
 #include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Scene/EntityTemplate.h"
 
 // `Material def` and `Shape def` values.
@@ -76,11 +78,77 @@ public:
     PhysicalEffect Definition;
 };
 
-// A placed debris emitter; it plays nothing in this build.
+// The runtime of one debris effect. Physics does nothing in this build, so
+// nothing is thrown: every operation is empty and the state never becomes
+// finished; the multipliers and the spawn rate are what effects set.
+class PhysicalEffectInstance
+{
+public:
+    enum : uint32_t
+    {
+        STATE_FINISHED = 2,
+    };
+
+    void Init(const PhysicalEffect& definition, const Matrix& world) { (void)definition, (void)world; }
+    void SetTransform(const Matrix& world) { (void)world; }
+    void StartSpawning() {}
+    void StopSpawning() {}
+    void Draw(const Matrix& world, const Vector& color, uint32_t pass, uint32_t flags, int32_t shaderPreset)
+    {
+        (void)world, (void)color, (void)pass, (void)flags, (void)shaderPreset;
+    }
+    bool IsFinished() const { return State == STATE_FINISHED; }
+
+    uint32_t State = 0;
+    float SpeedMultiplier = 1.0f;
+    float LifeMultiplier = 1.0f;
+    float SpawnRate = 0.0f;
+};
+
+// The renderer's side of a debris emitter: its instance (made when the
+// entity is active), started by a render task.
+class PhysicalEffectRenderingContext : public EntityRenderingContext
+{
+public:
+    enum : uint32_t
+    {
+        RENDERFLAGS = 16,
+        COMMAND_START = 1,
+    };
+
+    PhysicalEffectRenderingContext(uint32_t ownerIndex, const Entity* owner, const EntityTemplate* entityTemplate,
+                                   bool createInstance);
+    ~PhysicalEffectRenderingContext() override;
+    // Game thread: the start task (the render side has nothing to start).
+    void SendStart();
+    // Render thread: the instance's draw (nothing is thrown in this build).
+    void GatherRenderTasks(const Matrix& world, const Vector& tint, uint32_t flags, uint32_t technique) override;
+    PhysicalEffectInstance* GetInstance() const { return Instance; }
+
+private:
+    static void ExecuteCommand(BrenilRenderer* renderer, uint32_t command, RenderTaskStream& stream);
+
+    PhysicalEffectInstance* Instance = nullptr;
+};
+
+// A placed debris emitter: inactive it has no instance; activated, its
+// rendering context is made again with one and started. It throws nothing in
+// this build.
 class PhysicalEffectEntity : public Entity
 {
     RTTI_DECLARE_CLASS(PhysicalEffectEntity)
 
 public:
-    PhysicalEffectEntity() { SetTypeId(ENTITY_PHYSICALEFFECT); }
+    PhysicalEffectEntity()
+    {
+        SetTypeId(ENTITY_PHYSICALEFFECT);
+        EnforcedRenderingFlags |= 0x20u | 0x100u;
+    }
+    EntityRenderingContext* CreateRenderingContext() override;
+    void Activate();
+    void Deactivate();
+    bool IsActive() const { return Active; }
+
+private:
+    bool Active = false;
 };

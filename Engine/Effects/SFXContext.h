@@ -26,6 +26,7 @@ class Entity;
 class EntityTemplate;
 class SFXDefinition;
 class SFXElementContext;
+class SFXElementDefinition;
 
 // Opcodes of the effect commands.
 enum : uint32_t
@@ -120,6 +121,14 @@ public:
     void DrawElements(const Matrix& world, const Vector& color, uint32_t pass, uint32_t flags);
     // A nested effect's gathering, through its embedded element, in one pass.
     void DrawNested(const Vector& color, uint32_t pass, uint32_t flags);
+    // The outline groups of the elements that draw in the layer pass.
+    uint32_t GetDrawFlags(uint32_t renderFlags) const override;
+    // The instanced elements (meshes) handed to the instancing manager.
+    void AddInstance(InstancingManager& instancing) override;
+    // The shadow-depth draw of the elements that cast shadows.
+    void DrawShadow(uint32_t flags);
+    // The outline-mask draw of the layer-pass elements; true when any takes part.
+    bool DrawLayer(uint32_t flags);
     bool GetBounds(BoundingBox4& out) const override;
 
     Entity* GetOwner() const { return Owner; }
@@ -154,6 +163,14 @@ private:
     void Unregister();
     // The scaled and the normalised parent matrices of the elements.
     void ParentMatrices(const Matrix& world, Matrix& scaled, Matrix& normalised) const;
+    // The element's drawing matrix: its local matrix under the parent matrix it
+    // scales with, faced to the camera as its definition asks.
+    Matrix PlaceElement(const SFXElementDefinition& d, const SFXElementContext& element, const Matrix& scaled,
+                        const Matrix& normalised) const;
+    // Calls `visit` with every element context seen in the view the flags
+    // name whose definition has a bit of `passBits` (all with 0).
+    template <typename Visit>
+    void ForEachElement(uint32_t flags, uint32_t passBits, Visit visit) const;
     void UnlinkNested();
     void ReplaceElements(uint32_t count, SFXElementContext** contexts, bool firstBinding);
     void BreakLoops(const char* name);

@@ -92,7 +92,6 @@ void SFXContext::DrawElements(const Matrix& world, const Vector& color, uint32_t
     ParentMatrices(world, scaled, normalised);
     const uint32_t view = (flags & SFXGATHER_TACTICAL_EXTENDED) ? 4u : (flags & SFXGATHER_TACTICAL) ? 2u : 1u;
     const SceneParametersWrapper* scene = gSceneParameters.GetActiveParams();
-    const Matrix& camera = gBrenilRenderer.GetCameraState().CameraToWorld;
     const DynArray<SFXElementDefinition*>& elements = Definition->ElementDefinitions;
     for (uint32_t i = 0; i < ElementCount; ++i)
     {
@@ -110,10 +109,88 @@ void SFXContext::DrawElements(const Matrix& world, const Vector& color, uint32_t
         Vector elementColor = Times(Times(NonNegative(own.ToLinearVector()), color), element->LocalColor);
         if (UseSceneColorMultiplier && d->UseSFXColorMultiplier && scene)
             elementColor = Times(elementColor, scene->Postprocess.ColorMultipliers[3]);
-        Matrix placed;
-        placed.Mul(d->ScaleWithParent ? scaled : normalised, element->LocalMatrix);
-        Matrix faced;
-        Matrix::BuildFaceCamera(faced, placed, d->FaceCameraMode, camera, d->FaceCameraOffset);
-        d->Draw(faced, elementColor, *element, pass, flags);
+        d->Draw(PlaceElement(*d, *element, scaled, normalised), elementColor, *element, pass, flags);
     }
+}
+
+Matrix SFXContext::PlaceElement(const SFXElementDefinition& d, const SFXElementContext& element, const Matrix& scaled,
+                                const Matrix& normalised) const
+{
+    Matrix placed;
+    placed.Mul(d.ScaleWithParent ? scaled : normalised, element.LocalMatrix);
+    Matrix faced;
+    Matrix::BuildFaceCamera(faced, placed, d.FaceCameraMode, gBrenilRenderer.GetCameraState().CameraToWorld,
+                            d.FaceCameraOffset);
+    return faced;
+}
+
+template <typename Visit>
+void SFXContext::ForEachElement(uint32_t flags, uint32_t passBits, Visit visit) const
+{
+    if (!_ElementContexts || !Definition)
+        return;
+    flags = (flags & FlagAndMask) | FlagOrMask;
+    const uint32_t view = (flags & SFXGATHER_TACTICAL_EXTENDED) ? 4u : (flags & SFXGATHER_TACTICAL) ? 2u : 1u;
+    const DynArray<SFXElementDefinition*>& elements = Definition->ElementDefinitions;
+    for (uint32_t i = 0; i < ElementCount; ++i)
+    {
+        SFXElementContext* element = _ElementContexts[i];
+        const SFXElementDefinition* d = int(i) < elements.Size() ? elements[int(i)] : nullptr;
+        if (element && d && (view & d->GetViewMask()) && (!passBits || (passBits & d->GetPassMask())))
+            visit(*d, *element);
+    }
+}
+
+uint32_t SFXContext::GetDrawFlags(uint32_t renderFlags) const
+{
+    if (!Active)
+        return 0;
+    uint32_t mask = 0;
+    ForEachElement(renderFlags, SFXPASS_LAYER,
+                   [&](const SFXElementDefinition& d, const SFXElementContext& element) { mask |= d.GetLayerMask(element); });
+    return mask;
+}
+
+void SFXContext::AddInstance(InstancingManager& instancing)
+{
+    if (!Active)
+        return;
+    Matrix scaled, normalised;
+    ParentMatrices(World, scaled, normalised);
+    ForEachElement(0, 0, [&](const SFXElementDefinition& d, SFXElementContext& element) {
+        if (!element.Instanced || d.SuppressDraw)
+            return;
+        const HDRColor own = element.EvaluateColor(d);
+        if (own.a == 0)
+            return;
+        const Vector color = Times(Times(NonNegative(own.ToLinearVector()), Color), element.LocalColor);
+        d.DrawInstanced(instancing, PlaceElement(d, element, scaled, normalised), color, element);
+    });
+}
+
+void SFXContext::DrawShadow(uint32_t flags)
+{
+    if (!Active)
+        return;
+    Matrix scaled, normalised;
+    ParentMatrices(World, scaled, normalised);
+    ForEachElement(flags, 0, [&](const SFXElementDefinition& d, SFXElementContext& element) {
+        if (d.CastsShadows() && !d.SuppressDraw && element.EvaluateColor(d).a != 0)
+            d.DrawShadow(PlaceElement(d, element, scaled, normalised), element);
+    });
+}
+
+bool SFXContext::DrawLayer(uint32_t flags)
+{
+    if (!Active)
+        return false;
+    Matrix scaled, normalised;
+    ParentMatrices(World, scaled, normalised);
+    bool any = false;
+    ForEachElement(flags, SFXPASS_LAYER, [&](const SFXElementDefinition& d, SFXElementContext& element) {
+        any = true;
+        if (!d.SuppressDraw)
+            d.DrawLayer(PlaceElement(d, element, scaled, normalised), element);
+    });
+    return any;
 }

@@ -8,7 +8,14 @@
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Framework/GameTimer.h"
+#include "Engine/Meshes/AnimationParams.h"
+#include "Engine/Meshes/CurveAnimation.h"
+#include "Engine/Meshes/MeshHierarchy.h"
+#include "Engine/Meshes/MeshHierarchyState.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateAnimation.h"
+#include "Engine/Meshes/ResourceAnimation.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/RenderTask.h"
@@ -510,4 +517,100 @@ void SFXMeshElementContext::TakeRenderingData(const SFXElementDefinition& defini
 {
     const auto* mesh = static_cast<const MeshTemplate*>(definition.GetMeshTemplate());
     RenderingData = mesh ? mesh->GetRenderingData(0) : nullptr;
+    RebuildAnimationState(definition);
+}
+
+SFXMeshElementContext::~SFXMeshElementContext() { delete AnimationState; }
+
+namespace
+{
+// The render thread's scratch for the evaluation of effect meshes: the
+// game thread's animations use their own.
+AnimationEvaluationContext& EffectMeshEvaluationContext()
+{
+    static AnimationEvaluationContext context;
+    return context;
+}
+
+// The clock of their animations: placed by progress, they need no time, and
+// the engine's clocks belong to the game thread.
+const GameTimer& EffectMeshClock()
+{
+    static const GameTimer clock = GameTimer::Instance();
+    return clock;
+}
+}  // namespace
+
+void SFXMeshElementContext::RebuildAnimationState(const SFXElementDefinition& definition)
+{
+    delete AnimationState;
+    AnimationState = nullptr;
+    if (!definition.IsMeshElement())
+        return;
+    const auto& meshDefinition = static_cast<const SFXMeshElementDefinition&>(definition);
+    auto* mesh = static_cast<MeshTemplate*>(meshDefinition.GetMeshTemplate());
+    auto* source = static_cast<MeshTemplate*>(meshDefinition.GetAnimationSourceTemplate());
+    if (!mesh || !source || meshDefinition.Animation.IsEmpty() || !source->IsMeshTemplate())
+        return;
+    const MeshHierarchy* hierarchy = mesh->GetHierarchy(0);
+    if (!hierarchy || !hierarchy->GetNodeCount() || !hierarchy->GetBoneCount())
+        return;
+    const int32_t index = source->FindAnimation(meshDefinition.Animation.GetText(), meshDefinition.Preset.GetText());
+    if (index < 0 || index >= source->GetAnimationCount() || !source->GetAnimationByIndex(index))
+        return;
+    const DynArray<NameString> noTags;
+    const MeshTemplateAnimationPreset setup = source->BuildAnimationSetup(index, noTags);
+    ResourceAnimation* resource = setup.GetLoadedAnimation();
+    if (setup.FileName.IsEmpty() || !resource)
+        return;
+    if (!resource->__IsLoaded())
+        resource->EnsureLoaded(false);
+    const float endOffset = float(setup.RemovedFrames) / 30.0f;
+    if (!(setup.Time > 0.0f) || !(setup.Time - endOffset > 0.0f))
+        return;
+    // Placed by progress, on the system clock, without sounds.
+    AnimationParams params = AnimationParams::GetDefault();
+    params.Flags = (params.Flags & ~uint32_t(ANIMFLAG_SOUNDS)) | ANIMFLAG_SYSTEMTIME;
+    params.Id = index;
+    params.AnimationIndex = index;
+    params.OverrideProgress = 0.0f;
+    // A pose placed by progress shows at once, without a blend-in.
+    params.AttackTime = 0.0f;
+    AnimationState = new MeshHierarchyState(hierarchy->GetNodeCount(), hierarchy->GetBoneCount(),
+                                            hierarchy->GetAnimationTreeSize(), nullptr);
+    AnimationState->SetBoneCount(hierarchy->GetBoneCount());
+    auto* animation = new CurveAnimation(resource, params, source, index, &setup.Frames, setup.Time,
+                                         setup.MovementSpeed, endOffset, setup.Cooldown);
+    animation->SetName(setup.Name);
+    animation->SetTimer(&EffectMeshClock());
+    if (!AnimationState->StartAnimation(hierarchy, NameString("root"), animation, mesh->XSIAnimationScale,
+                                        mesh->XSIAnimationHierarchyTranslationScale))
+    {
+        delete animation;
+        delete AnimationState;
+        AnimationState = nullptr;
+    }
+}
+
+void SFXMeshElementContext::Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent,
+                                   float dt)
+{
+    SFXElementContext::Update(timeStamp, definition, parent, dt);
+    if (!AnimationState || !definition.IsMeshElement())
+        return;
+    const auto& meshDefinition = static_cast<const SFXMeshElementDefinition&>(definition);
+    const auto* mesh = static_cast<const MeshTemplate*>(meshDefinition.GetMeshTemplate());
+    const MeshHierarchy* hierarchy = mesh ? mesh->GetHierarchy(0) : nullptr;
+    if (!hierarchy)
+        return;
+    const float progress = std::min(std::max(EvaluateVector(definition, meshDefinition.AnimationProgress).x, 0.0f), 1.0f);
+    AnimationState->SetRootAnimationProgress(progress);
+    AnimationState->Invalidate();
+    AnimationState->Evaluate(EffectMeshEvaluationContext(), hierarchy, &parent, mesh->XSIAnimationScale,
+                             mesh->XSIAnimationHierarchyTranslationScale);
+}
+
+const float* SFXMeshElementContext::GetBoneMatrices() const
+{
+    return AnimationState && AnimationState->GetBoneCount() ? AnimationState->GetBoneMatrices() : nullptr;
 }

@@ -177,7 +177,10 @@ public:
 
 // A mesh template drawn as part of an effect: its render-thread rendering
 // data, taken by a command the game thread sends at Init (and again when the
-// mesh template changes), drawn with the element's matrix and colour.
+// mesh template changes), drawn with the element's matrix and colour. With an
+// "Animation" of the definition's animation source, the command also builds
+// an animation state of its own, which "AnimationProgress" places (0 the
+// start, 1 the end, whatever the animation's length).
 class SFXMeshElementContext : public SFXElementContext
 {
 public:
@@ -188,6 +191,14 @@ public:
 
     // The random value comes from the game thread's generator.
     SFXMeshElementContext();
+    ~SFXMeshElementContext() override;
+    // Render thread: the common update, then the animation placed at the
+    // "AnimationProgress" and evaluated into the bone matrices.
+    void Update(double timeStamp, const SFXElementDefinition& definition, const Matrix& parent, float dt) override;
+    // The bone matrices of the last evaluation (three rows of four floats a
+    // bone), or null when the element is not animated.
+    const float* GetBoneMatrices() const;
+    class MeshHierarchyState* GetAnimationState() const { return AnimationState; }
     // Game thread: the bounds of the mesh template, then the command (applied
     // at once without a render thread).
     void Init(const SFXElementDefinition& definition, const Matrix& parent, uint32_t renderFlags,
@@ -201,6 +212,9 @@ public:
 
 private:
     static void ExecuteCommand(BrenilRenderer* renderer, uint32_t opcode, RenderTaskStream& stream);
+    void RebuildAnimationState(const SFXElementDefinition& definition);
+
+    class MeshHierarchyState* AnimationState = nullptr;
 };
 
 // A sound entry played while the element's "Sound start envelope" is above

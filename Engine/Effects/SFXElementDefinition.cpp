@@ -16,6 +16,7 @@
 #include "Engine/Effects/SFXEntity.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ResourceShader.h"
 #include "Engine/Graphics/ShaderManager.h"
@@ -467,8 +468,13 @@ void SFXMeshElementDefinition::RefreshMeshTemplate()
     BoundsMin = mesh->StaticBoundingBox.Min;
     BoundsMax = mesh->StaticBoundingBox.Max;
     PassMask = SFXPASS_TRANSPARENT;
-    if (mesh->GetRenderingData(0))
+    if (const MeshTemplateRenderingData* data = mesh->GetRenderingData(0))
+    {
         PassMask |= SFXPASS_SOLID;
+        // An outlined mesh draws in the layer pass too.
+        if (data->Flags[3])
+            PassMask |= SFXPASS_LAYER;
+    }
 }
 
 void SFXMeshElementDefinition::Prepare(bool now)

@@ -20,6 +20,7 @@
 #include "Core/SimpleGUID.h"
 #include "Core/Vector.h"
 
+class InstancingManager;
 class EntityTemplate;
 class ResourceShader;
 class ResourceTexture;
@@ -104,6 +105,26 @@ public:
                       uint32_t flags) const
     {
         (void)matrix, (void)color, (void)context, (void)pass, (void)flags;
+    }
+    // Render thread: the element's instance for the instancing manager.
+    virtual void DrawInstanced(InstancingManager& instancing, const Matrix& matrix, const Vector& color,
+                               SFXElementContext& context) const
+    {
+        (void)instancing, (void)matrix, (void)color, (void)context;
+    }
+    // Render thread: the element's shadow-depth draw.
+    virtual void DrawShadow(const Matrix& matrix, SFXElementContext& context) const { (void)matrix, (void)context; }
+    // Render thread: the outline groups the element draws in (bit n: group n).
+    virtual uint32_t GetLayerMask(const SFXElementContext& context) const
+    {
+        (void)context;
+        return 0;
+    }
+    // Render thread: the element's outline-mask draw; true when it drew.
+    virtual bool DrawLayer(const Matrix& matrix, SFXElementContext& context) const
+    {
+        (void)matrix, (void)context;
+        return false;
     }
 
     // Legacy static pivot conversion.
@@ -279,6 +300,11 @@ public:
     // colour, all of them in the pass that draws the effect.
     void Draw(const Matrix& matrix, const Vector& color, SFXElementContext& context, uint32_t pass,
               uint32_t flags) const override;
+    void DrawInstanced(InstancingManager& instancing, const Matrix& matrix, const Vector& color,
+                       SFXElementContext& context) const override;
+    void DrawShadow(const Matrix& matrix, SFXElementContext& context) const override;
+    uint32_t GetLayerMask(const SFXElementContext& context) const override;
+    bool DrawLayer(const Matrix& matrix, SFXElementContext& context) const override;
     EntityTemplate* GetAnimationSourceTemplate() const { return AnimationSource; }
     int32_t GetShaderPresetIndex() const { return ShaderPresetIndex; }
     int32_t GetSkinningPresetIndex() const { return SkinningPresetIndex; }

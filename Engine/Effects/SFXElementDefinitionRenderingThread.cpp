@@ -11,6 +11,7 @@
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Graphics/ResourceShader.h"
+#include "Engine/Graphics/InstancingManager.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/ResourceTexture.h"
@@ -210,5 +211,37 @@ void SFXMeshElementDefinition::Draw(const Matrix& matrix, const Vector& color, S
     // Drawn inside the effect's own pass, every draw call of the mesh at once.
     params.Technique = GATHERTECHNIQUE_IMMEDIATE | (device->IsMobileDevice() ? GATHERTECHNIQUE_MOBILE : 0u);
     params.TimeOffset = mesh.RandomValue;
+    params.BonePalette = mesh.GetBoneMatrices();
     MeshTemplateRenderingData::GatherDrawCalls(data, params);
+}
+
+void SFXMeshElementDefinition::DrawInstanced(InstancingManager& instancing, const Matrix& matrix, const Vector& color,
+                                             SFXElementContext& context) const
+{
+    MeshTemplateRenderingData* data = static_cast<SFXMeshElementContext&>(context).RenderingData.Get();
+    if (data)
+        instancing.AddInstance(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)), matrix, color,
+                               static_cast<uint16_t>(ShaderPresetIndex), matrix.Det() < 0.0f ? 1 : 0);
+}
+
+void SFXMeshElementDefinition::DrawShadow(const Matrix& matrix, SFXElementContext& context) const
+{
+    auto& mesh = static_cast<SFXMeshElementContext&>(context);
+    if (MeshTemplateRenderingData* data = mesh.RenderingData.Get())
+        data->DrawLod(matrix, matrix.Det() < 0.0f, ShaderPresetIndex, SkinningPresetIndex, mesh.GetBoneMatrices(),
+                      false);
+}
+
+uint32_t SFXMeshElementDefinition::GetLayerMask(const SFXElementContext& context) const
+{
+    const MeshTemplateRenderingData* data = static_cast<const SFXMeshElementContext&>(context).RenderingData.Get();
+    return data ? data->GetShaderPresetFlags(ShaderPresetIndex) : 0;
+}
+
+bool SFXMeshElementDefinition::DrawLayer(const Matrix& matrix, SFXElementContext& context) const
+{
+    auto& mesh = static_cast<SFXMeshElementContext&>(context);
+    MeshTemplateRenderingData* data = mesh.RenderingData.Get();
+    return data && data->DrawLodSimple(matrix, matrix.Det() < 0.0f, ShaderPresetIndex, SkinningPresetIndex,
+                                       mesh.GetBoneMatrices());
 }

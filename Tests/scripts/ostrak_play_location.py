@@ -19,6 +19,16 @@ within 40 pixels of the sniper's window (where the location script last
 logged it on the screen) than in the last frame written before the first
 shot (the flash outlasts the time between two shots at the cover).
 
+Checked, of the lamp swaying under the north crate room's ceiling (an
+effect whose mesh element places the swinging lamp's "Loop" by its
+progress envelope): of two frames written one after the other while the
+location script's last line put the lamp's mount at one point of the
+screen ("Location lamp: its mount on screen at (u, v)"), both show at least
+150 pixels of its brass round that point, about as many in each (within
+15 %, so the lamp is not half hidden in one), and their middle lies at
+least 3 pixels further to one side in one frame than in the other (the
+lamp swung between them).
+
 Checked, of the theft: the cupboard's search, one unit taken
 ("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
 then the thief module's line for the cupboard with at least two watched
@@ -158,6 +168,7 @@ BRAZIER = re.compile(r"^Location bandit: (takes up|leaves) the brazier at \((\S+
 BRAZIER_X = 0.9
 WARMS = "Brazier: warms its hands"
 WINDOW = re.compile(r"^Location sniper: its window on screen at \((\S+), (\S+)\)$")
+LAMP = re.compile(r"^Location lamp: its mount on screen at \((\S+), (\S+)\)$")
 COVER_SHOT = re.compile(r"^Sniper: a shot hits the cover of (\S+), flashing SniperMuzzle$")
 THIEF = re.compile(r"^Thief: PrivateCupboard closed; (\d+) watched item\(s\) taken in all, stolen value (\S+) of "
                    r"(\S+) \((over|within) the threshold\)$")
@@ -233,6 +244,50 @@ def sniper_flash(log, frames):
         seen.append((after, added))
     return "no frame after a shot at the cover shows the muzzle's flash (frame, new flash pixels, against %s): %s" % (
         os.path.basename(before), [(os.path.basename(s), n) for s, n in seen])
+
+
+def brass_pixels(picture):
+    """The pixels in the colour of the swaying lamp's brass, about (144, 120,
+    57); the smoothed edges of the cream letters on the yard message's plate
+    come near it but are bluer."""
+    r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+    return (numpy.abs(r - 144) <= 25) & (numpy.abs(g - 120) <= 25) & (b <= 66) & (g - b >= 45)
+
+
+def lamp_sway(log, frames):
+    """None when two frames written while the location's lamp (an effect
+    whose mesh element places the lamp's swing) stays at one point of the
+    screen show its brass there and show it differently placed; else what
+    is wrong."""
+    shots, point = [], None
+    for line in log:
+        m = LAMP.match(line)
+        if m:
+            point = (float(m.group(1)), float(m.group(2)))
+            shots.append(None)
+        f = FRAME.match(line)
+        if f and point:
+            shots.append((os.path.join(frames, "frame-%06d.png" % int(f.group(1))), point))
+    seen = []
+    for a, b in zip(shots, shots[1:]):
+        if not a or not b or not os.path.exists(a[0]) or not os.path.exists(b[0]):
+            continue
+        x, y = int(round(a[1][0] * SIZE[0])), int(round(a[1][1] * SIZE[1]))
+        if not (40 <= x < SIZE[0] - 40 and 40 <= y < SIZE[1] - 60):
+            continue
+        box = (slice(y - 30, y + 50), slice(x - 40, x + 40))
+        first, second = brass_pixels(pixels(a[0]))[box], brass_pixels(pixels(b[0]))[box]
+        counts = sorted((int(numpy.count_nonzero(first)), int(numpy.count_nonzero(second))))
+        if counts[0] < 150:
+            continue
+        # The whole lamp in both (a passing shadow of the unseen rooms would
+        # change how much of it shows), its middle moved sideways.
+        shift = abs(float(numpy.nonzero(first)[1].mean()) - float(numpy.nonzero(second)[1].mean()))
+        if counts[0] >= 0.85 * counts[1] and shift >= 3.0:
+            return None
+        seen.append((os.path.basename(a[0]), os.path.basename(b[0]), counts, round(shift, 1)))
+    return "no two frames show the location's lamp swaying at its mount (frames, brass pixels, sideways shift): %s" % (
+        seen[:8],)
 
 
 def theft(log):
@@ -482,6 +537,7 @@ def main():
         return 1
     for check in (lambda: patrol_watched(log, os.path.join(work, "frames")),
                   lambda: sniper_flash(log, os.path.join(work, "frames")),
+                  lambda: lamp_sway(log, os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()
         if problem:

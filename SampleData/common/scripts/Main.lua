@@ -514,5 +514,7 @@ gLua:ExecuteFile("SampleLocationBandit")
 gLua:ExecuteFile("SampleLocationWardrobe")
 -- The stray dog at the sample location, walked along the yard's route.
 gLua:ExecuteFile("SampleLocationDog")
+-- The swaying lamp at the sample location, its place on the screen logged.
+gLua:ExecuteFile("SampleLocationLamp")
 -- A location's setup layers.
 gLua:ExecuteFile("SampleSceneSetups")

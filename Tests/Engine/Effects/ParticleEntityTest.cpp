@@ -1,12 +1,19 @@
 // The particle entity without a render thread (commands apply at once): its
 // system spawns only when asked, stops on request, and a rebuilt system keeps
-// the spawning wish.
+// the spawning wish; and a particle template's preview in the renderer's
+// queue.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include "Core/Timer.h"
 #include "Engine/Effects/ParticleEntity.h"
 #include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RenderTask.h"
+#include "Tests/Engine/Renderer/RendererTestSupport.h"
 
 namespace
 {
@@ -73,4 +80,51 @@ TEST_F(ParticleEntityFixture, SpawnsOnlyWhenAskedAndKeepsTheWishAcrossRebuilds)
     EXPECT_TRUE(current()->GetRenderSystem()->IsSpawning());
 
     e.DeleteRenderingContext();
+}
+
+// A particle template shown without an entity: its preview system is placed
+// where it is shown and drawn with the renderer's particle draw task, which
+// carries the system, the matrix, the template's unit box and the colour.
+namespace
+{
+class ParticlePreviewQueueTest : public RendererTestSupport::RendererFixture
+{
+};
+}  // namespace
+
+TEST_F(ParticlePreviewQueueTest, PreviewIsDrawnWithTheParticleDrawTask)
+{
+    Start(64, 64);
+    ParticleTemplate t;
+    t.ParticleSystemDefinition.SpawnRate = 10.0f;
+    ParticleSystemContext* preview = t.CreateParticlePreview();
+    ASSERT_NE(preview, nullptr);
+    Matrix world;
+    world.LoadTranslation(Vector(3, 4, 5, 1));
+    const Vector color(0.5f, 0.25f, 1.0f, 1.0f);
+    EXPECT_FALSE(t.RenderParticlePreview(world, color, preview)) << "a particle template has no shape of its own";
+
+    // The draw task is the last one written: opcode word and 120 bytes.
+    const uint32_t size = gBrenilRenderer.GetOpenChunkSize();
+    ASSERT_GE(size, 124u);
+    const uint8_t* task = gBrenilRenderer.GetOpenChunk() + size - 124;
+    uint32_t opcode = 0;
+    std::memcpy(&opcode, task, 4);
+    EXPECT_EQ(opcode, uint32_t(RENDERTASK_RENDER_PARTICLE_SYSTEM));
+    uint64_t address = 0;
+    std::memcpy(&address, task + 4, 8);
+    EXPECT_EQ(address, uint64_t(reinterpret_cast<uintptr_t>(preview)));
+    float words[28];
+    std::memcpy(words, task + 12, sizeof(words));
+    EXPECT_EQ(std::vector<float>(words + 12, words + 16), std::vector<float>({3, 4, 5, 1})) << "the matrix";
+    EXPECT_EQ(std::vector<float>(words + 16, words + 24), std::vector<float>({-1, -1, -1, 1, 1, 1, 1, 1}))
+        << "the unit box";
+    EXPECT_EQ(std::vector<float>(words + 24, words + 28), std::vector<float>({0.5f, 0.25f, 1.0f, 1.0f}));
+
+    // On the render thread the preview took the matrix and spawns.
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_TRUE(preview->IsSpawning());
+    EXPECT_EQ(preview->CurrentTransform.v[3], Vector(3, 4, 5, 1));
+    t.ReleaseParticlePreview(preview);
+    gBrenilRenderer.FlushTasks(true);
 }

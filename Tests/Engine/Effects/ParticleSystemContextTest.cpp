@@ -14,6 +14,7 @@
 #include "Core/Timer.h"
 #include "Engine/Effects/ParticleSystem.h"
 #include "Engine/Effects/ParticleSystemContext.h"
+#include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
 #include "Support/TestFiles.h"
@@ -410,6 +411,10 @@ TEST_F(ParticleSimulation, FillWritesTheVertexBytes)
     }
     c->LiveCount = 2;
     c->TimeBase = c->ContextTime;
+    // The profiler's particle counters of the render thread take each fill:
+    // the particles put on screen and the kilobytes of vertices written.
+    const float onScreen = gProfiler.GetCounter(PROFILE_PARTONSCR).Value;
+    const float geometry = gProfiler.GetCounter(PROFILE_DYNAMICGEOMETRY).Value;
     const int32_t offset = ParticleSystemContext::Fill(c, Matrix::ONE);
     ASSERT_EQ(offset, 0);
     EXPECT_EQ(ParticleRendering::GetBytesUsed(), 160u);
@@ -435,6 +440,8 @@ TEST_F(ParticleSimulation, FillWritesTheVertexBytes)
     r->TimeBase = r->ContextTime;
     EXPECT_EQ(ParticleSystemContext::Fill(r, Matrix::ONE), 160);
     EXPECT_EQ(ParticleRendering::GetBytesUsed(), 160u + 256u);
+    EXPECT_EQ(gProfiler.GetCounter(PROFILE_PARTONSCR).Value - onScreen, 5.0f);
+    EXPECT_FLOAT_EQ(gProfiler.GetCounter(PROFILE_DYNAMICGEOMETRY).Value - geometry, (160.0f + 240.0f) / 1024.0f);
 
     // The buffer's bytes, read back by Python.
     DeviceVertexBuffer* buffer = ParticleRendering::GetVertexBuffer(ParticleRendering::GetCurrentBuffer());
