@@ -5,13 +5,18 @@
 #include <string>
 
 #include "Core/GameConsole.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
@@ -162,6 +167,14 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
     SetButtonEnabled(UseButton.Get(), false);
     SetButtonEnabled(TakeButton.Get(), false);
     SetButtonEnabled(DropOneButton.Get(), Kind != 1);
+    // Equipping is offered at a location and when packing for the night,
+    // and not to a finger on a large screen (slots are dragged there).
+    if (UIElement* equip = EquipButton.Get())
+    {
+        const bool touch = gConfigHelper.GetInputMode() == INPUTMODE_TOUCH;
+        equip->SetVisible((!InShelter || Kind == 2) && (!touch || gOstrakGameDelegate.IsPhoneLayout()), true, true);
+    }
+    DropEntity.Reset();
     Dirty = true;
     // At a location the weapon menu waits while the backpack is open.
     if (!InShelter)
@@ -469,12 +482,61 @@ void OstrakUIPanelInventory::DropOne(void* argument)
     OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
     OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
     const OstrakUIItemSlotEntry* entry = main ? main->GetSelectedSlotEntry() : nullptr;
-    // Dropping onto the ground (without a searched container) needs a drop
-    // entity, which this panel does not make: nothing is lost.
-    if (!entry || !searched || !ContainersAlive())
+    if (!entry || entry->Count < 1 || !ContainersAlive() || !MainContainer)
         return;
-    main->TransferSelectedTo(searched, 1, false);
+    if (searched)
+    {
+        main->TransferSelectedTo(searched, 1, false);
+        MarkDirty();
+        return;
+    }
+    // Without a searched container the unit goes on the ground, into the
+    // entity made to hold what this opening drops.
+    OstrakItemEntity* ground = GetDropEntity();
+    if (!ground)
+        return;
+    const NameString name = entry->GetItemName();
+    const int32_t index = MainContainer->FindElementIndex(name, false);
+    if (index < 0)
+        return;
+    if (UIElement* slot = main->GetSelectedSlotElement())
+        if (MainContainer->GetElement(index).GetCount() <= MainContainer->GetElement(index).GetEquippedCount())
+            main->ToggleEquipped(slot);
+    const int32_t before = ground->EquipmentContainer.GetItemCount(name);
+    ground->EquipmentContainer.TransferItemsFrom(*MainContainer, name, 1);
+    const int32_t moved = ground->EquipmentContainer.GetItemCount(name) - before;
+    if (moved > 0)
+        GameConsole::Print(1, 4, "Inventory: %s drops %d %s on the ground at (%.2f, %.2f, %.2f)", ReceiverName(),
+                           moved, name.GetTextSafe(), ground->GetGlobalPosition().x,
+                           ground->GetGlobalPosition().y, ground->GetGlobalPosition().z);
     MarkDirty();
+}
+
+OstrakItemEntity* OstrakUIPanelInventory::GetDropEntity()
+{
+    if (OstrakItemEntity* made = DropEntity.Get())
+        return made;
+    OstrakItemEntity* dweller = HasReceiver ? Receiver.Get() : nullptr;
+    const NameString& path = gOstrakGraphicsConfig.DroppedItemTemplate;
+    if (!dweller || path.IsEmpty())
+        return nullptr;
+    Matrix at;
+    at.LoadTranslation(dweller->GetGlobalPosition());
+    Entity* entity = gEntityManager.CreateEntityInGame(path.GetTextSafe(), nullptr, at, 0);
+    if (!entity)
+        return nullptr;
+    if (!TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+    {
+        GameConsole::PrintError(4, "Inventory: the dropped-items template %s makes no item entity",
+                                path.GetTextSafe());
+        gEntityManager.DestroyEntity(entity);
+        return nullptr;
+    }
+    OstrakItemEntity* item = static_cast<OstrakItemEntity*>(entity);
+    if (gOstrakScene)
+        gOstrakScene->AddEntity(item);
+    DropEntity = SafePointer<OstrakItemEntity>(item);
+    return item;
 }
 
 void OstrakUIPanelInventory::Use(void* argument)

@@ -144,6 +144,7 @@ private:
     // What was held back goes into the searched list's container, or
     // without one back where it came from.
     void ReturnHeldBack();
+    OstrakItemEntity* GetDropEntity();
 
     SafePointer<UIElement> TakeAllButton;
     SafePointer<UIElement> ExitButton;
@@ -167,6 +168,9 @@ private:
     SafePointer<UIElement> DropOneButton;
     SafePointer<UIElement> TakeButton;
     SafePointer<UIElement> EquipButton;
+    // What this opening dropped on the ground lies in it (made on the first
+    // drop, from the graphics configuration's dropped-items template).
+    SafePointer<OstrakItemEntity> DropEntity;
     int Kind = 0;
     bool InShelter = true;
     bool Dirty = false;
