@@ -867,9 +867,11 @@ void OstrakMoveItemMode::PlaceGhostAt(bool valid, const Vector& position)
     {
         const Vector from = item->GetGlobalPosition();
         item->SetGlobalPosition(position);
-        GameConsole::Print(1, 0, "%s is moved from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)",
+        Vector screen;
+        gGame.WorldPositionToScreenPoint(position, screen);
+        GameConsole::Print(1, 0, "%s is moved from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), on screen at (%.3f, %.3f)",
                            item->GetName().GetTextSafe(), from.x, from.y, from.z, position.x, position.y,
-                           position.z);
+                           position.z, screen.x, screen.y);
     }
     DestroyGhost();
     if (gOstrakScene)

@@ -36,10 +36,14 @@ namespace
 const char* const kListNames[OstrakUIPanelInventory::LIST_COUNT] = {"MAIN_INVENTORY", "SEARCHED_ITEMS",
                                                                       "HANDS_ITEMS", "WEARED_ITEMS"};
 
+// A button's state, and its look where its recipe gives one ("ENABLED",
+// "DISABLED").
 void SetButtonEnabled(UIElement* button, bool enabled)
 {
-    if (button)
-        button->SetEnable(enabled, true);
+    if (!button)
+        return;
+    button->ApplyRecipePreset(enabled ? "ENABLED" : "DISABLED", false, 32, 0, false, false, 0.0f);
+    button->SetEnable(enabled, true);
 }
 }  // namespace
 
@@ -70,7 +74,7 @@ void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
     GoButton = root->FindElementByName("BUTTON_GOSCAVENGE");
     ShelterTitle = root->FindElementByName("SHELTER_INFO_TEXT_TITLE");
     ShelterText = root->FindElementByName("SHELTER_INFO_TEXT");
-    ShowSearchButtons(false);
+    ShowButtons(false);
     // Drags: the pointer's moves over the panel, a release over a list or
     // anywhere else.
     if (UIElement* top = root->GetTopParent())
@@ -147,7 +151,6 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
     // Equipping the night's scavenger from the shelter's stock is not a
     // search: its own buttons take and give back.
     const bool searching = MainContainer && SearchedContainer && own->Mode != 2;
-    ShowSearchButtons(searching);
     if (searching)
         GameConsole::Print(1, 4, "Inventory: %s searches %s (%d item(s))",
                            HasReceiver && Receiver.Get() ? Receiver.Get()->GetNameText() : "the shelter",
@@ -157,6 +160,7 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
         ShowShelterDescription();
     Kind = own ? own->Mode : 0;
     InShelter = !own || own->InShelter;
+    ShowButtons(searching);
     SearchedCountAtOpen = HasGiver && SearchedContainer ? SearchedContainer->GetElementCount() : 0;
     gUIProperties.SetText(NameString("SelectedItemName"), "");
     gUIProperties.SetText(NameString("SelectedItemDescription"), "");
@@ -633,7 +637,8 @@ void OstrakUIPanelInventory::OnHidden()
     MainContainer = nullptr;
     SearchedContainer = nullptr;
     HasReceiver = HasGiver = false;
-    ShowSearchButtons(false);
+    Kind = 0;
+    ShowButtons(false);
 }
 
 void OstrakUIPanelInventory::TakeAll(void* argument)
@@ -653,31 +658,56 @@ void OstrakUIPanelInventory::TakeAll(void* argument)
                        HasGiver ? Giver.Get()->GetNameText() : "a container");
 }
 
-void OstrakUIPanelInventory::ShowSearchButtons(bool shown)
+void OstrakUIPanelInventory::ShowButtons(bool searching)
 {
-    // A search has its own buttons and texts; the evening's equipping and
-    // the shelter's stock have theirs.
-    for (UIElement* button : {TakeButton.Get(), TakeAllButton.Get(), ExitButton.Get()})
-        if (button)
+    // A search takes one unit or all; packing for the night goes back to
+    // the night setup or out (the evening's flow binds those two); every
+    // other opening, the shelter's store and the backpack at a location,
+    // closes like a search with "BUTTON_EXIT".
+    const bool packing = Kind == 2;
+    const struct
+    {
+        UIElement* Button;
+        bool Shown;
+    } buttons[] = {{TakeButton.Get(), searching},  {TakeAllButton.Get(), searching}, {ExitButton.Get(), !packing},
+                   {BackButton.Get(), packing},    {GoButton.Get(), packing}};
+    for (const auto& b : buttons)
+        if (b.Button)
         {
-            button->SetVisible(shown, true, true);
-            button->SetEnable(shown, true);
+            b.Button->SetVisible(b.Shown, true, true);
+            b.Button->SetEnable(b.Shown, true);
         }
-    for (UIElement* button : {BackButton.Get(), GoButton.Get()})
-        if (button)
-        {
-            button->SetVisible(!shown, true, true);
-            button->SetEnable(!shown, true);
-        }
+    const char* title = "UI/Inventory/Title";
+    const char* hint = "UI/Inventory/EquipHint";
+    if (searching)
+    {
+        title = "UI/Inventory/SearchTitle";
+        hint = "UI/Inventory/SearchHint";
+    }
+    else if (Kind == 1)
+    {
+        title = "UI/Inventory/StockTitle";
+        hint = "UI/Inventory/StockHint";
+    }
+    else if (!packing)
+    {
+        title = "UI/Inventory/BackpackTitle";
+        hint = "UI/Inventory/BackpackHint";
+    }
     const struct
     {
         UIElement* Element;
         const char* Key;
-    } texts[] = {{Title.Get(), shown ? "UI/Inventory/SearchTitle" : "UI/Inventory/Title"},
-                 {Hint.Get(), shown ? "UI/Inventory/SearchHint" : "UI/Inventory/EquipHint"}};
+    } texts[] = {{Title.Get(), title}, {Hint.Get(), hint}};
     for (const auto& text : texts)
         if (text.Element && text.Element->IsUITextBase())
             static_cast<UITextBase*>(text.Element)->SetLocalizedText(text.Key);
+    // Only the shelter's store tells of the shelter: another opening does
+    // not keep the last store's description.
+    if (Kind != 1)
+        for (UIElement* element : {ShelterTitle.Get(), ShelterText.Get()})
+            if (element && element->IsUITextBase())
+                static_cast<UITextBase*>(element)->SetTextRaw("");
 }
 
 void OstrakUIPanelInventory::OnTakeAllButton(SafePointerRoot* agent, const UIEvent& event)

@@ -134,7 +134,8 @@ private:
     bool ContainersAlive() const;
     const char* ReceiverName() const;
     const char* GiverName() const;
-    void ShowSearchButtons(bool shown);
+    // The buttons and texts of the opening's kind (a search has its own).
+    void ShowButtons(bool searching);
     // The shelter's description into "SHELTER_INFO_TEXT_TITLE" and
     // "SHELTER_INFO_TEXT" when the layout has them.
     void ShowShelterDescription();

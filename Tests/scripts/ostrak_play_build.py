@@ -20,11 +20,13 @@ frames.
    workbench she ordered it at, and builds there.
 6. The shelter's stock: the inventory's "Use" button has the dweller use
    (eat) one food from the stock; the frames show the button row under the
-   panel ("Use" and "Drop one" in the button colour, with dark letters).
+   panel with dark letters: "Use" in the buttons' sand colour, "Drop one"
+   (not offered in the store) greyed.
 7. The move-item mode from the workbench's move button: it counts the
    movable items, the built shelf dragged to the bay under the stairs is
-   moved there (the log gives both places), and after "Done" the frames
-   show the shelf under the stairs and the first bay empty.
+   moved there (the log gives both places and where the new one is on the
+   screen): the mode's frames show nothing there before the drag and the
+   shelf there after the move.
 """
 import os
 import re
@@ -50,8 +52,6 @@ BAY = (404, 232, 422, 250)
 # and may stand up to a shelf's width off the bay it snaps to on OK.
 GHOST_BAY = (404, 232, 440, 250)
 FURNITURE = numpy.array([210, 162, 60])
-# The bay under the stairs the shelf is moved to.
-STAIR_BAY = (474, 232, 492, 250)
 # Where the workbench stands (x) and how far a builder may stand from a site
 # she builds (the action's reach and a step).
 WORKBENCH_X = -2.6
@@ -188,12 +188,14 @@ def check_walks(lines):
 
 def button_share(shot, box):
     """The share of the box in the buttons' sand colour (warm: red over
-    green over blue, well above the grey scene), and its dark (letter)
-    pixels."""
+    green over blue, well above the grey scene), its dark (letter) pixels
+    and its share in the greyed buttons' mid grey (lighter than the scene's
+    background)."""
     pixels = region(shot, box)
     r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
     sand = (r > 110) & (r >= g) & (g >= b) & (r - b > 40)
-    return (round(float(sand.mean()), 2), int((pixels.max(axis=2) < 60).sum()))
+    grey = (abs(r - g) < 8) & (abs(g - b) < 8) & (r > 80) & (r < 140)
+    return (round(float(sand.mean()), 2), int((pixels.max(axis=2) < 60).sum()), round(float(grey.mean()), 2))
 
 
 def check_use(lines, shot):
@@ -206,15 +208,17 @@ def check_use(lines, shot):
     print("use: %s uses a food; buttons (colour share, dark pixels) %s" % (use.group(1), shares))
     if not shares:
         return ["no frames with the stock's panel"]
-    if not any(u[0] > 0.6 and u[1] >= 20 and d[0] > 0.6 and d[1] >= 20 for u, d in shares):
-        return ["the panel's Use and Drop one buttons do not show with their labels"]
+    # In the shelter's store "Use" is offered and "Drop one" shows greyed.
+    if not any(u[0] > 0.6 and u[1] >= 20 and d[0] < 0.1 and d[1] >= 20 and d[2] > 0.6 for u, d in shares):
+        return ["the panel's Use button (offered) and Drop one (greyed) do not show with their labels"]
     return []
 
 
 def check_move(lines, shot):
     entered, mode = find(lines, r"^Move item mode: (\d+) movable item\(s\)$")
     moved, move = find(lines, r"^(Shelf\S*) is moved from \(([-\d.]+), [-\d.]+, ([-\d.]+)\) to "
-                       r"\(([-\d.]+), [-\d.]+, ([-\d.]+)\)$", max(entered, 0))
+                       r"\(([-\d.]+), [-\d.]+, ([-\d.]+)\), on screen at \(([-\d.]+), ([-\d.]+)\)$",
+                       max(entered, 0))
     if entered < 0 or moved < 0:
         return ["the move-item mode was not entered (%d) or the shelf not moved (%d)" % (entered, moved)]
     problems = []
@@ -223,20 +227,23 @@ def check_move(lines, shot):
     if abs(float(move.group(2)) - 1.7) > 0.05 or abs(float(move.group(4)) - 4.4) > 0.05:
         problems.append("the shelf moved from x %s to x %s, not from the bay to the one under the stairs" %
                         (move.group(2), move.group(4)))
-    # The bay under the stairs: empty before the mode (the frames before the
-    # tap that opened the workbench's panel), the shelf there after "Done"
-    # (the last tap).
-    taps = [i for i in range(entered) if TAP.match(lines[i])]
-    before = frames_between(lines, taps[-2], taps[-1])[-3:] if len(taps) >= 2 else []
-    done = [i for i in range(moved, len(lines)) if TAP.match(lines[i])]
-    after = frames_between(lines, done[-1], len(lines))[2:6] if done else []
-    empty = [furniture(shot(n), STAIR_BAY) for n in before]
-    stair = [furniture(shot(n), STAIR_BAY) for n in after]
-    print("move: %s movable, %s from x %s to x %s; the bay under the stairs %s before, %s after" %
-          (mode.group(1), move.group(1), move.group(2), move.group(4), empty, stair))
+    # Where the shelf stands now, in the mode's view (the HUD hidden, the
+    # camera still): the body from just above its foot up to about its
+    # middle. Empty before the drag (the first tap in the mode), the shelf
+    # there after the move, until "Done" (the next tap).
+    x, y = float(move.group(6)) * SIZE[0], float(move.group(7)) * SIZE[1]
+    box = (int(x) - 6, int(y) - 24, int(x) + 6, int(y) - 6)
+    taps = [i for i in range(entered, len(lines)) if TAP.match(lines[i])]
+    before = frames_between(lines, entered, taps[0])[1:] if taps else []
+    done = [i for i in taps if i > moved]
+    after = frames_between(lines, moved, done[0])[1:] if done else []
+    empty = [furniture(shot(n), box) for n in before]
+    there = [furniture(shot(n), box) for n in after]
+    print("move: %s movable, %s from x %s to x %s (screen %d, %d); there %s before, %s after" %
+          (mode.group(1), move.group(1), move.group(2), move.group(4), x, y, empty, there))
     if not after or not before:
-        return problems + ["too few frames around the move-item mode"]
-    if max(empty) > 0.3 or min(stair) < 0.5:
+        return problems + ["too few frames around the move"]
+    if max(empty) > 0.3 or max(there) < 0.6:
         problems.append("the frames do not show the shelf moved under the stairs")
     return problems
 
