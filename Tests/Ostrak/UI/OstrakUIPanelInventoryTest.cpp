@@ -560,9 +560,11 @@ TEST_F(OstrakUIPanelInventoryListsTest, DropOneAtALocationLaysUnitsOnTheGroundBe
     gOstrakGraphicsConfig.DroppedItemTemplate = savedTemplate;
 }
 
-// "Equip" shows at a location and when packing for the night, and not to a
-// finger on a large screen.
-TEST_F(OstrakUIPanelInventoryListsTest, EquipShowsAwayFromTheStoreAndNotToAFingerOnALargeScreen)
+// The buttons of each kind of opening: "Equip" shows at a location and when
+// packing for the night, and not to a finger on a large screen; "Close"
+// closes every opening but the packing (which the evening's own buttons
+// end); "Take" belongs to a search.
+TEST_F(OstrakUIPanelInventoryListsTest, EachKindOfOpeningShowsItsButtons)
 {
     const uint32_t savedMode = gConfigHelper.GetInputMode();
     OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
@@ -572,10 +574,11 @@ TEST_F(OstrakUIPanelInventoryListsTest, EquipShowsAwayFromTheStoreAndNotToAFinge
         bool InShelter;
         int Kind;
         uint32_t Input;
-        bool Shown;
-    } cases[] = {{false, 0, INPUTMODE_GAMEPAD, true}, {false, 0, INPUTMODE_TOUCH, false},
-                 {true, 2, INPUTMODE_MOUSE, true},     {true, 1, INPUTMODE_GAMEPAD, false},
-                 {true, 0, INPUTMODE_GAMEPAD, false}};
+        bool Equip;
+        bool Close;
+    } cases[] = {{false, 0, INPUTMODE_GAMEPAD, true, true}, {false, 0, INPUTMODE_TOUCH, false, true},
+                 {true, 2, INPUTMODE_MOUSE, true, false},    {true, 2, INPUTMODE_TOUCH, false, false},
+                 {true, 1, INPUTMODE_GAMEPAD, false, true},  {true, 0, INPUTMODE_GAMEPAD, false, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "in shelter " << c.InShelter << ", kind " << c.Kind << ", input "
@@ -588,7 +591,9 @@ TEST_F(OstrakUIPanelInventoryListsTest, EquipShowsAwayFromTheStoreAndNotToAFinge
         params.InShelter = c.InShelter;
         params.Mode = c.Kind;
         OpenLists(params);
-        EXPECT_EQ(Root->FindElementByName("BUTTON_EQUIP")->IsVisibleFlag(), c.Shown);
+        EXPECT_EQ(Root->FindElementByName("BUTTON_EQUIP")->IsVisibleFlag(), c.Equip);
+        EXPECT_EQ(Root->FindElementByName("BUTTON_EXIT")->IsVisibleFlag(), c.Close);
+        EXPECT_FALSE(Root->FindElementByName("BUTTON_TAKE")->IsVisibleFlag());
         TestSupport::Stderr([this] { Lists.OnHidden(); });
     }
     gConfigHelper.SetInputMode(savedMode);
