@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Core/CoreInit.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
-#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
@@ -558,6 +558,9 @@ TEST_F(OstrakUIPanelInventoryListsTest, DropOneAtALocationLaysUnitsOnTheGroundBe
     TestSupport::Stderr([this] { Lists.Update(); });
     EXPECT_FALSE(Root->FindElementByName("BUTTON_DROP_ONE")->IsEnabledFlag());
     gOstrakGraphicsConfig.DroppedItemTemplate = savedTemplate;
+    // The pile goes before its template does.
+    for (OstrakItemEntity* pile : EntitiesOf("Test/DroppedItems"))
+        TestSupport::Stderr([pile] { gEntityManager.DestroyEntity(pile); });
 }
 
 // The buttons of each kind of opening: "Equip" shows at a location and when
@@ -566,7 +569,9 @@ TEST_F(OstrakUIPanelInventoryListsTest, DropOneAtALocationLaysUnitsOnTheGroundBe
 // end); "Take" belongs to a search.
 TEST_F(OstrakUIPanelInventoryListsTest, EachKindOfOpeningShowsItsButtons)
 {
-    const uint32_t savedMode = gConfigHelper.GetInputMode();
+    CoreConfig* savedConfig = GetCoreConfig();
+    EngineConfig config;
+    SetCoreConfig(&config);
     OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
     OstrakInventoryContainer storage;
     const struct
@@ -583,7 +588,7 @@ TEST_F(OstrakUIPanelInventoryListsTest, EachKindOfOpeningShowsItsButtons)
     {
         SCOPED_TRACE(testing::Message() << "in shelter " << c.InShelter << ", kind " << c.Kind << ", input "
                                         << c.Input);
-        gConfigHelper.SetInputMode(c.Input);
+        config.InputMode = c.Input;
         OstrakInventoryPanelParams params;
         params.Receiver = scavenger;
         params.ReceiverStock = &Backpack;
@@ -596,7 +601,7 @@ TEST_F(OstrakUIPanelInventoryListsTest, EachKindOfOpeningShowsItsButtons)
         EXPECT_FALSE(Root->FindElementByName("BUTTON_TAKE")->IsVisibleFlag());
         TestSupport::Stderr([this] { Lists.OnHidden(); });
     }
-    gConfigHelper.SetInputMode(savedMode);
+    SetCoreConfig(savedConfig);
 }
 
 // A slot dragged from the crate and let go over the backpack moves all its
