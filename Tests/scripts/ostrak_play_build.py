@@ -205,7 +205,7 @@ def check_use(lines, shot):
     taps = [i for i in range(used) if TAP.match(lines[i])]
     frames = frames_between(lines, taps[-2], used)[-3:] if len(taps) >= 2 else []
     shares = [(button_share(shot(n), USE_BUTTON), button_share(shot(n), DROP_BUTTON)) for n in frames]
-    print("use: %s uses a food; buttons (colour share, dark pixels) %s" % (use.group(1), shares))
+    print("use: %s uses a food; Use and Drop one (sand share, dark pixels, grey share) %s" % (use.group(1), shares))
     if not shares:
         return ["no frames with the stock's panel"]
     # In the shelter's store "Use" is offered and "Drop one" shows greyed.
