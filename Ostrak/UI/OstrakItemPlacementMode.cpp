@@ -819,9 +819,14 @@ void OstrakMoveItemMode::Enter()
             element->AddEventListener(this, &OnExitEvent, UIEVENT_ACTION, 0, UIEVENTFLAG_ONENABLE);
             PlacementElement = SafePointer<UIElement>(element);
         }
+    int movable = 0;
     for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())
         if (IsMovableItem(entity))
+        {
             SetShaderPresetRecursive(entity, "Ghost");
+            ++movable;
+        }
+    GameConsole::Print(1, 0, "Move item mode: %d movable item(s)", movable);
 }
 
 bool OstrakMoveItemMode::OnTapBegan(OstrakTouchRecord& touch)
@@ -859,7 +864,15 @@ void OstrakMoveItemMode::PlaceGhostAt(bool valid, const Vector& position)
         gOstrakShelterCameraController.FocusOnPoint(Vector(position.x, position.y, position.z + 2.0f, position.w),
                                                     1.0f);
     if (Entity* item = MovedItem.Get())
+    {
+        const Vector from = item->GetGlobalPosition();
         item->SetGlobalPosition(position);
+        Vector screen;
+        gGame.WorldPositionToScreenPoint(position, screen);
+        GameConsole::Print(1, 0, "%s is moved from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), on screen at (%.3f, %.3f)",
+                           item->GetName().GetTextSafe(), from.x, from.y, from.z, position.x, position.y,
+                           position.z, screen.x, screen.y);
+    }
     DestroyGhost();
     if (gOstrakScene)
         gOstrakScene->UpdateRoomOccupation();

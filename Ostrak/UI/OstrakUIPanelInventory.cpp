@@ -5,13 +5,18 @@
 #include <string>
 
 #include "Core/GameConsole.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Scene/EntityManager.h"
+#include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Data/OstrakLocationStateInfo.h"
@@ -31,10 +36,14 @@ namespace
 const char* const kListNames[OstrakUIPanelInventory::LIST_COUNT] = {"MAIN_INVENTORY", "SEARCHED_ITEMS",
                                                                       "HANDS_ITEMS", "WEARED_ITEMS"};
 
+// A button's state, and its look where its recipe gives one ("ENABLED",
+// "DISABLED").
 void SetButtonEnabled(UIElement* button, bool enabled)
 {
-    if (button)
-        button->SetEnable(enabled, true);
+    if (!button)
+        return;
+    button->ApplyRecipePreset(enabled ? "ENABLED" : "DISABLED", false, 32, 0, false, false, 0.0f);
+    button->SetEnable(enabled, true);
 }
 }  // namespace
 
@@ -65,7 +74,7 @@ void OstrakUIPanelInventory::Init(OstrakPanelScreen* owner, UIElement* root)
     GoButton = root->FindElementByName("BUTTON_GOSCAVENGE");
     ShelterTitle = root->FindElementByName("SHELTER_INFO_TEXT_TITLE");
     ShelterText = root->FindElementByName("SHELTER_INFO_TEXT");
-    ShowSearchButtons(false);
+    ShowButtons(false);
     // Drags: the pointer's moves over the panel, a release over a list or
     // anywhere else.
     if (UIElement* top = root->GetTopParent())
@@ -142,7 +151,6 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
     // Equipping the night's scavenger from the shelter's stock is not a
     // search: its own buttons take and give back.
     const bool searching = MainContainer && SearchedContainer && own->Mode != 2;
-    ShowSearchButtons(searching);
     if (searching)
         GameConsole::Print(1, 4, "Inventory: %s searches %s (%d item(s))",
                            HasReceiver && Receiver.Get() ? Receiver.Get()->GetNameText() : "the shelter",
@@ -152,6 +160,7 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
         ShowShelterDescription();
     Kind = own ? own->Mode : 0;
     InShelter = !own || own->InShelter;
+    ShowButtons(searching);
     SearchedCountAtOpen = HasGiver && SearchedContainer ? SearchedContainer->GetElementCount() : 0;
     gUIProperties.SetText(NameString("SelectedItemName"), "");
     gUIProperties.SetText(NameString("SelectedItemDescription"), "");
@@ -162,6 +171,14 @@ void OstrakUIPanelInventory::Open(OstrakUIPanelParams* params)
     SetButtonEnabled(UseButton.Get(), false);
     SetButtonEnabled(TakeButton.Get(), false);
     SetButtonEnabled(DropOneButton.Get(), Kind != 1);
+    // Equipping is offered at a location and when packing for the night,
+    // and not to a finger on a large screen (slots are dragged there).
+    if (UIElement* equip = EquipButton.Get())
+    {
+        const bool touch = gConfigHelper.GetInputMode() == INPUTMODE_TOUCH;
+        equip->SetVisible((!InShelter || Kind == 2) && (!touch || gOstrakGameDelegate.IsPhoneLayout()), true, true);
+    }
+    DropEntity.Reset();
     Dirty = true;
     // At a location the weapon menu waits while the backpack is open.
     if (!InShelter)
@@ -469,12 +486,61 @@ void OstrakUIPanelInventory::DropOne(void* argument)
     OstrakUIItemsPresenter* main = ListPresenters[LIST_MAIN];
     OstrakUIItemsPresenter* searched = ListPresenters[LIST_SEARCHED];
     const OstrakUIItemSlotEntry* entry = main ? main->GetSelectedSlotEntry() : nullptr;
-    // Dropping onto the ground (without a searched container) needs a drop
-    // entity, which this panel does not make: nothing is lost.
-    if (!entry || !searched || !ContainersAlive())
+    if (!entry || entry->Count < 1 || !ContainersAlive() || !MainContainer)
         return;
-    main->TransferSelectedTo(searched, 1, false);
+    if (searched)
+    {
+        main->TransferSelectedTo(searched, 1, false);
+        MarkDirty();
+        return;
+    }
+    // Without a searched container the unit goes on the ground, into the
+    // entity made to hold what this opening drops.
+    OstrakItemEntity* ground = GetDropEntity();
+    if (!ground)
+        return;
+    const NameString name = entry->GetItemName();
+    const int32_t index = MainContainer->FindElementIndex(name, false);
+    if (index < 0)
+        return;
+    if (UIElement* slot = main->GetSelectedSlotElement())
+        if (MainContainer->GetElement(index).GetCount() <= MainContainer->GetElement(index).GetEquippedCount())
+            main->ToggleEquipped(slot);
+    const int32_t before = ground->EquipmentContainer.GetItemCount(name);
+    ground->EquipmentContainer.TransferItemsFrom(*MainContainer, name, 1);
+    const int32_t moved = ground->EquipmentContainer.GetItemCount(name) - before;
+    if (moved > 0)
+        GameConsole::Print(1, 4, "Inventory: %s drops %d %s on the ground at (%.2f, %.2f, %.2f)", ReceiverName(),
+                           moved, name.GetTextSafe(), ground->GetGlobalPosition().x,
+                           ground->GetGlobalPosition().y, ground->GetGlobalPosition().z);
     MarkDirty();
+}
+
+OstrakItemEntity* OstrakUIPanelInventory::GetDropEntity()
+{
+    if (OstrakItemEntity* made = DropEntity.Get())
+        return made;
+    OstrakItemEntity* dweller = HasReceiver ? Receiver.Get() : nullptr;
+    const NameString& path = gOstrakGraphicsConfig.DroppedItemTemplate;
+    if (!dweller || path.IsEmpty())
+        return nullptr;
+    Matrix at;
+    at.LoadTranslation(dweller->GetGlobalPosition());
+    Entity* entity = gEntityManager.CreateEntityInGame(path.GetTextSafe(), nullptr, at, 0);
+    if (!entity)
+        return nullptr;
+    if (!TemplateRegister::GetInstance().IsA(entity->GetTypeId(), OSTRAK_ENTITY_ITEMENTITY))
+    {
+        GameConsole::PrintError(4, "Inventory: the dropped-items template %s makes no item entity",
+                                path.GetTextSafe());
+        gEntityManager.DestroyEntity(entity);
+        return nullptr;
+    }
+    OstrakItemEntity* item = static_cast<OstrakItemEntity*>(entity);
+    if (gOstrakScene)
+        gOstrakScene->AddEntity(item);
+    DropEntity = SafePointer<OstrakItemEntity>(item);
+    return item;
 }
 
 void OstrakUIPanelInventory::Use(void* argument)
@@ -571,7 +637,8 @@ void OstrakUIPanelInventory::OnHidden()
     MainContainer = nullptr;
     SearchedContainer = nullptr;
     HasReceiver = HasGiver = false;
-    ShowSearchButtons(false);
+    Kind = 0;
+    ShowButtons(false);
 }
 
 void OstrakUIPanelInventory::TakeAll(void* argument)
@@ -591,31 +658,56 @@ void OstrakUIPanelInventory::TakeAll(void* argument)
                        HasGiver ? Giver.Get()->GetNameText() : "a container");
 }
 
-void OstrakUIPanelInventory::ShowSearchButtons(bool shown)
+void OstrakUIPanelInventory::ShowButtons(bool searching)
 {
-    // A search has its own buttons and texts; the evening's equipping and
-    // the shelter's stock have theirs.
-    for (UIElement* button : {TakeButton.Get(), TakeAllButton.Get(), ExitButton.Get()})
-        if (button)
+    // A search takes one unit or all; packing for the night goes back to
+    // the night setup or out (the evening's flow binds those two); every
+    // other opening, the shelter's store and the backpack at a location,
+    // closes like a search with "BUTTON_EXIT".
+    const bool packing = Kind == 2;
+    const struct
+    {
+        UIElement* Button;
+        bool Shown;
+    } buttons[] = {{TakeButton.Get(), searching},  {TakeAllButton.Get(), searching}, {ExitButton.Get(), !packing},
+                   {BackButton.Get(), packing},    {GoButton.Get(), packing}};
+    for (const auto& b : buttons)
+        if (b.Button)
         {
-            button->SetVisible(shown, true, true);
-            button->SetEnable(shown, true);
+            b.Button->SetVisible(b.Shown, true, true);
+            b.Button->SetEnable(b.Shown, true);
         }
-    for (UIElement* button : {BackButton.Get(), GoButton.Get()})
-        if (button)
-        {
-            button->SetVisible(!shown, true, true);
-            button->SetEnable(!shown, true);
-        }
+    const char* title = "UI/Inventory/Title";
+    const char* hint = "UI/Inventory/EquipHint";
+    if (searching)
+    {
+        title = "UI/Inventory/SearchTitle";
+        hint = "UI/Inventory/SearchHint";
+    }
+    else if (Kind == 1)
+    {
+        title = "UI/Inventory/StockTitle";
+        hint = "UI/Inventory/StockHint";
+    }
+    else if (!packing)
+    {
+        title = "UI/Inventory/BackpackTitle";
+        hint = "UI/Inventory/BackpackHint";
+    }
     const struct
     {
         UIElement* Element;
         const char* Key;
-    } texts[] = {{Title.Get(), shown ? "UI/Inventory/SearchTitle" : "UI/Inventory/Title"},
-                 {Hint.Get(), shown ? "UI/Inventory/SearchHint" : "UI/Inventory/EquipHint"}};
+    } texts[] = {{Title.Get(), title}, {Hint.Get(), hint}};
     for (const auto& text : texts)
         if (text.Element && text.Element->IsUITextBase())
             static_cast<UITextBase*>(text.Element)->SetLocalizedText(text.Key);
+    // Only the shelter's store tells of the shelter: another opening does
+    // not keep the last store's description.
+    if (Kind != 1)
+        for (UIElement* element : {ShelterTitle.Get(), ShelterText.Get()})
+            if (element && element->IsUITextBase())
+                static_cast<UITextBase*>(element)->SetTextRaw("");
 }
 
 void OstrakUIPanelInventory::OnTakeAllButton(SafePointerRoot* agent, const UIEvent& event)

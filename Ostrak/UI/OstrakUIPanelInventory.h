@@ -134,7 +134,8 @@ private:
     bool ContainersAlive() const;
     const char* ReceiverName() const;
     const char* GiverName() const;
-    void ShowSearchButtons(bool shown);
+    // The buttons and texts of the opening's kind (a search has its own).
+    void ShowButtons(bool searching);
     // The shelter's description into "SHELTER_INFO_TEXT_TITLE" and
     // "SHELTER_INFO_TEXT" when the layout has them.
     void ShowShelterDescription();
@@ -144,6 +145,7 @@ private:
     // What was held back goes into the searched list's container, or
     // without one back where it came from.
     void ReturnHeldBack();
+    OstrakItemEntity* GetDropEntity();
 
     SafePointer<UIElement> TakeAllButton;
     SafePointer<UIElement> ExitButton;
@@ -167,6 +169,9 @@ private:
     SafePointer<UIElement> DropOneButton;
     SafePointer<UIElement> TakeButton;
     SafePointer<UIElement> EquipButton;
+    // What this opening dropped on the ground lies in it (made on the first
+    // drop, from the graphics configuration's dropped-items template).
+    SafePointer<OstrakItemEntity> DropEntity;
     int Kind = 0;
     bool InShelter = true;
     bool Dirty = false;

@@ -15,6 +15,18 @@ frames.
    the bay is placed with OK: the log shows the shelf's site placed in the
    bay, the dweller building it and the construction finishing. The frames
    show the ghost in the bay before the OK, then the built shelf there.
+5. The builder walks to each site: after the construction starts she
+   arrives beside the site (within the action's reach), away from the
+   workbench she ordered it at, and builds there.
+6. The shelter's stock: the inventory's "Use" button has the dweller use
+   (eat) one food from the stock; the frames show the button row under the
+   panel with dark letters: "Use" in the buttons' sand colour, "Drop one"
+   (not offered in the store) greyed.
+7. The move-item mode from the workbench's move button: it counts the
+   movable items, the built shelf dragged to the bay under the stairs is
+   moved there (the log gives both places and where the new one is on the
+   screen): the mode's frames show nothing there before the drag and the
+   shelf there after the move.
 """
 import os
 import re
@@ -40,6 +52,14 @@ BAY = (404, 232, 422, 250)
 # and may stand up to a shelf's width off the bay it snaps to on OK.
 GHOST_BAY = (404, 232, 440, 250)
 FURNITURE = numpy.array([210, 162, 60])
+# Where the workbench stands (x) and how far a builder may stand from a site
+# she builds (the action's reach and a step).
+WORKBENCH_X = -2.6
+REACH = 1.0
+# The inventory's buttons under the panel: "Use" and "Drop one" (sand
+# coloured, shown over the dimmed scene).
+USE_BUTTON = (154, 294, 246, 318)
+DROP_BUTTON = (274, 294, 366, 318)
 
 
 def light(shot, box):
@@ -139,6 +159,95 @@ def check_shelf(lines, shot):
     return problems
 
 
+def check_walks(lines):
+    """Each construction: the builder arrives beside the site, away from
+    the workbench, and builds there."""
+    problems = []
+    starts = [i for i, line in enumerate(lines)
+              if re.match(r"^Workbench starts the construction of \S+ at \S+$", line)]
+    if len(starts) < 2:
+        return ["%d constructions started, not the barricade's and the shelf's" % len(starts)]
+    for start in starts:
+        site = lines[start].rsplit(" ", 1)[1]
+        stands, at = find(lines, r"^Build script: (\S+) stands at \(([-\d.]+), ([-\d.]+)\) to build at %s "
+                          r"\(([-\d.]+), ([-\d.]+)\)$" % re.escape(site), start)
+        if stands < 0:
+            problems.append("nobody builds at %s" % site)
+            continue
+        builder = re.escape(at.group(1))
+        arrived, _ = find(lines, r"^Dweller %s arrived at " % builder, start)
+        x, site_x = float(at.group(2)), float(at.group(4))
+        print("%s: %s arrives at x %.2f (log line %d) and builds at line %d, the site at x %.2f" %
+              (site, at.group(1), x, arrived, stands, site_x))
+        if arrived < 0 or arrived > stands:
+            problems.append("%s did not walk to %s before building" % (at.group(1), site))
+        if abs(x - site_x) > REACH or abs(x - WORKBENCH_X) < 1.0:
+            problems.append("%s builds %s from x %.2f, not beside the site" % (at.group(1), site, x))
+    return problems
+
+
+def button_share(shot, box):
+    """The share of the box in the buttons' sand colour (warm: red over
+    green over blue, well above the grey scene), its dark (letter) pixels
+    and its share in the greyed buttons' mid grey (lighter than the scene's
+    background)."""
+    pixels = region(shot, box)
+    r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
+    sand = (r > 110) & (r >= g) & (g >= b) & (r - b > 40)
+    grey = (abs(r - g) < 8) & (abs(g - b) < 8) & (r > 80) & (r < 140)
+    return (round(float(sand.mean()), 2), int((pixels.max(axis=2) < 60).sum()), round(float(grey.mean()), 2))
+
+
+def check_use(lines, shot):
+    used, use = find(lines, r"^Inventory: (\S+) uses 1 Food$")
+    if used < 0:
+        return ["the dweller used no food from the stock's panel"]
+    taps = [i for i in range(used) if TAP.match(lines[i])]
+    frames = frames_between(lines, taps[-2], used)[-3:] if len(taps) >= 2 else []
+    shares = [(button_share(shot(n), USE_BUTTON), button_share(shot(n), DROP_BUTTON)) for n in frames]
+    print("use: %s uses a food; Use and Drop one (sand share, dark pixels, grey share) %s" % (use.group(1), shares))
+    if not shares:
+        return ["no frames with the stock's panel"]
+    # In the shelter's store "Use" is offered and "Drop one" shows greyed.
+    if not any(u[0] > 0.6 and u[1] >= 20 and d[0] < 0.1 and d[1] >= 20 and d[2] > 0.6 for u, d in shares):
+        return ["the panel's Use button (offered) and Drop one (greyed) do not show with their labels"]
+    return []
+
+
+def check_move(lines, shot):
+    entered, mode = find(lines, r"^Move item mode: (\d+) movable item\(s\)$")
+    moved, move = find(lines, r"^(Shelf\S*) is moved from \(([-\d.]+), [-\d.]+, ([-\d.]+)\) to "
+                       r"\(([-\d.]+), [-\d.]+, ([-\d.]+)\), on screen at \(([-\d.]+), ([-\d.]+)\)$",
+                       max(entered, 0))
+    if entered < 0 or moved < 0:
+        return ["the move-item mode was not entered (%d) or the shelf not moved (%d)" % (entered, moved)]
+    problems = []
+    if int(mode.group(1)) < 1:
+        problems.append("the move-item mode found nothing movable")
+    if abs(float(move.group(2)) - 1.7) > 0.05 or abs(float(move.group(4)) - 4.4) > 0.05:
+        problems.append("the shelf moved from x %s to x %s, not from the bay to the one under the stairs" %
+                        (move.group(2), move.group(4)))
+    # Where the shelf stands now, in the mode's view (the HUD hidden, the
+    # camera still): the body from just above its foot up to about its
+    # middle. Empty before the drag (the first tap in the mode), the shelf
+    # there after the move, until "Done" (the next tap).
+    x, y = float(move.group(6)) * SIZE[0], float(move.group(7)) * SIZE[1]
+    box = (int(x) - 6, int(y) - 24, int(x) + 6, int(y) - 6)
+    taps = [i for i in range(entered, len(lines)) if TAP.match(lines[i])]
+    before = frames_between(lines, entered, taps[0])[1:] if taps else []
+    done = [i for i in taps if i > moved]
+    after = frames_between(lines, moved, done[0])[1:] if done else []
+    empty = [furniture(shot(n), box) for n in before]
+    there = [furniture(shot(n), box) for n in after]
+    print("move: %s movable, %s from x %s to x %s (screen %d, %d); there %s before, %s after" %
+          (mode.group(1), move.group(1), move.group(2), move.group(4), x, y, empty, there))
+    if not after or not before:
+        return problems + ["too few frames around the move"]
+    if max(empty) > 0.3 or max(there) < 0.6:
+        problems.append("the frames do not show the shelf moved under the stairs")
+    return problems
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -162,6 +271,9 @@ def main():
     problems += check_panel(lines, shot)
     problems += check_barricade(lines)
     problems += check_shelf(lines, shot)
+    problems += check_walks(lines)
+    problems += check_use(lines, shot)
+    problems += check_move(lines, shot)
     for p in problems:
         print("problem: " + p)
     return 1 if problems else 0

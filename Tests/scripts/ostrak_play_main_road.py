@@ -17,7 +17,9 @@ and the stand-in reports no validation error.
    path over the yard's flags resolved, the bandit hidden, then a ghost), a
    crate searched (its
    water slot chosen by its owner and item, one unit of it taken, then the
-   rest, every unit found accounted for) and emptied into the backpack, the next morning's save with a stock, the
+   rest, every unit found accounted for) and emptied into the backpack, one
+   water dropped on the ground from the backpack (its "Drop one" button
+   shown under the panel), the next morning's save with a stock, the
    scavenger back with the loot moved into the shelter's stock (which grows
    by it), the diary's entries of the new day, the scavenger in, the day
    begun, the script through); the morning's summary logs the night's
@@ -343,6 +345,8 @@ def main():
                              # One unit of the crate's water, then the rest.
                              r"^Inventory: \S+ takes 1 Water from CrateNorth",
                              r"^Inventory: \S+ takes [1-9]\d* item\(s\) from CrateNorth",
+                             # One of it dropped on the ground from the backpack.
+                             r"^Inventory: \S+ drops 1 Water on the ground at ",
                              r"^Main script: switching to scene SampleShelter",
                              # The next morning: saved, the scavenger is back
                              # with the loot in the shelter's stock, the day
@@ -580,6 +584,20 @@ def main():
             failures.append("no frame written while the crate's search was open")
         elif max(spread(region(by_number[n], 0.80, 0.22, 0.975, 0.40)) for n in searching) <= 15:
             failures.append("the found list shows no slots in frames %s" % searching)
+        # The backpack's drop: while the backpack is open (from the slot's tap
+        # to the drop) its "Drop one" button shows under the panel, light with
+        # dark letters.
+        dropped = [i for i, l in enumerate(play_log) if re.match(r"^Inventory: \S+ drops 1 Water on the ground", l)]
+        taps = [i for i, l in enumerate(play_log) if dropped and i < dropped[0] and l.startswith("Inject Tap Begin")]
+        backpack = [n for i, n in written if len(taps) >= 2 and taps[-2] < i < dropped[0] and n in by_number]
+        def drop_button(n):
+            box = region(by_number[n], 0.43, 0.82, 0.57, 0.88)
+            return float((box > 100).mean()), int((box < 50).sum())
+        if not backpack:
+            failures.append("no frame written while the backpack was open for the drop")
+        elif not any(light > 0.6 and dark >= 15 for light, dark in map(drop_button, backpack)):
+            failures.append("the backpack's Drop one button does not show (frames %s: %s)" %
+                            (backpack, [drop_button(n) for n in backpack]))
         # The raid's wound shortens the wounded dweller's HP bar: no frame of
         # the night before the first lowered "HP" line shows a short bar (the
         # location's full ones included), a frame of the morning after does.
@@ -639,8 +657,9 @@ def fault_lines(log):
 
 def crate_taken_unit_then_rest(log):
     """The crate's search: the water slot tapped (which takes a unit when it
-    was chosen already) and "Take" take single units of water, then "Take
-    all" takes the rest: the units the search found, none left over."""
+    was chosen already) and "Take" take single units (of water, or of the
+    next slot when the crate held one water), then "Take all" takes the
+    rest: the units the search found, none left over."""
     opened = [i for i, l in enumerate(log) if re.match(r"^Inventory: \S+ searches CrateNorth \(\d+ item", l)]
     if not opened:
         return "the crate's search did not open"
@@ -654,8 +673,10 @@ def crate_taken_unit_then_rest(log):
         if all_taken:
             rest = int(all_taken.group(1))
             break
-    if found < 3 or not singles or rest is None or any(s != (1, "Water") for s in singles) or \
-            len(singles) > 2 or len(singles) + rest != found:
+    # The loot may give the crate a single water: the tap takes it, and
+    # "Take" then takes one unit of the slot chosen after it.
+    if found < 3 or not singles or rest is None or singles[0] != (1, "Water") or \
+            any(count != 1 for count, _ in singles) or len(singles) > 2 or len(singles) + rest != found:
         return ("the crate's %d found unit(s) were not taken as one water (or two, the tap's and the button's) "
                 "then the rest: %s, then %s" % (found, singles, rest))
     return None

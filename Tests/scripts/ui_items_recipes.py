@@ -23,6 +23,9 @@ the data compiler:
         "TRADER" and "TRADER_OFFER" (each with "ITEMS_LAYOUT"; the offers'
         layouts hold their own "GROUP"), "BUTTON_TRADE", "BUTTON_EXIT" and
         "ITEM_INFO" (the selection's "ICON" and "VALUE")
+  <dir>/Test/DroppedItems.template.xml         an item entity template
+        (class id 771) with 30 inventory slots, what the inventory drops
+        units on the ground into
 
 Usage: ui_items_recipes.py <templates dir>
 """
@@ -155,6 +158,14 @@ def visit(top):
                                                     ("Size", vec(180, 48, 0, 0))])
 
 
+def dropped_items(out):
+    root = ET.Element("Template", GUID="5A3E0100-0000-4000-8000-0000000E0D01", Type="771")
+    level(root, "OstrakItemEntityTemplate", [("InventorySlots", "30")])
+    level(root, "EntityTemplate", [("Static bounding box", "-0.200000 0.000000 -0.200000 1.000000 "
+                                                           "0.200000 0.300000 0.200000 1.000000")])
+    write(root, os.path.join(out, "Test/DroppedItems.template.xml"))
+
+
 def write(root, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
@@ -167,6 +178,7 @@ def main():
     items_presenter(out, "UI", 1)
     items_presenter(out, "UI/Phones", 2)
     items_panel(out)
+    dropped_items(out)
 
 
 if __name__ == "__main__":

@@ -137,11 +137,12 @@ end
 
 -- The construction sites of the workbench's orders (a placed shelf, a
 -- barricade at its fortification spot): a site's construction component
--- (script class "SampleBuildSite") makes itself known when it is set up.
--- Once its construction has begun and the bench is free, the site offers
--- "SampleBuildAction" (tagged "UseCrafter") and the dweller who worked the
--- bench last builds it from where they stand, one logic step at a time,
--- until the finished object stands (the site goes, or stops building).
+-- (script class "SampleBuildSite") makes itself known when it is set up and
+-- offers "SampleBuildAction" (tagged "UseCrafter") from then on. When the
+-- bench starts a construction it sends the dweller who ordered it to that
+-- action: she walks to the site, and once there builds it one logic step at
+-- a time until the finished object stands (the site goes, or stops
+-- building).
 gLua:RegisterClass("SampleBuildSite", "OstrakComponent")
 gLua:RegisterClass("SampleBuildAction", "QVOstrakItemAction")
 SampleBuild = SampleBuild or {}
@@ -151,6 +152,13 @@ function SampleBuildSite:OnAddToHost()
     local site = self:GetMyHost()
     if site then
         table.insert(SampleBuild.Sites, LuaEntityPointer:Instance(site))
+        SampleBuild.Offer(site)
+    end
+end
+
+function SampleBuild.Offer(site)
+    if site.AddAction and not site:GetActionWithTag("UseCrafter") then
+        site:AddAction("SampleBuildAction")
     end
 end
 function SampleBuildSite:OnRemoveFromHost() end
@@ -164,13 +172,21 @@ end
 
 function SampleBuildAction:OnInit()
     self:AddTag("UseCrafter")
-    self:SetIsInstant(true)
+    -- Worked beside the site, by the builder who walked there.
+    self:SetActionMinRange(0.2)
+    self:SetActionMaxRange(0.8)
 end
 function SampleBuildAction:IsEnabled(user) return self:GetOwner():IsUsingCrafterEnabled(user) end
 function SampleBuildAction:GetLocalPosition(user) return 0, 0, 0 end
 function SampleBuildAction:OnBegin(user)
+    local at = user and user:GetGlobalPosition()
     SampleData.Log("Build script: " .. tostring(user and user:GetName()) .. " builds at " ..
                    tostring(self:GetOwner():GetName()))
+    if at then
+        SampleData.Log(string.format("Build script: %s stands at (%.2f, %.2f) to build at %s (%.2f, %.2f)",
+                                     tostring(user:GetName()), at.x, at.z, tostring(self:GetOwner():GetName()),
+                                     self:GetOwner():GetGlobalPosition().x, self:GetOwner():GetGlobalPosition().z))
+    end
     self:GetOwner():ContinueCrafting(user)
 end
 function SampleBuildAction:OnComplete(result)
@@ -186,12 +202,10 @@ function SampleBuild.Step()
         local action = site and site:GetActionWithTag("UseCrafter")
         if not site then
             table.remove(SampleBuild.Sites, i)
-        elseif building and not action and next(SampleCraftAction.Running) == nil then
-            local builder = SampleBuild.Builder and SampleBuild.Builder:Get()
-            action = builder and site:AddAction("SampleBuildAction")
-            if action then
-                action:Begin(builder)
-            end
+        elseif not action then
+            -- A site whose item was not ready to take actions when it was
+            -- set up offers its work now.
+            SampleBuild.Offer(site)
         elseif action and action:GetIsRunning() then
             if building and site:GetCraftingProgress() < 1 then
                 site:TickCrafting()

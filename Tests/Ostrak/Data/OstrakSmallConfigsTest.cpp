@@ -316,7 +316,7 @@ TEST(OstrakSmallConfigsSampleDataTest, EveryCompiledConfigurationLoads)
     EXPECT_EQ(sick.OptimumTemp, 22.0f);
     EXPECT_EQ(scavenge.ValuableGoodsMinValue, 80.0f);
     EXPECT_STREQ(scavenge.IBroughtBrokenToy.GetText(), "BackFromScavenge_IBroughtBrokenToy");
-    EXPECT_STREQ(graphics.DroppedItemTemplate.GetText(), "Props/Crate");
+    EXPECT_STREQ(graphics.DroppedItemTemplate.GetText(), "Items/DroppedItems");
     EXPECT_EQ(graphics.DefaultDwellerDeathTextureTileData.z, 0.25f);
     FileSystem::UnmountAll();
 }

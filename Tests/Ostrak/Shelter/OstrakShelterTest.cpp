@@ -641,11 +641,13 @@ TEST(OstrakShelterSampleTest, TheSampleShelterBuildsItsGraphRoomsAndDoor)
     GameConsole::SetCallback(nullptr);
 
     EXPECT_EQ(CountLines("Ostrak box occluder optimization. Initial: ", 0), 1) << err;
-    // The shelter's rooms, and the ground floor's free construction bay.
-    ASSERT_EQ(scene->GetRoomEntityCount(), 2);
+    // The shelter's rooms, and the ground floor's two free construction
+    // bays.
+    ASSERT_EQ(scene->GetRoomEntityCount(), 3);
     OstrakRoomEntity* room = scene->GetRoomEntity(0);
     EXPECT_STREQ(room->GetNameText(), "ShelterRooms");
     EXPECT_STREQ(scene->GetRoomEntity(1)->GetNameText(), "ShelfBay");
+    EXPECT_STREQ(scene->GetRoomEntity(2)->GetNameText(), "StairBay");
     ASSERT_NE(room->GetRoomTemplate(), nullptr);
     EXPECT_EQ(room->GetRoomTemplate()->RoomWalkLinks.Size(), 4);
     EXPECT_EQ(room->GetRoomTemplate()->OcclusionType, static_cast<uint32_t>(OSTRAK_OCCLUSION_BOX));

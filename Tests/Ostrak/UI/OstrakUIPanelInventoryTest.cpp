@@ -3,11 +3,15 @@
 // gone, the searched object's "open" animation at close (without its recipe,
 // no buttons); then on its recipe, the lists: single units taken and put
 // back, the slot count, a bag unequipped, gamepad B while the scavenger is
-// equipped, and winter's held-back items.
+// equipped, winter's held-back items, units dropped on the ground and when
+// "Equip" shows.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Core/CoreInit.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
 #include "Engine/Framework/ProjectConfig.h"
@@ -16,6 +20,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Data/OstrakGraphicsConfig.h"
 #include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
@@ -469,6 +474,134 @@ TEST_F(OstrakUIPanelInventoryListsTest, UseHasTheDwellerConsumeOneUnitOfTheSelec
     Log = TestSupport::Stderr([this] { Lists.Use(nullptr); });
     EXPECT_EQ(Log.find("uses 1 Soup"), std::string::npos) << Log;
     EXPECT_EQ(store.GetItemCount(NameString("Soup")), 1);
+}
+
+namespace
+{
+// The entities of the scene made from the template (the drops on the
+// ground).
+std::vector<OstrakItemEntity*> EntitiesOf(const char* templateName)
+{
+    std::vector<OstrakItemEntity*> found;
+    for (Entity* e = gEntityManager.GetFirstLiveEntity(); e; e = e->GetNextLive())
+        if (std::string(e->GetTemplateFullName(false)) == templateName)
+            found.push_back(static_cast<OstrakItemEntity*>(e));
+    return found;
+}
+}  // namespace
+
+// At a location, without a searched container, "Drop one" lays one unit of
+// the backpack's selection on the ground: into an entity of the dropped-items
+// template made at the dweller's feet on the first drop and used for the
+// rest of that opening; an equipped last unit is taken off first. Without
+// the template nothing leaves the backpack. The button is offered at a
+// location (and when packing), not in the shelter's store.
+TEST_F(OstrakUIPanelInventoryListsTest, DropOneAtALocationLaysUnitsOnTheGroundBesideTheDweller)
+{
+    const NameString savedTemplate = gOstrakGraphicsConfig.DroppedItemTemplate;
+    OstrakItemEntity* scavenger = MakeItem("Scavenger", 3.0f);
+    Backpack.AddItems(NameString("Water"), 2);
+    Backpack.AddItems(NameString("Knife"), 1);
+    Backpack.GetElement(Backpack.FindElementIndex(NameString("Knife"), false)).EquipUnit();
+    const struct
+    {
+        const char* Template;
+        int Dropped;  // units of water on the ground after two drops
+    } cases[] = {{"", 0}, {"Test/DroppedItems", 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Template);
+        gOstrakGraphicsConfig.DroppedItemTemplate = NameString(c.Template);
+        OstrakInventoryPanelParams params;
+        params.Receiver = scavenger;
+        params.ReceiverStock = &Backpack;
+        params.InShelter = false;
+        OpenLists(params);
+        Select(OstrakUIPanelInventory::LIST_MAIN, "Water");
+        TestSupport::Stderr([this] { Lists.Update(); });
+        UIElement* drop = Root->FindElementByName("BUTTON_DROP_ONE");
+        ASSERT_NE(drop, nullptr);
+        EXPECT_TRUE(drop->IsEnabledFlag());
+        for (int i = 0; i < 2; ++i)
+        {
+            Select(OstrakUIPanelInventory::LIST_MAIN, "Water");
+            Log += TestSupport::Stderr([this] {
+                Lists.DropOne(nullptr);
+                Lists.Update();
+            });
+        }
+        EXPECT_EQ(Backpack.GetItemCount(NameString("Water")), 2 - c.Dropped);
+        const std::vector<OstrakItemEntity*> ground = EntitiesOf("Test/DroppedItems");
+        ASSERT_EQ(ground.size(), c.Dropped ? 1u : 0u) << Log;
+        if (!c.Dropped)
+            continue;
+        EXPECT_EQ(ground[0]->EquipmentContainer.GetItemCount(NameString("Water")), 2);
+        EXPECT_FLOAT_EQ(ground[0]->GetGlobalPosition().x, 3.0f);
+        EXPECT_NE(Log.find("Inventory: Scavenger drops 1 Water on the ground at (3.00, "), std::string::npos) << Log;
+
+        // The equipped knife is taken off and dropped into the same pile.
+        Select(OstrakUIPanelInventory::LIST_MAIN, "Knife");
+        TestSupport::Stderr([this] { Lists.DropOne(nullptr); });
+        EXPECT_EQ(Backpack.GetItemCount(NameString("Knife")), 0);
+        EXPECT_EQ(ground[0]->EquipmentContainer.GetItemCount(NameString("Knife")), 1);
+        EXPECT_EQ(EntitiesOf("Test/DroppedItems").size(), 1u);
+    }
+
+    // The shelter's store offers no drop.
+    OstrakInventoryPanelParams store;
+    store.Receiver = scavenger;
+    store.ReceiverStock = &Backpack;
+    store.Mode = 1;
+    Backpack.AddItems(NameString("Water"), 1);
+    OpenLists(store);
+    Select(OstrakUIPanelInventory::LIST_MAIN, "Water");
+    TestSupport::Stderr([this] { Lists.Update(); });
+    EXPECT_FALSE(Root->FindElementByName("BUTTON_DROP_ONE")->IsEnabledFlag());
+    gOstrakGraphicsConfig.DroppedItemTemplate = savedTemplate;
+    // The pile goes before its template does.
+    for (OstrakItemEntity* pile : EntitiesOf("Test/DroppedItems"))
+        TestSupport::Stderr([pile] { gEntityManager.DestroyEntity(pile); });
+}
+
+// The buttons of each kind of opening: "Equip" shows at a location and when
+// packing for the night, and not to a finger on a large screen; "Close"
+// closes every opening but the packing (which the evening's own buttons
+// end); "Take" belongs to a search.
+TEST_F(OstrakUIPanelInventoryListsTest, EachKindOfOpeningShowsItsButtons)
+{
+    CoreConfig* savedConfig = GetCoreConfig();
+    EngineConfig config;
+    SetCoreConfig(&config);
+    OstrakItemEntity* scavenger = MakeItem("Scavenger", 0.0f);
+    OstrakInventoryContainer storage;
+    const struct
+    {
+        bool InShelter;
+        int Kind;
+        uint32_t Input;
+        bool Equip;
+        bool Close;
+    } cases[] = {{false, 0, INPUTMODE_GAMEPAD, true, true}, {false, 0, INPUTMODE_TOUCH, false, true},
+                 {true, 2, INPUTMODE_MOUSE, true, false},    {true, 2, INPUTMODE_TOUCH, false, false},
+                 {true, 1, INPUTMODE_GAMEPAD, false, true},  {true, 0, INPUTMODE_GAMEPAD, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "in shelter " << c.InShelter << ", kind " << c.Kind << ", input "
+                                        << c.Input);
+        config.InputMode = c.Input;
+        OstrakInventoryPanelParams params;
+        params.Receiver = scavenger;
+        params.ReceiverStock = &Backpack;
+        params.GiverContainer = c.Kind == 2 ? &storage : nullptr;
+        params.InShelter = c.InShelter;
+        params.Mode = c.Kind;
+        OpenLists(params);
+        EXPECT_EQ(Root->FindElementByName("BUTTON_EQUIP")->IsVisibleFlag(), c.Equip);
+        EXPECT_EQ(Root->FindElementByName("BUTTON_EXIT")->IsVisibleFlag(), c.Close);
+        EXPECT_FALSE(Root->FindElementByName("BUTTON_TAKE")->IsVisibleFlag());
+        TestSupport::Stderr([this] { Lists.OnHidden(); });
+    }
+    SetCoreConfig(savedConfig);
 }
 
 // A slot dragged from the crate and let go over the backpack moves all its
