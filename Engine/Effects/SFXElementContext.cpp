@@ -605,7 +605,6 @@ void SFXMeshElementContext::Update(double timeStamp, const SFXElementDefinition&
         return;
     const float progress = std::min(std::max(EvaluateVector(definition, meshDefinition.AnimationProgress).x, 0.0f), 1.0f);
     AnimationState->SetRootAnimationProgress(progress);
-    AnimationState->Invalidate();
     AnimationState->Evaluate(EffectMeshEvaluationContext(), hierarchy, &parent, mesh->XSIAnimationScale,
                              mesh->XSIAnimationHierarchyTranslationScale);
 }

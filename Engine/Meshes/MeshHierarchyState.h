@@ -125,6 +125,10 @@ public:
         LastSystemTick = LastGameTick = 0;
         ForceEvaluation = true;
     }
+    // A state evaluated off the game thread (an effect's mesh on the render
+    // thread) runs every evaluation it is asked for and reads neither the
+    // system nor the game clock's frame, which the game thread advances.
+    void SetEvaluatedEveryCall(bool every) { EvaluatedEveryCall = every; }
 
     // ---- Mounts. An entity is mounted here at most once and carries the
     // mounted mark meanwhile. False, with the error on channel 2, for a
@@ -226,6 +230,7 @@ private:
     float TargetingAngles[2] = {0.0f, 0.0f};
     bool Evaluating = false;
     bool ForceEvaluation = true;
+    bool EvaluatedEveryCall = false;
     bool ReleaseRequested = false;
     uint32_t EvaluationCount = 0;
 

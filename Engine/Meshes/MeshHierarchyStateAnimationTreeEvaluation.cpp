@@ -26,13 +26,16 @@ void MeshHierarchyState::Evaluate(AnimationEvaluationContext& context, const Mes
 {
     if (!BR_CHECK(!context.Running && "nested animation evaluation") || !hierarchy)
         return;
-    const uint32_t systemTick = static_cast<uint32_t>(gEngineTimer.GetSystemFrame());
-    const uint32_t gameTick = gGame.GameTimer.GetCurrentFrame();
-    if (!ForceEvaluation && systemTick == LastSystemTick && gameTick == LastGameTick)
-        return;
+    if (!EvaluatedEveryCall)
+    {
+        const uint32_t systemTick = static_cast<uint32_t>(gEngineTimer.GetSystemFrame());
+        const uint32_t gameTick = gGame.GameTimer.GetCurrentFrame();
+        if (!ForceEvaluation && systemTick == LastSystemTick && gameTick == LastGameTick)
+            return;
+        LastSystemTick = systemTick;
+        LastGameTick = gameTick;
+    }
     ForceEvaluation = false;
-    LastSystemTick = systemTick;
-    LastGameTick = gameTick;
     if (!BR_CHECK(BoneCount == hierarchy->GetBoneCount()) ||
         !BR_CHECK(AnimationTreeSize == hierarchy->GetAnimationTreeSize()))
         return;

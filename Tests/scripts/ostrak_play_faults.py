@@ -65,15 +65,17 @@ def spoiled_data(root, sample, name, folder, change):
     return packed
 
 
-def flip_stream_bytes(path, at=(0.5, 0.75)):
-    """32 bytes turned at each fraction of the file: one spot alone may fall
-    in values that read as other values (a position, a colour) and load."""
+def flip_stream_bytes(path, at=(0.5, 0.75), cut=0.05):
+    """32 bytes turned at each fraction of the file, and the last CUT of it
+    cut off: turned bytes alone may fall in values that read as other values
+    (a position, a colour, a light map's texels) and load, but a scene that
+    ends inside its data never does."""
     raw = bytearray(open(path, "rb").read())
     for fraction in at:
         start = int(len(raw) * fraction)
         for i in range(start, start + 32):
             raw[i] ^= 0x5A
-    open(path, "wb").write(bytes(raw))
+    open(path, "wb").write(bytes(raw[:len(raw) - max(1, int(len(raw) * cut))]))
 
 
 def cut_content(path):
