@@ -579,6 +579,8 @@ void SFXMeshElementContext::RebuildAnimationState(const SFXElementDefinition& de
     AnimationState = new MeshHierarchyState(hierarchy->GetNodeCount(), hierarchy->GetBoneCount(),
                                             hierarchy->GetAnimationTreeSize(), nullptr);
     AnimationState->SetBoneCount(hierarchy->GetBoneCount());
+    // Evaluated on the render thread, once per update, by the element's own clock.
+    AnimationState->SetEvaluatedEveryCall(true);
     auto* animation = new CurveAnimation(resource, params, source, index, &setup.Frames, setup.Time,
                                          setup.MovementSpeed, endOffset, setup.Cooldown);
     animation->SetName(setup.Name);
