@@ -146,7 +146,11 @@ def check_shelf(lines, shot):
     # Written frames may lag the game: those up to the site's placing still
     # show the ghost the OK placed.
     ghost = [furniture(shot(n), GHOST_BAY) for n in frames_between(lines, taps[0], placed)[-4:]]
-    site_only = [furniture(shot(n)) for n in frames_between(lines, placed, done)[1:4]]
+    # The site alone, before the builder, who walks to it first, stands in
+    # front of it: frames that lag the game still show the ghost just after
+    # the placing, so one of them showing the bare site is enough.
+    arrived, _ = find(lines, r"^Dweller \S+ arrived at ", placed)
+    site_only = [furniture(shot(n)) for n in frames_between(lines, placed, arrived if arrived > 0 else built)[1:8]]
     after = [furniture(shot(n)) for n in frames_between(lines, done, len(lines))[2:8]]
     print("bay: furniture %s before the drag, %s with the ghost, %s at the site, %s once built" %
           (before, ghost, site_only, after))
