@@ -32,28 +32,6 @@ using namespace AnimationTestSupport;
 
 namespace
 {
-// The writer's skinning matrices of its two-bone hierarchy at progress 0.5
-// of its "turn" animation, root scale 2: bone n as "skinning.n".
-std::map<std::string, std::vector<double>> Reference()
-{
-    static std::map<std::string, std::vector<double>> values;
-    if (values.empty())
-    {
-        std::istringstream lines(MeshFixtures::RunWriter("sampling-reference"));
-        std::string line;
-        while (std::getline(lines, line))
-        {
-            std::istringstream words(line);
-            std::string key;
-            words >> key;
-            double v;
-            while (words >> v)
-                values[key].push_back(v);
-        }
-    }
-    return values;
-}
-
 // One update of the context on the game clock.
 void Step(SFXContext& context, float dt) { context.UpdateOnRenderThread(0.0, 0.0, 0.0, 0.0f, dt, 0.0f); }
 
@@ -159,7 +137,7 @@ protected:
 // start they differ from there.
 TEST_F(SFXMeshElementTest, ProgressPlacesTheAnimationWhateverItsLength)
 {
-    const auto ref = Reference();
+    const auto& ref = MeshFixtures::SamplingReference();
     for (float seconds : {1.0f, 9.0f})
     {
         Effect effect(Mesh(seconds), "Turn");

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
@@ -29,6 +32,29 @@ inline std::string RunWriter(const std::string& arguments, int* status = nullptr
     return TestSupport::RunCommand(Python() + " \"" + std::string(BRENIL_TEST_SCRIPTS_DIR) +
                                        "/mesh_data_writer.py\" " + arguments,
                                    status);
+}
+
+// The writer's skinning matrices of its two-bone hierarchy at progress 0.5
+// of its "turn" animation, root scale 2: bone n as "skinning.n" (and its
+// other reference values under their keys).
+inline const std::map<std::string, std::vector<double>>& SamplingReference()
+{
+    static std::map<std::string, std::vector<double>> values;
+    if (values.empty())
+    {
+        std::istringstream lines(RunWriter("sampling-reference"));
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            double v;
+            while (words >> v)
+                values[key].push_back(v);
+        }
+    }
+    return values;
 }
 
 // The folder of fixture files, written on first use.

@@ -35,26 +35,6 @@ using namespace AnimationTestSupport;
 
 namespace
 {
-std::map<std::string, std::vector<double>> Reference()
-{
-    static std::map<std::string, std::vector<double>> values;
-    if (values.empty())
-    {
-        std::istringstream lines(MeshFixtures::RunWriter("sampling-reference"));
-        std::string line;
-        while (std::getline(lines, line))
-        {
-            std::istringstream words(line);
-            std::string key;
-            words >> key;
-            double v;
-            while (words >> v)
-                values[key].push_back(v);
-        }
-    }
-    return values;
-}
-
 void ExpectQuaternion(const Quaternion& q, const std::vector<double>& e, double tolerance, const char* what)
 {
     ASSERT_EQ(e.size(), 4u) << what;
@@ -165,7 +145,7 @@ AnimationParams Pinned(float progress)
 
 TEST_F(AnimationFixture, KeysSampleAsNumpyBlendsThem)
 {
-    const auto ref = Reference();
+    const auto& ref = MeshFixtures::SamplingReference();
     ResourceAnimation* turn = LoadFixture("sampling_turn");
     const XSIFileAnimation& data = turn->GetAnimation();
     ASSERT_EQ(data.CurveCount, 2u);
@@ -216,7 +196,7 @@ TEST_F(AnimationFixture, KeysSampleAsNumpyBlendsThem)
 
 TEST_F(AnimationFixture, ChannelsWithOneOrNoKeyAndLoopsAcrossTheEnd)
 {
-    const auto ref = Reference();
+    const auto& ref = MeshFixtures::SamplingReference();
     AnimationBounds box;
     box.Min = Vector(-1, -1, -1, 0);
     box.Max = Vector(1, 1, 1, 1);
