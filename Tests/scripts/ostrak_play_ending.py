@@ -142,14 +142,18 @@ def first_page_read(log, frames, work):
                                     env=env).stdout)
         if title in read and 2 * sum(w in read.split() for w in long_words) >= len(long_words):
             print("end log's first page read in frame %d: %s" % (number, read))
-            # The photo fades in with the page: on a loaded machine the frame
-            # that reads may still show it dim, so the page's last frames
-            # are looked at.
-            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written[-6:]]
+            # The photo fades in with the page, and the photo filter's wash
+            # comes and goes over it: on a loaded machine the frames lag the
+            # log, and the one that reads may show the photo dim or washed,
+            # so every frame of the first page is looked at, and the two
+            # written after the fates' line (which still show it).
+            after = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[fates:])
+                     if m][:2]
+            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written + after]
             photo = max(photo_pixels(png_reader.read(s)) for s in shots if os.path.exists(s))
             if photo < 150:
                 return "the end log's first page shows no picture in frames %s (%d photo pixels at most)" % (
-                    written[-6:], photo)
+                    written + after, photo)
             return None
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
 

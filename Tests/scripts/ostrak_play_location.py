@@ -294,7 +294,14 @@ def theft(log):
     """None when the cupboard is searched, one unit taken, then the rest, and
     the thief module tells of the watched items stolen; else what is wrong."""
     at = 0
+    # The loot is drawn over all the location's containers: the cupboard may
+    # hold one unit only, and then "take all" has nothing left to take.
+    searched = next((m for m in (re.match(r"^Inventory: \S+ searches PrivateCupboard \((\d+) item\(s\)\)", l)
+                                 for l in log) if m), None)
+    alone = searched is not None and int(searched.group(1)) == 1
     for pattern in THEFT:
+        if alone and pattern is THEFT[2]:
+            continue
         hit = next((i for i in range(at, len(log)) if pattern.match(log[i])), None)
         if hit is None:
             return "no line %r after line %d of the log" % (pattern.pattern, at)
