@@ -132,7 +132,10 @@ def first_page_read(log, frames, work):
     read = ""
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
     scratch = os.path.join(work, "endlog3x.png")
-    for number in reversed(written[-6:]):
+    # Frames lag the log on a loaded machine: the page may settle only in
+    # the frames written just after the fates' line.
+    after = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[fates:]) if m][:2]
+    for number in reversed(written[-6:] + after):
         shot = os.path.join(frames, "frame-%06d.png" % number)
         if not os.path.exists(shot):
             continue
@@ -143,12 +146,9 @@ def first_page_read(log, frames, work):
         if title in read and 2 * sum(w in read.split() for w in long_words) >= len(long_words):
             print("end log's first page read in frame %d: %s" % (number, read))
             # The photo fades in with the page, and the photo filter's wash
-            # comes and goes over it: on a loaded machine the frames lag the
-            # log, and the one that reads may show the photo dim or washed,
-            # so every frame of the first page is looked at, and the two
-            # written after the fates' line (which still show it).
-            after = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[fates:])
-                     if m][:2]
+            # comes and goes over it: the one that reads may show the photo
+            # dim or washed, so every frame of the first page is looked at,
+            # and the two written after the fates' line.
             shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written + after]
             photo = max(photo_pixels(png_reader.read(s)) for s in shots if os.path.exists(s))
             if photo < 150:
