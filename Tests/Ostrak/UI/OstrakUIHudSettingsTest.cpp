@@ -1,7 +1,9 @@
 // The temperature scale the player picks on the HUD is a platform setting:
 // with the engine running on the sample data and a documents folder, each
 // press of the small layout's "TEMP_BUTTON" writes "iPhoneConfig" there, and
-// the independent settings reader finds the new "CustomParam1" in it.
+// the independent settings reader finds the new "CustomParam1" in it. The
+// button's label names the scale its preset (set with the shown temperature)
+// picks.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -98,6 +100,8 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
     OstrakUIHudSmall* hud = new OstrakUIHudSmall(nullptr);
     UIElement* button = hud->GetTempButton();
     std::map<std::string, std::string> saved[2];
+    // Which of the labels "Celsius" and "Fahrenheit" shows under each preset.
+    std::string labels[2];
     if (button)
     {
         LUAConfigHelper::SetCustomParam(1, 0);
@@ -107,6 +111,17 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
             click.Target = button;
             button->NotifyListeners(click, UIEVENT_CLICK);
             settings = ReadSettings(documents + "/iPhoneConfig.bin");
+        }
+        const char* const presets[2] = {"FAHRENHEIT", "CELSIUS"};
+        for (int i = 0; i < 2; ++i)
+        {
+            button->ApplyRecipePreset(presets[i], true, 0, 0, false, false, 0.0f);
+            for (const char* name : {"Celsius", "Fahrenheit"})
+            {
+                UIElement* label = button->FindElementByName(name);
+                if (label && label->IsVisibleFlag())
+                    labels[i] += name;
+            }
         }
     }
     UIElement* root = hud->GetRoot();
@@ -124,5 +139,7 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
     // Celsius to Fahrenheit, then back.
     EXPECT_EQ(saved[0]["CustomParam1"], "1");
     EXPECT_EQ(saved[1]["CustomParam1"], "0");
+    EXPECT_EQ(labels[0], "Fahrenheit");
+    EXPECT_EQ(labels[1], "Celsius");
 }
 #endif
