@@ -186,6 +186,8 @@ void BrenilRenderer::Close()
         ThreadInterfaceInitialized = false;
     }
     Thread::Stop();
+    // No frame hands deleted elements back any more: what waits goes now.
+    UIElement::ReleaseAllPendingDeletion();
     GameConsole::Print(1, 2, "BrenilRenderer closed");
     gShaderUniformRegister.Clear();
     D3DInitOk.store(false);

@@ -96,13 +96,21 @@ void UIElement::RemoveChild(UIElement* child)
     PostBaseCommand(UICOMMAND_REMOVECHILD, &child, 8);
 }
 
+extern bool UIElementForgetHandOver(UIElement* element);
+
 void UIElement::DetachAllChildren()
 {
     while (UIElement* child = FirstChild)
     {
+        // A child whose delete action ended already left the render tree, so
+        // this element's destruction there will not reach it: when it waits
+        // in the hand-over slot, it is released on its own.
+        const bool handedOver = UIElementForgetHandOver(child);
         child->UnlinkFromParent();
         child->OnRemove();
         child->DetachAllChildren();
+        if (handedOver)
+            child->PostBaseCommand(UICOMMAND_RELEASE);
     }
 }
 
@@ -128,7 +136,6 @@ void UIElement::OnRemove()
     Listeners.Reset();
     // The element may still sit in the hand-over slot: it is released now,
     // so the slot must not release it again.
-    extern void UIElementForgetHandOver(UIElement * element);
     UIElementForgetHandOver(this);
     InvalidateSafePointers();
     gLua.ReleaseObject(this);

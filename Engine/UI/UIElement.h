@@ -522,6 +522,10 @@ public:
     static void HandOverDeletedElement();
     // Elements marked for deletion and not yet handed over (render thread).
     static int GetPendingDeletionCount();
+    // Once the render thread has stopped: releases every element still
+    // waiting to cross back (in the list or the slot), which no frame will
+    // hand over any more.
+    static void ReleaseAllPendingDeletion();
 
     // --- Render side -----------------------------------------------------------
 

@@ -39,14 +39,16 @@ Vector ReadVector(RenderTaskStream& stream)
 }  // namespace
 
 // Game thread: an element that is released by other means must not be
-// released again from the hand-over slot.
-void UIElementForgetHandOver(UIElement* element)
+// released again from the hand-over slot. True when it was taken from there.
+bool UIElementForgetHandOver(UIElement* element)
 {
     if (gHandOverSync.GetProduced() == gHandOverSync.GetConsumed())
-        return;
+        return false;
     UIElement* expected = element;
-    if (gHandOverSlot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
-        gHandOverSync.Consumed();
+    if (!gHandOverSlot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+        return false;
+    gHandOverSync.Consumed();
+    return true;
 }
 
 UIElement::~UIElement()
@@ -475,6 +477,21 @@ void UIElement::ReleasePendingDeletion()
     gHandOverSync.Consumed();
     if (element)
         element->Release();
+}
+
+void UIElement::ReleaseAllPendingDeletion()
+{
+    UIElement* const handed = gHandOverSlot.exchange(nullptr, std::memory_order_acq_rel);
+    if (gHandOverSync.GetProduced() != gHandOverSync.GetConsumed())
+        gHandOverSync.Consumed();
+    if (handed)
+        handed->Release();
+    while (!gPendingDeletion.IsEmpty())
+    {
+        UIElement* const element = gPendingDeletion.Last();
+        gPendingDeletion.Remove(gPendingDeletion.Size() - 1);
+        element->Release();
+    }
 }
 
 int UIElement::GetPendingDeletionCount() { return gPendingDeletion.Size(); }

@@ -345,6 +345,45 @@ TEST_F(UIActionTest, DeletedElementsCrossBackOnePerFrameLaterMarkedFirst)
     EXPECT_EQ(Screen->GetFirstChild(), nullptr);
 }
 
+// A deleted element has left the render tree while it waits to cross back:
+// when its parent goes while it sits in the hand-over slot, or the renderer
+// closes while it is still listed, it is destroyed all the same.
+TEST_F(UIActionTest, DeletedElementsWaitingToCrossBackAreNotLost)
+{
+    const int32_t live = UIElement::GetLiveElementCount();
+    UIElement* parent = new UIElement();
+    Screen->AddChild(parent);
+    UIElement* child = new UIElement();
+    parent->AddChild(child);
+    child->AddChild(new UIElement());
+    child->Delete(0, 0);
+    Frame(0.0);
+    UIElement::HandOverDeletedElement();  // the child waits in the slot
+    parent->Release();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+    UIElement::ReleasePendingDeletion();  // nothing is left there
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+
+    UIElement* first = new UIElement();
+    UIElement* second = new UIElement();
+    Screen->AddChild(first);
+    first->AddChild(second);
+    second->Delete(0, 0);
+    Frame(1.0);
+    first->Delete(0, 0);
+    Frame(2.0);
+    UIElement::HandOverDeletedElement();  // the first waits in the slot, the second in the list
+    EXPECT_EQ(UIElement::GetPendingDeletionCount(), 1);
+    UIElement::ReleaseAllPendingDeletion();
+    EXPECT_EQ(UIElement::GetPendingDeletionCount(), 0);
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+    EXPECT_EQ(Screen->GetFirstChild(), Element);
+    UIElement::ReleasePendingDeletion();
+    UIElement::HandOverDeletedElement();
+    UIElement::ReleasePendingDeletion();
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+}
+
 TEST_F(UIActionTest, LoadingScreenFadesInThroughTheRenderer)
 {
     gBrenilRenderer.SetInitialScreenSize(640, 360, 12, 0);
