@@ -742,7 +742,7 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
     day_frames = [n for i, n in written if i > last_day and n in by_number and uncovered(n) and hud_shown(n)]
     labels = {"weapon": (8, 158, 52, 186), "end day": (522, 292, 558, 328), "stock": (572, 292, 608, 328),
-              "heat": (440, 20, 477, 44), "menu": (184, 0, 214, 26)}
+              "heat": (440, 20, 477, 44), "temperature scale": (506, 52, 534, 68), "menu": (184, 0, 214, 26)}
     if not day_frames:
         failures.append("no frame of the last day shows the shelter uncovered under the HUD")
         return failures
