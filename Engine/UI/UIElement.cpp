@@ -96,21 +96,18 @@ void UIElement::RemoveChild(UIElement* child)
     PostBaseCommand(UICOMMAND_REMOVECHILD, &child, 8);
 }
 
-extern bool UIElementForgetHandOver(UIElement* element);
+extern void UIElementForgetHandOver(UIElement* element);
 
 void UIElement::DetachAllChildren()
 {
+    // A child whose delete action ended has left the render tree already, so
+    // this element's destruction there does not reach it: it stays in the
+    // hand-over (slot or list) and is released when it crosses back.
     while (UIElement* child = FirstChild)
     {
-        // A child whose delete action ended already left the render tree, so
-        // this element's destruction there will not reach it: when it waits
-        // in the hand-over slot, it is released on its own.
-        const bool handedOver = UIElementForgetHandOver(child);
         child->UnlinkFromParent();
         child->OnRemove();
         child->DetachAllChildren();
-        if (handedOver)
-            child->PostBaseCommand(UICOMMAND_RELEASE);
     }
 }
 
@@ -124,6 +121,9 @@ void UIElement::Release()
 {
     DetachAllChildren();
     UnlinkFromParent();
+    // The element may still sit in the hand-over slot: it is released now,
+    // so the slot must not release it again.
+    UIElementForgetHandOver(this);
     OnRemove();
     PostBaseCommand(UICOMMAND_RELEASE);
 }
@@ -134,9 +134,6 @@ void UIElement::OnRemove()
         RemoveFromFocusableIndex();
     BindRecipe(nullptr, nullptr);
     Listeners.Reset();
-    // The element may still sit in the hand-over slot: it is released now,
-    // so the slot must not release it again.
-    UIElementForgetHandOver(this);
     InvalidateSafePointers();
     gLua.ReleaseObject(this);
 }

@@ -39,16 +39,14 @@ Vector ReadVector(RenderTaskStream& stream)
 }  // namespace
 
 // Game thread: an element that is released by other means must not be
-// released again from the hand-over slot. True when it was taken from there.
-bool UIElementForgetHandOver(UIElement* element)
+// released again from the hand-over slot.
+void UIElementForgetHandOver(UIElement* element)
 {
     if (gHandOverSync.GetProduced() == gHandOverSync.GetConsumed())
-        return false;
+        return;
     UIElement* expected = element;
-    if (!gHandOverSlot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
-        return false;
-    gHandOverSync.Consumed();
-    return true;
+    if (gHandOverSlot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+        gHandOverSync.Consumed();
 }
 
 UIElement::~UIElement()

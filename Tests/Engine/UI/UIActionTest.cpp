@@ -346,8 +346,9 @@ TEST_F(UIActionTest, DeletedElementsCrossBackOnePerFrameLaterMarkedFirst)
 }
 
 // A deleted element has left the render tree while it waits to cross back:
-// when its parent goes while it sits in the hand-over slot, or the renderer
-// closes while it is still listed, it is destroyed all the same.
+// when its parent goes while it sits in the hand-over slot, it is released
+// from there; when the renderer closes while it still waits, it is
+// released then.
 TEST_F(UIActionTest, DeletedElementsWaitingToCrossBackAreNotLost)
 {
     const int32_t live = UIElement::GetLiveElementCount();
@@ -360,8 +361,8 @@ TEST_F(UIActionTest, DeletedElementsWaitingToCrossBackAreNotLost)
     Frame(0.0);
     UIElement::HandOverDeletedElement();  // the child waits in the slot
     parent->Release();
-    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
-    UIElement::ReleasePendingDeletion();  // nothing is left there
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live + 2);
+    UIElement::ReleasePendingDeletion();
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 
     UIElement* first = new UIElement();

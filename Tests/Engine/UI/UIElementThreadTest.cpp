@@ -3,6 +3,8 @@
 // ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Core/Timer.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/UI/UIElement.h"
@@ -70,4 +72,60 @@ TEST(UIElementThreadTest, CommandsElementsAndDeletionsCrossTheQueue)
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
     gBrenilRenderer.Close();
+}
+
+// Children deleted through an action while their parents are released a few
+// frames later: each child crosses back on its own, waits in the hand-over
+// slot or is still listed when its parent goes, and every element is
+// destroyed once, whichever came first.
+TEST(UIElementThreadTest, ChildrenDeletedWhileTheirParentsAreReleased)
+{
+    gBrenilRenderer.SetInitialScreenSize(640, 360, 12, 0);
+    ASSERT_TRUE(gBrenilRenderer.Init(7, true, false));
+    const int32_t live = UIElement::GetLiveElementCount();
+    UIScreen* screen = new UIScreen();
+    int64_t ticks = 0;
+    auto frame = [&] {
+        ticks += Timer::TicksPerSecondInteger / 30;
+        screen->PostFrame(Time(ticks), Time(ticks), 640, 360);
+        gBrenilRenderer.ScheduleFrame(ticks, 0.033f, ticks, 0.033f, ticks, 0.033f, 1);
+        gBrenilRenderer.FlushTasks(false);
+    };
+    std::vector<UIElement*> parents;
+    for (int i = 0; i < 300; ++i)
+    {
+        UIElement* parent = new UIElement();
+        screen->AddChild(parent);
+        for (int c = 0; c < 3; ++c)
+        {
+            UIElement* child = new UIElement();
+            parent->AddChild(child);
+            child->AddChild(new UIElement());
+            child->Delete(0, 0);
+        }
+        parents.push_back(parent);
+        frame();
+        // Each parent goes 0 to 3 frames after its children were deleted.
+        if (parents.size() > static_cast<size_t>(i % 4))
+        {
+            parents.front()->Release();
+            parents.erase(parents.begin());
+        }
+        if (i % 7 == 0)
+            gBrenilRenderer.FlushTasks(true);
+    }
+    for (UIElement* parent : parents)
+        parent->Release();
+    for (int i = 0; i < 2000 && UIElement::GetPendingDeletionCount() > 0; ++i)
+    {
+        frame();
+        gBrenilRenderer.FlushTasks(true);
+    }
+    frame();
+    gBrenilRenderer.FlushTasks(true);
+    screen->Release();
+    gBrenilRenderer.FlushTasks(true);
+    gBrenilRenderer.Close();
+    EXPECT_EQ(UIElement::GetPendingDeletionCount(), 0);
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
