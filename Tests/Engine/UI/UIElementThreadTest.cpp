@@ -10,21 +10,32 @@
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIScreen.h"
 
+namespace
+{
+// A screen on the running renderer and its frames, 30 a second.
+struct ScreenFrames
+{
+    UIScreen* Screen = new UIScreen();
+    int64_t Ticks = 0;
+    void operator()()
+    {
+        Ticks += Timer::TicksPerSecondInteger / 30;
+        Screen->PostFrame(Time(Ticks), Time(Ticks), 640, 360);
+        gBrenilRenderer.ScheduleFrame(Ticks, 0.033f, Ticks, 0.033f, Ticks, 0.033f, 1);
+        gBrenilRenderer.FlushTasks(false);
+    }
+};
+}  // namespace
+
 TEST(UIElementThreadTest, CommandsElementsAndDeletionsCrossTheQueue)
 {
     gBrenilRenderer.SetInitialScreenSize(640, 360, 12, 0);
     ASSERT_TRUE(gBrenilRenderer.Init(7, true, false));
     const int32_t live = UIElement::GetLiveElementCount();
 
-    UIScreen* screen = new UIScreen();
+    ScreenFrames frame;
+    UIScreen* screen = frame.Screen;
     int commands = 0;
-    int64_t ticks = 0;
-    auto frame = [&] {
-        ticks += Timer::TicksPerSecondInteger / 30;
-        screen->PostFrame(Time(ticks), Time(ticks), 640, 360);
-        gBrenilRenderer.ScheduleFrame(ticks, 0.033f, ticks, 0.033f, ticks, 0.033f, 1);
-        gBrenilRenderer.FlushTasks(false);
-    };
     UIElement* previous = nullptr;
     for (int i = 0; i < 1000; ++i)
     {
@@ -83,14 +94,8 @@ TEST(UIElementThreadTest, ChildrenDeletedWhileTheirParentsAreReleased)
     gBrenilRenderer.SetInitialScreenSize(640, 360, 12, 0);
     ASSERT_TRUE(gBrenilRenderer.Init(7, true, false));
     const int32_t live = UIElement::GetLiveElementCount();
-    UIScreen* screen = new UIScreen();
-    int64_t ticks = 0;
-    auto frame = [&] {
-        ticks += Timer::TicksPerSecondInteger / 30;
-        screen->PostFrame(Time(ticks), Time(ticks), 640, 360);
-        gBrenilRenderer.ScheduleFrame(ticks, 0.033f, ticks, 0.033f, ticks, 0.033f, 1);
-        gBrenilRenderer.FlushTasks(false);
-    };
+    ScreenFrames frame;
+    UIScreen* screen = frame.Screen;
     std::vector<UIElement*> parents;
     for (int i = 0; i < 300; ++i)
     {
