@@ -121,6 +121,7 @@ TEST(UIElementThreadTest, ChildrenDeletedWhileTheirParentsAreReleased)
     }
     for (UIElement* parent : parents)
         parent->Release();
+    gBrenilRenderer.FlushTasks(true);
     for (int i = 0; i < 2000 && UIElement::GetPendingDeletionCount() > 0; ++i)
     {
         frame();
