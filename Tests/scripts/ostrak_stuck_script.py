@@ -30,8 +30,9 @@ PROFILE = "iPhoneProfiles"
 RECORDS = ["iPhoneDefUser/narrelgamelog_cloud_release", "iPhoneDefUser/narrelgamehistory_cloud_release",
            "iPhoneDefUser/narrelachievements_cloud_release", "iPhoneDefUser/narrelsavedgames_cloud_release"]
 MARK = "Stuck check: the shelter script loops for ever"
-# Generous for a sanitizer build on a loaded machine; a hang never ends.
-SLACK = 4.0
+# Generous for a sanitizer build on a loaded machine (5.9 s seen on two
+# cores running the whole test command); a hang never ends.
+SLACK = 8.0
 LIMIT = 5.0
 LOADED_LIMIT = 20.0
 
