@@ -52,7 +52,8 @@ run_tests() {
   local dir=$1; shift
   rm -rf "$dir/test-results" "$dir/test-results-first" "$dir-ctest-rerun.log" "$dir-flaky.txt"
   # Twice as many slots as cores: a played check spends about half its time
-  # waiting for the next frame of its game clock.
+  # waiting for the next frame of its game clock, while a unit-test shard
+  # keeps a core busy and takes two slots (its PROCESSORS; one on two cores).
   if (cd "$dir" && ctest -j "$((JOBS * 2))" --output-on-failure "$@") | tee "$dir-ctest.log"; then
     return 0
   fi
