@@ -96,8 +96,6 @@ void UIElement::RemoveChild(UIElement* child)
     PostBaseCommand(UICOMMAND_REMOVECHILD, &child, 8);
 }
 
-extern void UIElementForgetHandOver(UIElement* element);
-
 void UIElement::DetachAllChildren()
 {
     // A child whose delete action ended has left the render tree already, so
@@ -116,6 +114,8 @@ void UIElement::DeleteChildren()
     DetachAllChildren();
     PostBaseCommand(UICOMMAND_DELETECHILDREN);
 }
+
+extern void UIElementForgetHandOver(UIElement* element);
 
 void UIElement::Release()
 {

@@ -479,11 +479,7 @@ void UIElement::ReleasePendingDeletion()
 
 void UIElement::ReleaseAllPendingDeletion()
 {
-    UIElement* const handed = gHandOverSlot.exchange(nullptr, std::memory_order_acq_rel);
-    if (gHandOverSync.GetProduced() != gHandOverSync.GetConsumed())
-        gHandOverSync.Consumed();
-    if (handed)
-        handed->Release();
+    ReleasePendingDeletion();
     while (!gPendingDeletion.IsEmpty())
     {
         UIElement* const element = gPendingDeletion.Last();
