@@ -582,7 +582,11 @@ std::u16string OstrakUIPanelCrafting::IngredientText(const OstrakItemElementCraf
         if (!list.empty())
             list += u", ";
         list += ItemLabel(*used);
-        const uint32_t amount = OstrakCraftingComponent::IngredientUnits(ingredient, cost, perRun, count);
+        // The list shows whole units of the runs asked for, rounded down: an
+        // order that is not a whole number of runs shows what the whole runs
+        // take (the cells' counts and the payment round up instead).
+        const float perOrder = std::ceil(ingredient.Count * cost.CostMultiplier) * static_cast<float>(count);
+        const uint32_t amount = perRun ? static_cast<uint32_t>(perOrder / static_cast<float>(perRun)) : 0u;
         if (amount > 1)
             list += Widened((" x" + std::to_string(amount)).c_str());
     }

@@ -197,11 +197,32 @@ TEST_F(OstrakUIPanelCraftingTest, TheIngredientTextShowsTheAmountForTheCountAndT
     Recipe.Ingredients.Add(Ingredient("Scrap", 1.5f));
     Recipe.Ingredients.Add(Ingredient("Unknown", 1.0f));
     Recipe.Ingredients.Add(Ingredient("Knife", 1.0f));
-    OstrakCostMultiplierQuery cost;
-    EXPECT_EQ(OstrakUIPanelCrafting::IngredientText(Recipe, cost, 1, 3), u"Scrap x6, Knife x3");
-    EXPECT_EQ(OstrakUIPanelCrafting::IngredientText(Recipe, cost, 1, 1), u"Scrap x2, Knife");
-    cost.CostMultiplier = 2.0f;
-    EXPECT_EQ(OstrakUIPanelCrafting::IngredientText(Recipe, cost, 1, 1), u"Scrap x3, Knife x2");
+    // amount = trunc(ceil(Count x cost) x count / perRun), shown above one.
+    const struct
+    {
+        float cost;
+        uint32_t perRun, count;
+        const char16_t* expected;
+    } cases[] = {
+        {1.0f, 1, 3, u"Scrap x6, Knife x3"},
+        {1.0f, 1, 1, u"Scrap x2, Knife"},
+        {2.0f, 1, 1, u"Scrap x3, Knife x2"},
+        // Not a whole run: 3 x 1 / 2 = 1.5 shows no amount, 2 x 1 / 2 none.
+        {2.0f, 2, 1, u"Scrap, Knife"},
+        // 3 x 3 / 2 = 4.5 and 2 x 3 / 2 = 3.
+        {2.0f, 2, 3, u"Scrap x4, Knife x3"},
+        // 2 x 5 / 4 = 2.5 and 1 x 5 / 4 = 1.25.
+        {1.0f, 4, 5, u"Scrap x2, Knife"},
+        // A recipe that yields nothing shows no amounts.
+        {1.0f, 0, 3, u"Scrap, Knife"},
+    };
+    for (const auto& c : cases)
+    {
+        OstrakCostMultiplierQuery cost;
+        cost.CostMultiplier = c.cost;
+        EXPECT_EQ(OstrakUIPanelCrafting::IngredientText(Recipe, cost, c.perRun, c.count), c.expected)
+            << "cost " << c.cost << ", " << c.perRun << " a run, count " << c.count;
+    }
 }
 
 TEST_F(OstrakUIPanelCraftingTest, TheTimeIsForTheWholeCountUnlessTheWorkWaits)
