@@ -4,14 +4,6 @@ the change-property decorator that one of them builds on) and of the
 embedded record of the dweller search, as data, and the check of a
 registered build against them.
 
-  ostrak_task_tables.py extract DOCUMENT NODE_SECTION TASK_SECTION... > ostrak_task_tables.tsv
-      Run by hand when the design document changes: reads its tables (in
-      the section NODE_SECTION the behaviour node's reflected properties and
-      members, then in each TASK_SECTION one table per task class under a
-      "### `Class`" heading) and writes the listing below. A section is
-      named by the text that follows "# " in its level-one heading, up to
-      the first colon. The build never runs it; the listing is checked in.
-
   ostrak_task_tables.py check LISTING [--flip CLASS PROPERTY]
       LISTING, as the test writes it from the registered classes: the same
       rows as the checked-in listing, then per class a row
@@ -32,6 +24,10 @@ registered build against them.
       smart-item search carries the item search's level (action tag
       "TreeItem") and the ranges are written as entries in order.
 
+The checked-in listing (ostrak_task_tables.tsv) is the tables as data, kept
+by hand beside the classes: a change to a class's reflected properties
+changes it in the same commit.
+
 Listing rows (tab-separated):
   class    <name>  <base>  <class version>
   prop     <name>  <kind constant>  <flags, 0x%08X>  <since version>  <default as text>
@@ -51,7 +47,6 @@ the number of properties; the class XORs its levels up to the behaviour
 node.
 """
 import os
-import re
 import struct
 import sys
 
@@ -73,140 +68,6 @@ KIND_NUMBERS = {
     "PROPERTY_GUID": 22,
     "PROPERTY_NAMESTRING": 23,
 }
-
-KINDS = {
-    "bool": "PROPERTY_BOOL",
-    "float": "PROPERTY_FLOAT",
-    "int": "PROPERTY_INT",
-    "unsigned": "PROPERTY_UNSIGNED",
-    "NameString": "PROPERTY_NAMESTRING",
-    "four floats": "PROPERTY_VECTOR",
-    "array of NameString": "PROPERTY_DYNARRAY",
-    "array of `BehaviourTreePropertySpeaker`": "PROPERTY_DYNARRAY_OF_POLY_OBJECT_POINTERS",
-}
-# An array of embedded records names its element class.
-EMBEDDED_ARRAY = re.compile(r"^array of `(\w+)`$")
-
-SECTION_HEADING = re.compile(r"^# ([^:]+)")
-CLASS_HEADING = re.compile(r"^### `(\w+)`")
-ROW = re.compile(r"^\| (.*) \|$")
-
-
-def cells(line):
-    m = ROW.match(line.strip())
-    return [c.strip() for c in m.group(1).split(" | ")] if m else None
-
-
-def unquote(text):
-    return text[1:-1] if text.startswith("`") and text.endswith("`") else text
-
-
-def fmt_float(value):
-    return "%.6f" % float(value)
-
-
-def default_text(kind_cell, default, meaning):
-    """The default of a table row as the engine writes it as text."""
-    if default.startswith("see Left to the implementer"):
-        # No default is given: the class starts at 0, false or empty.
-        default = {"bool": "false", "float": "0.0"}[kind_cell]
-    if kind_cell.startswith("enum:"):
-        names = re.findall(r'(\d+) "([^"]*)"', kind_cell)
-        wanted = default.strip('"')
-        return str(next(int(i) for i, n in names if n == wanted))
-    if kind_cell == "bool":
-        return {"false": "0", "true": "1"}[default]
-    if kind_cell == "float":
-        return fmt_float(default)
-    if kind_cell in ("int", "unsigned"):
-        return str(int(default, 0))
-    if kind_cell == "four floats":
-        return " ".join(fmt_float(v) for v in default.strip("()").split(","))
-    if kind_cell == "NameString" or kind_cell.startswith("array of "):
-        if default != "empty":
-            raise ValueError("default %r of %s" % (default, kind_cell))
-        return ""
-    raise ValueError("kind %r" % kind_cell)
-
-
-def extract(lines, node_section, task_sections):
-    rows = []
-    part = None
-    # The behaviour node: its reflected properties, with the initial values
-    # of the members they reflect.
-    node_props, node_members = [], {}
-    for line in lines:
-        m = SECTION_HEADING.match(line)
-        if m:
-            part = m.group(1)
-            continue
-        if part != node_section:
-            continue
-        c = cells(line)
-        if not c or c[0].startswith("---") or c[0] in ("Member", "Property", "Bit"):
-            continue
-        if len(c) == 4 and c[1].startswith("`PROPERTY_"):
-            node_props.append((unquote(c[0]), unquote(c[1].split(" ")[0].rstrip(",")), c[2]))
-        elif len(c) == 4 and c[3].startswith("`"):
-            node_members[unquote(c[3])] = c[2]
-    rows.append(("class", "BehaviourNode", "RTTIPropertiesBase", "0"))
-    for name, kind, flags in node_props:
-        initial = node_members.get(name, "")
-        if kind == "PROPERTY_GUID":
-            text = "*"
-        elif kind == "PROPERTY_BOOL":
-            text = {"true": "1", "false": "0"}[initial]
-        elif kind == "PROPERTY_UNSIGNED":
-            text = initial.split(" ")[0]
-        else:
-            text = ""  # empty names and arrays
-        rows.append(("prop", name, kind, "0x%08X" % int(flags, 16), "0", text))
-
-    # The task classes, one heading and table each.
-    current = None
-    class_seen = False
-    elements = []
-    for line in lines:
-        m = SECTION_HEADING.match(line)
-        if m:
-            part = m.group(1)
-            current = None
-            continue
-        if part not in task_sections:
-            continue
-        m = CLASS_HEADING.match(line)
-        if m:
-            current = m.group(1)
-            class_seen = False
-            continue
-        if current and not class_seen and line.strip() and not line.startswith("|"):
-            # The class paragraph: its base (the behaviour node unless it
-            # names one) and its class version.
-            base = re.search(r"[Bb]ase [`\"](\w+)[`\"]", line)
-            version = re.search(r"(?:^|[.;] )[Cc]lass version (\d+)\.", line)
-            rows.append(("class", current, base.group(1) if base else "BehaviourNode",
-                         version.group(1) if version else "0"))
-            class_seen = True
-            continue
-        c = cells(line)
-        if not current or not c or len(c) != 5 or c[0] == "Property" or c[0].startswith("---"):
-            continue
-        name, kind_cell, flags, default, meaning = c
-        embedded = EMBEDDED_ARRAY.match(kind_cell)
-        if kind_cell.startswith("enum:"):
-            kind = "PROPERTY_UNSIGNED"
-        elif kind_cell in KINDS:
-            kind = KINDS[kind_cell]
-        elif embedded:
-            kind = "PROPERTY_DYNARRAY_OF_EMBEDDED_OBJECTS"
-            elements.append(("element", current, unquote(name), embedded.group(1)))
-        else:
-            raise ValueError("kind %r" % kind_cell)
-        since = re.search(r"exists since class version (\d+)", meaning)
-        rows.append(("prop", unquote(name), kind, "0x%08X" % int(flags, 16), since.group(1) if since else "0",
-                     default_text(kind_cell, default, meaning)))
-    return rows + elements
-
 
 def read_rows(path):
     with open(path, encoding="utf-8") as f:
@@ -322,11 +183,6 @@ def check_xml(path):
 
 def main():
     args = sys.argv[1:]
-    if len(args) >= 4 and args[0] == "extract":
-        with open(args[1], encoding="utf-8") as f:
-            for row in extract(f.read().split("\n"), args[2], args[3:]):
-                print("\t".join(row))
-        return 0
     if len(args) == 2 and args[0] == "xml":
         return check_xml(args[1])
     if len(args) in (2, 5) and args[0] == "check":
