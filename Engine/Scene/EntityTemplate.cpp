@@ -8,6 +8,7 @@
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Scene/Entity.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -148,9 +149,11 @@ EntityTemplate::~EntityTemplate()
 
 void EntityTemplate::OnPropertyChanged(const char* propertyName)
 {
-    // The entities made from a template re-apply its overrides once entities
-    // keep their template; until then there is nobody to tell.
+    // Every live entity made from this template takes the edited values.
     (void)propertyName;
+    for (Entity* ent = gEntityManager.GetFirstLiveEntity(); ent; ent = ent->GetNextLive())
+        if (ent->GetTemplate() == this)
+            ent->ApplyTemplateOverrides();
 }
 
 Entity* EntityTemplate::CreateEntity() { return new Entity(); }

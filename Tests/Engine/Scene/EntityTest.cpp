@@ -294,6 +294,24 @@ TEST_F(EntityTest, VisibilityOverridesTheTemplate)
     EXPECT_EQ(e->GetBlockRenderingMask(), static_cast<uint32_t>(ENTITYBLOCKRENDERINGMASK_TACTICALVIEW));
 }
 
+TEST_F(EntityTest, AnEditedTemplateReachesItsLiveEntitiesAndNoOthers)
+{
+    EntityTemplate other;
+    other.SetName("props/Barrel");
+    Entity* mine = Make("Mine");
+    Entity* theirs = gEntityManager.CreateEntity(&other, nullptr, Matrix::ONE, 0);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(mine->GetMinimumQualityLevel(), 0);
+    Template.VisibleInCombatView = false;
+    Template.MinimumQualityLevel = 2;
+    other.MinimumQualityLevel = 3;
+    Template.OnPropertyChanged("Minimum quality level");
+    EXPECT_EQ(mine->GetMinimumQualityLevel(), 2);
+    EXPECT_FALSE(mine->IsVisibleInCombatView());
+    EXPECT_EQ(theirs->GetMinimumQualityLevel(), 0) << "another template's entity is left alone";
+    EXPECT_TRUE(theirs->IsVisibleInCombatView());
+}
+
 TEST_F(EntityTest, ReflectedPropertiesInOrder)
 {
     const RTTIPropertyManager* m = RTTI::FindManager("Entity");
