@@ -6,6 +6,7 @@
 #include "Core/Memory.h"
 #include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIAction.h"
+#include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UIScreen.h"
 
 namespace
@@ -137,9 +138,16 @@ UIElement* UIList::AddListElement(const char* recipeName, bool markAsFixed, bool
 void UIList::OnBuiltFromRecipe(uint32_t buildMode)
 {
     UIElement::OnBuiltFromRecipe(buildMode);
-    // Lists built with entries fill themselves from their first child recipe;
-    // the recipe side names it through the sub-recipe of the list.
-    (void)buildMode;
+    // A list built with sample entries (both low bits of the build mode)
+    // fills itself with PREVIEW_ENTRY_COUNT of its first child recipe, all
+    // selectable; otherwise the child recipes stay entry templates (or were
+    // built as children when the mode asked for that).
+    if ((buildMode & 3) != 3 || !Recipe || Recipe->Children.Size() == 0 || !Recipe->Children[0])
+        return;
+    for (int i = 0; i < PREVIEW_ENTRY_COUNT; ++i)
+        InsertEntry(UIElementRecipe::CreateElement(Recipe->Children[0], RecipeTemplate, 0,
+                                                   UIRecipePropertyBinding::GlobalRegistry),
+                    -1, true);
 }
 
 void UIList::PlaceFixedCopy(float offset, UIElement* copy, bool shown)

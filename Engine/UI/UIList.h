@@ -60,6 +60,8 @@ public:
     bool StopsPresetPropagation() const override { return true; }
     bool IsFocusableWithMouse() const override { return true; }
     bool HandlesDrag() const override { return true; }
+    // Entries a list built with sample entries shows.
+    static const int PREVIEW_ENTRY_COUNT = 20;
     void OnBuiltFromRecipe(uint32_t buildMode) override;
 
     // --- Game side -------------------------------------------------------------

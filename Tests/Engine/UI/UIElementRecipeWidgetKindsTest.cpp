@@ -240,3 +240,44 @@ TEST_F(UIWidgetRecipeTest, RoundListRangeAndBoundedInputLength)
     EXPECT_EQ(text->GetMaxInputLength(), UIUniTextInputRecipe::MAX_INPUT_LENGTH_LIMIT);
     EXPECT_TRUE(text->GetFlags() & UIFLAG_CLIPCHILDREN);
 }
+
+TEST_F(UIWidgetRecipeTest, AListBuiltWithSampleEntriesFillsItselfFromItsFirstChildRecipe)
+{
+    UIListRecipe list;
+    UIElementRecipe* row = new UIElementRecipe();
+    row->Name = NameString("Row");
+    row->Size = Vector(100, 30, 0, 0);
+    list.Children.Add(row);
+    UIElementRecipe* other = new UIElementRecipe();
+    other->Name = NameString("Other");
+    list.Children.Add(other);
+    const struct
+    {
+        uint32_t mode;
+        int entries, children;
+    } cases[] = {
+        {3, UIList::PREVIEW_ENTRY_COUNT, 0},  // sample entries
+        {1, 0, 2},                            // the child recipes built as children
+        {0, 0, 0},                            // entry templates only
+        {2, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        auto* built = static_cast<UIList*>(Keep(UIElementRecipe::CreateElement(&list, nullptr, c.mode, nullptr)));
+        ASSERT_TRUE(built && built->IsUIList());
+        EXPECT_EQ(built->GetEntryCount(), c.entries) << "build mode " << c.mode;
+        for (int i = 0; i < built->GetEntryCount(); ++i)
+        {
+            UIElement* entry = built->GetEntry(i);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->GetRecipe(), row) << "entry " << i;
+        }
+        EXPECT_FLOAT_EQ(built->GetContentHeight(), 30.0f * static_cast<float>(c.entries)) << "build mode " << c.mode;
+        EXPECT_EQ(built->FindElementByName("Other") != nullptr, c.children > 0) << "build mode " << c.mode;
+    }
+    // A list without child recipes stays empty.
+    UIListRecipe bare;
+    auto* empty = static_cast<UIList*>(Keep(UIElementRecipe::CreateElement(&bare, nullptr, 3, nullptr)));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetEntryCount(), 0);
+}
