@@ -7,6 +7,7 @@
 #include "Core/CoreConfig.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/ResourceShader.h"
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Meshes/XSIFileAnimation.h"
@@ -42,6 +43,13 @@ void MeshTemplateDrawCallDefinition::ReleaseShaders()
         }
 }
 
+bool MeshTemplateDrawCallDefinition::WantsDepthInAlpha(RenderingDeviceBase* device)
+{
+    // The Metal device keeps the scene's depth in its own target, so its
+    // meshes keep their alpha.
+    return device && device->SupportsDepthBasedSoftness() && !IsMetalEnabled();
+}
+
 void MeshTemplateDrawCallDefinition::LoadShaders(bool wait)
 {
     ReleaseShaders();
@@ -51,10 +59,7 @@ void MeshTemplateDrawCallDefinition::LoadShaders(bool wait)
     std::snprintf(family, sizeof(family), "%s", ShaderFamilyName.GetText());
     char options[4200];
     std::snprintf(options, sizeof(options), "%s", ShaderOptionsText.GetTextSafe());
-    // This build has no Metal device, so a device that offers depth-based
-    // softness always gets the depth-in-alpha variant.
-    RenderingDeviceBase* device = gBrenilRenderer.GetDevice();
-    if (device && device->SupportsDepthBasedSoftness())
+    if (WantsDepthInAlpha(gBrenilRenderer.GetDevice()))
         std::strncat(options, " OSTRAK_SOFTNESS_DEPTH_IN_ALPHA", sizeof(options) - std::strlen(options) - 1);
     // Loaded at once on this thread: the reader may itself run on the loader
     // thread, and the pipeline states need the shaders when the render thread

@@ -108,6 +108,9 @@ public:
     // shader when the call has one), waiting for them when asked.
     void LoadShaders(bool wait);
     void ReloadShaders() { LoadShaders(true); }
+    // Whether the pixel shaders take the depth-in-alpha option: on a device
+    // with depth-based softness that is not the Metal device.
+    static bool WantsDepthInAlpha(RenderingDeviceBase* device);
     void ReleaseShaders();
     // Requests every named texture (stage 1 is never kept) without waiting.
     void LoadTextures();

@@ -14,6 +14,8 @@
 #include "Core/FileSystem.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Graphics/MeshDataCreationJob.h"
+#include "Engine/Graphics/RenderingDeviceMetaliOS.h"
+#include "Engine/Graphics/RenderingDeviceNull.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -363,4 +365,16 @@ TEST(MeshPositionBoxTest, QuantisedPositionsDecodeAsOffsetPlusValueTimesScale)
         EXPECT_NEAR(p.y, corner[1], 1.0f / 32767);
         EXPECT_NEAR(p.z, corner[2], 0.5f / 32767);
     }
+}
+
+TEST(MeshTemplateDrawCallDefinitionTest, OnlyADeviceThatIsNotMetalTakesTheDepthInAlphaOption)
+{
+    RenderingDeviceNull device;  // offers depth-based softness, as the base device does
+    const uint32_t metal = IsMetalEnabled();
+    SetMetalEnabled(0);
+    EXPECT_TRUE(MeshTemplateDrawCallDefinition::WantsDepthInAlpha(&device));
+    EXPECT_FALSE(MeshTemplateDrawCallDefinition::WantsDepthInAlpha(nullptr));
+    SetMetalEnabled(1);
+    EXPECT_FALSE(MeshTemplateDrawCallDefinition::WantsDepthInAlpha(&device));
+    SetMetalEnabled(metal);
 }
