@@ -83,13 +83,13 @@ public:
     // Marks today's broadcast of the channel heard (its first day and a log
     // number, the location it unlocks, its diary event, once); false when the
     // channel airs nothing today or has no stored progress.
-    bool HearRadioEvent(const NameString& channelName);
+    bool MarkRadioEventHeard(const NameString& channelName);
     // The text of the channel's broadcast today; empty when none.
-    NameString GetRadioEventText(const NameString& channelName);
+    NameString GetCurrentRadioEventText(const NameString& channelName);
     // The stored progress of the channel by name, or null.
     OstrakRadioChannelData* GetChannelProgress(const NameString& channelName);
     // The heard broadcasts of channels that keep a log, latest heard first.
-    void BuildRadioLog(DynArray<OstrakRadioLogEntry>& out);
+    void CollectRadioLog(DynArray<OstrakRadioLogEntry>& out);
 
     // Adds the location as unlocked `daysAgo` days before the current day,
     // unless it is listed already (then its first day stays).

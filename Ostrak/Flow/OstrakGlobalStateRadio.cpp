@@ -145,7 +145,7 @@ int OstrakGlobalState::GetRadioSignal(float frequency)
     return 0;
 }
 
-bool OstrakGlobalState::HearRadioEvent(const NameString& channelName)
+bool OstrakGlobalState::MarkRadioEventHeard(const NameString& channelName)
 {
     int32_t eventIndex = -1;
     OstrakRadioEvent* event =
@@ -173,7 +173,7 @@ bool OstrakGlobalState::HearRadioEvent(const NameString& channelName)
     return true;
 }
 
-NameString OstrakGlobalState::GetRadioEventText(const NameString& channelName)
+NameString OstrakGlobalState::GetCurrentRadioEventText(const NameString& channelName)
 {
     const OstrakRadioEvent* event =
         GameSetup.GetRadioEventForDay(channelName, int32_t(CurrentDay), nullptr, false, nullptr);
@@ -189,7 +189,7 @@ OstrakRadioChannelData* OstrakGlobalState::GetChannelProgress(const NameString& 
     return nullptr;
 }
 
-void OstrakGlobalState::BuildRadioLog(DynArray<OstrakRadioLogEntry>& out)
+void OstrakGlobalState::CollectRadioLog(DynArray<OstrakRadioLogEntry>& out)
 {
     out.Reset();
     const DynArray<OstrakRadioChannel>& channels = gOstrakRadioConfig.FmChannels;

@@ -531,7 +531,7 @@ void OstrakMusicDirector::StopAll()
             Output().StopVoice(uint32_t(entry.Voice), entry.Owner.Get(), 0.0f);
     MainEntries.Reset();
     SecondaryEntries.Reset();
-    TurnRadioOff();
+    SetRadioMode();
     if (MusicVoice > 0)
         Output().StopVoice(uint32_t(MusicVoice), nullptr, 0.0f);
     for (DynArray<RadioStation>* stations : {&AmStations, &FmStations})

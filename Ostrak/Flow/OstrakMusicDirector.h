@@ -16,6 +16,7 @@
 #include "Core/SafePointer.h"
 
 class Entity;
+class OstrakGameEntity;
 class OstrakSoundGroupsParams;
 struct SoundParamWrapper;
 
@@ -168,10 +169,19 @@ public:
         float FadeInBegin = 0.0f, FadeInEnd = 0.0f, FadeOutBegin = 0.0f, FadeOutEnd = 0.0f;
         float CloseDelay = 0.0f;  // seconds the radio stays on after closing
     };
-    void TurnRadioOn();
-    void TurnRadioOff();
-    void SetRadioTuning(float position);
-    void SelectRadioBand(bool am);
+    // Enters the radio mode for the radio item (the second argument is not
+    // read): the "RADIO" ambience fades in, and on a new day the stations are
+    // rebuilt from the channel list.
+    void StartRadio(OstrakGameEntity* radioItem, const void* unused = nullptr);
+    // Leaves the radio mode: the "RADIO" ambience fades out.
+    void SetRadioMode();
+    // The dial value (0..1): each station's voice follows its fade bands.
+    void SetRadioVolume(float dial);
+    // The modulation: 0 the FM stations, 1 the AM ones; nothing when unchanged.
+    void SetRadioChannel(uint32_t modulation);
+    OstrakGameEntity* GetRadioItem() const;
+    float GetRadioDial() const { return RadioTuning; }
+    uint32_t GetRadioChannel() const { return AmBandSelected ? 1u : 0u; }
     void RetuneRadio();
     // Every station voice stops with a 1 s fade.
     void StopRadioStations();
@@ -265,6 +275,7 @@ private:
     DynArray<AmbientSound> AmbientSounds;
     float RadioLevel = 0.0f;
     float RadioTuning = 0.0f;
+    SafePointer<OstrakGameEntity> RadioItem;
     int32_t RadioDay = -1;
     uint32_t RadioState = OSTRAK_RADIO_OFF;
     bool AmBandSelected = true;

@@ -7,6 +7,7 @@
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Data/OstrakRadioConfig.h"
 #include "Ostrak/Data/OstrakWinterConfig.h"
+#include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/Flow/OstrakSoundGroupsParams.h"
@@ -35,8 +36,10 @@ float Curve(const TEnvelopeVector& curves, EnvelopeState& state, float seconds, 
 // ---------------------------------------------------------------------------
 // The radio
 
-void OstrakMusicDirector::TurnRadioOn()
+void OstrakMusicDirector::StartRadio(OstrakGameEntity* radioItem, const void* unused)
 {
+    (void)unused;
+    RadioItem = radioItem;
     AddAmbience(NameString("RADIO"));
     MainFadeStart = RadioFadeStart = Now();
     RadioState = OSTRAK_RADIO_FADING_IN;
@@ -48,7 +51,9 @@ void OstrakMusicDirector::TurnRadioOn()
     }
 }
 
-void OstrakMusicDirector::TurnRadioOff()
+OstrakGameEntity* OstrakMusicDirector::GetRadioItem() const { return RadioItem.Get(); }
+
+void OstrakMusicDirector::SetRadioMode()
 {
     // A radio that is off has nothing to fade; it stays off.
     if (RadioState == OSTRAK_RADIO_OFF)
@@ -58,14 +63,15 @@ void OstrakMusicDirector::TurnRadioOff()
     RadioState = OSTRAK_RADIO_FADING_OUT | OSTRAK_RADIO_WAIT_FOR_CLOSE_DELAY;
 }
 
-void OstrakMusicDirector::SetRadioTuning(float position)
+void OstrakMusicDirector::SetRadioVolume(float dial)
 {
-    RadioTuning = position;
+    RadioTuning = dial;
     RetuneRadio();
 }
 
-void OstrakMusicDirector::SelectRadioBand(bool am)
+void OstrakMusicDirector::SetRadioChannel(uint32_t modulation)
 {
+    const bool am = modulation != 0;
     if (am == AmBandSelected)
         return;
     AmBandSelected = am;

@@ -123,7 +123,7 @@ void OstrakUIPanelRadio::OnModulationChanged(SafePointerRoot* panel, const UIEve
         return;
     UIElement* button = radio->FindElement("ModulationButton");
     radio->FmSelected = button && button->IsSelected();
-    gOstrakMusicDirector.SelectRadioBand(!radio->FmSelected);
+    gOstrakMusicDirector.SetRadioChannel(radio->FmSelected ? 0u : 1u);
     radio->SetLight(gOstrakGlobalState.GetRadioSignal(radio->CurrentFrequency));
     radio->OnTuningChanged();
 }
@@ -248,7 +248,7 @@ void OstrakUIPanelRadio::PlaceNeedle(float seconds)
 void OstrakUIPanelRadio::RotateKnob(float angle)
 {
     const float used = TurnKnob(CurrentFrequency, KnobAngle, angle, gOstrakRadioConfig.RotationSpeed);
-    gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
+    gOstrakMusicDirector.SetRadioVolume(CurrentFrequency);
     PlaceNeedle(0.0f);
     if (UIElement* blink = FindElement("RotateButtonBlink"))
         blink->SetColor(Vector(1.0f, 1.0f, 1.0f, BlinkAlpha(KnobAngle)));
@@ -285,7 +285,7 @@ void OstrakUIPanelRadio::SetLight(int signal)
 void OstrakUIPanelRadio::RebuildLog()
 {
     DynArray<OstrakRadioLogEntry> records;
-    gOstrakGlobalState.BuildRadioLog(records);
+    gOstrakGlobalState.CollectRadioLog(records);
     GameConsole::Print(1, 4, "Radio: the log holds %d record(s)", records.Size());
     const int needed = records.Size() * 4;
     UIElement* pane = FindElement("LogPanel");
@@ -361,11 +361,11 @@ void OstrakUIPanelRadio::Open(OstrakUIPanelParams* params)
 {
     if (params && std::strcmp(params->GetClassName(), "OstrakUIPanelRadioParams") == 0)
     {
-        gOstrakMusicDirector.TurnRadioOn();
+        gOstrakMusicDirector.StartRadio(static_cast<OstrakUIPanelRadioParams*>(params)->RadioItem);
         RadioOn = true;
         // The director's band is AM when the FM position is not selected.
-        gOstrakMusicDirector.SelectRadioBand(!FmSelected);
-        gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
+        gOstrakMusicDirector.SetRadioChannel(FmSelected ? 0u : 1u);
+        gOstrakMusicDirector.SetRadioVolume(CurrentFrequency);
     }
     // The needle "RangeValue" stands over the dial value on the 570-unit
     // scale, the knob turned two turns over the whole scale.
@@ -391,14 +391,14 @@ void OstrakUIPanelRadio::OnTuningChanged()
 bool OstrakUIPanelRadio::HearStationAtDial()
 {
     const OstrakRadioChannel* channel = gOstrakGlobalState.GameSetup.FindChannelAtFrequency(CurrentFrequency);
-    if (!channel || !gOstrakGlobalState.HearRadioEvent(channel->Name))
+    if (!channel || !gOstrakGlobalState.MarkRadioEventHeard(channel->Name))
         return false;
     if (UIElement* header = FindElement("HighlightHeader"))
         if (header->IsUITextBase())
             static_cast<UITextBase*>(header)->SetTextWide(
                 DayText(static_cast<int32_t>(gOstrakGlobalState.CurrentDay)).c_str());
     ShowText("HighlightChannelName", channel->NameLocalized.GetTextSafe());
-    ShowText("HighlightEntry", gOstrakGlobalState.GetRadioEventText(channel->Name).GetTextSafe());
+    ShowText("HighlightEntry", gOstrakGlobalState.GetCurrentRadioEventText(channel->Name).GetTextSafe());
     GameConsole::Print(1, 4, "Radio: %s heard at %.3f", channel->Name.GetTextSafe(),
                        static_cast<double>(CurrentFrequency));
     return true;
@@ -420,12 +420,15 @@ void OstrakUIPanelRadio::Update()
         const double seconds = now - LastChangeTime;
         LastChangeTime = now;
         CurrentFrequency = StepDial(CurrentFrequency, seconds, direction == 1);
-        gOstrakMusicDirector.SetRadioTuning(CurrentFrequency);
+        gOstrakMusicDirector.SetRadioVolume(CurrentFrequency);
         PlaceNeedle(static_cast<float>(seconds * 0.5));
         SetLight(gOstrakGlobalState.GetRadioSignal(CurrentFrequency));
     }
     if (!downHeld && !upHeld && TuningChanged && Now() - LastChangeTime > HEAR_DELAY)
     {
+        GameConsole::Print(1, 4, "Radio: tuned to %.3f; the director plays channel %u at %.3f",
+                           static_cast<double>(CurrentFrequency), gOstrakMusicDirector.GetRadioChannel(),
+                           static_cast<double>(gOstrakMusicDirector.GetRadioDial()));
         if (HearStationAtDial())
             RebuildLog();
         TuningChanged = false;
@@ -457,7 +460,7 @@ void OstrakUIPanelRadio::BeginClose(void* argument)
     if (RadioOn)
     {
         RadioOn = false;
-        gOstrakMusicDirector.TurnRadioOff();
+        gOstrakMusicDirector.SetRadioMode();
     }
     // A broadcast heard meanwhile may leave a comment: the selected dweller
     // says it, once.

@@ -11,15 +11,19 @@ copy of them is played on.
    goes to the radio's listening action, whose panel turns the radio on at
    the middle of the dial. The log shows the broadcast found for the day
    ("[OstrakRadioEvent] returning currentEvent->EventName: SampleVoiceHeard")
-   and heard (its diary entry), the radio left, and day 3's morning.
+   and heard (its diary entry), the radio left, and day 3's morning. The
+   step buttons move the dial down and up within the station's band: each
+   time it rests the director plays the panel's dial on channel 0 (FM), the
+   broadcast is heard again, and the radio log keeps its one record.
 2. The written samples hold the station's 1320 Hz voice in one stretch of a
-   few seconds (the listening: the panel stays open 6 s) and nowhere else,
+   few seconds (the listening: the panel stays open about 6 s) and nowhere else,
    beyond its second of close delay and its fade; the 110 Hz music, which
    the director chose that morning, is lowered meanwhile and back after.
 3. `--continue` with the same documents loads day 3's save: the channel's
    broadcast is still heard ("Radio: channel SampleVoice, 1 of 1 ...").
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -92,6 +96,30 @@ def main():
         ])
         if missing:
             problems.append("played run: " + missing)
+        # The tuning: the director follows the dial and the band, the
+        # broadcast is heard where the dial rests, and hearing it again after
+        # the step buttons moved the dial adds no second log record.
+        missing = in_order(log, [
+            r"^Radio: tuned to 0\.500; the director plays channel 0 at 0\.500",
+            r"^Radio: SampleVoice heard at 0\.500",
+            r"^Radio: the log holds 1 record",
+            r"^Radio: tuned to 0\.4[89]\d; the director plays channel 0 at 0\.4[89]\d",
+            r"^Radio: SampleVoice heard at 0\.4[89]",
+            r"^Radio: the log holds 1 record",
+            r"^Radio: tuned to 0\.5[0-2]\d; the director plays channel 0 at 0\.5[0-2]\d",
+            r"^Radio: SampleVoice heard at 0\.5[0-2]",
+            r"^Radio: the log holds 1 record",
+        ])
+        if missing:
+            problems.append("tuning: " + missing)
+        for line in log:
+            m = re.match(r"^Radio: tuned to (\S+); the director plays channel \d+ at (\S+)$", line)
+            if m and m.group(1) != m.group(2):
+                problems.append("the director's dial does not follow the panel's: " + line)
+        if any(re.match(r"^Radio: the log holds [2-9]", line) for line in log):
+            problems.append("the broadcast heard twice has two log records")
+        if sum(1 for line in log if line.startswith("NEW DIARY ENTRY: [Radio] [SampleVoiceHeard]")) != 1:
+            problems.append("the broadcast's diary entry is not written exactly once")
         with open(output, "rb") as f:
             heard = samples(f.read())
 

@@ -66,7 +66,7 @@ void BM_MusicDirectorTick(benchmark::State& state)
     director.Tick();
     for (int i = 0; i < Entries; ++i)
         director.AddSecondaryAmbience(NameString(("Amb" + std::to_string(i)).c_str()), nullptr);
-    director.TurnRadioOn();
+    director.StartRadio(nullptr);
     for (auto _ : state)
     {
         gBenchNow += 1.0e-3;

@@ -355,9 +355,9 @@ protected:
     // On, tuned to the broadcast on the FM band, fully faded in at 14 s.
     void ListenFully()
     {
-        Director.TurnRadioOn();
-        Director.SelectRadioBand(false);
-        Director.SetRadioTuning(0.5f);
+        Director.StartRadio(nullptr);
+        Director.SetRadioChannel(0);
+        Director.SetRadioVolume(0.5f);
         TickAt(12.0);
         EXPECT_NEAR(Director.GetRadioLevel(), 0.5f, 1e-5);
         TickAt(14.0);
@@ -379,7 +379,7 @@ TEST_F(OstrakMusicDirectorRadioTest, ClosingDuringTodaysBroadcastKeepsFullLevelF
     EXPECT_TRUE(Out.Has("play Broadcast 2 -> " + std::to_string(voice)));
     EXPECT_NEAR(Out.Volumes[voice], 0.8f, 1e-6);
 
-    Director.TurnRadioOff();
+    Director.SetRadioMode();
     TickAt(16.5);
     EXPECT_EQ(Director.GetRadioLevel(), 1.0f);
     TickAt(17.0);  // the delay is over: the fade-out starts now
@@ -396,7 +396,7 @@ TEST_F(OstrakMusicDirectorRadioTest, APausingVoiceFadesTheRadioOutAtOnce)
 {
     ListenFully();
     Director.AddMusicPausingVoice(55);
-    Director.TurnRadioOff();
+    Director.SetRadioMode();
     TickAt(16.0);
     EXPECT_NEAR(Director.GetRadioLevel(), 0.5f, 1e-5);
     // Channel 3 (the guitar) rises as the radio falls.
@@ -406,22 +406,22 @@ TEST_F(OstrakMusicDirectorRadioTest, APausingVoiceFadesTheRadioOutAtOnce)
 
 TEST_F(OstrakMusicDirectorRadioTest, TheAmBandSilencesEveryStationAndTuningFadesTheEdges)
 {
-    Director.TurnRadioOn();  // the AM band is selected at first
-    Director.SetRadioTuning(0.5f);
+    Director.StartRadio(nullptr);  // the AM band is selected at first
+    Director.SetRadioVolume(0.5f);
     TickAt(14.0);
     EXPECT_TRUE(Out.Has("play Broadcast 2 -> 100"));  // started, but silent
     EXPECT_EQ(Out.Volumes[100], 0.0f);
-    Director.SelectRadioBand(false);
+    Director.SetRadioChannel(0);
     EXPECT_NEAR(Out.Volumes[100], 0.8f, 1e-6);
     const struct { float Tuning, Level; } table[] = {
         {0.4f, 1.0f}, {0.35f, 0.5f}, {0.6f, 1.0f}, {0.65f, 0.5f}, {0.7f, 0.0f}, {0.2f, 0.0f}};
     for (const auto& row : table)
     {
-        Director.SetRadioTuning(row.Tuning);
+        Director.SetRadioVolume(row.Tuning);
         EXPECT_NEAR(Director.GetFmStations()[0].Level, row.Level, 1e-4) << row.Tuning;
     }
     EXPECT_EQ(Out.NextVoice, 102u);  // tuning away never stops or restarts the voice (101: the RADIO ambience)
-    Director.SelectRadioBand(true);
+    Director.SetRadioChannel(1);
     EXPECT_EQ(Out.Volumes[100], 0.0f);
 }
 
@@ -436,7 +436,7 @@ TEST_F(OstrakMusicDirectorRadioTest, StopAllSilencesEverythingAndRebuildsTheStat
     EXPECT_TRUE(Out.Has("stop 100 0"));
     EXPECT_TRUE(Out.Has("stop 101 0"));
     EXPECT_EQ(Director.GetRadioState() & OSTRAK_RADIO_STATE_MASK, uint32_t(OSTRAK_RADIO_FADING_OUT));
-    Director.TurnRadioOn();
+    Director.StartRadio(nullptr);
     EXPECT_EQ(Director.GetFmStations().Size(), 1);
 }
 
@@ -525,7 +525,7 @@ TEST_F(OstrakMusicDirectorRadioTest, StationsTakeTheBroadcastOnlyWithinItsDays)
         event.EndDay = row.End;
         gOstrakGlobalState.CurrentDay = row.Day;
         Director.StopAll();  // the next turn-on rebuilds
-        Director.TurnRadioOn();
+        Director.StartRadio(nullptr);
         ASSERT_EQ(Director.GetFmStations().Size(), 1);
         EXPECT_EQ(Director.GetFmStations()[0].SoundEntry, NameString(row.Entry)) << row.Start << " " << row.End;
         EXPECT_EQ(Director.GetFmStations()[0].CloseDelay, row.Delay) << row.Start << " " << row.End;

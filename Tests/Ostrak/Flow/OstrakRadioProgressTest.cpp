@@ -84,7 +84,7 @@ protected:
     static bool Hear(const char* channel)
     {
         testing::internal::CaptureStderr();
-        const bool heard = gOstrakGlobalState.HearRadioEvent(NameString(channel));
+        const bool heard = gOstrakGlobalState.MarkRadioEventHeard(NameString(channel));
         GameConsole::Flush();
         testing::internal::GetCapturedStderr();
         return heard;
@@ -113,8 +113,8 @@ TEST_F(OstrakRadioProgressTest, SignalStrengthByFrequencyAndTodaysBroadcasts)
     for (const auto& row : table)
         EXPECT_EQ(gOstrakGlobalState.GetRadioSignal(row.Frequency), row.Strength) << row.Frequency;
     // Tuning and reading mark nothing.
-    EXPECT_EQ(gOstrakGlobalState.GetRadioEventText(NameString("Alpha")), NameString("AlphaOne"));
-    EXPECT_EQ(gOstrakGlobalState.GetRadioEventText(NameString("Bravo")), NameString());
+    EXPECT_EQ(gOstrakGlobalState.GetCurrentRadioEventText(NameString("Alpha")), NameString("AlphaOne"));
+    EXPECT_EQ(gOstrakGlobalState.GetCurrentRadioEventText(NameString("Bravo")), NameString());
     EXPECT_EQ(EventOf(0, 0).FirstDay, 0);
     EXPECT_EQ(EventOf(2, 0).FirstDay, 0);
     // Bravo airs from day 5 (no end day: open-ended).
@@ -131,7 +131,7 @@ TEST_F(OstrakRadioProgressTest, HearingMarksOnceAndTheLogListsTheLatestFirst)
     EXPECT_FALSE(Hear("Nowhere"));  // no such channel
 
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gOstrakGlobalState.HearRadioEvent(NameString("Alpha")));
+    ASSERT_TRUE(gOstrakGlobalState.MarkRadioEventHeard(NameString("Alpha")));
     GameConsole::Flush();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[ERROR] NULL GROUP FOR EVENT AlphaHeard"),
               std::string::npos);
@@ -159,7 +159,7 @@ TEST_F(OstrakRadioProgressTest, HearingMarksOnceAndTheLogListsTheLatestFirst)
     gOstrakRadioConfig.FmChannels[2].SaveEventsToLog = false;  // Charlie keeps no log
     DynArray<OstrakRadioLogEntry> log;
     log.Add(OstrakRadioLogEntry());
-    gOstrakGlobalState.BuildRadioLog(log);
+    gOstrakGlobalState.CollectRadioLog(log);
     ASSERT_EQ(log.Size(), 2);
     EXPECT_EQ(log[0].Text, NameString("AlphaTwo"));
     EXPECT_EQ(log[0].Log, 3);
@@ -167,7 +167,7 @@ TEST_F(OstrakRadioProgressTest, HearingMarksOnceAndTheLogListsTheLatestFirst)
     EXPECT_EQ(log[0].Title, NameString("TitleAlpha"));
     EXPECT_EQ(log[1].Text, NameString("AlphaOne"));
     gOstrakRadioConfig.FmChannels[2].SaveEventsToLog = true;
-    gOstrakGlobalState.BuildRadioLog(log);
+    gOstrakGlobalState.CollectRadioLog(log);
     ASSERT_EQ(log.Size(), 3);
     EXPECT_EQ(log[1].Text, NameString("CharlieOne"));
     EXPECT_EQ(log[1].Log, 2);
@@ -209,7 +209,7 @@ TEST_F(OstrakRadioProgressTest, AReorderedOrGrownConfigurationKeepsEachChannelsP
     EXPECT_EQ(gOstrakGlobalState.FmChannels[3].Events[1].Day, 0);
 
     DynArray<OstrakRadioLogEntry> log;
-    gOstrakGlobalState.BuildRadioLog(log);
+    gOstrakGlobalState.CollectRadioLog(log);
     ASSERT_EQ(log.Size(), 2);
     EXPECT_EQ(log[0].Title, NameString("TitleCharlie"));
     EXPECT_EQ(log[1].Title, NameString("TitleAlpha"));
