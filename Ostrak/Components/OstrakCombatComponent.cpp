@@ -356,10 +356,10 @@ void OstrakCombatComponent::CalculateDistantCombat(OstrakDistantCombatQuery& que
     if (!mp.SkullCombatModeEnabled && targetCovered)
         p += targetInCover ? mp.HitProbModCoveredTarget : mp.HitProbModCoveredButLeanedTarget;
 
-    DynArray<OstrakMovementStatus> moves;
+    DynArray<IsDuringMovementAnswer> moves;
     target->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &moves, true);
-    for (const OstrakMovementStatus& move : moves)
-        if (move.IsMoving)
+    for (const IsDuringMovementAnswer& move : moves)
+        if (move.Moving)
         {
             const int entry = MovingTableEntry(move.MoveMode);
             if (entry >= 0)
@@ -914,7 +914,7 @@ void OstrakCombatComponent::UpdateFastMovement()
     OstrakGameEntity* self = Host();
     if (!self)
         return;
-    DynArray<OstrakMovementStatus> moves;
+    DynArray<IsDuringMovementAnswer> moves;
     self->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &moves, true);
     if (moves.Size() == 0)
     {
@@ -926,8 +926,8 @@ void OstrakCombatComponent::UpdateFastMovement()
         return;
     }
     bool fast = false;
-    for (const OstrakMovementStatus& move : moves)
-        if (move.IsMoving && move.MoveMode == 1 &&
+    for (const IsDuringMovementAnswer& move : moves)
+        if (move.Moving && move.MoveMode == 1 &&
             move.DistanceMoved >= gOstrakMainParams.SkullCombatModePenaltyOnMoveDistanceThreshold)
             fast = true;
     if (fast != IsMovingFast)

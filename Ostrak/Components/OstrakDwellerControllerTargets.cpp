@@ -399,12 +399,12 @@ void OstrakDwellerControllerComponent::UpdateTargets(float dt)
             ++i;
 
     // The movement check: markers hide during special movement.
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     GetMyHost()->SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
     DuringMovement = false;
-    for (const OstrakMovementStatus& answer : answers)
+    for (const IsDuringMovementAnswer& answer : answers)
     {
-        if (answer.IsMoving)
+        if (answer.Moving)
         {
             if ((answer.NotSpecialMovement != 0) == SpecialMovement)
             {

@@ -218,9 +218,9 @@ int OstrakComponentHost::SendEventWithFloatResults(uint32_t eventId, void* data,
 }
 
 int OstrakComponentHost::SendEventWithRecordResults(uint32_t eventId, void* data,
-                                                    DynArray<OstrakMovementStatus>* results, bool recurse)
+                                                    DynArray<IsDuringMovementAnswer>* results, bool recurse)
 {
-    return Deliver<OstrakMovementStatus>(eventId, data, results, recurse, OstrakMovementStatus());
+    return Deliver<IsDuringMovementAnswer>(eventId, data, results, recurse, IsDuringMovementAnswer());
 }
 
 bool OstrakComponentHost::HasListener(uint32_t eventId, bool searchChildren) const

@@ -23,11 +23,11 @@ class OstrakComponentHost;
 
 // The answer slot of the record variant of sending (OSTRAK_EVENT_ISDURINGMOVEMENT):
 // what a character's movement is doing. The send operation starts each slot
-// as OstrakMovementStatus() gives it: not moving, mode 0, NotSpecialMovement
+// as IsDuringMovementAnswer() gives it: not moving, mode 0, NotSpecialMovement
 // set and everything else clear.
-struct OstrakMovementStatus
+struct IsDuringMovementAnswer
 {
-    uint8_t IsMoving = 0;
+    uint8_t Moving = 0;
     int32_t MoveMode = 0;  // 0 walking, 1 running, 2 moving slowly, further modes up to 8
     uint8_t NotSpecialMovement = 1;
     uint8_t ClimbingUp = 0;
@@ -171,7 +171,7 @@ public:
     int SendEvent(uint32_t eventId, void* data, bool recurse);
     int SendEventWithResults(uint32_t eventId, void* data, DynArray<int32_t>* results, bool recurse);
     int SendEventWithFloatResults(uint32_t eventId, void* data, DynArray<float>* results, bool recurse);
-    int SendEventWithRecordResults(uint32_t eventId, void* data, DynArray<OstrakMovementStatus>* results,
+    int SendEventWithRecordResults(uint32_t eventId, void* data, DynArray<IsDuringMovementAnswer>* results,
                                    bool recurse);
     // Whether a component of this host listens to the id, or (searchChildren)
     // one of any child host, recursively. False for an id out of range.

@@ -398,10 +398,10 @@ bool AnyIntAnswer(OstrakComponentHost& host, uint32_t eventId, void* data)
 
 bool OstrakGameEntity::IsDuringMovement()
 {
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     Host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
-    for (const OstrakMovementStatus& status : answers)
-        if (status.IsMoving)
+    for (const IsDuringMovementAnswer& status : answers)
+        if (status.Moving)
             return true;
     return false;
 }
@@ -416,10 +416,10 @@ void OstrakGameEntity::GoTo(const Vector& destination)
 
 bool OstrakGameEntity::IsRunning()
 {
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     Host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
-    for (const OstrakMovementStatus& status : answers)
-        if (status.IsMoving && status.MoveMode == 1)
+    for (const IsDuringMovementAnswer& status : answers)
+        if (status.Moving && status.MoveMode == 1)
             return true;
     return false;
 }
@@ -429,10 +429,10 @@ namespace
 template <class Test>
 bool AnyMovingAnswer(OstrakComponentHost& host, Test test)
 {
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
-    for (const OstrakMovementStatus& status : answers)
-        if (status.IsMoving && test(status))
+    for (const IsDuringMovementAnswer& status : answers)
+        if (status.Moving && test(status))
             return true;
     return false;
 }
@@ -440,21 +440,21 @@ bool AnyMovingAnswer(OstrakComponentHost& host, Test test)
 
 bool OstrakGameEntity::IsMovingOnStairs(bool notWaitingForLink)
 {
-    return AnyMovingAnswer(Host, [notWaitingForLink](const OstrakMovementStatus& status) {
+    return AnyMovingAnswer(Host, [notWaitingForLink](const IsDuringMovementAnswer& status) {
         return status.OnStairs && !(notWaitingForLink && status.WaitingForLink);
     });
 }
 
 bool OstrakGameEntity::IsMovingClimbingUp(bool notWaitingForLink)
 {
-    return AnyMovingAnswer(Host, [notWaitingForLink](const OstrakMovementStatus& status) {
+    return AnyMovingAnswer(Host, [notWaitingForLink](const IsDuringMovementAnswer& status) {
         return status.ClimbingUp && !(notWaitingForLink && status.WaitingForLink);
     });
 }
 
 bool OstrakGameEntity::IsDuringSpecialMovement(bool notWaitingForLink)
 {
-    return AnyMovingAnswer(Host, [notWaitingForLink](const OstrakMovementStatus& status) {
+    return AnyMovingAnswer(Host, [notWaitingForLink](const IsDuringMovementAnswer& status) {
         return !status.NotSpecialMovement && !(notWaitingForLink && status.WaitingForLink);
     });
 }

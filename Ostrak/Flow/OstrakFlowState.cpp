@@ -66,7 +66,7 @@ bool OstrakFlowState::TakeGamepadShortcut(uint32_t action)
     const uint32_t mode = gConfigHelper.GetInputMode();
     // The console controller's input mode drives the game like the gamepad's.
     const bool controller = mode == INPUTMODE_GAMEPAD || mode == 5;
-    return input && controller && !gOstrakGamepadNavigationBlocked &&
+    return input && controller && !GamepadInputBlocked &&
            OstrakUIPanel::TakeGamepadActionPress(action, *input);
 }
 

@@ -1484,7 +1484,7 @@ void OstrakGameDelegate::EnterCutsceneMode(const char* entityName)
 void OstrakGameDelegate::EnterCutsceneModeFocusing(const Vector* point)
 {
     if (IsGamepadInputMode())
-        gOstrakGamepadNavigationBlocked = true;
+        GamepadInputBlocked = true;
     SavedCameraZoom = gOstrakShelterCameraController.GetZoom();
     gOstrakShelterCameraController.SetZoom(true, 1.1f);
     OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
@@ -1502,7 +1502,7 @@ void OstrakGameDelegate::EnterCutsceneModeFocusing(const Vector* point)
 void OstrakGameDelegate::ExitCutsceneMode()
 {
     if (IsGamepadInputMode())
-        gOstrakGamepadNavigationBlocked = false;
+        GamepadInputBlocked = false;
     gOstrakShelterCameraController.Lock(false);
     OstrakGameFlow* flow = CurrentState ? CurrentState->GetFlow() : nullptr;
     if (flow)

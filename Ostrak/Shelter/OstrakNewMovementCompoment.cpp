@@ -352,10 +352,10 @@ void OstrakNewMovementComponent::StartAction(const ActionStartRequest& request)
 
 // ---- Status.
 
-void OstrakNewMovementComponent::FillMovementStatus(OstrakMovementStatus& status) const
+void OstrakNewMovementComponent::FillMovementStatus(IsDuringMovementAnswer& status) const
 {
     const int32_t state = MovementState;
-    status.IsMoving = (IsBusy || MovingMarker || state == OSTRAKMOVEMENTSTATE_TURNTOPOINT ||
+    status.Moving = (IsBusy || MovingMarker || state == OSTRAKMOVEMENTSTATE_TURNTOPOINT ||
                        state == OSTRAKMOVEMENTSTATE_ACTION_START || state == OSTRAKMOVEMENTSTATE_ACTION_ALIGN ||
                        state == OSTRAKMOVEMENTSTATE_ACTION_ENTER ||
                        (state == OSTRAKMOVEMENTSTATE_PUSHED && NextAfterStopState == OSTRAKMOVEMENTSTATE_TURNTOPOINT))
@@ -623,7 +623,7 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_ISDURINGMOVEMENT:
         if (result)
-            FillMovementStatus(*static_cast<OstrakMovementStatus*>(result));
+            FillMovementStatus(*static_cast<IsDuringMovementAnswer*>(result));
         return;
     case OSTRAK_EVENT_SINGLESHOT:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;

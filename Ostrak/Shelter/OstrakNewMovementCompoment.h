@@ -304,7 +304,7 @@ public:
     // Goes back to the walking plane: a go-to to the own transform.
     void ReturnToWalkingPlane();
     // The OSTRAK_EVENT_ISDURINGMOVEMENT answer.
-    void FillMovementStatus(OstrakMovementStatus& status) const;
+    void FillMovementStatus(IsDuringMovementAnswer& status) const;
     void OnAfterInit();
     void BeginTargeting(Entity* target, const NameString& boneName);
     void StartAction(const ActionStartRequest& request);

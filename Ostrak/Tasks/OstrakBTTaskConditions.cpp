@@ -34,9 +34,9 @@ BehaviourStatus Pass(bool condition) { return condition ? BEHAVIOUR_SUCCESS : BE
 int64_t GameplayNow() { return gGame.GameplayTimer.GetGameTime().Ticks; }
 
 // The movement answers of the character's components, one per listener.
-DynArray<OstrakMovementStatus> MovementAnswers(OstrakGameEntity* character)
+DynArray<IsDuringMovementAnswer> MovementAnswers(OstrakGameEntity* character)
 {
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     if (character)
         character->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
     return answers;
@@ -339,8 +339,8 @@ BehaviourStatus BTTaskOstrakEntityIsDuringMovementDecorator::OnCheckCondition(Be
 {
     (void)offset;
     bool moving = false;
-    for (const OstrakMovementStatus& answer : MovementAnswers(GetCharacter(context)))
-        moving = moving || answer.IsMoving;
+    for (const IsDuringMovementAnswer& answer : MovementAnswers(GetCharacter(context)))
+        moving = moving || answer.Moving;
     return Pass(moving != InvertCondition);
 }
 
@@ -349,8 +349,8 @@ BehaviourStatus BTTaskOstrakEntityIsDuringSpecialMovementDecorator::OnCheckCondi
 {
     (void)offset;
     bool special = false;
-    for (const OstrakMovementStatus& answer : MovementAnswers(GetCharacter(context)))
-        special = special || (answer.IsMoving && ((CheckLadder && answer.ClimbingUp) || (CheckStairs && answer.OnStairs)));
+    for (const IsDuringMovementAnswer& answer : MovementAnswers(GetCharacter(context)))
+        special = special || (answer.Moving && ((CheckLadder && answer.ClimbingUp) || (CheckStairs && answer.OnStairs)));
     return Pass(special != InvertCondition);
 }
 

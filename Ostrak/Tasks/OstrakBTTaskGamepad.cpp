@@ -1,6 +1,7 @@
 // Gamepad movement waits and the gamepad locks.
 #include "Ostrak/Tasks/OstrakBTTaskGamepad.h"
 
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/LUAConfigHelper.h"
@@ -23,10 +24,10 @@ bool IsMoving(OstrakGameEntity* character, bool ordered)
 {
     if (!character)
         return false;
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     character->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
-    for (const OstrakMovementStatus& status : answers)
-        if (status.IsMoving && (!ordered || status.IsForcedMove))
+    for (const IsDuringMovementAnswer& status : answers)
+        if (status.Moving && (!ordered || status.IsForcedMove))
             return true;
     return false;
 }
@@ -37,6 +38,14 @@ bool DrivesTheGamepad(OstrakGameEntity* character)
 {
     const OstrakDwellerSelection* focus = gOstrakGameDelegate.GetFocusData();
     return character && focus && focus->GetSelected() == character && gConfigHelper.GetInputMode() == INPUTMODE_GAMEPAD;
+}
+
+// Writes a gamepad switch; a change is logged with the dweller's name.
+void SetSwitch(bool& target, bool value, const OstrakGameEntity* character, const char* on, const char* off)
+{
+    if (target != value)
+        GameConsole::Print(1, 4, "Gamepad: %s by %s's tree", value ? on : off, character->GetNameText());
+    target = value;
 }
 }  // namespace
 
@@ -90,8 +99,9 @@ BehaviourStatus BTTaskOstrakEntityCheckGamepadMoveAttemptDecorator::OnCheckCondi
 BehaviourStatus BTTaskOstrakForceUnlockGamepadCamera::OnCheckCondition(BehaviourTreeContext* context, int offset)
 {
     (void)offset;
-    if (DrivesTheGamepad(GetCharacter(context)))
-        gOstrakGamepadCameraUnlocked = UnlockCamera;
+    OstrakGameEntity* character = GetCharacter(context);
+    if (DrivesTheGamepad(character))
+        SetSwitch(GamepadCameraUnlocked, UnlockCamera, character, "camera unlocked", "camera locked");
     return BEHAVIOUR_SUCCESS;
 }
 
@@ -104,8 +114,9 @@ BehaviourStatus BTTaskOstrakForceUnlockGamepadCamera::OnStart(BehaviourTreeConte
 BehaviourStatus BTTaskOstrakForceBlockGamepadInput::OnCheckCondition(BehaviourTreeContext* context, int offset)
 {
     (void)offset;
-    if (DrivesTheGamepad(GetCharacter(context)))
-        gOstrakGamepadNavigationBlocked = BlockInput;
+    OstrakGameEntity* character = GetCharacter(context);
+    if (DrivesTheGamepad(character))
+        SetSwitch(GamepadInputBlocked, BlockInput, character, "input blocked", "input let through");
     return BEHAVIOUR_SUCCESS;
 }
 

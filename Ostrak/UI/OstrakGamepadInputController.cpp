@@ -97,7 +97,7 @@ void OstrakGamepadInputController::ProcessInput()
     if (OstrakInputMode* mode = GetCurrentMode())
         if (mode->OnGamepad())
             return;
-    if (gOstrakGamepadNavigationBlocked && !Pressed(PADBINDING_UNLOCK))
+    if (GamepadInputBlocked && !Pressed(PADBINDING_UNLOCK))
         return;
     OstrakGameEntity* dweller = SelectedDweller();
     if (dweller)
@@ -151,9 +151,9 @@ void OstrakGamepadInputController::RunBindings()
 
 bool OstrakGamepadInputController::IsDwellerMoving(OstrakGameEntity* dweller)
 {
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     dweller->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
-    return answers.Size() > 0 && answers[0].IsMoving;
+    return answers.Size() > 0 && answers[0].Moving;
 }
 
 void OstrakGamepadInputController::Move(OstrakGameEntity* dweller)

@@ -1,5 +1,5 @@
 #include "Ostrak/UI/OstrakInputController.h"
 
-bool gOstrakGamepadNavigationBlocked = false;
-bool gOstrakGamepadCameraUnlocked = false;
+bool GamepadInputBlocked = false;
+bool GamepadCameraUnlocked = false;
 bool gOstrakHudHidden = false;

@@ -10,12 +10,15 @@
 #include "Engine/Framework/EngineConfig.h"
 
 // The gamepad lock: set while a cutscene begun in gamepad mode (or the peep
-// view) holds the gamepad; the gamepad controller and the scavenging night
-// then let input through only after binding 0 is pressed.
-extern bool gOstrakGamepadNavigationBlocked;
-// Set and cleared by the characters' trees for the selected dweller; the
-// shelter's gamepad camera does not read it yet.
-extern bool gOstrakGamepadCameraUnlocked;
+// view) holds the gamepad, and by the selected dweller's tree
+// (BTTaskOstrakForceBlockGamepadInput) in gamepad mode; the gamepad
+// controller and the scavenging night then let input through only after
+// binding 0 is pressed.
+extern bool GamepadInputBlocked;
+// Set and cleared by the selected dweller's tree
+// (BTTaskOstrakForceUnlockGamepadCamera) in gamepad mode; nothing reads it:
+// the shelter's gamepad camera follows its own rules.
+extern bool GamepadCameraUnlocked;
 // The HUD-hidden flag: set while scripted scenes or the peep view hide the
 // HUD layout (item actions are not offered meanwhile); the item-placement
 // modes clear it when they end.

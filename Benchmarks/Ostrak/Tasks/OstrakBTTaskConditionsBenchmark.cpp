@@ -34,7 +34,7 @@ public:
     void HandleEvent(OstrakComponentHost*, uint32_t, void*, void* result) override
     {
         if (result)
-            static_cast<OstrakMovementStatus*>(result)->IsMoving = 0;
+            static_cast<IsDuringMovementAnswer*>(result)->Moving = 0;
     }
 };
 

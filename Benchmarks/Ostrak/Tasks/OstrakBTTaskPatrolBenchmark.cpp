@@ -45,7 +45,7 @@ public:
             ++Walked;
         }
         else if (result)
-            static_cast<OstrakMovementStatus*>(result)->IsMoving = --Left > 0;
+            static_cast<IsDuringMovementAnswer*>(result)->Moving = --Left > 0;
     }
     int Left = 0;
     int Walked = 0;

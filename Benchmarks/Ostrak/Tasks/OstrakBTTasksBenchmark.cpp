@@ -76,7 +76,7 @@ public:
     void HandleEvent(OstrakComponentHost*, uint32_t, void*, void* result) override
     {
         if (result)
-            static_cast<OstrakMovementStatus*>(result)->IsMoving = 1;
+            static_cast<IsDuringMovementAnswer*>(result)->Moving = 1;
     }
 };
 

@@ -44,7 +44,7 @@ public:
         {
             case OSTRAK_EVENT_ISDURINGMOVEMENT:
                 if (result)
-                    *static_cast<OstrakMovementStatus*>(result) = Movement;
+                    *static_cast<IsDuringMovementAnswer*>(result) = Movement;
                 break;
             case OSTRAK_EVENT_ENTERCLOSECOMBATSTATE:
                 Enters.push_back(*static_cast<OstrakCloseCombatEnter*>(data));
@@ -72,7 +72,7 @@ public:
                 break;
         }
     }
-    OstrakMovementStatus Movement;
+    IsDuringMovementAnswer Movement;
     std::vector<OstrakCloseCombatEnter> Enters;
     std::vector<float> Stamina;
     std::vector<OstrakHitRecord> Hits;
@@ -202,7 +202,7 @@ TEST_F(OstrakCombatComponentTest, RangedChancesMatchTheIndependentModel)
         shooter.Entity->GetBlackboard().GetCarriedItem(NameString("CarriedItem"))->ItemConfig = &rifle;
         Fighter target = AddFighter("Bandit", OSTRAK_GROUP_ENEMY, c.distance);
         Face(target.Entity, c.facing);
-        target.Answers->Movement.IsMoving = c.mode >= 0 ? 1 : 0;
+        target.Answers->Movement.Moving = c.mode >= 0 ? 1 : 0;
         target.Answers->Movement.MoveMode = c.mode >= 0 ? c.mode : 0;
         answers.push_back(Shoot(shooter, target));
         arguments << "0.6 " << (c.mode >= 0 ? moving[c.mode] : 0.0f) << ' ' << (c.facing > 0.0f ? 0.2f : 0.0f)

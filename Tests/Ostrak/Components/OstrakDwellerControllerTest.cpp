@@ -58,8 +58,8 @@ public:
         case OSTRAK_EVENT_ISDURINGMOVEMENT:
             if (result)
             {
-                auto* status = static_cast<OstrakMovementStatus*>(result);
-                status->IsMoving = Moving;
+                auto* status = static_cast<IsDuringMovementAnswer*>(result);
+                status->Moving = Moving;
                 status->MoveMode = MoveMode;
             }
             break;

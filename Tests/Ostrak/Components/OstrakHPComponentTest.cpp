@@ -36,7 +36,7 @@ public:
         {
             case OSTRAK_EVENT_ISDURINGMOVEMENT:
                 if (result)
-                    *static_cast<OstrakMovementStatus*>(result) = Movement;
+                    *static_cast<IsDuringMovementAnswer*>(result) = Movement;
                 break;
             case OSTRAK_EVENT_SUFFER:
                 Suffers.push_back(*static_cast<OstrakSufferRequest*>(data));
@@ -49,7 +49,7 @@ public:
                 break;
         }
     }
-    OstrakMovementStatus Movement;
+    IsDuringMovementAnswer Movement;
     std::vector<OstrakSufferRequest> Suffers;
     int PushDowns = 0;
     int Deaths = 0;
@@ -203,7 +203,7 @@ TEST_F(OstrakHPComponentTest, RangedHitsAskTheReactionTheirDirectionCoverAndCrit
         OstrakItemEntity* dweller = AddDweller(DwellerSpec("Marko"), false);
         AddHP(dweller, 100.0f);
         BodyAnswers* body = AddBody(dweller);
-        body->Movement.IsMoving = c.stairs ? 1 : 0;
+        body->Movement.Moving = c.stairs ? 1 : 0;
         body->Movement.OnStairs = c.stairs ? 1 : 0;
         OstrakHitRecord hit = Hit(1.0f, 1);
         hit.ShotDirection = c.direction;
@@ -255,7 +255,7 @@ TEST_F(OstrakHPComponentTest, ClimbersArePushedDownByCriticalHitsOnlyAndCloseCom
     OstrakItemEntity* dweller = AddDweller(DwellerSpec("Marko"), false);
     AddHP(dweller, 100.0f);
     BodyAnswers* body = AddBody(dweller);
-    body->Movement.IsMoving = 1;
+    body->Movement.Moving = 1;
     body->Movement.ClimbingUp = 1;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -272,7 +272,7 @@ TEST_F(OstrakHPComponentTest, ClimbersArePushedDownByCriticalHitsOnlyAndCloseCom
     OstrakHitRecord waiting = Hit(1.0f, 1);
     Send(dweller, waiting);
     EXPECT_EQ(body->Suffers.size(), 1u);
-    body->Movement = OstrakMovementStatus();
+    body->Movement = IsDuringMovementAnswer();
     for (int32_t type : {2, 3, 4})
     {
         OstrakHitRecord melee = Hit(1.0f, type);

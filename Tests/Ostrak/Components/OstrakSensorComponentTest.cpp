@@ -271,17 +271,17 @@ TEST_F(OstrakSensorComponentTest, TheDefaultSensorSeesAheadAlongXOrByContact)
         gOstrakMainParams.VisionPointsCount = r.Points;
         OstrakGameEntity* w = Watcher();
         OstrakGameEntity* t = Body("T", r.TargetX, OSTRAK_GROUP_ENEMY);
-        OstrakMovementStatus climbing;
-        climbing.IsMoving = 1;
+        IsDuringMovementAnswer climbing;
+        climbing.Moving = 1;
         climbing.ClimbingUp = 1;
         struct Climber : OstrakComponent
         {
-            explicit Climber(const OstrakMovementStatus& s) : Status(s) { EventList.Add(OSTRAK_EVENT_ISDURINGMOVEMENT); }
+            explicit Climber(const IsDuringMovementAnswer& s) : Status(s) { EventList.Add(OSTRAK_EVENT_ISDURINGMOVEMENT); }
             void HandleEvent(OstrakComponentHost*, uint32_t, void*, void* result) override
             {
-                *static_cast<OstrakMovementStatus*>(result) = Status;
+                *static_cast<IsDuringMovementAnswer*>(result) = Status;
             }
-            OstrakMovementStatus Status;
+            IsDuringMovementAnswer Status;
         };
         if (r.WatcherClimbs)
             w->Host.AddComponent(new Climber(climbing));

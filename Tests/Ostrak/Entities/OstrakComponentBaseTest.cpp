@@ -172,22 +172,22 @@ TEST(OstrakComponentHostTest, FloatAndRecordAnswerSlotsStartAtTheirStartValues)
     OstrakComponentHost host;
     auto* mover = new ProbeComponent("Mover", {OSTRAK_EVENT_ISDURINGMOVEMENT}, nullptr);
     mover->OnEvent = [](ProbeComponent&, OstrakComponentHost*, uint32_t, void*, void* result) {
-        auto* status = static_cast<OstrakMovementStatus*>(result);
-        status->IsMoving = 1;
+        auto* status = static_cast<IsDuringMovementAnswer*>(result);
+        status->Moving = 1;
         status->MoveMode = 1;
         status->ClimbingUp = 1;
     };
     host.AddComponent(mover);
     host.AddComponent(new ProbeComponent("Still", {OSTRAK_EVENT_ISDURINGMOVEMENT}, nullptr));
 
-    DynArray<OstrakMovementStatus> records;
+    DynArray<IsDuringMovementAnswer> records;
     EXPECT_EQ(host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &records, true), 2);
     ASSERT_EQ(records.Size(), 2);
-    EXPECT_EQ(records[0].IsMoving, 1);
+    EXPECT_EQ(records[0].Moving, 1);
     EXPECT_EQ(records[0].MoveMode, 1);
     EXPECT_EQ(records[0].ClimbingUp, 1);
-    const OstrakMovementStatus& still = records[1];
-    EXPECT_EQ(still.IsMoving, 0);
+    const IsDuringMovementAnswer& still = records[1];
+    EXPECT_EQ(still.Moving, 0);
     EXPECT_EQ(still.MoveMode, 0);
     EXPECT_EQ(still.NotSpecialMovement, 1);
     EXPECT_EQ(still.ClimbingUp + still.OnStairs + still.WaitingForLink + still.MovedByGamepad, 0);

@@ -54,7 +54,7 @@ struct Heard
 class Answerer : public OstrakComponent
 {
 public:
-    Answerer(Heard& heard, OstrakMovementStatus movement) : Log(heard), Movement(movement)
+    Answerer(Heard& heard, IsDuringMovementAnswer movement) : Log(heard), Movement(movement)
     {
         for (uint32_t id :
              {OSTRAK_EVENT_ANIMATIONTAGSCHANGED, OSTRAK_EVENT_ISDURINGMOVEMENT, OSTRAK_EVENT_SUFFER,
@@ -75,7 +75,7 @@ public:
             break;
         case OSTRAK_EVENT_ISDURINGMOVEMENT:
             if (result)
-                *static_cast<OstrakMovementStatus*>(result) = Movement;
+                *static_cast<IsDuringMovementAnswer*>(result) = Movement;
             break;
         case OSTRAK_EVENT_SUFFER:
             Log.Suffer = *static_cast<OstrakSufferRequest*>(data);
@@ -123,7 +123,7 @@ public:
 
 private:
     Heard& Log;
-    OstrakMovementStatus Movement;
+    IsDuringMovementAnswer Movement;
 };
 
 // The active input controller, recording the icon-focusing changes.
@@ -151,7 +151,7 @@ protected:
         gOstrakGameDelegate.GetFocusData()->Reset();
         SceneFixture::TearDown();
     }
-    OstrakGameEntity* Listening(const char* name, OstrakMovementStatus movement = OstrakMovementStatus())
+    OstrakGameEntity* Listening(const char* name, IsDuringMovementAnswer movement = IsDuringMovementAnswer())
     {
         OstrakGameEntity* e = MakeCharacter(name, 0.0f);
         e->Host.AddComponent(new Answerer(Log, movement));
@@ -186,8 +186,8 @@ TEST_F(OstrakGameEntityForwardingTest, MovementQueriesTestTheFlagsOfMovingAnswer
     };
     for (const auto& c : cases)
     {
-        OstrakMovementStatus status;
-        status.IsMoving = c.Moving;
+        IsDuringMovementAnswer status;
+        status.Moving = c.Moving;
         status.NotSpecialMovement = c.NotSpecial;
         status.ClimbingUp = c.Climbing;
         status.OnStairs = c.Stairs;
@@ -397,7 +397,7 @@ TEST_F(OstrakGameEntityForwardingTest, AnimationsSufferingAndBlockingAreAskedOfT
     EXPECT_FALSE(MakeCharacter("Nobody", 0.0f)->Suffer(NameString("Hit")));
 
     OstrakItemEntity* item = MakeItem("Guard", 0.0f);
-    item->Host.AddComponent(new Answerer(Log, OstrakMovementStatus()));
+    item->Host.AddComponent(new Answerer(Log, IsDuringMovementAnswer()));
     item->Block(true);
     EXPECT_EQ(Log.Block.Block, 1);
     EXPECT_EQ(Log.Block.Stop, 0);

@@ -66,7 +66,7 @@ protected:
         while (gGame.IsGameplayPaused())
             gGame.PauseGameplay(false);
         gOstrakMainParams.TraditionalPause = SavedTraditionalPause;
-        gOstrakGamepadNavigationBlocked = false;
+        GamepadInputBlocked = false;
         gOstrakGlobalState.Clear();
         gOstrakDiary.Clear();
         gOstrakShelterCameraController.Lock(false);
@@ -237,7 +237,7 @@ TEST_F(OstrakGameDelegateUITest, CutsceneModeHoldsTheGamepadTheFlowAndTheHudUnti
         Config.InputMode = c.InputMode;
         // No entity has the name: the camera stays where it is.
         TestSupport::Stderr([&] { d.EnterCutsceneMode("NoSuchEntity"); });
-        EXPECT_EQ(gOstrakGamepadNavigationBlocked, c.Blocked) << c.InputMode;
+        EXPECT_EQ(GamepadInputBlocked, c.Blocked) << c.InputMode;
         EXPECT_TRUE(d.IsInCutsceneMode());
         EXPECT_TRUE(gOstrakGlobalState.CutsceneMode);
         EXPECT_TRUE(day->GetCutsceneMode());
@@ -245,7 +245,7 @@ TEST_F(OstrakGameDelegateUITest, CutsceneModeHoldsTheGamepadTheFlowAndTheHudUnti
         EXPECT_EQ(hud->GetLastFadeTime(), 0.0f);
 
         d.ExitCutsceneMode();
-        EXPECT_FALSE(gOstrakGamepadNavigationBlocked);
+        EXPECT_FALSE(GamepadInputBlocked);
         EXPECT_FALSE(d.IsInCutsceneMode());
         EXPECT_FALSE(gOstrakGlobalState.CutsceneMode);
         EXPECT_FALSE(day->GetCutsceneMode());

@@ -440,13 +440,13 @@ TEST_F(OstrakGameStatesTest, TheDayAndTheNightBindTheHudButtons)
                      {GAMEPAD_ACTION_INGAME_MENU, false, "InGameMenu"}};
     for (const Shortcut& c : shortcuts)
     {
-        gOstrakGamepadNavigationBlocked = c.Locked;
+        GamepadInputBlocked = c.Locked;
         press(GamepadAction[c.Action]);
         TestSupport::Stderr([&] { day->Advance(0.0f, 0.0f); });
         EXPECT_EQ(active(), c.Panel) << c.Action;
         press(0);
     }
-    gOstrakGamepadNavigationBlocked = false;
+    GamepadInputBlocked = false;
     auto* details = dynamic_cast<OstrakUIPanelCharacterDetails*>(panels->GetPanel(NameString("CharacterDetails")));
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->GetCurrent(), nullptr);  // nobody has the focus

@@ -455,7 +455,7 @@ TEST_F(MovementTest, OneAtATimeKeepsASecondClimberWaitingUntilTheLadderIsFree)
             {
                 secondWaited = true;
                 EXPECT_TRUE(oneAtATime);
-                DynArray<OstrakMovementStatus> answers;
+                DynArray<IsDuringMovementAnswer> answers;
                 EntityOf(second)->GetHost().SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr,
                                                                        &answers, true);
                 ASSERT_EQ(answers.Size(), 1);
@@ -523,10 +523,10 @@ TEST_F(MovementTest, EventsAnswerTheStatusAndADeadCharacterOnlyItsState)
     OstrakComponentHost& host = EntityOf(m)->GetHost();
     GoTo(m, 8.0f, 0.0f);
     Step(0.1f);
-    DynArray<OstrakMovementStatus> answers;
+    DynArray<IsDuringMovementAnswer> answers;
     host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
     ASSERT_EQ(answers.Size(), 1);
-    EXPECT_EQ(answers[0].IsMoving, 1);
+    EXPECT_EQ(answers[0].Moving, 1);
     EXPECT_EQ(answers[0].NotSpecialMovement, 1);
     EXPECT_EQ(answers[0].OnStairs, 0);
     EXPECT_GT(answers[0].DistanceMoved, 0.0f);
@@ -560,7 +560,7 @@ TEST_F(MovementTest, EventsAnswerTheStatusAndADeadCharacterOnlyItsState)
     answers.Clear();
     host.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true);
     ASSERT_EQ(answers.Size(), 1);
-    EXPECT_EQ(answers[0].IsMoving, 0);  // the sender's preset: nothing answered
+    EXPECT_EQ(answers[0].Moving, 0);  // the sender's preset: nothing answered
     MovementRequest request = GoTo(m, 3.0f, 0.0f);
     EXPECT_EQ(request.PathFound, 0);
 }

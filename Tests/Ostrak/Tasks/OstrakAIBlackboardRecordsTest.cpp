@@ -207,8 +207,8 @@ public:
     {
         if (!Answers)
             return;
-        auto* slot = static_cast<OstrakMovementStatus*>(result);
-        slot->IsMoving = 1;
+        auto* slot = static_cast<IsDuringMovementAnswer*>(result);
+        slot->Moving = 1;
         slot->MoveMode = Mark;
     }
     int32_t Mark;
@@ -226,8 +226,8 @@ TEST(OstrakAIBlackboardRecordsTest, RecordAnswersAreOneSlotPerListenerHostFirstT
     child.AddComponent(new MovementAnswer(3, true));
     host.AddChildHost(&child);
 
-    DynArray<OstrakMovementStatus> answers;
-    answers.Add(OstrakMovementStatus());
+    DynArray<IsDuringMovementAnswer> answers;
+    answers.Add(IsDuringMovementAnswer());
     answers[0].MoveMode = 9;
     // No listener: nothing reached, the array as it was.
     EXPECT_EQ(silent.SendEventWithRecordResults(OSTRAK_EVENT_ISDURINGMOVEMENT, nullptr, &answers, true), 0);
@@ -243,9 +243,9 @@ TEST(OstrakAIBlackboardRecordsTest, RecordAnswersAreOneSlotPerListenerHostFirstT
     const int32_t marks[] = {1, 0, 3};
     for (int i = 0; i < 3; ++i)
     {
-        const OstrakMovementStatus& slot = answers[i + 1];
+        const IsDuringMovementAnswer& slot = answers[i + 1];
         EXPECT_EQ(slot.MoveMode, marks[i]) << i;
-        EXPECT_EQ(slot.IsMoving, marks[i] ? 1 : 0) << i;
+        EXPECT_EQ(slot.Moving, marks[i] ? 1 : 0) << i;
         // A new slot: 0, 0, 1, 0...
         EXPECT_EQ(slot.NotSpecialMovement, 1) << i;
         EXPECT_EQ(slot.ClimbingUp + slot.OnStairs + slot.WaitingForLink + slot.MovedByGamepad + slot.IsForcedMove, 0);

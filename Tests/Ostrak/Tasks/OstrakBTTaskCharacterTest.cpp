@@ -191,7 +191,7 @@ TEST_F(OstrakBTTaskCharacterTest, TurnTowardsPointReadsOldDataAndWaitsForTheTurn
     };
     body->RespondInResult = [&](uint32_t e, void*, void* result) {
         if (e == OSTRAK_EVENT_ISDURINGMOVEMENT)
-            static_cast<OstrakMovementStatus*>(result)->IsMoving = moving ? 1 : 0;
+            static_cast<IsDuringMovementAnswer*>(result)->Moving = moving ? 1 : 0;
     };
     Dweller->GetHost().AddComponent(body);
     Destination("GoToDestination").Transform.LoadTranslation(Vector(-4.0f, 7.0f, 1.0f, 1.0f));

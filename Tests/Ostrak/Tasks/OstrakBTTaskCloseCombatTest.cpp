@@ -53,8 +53,8 @@ struct Body
         Component->RespondInResult = [this](uint32_t e, void*, void* result) {
             if (e != OSTRAK_EVENT_ISDURINGMOVEMENT || !(Climbing || Special))
                 return;
-            auto* status = static_cast<OstrakMovementStatus*>(result);
-            status->IsMoving = 1;
+            auto* status = static_cast<IsDuringMovementAnswer*>(result);
+            status->Moving = 1;
             status->ClimbingUp = Climbing ? 1 : 0;
             status->NotSpecialMovement = Special ? 0 : 1;
         };

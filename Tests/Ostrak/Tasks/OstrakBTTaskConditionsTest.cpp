@@ -405,10 +405,10 @@ TEST_F(OstrakBTTaskConditionsTest, ARequestInProgressHoldsItsBranch)
 // stairs walk tell apart by the two switches; standing still is neither.
 TEST_F(OstrakBTTaskConditionsTest, SpecialMovementTellsLaddersFromStairs)
 {
-    OstrakMovementStatus answer;
+    IsDuringMovementAnswer answer;
     auto* legs = new TaskTest::Fake({OSTRAK_EVENT_ISDURINGMOVEMENT}, nullptr);
     legs->RespondInResult = [&](uint32_t, void*, void* result) {
-        *static_cast<OstrakMovementStatus*>(result) = answer;
+        *static_cast<IsDuringMovementAnswer*>(result) = answer;
     };
     Dweller->GetHost().AddComponent(legs);
     auto* special = Build(new BTTaskOstrakEntityIsDuringSpecialMovementDecorator());
@@ -428,7 +428,7 @@ TEST_F(OstrakBTTaskConditionsTest, SpecialMovementTellsLaddersFromStairs)
     };
     for (const Case& c : cases)
     {
-        answer.IsMoving = c.Moving;
+        answer.Moving = c.Moving;
         answer.ClimbingUp = c.ClimbingUp;
         answer.OnStairs = c.OnStairs;
         special->InvertCondition = c.Invert;
@@ -436,9 +436,9 @@ TEST_F(OstrakBTTaskConditionsTest, SpecialMovementTellsLaddersFromStairs)
             << int(c.Moving) << int(c.ClimbingUp) << int(c.OnStairs) << c.Invert;
     }
     auto* moving = Build(new BTTaskOstrakEntityIsDuringMovementDecorator());
-    answer = OstrakMovementStatus();
+    answer = IsDuringMovementAnswer();
     EXPECT_EQ(moving->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE);
-    answer.IsMoving = 1;
+    answer.Moving = 1;
     EXPECT_EQ(moving->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
 }
 

@@ -26,8 +26,8 @@ protected:
         SetCoreConfig(&Config);
         Movement = new TaskTest::Fake({OSTRAK_EVENT_ISDURINGMOVEMENT}, nullptr);
         Movement->RespondInResult = [this](uint32_t, void*, void* result) {
-            auto* status = static_cast<OstrakMovementStatus*>(result);
-            status->IsMoving = Moving ? 1 : 0;
+            auto* status = static_cast<IsDuringMovementAnswer*>(result);
+            status->Moving = Moving ? 1 : 0;
             status->IsForcedMove = Forced ? 1 : 0;
         };
         Character->GetHost().AddComponent(Movement);
@@ -36,8 +36,8 @@ protected:
     {
         gOstrakGameDelegate.GetFocusData()->SetSelected(nullptr);
         SetCoreConfig(SavedConfig);
-        gOstrakGamepadNavigationBlocked = false;
-        gOstrakGamepadCameraUnlocked = false;
+        GamepadInputBlocked = false;
+        GamepadCameraUnlocked = false;
         TaskFixture::TearDown();
     }
 
@@ -71,22 +71,22 @@ TEST_F(OstrakBTTaskGamepadTest, LocksFollowOnlyTheSelectedDwellerInGamepadMode)
     };
     for (const Case& c : cases)
     {
-        gOstrakGamepadNavigationBlocked = false;
-        gOstrakGamepadCameraUnlocked = false;
+        GamepadInputBlocked = false;
+        GamepadCameraUnlocked = false;
         gOstrakGameDelegate.GetFocusData()->SetSelected(c.selected);
         gConfigHelper.SetInputMode(c.mode);
         EXPECT_EQ(block->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
         EXPECT_EQ(unlock.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
-        EXPECT_EQ(gOstrakGamepadNavigationBlocked, c.written) << c.mode;
-        EXPECT_EQ(gOstrakGamepadCameraUnlocked, c.written) << c.mode;
+        EXPECT_EQ(GamepadInputBlocked, c.written) << c.mode;
+        EXPECT_EQ(GamepadCameraUnlocked, c.written) << c.mode;
     }
     // Switching off works the same way, and a run ends at once.
     gOstrakGameDelegate.GetFocusData()->SetSelected(Character);
     gConfigHelper.SetInputMode(INPUTMODE_GAMEPAD);
-    gOstrakGamepadNavigationBlocked = true;
+    GamepadInputBlocked = true;
     block->BlockInput = false;
     EXPECT_EQ(Record.Tick(&Context), BEHAVIOUR_SUCCESS);
-    EXPECT_FALSE(gOstrakGamepadNavigationBlocked);
+    EXPECT_FALSE(GamepadInputBlocked);
 }
 
 // The player's order (Issued) and a forced move under way are both needed;

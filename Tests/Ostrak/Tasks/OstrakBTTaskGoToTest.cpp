@@ -52,7 +52,7 @@ public:
             return;
         }
         case OSTRAK_EVENT_ISDURINGMOVEMENT:
-            static_cast<OstrakMovementStatus*>(result)->IsMoving = Moving ? 1 : 0;
+            static_cast<IsDuringMovementAnswer*>(result)->Moving = Moving ? 1 : 0;
             return;
         case OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE:
             ++Stops;

@@ -552,7 +552,7 @@ public:
         if (id == OSTRAK_EVENT_ISDURINGMOVEMENT)
         {
             if (result)
-                static_cast<OstrakMovementStatus*>(result)->IsMoving = Moving;
+                static_cast<IsDuringMovementAnswer*>(result)->Moving = Moving;
         }
         else if (id == OSTRAK_EVENT_MOVEWITHGAMEPAD)
         {
@@ -635,7 +635,7 @@ protected:
         OstrakGamepadInputController::ButtonScreenPoint = &OstrakGamepadInputController::DefaultButtonScreenPoint;
         gButtonX.clear();
         gTargetNames.clear();
-        gOstrakGamepadNavigationBlocked = false;
+        GamepadInputBlocked = false;
         gOstrakMainParams.TraditionalPause = SavedTraditionalPause;
         gGame.GameTimer = SavedGameTimer;
         gProjectConfig.EnableController = SavedController;
@@ -691,7 +691,7 @@ TEST_F(OstrakGamepadInputControllerTest, TheStickMovesTheDwellerInTheModeOfTheHe
     EXPECT_EQ(OstrakGameInputController::GetLastUsedInputMode(), INPUTMODE_GAMEPAD);
 
     // The gamepad lock lets input through only with binding 0.
-    gOstrakGamepadNavigationBlocked = true;
+    GamepadInputBlocked = true;
     PadPass(0, 0.5f);
     EXPECT_TRUE(TakeHeard().empty());
     PadPass(GamepadAction[PADBINDING_UNLOCK], 0.5f);
