@@ -1,4 +1,4 @@
-#include "Standin/AudioToolbox_Standin.h"
+#include "iPhone/AudioToolbox.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,4 +1,4 @@
-#include "Standin/UbiquitousKeyValueStore_Standin.h"
+#include "iPhone/UbiquitousKeyValueStore.h"
 
 #include <dirent.h>
 #include <fcntl.h>

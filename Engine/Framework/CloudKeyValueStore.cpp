@@ -6,7 +6,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/EngineConfig.h"
-#include "Standin/UbiquitousKeyValueStore_Standin.h"
+#include "iPhone/UbiquitousKeyValueStore.h"
 
 namespace
 {

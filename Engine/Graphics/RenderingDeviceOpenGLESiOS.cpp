@@ -3,8 +3,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Graphics/OpenGLCalls.h"
-#include "Standin/EAGLView_Standin.h"
-#include "Standin/EGLContext_Standin.h"
+#include "iPhone/EAGLView.h"
 
 #define _countof(array) (sizeof(array) / sizeof((array)[0]))
 
@@ -18,19 +17,19 @@ const char* const RenderingDeviceOpenGLESiOS::PassNames[30] = {
 
 RenderingDeviceOpenGLESiOS::~RenderingDeviceOpenGLESiOS()
 {
-    EAGLViewStandin::DestroyFramebuffer();
-    EGLContextStandin::ClearCurrentContext();
+    EAGLView::destroyFramebuffer();
+    EAGLView::ClearCurrentContext();
 }
 
 bool RenderingDeviceOpenGLESiOS::Init()
 {
-    if (!EGLContextStandin::SetCurrentContext())
+    if (!EAGLView::MakeMainContextCurrent())
         return false;
-    GL::LoadExtensionFunctions(&EGLContextStandin::GetProcAddress);
+    GL::LoadExtensionFunctions(&EAGLView::GetProcAddress);
     uint32_t width = 0, height = 0;
-    EAGLViewStandin::GetDrawableSize(width, height);
+    EAGLView::GetDrawableSize(width, height);
     if (width && height)
-        EAGLViewStandin::CreateFramebuffer();
+        EAGLView::createFramebuffer();
     return RenderingDeviceOpenGLES::Init();
 }
 
@@ -38,14 +37,14 @@ void RenderingDeviceOpenGLESiOS::SetDisplayMode(uint32_t flag, uint32_t width, u
 {
     (void)flag, (void)width, (void)height, (void)extra;
     uint32_t drawableWidth = 0, drawableHeight = 0;
-    EAGLViewStandin::GetDrawableSize(drawableWidth, drawableHeight);
-    if (EGLContextStandin::HasWindowSurface() || !drawableWidth || !drawableHeight)
+    EAGLView::GetDrawableSize(drawableWidth, drawableHeight);
+    if (EAGLView::HasWindowSurface() || !drawableWidth || !drawableHeight)
         return;
-    EAGLViewStandin::CreateFramebuffer();
+    EAGLView::createFramebuffer();
     Context.FrameBuffer = UNKNOWN_STATE;
 }
 
-uint32_t RenderingDeviceOpenGLESiOS::GetDefaultFramebuffer() { return EAGLViewStandin::GetFramebuffer(); }
+uint32_t RenderingDeviceOpenGLESiOS::GetDefaultFramebuffer() { return EAGLView::GetFramebuffer(); }
 
 void RenderingDeviceOpenGLESiOS::BeginPass(uint32_t pass, const float clearColor[4], uint32_t index)
 {
@@ -68,8 +67,8 @@ bool RenderingDeviceOpenGLESiOS::Present(uint32_t argument)
     Context.FrameBuffer = UNKNOWN_STATE;
     BindFrameBufferName(GetDefaultFramebuffer());
     DiscardBuffers(false, true, true);
-    GL::BindRenderbuffer(GL_RENDERBUFFER, EAGLViewStandin::GetColorRenderbuffer());
-    if (!EAGLViewStandin::PresentRenderbuffer())
+    GL::BindRenderbuffer(GL_RENDERBUFFER, EAGLView::GetColorRenderbuffer());
+    if (!EAGLView::PresentRenderbuffer())
         GameConsole::PrintError(5, "Cannot present render buffer");
     // The view's hooks may bind framebuffers of their own: the view's is
     // bound again (not asked for, which would stall a threaded driver), and

@@ -1,9 +1,10 @@
 // The platform layer of the OpenGL ES device: it makes the platform's shared
 // context current on the render thread, draws to the view's framebuffer,
 // presents the view's colour renderbuffer and marks each pass as a debug
-// group. Here the context is the EGL stand-in and the view the offscreen
-// stand-in (EAGLViewStandin): without a drawable size there is no view, the
-// default framebuffer is 0 and draws go to framebuffers the renderer creates.
+// group. It reaches the view through the platform layer (iPhone/EAGLView.h;
+// on this host the offscreen view over EGL): without a drawable size there is
+// no view, the default framebuffer is 0 and draws go to framebuffers the
+// renderer creates.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "Core/CriticalSection.h"
 #include "Engine/Sound/SoundInstance.h"
-#include "Standin/AudioToolbox_Standin.h"
+#include "iPhone/AudioToolbox.h"
 
 class SoundInstanceMP3iPhone : public SoundInstance
 {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Standin/AudioToolbox_Standin.h"
+#include "iPhone/AudioToolbox.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "Core/Container/ContainerTestSupport.h"
 #include "Core/Memory.h"
-#include "Standin/UbiquitousKeyValueStore_Standin.h"
+#include "iPhone/UbiquitousKeyValueStore.h"
 
 using namespace ContainerTestSupport;
 

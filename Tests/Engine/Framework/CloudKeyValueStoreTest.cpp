@@ -9,7 +9,7 @@
 #include "Core/Memory.h"
 #include "Engine/Framework/CloudKeyValueStore.h"
 #include "Engine/Framework/EngineConfig.h"
-#include "Standin/UbiquitousKeyValueStore_Standin.h"
+#include "iPhone/UbiquitousKeyValueStore.h"
 
 using namespace ContainerTestSupport;
 

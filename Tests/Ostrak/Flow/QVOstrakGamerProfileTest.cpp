@@ -22,7 +22,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
-#include "Standin/UbiquitousKeyValueStore_Standin.h"
+#include "iPhone/UbiquitousKeyValueStore.h"
 #include "Support/TestFiles.h"
 #include "iPhone/GameCenter.h"
 

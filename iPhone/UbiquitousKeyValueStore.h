@@ -1,8 +1,9 @@
-// Stand-in for the platform's cloud key-value store (NSUbiquitousKeyValueStore)
-// on hosts that have none. It keeps one blob per key, either as files in a
-// directory the host chooses or in memory (tests), and reports changes that
-// did not come from this process through a handler, as the platform's
-// "changed externally" notification does. It does not synchronise anything
+// The platform's cloud key-value store (NSUbiquitousKeyValueStore) as the
+// engine reaches it. On this host, which has none, a stand-in
+// (Standin/UbiquitousKeyValueStore_Standin.cpp) keeps one blob per key,
+// either as files in a directory the host chooses or in memory (tests), and
+// reports changes that did not come from this process through a handler, as
+// the platform's "changed externally" notification does. It does not synchronise anything
 // between machines.
 //
 // Until the host chooses a place the store class counts as absent, like a

@@ -1,5 +1,6 @@
-// A stand-in for the platform's audio file and audio queue services, as far
-// as the MP3 music player uses them. The audio file parses an MP3 stream
+// The platform's audio file and audio queue services, as far as the MP3
+// music player uses them. On this host a stand-in implements them
+// (Standin/AudioToolbox_Standin.cpp): the audio file parses an MP3 stream
 // strictly forward through its read callback, one packet per MP3 frame
 // (variable-packet, with descriptions). The audio queue decodes the frames
 // it is given with libmpg123 into an OpenAL streaming source of its own
