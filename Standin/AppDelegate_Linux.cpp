@@ -1,7 +1,5 @@
 #include "Standin/AppDelegate_Linux.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +10,8 @@
 
 #include "Core/GameConsole.h"
 #include "Standin/EAGLView_Standin.h"
+#include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
-#include "iPhone/RatePrompt.h"
 
 // ---------------------------------------------------------------------------
 // Event scripts
@@ -34,12 +32,6 @@ bool ParseButton(const std::string& name, uint64_t& touch)
     else
         return false;
     return true;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 }  // namespace
 
@@ -552,194 +544,12 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
 }
 
 // ---------------------------------------------------------------------------
-// Splash images and intro videos
-
-SplashSequence::SplashSequence(const std::string& bundle, uint32_t width, uint32_t height)
-    : Bundle(bundle), Width(width), Height(height)
-{
-}
-
-const char* SplashSequence::GetImageSuffix(uint32_t width, uint32_t height, bool& rotated)
-{
-    struct Entry
-    {
-        uint32_t Width, Height;
-        const char* Suffix;
-        bool Rotated;
-    };
-    static const Entry entries[] = {
-        {1136, 640, "-568h@2x.png", true},
-        {960, 640, "@2x.png", true},
-        {1024, 768, "-Landscape~ipad.png", false},
-        {2048, 1536, "-Landscape@2x~ipad.png", false},
-        {480, 320, ".png", true},
-    };
-    for (const Entry& entry : entries)
-        if (entry.Width == width && entry.Height == height)
-        {
-            rotated = entry.Rotated;
-            return entry.Suffix;
-        }
-    rotated = false;
-    return nullptr;
-}
-
-void SplashSequence::SetMode(uint32_t mode)
-{
-    Mode = mode;
-    ModeHistory.push_back(mode);
-}
-
-bool SplashSequence::SetLaunchImage(const char* name)
-{
-    ImagePath.clear();
-    Rotated = false;
-    bool rotated = false;
-    const char* suffix = GetImageSuffix(Width, Height, rotated);
-    if (!name || !suffix)
-        return false;
-    const std::string path = Bundle + "/" + name + suffix;
-    if (!FileExists(path))
-        return false;
-    ImagePath = path;
-    Rotated = rotated;
-    return true;
-}
-
-void SplashSequence::GetTransform(float& a, float& b, float& c, float& d) const
-{
-    if (Rotated && Width && Height)
-    {
-        a = 0.0f;
-        b = -static_cast<float>(Height) / static_cast<float>(Width);
-        c = static_cast<float>(Width) / static_cast<float>(Height);
-        d = 0.0f;
-        return;
-    }
-    a = d = 1.0f;
-    b = c = 0.0f;
-}
-
-void SplashSequence::Start(double now)
-{
-    Alpha = 1.0f;
-    Step = 0;
-    if (SetLaunchImage("Default"))
-    {
-        SetMode(MODE_IMAGES);
-        NextTick = now + 1.0;
-        return;
-    }
-    EndImageMode(now);
-}
-
-bool SplashSequence::StartVideos()
-{
-    // No video decoder on this host: every intro video found counts as played.
-    if (!FileExists(Bundle + "/Start.mp4"))
-        return false;
-    SetMode(MODE_VIDEOS);
-    for (unsigned index = 0; index < 100; ++index)
-    {
-        char name[32];
-        if (index == 0)
-            std::snprintf(name, sizeof(name), "Start.mp4");
-        else
-            std::snprintf(name, sizeof(name), "Start%02u.mp4", index);
-        if (!FileExists(Bundle + "/" + name))
-            break;
-        GameConsole::Print(0, 2, "Intro video %s skipped: no video decoder", name);
-    }
-    return true;
-}
-
-void SplashSequence::EndImageMode(double now)
-{
-    (void)now;
-    ImagePath.clear();
-    Rotated = false;
-    StartVideos();
-    SetMode(MODE_ACTIVE);
-}
-
-namespace
-{
-const float FADE_EPSILON = 1e-4f;
-}
-
-bool SplashSequence::Tick(double now)
-{
-    while (Mode == MODE_IMAGES && now >= NextTick)
-    {
-        if (ImagePath.empty())
-        {
-            EndImageMode(now);
-            break;
-        }
-        ++Ticks;
-        const double next = 1.0 / 60.0;
-        switch (Step)
-        {
-        case 0:  // "Default" fades out
-        case 2:  // "ExtraSplash" fades out
-        case 4:  // "ExtraSplash2" fades out
-            Alpha -= 0.02f;
-            NextTick += next;
-            // Fifty steps of 0.02 in float arithmetic land within rounding of 0.
-            if (Alpha <= FADE_EPSILON)
-            {
-                Alpha = 0.0f;
-                if (Step == 4 || !SetLaunchImage(Step == 0 ? "ExtraSplash" : "ExtraSplash2"))
-                    EndImageMode(now);
-                else
-                    ++Step;
-            }
-            break;
-        default:  // 1, 3: fade in, then hold for a second
-            Alpha += 0.02f;
-            NextTick += next;
-            if (Alpha >= 1.0f - FADE_EPSILON)
-            {
-                Alpha = 1.0f;
-                ++Step;
-                NextTick += 1.0 - next;
-            }
-            break;
-        }
-    }
-    return Mode != MODE_ACTIVE;
-}
-
-bool SplashSequence::OnTouch()
-{
-    if (Mode == MODE_IMAGES)
-    {
-        ImagePath.clear();
-        return true;
-    }
-    return OnVideoClick();
-}
-
-bool SplashSequence::OnVideoClick() { return Mode == MODE_VIDEOS; }
-
-// ---------------------------------------------------------------------------
 // The delegate
 
 void AppDelegateLinux::SetViewSize(uint32_t width, uint32_t height)
 {
     Width = width ? width : 1;
     Height = height ? height : 1;
-}
-
-void AppDelegateLinux::StartGameActiveMode(const char* osVersion, const char* language)
-{
-    Game->InitPhase1(Width, Height, osVersion);
-    RatePrompt::Setup();
-    Game->InitPhase2();
-    Game->PostLanguage(language);
-    Game->PostForceTouch(-1.0f, -1.0f);
-    if (Active)
-        Game->ResumeOrOverlayOff(false);
 }
 
 void AppDelegateLinux::PostPixelTouch(int phase, uint64_t touch, float x, float y)
@@ -818,24 +628,17 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         break;
     case PlatformEvent::FOCUS_LOST:
         // Resign active: the game is covered and its sound stops.
-        if (!Active)
-            break;
-        Active = false;
-        Game->PauseOrOverlayOn(true);
-        Game->SuspendSound();
+        Delegate->applicationWillResignActive();
         break;
     case PlatformEvent::FOCUS_GAINED:
-        if (Active)
-            break;
-        Active = true;
-        Game->ResumeSound();
-        Game->ResumeOrOverlayOff(true);
+        Delegate->applicationDidBecomeActive();
         break;
     case PlatformEvent::MINIMISED:
-        Game->PauseOrOverlayOn(false);
+        // The background: paused, the framebuffer released.
+        Delegate->applicationDidEnterBackground();
         break;
     case PlatformEvent::RESTORED:
-        Game->ResumeOrOverlayOff(false);
+        Delegate->applicationWillEnterForeground();
         break;
     case PlatformEvent::RESIZED:
     {
@@ -850,7 +653,7 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         break;
     }
     case PlatformEvent::MEMORY_WARNING:
-        Game->PostMemoryWarning();
+        Delegate->applicationDidReceiveMemoryWarning();
         break;
     case PlatformEvent::CLOSE:
         CloseRequested = true;
@@ -875,12 +678,7 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
     }
 }
 
-void AppDelegateLinux::Terminate()
-{
-    Active = false;
-    Game->PauseOrOverlayOn(false);
-    Game->Close();
-}
+void AppDelegateLinux::Terminate() { Delegate->applicationWillTerminate(); }
 
 std::string LanguageCodeFromLocale(const char* locale)
 {

@@ -1,9 +1,7 @@
-// The Linux stand-in for the application delegate and its view: the host's
-// main thread. It turns the platform's events (from SDL, or from a script of
-// timed events) into the game thread's posting operations, keeps the
-// application's active flag, and runs the launch: the splash images, the
-// intro videos and the active mode that starts the game thread in its two
-// phases. It never calls into the engine.
+// The Linux side of the application delegate (iPhone/AppDelegate.h) and its
+// view: the host's main thread. It turns the platform's events (from SDL, or
+// from a script of timed events) into the game thread's posting operations
+// and the delegate's lifecycle. It never calls into the engine.
 //
 // Mouse buttons act as fingers with the fixed touch identities below; fingers
 // keep the platform's identities. Pixel positions become the unit square of
@@ -17,6 +15,7 @@
 
 #include "Engine/Framework/GameInput.h"  // LEMB_LEFT, LEMB_RIGHT, LEMB_MIDDLE: the mouse buttons' touches
 
+class AppDelegate;
 class GameThread;
 
 // One event of the platform as the host sees it.
@@ -158,91 +157,22 @@ private:
     std::string Failure;
 };
 
-// The launch's splash images and intro videos, before the active mode. Times
-// come from the caller (seconds of any monotonic clock), so the sequence can
-// be driven by a test clock. Main thread only.
-class SplashSequence
-{
-public:
-    enum : uint32_t
-    {
-        MODE_LAUNCHING = 0,
-        MODE_IMAGES = 1,
-        MODE_VIDEOS = 2,
-        MODE_ACTIVE = 3,
-    };
-    static const int FADE_TICKS = 50;
-
-    // The bundle folder that holds "Default…png", "ExtraSplash…png",
-    // "ExtraSplash2…png", "Start.mp4" and "StartNN.mp4"; the drawable size
-    // chooses the images' suffix.
-    SplashSequence(const std::string& bundle, uint32_t width, uint32_t height);
-
-    // The file suffix of the splash images at a drawable size and whether
-    // they are portrait images turned into the landscape view; null when the
-    // size has no images.
-    static const char* GetImageSuffix(uint32_t width, uint32_t height, bool& rotated);
-
-    // Starts the launch at `now`: the images when "Default" exists, else the
-    // videos, else the active mode at once.
-    void Start(double now);
-    // Runs the ticks that are due by `now`; true while the launch goes on.
-    bool Tick(double now);
-    // A touch: in image mode it removes the image (the next tick ends the
-    // image mode); in video mode it ends the video. True when taken.
-    bool OnTouch();
-    // A touch or a game controller's A button during the intro videos: ends
-    // the video playing. True in video mode. (Without a decoder the videos
-    // here end as they start, so there is never one left to skip.)
-    bool OnVideoClick();
-
-    uint32_t GetMode() const { return Mode; }
-    // Mode changes so far (0 → 1 → 3 appends 1 then 3).
-    const std::vector<uint32_t>& GetModeHistory() const { return ModeHistory; }
-    // The image shown ("" when none), its opacity and its transform
-    // (a, b, c, d of x' = a x + c y, y' = b x + d y).
-    const std::string& GetImagePath() const { return ImagePath; }
-    float GetAlpha() const { return Alpha; }
-    void GetTransform(float& a, float& b, float& c, float& d) const;
-    bool IsRotated() const { return Rotated; }
-    // Fade ticks run so far.
-    int GetTickCount() const { return Ticks; }
-
-private:
-    bool SetLaunchImage(const char* name);
-    void EndImageMode(double now);
-    bool StartVideos();
-    void SetMode(uint32_t mode);
-
-    std::string Bundle;
-    uint32_t Width, Height;
-    uint32_t Mode = MODE_LAUNCHING;
-    std::vector<uint32_t> ModeHistory;
-    std::string ImagePath;
-    bool Rotated = false;
-    float Alpha = 1.0f;
-    uint32_t Step = 0;
-    double NextTick = 0.0;
-    int Ticks = 0;
-};
-
-// The delegate proper: events in, game-thread posts out.
+// The window's events as the application delegate (iPhone/AppDelegate.h)
+// and the game thread take them: input becomes the game thread's posts, the
+// window's focus, minimise and restore, memory warnings and close the
+// delegate's lifecycle.
 class AppDelegateLinux
 {
 public:
-    explicit AppDelegateLinux(GameThread* game) : Game(game) {}
+    AppDelegateLinux(GameThread* game, AppDelegate* delegate) : Game(game), Delegate(delegate) {}
 
     // The view's size in pixels (the drawable size).
     void SetViewSize(uint32_t width, uint32_t height);
-    // The active mode: phase 1 with the view size and the OS version, phase
-    // 2, the system language, then one force-touch message (-1, -1): no
-    // force information on this host.
-    void StartGameActiveMode(const char* osVersion, const char* language);
     void HandleEvent(const PlatformEvent& event);
-    // Termination: pause, then the game thread's close.
+    // Termination: the delegate's applicationWillTerminate (pause, then the
+    // game thread's close).
     void Terminate();
 
-    bool IsActive() const { return Active; }
     bool IsCloseRequested() const { return CloseRequested; }
 
 private:
@@ -251,8 +181,8 @@ private:
     void PostPointer(float x, float y);
 
     GameThread* Game;
+    AppDelegate* Delegate;
     uint32_t Width = 1, Height = 1;
-    bool Active = true;
     bool CloseRequested = false;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
     float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels

@@ -73,6 +73,7 @@
 #include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptActivity.h"
+#include "iPhone/AppDelegate.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
@@ -84,6 +85,7 @@
 #include "Standin/AppDelegate_Linux.h"
 #include "Standin/EAGLView_Standin.h"
 #include "Standin/HostRunStatistics_Linux.h"
+#include "Standin/LaunchView_Linux.h"
 #include "Standin/LoopbackMatchTransport_Linux.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Standin/Metal_Standin.h"
@@ -179,6 +181,8 @@ struct HostOptions
     unsigned long PresentRate = 0;  // --fps N; 0: not given, the default cap
     bool ShowWalkMap = false;    // --show-walk-map
     bool Gamepad = false;        // --gamepad
+    bool SkipIntro = false;      // --skip-intro
+    std::vector<double> LaunchTaps;  // --launch-tap S: seconds into the launch
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
     bool Multiplayer = false;    // --multiplayer
     MultiplayerHostOption MultiplayerSession;
@@ -192,7 +196,7 @@ void PrintUsage()
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad] [--measure-after S] [--config FILE] "
-                 "[--show-walk-map]\n"
+                 "[--show-walk-map] [--skip-intro] [--launch-tap S]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -220,6 +224,9 @@ void PrintUsage()
                  "  --every N       the N of --screenshots (default 30)\n"
                  "  --message-log F write every message posted to the game thread to F\n"
                  "  --game-center fake  a local Game Center stand-in that signs in at once\n"
+                 "  --skip-intro    no splash images and no intro videos: the game starts at once\n"
+                 "  --launch-tap S  a tap S seconds into the launch (splash images, intro videos);\n"
+                 "                  up to 16 of them\n"
                  "  --multiplayer host[:PORT] | join:HOST[:PORT]  a multiplayer session over loopback UDP\n"
                  "  --new-game [S]  start a new game once the menu is entered (scenario S, else a\n"
                  "                  random one), as the menu's new-game button does\n"
@@ -305,6 +312,23 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--gamepad")
         {
             options.Gamepad = true;
+            continue;
+        }
+        if (name == "--skip-intro")
+        {
+            options.SkipIntro = true;
+            continue;
+        }
+        if (name == "--launch-tap" && i + 1 < argc)
+        {
+            char* end = nullptr;
+            const double seconds = std::strtod(argv[++i], &end);
+            if (!end || *end || !(seconds >= 0.0 && seconds < 3600.0) || options.LaunchTaps.size() >= 16)
+            {
+                std::fprintf(stderr, "--launch-tap takes seconds (0 to 3600), at most 16 times\n");
+                return false;
+            }
+            options.LaunchTaps.push_back(seconds);
             continue;
         }
         if (name == "--new-game")
@@ -585,7 +609,7 @@ private:
 };
 
 // The SDL window of a windowed run: events and, before the game runs, the
-// splash images drawn without GL on its surface.
+// launch's view (splash images, intro videos) drawn without GL on its surface.
 struct HostWindow
 {
     SDL_Window* Window = nullptr;
@@ -620,72 +644,21 @@ struct HostWindow
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // Draws a splash image at an opacity over black, turned a quarter turn
-    // into the landscape window when it is a portrait image.
-    void DrawSplash(const std::string& path, float alpha, bool rotated)
+    // Puts the launch's view (RGBA rows of its size) into the window.
+    void DrawView(const std::vector<uint8_t>& pixels, unsigned width, unsigned height)
     {
         SDL_Surface* target = Window ? SDL_GetWindowSurface(Window) : nullptr;
-        if (!target)
+        if (!target || pixels.size() < size_t(width) * height * 4)
             return;
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        if (!path.empty() && (path != ImagePath || rotated != ImageRotated))
-            LoadImage(path, rotated);
-        if (!path.empty() && Image)
-        {
-            SDL_SetSurfaceAlphaMod(Image, static_cast<Uint8>(alpha < 0.0f ? 0 : alpha > 1.0f ? 255 : alpha * 255.0f));
-            SDL_BlitScaled(Image, nullptr, target, nullptr);
-        }
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels.data()),
+                                                               static_cast<int>(width), static_cast<int>(height), 32,
+                                                               static_cast<int>(width * 4), SDL_PIXELFORMAT_RGBA32);
+        if (!view)
+            return;
+        SDL_BlitScaled(view, nullptr, target, nullptr);
+        SDL_FreeSurface(view);
         SDL_UpdateWindowSurface(Window);
     }
-
-    void ReleaseSplash()
-    {
-        if (Image)
-            SDL_FreeSurface(Image);
-        Image = nullptr;
-        ImagePath.clear();
-    }
-
-private:
-    void LoadImage(const std::string& path, bool rotated)
-    {
-        ReleaseSplash();
-        ImagePath = path;
-        ImageRotated = rotated;
-        png_image image;
-        std::memset(&image, 0, sizeof(image));
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str()))
-            return;
-        image.format = PNG_FORMAT_RGBA;
-        // Bounded: splash images are screen-sized.
-        if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192)
-        {
-            png_image_free(&image);
-            return;
-        }
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-            return;
-        const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-        const int outW = rotated ? h : w, outH = rotated ? w : h;
-        Image = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!Image)
-            return;
-        uint8_t* out = static_cast<uint8_t*>(Image->pixels);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                // A quarter turn: the portrait image's top edge becomes the
-                // landscape view's right edge.
-                const int ox = rotated ? h - 1 - y : x, oy = rotated ? x : y;
-                std::memcpy(out + oy * Image->pitch + ox * 4, &pixels[(size_t(y) * w + x) * 4], 4);
-            }
-    }
-
-    SDL_Surface* Image = nullptr;
-    std::string ImagePath;
-    bool ImageRotated = false;
 };
 
 // SDL's events as the delegate sees them; false for events it ignores.
@@ -824,6 +797,8 @@ int main(int argc, char** argv)
         PrintUsage();
         return 2;
     }
+    // Landscape only: a portrait size is turned into the landscape drawable.
+    MainViewController::GetLandscapeSize(options.Width, options.Height);
     std::setlocale(LC_ALL, "");
     const std::string dataDirectory = Absolute(options.DataDirectory);
     const std::string documentsDirectory = Absolute(options.DocumentsDirectory);
@@ -960,9 +935,6 @@ int main(int argc, char** argv)
     online.Apply();
     if (online.HasAnalyticsServer() && !BrenilAnalytics::IsInitialized())
         BrenilAnalytics::Init();
-    PushNotifications::SetProductCode("VLMK");
-    RatePrompt::SetApplicationName("Vellmark");
-    PushNotifications::RegisterForPushNotifications(online.PushToken.c_str());
     if (options.FakeGameCenter)
         GameCenter::EnableFake(documentsDirectory.c_str());
     GameCenter::Init();
@@ -981,22 +953,42 @@ int main(int argc, char** argv)
         gOstrakEngineConfig.RenderPathfinderDebug = true;
     if (messageLog)
         thread.SetPostObserver(WriteMessageLogLine, messageLog);
-    AppDelegateLinux appDelegate(&thread);
+    // The application delegate and its view; the configured device token
+    // stands in for the platform's.
+    static OstrakAppDelegate delegate;
+    LaunchViewLinux launchView(options.Width, options.Height);
+    launchView.SetIntroSkipped(options.SkipIntro);
+    if (!options.ScreenshotDirectory.empty())
+        launchView.SetFrameDirectory(options.ScreenshotDirectory, static_cast<uint32_t>(options.ScreenshotEvery));
+    delegate.SetPlatform(&launchView, dataDirectory, options.Width, options.Height, options.OSVersion,
+                         options.Language);
+    delegate.SetDeviceToken(online.PushToken);
+    AppDelegateLinux appDelegate(&thread, &delegate);
     appDelegate.SetViewSize(options.Width, options.Height);
     // From here a close signal ends the process even when the game thread
     // never answers it.
     CloseDeadline deadline(thread);
     deadline.Start();
 
-    // The launch: splash images and intro videos, then the active mode.
-    SplashSequence splash(dataDirectory, options.Width, options.Height);
-    splash.Start(Seconds());
-    // The controllers' A button skips an intro video: the launch listens to
-    // the controllers until the game opens its own.
+    if (options.Seconds > 0.0)
+        deadline.SetRunEnd(Seconds() + options.Seconds);
+    // Only with --multiplayer is there an engine (and a script global for it).
+    MultiplayerEngine* multiplayer =
+        options.Multiplayer ? StartMultiplayerSession(options.MultiplayerSession, gOstrakEngineConfig.Port) : nullptr;
+
+    // The launch: splash images and intro videos, then the active mode that
+    // starts the game. The controllers' A button skips an intro video: the
+    // launch listens to the controllers until the game opens its own.
     std::vector<SDL_GameController*> launchControllers;
     const bool launchListens = windowed && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    while (splash.Tick(Seconds()) && !gCloseSignal)
+    const double launchStart = Seconds();
+    delegate.applicationDidFinishLaunchingWithOptions(&thread, launchStart);
+    size_t launchTap = 0;
+    double nextLaunchView = launchStart;
+    bool launchFramesFailed = false;
+    while (delegate.Mode != AppDelegate::MODE_ACTIVE && !gCloseSignal)
     {
+        const double now = Seconds();
         if (windowed)
         {
             SDL_Event e;
@@ -1012,13 +1004,32 @@ int main(int argc, char** argv)
                 if (!TranslateEvent(e, event))
                     continue;
                 if (event.Type == PlatformEvent::MOUSE_DOWN || event.Type == PlatformEvent::FINGER_DOWN)
-                    splash.OnTouch();
+                    delegate.onTouchesBegan();
                 else if (event.Type == PlatformEvent::CONTROLLER_A)
-                    splash.OnVideoClick();
+                    delegate.onControllerButtonA();
                 else if (event.Type == PlatformEvent::CLOSE)
                     gCloseSignal = 1;
             }
-            window.DrawSplash(splash.GetImagePath(), splash.GetAlpha(), splash.IsRotated());
+        }
+        // The taps a played check gives the launch.
+        while (launchTap < options.LaunchTaps.size() && now - launchStart >= options.LaunchTaps[launchTap])
+        {
+            GameConsole::Print(1, 4, "Ostrak: launch tap at %.2f s", options.LaunchTaps[launchTap++]);
+            delegate.onTouchesBegan();
+        }
+        delegate.RunTimers(now);
+        if (launchView.Pump(now))
+            delegate.playerPlaybackDidFinish();
+        if (delegate.Mode == AppDelegate::MODE_ACTIVE)
+            break;
+        // The view at 60 a second.
+        if (now >= nextLaunchView)
+        {
+            nextLaunchView = std::max(nextLaunchView + 1.0 / 60.0, now - 0.1);
+            if (!launchView.Present())
+                launchFramesFailed = true;
+            if (windowed)
+                window.DrawView(launchView.Compose(), launchView.GetWidth(), launchView.GetHeight());
         }
         usleep(2000);
     }
@@ -1026,14 +1037,14 @@ int main(int argc, char** argv)
         SDL_GameControllerClose(controller);
     if (launchListens)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    if (windowed)
-        window.ReleaseSplash();
-    if (options.Seconds > 0.0)
-        deadline.SetRunEnd(Seconds() + options.Seconds);
-    // Only with --multiplayer is there an engine (and a script global for it).
-    MultiplayerEngine* multiplayer =
-        options.Multiplayer ? StartMultiplayerSession(options.MultiplayerSession, gOstrakEngineConfig.Port) : nullptr;
-    appDelegate.StartGameActiveMode(options.OSVersion.c_str(), options.Language.c_str());
+    if (delegate.Mode != AppDelegate::MODE_ACTIVE)
+    {
+        // Closed during the launch: the game still starts, so that it closes
+        // as it always does.
+        delegate.cleanInitialImageMode();
+        delegate.cleanInitialVideoMode();
+        delegate.startGameActiveMode();
+    }
 
     // The script's clock starts once the game shows its first frame and takes input.
     const double start = Seconds();
@@ -1201,7 +1212,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Ostrak: every %u. frame written to %s (%u presented)\n", frameWriter.Every,
                      options.ScreenshotDirectory.c_str(), frameWriter.Presented);
     }
-    bool screenshotWritten = frameWriter.Failed == 0;
+    bool screenshotWritten = frameWriter.Failed == 0 && !launchFramesFailed;
     if (!options.Screenshot.empty())
     {
         screenshotWritten = EAGLViewStandin::WriteLastFramePng(options.Screenshot.c_str());

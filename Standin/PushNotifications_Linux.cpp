@@ -83,50 +83,10 @@ void PushNotifications::SetServer(const char* hostAndPort, const char* key, cons
     gRemoveSuffix = removeSuffix ? removeSuffix : "";
 }
 
-void PushNotifications::RegisterForPushNotifications(const char* deviceTokenHex)
+std::string PushNotifications::GetProductCode()
 {
-    GameConsole::Print(0, 2, "[Push] Registering...");
-    if (!deviceTokenHex || !*deviceTokenHex)
-        return;
-    std::vector<uint8_t> token;
-    const size_t length = strnlen(deviceTokenHex, 512);
-    for (size_t i = 0; i + 1 < length; i += 2)
-        token.push_back(static_cast<uint8_t>(HexValue(deviceTokenHex[i]) * 16 + HexValue(deviceTokenHex[i + 1])));
-    OnDeviceToken(token.data(), token.size());
-}
-
-void PushNotifications::OnDeviceToken(const uint8_t* token, size_t length)
-{
-    GameConsole::Print(0, 2, "[Push] Device token received (%d).", static_cast<int>(length));
-    std::string text;
-    char digits[3];
-    for (size_t i = 0; token && i < length; ++i)
-    {
-        std::snprintf(digits, sizeof(digits), "%02X", token[i]);
-        text += digits;
-    }
-    std::string product;
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        product = gProductCode;
-    }
-    SendPushDeviceToken(product.c_str(), text.c_str(), false);
-}
-
-void PushNotifications::UnregisterForPushNotifications() { GameConsole::Print(0, 2, "[Push] Unregistering..."); }
-
-void PushNotifications::OnRegistrationFailed(int code, const char* description)
-{
-    GameConsole::Print(0, 2, "[Push] Failed to register for push notifications. Error: %d (%s)", code,
-                       description ? description : "");
-}
-
-void PushNotifications::OnNotificationReceived() { GameConsole::Print(0, 2, "[Push] Notification received."); }
-
-uint32_t PushNotifications::OnNotificationWillPresent(const char* userInfo)
-{
-    GameConsole::Print(0, 2, "User Info : %s", userInfo ? userInfo : "");
-    return PRESENT_BADGE_SOUND_ALERT;
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gProductCode;
 }
 
 std::string PushNotifications::BuildRequestPath(const char* productCode, const char* token, bool remove)

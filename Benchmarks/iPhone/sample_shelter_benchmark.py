@@ -69,8 +69,10 @@ def parse_cpu(text):
 def run(ostrak, options, env, work, uncapped):
     """One run; the child stays unreaped until wait4 collects its usage."""
     documents = tempfile.mkdtemp(prefix="documents", dir=work)
+    # The intro videos are left out: the start-up measured is the game's.
     command = list(options["prefix"]) + [ostrak, "--device", "gles", "--headless", "--size", "1334x750",
-                                         "--documents", documents, "--measure-after", str(options["after"])]
+                                         "--documents", documents, "--measure-after", str(options["after"]),
+                                         "--skip-intro"]
     if options["play"]:
         command += ["--new-game", options["scenario"], "--play", options["play"]]
     else:

@@ -1,5 +1,4 @@
-// The host's launch sequence on a test clock, its event scripts, locale
-// language codes and message-log lines.
+// The host's event scripts, locale language codes and message-log lines.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,89 +12,6 @@
 #include "iPhone/GameThread.h"
 
 using namespace TestSupport;
-
-namespace
-{
-class SplashSequenceTest : public testing::Test
-{
-protected:
-    void SetUp() override { Bundle = MakeTempDir("splash"); }
-    void TearDown() override { RemoveTree(Bundle); }
-    void Add(const char* name) { WriteFile(Bundle + "/" + name, "x"); }
-    std::string Bundle;
-};
-}  // namespace
-
-TEST_F(SplashSequenceTest, DefaultImageHoldsASecondThenFadesOutOverFiftyTicks)
-{
-    Add("Default-568h@2x.png");
-    SplashSequence splash(Bundle, 1136, 640);
-    splash.Start(10.0);
-    EXPECT_EQ(splash.GetMode(), SplashSequence::MODE_IMAGES);
-    EXPECT_EQ(splash.GetImagePath(), Bundle + "/Default-568h@2x.png");
-    float a, b, c, d;
-    splash.GetTransform(a, b, c, d);
-    EXPECT_FLOAT_EQ(a, 0.0f);
-    EXPECT_FLOAT_EQ(b, -640.0f / 1136.0f);
-    EXPECT_FLOAT_EQ(c, 1136.0f / 640.0f);
-    EXPECT_FLOAT_EQ(d, 0.0f);
-
-    EXPECT_TRUE(splash.Tick(10.99));  // the hold
-    EXPECT_EQ(splash.GetTickCount(), 0);
-    EXPECT_FLOAT_EQ(splash.GetAlpha(), 1.0f);
-    EXPECT_TRUE(splash.Tick(11.0 + 48.5 / 60.0));
-    EXPECT_EQ(splash.GetTickCount(), 49);
-    EXPECT_NEAR(splash.GetAlpha(), 0.02f, 1e-5f);
-    // The fiftieth tick reaches 0; without "ExtraSplash" the launch goes on.
-    EXPECT_FALSE(splash.Tick(11.0 + 49.5 / 60.0));
-    EXPECT_EQ(splash.GetTickCount(), 50);
-    EXPECT_EQ(splash.GetModeHistory(), (std::vector<uint32_t>{1, 3}));
-}
-
-TEST_F(SplashSequenceTest, ExtraSplashesFadeInHoldAndOut)
-{
-    for (const char* name : {"Default@2x.png", "ExtraSplash@2x.png", "ExtraSplash2@2x.png"})
-        Add(name);
-    SplashSequence splash(Bundle, 960, 640);
-    splash.Start(0.0);
-    double now = 0.0;
-    std::vector<std::string> shown;
-    while (splash.Tick(now) && now < 20.0)
-    {
-        if (!splash.GetImagePath().empty() && (shown.empty() || shown.back() != splash.GetImagePath()))
-            shown.push_back(splash.GetImagePath());
-        now += 1.0 / 120.0;
-    }
-    EXPECT_EQ(shown, (std::vector<std::string>{Bundle + "/Default@2x.png", Bundle + "/ExtraSplash@2x.png",
-                                               Bundle + "/ExtraSplash2@2x.png"}));
-    // 50 ticks out, then 50 in, a second, 50 out, twice.
-    EXPECT_EQ(splash.GetTickCount(), 250);
-    EXPECT_NEAR(now, 1.0 + 250.0 / 60.0 + 2.0, 0.1);
-}
-
-TEST_F(SplashSequenceTest, VideosCountAsPlayedAndUnlistedSizesSkipTheImages)
-{
-    Add("Default-568h@2x.png");
-    Add("Start.mp4");
-    Add("Start01.mp4");
-    SplashSequence wide(Bundle, 1280, 720);
-    wide.Start(0.0);
-    EXPECT_EQ(wide.GetModeHistory(), (std::vector<uint32_t>{2, 3}));
-
-    SplashSequence phone(Bundle, 1136, 640);
-    phone.Start(0.0);
-    EXPECT_TRUE(phone.OnTouch());  // the image goes; the next tick ends the image mode
-    EXPECT_FALSE(phone.Tick(1.0));
-    EXPECT_EQ(phone.GetModeHistory(), (std::vector<uint32_t>{1, 2, 3}));
-
-    RemoveTree(Bundle);
-    Bundle = MakeTempDir("splash");
-    Add("Start01.mp4");  // without "Start.mp4" no video plays
-    SplashSequence none(Bundle, 1136, 640);
-    none.Start(0.0);
-    EXPECT_EQ(none.GetModeHistory(), (std::vector<uint32_t>{3}));
-    EXPECT_FALSE(none.OnTouch());
-}
 
 TEST(PlatformEventScriptTest, LinesBecomeTimedEvents)
 {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Tests/Support/TestFiles.h"
 #include "Tests/Support/TestHelpers.h"
+#include "iPhone/AppDelegate.h"
 #include "iPhone/BrenilAnalytics.h"
 #include "iPhone/PushNotifications.h"
 
@@ -311,19 +313,62 @@ TEST(PushNotificationsTest, TheProductCodePartAndTheLoggedRequest)
     EXPECT_EQ(quiet.find("[Push] Request"), std::string::npos) << quiet;
 }
 
+TEST(PushNotificationsTest, TheConfiguredTokenGoesThroughTheDelegatesRegistrationAnswer)
+{
+    Recorder recorder;
+    ASSERT_GT(recorder.Port, 0);
+    const char* key = "0123456789abcdef";
+    PushNotifications::SetServer(recorder.Server().c_str(), key, "suffix-09", "suffix-0012!");
+    PushNotifications::SetProductCode("VLMK");
+    // 32 bytes of token as the setting holds them, mixed case.
+    std::string hex;
+    for (int i = 0; i < 32; ++i)
+        hex += "0123456789abcdef"[(i * 7 + 3) % 16], hex += "0123456789ABCDEF"[(i * 5) % 16];
+    std::string upper = hex;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    AppDelegate delegate;
+    const std::string log = Stderr([&] {
+        PushNotificationSystemHelper::Get()->registerForPushNotifications(&delegate, hex);
+        EXPECT_TRUE(PushNotifications::WaitForRequests(60000));
+    });
+    size_t at = 0;
+    for (const std::string& line :
+         {std::string("[Push] Registering..."), std::string("[Push] Device token received (32)."),
+          "[Push] Token: " + upper})
+    {
+        at = log.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    ASSERT_TRUE(WaitLong([&] { return !recorder.Log().empty(); }));
+    const std::string expected =
+        RunTestScript("online_reference.py", "push " + upper + " " + key + " suffix-09 VLMK");
+    EXPECT_NE(recorder.Log().find("\"path\": \"" + expected.substr(0, expected.size() - 1) + "\""),
+              std::string::npos)
+        << recorder.Log();
+    // Without a token the registration is only asked for.
+    const std::string quiet = Stderr([&] { PushNotificationSystemHelper::Get()->registerForPushNotifications(&delegate, ""); });
+    EXPECT_NE(quiet.find("[Push] Registering..."), std::string::npos);
+    EXPECT_EQ(quiet.find("[Push] Device token received"), std::string::npos) << quiet;
+    PushNotifications::SetServer(nullptr, nullptr, nullptr, nullptr);
+    PushNotifications::SetProductCode("");
+}
+
 TEST(PushNotificationsTest, ThePlatformsOtherAnswersAreOnlyLogged)
 {
     uint32_t options = 0;
     const std::string log = Stderr([&] {
-        PushNotifications::UnregisterForPushNotifications();
-        PushNotifications::OnRegistrationFailed(3010, "no entitlement");
-        PushNotifications::OnNotificationReceived();
-        options = PushNotifications::OnNotificationWillPresent("{aps}");
+        AppDelegate delegate;
+        PushNotificationSystemHelper::Get()->unregisterForPushNotifications();
+        delegate.applicationDidFailToRegisterForRemoteNotificationsWithError(3010, "no entitlement");
+        delegate.applicationDidReceiveRemoteNotification();
+        options = delegate.userNotificationCenterWillPresentNotification("{aps}");
+        delegate.userNotificationCenterDidReceiveNotificationResponse("{tap}");
     });
     // A notification in the foreground shows with badge, sound and alert.
     EXPECT_EQ(options, 7u);
     for (const char* line : {"[Push] Unregistering...",
                              "[Push] Failed to register for push notifications. Error: 3010 (no entitlement)",
-                             "[Push] Notification received.", "User Info : {aps}"})
+                             "[Push] Notification received.", "User Info : {aps}", "User Info : {tap}"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }

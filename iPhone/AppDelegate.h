@@ -1,0 +1,230 @@
+// The application delegate: the platform's main thread. It runs the launch
+// (the splash images, the intro videos, then the active mode that starts the
+// game thread in its two phases) and turns the application's lifecycle into
+// the game thread's posting operations. It never calls into the engine.
+//
+// What the delegate needs of the platform (its bundle's files, the view that
+// shows the splash image, the intro-video player, the framebuffer and the
+// cloud store) it reaches through AppDelegatePlatform; times come from the
+// caller (seconds of any monotonic clock), so a test drives the launch on a
+// clock of its own. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class GameThread;
+
+// The platform side of the delegate: the view, its splash view and the
+// intro-video player.
+class AppDelegatePlatform
+{
+public:
+    virtual ~AppDelegatePlatform() = default;
+    // Whether the bundle holds a file (the path is the bundle's folder, "/"
+    // and the file's name).
+    virtual bool FileExists(const std::string& path) = 0;
+    // The splash view: shows the image file over the view (false when it
+    // does not load), turned a quarter turn into the landscape view when
+    // `rotated`; its opacity; its removal.
+    virtual bool ShowSplashImage(const std::string& path, bool rotated) = 0;
+    virtual void SetSplashAlpha(float alpha) = 0;
+    virtual void RemoveSplashImage() = 0;
+    // The intro-video player, full screen over the view: a new player for the
+    // file (false when the platform cannot play it), pause and resume, and
+    // its removal. The platform reports the end of a video through
+    // AppDelegate::playerPlaybackDidFinish.
+    virtual bool PlayVideo(const std::string& path) = 0;
+    virtual void PauseVideo() = 0;
+    virtual void ResumeVideo() = 0;
+    virtual void RemoveVideo() = 0;
+    // The view's OpenGL ES framebuffer (nothing while the Metal device is in
+    // use) and the cloud key-value store's synchronisation.
+    virtual void CreateFramebuffer() = 0;
+    virtual void DestroyFramebuffer() = 0;
+    virtual void SynchronizeCloudStore() = 0;
+};
+
+// The root view controller: landscape only.
+class MainViewController
+{
+public:
+    MainViewController() = default;
+    void setGameThread(GameThread* game) { GamePtr = game; }
+    GameThread* GetGameThread() const { return GamePtr; }
+    // Landscape left and right (mask 24); the two landscape orientations only.
+    static uint32_t supportedInterfaceOrientations() { return ORIENTATION_MASK_LANDSCAPE; }
+    static bool shouldAutorotate() { return true; }
+    static bool shouldAutorotateToInterfaceOrientation(uint32_t orientation);
+    static bool prefersStatusBarHidden() { return true; }
+    // The drawable a window of the size keeps: landscape (the longer side
+    // across).
+    static void GetLandscapeSize(uint32_t& width, uint32_t& height);
+
+    static const uint32_t ORIENTATION_LANDSCAPE_LEFT = 4;   // bit 4 of the masks
+    static const uint32_t ORIENTATION_LANDSCAPE_RIGHT = 3;  // bit 3
+    static const uint32_t ORIENTATION_MASK_LANDSCAPE = 24;
+    static const uint32_t ORIENTATION_MASK_ALL = 30;
+
+private:
+    GameThread* GamePtr = nullptr;
+};
+
+class AppDelegate
+{
+public:
+    enum : uint32_t
+    {
+        MODE_LAUNCHING = 0,
+        MODE_IMAGE = 1,
+        MODE_VIDEO = 2,
+        MODE_ACTIVE = 3,
+    };
+    static constexpr float SPLASH_ALPHA_STEP = 0.02f;
+    static constexpr double SPLASH_TICK = 1.0 / 60.0;
+    static constexpr double SPLASH_HOLD = 1.0;
+
+    // init: no game thread, mode 0.
+    AppDelegate();
+    virtual ~AppDelegate();
+
+    // The platform, the bundle's folder, the drawable size, the OS version
+    // and the system language code, before the launch.
+    void SetPlatform(AppDelegatePlatform* platform, const std::string& bundle, uint32_t width, uint32_t height,
+                     const std::string& osVersion, const std::string& language);
+
+    // The launch (at `now`): false, with "Game init error! Game thread not
+    // set!", without a game thread; otherwise the view and its controller,
+    // then the splash images, else the intro videos, else the active mode.
+    virtual bool applicationDidFinishLaunchingWithOptions(GameThread* game, double now);
+
+    // Lifecycle: the window's focus, minimise and restore, memory warnings
+    // and close.
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidReceiveMemoryWarning();
+    void applicationWillTerminate();
+    static uint32_t supportedInterfaceOrientationsForWindow() { return MainViewController::ORIENTATION_MASK_ALL; }
+    // Another window takes the key status (an overlay of the game) / ours
+    // takes it back.
+    void onSubViewAdded();
+    void onSubViewRemoved();
+
+    // A touch: in image mode onImageClick, in video mode onVideoClick, and
+    // true; false in the other modes (the game takes it).
+    bool onTouchesBegan();
+    // A game controller's A button: advances an intro video.
+    bool onControllerButtonA();
+
+    // Runs the splash ticks that are due by `now`.
+    void RunTimers(double now);
+
+    // Splash image mode.
+    bool startInitialImageMode(double now);
+    bool fadeOutLaunchImage(double now);
+    bool setLaunchImage(const char* name);
+    void tickInitialImageMode(double now);
+    void cleanInitialImageMode();
+    void cleanImage();
+    void onImageClick();
+    // Intro video mode.
+    bool startInitialVideoMode();
+    bool playTovakVideo();
+    void onVideoClick();
+    void playerPlaybackDidFinish();
+    void onFinishVideo();
+    void cleanInitialVideoMode();
+    // Active mode: the game thread's two start phases, the language, then the
+    // animation when active.
+    virtual void startGameActiveMode();
+
+    // Push notifications: the platform's answers to the registration.
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const uint8_t* token, size_t length);
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(int code, const char* description);
+    void applicationDidReceiveRemoteNotification();
+    // A notification while the game is in front: presented with badge,
+    // sound and alert (the options returned).
+    uint32_t userNotificationCenterWillPresentNotification(const char* userInfo);
+    void userNotificationCenterDidReceiveNotificationResponse(const char* userInfo);
+    static const uint32_t PRESENT_BADGE_SOUND_ALERT = 7;
+
+    // The splash image file for a drawable size: its suffix and whether it
+    // is a portrait image turned into the landscape view; null when the size
+    // has none.
+    static const char* GetLaunchImageSuffix(uint32_t width, uint32_t height, bool& rotated);
+    // The intro video of an index: "Start.mp4", "Start01.mp4", ...
+    static std::string GetVideoName(uint32_t index);
+
+    // The state, by the names the launch uses.
+    GameThread* Game = nullptr;
+    bool Active = false;
+    uint32_t Mode = MODE_LAUNCHING;
+    bool VideoClicked = false;
+    // The splash image shown ("" when none).
+    std::string SplashScreenFadeView;
+    float SplashScreenAlpha = 0.0f;
+    uint32_t SplashScreenMode = 0;
+    uint32_t VideoIndex = 0;
+    MainViewController* viewController = nullptr;
+    // Whether the intro-video player exists.
+    bool moviePlayer = false;
+
+    // The next splash tick, or a negative time when none is scheduled.
+    double GetNextTick() const { return NextTick; }
+    bool IsFramebufferCreated() const { return FramebufferCreated; }
+    bool IsAnimating() const { return Animating; }
+
+protected:
+    // The view's start and stop of its animation (resume and pause of the
+    // game thread) and its framebuffer.
+    void startAnimation();
+    void stopAnimation();
+    void EndImageMode(double now);
+
+    AppDelegatePlatform* Platform = nullptr;
+    std::string Bundle;
+    uint32_t Width = 1, Height = 1;
+    std::string OSVersion;
+    std::string Language;
+    double NextTick = -1.0;
+    bool FramebufferCreated = false;
+    bool Animating = false;
+};
+
+// The game's delegate: the launch preparation (the stencil and sRGB
+// drawable flags, the product code of the push registration, the rating
+// prompt's application name, the registration itself), then the launch.
+class OstrakAppDelegate : public AppDelegate
+{
+public:
+    bool applicationDidFinishLaunchingWithOptions(GameThread* game, double now) override;
+    // The device token this host stands in for the platform's (hexadecimal
+    // text; empty: none), handed over once the registration is asked for.
+    void SetDeviceToken(const std::string& hex) { DeviceTokenHex = hex; }
+    bool GetStencilFlag() const { return StencilFlag; }
+    bool GetSRGBDrawableFlag() const { return SRGBDrawableFlag; }
+
+private:
+    std::string DeviceTokenHex;
+    bool StencilFlag = false;
+    bool SecondFramebufferFlag = false;
+    bool SRGBDrawableFlag = false;
+};
+
+// Push-notification registration: one object, created at start-up. On this
+// host the platform's permission prompt and token come from the host's
+// settings: a registration with a token hands it to the delegate's
+// application:didRegisterForRemoteNotificationsWithDeviceToken:.
+class PushNotificationSystemHelper
+{
+public:
+    static PushNotificationSystemHelper* Get();
+    // Logs "[Push] Registering..."; with the delegate and a token (hex text)
+    // the platform's answer follows at once.
+    void registerForPushNotifications(AppDelegate* delegate, const std::string& deviceTokenHex);
+    // Logs "[Push] Unregistering...".
+    void unregisterForPushNotifications();
+};
