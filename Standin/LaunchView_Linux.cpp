@@ -361,8 +361,8 @@ const std::vector<uint8_t>& LaunchViewLinux::Compose()
             for (uint32_t x = 0; x < w && left + x < Width; ++x)
             {
                 const uint32_t sx = std::min(FrameWidth - 1, static_cast<uint32_t>(x / scale));
-                std::memcpy(&Pixels[(size_t(top + y) * Width + left + x) * 4], &Frame[(size_t(sy) * FrameWidth + sx) * 4],
-                            3);
+                const uint8_t* in = &Frame[(size_t(sy) * FrameWidth + sx) * 4];
+                std::memcpy(&Pixels[(size_t(top + y) * Width + left + x) * 4], in, 3);
             }
         }
     }

@@ -511,4 +511,7 @@ void PushNotificationSystemHelper::registerForPushNotifications(AppDelegate* del
     delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(token.data(), token.size());
 }
 
-void PushNotificationSystemHelper::unregisterForPushNotifications() { GameConsole::Print(0, 2, "[Push] Unregistering..."); }
+void PushNotificationSystemHelper::unregisterForPushNotifications()
+{
+    GameConsole::Print(0, 2, "[Push] Unregistering...");
+}

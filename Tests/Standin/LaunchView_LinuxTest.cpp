@@ -27,7 +27,8 @@ protected:
         const std::string script =
             "import struct,zlib,sys\n"
             "w,h=2,4\n"
-            "rows=b''.join(b'\\x00'+(b'\\xff\\x00\\x00\\xff' if y==0 else b'\\x00\\x00\\xff\\xff')*w for y in range(h))\n"
+            "red,blue=b'\\xff\\x00\\x00\\xff',b'\\x00\\x00\\xff\\xff'\n"
+            "rows=b''.join(b'\\x00'+(red if y==0 else blue)*w for y in range(h))\n"
             "def c(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
             "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+c(b'IHDR',struct.pack('>IIBBBBB',w,h,8,6,0,0,0))"
             "+c(b'IDAT',zlib.compress(rows))+c(b'IEND',b''))\n";
@@ -82,9 +83,10 @@ TEST_F(LaunchViewTest, AnIntroVideoPlaysOnItsClockFittedIntoTheView)
     // Five green frames at 10 a second, 32 x 16: in a 64 x 64 view it is
     // fitted across, with black above and below.
     int status = -1;
-    const std::string out = RunCommand("ffmpeg -v error -y -f lavfi -i color=c=0x00C000:size=32x16:rate=10:duration=0.5 "
-                                       "-an -c:v libtheora -q:v 8 -pix_fmt yuv420p '" + Dir + "/Start.ogv' 2>&1",
-                                       &status);
+    const std::string out =
+        RunCommand("ffmpeg -v error -y -f lavfi -i color=c=0x00C000:size=32x16:rate=10:duration=0.5 -an -c:v libtheora "
+                   "-q:v 8 -pix_fmt yuv420p '" + Dir + "/Start.ogv' 2>&1",
+                   &status);
     if (status != 0)
         GTEST_SKIP() << "ffmpeg cannot write Theora here: " << out;
     LaunchViewLinux view(64, 64);

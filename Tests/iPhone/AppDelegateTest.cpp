@@ -257,7 +257,8 @@ TEST_F(AppDelegateTest, TheLifecyclePausesTheVideoAndRecreatesTheFramebuffer)
     // Landscape only, the window's drawable too.
     EXPECT_EQ(MainViewController::supportedInterfaceOrientations(), 24u);
     EXPECT_EQ(AppDelegate::supportedInterfaceOrientationsForWindow(), 30u);
-    EXPECT_TRUE(MainViewController::shouldAutorotateToInterfaceOrientation(MainViewController::ORIENTATION_LANDSCAPE_LEFT));
+    EXPECT_TRUE(
+        MainViewController::shouldAutorotateToInterfaceOrientation(MainViewController::ORIENTATION_LANDSCAPE_LEFT));
     EXPECT_FALSE(MainViewController::shouldAutorotateToInterfaceOrientation(1));
     uint32_t width = 640, height = 1136;
     MainViewController::GetLandscapeSize(width, height);

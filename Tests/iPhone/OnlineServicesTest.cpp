@@ -347,7 +347,8 @@ TEST(PushNotificationsTest, TheConfiguredTokenGoesThroughTheDelegatesRegistratio
               std::string::npos)
         << recorder.Log();
     // Without a token the registration is only asked for.
-    const std::string quiet = Stderr([&] { PushNotificationSystemHelper::Get()->registerForPushNotifications(&delegate, ""); });
+    const std::string quiet =
+        Stderr([&] { PushNotificationSystemHelper::Get()->registerForPushNotifications(&delegate, ""); });
     EXPECT_NE(quiet.find("[Push] Registering..."), std::string::npos);
     EXPECT_EQ(quiet.find("[Push] Device token received"), std::string::npos) << quiet;
     PushNotifications::SetServer(nullptr, nullptr, nullptr, nullptr);
