@@ -981,6 +981,11 @@ int main(int argc, char** argv)
     // launch listens to the controllers until the game opens its own.
     std::vector<SDL_GameController*> launchControllers;
     const bool launchListens = windowed && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // A launch whose views are written runs on their clock, a sixtieth of a
+    // second a view, so that every view is written however long writing
+    // takes; otherwise on the wall clock.
+    const bool viewClock = !options.ScreenshotDirectory.empty();
+    uint32_t launchViews = 0;
     const double launchStart = Seconds();
     delegate.applicationDidFinishLaunchingWithOptions(&thread, launchStart);
     size_t launchTap = 0;
@@ -988,7 +993,7 @@ int main(int argc, char** argv)
     bool launchFramesFailed = false;
     while (delegate.Mode != AppDelegate::MODE_ACTIVE && !gCloseSignal)
     {
-        const double now = Seconds();
+        const double now = viewClock ? launchStart + launchViews / 60.0 : Seconds();
         if (windowed)
         {
             SDL_Event e;
@@ -1023,15 +1028,17 @@ int main(int argc, char** argv)
         if (delegate.Mode == AppDelegate::MODE_ACTIVE)
             break;
         // The view at 60 a second.
-        if (now >= nextLaunchView)
+        if (viewClock || now >= nextLaunchView)
         {
             nextLaunchView = std::max(nextLaunchView + 1.0 / 60.0, now - 0.1);
+            ++launchViews;
             if (!launchView.Present())
                 launchFramesFailed = true;
             if (windowed)
                 window.DrawView(launchView.Compose(), launchView.GetWidth(), launchView.GetHeight());
         }
-        usleep(2000);
+        if (!viewClock)
+            usleep(2000);
     }
     for (SDL_GameController* controller : launchControllers)
         SDL_GameControllerClose(controller);

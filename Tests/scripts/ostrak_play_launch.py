@@ -15,8 +15,10 @@ reader.
      alpha, in steps of 0.02), then the video
      (a picture that is neither black nor the emblem), then the menu's
      frames (the game's, not black);
-   - the image shows turned: the emblem's bar, across the portrait image,
-     stands upright in the landscape view.
+   - the image shows turned: the emblem's bar, down the portrait image,
+     lies across the landscape view.
+   The written launch runs on the clock of its views (a sixtieth of a second
+   each), so every view of it is there to be written.
 2. With taps at 0.5 s and 1.4 s into the launch: the first ends the splash
    at its next tick (1 s: no fading frame), the intro video starts, and the
    second skips "Start.mp4"; "Start01.mp4" then plays to its end.
@@ -79,8 +81,8 @@ def main():
     if code != 0:
         print("\n".join(lines[-30:]))
         problems.append("the launch run ended with %d" % code)
-    missing = in_order(lines, [r"^Launch: splash image mode$", r"^Launch: intro video mode$",
-                               r"^Launch: intro video Start\.mp4 plays$", r"^Launch: intro video Start01\.mp4 plays$",
+    missing = in_order(lines, [r"^Launch: splash image mode$", r"^Launch: intro video Start\.mp4 plays$",
+                               r"^Launch: intro video mode$", r"^Launch: intro video Start01\.mp4 plays$",
                                r"^Launch: active mode$", r"^Ostrak: frame \d+ written$"])
     if missing:
         problems.append("launch: " + missing)
@@ -91,11 +93,11 @@ def main():
           (len(images), " ".join("%.2f" % a for _, a in images), len(videos)))
     held = [n for n, a in images if a == 1.0]
     fading = [(n, a) for n, a in images if 0.0 < a < 1.0]
-    # A second held (60 views, 10 frames of 6), then the fade over 50 views
-    # (a busy machine may show fewer of them).
-    if len(held) < 3:
+    # A second held (60 views, 10 frames of 6: the written launch runs on
+    # the views' clock), then the fade over 50 views.
+    if len(held) != 10:
         problems.append("the splash is not held a second at full opacity: %s" % images)
-    if len(fading) < 3 or any(b[1] >= a[1] for a, b in zip(fading, fading[1:])):
+    if len(fading) < 7 or any(b[1] >= a[1] for a, b in zip(fading, fading[1:])):
         problems.append("the splash does not fade: %s" % fading)
     for n, a in images:
         # Frame n shows the view after n views: the alpha logged is the one drawn.
@@ -103,18 +105,18 @@ def main():
         want = tuple(round(c * a) for c in EMBLEM)
         if any(abs(c - w) > 2 for c, w in zip(centre, want)):
             problems.append("frame %d at alpha %.2f shows %s at the centre, not %s" % (n, a, centre, want))
-    # The fade goes in steps of 0.02 (their pace is the unit tests').
-    for n, a in fading:
-        if abs(a / 0.02 - round(a / 0.02)) > 0.01:
-            problems.append("frame %d shows alpha %.3f, not a whole number of steps" % (n, a))
+    # Steps of 0.02 a view: frames 6 views apart differ by 0.12.
+    for (n1, a1), (n2, a2) in zip(fading, fading[1:]):
+        if abs((a1 - a2) - 0.02 * (n2 - n1)) > 0.011:
+            problems.append("the fade from frame %d (%.2f) to %d (%.2f) is not 0.02 a view" % (n1, a1, n2, a2))
     if held:
-        # Turned a quarter turn: the bar across the portrait image is upright
-        # in the landscape view (above the core: the bar's colour).
+        # Turned a quarter turn: the bar that runs down the portrait image
+        # lies across the landscape view (beside the core: the bar's colour).
         path = os.path.join(frames, "launch-%06d.png" % held[0])
         width, height, above = pixel(path, 568, 320 - 130)
         _, _, beside = pixel(path, 568 - 130, 320)
         print("held splash %dx%d: above the core %s, beside it %s" % (width, height, above, beside))
-        if (width, height) != (1136, 640) or above != (150, 110, 60) or beside == (150, 110, 60):
+        if (width, height) != (1136, 640) or beside != (150, 110, 60) or above == (150, 110, 60):
             problems.append("the splash image is not turned into the landscape view")
     if len(videos) < 3:
         problems.append("the intro videos show in %d frames" % len(videos))
@@ -136,7 +138,7 @@ def main():
     if code != 0:
         problems.append("the tapped run ended with %d" % code)
     missing = in_order(lines, [r"^Launch: splash image mode$", r"^Ostrak: launch tap at 0\.50 s$",
-                               r"^Launch: intro video mode$", r"^Launch: intro video Start\.mp4 plays$",
+                               r"^Launch: intro video Start\.mp4 plays$", r"^Launch: intro video mode$",
                                r"^Ostrak: launch tap at 1\.40 s$", r"^Launch: intro video Start\.mp4 skipped$",
                                r"^Launch: intro video Start01\.mp4 plays$", r"^Launch: active mode$"])
     if missing:
