@@ -80,12 +80,14 @@ TEST_F(LaunchViewTest, APortraitSplashTurnsIntoTheLandscapeViewAndFades)
 
 TEST_F(LaunchViewTest, AnIntroVideoPlaysOnItsClockFittedIntoTheView)
 {
-    // Five green frames at 10 a second, 32 x 16: in a 64 x 64 view it is
-    // fitted across, with black above and below.
+    // Five green frames at 10 a second, 32 x 16 (a little noise, so that the
+    // encoder keeps every frame): in a 64 x 64 view it is fitted across, with
+    // black above and below.
     int status = -1;
     const std::string out =
-        RunCommand("ffmpeg -v error -y -f lavfi -i color=c=0x00C000:size=32x16:rate=10:duration=0.5 -an -c:v libtheora "
-                   "-q:v 8 -pix_fmt yuv420p '" + Dir + "/Start.ogv' 2>&1",
+        RunCommand("ffmpeg -v error -y -f lavfi "
+                   "-i 'color=c=0x00C000:size=32x16:rate=10:duration=0.5,noise=alls=8:allf=t' "
+                   "-an -c:v libtheora -q:v 8 -pix_fmt yuv420p '" + Dir + "/Start.ogv' 2>&1",
                    &status);
     if (status != 0)
         GTEST_SKIP() << "ffmpeg cannot write Theora here: " << out;
