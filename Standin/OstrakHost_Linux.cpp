@@ -609,7 +609,7 @@ private:
 };
 
 // The SDL window of a windowed run: events and, before the game runs, the
-// launch's view (splash images, intro videos) drawn without GL on its surface.
+// launch's view (splash images, intro videos) put into it without GL.
 struct HostWindow
 {
     SDL_Window* Window = nullptr;
@@ -644,20 +644,12 @@ struct HostWindow
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // Puts the launch's view (RGBA rows of its size) into the window.
+    // Puts the launch's view (RGBA rows of its size) into the window, through
+    // X: an SDL window surface would keep the window from EGL afterwards.
     void DrawView(const std::vector<uint8_t>& pixels, unsigned width, unsigned height)
     {
-        SDL_Surface* target = Window ? SDL_GetWindowSurface(Window) : nullptr;
-        if (!target || pixels.size() < size_t(width) * height * 4)
-            return;
-        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels.data()),
-                                                               static_cast<int>(width), static_cast<int>(height), 32,
-                                                               static_cast<int>(width * 4), SDL_PIXELFORMAT_RGBA32);
-        if (!view)
-            return;
-        SDL_BlitScaled(view, nullptr, target, nullptr);
-        SDL_FreeSurface(view);
-        SDL_UpdateWindowSurface(Window);
+        if (Window && pixels.size() >= size_t(width) * height * 4)
+            PutPixelsIntoX11Window(Window, pixels.data(), width, height);
     }
 };
 

@@ -6,3 +6,8 @@ struct SDL_Window;
 
 // The X window of an SDL window; 0 when SDL does not run on X11.
 unsigned long GetX11WindowOf(SDL_Window* window);
+// Puts RGBA pixels (rows of `width`) at the X window's top left corner
+// through X itself, leaving the window free for EGL (an SDL window surface
+// would hold it); false when SDL does not run on X11 or the window's visual
+// is not a true-colour one of 24 bits or more.
+bool PutPixelsIntoX11Window(SDL_Window* window, const unsigned char* rgba, unsigned width, unsigned height);
