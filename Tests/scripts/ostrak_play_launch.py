@@ -13,8 +13,8 @@ reader.
    - the launch frames show the splash held at full opacity for a second,
      then fading (the emblem's colour at the centre falls with the logged
      alpha, in steps of 0.02), then the video
-     (a picture that is neither black nor the emblem), then the menu's
-     frames (the game's, not black);
+     (a picture that is neither black nor the emblem), then the game's
+     frames (its opening text before the menu; not black);
    - the image shows turned: the emblem's bar, down the portrait image,
      lies across the landscape view.
    The written launch runs on the clock of its views (a sixtieth of a second
@@ -130,7 +130,7 @@ def main():
     else:
         _, _, rows = png_reader.read(os.path.join(frames, "frame-%06d.png" % game[-1]))
         if max(max(row) for row in rows[::40]) < 40:
-            problems.append("the menu's frame is black")
+            problems.append("the game's last frame is black")
 
     # 2. Taps: the splash ends early, the first video is skipped.
     code, lines, frames = run(ostrak, sample, os.path.join(work, "taps"), ["--launch-tap", "0.5", "--launch-tap",
