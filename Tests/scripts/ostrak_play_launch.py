@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The launch as the run command plays it: the splash image, the intro
-videos, then the main menu, in written frames read by the independent PNG
-reader.
+videos, then the game (its opening text, then the menu), in written frames
+read by the independent PNG reader.
 
     ostrak_play_launch.py OSTRAK SAMPLE_DIR WORK_DIR
 
