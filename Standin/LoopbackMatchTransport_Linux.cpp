@@ -840,6 +840,24 @@ void LoopbackMatchTransport::HandleStranger(const uint8_t* p, uint32_t length, c
     Peer->DidReceiveData(p, length);
 }
 
+void LoopbackMatchTransport::DrainReceiveQueue()
+{
+    while (ReceiveQueue.BeginRead())
+    {
+        const uint32_t type = ReceiveQueue.GetReadType();
+        const uint32_t length = ReceiveQueue.GetReadLength();
+        const uint8_t* p = ReceiveQueue.GetReadCursor();
+        if (type == GameCenterPeer::RECEIVED_DATA)
+        {
+            if (length >= 8 && GetU32(p + 4) == length - 8)
+                HandlePacket(p + 8, length - 8);
+            else
+                GameConsole::PrintError(7, "Multiplayer: malformed receive record of %u bytes", length);
+        }
+        ReceiveQueue.EndRead();
+    }
+}
+
 bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
 {
     if (length < HEADER || memcmp(p, MAGIC, 4) != 0)
