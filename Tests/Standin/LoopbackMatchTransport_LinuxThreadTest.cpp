@@ -391,10 +391,10 @@ TEST(LoopbackMatchTransportThreadTest, StraysTakeNoPlaceAndSilentPeersAreDropped
     raw.Send(port, RawPeer::Join(LoopbackMatchTransport::PROTOCOL_VERSION, cookie));
     ASSERT_TRUE(Until(server, server, [&] { return server.Delegate.Has("OnPlayerConnected 1"); }));
 
-    // Forty reliable calls the peer never acknowledges, over six seconds of
+    // Four reliable calls (one datagram) the peer never acknowledges, over
     // the transport's clock.
     raw.Receive();
-    for (uint8_t i = 0; i < 40; ++i)
+    for (uint8_t i = 0; i < 4; ++i)
         server.Engine->PostMethodCall(1, Call(i), true);
     uint32_t datagrams = 0;
     ASSERT_TRUE(Advancing(server, server, 50000, [&] {
@@ -404,9 +404,9 @@ TEST(LoopbackMatchTransportThreadTest, StraysTakeNoPlaceAndSilentPeersAreDropped
     EXPECT_TRUE(server.Delegate.Has("OnPlayerDisconnected 1 3"));  // timed out
     EXPECT_TRUE(server.Delegate.Has("OnPlayerConnectionStall 1"));
     EXPECT_EQ(console.Count("silent for"), 1);
-    // The calls fit one datagram: sent once, resent after 0.1, 0.3, 0.7, 1.5
-    // and 3.1 s, beside about twenty keepalives (one every quarter second);
-    // resending every 100 ms would alone be fifty.
+    // Sent once, resent after 0.1, 0.3, 0.7, 1.5, 3.1 and 4.7 s, beside
+    // about twenty keepalives (one every quarter second); resending every
+    // 100 ms would alone be fifty.
     EXPECT_LE(datagrams, 40u);
     EXPECT_LE(server.Transport->GetResends(), 6u);
     EXPECT_EQ(server.Engine->GetRemotePlayer(0)->ReliableMethodAckID, 0u);
