@@ -208,8 +208,14 @@ public:
 protected:
     void OnThreadStart() override
     {
+        // The socket only sends: it is bound to the listening address (the
+        // loopback one unless set otherwise), never to every address, so no
+        // datagram from the network reaches its queue; a failed bind leaves
+        // the announcements off.
         Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        Enabled = Socket >= 0 &&
+        sockaddr_in local;
+        Enabled = Socket >= 0 && MakeAddress(Owner.Settings.ListenAddress, 0, local) &&
+                  bind(Socket, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0 &&
                   MakeAddress(Owner.Settings.AnnounceAddress, Owner.Settings.AnnouncePort, Destination);
     }
 

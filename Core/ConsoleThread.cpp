@@ -1,5 +1,6 @@
 #include "Core/ConsoleThread.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/ConsoleConnection.h"
@@ -59,6 +60,35 @@ char* AppendDecimal(char* out, unsigned value, char after)
         *out++ = digits[--count];
     *out++ = after;
     return out;
+}
+
+std::atomic<uint64_t> gMaxLogBytes{ConsoleThread::DEFAULT_MAX_LOG_BYTES};
+
+// Writes text with the characters that would start markup or an entity
+// replaced by their references; the bytes written.
+size_t WriteEscaped(const char* text, uint32_t length, FILE* file)
+{
+    size_t written = 0;
+    uint32_t run = 0;
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        const char* reference = nullptr;
+        switch (text[i])
+        {
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        case '&': reference = "&amp;"; break;
+        case '"': reference = "&quot;"; break;
+        default: break;
+        }
+        if (!reference)
+            continue;
+        written += std::fwrite(text + run, 1, i - run, file);
+        written += std::fwrite(reference, 1, std::strlen(reference), file);
+        run = i + 1;
+    }
+    written += std::fwrite(text + run, 1, length - run, file);
+    return written;
 }
 
 void Report(const char* condition, int line)
@@ -153,8 +183,21 @@ void ConsoleThread::PostLines(const char* records, uint32_t length)
     EndMessage();
 }
 
+void ConsoleThread::SetMaxLogBytes(uint64_t bytes) { gMaxLogBytes.store(bytes); }
+
 void ConsoleThread::WriteLine(uint8_t severity, uint8_t channel, const char* text, uint32_t length)
 {
+    if (OutputFile && LogBytes + length * 6 + 64 > MaxLogBytes)
+    {
+        // The file is full: a last line says so, and the log goes on only on
+        // standard error and to the remote console.
+        static const char LAST[] = "<!-- 4 2 --><FONT COLOR=#FF0000>The log reached its size limit and stops here"
+                                   "</FONT><br>\r\n";
+        std::fputs(LAST, OutputFile);
+        std::fputs(HTML_FOOTER, OutputFile);
+        std::fclose(OutputFile);
+        OutputFile = nullptr;
+    }
     if (OutputFile)
     {
         // Pieces put together by hand: a line costs the log thread no
@@ -165,7 +208,7 @@ void ConsoleThread::WriteLine(uint8_t severity, uint8_t channel, const char* tex
             const size_t markerLength = static_cast<size_t>(
                 AppendDecimal(AppendDecimal(std::strcpy(marker, "<!-- ") + 5, severity, ' '), channel, ' ') - marker);
             std::memcpy(marker + markerLength, "-->", 3);
-            std::fwrite(marker, 1, markerLength + 3, OutputFile);
+            LogBytes += std::fwrite(marker, 1, markerLength + 3, OutputFile);
             LastSeverity = severity;
             LastChannel = channel;
         }
@@ -174,14 +217,16 @@ void ConsoleThread::WriteLine(uint8_t severity, uint8_t channel, const char* tex
             std::fputs("<FONT COLOR=", OutputFile);
             std::fputs(colour, OutputFile);
             std::fputc('>', OutputFile);
-            std::fwrite(text, 1, length, OutputFile);
+            LogBytes += WriteEscaped(text, length, OutputFile);
             std::fputs("</FONT>", OutputFile);
+            LogBytes += 28;
         }
         else
         {
-            std::fwrite(text, 1, length, OutputFile);
+            LogBytes += WriteEscaped(text, length, OutputFile);
         }
         std::fputs("<br>\r\n", OutputFile);
+        LogBytes += 6;
     }
     if (Connection)
         Connection->SendLine(severity, channel, text, length);
@@ -218,7 +263,9 @@ void ConsoleThread::OnFlushRequest() { WriteOut(); }
 void ConsoleThread::OnThreadStart()
 {
     char path[4096 + 256];
-    std::snprintf(path, sizeof(path), "%s/%s", GetBundlePath(), LogFileName ? LogFileName : DEFAULT_LOG_FILE_NAME);
+    std::snprintf(path, sizeof(path), "%s/%s", GetLogDirectory(), LogFileName ? LogFileName : DEFAULT_LOG_FILE_NAME);
+    MaxLogBytes = gMaxLogBytes.load();
+    LogBytes = 0;
     if (gAssertionsEnabled)
     {
         if (OutputFile)
@@ -228,6 +275,7 @@ void ConsoleThread::OnThreadStart()
     if (OutputFile)
     {
         std::fputs(HTML_HEADER, OutputFile);
+        LogBytes = std::strlen(HTML_HEADER);
         std::fflush(OutputFile);
     }
     if (Connection)

@@ -1,6 +1,8 @@
 // The log writer thread "GameConsole": appends lines to the HTML log in the
-// bundle directory, writes them to standard error and forwards them to a
-// connected remote console.
+// log directory (GetLogDirectory), writes them to standard error and
+// forwards them to a connected remote console. The log's text is escaped, so
+// that a line never makes an element of the page; the file stops with a last
+// line at its size limit.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,10 @@ public:
     };
     static const uint32_t MAX_LINE_LENGTH = 1024;
     static const uint32_t INPUT_LINE_SIZE = 2048;
+    static const uint64_t DEFAULT_MAX_LOG_BYTES = 64ull << 20;
+
+    // The size at which the HTML log stops (for the threads started after the call).
+    static void SetMaxLogBytes(uint64_t bytes);
 
     // Null log file name: "ConsoleOutput.html".
     explicit ConsoleThread(const char* logFileName);
@@ -69,6 +75,8 @@ private:
     ProducerConsumerSyncObject InputSync;
     char InputLine[INPUT_LINE_SIZE + 8];
     FILE* OutputFile = nullptr;
+    uint64_t LogBytes = 0;
+    uint64_t MaxLogBytes = DEFAULT_MAX_LOG_BYTES;
     bool Connect = false;
     ConsoleConnection* Connection = nullptr;
     char* LogFileName = nullptr;

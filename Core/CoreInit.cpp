@@ -65,6 +65,24 @@ void SetBundlePath(const char* path)
     InitBundlePath();
 }
 
+namespace
+{
+std::mutex LogDirectoryLock;
+char LogDirectory[4096];
+}  // namespace
+
+const char* GetLogDirectory()
+{
+    std::lock_guard<std::mutex> lock(LogDirectoryLock);
+    return LogDirectory[0] ? LogDirectory : GetBundlePath();
+}
+
+void SetLogDirectory(const char* path)
+{
+    std::lock_guard<std::mutex> lock(LogDirectoryLock);
+    std::snprintf(LogDirectory, sizeof(LogDirectory), "%s", path ? path : "");
+}
+
 ThreadId GetMainThreadId() { return MainThread; }
 
 uint32_t GetSystemMemoryMB() { return SystemMemory.load(std::memory_order_relaxed); }

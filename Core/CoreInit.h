@@ -27,6 +27,11 @@ void InitBundlePath();
 // directory again) and reads it at once.
 void SetBundlePath(const char* path);
 
+// Where the log file is written: the directory set here (the host's
+// documents folder), or the bundle directory while none is set (null).
+const char* GetLogDirectory();
+void SetLogDirectory(const char* path);
+
 ThreadId GetMainThreadId();
 
 // Physical memory in MiB; 1024 until measured or when the host will not say.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <random>
 
 #include "Core/GameConsole.h"
 #include "Engine/Multiplayer/MPMethodCall.h"
@@ -19,16 +20,19 @@ namespace
 {
 std::atomic<uint32_t> gNextGameCenterPeerId{1};
 
-// Datagram kinds after the 4-byte magic.
+// Datagram kinds after the 4-byte magic. Reliable and unreliable datagrams
+// carry one or more messages, each a u16 length and its body.
 enum : uint8_t
 {
-    WIRE_JOIN = 1,      // name bytes
-    WIRE_ACCEPT = 2,    // name bytes
+    WIRE_JOIN = 1,       // version u16, cookie u32, name bytes
+    WIRE_ACCEPT = 2,     // name bytes
     WIRE_REFUSE = 3,
-    WIRE_RELIABLE = 4,  // seq u32, body
-    WIRE_ACK = 5,       // seq u32
-    WIRE_DATA = 6,      // body
-    WIRE_BYE = 7,       // reason u32
+    WIRE_RELIABLE = 4,   // seq u32, messages
+    WIRE_ACK = 5,        // the next sequence number expected, u32 (all before it arrived)
+    WIRE_DATA = 6,       // messages
+    WIRE_BYE = 7,        // reason u32
+    WIRE_CHALLENGE = 8,  // cookie u32: join again with it
+    WIRE_PING = 9,       // keepalive
 };
 
 // Body kinds of data packets.
@@ -38,8 +42,14 @@ enum : uint8_t
     BODY_METHOD = 2,  // time i64, MPMethodCall
     BODY_FRAME = 3,   // time i64
     BODY_READY = 4,
-    BODY_ENTITY = 5,  // EntityUpdateRecord with the packed dirty properties
+    BODY_ENTITY = 5,  // an entity record (see PutEntityRecord)
 };
+
+const uint32_t JOIN_HEADER = 11;  // magic, kind, version, cookie
+const uint32_t RELIABLE_HEADER = 9;
+const uint32_t DATA_HEADER = 5;
+const uint32_t RECEIVE_ROUND = 64;  // datagrams read before the receive queue is drained
+const uint32_t DROPS_LOGGED_PER_SECOND = 5;
 
 const uint8_t MAGIC[4] = {'B', 'R', 'M', 'P'};
 const uint32_t HEADER = 5;
@@ -90,6 +100,95 @@ bool SameAddress(const sockaddr_in& a, const sockaddr_in& b)
 {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
+
+// Sequence numbers compared across their wrap.
+bool SeqBefore(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
+
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// An entity record on the wire: its fields without the padding, the
+// template and parent only for a creation, and the packed property stream
+// only as far as it holds bits:
+//   mid u16, flags u8, owned by receiver u8, owner peer i32, dirty mask u64,
+//   break-lerp mask u64, server-owned mask u64, stream bits u16,
+//   [template 16 bytes, parent u16 when created], stream bytes.
+const uint32_t ENTITY_WIRE_FIXED = 34;
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void PutU64(std::vector<uint8_t>& out, uint64_t v)
+{
+    PutU32(out, uint32_t(v));
+    PutU32(out, uint32_t(v >> 32));
+}
+
+uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint64_t GetU64(const uint8_t* p) { return uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32; }
+
+void PutEntityRecord(std::vector<uint8_t>& out, const EntityUpdateRecord& r)
+{
+    PutU16(out, r.EntityMultiplayerId);
+    out.push_back(r.Flags);
+    out.push_back(r.OwnedByReceiver);
+    PutU32(out, uint32_t(r.OwnerPeerId));
+    PutU64(out, r.DirtyPropertyMask);
+    PutU64(out, r.BreakLerpMask);
+    PutU64(out, r.ServerOwnedMask);
+    const uint32_t bits = uint32_t(r.PropertyData.DataBitNum[0]);
+    PutU16(out, uint16_t(bits));
+    if (r.NeedsCreation())
+    {
+        const uint8_t* guid = reinterpret_cast<const uint8_t*>(&r.TemplateGUID);
+        out.insert(out.end(), guid, guid + sizeof(r.TemplateGUID));
+        PutU16(out, r.ParentMultiplayerId);
+    }
+    out.insert(out.end(), r.PropertyData.Data, r.PropertyData.Data + (bits + 7) / 8);
+}
+
+// The record back from its wire form; false for anything malformed.
+bool GetEntityRecord(const uint8_t* p, uint32_t length, EntityUpdateRecord& r)
+{
+    if (length < ENTITY_WIRE_FIXED)
+        return false;
+    std::memset(static_cast<void*>(&r), 0, sizeof(r));
+    r.EntityMultiplayerId = GetU16(p);
+    r.Flags = p[2];
+    r.OwnedByReceiver = p[3];
+    r.OwnerPeerId = int32_t(GetU32(p + 4));
+    r.DirtyPropertyMask = GetU64(p + 8);
+    r.BreakLerpMask = GetU64(p + 16);
+    r.ServerOwnedMask = GetU64(p + 24);
+    const uint32_t bits = GetU16(p + 32);
+    uint32_t at = ENTITY_WIRE_FIXED;
+    r.ParentMultiplayerId = MULTIPLAYER_PROPERTY_NO_ENTITY;
+    if (r.NeedsCreation())
+    {
+        if (length < at + sizeof(r.TemplateGUID) + 2)
+            return false;
+        std::memcpy(static_cast<void*>(&r.TemplateGUID), p + at, sizeof(r.TemplateGUID));
+        r.ParentMultiplayerId = GetU16(p + at + sizeof(r.TemplateGUID));
+        at += sizeof(r.TemplateGUID) + 2;
+    }
+    const uint32_t bytes = (bits + 7) / 8;
+    if (bits > MAX_ENTITY_MULTIPLAYER_PROPS_BIT_NUM || bytes > sizeof(r.PropertyData.Data) || length != at + bytes)
+        return false;
+    std::memcpy(r.PropertyData.Data, p + at, bytes);
+    r.PropertyData.PropNum = 1;
+    r.PropertyData.DataBitNum[0] = int32_t(bits);
+    r.PropertyData.EntityIds[0] = MULTIPLAYER_PROPERTY_NO_ENTITY;
+    r.PropertyData.WriteByteOffset = int32_t(bytes);
+    return true;
+}
 }  // namespace
 
 // ---- GameCenterPeer.
@@ -123,6 +222,8 @@ LoopbackMatchTransport::LoopbackMatchTransport(uint32_t configuredPort, const ch
       Now(clock ? clock : Clock(&MonotonicMicroseconds)),
       ReceiveQueue(GameCenterPeer::RECEIVE_QUEUE_SIZE, 0)
 {
+    std::random_device random;
+    CookieSecret = uint64_t(random()) << 32 ^ random() ^ uint64_t(MonotonicMicroseconds());
 }
 
 LoopbackMatchTransport::~LoopbackMatchTransport()
@@ -160,6 +261,9 @@ bool LoopbackMatchTransport::Bind(uint32_t port)
         CloseSocket();
         return false;
     }
+    // The kernel counts what it drops for want of room (read with each datagram).
+    const int on = 1;
+    setsockopt(Socket, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof(on));
     socklen_t size = sizeof(address);
     getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &size);
     BoundPort = ntohs(address.sin_port);
@@ -177,11 +281,23 @@ void LoopbackMatchTransport::CloseSocket()
     Joining = false;
     JoinedGame = false;
     JoinAsked = false;
-    Unacked.clear();
-    NextSendSeq = 0;
-    ExpectedSeq = 0;
+    ResetChannel();
     delete Peer;
     Peer = nullptr;
+}
+
+void LoopbackMatchTransport::ResetChannel()
+{
+    SentAtPeerStart = DatagramsSent.load();
+    ResentAtPeerStart = Resends.load();
+    Unacked.clear();
+    ReliableQueue.clear();
+    UnreliableBatch.clear();
+    NextSendSeq = 0;
+    ExpectedSeq = 0;
+    AckDue = false;
+    ResendInterval = RESEND_INTERVAL;
+    Stalled = false;
 }
 
 void LoopbackMatchTransport::Host(uint32_t port, bool lobby)
@@ -225,16 +341,33 @@ void LoopbackMatchTransport::Join(const char* host, uint32_t port, bool lobby)
     PeerAddress = address;
     InLobby = lobby;
     Joining = true;
-    JoinStarted = JoinSentAt = Now();
-    SendControl(WIRE_JOIN, PlayerName.data(), uint32_t(PlayerName.size()));
+    JoinCookie = 0;
+    JoinStarted = Now();
+    SendJoin();
+}
+
+void LoopbackMatchTransport::SendJoin()
+{
+    JoinSentAt = Now();
+    std::vector<uint8_t> body;
+    PutU16(body, PROTOCOL_VERSION);
+    PutU32(body, JoinCookie);
+    body.insert(body.end(), PlayerName.begin(), PlayerName.end());
+    SendControl(WIRE_JOIN, body.data(), uint32_t(body.size()));
+}
+
+void LoopbackMatchTransport::SendTo(const sockaddr_in& to, const std::vector<uint8_t>& datagram)
+{
+    if (Socket < 0 || (DropFilter && DropFilter(datagram.data(), uint32_t(datagram.size()))))
+        return;
+    DatagramsSent.fetch_add(1);
+    sendto(Socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
 void LoopbackMatchTransport::SendRaw(const std::vector<uint8_t>& datagram)
 {
-    if (Socket < 0 || (DropFilter && DropFilter(datagram.data(), uint32_t(datagram.size()))))
-        return;
-    sendto(Socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&PeerAddress),
-           sizeof(PeerAddress));
+    LastSent = Now();
+    SendTo(PeerAddress, datagram);
 }
 
 void LoopbackMatchTransport::SendControl(uint8_t kind, const void* body, uint32_t length)
@@ -248,16 +381,100 @@ void LoopbackMatchTransport::SendControl(uint8_t kind, const void* body, uint32_
 
 void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, const std::vector<uint8_t>& body)
 {
-    if (!HasPeer)
+    if (!HasPeer || body.empty() || body.size() + 2 > MAX_DATAGRAM - RELIABLE_HEADER)
         return;
-    std::vector<uint8_t> datagram(MAGIC, MAGIC + 4);
-    datagram.push_back(reliable ? WIRE_RELIABLE : WIRE_DATA);
     if (reliable)
-        PutU32(datagram, NextSendSeq);
-    datagram.insert(datagram.end(), body.begin(), body.end());
-    if (reliable)
-        Unacked.push_back({NextSendSeq++, Now(), countsAsMethod, datagram});
-    SendRaw(datagram);
+    {
+        ReliableQueue.push_back({countsAsMethod, body});
+        return;
+    }
+    if (!UnreliableBatch.empty() && UnreliableBatch.size() + 2 + body.size() > MAX_DATAGRAM)
+        Flush();
+    if (UnreliableBatch.empty())
+    {
+        UnreliableBatch.assign(MAGIC, MAGIC + 4);
+        UnreliableBatch.push_back(WIRE_DATA);
+    }
+    PutU16(UnreliableBatch, uint16_t(body.size()));
+    UnreliableBatch.insert(UnreliableBatch.end(), body.begin(), body.end());
+}
+
+void LoopbackMatchTransport::Flush()
+{
+    if (!UnreliableBatch.empty())
+    {
+        if (HasPeer)
+            SendRaw(UnreliableBatch);
+        UnreliableBatch.clear();
+    }
+    if (AckDue && HasPeer)
+    {
+        std::vector<uint8_t> next;
+        PutU32(next, ExpectedSeq);
+        SendControl(WIRE_ACK, next.data(), 4);
+    }
+    AckDue = false;
+    // Reliable messages go out as full datagrams, no more than the window
+    // holds in flight: the receiver's buffer never has to take more.
+    while (HasPeer && !ReliableQueue.empty() && Unacked.size() < SEND_WINDOW)
+    {
+        Pending pending{NextSendSeq++, Now(), 0, std::vector<uint8_t>(MAGIC, MAGIC + 4)};
+        pending.Datagram.push_back(WIRE_RELIABLE);
+        PutU32(pending.Datagram, pending.Seq);
+        while (!ReliableQueue.empty() &&
+               pending.Datagram.size() + 2 + ReliableQueue.front().Body.size() <= MAX_DATAGRAM)
+        {
+            const Outgoing& message = ReliableQueue.front();
+            PutU16(pending.Datagram, uint16_t(message.Body.size()));
+            pending.Datagram.insert(pending.Datagram.end(), message.Body.begin(), message.Body.end());
+            pending.Methods += message.CountsAsMethod ? 1 : 0;
+            ReliableQueue.pop_front();
+        }
+        if (Unacked.empty())
+            ResendInterval = RESEND_INTERVAL;
+        SendRaw(pending.Datagram);
+        Unacked.push_back(std::move(pending));
+    }
+}
+
+void LoopbackMatchTransport::Resend(int64_t now)
+{
+    if (Unacked.empty() || now - Unacked.front().SentAt < ResendInterval)
+        return;
+    // Nothing acknowledged for a while: the window goes again, and the next
+    // resend waits twice as long.
+    for (Pending& pending : Unacked)
+    {
+        pending.SentAt = now;
+        Resends.fetch_add(1);
+        SendRaw(pending.Datagram);
+    }
+    ResendInterval = ResendInterval * 2 < MAX_RESEND_INTERVAL ? ResendInterval * 2 : MAX_RESEND_INTERVAL;
+}
+
+uint32_t LoopbackMatchTransport::CookieFor(const sockaddr_in& address) const
+{
+    return uint32_t(Mix(CookieSecret ^ (uint64_t(address.sin_addr.s_addr) << 16) ^ address.sin_port));
+}
+
+void LoopbackMatchTransport::LogDrop(const char* format, uint32_t a, uint32_t b)
+{
+    const int64_t now = Now();
+    if (now - DropWindowStart >= 1000000)
+    {
+        if (DropsUnlogged)
+            GameConsole::PrintError(7, "Multiplayer: %u more dropped packets not logged", DropsUnlogged);
+        DropWindowStart = now;
+        DropsLogged = 0;
+        DropsUnlogged = 0;
+    }
+    if (DropsLogged < DROPS_LOGGED_PER_SECOND)
+    {
+        ++DropsLogged;
+        GameConsole::PrintError(7, format, a, b);
+    }
+    else
+        ++DropsUnlogged;
 }
 
 void LoopbackMatchTransport::PublishLobby(bool owner, const char16_t* peerName, bool announce)
@@ -287,6 +504,7 @@ void LoopbackMatchTransport::EndGame(uint32_t reason, bool tellPeer)
     InLobby = false;
     AutoMatching = false;
     EntityCache.clear();
+    CachePosition.assign(4096, -1);
     std::vector<uint8_t> v;
     PutU32(v, reason);
     Post(MPEVENT_DISCONNECTED, v);
@@ -300,6 +518,7 @@ void LoopbackMatchTransport::ConnectForTest(bool host)
     JoinedGame = !host;
     Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
     Peer->GCPlayerName = "Peer";
+    PeerSince = LastHeard = Now();
 }
 
 // ---- Commands.
@@ -333,6 +552,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
         if (p[4] && GetU32(p) == REMOTE_PEER)
         {
             HasPeer = true;
+            ResetChannel();
             SendControl(WIRE_ACCEPT, PlayerName.data(), uint32_t(PlayerName.size()));
             if (!InLobby)
             {
@@ -396,7 +616,8 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
             {
                 std::vector<uint8_t> body{BODY_FRAME};
                 PutI64(body, LastFrameTime);
-                SendData(false, false, body);
+                // Behind the frame's records in the same ordered stream.
+                SendData(true, false, body);
             }
         }
         break;
@@ -434,20 +655,23 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
 
 void LoopbackMatchTransport::Poll()
 {
-    ReceiveDatagrams();
-    DrainReceiveQueue();
-    const int64_t now = Now();
-    for (Pending& pending : Unacked)
-        if (now - pending.SentAt >= RESEND_INTERVAL)
-        {
-            pending.SentAt = now;
-            SendRaw(pending.Datagram);
-        }
-    if (Joining && now - JoinSentAt >= RESEND_INTERVAL && now - JoinStarted < JOIN_TIMEOUT)
+    // A few rounds of reading and handling, so that a flood of datagrams
+    // neither fills the receive queue nor keeps the worker from its commands.
+    for (int round = 0; round < 8; ++round)
     {
-        JoinSentAt = now;
-        SendControl(WIRE_JOIN, PlayerName.data(), uint32_t(PlayerName.size()));
+        const uint32_t read = ReceiveDatagrams(RECEIVE_ROUND);
+        DrainReceiveQueue();
+        if (read < RECEIVE_ROUND)
+            break;
     }
+    const int64_t now = Now();
+    CheckPeer(now);
+    Flush();
+    Resend(now);
+    if (HasPeer && now - LastSent >= KEEPALIVE_INTERVAL)
+        SendControl(WIRE_PING);
+    if (Joining && now - JoinSentAt >= RESEND_INTERVAL && now - JoinStarted < JOIN_TIMEOUT)
+        SendJoin();
     if (Joining)
     {
         if (now - JoinStarted >= JOIN_TIMEOUT)
@@ -469,31 +693,151 @@ void LoopbackMatchTransport::Poll()
     }
 }
 
-void LoopbackMatchTransport::ReceiveDatagrams()
+void LoopbackMatchTransport::CheckPeer(int64_t now)
+{
+    if (!Peer || Joining)
+        return;
+    if (!HasPeer)
+    {
+        // A join the game was asked about but that never completed.
+        if (IsHost && now - PeerSince >= JOIN_TIMEOUT)
+        {
+            GameConsole::PrintWarning(7, "Multiplayer: a join that did not complete was dropped");
+            delete Peer;
+            Peer = nullptr;
+            JoinAsked = false;
+        }
+        return;
+    }
+    const int64_t silence = now - LastHeard;
+    if (silence >= PEER_TIMEOUT)
+    {
+        GameConsole::PrintWarning(7, "Multiplayer: peer %u silent for %.1f s, dropped", REMOTE_PEER,
+                                  double(silence) / 1e6);
+        DropPeer(NETERROR_TIMEOUT);
+        return;
+    }
+    if (silence >= STALL_AFTER && !Stalled)
+    {
+        Stalled = true;
+        std::vector<uint8_t> v;
+        PutU32(v, REMOTE_PEER);
+        Post(MPEVENT_PLAYER_STALL, v);
+    }
+}
+
+void LoopbackMatchTransport::DropPeer(uint32_t reason)
+{
+    GameConsole::Print(0, 7, "Multiplayer: peer %u gone (reason %u); %llu datagrams sent to it, %llu of them resent",
+                       REMOTE_PEER, reason, static_cast<unsigned long long>(DatagramsSent.load() - SentAtPeerStart),
+                       static_cast<unsigned long long>(Resends.load() - ResentAtPeerStart));
+    if (!IsHost)
+    {
+        EndGame(reason, false);
+        return;
+    }
+    HasPeer = false;
+    ResetChannel();
+    delete Peer;
+    Peer = nullptr;
+    JoinAsked = false;
+    PublishLobby(true, nullptr, InLobby);
+    std::vector<uint8_t> v;
+    PutU32(v, REMOTE_PEER);
+    PutU32(v, reason);
+    Post(MPEVENT_PLAYER_DISCONNECTED, v);
+}
+
+uint32_t LoopbackMatchTransport::ReceiveDatagrams(uint32_t limit)
 {
     uint8_t buffer[65536];
-    while (Socket >= 0)
+    uint32_t count = 0;
+    while (Socket >= 0 && count < limit)
     {
         sockaddr_in from{};
-        socklen_t size = sizeof(from);
-        const ssize_t n = recvfrom(Socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
+        iovec io{buffer, sizeof(buffer)};
+        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(uint32_t))];
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof(from);
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        const ssize_t n = recvmsg(Socket, &message, 0);
         if (n < 0)
             break;
+        ++count;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL)
+            {
+                uint32_t dropped = 0;
+                std::memcpy(&dropped, CMSG_DATA(c), sizeof(dropped));
+                KernelDrops.store(dropped);
+            }
         if (Peer && SameAddress(from, PeerAddress))
             Peer->DidReceiveData(buffer, uint32_t(n));
-        else if (IsHost && !Peer && n >= int(HEADER) && buffer[4] == WIRE_JOIN)
-        {
-            // A new participant asks to join: it gets its peer record.
-            PeerAddress = from;
-            Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
-            Peer->DidReceiveData(buffer, uint32_t(n));
-        }
         else if (!IsHost && Joining && SameAddress(from, PeerAddress))
         {
             Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
+            PeerSince = Now();
             Peer->DidReceiveData(buffer, uint32_t(n));
         }
+        else
+            HandleStranger(buffer, uint32_t(n), from);
     }
+    return count;
+}
+
+void LoopbackMatchTransport::HandleStranger(const uint8_t* p, uint32_t length, const sockaddr_in& from)
+{
+    // Nothing from an address that is not the peer's changes any state but a
+    // complete join to a host with a free place.
+    if (!IsHost || length < HEADER || memcmp(p, MAGIC, 4) != 0)
+    {
+        LogDrop("Multiplayer: dropped a packet of %u bytes without a header", length);
+        return;
+    }
+    if (p[4] != WIRE_JOIN)
+    {
+        LogDrop("Multiplayer: dropped a packet of kind %u from an address not in the game", p[4]);
+        return;
+    }
+    if (length < JOIN_HEADER)
+    {
+        LogDrop("Multiplayer: dropped a join of %u bytes", length);
+        return;
+    }
+    const uint16_t version = GetU16(p + 5);
+    if (version != PROTOCOL_VERSION)
+    {
+        LogDrop("Multiplayer: refused a join of protocol version %u (this is %u)", version, PROTOCOL_VERSION);
+        std::vector<uint8_t> refuse(MAGIC, MAGIC + 4);
+        refuse.push_back(WIRE_REFUSE);
+        SendTo(from, refuse);
+        return;
+    }
+    const uint32_t cookie = CookieFor(from);
+    if (GetU32(p + 7) != cookie)
+    {
+        // The joiner proves it receives at its address before it gets a place.
+        std::vector<uint8_t> challenge(MAGIC, MAGIC + 4);
+        challenge.push_back(WIRE_CHALLENGE);
+        PutU32(challenge, cookie);
+        SendTo(from, challenge);
+        return;
+    }
+    if (Peer)
+    {
+        std::vector<uint8_t> refuse(MAGIC, MAGIC + 4);
+        refuse.push_back(WIRE_REFUSE);
+        SendTo(from, refuse);
+        return;
+    }
+    PeerAddress = from;
+    Peer = new GameCenterPeer(&ReceiveQueue, &ReceiveLock);
+    PeerSince = LastHeard = Now();
+    Peer->DidReceiveData(p, length);
 }
 
 void LoopbackMatchTransport::DrainReceiveQueue()
@@ -524,10 +868,23 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
     const uint8_t kind = p[4];
     const uint8_t* body = p + HEADER;
     const uint32_t size = length - HEADER;
+    if (Peer)
+    {
+        LastHeard = Now();
+        if (Stalled)
+        {
+            Stalled = false;
+            std::vector<uint8_t> v;
+            PutU32(v, REMOTE_PEER);
+            Post(MPEVENT_PLAYER_RESUME, v);
+        }
+    }
     switch (kind)
     {
     case WIRE_JOIN:
     {
+        if (size < JOIN_HEADER - HEADER || GetU16(body) != PROTOCOL_VERSION)
+            break;
         if (!IsHost || !Peer)
             return true;
         if (HasPeer)
@@ -539,7 +896,7 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
         if (JoinAsked)
             return true;  // a repeated request while the game decides
         JoinAsked = true;
-        Peer->GCPlayerName = NameFrom(body, size);
+        Peer->GCPlayerName = NameFrom(body + 6, size - 6);
         std::vector<uint8_t> v;
         if (InLobby)
             Post(MPEVENT_LOBBY_JOIN_REQUESTED, v);
@@ -589,35 +946,44 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
         Post(InLobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, v);
         return true;
     }
+    case WIRE_CHALLENGE:
+        if (size < 4 || IsHost || !Joining)
+            break;
+        JoinCookie = GetU32(body);
+        SendJoin();
+        return true;
+    case WIRE_PING:
+        return true;
     case WIRE_RELIABLE:
     {
         if (size < 4 || !HasPeer)
             break;
         const uint32_t seq = GetU32(body);
-        if (seq <= ExpectedSeq)
-        {
-            const uint8_t* s = body;
-            SendControl(WIRE_ACK, s, 4);
-        }
+        // Every reliable datagram is answered with the next one expected: a
+        // repeat, or one ahead of a lost datagram, asks for what is missing.
+        AckDue = true;
         if (seq != ExpectedSeq)
-            return true;  // a repeat (acknowledged again) or one ahead of a lost packet
+            return true;
         ++ExpectedSeq;
-        HandleData(body + 4, size - 4);
+        if (!HandleData(body + 4, size - 4))
+            LogDrop("Multiplayer: dropped a malformed reliable packet of %u bytes", length);
         return true;
     }
     case WIRE_ACK:
     {
         if (size < 4)
             break;
-        const uint32_t seq = GetU32(body);
+        const uint32_t next = GetU32(body);
         uint32_t methods = 0;
-        for (size_t i = 0; i < Unacked.size(); ++i)
-            if (Unacked[i].Seq == seq)
-            {
-                methods = Unacked[i].CountsAsMethod ? 1 : 0;
-                Unacked.erase(Unacked.begin() + long(i));
-                break;
-            }
+        bool progress = false;
+        while (!Unacked.empty() && SeqBefore(Unacked.front().Seq, next) && SeqBefore(Unacked.front().Seq, NextSendSeq))
+        {
+            methods += Unacked.front().Methods;
+            Unacked.pop_front();
+            progress = true;
+        }
+        if (progress)
+            ResendInterval = RESEND_INTERVAL;
         if (methods)
         {
             std::vector<uint8_t> v;
@@ -630,38 +996,39 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
     case WIRE_DATA:
         if (!HasPeer)
             return true;
-        HandleData(body, size);
+        if (!HandleData(body, size))
+            break;
         return true;
     case WIRE_BYE:
     {
         if (size < 4 || !HasPeer)
             break;
-        const uint32_t reason = GetU32(body);
-        if (IsHost)
-        {
-            HasPeer = false;
-            Unacked.clear();
-            NextSendSeq = ExpectedSeq = 0;
-            delete Peer;
-            Peer = nullptr;
-            JoinAsked = false;
-            std::vector<uint8_t> v;
-            PutU32(v, REMOTE_PEER);
-            PutU32(v, reason);
-            Post(MPEVENT_PLAYER_DISCONNECTED, v);
-        }
-        else
-            EndGame(reason, false);
+        DropPeer(GetU32(body));
         return true;
     }
     default:
         break;
     }
-    GameConsole::PrintError(7, "Multiplayer: dropped a packet of kind %u and %u bytes", kind, length);
+    LogDrop("Multiplayer: dropped a packet of kind %u and %u bytes", kind, length);
     return false;
 }
 
-void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
+bool LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
+{
+    // Checked whole before any message is handled.
+    uint32_t at = 0;
+    while (at < length)
+    {
+        if (length - at < 2 || GetU16(p + at) == 0 || GetU16(p + at) > length - at - 2)
+            return false;
+        at += 2 + GetU16(p + at);
+    }
+    for (at = 0; at < length && (HasPeer || Peer); at += 2 + GetU16(p + at))
+        HandleMessage(p + at + 2, GetU16(p + at));
+    return true;
+}
+
+void LoopbackMatchTransport::HandleMessage(const uint8_t* p, uint32_t length)
 {
     if (length < 1)
         return;
@@ -703,7 +1070,7 @@ void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
         return;
     }
     case BODY_ENTITY:
-        if (length == 1 + sizeof(EntityUpdateRecord) && !IsHost)
+        if (!IsHost)
         {
             ReceiveEntityRecord(p + 1, length - 1);
             return;
@@ -733,7 +1100,7 @@ void LoopbackMatchTransport::HandleData(const uint8_t* p, uint32_t length)
     default:
         break;
     }
-    GameConsole::PrintError(7, "Multiplayer: dropped a data packet of %u bytes", length);
+    LogDrop("Multiplayer: dropped a data message of kind %u and %u bytes", p[0], length);
 }
 
 // ---- Entity replication.
@@ -753,13 +1120,20 @@ void LoopbackMatchTransport::SendEntityRecord(const EntityUpdateRecord& record)
     if (mid >= 4096 || record.PropertyData.PropNum < 0 ||
         record.PropertyData.PropNum > int32_t(MAX_ENTITY_MULTIPLAYER_PROPS))
         return;
-    auto cached = EntityCache.begin();
-    while (cached != EntityCache.end() && cached->EntityMultiplayerId != mid)
-        ++cached;
+    if (CachePosition.size() != 4096)
+        CachePosition.assign(4096, -1);
+    auto cached = CachePosition[mid] >= 0 ? EntityCache.begin() + CachePosition[mid] : EntityCache.end();
     if (record.NeedsDestruction())
     {
         if (cached != EntityCache.end())
+        {
+            // The entities after it move up one place.
+            const size_t from = size_t(cached - EntityCache.begin());
             EntityCache.erase(cached);
+            CachePosition[mid] = -1;
+            for (size_t i = from; i < EntityCache.size(); ++i)
+                CachePosition[EntityCache[i].EntityMultiplayerId] = int32_t(i);
+        }
     }
     else if (record.NeedsCreation() || cached != EntityCache.end())
     {
@@ -767,6 +1141,7 @@ void LoopbackMatchTransport::SendEntityRecord(const EntityUpdateRecord& record)
         {
             EntityCache.push_back(record);
             cached = EntityCache.end() - 1;
+            CachePosition[mid] = int32_t(EntityCache.size() - 1);
         }
         // The sent record holds every property: it is the whole state.
         const uint8_t flags = cached->Flags;
@@ -807,8 +1182,7 @@ void LoopbackMatchTransport::SendToPeer(const EntityUpdateRecord& record, uint64
     }
     wire.Time = 0;
     std::vector<uint8_t> body{BODY_ENTITY};
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&wire);
-    body.insert(body.end(), bytes, bytes + sizeof(wire));
+    PutEntityRecord(body, wire);
     SendData(true, false, body);
 }
 
@@ -821,10 +1195,10 @@ void LoopbackMatchTransport::SendEntityCache()
 void LoopbackMatchTransport::ReceiveEntityRecord(const uint8_t* body, uint32_t length)
 {
     EntityUpdateRecord record;
-    std::memcpy(static_cast<void*>(&record), body, length);
-    if (record.EntityMultiplayerId >= 4096 || !record.PropertyData.IsValidPacked())
+    if (!GetEntityRecord(body, length, record) || record.EntityMultiplayerId >= 4096 ||
+        !record.PropertyData.IsValidPacked())
     {
-        GameConsole::PrintError(7, "Multiplayer: dropped a malformed entity record");
+        LogDrop("Multiplayer: dropped a malformed entity record of %u bytes", length);
         return;
     }
     record.Time = LocalNetworkTime();

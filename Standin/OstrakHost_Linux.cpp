@@ -20,7 +20,7 @@
 // controller, which the script's "stick" lines move.
 // The data folder is the application bundle (mounted as "locals").
 // The log goes to standard error as it is written, and to
-// "ConsoleOutput.html" in the bundle. The renderer draws through the
+// "ConsoleOutput.html" in the documents folder. The renderer draws through the
 // OpenGL ES device into the offscreen view when EGL offers a context (or the
 // null device on request); with --screenshot the last presented frame is
 // written as a PNG file, with --screenshots every Nth presented frame as
@@ -833,6 +833,7 @@ int main(int argc, char** argv)
     }
     SetSystemLanguageCode(options.Language.c_str());
     SetDocumentsDirectory(documentsDirectory.c_str());
+    SetLogDirectory(documentsDirectory.c_str());
     if (!options.Model.empty())
         SetDeviceModelIdentifier(options.Model.c_str());
     CacheDeviceHardwareInfo();

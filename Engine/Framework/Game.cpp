@@ -29,46 +29,6 @@ namespace
 {
 typedef DynArray<SafePointer<Entity>> EntityList;
 
-int FindEntity(const EntityList& list, const Entity* entity)
-{
-    for (int i = 0; i < list.Size(); ++i)
-        if (list[i].Get() == entity)
-            return i;
-    return -1;
-}
-
-void AddUnique(EntityList& list, Entity* entity)
-{
-    if (BR_CHECK(entity) && FindEntity(list, entity) < 0)
-        list.Add(SafePointer<Entity>(entity));
-}
-
-// The entries become empty references; the list's next pass drops them.
-void ReplaceByEmpty(EntityList& list, const Entity* entity)
-{
-    if (!entity)
-        return;
-    for (SafePointer<Entity>& e : list)
-        if (e.Get() == entity)
-            e.Reset();
-}
-
-// Drops the empty references, keeping the order of the rest.
-void RemoveEmpty(EntityList& list)
-{
-    int kept = 0;
-    for (int i = 0; i < list.Size(); ++i)
-    {
-        if (!list[i].Get())
-            continue;
-        if (kept != i)
-            list[kept] = list[i];
-        ++kept;
-    }
-    if (kept < list.Size())
-        list.RemoveRange(kept, list.Size() - 1);
-}
-
 // Inserts after every entry with the same or an earlier due time.
 void InsertByDueTime(DynArray<DelayedEntityOperation>& list, const DelayedEntityOperation& op)
 {
@@ -290,10 +250,71 @@ void Game::TearOffEntity(Entity* entity, int index)
 }
 
 // ---------------------------------------------------------------------------
+// Entity lists
+
+int GameEntityList::Find(const Entity* entity) const
+{
+    const auto found = Positions.find(entity);
+    // A position is trusted only while its entry still holds the entity: an
+    // entry emptied by a destruction, or a list emptied as a whole, leaves
+    // positions behind that name nothing.
+    if (!entity || found == Positions.end() || found->second >= Size() || (*this)[found->second].Get() != entity)
+        return -1;
+    return found->second;
+}
+
+void GameEntityList::AddUnique(Entity* entity)
+{
+    if (!BR_CHECK(entity) || Find(entity) >= 0)
+        return;
+    if (Positions.size() > size_t(Size()) * 2 + 64)
+        Reindex();
+    Add(SafePointer<Entity>(entity));
+    Positions[entity] = Size() - 1;
+}
+
+void GameEntityList::ReplaceByEmpty(const Entity* entity)
+{
+    const int index = Find(entity);
+    if (index >= 0)
+        (*this)[index].Reset();
+}
+
+void GameEntityList::RemoveEmpty()
+{
+    int kept = 0;
+    for (int i = 0; i < Size(); ++i)
+    {
+        if (!(*this)[i].Get())
+            continue;
+        if (kept != i)
+        {
+            (*this)[kept] = (*this)[i];
+            Positions[(*this)[kept].Get()] = kept;
+        }
+        ++kept;
+    }
+    if (kept < Size())
+    {
+        RemoveRange(kept, Size() - 1);
+        if (Positions.size() > size_t(Size()) * 2 + 64)
+            Reindex();
+    }
+}
+
+void GameEntityList::Reindex()
+{
+    Positions.clear();
+    for (int i = 0; i < Size(); ++i)
+        if (const Entity* entity = (*this)[i].Get())
+            Positions[entity] = i;
+}
+
+// ---------------------------------------------------------------------------
 // Tick lists
 
-void Game::RegisterTickEntity(Entity* entity) { AddUnique(TickEntities, entity); }
-void Game::UnregisterTickEntity(Entity* entity) { ReplaceByEmpty(TickEntities, entity); }
+void Game::RegisterTickEntity(Entity* entity) { TickEntities.AddUnique(entity); }
+void Game::UnregisterTickEntity(Entity* entity) { TickEntities.ReplaceByEmpty(entity); }
 
 void Game::CallEntitiesOnTick()
 {
@@ -302,7 +323,7 @@ void Game::CallEntitiesOnTick()
     for (int i = 0; i < count && i < TickEntities.Size(); ++i)
         if (Entity* entity = TickEntities[i].Get())
             EntityScriptCalls::CallOnTick(entity);
-    RemoveEmpty(TickEntities);
+    TickEntities.RemoveEmpty();
 }
 
 void Game::CallEntitiesOnSmoothTick()
@@ -311,7 +332,7 @@ void Game::CallEntitiesOnSmoothTick()
     for (int i = 0; i < count && i < TickEntities.Size(); ++i)
         if (Entity* entity = TickEntities[i].Get())
             EntityScriptCalls::CallOnSmoothTick(entity);
-    RemoveEmpty(TickEntities);
+    TickEntities.RemoveEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -322,9 +343,9 @@ void Game::RegisterMPPropsEntity(Entity* entity, bool authority)
 {
     if (!BR_CHECK(entity))
         return;
-    AddUnique(MPPropsEntities, entity);
+    MPPropsEntities.AddUnique(entity);
     if (authority && IsLocalAuthority())
-        AddUnique(MPPropsServerEntities, entity);
+        MPPropsServerEntities.AddUnique(entity);
 }
 
 void Game::TickMPPropsEntities()
@@ -334,7 +355,7 @@ void Game::TickMPPropsEntities()
         if (Entity* entity = MPPropsEntities[i].Get())
             if (!EntityApplyMultiplayerProperties(entity, realTime))
                 MPPropsEntities[i].Reset();
-    RemoveEmpty(MPPropsEntities);
+    MPPropsEntities.RemoveEmpty();
     gProfiler.SetValue(PROFILE_MPPROPSENTITYTICKNUM, PROFILERTHREAD_GAME, static_cast<float>(MPPropsEntities.Size()));
 }
 
@@ -357,10 +378,10 @@ void Game::CollectMPPropsServerEntities(int64_t networkTime, int64_t previousNet
 // ---------------------------------------------------------------------------
 // Mesh animation
 
-void Game::RegisterAnimatedMesh(Entity* entity) { AddUnique(AnimatedMeshEntities, entity); }
-void Game::UnregisterAnimatedMesh(Entity* entity) { ReplaceByEmpty(AnimatedMeshEntities, entity); }
-void Game::RegisterAnimationReplication(Entity* entity) { AddUnique(AnimationReplicationEntities, entity); }
-void Game::UnregisterAnimationReplication(Entity* entity) { ReplaceByEmpty(AnimationReplicationEntities, entity); }
+void Game::RegisterAnimatedMesh(Entity* entity) { AnimatedMeshEntities.AddUnique(entity); }
+void Game::UnregisterAnimatedMesh(Entity* entity) { AnimatedMeshEntities.ReplaceByEmpty(entity); }
+void Game::RegisterAnimationReplication(Entity* entity) { AnimationReplicationEntities.AddUnique(entity); }
+void Game::UnregisterAnimationReplication(Entity* entity) { AnimationReplicationEntities.ReplaceByEmpty(entity); }
 
 void Game::SetMeshAnimationFunctions(MeshAnimationFunction animate, MeshAnimationFunction replicate)
 {
@@ -375,7 +396,7 @@ void Game::AnimateMeshes()
         if (Entity* entity = AnimatedMeshEntities[i].Get())
             if (AnimateMesh)
                 AnimateMesh(entity);
-    RemoveEmpty(AnimatedMeshEntities);
+    AnimatedMeshEntities.RemoveEmpty();
 }
 
 void Game::ReplicateAnimations()
@@ -385,7 +406,7 @@ void Game::ReplicateAnimations()
         if (Entity* entity = AnimationReplicationEntities[i].Get())
             if (ReplicateMeshAnimation)
                 ReplicateMeshAnimation(entity);
-    RemoveEmpty(AnimationReplicationEntities);
+    AnimationReplicationEntities.RemoveEmpty();
 }
 
 // ---------------------------------------------------------------------------

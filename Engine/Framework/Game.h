@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 
 #include "Core/CriticalSection.h"
 #include "Core/DynArray.h"
@@ -25,6 +26,26 @@
 
 class BaseCamera;
 class Entity;
+// A per-frame list of entities, each at most once: the weak references in
+// order, and where each live entity stands, so that adding, finding and
+// removing one costs no walk over the list. Entries of destroyed entities
+// become empty; RemoveEmpty drops them.
+class GameEntityList : public DynArray<SafePointer<Entity>>
+{
+public:
+    // The entity's index, or -1.
+    int Find(const Entity* entity) const;
+    void AddUnique(Entity* entity);
+    // Its entry becomes an empty reference (dropped by the next RemoveEmpty).
+    void ReplaceByEmpty(const Entity* entity);
+    // Drops the empty references, keeping the order of the rest.
+    void RemoveEmpty();
+
+private:
+    void Reindex();
+    std::unordered_map<const Entity*, int> Positions;
+};
+
 class GameCameraController;
 class GameDelegate;
 class GameInput;
@@ -331,11 +352,11 @@ public:
     uint32_t RequestedScreenWidth = 0;
     uint32_t RequestedScreenHeight = 0;
 
-    DynArray<SafePointer<Entity>> TickEntities;
-    DynArray<SafePointer<Entity>> MPPropsEntities;
-    DynArray<SafePointer<Entity>> MPPropsServerEntities;
-    DynArray<SafePointer<Entity>> AnimatedMeshEntities;
-    DynArray<SafePointer<Entity>> AnimationReplicationEntities;
+    GameEntityList TickEntities;
+    GameEntityList MPPropsEntities;
+    GameEntityList MPPropsServerEntities;
+    GameEntityList AnimatedMeshEntities;
+    GameEntityList AnimationReplicationEntities;
     DynArray<DelayedEntityOperation> ServerDelayedEntities;  // queued, due time 0
     DynArray<DelayedEntityOperation> DelayedEntities;        // sorted by due time
     int64_t LastNetworkTime = 0;  // microseconds of the network clock

@@ -258,16 +258,18 @@ int ReplicateMethod(lua_State* L)
     GameConsole::Print(1, 4, "Decorating replicated method %s of class %s with proxy method id %d", methodName,
                        className, id);
 
-    // REP_METHODS__[id] = {function, is player class, flags}
+    // REP_METHODS__[id] = {function, is player class, flags, to server}
     lua_getfield(L, LUA_REGISTRYINDEX, REP_METHODS);
     lua_pushnumber(L, id);
-    lua_createtable(L, 3, 0);
+    lua_createtable(L, 4, 0);
     lua_pushvalue(L, functionIndex);
     lua_rawseti(L, -2, 1);
     lua_pushboolean(L, isPlayerClass ? 1 : 0);
     lua_rawseti(L, -2, 2);
     lua_pushnumber(L, flags);
     lua_rawseti(L, -2, 3);
+    lua_pushvalue(L, 3);
+    lua_rawseti(L, -2, 4);
     lua_settable(L, -3);
     lua_pop(L, 1);
 
@@ -338,6 +340,22 @@ void LuaWrapper::CallReplicatedMethod(Player* player, const MPMethodCall* call)
         return;
     }
     const int info = lua_gettop(L);
+    // A call that came over the network must travel the way its method was
+    // declared: a client receives only calls to the client, the server from
+    // a remote player only calls to the server.
+    lua_rawgeti(L, info, 4);
+    const bool toServer = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    const bool received = gMultiplayerEngine && (gMultiplayerEngine->IsClient() ||
+                                                 (gMultiplayerEngine->IsServer() && player && !player->IsLocal()));
+    if (received && toServer != gMultiplayerEngine->IsServer())
+    {
+        GameConsole::PrintError(7, "Replicated method %d refused: declared to the %s, received by the %s",
+                                static_cast<int>(call->MethodID), toServer ? "server" : "client",
+                                gMultiplayerEngine->IsServer() ? "server" : "client");
+        lua_settop(L, top);
+        return;
+    }
     lua_rawgeti(L, info, 1);
     lua_rawgeti(L, info, 2);
     lua_rawgeti(L, info, 3);

@@ -23,7 +23,11 @@ void MultiplayerTransport::PostEvent(uint32_t type, const void* payload, uint32_
     if (!Events)
         return;
     while (!Events->BeginWrite(type, length))
+    {
+        if (Engine && Engine->IsClosing())
+            return;  // the game thread drains no more: the event is dropped
         usleep(1000);  // the game thread drains once a frame
+    }
     if (length)
         Events->Write(payload, length);
     Events->EndWrite();
@@ -93,6 +97,7 @@ MultiplayerEngine::MultiplayerEngine(MultiplayerTransport* transport)
 
 MultiplayerEngine::~MultiplayerEngine()
 {
+    Closing.store(true, std::memory_order_release);
     Stop();
     if (gMultiplayerEngine == this)
         gMultiplayerEngine = nullptr;

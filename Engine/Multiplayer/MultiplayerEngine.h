@@ -6,6 +6,7 @@
 // as the authority.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/CriticalSection.h"
@@ -184,6 +185,9 @@ public:
     bool IsAuthority() const { return Mode < 2; }
     bool IsConnected() const { return ConnectionState == 1; }
     bool IsIdle() const;
+    // Set as the engine is destroyed: the worker stops waiting for room in
+    // the event queue (nobody drains it any more) and drops what it would post.
+    bool IsClosing() const { return Closing.load(std::memory_order_acquire); }
     // Nothing is left for the game thread to handle (same as IsIdle).
     bool AreAllCommandsProcessed() const { return IsIdle(); }
 
@@ -326,6 +330,7 @@ private:
     DirtyRecord DirtyRecords[MAX_MULTIPLAYER_ENTITIES + 1];
 
     MultiplayerTransport* Transport;  // owned; used on the worker only
+    std::atomic<bool> Closing{false};
     MessageQueue EventQueue;
     mutable CriticalSection LobbyLock;
     LobbyData Lobby;

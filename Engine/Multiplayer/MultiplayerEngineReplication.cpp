@@ -288,6 +288,21 @@ void ClientEntitySynchronizationStrategy::ProcessUpdate(EntityUpdateRecord& upda
     const bool tornOff = update.IsTornOff();
     if (update.NeedsCreation() && update.NeedsDestruction() && !tornOff)
         return;
+    // A record may only touch what the server replicates to this side: a
+    // proxy (or a static entity both sides made); a local entity that holds
+    // the id is of the wrong kind. An id whose entity was destroyed names
+    // nothing (its id went with the destruction).
+    if (!update.NeedsCreation())
+        if (Entity* entity = gEntityManager.GetEntityByMID(update.EntityMultiplayerId))
+        {
+            if (!entity->IsMultiplayerProxy() && !entity->IsMultiplayerStatic())
+            {
+                GameConsole::PrintError(7, "Entity record for mid:%u refused: the entity with that id is not replicated "
+                                           "from the server",
+                                        unsigned(update.EntityMultiplayerId));
+                return;
+            }
+        }
     if (update.NeedsDestruction() && !tornOff)
     {
         if (Entity* entity = gEntityManager.GetEntityByMID(update.EntityMultiplayerId))
@@ -304,8 +319,24 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
     const uint32_t mid = update.EntityMultiplayerId;
     if (!BR_CHECK(mid != NULL_ENTITY_MULTIPLAYER_ID && update.NeedsCreation()))
         return false;
-    if (!BR_CHECK(!gEntityManager.GetEntityByMID(mid) && "entity with that id already exists"))
+    if (gEntityManager.GetEntityByMID(mid))
+    {
+        GameConsole::PrintError(7, "Entity creation for mid:%u refused: an entity with that id exists", mid);
         return false;
+    }
+    // The parent must be a replicated entity that is still there.
+    Entity* parent = update.ParentMultiplayerId == NULL_ENTITY_MULTIPLAYER_ID
+                         ? gEntityManager.GetRootEntity()
+                         : (update.ParentMultiplayerId < MAX_MULTIPLAYER_ENTITIES
+                                ? gEntityManager.GetEntityByMID(update.ParentMultiplayerId)
+                                : nullptr);
+    if (parent && parent != gEntityManager.GetRootEntity() &&
+        !parent->IsMultiplayerProxy() && !parent->IsMultiplayerStatic())
+    {
+        GameConsole::PrintError(7, "Entity creation for mid:%u refused: its parent mid:%u is not a replicated entity",
+                                mid, unsigned(update.ParentMultiplayerId));
+        return false;
+    }
     EntityTemplate* entityTemplate = gTemplateManager.FindTemplateByGUID(update.TemplateGUID, true);
     if (!entityTemplate)
     {
@@ -327,11 +358,6 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
     entity->SetMultiplayerId(mid);
     entity->RaiseFlags(ENTITYFLAG_DISABLE_UPDATE, true);
     gGame.ScheduleDelayedEntityOperationAt(entity, DELAYEDENTITYOPERATION_NETWORKINIT, update.Time);
-    Entity* parent = update.ParentMultiplayerId == NULL_ENTITY_MULTIPLAYER_ID
-                         ? gEntityManager.GetRootEntity()
-                         : (update.ParentMultiplayerId < MAX_MULTIPLAYER_ENTITIES
-                                ? gEntityManager.GetEntityByMID(update.ParentMultiplayerId)
-                                : nullptr);
     if (!parent && update.IsTornOff())
         return true;
     BR_ASSERT(parent && "parent");
@@ -348,7 +374,9 @@ void ClientEntitySynchronizationStrategy::UpdateReplicatedEntity(EntityUpdateRec
     Entity* entity = gEntityManager.GetEntityByMID(update.EntityMultiplayerId);
     if (!entity)
     {
-        BR_ASSERT(update.IsTornOff() && "entity");
+        if (!update.IsTornOff())
+            GameConsole::PrintError(7, "Entity update for mid:%u refused: no entity has that id",
+                                    unsigned(update.EntityMultiplayerId));
         return;
     }
     const bool create = update.NeedsCreation();

@@ -189,22 +189,25 @@ void OstrakGameEntity::AddChild(Entity* child)
 
 void OstrakGameEntity::RemoveChild(Entity* child)
 {
-    if (child && child->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
-    {
-        OstrakComponentHost* childHost = &static_cast<OstrakGameEntity*>(child)->Host;
-        for (const OstrakComponentHost* h : Host.GetChildHosts())
-            if (h == childHost)
+    // Found by its owner, not by a cast: a child leaving from its own
+    // destructor is no longer a game entity.
+    if (child)
+        for (OstrakComponentHost* h : Host.GetChildHosts())
+            if (h->GetOwnerEntity() == child)
             {
-                Host.RemoveChildHost(childHost);
+                Host.RemoveChildHost(h);
                 break;
             }
-    }
     CompoundEntity::RemoveChild(child);
 }
 
 void OstrakGameEntity::Destroy()
 {
     Deinitialize();
+    // The parent forgets this entity's host while both are whole.
+    Entity* parent = GetParent();
+    if (parent && parent->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
+        static_cast<OstrakGameEntity*>(parent)->Host.RemoveChildHost(&Host);
     CompoundEntity::Destroy();
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -125,9 +126,27 @@ TEST_F(ConsoleConnectionTest, ListeningServerAnnouncesItself)
     pollfd ready = {Announcements, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 15000), 1);
     char datagram[16];
-    const ssize_t n = recv(Announcements, datagram, sizeof(datagram), 0);
+    sockaddr_in from = {};
+    socklen_t fromLength = sizeof(from);
+    const ssize_t n =
+        recvfrom(Announcements, datagram, sizeof(datagram), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     EXPECT_EQ(std::string(datagram, n), "IOS");
     EXPECT_EQ(Connection->GetState(), ConsoleBSDSocketConnection::STATE_LISTENING);
+    // The announcing socket is bound to the loopback address, not to every
+    // address: the kernel's table lists it as 127.0.0.1 (0100007F).
+    char local[32];
+    std::snprintf(local, sizeof(local), "%08X:%04X", static_cast<unsigned>(from.sin_addr.s_addr),
+                  static_cast<unsigned>(ntohs(from.sin_port)));
+    std::FILE* table = std::fopen("/proc/self/net/udp", "r");
+    ASSERT_TRUE(table);
+    char line[512];
+    int found = 0;
+    while (std::fgets(line, sizeof(line), table))
+        if (std::strstr(line, (std::string(" ") + local + " ").c_str()))
+            ++found;
+    std::fclose(table);
+    EXPECT_EQ(std::string(local, 8), "0100007F");
+    EXPECT_EQ(found, 1) << local;
 }
 
 TEST_F(ConsoleConnectionTest, LogLineOfTenCharactersIsASixteenBytePacket)

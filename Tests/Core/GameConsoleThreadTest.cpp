@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -102,7 +103,7 @@ TEST_F(GameConsoleTest, HtmlLogHasHeaderMarkersColoursAndEnd)
     GameConsole::PrintWarning(2, "second %d", 2);
     GameConsole::PrintError(2, "broken");
     GameConsole::Print(5, 2, "highest");
-    GameConsole::Print(0, 3, "plain <b>kept</b>");
+    GameConsole::Print(0, 3, "plain <b>kept</b> & \"quoted\"");
     GameConsole::Shutdown();
     const std::string err = testing::internal::GetCapturedStderr();
 
@@ -112,7 +113,7 @@ TEST_F(GameConsoleTest, HtmlLogHasHeaderMarkersColoursAndEnd)
                                  "<FONT COLOR=#808000>second 2</FONT><br>\r\n"
                                  "<!-- 4 2 --><FONT COLOR=#FF0000>broken</FONT><br>\r\n"
                                  "<!-- 5 2 --><FONT COLOR=#FF8000>highest</FONT><br>\r\n"
-                                 "<!-- 0 3 -->plain <b>kept</b><br>\r\n" +
+                                 "<!-- 0 3 -->plain &lt;b&gt;kept&lt;/b&gt; &amp; &quot;quoted&quot;<br>\r\n" +
                                  EXPECTED_FOOTER;
     EXPECT_EQ(ReadFile(LogPath()), expected);
     EXPECT_NE(err.find("Mounted locals\nfirst 1\nsecond 2\nbroken\nhighest\n"), std::string::npos) << err;
@@ -126,6 +127,7 @@ TEST_F(GameConsoleTest, StandardHtmlParserReadsTheLog)
     GameConsole::PrintWarning(4, "careful");
     GameConsole::PrintError(10, "index");
     GameConsole::Print(1, 10, "after");
+    GameConsole::Print(2, 4, "Chat: <img src=x onerror=alert(1)>: <script>alert(1)</script>");
     GameConsole::Shutdown();
     testing::internal::GetCapturedStderr();
 
@@ -146,6 +148,7 @@ TEST_F(GameConsoleTest, StandardHtmlParserReadsTheLog)
         "line: 3 4 #808000 careful\n"
         "line: 4 10 #FF0000 index\n"
         "line: 1 10 - after\n"
+        "line: 2 4 - Chat: <img src=x onerror=alert(1)>: <script>alert(1)</script>\n"
         "h1: Console Log End\n";
     EXPECT_EQ(output, expected);
 }
@@ -516,4 +519,31 @@ TEST_F(GameConsoleTest, ARunOfLinesIsReadNoFurtherThanItsMessage)
     GameConsole::Shutdown();
     EXPECT_NE(Body().find("<!-- 0 0 -->first<br>\r\n<!-- 3 2 --><FONT COLOR=#808000>second</FONT><br>\r\n<h1>"),
               std::string::npos);
+}
+
+// The log goes where the host puts it (its documents folder) and stops with
+// a last line at its size limit; standard error keeps every line.
+TEST_F(GameConsoleTest, LogIsWrittenToTheLogDirectoryAndStopsAtItsLimit)
+{
+    const std::string documents = Directory + "/documents";
+    ASSERT_EQ(mkdir(documents.c_str(), 0755), 0);
+    SetLogDirectory(documents.c_str());
+    ConsoleThread::SetMaxLogBytes(4096);
+    testing::internal::CaptureStderr();
+    GameConsole::Init(nullptr);
+    for (int i = 0; i < 200; ++i)
+        GameConsole::Print(0, 0, "line %d of the log", i);
+    GameConsole::Shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetLogDirectory(nullptr);
+    ConsoleThread::SetMaxLogBytes(ConsoleThread::DEFAULT_MAX_LOG_BYTES);
+
+    EXPECT_NE(access(LogPath().c_str(), F_OK), 0);  // nothing in the bundle
+    const std::string text = ReadFile(documents + "/ConsoleOutput.html");
+    EXPECT_LE(text.size(), 4096u + 256u);
+    EXPECT_NE(text.find("line 0 of the log"), std::string::npos);
+    EXPECT_EQ(text.find("line 199 of the log"), std::string::npos);
+    EXPECT_NE(text.find("The log reached its size limit and stops here</FONT><br>\r\n" + std::string(EXPECTED_FOOTER)),
+              std::string::npos);
+    EXPECT_NE(err.find("line 199 of the log\n"), std::string::npos);
 }

@@ -245,6 +245,35 @@ TEST_F(EntityReplicationPackageTest, DecoratorNumbersMethodsAndRoutesThem)
                        "(possibly malicious attack)"),
               std::string::npos)
         << log;
+
+    // A received call travels the way its method was declared: a client
+    // refuses Wave (to the server), the server takes it from a remote
+    // player but refuses Reload (to the client) from one.
+    {
+        MultiplayerEngine engine(nullptr);
+        Player remote(false, 256, 1);
+        gMultiplayerEngine = &engine;
+        engine.Mode = 2;
+        call = MPMethodCall();
+        call.MethodID = 2;
+        call.AddFloat(9.0f);
+        testing::internal::CaptureStderr();
+        gLua.CallReplicatedMethod(&local, &call);
+        engine.Mode = 1;
+        gLua.CallReplicatedMethod(&remote, &call);
+        call.MethodID = 1;
+        gLua.CallReplicatedMethod(&remote, &call);
+        GameConsole::Flush();
+        const std::string refused = testing::internal::GetCapturedStderr();
+        gMultiplayerEngine = nullptr;
+        EXPECT_NE(refused.find("Replicated method 2 refused: declared to the server, received by the client"),
+                  std::string::npos)
+            << refused;
+        EXPECT_NE(refused.find("Replicated method 1 refused: declared to the client, received by the server"),
+                  std::string::npos)
+            << refused;
+        EXPECT_EQ(Number("waved"), 9);  // once, on the server
+    }
     // After a reset the ids start again at 0.
     gLua.ResetReplication();
     MustRun("function MyClass:Aim() end ReplicateMethod(MyClass, 'Aim', toServer, reliable)");

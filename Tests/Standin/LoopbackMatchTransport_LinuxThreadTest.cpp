@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
 #include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
+#include "Engine/Multiplayer/NetworkClock.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Multiplayer/MultiplayerTestSupport.h"
@@ -46,8 +49,9 @@ struct Side
     {
         Transport = new LoopbackMatchTransport(configuredPort, name, [this] { return Clock.load(); });
         Transport->DropFilter = [this](const uint8_t* d, uint32_t n) {
-            // Drops the first reliable method call (kind 4, body kind 2) once.
-            if (DropNextMethod.load() && n > 9 && d[4] == 4 && d[9] == 2)
+            // Drops the first reliable datagram that opens with a method call
+            // (kind 4; the first message's length, then its body kind 2) once.
+            if (DropNextMethod.load() && n > 11 && d[4] == 4 && d[11] == 2)
             {
                 DropNextMethod = false;
                 return true;
@@ -110,6 +114,47 @@ MPMethodCall Call(uint8_t id)
     call.MethodID = id;
     return call;
 }
+
+// A participant of our own on a plain socket, speaking the wire form.
+struct RawPeer
+{
+    RawPeer()
+    {
+        Socket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(Socket, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    ~RawPeer() { close(Socket); }
+    void Send(uint32_t port, const std::vector<uint8_t>& d)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        sendto(Socket, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    static std::vector<uint8_t> Join(uint16_t version, uint32_t cookie)
+    {
+        std::vector<uint8_t> d{'B', 'R', 'M', 'P', 1, uint8_t(version), uint8_t(version >> 8)};
+        for (int i = 0; i < 4; ++i)
+            d.push_back(uint8_t(cookie >> (8 * i)));
+        d.push_back('R');
+        return d;
+    }
+    // Every datagram waiting, by kind.
+    std::vector<std::vector<uint8_t>> Receive()
+    {
+        std::vector<std::vector<uint8_t>> all;
+        uint8_t buffer[2048];
+        ssize_t n;
+        while ((n = recv(Socket, buffer, sizeof(buffer), 0)) >= 0)
+            all.emplace_back(buffer, buffer + n);
+        return all;
+    }
+    int Socket;
+};
 }  // namespace
 
 TEST(LoopbackMatchTransportThreadTest, HostJoinChatAndReliableCallsOverLoopback)
@@ -303,4 +348,131 @@ TEST(LoopbackMatchTransportThreadTest, EntityRecordsTravelPackedAndLateJoinersGe
     testing::internal::CaptureStderr();
     gEntityManager.Clear();
     testing::internal::GetCapturedStderr();
+}
+
+// Strays take no place: a datagram without the magic, a join cut short and
+// one of another version change nothing, and a join is taken only after the
+// challenge. The peer then falls silent: the host resends its reliable
+// datagrams with a growing interval, reports the stall, drops the peer after
+// its timeout and lets the next one in.
+TEST(LoopbackMatchTransportThreadTest, StraysTakeNoPlaceAndSilentPeersAreDropped)
+{
+    Side server("Host");
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    ASSERT_TRUE(Until(server, server, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+    ConsoleRecorder console;
+    RawPeer raw;
+    raw.Send(port, {0, 0, 0, 0, 1});
+    raw.Send(port, {'B', 'R', 'M', 'P', 1, 2});
+    raw.Send(port, RawPeer::Join(LoopbackMatchTransport::PROTOCOL_VERSION + 1, 0));
+    std::vector<std::vector<uint8_t>> got;
+    ASSERT_TRUE(Until(server, server, [&] {
+        for (auto& d : raw.Receive())
+            got.push_back(d);
+        return !got.empty();
+    }));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][4], 3);  // refused: another version
+    EXPECT_EQ(console.Count("Multiplayer: dropped a packet of 5 bytes without a header"), 1);
+    EXPECT_EQ(console.Count("Multiplayer: dropped a join of 6 bytes"), 1);
+    EXPECT_FALSE(server.Delegate.Has("OnPlayerConnecting"));
+
+    // A join without the cookie is challenged; with it, the game is asked.
+    raw.Send(port, RawPeer::Join(LoopbackMatchTransport::PROTOCOL_VERSION, 0));
+    uint32_t cookie = 0;
+    ASSERT_TRUE(Until(server, server, [&] {
+        for (auto& d : raw.Receive())
+            if (d.size() == 9 && d[4] == 8)
+                cookie = uint32_t(d[5]) | uint32_t(d[6]) << 8 | uint32_t(d[7]) << 16 | uint32_t(d[8]) << 24;
+        return cookie != 0;
+    }));
+    EXPECT_FALSE(server.Delegate.Has("OnPlayerConnecting"));
+    raw.Send(port, RawPeer::Join(LoopbackMatchTransport::PROTOCOL_VERSION, cookie));
+    ASSERT_TRUE(Until(server, server, [&] { return server.Delegate.Has("OnPlayerConnected 1"); }));
+
+    // Four reliable calls (one datagram) the peer never acknowledges, over
+    // the transport's clock.
+    raw.Receive();
+    for (uint8_t i = 0; i < 4; ++i)
+        server.Engine->PostMethodCall(1, Call(i), true);
+    uint32_t datagrams = 0;
+    ASSERT_TRUE(Advancing(server, server, 50000, [&] {
+        datagrams += uint32_t(raw.Receive().size());
+        return server.Delegate.Has("OnPlayerDisconnected 1");
+    }));
+    EXPECT_TRUE(server.Delegate.Has("OnPlayerDisconnected 1 3"));  // timed out
+    EXPECT_TRUE(server.Delegate.Has("OnPlayerConnectionStall 1"));
+    EXPECT_EQ(console.Count("silent for"), 1);
+    // Sent once, resent after 0.1, 0.3, 0.7, 1.5, 3.1 and 4.7 s, beside
+    // about twenty keepalives (one every quarter second); resending every
+    // 100 ms would alone be fifty.
+    EXPECT_LE(datagrams, 40u);
+    EXPECT_LE(server.Transport->GetResends(), 6u);
+    EXPECT_EQ(server.Engine->GetRemotePlayer(0)->ReliableMethodAckID, 0u);
+
+    // The place is free again: a real joiner gets in.
+    Side client("Joiner");
+    client.Engine->Join("127.0.0.1", port);
+    ASSERT_TRUE(Until(server, client, [&] { return client.Delegate.Has("OnGameJoined 0"); }));
+}
+
+// Many entity records in one network step go out several to a datagram,
+// paced by the window: the receiver's socket drops nothing, and the step's
+// last record arrives before the next step begins.
+TEST(LoopbackMatchTransportThreadTest, ManyEntityRecordsArriveWithinAStepWithoutDrops)
+{
+    Side server("Host"), client("Joiner");
+    std::atomic<int> stamped{0};
+    client.Transport->ReceiverNetworkTime = [&] {
+        ++stamped;
+        return int64_t(1);
+    };
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+    client.Engine->Join("127.0.0.1", port);
+    ASSERT_TRUE(Until(server, client, [&] { return client.Delegate.Has("OnGameJoined 0"); }));
+    // The client's game leaves the records unapplied: only their arrival counts.
+    client.Engine->ConnectionState = 2;
+
+    MultiplayerPropertyContainer props;
+    props.AddVec(Vector(0, 0, 0, 1), MPPROPTYPE_VEC_POSXZ, 0);
+    props.AddFloat(MPPROPTYPE_FLOAT_POSY, 0, 0.0f);
+    props.AddVec(Vector(0, 0, 0, 1), MPPROPTYPE_VEC_ANGLEY, 0);
+    EntityUpdateRecord r;
+    std::memset(static_cast<void*>(&r), 0, sizeof(r));
+    r.Flags = ENTITY_STATE_UPDATE;
+    r.ParentMultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
+    r.OwnerPeerId = -1;
+    r.DirtyPropertyMask = 0x7;
+    props.Serialize(r.PropertyData, r.ServerOwnedMask, r.BreakLerpMask, true);
+    const int ENTITIES = 256;
+    const int STEPS = 10;
+    for (int step = 0; step < STEPS; ++step)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int expected = (step + 1) * (ENTITIES + 1);  // the records and the step's frame
+        for (int e = 0; e < ENTITIES; ++e)
+        {
+            r.EntityMultiplayerId = uint16_t(e);
+            server.Engine->PostEntityUpdate(r);
+        }
+        server.Engine->PostFrameTime(0);
+        while (stamped.load() < expected && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        {
+            server.Pump();
+            client.Pump();
+            usleep(1000);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(stamped.load(), expected) << "step " << step;
+        EXPECT_LT(took, std::chrono::microseconds(NetworkClock::STEP)) << "step " << step;
+        std::this_thread::sleep_until(start + std::chrono::microseconds(NetworkClock::STEP));
+    }
+    EXPECT_EQ(client.Transport->GetKernelDrops(), 0u);
+    EXPECT_EQ(server.Transport->GetKernelDrops(), 0u);
+    EXPECT_EQ(server.Transport->GetResends(), 0u);
+    // Several records to a datagram: far fewer datagrams than records.
+    EXPECT_LT(server.Transport->GetDatagramsSent(), uint64_t(STEPS * ENTITIES / 8));
 }

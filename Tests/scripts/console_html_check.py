@@ -7,12 +7,15 @@ what a reader of the page gets, one item a line, in document order:
   rule: <style rule>            (one per CR LF-ended line of the style sheet)
   h1: <text>
   line: <severity> <channel> <colour> <text>
+  foreign: <tag>                 (an element that is none of the log's own)
 The marker and colour are "-" when the line has none."""
 import sys
 from html.parser import HTMLParser
 
 
 class LogParser(HTMLParser):
+    LOG_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "h1", "font", "br", "div"}
+
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.out = []
@@ -28,6 +31,8 @@ class LogParser(HTMLParser):
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        if tag not in self.LOG_ELEMENTS:
+            self.out.append("foreign: " + tag)
         if tag in ("title", "style", "h1"):
             self._in = tag
             self._data = ""

@@ -239,6 +239,57 @@ TEST_F(EntityReplicationTest, ClientIgnoresRecordsItCannotUse)
     }
 }
 
+// A hostile server's records: an id held by an entity of this side's own,
+// a parent of the wrong kind, an id that exists already, an entity already
+// gone. Each is refused with its message and changes nothing.
+TEST_F(EntityReplicationTest, ClientRefusesRecordsOfTheWrongKindOrForGoneEntities)
+{
+    Join();
+    Entity* local = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0);
+    local->SetMultiplayerId(30);
+    Entity* proxy = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+    proxy->CreateMultiplayerProperties();
+    proxy->SetMultiplayerId(40);
+    struct Row
+    {
+        const char* what;
+        uint16_t mid;
+        uint8_t flags;
+        uint16_t parent;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"update of a local entity", 30, ENTITY_STATE_UPDATE, 4095, "mid:30 refused: the entity with that id is not"},
+        {"destruction of a local entity", 30, ENTITY_STATE_DESTROY, 4095, "mid:30 refused: the entity with that id"},
+        {"child of a local entity", 31, ENTITY_STATE_CREATE | ENTITY_STATE_UPDATE, 30,
+         "creation for mid:31 refused: its parent mid:30 is not a replicated entity"},
+        {"creation over a proxy", 40, ENTITY_STATE_CREATE | ENTITY_STATE_UPDATE, 4095,
+         "creation for mid:40 refused: an entity with that id exists"},
+        {"update of a gone entity", 41, ENTITY_STATE_UPDATE, 4095, "update for mid:41 refused: no entity has that id"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EntityUpdateRecord record;
+        std::memset(static_cast<void*>(&record), 0, sizeof(record));
+        record.EntityMultiplayerId = row.mid;
+        record.Flags = row.flags;
+        record.ParentMultiplayerId = row.parent;
+        record.TemplateGUID = Template.GUID;
+        record.PropertyData.Clear();
+        record.PropertyData.PropNum = 1;
+        ConsoleRecorder console;
+        Event(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
+        Engine.ProcessMessages();
+        EXPECT_EQ(console.Count(row.message), 1) << console.Text();
+        EXPECT_EQ(console.Count("Assertion failed"), 0) << console.Text();
+        EXPECT_EQ(gEntityManager.GetEntityByMID(30), local);
+        EXPECT_EQ(gEntityManager.GetEntityByMID(40), proxy);
+        EXPECT_EQ(gEntityManager.GetEntityByMID(31), nullptr);
+        EXPECT_EQ(gGame.DelayedEntities.Size(), 0);
+    }
+}
+
 TEST_F(EntityReplicationTest, MalformedPropertyStreamChangesNothing)
 {
     // A proxy whose three common properties a record feeds.

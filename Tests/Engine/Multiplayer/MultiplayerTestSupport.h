@@ -71,6 +71,8 @@ public:
     }
     void OnPlayerConnected(Player* p) override { Add("OnPlayerConnected " + std::to_string(p->PeerID)); }
     void OnPlayerReady(Player* p) override { Add("OnPlayerReady " + std::to_string(p->PeerID)); }
+    void OnPlayerConnectionStall(Player* p) override { Add("OnPlayerConnectionStall " + std::to_string(p->PeerID)); }
+    void OnPlayerConnectionResume(Player* p) override { Add("OnPlayerConnectionResume " + std::to_string(p->PeerID)); }
     void OnPlayerDisconnected(Player* p, uint32_t reason) override
     {
         Add("OnPlayerDisconnected " + std::to_string(p->PeerID) + " " + std::to_string(reason));

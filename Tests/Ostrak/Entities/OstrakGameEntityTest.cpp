@@ -409,6 +409,24 @@ TEST_F(OstrakGameEntityTest, AChildGameEntitysHostJoinsAndLeavesTheChildHosts)
     EXPECT_EQ(parent->GetHost().GetChildHosts().Size(), 0);
 }
 
+// A child destroyed at once while it has its parent (a replicated proxy
+// whose record turned out malformed): the parent forgets its host, with no
+// cast of the half-destroyed child (checked by the undefined-behaviour
+// sanitizer).
+TEST_F(OstrakGameEntityTest, AChildDestroyedUnderItsParentLeavesTheChildHosts)
+{
+    OstrakGameEntity* parent = Make(GameTemplate);
+    OstrakGameEntity* first = Make(GameTemplate);
+    OstrakGameEntity* second = Make(GameTemplate);
+    first->SetParent(parent);
+    second->SetParent(parent);
+    ASSERT_EQ(parent->GetHost().GetChildHosts().Size(), 2);
+    first->Destroy();
+    ASSERT_EQ(parent->GetHost().GetChildHosts().Size(), 1);
+    EXPECT_EQ(parent->GetHost().GetChildHosts()[0], &second->GetHost());
+    EXPECT_EQ(parent->GetChildrenCount() > 0, true);
+}
+
 TEST_F(OstrakGameEntityTest, StartAIBuildsTreesOnceAndStopAIKeepsOnlyTheTreeChild)
 {
     GameTemplate.AdditionalBehaviourTreeNames.Add(NameString("Patrol"));
