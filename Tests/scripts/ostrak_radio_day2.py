@@ -30,6 +30,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_sound_output import RATE, band  # noqa: E402
 
 TENTH = 0.1
@@ -92,6 +93,7 @@ def main():
         ])
         if missing:
             problems.append("played run: " + missing)
+        problems += ["played run: " + fault for fault in log_faults(log)]
         with open(output, "rb") as f:
             heard = samples(f.read())
 
