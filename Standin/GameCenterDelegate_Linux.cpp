@@ -212,13 +212,16 @@ void GameCenterDelegate::stopScreenRecording()
 
 void GameCenterDelegate::displayRecording()
 {
-    std::lock_guard<std::recursive_mutex> lock(Lock);
-    GameConsole::Print(0, 2, "[ReplayKit] displayRecording");
-    if (!RecordPreviewViewController || TempViewController)
-        return;
-    Present(RecordPreviewViewController, true);
-    PreviewPlay.store(0);
-    PreviewShown = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Lock);
+        GameConsole::Print(0, 2, "[ReplayKit] displayRecording");
+        if (!RecordPreviewViewController || TempViewController)
+            return;
+        Present(RecordPreviewViewController, true);
+        PreviewPlay.store(0);
+        PreviewShown = true;
+    }
+    // Posted outside the lock: the game thread takes it to start the video.
     GameThread* game = GameThread::GetCurrent();
     if (!game || !game->IsRunning())
         return;
