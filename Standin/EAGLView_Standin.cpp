@@ -12,6 +12,7 @@
 #include "Standin/Metal_Standin.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Standin/PngWriter.h"
+#include "Standin/ScreenRecorder_Standin.h"
 
 namespace
 {
@@ -53,6 +54,20 @@ void CaptureFrame(uint32_t width, uint32_t height)
                   gLastFrame.begin() + std::ptrdiff_t(rowBytes * y));
     gLastFrameWidth = width;
     gLastFrameHeight = height;
+}
+
+// While the screen recorder runs, every presented frame goes to it as GL
+// reads it (rows bottom first).
+void RecordFrame(uint32_t width, uint32_t height)
+{
+    static std::vector<uint8_t> pixels;
+    pixels.resize(size_t(width) * height * 4u);
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+    ScreenRecorderStandin::SubmitFrame(pixels.data(), width, height, true);
 }
 }  // namespace
 
@@ -150,6 +165,8 @@ bool EAGLViewStandin::PresentRenderbuffer()
     }
     if (gCaptureEnabled.load())
         CaptureFrame(width, height);
+    if (ScreenRecorderStandin::IsCapturingFrames() && width && height)
+        RecordFrame(width, height);
     if (gPresentHook)
         gPresentHook(gFramebuffer, width, height, gPresentHookUser);
     if (windowed && !EGLContextStandin::SwapBuffers())
@@ -209,6 +226,12 @@ namespace
 void PresentMetalDrawable(MetalAPI::Texture* drawable)
 {
     uint32_t width = 0, height = 0;
+    if (ScreenRecorderStandin::IsCapturingFrames())
+    {
+        std::vector<uint8_t> rgba;
+        if (MetalStandin::ReadTexturePixels(drawable, rgba, width, height))
+            ScreenRecorderStandin::SubmitFrame(rgba.data(), width, height, false);
+    }
     if (gCaptureEnabled.load())
     {
         std::vector<uint8_t> rgba;

@@ -1,6 +1,7 @@
 // Linux stand-in for Game Center: off unless the host enables its local fake.
 // The fake's sign-in runs on a serial worker of its own ("gcQueue"); what the
-// device does on its main thread is queued for the host's main thread.
+// device does on its main thread (the delegate's views and recording steps)
+// is queued for the host's main thread.
 #include "iPhone/GameCenter.h"
 
 #include <algorithm>
@@ -17,7 +18,10 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Standin/GameCenterRequests_Linux.h"
 #include "Standin/MainThreadRequests_Linux.h"
+#include "Standin/ScreenRecorder_Standin.h"
+#include "iPhone/GameCenterDelegate.h"
 #include "iPhone/GameThread.h"
 
 namespace
@@ -31,7 +35,6 @@ std::condition_variable gSignInDone;
 bool gFake = false;
 bool gAuthenticated = false;
 bool gSignInRunning = false;
-bool gViewShown = false;
 std::string gDirectory;
 uint32_t gSentReports = 0;
 std::vector<std::string> gRetrieved;  // rebuilt by a sign-in, not yet handed over
@@ -39,12 +42,29 @@ bool gRetrievedPending = false;
 MainThreadRequests gMainThreadRequests;
 std::thread gQueue;
 
+// The GameCenter object. The availability flags and the delegate are set by
+// Init (game thread) and cleared by Close; UnlockedAchievements is the game
+// thread's, handed over from the sign-in's list at message 37.
+struct GameCenterState
+{
+    bool GameCenterAvailable = false;   // the fake's local player is there
+    bool MultiplayerAvailable = false;  // and its loopback match
+    bool RecordingAvailable = false;    // the record encoder is there
+    std::vector<std::string> UnlockedAchievements;
+};
+GameCenterState gState;
+GameCenterDelegate* gDelegate = nullptr;
+
 // Game thread only.
-std::vector<std::string> gUnlocked;
 std::vector<std::string> gRequestedReports;
 uint32_t gViewRequests = 0;
 
-void RequestOnMainThread(std::function<void()> request) { gMainThreadRequests.Post(std::move(request)); }
+// A test's answers for the recording queries, in place of the delegate's.
+struct RecordingAnswers
+{
+    bool Set = false, Supported = false, Recording = false, Preview = false;
+};
+RecordingAnswers gRecordingAnswers;
 
 // Under gMutex: the completed achievements of the file, bounded.
 std::vector<std::string> ReadCompleted()
@@ -64,37 +84,43 @@ void JoinQueue()
         gQueue.join();
 }
 
-// A shown view is one overlay of the game until it closes.
-void ShowAchievementsView()
-{
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (gViewShown)
-            return;
-        gViewShown = true;
-    }
-    GameConsole::Print(0, 2, "GC pause");
-    RequestOnMainThread([] {
-        if (GameThread* game = GameThread::GetCurrent())
-            game->PauseOrOverlayOn(true);
-    });
-    // The fake's view closes as soon as it is shown.
-    GameConsole::Print(0, 2, "GC resume");
-    RequestOnMainThread([] {
-        if (GameThread* game = GameThread::GetCurrent())
-            game->ResumeOrOverlayOff(true);
-        std::lock_guard<std::mutex> lock(gMutex);
-        gViewShown = false;
-    });
-}
 }  // namespace
+
+void GameCenterRequests::Post(std::function<void()> request) { gMainThreadRequests.Post(std::move(request)); }
 
 void GameCenter::Init()
 {
-    GameConsole::Print(0, 2, "[ReplayKit] API not available");
+    Close();
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gState.GameCenterAvailable = gFake;
+        folder = gDirectory;
+    }
+    gState.MultiplayerAvailable = gState.GameCenterAvailable;
+    gState.RecordingAvailable = ScreenRecorderStandin::IsAvailable();
+    GameConsole::Print(0, 2, gState.RecordingAvailable ? "[ReplayKit] API available" : "[ReplayKit] API not available");
+    if (gState.GameCenterAvailable)
+        gDelegate = new GameCenterDelegate(gState.MultiplayerAvailable, folder);
 }
 
-void GameCenter::Close() { JoinQueue(); }
+void GameCenter::Close()
+{
+    JoinQueue();
+    if (gDelegate)
+    {
+        // A recording still running ends with the game; its file is finished
+        // before the delegate that would take its preview goes.
+        ScreenRecorderStandin::StopRecording(nullptr);
+        ScreenRecorderStandin::WaitUntilIdle(30000);
+        gMainThreadRequests.Clear();
+        delete gDelegate;
+        gDelegate = nullptr;
+    }
+    gState = GameCenterState();
+}
+
+GameCenterDelegate* GameCenter::GetDelegate() { return gDelegate; }
 
 void GameCenter::EnableFake(const char* documentsDirectory)
 {
@@ -110,7 +136,7 @@ void GameCenter::DisableFake()
 {
     JoinQueue();
     std::lock_guard<std::mutex> lock(gMutex);
-    gFake = gAuthenticated = gViewShown = gRetrievedPending = false;
+    gFake = gAuthenticated = gRetrievedPending = false;
     gRetrieved.clear();
     gMainThreadRequests.Clear();
 }
@@ -131,8 +157,11 @@ void GameCenter::AuthenticateAsync()
     }
     JoinQueue();
     gQueue = std::thread([] {
+        // The fake's handler comes without a sign-in view: the player is
+        // signed in at once, and any earlier view's pause ends.
+        if (gDelegate)
+            gDelegate->presentSignIn(false);
         std::unique_lock<std::mutex> lock(gMutex);
-        // The fake signs in at once; then the completed achievements load.
         gAuthenticated = true;
         gRetrieved = ReadCompleted();
         gRetrievedPending = true;
@@ -156,7 +185,7 @@ void GameCenter::TakeRetrievedAchievements()
     std::lock_guard<std::mutex> lock(gMutex);
     if (!gRetrievedPending)
         return;
-    gUnlocked.swap(gRetrieved);
+    gState.UnlockedAchievements.swap(gRetrieved);
     gRetrieved.clear();
     gRetrievedPending = false;
 }
@@ -208,18 +237,31 @@ void GameCenter::ShowAchievements()
 {
     ++gViewRequests;
     GameConsole::Print(0, 2, "[gc] show achievements view");
-    if (!IsFakeEnabled())
+    if (!IsFakeEnabled() || !gDelegate)
         return;
     if (!IsAuthenticated())
     {
+        // The fake's sign-in never fails.
         GameConsole::Print(0, 2, "[gc] logged in section begin");
-        std::lock_guard<std::mutex> lock(gMutex);
-        gAuthenticated = true;
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            gAuthenticated = true;
+        }
+        GameConsole::Print(0, 2, "[gc] log in completion handler");
+        GameConsole::Print(0, 2, "[gc] player is logged in");
     }
-    ShowAchievementsView();
+    GameCenterDelegate* delegate = gDelegate;
+    std::lock_guard<std::recursive_mutex> lock(delegate->Lock);
+    delegate->pauseApp(true);
+    gMainThreadRequests.Post([delegate] { delegate->displayAchievements(); });
 }
 
-void GameCenter::RunMainThreadRequests() { gMainThreadRequests.Run(); }
+void GameCenter::RunMainThreadRequests()
+{
+    gMainThreadRequests.Run();
+    if (gDelegate)
+        gDelegate->PollPreview();
+}
 
 uint32_t GameCenter::GetSentReportCount()
 {
@@ -227,13 +269,16 @@ uint32_t GameCenter::GetSentReportCount()
     return gSentReports;
 }
 
-uint32_t GameCenter::GetUnlockedAchievementCount() { return static_cast<uint32_t>(gUnlocked.size()); }
+uint32_t GameCenter::GetUnlockedAchievementCount()
+{
+    return static_cast<uint32_t>(gState.UnlockedAchievements.size());
+}
 
 const char* GameCenter::GetUnlockedAchievement(uint32_t index)
 {
-    if (!BR_CHECK(index < gUnlocked.size()))
+    if (!BR_CHECK(index < gState.UnlockedAchievements.size()))
         return "";
-    return gUnlocked[index].c_str();
+    return gState.UnlockedAchievements[index].c_str();
 }
 
 bool GameCenter::IsAuthenticated()
@@ -245,25 +290,64 @@ bool GameCenter::IsAuthenticated()
 uint32_t GameCenter::GetAvatarDataSize() { return 0; }
 bool GameCenter::ReadAvatarData(void*, uint32_t) { return false; }
 
-void GameCenter::StartGameplayRecording() { GameConsole::Print(0, 2, "[ReplayKit] Start gameplay video recording"); }
-void GameCenter::StopGameplayRecording() { GameConsole::Print(0, 2, "[ReplayKit] Stop gameplay video recording"); }
-void GameCenter::DisplayGameplayRecording() { GameConsole::Print(0, 2, "[ReplayKit] Display recorded gameplay video"); }
 namespace
 {
-bool gRecordingSupported = false;
-bool gRecording = false;
-bool gRecordingPreview = false;
+// Game thread: the delegate performs the recording step on the main thread.
+void RequestRecordingStep(void (GameCenterDelegate::*step)())
+{
+    GameCenterDelegate* delegate = gDelegate;
+    if (!gState.RecordingAvailable || !delegate)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(delegate->Lock);
+    gMainThreadRequests.Post([delegate, step] { (delegate->*step)(); });
+}
 }  // namespace
 
-bool GameCenter::IsRecordingSupported() { return gRecordingSupported; }
-bool GameCenter::IsRecordingPreviewAvailable() { return gRecordingPreview; }
-bool GameCenter::IsCurrentlyRecording() { return gRecording; }
+void GameCenter::StartGameplayRecording()
+{
+    GameConsole::Print(0, 2, "[ReplayKit] Start gameplay video recording");
+    RequestRecordingStep(&GameCenterDelegate::startScreenRecording);
+}
+
+void GameCenter::StopGameplayRecording()
+{
+    GameConsole::Print(0, 2, "[ReplayKit] Stop gameplay video recording");
+    RequestRecordingStep(&GameCenterDelegate::stopScreenRecording);
+}
+
+void GameCenter::DisplayGameplayRecording()
+{
+    GameConsole::Print(0, 2, "[ReplayKit] Display recorded gameplay video");
+    RequestRecordingStep(&GameCenterDelegate::displayRecording);
+}
+
+bool GameCenter::IsRecordingSupported()
+{
+    if (gRecordingAnswers.Set)
+        return gRecordingAnswers.Supported;
+    return gDelegate && gDelegate->isRecordingSupported();
+}
+
+bool GameCenter::IsRecordingPreviewAvailable()
+{
+    if (gRecordingAnswers.Set)
+        return gRecordingAnswers.Preview;
+    return gDelegate && gDelegate->isRecordingPreviewAvailabe();
+}
+
+bool GameCenter::IsCurrentlyRecording()
+{
+    if (gRecordingAnswers.Set)
+        return gRecordingAnswers.Recording;
+    return gDelegate && gDelegate->isCurrentlyRecording();
+}
 
 void GameCenter::SetRecordingStandin(bool supported, bool recording, bool previewAvailable)
 {
-    gRecordingSupported = supported;
-    gRecording = recording;
-    gRecordingPreview = previewAvailable;
+    gRecordingAnswers.Set = supported || recording || previewAvailable;
+    gRecordingAnswers.Supported = supported;
+    gRecordingAnswers.Recording = recording;
+    gRecordingAnswers.Preview = previewAvailable;
 }
 
 void GameCenter::OpenMatchmakingUI(bool) {}
@@ -285,8 +369,9 @@ void GameCenter::ClearAchievementsViewRequests() { gViewRequests = 0; }
 
 void GameCenter::InjectUnlockedAchievements(const char* const* identifiers, uint32_t count)
 {
-    gUnlocked.clear();
-    for (uint32_t i = 0; identifiers && i < count && gUnlocked.size() < MAX_ACHIEVEMENTS; ++i)
+    std::vector<std::string>& unlocked = gState.UnlockedAchievements;
+    unlocked.clear();
+    for (uint32_t i = 0; identifiers && i < count && unlocked.size() < MAX_ACHIEVEMENTS; ++i)
         if (identifiers[i])
-            gUnlocked.emplace_back(identifiers[i]);
+            unlocked.emplace_back(identifiers[i]);
 }

@@ -9,18 +9,28 @@
 // false or 0) unless the host enables the local fake, which signs the player
 // in at once and keeps completed achievements in a file of the documents
 // directory. Views the service shows count as overlays of the game (13 when
-// shown, 14 when closed); they are requested on the platform's main thread,
-// which runs them from RunMainThreadRequests. No screen recording exists here:
-// its answers are the stand-in's, set by the host or a test.
+// shown, 14 when closed); the delegate (GameCenterDelegate) shows them on the
+// platform's main thread, which runs its requests from RunMainThreadRequests.
+// Screen recording is the screen recorder stand-in's: the presented frames
+// and the mixed sound go into "GameplayRecording.ogv" of the documents
+// directory, whose preview the video engine plays full screen.
 #pragma once
 
 #include <cstdint>
 
+class GameCenterDelegate;
+
 class GameCenter
 {
 public:
+    // Init sets the availability flags (Game Center: the fake is enabled;
+    // recording: the record encoder is there), logs "[ReplayKit] API
+    // available" or "... not available" and, with Game Center, creates the
+    // delegate. Close finishes a running recording and releases the delegate.
     static void Init();
     static void Close();
+    // The delegate Init created, null without Game Center.
+    static GameCenterDelegate* GetDelegate();
 
     // Game thread.
     static void AuthenticateAsync();
@@ -71,7 +81,8 @@ public:
     // Game thread: replaces the list of achievements the service reports as
     // completed (at most 1024 identifiers, as the sign-in would hand over).
     static void InjectUnlockedAchievements(const char* const* identifiers, uint32_t count);
-    // Game thread: what the stand-in's screen recording answers (supported,
-    // recording, preview available); all false until set.
+    // Game thread: a test's answers to the three recording queries
+    // (supported, recording, preview available) in place of the delegate's;
+    // all false takes the delegate's again.
     static void SetRecordingStandin(bool supported, bool recording, bool previewAvailable);
 };

@@ -13,6 +13,9 @@ PACKAGES=(
   # libraries the engine links against
   zlib1g-dev liblua5.1-0-dev libtolua++5.1-dev libtinyxml-dev libjsoncpp-dev
   libogg-dev libvorbisidec-dev libtheora-dev libmpg123-dev
+  # the screen recorder's Vorbis encoder (in its own encoder process: the
+  # reference libvorbis and Tremor export the same symbol names)
+  libvorbis-dev
   # graphics and sound: GLES2 through EGL on Mesa, OpenAL Soft
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopenal-dev libopenal1
   # test-only references (networkx: the shelter pathfinder's Dijkstra;
