@@ -43,7 +43,9 @@ and the stand-in reports no validation error.
    walk); a frame the log places in the ordered walk shows the dweller gone
    from its start and not yet at its end; the first frame after the shelter
    morning's first line shows the HUD's message line (bottom centre) changed
-   from the last frame before it.
+   from the last frame before it; no run of pure black frames spans more
+   than 75 presented frames (the loading screen shows while a scene loads,
+   each morning's day number on its dark).
 4. The shelter morning (the scene script's sequence): the dump of the
    running sequences names "ShelterMorning", its lines reach the log in
    order, and a later dump shows the chores' semaphore "MorningReady".
@@ -289,6 +291,12 @@ def shortened_hp_bars(rows, width, others=3):
     return found
 
 
+# Every how many presented frames the run writes one, and the longest run
+# of pure black frames allowed, in presented frames.
+EVERY = 10
+LONGEST_BLACK = 75
+
+
 def main():
     if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] not in ("gles", "metal")):
         sys.exit(__doc__)
@@ -303,7 +311,7 @@ def main():
     play = os.path.join(sample, "play", "MainRoad.play")
     sound = os.path.join(work, "play.wav")
     code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
-                                           "--screenshots", shots, "--every", "10"], "play", sound)
+                                           "--screenshots", shots, "--every", str(EVERY)], "play", sound)
     if device == "metal":
         closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
         if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:
@@ -701,10 +709,15 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
     # The return screen: over the black of the fade, one line in the middle
     # band, centred, naming the scavenger with no mark-up left.
+    # It ends the night at the location: the morning's day number, shown on
+    # the same black, comes after the switch back home (and the first
+    # day's before the night).
     back = [i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"]
     switch = back[-1] if len(back) > 1 else None
+    away = max([i for i, l in enumerate(play_log[:switch or 0]) if l == "Main script: switching to scene SampleLocation"]
+               or [0])
     band = slice(int(0.44 * height), int(0.54 * height))
-    returns = [n for i, n in written if switch is not None and i < switch and n in by_number and
+    returns = [n for i, n in written if switch is not None and away < i < switch and n in by_number and
                by_number[n].mean() < 20 and numpy.count_nonzero(by_number[n][band] > 150) > 100]
     if not returns:
         failures.append("no frame shows the return screen's line")
@@ -787,6 +800,16 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
     heights = [name_rows(n) for n in shown]
     if max(heights) < 6:
         failures.append("frames %s: the strip's names stand %s pixels high" % (shown, heights))
+
+    # No long black: while a scene loads the loading screen is drawn, and
+    # each morning's day number shows on its dark before the play taps it
+    # away. The longest pure black the game's own fades hold is the night's
+    # end: a pause after its message faded, the shelter's load and the
+    # morning's first second, about 60 frames at the host's 35 a second.
+    long_black = ostrak_frame_checks.black_runs(play_log, by_number.get, EVERY, LONGEST_BLACK)
+    if long_black:
+        failures.append("pure black frames for more than %d frames: from frame to frame %s" %
+                        (LONGEST_BLACK, long_black))
     return failures
 
 
