@@ -70,15 +70,13 @@ SIZE = (640, 360)
 def run(ostrak, sample, work, arguments, name, sound=None):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    if sound:
-        # OpenAL Soft's wave writer: the run's sound, as heard, into `sound`.
-        config = os.path.join(work, name + "-alsoft.conf")
-        with open(config, "w") as f:
-            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                    "[wave]\nfile = %s\n" % (WAVE_RATE, sound))
-        env.update(ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+    if "--play" in arguments:
+        command.append("--uncapped")
+    if sound:
+        # The run's sound, as heard, into `sound`.
+        command += ["--record-audio", sound]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, name + ".log"), "w") as f:
@@ -790,7 +788,7 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
 # The second morning's logs and the wind outside, in the log, the frames
 # and the sound the run wrote (OpenAL Soft's wave writer).
-WAVE_RATE = 22050
+WAVE_RATE = 44100
 WIND = 1046.5  # the wind's gust (SampleData/sounds)
 
 

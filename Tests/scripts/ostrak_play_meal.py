@@ -47,7 +47,7 @@ import png_reader  # noqa: E402
 
 SIZE = (960, 540)
 EVERY = 6
-RATE = 22050
+RATE = 44100
 STRIKE_HZ = 4400.0
 LOOP = 1.0  # seconds of the body's craft loop
 PLACE = r"at frame (\d+), screen ([0-9.]+) ([0-9.]+)"
@@ -243,15 +243,12 @@ def main():
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
     output = os.path.join(work, "out.wav")
-    config = os.path.join(work, "alsoft.conf")
-    with open(config, "w") as f:
-        f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                "[wave]\nfile = %s\n" % (RATE, output))
-    env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY)]
+               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY),
+               "--uncapped", "--record-audio", output]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:

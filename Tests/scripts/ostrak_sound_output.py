@@ -39,7 +39,7 @@ import wave
 
 import numpy as np
 
-RATE = 22050
+RATE = 44100
 # Played by the host: once the shelter's day has begun a dweller is selected
 # and sent walking upstairs (her steps); the minimise comes once the game has
 # run a while (frames and seconds), the restore and the close at least so many
@@ -64,16 +64,12 @@ def play(host, text):
     root = tempfile.mkdtemp(prefix="brenil_sound_out_")
     try:
         output = os.path.join(root, "out.wav")
-        config = os.path.join(root, "alsoft.conf")
-        with open(config, "w") as f:
-            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                    "[wave]\nfile = %s\n" % (RATE, output))
         script = os.path.join(root, "sound.play")
         with open(script, "w") as f:
             f.write(text)
-        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+        env = dict(os.environ, ALSOFT_DRIVERS="null")
         run = subprocess.run([host, "--new-game", "--device", "null", "--headless", "--play", script, "--documents",
-                              os.path.join(root, "documents")],
+                              os.path.join(root, "documents"), "--uncapped", "--record-audio", output],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=600)
         raw = None
         if os.path.exists(output):
