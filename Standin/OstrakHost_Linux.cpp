@@ -66,6 +66,7 @@
 #include "Core/CoreInit.h"
 #include "Core/PlatformClock.h"
 #include "Core/RandomSeed.h"
+#include "Core/SimpleGUIDSeed.h"
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
@@ -1012,6 +1013,7 @@ int main(int argc, char** argv)
         const uint32_t seed = GetPlatformEventScriptSeed(script, 1);
         gRandomSeed.Init(seed);
         std::srand(seed);
+        SeedSimpleGUIDGenerators(seed);
     }
     if (!options.ScreenshotDirectory.empty() && mkdir(options.ScreenshotDirectory.c_str(), 0755) != 0 &&
         errno != EEXIST)

@@ -39,23 +39,56 @@ MACHINE = [
     (re.compile(r"\(\d+(\.\d+)? ?(s|ms)\)"), "(<time>)"),
     (re.compile(r"\b\d+(\.\d+)? ms\b"), "<ms>"),
     (re.compile(r"0x[0-9a-fA-F]+"), "<address>"),
+    (re.compile(r"\b\d+\.\d+ sec\b"), "<time> sec"),
+    (re.compile(r"([Tt]ime): \d+\.\d+"), r"\1: <time>"),
 ]
 # Whole lines that only the machine decides (the real-time statistics the
-# host and the engine report, and the sanitizers' notes).
+# host and the engine report, the run's own folders, and the sanitizers'
+# notes).
 MACHINE_LINES = re.compile(r"^(Ostrak: \d+ frames in |Ostrak: frames per second|Ostrak: thread |"
-                           r"System memory: |==\d+==|Ostrak: the run's sound written)")
+                           r"System memory: |==\d+==|Ostrak: the run's sound written|Current time: |"
+                           r"Mounting directory |Ostrak: every \d+\. frame written to )|is causing delay!$")
+
+
+# Lines of the threads that work beside the game's (the resource loader,
+# the profile store, the renderer's set-up): they stand where the thread got
+# to them, which the machine decides, so they are compared as a whole, not
+# by place.
+BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load request skipped|Texture size|"
+                    r"Setup mesh template|Creating shader program|Removing unused resource|NewScene in|"
+                    r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
+                    r"Ostrak box occluder|Ostrak FALL occluders)")
+# Lists the game logs in the order of its objects' addresses (the
+# achievements, the items' context menus): a run of such lines is compared
+# as a set.
+UNORDERED = [re.compile(r"^[A-Z0-9_]+ \d+$"), re.compile(r"^Context menu of ")]
 
 
 def normal(lines):
-    kept = []
+    """The log up to the script's end (the close runs at the machine's pace),
+    machine figures taken out: (the game's lines in order, with runs of
+    address-ordered lines sorted; the lines of the threads beside it, sorted)."""
+    game, beside = [], []
+    run, kind = [], None
     for line in lines:
         line = line.strip()
-        if not line or MACHINE_LINES.match(line):
+        if "played through" in line:
+            break
+        if not line or MACHINE_LINES.search(line):
             continue
         for pattern, replacement in MACHINE:
             line = pattern.sub(replacement, line)
-        kept.append(line)
-    return kept
+        if BESIDE.match(line):
+            beside.append(line)
+            continue
+        which = next((i for i, pattern in enumerate(UNORDERED) if pattern.match(line)), None)
+        if which != kind or which is None:
+            game += sorted(run)
+            run = []
+        kind = which
+        run.append(line)
+    game += sorted(run)
+    return game, sorted(beside)
 
 
 def run(ostrak, sample, work, scenario, play_file, every, cores, load):
@@ -170,9 +203,11 @@ def main():
             failures.append("the %s run exited %d without playing through:\n  %s" %
                             (name, code, "\n  ".join(log[-15:])))
     if not failures:
-        a, b = normal(log1), normal(log2)
+        (a, beside_a), (b, beside_b) = normal(log1), normal(log2)
         if a != b:
             failures.append("the logs differ at " + first_difference(a, b))
+        if beside_a != beside_b:
+            failures.append("the loader's and renderer's lines differ: " + first_difference(beside_a, beside_b))
         frame_failures, compared = compare_frames(first, second)
         failures += frame_failures
         failures += compare_sound(first, second)
