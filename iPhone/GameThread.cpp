@@ -396,12 +396,16 @@ void GameThread::EndGatedPass()
 
 void GameThread::SettlePostedWork()
 {
-    // The loads first (they may queue creation jobs), then the render tasks
-    // with the jobs they queued, then the sound. A job still queued (it
-    // waits for tasks or data) takes another round. The reads that the
-    // video decoder (on the render thread) and the sound thread ask of the
-    // loader are done before the frame ends too, so the next frame's
-    // decoding finds them done whenever it runs.
+    // The loads first, then the sound: the commands the frame posted are
+    // carried out and the frame's sound is rendered. Then the render tasks
+    // with the creation jobs they queued (a job still queued, waiting for
+    // tasks or data, takes another round), among them the video's
+    // decoding, whose sound the next frame's sound takes up. The reads that
+    // the sound thread and the video decoder ask of the loader are done
+    // before the frame ends too, so the next frame finds them done whenever
+    // it looks.
+    gResourceManager.Flush();
+    gSoundEngine.SettleFrame();
     for (int round = 0; round < 1000; ++round)
     {
         gResourceManager.Flush();
@@ -411,8 +415,6 @@ void GameThread::SettlePostedWork()
             break;
         Game::Sleep(1);
     }
-    gSoundEngine.SettleFrame();
-    gResourceManager.Flush();
 }
 
 void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)

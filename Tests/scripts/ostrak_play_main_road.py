@@ -935,6 +935,30 @@ CLIP_SECONDS = 1.5
 FIRST_FRAME = re.compile(r"^VideoEngine: first frame of Intro shown at sound device time (\d+\.\d+) s$")
 
 
+# A frame of the game clock, and the step at which the tone's level is read.
+GAME_FRAME = 1.0 / 35
+TONE_STEP = 0.005
+
+
+def intro_timing(clock, runs):
+    """The clip's tone against its picture, both on the recorded sound's
+    clock (the samples rendered so far): the tone starts within one frame of
+    the device time at which the first picture was shown (the level is read
+    in steps of TONE_STEP, which the bound allows for), and is heard, in
+    one piece, for the clip's length within a frame."""
+    if not runs:
+        return ["the wave output holds no tone of the intro clip"]
+    failures = []
+    near = [(t, length) for t, length in runs if abs(t - clock) <= CLIP_SECONDS]
+    onset, heard = near[0] if near else runs[0]
+    if abs(onset - clock) > GAME_FRAME + TONE_STEP:
+        failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s: more than a frame apart" %
+                        (onset, clock))
+    if abs(heard - CLIP_SECONDS) > GAME_FRAME + 2 * TONE_STEP:
+        failures.append("the clip's tone is heard for %.3f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
+    return failures
+
+
 def intro_clip(play_log, numbers, frames, sound, device="gles"):
     """The road opens on the intro: the arrival's trigger opens the
     cinematics panel with the clip, which plays to its end before the first
@@ -1017,44 +1041,13 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         failures.append("no frame written behind the first morning's story intro (%s) shows the shelter of the "
                         "frames after it (%s)" % (behind, after))
     clock = float(FIRST_FRAME.match(next(l for l in play_log if FIRST_FRAME.match(l))).group(1))
-    step = 0.02
-    tone = wave_levels(sound, CLIP_TONE, step)
+    tone = wave_levels(sound, CLIP_TONE, TONE_STEP)
     loud = tone > 0.5 * (tone.max() if len(tone) else 0)
-    runs = [(t, length) for t, length in runs_of(loud, step) if length >= 0.1]
+    runs = [(t, length) for t, length in runs_of(loud, TONE_STEP) if length >= 0.1]
     print("intro clip: first frame at sound device time %.3f s; its tone heard %s; frames %s show it, "
           "frames %s the shelter behind the story intro" %
-          (clock, ["%.2f s for %.2f s" % r for r in runs], shown[:5], lit))
-    if not runs:
-        failures.append("the wave output holds no tone of the intro clip")
-    else:
-        # Both times are on the sound device's clock, which the wave file's
-        # samples count; the tone is placed to one level step.
-        # The voice starts on the sound thread, the picture at the render
-        # thread's next frame. On a loaded machine that frame comes late: on
-        # the OpenGL ES device the tone was heard 0.1 s before the first
-        # picture with every core busy, so it may lead by a quarter second.
-        # The Metal stand-in makes the first frame's textures through its
-        # own thread, up to several of the game's frames later (0.32 s
-        # seen), so there it may lead by half a second.
-        lead = 0.25 if device == "gles" else 0.5
-        # The tone's onset is its first piece from that lead on: a voice
-        # that ran dry comes in pieces, the one nearest the first frame may
-        # be a later one.
-        due = [t for t, _ in runs if t >= clock - lead]
-        onset = due[0] if due else runs[-1][0]
-        # The clip's clock follows its voice: a voice that starts late (a
-        # sound thread starved on a loaded machine; 0.69 s seen on the Metal
-        # stand-in with every core busy) holds the first picture as a still
-        # until it sounds, and the frames after it keep to the voice.
-        if not clock - lead <= onset <= clock + 1.0:
-            failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
-        # All of the clip's voice is heard. A render thread starved for
-        # longer than the decoder's sound horizon (a loaded machine) lets
-        # it run dry and resume after a resync, so its pieces around the
-        # first frame are added up.
-        heard = sum(length for t, length in runs if clock - CLIP_SECONDS <= t < onset + 4 * CLIP_SECONDS)
-        if abs(heard - CLIP_SECONDS) > 0.2:
-            failures.append("the clip's tone is heard for %.2f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
+          (clock, ["%.3f s for %.3f s" % r for r in runs], shown[:5], lit))
+    failures += intro_timing(clock, runs)
     return failures
 
 

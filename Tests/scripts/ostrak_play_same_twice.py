@@ -44,12 +44,15 @@ MACHINE = [
 ]
 # Whole lines that only the machine decides (the real-time statistics the
 # host and the engine report, the run's own folders, the sanitizers' notes,
-# and the loader's notes of a request that met a load in flight or a game
-# that had to wait for one).
+# the loader's notes of a request that met a load in flight or a game that
+# had to wait for one, and which resources a load found in the cache or an
+# eviction found unused: what the loader had got to by then).
 MACHINE_LINES = re.compile(r"^(Ostrak: \d+ frames in |Ostrak: frames per second|Ostrak: thread |"
                            r"System memory: |==\d+==|Ostrak: the run's sound written|Current time: |"
                            r"Mounting directory |Ostrak: every \d+\. frame written to |"
-                           r"Resource load request skipped)|is causing delay!$")
+                           r"Resource load request skipped|Evicted \d+ resources|Unused templates unloaded|"
+                           r"Loading \S+ resource: |Resource loaded successfully|Removing unused resource)|"
+                           r"is causing delay!$|is causing delay while waiting")
 
 
 # Lines of the threads that work beside the game's (the resource loader,
@@ -59,7 +62,7 @@ MACHINE_LINES = re.compile(r"^(Ostrak: \d+ frames in |Ostrak: frames per second|
 BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load request skipped|Texture size|"
                     r"Setup mesh template|Creating shader program|Removing unused resource|NewScene in|"
                     r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
-                    r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources|Evicted \d+ resources)")
+                    r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources)")
 # Lists the game logs in the order of its objects' addresses (the
 # achievements, the items' context menus): a run of such lines is compared
 # as a set.
