@@ -1242,6 +1242,8 @@ int main(int argc, char** argv)
     std::vector<PlatformEvent> dueEvents;
     // Due events behind a mouse event asked for outside, and whether it was asked.
     std::deque<PlatformEvent> heldEvents;
+    // On the game clock: the window's mouse events not yet handed to the game.
+    std::deque<PlatformEvent> windowMouse;
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
@@ -1337,8 +1339,6 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
             }
         }
-        if (gameClock && atGate && thread.WaitForPass(0.0f))
-            thread.ReleasePass();
         if (windowed)
         {
             SDL_Event e;
@@ -1364,13 +1364,30 @@ int main(int argc, char** argv)
                         heldEvents.pop_front();
                         mouseAsked = false;
                     }
-                    appDelegate.HandleEvent(event);
+                    // On the game clock the window's mouse reaches the game
+                    // between its passes, one event a pass, so a press, the
+                    // moves of a drag and the release are frames apart
+                    // however the window delivered them.
+                    if (gameClock && (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE))
+                        windowMouse.push_back(event);
+                    else
+                        appDelegate.HandleEvent(event);
                 } while (SDL_PollEvent(&e));
             }
         }
         else if (!gameClock)
         {
             usleep(5000);
+        }
+        if (gameClock && atGate)
+        {
+            if (!windowMouse.empty())
+            {
+                appDelegate.HandleEvent(windowMouse.front());
+                windowMouse.pop_front();
+            }
+            if (thread.WaitForPass(0.0f))
+                thread.ReleasePass();
         }
     }
     // The close runs on the machine's pace again (the clock goes on from

@@ -21,7 +21,7 @@ Checked:
     craft motion (1 s), at a quarter and three quarters of it: the bursts'
     starts lie on a grid half a loop apart, none missing or doubled, each
     lagging its place by less than a frame of the game clock (1/35 s; a
-    strike sounds in the first frame past its point) and the detector's
+    strike sounds in the first frame past its point) less the detector's
     2.5 ms step.
 The Lua log lines give the frame numbers of the meal's start and end and of
 the hammer's taking up and putting down, and where the eater and the worker
@@ -202,8 +202,8 @@ def strike_problems(starts):
     and three quarters, none missing or doubled; each lags its place by less
     than a frame of the game clock (a strike sounds in the first frame whose
     progress has passed its point; the sound is rendered frame by frame in
-    step with that clock), with the burst detector's hop on top. The grid is
-    placed at the least lag."""
+    step with that clock), less the burst detector's step, so that a strike
+    a whole frame late fails. The grid is placed at the least lag."""
     # The knife takes a few seconds of work: several loops.
     if len(starts) < 6:
         return ["only %d hammer bursts" % len(starts)]
@@ -215,7 +215,7 @@ def strike_problems(starts):
     skips = [b - a for a, b in zip(steps, steps[1:])]
     if any(d != 1 for d in skips):
         problems.append("hammer bursts missing or doubled: %s" % steps)
-    if any(lag > GAME_FRAME + HOP for lag in lags):
+    if any(lag >= GAME_FRAME - HOP for lag in lags):
         problems.append("hammer bursts off their synced times by more than a frame: %s" %
                         " ".join("%.3f" % lag for lag in lags))
     return problems

@@ -7,8 +7,8 @@ is shifted by a frame of that clock (or the path by a quantisation step).
 
 Cases:
   - the intro clip's tone against its first picture (ostrak_play_main_road):
-    on time, a little late within the frame, a frame late, a frame early,
-    a frame too short;
+    leading it by the pipeline's two frames, a little late within half a
+    frame, a frame late, a frame early, two frames too short;
   - the hammer's strikes against the craft loop's grid (ostrak_play_meal):
     each strike in the first frame past its point, then one of them a frame
     late, one missing.
@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ostrak_play_main_road import CLIP_SECONDS, GAME_FRAME, intro_timing  # noqa: E402
+from ostrak_play_main_road import CLIP_SECONDS, GAME_FRAME, TONE_LEAD, intro_timing  # noqa: E402
 from ostrak_play_meal import LOOP, strike_problems  # noqa: E402
 
 
@@ -38,11 +38,11 @@ def strikes(shift_at=None, drop_at=None):
 
 
 CASES = [
-    ("intro on time", lambda: intro_timing(2.0, [(2.0, CLIP_SECONDS)]), True),
-    ("intro within the frame", lambda: intro_timing(2.0, [(2.0 + 0.4 * GAME_FRAME, CLIP_SECONDS)]), True),
-    ("intro a frame late", lambda: intro_timing(2.0, [(2.0 + GAME_FRAME, CLIP_SECONDS)]), False),
-    ("intro a frame early", lambda: intro_timing(2.0, [(2.0 - GAME_FRAME, CLIP_SECONDS)]), False),
-    ("intro a frame short", lambda: intro_timing(2.0, [(2.0, CLIP_SECONDS - 2 * GAME_FRAME)]), False),
+    ("intro on time", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD, CLIP_SECONDS)]), True),
+    ("intro within the frame", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD + 0.4 * GAME_FRAME, CLIP_SECONDS)]), True),
+    ("intro a frame late", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD + GAME_FRAME, CLIP_SECONDS)]), False),
+    ("intro a frame early", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD - GAME_FRAME, CLIP_SECONDS)]), False),
+    ("intro a frame short", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD, CLIP_SECONDS - 2 * GAME_FRAME)]), False),
     ("intro silent", lambda: intro_timing(2.0, []), False),
     ("strikes on the grid", lambda: strike_problems(strikes()), True),
     ("a strike a frame late", lambda: strike_problems(strikes(shift_at=5)), False),
