@@ -847,7 +847,8 @@ bool IsAtAskedPlace(const PlatformEvent& asked, const PlatformEvent& got)
 // device, rendered by the sound thread at each frame's end, one frame of
 // sound (1260 sample frames at 44100 Hz, 1/35 s) a frame; with
 // --record-audio the samples go to a WAV file (16-bit stereo PCM), as the
-// player would hear them.
+// player would hear them (silence for the frames the game spends paused in
+// the background).
 class LoopbackSound
 {
 public:
@@ -886,6 +887,17 @@ public:
         return ok;
     }
     static uint64_t GetFramesWritten() { return Frames; }
+    // Main thread, while the game is held in the background (the sound
+    // thread renders nothing then): a frame of the silence the player hears.
+    static void WriteSilentFrame()
+    {
+        if (!File)
+            return;
+        static const int16_t silence[SAMPLES_PER_FRAME * 2] = {};
+        if (std::fwrite(silence, sizeof(silence), 1, File) != 1)
+            Failed = true;
+        Frames += SAMPLES_PER_FRAME;
+    }
 
 private:
     static ALCdevice* OpenDevice(const ALCint** contextAttributes)
@@ -1264,6 +1276,7 @@ int main(int argc, char** argv)
         else if (gameClock && thread.IsHeldMainSide() && thread.IsBetweenPasses())
         {
             clock.AdvanceIdle();
+            LoopbackSound::WriteSilentFrame();
             atGate = true;
         }
         const double now = gameClock ? clock.GetSeconds() : Seconds();
