@@ -396,16 +396,14 @@ void GameThread::EndGatedPass()
 
 void GameThread::SettlePostedWork()
 {
-    // The loads first, then the sound: the commands the frame posted are
-    // carried out and the frame's sound is rendered. Then the render tasks
-    // with the creation jobs they queued (a job still queued, waiting for
-    // tasks or data, takes another round), among them the video's
-    // decoding, whose sound the next frame's sound takes up. The reads that
-    // the sound thread and the video decoder ask of the loader are done
-    // before the frame ends too, so the next frame finds them done whenever
-    // it looks.
-    gResourceManager.Flush();
-    gSoundEngine.SettleFrame();
+    // The loads first (they may queue creation jobs), then the render tasks
+    // with the jobs they queued (a job still queued, waiting for tasks or
+    // data, takes another round), among them the video's decoding; then the
+    // sound: every command posted before, the render thread's too, is
+    // carried out and the frame's sound is rendered. The reads that the
+    // video decoder and the sound thread ask of the loader are done before
+    // the frame ends too, so the next frame finds them done whenever it
+    // looks.
     for (int round = 0; round < 1000; ++round)
     {
         gResourceManager.Flush();
@@ -415,6 +413,8 @@ void GameThread::SettlePostedWork()
             break;
         Game::Sleep(1);
     }
+    gSoundEngine.SettleFrame();
+    gResourceManager.Flush();
 }
 
 void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)

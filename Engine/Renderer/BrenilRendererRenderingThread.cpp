@@ -16,8 +16,7 @@
 
 namespace
 {
-// The machine's clock at the last present (render thread): the cap paces
-// the machine, also while the host holds a game clock of its own.
+// The machine's clock at the last present (render thread).
 int64_t gPreviousPresentReal = 0;
 }  // namespace
 
@@ -80,10 +79,13 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
     const uint32_t rate = BrenilPresentRate::Get();
     const float interval =
         rate == BrenilPresentRate::DEFAULT ? PRESENT_INTERVAL_MS : rate ? 1000.0f / static_cast<float>(rate) : 0.0f;
-    const float realElapsed =
-        static_cast<float>(static_cast<double>(PlatformGetRealTime() - gPreviousPresentReal) / 1e6);
-    if (realElapsed < interval)
-        Sleep(static_cast<uint32_t>(interval - (realElapsed > 0.0f ? realElapsed : 0.0f)));
+    // The cap paces the machine: on a held game clock, which moves only
+    // from frame to frame, it is measured on the machine's own clock.
+    const float paced = PlatformIsGameClockHeld()
+                            ? static_cast<float>(static_cast<double>(PlatformGetRealTime() - gPreviousPresentReal) / 1e6)
+                            : elapsed;
+    if (paced < interval)
+        Sleep(static_cast<uint32_t>(interval - (paced > 0.0f ? paced : 0.0f)));
 
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     const bool presented = Device ? Device->Present(static_cast<uint32_t>(argument)) : true;
