@@ -1,5 +1,7 @@
 #include "Core/SimpleGUID.h"
+#include "Core/SimpleGUIDSeed.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,12 +15,22 @@ namespace
 const char* const GUIDFormat = "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X";
 const char* const GUIDScanFormat = "%2x%2x%2x%2x-%2x%2x-%2x%2x-%2x%2x-%2x%2x%2x%2x%2x%2x";
 
+std::atomic<bool> gFixedSeedSet{false};
+std::atomic<uint64_t> gFixedSeed{0};
+std::atomic<uint64_t> gThreadsSeeded{0};
+
 // Each thread draws from its own generator, seeded once from the system's
 // entropy source mixed with the clock and the thread, so two processes started
-// in the same second never share a sequence.
+// in the same second never share a sequence; or from the fixed seed a run set.
 std::mt19937_64& ThreadRandomGenerator()
 {
     thread_local std::mt19937_64 generator = [] {
+        if (gFixedSeedSet.load(std::memory_order_acquire))
+        {
+            std::seed_seq fixed{gFixedSeed.load(std::memory_order_acquire),
+                                gThreadsSeeded.fetch_add(1, std::memory_order_acq_rel)};
+            return std::mt19937_64(fixed);
+        }
         std::random_device device;
         std::seed_seq seed{static_cast<uint64_t>(device()), static_cast<uint64_t>(device()),
                            static_cast<uint64_t>(std::time(nullptr)),
@@ -28,6 +40,12 @@ std::mt19937_64& ThreadRandomGenerator()
     return generator;
 }
 }  // namespace
+
+void SeedSimpleGUIDGenerators(uint64_t seed)
+{
+    gFixedSeed.store(seed, std::memory_order_release);
+    gFixedSeedSet.store(true, std::memory_order_release);
+}
 
 bool SimpleGUID::IsZero() const { return *this == ZERO; }
 

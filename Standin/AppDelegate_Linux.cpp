@@ -309,6 +309,20 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
             event.Type = PlatformEvent::RESIZED;
             made.push_back(event);
         }
+        else if (name == "seed")
+        {
+            // The run's random sources start from the seed, whichever line
+            // it stands on; a script has one.
+            std::string value;
+            ok = static_cast<bool>(words >> value) && ParseCount(value, 0xFFFFFFFFu, event.Count);
+            for (const PlatformEvent& earlier : events)
+                if (earlier.Type == PlatformEvent::SEED)
+                    ok = false;
+            if (!ok)
+                why = "bad seed (one a script, 0 to 4294967295)";
+            event.Type = PlatformEvent::SEED;
+            made.push_back(event);
+        }
         else if (name == "wait")
         {
             ok = ParseWait(words, event);
@@ -481,6 +495,9 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
             if (now - StepStartTime < event.Duration)
                 return true;
             ClockStart = now;
+            NextStep();
+            continue;
+        case PlatformEvent::SEED:
             NextStep();
             continue;
         case PlatformEvent::WAIT_ELEMENT:
@@ -673,7 +690,8 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
     case PlatformEvent::WAIT_SECONDS:
     case PlatformEvent::WAIT_ELEMENT:
     case PlatformEvent::WAIT_STATE:
-        // A script's player keeps its waits.
+    case PlatformEvent::SEED:
+        // A script's player keeps its waits, and the host its seed.
         break;
     }
 }
@@ -761,4 +779,12 @@ void WriteMessageLogLine(uint32_t id, const void* payload, uint32_t length, void
     }
     std::fputc('\n', out);
     std::fflush(out);
+}
+
+uint32_t GetPlatformEventScriptSeed(const std::vector<PlatformEvent>& events, uint32_t fallback)
+{
+    for (const PlatformEvent& event : events)
+        if (event.Type == PlatformEvent::SEED)
+            return event.Count;
+    return fallback;
 }

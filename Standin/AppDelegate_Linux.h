@@ -47,6 +47,7 @@ struct PlatformEvent
         WAIT_SECONDS,   // Duration seconds pass
         WAIT_ELEMENT,   // the UI element Name shows (within Count frames)
         WAIT_STATE,     // the game is in the state Name (within Count frames)
+        SEED,           // Count: the seed of the run's random sources
     };
     Kind Type = CLOSE;
     double Time = 0.0;  // seconds after the script's start (scripts only)
@@ -73,7 +74,10 @@ struct PlatformEvent
 //                                   (unit square)
 //   key escape / text CHARACTERS / focus-lost / focus-gained / minimise /
 //   restore / resize W H / memory-warning / close
-//   wait N [frames] / wait S s      hold the script N frames / S seconds
+//   wait N [frames] / wait S s      hold the script N frames / S seconds (of the
+//                                   game's clock on a run that keeps to it)
+//   seed N                          the seed of every random source the run
+//                                   draws from (one line a script; default 1)
 //   hold POS N [frames] / hold POS S s
 //                                   left press held N frames / S seconds, then
 //                                   released at the same position
@@ -187,6 +191,9 @@ private:
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
     float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels
 };
+
+// The seed a script gives its run ("seed N"), or `fallback`.
+uint32_t GetPlatformEventScriptSeed(const std::vector<PlatformEvent>& events, uint32_t fallback);
 
 // The system language code of a POSIX locale name: "pt_BR.UTF-8" gives
 // "pt-BR", "de_DE@euro" "de-DE"; an empty, "C" or "POSIX" locale gives "en".

@@ -40,6 +40,8 @@
 // start-up ("Main.lua" and the first scene) went through, a played script
 // went through to its end and any asked-for screenshot was written; 1
 // otherwise (2 for bad options or a bad script).
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -62,11 +64,15 @@
 #include <vector>
 
 #include "Core/CoreInit.h"
+#include "Core/PlatformClock.h"
+#include "Core/RandomSeed.h"
+#include "Core/SimpleGUIDSeed.h"
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
@@ -178,6 +184,8 @@ struct HostOptions
     std::string Scene;  // empty: the project's start scene (the main menu)
     std::string Scenario;
     bool Uncapped = false;       // --uncapped
+    int Clock = -1;              // --clock: 1 the game clock, 0 the wall clock, -1 not given
+    std::string RecordAudio;     // --record-audio FILE.wav
     unsigned long PresentRate = 0;  // --fps N; 0: not given, the default cap
     bool ShowWalkMap = false;    // --show-walk-map
     bool Gamepad = false;        // --gamepad
@@ -196,7 +204,7 @@ void PrintUsage()
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad] [--measure-after S] [--config FILE] "
-                 "[--show-walk-map] [--skip-intro] [--launch-tap S]\n"
+                 "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -235,6 +243,13 @@ void PrintUsage()
                  "  --scene NAME    start in the scene NAME (letters, digits, '_') instead of the\n"
                  "                  main menu\n"
                  "  --uncapped      present frames as fast as they come (no 35 a second cap)\n"
+                 "  --clock game|wall  the clock of a played run: game (the default with --play)\n"
+                 "                  is the host's own, 1/35 s a frame whatever the machine does,\n"
+                 "                  with the threads in lockstep at each frame's end, so a run\n"
+                 "                  plays the same on any machine; wall is the machine's clock,\n"
+                 "                  as a run without --play has it\n"
+                 "  --record-audio F  on the game clock, write the run's sound (OpenAL Soft's\n"
+                 "                  loopback device, 44100 Hz 16-bit stereo) to the WAV file F\n"
                  "  --fps N         present at most N frames a second (1 to 35, default 35): a run\n"
                  "                  that needs few frames draws less; waits counted in frames last\n"
                  "                  longer\n"
@@ -401,6 +416,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.PresentRate = number;
         else if (name == "--measure-after" && ParseSeconds(value, options.MeasureAfter))
             continue;
+        else if (name == "--record-audio" && *value)
+            options.RecordAudio = value;
+        else if (name == "--clock" && (std::strcmp(value, "game") == 0 || std::strcmp(value, "wall") == 0))
+            options.Clock = std::strcmp(value, "game") == 0 ? 1 : 0;
         else if (name == "--config" && *value)
             options.Config = value;
         else if (name == "--message-log" && *value)
@@ -423,6 +442,16 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
     if (options.Uncapped && options.PresentRate != 0)
     {
         std::fprintf(stderr, "--uncapped and --fps each set the frame cap: give one\n");
+        return false;
+    }
+    if (!options.RecordAudio.empty() && (options.Play.empty() || options.Clock == 0))
+    {
+        std::fprintf(stderr, "--record-audio needs --play on the game clock\n");
+        return false;
+    }
+    if (options.Clock == 1 && options.Play.empty())
+    {
+        std::fprintf(stderr, "--clock game needs --play\n");
         return false;
     }
     if (options.PlayMouseByHand && (options.Play.empty() || options.Headless))
@@ -779,6 +808,151 @@ bool IsAtAskedPlace(const PlatformEvent& asked, const PlatformEvent& got)
 {
     return std::fabs(got.X - std::round(asked.X)) <= 1.5f && std::fabs(got.Y - std::round(asked.Y)) <= 1.5f;
 }
+// The sound of a played run on the game clock: OpenAL Soft's loopback
+// device, rendered by the sound thread at each frame's end, one frame of
+// sound (1260 sample frames at 44100 Hz, 1/35 s) a frame; with
+// --record-audio the samples go to a WAV file (16-bit stereo PCM), as the
+// player would hear them (silence for the frames the game spends paused in
+// the background).
+class LoopbackSound
+{
+public:
+    static constexpr ALCint RATE = 44100;
+    static constexpr ALCint SAMPLES_PER_FRAME = RATE / 35;
+
+    // Before the engine starts: the sound engine opens the loopback device
+    // and renders through it. False when OpenAL has no loopback device.
+    static bool Install(const std::string& wavePath)
+    {
+        Open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        Render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (!Open || !Render)
+            return false;
+        if (!wavePath.empty())
+        {
+            File = std::fopen(wavePath.c_str(), "wb");
+            if (!File)
+                return false;
+            WriteHeader();
+        }
+        gSoundEngine.SetDeviceOpener(OpenDevice);
+        gSoundEngine.SetFrameRenderer(RenderFrame);
+        return true;
+    }
+    // After the engine closed: the WAV file's sizes, and the file closed.
+    // False when a write failed.
+    static bool Finish()
+    {
+        if (!File)
+            return true;
+        WriteHeader();
+        const bool ok = !Failed && std::fflush(File) == 0;
+        std::fclose(File);
+        File = nullptr;
+        return ok;
+    }
+    static uint64_t GetFramesWritten() { return Frames; }
+    // Main thread, while the game is held in the background (the sound
+    // thread renders nothing then): a frame of the silence the player hears.
+    static void WriteSilentFrame()
+    {
+        if (!File)
+            return;
+        static const int16_t silence[SAMPLES_PER_FRAME * 2] = {};
+        if (std::fwrite(silence, sizeof(silence), 1, File) != 1)
+            Failed = true;
+        Frames += SAMPLES_PER_FRAME;
+    }
+
+private:
+    static ALCdevice* OpenDevice(const ALCint** contextAttributes)
+    {
+        static const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                            ALC_SHORT_SOFT, ALC_FREQUENCY, RATE, 0};
+        *contextAttributes = attributes;
+        return Open(nullptr);
+    }
+    // Sound thread.
+    static void RenderFrame(ALCdevice* device)
+    {
+        int16_t samples[SAMPLES_PER_FRAME * 2];
+        Render(device, samples, SAMPLES_PER_FRAME);
+        if (!File)
+            return;
+        // The file is little-endian, as this host is.
+        if (std::fwrite(samples, sizeof(samples), 1, File) != 1)
+            Failed = true;
+        Frames += SAMPLES_PER_FRAME;
+    }
+    static void WriteHeader()
+    {
+        const uint64_t bytes64 = Frames * 4;
+        const uint32_t data = bytes64 > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(bytes64);
+        uint8_t header[44];
+        auto put32 = [&](int at, uint32_t v) { std::memcpy(header + at, &v, 4); };
+        auto put16 = [&](int at, uint16_t v) { std::memcpy(header + at, &v, 2); };
+        std::memcpy(header, "RIFF", 4);
+        put32(4, 36 + data);
+        std::memcpy(header + 8, "WAVEfmt ", 8);
+        put32(16, 16);
+        put16(20, 1);  // PCM
+        put16(22, 2);
+        put32(24, RATE);
+        put32(28, RATE * 4);
+        put16(32, 4);
+        put16(34, 16);
+        std::memcpy(header + 36, "data", 4);
+        put32(40, data);
+        const long at = std::ftell(File);
+        std::fseek(File, 0, SEEK_SET);
+        if (std::fwrite(header, sizeof(header), 1, File) != 1)
+            Failed = true;
+        if (at > 44)
+            std::fseek(File, at, SEEK_SET);
+    }
+
+    static inline LPALCLOOPBACKOPENDEVICESOFT Open = nullptr;
+    static inline LPALCRENDERSAMPLESSOFT Render = nullptr;
+    static inline FILE* File = nullptr;
+    static inline bool Failed = false;
+    static inline uint64_t Frames = 0;
+};
+
+// The host's game clock: it holds the engine's absolute clock and moves it by
+// exactly one frame of the present cap (1/35 s) for each frame the game has
+// run, whatever the frames took on the machine.
+class GameClock
+{
+public:
+    static constexpr int64_t START = 1000000000LL;  // one second, in absolute ticks (nanoseconds)
+    static constexpr int64_t FRAMES_PER_SECOND = 35;
+
+    void Hold() { PlatformHoldGameClock(START); }
+    void Release() { PlatformReleaseGameClock(); }
+    // Moves the clock on by the game's frames run since the last call
+    // (`frames`: the game thread's count).
+    void Advance(uint32_t frames)
+    {
+        if (frames > GameFrames)
+            MoveTo(Frames + (frames - GameFrames));
+        GameFrames = frames;
+    }
+    // One frame's time while the game runs none (it is paused in the
+    // background): the script's seconds go on.
+    void AdvanceIdle() { MoveTo(Frames + 1); }
+    // Seconds of the clock since its start.
+    double GetSeconds() const { return static_cast<double>(TicksAt(Frames)) * 1e-9; }
+
+private:
+    static int64_t TicksAt(uint64_t frames) { return static_cast<int64_t>(frames) * 1000000000LL / FRAMES_PER_SECOND; }
+    void MoveTo(uint64_t frames)
+    {
+        PlatformAdvanceGameClock(TicksAt(frames) - TicksAt(Frames));
+        Frames = frames;
+    }
+    uint64_t Frames = 0;      // frames of the clock, the game's and the idle ones
+    uint32_t GameFrames = 0;  // the game thread's count at the last call
+};
 }  // namespace
 
 int main(int argc, char** argv)
@@ -809,6 +983,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Bad event script %s: %s\n", scriptPath.c_str(), error.c_str());
             return 2;
         }
+    }
+    // A played run on the game clock draws the same numbers each time: the
+    // engine's random state and the C library's generator (which the
+    // scripts' math.random draws from) start from the script's seed.
+    if (!options.Play.empty() && options.Clock != 0)
+    {
+        const uint32_t seed = GetPlatformEventScriptSeed(script, 1);
+        gRandomSeed.Init(seed);
+        std::srand(seed);
+        SeedSimpleGUIDGenerators(seed);
     }
     if (!options.ScreenshotDirectory.empty() && mkdir(options.ScreenshotDirectory.c_str(), 0755) != 0 &&
         errno != EEXIST)
@@ -903,6 +1087,10 @@ int main(int argc, char** argv)
         if (metal)
             MetalStandin::SetPresentsInStep(frameWriter.Every);
     }
+    // On a played run's game clock every frame is drawn before the next one
+    // starts: the Metal stand-in's GPU thread too.
+    if (metal && !options.Play.empty() && options.Clock != 0)
+        MetalStandin::SetPresentsInStep(1);
     if (windowed)
         GamepadDevice::SetPlatformEnabled(true);
     if (options.Uncapped)
@@ -938,6 +1126,13 @@ int main(int argc, char** argv)
     HostGameThread& thread = gOstrakGameThread;
     GameThread::SetCurrent(&thread);
     thread.SetGamepad(options.Gamepad);
+    // On the game clock the sound is rendered in step with it.
+    if (!options.Play.empty() && options.Clock != 0 && !LoopbackSound::Install(options.RecordAudio))
+    {
+        std::fprintf(stderr, "Ostrak: no OpenAL loopback device%s%s\n", options.RecordAudio.empty() ? "" : " or ",
+                     options.RecordAudio.c_str());
+        return 1;
+    }
     thread.SetStartScene(options.Scene.c_str());
     RTTIOwnedText::Assign(gOstrakEngineConfig.RepositoryPath, dataDirectory.c_str());
     // The console connection keeps its default listen address, 127.0.0.1.
@@ -963,11 +1158,24 @@ int main(int argc, char** argv)
     CloseDeadline deadline(thread);
     deadline.Start();
 
-    if (options.Seconds > 0.0)
+    // (On a played run's game clock --seconds counts the game's seconds.)
+    if (options.Seconds > 0.0 && (options.Play.empty() || options.Clock == 0))
         deadline.SetRunEnd(Seconds() + options.Seconds);
     // Only with --multiplayer is there an engine (and a script global for it).
     MultiplayerEngine* multiplayer =
         options.Multiplayer ? StartMultiplayerSession(options.MultiplayerSession, gOstrakEngineConfig.Port) : nullptr;
+    const bool playing = !options.Play.empty();
+    // A played run keeps to the host's game clock unless told otherwise: the
+    // engine's absolute clock moves by one frame at each frame, and the game
+    // thread runs in lockstep with the others, one pass at a time. The game
+    // thread starts at the launch's end, so both are set before the launch.
+    const bool gameClock = playing && options.Clock != 0;
+    GameClock clock;
+    if (gameClock)
+    {
+        clock.Hold();
+        thread.SetLockstep(true);
+    }
 
     // The launch: splash images and intro videos, then the active mode that
     // starts the game. The controllers' A button skips an intro video: the
@@ -1048,10 +1256,9 @@ int main(int argc, char** argv)
 
     // The script's clock starts once the game shows its first frame and takes input.
     const double start = Seconds();
-    if (options.Seconds > 0.0)
+    if (options.Seconds > 0.0 && !gameClock)
         deadline.SetRunEnd(start + options.Seconds);
     bool scriptStarted = false;
-    const bool playing = !options.Play.empty();
     // A played script's run also reports texts shown with their mark-up.
     GameProbe::SetTextAudit(playing);
     HostProbe probe;
@@ -1059,6 +1266,8 @@ int main(int argc, char** argv)
     std::vector<PlatformEvent> dueEvents;
     // Due events behind a mouse event asked for outside, and whether it was asked.
     std::deque<PlatformEvent> heldEvents;
+    // On the game clock: the window's mouse events not yet handed to the game.
+    std::deque<PlatformEvent> windowMouse;
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
@@ -1068,9 +1277,25 @@ int main(int argc, char** argv)
     {
         if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped() || playFailed)
             break;
+        // On the game clock the main thread works between the game's passes:
+        // it moves the clock by the frames run, hands out the script's due
+        // events and lets the next pass go.
+        bool atGate = !gameClock || thread.WaitForPass(0.005f);
+        if (gameClock && atGate)
+            clock.Advance(thread.GetFrameCount());
+        // In the background the game runs no frames and sleeps between
+        // messages: the clock goes on a frame at a time meanwhile.
+        else if (gameClock && thread.IsHeldMainSide() && thread.IsBetweenPasses())
+        {
+            clock.AdvanceIdle();
+            LoopbackSound::WriteSilentFrame();
+            atGate = true;
+        }
+        const double now = gameClock ? clock.GetSeconds() : Seconds();
         const bool scriptDone = player.IsDone() && heldEvents.empty();
         const bool limitReached =
-            options.Seconds > 0.0 ? Seconds() - start >= options.Seconds : thread.GetFrameCount() >= options.Frames;
+            options.Seconds > 0.0 ? now - (gameClock ? 0.0 : start) >= options.Seconds
+                                  : thread.GetFrameCount() >= options.Frames;
         // A played script runs the game until it is through; a limit given
         // with it bounds the run, and reaching it first is a failure.
         if (playing && scriptDone && !options.PlayMouseByHand)
@@ -1101,13 +1326,13 @@ int main(int argc, char** argv)
             Seconds() - playableAt >= options.MeasureAfter)
             measured.Begin(Seconds(), thread.GetFrameCount());
         measured.Tick(Seconds(), thread.GetFrameCount());
-        if (scriptStarted && !scriptDone)
+        if (scriptStarted && !scriptDone && atGate)
         {
             // The script goes on only once the events it handed out are through.
             if (heldEvents.empty())
             {
                 dueEvents.clear();
-                if (!player.Poll(Seconds(), thread.GetFrameCount(), dueEvents))
+                if (!player.Poll(now, thread.GetFrameCount(), dueEvents))
                 {
                     std::fprintf(stderr, "Ostrak: the script %s stopped at %s\n", scriptPath.c_str(),
                                  player.GetFailure().c_str());
@@ -1142,7 +1367,8 @@ int main(int argc, char** argv)
         if (windowed)
         {
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, 5))
+            // On the game clock the wait is the one for the game's pass.
+            if (gameClock ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, 5))
             {
                 do
                 {
@@ -1163,14 +1389,39 @@ int main(int argc, char** argv)
                         heldEvents.pop_front();
                         mouseAsked = false;
                     }
-                    appDelegate.HandleEvent(event);
+                    // On the game clock the window's mouse reaches the game
+                    // between its passes, one event a pass, so a press, the
+                    // moves of a drag and the release are frames apart
+                    // however the window delivered them.
+                    if (gameClock && (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE))
+                        windowMouse.push_back(event);
+                    else
+                        appDelegate.HandleEvent(event);
                 } while (SDL_PollEvent(&e));
             }
         }
-        else
+        else if (!gameClock)
         {
             usleep(5000);
         }
+        if (gameClock && atGate)
+        {
+            if (!windowMouse.empty())
+            {
+                appDelegate.HandleEvent(windowMouse.front());
+                windowMouse.pop_front();
+            }
+            if (thread.WaitForPass(0.0f))
+                thread.ReleasePass();
+        }
+    }
+    // The close runs on the machine's pace again (the clock goes on from
+    // where the play left it) and without the gate, which the close's own
+    // waits would never pass.
+    if (gameClock)
+    {
+        thread.SetLockstep(false);
+        clock.Release();
     }
 
     char windowName[64];
@@ -1196,6 +1447,15 @@ int main(int argc, char** argv)
         std::fclose(messageLog);
     }
     const bool started = thread.HasEngineStarted();
+    bool audioWritten = LoopbackSound::Finish();
+    if (!options.RecordAudio.empty())
+    {
+        if (audioWritten)
+            std::fprintf(stderr, "Ostrak: the run's sound written to %s (%.2f s)\n", options.RecordAudio.c_str(),
+                         static_cast<double>(LoopbackSound::GetFramesWritten()) / LoopbackSound::RATE);
+        else
+            std::fprintf(stderr, "Ostrak: the run's sound could not be written to %s\n", options.RecordAudio.c_str());
+    }
     char metalName[96] = "";
     if (metal)
     {
@@ -1230,5 +1490,5 @@ int main(int argc, char** argv)
     Game::GetStartupFailure(startupFailure, sizeof(startupFailure));
     if (startupFailure[0])
         std::fprintf(stderr, "Ostrak: start-up failed: %s\n", startupFailure);
-    return started && screenshotWritten && !playFailed && !startupFailure[0] ? 0 : 1;
+    return started && screenshotWritten && audioWritten && !playFailed && !startupFailure[0] ? 0 : 1;
 }

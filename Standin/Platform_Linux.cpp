@@ -1,5 +1,6 @@
 // Linux pieces of the core's platform services.
 #include "Core/Platform.h"
+#include "Core/PlatformClock.h"
 
 #include <sched.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -19,14 +21,50 @@ namespace
 {
 std::mutex DataRootLock;
 char DataRoot[4096];
+
+// The game clock: while held, the time it reads; released, the offset added
+// to the machine's clock (0 when it was never held).
+std::atomic<bool> GameClockHeld{false};
+std::atomic<int64_t> GameClockNow{0};
+std::atomic<int64_t> GameClockOffset{0};
 }  // namespace
 
-int64_t PlatformGetAbsoluteTime()
+int64_t PlatformGetRealTime()
 {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
+
+int64_t PlatformGetAbsoluteTime()
+{
+    if (GameClockHeld.load(std::memory_order_acquire))
+        return GameClockNow.load(std::memory_order_acquire);
+    return PlatformGetRealTime() + GameClockOffset.load(std::memory_order_acquire);
+}
+
+void PlatformHoldGameClock(int64_t start)
+{
+    GameClockNow.store(start, std::memory_order_release);
+    GameClockHeld.store(true, std::memory_order_release);
+}
+
+void PlatformAdvanceGameClock(int64_t ticks)
+{
+    if (ticks > 0)
+        GameClockNow.fetch_add(ticks, std::memory_order_acq_rel);
+}
+
+void PlatformReleaseGameClock()
+{
+    if (!GameClockHeld.load(std::memory_order_acquire))
+        return;
+    GameClockOffset.store(GameClockNow.load(std::memory_order_acquire) - PlatformGetRealTime(),
+                          std::memory_order_release);
+    GameClockHeld.store(false, std::memory_order_release);
+}
+
+bool PlatformIsGameClockHeld() { return GameClockHeld.load(std::memory_order_acquire); }
 
 void PlatformGetTimeBase(uint32_t& numerator, uint32_t& denominator)
 {

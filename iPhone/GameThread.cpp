@@ -1,6 +1,7 @@
 #include "iPhone/GameThread.h"
 
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Core/Memory.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Scene/ResourceManager.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/GameInput.h"
@@ -97,7 +99,7 @@ void GameThread::Close()
     if (!Initialized)
         return;
     PostEmpty(GAMETHREADMESSAGE_CLOSE);
-    Flush();
+    FlushPastGate();
     Thread::Stop();
     Initialized = false;
 }
@@ -108,7 +110,7 @@ void GameThread::SuspendSound()
         return;
     PostEmpty(GAMETHREADMESSAGE_SOUND_SUSPEND);
     if (Initialized)
-        Flush();
+        FlushPastGate();
 }
 
 void GameThread::ResumeSound()
@@ -117,7 +119,7 @@ void GameThread::ResumeSound()
         return;
     PostEmpty(GAMETHREADMESSAGE_SOUND_RESUME);
     if (Initialized)
-        Flush();
+        FlushPastGate();
 }
 
 void GameThread::PauseOrOverlayOn(bool overlay)
@@ -127,7 +129,7 @@ void GameThread::PauseOrOverlayOn(bool overlay)
         if (++OverlayCount == 1 && Initialized)
         {
             PostEmpty(GAMETHREADMESSAGE_OVERLAY_ON);
-            Flush();
+            FlushPastGate();
         }
         return;
     }
@@ -138,7 +140,7 @@ void GameThread::PauseOrOverlayOn(bool overlay)
     if (Initialized)
     {
         PostEmpty(GAMETHREADMESSAGE_PAUSE);
-        Flush();
+        FlushPastGate();
     }
 }
 
@@ -302,17 +304,117 @@ bool GameThread::ReadPayload(void* destination, uint32_t length)
 
 void GameThread::ProcessMessages()
 {
+    const bool gated = Lockstep.load(std::memory_order_acquire) && GameInitialized && !StopSemaphore;
+    if (gated)
+        WaitAtGate();
     Thread::ProcessMessages();
     if (!GameInitialized || OverlayActive || GamePaused || StopSemaphore)
+    {
+        if (gated)
+            EndGatedPass();
         return;
+    }
     TickGame();
     RenderGame();
+    if (Lockstep.load(std::memory_order_acquire))
+        SettlePostedWork();
     AutoReleasePool::Drain(0);
     AutoReleasePool::Create(0);
     FrameCount.fetch_add(1, std::memory_order_acq_rel);
     // A played script's question sees the frame that was just drawn.
     GameProbe::AnswerPending();
     GameProbe::AuditShownTexts();
+    if (gated)
+        EndGatedPass();
+}
+
+void GameThread::SetLockstep(bool lockstep)
+{
+    {
+        std::lock_guard<std::mutex> lock(GateLock);
+        Lockstep.store(lockstep, std::memory_order_release);
+    }
+    GateChanged.notify_all();
+}
+
+bool GameThread::WaitForPass(float seconds)
+{
+    std::unique_lock<std::mutex> lock(GateLock);
+    return GateChanged.wait_for(lock, std::chrono::duration<float>(seconds),
+                                [this]() { return AtGate && PassesRun == PassesReleased; });
+}
+
+void GameThread::ReleasePass()
+{
+    {
+        std::lock_guard<std::mutex> lock(GateLock);
+        ++PassesReleased;
+    }
+    GateChanged.notify_all();
+}
+
+bool GameThread::IsBetweenPasses()
+{
+    std::lock_guard<std::mutex> lock(GateLock);
+    return PassesRun == PassesReleased;
+}
+
+void GameThread::FlushPastGate()
+{
+    // The main thread's flush waits for a pass that only the main thread
+    // could let go: in lockstep the passes go past the gate meanwhile.
+    {
+        std::lock_guard<std::mutex> lock(GateLock);
+        ++GateBypasses;
+    }
+    GateChanged.notify_all();
+    Flush();
+    std::lock_guard<std::mutex> lock(GateLock);
+    --GateBypasses;
+}
+
+void GameThread::WaitAtGate()
+{
+    std::unique_lock<std::mutex> lock(GateLock);
+    AtGate = true;
+    GateChanged.notify_all();
+    GateChanged.wait(lock, [this]() {
+        return PassesReleased != PassesRun || !Lockstep.load(std::memory_order_acquire) || GateBypasses > 0;
+    });
+    AtGate = false;
+}
+
+void GameThread::EndGatedPass()
+{
+    {
+        std::lock_guard<std::mutex> lock(GateLock);
+        if (PassesRun != PassesReleased)
+            ++PassesRun;
+    }
+    GateChanged.notify_all();
+}
+
+void GameThread::SettlePostedWork()
+{
+    // The loads first (they may queue creation jobs), then the render tasks
+    // with the jobs they queued (a job still queued, waiting for tasks or
+    // data, takes another round), among them the video's decoding; then the
+    // sound: every command posted before, the render thread's too, is
+    // carried out and the frame's sound is rendered. The reads that the
+    // video decoder and the sound thread ask of the loader are done before
+    // the frame ends too, so the next frame finds them done whenever it
+    // looks.
+    for (int round = 0; round < 1000; ++round)
+    {
+        gResourceManager.Flush();
+        gBrenilRenderer.FlushTasks(true);
+        gResourceManager.Flush();
+        if (gBrenilRenderer.GetQueuedJobCounter() == gBrenilRenderer.GetExecutedJobCounter())
+            break;
+        Game::Sleep(1);
+    }
+    gSoundEngine.SettleFrame();
+    gResourceManager.Flush();
 }
 
 void GameThread::OnInit(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 
 #include "Core/DynArray.h"
@@ -126,6 +128,8 @@ public:
     bool IsStarted() const { return Started; }
     bool IsInitializedMainSide() const { return Initialized; }
     int32_t GetOverlayCount() const { return OverlayCount; }
+    // The main thread has paused the game or covered it (it runs no frames).
+    bool IsHeldMainSide() const { return MainSidePaused || OverlayCount > 0; }
 
     // Game-thread state (read after a Flush, or by the thread itself).
     bool IsGameInitialized() const { return GameInitialized; }
@@ -141,6 +145,26 @@ public:
     // Any thread: messages the thread has taken so far. A thread that takes
     // none while messages wait is held by the code it runs.
     uint32_t GetMessagesTaken() const { return MessagesTaken.load(std::memory_order_acquire); }
+
+    // Lockstep, for a played run on the host's game clock. Each pass of the
+    // running game (its messages, then a frame) waits at its start until the
+    // main thread lets it go, and a frame ends only once the work it handed
+    // to the other threads is done: the resource loads, the render tasks and
+    // the creation jobs they queued, and the sound commands (the sound
+    // thread then brings its mixer up to the frame). So what a frame shows
+    // depends on the inputs posted before it and not on the threads' timing.
+    // Main thread; set before phase 2, cleared before the close.
+    void SetLockstep(bool lockstep);
+    bool IsLockstep() const { return Lockstep.load(std::memory_order_acquire); }
+    // Main thread, lockstep: waits up to `seconds` until every pass let go
+    // has run (the thread then waits at its gate, or does not run passes
+    // yet); true when it has.
+    bool WaitForPass(float seconds);
+    // Main thread, lockstep, after WaitForPass: lets the next pass go.
+    void ReleasePass();
+    // Main thread, lockstep: no pass let go is running (the thread waits at
+    // its gate, or sleeps while the game is paused).
+    bool IsBetweenPasses();
 
 protected:
     // GameThread::Loop: the queued messages, then one frame while the game
@@ -195,6 +219,18 @@ private:
     void PostTouch(uint32_t id, uint64_t touchId, float x, float y);
     void HandleLanguage();
     void SetIdleWait(int32_t wait) { CurrentWaitTime = wait; }
+    // Game thread, lockstep: the gate at a pass's start and its end.
+    void WaitAtGate();
+    // Main thread: a flush of the thread, past the gate in lockstep.
+    void FlushPastGate();
+    void EndGatedPass();
+
+protected:
+    // Game thread, lockstep: waits until the work the frame posted to the
+    // other threads is done.
+    virtual void SettlePostedWork();
+
+private:
     bool ReadPayload(void* destination, uint32_t length);
 
     // Main thread.
@@ -223,6 +259,14 @@ private:
     std::atomic<uint32_t> MessagesTaken{0};
     std::atomic<bool> EngineStarted{false};
     std::atomic<bool> EngineFailed{false};
+    // Lockstep: passes let go by the main thread and passes run.
+    std::atomic<bool> Lockstep{false};
+    std::mutex GateLock;
+    std::condition_variable GateChanged;
+    uint32_t PassesReleased = 0;
+    uint32_t PassesRun = 0;
+    bool AtGate = false;
+    uint32_t GateBypasses = 0;
     // Construction.
     EngineConfig* Config;
     GameDelegate* Delegate;

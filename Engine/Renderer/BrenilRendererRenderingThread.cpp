@@ -5,6 +5,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Core/PlatformClock.h"
 #include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIRendering.h"
@@ -13,6 +14,12 @@
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 
+namespace
+{
+// The machine's clock at the last present (render thread).
+int64_t gPreviousPresentReal = 0;
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Processing step
 
@@ -20,7 +27,11 @@ void BrenilRenderer::ProcessMessages()
 {
     Thread::ProcessMessages();
 
-    if (State.LoadingScreen && !PresentFailed.load(std::memory_order_relaxed) && RenderTargetsCreated)
+    // On the host's game clock no time passes while the render thread idles:
+    // loading-screen frames come only between the tasks (as the clock moves
+    // from frame to frame), never from a wait here.
+    const bool onGameClock = PlatformIsGameClockHeld();
+    if (State.LoadingScreen && !PresentFailed.load(std::memory_order_relaxed) && RenderTargetsCreated && !onGameClock)
     {
         // Idle while loading: draw the loading screen about every 0.06 s, but
         // wake at once for a message. The wait happens without the rendering
@@ -68,8 +79,13 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
     const uint32_t rate = BrenilPresentRate::Get();
     const float interval =
         rate == BrenilPresentRate::DEFAULT ? PRESENT_INTERVAL_MS : rate ? 1000.0f / static_cast<float>(rate) : 0.0f;
-    if (elapsed < interval)
-        Sleep(static_cast<uint32_t>(interval - (elapsed > 0.0f ? elapsed : 0.0f)));
+    // The cap paces the machine: on a held game clock, which moves only
+    // from frame to frame, it is measured on the machine's own clock.
+    const float paced = PlatformIsGameClockHeld()
+                            ? static_cast<float>(static_cast<double>(PlatformGetRealTime() - gPreviousPresentReal) / 1e6)
+                            : elapsed;
+    if (paced < interval)
+        Sleep(static_cast<uint32_t>(interval - (paced > 0.0f ? paced : 0.0f)));
 
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     const bool presented = Device ? Device->Present(static_cast<uint32_t>(argument)) : true;
@@ -79,6 +95,7 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
     gProfiler.StopTimer(PROFILE_D3DPRESENT, PROFILERTHREAD_RENDER);
 
     PreviousPresentEnd = Now();
+    gPreviousPresentReal = PlatformGetRealTime();
     ExecutedFrameCounter.fetch_add(1, std::memory_order_acq_rel);
     FrameSemaphore.Signal();
     // The video engine's render-task hook comes here; it does nothing.

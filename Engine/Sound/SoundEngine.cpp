@@ -2,6 +2,8 @@
 // into the sound thread's queue (any thread may post).
 #include "Engine/Sound/SoundEngine.h"
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,7 @@ void SoundEngine::Start()
     // A second start would initialise the device twice.
     if (!BR_CHECK(!IsRunning()))
         return;
+    RandomState = static_cast<uint32_t>(std::rand());
     Thread::Start();
     PostEmpty(COMMAND_INIT, false);
     // The player's volumes apply from the first sound on; the configuration

@@ -129,8 +129,13 @@ public:
     // negative with no device or no such clock. Any thread.
     double GetDeviceClockSeconds() const;
 
+    // After each frame's mixer step on a held game clock, on the sound
+    // thread: the host renders the frame's sound of a loopback device.
+    typedef void (*FrameRenderer)(ALCdevice* device);
+
     // Before Start only.
     void SetDeviceOpener(DeviceOpener opener) { Opener = opener; }
+    void SetFrameRenderer(FrameRenderer renderer) { Renderer = renderer; }
     void SetClock(ClockFunction clock) { Clock = clock; }
     // Replaces the looked-up "alBufferDataStatic" (null: use the look-up).
     void SetBufferDataStaticOverride(BufferDataStaticFunction function) { BufferDataStaticOverride = function; }
@@ -240,6 +245,17 @@ public:
         uint32_t ZombieInstances;  // placeholders of far endless sounds
         uint32_t FreeSources;      // sources of the pool not taken
     };
+    // Lockstep (a played run on the host's game clock), from the game
+    // thread at a frame's end: waits until the sound thread has carried out
+    // every command posted before, then brings its mixer and instances up to
+    // the clock. On that clock the thread's own timed updates are left out,
+    // so the sound of a frame depends only on the commands of the frames.
+    void SettleFrame();
+    // Sound thread: the thread's own random numbers (0 to 32767), for the
+    // choice among a sound's variants. Its state starts from the C library's
+    // generator when the thread starts, so the game thread's draws and the
+    // sound thread's never interleave.
+    uint32_t DrawRandom();
     // Brings the mixer up to the clock's now and copies its state (posts
     // and waits; the thread must run).
     void ReadMixerState(MixerState& state);
@@ -300,6 +316,7 @@ private:
     void StartChannelFade(bool frequency);
     void UpdateMixer(bool always);
     void SnapshotMixer(uint32_t argument);
+    void StepFrame(uint32_t argument);
     void ReadPlay();
     // Sound resources requested by plays, released once loaded (or all).
     void UpdatePendingLoads(bool releaseAll);
@@ -311,6 +328,8 @@ private:
     std::atomic<uint32_t> CommandCounts[COMMAND_MAX] = {};
 
     DeviceOpener Opener = nullptr;
+    FrameRenderer Renderer = nullptr;
+    uint32_t RandomState = 1;
     ClockFunction Clock = nullptr;
     BufferDataStaticFunction BufferDataStaticOverride = nullptr;
 

@@ -14,6 +14,7 @@
 #include "Core/FixedSizeBlockMemoryPool.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/PlatformClock.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ProjectConfig.h"
@@ -471,7 +472,32 @@ void SoundEngine::UpdateMixer(bool always)
 void SoundEngine::ProcessMessages()
 {
     Thread::ProcessMessages();
-    UpdateMixer(false);
+    // On a held game clock the mixer moves only at the frames' ends.
+    if (!PlatformIsGameClockHeld())
+        UpdateMixer(false);
+}
+
+void SoundEngine::SettleFrame()
+{
+    if (!IsRunning())
+        return;
+    BeginMemberCall(&SoundEngine::StepFrame, 0, 0);
+    EndMessage();
+    Flush();
+}
+
+void SoundEngine::StepFrame(uint32_t argument)
+{
+    (void)argument;
+    UpdateMixer(true);
+    if (Renderer && _ALDevice && !Suspended)
+        Renderer(_ALDevice);
+}
+
+uint32_t SoundEngine::DrawRandom()
+{
+    RandomState = RandomState * 1103515245u + 12345u;
+    return (RandomState >> 16) & 0x7FFFu;
 }
 
 float SoundEngine::GetMixerGain(uint32_t channel, uint32_t soundClass, bool true3D) const

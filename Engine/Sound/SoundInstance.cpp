@@ -12,6 +12,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Sound/ResourceSound.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundSourcePool.h"
 #include "Engine/Sound/StreamingFileReader.h"
 
@@ -439,8 +440,8 @@ uint32_t SoundInstanceDecoded::PickIndex(bool first) const
     if (count <= 1)
         return 0;
     if (Params.Flags & SOUNDSTARTFLAG_INTROFIRST)
-        return first ? 0 : 1 + static_cast<uint32_t>(std::rand()) % (count - 1);
-    return static_cast<uint32_t>(std::rand()) % count;
+        return first ? 0 : 1 + gSoundEngine.DrawRandom() % (count - 1);
+    return gSoundEngine.DrawRandom() % count;
 }
 
 bool SoundInstanceDecoded::OpenNextSource(bool first)

@@ -7,6 +7,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/PlatformClock.h"
 #include "Engine/Scene/ResourceManager.h"
 
 namespace
@@ -59,6 +60,16 @@ uint32_t StreamingFileReader::FreeSpace() const
     const uint32_t w = _WriteCursor.load(std::memory_order_acquire);
     const uint32_t r = ReadCursor.load(std::memory_order_acquire);
     return r == w ? CyclicBufferSize : (r + CyclicBufferSize - w) % CyclicBufferSize;
+}
+
+bool StreamingFileReader::IsReady() const
+{
+    // The loader never waits for itself; a wait that the loader does not
+    // answer within ten seconds gives up as before.
+    if (PlatformIsGameClockHeld() && Thread::GetCurrentThread() != &gResourceManager)
+        for (uint32_t step = 0; State.load(std::memory_order_acquire) == STATE_OPENING && step < 2000; ++step)
+            SleepStep();
+    return State.load(std::memory_order_acquire) != STATE_OPENING;
 }
 
 void StreamingFileReader::WaitUntilReady(bool withFileName)

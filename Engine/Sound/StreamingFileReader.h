@@ -39,7 +39,10 @@ public:
     StreamingFileReader& operator=(const StreamingFileReader&) = delete;
 
     // Consumer thread.
-    bool IsReady() const { return State.load(std::memory_order_acquire) != STATE_OPENING; }
+    // On a held game clock (a played run in lockstep) an open is waited for
+    // here, so a consumer sees the file open in the frame it asked for it,
+    // whatever the loader's pace.
+    bool IsReady() const;
     bool IsOpen() const { return State.load(std::memory_order_acquire) == STATE_OPEN; }
     // Up to `length` bytes of this pass (null destination: skip them); 0
     // with an error when the file did not open.

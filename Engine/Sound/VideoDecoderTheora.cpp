@@ -344,14 +344,12 @@ bool VideoDecoderTheora::Update()
     const bool vorbis = VorbisHeaders.load(std::memory_order_relaxed) != 0;
     const bool voice = HasVoice();
     double t;
-    // Before anything is heard the first frame waits on a quarter second of
-    // sound, not a whole one: the voice starts with the first of it, and a
-    // slow machine's decoding of the rest would show the picture late.
-    double ahead = 1.0;
+    // Sound is decoded up to a second ahead of the clock; before anything
+    // is heard the clock stands at 0 (the picture waits for the sound).
+    const double ahead = 1.0;
     if (voice && SoundPosition.load(std::memory_order_acquire) == 0 && !SoundFinished())
     {
         t = 0;
-        ahead = 0.25;
     }
     else
     {

@@ -370,3 +370,32 @@ TEST(PlatformEventScriptTest, MessageLogLinesDecodeThePayloads)
     EXPECT_EQ(std::string(text, size), "17 0.2500 0.5000 65536\n20 97\n28 zh-Hant-\n13\n");
     std::free(text);
 }
+
+TEST(PlatformEventScriptTest, SeedLineGivesTheRunsSeedOnce)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        uint32_t seed;  // the run's seed when the script parses (fallback 1)
+    };
+    const Case cases[] = {
+        {"wait 3\n", true, 1},
+        {"seed 7\nwait 3\n", true, 7},
+        {"wait 3\nseed 4294967295\n", true, 4294967295u},
+        {"seed 0\n", true, 0},
+        {"seed -1\n", false, 0},
+        {"seed 1.5\n", false, 0},
+        {"seed\n", false, 0},
+        {"seed 4294967296\n", false, 0},
+        {"seed 2\nseed 3\n", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<PlatformEvent> events;
+        std::string error;
+        EXPECT_EQ(ParsePlatformEventScript(c.text, events, error), c.ok) << c.text << error;
+        if (c.ok)
+            EXPECT_EQ(GetPlatformEventScriptSeed(events, 1), c.seed) << c.text;
+    }
+}

@@ -108,7 +108,7 @@ def main():
         os.remove(old)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"),
                "--documents", os.path.join(work, "documents"), "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "CameraShake.play"), "--frames", "20000",
+               "--play", os.path.join(sample, "play", "CameraShake.play"), "--uncapped", "--frames", "20000",
                "--size", "%dx%d" % SIZE, "--screenshots", shots, "--every", "1"]
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     for variable in list(env):

@@ -47,7 +47,7 @@ def run_host(host, data, work, label):
     os.makedirs(shots)
     play = os.path.join(data, "..", "play", "HeaterSmoke.play")
     command = [host, "--headless", "--data", data, "--documents", os.path.join(work, "documents-" + label),
-               "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario", "--play", play,
+               "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario", "--play", play, "--uncapped",
                "--screenshots", shots, "--every", "5"]
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))

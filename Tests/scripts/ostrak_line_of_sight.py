@@ -33,7 +33,7 @@ def main():
     work = tempfile.mkdtemp(prefix="brenil_los_")
     command = [host, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleScenario", "--play",
-               os.path.join(sample, "play", "LineOfSight.play")]
+               os.path.join(sample, "play", "LineOfSight.play"), "--uncapped"]
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))
     log = run.stdout.decode("utf-8", "replace")

@@ -36,7 +36,7 @@ def main():
     play = os.path.join(work, "first-day.play")
     with open(play, "w") as f:
         f.write("wait-for state ShelterDay 3000\nwait-for element BUTTON_OK 600\ntap @BUTTON_OK\nwait 300\n")
-    run = subprocess.run([game, "--new-game", "SampleScenario", "--play", play, "--device", "null", "--documents",
+    run = subprocess.run([game, "--new-game", "SampleScenario", "--play", play, "--uncapped", "--device", "null", "--documents",
                           os.path.join(work, "documents")],
                          capture_output=True, text=True, env=env, timeout=900)
     log = (run.stdout + run.stderr).splitlines()

@@ -4,10 +4,16 @@ on its stand-in, and compares the two frames.
 
     ostrak_metal_frames.py OSTRAK SAMPLE_DIR WORK_DIR
 
-Each run is `--scene SampleShelter --frames 60 --screenshot`. The frames, read
-by the independent PNG reader, differ by less than 3/255 on average over the
-colour channels; the Metal frame turned upside down does not (so a frame
-stored bottom row first would fail). The Metal run names the stand-in on its
+Each run is `--scene SampleShelter --play WAIT --screenshot` with a play file
+that waits 60 frames: on the game clock both devices draw the same frame of
+the same game. The frames, read by the independent PNG reader, differ by
+less than 3/255 on average over the colour channels; the Metal frame turned
+upside down does not (so a frame stored bottom row first would fail). The
+pixels on which they differ by more than 2 are counted and placed, and told
+apart when red and blue are swapped over and nothing else: the two devices
+do not yet draw the same frame within 2 per pixel (the Metal device swaps
+red and blue in textured UI pictures, and draws some of the shelter's props
+elsewhere), and the bound of 2 takes over once they do (PIXEL_LIMIT). The Metal run names the stand-in on its
 closing line with no validation error.
 
 The OpenGL ES frame (Mesa) also shows the terminal's label where it stood when
@@ -30,6 +36,7 @@ import png_reader  # noqa: E402
 
 SIZE = (640, 360)
 LIMIT = 3.0 / 255.0
+PIXEL_LIMIT = 2
 
 # The terminal's label in the 640 x 360 frame of the scene's own view: right
 # of the HUD's weapon button (x < 54), which covers its left end.
@@ -55,9 +62,12 @@ def draw(ostrak, sample, work, device):
     shot = os.path.join(work, device + ".png")
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
+    play = os.path.join(work, "wait.play")
+    with open(play, "w") as f:
+        f.write("wait 60\n")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents-" + device), "--size", "%dx%d" % SIZE, "--scene", "SampleShelter",
-               "--frames", "60", "--device", device, "--screenshot", shot]
+               "--play", play, "--uncapped", "--device", device, "--screenshot", shot]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = done.stdout + done.stderr
     with open(os.path.join(work, device + ".log"), "w") as f:
@@ -73,6 +83,28 @@ def mean_difference(a, b):
             total += abs(row_a[i] - row_b[i]) + abs(row_a[i + 1] - row_b[i + 1]) + abs(row_a[i + 2] - row_b[i + 2])
             count += 3
     return total / (255.0 * count)
+
+
+def differences(a, b):
+    """The pixels (x, y, the largest difference over R, G and B) on which two
+    frames differ by more than PIXEL_LIMIT."""
+    found = []
+    for y, (row_a, row_b) in enumerate(zip(a, b)):
+        for i in range(0, len(row_a), 4):
+            d = max(abs(row_a[i + c] - row_b[i + c]) for c in range(3))
+            if d > PIXEL_LIMIT:
+                found.append((i // 4, y, d))
+    return found
+
+
+def swapped_only(a, b, found):
+    """True when every differing pixel is red and blue swapped over (within
+    the limit), the Metal device's known fault on textured UI pictures."""
+    for x, y, _ in found:
+        pa, pb = a[y][4 * x:4 * x + 3], b[y][4 * x:4 * x + 3]
+        if abs(pa[0] - pb[2]) > PIXEL_LIMIT or abs(pa[2] - pb[0]) > PIXEL_LIMIT or abs(pa[1] - pb[1]) > PIXEL_LIMIT:
+            return False
+    return True
 
 
 def label_faults(rows, log):
@@ -153,6 +185,13 @@ def main():
             if faults:
                 print("the terminal's label:\n" + "\n".join(faults))
                 return 1
+    pixels = differences(frames["gles"], frames["metal"])
+    if pixels:
+        xs, ys = [p[0] for p in pixels], [p[1] for p in pixels]
+        print("%d pixels differ by more than %d (up to %d, x %d to %d, y %d to %d)%s" %
+              (len(pixels), PIXEL_LIMIT, max(p[2] for p in pixels), min(xs), max(xs), min(ys), max(ys),
+               ": red and blue swapped over, nothing else" if swapped_only(frames["gles"], frames["metal"], pixels)
+               else ""))
     same = mean_difference(frames["gles"], frames["metal"])
     turned = mean_difference(frames["gles"], list(reversed(frames["metal"])))
     print("mean difference %.4f, upside down %.4f (limit %.4f)" % (same, turned, LIMIT))

@@ -58,7 +58,7 @@ def run(ostrak, sample, work, name, extra):
     documents = os.path.join(work, "documents-" + name)
     command = [ostrak, "--headless", "--device", "null", "--data", os.path.join(sample, "packed"),
                "--documents", documents, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Online.play"), "--frames", "20000"] + extra
+               "--play", os.path.join(sample, "play", "Online.play"), "--uncapped", "--frames", "20000"] + extra
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     for variable in list(env):
         if variable.startswith("OSTRAK_"):

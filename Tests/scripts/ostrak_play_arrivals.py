@@ -55,7 +55,8 @@ def run(ostrak, sample, work):
     os.makedirs(shots)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Arrivals.play"), "--screenshots", shots, "--every", "5"]
+               "--play", os.path.join(sample, "play", "Arrivals.play"), "--uncapped", "--screenshots", shots, "--every",
+               "5"]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "arrivals.log"), "w") as f:

@@ -263,7 +263,7 @@ def main():
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario", "--play",
-               os.path.join(sample, "play", "Build.play"), "--screenshots", shots, "--every", "5"]
+               os.path.join(sample, "play", "Build.play"), "--uncapped", "--screenshots", shots, "--every", "5"]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:

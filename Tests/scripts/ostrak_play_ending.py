@@ -211,7 +211,7 @@ def main():
     env.setdefault("ALSOFT_DRIVERS", "null")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleLastDay", "--play",
-               os.path.join(sample, "play", "Ending.play"), "--screenshots", frames, "--every", "5"]
+               os.path.join(sample, "play", "Ending.play"), "--uncapped", "--screenshots", frames, "--every", "5"]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = (done.stdout + done.stderr).splitlines()
     with open(os.path.join(work, "play.log"), "w") as f:

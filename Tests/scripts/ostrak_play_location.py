@@ -549,7 +549,7 @@ def main():
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
                "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
                "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "Location.play"),
-               "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
+               "--uncapped", "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
                "--every", "30", "--show-walk-map"]
     with open(os.path.join(work, "play.log"), "w") as out:
         code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode

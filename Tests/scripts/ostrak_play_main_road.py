@@ -73,15 +73,13 @@ SIZE = (640, 360)
 def run(ostrak, sample, work, arguments, name, sound=None):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    if sound:
-        # OpenAL Soft's wave writer: the run's sound, as heard, into `sound`.
-        config = os.path.join(work, name + "-alsoft.conf")
-        with open(config, "w") as f:
-            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                    "[wave]\nfile = %s\n" % (WAVE_RATE, sound))
-        env.update(ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+    if "--play" in arguments:
+        command.append("--uncapped")
+    if sound:
+        # The run's sound, as heard, into `sound`.
+        command += ["--record-audio", sound]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, name + ".log"), "w") as f:
@@ -815,7 +813,7 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
 # The second morning's logs and the wind outside, in the log, the frames
 # and the sound the run wrote (OpenAL Soft's wave writer).
-WAVE_RATE = 22050
+WAVE_RATE = 44100
 WIND = 1046.5  # the wind's gust (SampleData/sounds)
 
 
@@ -962,6 +960,38 @@ CLIP_SECONDS = 1.5
 FIRST_FRAME = re.compile(r"^VideoEngine: first frame of Intro shown at sound device time (\d+\.\d+) s$")
 
 
+# A frame of the game clock, and the step at which the tone's level is read.
+GAME_FRAME = 1.0 / 35
+TONE_STEP = 0.005
+
+
+# The tone leads the device time logged with the first picture by two
+# frames, the pipeline's own: the voice sounds in the frame after its first
+# sound was decoded; the picture waits for the sound position, which the
+# sound thread reads after that frame's sound was rendered and the decoder
+# sees in the frame after.
+TONE_LEAD = 2 * GAME_FRAME
+
+
+def intro_timing(clock, runs):
+    """The clip's tone against its picture, both on the recorded sound's
+    clock (the samples rendered so far): the tone starts TONE_LEAD before
+    the device time at which the first picture was uploaded, within half a
+    frame (and the level's step), and is heard, in one piece, for the
+    clip's length within a frame."""
+    if not runs:
+        return ["the wave output holds no tone of the intro clip"]
+    failures = []
+    near = [(t, length) for t, length in runs if abs(t - clock) <= CLIP_SECONDS]
+    onset, heard = near[0] if near else runs[0]
+    if abs(clock - onset - TONE_LEAD) > GAME_FRAME / 2 + TONE_STEP:
+        failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s: not %.3f s before it "
+                        "within half a frame" % (onset, clock, TONE_LEAD))
+    if abs(heard - CLIP_SECONDS) > GAME_FRAME + 2 * TONE_STEP:
+        failures.append("the clip's tone is heard for %.3f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
+    return failures
+
+
 def intro_clip(play_log, numbers, frames, sound, device="gles"):
     """The road opens on the intro: the arrival's trigger opens the
     cinematics panel with the clip, which plays to its end before the first
@@ -1044,44 +1074,13 @@ def intro_clip(play_log, numbers, frames, sound, device="gles"):
         failures.append("no frame written behind the first morning's story intro (%s) shows the shelter of the "
                         "frames after it (%s)" % (behind, after))
     clock = float(FIRST_FRAME.match(next(l for l in play_log if FIRST_FRAME.match(l))).group(1))
-    step = 0.02
-    tone = wave_levels(sound, CLIP_TONE, step)
+    tone = wave_levels(sound, CLIP_TONE, TONE_STEP)
     loud = tone > 0.5 * (tone.max() if len(tone) else 0)
-    runs = [(t, length) for t, length in runs_of(loud, step) if length >= 0.1]
+    runs = [(t, length) for t, length in runs_of(loud, TONE_STEP) if length >= 0.1]
     print("intro clip: first frame at sound device time %.3f s; its tone heard %s; frames %s show it, "
           "frames %s the shelter behind the story intro" %
-          (clock, ["%.2f s for %.2f s" % r for r in runs], shown[:5], lit))
-    if not runs:
-        failures.append("the wave output holds no tone of the intro clip")
-    else:
-        # Both times are on the sound device's clock, which the wave file's
-        # samples count; the tone is placed to one level step.
-        # The voice starts on the sound thread, the picture at the render
-        # thread's next frame. On a loaded machine that frame comes late: on
-        # the OpenGL ES device the tone was heard 0.1 s before the first
-        # picture with every core busy, so it may lead by a quarter second.
-        # The Metal stand-in makes the first frame's textures through its
-        # own thread, up to several of the game's frames later (0.32 s
-        # seen), so there it may lead by half a second.
-        lead = 0.25 if device == "gles" else 0.5
-        # The tone's onset is its first piece from that lead on: a voice
-        # that ran dry comes in pieces, the one nearest the first frame may
-        # be a later one.
-        due = [t for t, _ in runs if t >= clock - lead]
-        onset = due[0] if due else runs[-1][0]
-        # The clip's clock follows its voice: a voice that starts late (a
-        # sound thread starved on a loaded machine; 0.69 s seen on the Metal
-        # stand-in with every core busy) holds the first picture as a still
-        # until it sounds, and the frames after it keep to the voice.
-        if not clock - lead <= onset <= clock + 1.0:
-            failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s" % (onset, clock))
-        # All of the clip's voice is heard. A render thread starved for
-        # longer than the decoder's sound horizon (a loaded machine) lets
-        # it run dry and resume after a resync, so its pieces around the
-        # first frame are added up.
-        heard = sum(length for t, length in runs if clock - CLIP_SECONDS <= t < onset + 4 * CLIP_SECONDS)
-        if abs(heard - CLIP_SECONDS) > 0.2:
-            failures.append("the clip's tone is heard for %.2f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
+          (clock, ["%.3f s for %.3f s" % r for r in runs], shown[:5], lit))
+    failures += intro_timing(clock, runs)
     return failures
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Plays Meal.play headless: a dweller kneels to a meal at the storage, then
 makes a knife at the workbench with the hammer in hand. Frames are read by
-the independent PNG reader of png_reader.py, the sound through OpenAL Soft's
-wave-file writer.
+the independent PNG reader of png_reader.py, the sound as the host records
+it.
 
     ostrak_play_meal.py OSTRAK SAMPLE_DIR WORK_DIR
 
@@ -16,17 +16,13 @@ Checked:
   - frames: hammer-red pixels (the hammer's painted head) lie above the
     worker's figure on the frames while she works at the bench, and not on
     the frames of the meal nor once the hammer is put down;
-  - sound: the hammer's 4400 Hz strikes come as bursts two to a loop of the
-    body's craft motion (1 s), at a quarter and three quarters of it: the
-    bursts' starts lie on a grid half a loop apart, none missing, each
-    lagging its place by about a frame at most (a strike sounds in the
-    first frame past its point; the sound thread's mixing period adds to
-    that, and a loaded machine holds some frames longer than the run's mean
-    frame: four in five within two mean frames, none beyond five; one strike
-    lost to a frame that passes it and the loop's end at once is let pass).
-    On a machine too loaded for the game's clock to keep pace with the wall
-    clock the strikes' mean spacing strays from half a loop, and then only
-    their number is checked.
+  - sound (--record-audio, rendered frame by frame on the game clock): the
+    hammer's 4400 Hz strikes come as bursts two to a loop of the body's
+    craft motion (1 s), at a quarter and three quarters of it: the bursts'
+    starts lie on a grid half a loop apart, none missing or doubled, each
+    lagging its place by less than a frame of the game clock (1/35 s; a
+    strike sounds in the first frame past its point) less the detector's
+    2.5 ms step.
 The Lua log lines give the frame numbers of the meal's start and end and of
 the hammer's taking up and putting down, and where the eater and the worker
 stand on the screen.
@@ -48,16 +44,16 @@ from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (960, 540)
 EVERY = 6
-RATE = 22050
+RATE = 44100
 STRIKE_HZ = 4400.0
 LOOP = 1.0  # seconds of the body's craft loop
+GAME_FRAME = 1.0 / 35  # a frame of the game clock the played run keeps to
+HOP = 0.0025  # the burst detector's step (s)
 PLACE = r"at frame (\d+), screen ([0-9.]+) ([0-9.]+)"
 KNEEL = re.compile(r"Main script: (\S+) kneels to the meal " + PLACE)
 GETUP = re.compile(r"Main script: (\S+) gets up from the meal at frame (\d+)")
 HAMMER_UP = re.compile(r"Main script: (\S+) takes up the hammer " + PLACE)
 HAMMER_DOWN = re.compile(r"Main script: the hammer is put down at frame (\d+)")
-PRESENTED = re.compile(r"\((\d+) presented\)")
-TICKS = re.compile(r"Main script: closing after (\d+) ticks")
 # The family's lit skin (their heads) and the hammer's red head.
 SKIN = (255, 197, 76)
 # Half the width of the columns looked at around a figure (her head's
@@ -169,7 +165,7 @@ def check_frames(shots, meal, work):
 
 def bursts(samples):
     """Start times of the hammer's bursts (s): 10 ms windows every 2.5 ms."""
-    n, hop = int(RATE * 0.01), int(RATE * 0.0025)
+    n, hop = int(RATE * 0.01), int(RATE * HOP)
     t = np.arange(n) / RATE
     probe = np.exp(-2j * np.pi * STRIKE_HZ * t) * np.hanning(n)
     levels = np.array([abs(np.sum(samples[i:i + n] * probe)) for i in range(0, len(samples) - n, hop)])
@@ -197,42 +193,30 @@ def check_sound(output, lines):
         data = raw[68:]
     data = data[:len(data) // 4 * 4]
     samples = np.frombuffer(data, dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1) / 32768.0
-    presented = [int(m.group(1)) for m in (PRESENTED.search(line) for line in lines) if m]
-    seconds = len(samples) / RATE
-    frame = seconds / presented[-1] if presented and presented[-1] else 1.0 / 30
     starts = bursts(samples)
-    print("hammer bursts at %s s (a frame %.3f s)" % (" ".join("%.3f" % s for s in starts), frame))
+    print("hammer bursts at %s s" % " ".join("%.3f" % s for s in starts))
+    return strike_problems(starts)
+
+
+def strike_problems(starts):
+    """The strikes against the craft loop's grid: two to a loop, at a quarter
+    and three quarters, none missing or doubled; each lags its place by less
+    than a frame of the game clock (a strike sounds in the first frame whose
+    progress has passed its point; the sound is rendered frame by frame in
+    step with that clock), less the burst detector's step, so that a strike
+    a whole frame late fails. The grid is placed at the least lag."""
     # The knife takes a few seconds of work: several loops.
     if len(starts) < 6:
         return ["only %d hammer bursts" % len(starts)]
-    # Two to a loop, at a quarter and three quarters: on a grid half a loop
-    # apart, none missing. A strike sounds in the first frame whose progress
-    # has passed its point, so it lags its place on the grid by less than a
-    # frame; the grid is placed at the least lag. The grid holds only while
-    # the game's clock keeps pace with the wall clock that the sound is
-    # written by: a machine too loaded for that stretches the strikes' mean
-    # spacing, and then only their number is checked.
     problems = []
-    spacing = (starts[-1] - starts[0]) / (len(starts) - 1)
-    if abs(spacing - LOOP / 2) > 0.05 * LOOP / 2:
-        print("the strikes come %.3f s apart on average: the game's clock fell behind, their times are "
-              "not checked" % spacing)
-        return problems
     steps = [round((t - starts[0]) / (LOOP / 2)) for t in starts]
     lags = [t - k * LOOP / 2 for t, k in zip(starts, steps)]
     lags = [lag - min(lags) for lag in lags]
     print("lags behind the grid: %s" % " ".join("%.3f" % lag for lag in lags))
-    # A frame long enough to pass a strike and the loop's end at once loses
-    # that strike (the update after a wrap plays only the points up to the
-    # new time): one such is let pass.
     skips = [b - a for a, b in zip(steps, steps[1:])]
-    if any(d not in (1, 2) for d in skips) or skips.count(2) > 1:
+    if any(d != 1 for d in skips):
         problems.append("hammer bursts missing or doubled: %s" % steps)
-    # The sound thread adds its mixing period to the frame's lag (up to about
-    # a tenth of a second on a loaded machine, however short the frames),
-    # and a loaded machine holds some frames longer than the run's mean one.
-    late = [lag for lag in lags if lag > max(2 * frame, 0.1)]
-    if len(late) > len(lags) // 5 or any(lag > 5 * frame for lag in lags):
+    if any(lag >= GAME_FRAME - HOP for lag in lags):
         problems.append("hammer bursts off their synced times by more than a frame: %s" %
                         " ".join("%.3f" % lag for lag in lags))
     return problems
@@ -244,15 +228,12 @@ def main():
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
     output = os.path.join(work, "out.wav")
-    config = os.path.join(work, "alsoft.conf")
-    with open(config, "w") as f:
-        f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                "[wave]\nfile = %s\n" % (RATE, output))
-    env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY)]
+               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY),
+               "--uncapped", "--record-audio", output]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -273,17 +254,7 @@ def main():
         meal = (int(kneel.group(2)), int(getup.group(2)), (float(kneel.group(3)), float(kneel.group(4))))
         labour = (int(up.group(2)), int(down.group(1)), (float(up.group(3)), float(up.group(4))))
         print("meal frames %d to %d, hammer frames %d to %d" % (meal[0], meal[1], labour[0], labour[1]))
-        # The frames are written by their presented count and the script
-        # names the game's frames: the two agree unless a loaded machine's
-        # game ran frames that were never presented, and then the frames
-        # cannot be placed.
-        ticks = find(TICKS)
-        presented = [int(m.group(1)) for m in (PRESENTED.search(line) for line in lines) if m]
-        if ticks and presented and presented[-1] + 10 < int(ticks.group(1)):
-            print("%d frames presented for %d game frames: the frames are not checked" %
-                  (presented[-1], int(ticks.group(1))))
-        else:
-            problems += check_frames(shots, meal, labour)
+        problems += check_frames(shots, meal, labour)
     problems += check_sound(output, lines)
     if problems:
         print("\n".join(problems))

@@ -138,7 +138,8 @@ def play(ostrak, sample, work, name, extra, every):
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleMarket", "--play",
-               os.path.join(sample, "play", name + ".play"), "--screenshots", shots, "--every", str(every)] + extra
+               os.path.join(sample, "play", name + ".play"), "--uncapped", "--screenshots", shots, "--every",
+               str(every)] + extra
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:

@@ -39,7 +39,8 @@ def run(ostrak, sample, work):
     shots = os.path.join(work, "frames")
     command = [ostrak, "--headless", "--device", "gles", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % START, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Resize.play"), "--screenshots", shots, "--every", "10"]
+               "--play", os.path.join(sample, "play", "Resize.play"), "--uncapped", "--screenshots", shots, "--every",
+               "10"]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:

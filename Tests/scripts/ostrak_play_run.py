@@ -24,7 +24,7 @@ def play(ostrak, sample, work, scenario, play_name, timeout=900, options=()):
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "640x360", "--new-game", scenario, "--play",
-               os.path.join(sample, "play", play_name)] + list(options)
+               os.path.join(sample, "play", play_name), "--uncapped"] + list(options)
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:

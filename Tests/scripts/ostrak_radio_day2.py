@@ -71,15 +71,12 @@ def main():
     problems = []
     try:
         output = os.path.join(root, "out.wav")
-        config = os.path.join(root, "alsoft.conf")
-        with open(config, "w") as f:
-            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                    "[wave]\nfile = %s\n" % (RATE, output))
         documents = os.path.join(root, "documents")
         shutil.copytree(os.path.join(saved, "documents"), documents)
-        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+        env = dict(os.environ, ALSOFT_DRIVERS="null")
         code, log = run(host, sample, documents,
-                        ["--continue", "--play", os.path.join(sample, "play", "RadioDay2.play")], env)
+                        ["--continue", "--play", os.path.join(sample, "play", "RadioDay2.play"), "--uncapped",
+                         "--record-audio", output], env)
         if code != 0 or not os.path.exists(output):
             print("played run: exit %d, output %s" % (code, os.path.exists(output)))
             print("\n".join([l for l in log if "stopped at" in l or "ERROR" in l] + log[-20:]))
@@ -130,7 +127,7 @@ def main():
         with open(play, "w") as f:
             f.write("wait-for state ShelterDay 6000\nwait 10\nclose\n")
         env = dict(os.environ, ALSOFT_DRIVERS="null")
-        code, log = run(host, sample, documents, ["--continue", "--play", play], env)
+        code, log = run(host, sample, documents, ["--continue", "--play", play, "--uncapped"], env)
         kept = [l for l in log if l.startswith("Radio: channel SampleVoice,")]
         print("continued: " + (kept[-1] if kept else "no radio line"))
         if code != 0 or not any(l.startswith("Game start: continue") for l in log):

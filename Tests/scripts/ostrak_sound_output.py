@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The played game's sound through OpenAL Soft's wave-file writer: a new
+"""The played game's sound as the host records it: a new
 game in the sample shelter, minimised after a while (the master volume
 fades to 0 and the sound stops), restored (the master volume fades back in
 from 0 over 1 s) and closed. The written samples must hold
@@ -20,11 +20,11 @@ guitar: the log tells her tune's sound on channel 3, and the samples hold its
 
   ostrak_sound_output.py HOST
 
-The writer of OpenAL Soft 1.19 stops on a paused device by writing its
-header sizes, and goes on writing right after the RIFF size when the device
-resumes: the samples after the restore then lie at byte 8, over the start of
-those before, and the RIFF size counts them. A file whose header is whole is
-read as one run of samples instead.
+The sound is the host's recording (--record-audio) of a run on the game
+clock: one run of samples, with exact silence for the frames the game spent
+minimised, which splits it. (A file of OpenAL Soft 1.19's wave writer, which
+stops on a paused device by writing its header sizes and goes on writing
+right after the RIFF size when the device resumes, is still read as before.)
 """
 import concurrent.futures
 import io
@@ -39,7 +39,7 @@ import wave
 
 import numpy as np
 
-RATE = 22050
+RATE = 44100
 # Played by the host: once the shelter's day has begun a dweller is selected
 # and sent walking upstairs (her steps); the minimise comes once the game has
 # run a while (frames and seconds), the restore and the close at least so many
@@ -64,16 +64,12 @@ def play(host, text):
     root = tempfile.mkdtemp(prefix="brenil_sound_out_")
     try:
         output = os.path.join(root, "out.wav")
-        config = os.path.join(root, "alsoft.conf")
-        with open(config, "w") as f:
-            f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
-                    "[wave]\nfile = %s\n" % (RATE, output))
         script = os.path.join(root, "sound.play")
         with open(script, "w") as f:
             f.write(text)
-        env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
+        env = dict(os.environ, ALSOFT_DRIVERS="null")
         run = subprocess.run([host, "--new-game", "--device", "null", "--headless", "--play", script, "--documents",
-                              os.path.join(root, "documents")],
+                              os.path.join(root, "documents"), "--uncapped", "--record-audio", output],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=600)
         raw = None
         if os.path.exists(output):
@@ -141,9 +137,18 @@ def split_runs(raw):
         return np.frombuffer(data, dtype="<i2").astype(float).reshape(-1, 2).mean(axis=1) / 32768.0
 
     if raw[8:12] == b"WAVE":
-        # One run: the restore is where the level falls to near silence.
         with wave.open(io.BytesIO(raw)) as w:
             samples = pcm(w.readframes(w.getnframes()))
+        # The host's recording holds the background's silence, exact zeros
+        # for as long as the game was minimised: the longest such run.
+        silent = np.concatenate(([False], samples == 0.0, [False]))
+        edges = np.flatnonzero(np.diff(silent.astype(np.int8)))
+        gaps = list(zip(edges[::2], edges[1::2]))
+        if gaps:
+            start, end = max(gaps, key=lambda g: g[1] - g[0])
+            if end - start >= RATE // 2:
+                return samples[:start], samples[end:]
+        # One run: the restore is where the level falls to near silence.
         levels = [rms(x) for x in windows(samples, 0.02)]
         steady = float(np.median(levels))
         quiet = [i for i, level in enumerate(levels) if i * 0.02 > 2.0 and level < 0.2 * steady]
