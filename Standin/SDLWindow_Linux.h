@@ -6,3 +6,6 @@ struct SDL_Window;
 
 // The X window of an SDL window; 0 when SDL does not run on X11.
 unsigned long GetX11WindowOf(SDL_Window* window);
+// Sets the window's WM_NAME as a plain (Latin-1) string beside SDL's UTF-8
+// one, so that tools that read only plain names find the window by it.
+void SetPlainX11WindowName(SDL_Window* window, const char* name);
