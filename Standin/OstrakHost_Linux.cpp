@@ -39,7 +39,8 @@
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through, a played script
 // went through to its end and any asked-for screenshot was written; 1
-// otherwise (2 for bad options or a bad script).
+// otherwise (2 for bad options, an unusable documents folder or a bad
+// script). --help prints the usage on standard output and exits 0.
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -196,7 +197,7 @@ void PrintUsage(FILE* out)
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad] [--measure-after S] [--config FILE] "
-                 "[--show-walk-map]\n"
+                 "[--show-walk-map] [--help]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -244,7 +245,8 @@ void PrintUsage(FILE* out)
                  "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
                  "                  a server nothing is sent\n"
                  "  --show-walk-map the debug display of walk-map paths and graphs (the engine\n"
-                 "                  setting \"Render pathfinder debug\") on from the start\n",
+                 "                  setting \"Render pathfinder debug\") on from the start\n"
+                 "  --help          this text, on standard output\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
