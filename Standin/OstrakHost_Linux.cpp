@@ -585,6 +585,9 @@ class CloseDeadline
 public:
     static constexpr double ANSWER_SECONDS = 1.0;
     static constexpr double CLOSE_SECONDS = 30.0;
+    // A frame limit's time passes on a slow machine too: there a thread
+    // must have been held longer than any script call of the game takes.
+    static constexpr double FRAME_LIMIT_HELD_SECONDS = 5.0;
 
     explicit CloseDeadline(const GameThread& thread) : Thread(thread) {}
     ~CloseDeadline() { Stop(); }
@@ -594,8 +597,9 @@ public:
     void SetRunEnd(double moment) { RunEnd.store(moment, std::memory_order_release); }
     // --frames: frames stop while a script holds the game thread, so the
     // limit would never come; from the moment its frames would have been
-    // shown at the frame cap, a thread held by a script ends the run as the
-    // --seconds limit does. 0 for none.
+    // shown at the frame cap, a thread held by a script for
+    // FRAME_LIMIT_HELD_SECONDS ends the run as the --seconds limit does. 0
+    // for none.
     void SetFrameRunEnd(double moment) { FrameRunEnd.store(moment, std::memory_order_release); }
     // The run is to end now (the main thread leaves its loop).
     void Arm() { SetMoment(Seconds()); }
@@ -618,20 +622,19 @@ private:
         Moment.compare_exchange_strong(none, moment, std::memory_order_acq_rel);
     }
 
-    // Whether the game thread is held: inside a script call, with neither a
-    // message taken nor a frame finished, for ANSWER_SECONDS up to now.
-    // Before its first frame the thread starts the engine and the first
-    // scene in one long step, which is never taken for held.
-    bool IsHeld(double now)
+    // How long the game thread has been held: inside a script call, with
+    // neither a message taken nor a frame finished, up to now (0 when it is
+    // not). Before its first frame the thread starts the engine and the
+    // first scene in one long step, which is never taken for held.
+    double GetHeldSeconds(double now)
     {
         const uint32_t taken = Thread.GetMessagesTaken(), frames = Thread.GetFrameCount();
         if (!ScriptActivity::IsRunning() || frames == 0 || taken != LastTaken || frames != LastFrames)
         {
             LastTaken = taken, LastFrames = frames;
             LastProgress = now;
-            return false;
         }
-        return now - LastProgress >= ANSWER_SECONDS;
+        return now - LastProgress;
     }
 
     void Watch()
@@ -641,10 +644,12 @@ private:
         while (!Wake.wait_for(lock, std::chrono::milliseconds(20), [this]() { return Stopping; }))
         {
             const double now = Seconds();
-            const bool held = IsHeld(now);
+            const double heldSeconds = GetHeldSeconds(now);
+            const bool held = heldSeconds >= ANSWER_SECONDS;
             const double runEnd = RunEnd.load(std::memory_order_acquire);
             const double frameRunEnd = FrameRunEnd.load(std::memory_order_acquire);
-            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd) || (frameRunEnd > 0.0 && now >= frameRunEnd && held))
+            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd) ||
+                (frameRunEnd > 0.0 && now >= frameRunEnd && heldSeconds >= FRAME_LIMIT_HELD_SECONDS))
                 SetMoment(now);
             const double moment = Moment.load(std::memory_order_acquire);
             // A thread held since before the run was to end ends it at once;

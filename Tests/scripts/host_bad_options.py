@@ -59,7 +59,8 @@ def main():
             ("documents folder that is a file", ["--data", os.path.join(sample, "packed"), "--documents", a_file],
              2, "The documents folder %s is not a folder" % a_file, "stderr", None),
             ("binary play file", data + headless + ["--play", binary_play], 2,
-             "Bad event script %s: line 1: unknown event: \\x89PNG\\x1A\\x00\\x00\\x00IHDR\\x1B[2J\\xFF\\xFE\n" % binary_play, "stderr", None),
+             "Bad event script %s: line 1: unknown event: \\x89PNG\\x1A\\x00\\x00\\x00IHDR\\x1B[2J\\xFF\\xFE\n"
+             % binary_play, "stderr", None),
             ("unknown scenario", data + headless + ["--new-game", "NoSuchScenario", "--frames", "600"], 1,
              'Ostrak: --new-game refused: no scenario "NoSuchScenario"; the scenarios are: ', "stderr", None),
         ]

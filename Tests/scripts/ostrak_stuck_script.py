@@ -8,7 +8,7 @@ host still ends as asked, whatever the game thread is doing:
   - "--seconds 5" ends it within a second of the run's end;
   - "--frames 100", whose frames never come while the script loops, ends it
     as "--seconds" does once a hundred frames' time at the frame cap has
-    passed;
+    passed and the loop has held the thread for FRAME_HELD seconds;
 each run reports that the game thread did not answer, leaves no sanitizer
 report, and the player's profile records written before are still whole
 (checked by an independent reader).
@@ -39,6 +39,7 @@ BOUND = 3.0
 LIMIT = 5.0
 FRAMES = 100
 FRAME_CAP = 35.0
+FRAME_HELD = 5.0
 LOADED_LIMIT = 20.0
 
 STUCK_TICK = """
@@ -174,12 +175,13 @@ def main():
                 took = "" if ended is None else " (ended %.2f s after launch, the loop from %.2f s)" % (
                     ended - run.started, run.mark_time - run.started)
                 # A frame limit's time may pass before the loop begins: the
-                # run then ends a second into the loop.
+                # run then ends FRAME_HELD seconds into the loop.
                 if limit[0] == "--seconds" and run.mark_time - run.started >= run_limit:
                     problems.append("the loop began after the run's end (%.1f s)" % (run.mark_time - run.started))
                 if ended is None:
                     problems.append("still running two minutes after the run's end")
-                elif ended - run.mark_time > max(run_limit, 1.0) + BOUND:
+                elif ended - run.mark_time > max(run_limit, FRAME_HELD if limit[0] == "--frames" else 1.0) + \
+                        BOUND:
                     problems.append("ended %.1f s after the loop began" % (ended - run.mark_time))
                 elif ended - run.started < run_limit:
                     problems.append("ended before its limit, after %.1f s" % (ended - run.started))
