@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -131,6 +132,29 @@ bool AtEnd(std::istringstream& words)
 {
     std::string more;
     return !(words >> more);
+}
+}  // namespace
+
+namespace
+{
+// A script line as an error message shows it: bytes outside printable ASCII
+// (a binary file given as a script) as \xNN, cut after 200 characters.
+std::string PrintableLine(const std::string& line)
+{
+    std::string out;
+    for (size_t i = 0; i < line.size() && out.size() < 200; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(line[i]);
+        if (byte >= 0x20 && byte < 0x7F)
+        {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+        out += escaped;
+    }
+    return out;
 }
 }  // namespace
 
@@ -383,7 +407,7 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
         if (!ok)
         {
             error = "line " + std::to_string(number) + ": " + (why.empty() ? "bad event" : why) + ": " +
-                    line.substr(0, 200);
+                    PrintableLine(line);
             return false;
         }
         events.insert(events.end(), made.begin(), made.end());

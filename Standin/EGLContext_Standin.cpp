@@ -7,6 +7,7 @@
 #include <link.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <string>
 
@@ -181,6 +182,21 @@ bool EGLContextStandin::IsAvailable()
 {
     std::lock_guard<std::mutex> lock(gContextMutex);
     return CreateContext();
+}
+
+unsigned EGLContextStandin::GetMaxDrawableSize()
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    if (!CreateContext() || gOwner != std::thread::id())
+        return 0;
+    if (!eglMakeCurrent(gDisplay, gSurface, gSurface, gContext))
+        return 0;
+    GLint renderbuffer = 0, texture = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    const GLint size = renderbuffer < texture ? renderbuffer : texture;
+    return size > 0 ? static_cast<unsigned>(size) : 0;
 }
 
 void* EGLContextStandin::GetProcAddress(const char* name)

@@ -23,6 +23,10 @@ public:
     static void ClearCurrentContext();
     // True when the context exists or could be created now.
     static bool IsAvailable();
+    // The largest width and height the context renders to (the smaller of
+    // its renderbuffer and texture limits); 0 without a context, or while
+    // another thread holds it.
+    static unsigned GetMaxDrawableSize();
     // The address of a GL or EGL entry point, or null. Any thread.
     static void* GetProcAddress(const char* name);
 

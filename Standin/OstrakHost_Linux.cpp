@@ -39,7 +39,8 @@
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through, a played script
 // went through to its end and any asked-for screenshot was written; 1
-// otherwise (2 for bad options or a bad script).
+// otherwise (2 for bad options, an unusable documents folder or a bad
+// script). --help prints the usage on standard output and exits 0.
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <png.h>
@@ -102,6 +103,7 @@
 #include "Ostrak/Flow/OstrakGameStates.h"
 
 #include "Standin/SDLWindow_Linux.h"
+#include "Standin/X11DisplayLoss_Linux.h"
 
 #include <SDL.h>
 
@@ -193,18 +195,21 @@ struct HostOptions
     std::vector<double> LaunchTaps;  // --launch-tap S: seconds into the launch
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
     bool Multiplayer = false;    // --multiplayer
+    bool Help = false;           // --help: the usage, and nothing else
     MultiplayerHostOption MultiplayerSession;
 };
 
-void PrintUsage()
+// The usage text: on standard output when asked for (--help), on standard
+// error after a bad option.
+void PrintUsage(FILE* out)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad] [--measure-after S] [--config FILE] "
-                 "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav]\n"
+                 "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
@@ -228,7 +233,7 @@ void PrintUsage()
                  "                  script goes on once the window has received it; when the\n"
                  "                  script is through (\"Ostrak play: through\") the game runs on\n"
                  "                  until the window closes, a signal or --frames/--seconds\n"
-                 "  --screenshots D write every Nth presented frame to D/frame-NNNNNN.png (gles only)\n"
+                 "  --screenshots D write every Nth presented frame to D/frame-NNNNNN.png (gles, metal)\n"
                  "  --every N       the N of --screenshots (default 30)\n"
                  "  --message-log F write every message posted to the game thread to F\n"
                  "  --game-center fake  a local Game Center stand-in that signs in at once\n"
@@ -262,12 +267,16 @@ void PrintUsage()
                  "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
                  "                  a server nothing is sent\n"
                  "  --show-walk-map the debug display of walk-map paths and graphs (the engine\n"
-                 "                  setting \"Render pathfinder debug\") on from the start\n",
+                 "                  setting \"Render pathfinder debug\") on from the start\n"
+                 "  --help          this text, on standard output\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
+// Decimal digits only: strtoul alone would take "-5" as a huge number.
 bool ParseUnsigned(const char* text, unsigned long& out)
 {
+    if (!std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long value = std::strtoul(text, &end, 10);
@@ -288,6 +297,62 @@ bool ParseSeconds(const char* text, double& out)
     return true;
 }
 
+// The largest view any of the game's devices draws; the device in use may
+// allow less (checked once it exists).
+constexpr unsigned MAX_VIEW_SIZE = 16384;
+
+// WxH, each from 1 to MAX_VIEW_SIZE.
+bool ParseSize(const char* text, unsigned& width, unsigned& height)
+{
+    const char* x = std::strchr(text, 'x');
+    if (!x)
+        return false;
+    const std::string first(text, x);
+    unsigned long w = 0, h = 0;
+    if (!ParseUnsigned(first.c_str(), w) || !ParseUnsigned(x + 1, h) || w == 0 || h == 0)
+        return false;
+    if (w > MAX_VIEW_SIZE || h > MAX_VIEW_SIZE)
+        return false;
+    width = static_cast<unsigned>(w);
+    height = static_cast<unsigned>(h);
+    return true;
+}
+
+// An option's text as it may be shown in a message: bytes outside printable
+// ASCII as \xNN, cut after 200 characters.
+std::string Printable(const char* text)
+{
+    std::string out;
+    for (const char* c = text; *c && out.size() < 200; ++c)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte < 0x7F)
+        {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+        out += escaped;
+    }
+    return out;
+}
+
+// The options that take a value, so that an unknown option is told from a
+// known one with a bad value.
+bool TakesValue(const std::string& name)
+{
+    static const char* const kNames[] = {
+        "--frames", "--seconds", "--data", "--documents", "--size", "--scene", "--language", "--model",
+        "--device", "--screenshot", "--console", "--os-version", "--events", "--play", "--play-mouse",
+        "--screenshots", "--every", "--fps", "--measure-after", "--config", "--message-log", "--multiplayer",
+        "--game-center"};
+    for (const char* known : kNames)
+        if (name == known)
+            return true;
+    return false;
+}
+
 // A scene name names a file of the "scenes" folder: letters, digits and
 // underscores only, so that it can never leave that folder.
 bool IsSceneName(const char* text)
@@ -301,14 +366,18 @@ bool IsSceneName(const char* text)
     return true;
 }
 
-// False (after printing why) for options the host does not understand.
+// False (after printing why) for options the host does not understand;
+// true with Help set for --help.
 bool ParseOptions(int argc, char** argv, HostOptions& options)
 {
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h")
-            return false;
+        {
+            options.Help = true;
+            return true;
+        }
         if (name == "--headless")
         {
             options.Headless = true;
@@ -369,6 +438,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Scenario.clear();
             continue;
         }
+        if (!TakesValue(name))
+        {
+            std::fprintf(stderr, "Unknown option %s\n", Printable(argv[i]).c_str());
+            return false;
+        }
         if (i + 1 >= argc)
         {
             std::fprintf(stderr, "Missing value of %s\n", argv[i]);
@@ -376,16 +450,16 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         }
         const char* value = argv[++i];
         unsigned long number = 0;
-        if (name == "--frames" && ParseUnsigned(value, number) && number > 0)
+        // The frame counter is 32 bits wide: a larger limit would never come.
+        if (name == "--frames" && ParseUnsigned(value, number) && number > 0 && number <= 0xFFFFFFFFul)
             options.Frames = number, options.LimitGiven = true;
-        else if (name == "--seconds" && std::strtod(value, nullptr) > 0.0)
-            options.Seconds = std::strtod(value, nullptr), options.LimitGiven = true;
+        else if (name == "--seconds" && ParseSeconds(value, options.Seconds) && options.Seconds > 0.0)
+            options.LimitGiven = true;
         else if (name == "--data")
             options.DataDirectory = value;
         else if (name == "--documents")
             options.DocumentsDirectory = value;
-        else if (name == "--size" && std::sscanf(value, "%ux%u", &options.Width, &options.Height) == 2 &&
-                 options.Width > 0 && options.Height > 0)
+        else if (name == "--size" && ParseSize(value, options.Width, options.Height))
             continue;
         else if (name == "--scene" && IsSceneName(value))
             options.Scene = value;
@@ -430,7 +504,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.FakeGameCenter = std::strcmp(value, "fake") == 0;
         else
         {
-            std::fprintf(stderr, "Bad option %s %s\n", argv[i - 1], value);
+            char hint[64] = "";
+            if (name == "--size")
+                std::snprintf(hint, sizeof(hint), " (WxH, each from 1 to %u)", MAX_VIEW_SIZE);
+            std::fprintf(stderr, "Bad value of %s: %s%s\n", argv[i - 1], Printable(value).c_str(), hint);
             return false;
         }
     }
@@ -548,17 +625,22 @@ void InstallSignalHandlers()
 // returns holds the game thread, and a close that waits for that thread
 // would wait for ever. The deadline ends the process without the game thread
 // once the run is to end (a close signal, the window's close, the run's
-// limit) and the running game's thread, inside a script call, has neither
-// taken a message nor finished a frame within a second of that moment; a
+// limit) and the game's thread has been inside one script call, taking no
+// message and finishing no frame, for a second: at once when it was held
+// that long already, so a held run ends within a second of its end. A
 // thread that answers is closing (the game saves on its pause), and one
 // outside any script (still starting the game, or in a long frame on a
-// loaded machine) is busy: either has half a minute to finish. Profiles are written beside their files and renamed
-// over them, so those already written stay whole.
+// loaded machine) is busy: either has half a minute to finish. Profiles are
+// written beside their files and renamed over them, so those already
+// written stay whole.
 class CloseDeadline
 {
 public:
     static constexpr double ANSWER_SECONDS = 1.0;
     static constexpr double CLOSE_SECONDS = 30.0;
+    // A frame limit's time passes on a slow machine too: there a thread
+    // must have been held longer than any script call of the game takes.
+    static constexpr double FRAME_LIMIT_HELD_SECONDS = 5.0;
 
     explicit CloseDeadline(const GameThread& thread) : Thread(thread) {}
     ~CloseDeadline() { Stop(); }
@@ -566,6 +648,12 @@ public:
     void Start() { Watcher = std::thread([this]() { Watch(); }); }
     // The moment the run's own limit ends it (--seconds), or 0 for none.
     void SetRunEnd(double moment) { RunEnd.store(moment, std::memory_order_release); }
+    // --frames: frames stop while a script holds the game thread, so the
+    // limit would never come; from the moment its frames would have been
+    // shown at the frame cap, a thread held by a script for
+    // FRAME_LIMIT_HELD_SECONDS ends the run as the --seconds limit does. 0
+    // for none.
+    void SetFrameRunEnd(double moment) { FrameRunEnd.store(moment, std::memory_order_release); }
     // The run is to end now (the main thread leaves its loop).
     void Arm() { SetMoment(Seconds()); }
     // The game thread has closed: the process ends by itself.
@@ -584,34 +672,43 @@ private:
     void SetMoment(double moment)
     {
         double none = 0.0;
-        if (Moment.compare_exchange_strong(none, moment, std::memory_order_acq_rel))
+        Moment.compare_exchange_strong(none, moment, std::memory_order_acq_rel);
+    }
+
+    // How long the game thread has been held: inside a script call, with
+    // neither a message taken nor a frame finished, up to now (0 when it is
+    // not). Before its first frame the thread starts the engine and the
+    // first scene in one long step, which is never taken for held.
+    double GetHeldSeconds(double now)
+    {
+        const uint32_t taken = Thread.GetMessagesTaken(), frames = Thread.GetFrameCount();
+        if (!ScriptActivity::IsRunning() || frames == 0 || taken != LastTaken || frames != LastFrames)
         {
-            TakenAtMoment.store(Thread.GetMessagesTaken(), std::memory_order_release);
-            FramesAtMoment.store(Thread.GetFrameCount(), std::memory_order_release);
+            LastTaken = taken, LastFrames = frames;
+            LastProgress = now;
         }
+        return now - LastProgress;
     }
 
     void Watch()
     {
         std::unique_lock<std::mutex> lock(Mutex);
+        LastProgress = Seconds();
         while (!Wake.wait_for(lock, std::chrono::milliseconds(20), [this]() { return Stopping; }))
         {
             const double now = Seconds();
+            const double heldSeconds = GetHeldSeconds(now);
+            const bool held = heldSeconds >= ANSWER_SECONDS;
             const double runEnd = RunEnd.load(std::memory_order_acquire);
-            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd))
+            const double frameRunEnd = FrameRunEnd.load(std::memory_order_acquire);
+            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd) ||
+                (frameRunEnd > 0.0 && now >= frameRunEnd && heldSeconds >= FRAME_LIMIT_HELD_SECONDS))
                 SetMoment(now);
             const double moment = Moment.load(std::memory_order_acquire);
-            if (moment == 0.0)
-                continue;
-            // Before its first frame the thread starts the engine and the
-            // first scene in one long step: it is given the close's time.
-            // A frame finished since then is an answer too: the thread is not
-            // held, it will take the close.
-            const uint32_t frames = Thread.GetFrameCount();
-            const bool answered = Thread.GetMessagesTaken() != TakenAtMoment.load(std::memory_order_acquire) ||
-                                  frames != FramesAtMoment.load(std::memory_order_acquire) || frames == 0;
-            const bool held = !answered && ScriptActivity::IsRunning();
-            if (now - moment < (held ? ANSWER_SECONDS : CLOSE_SECONDS))
+            // A thread held since before the run was to end ends it at once;
+            // one that moves on (it takes the close, or finishes a frame) is
+            // given the close's time.
+            if (moment == 0.0 || (!held && now - moment < CLOSE_SECONDS))
                 continue;
             // Only async-safe steps from here: the game thread may hold any lock.
             static const char kHeld[] =
@@ -632,9 +729,12 @@ private:
     std::condition_variable Wake;
     bool Stopping = false;
     std::atomic<double> RunEnd{0.0};
+    std::atomic<double> FrameRunEnd{0.0};
+    // The watcher's own: the game thread's counts when they last moved.
+    uint32_t LastTaken = 0;
+    uint32_t LastFrames = 0;
+    double LastProgress = 0.0;
     std::atomic<double> Moment{0.0};
-    std::atomic<uint32_t> TakenAtMoment{0};
-    std::atomic<uint32_t> FramesAtMoment{0};
 };
 
 // The SDL window of a windowed run: events and, before the game runs, the
@@ -662,6 +762,8 @@ struct HostWindow
             return false;
         }
         EGLContextStandin::SetNativeWindow(nullptr, x11Window);
+        X11DisplayLoss::Watch();
+        SetPlainX11WindowName(Window, "Ostrak");
         return true;
     }
 
@@ -953,6 +1055,55 @@ private:
     uint64_t Frames = 0;      // frames of the clock, the game's and the idle ones
     uint32_t GameFrames = 0;  // the game thread's count at the last call
 };
+
+// The documents folder exists (or is made now) as a folder the player's
+// data can be written into: a file there, or a folder not writable, would
+// lose every save of the run.
+bool IsWritableFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+    {
+        std::fprintf(stderr, "Cannot create the documents folder %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    {
+        std::fprintf(stderr, "The documents folder %s is not a folder\n", path.c_str());
+        return false;
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0)
+    {
+        std::fprintf(stderr, "The documents folder %s is not writable: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The view size fits the drawing context's largest framebuffer (a larger
+// one could not be drawn into at all).
+bool FitsTheDevice(const HostOptions& options)
+{
+    const unsigned largest = EGLContextStandin::GetMaxDrawableSize();
+    if (largest == 0 || (options.Width <= largest && options.Height <= largest))
+        return true;
+    std::fprintf(stderr, "--size %ux%u is larger than the %s device draws (at most %ux%u)\n", options.Width,
+                 options.Height, options.Device.c_str(), largest, largest);
+    return false;
+}
+
+// --new-game SCENARIO names a scenario the data does not hold: the game
+// refused it, and the run ends.
+bool IsGameStartRefused(const HostOptions& options)
+{
+    if (options.GameStart != OstrakGameStart::NEW_GAME || options.Scenario.empty())
+        return false;
+    const std::string refusal = OstrakGameStart::GetRefusal();
+    if (refusal.empty())
+        return false;
+    std::fprintf(stderr, "Ostrak: --new-game refused: %s\n", refusal.c_str());
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -960,19 +1111,21 @@ int main(int argc, char** argv)
     HostOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        PrintUsage();
+        PrintUsage(stderr);
         return 2;
     }
     // Landscape only: a portrait size is turned into the landscape drawable.
     MainViewController::GetLandscapeSize(options.Width, options.Height);
+    if (options.Help)
+    {
+        PrintUsage(stdout);
+        return 0;
+    }
     std::setlocale(LC_ALL, "");
     const std::string dataDirectory = Absolute(options.DataDirectory);
     const std::string documentsDirectory = Absolute(options.DocumentsDirectory);
-    if (mkdir(documentsDirectory.c_str(), 0755) != 0 && errno != EEXIST)
-    {
-        std::fprintf(stderr, "Cannot create the documents directory %s\n", documentsDirectory.c_str());
-        return 1;
-    }
+    if (!IsWritableFolder(documentsDirectory))
+        return 2;
     std::vector<PlatformEvent> script;
     const std::string& scriptPath = options.Play.empty() ? options.Events : options.Play;
     if (!scriptPath.empty())
@@ -1054,6 +1207,12 @@ int main(int argc, char** argv)
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
     }
     const bool metal = options.Device == "metal";
+    if ((gles || metal) && !FitsTheDevice(options))
+    {
+        if (messageLog)
+            std::fclose(messageLog);
+        return 2;
+    }
     if (metal)
     {
         // The view's Metal side; the device factory then picks the Metal device.
@@ -1258,6 +1417,11 @@ int main(int argc, char** argv)
     const double start = Seconds();
     if (options.Seconds > 0.0 && !gameClock)
         deadline.SetRunEnd(start + options.Seconds);
+    else if (options.Seconds > 0.0)
+        deadline.SetFrameRunEnd(start + options.Seconds);
+    else if (options.Play.empty() || options.LimitGiven)
+        deadline.SetFrameRunEnd(start + static_cast<double>(options.Frames) /
+                                           (options.PresentRate ? options.PresentRate : BrenilPresentRate::DEFAULT));
     bool scriptStarted = false;
     // A played script's run also reports texts shown with their mark-up.
     GameProbe::SetTextAudit(playing);
@@ -1271,6 +1435,7 @@ int main(int argc, char** argv)
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
+    bool startRefused = false;
     HostRunStatistics measured;
     double playableAt = -1.0;
     for (;;)
@@ -1292,6 +1457,11 @@ int main(int argc, char** argv)
             atGate = true;
         }
         const double now = gameClock ? clock.GetSeconds() : Seconds();
+        if (IsGameStartRefused(options))
+        {
+            startRefused = true;
+            break;
+        }
         const bool scriptDone = player.IsDone() && heldEvents.empty();
         const bool limitReached =
             options.Seconds > 0.0 ? now - (gameClock ? 0.0 : start) >= options.Seconds
@@ -1490,5 +1660,5 @@ int main(int argc, char** argv)
     Game::GetStartupFailure(startupFailure, sizeof(startupFailure));
     if (startupFailure[0])
         std::fprintf(stderr, "Ostrak: start-up failed: %s\n", startupFailure);
-    return started && screenshotWritten && audioWritten && !playFailed && !startupFailure[0] ? 0 : 1;
+    return started && screenshotWritten && audioWritten && !playFailed && !startRefused && !startupFailure[0] ? 0 : 1;
 }

@@ -60,3 +60,13 @@ bool PutPixelsIntoX11Window(SDL_Window* window, const unsigned char* rgba, unsig
     XDestroyImage(image);  // frees the pixels too
     return true;
 }
+
+void SetPlainX11WindowName(SDL_Window* window, const char* name)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !name || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XStoreName(info.info.x11.display, info.info.x11.window, name);
+    XFlush(info.info.x11.display);
+}

@@ -11,3 +11,6 @@ unsigned long GetX11WindowOf(SDL_Window* window);
 // would hold it); false when SDL does not run on X11 or the window's visual
 // is not a true-colour one of 24 bits or more.
 bool PutPixelsIntoX11Window(SDL_Window* window, const unsigned char* rgba, unsigned width, unsigned height);
+// Sets the window's WM_NAME as a plain (Latin-1) string beside SDL's UTF-8
+// one, so that tools that read only plain names find the window by it.
+void SetPlainX11WindowName(SDL_Window* window, const char* name);

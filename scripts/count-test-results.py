@@ -6,19 +6,23 @@ their results, from <build>-ctest.log (and <build>-ctest-rerun.log, whose
 results replace the first run's for the tests it ran again). Prints
 "passed failed".
 
+With --first the first run counts alone: a test that failed and then
+passed when run again counts as failed (CI=true).
+
 With --failures BUILD LABEL it prints instead, under LABEL, the test cases
 that failed in BUILD's first run and their messages, and the CTest tests
 that failed without GoogleTest results. With --skipped BUILD... it prints
-the tests that did not run (GoogleTest skips and CTest "Not Run" tests),
-one a line; skipped tests count neither as passed nor as failed."""
+the tests that did not run (GoogleTest skips, with their reason, and CTest
+"Not Run" tests), one a line, and exits 1 when there was one; skipped tests
+count neither as passed nor as failed."""
 import glob, os, re, sys, xml.etree.ElementTree as ET
 
 STATUS = re.compile(r"Test +#\d+: (\S+) \.+\**\s*(Passed|Failed|\S.*?)\s+[\d.]+ sec")
 
 
-def ctest_statuses(build):
+def ctest_statuses(build, first=False):
     statuses = {}
-    for name in ("-ctest.log", "-ctest-rerun.log"):
+    for name in ("-ctest.log",) if first else ("-ctest.log", "-ctest-rerun.log"):
         try:
             log = open(build + name, errors="replace").read()
         except OSError:
@@ -28,10 +32,13 @@ def ctest_statuses(build):
     return statuses
 
 
-def count(builds):
+def count(builds, first=False):
     passed = failed = 0
     for build in builds:
-        for path in glob.glob(build + "/test-results/*.xml"):
+        results = build + "/test-results"
+        if first and os.path.isdir(build + "/test-results-first"):
+            results = build + "/test-results-first"
+        for path in glob.glob(results + "/*.xml"):
             root = ET.parse(path).getroot()
             tests, fails, errs = (int(root.get(k, 0)) for k in ("tests", "failures", "errors"))
             skipped = sum(1 for c in root.iter("testcase") if c.get("result") == "skipped" or c.find("skipped") is not None)
@@ -39,7 +46,7 @@ def count(builds):
             failed += fails + errs
         # CTest tests that are not shards (whole-program runs) and shards that
         # died before writing their results.
-        for name, status in ctest_statuses(build).items():
+        for name, status in ctest_statuses(build, first).items():
             if status == "Skipped":
                 continue
             if ".shard" in name:
@@ -88,19 +95,29 @@ def failures(build, label):
 
 
 def skipped(builds):
+    found = 0
     for build in builds:
         for path in sorted(glob.glob(build + "/test-results/*.xml")):
             for case in ET.parse(path).getroot().iter("testcase"):
                 if case.get("result") == "skipped" or case.find("skipped") is not None:
-                    print("skipped: %s %s.%s" % (build, case.get("classname"), case.get("name")))
+                    note = case.find("skipped")
+                    reason = (note.get("message") or note.text or "") if note is not None else ""
+                    reason = " ".join(reason.split())[:200]
+                    print("skipped: %s %s.%s%s" % (build, case.get("classname"), case.get("name"),
+                                                  ": " + reason if reason else ""))
+                    found += 1
         for name, status in sorted(ctest_statuses(build).items()):
             if status == "Skipped":
                 print("skipped: %s %s" % (build, name))
+                found += 1
+    return 1 if found else 0
 
 
 if len(sys.argv) == 4 and sys.argv[1] == "--failures":
     failures(sys.argv[2], sys.argv[3])
 elif len(sys.argv) > 1 and sys.argv[1] == "--skipped":
-    skipped(sys.argv[2:])
+    sys.exit(skipped(sys.argv[2:]))
+elif len(sys.argv) > 1 and sys.argv[1] == "--first":
+    count(sys.argv[2:], first=True)
 else:
     count(sys.argv[1:])

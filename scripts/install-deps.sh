@@ -54,5 +54,49 @@ echo "Installing missing packages: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# Another package manager (an unattended upgrade, a second checkout's
+# install) may hold apt's locks: wait for it, at most APT_LOCK_WAIT seconds
+# (default 600), saying so, instead of failing at once. The locks are fcntl
+# locks, which a test from Python sees; apt's own timeout covers the moment
+# between the test and apt taking them.
+APT_LOCK_WAIT=${APT_LOCK_WAIT:-600}
+APT_LOCKS=${APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}
+apt_lock_holder() {
+  # Prints the first lock another process holds, or nothing.
+  command -v python3 >/dev/null || return 0
+  $SUDO python3 - $APT_LOCKS <<'PY'
+import fcntl, os, sys
+for path in sys.argv[1:]:
+    try:
+        fd = os.open(path, os.O_RDWR)
+    except OSError:
+        continue
+    try:
+        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        print(path)
+        break
+    finally:
+        os.close(fd)
+PY
+}
+wait_for_apt_locks() {
+  local waited=0 holder
+  holder=$(apt_lock_holder)
+  [ -z "$holder" ] && return 0
+  echo "Another package manager holds $holder: waiting for it (at most ${APT_LOCK_WAIT}s)"
+  while [ -n "$holder" ]; do
+    if [ "$waited" -ge "$APT_LOCK_WAIT" ]; then
+      echo "Another package manager still holds $holder after ${APT_LOCK_WAIT}s; install later: ${missing[*]}" >&2
+      exit 1
+    fi
+    sleep 2
+    waited=$((waited + 2))
+    holder=$(apt_lock_holder)
+  done
+  echo "The package manager's lock is free after ${waited}s"
+}
+wait_for_apt_locks
+$SUDO apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" update -qq
+$SUDO apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

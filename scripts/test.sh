@@ -43,11 +43,20 @@ end_phase() {
   phase_start=$SECONDS
 }
 
+# Under CI=true a flaky test and a skipped one fail the run (at its end,
+# after the summary): the CI image has every tool and library a test needs,
+# and a check that passes only when run again is a fault of its own. A
+# local run lists both and passes.
+CI_RUN=false
+[ "${CI:-}" = "true" ] && CI_RUN=true
+ci_flaky=0
+
 # Runs a tree's tests through CTest. A test that fails is run once more on
 # its own: one that passes then is reported as flaky (with its first
-# failure) and does not fail the run; one that fails again ends the run. In
-# both cases the failing test cases and their messages are printed last, so
-# the end of the output names them.
+# failure) and does not fail a local run (under CI=true it fails the run at
+# its end); one that fails again ends the run. In both cases the failing
+# test cases and their messages are printed last, so the end of the output
+# names them.
 run_tests() {
   local dir=$1; shift
   rm -rf "$dir/test-results" "$dir/test-results-first" "$dir-ctest-rerun.log" "$dir-flaky.txt"
@@ -60,7 +69,12 @@ run_tests() {
   cp -r "$dir/test-results" "$dir/test-results-first" 2>/dev/null || true
   echo "== Running the failed tests of $dir once more"
   if (cd "$dir" && ctest --rerun-failed --output-on-failure) | tee "$dir-ctest-rerun.log"; then
-    python3 scripts/count-test-results.py --failures "$dir" "FLAKY (failed, then passed on its own)" | tee "$dir-flaky.txt"
+    local label="FLAKY (failed, then passed on its own)"
+    if [ "$CI_RUN" = true ]; then
+      label="FLAKY (failed, then passed on its own; a failure under CI=true)"
+      ci_flaky=1
+    fi
+    python3 scripts/count-test-results.py --failures "$dir" "$label" | tee "$dir-flaky.txt"
     return 0
   fi
   python3 scripts/count-test-results.py --failures "$dir" "FAILED"
@@ -129,10 +143,22 @@ if [ -n "$fuzz_pid" ]; then
 fi
 # One closing line over every stage: the GoogleTest cases of each shard (from
 # their XML results), the other CTest tests, and the fuzz targets.
-read -r passed failed < <(python3 scripts/count-test-results.py build/check build/check-tsan)
+# Under CI=true a test counts by its first run: a flaky one is a failure.
+count_first=()
+[ "$CI_RUN" = true ] && count_first=(--first)
+read -r passed failed < <(python3 scripts/count-test-results.py "${count_first[@]}" build/check build/check-tsan)
 passed=$((passed + fuzz_passed))
 cat build/check-flaky.txt build/check-tsan-flaky.txt 2>/dev/null || true
-python3 scripts/count-test-results.py --skipped build/check build/check-tsan
+any_skipped=0
+python3 scripts/count-test-results.py --skipped build/check build/check-tsan || any_skipped=1
 for t in "${phase_times[@]}"; do echo "phase time: $t"; done
 echo "total time: ${SECONDS}s"
 echo "$passed passed, $failed failed"
+if [ "$CI_RUN" = true ] && [ "$ci_flaky" -ne 0 ]; then
+  echo "CI=true: a test failed before it passed (FLAKY above)"
+  exit 1
+fi
+if [ "$CI_RUN" = true ] && [ "$any_skipped" -ne 0 ]; then
+  echo "CI=true: a test was skipped (above); the CI image has what every test needs"
+  exit 1
+fi

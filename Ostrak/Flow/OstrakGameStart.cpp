@@ -1,10 +1,12 @@
 #include "Ostrak/Flow/OstrakGameStart.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/Game.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
@@ -15,11 +17,38 @@ namespace
 {
 std::atomic<int> gPendingKind{OstrakGameStart::NONE};
 std::string gPendingScenario;
+std::mutex gRefusalMutex;
+std::string gRefusal;
+
+// "A, B, C": the scenarios the data holds.
+std::string ListScenarios()
+{
+    std::string names;
+    for (const OstrakScenarioDef& scenario : gOstrakScenariosConfig.Scenarios)
+    {
+        if (!scenario.Name.GetText())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += scenario.Name.GetText();
+    }
+    return names.empty() ? "none" : names;
+}
 }  // namespace
+
+std::string OstrakGameStart::GetRefusal()
+{
+    std::lock_guard<std::mutex> lock(gRefusalMutex);
+    return gRefusal;
+}
 
 void OstrakGameStart::Request(Kind kind, const char* scenario)
 {
     gPendingScenario = scenario ? scenario : "";
+    {
+        std::lock_guard<std::mutex> lock(gRefusalMutex);
+        gRefusal.clear();
+    }
     gPendingKind.store(kind, std::memory_order_release);
 }
 
@@ -37,6 +66,15 @@ bool OstrakGameStart::RunPending()
     if (!state || !state->IsInGame())
         return false;
     OstrakGameStateGame* game = static_cast<OstrakGameStateGame*>(state);
+    if (kind == NEW_GAME && !gPendingScenario.empty() &&
+        !gOstrakScenariosConfig.FindScenario(NameString(gPendingScenario.c_str())))
+    {
+        const std::string refusal = "no scenario \"" + gPendingScenario + "\"; the scenarios are: " + ListScenarios();
+        GameConsole::PrintError(4, "Game start refused: %s", refusal.c_str());
+        std::lock_guard<std::mutex> lock(gRefusalMutex);
+        gRefusal = refusal;
+        return false;
+    }
     // "Continue" applies the logged-in profile's saved game; without one
     // (or with one that does not read) the game begins anew, as the menu's
     // survive button does for a profile without a save.

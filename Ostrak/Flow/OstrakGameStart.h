@@ -5,6 +5,8 @@
 // switch to the town's scene, whose script requests the "Game" state.
 #pragma once
 
+#include <string>
+
 namespace OstrakGameStart
 {
 enum Kind
@@ -19,6 +21,11 @@ enum Kind
 void Request(Kind kind, const char* scenario);
 Kind GetPendingKind();
 // Game thread: runs and forgets a pending request; false when there was none
-// or the "Game" state does not exist.
+// or the "Game" state does not exist, or when it names a scenario the data
+// does not hold: that request is refused (the log names the scenarios
+// there are) and nothing begins.
 bool RunPending();
+// Any thread: why the last request was refused ("" when none was), for the
+// host that filed it to end its run.
+std::string GetRefusal();
 }  // namespace OstrakGameStart

@@ -401,6 +401,25 @@ void OstrakGameStateGame::Tick()
     OstrakGameStateBase::Tick();
     if (OstrakHudScreen* hud = HudScreen.Get())
         hud->Update(0.0f);
+    ShowFailedSaveMessage();
+}
+
+void OstrakGameStateGame::ShowFailedSaveMessage()
+{
+    if (QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile())
+        if (profile->TakeFailedWrite())
+            FailedSaveMessagePending = true;
+    OstrakPanelScreen* screen = OverlayScreen.Get();
+    // One box at a time: a message the player is reading keeps its own.
+    if (!FailedSaveMessagePending || !screen || screen->GetActivePanelName() == NameString("MessageBox"))
+        return;
+    FailedSaveMessage = OstrakMessageBoxParams();
+    FailedSaveMessage.Message = NameString("UI/Menu/SaveFailed");
+    if (screen->OpenPanelEx("MessageBox", &FailedSaveMessage, false))
+    {
+        FailedSaveMessagePending = false;
+        GameConsole::Print(1, 4, "Saved game: the player is told the game could not be saved");
+    }
 }
 
 void OstrakGameStateGame::LateTick()

@@ -146,6 +146,11 @@ private:
     // it still waits for the state's screen.
     OstrakMessageBoxParams UnreadableSaveMessage;
     bool UnreadableSaveMessagePending = false;
+    // Tells the player when the profile could not write a record; shown
+    // once the state has its screen.
+    void ShowFailedSaveMessage();
+    OstrakMessageBoxParams FailedSaveMessage;
+    bool FailedSaveMessagePending = false;
     bool Closing = false;
     static bool StoryPack;
 };

@@ -388,6 +388,14 @@ bool QVOstrakGamerProfile::SaveRecord(RTTIPropertiesBase& record, const char* fi
     return true;
 }
 
+void QVOstrakGamerProfile::OnAfterSave(bool written)
+{
+    if (written)
+        return;
+    GameConsole::PrintError(CHANNEL, "QVOstrakGamerProfile: a record could not be written; its previous copy is kept");
+    FailedWrites.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool QVOstrakGamerProfile::SaveSavedGames(bool replaceNewest)
 {
     return SaveRecord(SavedGames, SAVED_GAMES_FILE_NAME, SAVED_GAMES_CLOUD_KEY, SAVED_GAMES_RECORD_ID,

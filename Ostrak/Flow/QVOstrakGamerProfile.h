@@ -14,6 +14,8 @@
 // Game thread only.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 
@@ -141,6 +143,9 @@ public:
         HeldReplaceNewest = false;
     }
     bool AreWritesHeld() const { return WritesHeld; }
+    // Game thread: whether a record copy could not be written since the last
+    // call (the other copy, the previous save, stays as it was).
+    bool TakeFailedWrite() { return FailedWrites.exchange(0, std::memory_order_acq_rel) != 0; }
     // The end of a game finishes the game log's last record.
     void UpdateGameLogEnding(bool survived) { GameLog.FinishPlaythrough(survived); }
     void PrintGameHistory() const { GameHistory.Print(); }
@@ -150,6 +155,10 @@ public:
     static uint32_t SavedGamesStamp;
     static uint32_t GameHistoryStamp;
     static uint32_t GameLogStamp;
+
+protected:
+    // The saving thread: a copy not written is counted for the game thread.
+    void OnAfterSave(bool written) override;
 
 private:
     // Raises RelevantGamesCount to what the finished playthroughs of the
@@ -172,6 +181,7 @@ private:
     // Save), and whether the saved games asked to replace the newest copy.
     uint32_t HeldRecords = 0;
     bool HeldReplaceNewest = false;
+    std::atomic<uint32_t> FailedWrites{0};
     OstrakSavedGamesProfileData SavedGames;
     OstrakAchievementProfileData Achievements;
     OstrakGameHistoryProfileData GameHistory;

@@ -43,6 +43,9 @@ TEST(PlatformEventScriptTest, LinesBecomeTimedEvents)
         EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
     }
     EXPECT_FALSE(ReadPlatformEventScript("/nonexistent/script", events, error));
+    // A binary file's bytes are shown escaped, never raw on the terminal.
+    EXPECT_FALSE(ParsePlatformEventScript(std::string("\x89PNG\r\x1b[2J\x00\xff", 11), events, error));
+    EXPECT_EQ(error, "line 1: unknown event: \\x89PNG\\x0D\\x1B[2J\\x00\\xFF");
 }
 
 TEST(PlatformEventScriptTest, StickLinesHoldTheLeftStickAndCentreIt)

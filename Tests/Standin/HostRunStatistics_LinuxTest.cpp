@@ -7,7 +7,9 @@
 #include <time.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -58,30 +60,41 @@ TEST(HostRunStatisticsTest, ABusyThreadShowsWithItsOwnCpuTime)
 {
     std::atomic<int> stage{0};
     std::atomic<uint64_t> own{0};
+    std::mutex mutex;
+    std::condition_variable woken;
     std::thread worker([&]() {
         pthread_setname_np(pthread_self(), "StatsBusy-7");
         volatile uint64_t sink = 0;
         while (OwnCpuNanoseconds() < 20000000ull)  // 20 ms of CPU
             sink = sink + 1;
         own = OwnCpuNanoseconds();
+        // Asleep until told: its CPU time stays what it read, however long
+        // the reader takes on a busy machine.
+        std::unique_lock<std::mutex> lock(mutex);
         stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
+        woken.notify_all();
+        woken.wait(lock, [&]() { return stage.load() == 2; });
     });
-    while (stage.load() != 1)
-        std::this_thread::yield();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        woken.wait(lock, [&]() { return stage.load() == 1; });
+    }
     bool found = false;
     for (const ThreadCpuTime& t : HostRunStatistics::ReadThreadTimes())
     {
         if (t.Name != "StatsBusy-7")
             continue;
         found = true;
-        // Read after the thread's own reading: at least that much, and not
-        // a whole second more (the thread only yields meanwhile).
+        // Read after the thread's own reading: at least that much, and no
+        // more than the few steps between its reading and its sleep.
         EXPECT_GE(t.Nanoseconds, own.load());
-        EXPECT_LT(t.Nanoseconds, own.load() + 1000000000ull);
+        EXPECT_LT(t.Nanoseconds, own.load() + 5000000ull);
     }
-    stage = 2;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stage = 2;
+    }
+    woken.notify_all();
     worker.join();
     EXPECT_TRUE(found);
 

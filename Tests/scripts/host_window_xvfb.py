@@ -7,7 +7,10 @@ Clicks, keys, focus changes, unmapping (the minimised window without a window
 manager) and the window manager's close request are made with xdotool and
 Xlib; the host's --message-log must show the matching messages, the window
 must show the scene's clear colour, and an --events script must log the same
-messages windowed as headless. Skips (exit 77 with a note) when Xvfb is absent; fails so under CI=true.
+messages windowed as headless. A run whose X server is killed ends at once
+with one line and exit 1, its profile records whole; the window is found by
+its plain name (xdotool search --name). Skips (exit 77 with a note) when Xvfb
+is absent; fails so under CI=true.
 """
 import ctypes
 import os
@@ -182,6 +185,65 @@ try:
                                                                err.decode(errors="replace")[-2000:]))
     if logs[0] != logs[1] or "17 0.5000 0.5000 65536" not in logs[0]:
         failures.append("headless and windowed logs differ:\n%s\n---\n%s" % (logs[0], logs[1]))
+
+    # The X server lost under a windowed run (an X server of its own, killed):
+    # one line says so and the run ends at once with exit 1; the profile's
+    # records written before are still whole. The window is found by its plain
+    # name on the way.
+    with XvfbSession() as doomed:
+        documents = os.path.join(work, "lost-docs")
+        lost_log = os.path.join(work, "lost.log")
+        lost_output = open(lost_log + ".stderr", "w+b")
+        lost = subprocess.Popen([ostrak, "--size", "640x360", "--documents", documents, "--data",
+                                 os.path.join(sample, "packed"), "--language", "en", "--new-game", "--message-log",
+                                 lost_log, "--seconds", "300"], env=doomed.env, stdout=subprocess.DEVNULL,
+                                stderr=lost_output)
+        try:
+            if not wait_for(lambda: doomed.x("search", "--name", "^Ostrak$") != "", 300):
+                failures.append("xdotool search --name finds no window named Ostrak")
+            elif not wait_for(lambda: 'Saved game: hash' in read(lost_log + ".stderr"), 300):
+                failures.append("display loss: the game never began")
+            else:
+                def saved_records():
+                    return sorted(os.path.join(folder, name) for folder, _, names in os.walk(documents)
+                                  for name in names if name.startswith("narrel") and not name.endswith(".tmp"))
+                wait_for(lambda: len(saved_records()) >= 4, 60)
+                records = saved_records()
+                doomed.server.kill()
+                moment = time.monotonic()
+                doomed.server.wait()
+                try:
+                    lost.wait(timeout=60)
+                    took = time.monotonic() - moment
+                except subprocess.TimeoutExpired:
+                    lost.kill()
+                    lost.wait()
+                    took = None
+                lost_output.seek(0)
+                err = lost_output.read().decode("utf-8", "replace").splitlines()
+                at = next((i for i, line in enumerate(err) if "the X display was lost" in line), None)
+                after = len(err) - at - 1 if at is not None else None
+                print("display loss: exit %s, %s s after the loss, %s lines after its message" %
+                      (lost.returncode, "%.2f" % took if took is not None else "never", after))
+                if took is None or took > 2.0 or lost.returncode != 1:
+                    failures.append("display loss: exit %s after %s s" % (lost.returncode, took))
+                if at is None or after >= 100 or sum("X display was lost" in line for line in err) != 1:
+                    failures.append("display loss: no single message, or %s lines after it:\n%s" %
+                                    (after, "\n".join(err[-40:])))
+                profile_reader = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                              "gamer_profile_fixture.py")
+                for record in records:
+                    fields = subprocess.run([sys.executable, profile_reader, "read", record],
+                                            capture_output=True, text=True).stdout.split()
+                    if len(fields) < 5 or fields[4] != "1":
+                        failures.append("display loss: %s is not whole afterwards" % record)
+                if not records:
+                    failures.append("display loss: the game wrote no profile records before the loss")
+        finally:
+            if lost.poll() is None:
+                lost.kill()
+                lost.wait()
+            lost_output.close()
 except RuntimeError:
     pass
 finally:

@@ -15,7 +15,9 @@ lost profile:
   - the shelter's script does not compile: the game stays in the menu, and
     the log gives the script's error with its line;
   - the shelter's script fails while the game runs: the game plays on, and
-    the log gives the error with the failing call.
+    the log gives the error with the failing call;
+  - the saved games cannot be written: the message box tells the player,
+    and the previous save (the other copy) stays as it was.
 Every run exits 0 with no sanitizer report, names the state it closes in
 and reads the player's profile records back; afterwards those records are
 still whole on disk (checked by an independent reader).
@@ -237,11 +239,40 @@ def main():
                 problems.append("the saved games were not written after the answer")
             return label, problems, err
 
+        # The saved games cannot be written (their file's place is taken by a
+        # folder, which no rename replaces): the new game tells the player in
+        # the message box, and the previous save, the other copy, stays.
+        def run_unwritable():
+            label = "save that cannot be written"
+            documents = os.path.join(root, "documents-unwritable")
+            shutil.copytree(played, documents)
+            save = os.path.join(documents, PROFILE, SAVES)
+            if not os.path.exists(save + ".alt"):
+                os.rename(save, save + ".alt")
+            else:
+                os.remove(save)
+            previous = open(save + ".alt", "rb").read()
+            os.makedirs(os.path.join(save, "taken"))
+            frame = os.path.join(root, "unwritable.png")
+            status, err = run_host(host, packed, documents, "--new-game",
+                                   ["--device", "auto", "--screenshot", frame, "--size", "1280x720"])
+            problems = [] if status == 0 else ["exit %d" % status]
+            for message in ("a record could not be written; its previous copy is kept",
+                            "Saved game: the player is told the game could not be saved"):
+                if message not in err:
+                    problems.append("no %r" % message)
+            if open(save + ".alt", "rb").read() != previous:
+                problems.append("the previous save changed")
+            if not os.path.isdir(save):
+                problems.append("the folder in the save's place went")
+            return label, problems, err
+
         # Each case has its own documents and data: they all run at once,
         # since a run spends most of its time waiting for its frames.
-        with concurrent.futures.ThreadPoolExecutor(max_workers=len(cases) + 1) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(cases) + 2) as pool:
             answered = pool.submit(run_answered)
-            for label, problems, err in list(pool.map(run_case, cases)) + [answered.result()]:
+            unwritable = pool.submit(run_unwritable)
+            for label, problems, err in list(pool.map(run_case, cases)) + [answered.result(), unwritable.result()]:
                 print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
                 if problems:
                     failures.append(label)

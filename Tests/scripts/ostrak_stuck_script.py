@@ -3,13 +3,18 @@
 (`while true do end` on a tick of the played shelter) and checks that the
 host still ends as asked, whatever the game thread is doing:
   - SIGTERM and SIGINT sent while the script loops end the process within
-    about a second of the signal;
-  - "--seconds 5" ends it within about a second of the run's end;
+    a second of the signal (the loop has held the thread for a second
+    already, so at once);
+  - "--seconds 5" ends it within a second of the run's end;
+  - "--frames 100", whose frames never come while the script loops, ends it
+    as "--seconds" does once a hundred frames' time at the frame cap has
+    passed and the loop has held the thread for FRAME_HELD seconds;
 each run reports that the game thread did not answer, leaves no sanitizer
 report, and the player's profile records written before are still whole
 (checked by an independent reader).
-The bound allows a few seconds for a loaded machine and a sanitizer build;
-a host that waits for the game thread never ends and fails it.
+The checks allow up to BOUND seconds where the host takes one: a loaded
+machine and a sanitizer build only delay the watcher's 20 ms polls and the
+exit; a host that waits for the game thread never ends and fails it.
 
   ostrak_stuck_script.py HOST SAMPLE_DIR
 SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
@@ -30,10 +35,11 @@ PROFILE = "iPhoneProfiles"
 RECORDS = ["iPhoneDefUser/narrelgamelog_cloud_release", "iPhoneDefUser/narrelgamehistory_cloud_release",
            "iPhoneDefUser/narrelachievements_cloud_release", "iPhoneDefUser/narrelsavedgames_cloud_release"]
 MARK = "Stuck check: the shelter script loops for ever"
-# Generous for a sanitizer build on a loaded machine (5.9 s seen on two
-# cores running the whole test command); a hang never ends.
-SLACK = 8.0
+BOUND = 3.0
 LIMIT = 5.0
+FRAMES = 100
+FRAME_CAP = 35.0
+FRAME_HELD = 5.0
 LOADED_LIMIT = 20.0
 
 STUCK_TICK = """
@@ -127,16 +133,19 @@ def main():
         data = stuck_data(root, sample)
 
         cases = [("SIGTERM", signal.SIGTERM, []), ("SIGINT", signal.SIGINT, []),
-                 ("--seconds %g" % LIMIT, None, ["--seconds", "%g" % LIMIT])]
+                 ("--seconds %g" % LIMIT, None, ["--seconds", "%g" % LIMIT]),
+                 ("--frames %d" % FRAMES, None, ["--frames", "%d" % FRAMES])]
         reach = 0.0  # the latest any signal case's loop began after its launch
         for label, sig, limit in cases:
-            if limit and reach > LIMIT - 1.0:
+            if limit and limit[0] == "--seconds" and reach > LIMIT - 1.0:
                 # A loaded machine may not reach the shelter's script within
                 # the limit, and the run then ends as any run does: the limit
                 # is one the loop begins within.
                 print("the loop began %.1f s after launch; --seconds %g instead" % (reach, LOADED_LIMIT))
                 label, limit = "--seconds %g" % LOADED_LIMIT, ["--seconds", "%g" % LOADED_LIMIT]
-            run_limit = float(limit[1]) if limit else None
+            # The run's end in seconds: a frame limit's frames at the cap.
+            run_limit = None if not limit else float(limit[1]) if limit[0] == "--seconds" else \
+                float(limit[1]) / FRAME_CAP
             documents = os.path.join(root, "documents-" + label.strip("-").replace(" ", "-"))
             shutil.copytree(played, documents)
             before = {r: open(os.path.join(documents, r), "rb").read() for r in RECORDS}
@@ -156,7 +165,7 @@ def main():
                 took = "" if ended is None else " (ended %.2f s after the signal)" % (ended - moment)
                 if ended is None:
                     problems.append("still running a minute after %s" % label)
-                elif ended - moment > 1.0 + SLACK:
+                elif ended - moment > BOUND:
                     problems.append("ended %.1f s after %s" % (ended - moment, label))
             else:
                 # The run's clock starts before the game thread does, so its
@@ -165,11 +174,14 @@ def main():
                 ended = run.wait(120)
                 took = "" if ended is None else " (ended %.2f s after launch, the loop from %.2f s)" % (
                     ended - run.started, run.mark_time - run.started)
-                if run.mark_time - run.started >= run_limit:
+                # A frame limit's time may pass before the loop begins: the
+                # run then ends FRAME_HELD seconds into the loop.
+                if limit[0] == "--seconds" and run.mark_time - run.started >= run_limit:
                     problems.append("the loop began after the run's end (%.1f s)" % (run.mark_time - run.started))
                 if ended is None:
                     problems.append("still running two minutes after the run's end")
-                elif ended - run.mark_time > run_limit + 1.0 + SLACK:
+                elif ended - run.mark_time > max(run_limit, FRAME_HELD if limit[0] == "--frames" else 1.0) + \
+                        BOUND:
                     problems.append("ended %.1f s after the loop began" % (ended - run.mark_time))
                 elif ended - run.started < run_limit:
                     problems.append("ended before its limit, after %.1f s" % (ended - run.started))

@@ -211,9 +211,11 @@ TEST_F(GameLifecycleTest, CloseWaitsForTheDelegateBySleepingThenGivesUp)
     Delegate.CanCloseCalls = 0;
     const Time start = Game::Now();
     LogOf([] { gGame.Close(); });
+    // On the fixture's manual clock, which only the close's own sleeps move:
+    // ten seconds of 10 ms polls, whatever the machine is doing meanwhile.
     const float waited = (Game::Now() - start).ToSeconds();
-    EXPECT_GE(waited, 10.0f);
-    EXPECT_LT(waited, 10.1f);
+    EXPECT_FLOAT_EQ(waited, 10.0f);
+    EXPECT_EQ(Delegate.CanCloseCalls, 1001);
     EXPECT_FALSE(gGame.IsActive());
     Delegate.RefusedCloses = 0;
     LogOf([this] { gGame.Init(nullptr, 1280, 720, &Delegate, 0, 0); });

@@ -68,7 +68,11 @@ protected:
         if (!started)
         {
             Rig.Stop();
-            GTEST_SKIP() << Rig.Error << "\n" << log;
+            // Only a host without OpenGL ES skips; any other failure of the
+            // rig is one of the code under test.
+            if (!EGLContextStandin::IsAvailable())
+                GTEST_SKIP() << Rig.Error;
+            FAIL() << Rig.Error << "\n" << log;
         }
         Started = true;
         // The sample data set in place of the rig's folders; shader sources

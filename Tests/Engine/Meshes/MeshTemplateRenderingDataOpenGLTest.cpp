@@ -45,7 +45,11 @@ TEST(MeshTemplateRenderingDataOpenGLTest, LevelZeroGetsItsDeviceObjectsAndPipeli
     if (!rig.Start(BRENIL_SOURCE_DIR, 64, 64, 1.0f))
     {
         rig.Stop();
-        GTEST_SKIP() << rig.Error;
+        // Only a host without OpenGL ES skips; any other failure of the rig
+        // is one of the code under test.
+        if (!EGLContextStandin::IsAvailable())
+            GTEST_SKIP() << rig.Error;
+        FAIL() << rig.Error;
     }
     ASSERT_TRUE(FileSystem::MountDirectory("fixture", MeshFixtures::Directory().c_str()));
     const int before = LiveRenderingData();

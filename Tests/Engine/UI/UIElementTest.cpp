@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -223,13 +224,19 @@ TEST_F(UIElementTest, IdsRiseAndNeverRepeat)
 
 TEST(UIElementFirstTest, TheFirstElementEverHasIdOne)
 {
-    // Meaningful only as the first element of the process; other tests of
-    // the binary may have built elements before.
-    if (UIElement::GetLastId() != 0)
-        GTEST_SKIP() << "elements were built before this test";
-    UIElement* element = new UIElement();
-    EXPECT_EQ(element->GetId(), 1);
-    element->Release();
+    // Meaningful only as the first element of a process, while other tests
+    // of the binary may have built elements before: a process of its own
+    // (the binary started again for this test alone) builds it.
+    const std::string style = testing::FLAGS_gtest_death_test_style;
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            const int32_t before = UIElement::GetLastId();
+            UIElement* element = new UIElement();
+            std::_Exit(before == 0 && element->GetId() == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    testing::FLAGS_gtest_death_test_style = style;
 }
 
 TEST_F(UIElementTest, SearchesWalkThePreOrderWithTheElementFirst)

@@ -8,6 +8,7 @@
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/StringManager.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
@@ -252,12 +253,26 @@ TEST_F(UIPropertiesTest, ALocalisedTextIsInTheGamesLanguage)
     strings.InvalidateTree();
     Receiver* text = Make(true, false, false);
     Properties.BindElement(NameString("Day"), text);
+    // A language the engine's settings name (an earlier test's) would win
+    // over the system's: none is named while this test runs.
+    EngineConfig* config = GetEngineConfig();
+    struct KeepLanguage
+    {
+        EngineConfig* Config;
+        uint32_t Language;
+        ~KeepLanguage()
+        {
+            if (Config)
+                Config->TextLanguage = Language;
+        }
+    } keep{config, config ? static_cast<uint32_t>(config->TextLanguage) : 0u};
+    if (config)
+        config->TextLanguage = LANGUAGE_DEFAULT;
     for (const auto& c : {std::make_pair(uint32_t(LANGUAGE_ENGLISH), "t:Fair enough."),
                           std::make_pair(uint32_t(LANGUAGE_POLISH), "t:Uczciwie.")})
     {
         strings.SetSystemLanguage(c.first);
-        if (strings.GetCurrentLanguage() != c.first)
-            GTEST_SKIP() << "the engine configuration names a text language";
+        ASSERT_EQ(strings.GetCurrentLanguage(), c.first);
         Properties.SetLocalizedText(NameString("Day"), NameString("Texts/Fair"));
         EXPECT_EQ(text->Log.back(), c.second);
     }

@@ -277,12 +277,19 @@ TEST_F(OstrakGameStatesTest, ACommandLineStartBeginsTheGameOnce)
     EXPECT_EQ(OstrakGameStart::GetPendingKind(), OstrakGameStart::NONE);
 
     d.CreateGameStates();
+    // A scenario the data does not hold is refused, naming those there are.
     OstrakGameStart::Request(OstrakGameStart::NEW_GAME, "NoSuchScenario");
-    bool ran = false;
-    const std::string log = TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
+    bool ran = true;
+    std::string log = TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(OstrakGameStart::GetRefusal(), "no scenario \"NoSuchScenario\"; the scenarios are: none");
+    EXPECT_NE(log.find("Game start refused"), std::string::npos);
+    EXPECT_EQ(gOstrakDiary.GetPlainTextCount(), 0);
+
+    OstrakGameStart::Request(OstrakGameStart::NEW_GAME, nullptr);
+    log = TestSupport::Stderr([&] { ran = OstrakGameStart::RunPending(); });
     EXPECT_TRUE(ran);
-    EXPECT_STREQ(gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText(), "NoSuchScenario");
-    EXPECT_NE(log.find("INITIAL SETUP Scenario:\t\t[NoSuchScenario][-1]"), std::string::npos);
+    EXPECT_NE(log.find("INITIAL SETUP Scenario:"), std::string::npos);
     EXPECT_EQ(gOstrakDiary.GetPlainTextCount(), 1);
     EXPECT_FALSE(OstrakGameStart::RunPending());
     // The game began before the state made its flow: the flow learns it.

@@ -178,9 +178,14 @@ TEST_F(OstrakSceneComfortTest, TheComfortAchievementUnlocksOnceWithoutTheChildre
 {
     const NameString achievement("ACHIEVE_COMFORT_LEVEL");
     ASSERT_NE(gOstrakAchievementTracker.Find(achievement), nullptr);
-    const bool wasUnlocked = gOstrakAchievementTracker.Find(achievement)->Unlocked;
-    if (wasUnlocked)
-        GTEST_SKIP() << "unlocked by an earlier test";
+    // An earlier test of the process may have unlocked it: locked again, as
+    // a fresh process has them.
+    if (gOstrakAchievementTracker.Find(achievement)->Unlocked)
+    {
+        gOstrakAchievementTracker.Clear();
+        gOstrakAchievementTracker.Init();
+    }
+    ASSERT_FALSE(gOstrakAchievementTracker.Find(achievement)->Unlocked);
     OstrakItemEntity* toy = Place(ToyTemplate, "Toy");
     Log([&] {
         gOstrakScene->AddComfortItem(toy);  // 30 of "Child"
