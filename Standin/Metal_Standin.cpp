@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -199,14 +200,42 @@ private:
     MetalAPI::DepthStencilDescriptor Desc;
 };
 
+// A layer's drawables in use: taken by NextDrawable and not yet released,
+// which happens once the last holder lets go (the presenting command buffer,
+// after the GPU thread has executed it). A layer has kDrawableCount of them;
+// like a system layer's, its NextDrawable waits while all are in use, which
+// keeps the presenter at most that many frames ahead of the GPU.
+struct DrawablesInUse
+{
+    std::mutex Lock;
+    std::condition_variable Freed;
+    uint32_t Taken = 0;
+
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            --Taken;
+        }
+        Freed.notify_all();
+    }
+};
+
 class StandinDrawable final : public MetalAPI::Drawable
 {
 public:
-    explicit StandinDrawable(std::shared_ptr<MetalAPI::Texture> texture) : Target(std::move(texture)) {}
+    StandinDrawable(std::shared_ptr<MetalAPI::Texture> texture, std::shared_ptr<DrawablesInUse> inUse)
+        : Target(std::move(texture)), InUse(std::move(inUse))
+    {
+    }
+    ~StandinDrawable() override { InUse->Release(); }
+    StandinDrawable(const StandinDrawable&) = delete;
+    StandinDrawable& operator=(const StandinDrawable&) = delete;
     std::shared_ptr<MetalAPI::Texture> GetTexture() override { return Target; }
 
 private:
     std::shared_ptr<MetalAPI::Texture> Target;
+    std::shared_ptr<DrawablesInUse> InUse;
 };
 
 class StandinCommandBuffer;
@@ -277,6 +306,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(Lock);
         return Pending;
+    }
+
+    // Whether committed command buffers are waiting or running and will
+    // complete without anyone's help (not held, not stopping).
+    bool IsWorking()
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        return Pending > 0 && !Held && !Stopping;
     }
 
 private:
@@ -751,13 +788,31 @@ public:
                 Textures.push_back(device.NewTexture(d));
     }
 
+    // Waits while every drawable is in use: as long as the GPU thread has
+    // command buffers to execute, which release them as they present; a
+    // second more once it has none (or is held), then none.
     std::shared_ptr<MetalAPI::Drawable> NextDrawable() override
     {
         if (Textures.empty() || !gDrawablesAvailable.load())
             return nullptr;
+        {
+            std::unique_lock<std::mutex> lock(InUse->Lock);
+            auto free = [this] { return InUse->Taken < Textures.size(); };
+            auto waited = std::chrono::milliseconds(0);
+            const auto slice = std::chrono::milliseconds(50);
+            while (!InUse->Freed.wait_for(lock, slice, free))
+            {
+                // Count only the time in which the GPU could not free one.
+                if (!TheGPU().IsWorking())
+                    waited += slice;
+                if (waited >= std::chrono::seconds(1))
+                    return nullptr;
+            }
+            ++InUse->Taken;
+        }
         std::shared_ptr<MetalAPI::Texture> texture = Textures[Next];
         Next = (Next + 1) % Textures.size();
-        return std::make_shared<StandinDrawable>(std::move(texture));
+        return std::make_shared<StandinDrawable>(std::move(texture), InUse);
     }
 
     uint32_t GetDrawableWidth() const override { return Width; }
@@ -768,6 +823,7 @@ private:
     uint32_t Height;
     std::vector<std::shared_ptr<MetalAPI::Texture>> Textures;
     size_t Next = 0;
+    std::shared_ptr<DrawablesInUse> InUse = std::make_shared<DrawablesInUse>();
 };
 }  // namespace
 

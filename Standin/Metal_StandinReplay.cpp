@@ -213,8 +213,11 @@ Program* GetProgram(const MetalAPI::RenderPipelineDescriptor& d)
     return &program;
 }
 
+// The GL texture of a Metal pixel format: its internal format, and the
+// format and type its texel bytes are read with.
 struct GLTextureFormat
 {
+    GLenum Internal;
     GLenum Format;
     GLenum Type;
 };
@@ -225,26 +228,29 @@ bool GLFormatOf(MetalAPI::PixelFormat format, GLTextureFormat& out)
     {
     case MetalAPI::PixelFormatRGBA8Unorm:
     case MetalAPI::PixelFormatRGBA8Unorm_sRGB:
+        out = {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+        return true;
     case MetalAPI::PixelFormatBGRA8Unorm:
     case MetalAPI::PixelFormatBGRA8Unorm_sRGB:
-        out = {GL_RGBA, GL_UNSIGNED_BYTE};
+        // Blue first in memory, as Metal lays these texels out.
+        out = {GL_RGBA, GL_BGRA_EXT, GL_UNSIGNED_BYTE};
         return true;
     case MetalAPI::PixelFormatA8Unorm:
-        out = {GL_ALPHA, GL_UNSIGNED_BYTE};
+        out = {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE};
         return true;
     case MetalAPI::PixelFormatR8Unorm:
     case MetalAPI::PixelFormatR8Unorm_sRGB:
-        out = {GL_LUMINANCE, GL_UNSIGNED_BYTE};
+        out = {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE};
         return true;
     case MetalAPI::PixelFormatRG8Unorm:
     case MetalAPI::PixelFormatRG8Unorm_sRGB:
-        out = {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
+        out = {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
         return true;
     case MetalAPI::PixelFormatB5G6R5Unorm:
-        out = {GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+        out = {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
         return true;
     case MetalAPI::PixelFormatABGR4Unorm:
-        out = {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
+        out = {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
         return true;
     default:
         return false;
@@ -282,7 +288,7 @@ GLuint PrepareTexture(TextureStorage& storage)
             if (image.empty() && !first)
                 continue;
             const GLenum face = storage.Desc.Cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice) : GL_TEXTURE_2D;
-            glTexImage2D(face, GLint(level), GLint(format.Format), GLsizei(LevelSize(storage.Desc.Width, level)),
+            glTexImage2D(face, GLint(level), GLint(format.Internal), GLsizei(LevelSize(storage.Desc.Width, level)),
                          GLsizei(LevelSize(storage.Desc.Height, level)), 0, format.Format, format.Type,
                          image.empty() ? nullptr : image.data());
         }
@@ -782,7 +788,7 @@ bool ReadPixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t
 {
     TextureStorage* storage = texture ? StorageOf(texture) : nullptr;
     GLTextureFormat format;
-    if (!storage || storage->Desc.Cube || !GLFormatOf(storage->Desc.Format, format) || format.Format != GL_RGBA ||
+    if (!storage || storage->Desc.Cube || !GLFormatOf(storage->Desc.Format, format) || format.Internal != GL_RGBA ||
         format.Type != GL_UNSIGNED_BYTE)
         return false;
     GLuint name = PrepareTexture(*storage);

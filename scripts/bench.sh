@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs them; every benchmark runs
-# BENCH_REPETITIONS times (default 3) and reports its median, and a closing
-# table sets each benchmark beside its reference with the goal.
+# BENCH_REPETITIONS times (default 3), each repetition for at least
+# BENCH_MIN_TIME seconds (default 0.1) unless it fixes its own iterations,
+# and reports its median, and a closing table sets each benchmark beside its
+# reference with the goal. The engine's log stays quiet (the benchmarks
+# would write millions of lines); BRENIL_BENCH_LOG=1 or --engine_log lets it
+# through to standard error. Other arguments go to Google Benchmark, e.g.
+# --benchmark_filter=REGEX.
 #
 # BENCH_SANITIZE=address,undefined builds them with clang under those
 # sanitizers instead (build/bench-asan) and runs the whole program once with
@@ -28,5 +33,6 @@ results=build/bench/results.json
 # Run from the build folder: the frame benchmarks find the sources' shaders
 # from their own file names, which a compiler cache may make relative to it.
 (cd build/bench && ./BrenilBenchmarks --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
+  --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
   --benchmark_report_aggregates_only=true --benchmark_out=results.json --benchmark_out_format=json "$@")
 python3 Benchmarks/summary.py "$results"

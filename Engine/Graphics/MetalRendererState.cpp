@@ -363,7 +363,10 @@ MetalAPI::PixelFormat MetalRendererState::ConvertPixelFormat(uint32_t format, bo
     switch (format)
     {
     case 21:
-        return srgb ? MetalAPI::PixelFormatRGBA8Unorm_sRGB : MetalAPI::PixelFormatRGBA8Unorm;
+        // The engine's 32-bit texels lie in memory blue first (the OpenGL ES
+        // device uploads them as BGRA too): read as RGBA they would swap red
+        // and blue.
+        return srgb ? MetalAPI::PixelFormatBGRA8Unorm_sRGB : MetalAPI::PixelFormatBGRA8Unorm;
     case 23:
         return MetalAPI::PixelFormatB5G6R5Unorm;
     case 26:

@@ -187,6 +187,30 @@ TEST_F(MetalStandinReplayTest, AQuadInTheTopLeftQuarterLandsTopLeftInItsColour)
     EXPECT_EQ(Pixel(rgba, 2, 12), (std::vector<int>{0, 0, 0, 255}));   // bottom left
 }
 
+TEST_F(MetalStandinReplayTest, EngineTexelsKeepTheirColours)
+{
+    // The engine's 32-bit texels lie in memory blue, green, red, alpha, as
+    // the OpenGL ES device uploads them; read back they are red, green, blue.
+    DeviceTexture* texture = nullptr;
+    Device->CreateTexture(texture, 2, 2, 1, 21, false);
+    ASSERT_NE(texture, nullptr);
+    const uint8_t texel[4] = {0x10, 0x20, 0xF0, 0xFF};
+    uint8_t texels[16];
+    for (int i = 0; i < 4; ++i)
+        std::copy(texel, texel + 4, texels + 4 * i);
+    Device->SetTextureData(texture, 0, 0, 2, 2, 8, texels, sizeof(texels));
+    std::shared_ptr<MetalAPI::Texture> metal = static_cast<TextureMetaliOS*>(texture)->Texture;
+    ASSERT_TRUE(metal);
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    bool read = false;
+    MetalStandin::RunOnGPUThread([&] { read = MetalStandin::ReadTexturePixels(metal.get(), rgba, width, height); });
+    texture->Release();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(rgba.size(), 16u);
+    EXPECT_EQ((std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::vector<int>{0xF0, 0x20, 0x10, 0xFF}));
+}
+
 TEST_F(MetalStandinReplayTest, BlendModesMixSourceAndDestinationAsTheOpenGLDeviceDoes)
 {
     // Source (1, 0, 0, 0.5) over (0, 0, 1, 1); expected colours from the

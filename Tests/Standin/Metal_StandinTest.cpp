@@ -267,6 +267,47 @@ TEST_F(MetalStandinTest, LayerHandsOutNoDrawableWhileTheyAreUnavailable)
     EXPECT_EQ(MetalStandin::GetPresentedDrawableCount(), presented + 1);
 }
 
+TEST_F(MetalStandinTest, LayerWaitsForADrawableWhileAllAreInFlight)
+{
+    auto layer = CreateLayer(Dev, PixelFormatBGRA8Unorm_sRGB, 16, 8);
+    ASSERT_TRUE(layer);
+    // Three drawables presented by command buffers the held GPU has not run:
+    // every drawable is in use, and the next one comes only once the GPU
+    // has executed the first present.
+    MetalStandin::HoldGPUThread();
+    for (int i = 0; i < 3; ++i)
+    {
+        auto commands = Queue->NewCommandBuffer();
+        auto drawable = layer->NextDrawable();
+        ASSERT_TRUE(drawable);
+        commands->PresentDrawable(drawable);
+        commands->Commit();
+    }
+    std::atomic<bool> taken{false};
+    std::shared_ptr<Drawable> next;
+    std::thread presenter(
+        [&]
+        {
+            next = layer->NextDrawable();
+            taken.store(true);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(taken.load());
+    MetalStandin::ReleaseGPUThread();
+    presenter.join();
+    EXPECT_TRUE(next);
+    // Once the presents have run and a drawable is let go unpresented, all
+    // three are free again.
+    next.reset();
+    MetalStandin::WaitUntilIdle();
+    std::vector<std::shared_ptr<Drawable>> held;
+    for (int i = 0; i < 3; ++i)
+    {
+        held.push_back(layer->NextDrawable());
+        EXPECT_TRUE(held.back());
+    }
+}
+
 TEST_F(MetalStandinTest, APresentInStepReturnsFromItsCommitOnceExecuted)
 {
     auto layer = CreateLayer(Dev, PixelFormatBGRA8Unorm_sRGB, 16, 8);

@@ -10,11 +10,12 @@ the same game. The frames, read by the independent PNG reader, differ by
 less than 3/255 on average over the colour channels; the Metal frame turned
 upside down does not (so a frame stored bottom row first would fail). The
 pixels on which they differ by more than 2 are counted and placed, and told
-apart when red and blue are swapped over and nothing else: the two devices
-do not yet draw the same frame within 2 per pixel (the Metal device swaps
-red and blue in textured UI pictures, and draws some of the shelter's props
-elsewhere), and the bound of 2 takes over once they do (PIXEL_LIMIT). The Metal run names the stand-in on its
-closing line with no validation error.
+apart when red and blue are swapped over and nothing else; the bound of 2
+takes over once the two devices draw the same frame within 2 per pixel
+(PIXEL_LIMIT). The Metal run names the stand-in on its closing line with no
+validation error. The speaker's portrait above the intro's line, a textured
+UI picture, agrees pixel for pixel within 2 per channel, and its red and
+blue differ (a device that swapped them fails).
 
 The OpenGL ES frame (Mesa) also shows the terminal's label where it stood when
 the scene script hung it on an in-world UI entity of its own, before the
@@ -73,6 +74,31 @@ def draw(ostrak, sample, work, device):
     with open(os.path.join(work, device + ".log"), "w") as f:
         f.write(log)
     return done.returncode, log.splitlines(), shot
+
+
+# The speaker's portrait (frame and picture) in the 640 x 360 frame: columns
+# and rows, first and last.
+PORTRAIT_X = (288, 351)
+PORTRAIT_Y = (24, 103)
+PORTRAIT_LIMIT = 2
+
+
+def portrait_faults(gles, metal):
+    """Where the portrait of the Metal frame differs from the OpenGL ES one."""
+    worst, where, swap = 0, None, 0
+    for y in range(PORTRAIT_Y[0], PORTRAIT_Y[1] + 1):
+        for x in range(PORTRAIT_X[0], PORTRAIT_X[1] + 1):
+            a, b = gles[y][4 * x:4 * x + 3], metal[y][4 * x:4 * x + 3]
+            d = max(abs(p - q) for p, q in zip(a, b))
+            if d > worst:
+                worst, where = d, (x, y, tuple(a), tuple(b))
+            swap = max(swap, abs(a[0] - a[2]))
+    faults = []
+    if swap <= 20:
+        faults.append("the portrait has no pixel whose red and blue differ: it tells nothing")
+    if worst > PORTRAIT_LIMIT:
+        faults.append("the portrait differs by %d at %s (x, y, OpenGL ES, Metal)" % (worst, where))
+    return faults
 
 
 def mean_difference(a, b):
@@ -192,6 +218,10 @@ def main():
               (len(pixels), PIXEL_LIMIT, max(p[2] for p in pixels), min(xs), max(xs), min(ys), max(ys),
                ": red and blue swapped over, nothing else" if swapped_only(frames["gles"], frames["metal"], pixels)
                else ""))
+    faults = portrait_faults(frames["gles"], frames["metal"])
+    if faults:
+        print("the speaker's portrait:\n" + "\n".join(faults))
+        return 1
     same = mean_difference(frames["gles"], frames["metal"])
     turned = mean_difference(frames["gles"], list(reversed(frames["metal"])))
     print("mean difference %.4f, upside down %.4f (limit %.4f)" % (same, turned, LIMIT))

@@ -1,10 +1,12 @@
 // Entity replication's two hot paths: the server writing one entity's 64
 // properties and packing them (beside the property data's memcpy of 256
-// bytes), and a client applying 1000 received position updates to their proxies (beside a
-// plain loop decoding the same positions into an array).
+// bytes), and a client applying one received position update to each of 64
+// to 4096 proxies (beside a plain loop decoding the same positions into an
+// array), whose cost per entity should not grow with their number.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Engine/Framework/Game.h"
@@ -36,15 +38,16 @@ void BM_ContainerSerializeAndPack64Properties(benchmark::State& state)
 }
 BENCHMARK(BM_ContainerSerializeAndPack64Properties);
 
-// 1000 proxies and one position update for each: the packed x, z and y of
-// the first two common properties.
+// Proxies and one position update for each: the packed x, z and y of the
+// first two common properties. The proxies stand in rows of 100, half a
+// unit apart, rows one unit apart, inside the world for up to 4096.
 struct Updates
 {
-    Updates()
+    explicit Updates(uint32_t count)
     {
         gEntityManager.Init(WORLD, 100.0f);
         gEntityManager.ClearMultiplayerIds();
-        for (uint32_t i = 0; i < 1000; ++i)
+        for (uint32_t i = 0; i < count; ++i)
         {
             Entity* e = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
             e->CreateMultiplayerProperties();
@@ -66,19 +69,23 @@ struct Updates
             Records.push_back(record);
         }
     }
+    ~Updates()
+    {
+        gEntityManager.Clear();
+        gEntityManager.ClearMultiplayerIds();
+    }
+    Updates(const Updates&) = delete;
+    Updates& operator=(const Updates&) = delete;
     EntityTemplate Template;
     std::vector<EntityUpdateRecord> Records;
 };
 
-Updates& SharedUpdates()
+// A client applying one position update to each of N proxies; figures per
+// entity, so that the cost of one stays the same from 64 to 4096 proxies.
+void BM_ClientSyncApplyPositionUpdates(benchmark::State& state)
 {
-    static Updates updates;
-    return updates;
-}
-
-void BM_ClientSyncApply1000PositionUpdates(benchmark::State& state)
-{
-    Updates& updates = SharedUpdates();
+    const uint32_t count = uint32_t(state.range(0));
+    Updates updates(count);
     MultiplayerEngine engine(nullptr);
     engine.Mode = 2;
     engine.ConnectionState = 1;
@@ -92,14 +99,15 @@ void BM_ClientSyncApply1000PositionUpdates(benchmark::State& state)
         gGame.MPPropsServerEntities.Reset();
     }
     gMultiplayerEngine = nullptr;
-    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
-BENCHMARK(BM_ClientSyncApply1000PositionUpdates);
+BENCHMARK(BM_ClientSyncApplyPositionUpdates)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096);
 
-void BM_PlainLoopDecoding1000Positions(benchmark::State& state)
+void BM_PlainLoopDecodingPositions(benchmark::State& state)
 {
-    const Updates& updates = SharedUpdates();
-    std::vector<Vector> positions(1000);
+    const uint32_t count = uint32_t(state.range(0));
+    const Updates updates(count);
+    std::vector<Vector> positions(count);
     for (auto _ : state)
     {
         for (size_t i = 0; i < updates.Records.size(); ++i)
@@ -116,7 +124,7 @@ void BM_PlainLoopDecoding1000Positions(benchmark::State& state)
         benchmark::DoNotOptimize(positions.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
-BENCHMARK(BM_PlainLoopDecoding1000Positions);
+BENCHMARK(BM_PlainLoopDecodingPositions)->Arg(64)->Arg(4096);
 }  // namespace

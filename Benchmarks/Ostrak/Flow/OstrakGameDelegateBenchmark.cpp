@@ -14,7 +14,10 @@
 #include "Engine/Sound/SoundEntriesContainer.h"
 #include "Ostrak/Data/OstrakConfigBase.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/OstrakSoundGroupsParams.h"
 #include "Ostrak/Visits/OstrakDialogueSystem.h"
+#include "Tests/Ostrak/UI/RadioPanelSupport.h"
 
 namespace
 {
@@ -43,6 +46,16 @@ std::vector<std::string> SampleConfigFiles()
 
 void BM_OstrakGameDelegateOnTick(benchmark::State& state)
 {
+    // The music director's radio, stepped with the game, fades through the
+    // game's "RADIO" sound group, which the sample's configuration has; its
+    // sounds go nowhere (no sound engine runs here).
+    OstrakSoundGroupsParams groups;
+    auto* radio = new OstrakSoundGroupsParamsEntry();
+    radio->Name = NameString("RADIO");
+    groups.Groups.Add(radio);
+    RadioPanelTest::SilentOutput silent;
+    gOstrakMusicDirector.SetSoundGroups(&groups);
+    gOstrakMusicDirector.SetOutput(&silent);
     OstrakGameDelegate delegate;
     delegate.CreateGameStates();
     delegate.RequestState("Game");
@@ -50,6 +63,8 @@ void BM_OstrakGameDelegateOnTick(benchmark::State& state)
     for (auto _ : state)
         delegate.OnTick();
     delegate.DestroyGameStates();
+    gOstrakMusicDirector.SetSoundGroups(nullptr);
+    gOstrakMusicDirector.SetOutput(nullptr);
 }
 BENCHMARK(BM_OstrakGameDelegateOnTick);
 

@@ -1,6 +1,6 @@
-// What saving a game costs: the compact write of a large global state and
-// the capture of a saved game whose home holds 2000 stored entities, each
-// beside a plain copy of as many bytes; and the saved-games record of that
+// What saving a game costs: the compact write of a large global state, and
+// the capture and the apply of a saved game whose home holds 2000 stored
+// entities, each beside a plain copy of as many bytes; and the saved-games record of that
 // game through the profile (compress, checksum, write) beside zlib's
 // compress2 alone on the same bytes.
 #include <benchmark/benchmark.h>
@@ -98,6 +98,26 @@ void BM_SavedGameData_Capture(benchmark::State& bench)
     bench.SetBytesProcessed(int64_t(bench.iterations()) * save.GlobalStateBuffer.Size());
 }
 BENCHMARK(BM_SavedGameData_Capture)->Unit(benchmark::kMicrosecond);
+
+// The way back: the global state read from that saved game (its 2000
+// stored entities, then the after-load fix-up), as a loaded save does.
+void BM_SavedGameData_Apply(benchmark::State& bench)
+{
+    OstrakGlobalState state;
+    FillLargeState(state, SAVED_ENTITIES);
+    OstrakSavedGameData save;
+    save.Capture(state);
+    OstrakGlobalState target;
+    if (!save.Apply(target) || target.HomeEntities.Entitites.Size() != SAVED_ENTITIES)
+        bench.SkipWithError("the saved global state does not read back");
+    for (auto _ : bench)
+    {
+        benchmark::DoNotOptimize(save.Apply(target));
+        benchmark::ClobberMemory();
+    }
+    bench.SetBytesProcessed(int64_t(bench.iterations()) * save.GlobalStateBuffer.Size());
+}
+BENCHMARK(BM_SavedGameData_Apply)->Unit(benchmark::kMicrosecond);
 
 void BM_SavedGameData_Memcpy_Reference(benchmark::State& bench)
 {

@@ -22,9 +22,16 @@ struct ModifierScene
     OstrakItemEntityTemplate ItemTemplate, DwellerTemplate;
     std::vector<OstrakItemEntity*> Items;
     float Step = 0.0f;  // real seconds of one interval
+    // The game's day as the sample's main configuration sets it (7 to 21 in
+    // 1120 s): the modifiers read the time scale on every step.
+    uint32_t SavedBegin = gOstrakMainParams.DayBeginHour, SavedEnd = gOstrakMainParams.DayEndHour;
+    float SavedDuration = gOstrakMainParams.DayDurationInSeconds;
 
     ModifierScene()
     {
+        gOstrakMainParams.DayBeginHour = 7;
+        gOstrakMainParams.DayEndHour = 21;
+        gOstrakMainParams.DayDurationInSeconds = 1120.0f;
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         OstrakScene::Create(NameString(), NameString());
         gOstrakItemConfig.Clear();
@@ -61,6 +68,9 @@ struct ModifierScene
         OstrakScene::Destroy();
         gEntityManager.Clear();
         gOstrakItemConfig.Clear();
+        gOstrakMainParams.DayBeginHour = SavedBegin;
+        gOstrakMainParams.DayEndHour = SavedEnd;
+        gOstrakMainParams.DayDurationInSeconds = SavedDuration;
     }
 };
 

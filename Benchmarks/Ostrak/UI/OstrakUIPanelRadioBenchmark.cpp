@@ -13,6 +13,7 @@
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIElement.h"
 #include "Ostrak/Data/OstrakRadioConfig.h"
+#include "Ostrak/Flow/OstrakSoundGroupsParams.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
@@ -33,11 +34,12 @@ using RadioPanelTest::Channel;
 using RadioPanelTest::SilentOutput;
 
 // Two stations, a radio panel on a root with the elements a drag moves, the
-// director's radio on and the clock standing still (so no station is heard
-// while the knob turns).
+// director's radio on with the game's "RADIO" sound group and the clock
+// standing still (so no station is heard while the knob turns).
 struct RadioWorld
 {
     SilentOutput Output;
+    OstrakSoundGroupsParams Groups;
     DynArray<OstrakRadioChannel> SavedChannels;
     UIElement* Root = nullptr;
     OstrakUIPanelRadio Panel;
@@ -53,6 +55,10 @@ struct RadioWorld
         gOstrakMusicDirector.Reset();
         gOstrakMusicDirector.SetClock(BenchClock);
         gOstrakMusicDirector.SetOutput(&Output);
+        auto* radio = new OstrakSoundGroupsParamsEntry();
+        radio->Name = NameString("RADIO");
+        Groups.Groups.Add(radio);
+        gOstrakMusicDirector.SetSoundGroups(&Groups);
         OstrakUIPanelRadio::SetClock(BenchClock);
         Root = new UIElement();
         for (const char* name : {"UpRangeButton", "DownRangeButton"})
@@ -86,6 +92,7 @@ struct RadioWorld
         gOstrakMusicDirector.Reset();
         gOstrakMusicDirector.SetOutput(nullptr);
         gOstrakMusicDirector.SetClock(nullptr);
+        gOstrakMusicDirector.SetSoundGroups(nullptr);
         gOstrakRadioConfig.FmChannels = SavedChannels;
         gOstrakGlobalState.FmChannels.Reset();
         gOstrakGlobalState.AmChannels.Reset();

@@ -87,7 +87,7 @@ TEST(MetalRendererStateFormats, EngineFormatsMapToMetalPixelFormats)
         MetalAPI::PixelFormat Linear, SRGB;
     };
     const Case cases[] = {
-        {21, MetalAPI::PixelFormatRGBA8Unorm, MetalAPI::PixelFormatRGBA8Unorm_sRGB},
+        {21, MetalAPI::PixelFormatBGRA8Unorm, MetalAPI::PixelFormatBGRA8Unorm_sRGB},
         {23, MetalAPI::PixelFormatB5G6R5Unorm, MetalAPI::PixelFormatB5G6R5Unorm},
         {26, MetalAPI::PixelFormatABGR4Unorm, MetalAPI::PixelFormatABGR4Unorm},
         {28, MetalAPI::PixelFormatA8Unorm, MetalAPI::PixelFormatA8Unorm},

@@ -330,7 +330,7 @@ TEST_F(RenderingDeviceMetaliOSTest, ResourcesFollowTheirDescriptions)
     EXPECT_TRUE(metal->Texture->IsCube());
     EXPECT_EQ(metal->Texture->GetHeight(), 64u);
     EXPECT_EQ(metal->Texture->GetMipmapLevelCount(), 1u);
-    EXPECT_EQ(metal->Texture->GetPixelFormat(), MetalAPI::PixelFormatRGBA8Unorm_sRGB);
+    EXPECT_EQ(metal->Texture->GetPixelFormat(), MetalAPI::PixelFormatBGRA8Unorm_sRGB);
     // Recreated in place: the same object, a mipmapped 2D texture now.
     DeviceTexture* before = cube;
     Device->CreateTexture(cube, 64, 32, 2, 21, false);
