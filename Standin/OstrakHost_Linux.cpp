@@ -96,6 +96,7 @@
 #include "Standin/LoopbackMatchTransport_Linux.h"
 #include "Standin/EGLContext_Standin.h"
 #include "Standin/Metal_Standin.h"
+#include "Standin/ScreenRecorder_Standin.h"
 
 // The game's delegate (gOstrakGameDelegate, built by the game before main).
 #include "Ostrak/Flow/OstrakGameDelegate.h"
@@ -939,6 +940,8 @@ public:
         }
         gSoundEngine.SetDeviceOpener(OpenDevice);
         gSoundEngine.SetFrameRenderer(RenderFrame);
+        // A gameplay recording takes the same mixed sound.
+        ScreenRecorderStandin::SetMixedSoundSource(RATE, 2);
         return true;
     }
     // After the engine closed: the WAV file's sizes, and the file closed.
@@ -958,9 +961,10 @@ public:
     // thread renders nothing then): a frame of the silence the player hears.
     static void WriteSilentFrame()
     {
+        static const int16_t silence[SAMPLES_PER_FRAME * 2] = {};
+        ScreenRecorderStandin::SubmitMixedSound(silence, SAMPLES_PER_FRAME);
         if (!File)
             return;
-        static const int16_t silence[SAMPLES_PER_FRAME * 2] = {};
         if (std::fwrite(silence, sizeof(silence), 1, File) != 1)
             Failed = true;
         Frames += SAMPLES_PER_FRAME;
@@ -979,6 +983,7 @@ private:
     {
         int16_t samples[SAMPLES_PER_FRAME * 2];
         Render(device, samples, SAMPLES_PER_FRAME);
+        ScreenRecorderStandin::SubmitMixedSound(samples, SAMPLES_PER_FRAME);
         if (!File)
             return;
         // The file is little-endian, as this host is.
