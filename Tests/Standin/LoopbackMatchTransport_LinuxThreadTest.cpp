@@ -391,11 +391,10 @@ TEST(LoopbackMatchTransportThreadTest, StraysTakeNoPlaceAndSilentPeersAreDropped
     raw.Send(port, RawPeer::Join(LoopbackMatchTransport::PROTOCOL_VERSION, cookie));
     ASSERT_TRUE(Until(server, server, [&] { return server.Delegate.Has("OnPlayerConnected 1"); }));
 
-    // Four reliable calls (one datagram) the peer never acknowledges, over
-    // the transport's clock.
+    // A reliable call the peer never acknowledges, over the transport's clock.
     raw.Receive();
-    for (uint8_t i = 0; i < 4; ++i)
-        server.Engine->PostMethodCall(1, Call(i), true);
+    ConsoleRecorder silence;
+    server.Engine->PostMethodCall(1, Call(7), true);
     uint32_t datagrams = 0;
     ASSERT_TRUE(Advancing(server, server, 50000, [&] {
         datagrams += uint32_t(raw.Receive().size());
@@ -403,7 +402,7 @@ TEST(LoopbackMatchTransportThreadTest, StraysTakeNoPlaceAndSilentPeersAreDropped
     }));
     EXPECT_TRUE(server.Delegate.Has("OnPlayerDisconnected 1 3"));  // timed out
     EXPECT_TRUE(server.Delegate.Has("OnPlayerConnectionStall 1"));
-    EXPECT_EQ(console.Count("silent for"), 1);
+    EXPECT_EQ(silence.Count("silent for"), 1);
     // Sent once, resent after 0.1, 0.3, 0.7, 1.5, 3.1 and 4.7 s, beside
     // about twenty keepalives (one every quarter second); resending every
     // 100 ms would alone be fifty.
