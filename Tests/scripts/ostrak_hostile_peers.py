@@ -297,11 +297,15 @@ def main():
             host.send_signal(signal.SIGTERM)
             asked = time.monotonic()
             engine_closed = None
+            looked = 0.0
             while host.poll() is None and time.monotonic() - asked < 60:
                 for _ in range(50):
                     flood.chat(HOSTILE_TEXT)
-                if engine_closed is None and count(host_log, r"^BrenilEngine closed$"):
-                    engine_closed = time.monotonic()
+                # The log is long by now: read at most every 20 ms.
+                if engine_closed is None and time.monotonic() - looked >= 0.02:
+                    looked = time.monotonic()
+                    if count(host_log, r"^BrenilEngine closed$"):
+                        engine_closed = looked
                 time.sleep(0.002)
             ended = time.monotonic()
             if host.poll() is None:
