@@ -657,7 +657,8 @@ void LoopbackMatchTransport::Poll()
 {
     // A few rounds of reading and handling, so that a flood of datagrams
     // neither fills the receive queue nor keeps the worker from its commands.
-    for (int round = 0; round < 8; ++round)
+    // A closing engine reads nothing more: its stop waits for no peer.
+    for (int round = 0; round < 8 && !(Engine && Engine->IsClosing()); ++round)
     {
         const uint32_t read = ReceiveDatagrams(RECEIVE_ROUND);
         DrainReceiveQueue();
