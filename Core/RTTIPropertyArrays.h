@@ -287,7 +287,11 @@ public:
     uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
     {
         ValueType& array = Array(owner);
-        array.Reset();
+        // The records go back to their defaults and the storage stays: a
+        // saved list read again (thousands of records) reuses it instead of
+        // freeing one large block, which makes the allocator sweep its free
+        // lists before the records' own small blocks are taken again.
+        array.Clear();
         int count = 0;
         if (!RTTIObjectIO::ReadCount(this, buffer, end, 1, count))
             return RTTI_READ_FAILED;

@@ -22,6 +22,38 @@ using namespace OstrakBTTaskRegistration;
 
 namespace
 {
+// Blackboard and tag names, interned once instead of on every tick.
+const NameString& KeyAttack()
+{
+    static const NameString name("Attack");
+    return name;
+}
+const NameString& KeyAttackTarget()
+{
+    static const NameString name("AttackTarget");
+    return name;
+}
+const NameString& KeyConditionAttackTarget()
+{
+    static const NameString name("ConditionAttackTarget");
+    return name;
+}
+const NameString& KeyConditionGoToDestination()
+{
+    static const NameString name("ConditionGoToDestination");
+    return name;
+}
+const NameString& KeyForcedDestination()
+{
+    static const NameString name("ForcedDestination");
+    return name;
+}
+const NameString& KeyGoToDestination()
+{
+    static const NameString name("GoToDestination");
+    return name;
+}
+
 // A plain destination at the entity's position.
 void SetPlainDestination(AIDestination* destination, const Entity* entity, bool clearAnimation)
 {
@@ -60,12 +92,12 @@ BehaviourStatus BTTaskOstrakDwellerIsForcedTargetPresentDecorator::OnCheckCondit
             own->SavedConditionTarget = nullptr;
         return uint32_t(order->MoveMode) == AcceptedMoveMode ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
     }
-    AITarget* staged = board->GetTarget(NameString("ConditionAttackTarget"));
+    AITarget* staged = board->GetTarget(KeyConditionAttackTarget());
     if (own)
         own->SavedConditionTarget = staged ? staged->Target.Get() : nullptr;
     if (staged)
         staged->Target = SafePointer<Entity>(ordered);
-    SetPlainDestination(board->GetDestination(NameString("ConditionGoToDestination")), ordered, false);
+    SetPlainDestination(board->GetDestination(KeyConditionGoToDestination()), ordered, false);
     return BEHAVIOUR_SUCCESS;
 }
 
@@ -75,9 +107,9 @@ void BTTaskOstrakDwellerIsForcedTargetPresentDecorator::OnConditionRejected(Beha
     AIBlackboard* board = GetBlackboard(context);
     if (!own || !own->SavedConditionTarget || !board)
         return;
-    if (AITarget* staged = board->GetTarget(NameString("ConditionAttackTarget")))
+    if (AITarget* staged = board->GetTarget(KeyConditionAttackTarget()))
         staged->Target = SafePointer<Entity>(own->SavedConditionTarget);
-    SetPlainDestination(board->GetDestination(NameString("ConditionGoToDestination")), own->SavedConditionTarget,
+    SetPlainDestination(board->GetDestination(KeyConditionGoToDestination()), own->SavedConditionTarget,
                         false);
 }
 
@@ -88,12 +120,12 @@ BehaviourStatus BTTaskOstrakDwellerIsForcedTargetPresentDecorator::OnStart(Behav
     Entity* ordered = order ? order->Target.Get() : nullptr;
     if (!ordered)
         return BEHAVIOUR_FAILURE;
-    if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+    if (AITarget* target = board->GetTarget(KeyAttackTarget()))
         target->Target = SafePointer<Entity>(ordered);
-    SetPlainDestination(board->GetDestination(NameString("GoToDestination")), ordered, true);
-    if (AITarget* staged = board->GetTarget(NameString("ConditionAttackTarget")))
+    SetPlainDestination(board->GetDestination(KeyGoToDestination()), ordered, true);
+    if (AITarget* staged = board->GetTarget(KeyConditionAttackTarget()))
         staged->Target = SafePointer<Entity>(ordered);
-    SetPlainDestination(board->GetDestination(NameString("ConditionGoToDestination")), ordered, false);
+    SetPlainDestination(board->GetDestination(KeyConditionGoToDestination()), ordered, false);
     if (OwnData* own = GetOwnData<OwnData>(context, offset))
     {
         own->ForcedEntity = ordered;
@@ -128,7 +160,7 @@ void BTTaskOstrakDwellerIsForcedTargetPresentDecorator::OnFinish(BehaviourTreeCo
         order->Target = SafePointer<Entity>();
     if (TargetType == TARGET_CLOSE_COMBAT)
         if (MeshEntity* body = character->GetCollidableChild())
-            body->RemoveAnimationTag(NameString("Attack"));
+            body->RemoveAnimationTag(KeyAttack());
 }
 
 void BTTaskOstrakDwellerIsForcedTargetPresentDecorator::ResetOwnData(BehaviourTreeContext* context, int offset)
@@ -144,7 +176,7 @@ BehaviourStatus BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator::OnCh
     BehaviourTreeContext* context, int offset)
 {
     AIBlackboard* board = GetBlackboard(context);
-    const MovementRequest* order = board ? board->GetMovementRequest(NameString("ForcedDestination")) : nullptr;
+    const MovementRequest* order = board ? board->GetMovementRequest(KeyForcedDestination()) : nullptr;
     const OwnData* own = GetOwnData<OwnData>(context, offset);
     if (!order || !own || order->RequestCounter == own->LastRequest)
         return BEHAVIOUR_FAILURE;
@@ -161,7 +193,7 @@ BehaviourStatus BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator::OnSt
                                                                                      int offset)
 {
     AIBlackboard* board = GetBlackboard(context);
-    const MovementRequest* order = board ? board->GetMovementRequest(NameString("ForcedDestination")) : nullptr;
+    const MovementRequest* order = board ? board->GetMovementRequest(KeyForcedDestination()) : nullptr;
     OwnData* own = GetOwnData<OwnData>(context, offset);
     if (!order || !own)
         return BEHAVIOUR_FAILURE;
@@ -185,7 +217,7 @@ BehaviourStatus BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator::OnUp
                                                                                       int offset)
 {
     AIBlackboard* board = GetBlackboard(context);
-    const MovementRequest* order = board ? board->GetMovementRequest(NameString("ForcedDestination")) : nullptr;
+    const MovementRequest* order = board ? board->GetMovementRequest(KeyForcedDestination()) : nullptr;
     const OwnData* own = GetOwnData<OwnData>(context, offset);
     return order && own && order->RequestCounter == own->LastRequest ? BEHAVIOUR_RUNNING : BEHAVIOUR_FAILURE;
 }

@@ -36,6 +36,43 @@ struct BTTaskOstrakEntitySensorConditionDecorator::Settings
 
 namespace
 {
+// Blackboard and tag names, interned once instead of on every tick.
+const NameString& KeyAttackTarget()
+{
+    static const NameString name("AttackTarget");
+    return name;
+}
+const NameString& KeyConditionAttackTarget()
+{
+    static const NameString name("ConditionAttackTarget");
+    return name;
+}
+const NameString& KeyConditionGoToDestination()
+{
+    static const NameString name("ConditionGoToDestination");
+    return name;
+}
+const NameString& KeyGoToDestination()
+{
+    static const NameString name("GoToDestination");
+    return name;
+}
+const NameString& KeyHearingTargets()
+{
+    static const NameString name("HearingTargets");
+    return name;
+}
+const NameString& KeyRememberedEnemies()
+{
+    static const NameString name("RememberedEnemies");
+    return name;
+}
+const NameString& KeySightTargets()
+{
+    static const NameString name("SightTargets");
+    return name;
+}
+
 bool CarriesTag(Entity* entity, const NameString& tag)
 {
     return entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && static_cast<OstrakGameEntity*>(entity)->HasTagName(tag);
@@ -67,7 +104,7 @@ bool Within(const Vector& from, const Vector& to, float range)
 // memory of the pair moves, a new one is added and logged.
 void Remember(AIBlackboard& board, Entity* entity, const NameString& name)
 {
-    RememberedEnemyList* list = board.GetRememberedEnemies(NameString("RememberedEnemies"));
+    RememberedEnemyList* list = board.GetRememberedEnemies(KeyRememberedEnemies());
     if (!list || !entity)
         return;
     const Vector position = entity->GetGlobalPosition();
@@ -133,8 +170,8 @@ bool PassesTagRule(const S& s, Entity* entity)
 void BTTaskOstrakEntitySensorConditionDecorator::Stage(AIBlackboard& board, OwnData& own, const Settings& settings,
                                                        const Vector& position, Entity* entity) const
 {
-    AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination"));
-    AITarget* target = board.GetTarget(NameString("ConditionAttackTarget"));
+    AIDestination* destination = board.GetDestination(KeyConditionGoToDestination());
+    AITarget* target = board.GetTarget(KeyConditionAttackTarget());
     if (destination)
         own.SavedConditionDestination = *destination;
     own.SavedConditionTarget = target ? target->Target.Get() : nullptr;
@@ -160,7 +197,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
         myGroups = GroupTagsOf(character);
 
     // Hearing.
-    AIHeardTargetList* heard = board.GetHearingTargets(NameString("HearingTargets"));
+    AIHeardTargetList* heard = board.GetHearingTargets(KeyHearingTargets());
     int lastHeard = -1;
     int heardCount = 0;
     for (int i = 0; heard && i < heard->Size(); ++i)
@@ -201,7 +238,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
     }
 
     // Sight.
-    AISightTargetList* seen = board.GetSightTargets(NameString("SightTargets"));
+    AISightTargetList* seen = board.GetSightTargets(KeySightTargets());
     int lastSeen = -1;
     int seenCount = 0;
     for (int i = 0; seen && i < seen->Size(); ++i)
@@ -244,9 +281,9 @@ void BTTaskOstrakEntitySensorConditionDecorator::OnConditionRejected(BehaviourTr
     AIBlackboard* board = GetBlackboard(context);
     if (!own || !board || !own->SavedConditionTarget)
         return;
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
         *destination = own->SavedConditionDestination;
-    if (AITarget* target = board->GetTarget(NameString("ConditionAttackTarget")))
+    if (AITarget* target = board->GetTarget(KeyConditionAttackTarget()))
         target->Target = SafePointer<Entity>(own->SavedConditionTarget);
     own->SavedConditionTarget = nullptr;
 }
@@ -260,13 +297,13 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnStart(BehaviourTre
     const Settings s = ReadSettings(context);
     if (s.SaveHeard && s.AtLeastHeard != 0 && own->HeardChosen)
     {
-        AIHeardTargetList* heard = board->GetHearingTargets(NameString("HearingTargets"));
+        AIHeardTargetList* heard = board->GetHearingTargets(KeyHearingTargets());
         if (s.FirstTimePerTarget && heard && own->HeardIndex < heard->Size())
             (*heard)[own->HeardIndex].Reported = 1;
         if (s.MemoryName.IsEmpty())
         {
-            PointAt(board->GetDestination(NameString("GoToDestination")), own->HeardPosition, true);
-            if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+            PointAt(board->GetDestination(KeyGoToDestination()), own->HeardPosition, true);
+            if (AITarget* target = board->GetTarget(KeyAttackTarget()))
                 target->Target = SafePointer<Entity>(own->HeardSource);
         }
         else if (own->HeardSource)
@@ -274,15 +311,15 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnStart(BehaviourTre
     }
     if (s.SaveSighted && s.AtLeastVisible != 0 && own->SeenEntity)
     {
-        AISightTargetList* seen = board->GetSightTargets(NameString("SightTargets"));
+        AISightTargetList* seen = board->GetSightTargets(KeySightTargets());
         if (s.FirstTimePerTarget && seen && own->SeenIndex < seen->Size())
             (*seen)[own->SeenIndex].Reported = 1;
         if (!s.MemoryName.IsEmpty())
             Remember(*board, own->SeenEntity, s.MemoryName);
         else
         {
-            PointAt(board->GetDestination(NameString("GoToDestination")), own->SeenEntity->GetGlobalPosition(), true);
-            if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+            PointAt(board->GetDestination(KeyGoToDestination()), own->SeenEntity->GetGlobalPosition(), true);
+            if (AITarget* target = board->GetTarget(KeyAttackTarget()))
                 target->Target = SafePointer<Entity>(own->SeenEntity);
         }
     }
@@ -302,7 +339,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTr
     if (own->HeardSource)
     {
         bool found = false;
-        const AIHeardTargetList* heard = board.GetHearingTargets(NameString("HearingTargets"));
+        const AIHeardTargetList* heard = board.GetHearingTargets(KeyHearingTargets());
         for (int i = 0; heard && !found && i < heard->Size(); ++i)
         {
             const AIHeardTarget& element = (*heard)[i];
@@ -316,7 +353,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTr
     }
     if (own->SeenEntity)
     {
-        const AISightTargetList* seen = board.GetSightTargets(NameString("SightTargets"));
+        const AISightTargetList* seen = board.GetSightTargets(KeySightTargets());
         for (int i = 0; seen && i < seen->Size(); ++i)
         {
             const AISightTarget& sight = (*seen)[i];
