@@ -49,6 +49,7 @@ void ShowAtOnce(UIElement* element)
     if (!element)
         return;
     element->RemoveAllActions(-1);
+    element->SetVisible(true, true, true);
     element->ShowAndBlendIn(0, 0, 0.0f);
 }
 

@@ -265,3 +265,34 @@ def black_runs(log, picture, every, longest):
     if run:
         runs.append(run)
     return [(r[0], r[-1]) for r in runs if r[-1] - r[0] + every > longest]
+
+
+def bubble_tail(pixels):
+    """Of the frame's widest speech bubble (colour_frame: the bubble's light
+    frame, a band of rows holding a long run of its near-white), None when
+    the frame shows none, else whether a tail hangs under its lower edge: a
+    short run of the frame's colour, far narrower than the frame, in the
+    rows just below it."""
+    light = (pixels.min(axis=2) > 185) & (pixels.max(axis=2) - pixels.min(axis=2) < 50)
+    counts = numpy.count_nonzero(light, axis=1)
+    height, width = light.shape
+    if counts.max() < 0.15 * width:
+        return None
+    # The band of the widest row: the frame's rows down to its lower edge.
+    # (the text's rows break the run, never below half of it).
+    widest = int(numpy.argmax(counts))
+    bottom, y = widest, widest
+    while y + 1 < height and counts[y + 1] >= 0.3 * counts.max():
+        y += 1
+        if counts[y] >= 0.6 * counts.max():
+            bottom = y
+    columns = numpy.nonzero(light[bottom])[0]
+    left, right = columns[0], columns[-1]
+    for y in range(bottom + 1, min(bottom + 9, height)):
+        under = numpy.nonzero(light[y, left:right + 1])[0]
+        if not len(under):
+            continue
+        runs = numpy.split(under, numpy.nonzero(numpy.diff(under) > 1)[0] + 1)
+        if any(2 <= len(run) <= max(4, 0.12 * (right - left)) for run in runs):
+            return True
+    return False

@@ -45,7 +45,8 @@ and the stand-in reports no validation error.
    morning's first line shows the HUD's message line (bottom centre) changed
    from the last frame before it; no run of pure black frames spans more
    than 75 presented frames (the loading screen shows while a scene loads,
-   each morning's day number on its dark).
+   each morning's day number on its dark); while the crafting panel is
+   open, its Move button lies clear of its categories.
 4. The shelter morning (the scene script's sequence): the dump of the
    running sequences names "ShelterMorning", its lines reach the log in
    order, and a later dump shows the chores' semaphore "MorningReady".
@@ -623,10 +624,41 @@ def main():
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += intro_clip(play_log, numbers, frames, sound, device)
+    failures += crafting_move_clear(play_log, frames, numbers)
     if failures:
         print("\n".join(failures))
         return 1
     return 0
+
+
+# The crafting panel's categories (a column down its left side, 270 to 430
+# by 380 to 610 of the 1280 x 720 layout) and the drawn colour of its Move
+# button, which stands in the panel's head, clear of them.
+CATEGORIES = (270, 380, 160, 230)
+MOVE_COLOUR = (149, 133, 79)
+
+
+def crafting_move_clear(play_log, frames, numbers):
+    """The frames written while the crafting panel is open show no part of
+    its Move button over the categories' column."""
+    opened = next((i for i, l in enumerate(play_log) if re.match(r"^Workbench opens the crafting panel for ", l)), None)
+    ordered = next((i for i, l in enumerate(play_log) if re.match(r"^Crafting panel: \S+ orders ", l)), None)
+    if opened is None or ordered is None:
+        return ["the crafting panel was not opened and used"]
+    shown = [n for i, n in ostrak_frame_checks.written_frames(play_log) if opened < i < ordered and n in numbers]
+    covered = []
+    for n in shown:
+        pixels = ostrak_frame_checks.colour_frame(frames[numbers.index(n)])
+        height, width, _ = pixels.shape
+        x, y, w, h = CATEGORIES
+        column = pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
+                        int(x * width / 1280.0):int((x + w) * width / 1280.0)]
+        hits = int(numpy.count_nonzero(numpy.abs(column - numpy.array(MOVE_COLOUR)).max(axis=2) <= 8))
+        if hits > 40:
+            covered.append((n, hits))
+    if covered:
+        return ["the crafting panel's Move button lies over its categories (frame, pixels): %s" % covered[:3]]
+    return []
 
 
 # What a new player saw wrong on the road: the trader's goods called
