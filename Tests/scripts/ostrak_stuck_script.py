@@ -12,9 +12,12 @@ host still ends as asked, whatever the game thread is doing:
 each run reports that the game thread did not answer, leaves no sanitizer
 report, and the player's profile records written before are still whole
 (checked by an independent reader).
-The checks allow up to BOUND seconds where the host takes one: a loaded
-machine and a sanitizer build only delay the watcher's 20 ms polls and the
-exit; a host that waits for the game thread never ends and fails it.
+The checks allow up to BOUND seconds where the host takes one, measured to
+the host's last line, written as it ends: a loaded machine only delays the
+watcher's 20 ms polls. The process must be gone within a minute: the
+kernel's teardown of a sanitizer build's memory (half a gigabyte) takes a
+second on two cores with eight busy loops and more on a saturated machine.
+A host that waits for the game thread never ends and fails it.
 
   ostrak_stuck_script.py HOST SAMPLE_DIR
 SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
@@ -83,6 +86,7 @@ class Run:
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.lines = []
         self.mark_time = None
+        self.end_time = None  # when the host's last line came: it has decided to end
         self.reader = threading.Thread(target=self.read)
         self.reader.start()
 
@@ -92,6 +96,8 @@ class Run:
             self.lines.append(line)
             if self.mark_time is None and MARK in line:
                 self.mark_time = time.monotonic()
+            if self.end_time is None and "the process ends without it" in line:
+                self.end_time = time.monotonic()
 
     def wait_for_mark(self, timeout):
         end = time.monotonic() + timeout
@@ -100,6 +106,10 @@ class Run:
         return self.mark_time is not None
 
     def wait(self, timeout):
+        """The moment the host ended, as its last line shows it (the kernel's
+        teardown of the process's memory after that, half a gigabyte in a
+        sanitizer build, takes seconds more on a saturated machine and is
+        not the host's doing); None when it did not end within `timeout`."""
         try:
             self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -107,9 +117,9 @@ class Run:
             self.process.wait()
             self.reader.join()
             return None
-        ended = time.monotonic()
+        reaped = time.monotonic()
         self.reader.join()
-        return ended
+        return self.end_time if self.end_time is not None else reaped
 
     def log(self):
         return "".join(self.lines)
