@@ -48,6 +48,11 @@ _REPEAT_EXEMPT = re.compile(r"^(Loading |Resource loaded|Removing unused resourc
                             r"[^A-Za-z]*$)")
 
 
+# The lines of an emptied container's opening animation, which the sample's
+# container body (a box) lacks: a run that empties a container exempts them.
+CONTAINER_OPENS = (r"^Couldn.t find animation open!$", r"^Animation open not found in Templates/Shelter/StationBody$")
+
+
 def log_faults(lines, exempt=()):
     """The failures of a run's log (see the module's text). `exempt` are
     patterns of lines the caller's run brings about on purpose (a check

@@ -103,7 +103,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import ostrak_frame_checks  # noqa: E402
-from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
 import ostrak_play_main_road  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -616,7 +616,10 @@ def main():
             return 1
     store = ostrak_frame_checks.FrameStore(os.path.join(work, "frames"))
     first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
-    faults = log_faults(log)
+    # The sample's containers have a box for a body, without the opening
+    # animation a container that was emptied plays: a gap of the sample's
+    # meshes, not of the run.
+    faults = log_faults(log, exempt=CONTAINER_OPENS)
     faults += ostrak_frame_checks.whole_shelter(log, store, first_day)
     faults += ostrak_frame_checks.whole_shelter(log, store, LOCATION_STARTS, ostrak_frame_checks.faded_in, sides=False)
     texts = ostrak_frame_checks.frames_after(log, [FURNITURE[-1].pattern, COMBAT.pattern], later=1)
