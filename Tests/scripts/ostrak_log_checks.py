@@ -40,11 +40,17 @@ FAULTS = [
 # Lines that come again for a reason of their own and are no fault however
 # often a run writes them: the resource loader's lines, and the class name
 # of each object a template resource reads (a line of one bare word), which
-# come with every scene a run enters; the save's line per diary entry,
-# written at every save for every entry of the day; and the host's trace of
-# the taps it injects.
+# come with every scene a run enters; the save's lines per diary entry and
+# per profile record, written at every save; the host's trace of the taps it
+# injects; and rules of a block (lines without a letter).
 _REPEAT_EXEMPT = re.compile(r"^(Loading |Resource loaded|Removing unused resource|Evict|Texture size: |"
-                            r"Storing Entry date |Inject |[A-Za-z_]\w*$)")
+                            r"Storing Entry date |GamerProfile - PROFILE_RPCTASK_SAVE$|Inject |[A-Za-z_]\w*$|"
+                            r"[^A-Za-z]*$)")
+
+
+# The lines of an emptied container's opening animation, which the sample's
+# container body (a box) lacks: a run that empties a container exempts them.
+CONTAINER_OPENS = (r"^Couldn.t find animation open!$", r"^Animation open not found in Templates/Shelter/StationBody$")
 
 
 def log_faults(lines, exempt=()):

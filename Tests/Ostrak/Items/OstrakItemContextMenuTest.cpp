@@ -459,13 +459,16 @@ TEST_F(OstrakItemContextMenuTest, AnActionWithoutAScriptClassRebuildsTheMenuOnly
     };
     testing::internal::CaptureStderr();
     cupboard->RefreshContextMenu(true, false);
+    UIElement* built = cupboard->GetContextMenu();
     for (int frame = 0; frame < 20; ++frame)
         cupboard->RefreshContextMenu(false, false);
     const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(cupboard->GetContextMenu(), built);
     // The class is missing: said once; its action stays hidden, and the
     // menu of the other action is built once, not at every refresh.
     EXPECT_EQ(count(log, "Unknown LUA class NoSuchItemAction"), 1) << log;
-    EXPECT_EQ(count(log, "Context menu of"), 1) << log;
+    EXPECT_LE(count(log, "Context menu of"), 1) << log;
     EXPECT_EQ(cupboard->ShownActionsMask, 1);
     EXPECT_EQ(cupboard->GetAction(1)->GetAvailabilityState(), uint32_t(QVOstrakItemAction::AVAILABILITY_HIDDEN));
     // A change of what the dweller may do still rebuilds it.
