@@ -60,7 +60,6 @@ void VideoDecoderTheora::Start(const char* name, const char* folder, bool loop, 
     Loop = loop;
     Volume = volume;
     StartTime = NowTicks();
-    ClockOnSound = false;
     BR_ASSERT_INFO(!Reader, "!Reader");
     Reader = new StreamingFileReader(READ_SIZE, name, "ogv", folder, loop);
 }
@@ -359,15 +358,7 @@ bool VideoDecoderTheora::Update()
         if (voice && vorbis && VorbisInfo.rate > 0 && !SoundFinished())
         {
             const double s = static_cast<double>(SoundPosition.load(std::memory_order_acquire)) / VorbisInfo.rate;
-            if (!ClockOnSound)
-            {
-                // The sound has just started: the clock starts with it (the
-                // picture waited), which is no loss of synchronisation.
-                ClockOnSound = true;
-                StartTime = NowTicks() - static_cast<int64_t>(s * Timer::TicksPerSecond);
-                t = s;
-            }
-            else if (std::fabs(t - s) > 0.2)
+            if (std::fabs(t - s) > 0.2)
             {
                 GameConsole::Print(0, 6, "Video synchronization error. Resyncing...");
                 StartTime = NowTicks() - static_cast<int64_t>(s * Timer::TicksPerSecond);

@@ -87,9 +87,6 @@ private:
     ClockFunction Clock = nullptr;
     StreamingFileReader* Reader = nullptr;
     int64_t StartTime = 0;
-    // Whether the clock has been set to the sound since the sound started:
-    // the picture waits for the sound, so the clock starts with it.
-    bool ClockOnSound = false;
     float Volume = 1.0f;
     bool Playing = false;
     bool Loop = false;
