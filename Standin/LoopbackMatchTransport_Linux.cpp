@@ -47,7 +47,6 @@ enum : uint8_t
 
 const uint32_t JOIN_HEADER = 11;  // magic, kind, version, cookie
 const uint32_t RELIABLE_HEADER = 9;
-const uint32_t DATA_HEADER = 5;
 const uint32_t RECEIVE_ROUND = 64;  // datagrams read before the receive queue is drained
 const uint32_t DROPS_LOGGED_PER_SECOND = 5;
 
