@@ -23,7 +23,7 @@
 class LaunchViewLinux : public AppDelegatePlatform
 {
 public:
-    static const uint32_t MAX_SIDE = 4096;
+    static constexpr uint32_t MAX_SIDE = 4096;
 
     LaunchViewLinux(uint32_t width, uint32_t height);
     ~LaunchViewLinux() override;
