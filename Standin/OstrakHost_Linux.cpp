@@ -347,7 +347,7 @@ bool TakesValue(const std::string& name)
         "--frames", "--seconds", "--data", "--documents", "--size", "--scene", "--language", "--model",
         "--device", "--screenshot", "--console", "--os-version", "--events", "--play", "--play-mouse",
         "--screenshots", "--every", "--fps", "--measure-after", "--config", "--message-log", "--multiplayer",
-        "--game-center"};
+        "--game-center", "--record-audio", "--clock"};
     for (const char* known : kNames)
         if (name == known)
             return true;

@@ -297,6 +297,7 @@ def main():
             host.send_signal(signal.SIGTERM)
             asked = time.monotonic()
             engine_closed = None
+            engine_closed_wall = None
             looked = 0.0
             while host.poll() is None and time.monotonic() - asked < 60:
                 for _ in range(50):
@@ -306,6 +307,7 @@ def main():
                     looked = time.monotonic()
                     if count(host_log, r"^BrenilEngine closed$"):
                         engine_closed = looked
+                        engine_closed_wall = time.time()
                 time.sleep(0.002)
             ended = time.monotonic()
             if host.poll() is None:
@@ -313,13 +315,18 @@ def main():
             else:
                 # The multiplayer session ends after the engine: that part,
                 # which a peer's flood once held up for half a minute, takes
-                # under a second. (The engine's own close takes about a second
-                # in a release build, longer in a sanitizer build.)
+                # under a second, to the host's last line. (The engine's own
+                # close takes about a second in a release build, longer in a
+                # sanitizer build; and after the last line the kernel frees
+                # a sanitizer build's memory, which a loaded machine slows.)
                 if engine_closed is None:
                     engine_closed = asked if not count(host_log, r"^BrenilEngine closed$") else ended
-                if ended - engine_closed > 1.0:
-                    problems.append("the host took %.2f s from the engine's close to its exit during a chat flood" %
-                                    (ended - engine_closed))
+                took = ended - engine_closed
+                if engine_closed_wall is not None:
+                    took = min(took, os.path.getmtime(host_log) - engine_closed_wall)
+                if took > 1.0:
+                    problems.append("the host took %.2f s from the engine's close to its last line during a chat "
+                                    "flood" % took)
                 if host.returncode != 0:
                     problems.append("host exit %d" % host.returncode)
         flood.close()

@@ -4,6 +4,8 @@
 // family's skinned body with its locomotion set.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "Core/FileSystem.h"
@@ -85,8 +87,10 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     // files; the load requests them and builds the targeting mode of the poses.
     EXPECT_STREQ(t->ImportedFromFile, "Sentry.gltf");
     EXPECT_EQ(t->PlayerCollisionType, 0u);  // a character never counts among the walls
-    ASSERT_EQ(t->Animations.Size(), 13);
-    EXPECT_EQ(t->GetAnimationCount(), 14);
+    // The patrol's presets, then what the sample's actions, talks and close
+    // combat name on the clips the body has.
+    ASSERT_EQ(t->Animations.Size(), 65);
+    EXPECT_EQ(t->GetAnimationCount(), 66);
     // The walk, the run and the alarm are the patrol loop, the look-around
     // the idle: the movement and the behaviour find them by those names.
     for (const char* name : {"walk", "walk-up", "walk-down", "run", "patrol-idle", "idle-idle"})
@@ -98,15 +102,27 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     ASSERT_NE(idle, nullptr);
     EXPECT_STREQ(idle->Name.GetTextSafe(), "injured");
     EXPECT_EQ(idle->Time, 2.0f);
-    EXPECT_EQ(t->FindAnimation("idle", "injured"), 1);
-    EXPECT_EQ(t->Animations[0].DefaultPreset.FindEventTime(NameString("Look"), -1.0f), 0.5f);
+    // The definitions are kept in name order: the poses follow one another.
+    auto indexOf = [&](const char* name) {
+        for (int32_t i = 0; i < static_cast<int32_t>(t->Animations.Size()); ++i)
+            if (std::strcmp(t->Animations[i].GetName().GetTextSafe(), name) == 0)
+                return i;
+        return -1;
+    };
+    const int32_t idleDefinition = indexOf("idle");
+    ASSERT_GE(idleDefinition, 0);
+    const int32_t injured = t->FindAnimation("idle", "injured");
+    ASSERT_GE(injured, 0);
+    EXPECT_EQ(injured, indexOf("idle-idle"));
+    EXPECT_EQ(t->Animations[idleDefinition].DefaultPreset.FindEventTime(NameString("Look"), -1.0f), 0.5f);
     const char* poses[] = {"targeting-rifle-center", "targeting-rifle-down", "targeting-rifle-left",
                            "targeting-rifle-right", "targeting-rifle-up"};
-    // The definitions are kept in name order: the poses follow the idle,
-    // the patrol and the run.
+    const int32_t firstPose = indexOf(poses[0]);
+    ASSERT_GE(firstPose, 0);
+    ASSERT_LE(firstPose + 5, static_cast<int32_t>(t->Animations.Size()));
     for (int i = 0; i < 5; ++i)
-        EXPECT_STREQ(t->Animations[i + 5].GetName().GetTextSafe(), poses[i]);
-    EXPECT_STREQ(t->Animations[2].GetName().GetTextSafe(), "patrol");
+        EXPECT_STREQ(t->Animations[firstPose + i].GetName().GetTextSafe(), poses[i]);
+    EXPECT_GE(indexOf("patrol"), 0);
     ExpectEveryAnimationLoads(t, 0);
     ASSERT_EQ(t->GetTargetingModes().Size(), 1);
     const MeshTemplateTargetingMode& mode = t->GetTargetingModes()[0];
@@ -134,8 +150,9 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
     // The presets keep the locomotion names (level, stair flights, turns,
     // ladder), then the meal's and the workbench's; their files are the
-    // body's own.
-    ASSERT_EQ(t->Animations.Size(), 20);
+    // body's own; then what the sample's actions, talks and close combat
+    // name, on the same clips.
+    ASSERT_EQ(t->Animations.Size(), 68);
     for (const char* meal : {"stand-to-kneel", "kneel-to-eat", "eat", "eat-to-stand", "craft"})
         EXPECT_GE(t->FindAnimation(meal, nullptr), 0) << meal;
     const int32_t walk = t->FindAnimation("walk", nullptr);

@@ -62,7 +62,17 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrud
     auto* orders = dynamic_cast<BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator*>(tree->Root->GetRawChild(1));
     ASSERT_NE(orders, nullptr);
     ASSERT_EQ(orders->GetRawChildCount(), 1);
-    auto* goTo = dynamic_cast<BTTaskOstrakEntityGoTo*>(orders->GetRawChild(0));
+    // The order is walked in a sequence: the gamepad camera freed, the walk,
+    // the stop, the camera locked again.
+    BehaviourNode* walkOrder = orders->GetRawChild(0);
+    ASSERT_EQ(walkOrder->GetRawChildCount(), 4);
+    auto* freeCamera = dynamic_cast<BTTaskOstrakForceUnlockGamepadCamera*>(walkOrder->GetRawChild(0));
+    auto* lockCamera = dynamic_cast<BTTaskOstrakForceUnlockGamepadCamera*>(walkOrder->GetRawChild(3));
+    ASSERT_NE(freeCamera, nullptr);
+    ASSERT_NE(lockCamera, nullptr);
+    EXPECT_TRUE(freeCamera->UnlockCamera);
+    EXPECT_FALSE(lockCamera->UnlockCamera);
+    auto* goTo = dynamic_cast<BTTaskOstrakEntityGoTo*>(walkOrder->GetRawChild(1));
     ASSERT_NE(goTo, nullptr);
     EXPECT_TRUE(goTo->InheritAllGoToData);
     EXPECT_TRUE(goTo->WaitForCompletion);
