@@ -420,11 +420,8 @@ OstrakRadioEvent* OstrakGameSetup::GetRadioEventForDay(const NameString& channel
                 continue;
             if (firstHearingToday)
             {
-                // Said when the hearing is taken (marked); the HUD's and the
-                // panels' queries of what is due ask every frame.
-                if (mark)
-                    GameConsole::Print(0, 0, "[OstrakRadioEvent] returning currentEvent->EventName: %s",
-                                       event.EventAfterListen.GetTextSafe());
+                GameConsole::Print(0, 0, "[OstrakRadioEvent] returning currentEvent->EventName: %s",
+                                   event.EventAfterListen.GetTextSafe());
                 PendingRadioComment = event.SpeachComment;
                 if (mark)
                     event.FirstDay = day;
