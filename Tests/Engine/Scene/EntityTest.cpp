@@ -310,6 +310,8 @@ TEST_F(EntityTest, AnEditedTemplateReachesItsLiveEntitiesAndNoOthers)
     EXPECT_FALSE(mine->IsVisibleInCombatView());
     EXPECT_EQ(theirs->GetMinimumQualityLevel(), 0) << "another template's entity is left alone";
     EXPECT_TRUE(theirs->IsVisibleInCombatView());
+    // The entities go before the local template they were made from.
+    gEntityManager.NewScene();
 }
 
 TEST_F(EntityTest, ReflectedPropertiesInOrder)
