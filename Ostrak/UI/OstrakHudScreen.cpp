@@ -42,17 +42,6 @@ void HideAtOnce(UIElement* element)
         element->SetVisible(false, true, true);
 }
 
-// Shown at once and opaque: a blend-out leaves an element transparent and
-// hidden on the render side, which its visible flag alone does not undo.
-void ShowAtOnce(UIElement* element)
-{
-    if (!element)
-        return;
-    element->RemoveAllActions(-1);
-    element->SetVisible(true, true, true);
-    element->ShowAndBlendIn(0, 0, 0.0f);
-}
-
 // "UI/DayNumber" with the tag "Day" replaced by the day, terminated.
 void BuildDayNumberText(int32_t day, DynArray<char16_t>& built)
 {
@@ -316,9 +305,8 @@ void OstrakHudScreen::PlayDayIntro(float time)
     if (!day)
         return;
     SetDayNumberText(day->FindElementByName("FadeEffectMainDay"), int32_t(gOstrakGlobalState.CurrentDay));
-    // The last fade blended the day's content out: shown at once, it is
-    // shown opaque as well as visible.
-    ShowAtOnce(day);
+    day->RemoveAllActions();
+    day->SetVisible(true, true, true);
     if (UIElement* frame = day->FindElementByName("FRAME"))
     {
         frame->RemoveAllActions();
@@ -481,22 +469,14 @@ void OstrakHudScreen::EmptyContextContent()
     }
 }
 
-void OstrakHudScreen::ShowLayoutRootAtOnce()
-{
-    // The transition blended the root out and left it hidden and fully
-    // transparent on the render side: the visible flag alone keeps its
-    // buttons taking taps while nothing of it is drawn. Shown at once is
-    // shown opaque, with whatever fade was still running dropped.
-    ShowAtOnce(Layout ? Layout->GetRoot() : nullptr);
-}
-
 void OstrakHudScreen::EnterDayMode()
 {
     DayMode = true;
     LayoutShown = true;
     if (Layout)
     {
-        ShowLayoutRootAtOnce();
+        if (UIElement* root = Layout->GetRoot())
+            root->SetVisible(true, true, true);
         Layout->EnterDayMode();
     }
     EmptyContextContent();
@@ -520,7 +500,8 @@ void OstrakHudScreen::EnterNightMode()
     CommonContentShown = true;
     if (Layout)
     {
-        ShowLayoutRootAtOnce();
+        if (UIElement* root = Layout->GetRoot())
+            root->SetVisible(true, true, true);
         Layout->EnterNightMode();
     }
     if (UIElement* container = ContentContainer.Get())
