@@ -196,9 +196,13 @@ def main():
         return 2
     ostrak, sample, work, scenario, play_file = sys.argv[1:6]
     every = int(sys.argv[6]) if len(sys.argv) == 7 else 10
-    cores = os.cpu_count() or 2
+    # The cores this check may use (a run pinned with taskset sees only its
+    # own); the two-core run takes the first two of them.
+    allowed = sorted(os.sched_getaffinity(0))
+    cores = len(allowed)
+    pinned = "%d,%d" % (allowed[0], allowed[1]) if cores > 2 else None
     first, second = os.path.join(work, "two-cores"), os.path.join(work, "loaded")
-    code1, log1, took1 = run(ostrak, sample, first, scenario, play_file, every, "0,1" if cores > 2 else None, 0)
+    code1, log1, took1 = run(ostrak, sample, first, scenario, play_file, every, pinned, 0)
     code2, log2, took2 = run(ostrak, sample, second, scenario, play_file, every, None, cores)
     print("%s: %.1f s on two cores, %.1f s on %d cores beside %d spinning processes" %
           (play_file, took1, took2, cores, cores))
