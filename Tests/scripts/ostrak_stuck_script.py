@@ -22,6 +22,7 @@ A host that waits for the game thread never ends and fails it.
   ostrak_stuck_script.py HOST SAMPLE_DIR
 SAMPLE_DIR holds "data" (the compiled folders) and "packed" (the containers).
 """
+import math
 import os
 import shutil
 import signal
@@ -43,7 +44,6 @@ LIMIT = 5.0
 FRAMES = 100
 FRAME_CAP = 35.0
 FRAME_HELD = 5.0
-LOADED_LIMIT = 20.0
 
 STUCK_TICK = """
 local stuckTicks = 0
@@ -150,9 +150,10 @@ def main():
             if limit and limit[0] == "--seconds" and reach > LIMIT - 1.0:
                 # A loaded machine may not reach the shelter's script within
                 # the limit, and the run then ends as any run does: the limit
-                # is one the loop begins within.
-                print("the loop began %.1f s after launch; --seconds %g instead" % (reach, LOADED_LIMIT))
-                label, limit = "--seconds %g" % LOADED_LIMIT, ["--seconds", "%g" % LOADED_LIMIT]
+                # is one the loop begins within: twice the latest start seen.
+                loaded = float(math.ceil(2.0 * reach))
+                print("the loop began %.1f s after launch; --seconds %g instead" % (reach, loaded))
+                label, limit = "--seconds %g" % loaded, ["--seconds", "%g" % loaded]
             # The run's end in seconds: a frame limit's frames at the cap.
             run_limit = None if not limit else float(limit[1]) if limit[0] == "--seconds" else \
                 float(limit[1]) / FRAME_CAP
