@@ -212,10 +212,19 @@ try:
                 doomed.server.kill()
                 moment = time.monotonic()
                 doomed.server.wait()
-                try:
-                    lost.wait(timeout=60)
-                    took = time.monotonic() - moment
-                except subprocess.TimeoutExpired:
+                # The host's end is its message, written as it exits: the
+                # kernel's teardown of a sanitizer build's memory after it
+                # is the machine's, and the process must only be gone within
+                # a minute.
+                took = None
+                while time.monotonic() - moment < 60:
+                    exited = lost.poll() is not None
+                    if took is None and "the X display was lost" in read(lost_log + ".stderr"):
+                        took = time.monotonic() - moment
+                    if exited:
+                        break
+                    time.sleep(0.01)
+                if lost.poll() is None:
                     lost.kill()
                     lost.wait()
                     took = None
@@ -223,7 +232,7 @@ try:
                 err = lost_output.read().decode("utf-8", "replace").splitlines()
                 at = next((i for i, line in enumerate(err) if "the X display was lost" in line), None)
                 after = len(err) - at - 1 if at is not None else None
-                print("display loss: exit %s, %s s after the loss, %s lines after its message" %
+                print("display loss: exit %s, its message %s s after the loss, %s lines after it" %
                       (lost.returncode, "%.2f" % took if took is not None else "never", after))
                 if took is None or took > 2.0 or lost.returncode != 1:
                     failures.append("display loss: exit %s after %s s" % (lost.returncode, took))
