@@ -1454,8 +1454,11 @@ int main(int argc, char** argv)
         if (gameClock && atGate)
             clock.Advance(thread.GetFrameCount());
         // In the background the game runs no frames and sleeps between
-        // messages: the clock goes on a frame at a time meanwhile.
-        else if (gameClock && thread.IsHeldMainSide() && thread.IsBetweenPasses())
+        // messages: the clock goes on a frame at a time meanwhile. Only once
+        // the thread sleeps: one woken by a message and on its way to the
+        // gate takes that pass first, however long the machine makes it
+        // take, so the idle frames fall where the messages put them.
+        else if (gameClock && thread.IsHeldMainSide() && thread.IsBetweenPasses() && thread.IsParked())
         {
             clock.AdvanceIdle();
             LoopbackSound::WriteSilentFrame();

@@ -165,6 +165,10 @@ public:
     // Main thread, lockstep: no pass let go is running (the thread waits at
     // its gate, or sleeps while the game is paused).
     bool IsBetweenPasses();
+    // Main thread: the thread sleeps until a message comes, with none
+    // pending (held in the background it does so between passes). A thread
+    // woken but not yet at its gate is not parked.
+    bool IsParked() { return GetWakeSemaphore().GetWaiterCount() > 0; }
 
 protected:
     // GameThread::Loop: the queued messages, then one frame while the game
