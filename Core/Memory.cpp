@@ -10,15 +10,50 @@ int32_t gAssertionsEnabled = 1;
 
 namespace
 {
-std::atomic<uint32_t> AllocationCount{0};
-std::atomic<uint32_t> AllocatedBytes{0};
+// Every thread counts into a slot of its own, which only it writes: a plain
+// load and store, no locked instruction on a line that every allocating
+// thread shares. Threads past the table share its last slot, counted with
+// locked adds. The totals only grow; a frame's figures are their growth
+// since the frame began.
+struct alignas(64) CounterSlot
+{
+    std::atomic<uint64_t> Count{0};
+    std::atomic<uint64_t> Bytes{0};
+};
+constexpr uint32_t SlotCount = 256;
+CounterSlot Slots[SlotCount];
+std::atomic<uint32_t> SlotsTaken{0};
+// The calling thread's slot number plus one; 0 until its first allocation.
+thread_local uint32_t tSlot = 0;
+
+std::atomic<uint64_t> CountAtFrameStart{0};
+std::atomic<uint64_t> BytesAtFrameStart{0};
 std::atomic<uint32_t> LastFrameAllocationCount{0};
 std::atomic<uint32_t> LastFrameAllocatedBytes{0};
 
 inline void CountAllocation(size_t size)
 {
-    AllocationCount.fetch_add(1, std::memory_order_relaxed);
-    AllocatedBytes.fetch_add(static_cast<uint32_t>(size), std::memory_order_relaxed);
+    uint32_t slot = tSlot;
+    if (slot == 0)
+    {
+        slot = SlotsTaken.load(std::memory_order_relaxed) < SlotCount - 1
+                   ? SlotsTaken.fetch_add(1, std::memory_order_relaxed) + 1
+                   : SlotCount;
+        if (slot > SlotCount)
+            slot = SlotCount;
+        tSlot = slot;
+    }
+    CounterSlot& counter = Slots[slot - 1];
+    if (slot < SlotCount)
+    {
+        counter.Count.store(counter.Count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        counter.Bytes.store(counter.Bytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+    }
+    else
+    {
+        counter.Count.fetch_add(1, std::memory_order_relaxed);
+        counter.Bytes.fetch_add(size, std::memory_order_relaxed);
+    }
 }
 }  // namespace
 
@@ -38,8 +73,16 @@ void MemoryFree(void* pointer) { std::free(pointer); }
 
 void ResetFrameAllocationCounters()
 {
-    LastFrameAllocationCount.store(AllocationCount.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
-    LastFrameAllocatedBytes.store(AllocatedBytes.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+    uint64_t count = 0, bytes = 0;
+    for (const CounterSlot& slot : Slots)
+    {
+        count += slot.Count.load(std::memory_order_relaxed);
+        bytes += slot.Bytes.load(std::memory_order_relaxed);
+    }
+    const uint64_t countBefore = CountAtFrameStart.exchange(count, std::memory_order_relaxed);
+    const uint64_t bytesBefore = BytesAtFrameStart.exchange(bytes, std::memory_order_relaxed);
+    LastFrameAllocationCount.store(static_cast<uint32_t>(count - countBefore), std::memory_order_relaxed);
+    LastFrameAllocatedBytes.store(static_cast<uint32_t>(bytes - bytesBefore), std::memory_order_relaxed);
 }
 
 void GetLastFrameAllocationCount(uint32_t& count, uint32_t& bytes)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Core/DynArray.h"
 #include "Core/GameConsole.h"
@@ -244,6 +245,16 @@ private:
     CreatorFunction Creator;
 };
 
+// A record whose every member is a property, read whatever the flags and
+// the stored versions, may say so by specialising this to true where its
+// list property is registered: a list (kind 8) of such records read again
+// reads each record it keeps over itself, so the record's own lists keep
+// their storage, instead of resetting it first.
+template <class C>
+struct RTTIRecordReadsInPlace : std::false_type
+{
+};
+
 // Kind 8: records of class C stored by value, written through C's description
 // (every class level, no hooks of the record).
 template <class C>
@@ -287,17 +298,26 @@ public:
     uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
     {
         ValueType& array = Array(owner);
-        // The records go back to their defaults and the storage stays: a
-        // saved list read again (thousands of records) reuses it instead of
-        // freeing one large block, which makes the allocator sweep its free
-        // lists before the records' own small blocks are taken again.
-        array.Clear();
+        // Records read over themselves keep their values until each is
+        // read, and with them their own lists' storage: a saved list of
+        // thousands read again allocates nothing.
+        constexpr bool inPlace = ValueType::ClassElements && RTTIRecordReadsInPlace<C>::value;
+        // The others go back to their defaults and the storage stays: a
+        // saved list read again reuses it instead of freeing one large
+        // block, which makes the allocator sweep its free lists before the
+        // records' own small blocks are taken again.
+        if (!inPlace)
+            array.Clear();
         int count = 0;
         if (!RTTIObjectIO::ReadCount(this, buffer, end, 1, count))
+        {
+            array.Clear();
             return RTTI_READ_FAILED;
+        }
+        // Shrinking resets the records past the end.
+        array.Resize(count);
         if (count == 0)
             return 4;
-        array.Resize(count);
         if (!ValueType::ClassElements)
             for (int i = 0; i < count; ++i)
                 new (static_cast<void*>(array.GetData() + i)) C();
@@ -307,7 +327,11 @@ public:
             const uint32_t used = ElementManager()->ReadBinary(p, end, array.GetData() + i,
                                                                RTTIObjectIO::NestedFlags(flags));
             if (used == RTTI_READ_FAILED)
+            {
+                if (inPlace)
+                    array.Clear();  // no record keeps a value of the list before
                 return RTTI_READ_FAILED;
+            }
             p += used;
         }
         return static_cast<uint32_t>(p - buffer);

@@ -22,7 +22,9 @@
 
 namespace
 {
-const size_t BIG_SIZE = 64u << 20;
+// Well past the caches; larger only makes the set-up (its compression) and
+// each read longer.
+const size_t BIG_SIZE = 16u << 20;
 const uint32_t LOOKUP_ENTRIES = 50000;
 const uint32_t SEED = 0x1234567;
 
@@ -170,7 +172,7 @@ void BM_ContainerReadGzipEntry(benchmark::State& state)
 {
     ReadEntry(state, "common/big.gz");
 }
-BENCHMARK(BM_ContainerReadGzipEntry)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerReadGzipEntry)->Arg(1 << 20)->Arg(BIG_SIZE)->Unit(benchmark::kMillisecond);
 
 // Reference: zlib inflating the same stream from memory in one call.
 void BM_ZlibInflateGzipStream(benchmark::State& state)
@@ -199,7 +201,7 @@ void BM_ContainerReadPlainEntry(benchmark::State& state)
 {
     ReadEntry(state, "common/big.bin");
 }
-BENCHMARK(BM_ContainerReadPlainEntry)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerReadPlainEntry)->Arg(1 << 20)->Arg(BIG_SIZE)->Unit(benchmark::kMillisecond);
 
 // Reference: copying the same bytes from memory.
 void BM_MemcpyPlainEntry(benchmark::State& state)

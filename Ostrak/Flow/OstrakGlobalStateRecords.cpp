@@ -14,6 +14,17 @@ namespace
 constexpr uint32_t SAVED_FLAGS = 2;
 }  // namespace
 
+// Both records are read whole, so saved entities read again over a list of
+// them reuse their data's storage. (Their lists are registered here alone.)
+template <>
+struct RTTIRecordReadsInPlace<OstrakGameStateCompomenetState> : std::true_type
+{
+};
+template <>
+struct RTTIRecordReadsInPlace<OstrakGameStateEntityState> : std::true_type
+{
+};
+
 RTTI_IMPLEMENT_RECORD(OstrakGameStateCompomenetState, "Saved data of one savable component")
 
 void OstrakGameStateCompomenetState::RegisterProperties(RTTIPropertyManager* m)

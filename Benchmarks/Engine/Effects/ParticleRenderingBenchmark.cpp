@@ -247,7 +247,10 @@ void BM_FillMesa(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kLive * 80);
 }
-BENCHMARK(BM_FillMesa)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count of fills: the timed part is a fraction of each iteration's
+// round trip to the render thread, so a search for the count by the timed
+// part alone runs thousands of round trips.
+BENCHMARK(BM_FillMesa)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FillMesaReferenceMemcpy(benchmark::State& state)
 {
@@ -276,5 +279,5 @@ void BM_FillMesaReferenceMemcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kLive * 80);
 }
-BENCHMARK(BM_FillMesaReferenceMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillMesaReferenceMemcpy)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Benchmarks/Support/TheoraClip.h"
 #include "Core/FileSystem.h"
 #include "Core/Timer.h"
 #include "Engine/Framework/ProjectConfig.h"
@@ -144,8 +145,8 @@ void BM_TheoraUpdateAndPlanes640x480(benchmark::State& state)
 {
     SoundSetup setup;
     const std::string clip = setup.Dir + "/Bench.ogv";
-    if (std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=4 -c:v libtheora "
-                     "-pix_fmt yuv420p -an " + clip).c_str()) != 0)
+    const std::string& made = BenchSupport::TheoraClip640x480();
+    if (made.empty() || std::system(("cp '" + made + "' '" + clip + "'").c_str()) != 0)
     {
         state.SkipWithError("ffmpeg could not make the clip");
         return;

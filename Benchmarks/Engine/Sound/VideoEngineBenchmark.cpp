@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "Benchmarks/Support/TheoraClip.h"
 #include "Core/FileSystem.h"
 #include "Core/Timer.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -52,7 +53,7 @@ ALCdevice* OpenLoopback(const ALCint** attributes)
 }
 
 // The renderer on Mesa, the sound thread on a loopback device (it frees the
-// decoders) and a 4 s, 25 fps clip mounted as "videos/Bench.ogv".
+// decoders) and the program's 4 s, 25 fps clip mounted as "videos/Bench.ogv".
 class VideoRig
 {
 public:
@@ -64,16 +65,13 @@ public:
             return false;
         }
         Started = true;
-        char pattern[] = "/tmp/brenil_videobench_XXXXXX";
-        Dir = mkdtemp(pattern) ? pattern : "";
-        Clip = Dir + "/Bench.ogv";
-        if (Dir.empty() || std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=4 "
-                                        "-c:v libtheora -pix_fmt yuv420p -an " + Clip).c_str()) != 0)
+        Clip = BenchSupport::TheoraClip640x480();
+        if (Clip.empty())
         {
             error = "ffmpeg could not make the clip";
             return false;
         }
-        FileSystem::MountDirectory("videos", Dir.c_str());
+        FileSystem::MountDirectory("videos", Clip.substr(0, Clip.rfind('/')).c_str());
         gSoundEngine.SetDeviceOpener(OpenLoopback);
         gSoundEngine.Start();
         return true;
@@ -84,8 +82,6 @@ public:
         gSoundEngine.SetDeviceOpener(nullptr);
         if (Started)
             Rig.Stop();
-        if (!Dir.empty())
-            std::system(("rm -rf '" + Dir + "'").c_str());
     }
 
     std::string Clip;
@@ -93,7 +89,6 @@ public:
 private:
     glframe::FrameRig Rig;
     bool Started = false;
-    std::string Dir;
 };
 
 // One clip's decoding and uploading, driven from the render thread.

@@ -143,7 +143,9 @@ void BM_FontLoadFourPages(benchmark::State& state)
     }
     rig.Stop();
 }
-BENCHMARK(BM_FontLoadFourPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count of loads: each run starts the renderer on Mesa (about a
+// second), which a search for the count would do five times over.
+BENCHMARK(BM_FontLoadFourPages)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Render thread: the four pages of the file at the payload's pointer made
 // into textures and deleted again.
@@ -192,7 +194,7 @@ void BM_FreadAndTexImageFourPages(benchmark::State& state)
     }
     rig.Stop();
 }
-BENCHMARK(BM_FreadAndTexImageFourPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreadAndTexImageFourPages)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FreeTypeRasteriseLatin20(benchmark::State& state)
 {

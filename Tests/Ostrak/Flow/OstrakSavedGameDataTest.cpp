@@ -216,6 +216,72 @@ TEST(OstrakSavedGameDataTest, AnEmptyRecordChangesNothingButRunsTheLoadFixUp)
     gOstrakMainParams.HACKDefaultHomeSceneName = defaultHome;
 }
 
+// Stored entities of `count` records whose data and component lists differ
+// in length from record to record (`seed` varies the bytes).
+void FillHome(OstrakGlobalState& state, int count, int seed)
+{
+    state.HomeEntities.Empty = false;
+    for (int i = 0; i < count; ++i)
+    {
+        OstrakGameStateEntityState entity;
+        entity.GUID.Generate();
+        entity.TemplateGUID.Generate();
+        entity.Flags = uint32_t(i + seed) & 1u;
+        entity.StateData.Resize((i * 7 + seed) % 40);
+        for (int b = 0; b < entity.StateData.Size(); ++b)
+            entity.StateData[b] = uint8_t(b + seed);
+        for (int c = 0; c < (i + seed) % 4; ++c)
+        {
+            OstrakGameStateCompomenetState component;
+            component.StateData.Resize((c * 5 + i + seed) % 24);
+            for (int b = 0; b < component.StateData.Size(); ++b)
+                component.StateData[b] = uint8_t(b * 3 + c);
+            entity.ComponentData.Add(component);
+        }
+        state.HomeEntities.Entitites.Add(entity);
+    }
+}
+
+// The stored entities are read over the records a state already holds
+// (keeping their storage): the state that comes out is the saved one
+// whatever the state held before, more records, fewer or none, and a save
+// that does not read leaves no record of the state before behind.
+TEST(OstrakSavedGameDataTest, TheHomeReadOverAnotherHomeIsTheSavedOne)
+{
+    OstrakGlobalState source;
+    FillHome(source, 9, 1);
+    OstrakSavedGameData save;
+    save.Capture(source);
+    OstrakGlobalState fresh;
+    ASSERT_TRUE(save.Apply(fresh));
+    const std::string expected = BytesOf(fresh);
+    EXPECT_EQ(expected, BytesOf(source));
+    for (const int before : {0, 4, 9, 15})
+    {
+        SCOPED_TRACE(before);
+        OstrakGlobalState target;
+        FillHome(target, before, 2);
+        ASSERT_TRUE(save.Apply(target));
+        EXPECT_EQ(BytesOf(target), expected);
+        ASSERT_TRUE(save.Apply(target));
+        EXPECT_EQ(BytesOf(target), expected);
+    }
+    // Cut in the middle of the stored entities, which are most of its bytes.
+    OstrakSavedGameData damaged;
+    damaged.GlobalStateBuffer = save.GlobalStateBuffer;
+    damaged.GlobalStateBuffer.Resize(damaged.GlobalStateBuffer.Size() / 2);
+    OstrakGlobalState target;
+    FillHome(target, 12, 3);
+    DynArray<SimpleGUID> before;
+    for (const OstrakGameStateEntityState& entity : target.HomeEntities.Entitites)
+        before.Add(entity.GUID);
+    bool applied = true;
+    Quiet([&] { applied = damaged.Apply(target); });
+    EXPECT_FALSE(applied);
+    for (const OstrakGameStateEntityState& entity : target.HomeEntities.Entitites)
+        EXPECT_LT(before.Find(entity.GUID), 0);
+}
+
 TEST(OstrakSavedGameDataTest, DamagedBuffersFailTheApplyWithinTheirBounds)
 {
     ScratchGame source;
