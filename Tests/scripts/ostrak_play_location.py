@@ -487,11 +487,11 @@ def east_stairs(log, frames):
     arrivals = [(i, tuple(float(v) for v in m.groups())) for i, m in enumerate(ARRIVED.match(l) for l in log) if m]
     low = next((a for _, a in arrivals if abs(a[1]) < 0.01), None)
     high = next(((i, a) for i, a in arrivals if abs(a[1] - 4.0) < 0.01 and a[0] > EAST_STAIRS_FOOT), None)
-    climb = next((i for i, l in enumerate(log) if " walks the path " in l and "Stairs (%.1f" % (EAST_STAIRS_FOOT + 1.0) in l),
-                 None)
+    up = "Stairs (%.1f" % (EAST_STAIRS_FOOT + 1.0)
+    climb = next((i for i, l in enumerate(log) if " walks the path " in l and up in l), None)
     if low is None or high is None or climb is None or climb > high[0]:
         return "no climb of the east stairs between two arrivals (%s, %s, %s)" % (low, high, climb)
-    (x1, z1, u1, v1), (x2, z2, u2, v2) = low, high[1]
+    (x1, z1, u1, v1), (x2, _z2, u2, _v2) = low, high[1]
     scale = (u2 - u1) * SIZE[0] / (x2 - x1)
 
     def pixel(x, z):

@@ -918,6 +918,8 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
 # screen.
 MORNING_BLOCKS = ["Back from scavenging", "They came at night"]
 MORNING_WORDS = ("scavenging", "night")
+
+
 def shelter_rows_centre(path):
     """Where the shelter's painted frame (floors, walls, furniture: warm,
     red over blue) lies up the frame: the middle of its rows as a share of

@@ -28,7 +28,7 @@ function SampleLocationRat.Tick()
     local target = state.Points[state.Leg]
     local dx = target - c:GetPosition().x
     if math.abs(dx) < 0.1 then
-        local p = c:GetPosition()
+        local p = rat:GetGlobalPosition()
         SampleData.Log(string.format("Location rat: reached %.1f at (%.2f, %.2f, %.2f)", target, p.x, p.y, p.z))
         state.Leg = 3 - state.Leg
         return
