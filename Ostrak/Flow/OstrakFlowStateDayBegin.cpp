@@ -615,6 +615,14 @@ void OstrakFlowStateDayBegin::Tick()
             const float fade = BackFromScavenge       ? 9.0f
                                : day == 0 || day == 1 ? gOstrakMainParams.FirstDayBeginFadeInTime
                                                       : 2.0f;
+            // A later morning without a homecoming fades in on the whole
+            // shelter as the day shows it: the camera is there before the
+            // first light, however the last evening left it.
+            if (!BackFromScavenge && day > 1 && gOstrakScene)
+            {
+                camera.Reset();
+                camera.FocusOnPoint(gOstrakScene->GetCameraCenter(), 0.0f);
+            }
             if (hud)
                 hud->FadeOut(fade);
         }
@@ -666,7 +674,13 @@ void OstrakFlowStateDayBegin::Tick()
                 // next step waits for the move.
                 if (gOstrakScene)
                 {
-                    camera.Reset();
+                    // After a homecoming the close view of the glide eases
+                    // out to the day's zoom rather than snapping to it.
+                    const bool ease = BackFromScavenge && !SkipRequested;
+                    if (ease)
+                        camera.SetZoom(false, camera.GetDefaultZoomFactor());
+                    else
+                        camera.Reset();
                     camera.FocusOnPoint(gOstrakScene->GetCameraCenter(), SkipRequested ? 0.0f : 0.3f);
                 }
                 NextStep();

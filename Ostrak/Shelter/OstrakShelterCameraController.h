@@ -68,13 +68,14 @@ public:
     void Lock(bool locked) { IsLocked = locked; }
     bool GetIsLocked() const { return IsLocked; }
     bool GetIsFocusAnimating() const { return IsFocusAnimating; }
+    // The zoom factor of the main parameters' "CameraFOV", the day's view.
+    float GetDefaultZoomFactor() const;
     bool GetIsPushingFromEdges() const { return IsPushingFromEdges; }
     // The subcontroller while the camera controller that made it lives.
     QVRTSCameraSubcontroller* GetSubcontroller() const { return Live(); }
 
 private:
     QVRTSCameraSubcontroller* Live() const;
-    float GetDefaultZoomFactor() const;
     bool IsInsideFrustum(float x, float z) const;
     // Sets the velocity when the edge point is not in view.
     void ScrollTowards(float edgeX, float edgeZ, const Vector& velocity);

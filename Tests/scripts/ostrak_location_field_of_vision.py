@@ -11,7 +11,8 @@ ended, the first dweller goes scavenging at the sample location, walks to
 the north crate's tap spot and back into the entrance room (both walks
 arrive: the location has its walking graph) and stays while the noise
 rings of its steps end. The
-location's rat walks from x 5 to 9 and back (its log lines). The
+location's rat walks from x 5 to 9 and back on the ground floor (its log
+lines give where it arrives). The
 overlay-off data is the shipped one with the "DrawFieldOfVision" byte of the
 compiled main parameters cleared (found by reading the file with the key
 table of the independent writer ostrak_main_config_writer.py, which also
@@ -56,6 +57,7 @@ SIZE = (960, 540)
 # that presents fewer.
 FRAME_WAIT = re.compile(r"^wait (\d+)$", re.MULTILINE)
 OFF_RATE = 12
+RAT_REACHED = re.compile(r"^Location rat: reached ([\d.]+) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$")
 MEASURED = re.compile(r"^Ostrak: from .*: \d+ frames in \S+ s, (\S+) frames per second \(whole seconds: "
                       r"median \S+, lowest \d+, highest (\d+) of \d+\)$")
 # The overlay's run starts smaller and comes to SIZE at the location: the
@@ -218,10 +220,16 @@ def check_log(code, log, overlay):
         return "the walks arrived at x %.2f and %.2f, sent to -3 and -9" % (arrivals[0][0], arrivals[1][0])
     # The location's rat: the script character controller walks it from x 5
     # to 9 and back while the scavenger walks.
+    # It runs on the ground floor: its feet on the slab's top (z 0.1), in
+    # the middle of the floor's depth (y 0).
     rat = [line for line in log[there:] if line.startswith("Location rat: ")]
-    if not rat or rat[0] != "Location rat: sets off from 5.0 for 9.0" or \
-            "Location rat: reached 9.0" not in rat or "Location rat: reached 5.0" not in rat:
+    reached = [RAT_REACHED.match(line) for line in rat]
+    ends = {float(m.group(1)) for m in reached if m}
+    if not rat or rat[0] != "Location rat: sets off from 5.0 for 9.0" or ends != {5.0, 9.0}:
         return "the rat did not walk from x 5 to 9 and back: %s" % rat[:6]
+    off = [m.group(0) for m in reached if m and (abs(float(m.group(3))) > 0.02 or abs(float(m.group(4)) - 0.1) > 0.02)]
+    if off:
+        return "the rat runs off the floor: %s" % off[:3]
     return arrivals
 
 

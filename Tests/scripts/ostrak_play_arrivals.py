@@ -14,7 +14,9 @@ frames.
    order with the times they start, the second line started by the tap
    before it was due (more than 1 s early), cutscene mode off and the talk
    over; a frame of each line shows it in a bubble (Tesseract), the
-   settler's lines as well as the dweller's.
+   settler's lines as well as the dweller's. The talk's close-up frames
+   both speakers: their feet and heads (logged by the scene script) lie in
+   the frame and their figures are drawn there.
 3. The next morning the "DayLog" panel opens the events log, which tells of
    the night's raid and has one line per dweller: every one tells of
    hunger, and the two the raid hurt tell of their wounds; its OK button
@@ -248,6 +250,44 @@ def check_cheer(log, shots, work):
     return None
 
 
+CLOSE_UP = re.compile(r"^Main script: in the talk's close-up (\S+) stands on screen from \(([-\d.]+), ([-\d.]+)\) "
+                      r"to \(([-\d.]+), ([-\d.]+)\)$")
+
+
+def check_close_up(log, shots):
+    """The talk's close-up frames both speakers: the scene script logs where
+    each one's feet and head are on the screen once the camera has come
+    close; both lie inside the frame, and in the frame written next each
+    one's figure is drawn there (pixels unlike the frame's background, the
+    wall's grey, along the line from feet to head)."""
+    lines = [(i, m) for i, m in enumerate(CLOSE_UP.match(l) for l in log) if m]
+    if len(lines) != 2:
+        return "%d speakers' places logged in the talk's close-up, not 2" % len(lines)
+    frames = frames_between(log, lines[-1][0], len(log))
+    img = image(shots, frames[0])[0] if frames else None
+    if img is None:
+        return "no frame after the talk's close-up"
+    width, height, rows = img
+    step = len(rows[0]) // width
+    every = [tuple(rows[y][x * step:x * step + 3]) for y in range(0, height, 4) for x in range(0, width, 4)]
+    background = sorted(every)[len(every) // 2]
+    drawn = {}
+    for _, m in lines:
+        name = m.group(1)
+        feet_u, feet_v, head_u, head_v = (float(m.group(k)) for k in range(2, 6))
+        if not all(0.02 <= c <= 0.98 for c in (feet_u, feet_v, head_u, head_v)):
+            return "%s stands off the close-up: from (%.3f, %.3f) to (%.3f, %.3f)" % (name, feet_u, feet_v, head_u,
+                                                                                     head_v)
+        x = int(round((feet_u + head_u) / 2 * width))
+        box = (x - 6, int(head_v * height), x + 6, int(feet_v * height))
+        drawn[name] = sum(max(abs(a - b) for a, b in zip(p, background)) > 30 for p in pixels(img, box))
+    print("the talk's close-up (frame %d): figure pixels along each speaker %s" % (frames[0], drawn))
+    hidden = [name for name, count in drawn.items() if count < 60]
+    if hidden:
+        return "the talk's close-up (frame %d) does not show %s" % (frames[0], hidden)
+    return None
+
+
 def check_hud(shots, log, on, off):
     during = [f for f in frames_between(log, on, off)][1:-1]
     before = frames_between(log, max(0, on - 400), on)[-3:-1]
@@ -280,7 +320,7 @@ def main():
         if why:
             problems.append(why)
         else:
-            why = check_hud(shots, log, *talk) or check_talk_bubbles(log, shots, work)
+            why = check_hud(shots, log, *talk) or check_close_up(log, shots) or check_talk_bubbles(log, shots, work)
             if why:
                 problems.append(why)
         why, day = check_day_log(log)

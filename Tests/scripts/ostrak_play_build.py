@@ -14,7 +14,9 @@ frames.
 4. The shelf: the placement mode opens with its ghost, the ghost dragged to
    the bay is placed with OK: the log shows the shelf's site placed in the
    bay, the dweller building it and the construction finishing. The frames
-   show the ghost in the bay before the OK, then the built shelf there.
+   show the ghost in the bay before the OK in its valid look (green, not
+   the furniture's colour), then the built shelf there; the placement
+   panel stands clear above the ghost with OK and Cancel inside it.
 5. The builder walks to each site: after the construction starts she
    arrives beside the site (within the action's reach), away from the
    workbench she ordered it at, and builds there.
@@ -26,7 +28,7 @@ frames.
    movable items, the built shelf dragged to the bay under the stairs is
    moved there (the log gives both places and where the new one is on the
    screen): the mode's frames show nothing there before the drag and the
-   shelf there after the move.
+   shelf there after the move, in the movable items' ghost look.
 """
 import os
 import re
@@ -52,6 +54,9 @@ BAY = (404, 232, 422, 250)
 # and may stand up to a shelf's width off the bay it snaps to on OK.
 GHOST_BAY = (404, 232, 440, 250)
 FURNITURE = numpy.array([210, 162, 60])
+# Above the ghost in the bay: the placement panel (dark) with its OK
+# (green) and Cancel (red) buttons inside it.
+PANEL = (370, 186, 490, 226)
 # Where the workbench stands (x) and how far a builder may stand from a site
 # she builds (the action's reach and a step).
 WORKBENCH_X = -2.6
@@ -74,6 +79,27 @@ def changed(first, second, box):
 def furniture(shot, box=BAY):
     """The share of the box's pixels in the furniture's colour."""
     return float((abs(region(shot, box) - FURNITURE).max(axis=2) < 40).mean())
+
+
+def ghost_green(shot, box=GHOST_BAY):
+    """The share of the box in the valid ghost's green look."""
+    pixels = region(shot, box)
+    return float(((pixels[..., 1] - pixels[..., 0] > 30) & (pixels[..., 1] - pixels[..., 2] > 30)).mean())
+
+
+def placement_panel(shot):
+    """Where the placement panel's dark ground and its buttons' colours lie
+    in the box above the bay: the bounding columns and rows of each, or
+    None."""
+    pixels = region(shot, PANEL)
+    r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
+    kinds = {"panel": pixels.max(axis=2) < 30, "ok": (g - r > 20) & (g - b > 20) & (g < 120),
+             "cancel": (r - g > 30) & (r < 120)}
+    boxes = {}
+    for name, mask in kinds.items():
+        rows, cols = numpy.nonzero(mask)
+        boxes[name] = (int(cols.min()), int(rows.min()), int(cols.max()), int(rows.max())) if len(rows) > 20 else None
+    return boxes
 
 
 def taps_between(lines, start, end):
@@ -145,7 +171,9 @@ def check_shelf(lines, shot):
     before = [furniture(shot(n), GHOST_BAY) for n in frames_between(lines, ordered, taps[0])[-3:]]
     # Written frames may lag the game: those up to the site's placing still
     # show the ghost the OK placed.
-    ghost = [furniture(shot(n), GHOST_BAY) for n in frames_between(lines, taps[0], placed)[-4:]]
+    ghost_frames = frames_between(lines, taps[0], placed)[-4:]
+    ghost = [ghost_green(shot(n)) for n in ghost_frames]
+    panels = [placement_panel(shot(n)) for n in ghost_frames]
     # The site alone, before the builder, who walks to it first, stands in
     # front of it: frames that lag the game still show the ghost just after
     # the placing, so one of them showing the bare site is enough.
@@ -157,7 +185,15 @@ def check_shelf(lines, shot):
     if not before or not ghost or not site_only or not after:
         return problems + ["too few frames around the placing"]
     if min(before) > 0.3 or max(ghost) < 0.45:
-        problems.append("the ghost was not dragged into the bay")
+        problems.append("the ghost was not dragged into the bay in its valid look")
+    # The panel above the ghost, its buttons within its dark ground and
+    # nothing of it over the ghost (whose top is the bay box's top).
+    print("placement panel (panel, ok, cancel boxes above the bay): %s" % panels[-1:])
+    inside = lambda inner, outer: (inner and outer and inner[0] >= outer[0] and inner[1] >= outer[1]  # noqa: E731
+                                   and inner[2] <= outer[2] and inner[3] <= outer[3])
+    if not any(inside(p["ok"], p["panel"]) and inside(p["cancel"], p["panel"]) and
+               p["panel"][3] + PANEL[1] < GHOST_BAY[1] for p in panels):
+        problems.append("the placement panel does not hold OK and Cancel clear above the ghost")
     if min(site_only) > 0.3 or max(after) < 0.5:
         problems.append("the built shelf does not stand in the bay")
     return problems
@@ -241,8 +277,9 @@ def check_move(lines, shot):
     before = frames_between(lines, entered, taps[0])[1:] if taps else []
     done = [i for i in taps if i > moved]
     after = frames_between(lines, moved, done[0])[1:] if done else []
-    empty = [furniture(shot(n), box) for n in before]
-    there = [furniture(shot(n), box) for n in after]
+    # The mode shows every movable item in the ghost's green look.
+    empty = [max(furniture(shot(n), box), ghost_green(shot(n), box)) for n in before]
+    there = [ghost_green(shot(n), box) for n in after]
     print("move: %s movable, %s from x %s to x %s (screen %d, %d); there %s before, %s after" %
           (mode.group(1), move.group(1), move.group(2), move.group(4), x, y, empty, there))
     if not after or not before:

@@ -29,6 +29,10 @@ screen ("Location lamp: its mount on screen at (u, v)"), both show at least
 least 3 pixels further to one side in one frame than in the other (the
 lamp swung between them).
 
+Checked, of the east stair flight: in a frame written while the scavenger
+climbs it, its steps drawn where its walk link runs (the timber's brown
+just under most treads' middles).
+
 Checked, of the theft: the cupboard's search, one unit taken
 ("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
 then the thief module's line for the cupboard with at least two watched
@@ -466,6 +470,48 @@ def stray_dog(log, frames):
         "(frame, red columns, walk from and to): %s" % seen[:6]
 
 
+ARRIVED = re.compile(r"^Dweller \S+ arrived at \(([-\d.]+), ([-\d.]+)\), on screen at \(([-\d.]+), ([-\d.]+)\)$")
+# The east building's stair flight: its foot at x 8.1 on the ground floor,
+# eight treads of 0.375 rising 0.5 each to the upper floor.
+EAST_STAIRS_FOOT = 8.1
+
+
+def east_stairs(log, frames):
+    """The east stair flight is drawn where its walk link runs: in a frame
+    written while the scavenger climbs it (between its walk up the stairs
+    and its arrival upstairs), the timber's brown (red over green over
+    blue, not the grey walls nor the dark of the unseen rooms) just under
+    the middle of at least six of its eight treads. Where the scene lies on
+    screen comes from two arrivals the game logs on the two floors (a world
+    unit is as many pixels upwards as sideways)."""
+    arrivals = [(i, tuple(float(v) for v in m.groups())) for i, m in enumerate(ARRIVED.match(l) for l in log) if m]
+    low = next((a for _, a in arrivals if abs(a[1]) < 0.01), None)
+    high = next(((i, a) for i, a in arrivals if abs(a[1] - 4.0) < 0.01 and a[0] > EAST_STAIRS_FOOT), None)
+    up = "Stairs (%.1f" % (EAST_STAIRS_FOOT + 1.0)
+    climb = next((i for i, l in enumerate(log) if " walks the path " in l and up in l), None)
+    if low is None or high is None or climb is None or climb > high[0]:
+        return "no climb of the east stairs between two arrivals (%s, %s, %s)" % (low, high, climb)
+    (x1, z1, u1, v1), (x2, _z2, u2, _v2) = low, high[1]
+    scale = (u2 - u1) * SIZE[0] / (x2 - x1)
+
+    def pixel(x, z):
+        return int(round(u1 * SIZE[0] + (x - x1) * scale)), int(round(v1 * SIZE[1] - (z - z1) * scale))
+    written = [m.group(1) for m in (FRAME.match(l) for l in log[climb:high[0] + 1]) if m]
+    counts = []
+    for number in written:
+        rgb = pixels(os.path.join(frames, "frame-%06d.png" % int(number)))
+        shown = 0
+        for step in range(8):
+            x, y = pixel(EAST_STAIRS_FOOT + (step + 0.5) * 0.375, (step + 0.5) * 0.5 - 0.2)
+            r, g, b = (int(c) for c in rgb[y, x, :3])
+            shown += r > g > b and r - b > 40
+        counts.append((number, shown))
+    print("east stairs: treads drawn in the frames of the climb %s" % counts)
+    if not any(shown >= 6 for _, shown in counts):
+        return "the east stairs do not show under the climbing scavenger: %s" % counts
+    return None
+
+
 def amber_pixels(path):
     """The pixels of a frame in the dark amber of the world message's plate
     (red well above blue, green between a third and three quarters of red)."""
@@ -545,6 +591,7 @@ def main():
     for check in (lambda: patrol_watched(log, os.path.join(work, "frames")),
                   lambda: sniper_flash(log, os.path.join(work, "frames")),
                   lambda: lamp_sway(log, os.path.join(work, "frames")),
+                  lambda: east_stairs(log, os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()
         if problem:

@@ -44,7 +44,10 @@ and the stand-in reports no validation error.
    from its start and not yet at its end; the first frame after the shelter
    morning's first line shows the HUD's message line (bottom centre) changed
    from the last frame before it.
-4. The shelter morning (the scene script's sequence): the dump of the
+4. The second morning fades in on the whole shelter in the frame's middle
+   while the camera glides after the scavenger coming home, and the day
+   opens on the centred view without a jump.
+5. The shelter morning (the scene script's sequence): the dump of the
    running sequences names "ShelterMorning", its lines reach the log in
    order, and a later dump shows the chores' semaphore "MorningReady".
 """
@@ -613,6 +616,7 @@ def main():
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
+    failures += homecoming_view(play_log, numbers, frames)
     failures += intro_clip(play_log, numbers, frames, sound, device)
     if failures:
         print("\n".join(failures))
@@ -914,6 +918,49 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
 # screen.
 MORNING_BLOCKS = ["Back from scavenging", "They came at night"]
 MORNING_WORDS = ("scavenging", "night")
+
+
+def shelter_rows_centre(path):
+    """Where the shelter's painted frame (floors, walls, furniture: warm,
+    red over blue) lies up the frame: the middle of its rows as a share of
+    the frame's height, or None when none of it shows (the black of a
+    fade)."""
+    rgb = colour_frame(path)
+    r, g, b = rgb[..., 0], rgb[..., 1], rgb[..., 2]
+    rows = numpy.nonzero(((r - b > 25) & (r >= g) & (r > 30)).any(axis=1))[0]
+    if len(rows) < 5:
+        return None
+    return (rows.min() + rows.max()) / 2.0 / rgb.shape[0]
+
+
+def homecoming_view(play_log, numbers, frames):
+    """The second morning fades in while the camera glides after the
+    scavenger coming home: the whole shelter shows in the middle of the
+    frame (not cut at the top edge), and the day then opens on the centred
+    view without a jump."""
+    begun = next((i for i, l in enumerate(play_log) if l.startswith("Day begin: morning of day 2")), None)
+    started = next((i for i, l in enumerate(play_log) if l == "Day begin: day 2 starts in the shelter"), None)
+    if begun is None or started is None:
+        return ["the second morning did not begin and start"]
+    written = [(i, int(m.group(1))) for i, m in enumerate(FRAME.match(l) for l in play_log) if m]
+    # Up to the day's start (the HUD and the day log come over it then).
+    shown = [n for i, n in written if begun < i < started and n in numbers]
+    centres = [(n, shelter_rows_centre(frames[numbers.index(n)])) for n in shown]
+    centres = [(n, c) for n, c in centres if c is not None]
+    print("the second morning's view (frame, shelter's middle up the frame): %s" %
+          [(n, round(c, 3)) for n, c in centres])
+    if len(centres) < 3:
+        return ["too few frames of the second morning show the shelter: %s" % centres]
+    failures = []
+    off = [(n, round(c, 3)) for n, c in centres if abs(c - 0.5) > 0.1]
+    if off:
+        failures.append("the second morning shows the shelter off the frame's middle: %s" % off[:4])
+    jumps = [(a[0], b[0]) for a, b in zip(centres, centres[1:]) if abs(a[1] - b[1]) > 0.06]
+    if jumps:
+        failures.append("the second morning's view jumps between frames %s" % jumps[:3])
+    return failures
+
+
 def colour_frame(path):
     """The frame's pixels as a height x width x 3 array of RGB."""
     width, height, rows = png_reader.read(path)

@@ -47,7 +47,7 @@ function NPCSpeechAction:OnBegin(user)
     local owner = self:GetOwner()
     local id = SampleConversations.IdOf(owner)
     local seconds = owner:GetActionDuration(id)
-    SampleConversations.Talks[tostring(owner:GetName())] = { Id = id, Time = 0 }
+    SampleConversations.Talks[tostring(owner:GetName())] = { Id = id, Time = 0, User = user }
     SampleData.Log("Main script: " .. tostring(user and user:GetName()) .. " talks with " ..
                    tostring(owner:GetName()) .. string.format(" for %.2f s", seconds))
     owner:RaportActionUser(id, user)
@@ -59,7 +59,23 @@ function NPCSpeechAction:OnUpdate()
     if not talk then
         return
     end
+    local before = talk.Time
     talk.Time = talk.Time + gGame:GetElapsedGameTime()
+    -- Once the camera has come close (its move takes 2 s): where the two
+    -- speakers stand on the screen, feet and head.
+    if before < 2.5 and talk.Time >= 2.5 and talk.User then
+        local function screen(entity, up)
+            local p = entity:GetGlobalPosition()
+            local point = Vector:Instance(0, 0, 0, 1)
+            gGame:WorldPositionToScreenPoint(Vector:Instance(p.x, p.y, p.z + up, 1), point)
+            return point
+        end
+        for _, who in ipairs({ talk.User, owner }) do
+            local feet, head = screen(who, 0), screen(who, 1.8)
+            SampleData.Log(string.format("Main script: in the talk's close-up %s stands on screen from (%.3f, %.3f) to (%.3f, %.3f)",
+                                         tostring(who:GetName()), feet.x, feet.y, head.x, head.y))
+        end
+    end
     owner:UpdateAction(talk.Id, talk.Time)
     if owner:IsDialogueFinished(talk.Id) then
         self:Complete(OSTRAK_ACTIONCOMPLETE_SUCCESS)

@@ -16,6 +16,10 @@ function SampleLocationRat.Tick()
         state.Entity = rat
         rat:GhostModeOn()
         state.Controller = VerySimpleCharacterController:Instance(rat, 0.1)
+        -- It keeps to the floor it stands on: no step lifts and no
+        -- settling along the controller's up axis (the scene's depth).
+        state.Controller:SetAutoStepHeight(0)
+        state.Controller:FreezeYPosition(true)
         state.Leg = 2
         local p = state.Controller:GetPosition()
         SampleData.Log(string.format("Location rat: sets off from %.1f for %.1f", p.x, state.Points[state.Leg]))
@@ -24,7 +28,8 @@ function SampleLocationRat.Tick()
     local target = state.Points[state.Leg]
     local dx = target - c:GetPosition().x
     if math.abs(dx) < 0.1 then
-        SampleData.Log(string.format("Location rat: reached %.1f", target))
+        local p = rat:GetGlobalPosition()
+        SampleData.Log(string.format("Location rat: reached %.1f at (%.2f, %.2f, %.2f)", target, p.x, p.y, p.z))
         state.Leg = 3 - state.Leg
         return
     end
