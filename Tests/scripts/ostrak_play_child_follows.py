@@ -13,6 +13,8 @@ child) and checks its log and frames.
    the upper floor's band shows one bar's worth (the adult) once the adult
    has arrived, and later two (the child beside him), while the ground
    floor's band loses one.
+5. The first morning's story intro names the whole family, the child too
+   (a frame of it read by Tesseract).
 """
 import os
 import re
@@ -23,6 +25,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_screenshot_text import read_text  # noqa: E402
 
 SIZE = (640, 360)
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
@@ -34,6 +37,8 @@ GROUND_Z, UPPER_Z = -40.0, -36.0
 UPPER_BAND = (150, 100, 500, 185)
 GROUND_BAND = (150, 186, 500, 270)
 BAR_PIXELS = 87
+# The family of the scenario, as the intro names them.
+FAMILY = ("Ewa", "Tomasz", "Zofia", "Jasiek")
 
 
 def run(ostrak, sample, work):
@@ -67,6 +72,23 @@ def bars(shots, frame, box):
             if 80 <= r <= 130 and g < 40 and b < 40:
                 count += 1
     return round(count / BAR_PIXELS)
+
+
+def check_intro(log, shots):
+    """None when a frame of the first morning's intro names the whole
+    family, else why not."""
+    opened = next((i for i, l in enumerate(log) if l.startswith("[DAY LOG] opened on day 1 (intro)")), -1)
+    closed = next((i for i, l in enumerate(log) if i > opened and l == "[DAY LOG] closed"), -1)
+    frames = [int(m.group(1)) for m in (FRAME.match(l) for l in log[opened:closed]) if m]
+    if opened < 0 or closed < 0 or not frames:
+        return "no frame of the first morning's intro (opened %d, closed %d)" % (opened, closed)
+    read = ""
+    for n in frames[1:] or frames:
+        read = read_text(os.path.join(shots, "frame-%06d.png" % n), os.path.join(shots, "intro-big.png"), FAMILY)
+        if all(name in read for name in FAMILY):
+            return None
+    return "the intro does not name %s (frames %s); Tesseract read: %r" % (
+        [name for name in FAMILY if name not in read], frames, read)
 
 
 def check(log, shots):
@@ -118,9 +140,9 @@ def main():
     if code != 0 or not any("ChildFollows.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:
-        why = check(log, shots)
-        if why:
-            problems.append(why)
+        for why in (check(log, shots), check_intro(log, shots)):
+            if why:
+                problems.append(why)
         # The child's tree says so through its debug message.
         if not any("Kid follows his protector" in l for l in log):
             problems.append("the child's tree never logged \"Kid follows his protector\"")
