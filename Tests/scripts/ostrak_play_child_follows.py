@@ -15,6 +15,8 @@ child) and checks its log and frames.
    floor's band loses one.
 5. The first morning's story intro names the whole family, the child too
    (a frame of it read by Tesseract).
+6. The HUD's strip of the four dwellers keeps the HUD's left margin: in the
+   frames after the intro, its dark boxes start right of it.
 """
 import os
 import re
@@ -91,6 +93,36 @@ def check_intro(log, shots):
         [name for name in FAMILY if name not in read], frames, read)
 
 
+def strip_left(path):
+    """The first column of the HUD's dweller strip in a frame (its dark
+    boxes on the rows it spans, in the left third of the 1280 x 720 design
+    space), in design units; None when no box shows."""
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    scale = width / 1280.0
+    first = None
+    for y in range(int(150 * scale), int(250 * scale), 4):
+        row = rows[y]
+        for x in range(int(400 * scale)):
+            if max(row[x * step:x * step + 3]) < 40:
+                first = x if first is None else min(first, x)
+                break
+    return None if first is None else first / scale
+
+
+def check_strip(log, shots):
+    """None when the strip keeps the HUD's margin (24 design units) in every
+    frame after the intro, else why not."""
+    closed = next((i for i, l in enumerate(log) if l == "[DAY LOG] closed"), -1)
+    frames = [int(m.group(1)) for m in (FRAME.match(l) for l in log[closed:]) if m] if closed >= 0 else []
+    lefts = [(n, strip_left(os.path.join(shots, "frame-%06d.png" % n))) for n in frames[2:12]]
+    if not lefts or any(left is None for _, left in lefts):
+        return "frames after the intro without the HUD's strip: %s" % lefts
+    if any(left < 24 - 1 for _, left in lefts):
+        return "the HUD's strip of four reaches into the left margin (frame, first design column): %s" % lefts
+    return None
+
+
 def check(log, shots):
     orders = [(i, m) for i, m in ((i, ORDER.match(l)) for i, l in enumerate(log)) if m]
     if not orders:
@@ -140,7 +172,7 @@ def main():
     if code != 0 or not any("ChildFollows.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:
-        for why in (check(log, shots), check_intro(log, shots)):
+        for why in (check(log, shots), check_intro(log, shots), check_strip(log, shots)):
             if why:
                 problems.append(why)
         # The child's tree says so through its debug message.
