@@ -102,6 +102,8 @@ bool EAGLViewStandin::CreateFramebuffer()
         if (!EGLContextStandin::GetSurfaceSize(width, height))
             return false;
         SetDrawableSize(width, height);
+        gFramebufferWidth = width;
+        gFramebufferHeight = height;
         GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
         return true;
     }
