@@ -25,6 +25,12 @@ std::atomic<uint32_t> gPresentedFrames{0};
 
 // Context thread only.
 GLuint gFramebuffer = 0;
+// The size the offscreen framebuffer was made with. The drawable size may
+// change on the main thread (a resize) before the game thread makes the
+// framebuffer again: until then frames are drawn, presented and captured at
+// this size, laid out for it.
+uint32_t gFramebufferWidth = 0;
+uint32_t gFramebufferHeight = 0;
 GLuint gColorRenderbuffer = 0;
 GLuint gDepthRenderbuffer = 0;
 EAGLViewStandin::PresentHook gPresentHook = nullptr;
@@ -96,6 +102,8 @@ bool EAGLViewStandin::CreateFramebuffer()
         if (!EGLContextStandin::GetSurfaceSize(width, height))
             return false;
         SetDrawableSize(width, height);
+        gFramebufferWidth = width;
+        gFramebufferHeight = height;
         GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
         return true;
     }
@@ -124,6 +132,8 @@ bool EAGLViewStandin::CreateFramebuffer()
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gDepthRenderbuffer);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
+    gFramebufferWidth = width;
+    gFramebufferHeight = height;
 
     GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -144,6 +154,7 @@ void EAGLViewStandin::DestroyFramebuffer()
     if (gDepthRenderbuffer)
         glDeleteRenderbuffers(1, &gDepthRenderbuffer);
     gFramebuffer = gColorRenderbuffer = gDepthRenderbuffer = 0;
+    gFramebufferWidth = gFramebufferHeight = 0;
 }
 
 uint32_t EAGLViewStandin::GetFramebuffer() { return gFramebuffer; }
@@ -156,7 +167,7 @@ bool EAGLViewStandin::PresentRenderbuffer()
     const bool windowed = EGLContextStandin::HasWindowSurface();
     if (!gFramebuffer && !windowed)
         return false;
-    uint32_t width = gDrawableWidth.load(), height = gDrawableHeight.load();
+    uint32_t width = gFramebufferWidth, height = gFramebufferHeight;
     unsigned surfaceWidth = 0, surfaceHeight = 0;
     if (windowed && EGLContextStandin::GetSurfaceSize(surfaceWidth, surfaceHeight))
     {

@@ -398,7 +398,13 @@ bool OstrakUIPanelRadio::HearStationAtDial()
             static_cast<UITextBase*>(header)->SetTextWide(
                 DayText(static_cast<int32_t>(gOstrakGlobalState.CurrentDay)).c_str());
     ShowText("HighlightChannelName", channel->NameLocalized.GetTextSafe());
-    ShowText("HighlightEntry", gOstrakGlobalState.GetCurrentRadioEventText(channel->Name).GetTextSafe());
+    // A broadcast the radio log keeps is read there, as today's entry at the
+    // log's top: the highlight names its day and station, and the text is
+    // not shown twice side by side. A station that keeps no log is read in
+    // the highlight.
+    ShowText("HighlightEntry", channel->SaveEventsToLog
+                                   ? nullptr
+                                   : gOstrakGlobalState.GetCurrentRadioEventText(channel->Name).GetTextSafe());
     GameConsole::Print(1, 4, "Radio: %s heard at %.3f", channel->Name.GetTextSafe(),
                        static_cast<double>(CurrentFrequency));
     return true;

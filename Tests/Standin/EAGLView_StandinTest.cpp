@@ -1,6 +1,6 @@
 // The offscreen view on Mesa: its framebuffer is complete at the drawable
 // size, presenting captures the frame before anything discards it, and the
-// captured frame is written as a PNG.
+// captured frame is written as a PNG, at the size the frame was drawn for.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -189,4 +189,49 @@ TEST_F(EAGLViewStandinTest, PresentingCapturesTheFrameTopRowFirstAndRunsTheHook)
     EXPECT_FALSE(EAGLViewStandin::WriteLastFramePng(path.c_str()));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("No frame was captured"), std::string::npos) << log;
+}
+
+// A resize sets the drawable size on the main thread at once; the game
+// thread makes the framebuffer again only when it takes the change. The
+// frames drawn meanwhile are presented and captured whole, at the size they
+// were drawn for, never read at the new size out of the old buffer.
+TEST_F(EAGLViewStandinTest, FramesBeforeTheFramebufferIsMadeAgainKeepTheirSize)
+{
+    EAGLViewStandin::SetDrawableSize(4, 2);
+    ASSERT_TRUE(EAGLViewStandin::CreateFramebuffer());
+    HookRecord record;
+    EAGLViewStandin::SetPresentHook(RecordPresent, &record);
+    EAGLViewStandin::SetFrameCaptureEnabled(true);
+    std::vector<uint8_t> frame;
+    uint32_t width = 0, height = 0;
+    const struct
+    {
+        uint32_t Width, Height;
+        bool MadeAgain;
+    } steps[] = {{6, 3, false}, {6, 3, true}, {3, 5, false}};
+    uint32_t drawnWidth = 4, drawnHeight = 2;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.Width) + "x" + std::to_string(step.Height) +
+                     (step.MadeAgain ? " made again" : " pending"));
+        EAGLViewStandin::SetDrawableSize(step.Width, step.Height);
+        if (step.MadeAgain)
+        {
+            ASSERT_TRUE(EAGLViewStandin::CreateFramebuffer());
+            drawnWidth = step.Width;
+            drawnHeight = step.Height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, EAGLViewStandin::GetFramebuffer());
+        glViewport(0, 0, GLsizei(drawnWidth), GLsizei(drawnHeight));
+        ClearTo(0, 1, 0, 1);
+        EXPECT_TRUE(EAGLViewStandin::PresentRenderbuffer());
+        ASSERT_TRUE(EAGLViewStandin::CopyLastFrame(frame, width, height));
+        EXPECT_EQ(width, drawnWidth);
+        EXPECT_EQ(height, drawnHeight);
+        EXPECT_EQ(record.Width, drawnWidth);
+        EXPECT_EQ(record.Height, drawnHeight);
+        ASSERT_EQ(frame.size(), size_t(drawnWidth) * drawnHeight * 4u);
+        for (size_t i = 0; i < frame.size(); i += 4)
+            ASSERT_EQ(frame[i + 1], 255) << "pixel " << i / 4 << " is not the drawn frame's";
+    }
 }

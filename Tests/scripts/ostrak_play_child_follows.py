@@ -13,6 +13,10 @@ child) and checks its log and frames.
    the upper floor's band shows one bar's worth (the adult) once the adult
    has arrived, and later two (the child beside him), while the ground
    floor's band loses one.
+5. The first morning's story intro names the whole family, the child too
+   (a frame of it read by Tesseract).
+6. The HUD's strip of the four dwellers keeps the HUD's left margin: in the
+   frames after the intro, its dark boxes start right of it.
 """
 import os
 import re
@@ -23,6 +27,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_screenshot_text import read_text  # noqa: E402
 
 SIZE = (640, 360)
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
@@ -34,6 +39,8 @@ GROUND_Z, UPPER_Z = -40.0, -36.0
 UPPER_BAND = (150, 100, 500, 185)
 GROUND_BAND = (150, 186, 500, 270)
 BAR_PIXELS = 87
+# The family of the scenario, as the intro names them.
+FAMILY = ("Ewa", "Tomasz", "Zofia", "Jasiek")
 
 
 def run(ostrak, sample, work):
@@ -67,6 +74,53 @@ def bars(shots, frame, box):
             if 80 <= r <= 130 and g < 40 and b < 40:
                 count += 1
     return round(count / BAR_PIXELS)
+
+
+def check_intro(log, shots):
+    """None when a frame of the first morning's intro names the whole
+    family, else why not."""
+    opened = next((i for i, l in enumerate(log) if l.startswith("[DAY LOG] opened on day 1 (intro)")), -1)
+    closed = next((i for i, l in enumerate(log) if i > opened and l == "[DAY LOG] closed"), -1)
+    frames = [int(m.group(1)) for m in (FRAME.match(l) for l in log[opened:closed]) if m]
+    if opened < 0 or closed < 0 or not frames:
+        return "no frame of the first morning's intro (opened %d, closed %d)" % (opened, closed)
+    read = ""
+    for n in frames[1:] or frames:
+        read = read_text(os.path.join(shots, "frame-%06d.png" % n), os.path.join(shots, "intro-big.png"), FAMILY)
+        if all(name in read for name in FAMILY):
+            return None
+    return "the intro does not name %s (frames %s); Tesseract read: %r" % (
+        [name for name in FAMILY if name not in read], frames, read)
+
+
+def strip_left(path):
+    """The first column of the HUD's dweller strip in a frame (its dark
+    boxes on the rows it spans, in the left third of the 1280 x 720 design
+    space), in design units; None when no box shows."""
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    scale = width / 1280.0
+    first = None
+    for y in range(int(150 * scale), int(250 * scale), 4):
+        row = rows[y]
+        for x in range(int(400 * scale)):
+            if max(row[x * step:x * step + 3]) < 40:
+                first = x if first is None else min(first, x)
+                break
+    return None if first is None else first / scale
+
+
+def check_strip(log, shots):
+    """None when the strip keeps the HUD's margin (24 design units) in every
+    frame after the intro, else why not."""
+    closed = next((i for i, l in enumerate(log) if l == "[DAY LOG] closed"), -1)
+    frames = [int(m.group(1)) for m in (FRAME.match(l) for l in log[closed:]) if m] if closed >= 0 else []
+    lefts = [(n, strip_left(os.path.join(shots, "frame-%06d.png" % n))) for n in frames[2:12]]
+    if not lefts or any(left is None for _, left in lefts):
+        return "frames after the intro without the HUD's strip: %s" % lefts
+    if any(left < 24 - 1 for _, left in lefts):
+        return "the HUD's strip of four reaches into the left margin (frame, first design column): %s" % lefts
+    return None
 
 
 def check(log, shots):
@@ -118,9 +172,9 @@ def main():
     if code != 0 or not any("ChildFollows.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:
-        why = check(log, shots)
-        if why:
-            problems.append(why)
+        for why in (check(log, shots), check_intro(log, shots), check_strip(log, shots)):
+            if why:
+                problems.append(why)
         # The child's tree says so through its debug message.
         if not any("Kid follows his protector" in l for l in log):
             problems.append("the child's tree never logged \"Kid follows his protector\"")

@@ -20,6 +20,9 @@ gameplay recording it makes and plays back.
    engine draws a frame on a mobile device: its right 32 columns left out,
    the rest spread over the width), not the settings panel the live game
    shows beneath it.
+4. The settings panel as the last frame before the playback shows it: every
+   green button (the Rec, Stop and Edit row, the arrows, Apply) lies inside
+   the panel's dark box, clear of its edges.
 """
 import os
 import re
@@ -71,6 +74,29 @@ def decoded_frames(path):
     columns = (numpy.arange(SIZE[0]) * (SIZE[0] - 32) / SIZE[0]).astype(int)
     return [numpy.frombuffer(raw[i:i + size], dtype=numpy.uint8).reshape(SIZE[1], SIZE[0], 3)[:, columns].astype(
         numpy.int32) for i in range(0, len(raw) - size + 1, size)]
+
+
+def panel_inside(picture):
+    """None when the green buttons of the settings panel lie inside the
+    panel's box with a margin, else why not. The box: along the frame's
+    middle row and column, the first and last pixels that differ from the
+    background at the frame's edge."""
+    height, width, _ = picture.shape
+    edge = picture[height // 2, 0]
+    across = numpy.nonzero(numpy.abs(picture[height // 2] - edge).sum(axis=1) > 12)[0]
+    down = numpy.nonzero(numpy.abs(picture[:, width // 2] - picture[0, width // 2]).sum(axis=1) > 12)[0]
+    if not len(across) or not len(down):
+        return "no panel in the frame"
+    left, right, top, bottom = across[0], across[-1], down[0], down[-1]
+    red, green, blue = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+    ys, xs = numpy.nonzero((green > red + 40) & (green > blue + 40))
+    if not len(xs):
+        return "no green button in the frame"
+    margin = max(2, width // 160)
+    box = (xs.min(), ys.min(), xs.max(), ys.max())
+    if box[0] < left + margin or box[2] > right - margin or box[1] < top + margin or box[3] > bottom - margin:
+        return "the green buttons span %s, the panel %s" % (box, (left, top, right, bottom))
+    return None
 
 
 def difference(a, b):
@@ -138,6 +164,9 @@ def main():
                         (len(pictures), len(before), len(during)))
         return report(problems, work)
     live = image(os.path.join(shots, "frame-%06d.png" % before[-1]))
+    outside = panel_inside(live)
+    if outside:
+        problems.append("the settings panel of frame %d: %s" % (before[-1], outside))
     matched = []
     for n in during[::6]:
         shot = image(os.path.join(shots, "frame-%06d.png" % n))

@@ -14,7 +14,11 @@ Checked, with the frames read by the independent PNG reader png_reader.py:
   - after the change the shelter is drawn lit: not one colour, and its
     ground floor (a band of rows across the scene, found in the frame) is
     brighter than the grey background left of the shelter;
-  - the scene changes between the frames of the walk (the dweller moves).
+  - the scene changes between the frames of the walk (the dweller moves);
+  - every frame of the new size, the first one after the change too, is
+    drawn for it: the 4:3 frame's letterbox bars above and below the 16:9
+    picture are black (a frame still laid out for the old size shows the
+    picture over them).
 """
 import glob
 import os
@@ -24,6 +28,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import numpy  # noqa: E402
 import png_reader  # noqa: E402
 
 START = (1334, 750)
@@ -51,6 +56,21 @@ def grey(path):
     width, height, rows = png_reader.read(path)
     step = len(rows[0]) // width
     return width, height, [[sum(row[x * step:x * step + 3]) // 3 for x in range(width)] for row in rows]
+
+
+def letterboxed(path):
+    """None when a frame of the new size shows its picture between black
+    bars, else why not."""
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
+    bar = (height - width * 9 // 16) // 2
+    top, bottom, middle = picture[:bar - 2], picture[height - bar + 2:], picture[bar + 2:height - bar - 2]
+    if top.max() > 12 or bottom.max() > 12:
+        return "the bars are not black (brightest %d above, %d below)" % (top.max(), bottom.max())
+    if middle.mean() < 30:
+        return "the picture between the bars is dark (mean %.0f)" % middle.mean()
+    return None
 
 
 def mean(values):
@@ -123,6 +143,10 @@ def main():
             failures.append("frame %d after the change is %dx%d" % (n, width, height))
             break
         pictures[n] = picture
+    if not failures:
+        first = [n for i, n in written if i > change][:1]
+        boxed = [(n, letterboxed(path(n))) for n in first + after]
+        failures += ["frame %d after the change: %s" % (n, why) for n, why in boxed if why]
     if not failures:
         unlit = [(n, lit(RESIZED[0], RESIZED[1], pictures[n])) for n in after]
         unlit = [(n, why) for n, why in unlit if why]

@@ -33,11 +33,17 @@ selected, the HUD's information box beside the shelter reads that
 dweller's name (Tesseract). Each day's first frame
 holds the whole shelter, and no text read by Tesseract (a frame of each
 part of the run, the trade, the morning's events log and the talk) shows
-mark-up (ostrak_frame_checks.py).
+mark-up (ostrak_frame_checks.py). The evening's night set-up: each
+dweller's row of job buttons lies inside the row's panel (the scavenger's,
+whose green panel stands out from the page) and right of the row's trait
+line, with a gap between them. The radio, once the weather broadcast is
+heard, shows its text once: on the log's sheet, not again in the highlight.
 """
 import os
 import re
 import sys
+
+import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play, stop_context  # noqa: E402
@@ -60,6 +66,68 @@ def filled(shot, box):
     bright test)."""
     part = region(shot, box)
     return int((part.max(axis=2) > 70).sum()) >= 40
+
+
+def night_setup_rows(path):
+    """The night set-up's rows of job buttons in a frame: (top, bottom,
+    first and last button column, last column of the trait text beside the
+    buttons or -1, last column of the scavenger's panel or -1) for each band
+    of rows holding the buttons' strong colours, below the map and left of
+    the done buttons. The scavenger's panel is read on the rows just above
+    its buttons."""
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
+    picture = picture.astype(numpy.int32)
+    top, left, right = int(0.55 * height), int(0.08 * width), int(0.72 * width)
+    part = picture[top:, left:right]
+    red, green, blue = part[:, :, 0], part[:, :, 1], part[:, :, 2]
+    spread = part.max(axis=2) - part.min(axis=2)
+    buttons = spread > 80
+    text = (part.min(axis=2) > 120) & (spread < 60)
+    panel = (green - blue >= 5) & (green > red) & (green < 40)
+    found = []
+    ys = numpy.nonzero(buttons.any(axis=1))[0]
+    for band in numpy.split(ys, numpy.nonzero(numpy.diff(ys) > 1)[0] + 1) if len(ys) else []:
+        if len(band) < max(3, height // 80):
+            continue
+        y0, y1 = band[0], band[-1] + 1
+        xs = numpy.nonzero(buttons[y0:y1].any(axis=0))[0]
+        words = numpy.nonzero(text[y0:y1, :xs[0]].any(axis=0))[0]
+        # The panel just above the buttons (clear of their labels' edges).
+        ground = numpy.nonzero(panel[max(0, y0 - 4):max(0, y0 - 1)].any(axis=0))[0]
+        found.append((top + y0, top + y1, left + xs[0], left + xs[-1], left + words[-1] if len(words) else -1,
+                      left + ground[-1] if len(ground) else -1))
+    return width, found
+
+
+def check_night_setup(lines, shot, problems):
+    """Every evening's night set-up as its frames show it: the job buttons
+    clear of the trait lines and inside the scavenger's row."""
+    seen = 0
+    at, _ = find(lines, r"^Scavenge Location index \d+$")
+    while at >= 0:
+        closed, _ = find(lines, r"^Saved game: stored ", at)
+        for n in frames_between(lines, at, closed if closed >= 0 else len(lines)):
+            if not os.path.exists(shot(n)):
+                continue
+            width, rows = night_setup_rows(shot(n))
+            if len(rows) < 3:
+                continue
+            seen += 1
+            gap = max(2, width // 200)
+            for y0, y1, first, last, words, ground in rows:
+                if words >= first - gap:
+                    problems.append("night set-up frame %d: the trait text of the row at y %d-%d reaches column "
+                                    "%d, the buttons start at %d" % (n, y0, y1, words, first))
+                if ground >= 0 and last > ground - gap:
+                    problems.append("night set-up frame %d: the buttons of the scavenger's row (y %d-%d) end at "
+                                    "column %d, its panel at %d" % (n, y0, y1, last, ground))
+            if not any(ground >= 0 for *_, ground in rows):
+                problems.append("night set-up frame %d shows no scavenger's row: %s" % (n, rows))
+        at, _ = find(lines, r"^Scavenge Location index \d+$", closed if closed >= 0 else len(lines))
+    if not seen:
+        problems.append("no frame shows the night set-up's rows of job buttons")
 
 
 def check_trade(lines, shot, problems):
@@ -202,6 +270,37 @@ def check_info_box(lines, shot, problems):
                     "readings: %s)" % tried[:6])
 
 
+def radio_texts(path):
+    """The radio panel's text pixels in a frame: (light text below the
+    highlight's header, dark text on the log's sheet), counted in the parts
+    of the 1280 x 720 design space the sample's panel gives them."""
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
+    picture = picture.astype(numpy.int32)
+
+    def part(x0, y0, x1, y1):
+        return picture[y0 * height // 720:y1 * height // 720, x0 * width // 1280:x1 * width // 1280]
+    highlight = part(230, 400, 630, 470)
+    sheet = part(650, 400, 1050, 470)
+    light = int(((highlight[:, :, 0] > 150) & (highlight[:, :, 1] > 140)).sum())
+    dark = int((sheet.max(axis=2) < 90).sum())
+    return light, dark
+
+
+def check_radio_text_once(lines, logged, shot, problems):
+    """Once the weather broadcast is heard, its text shows once: in the
+    radio log's sheet (today's entry), and not again in the highlight
+    beside it, which names the day and the station only."""
+    closed, _ = find(lines, r"^Inject Tap Begin ", logged)
+    frames = [n for n in frames_between(lines, logged, closed if closed >= 0 else logged + 200)
+              if os.path.exists(shot(n))]
+    counts = [(n,) + radio_texts(shot(n)) for n in frames]
+    if not counts or any(light > 20 or dark < 40 for _, light, dark in counts):
+        problems.append("the heard broadcast's text is not shown once, in the radio log's sheet (frame, light "
+                        "pixels below the highlight's header, dark pixels on the sheet): %s" % counts)
+
+
 def check_day_three(lines, start, shot, problems):
     dressed, who = find(lines, r"^Item consumed: (\S+) uses one Bandage from the shelter's stock, \d+ left; "
                                r"Wounded ([\d.]+) -> ([\d.]+)", start)
@@ -214,6 +313,8 @@ def check_day_three(lines, start, shot, problems):
         problems.append("the radio is not played through: listens %d, heard %d, logged %d" % (listens, heard, logged))
     elif station.group(1) != "SampleWeather" or not 0.70 <= float(station.group(2)) <= 0.80:
         problems.append("heard %s at %s, not the weather station on its band" % station.groups())
+    else:
+        check_radio_text_once(lines, logged, shot, problems)
     check_door(lines, max(heard, start), problems)
     cheer, pair = find(lines, r"^Main script: on day 3 (\S+) cheers (\S+) up$", max(heard, start))
     if cheer < 0:
@@ -290,6 +391,7 @@ def main():
                 # often before its morning log shows.
                 check_meal(lines, raid, problems)
         check_info_box(lines, shot, problems)
+        check_night_setup(lines, shot, problems)
         problems += whole_shelter(lines, FrameStore(shots))
         texts = frames_after(lines, [r"^Trade: \S+ gives ", r"^\[EVENTS LOG\] line: ",
                                      r"^Conversation CheerUp: \S+ says "], later=2)

@@ -148,34 +148,42 @@ TEST_F(OstrakUIPanelRadioTest, TheStationAtARestingDialIsHeardOnce)
     EXPECT_EQ(gOstrakGlobalState.LogCounter, 2);
 }
 
-TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardBroadcastAndItsStation)
+// The highlight names the heard station and day; the broadcast's text shows
+// there only when the station keeps no log (a logged one is read in the log,
+// once).
+TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardStationAndTheTextOfAnUnloggedBroadcast)
 {
-    UIElement* root = new UIElement();
-    UIText* entry = new UIText();
-    entry->SetName("HighlightEntry");
-    UIText* station = new UIText();
-    station->SetName("HighlightChannelName");
-    UIText* header = new UIText();
-    header->SetName("HighlightHeader");
-    root->AddChild(entry);
-    root->AddChild(station);
-    root->AddChild(header);
-    OstrakUIPanelRadio panel;
-    panel.Init(nullptr, root);
-    OstrakUIPanelRadioParams params;
-    panel.Open(&params);
-    // Until the dial has rested: no station (the keys stand where the sample
-    // strings are not loaded).
-    EXPECT_EQ(std::u16string(entry->GetText()), u"Radio/NoChannel");
-    EXPECT_EQ(std::u16string(station->GetText()), u"");
-    gNow += 0.6;
-    panel.Update();
-    EXPECT_EQ(std::u16string(entry->GetText()), u"VoiceText");
-    EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
-    EXPECT_EQ(std::u16string(header->GetText()), u"UI/Day 2 ") << "the day it is heard";
-    panel.BeginClose(nullptr);
-    root->Release();
-    UIElement::ReleasePendingDeletion();
+    for (const bool logged : {true, false})
+    {
+        SCOPED_TRACE(logged ? "logged" : "not logged");
+        gOstrakRadioConfig.FmChannels[1].SaveEventsToLog = logged;
+        UIElement* root = new UIElement();
+        UIText* entry = new UIText();
+        entry->SetName("HighlightEntry");
+        UIText* station = new UIText();
+        station->SetName("HighlightChannelName");
+        UIText* header = new UIText();
+        header->SetName("HighlightHeader");
+        root->AddChild(entry);
+        root->AddChild(station);
+        root->AddChild(header);
+        OstrakUIPanelRadio panel;
+        panel.Init(nullptr, root);
+        OstrakUIPanelRadioParams params;
+        panel.Open(&params);
+        // Until the dial has rested: no station (the keys stand where the
+        // sample strings are not loaded).
+        EXPECT_EQ(std::u16string(entry->GetText()), u"Radio/NoChannel");
+        EXPECT_EQ(std::u16string(station->GetText()), u"");
+        gNow += 0.6;
+        panel.Update();
+        EXPECT_EQ(std::u16string(entry->GetText()), logged ? u"" : u"VoiceText");
+        EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
+        EXPECT_EQ(std::u16string(header->GetText()), u"UI/Day 2 ") << "the day it is heard";
+        panel.BeginClose(nullptr);
+        root->Release();
+        UIElement::ReleasePendingDeletion();
+    }
 }
 
 TEST(OstrakUIPanelRadioDial, AStepButtonSweepsTheScaleInTenSecondsAndStopsAtItsEnds)
