@@ -13,6 +13,7 @@
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
+#include "iPhone/GamepadDevice.h"
 
 // ---------------------------------------------------------------------------
 // Event scripts
@@ -70,6 +71,35 @@ bool ParseCount(const std::string& text, uint32_t limit, uint32_t& out)
         return false;
     out = static_cast<uint32_t>(value);
     return true;
+}
+
+// A game controller's button by its name: its bit (GamepadDevice's BUTTON_).
+bool ParsePadButton(const std::string& name, uint32_t& out)
+{
+    static const struct
+    {
+        const char* Name;
+        uint32_t Bit;
+    } BUTTONS[] = {
+        {"a", GamepadDevice::BUTTON_A},
+        {"b", GamepadDevice::BUTTON_B},
+        {"x", GamepadDevice::BUTTON_X},
+        {"y", GamepadDevice::BUTTON_Y},
+        {"up", GamepadDevice::BUTTON_DPAD_UP},
+        {"down", GamepadDevice::BUTTON_DPAD_DOWN},
+        {"left", GamepadDevice::BUTTON_DPAD_LEFT},
+        {"right", GamepadDevice::BUTTON_DPAD_RIGHT},
+        {"start", GamepadDevice::BUTTON_START},
+        {"lb", GamepadDevice::BUTTON_LEFT_SHOULDER},
+        {"rb", GamepadDevice::BUTTON_RIGHT_SHOULDER},
+    };
+    for (const auto& button : BUTTONS)
+        if (name == button.Name)
+        {
+            out = button.Bit;
+            return true;
+        }
+    return false;
 }
 
 // A position: "X Y" (pixels) or "@NAME" (a UI element's centre at play time).
@@ -312,6 +342,27 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                 centre.X = centre.Y = 0.0f;
                 made.push_back(centre);
             }
+        }
+        else if (name == "pad")
+        {
+            // A game controller's button held a few frames (or FRAMES), then
+            // let go, as a thumb presses it.
+            std::string button, frames;
+            ok = static_cast<bool>(words >> button) && ParsePadButton(button, event.Count);
+            if (!ok)
+                why = "bad pad button";
+            event.Type = PlatformEvent::CONTROLLER_BUTTONS;
+            made.push_back(event);
+            PlatformEvent wait;
+            wait.Type = PlatformEvent::WAIT_FRAMES;
+            wait.Count = 3;
+            wait.Line = number;
+            if (ok && (words >> frames) && (!ParseCount(frames, MAX_WAIT_FRAMES, wait.Count) || wait.Count == 0))
+                ok = false, why = "bad pad frames";
+            made.push_back(wait);
+            event.Time = 0.0;
+            event.Count = 0;
+            made.push_back(event);
         }
         else if (name == "key")
         {
@@ -703,11 +754,20 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         // The game reads its controllers itself once it runs.
         break;
     case PlatformEvent::CONTROLLER_STICK:
-        // A played stick: the game takes it as its first controller's reading.
+    case PlatformEvent::CONTROLLER_BUTTONS:
+        // A played stick or button: the game takes the stick and the held
+        // buttons together as its first controller's reading.
+        if (event.Type == PlatformEvent::CONTROLLER_STICK)
+            PadStickX = event.X, PadStickY = event.Y;
+        else
+            PadButtons = event.Count;
         if (Game->IsInitializedMainSide())
         {
-            const float stick[2] = {event.X, event.Y};
-            Game->PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, stick, sizeof(stick));
+            uint8_t reading[12];
+            std::memcpy(reading, &PadStickX, 4);
+            std::memcpy(reading + 4, &PadStickY, 4);
+            std::memcpy(reading + 8, &PadButtons, 4);
+            Game->PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, reading, sizeof(reading));
         }
         break;
     case PlatformEvent::WAIT_FRAMES:
@@ -791,11 +851,17 @@ void WriteMessageLogLine(uint32_t id, const void* payload, uint32_t length, void
     case GAMETHREADMESSAGE_FORCE_TOUCH:
     case GAMETHREADMESSAGE_POINTER:
     case GAMETHREADMESSAGE_CONTROLLER_STICK:
-        if (length == 8)
+        if (length >= 8)
         {
             float values[2];
             std::memcpy(values, bytes, 8);
             std::fprintf(out, " %.4f %.4f", values[0], values[1]);
+        }
+        if (id == GAMETHREADMESSAGE_CONTROLLER_STICK && length == 12)
+        {
+            uint32_t buttons;
+            std::memcpy(&buttons, bytes + 8, 4);
+            std::fprintf(out, " %#x", buttons);
         }
         break;
     default:

@@ -42,6 +42,7 @@ struct PlatformEvent
         CLOSE,
         CONTROLLER_A,   // the A button of a game controller went down
         CONTROLLER_STICK,  // X, Y: the first controller's left stick, -1..1, y up
+        CONTROLLER_BUTTONS,  // Count: the first controller's held buttons (GamepadDevice's bits)
         // The steps of a played script, which its player keeps to itself:
         WAIT_FRAMES,    // Count frames pass
         WAIT_SECONDS,   // Duration seconds pass
@@ -84,6 +85,10 @@ struct PlatformEvent
 //   stick X Y [FRAMES]              the first game controller's left stick at
 //                                   X, Y (-1..1, y up); with FRAMES it is held
 //                                   that many frames, then centred
+//   pad BUTTON [FRAMES]             the first game controller's button held
+//                                   3 (or FRAMES) frames, then let go: a, b,
+//                                   x, y, up, down, left, right, start, lb,
+//                                   rb
 //   wait-for element NAME [FRAMES]  hold until the UI element NAME shows
 //   wait-for state NAME [FRAMES]    hold until the game is in the state NAME
 //                                   (a game state, "Menu", "Game", or a flow
@@ -190,6 +195,9 @@ private:
     bool CloseRequested = false;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
     float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels
+    // The played controller's reading: its left stick and held buttons.
+    float PadStickX = 0.0f, PadStickY = 0.0f;
+    uint32_t PadButtons = 0;
 };
 
 // The seed a script gives its run ("seed N"), or `fallback`.
