@@ -12,6 +12,7 @@
 #include "Core/GameConsole.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
+#include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GamepadDevice.h"
 
@@ -435,6 +436,20 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                 why = "bad wait-for (element NAME or state NAME, then frames)";
             made.push_back(event);
         }
+        else if (name == "challenge")
+        {
+            // A Game Center challenge event of the local player, with its
+            // message (the rest of the line).
+            std::string kind;
+            ok = static_cast<bool>(words >> kind) &&
+                 (kind == "received" || kind == "completed" || kind == "remote-completed");
+            event.Count = kind == "received" ? 0u : kind == "completed" ? 1u : 2u;
+            std::getline(words >> std::ws, event.Text);
+            if (!ok || event.Text.empty() || event.Text.size() > 256)
+                ok = false, why = "bad challenge (received, completed or remote-completed, then its message)";
+            event.Type = PlatformEvent::CHALLENGE;
+            made.push_back(event);
+        }
         else if (name == "focus-lost" || name == "focus-gained" || name == "minimise" || name == "restore" ||
                  name == "memory-warning" || name == "close")
         {
@@ -744,6 +759,10 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         Game->PostRawMessage(GAMETHREADMESSAGE_RESOLUTION, size, sizeof(size));
         break;
     }
+    case PlatformEvent::CHALLENGE:
+        // Game Center delivers it to whoever handles the player's challenges.
+        GameCenter::DeliverChallengeEvent(static_cast<GameCenter::ChallengeEvent>(event.Count), event.Text.c_str());
+        break;
     case PlatformEvent::MEMORY_WARNING:
         Delegate->applicationDidReceiveMemoryWarning();
         break;

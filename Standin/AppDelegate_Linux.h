@@ -43,6 +43,7 @@ struct PlatformEvent
         CONTROLLER_A,   // the A button of a game controller went down
         CONTROLLER_STICK,  // X, Y: the first controller's left stick, -1..1, y up
         CONTROLLER_BUTTONS,  // Count: the first controller's held buttons (GamepadDevice's bits)
+        CHALLENGE,      // Count: a GameCenter::ChallengeEvent; Text: its message
         // The steps of a played script, which its player keeps to itself:
         WAIT_FRAMES,    // Count frames pass
         WAIT_SECONDS,   // Duration seconds pass
@@ -75,6 +76,9 @@ struct PlatformEvent
 //                                   (unit square)
 //   key escape / text CHARACTERS / focus-lost / focus-gained / minimise /
 //   restore / resize W H / memory-warning / close
+//   challenge received|completed|remote-completed MESSAGE
+//                                   a Game Center challenge event of the
+//                                   local player (to its handler, once signed in)
 //   wait N [frames] / wait S s      hold the script N frames / S seconds (of the
 //                                   game's clock on a run that keeps to it)
 //   seed N                          the seed of every random source the run

@@ -103,6 +103,29 @@ TEST(PlatformEventScriptTest, PadLinesHoldAButtonAFewFramesAndLetItGo)
     }
 }
 
+TEST(PlatformEventScriptTest, ChallengeLinesCarryTheKindAndTheMessage)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("challenge received Survive three days\n"
+                                         "challenge remote-completed  Outlast <the> winter\n",
+                                         events, error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Type, PlatformEvent::CHALLENGE);
+    EXPECT_EQ(events[0].Count, 0u);
+    EXPECT_EQ(events[0].Text, "Survive three days");
+    EXPECT_EQ(events[1].Count, 2u);
+    EXPECT_EQ(events[1].Text, "Outlast <the> winter");
+    for (const char* bad : {"challenge\n", "challenge received\n", "challenge sent hello\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+    }
+    events.clear();
+    EXPECT_FALSE(ParsePlatformEventScript("challenge received " + std::string(257, 'x') + "\n", events, error));
+}
+
 TEST(PlatformEventScriptTest, HoldLinesPressWaitAndReleaseWhereThePressWas)
 {
     std::vector<PlatformEvent> events;
