@@ -3,13 +3,46 @@
 // of the drawable size, and the present of that renderbuffer. On this host
 // the view stands in for the platform's (Standin/EAGLView_Standin.h, over
 // EGL, Standin/EGLContext_Standin.h). Render thread, except where noted.
+//
+// The view object itself (the application delegate's glView) lives on the
+// main thread: it starts the game thread in its two phases and turns the
+// delegate's animation and overlay calls into the game thread's posts; each
+// of those does nothing while it has no game thread (GamePtr).
 #pragma once
 
 #include <cstdint>
 
+class GameThread;
+
 class EAGLView
 {
 public:
+    EAGLView() = default;
+    ~EAGLView();
+    EAGLView(const EAGLView&) = delete;
+    EAGLView& operator=(const EAGLView&) = delete;
+    // Main thread. initWithFrame: the view of the frame's size.
+    void initWithFrame(uint32_t width, uint32_t height);
+    // The view's initialisation with the game thread.
+    void init(GameThread* game);
+    // The first start phase (the engine's start with the drawable size and
+    // the OS version; the cloud store observed and synchronised; the rating
+    // prompt), then the second (the game thread runs its frames).
+    void initGamePhase1(const char* osVersion);
+    void initGamePhase2();
+    void startAnimation();
+    void stopAnimation();
+    void onOverlayEnabled();
+    void onOverlayDisabled();
+    // The cloud store's "changed externally" notification (any thread).
+    void iCloudKeyValueStoreDidChange();
+    uint32_t getBackingWidth() const { return BackingWidth; }
+    uint32_t getBackingHeight() const { return BackingHeight; }
+    // The game thread's stop.
+    void close();
+    void layoutSubviews() {}
+    GameThread* GamePtr = nullptr;
+
     // Makes the main context current on the calling thread; false without one.
     static bool MakeMainContextCurrent();
     // Leaves the calling thread without a current context.
@@ -29,4 +62,9 @@ public:
     static uint32_t GetColorRenderbuffer();
     // Presents the colour renderbuffer; false without a framebuffer.
     static bool PresentRenderbuffer();
+
+private:
+    void StopObservingCloudStore();
+    uint32_t BackingWidth = 1, BackingHeight = 1;
+    bool ObservingCloudStore = false;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "iPhone/AppDelegate.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/GameThread.h"
 
 namespace
@@ -266,4 +267,44 @@ TEST_F(AppDelegateTest, TheLifecyclePausesTheVideoAndRecreatesTheFramebuffer)
     EXPECT_EQ(height, 640u);
     ASSERT_NE(Delegate.viewController, nullptr);
     EXPECT_EQ(Delegate.viewController->GetGameThread(), &Game);
+}
+
+TEST_F(AppDelegateTest, TheLaunchMakesTheWindowAndTheViewWhoseKeyStatusCountsOnce)
+{
+    Launch(720, 1280);
+    ASSERT_NE(Delegate.window, nullptr);
+    ASSERT_NE(Delegate.glView, nullptr);
+    EXPECT_FALSE(Delegate.window->paused);
+    // The view of the window's landscape drawable, with the game thread.
+    EXPECT_EQ(Delegate.glView->getBackingWidth(), 1280u);
+    EXPECT_EQ(Delegate.glView->getBackingHeight(), 720u);
+    EXPECT_EQ(Delegate.glView->GamePtr, &Game);
+    EXPECT_EQ(Delegate.viewController->GetGameThread(), &Game);
+    // Another window taking the key status twice is one overlay; taking it
+    // back ends it.
+    Delegate.window->resignKeyWindow();
+    Delegate.window->resignKeyWindow();
+    EXPECT_TRUE(Delegate.window->paused);
+    Delegate.window->becomeKeyWindow();
+    EXPECT_FALSE(Delegate.window->paused);
+    Delegate.window->becomeKeyWindow();
+    EXPECT_FALSE(Delegate.window->paused);
+    // The windows' visibility is only logged.
+    testing::internal::CaptureStderr();
+    Delegate.aWindowBecameVisible("Alert");
+    Delegate.aWindowBecameHidden("Alert");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Window just shown: Alert"), std::string::npos) << log;
+    EXPECT_NE(log.find("Window just hidden: Alert"), std::string::npos) << log;
+    // A view without a game thread reaches nothing.
+    EAGLView view;
+    view.initWithFrame(0, 0);
+    EXPECT_EQ(view.getBackingWidth(), 1u);
+    view.initGamePhase1("12.4");
+    view.initGamePhase2();
+    view.startAnimation();
+    view.onOverlayEnabled();
+    view.iCloudKeyValueStoreDidChange();
+    view.close();
+    EXPECT_EQ(view.GamePtr, nullptr);
 }

@@ -1,0 +1,90 @@
+// The view object on the main thread: the game thread's two start phases and
+// the posts of the delegate's animation and overlay calls.
+#include "iPhone/EAGLView.h"
+
+#include "iPhone/GameThread.h"
+#include "iPhone/RatePrompt.h"
+#include "iPhone/UbiquitousKeyValueStore.h"
+
+namespace
+{
+void CloudStoreChanged(void* view) { static_cast<EAGLView*>(view)->iCloudKeyValueStoreDidChange(); }
+}  // namespace
+
+void EAGLView::initWithFrame(uint32_t width, uint32_t height)
+{
+    BackingWidth = width ? width : 1;
+    BackingHeight = height ? height : 1;
+}
+
+void EAGLView::init(GameThread* game) { GamePtr = game; }
+
+void EAGLView::initGamePhase1(const char* osVersion)
+{
+    if (!GamePtr)
+        return;
+    GamePtr->InitPhase1(BackingWidth, BackingHeight, osVersion);
+    if (UbiquitousKeyValueStore::IsClassPresent())
+        if (UbiquitousKeyValueStore* store = UbiquitousKeyValueStore::DefaultStore())
+        {
+            store->SetExternalChangeHandler(&CloudStoreChanged, this);
+            ObservingCloudStore = true;
+            store->Synchronize();
+        }
+    RatePrompt::Setup();
+}
+
+void EAGLView::initGamePhase2()
+{
+    if (GamePtr)
+        GamePtr->InitPhase2();
+}
+
+void EAGLView::startAnimation()
+{
+    if (GamePtr)
+        GamePtr->ResumeOrOverlayOff(false);
+}
+
+void EAGLView::stopAnimation()
+{
+    if (GamePtr)
+        GamePtr->PauseOrOverlayOn(false);
+}
+
+void EAGLView::onOverlayEnabled()
+{
+    if (GamePtr)
+        GamePtr->PauseOrOverlayOn(true);
+}
+
+void EAGLView::onOverlayDisabled()
+{
+    if (GamePtr)
+        GamePtr->ResumeOrOverlayOff(true);
+}
+
+void EAGLView::iCloudKeyValueStoreDidChange()
+{
+    if (GamePtr)
+        GamePtr->PostCloudDataChanged();
+}
+
+void EAGLView::close()
+{
+    StopObservingCloudStore();
+    if (GamePtr)
+        GamePtr->Close();
+}
+
+EAGLView::~EAGLView() { StopObservingCloudStore(); }
+
+void EAGLView::StopObservingCloudStore()
+{
+    if (!ObservingCloudStore)
+        return;
+    ObservingCloudStore = false;
+    if (UbiquitousKeyValueStore::IsClassPresent())
+        if (UbiquitousKeyValueStore* store = UbiquitousKeyValueStore::DefaultStore())
+            store->SetExternalChangeHandler(nullptr, nullptr);
+}
