@@ -12,6 +12,7 @@
 #include "Core/GameConsole.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GamepadDevice.h"
@@ -661,13 +662,35 @@ void AppDelegateLinux::SetViewSize(uint32_t width, uint32_t height)
 
 void AppDelegateLinux::PostPixelTouch(int phase, uint64_t touch, float x, float y)
 {
-    const float u = x / static_cast<float>(Width), v = y / static_cast<float>(Height);
+    float u = 0.0f, v = 0.0f;
+    EAGLView::convertPointFromViewToSurface(x, y, 0.0f, 0.0f, static_cast<float>(Width), static_cast<float>(Height),
+                                            u, v);
+    PostTouch(phase, touch, u, v);
+}
+
+void AppDelegateLinux::PostTouch(int phase, uint64_t touch, float u, float v)
+{
+    // Through the delegate's view once the launch has made it.
+    if (EAGLView* view = Delegate ? Delegate->glView : nullptr)
+    {
+        if (phase == 0)
+            view->touchesBegan(Delegate, touch, u, v);
+        else if (phase == 1)
+            view->touchesMoved(touch, u, v);
+        else if (phase == 2)
+            view->touchesEnded(touch, u, v);
+        else
+            view->touchesCancelled(touch, u, v);
+        return;
+    }
     if (phase == 0)
         Game->PostTouchBegan(touch, u, v);
     else if (phase == 1)
         Game->PostTouchesMoved(touch, u, v);
-    else
+    else if (phase == 2)
         Game->PostTouchesEnded(touch, u, v);
+    else
+        Game->PostTouchesCancelled(touch, u, v);
 }
 
 void AppDelegateLinux::PostPointer(float x, float y)
@@ -709,16 +732,16 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
                 PostPixelTouch(1, LEMB_LEFT + n, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_DOWN:
-        Game->PostTouchBegan(event.Touch, event.X, event.Y);
+        PostTouch(0, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_MOVE:
-        Game->PostTouchesMoved(event.Touch, event.X, event.Y);
+        PostTouch(1, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_UP:
-        Game->PostTouchesEnded(event.Touch, event.X, event.Y);
+        PostTouch(2, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_CANCEL:
-        Game->PostTouchesCancelled(event.Touch, event.X, event.Y);
+        PostTouch(3, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::BACK:
         if (Game->IsInitializedMainSide())

@@ -190,6 +190,9 @@ public:
 
 private:
     void PostPixelTouch(int phase, uint64_t touch, float x, float y);
+    // A touch in the unit square (phase 0 began, 1 moved, 2 ended, 3
+    // cancelled), through the delegate's view when there is one.
+    void PostTouch(int phase, uint64_t touch, float u, float v);
     // The mouse pointer in pixels, posted when it moved since the last post.
     void PostPointer(float x, float y);
 

@@ -472,8 +472,9 @@ void AppDelegate::startGameActiveMode()
         glView->initGamePhase2();
     }
     Game->PostLanguage(Language.c_str());
-    // No force information on this host.
-    Game->PostForceTouch(-1.0f, -1.0f);
+    // The view's traits: no force touch on this host.
+    if (glView)
+        glView->traitCollectionDidChange(false);
     if (Active)
         startAnimation();
 }

@@ -2,6 +2,7 @@
 // the posts of the delegate's animation and overlay calls.
 #include "iPhone/EAGLView.h"
 
+#include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/RatePrompt.h"
 #include "iPhone/UbiquitousKeyValueStore.h"
@@ -87,4 +88,51 @@ void EAGLView::StopObservingCloudStore()
     if (UbiquitousKeyValueStore::IsClassPresent())
         if (UbiquitousKeyValueStore* store = UbiquitousKeyValueStore::DefaultStore())
             store->SetExternalChangeHandler(nullptr, nullptr);
+}
+
+void EAGLView::touchesBegan(AppDelegate* delegate, uint64_t touch, float x, float y, float force,
+                            float maximumForce)
+{
+    if (delegate && delegate->onTouchesBegan())
+        return;
+    if (!GamePtr)
+        return;
+    GamePtr->PostTouchBegan(touch, x, y);
+    if (ForceTouchAvailable)
+        GamePtr->PostForceTouch(force, maximumForce);
+}
+
+void EAGLView::touchesMoved(uint64_t touch, float x, float y, float force, float maximumForce)
+{
+    if (!GamePtr)
+        return;
+    GamePtr->PostTouchesMoved(touch, x, y);
+    if (ForceTouchAvailable)
+        GamePtr->PostForceTouch(force, maximumForce);
+}
+
+void EAGLView::touchesEnded(uint64_t touch, float x, float y)
+{
+    if (GamePtr)
+        GamePtr->PostTouchesEnded(touch, x, y);
+}
+
+void EAGLView::touchesCancelled(uint64_t touch, float x, float y)
+{
+    if (GamePtr)
+        GamePtr->PostTouchesCancelled(touch, x, y);
+}
+
+void EAGLView::convertPointFromViewToSurface(float x, float y, float boundsX, float boundsY, float boundsWidth,
+                                             float boundsHeight, float& u, float& v)
+{
+    u = boundsWidth > 0.0f ? (x - boundsX) / boundsWidth : 0.0f;
+    v = boundsHeight > 0.0f ? (y - boundsY) / boundsHeight : 0.0f;
+}
+
+void EAGLView::traitCollectionDidChange(bool forceTouchAvailable)
+{
+    ForceTouchAvailable = forceTouchAvailable;
+    if (!forceTouchAvailable && GamePtr)
+        GamePtr->PostForceTouch(-1.0f, -1.0f);
 }

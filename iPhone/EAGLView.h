@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class AppDelegate;
 class GameThread;
 
 class EAGLView
@@ -40,6 +41,21 @@ public:
     uint32_t getBackingHeight() const { return BackingHeight; }
     // The game thread's stop.
     void close();
+    // Touches (Part of the view's input), each at a point of the unit square
+    // of the view: a first touch is offered to the application delegate
+    // (the splash image and the intro videos take it), else posted.
+    void touchesBegan(AppDelegate* delegate, uint64_t touch, float x, float y, float force = 0.0f,
+                      float maximumForce = 0.0f);
+    void touchesMoved(uint64_t touch, float x, float y, float force = 0.0f, float maximumForce = 0.0f);
+    void touchesEnded(uint64_t touch, float x, float y);
+    void touchesCancelled(uint64_t touch, float x, float y);
+    // A point of the view (pixels, or any unit of its bounds) in the unit
+    // square of the surface.
+    static void convertPointFromViewToSurface(float x, float y, float boundsX, float boundsY, float boundsWidth,
+                                              float boundsHeight, float& u, float& v);
+    // The platform's trait change: whether force touch is available now.
+    void traitCollectionDidChange(bool forceTouchAvailable);
+    bool IsForceTouchAvailable() const { return ForceTouchAvailable; }
     void layoutSubviews() {}
     GameThread* GamePtr = nullptr;
 
@@ -67,4 +83,5 @@ private:
     void StopObservingCloudStore();
     uint32_t BackingWidth = 1, BackingHeight = 1;
     bool ObservingCloudStore = false;
+    bool ForceTouchAvailable = false;
 };

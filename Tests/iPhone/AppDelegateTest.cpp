@@ -308,3 +308,23 @@ TEST_F(AppDelegateTest, TheLaunchMakesTheWindowAndTheViewWhoseKeyStatusCountsOnc
     view.close();
     EXPECT_EQ(view.GamePtr, nullptr);
 }
+
+TEST_F(AppDelegateTest, TheViewOffersAFirstTouchToTheLaunchAndMapsPointsToTheSurface)
+{
+    Add("Start.mp4");
+    Add("Start01.mp4");
+    Launch(1280, 720);
+    ASSERT_EQ(Delegate.Mode, AppDelegate::MODE_VIDEO);
+    // In the video mode the delegate takes the touch: the video advances.
+    Delegate.glView->touchesBegan(&Delegate, 1, 0.5f, 0.5f);
+    EXPECT_TRUE(Called("play Start01.mp4"));
+    float u = 0.0f, v = 0.0f;
+    EAGLView::convertPointFromViewToSurface(330.0f, 190.0f, 10.0f, 10.0f, 640.0f, 360.0f, u, v);
+    EXPECT_FLOAT_EQ(u, 0.5f);
+    EXPECT_FLOAT_EQ(v, 0.5f);
+    // Force touch follows the view's traits.
+    Delegate.glView->traitCollectionDidChange(true);
+    EXPECT_TRUE(Delegate.glView->IsForceTouchAvailable());
+    Delegate.glView->traitCollectionDidChange(false);
+    EXPECT_FALSE(Delegate.glView->IsForceTouchAvailable());
+}
