@@ -12,7 +12,10 @@
 #include "Core/GameConsole.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
+#include "iPhone/EAGLView.h"
+#include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
+#include "iPhone/GamepadDevice.h"
 
 // ---------------------------------------------------------------------------
 // Event scripts
@@ -70,6 +73,35 @@ bool ParseCount(const std::string& text, uint32_t limit, uint32_t& out)
         return false;
     out = static_cast<uint32_t>(value);
     return true;
+}
+
+// A game controller's button by its name: its bit (GamepadDevice's BUTTON_).
+bool ParsePadButton(const std::string& name, uint32_t& out)
+{
+    static const struct
+    {
+        const char* Name;
+        uint32_t Bit;
+    } BUTTONS[] = {
+        {"a", GamepadDevice::BUTTON_A},
+        {"b", GamepadDevice::BUTTON_B},
+        {"x", GamepadDevice::BUTTON_X},
+        {"y", GamepadDevice::BUTTON_Y},
+        {"up", GamepadDevice::BUTTON_DPAD_UP},
+        {"down", GamepadDevice::BUTTON_DPAD_DOWN},
+        {"left", GamepadDevice::BUTTON_DPAD_LEFT},
+        {"right", GamepadDevice::BUTTON_DPAD_RIGHT},
+        {"start", GamepadDevice::BUTTON_START},
+        {"lb", GamepadDevice::BUTTON_LEFT_SHOULDER},
+        {"rb", GamepadDevice::BUTTON_RIGHT_SHOULDER},
+    };
+    for (const auto& button : BUTTONS)
+        if (name == button.Name)
+        {
+            out = button.Bit;
+            return true;
+        }
+    return false;
 }
 
 // A position: "X Y" (pixels) or "@NAME" (a UI element's centre at play time).
@@ -313,6 +345,27 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                 made.push_back(centre);
             }
         }
+        else if (name == "pad")
+        {
+            // A game controller's button held a few frames (or FRAMES), then
+            // let go, as a thumb presses it.
+            std::string button, frames;
+            ok = static_cast<bool>(words >> button) && ParsePadButton(button, event.Count);
+            if (!ok)
+                why = "bad pad button";
+            event.Type = PlatformEvent::CONTROLLER_BUTTONS;
+            made.push_back(event);
+            PlatformEvent wait;
+            wait.Type = PlatformEvent::WAIT_FRAMES;
+            wait.Count = 3;
+            wait.Line = number;
+            if (ok && (words >> frames) && (!ParseCount(frames, MAX_WAIT_FRAMES, wait.Count) || wait.Count == 0))
+                ok = false, why = "bad pad frames";
+            made.push_back(wait);
+            event.Time = 0.0;
+            event.Count = 0;
+            made.push_back(event);
+        }
         else if (name == "key")
         {
             std::string key;
@@ -382,6 +435,20 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
                 ok = ParseCount(frames, MAX_WAIT_FRAMES, event.Count) && event.Count > 0;
             if (!ok)
                 why = "bad wait-for (element NAME or state NAME, then frames)";
+            made.push_back(event);
+        }
+        else if (name == "challenge")
+        {
+            // A Game Center challenge event of the local player, with its
+            // message (the rest of the line).
+            std::string kind;
+            ok = static_cast<bool>(words >> kind) &&
+                 (kind == "received" || kind == "completed" || kind == "remote-completed");
+            event.Count = kind == "received" ? 0u : kind == "completed" ? 1u : 2u;
+            std::getline(words >> std::ws, event.Text);
+            if (!ok || event.Text.empty() || event.Text.size() > 256)
+                ok = false, why = "bad challenge (received, completed or remote-completed, then its message)";
+            event.Type = PlatformEvent::CHALLENGE;
             made.push_back(event);
         }
         else if (name == "focus-lost" || name == "focus-gained" || name == "minimise" || name == "restore" ||
@@ -595,13 +662,35 @@ void AppDelegateLinux::SetViewSize(uint32_t width, uint32_t height)
 
 void AppDelegateLinux::PostPixelTouch(int phase, uint64_t touch, float x, float y)
 {
-    const float u = x / static_cast<float>(Width), v = y / static_cast<float>(Height);
+    float u = 0.0f, v = 0.0f;
+    EAGLView::convertPointFromViewToSurface(x, y, 0.0f, 0.0f, static_cast<float>(Width), static_cast<float>(Height),
+                                            u, v);
+    PostTouch(phase, touch, u, v);
+}
+
+void AppDelegateLinux::PostTouch(int phase, uint64_t touch, float u, float v)
+{
+    // Through the delegate's view once the launch has made it.
+    if (EAGLView* view = Delegate ? Delegate->glView : nullptr)
+    {
+        if (phase == 0)
+            view->touchesBegan(Delegate, touch, u, v);
+        else if (phase == 1)
+            view->touchesMoved(touch, u, v);
+        else if (phase == 2)
+            view->touchesEnded(touch, u, v);
+        else
+            view->touchesCancelled(touch, u, v);
+        return;
+    }
     if (phase == 0)
         Game->PostTouchBegan(touch, u, v);
     else if (phase == 1)
         Game->PostTouchesMoved(touch, u, v);
-    else
+    else if (phase == 2)
         Game->PostTouchesEnded(touch, u, v);
+    else
+        Game->PostTouchesCancelled(touch, u, v);
 }
 
 void AppDelegateLinux::PostPointer(float x, float y)
@@ -643,16 +732,16 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
                 PostPixelTouch(1, LEMB_LEFT + n, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_DOWN:
-        Game->PostTouchBegan(event.Touch, event.X, event.Y);
+        PostTouch(0, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_MOVE:
-        Game->PostTouchesMoved(event.Touch, event.X, event.Y);
+        PostTouch(1, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_UP:
-        Game->PostTouchesEnded(event.Touch, event.X, event.Y);
+        PostTouch(2, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::FINGER_CANCEL:
-        Game->PostTouchesCancelled(event.Touch, event.X, event.Y);
+        PostTouch(3, event.Touch, event.X, event.Y);
         break;
     case PlatformEvent::BACK:
         if (Game->IsInitializedMainSide())
@@ -693,6 +782,10 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         Game->PostRawMessage(GAMETHREADMESSAGE_RESOLUTION, size, sizeof(size));
         break;
     }
+    case PlatformEvent::CHALLENGE:
+        // Game Center delivers it to whoever handles the player's challenges.
+        GameCenter::DeliverChallengeEvent(static_cast<GameCenter::ChallengeEvent>(event.Count), event.Text.c_str());
+        break;
     case PlatformEvent::MEMORY_WARNING:
         Delegate->applicationDidReceiveMemoryWarning();
         break;
@@ -703,11 +796,20 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         // The game reads its controllers itself once it runs.
         break;
     case PlatformEvent::CONTROLLER_STICK:
-        // A played stick: the game takes it as its first controller's reading.
+    case PlatformEvent::CONTROLLER_BUTTONS:
+        // A played stick or button: the game takes the stick and the held
+        // buttons together as its first controller's reading.
+        if (event.Type == PlatformEvent::CONTROLLER_STICK)
+            PadStickX = event.X, PadStickY = event.Y;
+        else
+            PadButtons = event.Count;
         if (Game->IsInitializedMainSide())
         {
-            const float stick[2] = {event.X, event.Y};
-            Game->PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, stick, sizeof(stick));
+            uint8_t reading[12];
+            std::memcpy(reading, &PadStickX, 4);
+            std::memcpy(reading + 4, &PadStickY, 4);
+            std::memcpy(reading + 8, &PadButtons, 4);
+            Game->PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, reading, sizeof(reading));
         }
         break;
     case PlatformEvent::WAIT_FRAMES:
@@ -791,11 +893,17 @@ void WriteMessageLogLine(uint32_t id, const void* payload, uint32_t length, void
     case GAMETHREADMESSAGE_FORCE_TOUCH:
     case GAMETHREADMESSAGE_POINTER:
     case GAMETHREADMESSAGE_CONTROLLER_STICK:
-        if (length == 8)
+        if (length >= 8)
         {
             float values[2];
             std::memcpy(values, bytes, 8);
             std::fprintf(out, " %.4f %.4f", values[0], values[1]);
+        }
+        if (id == GAMETHREADMESSAGE_CONTROLLER_STICK && length == 12)
+        {
+            uint32_t buttons;
+            std::memcpy(&buttons, bytes + 8, 4);
+            std::fprintf(out, " %#x", buttons);
         }
         break;
     default:

@@ -42,6 +42,8 @@ struct PlatformEvent
         CLOSE,
         CONTROLLER_A,   // the A button of a game controller went down
         CONTROLLER_STICK,  // X, Y: the first controller's left stick, -1..1, y up
+        CONTROLLER_BUTTONS,  // Count: the first controller's held buttons (GamepadDevice's bits)
+        CHALLENGE,      // Count: a GameCenter::ChallengeEvent; Text: its message
         // The steps of a played script, which its player keeps to itself:
         WAIT_FRAMES,    // Count frames pass
         WAIT_SECONDS,   // Duration seconds pass
@@ -74,6 +76,9 @@ struct PlatformEvent
 //                                   (unit square)
 //   key escape / text CHARACTERS / focus-lost / focus-gained / minimise /
 //   restore / resize W H / memory-warning / close
+//   challenge received|completed|remote-completed MESSAGE
+//                                   a Game Center challenge event of the
+//                                   local player (to its handler, once signed in)
 //   wait N [frames] / wait S s      hold the script N frames / S seconds (of the
 //                                   game's clock on a run that keeps to it)
 //   seed N                          the seed of every random source the run
@@ -84,6 +89,10 @@ struct PlatformEvent
 //   stick X Y [FRAMES]              the first game controller's left stick at
 //                                   X, Y (-1..1, y up); with FRAMES it is held
 //                                   that many frames, then centred
+//   pad BUTTON [FRAMES]             the first game controller's button held
+//                                   3 (or FRAMES) frames, then let go: a, b,
+//                                   x, y, up, down, left, right, start, lb,
+//                                   rb
 //   wait-for element NAME [FRAMES]  hold until the UI element NAME shows
 //   wait-for state NAME [FRAMES]    hold until the game is in the state NAME
 //                                   (a game state, "Menu", "Game", or a flow
@@ -181,6 +190,9 @@ public:
 
 private:
     void PostPixelTouch(int phase, uint64_t touch, float x, float y);
+    // A touch in the unit square (phase 0 began, 1 moved, 2 ended, 3
+    // cancelled), through the delegate's view when there is one.
+    void PostTouch(int phase, uint64_t touch, float u, float v);
     // The mouse pointer in pixels, posted when it moved since the last post.
     void PostPointer(float x, float y);
 
@@ -190,6 +202,9 @@ private:
     bool CloseRequested = false;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
     float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels
+    // The played controller's reading: its left stick and held buttons.
+    float PadStickX = 0.0f, PadStickY = 0.0f;
+    uint32_t PadButtons = 0;
 };
 
 // The seed a script gives its run ("seed N"), or `fallback`.

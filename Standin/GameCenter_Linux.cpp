@@ -54,6 +54,9 @@ struct GameCenterState
 };
 GameCenterState gState;
 GameCenterDelegate* gDelegate = nullptr;
+// The fake local player's challenge-event handler: its delegate, set by the
+// sign-in (under gMutex).
+ChallengeDelegate* gChallengeHandlerDelegate = nullptr;
 
 // Game thread only.
 std::vector<std::string> gRequestedReports;
@@ -107,6 +110,10 @@ void GameCenter::Init()
 void GameCenter::Close()
 {
     JoinQueue();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gChallengeHandlerDelegate = nullptr;
+    }
     if (gDelegate)
     {
         // A recording still running ends with the game; its file is finished
@@ -162,6 +169,9 @@ void GameCenter::AuthenticateAsync()
         if (gDelegate)
             gDelegate->presentSignIn(false);
         std::unique_lock<std::mutex> lock(gMutex);
+        // The fake's local player has a challenge-event handler: the
+        // delegate's challenge delegate takes its events.
+        gChallengeHandlerDelegate = gDelegate ? gDelegate->MyChallengeDelegate : nullptr;
         gAuthenticated = true;
         gRetrieved = ReadCompleted();
         gRetrievedPending = true;
@@ -172,6 +182,21 @@ void GameCenter::AuthenticateAsync()
         });
         gSignInDone.notify_all();
     });
+}
+
+bool GameCenter::DeliverChallengeEvent(ChallengeEvent event, const char* message)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    ChallengeDelegate* handler = gFake && gAuthenticated ? gChallengeHandlerDelegate : nullptr;
+    if (!handler)
+        return false;
+    if (event == CHALLENGE_RECEIVED)
+        handler->localPlayerDidReceiveChallenge(message);
+    else if (event == CHALLENGE_COMPLETED)
+        handler->localPlayerDidCompleteChallenge(message);
+    else
+        handler->remotePlayerDidCompleteChallenge(message);
+    return true;
 }
 
 bool GameCenter::WaitForSignIn(uint32_t milliseconds)

@@ -17,7 +17,8 @@
 // mode; --play plays one the same way and runs until it is through (its
 // waits and named UI elements ask the running game); --message-log writes
 // every posted message, one a line; with --gamepad the player holds a game
-// controller, which the script's "stick" lines move.
+// controller, which the script's "stick" and "pad" lines move and press
+// (with --gamepad only it is the game's one input).
 // The data folder is the application bundle (mounted as "locals").
 // The log goes to standard error as it is written, and to
 // "ConsoleOutput.html" in the documents folder. The renderer draws through the
@@ -33,7 +34,7 @@
 //          [--message-log FILE] [--game-center off|fake] [--multiplayer host[:PORT]|join:HOST[:PORT]]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
 //          [--play FILE [--play-mouse inject|window]]
-//          [--screenshots DIR [--every N]] [--gamepad]
+//          [--screenshots DIR [--every N]] [--gamepad [only]]
 // With no option the game starts in the main menu's scene (the intro, then
 // the menu).
 // The exit status is 0 when the engine started and closed, the game's
@@ -116,31 +117,45 @@ namespace
 {
 // The game's thread on this host. With --gamepad the player holds a game
 // controller the platform does not report (a played script's "stick"
-// lines feed it): once the engine has read the project's settings, game
-// controllers are used whatever the project says, and the game takes
-// gamepad and touch input, as on a device with a controller paired.
+// and "pad" lines feed it): once the engine has read the project's
+// settings, game controllers are used whatever the project says, and the
+// game takes gamepad and touch input, as on a device with a controller
+// paired; with --gamepad only the gamepad alone (its input mode), as on a
+// device played with the controller only.
 class HostGameThread : public OstrakGameThread
 {
 public:
+    enum GamepadUse
+    {
+        NO_GAMEPAD,
+        GAMEPAD_AND_TOUCH,
+        GAMEPAD_ONLY,
+    };
     using OstrakGameThread::OstrakGameThread;
-    void SetGamepad(bool gamepad) { Gamepad = gamepad; }
+    void SetGamepad(GamepadUse gamepad) { Gamepad = gamepad; }
 
 protected:
     bool InitEngine() override
     {
         if (!OstrakGameThread::InitEngine())
             return false;
-        if (Gamepad)
+        if (Gamepad == GAMEPAD_AND_TOUCH)
         {
             gProjectConfig.EnableController = true;
             gOstrakEngineConfig.InputMode = OstrakGameStateGame::INPUTMODE_GAMEPAD_AND_TOUCH;
             GameConsole::Print(0, 0, "Host: a game controller is held (gamepad and touch input)");
         }
+        else if (Gamepad == GAMEPAD_ONLY)
+        {
+            gProjectConfig.EnableController = true;
+            gOstrakEngineConfig.InputMode = INPUTMODE_GAMEPAD;
+            GameConsole::Print(0, 0, "Host: a game controller is held (gamepad input only)");
+        }
         return true;
     }
 
 private:
-    bool Gamepad = false;  // set before the thread starts
+    GamepadUse Gamepad = NO_GAMEPAD;  // set before the thread starts
 };
 
 HostGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
@@ -191,7 +206,7 @@ struct HostOptions
     std::string RecordAudio;     // --record-audio FILE.wav
     unsigned long PresentRate = 0;  // --fps N; 0: not given, the default cap
     bool ShowWalkMap = false;    // --show-walk-map
-    bool Gamepad = false;        // --gamepad
+    int Gamepad = 0;             // --gamepad: 1 with touch, 2 only
     bool SkipIntro = false;      // --skip-intro
     std::vector<double> LaunchTaps;  // --launch-tap S: seconds into the launch
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
@@ -209,7 +224,7 @@ void PrintUsage(FILE* out)
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
                  "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
-                 "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad] [--measure-after S] [--config FILE] "
+                 "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad [only]] [--measure-after S] [--config FILE] "
                  "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help]\n"
                  "  --frames N      frames to run (default 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
@@ -259,8 +274,9 @@ void PrintUsage(FILE* out)
                  "  --fps N         present at most N frames a second (1 to 35, default 35): a run\n"
                  "                  that needs few frames draws less; waits counted in frames last\n"
                  "                  longer\n"
-                 "  --gamepad       the player holds a game controller: controllers are used and the\n"
-                 "                  game takes gamepad and touch input (a script's \"stick\" lines)\n"
+                 "  --gamepad [only] the player holds a game controller: controllers are used and the\n"
+                 "                  game takes gamepad and touch input (a script's \"stick\" and \"pad\"\n"
+                 "                  lines); with \"only\" the gamepad's input alone\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
                  "                  log the frames per second and each thread's CPU per frame\n"
                  "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
@@ -396,7 +412,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         }
         if (name == "--gamepad")
         {
-            options.Gamepad = true;
+            options.Gamepad = 1;
+            if (i + 1 < argc && std::strcmp(argv[i + 1], "only") == 0)
+            {
+                options.Gamepad = 2;
+                ++i;
+            }
             continue;
         }
         if (name == "--skip-intro")
@@ -1289,7 +1310,9 @@ int main(int argc, char** argv)
     // The configuration object and the delegate outlive the game thread's run.
     HostGameThread& thread = gOstrakGameThread;
     GameThread::SetCurrent(&thread);
-    thread.SetGamepad(options.Gamepad);
+    thread.SetGamepad(options.Gamepad == 2   ? HostGameThread::GAMEPAD_ONLY
+                      : options.Gamepad == 1 ? HostGameThread::GAMEPAD_AND_TOUCH
+                                             : HostGameThread::NO_GAMEPAD);
     // On the game clock the sound is rendered in step with it.
     if (!options.Play.empty() && options.Clock != 0 && !LoopbackSound::Install(options.RecordAudio))
     {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/GameConsole.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/PushNotifications.h"
 #include "iPhone/RatePrompt.h"
@@ -30,9 +32,55 @@ void MainViewController::GetLandscapeSize(uint32_t& width, uint32_t& height)
 // ---------------------------------------------------------------------------
 // The delegate
 
+void MainViewController::willRotateToInterfaceOrientation(AppDelegate* delegate, uint32_t orientation,
+                                                          double duration)
+{
+    if (delegate)
+        delegate->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void MainViewController::didRotateFromInterfaceOrientation(AppDelegate* delegate, uint32_t orientation)
+{
+    if (delegate)
+        delegate->didRotateFromInterfaceOrientation(orientation);
+}
+
+void MyWindow::resignKeyWindow()
+{
+    if (paused)
+        return;
+    paused = true;
+    if (Delegate)
+        Delegate->onSubViewAdded();
+}
+
+void MyWindow::becomeKeyWindow()
+{
+    if (!paused)
+        return;
+    paused = false;
+    if (Delegate)
+        Delegate->onSubViewRemoved();
+}
+
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate() { delete viewController; }
+AppDelegate::~AppDelegate()
+{
+    delete viewController;
+    delete glView;
+    delete window;
+}
+
+void AppDelegate::aWindowBecameVisible(const char* name)
+{
+    GameConsole::Print(0, 2, "Window just shown: %s", name ? name : "(null)");
+}
+
+void AppDelegate::aWindowBecameHidden(const char* name)
+{
+    GameConsole::Print(0, 2, "Window just hidden: %s", name ? name : "(null)");
+}
 
 void AppDelegate::SetPlatform(AppDelegatePlatform* platform, const std::string& bundle, uint32_t width,
                               uint32_t height, const std::string& osVersion, const std::string& language)
@@ -47,20 +95,28 @@ void AppDelegate::SetPlatform(AppDelegatePlatform* platform, const std::string& 
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(GameThread* game, double now)
 {
+    std::thread(&AppDelegate::emptyThread).detach();
     Game = game;
     if (!Game)
     {
         GameConsole::Print(0, 2, "Game init error! Game thread not set!");
         return false;
     }
+    // The window, then the view of the window's (landscape) drawable.
+    delete window;
+    window = new MyWindow(this);
+    MainViewController::GetLandscapeSize(Width, Height);
+    delete glView;
+    glView = new EAGLView();
+    glView->initWithFrame(Width, Height);
     Active = true;
-    // The root view controller holds the view; the window keeps a landscape
-    // drawable.
+    // The root view controller holds the view.
     delete viewController;
     viewController = new MainViewController();
+    viewController->initWithNibName(nullptr, nullptr);
     viewController->setGameThread(Game);
-    MainViewController::GetLandscapeSize(Width, Height);
-    // The view's initialisation: its framebuffer.
+    // The view's initialisation: the game thread, then its framebuffer.
+    glView->init(Game);
     if (Platform)
         Platform->CreateFramebuffer();
     FramebufferCreated = true;
@@ -72,15 +128,15 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(GameThread* game, dou
 void AppDelegate::startAnimation()
 {
     Animating = true;
-    if (Game)
-        Game->ResumeOrOverlayOff(false);
+    if (glView)
+        glView->startAnimation();
 }
 
 void AppDelegate::stopAnimation()
 {
     Animating = false;
-    if (Game)
-        Game->PauseOrOverlayOn(false);
+    if (glView)
+        glView->stopAnimation();
 }
 
 void AppDelegate::applicationWillResignActive()
@@ -136,20 +192,20 @@ void AppDelegate::applicationWillTerminate()
     Active = false;
     stopAnimation();
     // The view's close: the game thread's stop.
-    if (Game)
-        Game->Close();
+    if (glView)
+        glView->close();
 }
 
 void AppDelegate::onSubViewAdded()
 {
-    if (Game)
-        Game->PauseOrOverlayOn(true);
+    if (glView)
+        glView->onOverlayEnabled();
 }
 
 void AppDelegate::onSubViewRemoved()
 {
-    if (Game)
-        Game->ResumeOrOverlayOff(true);
+    if (glView)
+        glView->onOverlayDisabled();
 }
 
 bool AppDelegate::onTouchesBegan()
@@ -408,14 +464,17 @@ void AppDelegate::startGameActiveMode()
     GameConsole::Print(1, 4, "Launch: active mode");
     if (!Game)
         return;
-    // The view's first start phase: the engine and the game start.
-    Game->InitPhase1(Width, Height, OSVersion.c_str());
-    RatePrompt::Setup();
-    // The second: the game thread runs its frames.
-    Game->InitPhase2();
+    // The view's first start phase: the engine and the game start; the
+    // second: the game thread runs its frames.
+    if (glView)
+    {
+        glView->initGamePhase1(OSVersion.c_str());
+        glView->initGamePhase2();
+    }
     Game->PostLanguage(Language.c_str());
-    // No force information on this host.
-    Game->PostForceTouch(-1.0f, -1.0f);
+    // The view's traits: no force touch on this host.
+    if (glView)
+        glView->traitCollectionDidChange(false);
     if (Active)
         startAnimation();
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class EAGLView;
 class GameThread;
 
 // The platform side of the delegate: the view, its splash view and the
@@ -46,12 +47,23 @@ public:
     virtual void SynchronizeCloudStore() = 0;
 };
 
+class AppDelegate;
+
 // The root view controller: landscape only.
 class MainViewController
 {
 public:
     MainViewController() = default;
+    // Without a nib (none on any platform here): no game thread.
+    void initWithNibName(const char* nibName, const char* bundle)
+    {
+        (void)nibName, (void)bundle;
+        GamePtr = nullptr;
+    }
     void setGameThread(GameThread* game) { GamePtr = game; }
+    // Forwarded to the application delegate.
+    void willRotateToInterfaceOrientation(AppDelegate* delegate, uint32_t orientation, double duration);
+    void didRotateFromInterfaceOrientation(AppDelegate* delegate, uint32_t orientation);
     GameThread* GetGameThread() const { return GamePtr; }
     // Landscape left and right (mask 24); the two landscape orientations only.
     static uint32_t supportedInterfaceOrientations() { return ORIENTATION_MASK_LANDSCAPE; }
@@ -69,6 +81,23 @@ public:
 
 private:
     GameThread* GamePtr = nullptr;
+};
+
+// The application window. Another window taking the key status (a system
+// alert, a Game Center view) counts as an overlay of the game: the window
+// asks the delegate for onSubViewAdded when it loses the key status, and
+// for onSubViewRemoved when it takes it back.
+class MyWindow
+{
+public:
+    // initWithFrame: not paused.
+    explicit MyWindow(AppDelegate* delegate) : Delegate(delegate) {}
+    void resignKeyWindow();
+    void becomeKeyWindow();
+    bool paused = false;
+
+private:
+    AppDelegate* Delegate;
 };
 
 class AppDelegate
@@ -108,6 +137,13 @@ public:
     void applicationDidReceiveMemoryWarning();
     void applicationWillTerminate();
     static uint32_t supportedInterfaceOrientationsForWindow() { return MainViewController::ORIENTATION_MASK_ALL; }
+    void willRotateToInterfaceOrientation(uint32_t orientation, double duration) { (void)orientation, (void)duration; }
+    void didRotateFromInterfaceOrientation(uint32_t orientation) { (void)orientation; }
+    // The window's visibility notifications: logged.
+    void aWindowBecameVisible(const char* window);
+    void aWindowBecameHidden(const char* window);
+    // The body of the thread detached at launch.
+    static void emptyThread() {}
     // Another window takes the key status (an overlay of the game) / ours
     // takes it back.
     void onSubViewAdded();
@@ -169,6 +205,8 @@ public:
     uint32_t SplashScreenMode = 0;
     uint32_t VideoIndex = 0;
     MainViewController* viewController = nullptr;
+    MyWindow* window = nullptr;
+    EAGLView* glView = nullptr;
     // Whether the intro-video player exists.
     bool moviePlayer = false;
 

@@ -81,6 +81,17 @@ public:
     // Game thread: replaces the list of achievements the service reports as
     // completed (at most 1024 identifiers, as the sign-in would hand over).
     static void InjectUnlockedAchievements(const char* const* identifiers, uint32_t count);
+    // The local player's challenge events as the service delivers them (any
+    // thread): they go to the challenge-event handler's delegate, which the
+    // sign-in makes the delegate's MyChallengeDelegate; before a sign-in,
+    // without Game Center or without multiplayer nobody takes them (false).
+    enum ChallengeEvent
+    {
+        CHALLENGE_RECEIVED,
+        CHALLENGE_COMPLETED,
+        CHALLENGE_COMPLETED_BY_REMOTE_PLAYER,
+    };
+    static bool DeliverChallengeEvent(ChallengeEvent event, const char* message);
     // Game thread: a test's answers to the three recording queries
     // (supported, recording, preview available) in place of the delegate's;
     // all false takes the delegate's again.

@@ -793,14 +793,18 @@ void GameThread::OnMessage(uint32_t type)
     case GAMETHREADMESSAGE_CONTROLLER_STICK:
     {
         // A host without the platform's controllers (a played script) feeds
-        // controller 0; the next input update reads it.
+        // controller 0, its stick and the buttons it holds; the next input
+        // update reads it.
         float values[2] = {};
-        if (ReadPayload(values, 8) && GameInitialized && std::isfinite(values[0]) && std::isfinite(values[1]))
+        uint32_t buttons = 0;
+        const bool read = ReadPayload(values, 8) && (GetReadDataRemaining() < 4 || ReadPayload(&buttons, 4));
+        if (read && GameInitialized && std::isfinite(values[0]) && std::isfinite(values[1]))
         {
             GamepadState state;
             state.Connected = true;
             state.StickX = std::fmax(-1.0f, std::fmin(1.0f, values[0]));
             state.StickY = std::fmax(-1.0f, std::fmin(1.0f, values[1]));
+            state.Buttons = buttons;
             gGame.Input->GetGamepadDevice().SetPlatformState(0, state);
         }
         break;

@@ -54,7 +54,7 @@ enum : uint32_t
     GAMETHREADMESSAGE_FORCE_TOUCH = 39,      // f32 force, f32 maximum
     GAMETHREADMESSAGE_RESERVED40 = 40,       // 5 bytes
     GAMETHREADMESSAGE_POINTER = 41,          // f32 x, f32 y: the pointer in the unit square of the view
-    GAMETHREADMESSAGE_CONTROLLER_STICK = 42, // f32 x, f32 y: a host's left stick of controller 0, -1..1
+    GAMETHREADMESSAGE_CONTROLLER_STICK = 42, // f32 x, f32 y[, u32 buttons]: a host's controller 0, stick -1..1
 };
 
 class GameThread : public Thread

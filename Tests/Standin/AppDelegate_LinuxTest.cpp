@@ -74,6 +74,58 @@ TEST(PlatformEventScriptTest, StickLinesHoldTheLeftStickAndCentreIt)
     }
 }
 
+TEST(PlatformEventScriptTest, PadLinesHoldAButtonAFewFramesAndLetItGo)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("pad a\n1 pad left 12\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 6u);
+    const struct
+    {
+        PlatformEvent::Kind Type;
+        uint32_t Count;
+        double Time;
+    } expected[] = {
+        {PlatformEvent::CONTROLLER_BUTTONS, 0x1000u, 0.0}, {PlatformEvent::WAIT_FRAMES, 3u, 0.0},
+        {PlatformEvent::CONTROLLER_BUTTONS, 0u, 0.0},      {PlatformEvent::CONTROLLER_BUTTONS, 0x4u, 1.0},
+        {PlatformEvent::WAIT_FRAMES, 12u, 0.0},            {PlatformEvent::CONTROLLER_BUTTONS, 0u, 0.0},
+    };
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(events[i].Type, expected[i].Type) << i;
+        EXPECT_EQ(events[i].Count, expected[i].Count) << i;
+        EXPECT_DOUBLE_EQ(events[i].Time, expected[i].Time) << i;
+    }
+    for (const char* bad : {"pad\n", "pad z\n", "pad A\n", "pad a 0\n", "pad a x\n", "pad a 3 more\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+    }
+}
+
+TEST(PlatformEventScriptTest, ChallengeLinesCarryTheKindAndTheMessage)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("challenge received Survive three days\n"
+                                         "challenge remote-completed  Outlast <the> winter\n",
+                                         events, error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Type, PlatformEvent::CHALLENGE);
+    EXPECT_EQ(events[0].Count, 0u);
+    EXPECT_EQ(events[0].Text, "Survive three days");
+    EXPECT_EQ(events[1].Count, 2u);
+    EXPECT_EQ(events[1].Text, "Outlast <the> winter");
+    for (const char* bad : {"challenge\n", "challenge received\n", "challenge sent hello\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+    }
+    events.clear();
+    EXPECT_FALSE(ParsePlatformEventScript("challenge received " + std::string(257, 'x') + "\n", events, error));
+}
+
 TEST(PlatformEventScriptTest, HoldLinesPressWaitAndReleaseWhereThePressWas)
 {
     std::vector<PlatformEvent> events;
@@ -369,8 +421,14 @@ TEST(PlatformEventScriptTest, MessageLogLinesDecodeThePayloads)
     WriteMessageLogLine(GAMETHREADMESSAGE_KEY_CHAR, &character, 1, out);
     WriteMessageLogLine(GAMETHREADMESSAGE_LANGUAGE, "zh-Hant-", 8, out);
     WriteMessageLogLine(GAMETHREADMESSAGE_OVERLAY_ON, nullptr, 0, out);
+    uint8_t pad[12];
+    const float stick[2] = {-0.5f, 0.0f};
+    const uint32_t buttons = 0x1000;
+    std::memcpy(pad, stick, 8);
+    std::memcpy(pad + 8, &buttons, 4);
+    WriteMessageLogLine(GAMETHREADMESSAGE_CONTROLLER_STICK, pad, 12, out);
     std::fclose(out);
-    EXPECT_EQ(std::string(text, size), "17 0.2500 0.5000 65536\n20 97\n28 zh-Hant-\n13\n");
+    EXPECT_EQ(std::string(text, size), "17 0.2500 0.5000 65536\n20 97\n28 zh-Hant-\n13\n42 -0.5000 0.0000 0x1000\n");
     std::free(text);
 }
 

@@ -125,6 +125,43 @@ TEST_F(GameCenterDelegateTest, InitLogsTheRecorderAndMakesTheDelegateWithItsChal
     EXPECT_FALSE(GameCenter::IsRecordingPreviewAvailable());
 }
 
+TEST_F(GameCenterDelegateTest, TheSignInHandsTheChallengeEventsToTheChallengeDelegate)
+{
+    // Before the sign-in nobody handles the player's challenge events.
+    std::string log = Output([] {
+        EXPECT_FALSE(GameCenter::DeliverChallengeEvent(GameCenter::CHALLENGE_RECEIVED, "too early"));
+    });
+    EXPECT_EQ(log.find("too early"), std::string::npos) << log;
+
+    Output([] {
+        GameCenter::AuthenticateAsync();
+        EXPECT_TRUE(GameCenter::WaitForSignIn(30000));
+        GameCenter::RunMainThreadRequests();
+    });
+    const struct
+    {
+        GameCenter::ChallengeEvent Event;
+        const char* Line;
+    } cases[] = {
+        {GameCenter::CHALLENGE_RECEIVED, "localPlayerDidReceiveChallenge with message: survive 3 days"},
+        {GameCenter::CHALLENGE_COMPLETED, "localPlayerDidCompleteChallenge with message: survive 3 days"},
+        {GameCenter::CHALLENGE_COMPLETED_BY_REMOTE_PLAYER,
+         "remotePlayerDidCompleteChallenge with message: survive 3 days"},
+    };
+    for (const auto& c : cases)
+    {
+        log = Output([&c] { EXPECT_TRUE(GameCenter::DeliverChallengeEvent(c.Event, "survive 3 days")); });
+        EXPECT_NE(log.find(c.Line), std::string::npos) << log;
+    }
+
+    // Signed out (the service gone), the events are dropped again.
+    Output([] { GameCenter::DisableFake(); });
+    log = Output([] {
+        EXPECT_FALSE(GameCenter::DeliverChallengeEvent(GameCenter::CHALLENGE_RECEIVED, "too late"));
+    });
+    EXPECT_EQ(log.find("too late"), std::string::npos) << log;
+}
+
 TEST_F(GameCenterDelegateTest, PauseAppLogsOnlyChangesAndAViewShowsOneAtATime)
 {
     const std::string pauses = Output([this] {

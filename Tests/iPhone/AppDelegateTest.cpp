@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "iPhone/AppDelegate.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/GameThread.h"
 
 namespace
@@ -266,4 +267,64 @@ TEST_F(AppDelegateTest, TheLifecyclePausesTheVideoAndRecreatesTheFramebuffer)
     EXPECT_EQ(height, 640u);
     ASSERT_NE(Delegate.viewController, nullptr);
     EXPECT_EQ(Delegate.viewController->GetGameThread(), &Game);
+}
+
+TEST_F(AppDelegateTest, TheLaunchMakesTheWindowAndTheViewWhoseKeyStatusCountsOnce)
+{
+    Launch(720, 1280);
+    ASSERT_NE(Delegate.window, nullptr);
+    ASSERT_NE(Delegate.glView, nullptr);
+    EXPECT_FALSE(Delegate.window->paused);
+    // The view of the window's landscape drawable, with the game thread.
+    EXPECT_EQ(Delegate.glView->getBackingWidth(), 1280u);
+    EXPECT_EQ(Delegate.glView->getBackingHeight(), 720u);
+    EXPECT_EQ(Delegate.glView->GamePtr, &Game);
+    EXPECT_EQ(Delegate.viewController->GetGameThread(), &Game);
+    // Another window taking the key status twice is one overlay; taking it
+    // back ends it.
+    Delegate.window->resignKeyWindow();
+    Delegate.window->resignKeyWindow();
+    EXPECT_TRUE(Delegate.window->paused);
+    Delegate.window->becomeKeyWindow();
+    EXPECT_FALSE(Delegate.window->paused);
+    Delegate.window->becomeKeyWindow();
+    EXPECT_FALSE(Delegate.window->paused);
+    // The windows' visibility is only logged.
+    testing::internal::CaptureStderr();
+    Delegate.aWindowBecameVisible("Alert");
+    Delegate.aWindowBecameHidden("Alert");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Window just shown: Alert"), std::string::npos) << log;
+    EXPECT_NE(log.find("Window just hidden: Alert"), std::string::npos) << log;
+    // A view without a game thread reaches nothing.
+    EAGLView view;
+    view.initWithFrame(0, 0);
+    EXPECT_EQ(view.getBackingWidth(), 1u);
+    view.initGamePhase1("12.4");
+    view.initGamePhase2();
+    view.startAnimation();
+    view.onOverlayEnabled();
+    view.iCloudKeyValueStoreDidChange();
+    view.close();
+    EXPECT_EQ(view.GamePtr, nullptr);
+}
+
+TEST_F(AppDelegateTest, TheViewOffersAFirstTouchToTheLaunchAndMapsPointsToTheSurface)
+{
+    Add("Start.mp4");
+    Add("Start01.mp4");
+    Launch(1280, 720);
+    ASSERT_EQ(Delegate.Mode, AppDelegate::MODE_VIDEO);
+    // In the video mode the delegate takes the touch: the video advances.
+    Delegate.glView->touchesBegan(&Delegate, 1, 0.5f, 0.5f);
+    EXPECT_TRUE(Called("play Start01.mp4"));
+    float u = 0.0f, v = 0.0f;
+    EAGLView::convertPointFromViewToSurface(330.0f, 190.0f, 10.0f, 10.0f, 640.0f, 360.0f, u, v);
+    EXPECT_FLOAT_EQ(u, 0.5f);
+    EXPECT_FLOAT_EQ(v, 0.5f);
+    // Force touch follows the view's traits.
+    Delegate.glView->traitCollectionDidChange(true);
+    EXPECT_TRUE(Delegate.glView->IsForceTouchAvailable());
+    Delegate.glView->traitCollectionDidChange(false);
+    EXPECT_FALSE(Delegate.glView->IsForceTouchAvailable());
 }

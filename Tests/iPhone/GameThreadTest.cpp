@@ -332,6 +332,19 @@ TEST_F(GameThreadTest, MessagesOfTheTable)
     pad.Update();
     EXPECT_TRUE(pad.IsControllerPresent(0));
     EXPECT_EQ(pad.GetAnalogInput(0), Vector(0.5f, -1.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(pad.IsKeyPressed(0, GamepadDevice::BUTTON_A));
+    // With its held buttons after the stick: pressed at the next update.
+    Posting([](GameThread& t) {
+        uint8_t reading[12];
+        const float stick[2] = {0.0f, 0.25f};
+        const uint32_t buttons = GamepadDevice::BUTTON_A;
+        std::memcpy(reading, stick, 8);
+        std::memcpy(reading + 8, &buttons, 4);
+        t.PostRawMessage(GAMETHREADMESSAGE_CONTROLLER_STICK, reading, 12);
+    });
+    pad.Update();
+    EXPECT_TRUE(pad.IsKeyPressedForTheFirstTime(0, GamepadDevice::BUTTON_A));
+    EXPECT_EQ(pad.GetAnalogInput(0), Vector(0.0f, 0.25f, 0.0f, 0.0f));
     pad.SetPlatformState(0, GamepadState());
     pad.Update();
 

@@ -62,20 +62,55 @@ TEST_F(OstrakSampleTreeTest, TheDwellerComesInFollowsMoveOrdersFightsNotesIntrud
     auto* orders = dynamic_cast<BTTaskOstrakDwellerIsForcedGoToDestinationPresentDecorator*>(tree->Root->GetRawChild(1));
     ASSERT_NE(orders, nullptr);
     ASSERT_EQ(orders->GetRawChildCount(), 1);
-    // The order is walked in a sequence: the gamepad camera freed, the walk,
-    // the stop, the camera locked again.
+    // The order is walked with the pad or by a tap. With the pad: the gamepad
+    // camera freed and the key taken, the walk set off, then a walk the
+    // player ordered holds the pad's buttons (the checked-in-full sequence
+    // writes the hold while the ordered walk is under way) and any other
+    // waits for the stop; then the buttons let through, the key handed back
+    // and the camera locked. By a tap: the walk, waited for, and the stop.
     BehaviourNode* walkOrder = orders->GetRawChild(0);
-    ASSERT_EQ(walkOrder->GetRawChildCount(), 4);
-    auto* freeCamera = dynamic_cast<BTTaskOstrakForceUnlockGamepadCamera*>(walkOrder->GetRawChild(0));
-    auto* lockCamera = dynamic_cast<BTTaskOstrakForceUnlockGamepadCamera*>(walkOrder->GetRawChild(3));
-    ASSERT_NE(freeCamera, nullptr);
-    ASSERT_NE(lockCamera, nullptr);
+    EXPECT_STREQ(walkOrder->GetClassName(), "BTTaskSelector");
+    ASSERT_EQ(walkOrder->GetRawChildCount(), 2);
+    auto* withPad = dynamic_cast<BTTaskOstrakDwellerIsControlledWithGamepad*>(walkOrder->GetRawChild(0));
+    ASSERT_NE(withPad, nullptr);
+    EXPECT_FALSE(withPad->InvertCondition);
+    ASSERT_EQ(withPad->GetRawChildCount(), 1);
+    BehaviourNode* padWalk = withPad->GetRawChild(0);
+    ASSERT_EQ(padWalk->GetRawChildCount(), 7);
+    auto* freeCamera = dynamic_cast<BTTaskOstrakForceUnlockGamepadCamera*>(padWalk->GetRawChild(0));
+    auto* takeKey = dynamic_cast<BTTaskOstrakEntityAddTagInTarget*>(padWalk->GetRawChild(1));
+    auto* setOff = dynamic_cast<BTTaskOstrakEntityGoTo*>(padWalk->GetRawChild(2));
+    BehaviourNode* waitForStop = padWalk->GetRawChild(3);
+    auto* letThrough = dynamic_cast<BTTaskOstrakForceBlockGamepadInput*>(padWalk->GetRawChild(4));
+    auto* keyBack = dynamic_cast<BTTaskOstrakEntityAddTagInTarget*>(padWalk->GetRawChild(5));
+    auto* lockCamera = dynamic_cast<BTTaskOstrakForceUnlockGamepadCamera*>(padWalk->GetRawChild(6));
+    ASSERT_TRUE(freeCamera && takeKey && setOff && letThrough && keyBack && lockCamera);
     EXPECT_TRUE(freeCamera->UnlockCamera);
     EXPECT_FALSE(lockCamera->UnlockCamera);
-    auto* goTo = dynamic_cast<BTTaskOstrakEntityGoTo*>(walkOrder->GetRawChild(1));
+    EXPECT_EQ(takeKey->Tag, NameString("Key"));
+    EXPECT_EQ(takeKey->Task, uint32_t(BTTaskOstrakEntityAddTagInTarget::TAG_ADD));
+    EXPECT_EQ(keyBack->Tag, NameString("Key"));
+    EXPECT_EQ(keyBack->Task, uint32_t(BTTaskOstrakEntityAddTagInTarget::TAG_REMOVE));
+    EXPECT_TRUE(setOff->InheritAllGoToData);
+    EXPECT_FALSE(setOff->WaitForCompletion);
+    EXPECT_FALSE(letThrough->BlockInput);
+    ASSERT_EQ(waitForStop->GetRawChildCount(), 2);
+    auto* ordered = dynamic_cast<BTTaskSequence*>(waitForStop->GetRawChild(0));
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_TRUE(ordered->FullConditionCheck);
+    ASSERT_EQ(ordered->GetRawChildCount(), 2);
+    EXPECT_NE(dynamic_cast<BTTaskOstrakEntityWaitWhileGamepadMovemement*>(ordered->GetRawChild(0)), nullptr);
+    auto* hold = dynamic_cast<BTTaskOstrakForceBlockGamepadInput*>(ordered->GetRawChild(1));
+    ASSERT_NE(hold, nullptr);
+    EXPECT_TRUE(hold->BlockInput);
+    EXPECT_NE(dynamic_cast<BTTaskOstrakEntityWaitWhileMovemement*>(waitForStop->GetRawChild(1)), nullptr);
+    BehaviourNode* tapWalk = walkOrder->GetRawChild(1);
+    ASSERT_EQ(tapWalk->GetRawChildCount(), 2);
+    auto* goTo = dynamic_cast<BTTaskOstrakEntityGoTo*>(tapWalk->GetRawChild(0));
     ASSERT_NE(goTo, nullptr);
     EXPECT_TRUE(goTo->InheritAllGoToData);
     EXPECT_TRUE(goTo->WaitForCompletion);
+    EXPECT_NE(dynamic_cast<BTTaskOstrakEntityWaitWhileMovemement*>(tapWalk->GetRawChild(1)), nullptr);
     // An enemy seen near (even one lost from sight a moment): close in and
     // fight it hand to hand.
     auto* enemy = dynamic_cast<BTTaskOstrakEntitySensorConditionDecorator*>(tree->Root->GetRawChild(2));

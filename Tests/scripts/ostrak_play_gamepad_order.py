@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Plays GamepadOrder.play headless with the game controller alone
+("--gamepad only"): the first day in the shelter.
+
+    ostrak_play_gamepad_order.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked in the log:
+  - exit 0; the game was told the controller is its only input;
+  - the stick's walk ("Gamepad: <dweller> goes to ...") frees the gamepad
+    camera ("camera unlocked by <dweller>'s tree") and, once she has
+    arrived, locks it again;
+  - the A button on the highlighted item button (the storage's meal) is a
+    walk the player ordered: her tree holds the pad's buttons ("input
+    blocked by ...") from the start of the walk until she has arrived
+    ("input let through by ..."), and the stick pushed meanwhile orders no
+    walk; the meal then begins.
+Checked in the frames (one every 5, read by the independent PNG reader):
+  - while the buttons are held the gamepad camera stands still (the
+    shelter's floor keeps its place on screen although she walks through
+    the door), and once they are let through it follows her again (the
+    floor moves).
+"""
+import os
+import re
+import sys
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_run import play, stop_context  # noqa: E402
+import png_reader  # noqa: E402
+
+FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
+STICK = re.compile(r"^Gamepad: (\S+) goes to \(")
+SWITCH = re.compile(r"^Gamepad: (camera unlocked|camera locked|input blocked|input let through) by (\S+)'s tree$")
+ARRIVED = re.compile(r"^Dweller (\S+) arrived at ")
+
+
+def floor_span(path):
+    """The leftmost and rightmost column of the ground floor's orange edge
+    (rows 250 to 265 of a 640 x 360 frame)."""
+    width, height, rows = png_reader.read(path)
+    pixels = numpy.frombuffer(b"".join(bytes(r) for r in rows), dtype=numpy.uint8).reshape(height, width, -1)
+    r, g, b = (pixels[:, :, k].astype(int) for k in range(3))
+    orange = (r > 200) & (g > 120) & (g < 190) & (b < 120)
+    columns = numpy.nonzero(orange[250:265].any(axis=0))[0]
+    return (int(columns.min()), int(columns.max())) if len(columns) else None
+
+
+def frame_at(lines, at, after):
+    """The frame written last before line AT (or, with AFTER, first after it)."""
+    found = [(i, int(m.group(1))) for i, m in ((i, FRAME.search(l)) for i, l in enumerate(lines)) if m]
+    if after:
+        return next((f for i, f in found if i > at), None)
+    return next((f for i, f in reversed(found) if i < at), None)
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    frames = os.path.join(work, "frames")
+    returncode, lines = play(ostrak, sample, work, "SampleScenario", "GamepadOrder.play",
+                             options=["--gamepad", "only", "--screenshots", frames, "--every", "5"])
+    problems = []
+    if returncode != 0:
+        problems.append("exit status %d: %s" % (returncode, stop_context(lines)))
+    if "Host: a game controller is held (gamepad input only)" not in lines:
+        problems.append("the game was not told the controller is its only input")
+    switches = [(i, m.group(1), m.group(2)) for i, m in ((i, SWITCH.search(l)) for i, l in enumerate(lines)) if m]
+    sticks = [i for i, l in enumerate(lines) if STICK.search(l)]
+    arrivals = [i for i, l in enumerate(lines) if ARRIVED.search(l)]
+    kinds = [k for _, k, _ in switches]
+    # The stick's walk: unlocked, arrived, locked.
+    unlocked = next((i for i, k, _ in switches if k == "camera unlocked"), None)
+    if unlocked is None or not sticks or sticks[0] > unlocked:
+        problems.append("the stick's walk did not free the camera: %s" % kinds)
+    else:
+        locked = next((i for i, k, _ in switches if k == "camera locked" and i > unlocked), None)
+        if locked is None or not any(unlocked < a < locked for a in arrivals):
+            problems.append("the camera was not locked again after the stick's walk: %s" % kinds)
+    # The ordered walk: blocked, arrived, let through; no stick order between.
+    blocked = next((i for i, k, _ in switches if k == "input blocked"), None)
+    through = next((i for i, k, _ in switches if k == "input let through" and blocked is not None and i > blocked),
+                   None)
+    if blocked is None or through is None:
+        problems.append("no ordered walk held the pad's buttons and let them through: %s" % kinds)
+    else:
+        if not any(blocked < a < through for a in arrivals):
+            problems.append("the buttons were let through before she arrived")
+        ordered = [lines[i] for i in sticks if blocked < i < through]
+        if ordered:
+            problems.append("the stick ordered a walk while the buttons were held: %s" % ordered)
+        if not any("sits down to eat at the Storage" in l for l in lines[blocked:through + 1]):
+            problems.append("the ordered walk did not end at the storage's meal")
+        # The camera: still while held, following once let through.
+        first, last = frame_at(lines, blocked, False), frame_at(lines, through, False)
+        later = frame_at(lines, through, True)
+        later = later + 30 if later is not None else None
+        spans = {}
+        for frame in (first, last, later):
+            path = os.path.join(frames, "frame-%06d.png" % frame) if frame is not None else ""
+            spans[frame] = floor_span(path) if os.path.exists(path) else None
+        if None in spans.values() or len(spans) < 3:
+            problems.append("frames around the ordered walk are missing: %s" % spans)
+        elif spans[first] != spans[last]:
+            problems.append("the camera moved while the buttons were held: frame %d %s, frame %d %s" % (
+                first, spans[first], last, spans[last]))
+        elif abs(spans[later][0] - spans[last][0]) < 10:
+            problems.append("the camera did not follow her once the buttons were let through: frame %d %s, "
+                            "frame %d %s" % (last, spans[last], later, spans[later]))
+    if problems:
+        print("\n".join(problems))
+        print("log kept in %s" % os.path.join(work, "play.log"))
+        return 1
+    print("switches: %s" % ", ".join(kinds))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
