@@ -468,7 +468,7 @@ void QVOstrakGamerProfile::SaveCurrentGame()
     saves[0]->Capture();
     GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it",
                        OstrakSavedGameHash(*saves[0]), gOstrakGlobalState.CurrentDay,
-                       OstrakLoadedGameHash(*saves[0]));
+                       OstrakLoadedGameHash(*saves[0], true));
     SaveSavedGames(false);
     SaveAchievements();
     SaveGameHistory();

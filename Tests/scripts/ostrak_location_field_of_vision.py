@@ -220,7 +220,8 @@ def check_log(code, log, overlay):
     # to 9 and back while the scavenger walks.
     rat = [line for line in log[there:] if line.startswith("Location rat: ")]
     if not rat or rat[0] != "Location rat: sets off from 5.0 for 9.0" or \
-            "Location rat: reached 9.0" not in rat or "Location rat: reached 5.0" not in rat:
+            not any(l.startswith("Location rat: reached 9.0 (") for l in rat) or \
+            not any(l.startswith("Location rat: reached 5.0 (") for l in rat):
         return "the rat did not walk from x 5 to 9 and back: %s" % rat[:6]
     return arrivals
 

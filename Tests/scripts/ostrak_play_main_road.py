@@ -60,6 +60,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
+from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
@@ -689,6 +690,9 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         faults = fault_lines(log)
         if faults:
             failures.append("the %s run logs %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
+        # (The sample's containers have a box for a body, without the
+        # opening animation a container that was emptied plays.)
+        failures += ["the %s run: %s" % (name, fault) for fault in log_faults(log, exempt=CONTAINER_OPENS)]
     if len(pictures) < 10:
         return failures
     by_number = dict(zip(numbers, pictures))

@@ -34,6 +34,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_sound_output import RATE, band  # noqa: E402
 
 TENTH = 0.1
@@ -117,6 +118,7 @@ def main():
             problems.append("the broadcast heard twice has two log records")
         if sum(1 for line in log if line.startswith("NEW DIARY ENTRY: [Radio] [SampleVoiceHeard]")) != 1:
             problems.append("the broadcast's diary entry is not written exactly once")
+        problems += ["played run: " + fault for fault in log_faults(log)]
         with open(output, "rb") as f:
             heard = samples(f.read())
 

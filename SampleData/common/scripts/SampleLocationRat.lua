@@ -24,7 +24,9 @@ function SampleLocationRat.Tick()
     local target = state.Points[state.Leg]
     local dx = target - c:GetPosition().x
     if math.abs(dx) < 0.1 then
-        SampleData.Log(string.format("Location rat: reached %.1f", target))
+        -- Numbered: the rat runs to and fro all night.
+        state.Reached = (state.Reached or 0) + 1
+        SampleData.Log(string.format("Location rat: reached %.1f (%d)", target, state.Reached))
         state.Leg = 3 - state.Leg
         return
     end
