@@ -42,8 +42,11 @@ FAULTS = [
 # of each object a template resource reads (a line of one bare word), which
 # come with every scene a run enters; the save's lines per diary entry and
 # per profile record, written at every save; the host's trace of the taps it
-# injects; and rules of a block (lines without a letter).
+# injects; rules of a block (lines without a letter); and a streamed file's
+# reader waiting on the loader, which writes a line every 5 ms of its wait
+# (the loader's pace is the machine's, as its own lines are).
 _REPEAT_EXEMPT = re.compile(r"^(Loading |Resource loaded|Removing unused resource|Evict|Texture size: |"
+                            r"Incorrect use of StreamingFileReader in file \S+ is causing (a )?delay|"
                             r"Storing Entry date |GamerProfile - PROFILE_RPCTASK_SAVE$|Inject |[A-Za-z_]\w*$|"
                             r"[^A-Za-z]*$)")
 

@@ -25,7 +25,8 @@ continuing again. For each:
    after the load, is the saved game as a load makes it, with nothing left
    from before the load) and D' = D.
 4. The continue run logs no "WARNING", "error" or Lua error (the video's
-   resync notice, which a loaded machine may cause, aside); the played runs
+   resync notice, which a loaded machine may cause, aside), nor any of the
+   faults every played check reads (ostrak_log_checks.py); the played runs
    are their own checks' to read.
 The continue runs play concurrently.
 """
@@ -37,6 +38,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from ostrak_log_checks import log_faults  # noqa: E402
 STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
 LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
 # The continue run waits for the game state and leaves.
@@ -127,6 +130,7 @@ def check(ostrak, sample, work, name, run, state):
         if loaded_day != day:
             problems.append("%s: loaded on day %d, saved on day %d" % (name, loaded_day, day))
     problems += ["%s: the continue run logs %r" % (name, l) for l in faults(log)[:5]]
+    problems += ["%s: the continue run: %s" % (name, fault) for fault in log_faults(log)]
     return problems
 
 

@@ -20,6 +20,8 @@ gameplay recording it makes and plays back.
    engine draws a frame on a mobile device: its right 32 columns left out,
    the rest spread over the width), not the settings panel the live game
    shows beneath it.
+4. The log holds none of the faults every played check reads
+   (ostrak_log_checks.py).
 """
 import os
 import re
@@ -31,6 +33,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (640, 360)
 FRAME = re.compile(r"Ostrak: frame (\d+) written$")
@@ -97,6 +100,7 @@ def main():
     problems = []
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
+    problems += log_faults(lines)
 
     available = find(lines, "[ReplayKit] API available")
     started = find(lines, "[ReplayKit] startScreenRecording")
