@@ -378,6 +378,7 @@ void OstrakUIPanelLog::FillEvent(UIElement* element, const OstrakDiaryEntry& ent
             DynArray<char16_t> stolen;
             entry.GetDayLogText(stolen);
             stolen.Add(0);
+            LogLine("stolen", stolen.GetData());
             AddItemsElement(element, attack->Items, stolen.GetData());
         }
         if (attack->AmmoLoss >= 1)
