@@ -332,8 +332,10 @@ void OstrakHudLayoutCommon::UpdateTemperature()
     if (!std::isfinite(heat) && !HeatReported)
     {
         HeatReported = true;
-        GameConsole::PrintWarning(9, "HUD: the shelter's heat is %f, not a finite number (look at the heat values of "
-                                     "the main configuration); the thermometer shows it cut to its range",
+        GameConsole::PrintWarning(9,
+                                  "HUD: the shelter's heat is %f, not a finite number (look at the day length and "
+                                  "the heat values of the main configuration); the thermometer shows it cut to its "
+                                  "range",
                                   heat);
     }
     const int32_t value = ComputeShownTemperature(heat,
