@@ -47,6 +47,15 @@ void SeedSimpleGUIDGenerators(uint64_t seed)
     gFixedSeedSet.store(true, std::memory_order_release);
 }
 
+void ReseedSimpleGUIDGenerator(uint64_t salt)
+{
+    if (!gFixedSeedSet.load(std::memory_order_acquire))
+        return;
+    // Three words: no thread's first seed (two words) starts the same way.
+    std::seed_seq reseeded{gFixedSeed.load(std::memory_order_acquire), salt, uint64_t(0x5A3E)};
+    ThreadRandomGenerator().seed(reseeded);
+}
+
 bool SimpleGUID::IsZero() const { return *this == ZERO; }
 
 int SimpleGUID::Compare(const SimpleGUID& other) const

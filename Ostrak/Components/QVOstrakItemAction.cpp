@@ -470,7 +470,14 @@ void QVOstrakItemAction::RefreshButton()
 {
     UIElement* button = Button.Get();
     if (!button || AvailabilityState > 4)
+    {
+        // Nothing to draw: the state is taken as shown, so that an action
+        // without a button (hidden, or refused by a script class that is
+        // missing) does not rebuild its owner's menu at every refresh. A
+        // button bound later is drawn as it is bound.
+        NeedsRefresh = false;
         return;
+    }
     const OstrakItemEntity* owner = Owner.Get();
     const bool ownerIsDweller = owner && owner->IsInGroups(OSTRAK_GROUP_DWELLER);
     switch (AvailabilityState)

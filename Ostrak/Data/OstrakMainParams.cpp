@@ -1,6 +1,8 @@
 #include "Ostrak/Data/OstrakMainParams.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "Core/GameConsole.h"
 #include "Core/RTTIProperty.h"
@@ -773,8 +775,15 @@ float OstrakMainParams::GetDayTimeScale() const
     const uint32_t span = end - DayBeginHour;
     if (span == 0 || !std::isfinite(DayDurationInSeconds) || DayDurationInSeconds <= 0.0f)
     {
-        GameConsole::PrintError(2, "OstrakMainParams: day of %u hours in %g seconds has no time scale, using 1", span,
-                                static_cast<double>(DayDurationInSeconds));
+        // Said once for the values read, not at every query (each frame's
+        // clock asks).
+        static std::atomic<uint64_t> reported{~uint64_t(0)};
+        uint32_t bits = 0;
+        std::memcpy(&bits, &DayDurationInSeconds, sizeof(bits));
+        const uint64_t key = (uint64_t(span) << 32) | bits;
+        if (reported.exchange(key) != key)
+            GameConsole::PrintError(2, "OstrakMainParams: day of %u hours in %g seconds has no time scale, using 1",
+                                    span, static_cast<double>(DayDurationInSeconds));
         return 1.0f;
     }
     return static_cast<float>(span) * 3600.0f / DayDurationInSeconds;

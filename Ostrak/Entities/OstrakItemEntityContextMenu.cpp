@@ -109,7 +109,11 @@ void OstrakItemEntity::RefreshContextMenu(bool force, bool keepAppearance)
     ContextMenu = SafePointer<UIElement>(menu);
     if (!menu)
         return;
-    GameConsole::Print(1, 0, "Context menu of %s: %d of %d actions", GetName().GetTextSafe(), count, Actions.Size());
+    // Said when what the menu offers changed; a rebuild the focus asks for
+    // (a dweller selected, the menu shown again) is no news.
+    if (changed)
+        GameConsole::Print(1, 0, "Context menu of %s: %d of %d actions", GetName().GetTextSafe(), count,
+                           Actions.Size());
     if (!keepAppearance)
     {
         menu->SetColorRGBA(1.0f, 1.0f, 1.0f, 0.0f);

@@ -420,8 +420,11 @@ OstrakRadioEvent* OstrakGameSetup::GetRadioEventForDay(const NameString& channel
                 continue;
             if (firstHearingToday)
             {
-                GameConsole::Print(0, 0, "[OstrakRadioEvent] returning currentEvent->EventName: %s",
-                                   event.EventAfterListen.GetTextSafe());
+                // Said when the hearing is taken (marked); the HUD's and the
+                // panels' queries of what is due ask every frame.
+                if (mark)
+                    GameConsole::Print(0, 0, "[OstrakRadioEvent] returning currentEvent->EventName: %s",
+                                       event.EventAfterListen.GetTextSafe());
                 PendingRadioComment = event.SpeachComment;
                 if (mark)
                     event.FirstDay = day;

@@ -149,10 +149,14 @@ void OstrakMusicDirector::EvaluateStations(DynArray<RadioStation>& stations, boo
         else if ((station.FadeInBegin <= t && t < station.FadeInEnd) ||
                  (station.FadeOutBegin <= t && t < station.FadeOutEnd))
         {
-            const TEnvelopeVector* curves = Groups().FindFadeCurves(station.Variant);
+            const TEnvelopeVector* curves =
+                station.Variant.IsEmpty() ? nullptr : Groups().FindFadeCurves(station.Variant);
             if (!curves)
             {
-                GameConsole::PrintError(0, "GroupEntry %s don't exist", station.Variant.GetTextSafe());
+                // A station that names no group has no curves to miss; one
+                // that names a missing group says so at every step of a fade.
+                if (!station.Variant.IsEmpty())
+                    GameConsole::PrintError(0, "GroupEntry %s don't exist", station.Variant.GetTextSafe());
                 station.Level = 0.0f;
                 continue;
             }

@@ -250,10 +250,46 @@ uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save)
     return uint32_t(crc32(crc, flags, 4));
 }
 
-uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save)
+namespace
+{
+// Logs each buffer in which `mine` differs from `theirs` (the save as a load
+// makes it), from which byte, with the sentence `how` ("live", "stored").
+void LogDifferences(const char* how, const OstrakSavedGameData& mine, const OstrakSavedGameData& theirs)
+{
+    const struct
+    {
+        const char* name;
+        DynArray<uint8_t> OstrakSavedGameData::*buffer;
+    } buffers[] = {{"global state", &OstrakSavedGameData::GlobalStateBuffer},
+                   {"diary", &OstrakSavedGameData::DiaryBuffer},
+                   {"date and time", &OstrakSavedGameData::CurrentDateTimeBuffer},
+                   {"shelter attack", &OstrakSavedGameData::ShelterAttackSystemBuffer},
+                   {"scavenge return", &OstrakSavedGameData::ScavengeReturnSystemBuffer},
+                   {"trauma", &OstrakSavedGameData::TraumaSystemBuffer},
+                   {"visits", &OstrakSavedGameData::VisitSystemBuffer}};
+    for (const auto& b : buffers)
+    {
+        const DynArray<uint8_t>& a = mine.*b.buffer;
+        const DynArray<uint8_t>& other = theirs.*b.buffer;
+        int first = 0;
+        while (first < a.Size() && first < other.Size() && a[first] == other[first])
+            ++first;
+        if (first != a.Size() || a.Size() != other.Size())
+            GameConsole::Print(1, CHANNEL,
+                               "Saved game: the %s %s differs from the save's as loaded from byte %d (%d of %d bytes)",
+                               how, b.name, first, a.Size(), other.Size());
+    }
+}
+}  // namespace
+
+uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save, bool logDifferences)
 {
     OstrakSavedGameData loaded;
-    return CaptureAsLoaded(loaded, save) ? OstrakSavedGameHash(loaded) : 0;
+    if (!CaptureAsLoaded(loaded, save))
+        return 0;
+    if (logDifferences)
+        LogDifferences("stored", save, loaded);
+    return OstrakSavedGameHash(loaded);
 }
 
 uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const OstrakSavedGameData* save)
@@ -262,32 +298,7 @@ uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const O
     CaptureQuietly(now, systems);
     OstrakSavedGameData loaded;
     if (save && CaptureAsLoaded(loaded, *save))
-    {
-        const struct
-        {
-            const char* name;
-            DynArray<uint8_t> OstrakSavedGameData::*buffer;
-        } buffers[] = {{"global state", &OstrakSavedGameData::GlobalStateBuffer},
-                       {"diary", &OstrakSavedGameData::DiaryBuffer},
-                       {"date and time", &OstrakSavedGameData::CurrentDateTimeBuffer},
-                       {"shelter attack", &OstrakSavedGameData::ShelterAttackSystemBuffer},
-                       {"scavenge return", &OstrakSavedGameData::ScavengeReturnSystemBuffer},
-                       {"trauma", &OstrakSavedGameData::TraumaSystemBuffer},
-                       {"visits", &OstrakSavedGameData::VisitSystemBuffer}};
-        for (const auto& b : buffers)
-        {
-            const DynArray<uint8_t>& mine = now.*b.buffer;
-            const DynArray<uint8_t>& theirs = loaded.*b.buffer;
-            int first = 0;
-            while (first < mine.Size() && first < theirs.Size() && mine[first] == theirs[first])
-                ++first;
-            if (first != mine.Size() || mine.Size() != theirs.Size())
-                GameConsole::Print(1, CHANNEL,
-                                   "Saved game: the live %s differs from the save's as loaded from byte %d (%d of %d "
-                                   "bytes)",
-                                   b.name, first, mine.Size(), theirs.Size());
-        }
-    }
+        LogDifferences("live", now, loaded);
     return OstrakSavedGameHash(now);
 }
 

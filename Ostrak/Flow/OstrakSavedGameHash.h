@@ -15,10 +15,11 @@ uint32_t OstrakSavedGameHash(const OstrakSavedGameData& save);
 
 // The hash of the game a load of the save makes: the save applied to systems
 // of its own (not the running game's) and captured again; 0 when it does not
-// load. It differs from the stored hash where a load completes what it reads
-// (the visits system takes the configuration's visit types when the save
-// holds none).
-uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save);
+// load. It equals the stored hash when the save holds all that a load
+// restores (a load that completes what it reads, such as the visits system's
+// visit types of a save holding none, makes it differ). With `logDifferences`, each buffer in which the save differs
+// from its load is logged (from which byte).
+uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save, bool logDifferences = false);
 
 // The hash of what the systems hold now: a capture taken and hashed, logging
 // nothing but, given the save just applied, each system whose bytes differ

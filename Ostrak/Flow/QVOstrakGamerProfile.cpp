@@ -10,6 +10,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/SimpleGUIDSeed.h"
 #include "Engine/Framework/CloudKeyValueStore.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Ostrak/Components/OstrakShelterAttackSystem.h"
@@ -468,7 +469,7 @@ void QVOstrakGamerProfile::SaveCurrentGame()
     saves[0]->Capture();
     GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it",
                        OstrakSavedGameHash(*saves[0]), gOstrakGlobalState.CurrentDay,
-                       OstrakLoadedGameHash(*saves[0]));
+                       OstrakLoadedGameHash(*saves[0], true));
     SaveSavedGames(false);
     SaveAchievements();
     SaveGameHistory();
@@ -491,6 +492,10 @@ bool QVOstrakGamerProfile::LoadCurrentSave()
     OstrakSavedGameData* save = SavedGames.GetFirstSave();
     if (!save)
         return false;
+    // A seeded run (a played script) makes its GUIDs from here on from a
+    // sequence of this save's own, not again the one that made the saved
+    // entities' (its scavenger away from the scene keeps its GUID there).
+    ReseedSimpleGUIDGenerator(OstrakSavedGameHash(*save));
     if (!save->Apply())
     {
         GameConsole::PrintError(CHANNEL, "QVOstrakGamerProfile::LoadCurrentSave [%s]: the saved game does not read",

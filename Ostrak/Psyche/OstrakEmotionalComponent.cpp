@@ -362,8 +362,10 @@ void OstrakEmotionalComponent::ProcessDiaryEvents(bool scavenge)
     GameConsole::PrintWarning(2, "[DIARY] Emotional component %sevents FOR %s", scavenge ? "SCAVENGE " : "",
                               record.Name.GetTextSafe());
     DynArray<OstrakDiaryEntry*> entries;
-    gOstrakDiary.CollectEntriesSince(dayOfWar - 1, since, entries, scavenge ? 0u : uint32_t(OSTRAK_DIARY_SCAVENGE_EVENT), false,
-                                     false);
+    // Quietly: every dweller walks the same entries each morning, and the
+    // day log's walk has logged them already.
+    gOstrakDiary.CollectEntriesSince(dayOfWar - 1, since, entries, scavenge ? 0u : uint32_t(OSTRAK_DIARY_SCAVENGE_EVENT), true,
+                                     true);
 
     const SimpleGUID own = GetDwellerGuid();
     for (int i = 0; i < entries.Size(); ++i)

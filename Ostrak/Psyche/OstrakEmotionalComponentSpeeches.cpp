@@ -75,8 +75,10 @@ void OstrakEmotionalComponent::CollectStoryEventSpeeches(OstrakStoryEventSpeeche
     if (!AssertionCheck(dayOfWar > 0, "dayOfWar > 0", __FILE__, __LINE__))
         return;
     DynArray<OstrakDiaryEntry*> entries;
-    gOstrakDiary.CollectEntriesSince(dayOfWar - 1, gOstrakCurrentDateTime.Time, entries, OSTRAK_DIARY_COVERED, false,
-                                     false);
+    // Quietly: every dweller walks the same entries, and each walk would
+    // log every entry of the last day again.
+    gOstrakDiary.CollectEntriesSince(dayOfWar - 1, gOstrakCurrentDateTime.Time, entries, OSTRAK_DIARY_COVERED, true,
+                                     true);
     const SimpleGUID own = GetDwellerGuid();
     for (int i = 0; i < entries.Size(); ++i)
     {

@@ -1,5 +1,6 @@
 #include "Ostrak/Shelter/OstrakNewMovementCompoment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Shelter/OstrakSceneSound.h"
 #include "Ostrak/Shelter/OstrakWalkingConfig.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 
 uint8_t OccupiedLinks[OSTRAK_MAX_LINK_INDICES / 8];
 int8_t ReservedNodesVector[OSTRAK_MAX_WALKING_NODES];
@@ -213,8 +215,18 @@ void OstrakNewMovementComponent::OnAddToHost(OstrakComponentHost* host)
         BeingBoneIndex = mesh->GetHierarchySubobjectIndex("being");
     }
     PlayIdle(true, true);
-    // The stamina bar belongs to the game HUD, which this build does not
-    // show for characters.
+    if (entity && entity->IsInGroups(OSTRAK_GROUP_DWELLER) && !gOstrakMainParams.HideStaminaBar)
+    {
+        MeshEntity* mesh = GetMesh();
+        OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+        if (mesh && hud)
+        {
+            UIElement* bar = hud->CreateStaminaBar(mesh);
+            StaminaBar = bar;
+            StaminaBarElement = bar ? bar->FindElementByName("BarElement") : nullptr;
+            RefreshStaminaBar();
+        }
+    }
     if (entity)
     {
         PositionAtAdd = entity->GetGlobalPosition();
@@ -455,7 +467,8 @@ void OstrakNewMovementComponent::RefreshStaminaBar()
     UIElement* bar = StaminaBarElement.Get();
     if (!bar || !(MaxStamina > 0.0f))
         return;
-    (void)bar;
+    const float fill = Stamina / MaxStamina;
+    bar->SetScaleXYZ(std::isfinite(fill) ? std::max(0.0f, std::min(fill, 1.0f)) : 1.0f, 1.0f, 1.0f);
 }
 
 void OstrakNewMovementComponent::SetSpeedMultipliers(const float* v)

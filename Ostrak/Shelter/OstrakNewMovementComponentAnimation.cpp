@@ -272,7 +272,6 @@ bool OstrakNewMovementComponent::BeginTurn(const Vector& direction, bool force)
              direction.z * LookDirection.x - direction.x * LookDirection.z,
              direction.x * LookDirection.y - direction.y * LookDirection.x, 0.0f);
     const float crossLength = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-    GameConsole::Print(0, 0, "BeginTurn: cross: %.2f", crossLength);
     const bool aligned = crossLength < 0.05f;
     const bool unsteady = !(aligned && StepsAhead > 2);
     RotationDriveActive = 0;

@@ -321,10 +321,6 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
     if (!climbingTurn && Path.Size() > 1 && Path[0].NodeIndex == uTurnNode && IsWalkableLink(Path[0].LinkType) &&
              IsWalkableLink(Path[1].LinkType))
     {
-        GameConsole::PrintText(0, 0, "DBG: uTurnRequest NOT SATISFIED");
-        char line[96];
-        std::snprintf(line, sizeof(line), "DBG: Removing Node Path[0].NodeIndex: %d", Path[0].NodeIndex);
-        GameConsole::PrintText(0, 0, line);
         if (Path[0].LinkType != OSTRAK_LINK_DOORIN && Path[0].LinkType != OSTRAK_LINK_DOOROUT)
             Path.Remove(0);
     }

@@ -1,9 +1,11 @@
 #include "Ostrak/UI/OstrakHudLayoutCommon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/LUAConfigHelper.h"
 #include "Engine/Framework/StringManager.h"
@@ -304,12 +306,18 @@ void OstrakHudLayoutCommon::ShowCharacterInfo(bool show, OstrakGameEntity* entit
 
 int32_t OstrakHudLayoutCommon::ComputeShownTemperature(float heat, int32_t cap, bool fahrenheit)
 {
-    int32_t value = static_cast<int32_t>(heat);
+    // The heat comes from data: a value that is no number shows as 0, and
+    // one beyond what the thermometer can print stops at its ends (the
+    // degrees Fahrenheit of the end included).
+    constexpr double lowest = -1.0e6;
+    constexpr double highest = 1.0e6;
+    double value = std::isnan(heat) ? 0.0 : std::trunc(static_cast<double>(heat));
     if (value > cap)
         value = cap;
+    value = std::min(std::max(value, lowest), highest);
     if (fahrenheit)
-        value = static_cast<int32_t>(static_cast<double>(value) * 1.8 + 32.0);
-    return value;
+        value = std::trunc(value * 1.8 + 32.0);
+    return static_cast<int32_t>(value);
 }
 
 void OstrakHudLayoutCommon::UpdateTemperature()
@@ -320,7 +328,17 @@ void OstrakHudLayoutCommon::UpdateTemperature()
     if (!home)
         return;
     const uint32_t scale = LUAConfigHelper::GetCustomParam(1);
-    const int32_t value = ComputeShownTemperature(home->GetParameterValue(NameString("Heat")),
+    const float heat = home->GetParameterValue(NameString("Heat"));
+    if (!std::isfinite(heat) && !HeatReported)
+    {
+        HeatReported = true;
+        GameConsole::PrintWarning(9,
+                                  "HUD: the shelter's heat is %f, not a finite number (look at the day length and "
+                                  "the heat values of the main configuration); the thermometer shows it cut to its "
+                                  "range",
+                                  heat);
+    }
+    const int32_t value = ComputeShownTemperature(heat,
                                                   gOstrakMainParams.ShelterHeatUICap, scale == 1);
     char text[64];
     std::snprintf(text, sizeof(text), "%s%d", value > 0 ? "+" : "", value);

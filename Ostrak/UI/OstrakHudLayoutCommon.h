@@ -106,6 +106,8 @@ protected:
     DynArray<UIProperties*> WeaponProperties;  // owned, one per weapon button
 
     uint32_t WarningSound = 0;
+    // Whether a heat that is no finite number was reported (once a HUD).
+    bool HeatReported = false;
 
 private:
     void DestroyWeaponProperties();

@@ -374,9 +374,12 @@ void OstrakUIPanelLog::FillEvent(UIElement* element, const OstrakDiaryEntry& ent
     {
         if (int(attack->RealStealLoss) >= 1)
         {
-            entry.GetDayLogText(line);
-            line.Add(0);
-            AddItemsElement(element, attack->Items, line.GetData());
+            // A text of its own: the report's line must not lead it.
+            DynArray<char16_t> stolen;
+            entry.GetDayLogText(stolen);
+            stolen.Add(0);
+            LogLine("stolen", stolen.GetData());
+            AddItemsElement(element, attack->Items, stolen.GetData());
         }
         if (attack->AmmoLoss >= 1)
         {

@@ -204,11 +204,16 @@ void OstrakVisitsSystem::Init(const OstrakGameSetup& setup)
             }
         }
     }
-    else
+    else if (!setup.VisitsGroupName.IsEmpty())
+        // A setup that names no group (a continued game's, before its save
+        // is read) has no group to miss.
         GameConsole::PrintError(0, "Visit group [%s] NOT FOUND!", setup.VisitsGroupName.GetText());
     VisitTypesDailyPoints.Reset();
     for (uint32_t t = 0; t < OSTRAK_VISIT_TYPE_COUNT; ++t)
         VisitTypesDailyPoints.Add(0.0f);
+    // The game holds its own copies of the visit types from its start, as
+    // a load of its save makes them: a save and its load hold the same.
+    CopyConfiguredVisitTypes();
 }
 
 bool OstrakVisitsSystem::PassesDayValidity(const OstrakVisit& visit, int32_t today) const
@@ -675,6 +680,11 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
 void OstrakVisitsSystem::OnAfterDeserialize(uint32_t flags)
 {
     RTTIPropertiesBase::OnAfterDeserialize(flags);
+    CopyConfiguredVisitTypes();
+}
+
+void OstrakVisitsSystem::CopyConfiguredVisitTypes()
+{
     if (!VisitTypes.IsEmpty())
         return;
     for (OstrakVisitTypeInfo* info : gOstrakVisitsSystemConfig.VisitTypes)

@@ -106,6 +106,10 @@ public:
     bool Apply(const char* buffer, uint32_t size, uint32_t flags = 0);
     // An empty VisitTypes after a load gets copies of the configuration's.
     void OnAfterDeserialize(uint32_t flags) override;
+    // Fills an empty VisitTypes with copies of the configuration's visit
+    // types (written in the list's compact form and read back); a list that
+    // holds any stays as it is.
+    void CopyConfiguredVisitTypes();
 
     DynArray<OstrakVisitTypeInfo*> VisitTypes;
     DynArray<OstrakVisit> Visits;

@@ -29,6 +29,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (320, 180)
 
@@ -118,7 +119,7 @@ def main():
     with open(os.path.join(work, "camera-shake.log"), "w") as f:
         f.write(log)
 
-    problems = []
+    problems = log_faults(log.splitlines())
     if done.returncode != 0:
         problems.append("exit code %d" % done.returncode)
     shakes = log.count("Camera shake: day end")

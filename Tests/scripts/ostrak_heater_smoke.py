@@ -24,6 +24,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
 SEED = 0x5A3E
@@ -81,7 +82,7 @@ def region_pixels(image, shift):
 
 
 def check_run(label, status, log, frames, smoke):
-    problems = []
+    problems = log_faults(log.splitlines())
     if status != 0:
         problems.append("exit %d" % status)
     if len(frames) < FRAMES:

@@ -21,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_log_checks import log_faults  # noqa: E402
+
 EXPECTED = "Line of sight onto Terminal: faces 1.20, box 1.00, beside clear"
 WALK = ["Walk map: a walker sets off from -3, -1 for 5, 3", "Walk map: the walker stops at 5.0, 3.0"]
 
@@ -40,6 +43,10 @@ def main():
         return 1
     if lines != [EXPECTED]:
         print("expected once: %s\nfound: %r" % (EXPECTED, lines))
+        return 1
+    faults = log_faults(log.splitlines())
+    if faults:
+        print("\n".join(faults))
         return 1
     walk = [l for l in log.splitlines() if l.startswith("Walk map:")]
     if walk != WALK:

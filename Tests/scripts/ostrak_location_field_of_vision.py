@@ -57,7 +57,7 @@ SIZE = (960, 540)
 # that presents fewer.
 FRAME_WAIT = re.compile(r"^wait (\d+)$", re.MULTILINE)
 OFF_RATE = 12
-RAT_REACHED = re.compile(r"^Location rat: reached ([\d.]+) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$")
+RAT_REACHED = re.compile(r"^Location rat: reached ([\d.]+) \(\d+\) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$")
 MEASURED = re.compile(r"^Ostrak: from .*: \d+ frames in \S+ s, (\S+) frames per second \(whole seconds: "
                       r"median \S+, lowest \d+, highest (\d+) of \d+\)$")
 # The overlay's run starts smaller and comes to SIZE at the location: the

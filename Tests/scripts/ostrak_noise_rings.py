@@ -27,6 +27,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (960, 540)
 RING = re.compile(r"^Noise ring (\d+): effect entity (\d+), (\S+) at \((\S+), (\S+), (\S+)\), range (\S+)$")
@@ -64,7 +65,7 @@ def main():
         print("FAIL: no run's log in %s" % run)
         return 1
     log = open(os.path.join(run, "on.log"), errors="replace").read().splitlines()
-    failures = []
+    failures = log_faults(log)
     if not any(re.search(r"the script .* played through", line) for line in log):
         failures.append("the play file did not play through")
     night = next((i for i, line in enumerate(log) if line.startswith(NIGHT)), None)

@@ -29,6 +29,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from ostrak_log_checks import log_faults  # noqa: E402
+
 SUFFIX = "sample-suffix-16"
 KEY = "0123456789abcdef"
 REGISTER = "reg-suf09"
@@ -159,6 +162,8 @@ def main():
 
         if quiet_code != 0:
             problems.append("the run without servers ended with %d" % quiet_code)
+        for name, text in (("with servers", log), ("without servers", quiet)):
+            problems += ["the run %s: %s" % (name, fault) for fault in log_faults(text.splitlines())]
         for line in quiet.splitlines():
             if re.search(r"Request to send|Request complete|Server Connection Error|\[Push\] Request", line):
                 problems.append("without a server: " + line)

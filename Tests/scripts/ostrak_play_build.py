@@ -40,6 +40,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_panels import find, frames_between, region  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (640, 360)
 TAP = re.compile(r"^Inject Tap Begin ")
@@ -306,7 +307,7 @@ def main():
         f.write(log)
     lines = [line.strip() for line in log.splitlines()]
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
-    problems = []
+    problems = log_faults(lines)
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
     problems += check_panel(lines, shot)

@@ -26,6 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
 
@@ -168,7 +169,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     code, log, shots = run(ostrak, sample, work)
-    problems = []
+    problems = log_faults(log)
     if code != 0 or not any("ChildFollows.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:

@@ -13,6 +13,7 @@ continuing again. For each:
 1. The run's last save: its log's last "Saved game: hash H stored on day D,
    L as a load makes it" (H over the save's bytes, L over the game that a
    load of those bytes into systems of their own makes, written again).
+   Every save's H equals its L: the load makes the game the save holds.
 2. The profile on disk, read by the independent reader of the saved-games
    record (ostrak_saved_games_fixture.py): its current save hashes to H
    (zlib's CRC-32 of the save's buffers and flags as stored), or to the
@@ -24,7 +25,8 @@ continuing again. For each:
    after the load, is the saved game as a load makes it, with nothing left
    from before the load) and D' = D.
 4. The continue run logs no "WARNING", "error" or Lua error (the video's
-   resync notice, which a loaded machine may cause, aside); the played runs
+   resync notice, which a loaded machine may cause, aside), nor any of the
+   faults every played check reads (ostrak_log_checks.py); the played runs
    are their own checks' to read.
 The continue runs play concurrently.
 """
@@ -36,6 +38,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from ostrak_log_checks import log_faults  # noqa: E402
 STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
 LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
 # The continue run waits for the game state and leaves.
@@ -74,6 +78,13 @@ def check(ostrak, sample, work, name, run, state):
     if not stored:
         return ["%s: the played run logs no save" % name]
     saved, day, as_loaded = stored[-1].group(1), int(stored[-1].group(2)), stored[-1].group(3)
+    # What is saved reads back as it was: every save's load makes the game
+    # the save holds, byte for byte (the log names the parts that differ).
+    for m in stored:
+        if m.group(1) != m.group(3):
+            problems.append("%s: the save of day %s hashes to %s, its load makes %s: %s" %
+                            (name, m.group(2), m.group(1), m.group(3),
+                             [l for l in played if "differs from the save's as loaded" in l][:3]))
     own = os.path.join(run, "continue.log")
     if os.path.exists(own):
         # The played check continued the save itself: its run is read, and
@@ -119,6 +130,7 @@ def check(ostrak, sample, work, name, run, state):
         if loaded_day != day:
             problems.append("%s: loaded on day %d, saved on day %d" % (name, loaded_day, day))
     problems += ["%s: the continue run logs %r" % (name, l) for l in faults(log)[:5]]
+    problems += ["%s: the continue run: %s" % (name, fault) for fault in log_faults(log)]
     return problems
 
 

@@ -44,6 +44,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_main_road import in_order  # noqa: E402
 from ostrak_frame_checks import FrameStore, frames_after, markup_read, whole_shelter  # noqa: E402
 
@@ -215,7 +216,7 @@ def main():
     log = (done.stdout + done.stderr).splitlines()
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write("\n".join(log))
-    problems = []
+    problems = log_faults(log)
     if done.returncode != 0:
         problems.append("exit %d: %s" % (done.returncode, [l for l in log if "stopped at" in l]))
     missing = in_order(log, [

@@ -18,6 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 NEED = "Dweller needs: a hungry dweller goes to eat"
 SITS = re.compile(r"Main script: (\S+) sits down to eat at the Storage$")
@@ -28,7 +29,7 @@ ORDER = re.compile(r"Dweller \S+ ordered to ")
 def main():
     ostrak, sample, work = sys.argv[1:4]
     returncode, lines = play(ostrak, sample, work, "SampleLeanTimes", "IdleNeeds.play", timeout=600)
-    problems = []
+    problems = log_faults(lines)
     if returncode != 0:
         problems.append("exit status %d" % returncode)
     if not any(line.endswith("Game start: new game SampleLeanTimes") for line in lines):

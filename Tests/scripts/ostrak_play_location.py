@@ -80,8 +80,9 @@ standing.
 Checked, of the location's stray dog (its script walks it with the script
 character controller over the scene's walk map, node to node of the
 "YardRoute" graph; the run shows the walk-map display, --show-walk-map):
-"Dog reaches YardRoute node 1", then "... node 2", each followed by the
-script's "Location dog: at (x, z), on screen at (u, v)" line, standing on
+"Dog reaches YardRoute node 1 (arrival 1)", then "... node 2 (arrival 2)",
+each followed by the script's "Location dog: at (x, z), on screen at (u, v)
+(arrival N)" line, standing on
 that node's tile (x -7.5, then -5.5, on the ground floor's top at z 0.1),
 at two different points of the screen. In a frame written while the dog
 walks a leg of the route, the walk's path shows as the display's pure red
@@ -106,6 +107,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import ostrak_frame_checks  # noqa: E402
+from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
 import ostrak_play_main_road  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -403,8 +405,8 @@ LOCATION_STARTS = re.compile(r"^Main script: switching to scene (SampleLocation)
 
 DOG_WALK = re.compile(r"^Location dog: walks from \((\S+), (\S+)\) to YardRoute node (\d) at \((\S+), (\S+)\), "
                       r"on screen from \((\S+), (\S+)\) to \((\S+), (\S+)\)$")
-DOG_REACHES = re.compile(r"^Dog reaches YardRoute node (\d)$")
-DOG_AT = re.compile(r"^Location dog: at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)$")
+DOG_REACHES = re.compile(r"^Dog reaches YardRoute node (\d) \(arrival \d+\)$")
+DOG_AT = re.compile(r"^Location dog: at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\) \(arrival \d+\)$")
 # The route's nodes (x) on the ground floor's top (z 0.1).
 DOG_NODES = [-10.0, -7.5, -5.5]
 
@@ -661,7 +663,11 @@ def main():
             return 1
     store = ostrak_frame_checks.FrameStore(os.path.join(work, "frames"))
     first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
-    faults = ostrak_frame_checks.whole_shelter(log, store, first_day)
+    # The sample's containers have a box for a body, without the opening
+    # animation a container that was emptied plays: a gap of the sample's
+    # meshes, not of the run.
+    faults = log_faults(log, exempt=CONTAINER_OPENS)
+    faults += ostrak_frame_checks.whole_shelter(log, store, first_day)
     faults += ostrak_frame_checks.whole_shelter(log, store, LOCATION_STARTS, ostrak_frame_checks.faded_in, sides=False)
     texts = ostrak_frame_checks.frames_after(log, [FURNITURE[-1].pattern, COMBAT.pattern], later=1)
     faults += ostrak_frame_checks.markup_read(log, store.path, work, extra=texts)

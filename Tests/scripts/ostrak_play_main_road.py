@@ -33,7 +33,10 @@ and the stand-in reports no validation error.
    shows lit behind the first morning's story intro after it.
 2. `--continue` in a new process with the same documents: the loaded global
    state of the morning's save (day, home entities, stock, the checksum of its saved form written
-   again from the live objects) is the one the first run stored.
+   again from the live objects) is the one the first run stored. The
+   continued morning shows the day log the first run showed: its events
+   log logs the same blocks, lines and dwellers' rows, with the raid over
+   it as the major event.
 3. The frames (`--screenshots DIR --every N`), read by the independent PNG
    reader of png_reader.py: a lit,
    non-uniform shelter frame; on most of those the shelter's ground floor
@@ -63,6 +66,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
+from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
@@ -470,7 +474,9 @@ def main():
     # 2. Continue in a new process: what loads is what was stored.
     script = os.path.join(work, "continue.play")
     with open(script, "w") as f:
-        f.write("wait-for state Game 900\nwait 5\n")
+        # The morning's day log, as the first run left its major event.
+        f.write("wait-for state Game 900\nwait-for element BUTTON_NEXT 1800\nwait 30\ntap @BUTTON_NEXT\nwait 10\n"
+                "wait-for element OkButton 600\nwait 40\n")
     code, log = run(ostrak, sample, work, ["--continue", "--play", script, "--device", "null"], "continue")
     loaded = [l for l in log if l.startswith("Saved game: loaded ")]
     if code != 0 or not any(l.startswith("Game start: continue") for l in log) or not loaded:
@@ -615,6 +621,7 @@ def main():
         if not any(short_bars(n) for n in later):
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
+    failures += continued_day_log(play_log, log)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += homecoming_view(play_log, numbers, frames)
     failures += intro_clip(play_log, numbers, frames, sound, device)
@@ -684,6 +691,27 @@ def crate_taken_unit_then_rest(log):
     return None
 
 
+DAY_LOG_ROWS = re.compile(r"^\[EVENTS LOG\] (event|line|character|major event): (.*\S)")
+
+
+def day_log_rows(log):
+    """The second morning's events-log rows the log names, in order."""
+    opened = next((i for i, l in enumerate(log) if l == "[DAY LOG] opened on day 2 (events log)"), None)
+    if opened is None:
+        return []
+    return [m.groups() for m in (DAY_LOG_ROWS.match(l) for l in log[opened:]) if m]
+
+
+def continued_day_log(play_log, continue_log):
+    """The day log after --continue is the one shown before quitting: the same
+    blocks, lines and dwellers' rows logged as it is filled."""
+    before, after = day_log_rows(play_log), day_log_rows(continue_log)
+    print("the events log's rows: %d before quitting, %d after continuing" % (len(before), len(after)))
+    if not before or before != after:
+        return ["the continued morning's events log differs from the first run's:\n  %s\n  %s" % (before, after)]
+    return []
+
+
 def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, device="gles"):
     failures = []
     missing = [l for l in play_log + continue_log if "non-existing item" in l]
@@ -693,6 +721,9 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         faults = fault_lines(log)
         if faults:
             failures.append("the %s run logs %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
+        # (The sample's containers have a box for a body, without the
+        # opening animation a container that was emptied plays.)
+        failures += ["the %s run: %s" % (name, fault) for fault in log_faults(log, exempt=CONTAINER_OPENS)]
     if len(pictures) < 10:
         return failures
     by_number = dict(zip(numbers, pictures))

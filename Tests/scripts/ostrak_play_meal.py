@@ -40,6 +40,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (960, 540)
 EVERY = 6
@@ -238,7 +239,7 @@ def main():
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write(log)
     lines = [line.strip() for line in log.splitlines()]
-    problems = []
+    problems = log_faults(lines)
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
     problems += log_order(lines)

@@ -43,6 +43,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (640, 360)
 SCALE = 0.5  # the 1280 x 720 layout in a 640 x 360 frame
@@ -178,7 +179,10 @@ def main():
         pages = pool.submit(play, ostrak, sample, os.path.join(work, "phone"), "CharacterPages",
                             ["--model", PHONE_MODEL], 5)
         status, lines, shot = panels.result()
-        problems = check_pages(*pages.result())
+        paged = pages.result()
+        problems = check_pages(*paged)
+    problems += ["the panels' run: " + fault for fault in log_faults(lines)]
+    problems += ["the character pages' run: " + fault for fault in log_faults(paged[1])]
     if status != 0:
         problems.append("exit status %d" % status)
 

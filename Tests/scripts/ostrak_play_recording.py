@@ -23,6 +23,8 @@ gameplay recording it makes and plays back.
 4. The settings panel as the last frame before the playback shows it: every
    green button (the Rec, Stop and Edit row, the arrows, Apply) lies inside
    the panel's dark box, clear of its edges.
+5. The log holds none of the faults every played check reads
+   (ostrak_log_checks.py).
 """
 import os
 import re
@@ -34,6 +36,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 SIZE = (640, 360)
 FRAME = re.compile(r"Ostrak: frame (\d+) written$")
@@ -123,6 +126,7 @@ def main():
     problems = []
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
+    problems += log_faults(lines)
 
     available = find(lines, "[ReplayKit] API available")
     started = find(lines, "[ReplayKit] startScreenRecording")

@@ -30,6 +30,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy  # noqa: E402
 import png_reader  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 
 START = (1334, 750)
 RESIZED = (1024, 768)
@@ -113,7 +114,7 @@ def main():
         if at == len(log):
             print("exit %d; missing, in order: %s\n%s" % (code, pattern, "\n".join(log[-30:])))
             return 1
-    failures = []
+    failures = log_faults(log)
     if code != 0:
         failures.append("exit %d" % code)
     failures += ["a resource failed: %s" % l for l in log if "Resource loading failed" in l][:3]

@@ -26,6 +26,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 import png_reader  # noqa: E402
 
 REST = re.compile(r"Main script: (\S+) rests on (\S+)$")
@@ -92,7 +93,7 @@ def main():
     frames = os.path.join(work, "frames")
     returncode, lines = play(ostrak, sample, work, "SampleScenario", "Rest.play",
                              options=["--gamepad", "--screenshots", frames, "--every", "30"])
-    problems = []
+    problems = log_faults(lines)
     if returncode != 0:
         problems.append("exit status %d" % returncode)
     for stool in ("Stool01", "Stool02"):

@@ -47,6 +47,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play, stop_context  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
@@ -375,7 +376,7 @@ def main():
                              options=("--screenshots", shots, "--every", "10",
                                       "--message-log", os.path.join(work, "messages.log")))
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
-    problems = []
+    problems = log_faults(lines)
     if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):
         problems.append("exit status %d, the play did not play through: %s" % (returncode, stop_context(lines)))
     else:

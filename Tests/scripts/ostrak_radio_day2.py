@@ -21,6 +21,12 @@ copy of them is played on.
    the director chose that morning, is lowered meanwhile and back after.
 3. `--continue` with the same documents loads day 3's save: the channel's
    broadcast is still heard ("Radio: channel SampleVoice, 1 of 1 ...").
+4. What is saved reads back as it was: the arrivals' run (its log
+   "arrivals.log" in SAVED_RUN_DIR) stored its last save with the hash a
+   load of it makes ("Saved game: hash H stored on day D, H as a load makes
+   it"), and the continued run loads it as H, the live game written again
+   right after the load hashing to H as well; so does day 3's save that the
+   second continued run loads.
 """
 import os
 import re
@@ -34,6 +40,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_sound_output import RATE, band  # noqa: E402
 
 TENTH = 0.1
@@ -60,6 +67,30 @@ def run(host, sample, documents, arguments, env):
                documents] + arguments
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=900)
     return done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace").splitlines()
+
+
+STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
+LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
+
+
+def same_game(name, saving, loading):
+    """The problems of a save and its load: the last save's hash and the hash
+    of the game a load of it makes differ, or the first load reads another
+    save or makes another game."""
+    stored = [m for m in (STORED.match(l) for l in saving) if m]
+    loaded = [m for m in (LOADED.match(l) for l in loading) if m]
+    if not stored or not loaded:
+        return ["%s: %d save(s) stored, %d load(s)" % (name, len(stored), len(loaded))]
+    h, day, as_loaded = stored[-1].groups()
+    live, loaded_day, read = loaded[0].groups()
+    problems = []
+    if h != as_loaded:
+        problems.append("%s: stored as %s on day %s, a load makes %s: %s" %
+                        (name, h, day, as_loaded, [l for l in saving if "differs from the save's" in l][:3]))
+    if (read, live, loaded_day) != (h, h, day):
+        problems.append("%s: stored %s on day %s, loaded as %s on day %s, the live game then %s: %s" %
+                        (name, h, day, read, loaded_day, live, [l for l in loading if "differs from the save's" in l][:3]))
+    return problems
 
 
 def main():
@@ -117,6 +148,11 @@ def main():
             problems.append("the broadcast heard twice has two log records")
         if sum(1 for line in log if line.startswith("NEW DIARY ENTRY: [Radio] [SampleVoiceHeard]")) != 1:
             problems.append("the broadcast's diary entry is not written exactly once")
+        problems += ["played run: " + fault for fault in log_faults(log)]
+        with open(os.path.join(saved, "arrivals.log")) as f:
+            arrivals = f.read().splitlines()
+        problems += same_game("the arrivals' save", arrivals, log)
+        played = log
         with open(output, "rb") as f:
             heard = samples(f.read())
 
@@ -132,6 +168,8 @@ def main():
             problems.append("the continue run (exit %d) loaded nothing:\n%s" % (code, "\n".join(log[-40:])))
         elif not kept or kept[-1] != "Radio: channel SampleVoice, 1 of 1 broadcast(s) heard":
             problems.append("the continued game lost the channel's progress")
+        else:
+            problems += same_game("day 3's save", played, log)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

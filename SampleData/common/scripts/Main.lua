@@ -386,8 +386,15 @@ gLua:ExecuteFile("ShelterParams")
 -- The script classes of the construction sites and the heaters.
 gLua:ExecuteFile("ShelterObjects")
 for _, name in ipairs({ "OnInit", "OnUpdate", "OnInterrupt", "OnDayBegin", "OnAfterDayBegin", "OnSkipTime",
-                        "RewriteTimeToAction", "RewriteTimeToItem" }) do
+                        "RewriteTimeToAction", "RewriteTimeToItem", "OnBegin", "OnComplete",
+                        "OnBeforeActionBegin", "OnBeforeFirstAnimation", "OnBeforeLoopAnimation",
+                        "OnAfterLastAnimation", "OnInventoryChange" }) do
     QVOstrakItemAction[name] = QVOstrakItemAction[name] or function(self) end
+end
+-- The running scene's hooks around a location's visits: nothing to do
+-- unless a script of the sample adds its part.
+for _, name in ipairs({ "OnBeforeInit", "Init", "OnAfterInit", "OnSaveScavengeState" }) do
+    OstrakScene[name] = OstrakScene[name] or function(self) end
 end
 -- Actions are enabled unless their class says otherwise.
 QVOstrakItemAction.IsEnabled = QVOstrakItemAction.IsEnabled or function(self, user) return true end

@@ -82,9 +82,11 @@ function SampleLocationDog.Tick()
         return
     end
     local screen = state.OnScreen(p)
-    SampleData.Log(string.format("Dog reaches %s node %d", state.Route, state.Target))
-    SampleData.Log(string.format("Location dog: at (%.2f, %.2f), on screen at (%.3f, %.3f)", p.x, p.z, screen.x,
-                                 screen.y))
+    -- Each arrival is numbered: the dog walks its route to and fro all night.
+    state.Arrivals = (state.Arrivals or 0) + 1
+    SampleData.Log(string.format("Dog reaches %s node %d (arrival %d)", state.Route, state.Target, state.Arrivals))
+    SampleData.Log(string.format("Location dog: at (%.2f, %.2f), on screen at (%.3f, %.3f) (arrival %d)", p.x, p.z,
+                                 screen.x, screen.y, state.Arrivals))
     -- On to the next node, turning back at either end.
     if state.Target + state.Step < 0 or state.Target + state.Step >= #state.Nodes then
         state.Step = -state.Step

@@ -28,8 +28,11 @@ function SampleLocationRat.Tick()
     local target = state.Points[state.Leg]
     local dx = target - c:GetPosition().x
     if math.abs(dx) < 0.1 then
+        -- Numbered: the rat runs to and fro all night.
+        state.Reached = (state.Reached or 0) + 1
         local p = rat:GetGlobalPosition()
-        SampleData.Log(string.format("Location rat: reached %.1f at (%.2f, %.2f, %.2f)", target, p.x, p.y, p.z))
+        SampleData.Log(string.format("Location rat: reached %.1f (%d) at (%.2f, %.2f, %.2f)", target, state.Reached,
+                                     p.x, p.y, p.z))
         state.Leg = 3 - state.Leg
         return
     end

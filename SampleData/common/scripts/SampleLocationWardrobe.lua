@@ -4,6 +4,12 @@
 -- debris with the wood. The owners' private cupboard is watched by the
 -- location's thief module: taking from it counts as stealing.
 gLua:RegisterClass("ChopAction", "QVOstrakItemAction")
+-- The wardrobe's chopping component runs in its script class when it is
+-- added to the wardrobe and taken off it; the sample's wardrobe has nothing
+-- to show then.
+gLua:RegisterClass("OstrakChoppingComponent", "OstrakComponent")
+function OstrakChoppingComponent:OnAddToHost() end
+function OstrakChoppingComponent:OnRemoveFromHost() end
 
 SampleLocationWardrobe = { Steps = 4, Done = {} }
 

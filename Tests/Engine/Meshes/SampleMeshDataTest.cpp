@@ -87,8 +87,10 @@ TEST_F(SampleMeshDataTest, TheSentryIsSkinnedAndItsPosesBuildARifleMode)
     // files; the load requests them and builds the targeting mode of the poses.
     EXPECT_STREQ(t->ImportedFromFile, "Sentry.gltf");
     EXPECT_EQ(t->PlayerCollisionType, 0u);  // a character never counts among the walls
-    ASSERT_EQ(t->Animations.Size(), 13);
-    EXPECT_EQ(t->GetAnimationCount(), 14);
+    // The patrol's presets, then what the sample's actions, talks and close
+    // combat name on the clips the body has.
+    ASSERT_EQ(t->Animations.Size(), 65);
+    EXPECT_EQ(t->GetAnimationCount(), 66);
     // The walk, the run and the alarm are the patrol loop, the look-around
     // the idle: the movement and the behaviour find them by those names.
     for (const char* name : {"walk", "walk-up", "walk-down", "run", "patrol-idle", "idle-idle"})
@@ -148,8 +150,9 @@ TEST_F(SampleMeshDataTest, TheFamilysBodyIsSkinnedToEightJointsAndItsLocomotionL
         EXPECT_GE(h->FindNode(NameString(joint)), 0) << joint;
     // The presets keep the locomotion names (level, stair flights, turns,
     // ladder), then the meal's and the workbench's; their files are the
-    // body's own.
-    ASSERT_EQ(t->Animations.Size(), 20);
+    // body's own; then what the sample's actions, talks and close combat
+    // name, on the same clips.
+    ASSERT_EQ(t->Animations.Size(), 68);
     for (const char* meal : {"stand-to-kneel", "kneel-to-eat", "eat", "eat-to-stand", "craft"})
         EXPECT_GE(t->FindAnimation(meal, nullptr), 0) << meal;
     const int32_t walk = t->FindAnimation("walk", nullptr);

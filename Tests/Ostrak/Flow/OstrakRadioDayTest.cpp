@@ -102,10 +102,15 @@ TEST(OstrakRadioDayTest, TheLatestHeardBroadcastIsRepeatedAndLogged)
     EXPECT_EQ(setup.PendingRadioComment.GetText(), nullptr);
     EXPECT_EQ(CountOccurrences(log, "[OstrakRadioEvent] returning lastEvent->EventName: Later"), 1);
 
-    // A broadcast due today is returned at once with the other log line.
+    // A broadcast due today is returned at once; a query of it says
+    // nothing, the hearing taken (marked) the other log line.
     AddChannel(setup, "AM", {Broadcast("Fresh", 9)});
-    const std::string dueLog = TestSupport::Stderr(
+    const std::string queryLog = TestSupport::Stderr(
         [&] { event = setup.GetRadioEventForDay(NameString("AM"), 9, &index, false, &due, diary); });
+    EXPECT_EQ(CountOccurrences(queryLog, "[OstrakRadioEvent]"), 0);
+    EXPECT_TRUE(due);
+    const std::string dueLog = TestSupport::Stderr(
+        [&] { event = setup.GetRadioEventForDay(NameString("AM"), 9, &index, true, &due, diary); });
     EXPECT_EQ(CountOccurrences(dueLog, "[OstrakRadioEvent] returning currentEvent->EventName: Fresh"), 1);
     EXPECT_TRUE(due);
 }

@@ -437,3 +437,52 @@ TEST_F(OstrakItemContextMenuTest, TheHudBuildsTheMenuWhoseButtonsSendTheDwellerA
     UIElement::ReleasePendingDeletion();
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
+
+TEST_F(OstrakItemContextMenuTest, AnActionWithoutAScriptClassRebuildsTheMenuOnlyOnChange)
+{
+    PanelTest::MountedTemplates templates;
+    ASSERT_TRUE(templates.Mount(PanelTest::CompiledItemActionRecipes()));
+    testing::internal::CaptureStderr();
+    gHud = new OstrakHudScreen("UI/Test/ItemActionUI");
+    testing::internal::GetCapturedStderr();
+    OstrakHudScreen* (*savedHud)() = OstrakItemEntity::ContextMenuHud;
+    OstrakItemEntity::ContextMenuHud = &TestHud;
+    OstrakItemEntity* cupboard = Make(ItemTemplate, 4.0f);
+    AddShownAction(cupboard);
+    cupboard->AddAction("NoSuchItemAction")->SetVisibleInContextMenu(true);
+    Focus();
+    auto count = [](const std::string& text, const char* what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    testing::internal::CaptureStderr();
+    cupboard->RefreshContextMenu(true, false);
+    UIElement* built = cupboard->GetContextMenu();
+    for (int frame = 0; frame < 20; ++frame)
+        cupboard->RefreshContextMenu(false, false);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(cupboard->GetContextMenu(), built);
+    // The class is missing: said once; its action stays hidden, and the
+    // menu of the other action is built once, not at every refresh.
+    EXPECT_EQ(count(log, "Unknown LUA class NoSuchItemAction"), 1) << log;
+    EXPECT_LE(count(log, "Context menu of"), 1) << log;
+    EXPECT_EQ(cupboard->ShownActionsMask, 1);
+    EXPECT_EQ(cupboard->GetAction(1)->GetAvailabilityState(), uint32_t(QVOstrakItemAction::AVAILABILITY_HIDDEN));
+    // A change of what the dweller may do still rebuilds it.
+    cupboard->GetAction(0)->SetVisibleWhenDisabled(true);
+    ASSERT_EQ(gLua.Execute("function MenuAction:IsEnabled(user) return false end"), 1);
+    testing::internal::CaptureStderr();
+    cupboard->RefreshContextMenu(false, false);
+    cupboard->RefreshContextMenu(false, false);
+    EXPECT_EQ(count(testing::internal::GetCapturedStderr(), "Context menu of"), 1);
+    EXPECT_EQ(cupboard->GetAction(0)->GetAvailabilityState(), uint32_t(QVOstrakItemAction::AVAILABILITY_DISABLED));
+
+    cupboard->HideContextMenu();
+    OstrakItemEntity::ContextMenuHud = savedHud;
+    gHud->Release();
+    gHud = nullptr;
+    UIElement::ReleasePendingDeletion();
+}

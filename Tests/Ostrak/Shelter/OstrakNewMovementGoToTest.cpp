@@ -230,7 +230,7 @@ TEST_F(OstrakNewMovementGoToTest, PathShorterThanStoppingDistanceStopsAtOnce)
     EXPECT_NEAR(request.FinalPosition.x, 5.0f, 1e-4f);
 }
 
-TEST_F(OstrakNewMovementGoToTest, IdleUTurnDropsTheStandingNodeAndLogs)
+TEST_F(OstrakNewMovementGoToTest, IdleUTurnDropsTheStandingNodeQuietly)
 {
     Ostrak& graph = BuildTwoFloors();
     OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.4f, 0.0f, 0.0f, 1.0f));
@@ -241,9 +241,8 @@ TEST_F(OstrakNewMovementGoToTest, IdleUTurnDropsTheStandingNodeAndLogs)
     ASSERT_EQ(movement->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
     const std::string log = ConsoleOf([&] { Send(movement, request); });
     ASSERT_EQ(request.PathFound, 1);
-    EXPECT_NE(log.find("DBG: uTurnRequest NOT SATISFIED"), std::string::npos) << log;
-    EXPECT_NE(log.find("DBG: Removing Node Path[0].NodeIndex: " + std::to_string(movement->OccupiedNode)),
-              std::string::npos);
+    // A turn dropped is the walk's own business: no debugging line.
+    EXPECT_EQ(log.find("DBG:"), std::string::npos) << log;
     ASSERT_GT(movement->Path.Size(), 0);
     EXPECT_NE(movement->Path[0].NodeIndex, movement->OccupiedNode);
 }

@@ -5,6 +5,7 @@
 // weapons and its clicks, and a recipe without "ROOT".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -226,9 +227,11 @@ TEST_F(OstrakUIHudTest, TemperatureFollowsTheIndependentModelWithCTruncation)
     int cases = 0;
     float heat = 0.0f;
     int32_t cap = 0;
-    std::string celsius, fahrenheit;
-    while (table >> heat >> cap >> celsius >> fahrenheit)
+    std::string heatText, celsius, fahrenheit;
+    // strtof reads the table's "inf" and "nan" that a stream does not.
+    while (table >> heatText >> cap >> celsius >> fahrenheit)
     {
+        heat = std::strtof(heatText.c_str(), nullptr);
         ++cases;
         gOstrakMainParams.ShelterHeatUICap = cap;
         home->SetParameterValue(NameString("Heat"), 0, heat);
