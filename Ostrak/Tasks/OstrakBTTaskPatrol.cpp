@@ -190,8 +190,8 @@ BehaviourStatus BTTaskOstrakEntityEnemyChoosePatrolNode::OnStart(BehaviourTreeCo
     own->LastChosenIndex = index;
     board.SetInt(lastIndexName, index);
     const Vector at = GetPosition(node);
-    PointAt(board.GetDestination(NameString("GoToDestination")), at, true);
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), at, false);
+    PointAt(board.GetDestination(KeyGoToDestination()), at, true);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), at, false);
     return BEHAVIOUR_SUCCESS;
 }
 
@@ -233,7 +233,7 @@ BehaviourStatus BTTaskOstrakEntityEnemyExecutePatrolNode::OnStart(BehaviourTreeC
         return BEHAVIOUR_SUCCESS;
     OstrakItemEntity* item = candidates[std::rand() % candidates.Size()];
     if (SaveItemTargetAsPosition)
-        if (AIDestination* destination = board->GetDestination(NameString("GoToDestination")))
+        if (AIDestination* destination = board->GetDestination(KeyGoToDestination()))
         {
             destination->Action = item->GetActionWithTag(TargetItemActionTag.GetTextSafe());
             if (destination->Action)
@@ -247,7 +247,7 @@ BehaviourStatus BTTaskOstrakEntityEnemyExecutePatrolNode::OnStart(BehaviourTreeC
             destination->AnimationOverride = nullptr;
         }
     if (SaveItemTargetAsTarget)
-        if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+        if (AITarget* target = board->GetTarget(KeyAttackTarget()))
             target->Target = SafePointer<Entity>(item);
     return BEHAVIOUR_SUCCESS;
 }

@@ -36,43 +36,6 @@ struct BTTaskOstrakEntitySensorConditionDecorator::Settings
 
 namespace
 {
-// Blackboard and tag names, interned once instead of on every tick.
-const NameString& KeyAttackTarget()
-{
-    static const NameString name("AttackTarget");
-    return name;
-}
-const NameString& KeyConditionAttackTarget()
-{
-    static const NameString name("ConditionAttackTarget");
-    return name;
-}
-const NameString& KeyConditionGoToDestination()
-{
-    static const NameString name("ConditionGoToDestination");
-    return name;
-}
-const NameString& KeyGoToDestination()
-{
-    static const NameString name("GoToDestination");
-    return name;
-}
-const NameString& KeyHearingTargets()
-{
-    static const NameString name("HearingTargets");
-    return name;
-}
-const NameString& KeyRememberedEnemies()
-{
-    static const NameString name("RememberedEnemies");
-    return name;
-}
-const NameString& KeySightTargets()
-{
-    static const NameString name("SightTargets");
-    return name;
-}
-
 bool CarriesTag(Entity* entity, const NameString& tag)
 {
     return entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && static_cast<OstrakGameEntity*>(entity)->HasTagName(tag);
