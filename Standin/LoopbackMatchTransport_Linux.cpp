@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "Core/GameConsole.h"
 #include "Engine/Multiplayer/MPMethodCall.h"
@@ -378,13 +379,13 @@ void LoopbackMatchTransport::SendControl(uint8_t kind, const void* body, uint32_
     SendRaw(datagram);
 }
 
-void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, const std::vector<uint8_t>& body)
+void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, std::vector<uint8_t> body)
 {
     if (!HasPeer || body.empty() || body.size() + 2 > MAX_DATAGRAM - RELIABLE_HEADER)
         return;
     if (reliable)
     {
-        ReliableQueue.push_back({countsAsMethod, body});
+        ReliableQueue.push_back({countsAsMethod, std::move(body)});
         return;
     }
     if (!UnreliableBatch.empty() && UnreliableBatch.size() + 2 + body.size() > MAX_DATAGRAM)
@@ -418,6 +419,7 @@ void LoopbackMatchTransport::Flush()
     while (HasPeer && !ReliableQueue.empty() && Unacked.size() < SEND_WINDOW)
     {
         Pending pending{NextSendSeq++, Now(), 0, std::vector<uint8_t>(MAGIC, MAGIC + 4)};
+        pending.Datagram.reserve(MAX_DATAGRAM);
         pending.Datagram.push_back(WIRE_RELIABLE);
         PutU32(pending.Datagram, pending.Seq);
         while (!ReliableQueue.empty() &&
@@ -580,7 +582,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
         std::vector<uint8_t> body{BODY_METHOD};
         PutI64(body, LastFrameTime);  // the receiver stamps its own time
         body.insert(body.end(), p + 4, p + 4 + sizeof(MPMethodCall));
-        SendData(p[4 + sizeof(MPMethodCall)] != 0, true, body);
+        SendData(p[4 + sizeof(MPMethodCall)] != 0, true, std::move(body));
         break;
     }
     case MPCOMMAND_CHAT:
@@ -595,7 +597,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
             units = MAX_CHAT_UNITS;  // the received text is at most 328 bytes with its terminator
         std::vector<uint8_t> body{BODY_CHAT, flag, uint8_t(units & 0xFF), uint8_t(units >> 8)};
         body.insert(body.end(), p + 4, p + 4 + 2 * units);
-        SendData(true, false, body);
+        SendData(true, false, std::move(body));
         break;
     }
     case MPCOMMAND_ENTITY_UPDATES:
@@ -616,7 +618,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
                 std::vector<uint8_t> body{BODY_FRAME};
                 PutI64(body, LastFrameTime);
                 // Behind the frame's records in the same ordered stream.
-                SendData(true, false, body);
+                SendData(true, false, std::move(body));
             }
         }
         break;
@@ -1181,9 +1183,11 @@ void LoopbackMatchTransport::SendToPeer(const EntityUpdateRecord& record, uint64
         return;
     }
     wire.Time = 0;
-    std::vector<uint8_t> body{BODY_ENTITY};
+    std::vector<uint8_t> body;
+    body.reserve(1 + ENTITY_WIRE_FIXED + sizeof(wire.TemplateGUID) + 2 + sizeof(wire.PropertyData.Data));
+    body.push_back(BODY_ENTITY);
     PutEntityRecord(body, wire);
-    SendData(true, false, body);
+    SendData(true, false, std::move(body));
 }
 
 void LoopbackMatchTransport::SendEntityCache()
@@ -1202,9 +1206,7 @@ void LoopbackMatchTransport::ReceiveEntityRecord(const uint8_t* body, uint32_t l
         return;
     }
     record.Time = LocalNetworkTime();
-    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(&record),
-                           reinterpret_cast<const uint8_t*>(&record) + sizeof(record));
-    Post(MPEVENT_ENTITY_UPDATE, v);
+    PostEvent(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
 }
 
 // ---- The host's session.

@@ -132,7 +132,7 @@ private:
     void SendControl(uint8_t kind, const void* body = nullptr, uint32_t length = 0);
     void SendJoin();
     // Queues one message; Flush packs the queued messages into datagrams.
-    void SendData(bool reliable, bool countsAsMethod, const std::vector<uint8_t>& body);
+    void SendData(bool reliable, bool countsAsMethod, std::vector<uint8_t> body);
     void Flush();
     void ResetChannel();
     void Resend(int64_t now);

@@ -298,6 +298,7 @@ bool BehaviourNode::AddChild(BehaviourNode* child) { return PlaceChild(child, fa
 void BehaviourNode::AssignContextDataIndex(BehaviourTreeContext* context, int& counter)
 {
     ContextDataIndex = counter;
+    ContextDataSize = DpGetDataSize();
     counter += GetAlignedDataSize();
     for (BehaviourNode* child : Children)
         child->AssignContextDataIndex(context, counter);
@@ -568,7 +569,7 @@ bool BehaviourNode::ReadInterruptedProperty(BehaviourTreeContext* context) const
     return ReadBoundBool(context, "Interrupted", Interrupted);
 }
 
-uint8_t* BehaviourNode::GetContextData(BehaviourTreeContext* context, int offset) const
+uint8_t* BehaviourNode::CheckContextData(BehaviourTreeContext* context, int offset) const
 {
     if (ContextDataIndex < 0 || !context)
         return nullptr;
@@ -616,18 +617,10 @@ void BehaviourNode::DeleteChildOrder(BehaviourTreeContext* context, int offset) 
     }
 }
 
-BehaviourNode* BehaviourNode::GetOrderedChild(BehaviourTreeContext* context, int offset, int index) const
+BehaviourNode* BehaviourNode::RefuseChildIndex() const
 {
-    const BehaviourNodeData* data = GetNodeData(context, offset);
-    if (!data || !BR_CHECK(index >= 0 && index < data->EnabledChildCount))
-        return nullptr;
-    return GetRawChild(data->ChildOrder ? data->ChildOrder[index] : index);
-}
-
-int BehaviourNode::GetOrderedChildCount(BehaviourTreeContext* context, int offset) const
-{
-    const BehaviourNodeData* data = GetNodeData(context, offset);
-    return data ? data->EnabledChildCount : 0;
+    BR_CHECK(false && "index >= 0 && index < data->EnabledChildCount");
+    return nullptr;
 }
 
 void BehaviourNode::LinkParents()

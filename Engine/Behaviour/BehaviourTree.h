@@ -228,8 +228,15 @@ public:
     float ReadBoundFloat(BehaviourTreeContext* context, const char* propertyName, float own) const;
 
     // The node's block in the context (null without a block), checking that
-    // the context holds it.
-    uint8_t* GetContextData(BehaviourTreeContext* context, int offset) const;
+    // the context holds it. Inline for the sizes recorded when the context
+    // was numbered; anything else takes the full check.
+    uint8_t* GetContextData(BehaviourTreeContext* context, int offset) const
+    {
+        if (ContextDataIndex >= 0 && ContextDataSize >= 0 && context && offset >= 0 &&
+            context->Data.Size() >= ContextDataIndex + ContextDataSize + offset)
+            return context->Data.GetData() + ContextDataIndex + offset;
+        return CheckContextData(context, offset);
+    }
     BehaviourNodeData* GetNodeData(BehaviourTreeContext* context, int offset) const
     {
         return reinterpret_cast<BehaviourNodeData*>(GetContextData(context, offset));
@@ -251,6 +258,8 @@ public:
     NameString DevComments;
     DynArray<BehaviourNode*> Children;  // owned, BehaviourChildren
     int32_t ContextDataIndex = -1;
+    // DpGetDataSize when ContextDataIndex was assigned; -1 before.
+    int32_t ContextDataSize = -1;
     bool Interrupted = true;
     bool Disabled = false;
     bool Collapsed = false;
@@ -263,10 +272,25 @@ protected:
     // decorator (its first child only), read with the context's speakers.
     void BuildChildOrder(BehaviourTreeContext* context, int offset, bool firstChildOnly) const;
     void DeleteChildOrder(BehaviourTreeContext* context, int offset) const;
-    BehaviourNode* GetOrderedChild(BehaviourTreeContext* context, int offset, int index) const;
-    int GetOrderedChildCount(BehaviourTreeContext* context, int offset) const;
+    BehaviourNode* GetOrderedChild(BehaviourTreeContext* context, int offset, int index) const
+    {
+        const BehaviourNodeData* data = GetNodeData(context, offset);
+        if (data && index >= 0 && index < data->EnabledChildCount)
+            return GetRawChild(data->ChildOrder ? data->ChildOrder[index] : index);
+        return data ? RefuseChildIndex() : nullptr;
+    }
+    int GetOrderedChildCount(BehaviourTreeContext* context, int offset) const
+    {
+        const BehaviourNodeData* data = GetNodeData(context, offset);
+        return data ? data->EnabledChildCount : 0;
+    }
     // Puts the child first or last after the shared checks.
     bool PlaceChild(BehaviourNode* child, bool first);
+
+private:
+    // The full checks of GetContextData and GetOrderedChild, reported.
+    uint8_t* CheckContextData(BehaviourTreeContext* context, int offset) const;
+    BehaviourNode* RefuseChildIndex() const;
 };
 
 // One named tree of a template: its root node (owned, may be empty).

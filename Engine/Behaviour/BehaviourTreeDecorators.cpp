@@ -334,6 +334,7 @@ int BTTaskRootDecoratorBase::GetTotalDataSize() const
 void BTTaskRootDecoratorBase::AssignContextDataIndex(BehaviourTreeContext* context, int& counter)
 {
     ContextDataIndex = counter;
+    ContextDataSize = DpGetDataSize();
     counter += GetAlignedDataSize();
     if (BehaviourNode* root = GetLinkedRoot())
     {

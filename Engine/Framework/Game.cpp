@@ -263,14 +263,30 @@ int GameEntityList::Find(const Entity* entity) const
     return found->second;
 }
 
+// Positions outlive the entries they were written for: a list emptied and
+// filled again each step (the replicated entities' list) finds its entities'
+// places already in the map and allocates nothing. The map is rebuilt only
+// once it holds more than twice what the list's storage can.
+namespace
+{
+bool Outgrown(size_t positions, int size, int capacity)
+{
+    return positions > size_t(size > capacity ? size : capacity) * 2 + 64;
+}
+}  // namespace
+
 void GameEntityList::AddUnique(Entity* entity)
 {
-    if (!BR_CHECK(entity) || Find(entity) >= 0)
+    if (!BR_CHECK(entity))
         return;
-    if (Positions.size() > size_t(Size()) * 2 + 64)
+    if (Outgrown(Positions.size(), Size(), GetMaxSize()))
         Reindex();
+    // One look-up: the entity's position, found or made.
+    int& position = Positions.try_emplace(entity, -1).first->second;
+    if (position >= 0 && position < Size() && (*this)[position].Get() == entity)
+        return;
     Add(SafePointer<Entity>(entity));
-    Positions[entity] = Size() - 1;
+    position = Size() - 1;
 }
 
 void GameEntityList::ReplaceByEmpty(const Entity* entity)
@@ -297,7 +313,7 @@ void GameEntityList::RemoveEmpty()
     if (kept < Size())
     {
         RemoveRange(kept, Size() - 1);
-        if (Positions.size() > size_t(Size()) * 2 + 64)
+        if (Outgrown(Positions.size(), Size(), GetMaxSize()))
             Reindex();
     }
 }

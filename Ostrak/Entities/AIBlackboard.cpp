@@ -33,14 +33,14 @@ int AIBlackboard::LowerBound(const NameString& name) const
 
 AIBlackboard::Variable* AIBlackboard::FindOrAddVariable(const NameString& name, bool& create)
 {
-    const int p = LowerBound(name);
-    if (p > 0 && Variables.GetData()[p - 1].Name == name)
+    if (Variable* found = const_cast<Variable*>(FindVariable(name)))
     {
         create = false;
-        return Variables.GetData() + p - 1;
+        return found;
     }
     if (!create)
         return nullptr;
+    const int p = LowerBound(name);
     // Grows the capacity to exactly one more slot when full.
     Variables.InsertElements(p, 1);
     Variable& variable = Variables.GetData()[p];
@@ -53,9 +53,13 @@ AIBlackboard::Variable* AIBlackboard::FindOrAddVariable(const NameString& name, 
 
 const AIBlackboard::Variable* AIBlackboard::FindVariable(const NameString& name) const
 {
-    const int p = LowerBound(name);
-    if (p > 0 && Variables.GetData()[p - 1].Name == name)
-        return Variables.GetData() + p - 1;
+    // Names are interned: equal names are the same text. A character's few
+    // dozen variables are passed over faster by that than searched in text
+    // order; the order matters only where a variable is inserted.
+    const Variable* data = Variables.GetData();
+    for (int i = 0, n = Variables.Size(); i < n; ++i)
+        if (data[i].Name == name)
+            return data + i;
     return nullptr;
 }
 

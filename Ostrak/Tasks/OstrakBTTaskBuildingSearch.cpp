@@ -183,10 +183,10 @@ BehaviourStatus BTTaskOstrakEntityLookForEnemyGetFirstLevelAndRoom::OnStart(Beha
     data->StartRoom = data->Room;
     data->StartLevel = data->Level;
     data->SearchId = search->Id;
-    AITarget* target = owner->GetBlackboard().GetTarget(NameString("AttackTarget"));
+    AITarget* target = owner->GetBlackboard().GetTarget(KeyAttackTarget());
     if (Entity* enemy = target ? target->Target.Get() : nullptr)
         data->Direction = enemy->GetGlobalPosition().z < p.z ? -1 : 1;
-    PointAt(owner->GetBlackboard().GetDestination(NameString("GoToDestination")), p, true);
+    PointAt(owner->GetBlackboard().GetDestination(KeyGoToDestination()), p, true);
     return BEHAVIOUR_SUCCESS;
 }
 
@@ -270,8 +270,8 @@ BehaviourStatus BTTaskOstrakEntityLookForEnemyGetNextRoomAtLevel::OnStart(Behavi
             search->MarkRoom(data->Level, best);
             Vector target = CentreOf(*RoomOn(data->Level, best));
             target.z -= 1.32f;
-            PointAt(board->GetDestination(NameString("GoToDestination")), target, true);
-            PointAt(board->GetDestination(NameString("ConditionGoToDestination")), target, false);
+            PointAt(board->GetDestination(KeyGoToDestination()), target, true);
+            PointAt(board->GetDestination(KeyConditionGoToDestination()), target, false);
             return BEHAVIOUR_FAILURE;
         }
         search->MarkLevel(data->Level);

@@ -19,7 +19,7 @@ BehaviourStatus BTTaskOstrakEntityItemReservation::OnCheckCondition(BehaviourTre
 {
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
-    const AIDestination* staged = board ? board->GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+    const AIDestination* staged = board ? board->GetDestination(KeyConditionGoToDestination()) : nullptr;
     if (!staged || !staged->Action || !staged->TargetEntity)
         return BEHAVIOUR_FAILURE;
     if (ReadBoundEnum(this, context, "Task", TaskNames, Task) != 0)
@@ -35,7 +35,7 @@ BehaviourStatus BTTaskOstrakEntityItemReservation::OnStart(BehaviourTreeContext*
 {
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
-    const AIDestination* destination = board ? board->GetDestination(NameString("GoToDestination")) : nullptr;
+    const AIDestination* destination = board ? board->GetDestination(KeyGoToDestination()) : nullptr;
     if (!destination || !destination->Action)
         return BEHAVIOUR_SUCCESS;
     if (ReadBoundEnum(this, context, "Task", TaskNames, Task) == 0)
@@ -78,8 +78,8 @@ BehaviourStatus BTTaskOstrakEntitySetPositionTowardsCamera::OnStart(BehaviourTre
         return BEHAVIOUR_SUCCESS;
     Vector point = GetPosition(me);
     point.y += 10.0f;
-    PointAt(board->GetDestination(NameString("GoToDestination")), point, true);
-    PointAt(board->GetDestination(NameString("ConditionGoToDestination")), point, false);
+    PointAt(board->GetDestination(KeyGoToDestination()), point, true);
+    PointAt(board->GetDestination(KeyConditionGoToDestination()), point, false);
     return BEHAVIOUR_SUCCESS;
 }
 
@@ -108,7 +108,7 @@ BehaviourStatus BTTaskOstrakEntityTurnTowardsPoint::OnStart(BehaviourTreeContext
     }
     else
     {
-        const AIDestination* destination = board->GetDestination(NameString("GoToDestination"));
+        const AIDestination* destination = board->GetDestination(KeyGoToDestination());
         if (!destination)
             return BEHAVIOUR_FAILURE;
         point = destination->Transform.v[3];

@@ -51,10 +51,10 @@ OstrakChildProtectorInfo AskProtector(OstrakGameEntity* child)
 // the destination of both destination values.
 void TargetAdult(AIBlackboard& board, Entity* adult)
 {
-    board.GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(adult);
-    board.GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(adult);
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), adult->GetGlobalPosition(), false);
-    PointAt(board.GetDestination(NameString("GoToDestination")), adult->GetGlobalPosition(), false);
+    board.GetTarget(KeyAttackTarget())->Target = SafePointer<Entity>(adult);
+    board.GetTarget(KeyConditionAttackTarget())->Target = SafePointer<Entity>(adult);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), adult->GetGlobalPosition(), false);
+    PointAt(board.GetDestination(KeyGoToDestination()), adult->GetGlobalPosition(), false);
 }
 
 bool CarriesAny(const OstrakGameEntity* character, const DynArray<NameString>& tags)
@@ -144,8 +144,8 @@ BehaviourStatus BTTaskOstrakEntityChildGetProtectorDecorator::OnCheckCondition(B
     if (CarriesAny(candidate, ExcludeTags))
         return BEHAVIOUR_FAILURE;
 
-    AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
-    AITarget* target = board->GetTarget(NameString("ConditionAttackTarget"));
+    AIDestination* destination = board->GetDestination(KeyConditionGoToDestination());
+    AITarget* target = board->GetTarget(KeyConditionAttackTarget());
     if (destination && target)
     {
         own->SavedDestination = *destination;
@@ -165,9 +165,9 @@ void BTTaskOstrakEntityChildGetProtectorDecorator::OnConditionRejected(Behaviour
     Entity* saved = own && !own->SavedTarget.IsZero() ? gEntityManager.FindEntityByGUID(own->SavedTarget) : nullptr;
     if (!board || !saved)
         return;
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
         *destination = own->SavedDestination;
-    board->GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(saved);
+    board->GetTarget(KeyConditionAttackTarget())->Target = SafePointer<Entity>(saved);
 }
 
 BehaviourStatus BTTaskOstrakEntityChildGetProtectorDecorator::OnStart(BehaviourTreeContext* context, int offset)
@@ -319,8 +319,8 @@ BehaviourStatus BTTaskOstrakEntityFindDwellerByParameter::OnStart(BehaviourTreeC
     Entity* dweller = found ? gEntityManager.FindEntityByGUID(*found) : nullptr;
     if (!board || !dweller)
         return BEHAVIOUR_FAILURE;
-    board->GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(dweller);
-    board->GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(dweller);
+    board->GetTarget(KeyAttackTarget())->Target = SafePointer<Entity>(dweller);
+    board->GetTarget(KeyConditionAttackTarget())->Target = SafePointer<Entity>(dweller);
     return BEHAVIOUR_SUCCESS;
 }
 

@@ -351,8 +351,8 @@ BehaviourStatus BTTaskOstrakEntityIsInCloseCombatDecorator::OnCheckCondition(Beh
     if (FirstTime && own->LastCombatId >= int32_t(state.CloseCombatCount))
         return BEHAVIOUR_FAILURE;
 
-    AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
-    AITarget* target = board->GetTarget(NameString("ConditionAttackTarget"));
+    AIDestination* destination = board->GetDestination(KeyConditionGoToDestination());
+    AITarget* target = board->GetTarget(KeyConditionAttackTarget());
     if (!destination || !target)
         return BEHAVIOUR_FAILURE;
     own->SavedAction = destination->Action;
@@ -372,14 +372,14 @@ void BTTaskOstrakEntityIsInCloseCombatDecorator::OnConditionRejected(BehaviourTr
     AIBlackboard* board = GetBlackboard(context);
     if (!own || !board || !own->SavedTarget.Get())
         return;
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
     {
         destination->Action = own->SavedAction;
         destination->TargetEntity = own->SavedTargetEntity;
         destination->Transform = own->SavedTransform;
         destination->AnimationOverride = own->SavedAnimationOverride;
     }
-    if (AITarget* target = board->GetTarget(NameString("ConditionAttackTarget")))
+    if (AITarget* target = board->GetTarget(KeyConditionAttackTarget()))
         target->Target = own->SavedTarget;
 }
 
@@ -396,9 +396,9 @@ BehaviourStatus BTTaskOstrakEntityIsInCloseCombatDecorator::OnStart(BehaviourTre
     if (!state.Opponent)
         return BEHAVIOUR_RUNNING;
     const Vector at = state.Opponent->GetGlobalPosition();
-    if (AIDestination* go = board->GetDestination(NameString("GoToDestination")))
+    if (AIDestination* go = board->GetDestination(KeyGoToDestination()))
         PointAt(go, at, true);
-    if (AIDestination* condition = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* condition = board->GetDestination(KeyConditionGoToDestination()))
         PointAt(condition, at, false);
     for (const char* record : {"AttackTarget", "ConditionAttackTarget"})
         if (AITarget* target = board->GetTarget(NameString(record)))

@@ -118,8 +118,8 @@ namespace
 // what it replaced.
 void Stage(AIBlackboard& board, OstrakStagedAttacker& staged, Entity* attacker)
 {
-    AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination"));
-    AITarget* target = board.GetTarget(NameString("ConditionAttackTarget"));
+    AIDestination* destination = board.GetDestination(KeyConditionGoToDestination());
+    AITarget* target = board.GetTarget(KeyConditionAttackTarget());
     staged.SavedTarget = SafePointer<Entity>();
     if (!destination || !target)
         return;
@@ -137,14 +137,14 @@ void Restore(AIBlackboard* board, OstrakStagedAttacker* staged)
 {
     if (!board || !staged || !staged->SavedTarget.Get())
         return;
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
     {
         destination->Action = staged->SavedAction;
         destination->TargetEntity = staged->SavedTargetEntity;
         destination->Transform = staged->SavedTransform;
         destination->AnimationOverride = staged->SavedAnimationOverride;
     }
-    if (AITarget* target = board->GetTarget(NameString("ConditionAttackTarget")))
+    if (AITarget* target = board->GetTarget(KeyConditionAttackTarget()))
         target->Target = staged->SavedTarget;
 }
 
@@ -152,8 +152,8 @@ void Restore(AIBlackboard* board, OstrakStagedAttacker* staged)
 void TakeAttacker(AIBlackboard& board, Entity* attacker)
 {
     const Vector at = attacker->GetGlobalPosition();
-    PointAt(board.GetDestination(NameString("GoToDestination")), at, true);
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), at, false);
+    PointAt(board.GetDestination(KeyGoToDestination()), at, true);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), at, false);
     for (const char* record : {"AttackTarget", "ConditionAttackTarget"})
         if (AITarget* target = board.GetTarget(NameString(record)))
             target->Target = SafePointer<Entity>(attacker);
@@ -324,7 +324,7 @@ BehaviourStatus BTTaskOstrakEntityFindFlankingPos::OnStart(BehaviourTreeContext*
         const float* p = shelter->GetNode(int(node)).Position;
         if ((enemy.x - from.x) * (enemy.x - p[0]) < 0.0f)
         {
-            PointAt(board->GetDestination(NameString("GoToDestination")), Vector(p[0], p[1], p[2], 1.0f), true);
+            PointAt(board->GetDestination(KeyGoToDestination()), Vector(p[0], p[1], p[2], 1.0f), true);
             return BEHAVIOUR_SUCCESS;
         }
     }

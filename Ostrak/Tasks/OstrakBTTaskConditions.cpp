@@ -427,7 +427,7 @@ BehaviourStatus BTTaskOstrakEntityCheckDistanceToTargetDecorator::OnCheckConditi
     };
     if (PositionInsteadOfTarget)
     {
-        const AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
+        const AIDestination* destination = board->GetDestination(KeyConditionGoToDestination());
         return Pass(destination && within(GetPosition(me), destination->Transform.v[3]));
     }
     Entity* target = TargetIn(*board, "ConditionAttackTarget");
@@ -464,7 +464,7 @@ BehaviourStatus BTTaskOstrakCheckGoToDestinationDecorator::OnCheckCondition(Beha
     (void)offset;
     // Kept for old tree data: it only makes sure the staged destination exists.
     if (AIBlackboard* board = GetBlackboard(context))
-        board->GetDestination(NameString("ConditionGoToDestination"));
+        board->GetDestination(KeyConditionGoToDestination());
     return BEHAVIOUR_FAILURE;
 }
 

@@ -264,7 +264,7 @@ BehaviourStatus BTTaskOstrakEntityCheckNoiseDecorator::OnCheckCondition(Behaviou
 {
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
-    const AIDestination* place = board ? board->GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+    const AIDestination* place = board ? board->GetDestination(KeyConditionGoToDestination()) : nullptr;
     if (!gOstrakScene || !place)
         return BEHAVIOUR_SUCCESS;
     return gOstrakScene->FindNoiseNear(place->Transform.v[3], Range) ? BEHAVIOUR_FAILURE : BEHAVIOUR_SUCCESS;
@@ -274,7 +274,7 @@ BehaviourStatus BTTaskOstrakEntityCheckNoiseDecorator::OnStart(BehaviourTreeCont
 {
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
-    const AIDestination* place = board ? board->GetDestination(NameString("GoToDestination")) : nullptr;
+    const AIDestination* place = board ? board->GetDestination(KeyGoToDestination()) : nullptr;
     OstrakGameEntity* me = GetCharacter(context);
     if (gOstrakScene && place && me)
         gOstrakScene->AddNoise(me, place->Transform.v[3]);

@@ -110,7 +110,7 @@ BehaviourStatus BTTaskOstrakEpicBlackboardDump::OnStart(BehaviourTreeContext* co
             GameConsole::Print(0, 0, "EPICDUMP: No attack target set");
     }
     if (DumpGotoDestination)
-        if (const AIDestination* destination = board.GetDestination(NameString("GoToDestination")))
+        if (const AIDestination* destination = board.GetDestination(KeyGoToDestination()))
         {
             const Vector& at = destination->Transform.v[3];
             const char* item = destination->TargetEntity ? destination->TargetEntity->GetName().GetTextSafe()

@@ -54,7 +54,7 @@ BehaviourStatus BTTaskOstrakEntityWaitWhileGamepadMovemement::OnCheckCondition(B
 {
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
-    const MovementRequest* order = board ? board->GetMovementRequest(NameString("ForcedDestination")) : nullptr;
+    const MovementRequest* order = board ? board->GetMovementRequest(KeyForcedDestination()) : nullptr;
     if (!order || !order->Issued)
         return BEHAVIOUR_FAILURE;
     return IsMoving(GetCharacter(context), true) ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;

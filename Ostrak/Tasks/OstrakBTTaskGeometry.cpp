@@ -84,7 +84,7 @@ BehaviourStatus BTTaskOstrakEntitySetDestinationAction::OnStart(BehaviourTreeCon
         return BEHAVIOUR_FAILURE;
     AIBlackboard& board = character->GetBlackboard();
     const Matrix stop = own->Action->GetUserStopTransform(character);
-    if (AIDestination* destination = board.GetDestination(NameString("GoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyGoToDestination()))
     {
         destination->Action = own->Action;
         destination->Transform = stop;
@@ -96,7 +96,7 @@ BehaviourStatus BTTaskOstrakEntitySetDestinationAction::OnStart(BehaviourTreeCon
         const NameString* animation = values ? &(*values)[entry].Value : &OverrideActionAnimation;
         destination->AnimationOverride = animation->IsEmpty() ? nullptr : animation;
     }
-    if (AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyConditionGoToDestination()))
     {
         destination->Action = own->Action;
         destination->Transform = stop;
@@ -241,7 +241,7 @@ BehaviourStatus BTTaskOstrakEntityCheckIfTargetIsOnSameFloorDecorator::OnCheckCo
 BehaviourStatus BTTaskOstrakCheckPositionDecorator::OnCheckCondition(BehaviourTreeContext* context, int)
 {
     AIBlackboard* board = GetBlackboard(context);
-    const AIDestination* destination = board ? board->GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+    const AIDestination* destination = board ? board->GetDestination(KeyConditionGoToDestination()) : nullptr;
     if (!destination || !gOstrakScene)
         return destination ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
     Vector p = destination->Transform.v[3];

@@ -47,7 +47,7 @@ void PlaceMarker(const NameString& templatePath, const Vector& position)
 Entity* BTTaskOstrakEntityGoTo::GetAttackTarget(BehaviourTreeContext* context)
 {
     AIBlackboard* board = GetBlackboard(context);
-    const AITarget* target = board ? board->GetTarget(NameString("AttackTarget")) : nullptr;
+    const AITarget* target = board ? board->GetTarget(KeyAttackTarget()) : nullptr;
     return target ? target->Target.Get() : nullptr;
 }
 
@@ -95,7 +95,7 @@ int BTTaskOstrakEntityGoTo::FillMovementRequest(MovementRequest& request, Behavi
     }
     else
     {
-        const AIDestination* destination = board->GetDestination(NameString("GoToDestination"));
+        const AIDestination* destination = board->GetDestination(KeyGoToDestination());
         if (!destination)
             return BEHAVIOUR_FAILURE;
         request.Destination = destination->Transform;
@@ -160,7 +160,7 @@ BehaviourStatus BTTaskOstrakEntityGoTo::OnStart(BehaviourTreeContext* context, i
     MovementRequest* sent = &built;
     if (InheritAllGoToData)
     {
-        MovementRequest* forced = character->GetBlackboard().GetMovementRequest(NameString("ForcedDestination"));
+        MovementRequest* forced = character->GetBlackboard().GetMovementRequest(KeyForcedDestination());
         if (!forced)
             return BEHAVIOUR_FAILURE;
         sent = forced;
@@ -244,7 +244,7 @@ BehaviourStatus BTTaskOstrakEntityChaseTarget::OnCheckCondition(BehaviourTreeCon
 {
     (void)offset;
     AIBlackboard* board = GetBlackboard(context);
-    const AITarget* staged = board ? board->GetTarget(NameString("ConditionAttackTarget")) : nullptr;
+    const AITarget* staged = board ? board->GetTarget(KeyConditionAttackTarget()) : nullptr;
     return staged && staged->Target.Get() ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
 }
 
@@ -264,7 +264,7 @@ Vector BTTaskOstrakEntityChaseTarget::GetTargetStopPosition(OstrakGameEntity* ch
 BehaviourStatus BTTaskOstrakEntityChaseTarget::Approach(BehaviourTreeContext* context, int offset,
                                                          OstrakGameEntity* character, Entity* target)
 {
-    AIDestination* destination = character->GetBlackboard().GetDestination(NameString("GoToDestination"));
+    AIDestination* destination = character->GetBlackboard().GetDestination(KeyGoToDestination());
     if (!destination)
         return BEHAVIOUR_FAILURE;
     const Vector stop = GetTargetStopPosition(character, target);

@@ -298,7 +298,7 @@ BehaviourStatus BTTaskOstrakFindItem::OnCheckCondition(BehaviourTreeContext* con
     own->Chosen = chosen;
     own->ChosenGUID = chosen->GetGUID();
     AIBlackboard& board = owner->GetBlackboard();
-    if (AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyConditionGoToDestination()))
         PointAtChosen(context, owner, chosen, *destination);
     if (AIFoundItems* found = board.GetFoundItems(NameString("ConditionFoundItems")))
         *found = own->Found;
@@ -313,14 +313,14 @@ BehaviourStatus BTTaskOstrakFindItem::OnStart(BehaviourTreeContext* context, int
     if (!owner || !chosen)
         return BEHAVIOUR_FAILURE;
     AIBlackboard& board = owner->GetBlackboard();
-    if (AIDestination* destination = board.GetDestination(NameString("GoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyGoToDestination()))
     {
         PointAtChosen(context, owner, chosen, *destination);
         destination->AnimationOverride = nullptr;
     }
     if (AIFoundItems* found = board.GetFoundItems(NameString("FoundItems")))
         *found = own->Found;
-    if (AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyConditionGoToDestination()))
         PointAtChosen(context, owner, chosen, *destination);
     if (AIFoundItems* found = board.GetFoundItems(NameString("ConditionFoundItems")))
         *found = own->Found;
@@ -411,7 +411,7 @@ BehaviourStatus BTTaskOstrakEntityTakeCoverAgainstAttacker::OnCheckCondition(Beh
 {
     OstrakGameEntity* owner = GetCharacter(context);
     AIDestination* staged =
-        owner ? owner->GetBlackboard().GetDestination(NameString("ConditionGoToDestination")) : nullptr;
+        owner ? owner->GetBlackboard().GetDestination(KeyConditionGoToDestination()) : nullptr;
     if (!staged)
         return BEHAVIOUR_FAILURE;
     AIDestination choice = *staged;
@@ -430,12 +430,12 @@ BehaviourStatus BTTaskOstrakEntityTakeCoverAgainstAttacker::OnStart(BehaviourTre
     AIDestination choice;
     if (!Choose(owner, "AttackTarget", "FoundItems", choice))
         return BEHAVIOUR_FAILURE;
-    if (AIDestination* destination = board.GetDestination(NameString("GoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyGoToDestination()))
     {
         *destination = choice;
         destination->AnimationOverride = nullptr;
     }
-    if (AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board.GetDestination(KeyConditionGoToDestination()))
     {
         destination->Action = choice.Action;
         destination->Transform = choice.Transform;

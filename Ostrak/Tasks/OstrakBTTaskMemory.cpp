@@ -17,7 +17,7 @@ namespace
 // The entity of "AttackTarget" when it is a live game entity, else null.
 OstrakGameEntity* TargetOf(OstrakGameEntity* character)
 {
-    AITarget* target = character->GetBlackboard().GetTarget(NameString("AttackTarget"));
+    AITarget* target = character->GetBlackboard().GetTarget(KeyAttackTarget());
     Entity* entity = target ? target->Target.Get() : nullptr;
     if (!entity || !entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY))
         return nullptr;

@@ -122,8 +122,8 @@ BehaviourStatus BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator::OnCheckCondit
         if (SaveModuleAsTargetAndPosition && !InvertCondition)
         {
             AIBlackboard& board = me->GetBlackboard();
-            AITarget* target = board.GetTarget(NameString("ConditionAttackTarget"));
-            AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination"));
+            AITarget* target = board.GetTarget(KeyConditionAttackTarget());
+            AIDestination* destination = board.GetDestination(KeyConditionGoToDestination());
             if (target && destination)
             {
                 Entity* previous = target->Target.Get();
@@ -145,9 +145,9 @@ void BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator::OnConditionRejected(Beha
     Entity* saved = own && !own->SavedTarget.IsZero() ? gEntityManager.FindEntityByGUID(own->SavedTarget) : nullptr;
     if (!board || !saved)
         return;
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
         *destination = own->SavedDestination;
-    board->GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(saved);
+    board->GetTarget(KeyConditionAttackTarget())->Target = SafePointer<Entity>(saved);
 }
 
 BehaviourStatus BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator::OnStart(BehaviourTreeContext* context, int offset)
@@ -159,11 +159,11 @@ BehaviourStatus BTTaskOstrakEntityIsDangerModuleOnMyPathDecorator::OnStart(Behav
     Entity* module = own ? gEntityManager.FindEntityByGUID(own->Module) : nullptr;
     if (!board || !module)
         return BEHAVIOUR_RUNNING;
-    board->GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(module);
-    board->GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(module);
+    board->GetTarget(KeyConditionAttackTarget())->Target = SafePointer<Entity>(module);
+    board->GetTarget(KeyAttackTarget())->Target = SafePointer<Entity>(module);
     const Vector centre = ModuleCentre(module);
-    PointAt(board->GetDestination(NameString("ConditionGoToDestination")), centre, false);
-    PointAt(board->GetDestination(NameString("GoToDestination")), centre, true);
+    PointAt(board->GetDestination(KeyConditionGoToDestination()), centre, false);
+    PointAt(board->GetDestination(KeyGoToDestination()), centre, true);
     return BEHAVIOUR_RUNNING;
 }
 

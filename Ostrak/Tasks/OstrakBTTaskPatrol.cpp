@@ -66,6 +66,21 @@ const NameString& CurrentPathName()
     static const NameString name("CurrentPatrolPath");
     return name;
 }
+const NameString& PreviousPathName()
+{
+    static const NameString name("PreviousPatrolPath");
+    return name;
+}
+const NameString& NextNodeName()
+{
+    static const NameString name("NextPatrolNode");
+    return name;
+}
+const NameString& LastNodeIndexName()
+{
+    static const NameString name("LastPatrolNodeIndex");
+    return name;
+}
 
 // The enemy running the tree, or null when the owner is no enemy.
 OstrakEnemyEntity* GetEnemy(BehaviourTreeContext* context)
@@ -153,10 +168,10 @@ BehaviourStatus BTTaskOstrakEntityEnemyChoosePatrolNode::OnStart(BehaviourTreeCo
         return BEHAVIOUR_FAILURE;
     AIBlackboard& board = enemy->GetBlackboard();
     const AIPatrolPathName* current = board.GetPatrolPath(CurrentPathName());
-    AIPatrolPathName* previous = board.GetPatrolPath(NameString("PreviousPatrolPath"));
+    AIPatrolPathName* previous = board.GetPatrolPath(PreviousPathName());
     if (!current || !previous)
         return BEHAVIOUR_FAILURE;
-    const NameString lastIndexName("LastPatrolNodeIndex");
+    const NameString& lastIndexName = LastNodeIndexName();
     int32_t last = board.GetInt(lastIndexName, -1);
     // A new path starts again from the node nearest to the enemy.
     if (!(previous->Name == current->Name))
@@ -182,7 +197,7 @@ BehaviourStatus BTTaskOstrakEntityEnemyChoosePatrolNode::OnStart(BehaviourTreeCo
     if (!node)
         return BEHAVIOUR_FAILURE;
 
-    AIPatrolNode* next = board.GetPatrolNode(NameString("NextPatrolNode"));
+    AIPatrolNode* next = board.GetPatrolNode(NextNodeName());
     if (!next)
         return BEHAVIOUR_FAILURE;
     next->Node = SafePointer<Entity>(node);
@@ -190,8 +205,8 @@ BehaviourStatus BTTaskOstrakEntityEnemyChoosePatrolNode::OnStart(BehaviourTreeCo
     own->LastChosenIndex = index;
     board.SetInt(lastIndexName, index);
     const Vector at = GetPosition(node);
-    PointAt(board.GetDestination(NameString("GoToDestination")), at, true);
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), at, false);
+    PointAt(board.GetDestination(KeyGoToDestination()), at, true);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), at, false);
     return BEHAVIOUR_SUCCESS;
 }
 
@@ -200,7 +215,7 @@ namespace
 // The entry of the chosen node while the node lives, else null.
 const PatrolPathNodeEntry* ChosenEntry(AIBlackboard* board)
 {
-    const AIPatrolNode* next = board ? board->GetPatrolNode(NameString("NextPatrolNode")) : nullptr;
+    const AIPatrolNode* next = board ? board->GetPatrolNode(NextNodeName()) : nullptr;
     if (!next || !next->Node.Get() || !next->PathEntry)
         return nullptr;
     return static_cast<const PatrolPathNodeEntry*>(next->PathEntry);
@@ -233,7 +248,7 @@ BehaviourStatus BTTaskOstrakEntityEnemyExecutePatrolNode::OnStart(BehaviourTreeC
         return BEHAVIOUR_SUCCESS;
     OstrakItemEntity* item = candidates[std::rand() % candidates.Size()];
     if (SaveItemTargetAsPosition)
-        if (AIDestination* destination = board->GetDestination(NameString("GoToDestination")))
+        if (AIDestination* destination = board->GetDestination(KeyGoToDestination()))
         {
             destination->Action = item->GetActionWithTag(TargetItemActionTag.GetTextSafe());
             if (destination->Action)
@@ -247,7 +262,7 @@ BehaviourStatus BTTaskOstrakEntityEnemyExecutePatrolNode::OnStart(BehaviourTreeC
             destination->AnimationOverride = nullptr;
         }
     if (SaveItemTargetAsTarget)
-        if (AITarget* target = board->GetTarget(NameString("AttackTarget")))
+        if (AITarget* target = board->GetTarget(KeyAttackTarget()))
             target->Target = SafePointer<Entity>(item);
     return BEHAVIOUR_SUCCESS;
 }

@@ -21,12 +21,6 @@ using namespace OstrakBTTaskRegistration;
 
 namespace
 {
-const NameString& RememberedEnemiesName()
-{
-    static const NameString name("RememberedEnemies");
-    return name;
-}
-
 // The walking link the character is on (-1: none), as its movement answers.
 int32_t LinkIndexOf(OstrakGameEntity* character)
 {
@@ -87,7 +81,7 @@ BehaviourStatus BTTaskOstrakEntityRememberedEnemy::OnStart(BehaviourTreeContext*
     Entity* target = TargetIn(board, "AttackTarget");
     const NameString name = ReadBoundName(this, context, "WithName", WithName);
     const int32_t link = LinkIndexOf(character);
-    RememberedEnemyList* list = board.GetRememberedEnemies(RememberedEnemiesName());
+    RememberedEnemyList* list = board.GetRememberedEnemies(KeyRememberedEnemies());
     if (!target || !list)
         return BEHAVIOUR_FAILURE;
     if (Task == TASK_FORGET)
@@ -143,7 +137,7 @@ BehaviourStatus BTTaskOstrakEntityRememberedEnemyDecorator::OnCheckCondition(Beh
         return BEHAVIOUR_FAILURE;
     AIBlackboard& board = character->GetBlackboard();
     const int32_t link = LinkIndexOf(character);
-    RememberedEnemyList* list = board.GetRememberedEnemies(RememberedEnemiesName());
+    RememberedEnemyList* list = board.GetRememberedEnemies(KeyRememberedEnemies());
     const AIRememberedEnemy* memory = list ? Match(context, *list) : nullptr;
     if (InvertCondition || !memory)
     {
@@ -153,7 +147,7 @@ BehaviourStatus BTTaskOstrakEntityRememberedEnemyDecorator::OnCheckCondition(Beh
     Entity* entity = memory->Target.Get();
     own->SavedTarget = TargetIn(board, "ConditionAttackTarget");
     SetTarget(board, "ConditionAttackTarget", entity);
-    AIDestination* destination = board.GetDestination(NameString("ConditionGoToDestination"));
+    AIDestination* destination = board.GetDestination(KeyConditionGoToDestination());
     if (destination)
         own->SavedDestination = *destination;
     // A memory whose entity is gone still holds the place it was last known.
@@ -170,7 +164,7 @@ void BTTaskOstrakEntityRememberedEnemyDecorator::OnConditionRejected(BehaviourTr
     if (!board || !own || !own->SavedTarget)
         return;
     SetTarget(*board, "ConditionAttackTarget", own->SavedTarget);
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
         *destination = own->SavedDestination;
 }
 
@@ -185,7 +179,7 @@ BehaviourStatus BTTaskOstrakEntityRememberedEnemyDecorator::OnStart(BehaviourTre
     if (InvertCondition)
         return BEHAVIOUR_RUNNING;
     AIBlackboard& board = character->GetBlackboard();
-    RememberedEnemyList* list = board.GetRememberedEnemies(RememberedEnemiesName());
+    RememberedEnemyList* list = board.GetRememberedEnemies(KeyRememberedEnemies());
     const AIRememberedEnemy* memory = list ? Match(context, *list) : nullptr;
     if (!memory)
         return BEHAVIOUR_FAILURE;
@@ -200,8 +194,8 @@ BehaviourStatus BTTaskOstrakEntityRememberedEnemyDecorator::OnStart(BehaviourTre
         if (SaveActualPosition)
             position = stop;
     }
-    PointAt(board.GetDestination(NameString("GoToDestination")), position, true);
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), position, false);
+    PointAt(board.GetDestination(KeyGoToDestination()), position, true);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), position, false);
     return BEHAVIOUR_RUNNING;
 }
 
@@ -220,7 +214,7 @@ BehaviourStatus BTTaskOstrakSightDecoratorBase::Stage(BehaviourTreeContext* cont
     AIBlackboard* board = GetBlackboard(context);
     SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
     own->SeenEntity = match;
-    AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination"));
+    AIDestination* destination = board->GetDestination(KeyConditionGoToDestination());
     if (destination)
         own->SavedDestination = *destination;
     PointAt(destination, position, false);
@@ -233,8 +227,8 @@ void BTTaskOstrakSightDecoratorBase::Publish(BehaviourTreeContext* context, Enti
                                              const Vector& position) const
 {
     AIBlackboard* board = GetBlackboard(context);
-    PointAt(board->GetDestination(NameString("GoToDestination")), position, true);
-    PointAt(board->GetDestination(NameString("ConditionGoToDestination")), position, false);
+    PointAt(board->GetDestination(KeyGoToDestination()), position, true);
+    PointAt(board->GetDestination(KeyConditionGoToDestination()), position, false);
     SetTarget(*board, "AttackTarget", target);
     SetTarget(*board, "ConditionAttackTarget", target);
 }
@@ -251,7 +245,7 @@ void BTTaskOstrakSightDecoratorBase::OnConditionRejected(BehaviourTreeContext* c
     SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
     if (!board || !own || !own->SavedTarget)
         return;
-    if (AIDestination* destination = board->GetDestination(NameString("ConditionGoToDestination")))
+    if (AIDestination* destination = board->GetDestination(KeyConditionGoToDestination()))
         *destination = own->SavedDestination;
     SetTarget(*board, "ConditionAttackTarget", own->SavedTarget);
 }
@@ -269,7 +263,7 @@ BehaviourStatus BTTaskOstrakEntityIsRememberedEnemyInSightDecorator::OnCheckCond
     SightOwnData* own = GetOwnData<SightOwnData>(context, offset);
     if (!board || !own)
         return BEHAVIOUR_FAILURE;
-    RememberedEnemyList* memories = board->GetRememberedEnemies(RememberedEnemiesName());
+    RememberedEnemyList* memories = board->GetRememberedEnemies(KeyRememberedEnemies());
     if (!memories || memories->Size() == 0)
         return BEHAVIOUR_FAILURE;
     const DynArray<NameString> names =
@@ -281,7 +275,7 @@ BehaviourStatus BTTaskOstrakEntityIsRememberedEnemyInSightDecorator::OnCheckCond
         return nullptr;
     };
     if (InSight)
-        if (AISightTargetList* seen = board->GetSightTargets(NameString("SightTargets")))
+        if (AISightTargetList* seen = board->GetSightTargets(KeySightTargets()))
             for (const AISightTarget& element : *seen)
             {
                 Entity* entity = element.Target.Get();
@@ -294,7 +288,7 @@ BehaviourStatus BTTaskOstrakEntityIsRememberedEnemyInSightDecorator::OnCheckCond
                 }
             }
     if (Heard)
-        if (AIHeardTargetList* heard = board->GetHearingTargets(NameString("HearingTargets")))
+        if (AIHeardTargetList* heard = board->GetHearingTargets(KeyHearingTargets()))
             for (const AIHeardTarget& element : *heard)
             {
                 Entity* source = SourceOf(element);
@@ -327,7 +321,7 @@ BehaviourStatus BTTaskOstrakEntityIsTaggedEntityInSightDecorator::OnCheckConditi
     AIBlackboard* board = GetBlackboard(context);
     if (!board || !GetOwnData<SightOwnData>(context, offset))
         return BEHAVIOUR_FAILURE;
-    RememberedEnemyList* memories = board->GetRememberedEnemies(RememberedEnemiesName());
+    RememberedEnemyList* memories = board->GetRememberedEnemies(KeyRememberedEnemies());
     if (!memories || memories->Size() == 0)
         return BEHAVIOUR_FAILURE;
     const DynArray<NameString> tags = ReadBoundNameList(this, context, "OnlyRememberedWithTags", OnlyRememberedWithTags);
@@ -338,7 +332,7 @@ BehaviourStatus BTTaskOstrakEntityIsTaggedEntityInSightDecorator::OnCheckConditi
         return false;
     };
     if (InSight)
-        if (AISightTargetList* seen = board->GetSightTargets(NameString("SightTargets")))
+        if (AISightTargetList* seen = board->GetSightTargets(KeySightTargets()))
             for (const AISightTarget& element : *seen)
             {
                 Entity* entity = element.Target.Get();
@@ -346,7 +340,7 @@ BehaviourStatus BTTaskOstrakEntityIsTaggedEntityInSightDecorator::OnCheckConditi
                     return Stage(context, offset, entity, entity->GetGlobalPosition());
             }
     if (Heard)
-        if (AIHeardTargetList* heard = board->GetHearingTargets(NameString("HearingTargets")))
+        if (AIHeardTargetList* heard = board->GetHearingTargets(KeyHearingTargets()))
             for (const AIHeardTarget& element : *heard)
             {
                 Entity* source = SourceOf(element);
@@ -380,7 +374,7 @@ BehaviourStatus BTTaskOstrakTargetingDecorator::OnUpdate(BehaviourTreeContext* c
     Entity* aim = nullptr;
     if (!memoryName.IsEmpty())
     {
-        if (RememberedEnemyList* memories = board.GetRememberedEnemies(RememberedEnemiesName()))
+        if (RememberedEnemyList* memories = board.GetRememberedEnemies(KeyRememberedEnemies()))
             for (const AIRememberedEnemy& memory : *memories)
             {
                 if (!(memory.Name == memoryName))
@@ -399,7 +393,7 @@ BehaviourStatus BTTaskOstrakTargetingDecorator::OnUpdate(BehaviourTreeContext* c
     {
         if (target->IsInGroups(OSTRAK_GROUP_ROOM) || !OnlyTargetsInSight)
             aim = target;
-        else if (AISightTargetList* seen = board.GetSightTargets(NameString("SightTargets")))
+        else if (AISightTargetList* seen = board.GetSightTargets(KeySightTargets()))
             for (const AISightTarget& element : *seen)
                 if (element.Target.Get() == target)
                     aim = target;

@@ -72,7 +72,7 @@ private:
         Entity* SavedConditionTarget;
         AIDestination SavedConditionDestination;
     };
-    Settings ReadSettings(BehaviourTreeContext* context) const;
+    void ReadSettings(BehaviourTreeContext* context, Settings& settings) const;
     // Stages a choice: saves the Condition values, then (without a memory
     // name) points them at the position and the entity.
     void Stage(AIBlackboard& board, OwnData& own, const Settings& settings, const Vector& position,

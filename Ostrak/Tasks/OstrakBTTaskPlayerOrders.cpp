@@ -22,35 +22,10 @@ using namespace OstrakBTTaskRegistration;
 
 namespace
 {
-// Blackboard and tag names, interned once instead of on every tick.
+// The body's attack animation tag, interned once instead of on every tick.
 const NameString& KeyAttack()
 {
     static const NameString name("Attack");
-    return name;
-}
-const NameString& KeyAttackTarget()
-{
-    static const NameString name("AttackTarget");
-    return name;
-}
-const NameString& KeyConditionAttackTarget()
-{
-    static const NameString name("ConditionAttackTarget");
-    return name;
-}
-const NameString& KeyConditionGoToDestination()
-{
-    static const NameString name("ConditionGoToDestination");
-    return name;
-}
-const NameString& KeyForcedDestination()
-{
-    static const NameString name("ForcedDestination");
-    return name;
-}
-const NameString& KeyGoToDestination()
-{
-    static const NameString name("GoToDestination");
     return name;
 }
 

@@ -141,10 +141,10 @@ BehaviourStatus BTTaskOstrakEntityFindRandomRoom::OnCheckCondition(BehaviourTree
         return BEHAVIOUR_FAILURE;
     own->Room = candidates[std::rand() % candidates.Size()];
     AIBlackboard& board = me->GetBlackboard();
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), RoomPoint(*own->Room), false);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), RoomPoint(*own->Room), false);
     if (SaveRoomAsTarget)
         if (Entity* point = own->Room->Helper.Get())
-            if (AITarget* target = board.GetTarget(NameString("ConditionAttackTarget")))
+            if (AITarget* target = board.GetTarget(KeyConditionAttackTarget()))
                 target->Target = SafePointer<Entity>(point);
     return BEHAVIOUR_SUCCESS;
 }
@@ -157,8 +157,8 @@ BehaviourStatus BTTaskOstrakEntityFindRandomRoom::OnStart(BehaviourTreeContext* 
         return BEHAVIOUR_FAILURE;
     AIBlackboard& board = me->GetBlackboard();
     const Vector at = RoomPoint(*own->Room);
-    PointAt(board.GetDestination(NameString("GoToDestination")), at, true);
-    PointAt(board.GetDestination(NameString("ConditionGoToDestination")), at, false);
+    PointAt(board.GetDestination(KeyGoToDestination()), at, true);
+    PointAt(board.GetDestination(KeyConditionGoToDestination()), at, false);
     if (SaveRoomAsTarget)
     {
         Entity* point = own->Room->Helper.Get();

@@ -14,8 +14,14 @@
 using namespace OstrakBTTask;
 using namespace OstrakBTTaskRegistration;
 
+// The names and lists point at the node's own fields, or at the values a
+// binding supplied, kept in the Bound* members; not copied or moved.
 struct BTTaskOstrakEntitySensorConditionDecorator::Settings
 {
+    Settings() = default;
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
     int32_t AtLeastVisible;
     float MaxDistVisible;
     int32_t AtLeastHeard;
@@ -24,55 +30,23 @@ struct BTTaskOstrakEntitySensorConditionDecorator::Settings
     bool SaveSighted;
     bool OnlyActive;
     bool IgnoreCovers;
-    NameString TargetTag;
-    NameString SoundTag;
+    const NameString* TargetTag;
+    const NameString* SoundTag;
     bool Break;
     bool FirstTime;
-    DynArray<NameString> AdditionalTags;
-    DynArray<NameString> ExcludeTags;
-    NameString MemoryName;
+    const DynArray<NameString>* AdditionalTags;
+    const DynArray<NameString>* ExcludeTags;
+    const NameString* MemoryName;
     bool FirstTimePerTarget;
+    // A target must carry a tag (TargetTag or one of AdditionalTags).
+    bool NeedsTag;
+
+    NameString BoundTargetTag, BoundSoundTag, BoundMemoryName;
+    DynArray<NameString> BoundAdditionalTags, BoundExcludeTags;
 };
 
 namespace
 {
-// Blackboard and tag names, interned once instead of on every tick.
-const NameString& KeyAttackTarget()
-{
-    static const NameString name("AttackTarget");
-    return name;
-}
-const NameString& KeyConditionAttackTarget()
-{
-    static const NameString name("ConditionAttackTarget");
-    return name;
-}
-const NameString& KeyConditionGoToDestination()
-{
-    static const NameString name("ConditionGoToDestination");
-    return name;
-}
-const NameString& KeyGoToDestination()
-{
-    static const NameString name("GoToDestination");
-    return name;
-}
-const NameString& KeyHearingTargets()
-{
-    static const NameString name("HearingTargets");
-    return name;
-}
-const NameString& KeyRememberedEnemies()
-{
-    static const NameString name("RememberedEnemies");
-    return name;
-}
-const NameString& KeySightTargets()
-{
-    static const NameString name("SightTargets");
-    return name;
-}
-
 bool CarriesTag(Entity* entity, const NameString& tag)
 {
     return entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && static_cast<OstrakGameEntity*>(entity)->HasTagName(tag);
@@ -124,46 +98,84 @@ void Remember(AIBlackboard& board, Entity* entity, const NameString& name)
 }
 }  // namespace
 
-BTTaskOstrakEntitySensorConditionDecorator::Settings BTTaskOstrakEntitySensorConditionDecorator::ReadSettings(
-    BehaviourTreeContext* context) const
+void BTTaskOstrakEntitySensorConditionDecorator::ReadSettings(BehaviourTreeContext* context, Settings& s) const
 {
-    Settings s;
-    s.AtLeastVisible = ReadBoundInt(context, "AtLeastVisibleEnemies", AtLeastVisibleEnemies);
-    s.MaxDistVisible = ReadBoundFloat(context, "MaxDistToVisibleEnemies", MaxDistToVisibleEnemies);
-    s.AtLeastHeard = ReadBoundInt(context, "AtLeastHeardEnemies", AtLeastHeardEnemies);
-    s.MaxDistHeard = ReadBoundFloat(context, "MaxDistToHeardEnemies", MaxDistToHeardEnemies);
-    s.SaveHeard = ReadBoundBool(context, "SaveLastHeardPos", SaveLastHeardPos);
-    s.SaveSighted = ReadBoundBool(context, "SaveLastSightedPos", SaveLastSightedPos);
-    s.OnlyActive = ReadBoundBool(context, "OnlyActiveTargets", OnlyActiveTargets);
-    s.IgnoreCovers = ReadBoundBool(context, "IgnoreCovers", IgnoreCovers);
-    s.TargetTag = ReadBoundName(this, context, "TargetTag", TargetTag);
-    s.SoundTag = ReadBoundName(this, context, "SoundTag", SoundTag);
-    s.Break = ReadBoundBool(context, "BreakOnTargetOutOfRange", BreakOnTargetOutOfRange);
-    s.FirstTime = ReadBoundBool(context, "FirstTime", FirstTime);
-    s.AdditionalTags = ReadBoundNameList(this, context, "AdditionalTargetTags", AdditionalTargetTags);
-    s.ExcludeTags = ReadBoundNameList(this, context, "ExcludeTargetTags", ExcludeTargetTags);
-    s.MemoryName = ReadBoundName(this, context, "SaveAsRememberedEntityName", SaveAsRememberedEntityName);
-    s.FirstTimePerTarget = ReadBoundBool(context, "FirstTimePerTarget", FirstTimePerTarget);
-    return s;
+    if (Listeners.Size() == 0 || !context || !context->ActiveSpeakers)
+    {
+        // Nothing is bound: the node's own values, as they stand.
+        s.AtLeastVisible = AtLeastVisibleEnemies;
+        s.MaxDistVisible = MaxDistToVisibleEnemies;
+        s.AtLeastHeard = AtLeastHeardEnemies;
+        s.MaxDistHeard = MaxDistToHeardEnemies;
+        s.SaveHeard = SaveLastHeardPos;
+        s.SaveSighted = SaveLastSightedPos;
+        s.OnlyActive = OnlyActiveTargets;
+        s.IgnoreCovers = IgnoreCovers;
+        s.TargetTag = &TargetTag;
+        s.SoundTag = &SoundTag;
+        s.Break = BreakOnTargetOutOfRange;
+        s.FirstTime = FirstTime;
+        s.AdditionalTags = &AdditionalTargetTags;
+        s.ExcludeTags = &ExcludeTargetTags;
+        s.MemoryName = &SaveAsRememberedEntityName;
+        s.FirstTimePerTarget = FirstTimePerTarget;
+    }
+    else
+    {
+        s.AtLeastVisible = ReadBoundInt(context, "AtLeastVisibleEnemies", AtLeastVisibleEnemies);
+        s.MaxDistVisible = ReadBoundFloat(context, "MaxDistToVisibleEnemies", MaxDistToVisibleEnemies);
+        s.AtLeastHeard = ReadBoundInt(context, "AtLeastHeardEnemies", AtLeastHeardEnemies);
+        s.MaxDistHeard = ReadBoundFloat(context, "MaxDistToHeardEnemies", MaxDistToHeardEnemies);
+        s.SaveHeard = ReadBoundBool(context, "SaveLastHeardPos", SaveLastHeardPos);
+        s.SaveSighted = ReadBoundBool(context, "SaveLastSightedPos", SaveLastSightedPos);
+        s.OnlyActive = ReadBoundBool(context, "OnlyActiveTargets", OnlyActiveTargets);
+        s.IgnoreCovers = ReadBoundBool(context, "IgnoreCovers", IgnoreCovers);
+        s.BoundTargetTag = ReadBoundName(this, context, "TargetTag", TargetTag);
+        s.TargetTag = &s.BoundTargetTag;
+        s.BoundSoundTag = ReadBoundName(this, context, "SoundTag", SoundTag);
+        s.SoundTag = &s.BoundSoundTag;
+        s.Break = ReadBoundBool(context, "BreakOnTargetOutOfRange", BreakOnTargetOutOfRange);
+        s.FirstTime = ReadBoundBool(context, "FirstTime", FirstTime);
+        s.BoundAdditionalTags = ReadBoundNameList(this, context, "AdditionalTargetTags", AdditionalTargetTags);
+        s.AdditionalTags = &s.BoundAdditionalTags;
+        s.BoundExcludeTags = ReadBoundNameList(this, context, "ExcludeTargetTags", ExcludeTargetTags);
+        s.ExcludeTags = &s.BoundExcludeTags;
+        s.BoundMemoryName = ReadBoundName(this, context, "SaveAsRememberedEntityName", SaveAsRememberedEntityName);
+        s.MemoryName = &s.BoundMemoryName;
+        s.FirstTimePerTarget = ReadBoundBool(context, "FirstTimePerTarget", FirstTimePerTarget);
+    }
+    s.NeedsTag = !s.TargetTag->IsEmpty() || s.AdditionalTags->Size() > 0;
 }
 
 namespace
 {
+// The entity against the settings' tag rule: one of the wanted tags (when
+// any is set) and none of the excluded ones. game: the entity as a game
+// entity, or null (such an entity carries no tags).
 template <class S>
-bool PassesTagRule(const S& s, Entity* entity)
+inline bool PassesTagRule(const S& s, Entity* entity, OstrakGameEntity* game)
 {
-    if (!s.TargetTag.IsEmpty() || s.AdditionalTags.Size() > 0)
+    if (s.NeedsTag)
     {
-        bool carries = !s.TargetTag.IsEmpty() && CarriesTag(entity, s.TargetTag);
-        for (const NameString& tag : s.AdditionalTags)
-            carries = carries || CarriesTag(entity, tag);
+        if (!game)
+            return false;
+        bool carries = !s.TargetTag->IsEmpty() && game->HasTagName(*s.TargetTag);
+        for (int i = 0; !carries && i < s.AdditionalTags->Size(); ++i)
+            carries = game->HasTagName((*s.AdditionalTags)[i]);
         if (!carries)
             return false;
     }
-    for (const NameString& tag : s.ExcludeTags)
+    for (const NameString& tag : *s.ExcludeTags)
         if (CarriesTag(entity, tag))
             return false;
     return true;
+}
+
+template <class S>
+inline bool PassesTagRule(const S& s, Entity* entity)
+{
+    const bool game = entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY);
+    return PassesTagRule(s, entity, game ? static_cast<OstrakGameEntity*>(entity) : nullptr);
 }
 }  // namespace
 
@@ -175,7 +187,7 @@ void BTTaskOstrakEntitySensorConditionDecorator::Stage(AIBlackboard& board, OwnD
     if (destination)
         own.SavedConditionDestination = *destination;
     own.SavedConditionTarget = target ? target->Target.Get() : nullptr;
-    if (!settings.MemoryName.IsEmpty())
+    if (!settings.MemoryName->IsEmpty())
         return;
     PointAt(destination, position, false);
     if (target)
@@ -190,14 +202,16 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
     if (!character || !own)
         return BEHAVIOUR_FAILURE;
     AIBlackboard& board = character->GetBlackboard();
-    const Settings s = ReadSettings(context);
+    Settings s;
+    ReadSettings(context, s);
     const Vector here = character->GetGlobalPosition();
     DynArray<NameString> myGroups;
     if (SameGroupAsMine)
         myGroups = GroupTagsOf(character);
 
-    // Hearing.
-    AIHeardTargetList* heard = board.GetHearingTargets(KeyHearingTargets());
+    // Hearing; nothing to count when no noise is asked for.
+    const bool hearing = s.AtLeastHeard != 0;
+    AIHeardTargetList* heard = hearing ? board.GetHearingTargets(KeyHearingTargets()) : nullptr;
     int lastHeard = -1;
     int heardCount = 0;
     for (int i = 0; heard && i < heard->Size(); ++i)
@@ -210,7 +224,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
         {
             if (!PassesTagRule(s, source) || (SameGroupAsMine && !ShareATag(GroupTagsOf(source), myGroups)))
                 continue;
-            if (!s.SoundTag.IsEmpty() && !(noise->Tag == s.SoundTag))
+            if (!s.SoundTag->IsEmpty() && !(noise->Tag == *s.SoundTag))
                 continue;
         }
         if ((s.FirstTime && element.UpdatesSinceHeard != 0) || (s.OnlyActive && element.Lost != 0) ||
@@ -245,13 +259,14 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
     {
         const AISightTarget& sight = (*seen)[i];
         Entity* entity = sight.Target.Get();
-        if (!entity || (s.FirstTime && sight.UpdatesSinceSeen != 0))
+        if (!entity || (s.FirstTime && sight.UpdatesSinceSeen != 0) || (s.OnlyActive && sight.Lost != 0))
             continue;
         const bool game = entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY);
         OstrakGameEntity* other = game ? static_cast<OstrakGameEntity*>(entity) : nullptr;
-        if (FilterOutDeadBodies && other && other->IsDead())
+        // The tags first: they turn most of what is seen away.
+        if (!PassesTagRule(s, entity, other))
             continue;
-        if (!PassesTagRule(s, entity) || (s.OnlyActive && sight.Lost != 0))
+        if (FilterOutDeadBodies && other && other->IsDead())
             continue;
         if (!s.IgnoreCovers && (!other || other->GetObservers().Size() == 0))
             continue;
@@ -294,28 +309,29 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnStart(BehaviourTre
     AIBlackboard* board = GetBlackboard(context);
     if (!own || !board)
         return BEHAVIOUR_FAILURE;
-    const Settings s = ReadSettings(context);
+    Settings s;
+    ReadSettings(context, s);
     if (s.SaveHeard && s.AtLeastHeard != 0 && own->HeardChosen)
     {
         AIHeardTargetList* heard = board->GetHearingTargets(KeyHearingTargets());
         if (s.FirstTimePerTarget && heard && own->HeardIndex < heard->Size())
             (*heard)[own->HeardIndex].Reported = 1;
-        if (s.MemoryName.IsEmpty())
+        if (s.MemoryName->IsEmpty())
         {
             PointAt(board->GetDestination(KeyGoToDestination()), own->HeardPosition, true);
             if (AITarget* target = board->GetTarget(KeyAttackTarget()))
                 target->Target = SafePointer<Entity>(own->HeardSource);
         }
         else if (own->HeardSource)
-            Remember(*board, own->HeardSource, s.MemoryName);
+            Remember(*board, own->HeardSource, *s.MemoryName);
     }
     if (s.SaveSighted && s.AtLeastVisible != 0 && own->SeenEntity)
     {
         AISightTargetList* seen = board->GetSightTargets(KeySightTargets());
         if (s.FirstTimePerTarget && seen && own->SeenIndex < seen->Size())
             (*seen)[own->SeenIndex].Reported = 1;
-        if (!s.MemoryName.IsEmpty())
-            Remember(*board, own->SeenEntity, s.MemoryName);
+        if (!s.MemoryName->IsEmpty())
+            Remember(*board, own->SeenEntity, *s.MemoryName);
         else
         {
             PointAt(board->GetDestination(KeyGoToDestination()), own->SeenEntity->GetGlobalPosition(), true);
@@ -328,7 +344,8 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnStart(BehaviourTre
 
 BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTreeContext* context, int offset)
 {
-    const Settings s = ReadSettings(context);
+    Settings s;
+    ReadSettings(context, s);
     if (!s.Break)
         return BEHAVIOUR_RUNNING;
     OwnData* own = GetOwnData<OwnData>(context, offset);
@@ -346,7 +363,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTr
             const OstrakSoundEntry* noise = element.Noise.Get();
             Entity* source = noise ? noise->Owner.Get() : nullptr;
             found = source && source == own->HeardSource && PassesTagRule(s, source) &&
-                    (s.SoundTag.IsEmpty() || noise->Tag == s.SoundTag) && !(s.OnlyActive && element.Lost != 0);
+                    (s.SoundTag->IsEmpty() || noise->Tag == *s.SoundTag) && !(s.OnlyActive && element.Lost != 0);
         }
         if (!found)
             return BEHAVIOUR_FAILURE;
@@ -362,7 +379,7 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnUpdate(BehaviourTr
                 continue;
             OstrakGameEntity* other =
                 entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) ? static_cast<OstrakGameEntity*>(entity) : nullptr;
-            if ((FilterOutDeadBodies && other && other->IsDead()) || !PassesTagRule(s, entity) ||
+            if ((FilterOutDeadBodies && other && other->IsDead()) || !PassesTagRule(s, entity, other) ||
                 (s.OnlyActive && sight.Lost != 0) || (!s.IgnoreCovers && (!other || other->GetObservers().Size() == 0)))
                 continue;
             return BEHAVIOUR_RUNNING;

@@ -50,6 +50,54 @@ float OstrakBTTask::DistanceSquaredXZ(const Vector& a, const Vector& b)
     return dx * dx + dz * dz;
 }
 
+const NameString& OstrakBTTask::KeyAttackTarget()
+{
+    static const NameString name("AttackTarget");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeyConditionAttackTarget()
+{
+    static const NameString name("ConditionAttackTarget");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeyConditionGoToDestination()
+{
+    static const NameString name("ConditionGoToDestination");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeyForcedDestination()
+{
+    static const NameString name("ForcedDestination");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeyGoToDestination()
+{
+    static const NameString name("GoToDestination");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeyHearingTargets()
+{
+    static const NameString name("HearingTargets");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeyRememberedEnemies()
+{
+    static const NameString name("RememberedEnemies");
+    return name;
+}
+
+const NameString& OstrakBTTask::KeySightTargets()
+{
+    static const NameString name("SightTargets");
+    return name;
+}
+
 Entity* OstrakBTTask::TargetIn(AIBlackboard& board, const char* name)
 {
     AITarget* target = board.GetTarget(NameString(name));

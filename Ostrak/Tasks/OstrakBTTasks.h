@@ -41,6 +41,16 @@ Vector GetPosition(const Entity* entity);
 Vector GetMovingPosition(OstrakGameEntity* character);
 // Squared distance in the x-z plane.
 float DistanceSquaredXZ(const Vector& a, const Vector& b);
+// The blackboard names the tasks share (OstrakAIBlackboardRecords.h tells
+// what each holds), interned once instead of on every tick.
+const NameString& KeyAttackTarget();
+const NameString& KeyConditionAttackTarget();
+const NameString& KeyConditionGoToDestination();
+const NameString& KeyForcedDestination();
+const NameString& KeyGoToDestination();
+const NameString& KeyHearingTargets();
+const NameString& KeyRememberedEnemies();
+const NameString& KeySightTargets();
 // The entity of the named target value, or null (no record, or a dead one).
 Entity* TargetIn(AIBlackboard& board, const char* name);
 // Makes the destination a plain move to the position: no action, no entity;

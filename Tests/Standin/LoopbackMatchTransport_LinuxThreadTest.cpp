@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -471,12 +470,9 @@ TEST(LoopbackMatchTransportThreadTest, ManyEntityRecordsArriveWithinAStepWithout
         EXPECT_EQ(stamped.load(), expected) << "step " << step;
         std::this_thread::sleep_until(start + std::chrono::microseconds(stepTime));
     }
-    // The typical step arrives well within the step; the three threads of
-    // the check (the test's and two workers that look at their socket every
-    // 5 ms) share the machine, so a single step is not held to it.
-    std::vector<std::chrono::microseconds> sorted = took;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_LT(sorted[STEPS / 2].count(), stepTime) << "median of the steps";
+    // Every step's records arrive before the next step begins.
+    for (int step = 0; step < STEPS; ++step)
+        EXPECT_LT(took[step].count(), stepTime) << "step " << step;
     EXPECT_EQ(client.Transport->GetKernelDrops(), 0u);
     EXPECT_EQ(server.Transport->GetKernelDrops(), 0u);
     EXPECT_EQ(server.Transport->GetResends(), 0u);

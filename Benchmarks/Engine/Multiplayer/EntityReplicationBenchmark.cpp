@@ -95,8 +95,10 @@ void BM_ClientSyncApplyPositionUpdates(benchmark::State& state)
     {
         for (EntityUpdateRecord& record : records)
             engine.ClientSync.ProcessUpdate(record);
-        gGame.MPPropsEntities.Reset();
-        gGame.MPPropsServerEntities.Reset();
+        // Emptied as the game's step empties them once the samples are
+        // applied: the storage stays for the next step's records.
+        gGame.MPPropsEntities.Clear();
+        gGame.MPPropsServerEntities.Clear();
     }
     gMultiplayerEngine = nullptr;
     state.SetItemsProcessed(int64_t(state.iterations()) * count);

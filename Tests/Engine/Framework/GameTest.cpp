@@ -275,6 +275,40 @@ TEST_F(GameTest, ReplicatedPropertyListsHoldAnEntityOnce)
     EXPECT_EQ(gGame.MPPropsEntities.Size(), 0);
 }
 
+// The list is emptied by every step and filled by the next: each entity is
+// listed once, in the order of the step's registrations, whatever order the
+// step before had; a destroyed entity's old place names nothing.
+TEST_F(GameTest, ReplicatedListEmptiedAndRefilledHoldsEachEntityOnce)
+{
+    std::vector<LoggedEntity*> made;
+    for (int i = 0; i < 100; ++i)
+        made.push_back(Make("E"));
+    for (int step = 0; step < 3; ++step)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            LoggedEntity* e = made[step % 2 ? 99 - i : i];
+            gGame.RegisterMPPropsEntity(e, false);
+            gGame.RegisterMPPropsEntity(e, false);
+        }
+        ASSERT_EQ(gGame.MPPropsEntities.Size(), 100) << "step " << step;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(gGame.MPPropsEntities[i].Get(), made[step % 2 ? 99 - i : i]) << "step " << step;
+        gGame.TickMPPropsEntities();  // nothing to apply: every entity leaves
+        ASSERT_EQ(gGame.MPPropsEntities.Size(), 0);
+    }
+    gGame.RegisterMPPropsEntity(made[0], false);
+    made[0]->Destroy();
+    LoggedEntity* next = Make("F");
+    gGame.RegisterMPPropsEntity(next, false);
+    gGame.RegisterMPPropsEntity(next, false);
+    EXPECT_EQ(gGame.MPPropsEntities.Size(), 2);
+    EXPECT_EQ(gGame.MPPropsEntities[1].Get(), next);
+    next->Destroy();
+    for (int i = 1; i < 100; ++i)
+        made[i]->Destroy();
+}
+
 namespace
 {
 std::vector<std::string> gAnimated;
