@@ -468,7 +468,14 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
     bubble->AddChild(recipe);
     bubble->SetColorRGBA(1.0f, 1.0f, 1.0f, 0.0f);
     if (request.ShowBubble)
+    {
+        // The line this one replaces fades where this one shows: this one
+        // comes in once it has gone, so the two texts never lie one over
+        // the other.
+        if (FadingBubble.Get())
+            bubble->Wait(0, 0, BUBBLE_FADE_SECONDS);
         bubble->ChangeColorRGBA(0, 0, BUBBLE_FADE_SECONDS, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
     recipe->SetPositionXYZ(0.0f, 0.0f, 0.0f);
 
     int length = 0;
@@ -557,6 +564,7 @@ void OstrakSpeechComponent::ShutUp()
     bubble->RemoveAllActions();
     bubble->ChangeColorRGBA(0, 0, BUBBLE_FADE_SECONDS, 1.0f, 1.0f, 1.0f, 0.0f);
     bubble->Delete(0, 0);
+    FadingBubble = bubble;
     Bubble = nullptr;
 }
 

@@ -167,6 +167,8 @@ private:
     NameString RecentTexts[RECENT_TEXTS];
     int RecentIndex = 0;
     SafePointer<UIElement> Bubble;
+    // The last bubble taken down, while it fades out (null once deleted).
+    SafePointer<UIElement> FadingBubble;
     int32_t BubblePriority = 0;
     DynArray<NameString> SpeechTags;
     DynArray<SpeechClassUse> SpeechClassUses;

@@ -14,7 +14,8 @@ frames.
    order with the times they start, the second line started by the tap
    before it was due (more than 1 s early), cutscene mode off and the talk
    over; a frame of each line shows it in a bubble (Tesseract), the
-   settler's lines as well as the dweller's.
+   settler's lines as well as the dweller's; the bubbles carry tails under
+   their frames, pointing down at their speakers.
 3. The next morning the "DayLog" panel opens the events log, which tells of
    the night's raid and has one line per dweller: every one tells of
    hunger, and the two the raid hurt tell of their wounds; its OK button
@@ -33,6 +34,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ostrak_frame_checks  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
@@ -222,6 +224,24 @@ def check_talk_bubbles(log, shots, work):
     return None
 
 
+def check_bubble_tails(log, shots):
+    """The talk's bubbles point at their speakers: in at least three of
+    four frames of the talk that show a bubble, a tail hangs under the
+    widest one's lower edge (ostrak_frame_checks.bubble_tail)."""
+    start = index_of(log, r"^cfg->Dialogue\[i\]\.SpeechText: Dialogues/Settler/Settler_1$")
+    end = index_of(log, r"^\[NPC SPEECH\] cutscene mode off$", start)
+    seen = {}
+    for frame in frames_between(log, start, end):
+        path = os.path.join(shots, "frame-%06d.png" % frame)
+        if os.path.exists(path):
+            tail = ostrak_frame_checks.bubble_tail(ostrak_frame_checks.colour_frame(path))
+            if tail is not None:
+                seen[frame] = tail
+    if len(seen) < 4 or sum(seen.values()) < 0.75 * len(seen):
+        return "the talk's bubbles show no tail: %s" % sorted(seen.items())[:12]
+    return None
+
+
 def check_cheer(log, shots, work):
     start = index_of(log, r"^Main script: (\S+) cheers (\S+) up$")
     if start < 0:
@@ -280,7 +300,8 @@ def main():
         if why:
             problems.append(why)
         else:
-            why = check_hud(shots, log, *talk) or check_talk_bubbles(log, shots, work)
+            why = (check_hud(shots, log, *talk) or check_talk_bubbles(log, shots, work) or
+                   check_bubble_tails(log, shots))
             if why:
                 problems.append(why)
         why, day = check_day_log(log)
