@@ -208,7 +208,10 @@ void OstrakSpeechComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId, 
     switch (eventId)
     {
     case OSTRAK_EVENT_UPDATE:
-        Update(float(Game::LOGIC_STEP));
+        // The step just run: the game cuts each frame into steps of its own
+        // length, so a conversation's lines and the queued speeches keep to
+        // the bubbles' time.
+        Update(gGame.GameTimer.GetElapsedGameTime());
         break;
     case OSTRAK_EVENT_ONFIRSTINIT:
         if (SpeechConfig)
