@@ -6,8 +6,9 @@ DIR --every N`), beside its own checks:
 - no mark-up left in the text a player reads: no speaker marks ("^Name^"),
   no tags ("<b>") and no format marks ("%s"), read by Tesseract on a few
   frames of each day;
-- the night HUD of a location at its places (night_hud), and no long run
-  of pure black frames (black_runs).
+- the night HUD of a location at its places (night_hud), and no run of
+  pure black frames longer than a second besides the dark the game's flow
+  holds (long_black).
 
     from ostrak_frame_checks import FrameStore, whole_shelter, markup_read, frames_after
 
@@ -265,6 +266,50 @@ def black_runs(log, picture, every, longest):
     if run:
         runs.append(run)
     return [(r[0], r[-1]) for r in runs if r[-1] - r[0] + every > longest]
+
+
+# Presented frames a second on the played runs' game clock.
+RATE = 35
+# The dark the game's flow holds on purpose, each as the log line that
+# starts or ends it and its length in presented frames: the day's end, a
+# fade to black over 1 s and a second on it (the evening's status line on
+# it) before the evening's panel; the morning's second of black before its
+# day number; a returning scavenger's morning, whose 9 s fade out of black
+# after the day number (1 + 2.5 + 1.5 s) stays near black for its first
+# two seconds; and the end of a night away, whose outcome line fades out
+# over a second and leaves 1.2 s of black before the scene switches home.
+DEFINED_DARK = [
+    (re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$"), "after", 2 * RATE),
+    (re.compile(r"^Day begin: morning of day \d+$"), "after", RATE),
+    (re.compile(r"^Day begin: morning of day \d+, a scavenger comes back$"), "after", 7 * RATE),
+    (re.compile(r"^Main script: switching to scene SampleShelter$"), "before", int(2.2 * RATE)),
+]
+
+
+def long_black(log, picture, every, longest=RATE):
+    """The runs of pure black (black_runs: first and last written frame)
+    that hold more than `longest` presented frames (1 s) outside the dark
+    spells of DEFINED_DARK; a spell is placed by the last frame written
+    before its log line (give or take the `every` frames between two
+    written frames)."""
+    written = written_frames(log)
+    spells = []
+    for at, line in enumerate(log):
+        for pattern, side, length in DEFINED_DARK:
+            if pattern.match(line):
+                before = max([n for i, n in written if i < at] or [0])
+                if side == "after":
+                    spells.append((before, before + every + length))
+                else:
+                    spells.append((before - length, before + every))
+    faults = []
+    for first, last in black_runs(log, picture, every, 0):
+        dark = set(range(first - every + 1, last + 1))
+        for begin, end in spells:
+            dark -= set(range(begin, end + 1))
+        if len(dark) > longest:
+            faults.append((first, last))
+    return faults
 
 
 def bubble_tail(pixels):

@@ -43,9 +43,10 @@ and the stand-in reports no validation error.
    walk); a frame the log places in the ordered walk shows the dweller gone
    from its start and not yet at its end; the first frame after the shelter
    morning's first line shows the HUD's message line (bottom centre) changed
-   from the last frame before it; no run of pure black frames spans more
-   than 75 presented frames (the loading screen shows while a scene loads,
-   each morning's day number on its dark); while the crafting panel is
+   from the last frame before it; no run of pure black frames holds more
+   than a second besides the dark the game's flow holds (the loading screen
+   shows while a scene loads, each morning's day number on its dark:
+   ostrak_frame_checks.long_black); while the crafting panel is
    open, its Move button lies clear of its categories.
 4. The shelter morning (the scene script's sequence): the dump of the
    running sequences names "ShelterMorning", its lines reach the log in
@@ -289,10 +290,8 @@ def shortened_hp_bars(rows, width, others=3):
     return found
 
 
-# Every how many presented frames the run writes one, and the longest run
-# of pure black frames allowed, in presented frames.
+# Every how many presented frames the run writes one.
 EVERY = 10
-LONGEST_BLACK = 75
 
 
 def main():
@@ -831,13 +830,11 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
     # No long black: while a scene loads the loading screen is drawn, and
     # each morning's day number shows on its dark before the play taps it
-    # away. The longest pure black the game's own fades hold is the night's
-    # end: a pause after its message faded, the shelter's load and the
-    # morning's first second, about 60 frames at the host's 35 a second.
-    long_black = ostrak_frame_checks.black_runs(play_log, by_number.get, EVERY, LONGEST_BLACK)
+    # away; no more than a second of pure black besides the dark the game's
+    # flow holds (ostrak_frame_checks.long_black).
+    long_black = ostrak_frame_checks.long_black(play_log, by_number.get, EVERY)
     if long_black:
-        failures.append("pure black frames for more than %d frames: from frame to frame %s" %
-                        (LONGEST_BLACK, long_black))
+        failures.append("pure black frames for more than a second: from frame to frame %s" % long_black)
     return failures
 
 
