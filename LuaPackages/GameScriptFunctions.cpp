@@ -167,6 +167,32 @@ void Game_MarkTapRetrieved(Game* self, uint32_t tapId) { self->Input->MarkTapRet
 GameCameraController* Game_GetCameraController(Game* self) { return self->CameraController; }
 void Game_SetLoadingUIScreen(Game* self, UIScreen* screen) { self->SetLoadingUIScreen(screen, false, true, false); }
 
+void Game_InsertUIScreenBelow(Game* self, UIScreen* screen, UIScreen* above)
+{
+    if (!screen)
+        return;
+    UIScreenStack& stack = self->ScreenStack;
+    DynArray<UIScreen*> order;
+    bool placed = false;
+    for (int i = 0; i < stack.GetScreenCount(); ++i)
+    {
+        UIScreen* shown = stack.GetScreen(i);
+        if (!shown)
+            continue;
+        if (!placed && shown == above)
+        {
+            order.Add(screen);
+            placed = true;
+        }
+        order.Add(shown);
+    }
+    if (!placed)
+        order.Add(screen);
+    stack.Clear(false);
+    for (UIScreen* shown : order)
+        stack.PushScreen(shown);
+}
+
 void Game_EvictTemporaryLoadingScreenResources(Game*)
 {
     if (gResourceManager.IsInitialized())

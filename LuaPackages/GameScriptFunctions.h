@@ -103,6 +103,10 @@ void Game_MarkTapRetrieved(Game* self, uint32_t tapId);
 // Screens, console, configuration.
 GameCameraController* Game_GetCameraController(Game* self);
 void Game_SetLoadingUIScreen(Game* self, UIScreen* screen);
+// Puts the screen just below the first entry of `above` in the game's screen
+// stack, so that `above` and what lies over it are drawn over it (on top
+// when `above` is null or not shown); null is ignored.
+void Game_InsertUIScreenBelow(Game* self, UIScreen* screen, UIScreen* above);
 void Game_EvictTemporaryLoadingScreenResources(Game* self);
 bool Game_IsStandaloneBuild(Game* self);
 bool Game_IsGameConsoleActive(Game* self);

@@ -208,7 +208,10 @@ void OstrakSpeechComponent::HandleEvent(OstrakComponentHost*, uint32_t eventId, 
     switch (eventId)
     {
     case OSTRAK_EVENT_UPDATE:
-        Update(float(Game::LOGIC_STEP));
+        // The step just run: the game cuts each frame into steps of its own
+        // length, so a conversation's lines and the queued speeches keep to
+        // the bubbles' time.
+        Update(gGame.GameTimer.GetElapsedGameTime());
         break;
     case OSTRAK_EVENT_ONFIRSTINIT:
         if (SpeechConfig)
@@ -468,7 +471,14 @@ float OstrakSpeechComponent::ShowBubble(const SpeechRequest& request, const Name
     bubble->AddChild(recipe);
     bubble->SetColorRGBA(1.0f, 1.0f, 1.0f, 0.0f);
     if (request.ShowBubble)
+    {
+        // The line this one replaces fades where this one shows: this one
+        // comes in once it has gone, so the two texts never lie one over
+        // the other.
+        if (FadingBubble.Get())
+            bubble->Wait(0, 0, BUBBLE_FADE_SECONDS);
         bubble->ChangeColorRGBA(0, 0, BUBBLE_FADE_SECONDS, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
     recipe->SetPositionXYZ(0.0f, 0.0f, 0.0f);
 
     int length = 0;
@@ -557,6 +567,7 @@ void OstrakSpeechComponent::ShutUp()
     bubble->RemoveAllActions();
     bubble->ChangeColorRGBA(0, 0, BUBBLE_FADE_SECONDS, 1.0f, 1.0f, 1.0f, 0.0f);
     bubble->Delete(0, 0);
+    FadingBubble = bubble;
     Bubble = nullptr;
 }
 

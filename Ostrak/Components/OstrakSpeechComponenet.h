@@ -155,6 +155,8 @@ private:
     bool UpdateConversation(float dt);
     // A click, tap or confirm press that moves the conversation on.
     bool SkipLineRequested() const;
+    // Takes down the bubbles of the current line's speakers.
+    void HushLineSpeakers();
     void FaceConversationPartner();
     void ApplyRepetitionFilter(DynArray<NameString>& candidates) const;
     // Queues the fitting behind the text's own commands, so that it sees the
@@ -167,6 +169,8 @@ private:
     NameString RecentTexts[RECENT_TEXTS];
     int RecentIndex = 0;
     SafePointer<UIElement> Bubble;
+    // The last bubble taken down, while it fades out (null once deleted).
+    SafePointer<UIElement> FadingBubble;
     int32_t BubblePriority = 0;
     DynArray<NameString> SpeechTags;
     DynArray<SpeechClassUse> SpeechClassUses;

@@ -383,6 +383,20 @@ void OstrakSpeechComponent::FaceConversationPartner()
     }
 }
 
+void OstrakSpeechComponent::HushLineSpeakers()
+{
+    // A line cut short takes its bubbles down: the next line's bubble comes
+    // as they fade, never over them.
+    if (!CurrentVariant || LineIndex < 0 || LineIndex >= CurrentVariant->Lines.Size())
+        return;
+    const NameString role = CurrentVariant->Lines[LineIndex].Role;
+    const DynArray<Participant> participants = Participants;
+    for (const Participant& speaker : participants)
+        if (speaker.Role == role)
+            if (OstrakGameEntity* character = AsCharacter(speaker.Character.Get()))
+                character->GetHost().SendEvent(OSTRAK_EVENT_SHUTUP, nullptr, false);
+}
+
 bool OstrakSpeechComponent::UpdateConversation(float dt)
 {
     if (IsLeader() && ConversationState != 0)
@@ -409,7 +423,10 @@ bool OstrakSpeechComponent::UpdateConversation(float dt)
             LineElapsed += dt;
             LineTimeLeft -= dt;
             if (SkipLineRequested())
+            {
                 LineTimeLeft = 0.0f;
+                HushLineSpeakers();
+            }
             if (LineTimeLeft <= 0.0f)
                 NextDialogueLine();
         }

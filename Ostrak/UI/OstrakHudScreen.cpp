@@ -42,6 +42,17 @@ void HideAtOnce(UIElement* element)
         element->SetVisible(false, true, true);
 }
 
+// Shown at once and opaque: a blend-out leaves an element transparent and
+// hidden on the render side, which its visible flag alone does not undo.
+void ShowAtOnce(UIElement* element)
+{
+    if (!element)
+        return;
+    element->RemoveAllActions(-1);
+    element->SetVisible(true, true, true);
+    element->ShowAndBlendIn(0, 0, 0.0f);
+}
+
 // "UI/DayNumber" with the tag "Day" replaced by the day, terminated.
 void BuildDayNumberText(int32_t day, DynArray<char16_t>& built)
 {
@@ -305,8 +316,9 @@ void OstrakHudScreen::PlayDayIntro(float time)
     if (!day)
         return;
     SetDayNumberText(day->FindElementByName("FadeEffectMainDay"), int32_t(gOstrakGlobalState.CurrentDay));
-    day->RemoveAllActions();
-    day->SetVisible(true, true, true);
+    // The last fade blended the day's content out: shown at once, it is
+    // shown opaque as well as visible.
+    ShowAtOnce(day);
     if (UIElement* frame = day->FindElementByName("FRAME"))
     {
         frame->RemoveAllActions();
@@ -469,14 +481,22 @@ void OstrakHudScreen::EmptyContextContent()
     }
 }
 
+void OstrakHudScreen::ShowLayoutRootAtOnce()
+{
+    // The transition blended the root out and left it hidden and fully
+    // transparent on the render side: the visible flag alone keeps its
+    // buttons taking taps while nothing of it is drawn. Shown at once is
+    // shown opaque, with whatever fade was still running dropped.
+    ShowAtOnce(Layout ? Layout->GetRoot() : nullptr);
+}
+
 void OstrakHudScreen::EnterDayMode()
 {
     DayMode = true;
     LayoutShown = true;
     if (Layout)
     {
-        if (UIElement* root = Layout->GetRoot())
-            root->SetVisible(true, true, true);
+        ShowLayoutRootAtOnce();
         Layout->EnterDayMode();
     }
     EmptyContextContent();
@@ -500,8 +520,7 @@ void OstrakHudScreen::EnterNightMode()
     CommonContentShown = true;
     if (Layout)
     {
-        if (UIElement* root = Layout->GetRoot())
-            root->SetVisible(true, true, true);
+        ShowLayoutRootAtOnce();
         Layout->EnterNightMode();
     }
     if (UIElement* container = ContentContainer.Get())

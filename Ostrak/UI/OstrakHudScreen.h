@@ -264,6 +264,7 @@ private:
     };
     // Removes the running actions of the item context menus and deletes them.
     void EmptyContextContent();
+    void ShowLayoutRootAtOnce();
     UIElement* CreateEntityBar(Entity* entity, const char* recipe);
     // The named element below the content root, or null.
     UIElement* FindContent(const char* name) const;

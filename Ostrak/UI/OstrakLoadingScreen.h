@@ -8,12 +8,14 @@
 class OstrakLoadingScreen : public UIScreen
 {
 public:
+    // The screen with the layout's whole template as its only child (none
+    // without a running template manager or without the template).
     static OstrakLoadingScreen* Construct() { return new OstrakLoadingScreen(); }
 
     void SetFadeOut(bool fadeOut) { FadeOut = fadeOut; }
     bool GetFadeOut() const { return FadeOut; }
 
 private:
-    OstrakLoadingScreen() = default;
+    OstrakLoadingScreen();
     bool FadeOut = false;
 };

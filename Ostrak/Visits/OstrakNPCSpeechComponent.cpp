@@ -391,6 +391,11 @@ void OstrakNPCSpeechComponent::Update(float runningTime)
         }
         if (line.SpeechText.IsEmpty())
             continue;
+        // The listener's last line has had its time: its bubble goes as
+        // this one comes, so the two never stand one over the other.
+        if (!skip)
+            if (OstrakGameEntity* other = line.IsOwner ? user : owner)
+                other->GetHost().SendEvent(OSTRAK_EVENT_SHUTUP, nullptr, true);
         LineStart = ClockOffset + runningTime;
         GameConsole::Print(0, 0, "cfg->Dialogue[i].SpeechText: %s", line.SpeechText.GetText());
         GameConsole::Print(0, 0, "[NPC SPEECH] line %d (due at %.2f s) starts after %.2f s of the talk", i,

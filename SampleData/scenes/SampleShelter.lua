@@ -249,7 +249,8 @@ function SampleShelter.ReadLines(name)
 end
 
 -- The message line of the HUD: a panel held to the bottom edge, clear of
--- the HUD's boxes and the shelter, on a screen of its own over the game's.
+-- the HUD's boxes and the shelter, on a screen of its own over the HUD and
+-- under the game's panels (a panel opened over it covers it).
 function SampleShelter.ShowMessage(text)
     if not SampleShelter.MessageText then
         local panel = UIElement:new()
@@ -266,7 +267,7 @@ function SampleShelter.ShowMessage(text)
         local screen = UIScreen:new()
         screen:SetName("SampleMessageScreen")
         screen:AddChild(panel)
-        gGame:AppendUIScreen(screen)
+        gGame:InsertUIScreenBelow(screen, gGameDelegate:GetGameOverlayScreen())
         SampleShelter.MessageScreen = screen
         SampleShelter.MessagePanel = panel
         SampleShelter.MessageText = label

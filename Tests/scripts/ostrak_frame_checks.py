@@ -5,7 +5,10 @@ DIR --every N`), beside its own checks:
   from the background by its pixels;
 - no mark-up left in the text a player reads: no speaker marks ("^Name^"),
   no tags ("<b>") and no format marks ("%s"), read by Tesseract on a few
-  frames of each day.
+  frames of each day;
+- the night HUD of a location at its places (night_hud), and no run of
+  pure black frames longer than a second besides the dark the game's flow
+  holds (long_black).
 
     from ostrak_frame_checks import FrameStore, whole_shelter, markup_read, frames_after
 
@@ -193,3 +196,148 @@ def markup_read(log, path, work, per_part=1, extra=(), starts=DAY_STARTS):
             failures.append("frame %d shows mark-up %s: %s" % (n, found, lines[:4]))
     print("mark-up looked for in frames %s" % chosen)
     return failures
+
+
+# The HUD of a night at a location, in the large layout's 1280 x 720 units:
+# (left, top, width, height) of the clock's face and of the backpack
+# ("Stock"), go-home and menu buttons (the buttons are anchored at their
+# middles), with the colour each button is drawn in at night (its night
+# look, as the frame holds it). The clock is told from the scene behind it
+# by its pixels, its face changing with the time.
+NIGHT_HUD = [
+    ("TIMER", (1120, 34, 120, 120), None),
+    ("InventoryButton", (1144, 584, 72, 24), (40, 78, 40)),
+    ("EndDayButton", (1044, 584, 72, 24), (78, 40, 40)),
+    ("MenuButton", (372, 0, 56, 12), (40, 40, 68)),
+]
+
+
+def colour_frame(path):
+    """The frame's pixels as a height x width x 3 array of ints."""
+    width, height, rows = png_reader.read(path)
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4)[:, :, :3].astype(int)
+
+
+def night_hud(pixels, layout=NIGHT_HUD):
+    """What of the location's night HUD the frame (colour_frame) lacks: for
+    each element whose place shows no more than half of its pixels in the
+    button's night colour (within 12 a channel), or for the clock no more
+    than a third differing from the frame's commonest colour by more than
+    24, its name and what was found."""
+    height, width, _ = pixels.shape
+    sx, sy = width / 1280.0, height / 720.0
+    flat = pixels.reshape(-1, 3)
+    keys = flat[:, 0] * 65536 + flat[:, 1] * 256 + flat[:, 2]
+    common = numpy.bincount(keys).argmax()
+    background = numpy.array([common // 65536, common // 256 % 256, common % 256])
+    missing = []
+    for name, (x, y, w, h), colour in layout:
+        patch = pixels[int(y * sy):int((y + h) * sy), int(x * sx):int((x + w) * sx)].reshape(-1, 3)
+        if colour is None:
+            share = numpy.mean(numpy.abs(patch - background).max(axis=1) > 24)
+            if share <= 1 / 3.0:
+                missing.append("%s (%.0f%% of its place apart from the scene)" % (name, 100 * share))
+        else:
+            share = numpy.mean(numpy.abs(patch - numpy.array(colour)).max(axis=1) <= 12)
+            if share <= 0.5:
+                missing.append("%s (%.0f%% of its place in its colour)" % (name, 100 * share))
+    return missing
+
+
+def black(picture):
+    """Whether a frame (grey levels) is pure black: next to no pixel above
+    the black of a fade."""
+    return numpy.count_nonzero(picture > 8) < 0.002 * picture.size
+
+
+def black_runs(log, picture, every, longest):
+    """The runs of pure-black frames written one after the other (their
+    first and last numbers) that span more than `longest` presented frames;
+    a written frame stands for the `every` frames up to it."""
+    runs, run = [], []
+    for _, n in written_frames(log):
+        p = picture(n)
+        if p is not None and black(p):
+            run.append(n)
+            continue
+        if run:
+            runs.append(run)
+        run = []
+    if run:
+        runs.append(run)
+    return [(r[0], r[-1]) for r in runs if r[-1] - r[0] + every > longest]
+
+
+# Presented frames a second on the played runs' game clock.
+RATE = 35
+# The dark the game's flow holds on purpose, each as the log line that
+# starts or ends it and its length in presented frames: the day's end, a
+# fade to black over 1 s and a second on it (the evening's status line on
+# it) before the evening's panel; the morning's second of black before its
+# day number; a returning scavenger's morning, whose 9 s fade out of black
+# after the day number (1 + 2.5 + 1.5 s) stays near black for its first
+# two seconds; and the end of a night away, whose outcome line fades out
+# over a second and leaves 1.2 s of black before the scene switches home.
+DEFINED_DARK = [
+    (re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$"), "after", 2 * RATE),
+    (re.compile(r"^Day begin: morning of day \d+$"), "after", RATE),
+    (re.compile(r"^Day begin: morning of day \d+, a scavenger comes back$"), "after", 7 * RATE),
+    (re.compile(r"^Main script: switching to scene SampleShelter$"), "before", int(2.2 * RATE)),
+]
+
+
+def long_black(log, picture, every, longest=RATE):
+    """The runs of pure black (black_runs: first and last written frame)
+    that hold more than `longest` presented frames (1 s) outside the dark
+    spells of DEFINED_DARK; a spell is placed by the last frame written
+    before its log line (give or take the `every` frames between two
+    written frames)."""
+    written = written_frames(log)
+    spells = []
+    for at, line in enumerate(log):
+        for pattern, side, length in DEFINED_DARK:
+            if pattern.match(line):
+                before = max([n for i, n in written if i < at] or [0])
+                if side == "after":
+                    spells.append((before, before + every + length))
+                else:
+                    spells.append((before - length, before + every))
+    faults = []
+    for first, last in black_runs(log, picture, every, 0):
+        dark = set(range(first - every + 1, last + 1))
+        for begin, end in spells:
+            dark -= set(range(begin, end + 1))
+        if len(dark) > longest:
+            faults.append((first, last))
+    return faults
+
+
+def bubble_tail(pixels):
+    """Of the frame's widest speech bubble (colour_frame: the bubble's light
+    frame, a band of rows holding a long run of its near-white), None when
+    the frame shows none, else whether a tail hangs under its lower edge: a
+    short run of the frame's colour, far narrower than the frame, in the
+    rows just below it."""
+    light = (pixels.min(axis=2) > 185) & (pixels.max(axis=2) - pixels.min(axis=2) < 50)
+    counts = numpy.count_nonzero(light, axis=1)
+    height, width = light.shape
+    if counts.max() < 0.15 * width:
+        return None
+    # The band of the widest row: the frame's rows down to its lower edge.
+    # (the text's rows break the run, never below half of it).
+    widest = int(numpy.argmax(counts))
+    bottom, y = widest, widest
+    while y + 1 < height and counts[y + 1] >= 0.3 * counts.max():
+        y += 1
+        if counts[y] >= 0.6 * counts.max():
+            bottom = y
+    columns = numpy.nonzero(light[bottom])[0]
+    left, right = columns[0], columns[-1]
+    for y in range(bottom + 1, min(bottom + 9, height)):
+        under = numpy.nonzero(light[y, left:right + 1])[0]
+        if not len(under):
+            continue
+        runs = numpy.split(under, numpy.nonzero(numpy.diff(under) > 1)[0] + 1)
+        if any(2 <= len(run) <= max(4, 0.12 * (right - left)) for run in runs):
+            return True
+    return False

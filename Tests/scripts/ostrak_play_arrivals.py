@@ -16,7 +16,8 @@ frames.
    over; a frame of each line shows it in a bubble (Tesseract), the
    settler's lines as well as the dweller's. The talk's close-up frames
    both speakers: their feet and heads (logged by the scene script) lie in
-   the frame and their figures are drawn there.
+   the frame and their figures are drawn there; the bubbles carry tails
+   under their frames, pointing down at their speakers.
 3. The next morning the "DayLog" panel opens the events log, which tells of
    the night's raid and has one line per dweller: every one tells of
    hunger, and the two the raid hurt tell of their wounds; its OK button
@@ -35,6 +36,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ostrak_frame_checks  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 import png_reader  # noqa: E402
@@ -225,6 +227,24 @@ def check_talk_bubbles(log, shots, work):
     return None
 
 
+def check_bubble_tails(log, shots):
+    """The talk's bubbles point at their speakers: in at least three of
+    four frames of the talk that show a bubble, a tail hangs under the
+    widest one's lower edge (ostrak_frame_checks.bubble_tail)."""
+    start = index_of(log, r"^cfg->Dialogue\[i\]\.SpeechText: Dialogues/Settler/Settler_1$")
+    end = index_of(log, r"^\[NPC SPEECH\] cutscene mode off$", start)
+    seen = {}
+    for frame in frames_between(log, start, end):
+        path = os.path.join(shots, "frame-%06d.png" % frame)
+        if os.path.exists(path):
+            tail = ostrak_frame_checks.bubble_tail(ostrak_frame_checks.colour_frame(path))
+            if tail is not None:
+                seen[frame] = tail
+    if len(seen) < 4 or sum(seen.values()) < 0.75 * len(seen):
+        return "the talk's bubbles show no tail: %s" % sorted(seen.items())[:12]
+    return None
+
+
 def check_cheer(log, shots, work):
     start = index_of(log, r"^Main script: (\S+) cheers (\S+) up$")
     if start < 0:
@@ -321,7 +341,8 @@ def main():
         if why:
             problems.append(why)
         else:
-            why = check_hud(shots, log, *talk) or check_close_up(log, shots) or check_talk_bubbles(log, shots, work)
+            why = (check_hud(shots, log, *talk) or check_close_up(log, shots) or check_talk_bubbles(log, shots, work) or
+                   check_bubble_tails(log, shots))
             if why:
                 problems.append(why)
         why, day = check_day_log(log)

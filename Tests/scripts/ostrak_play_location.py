@@ -88,6 +88,12 @@ at two different points of the screen. In a frame written while the dog
 walks a leg of the route, the walk's path shows as the display's pure red
 points along the ground between the leg's ends (read as numpy arrays).
 
+Checked, of the HUD at night: the play finds its backpack, go-home and
+menu buttons by their names once the night has begun, and in at least three
+of four frames written at the location once its scene has faded in the
+clock's face, the backpack ("Stock"), go-home and menu buttons show at
+their places in their night colours (ostrak_frame_checks.night_hud).
+
 Checked in the frames as every played check reads them
 (ostrak_frame_checks.py): the shelter's first frame on the first day
 holds the whole shelter; the location's first frame out of the fade holds the building's
@@ -554,6 +560,29 @@ def exchanges(log):
     return found
 
 
+def night_hud_shown(log, store):
+    """None when the night's HUD shows in the frames written at the
+    location once its scene has faded in: the clock, the backpack, go-home
+    and menu buttons at their places in at least three of four of them (a
+    panel opened over the HUD, the cupboard's, covers it for a while);
+    else what is missing."""
+    start = next(i for i, l in enumerate(log) if LOCATION_STARTS.match(l))
+    night = [n for i, n in ostrak_frame_checks.written_frames(log) if i > start and store(n) is not None and
+             ostrak_frame_checks.faded_in(store(n))]
+    if len(night) < 8:
+        return "only %d frames of the location's night were written" % len(night)
+    lacking = {}
+    for n in night:
+        missing = ostrak_frame_checks.night_hud(ostrak_frame_checks.colour_frame(store.path(n)))
+        if missing:
+            lacking[n] = missing
+    if len(lacking) > len(night) / 4.0:
+        shown = sorted(lacking.items())[:3]
+        return "%d of %d frames of the location's night lack some of its HUD: %s" % (len(lacking), len(night),
+                                                                                    shown)
+    return None
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -662,6 +691,10 @@ def main():
             print("no frame after the last hit shows an HP bar at the share of %s (short bars: %s)" % (wounded, seen))
             return 1
     store = ostrak_frame_checks.FrameStore(os.path.join(work, "frames"))
+    hud = night_hud_shown(log, store)
+    if hud:
+        print("%s; %s" % (hud, where))
+        return 1
     first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
     # The sample's containers have a box for a body, without the opening
     # animation a container that was emptied plays: a gap of the sample's

@@ -46,7 +46,11 @@ and the stand-in reports no validation error.
    walk); a frame the log places in the ordered walk shows the dweller gone
    from its start and not yet at its end; the first frame after the shelter
    morning's first line shows the HUD's message line (bottom centre) changed
-   from the last frame before it.
+   from the last frame before it; no run of pure black frames holds more
+   than a second besides the dark the game's flow holds (the loading screen
+   shows while a scene loads, each morning's day number on its dark:
+   ostrak_frame_checks.long_black); while the crafting panel is
+   open, its Move button lies clear of its categories.
 4. The second morning fades in on the whole shelter in the frame's middle
    while the camera glides after the scavenger coming home, and the day
    opens on the centred view without a jump.
@@ -293,6 +297,10 @@ def shortened_hp_bars(rows, width, others=3):
     return found
 
 
+# Every how many presented frames the run writes one.
+EVERY = 10
+
+
 def main():
     if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] not in ("gles", "metal")):
         sys.exit(__doc__)
@@ -307,7 +315,7 @@ def main():
     play = os.path.join(sample, "play", "MainRoad.play")
     sound = os.path.join(work, "play.wav")
     code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
-                                           "--screenshots", shots, "--every", "10"], "play", sound)
+                                           "--screenshots", shots, "--every", str(EVERY)], "play", sound)
     if device == "metal":
         closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
         if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:
@@ -625,10 +633,41 @@ def main():
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += homecoming_view(play_log, numbers, frames)
     failures += intro_clip(play_log, numbers, frames, sound, device)
+    failures += crafting_move_clear(play_log, frames, numbers)
     if failures:
         print("\n".join(failures))
         return 1
     return 0
+
+
+# The crafting panel's categories (a column down its left side, 270 to 430
+# by 380 to 610 of the 1280 x 720 layout) and the drawn colour of its Move
+# button, which stands in the panel's head, clear of them.
+CATEGORIES = (270, 380, 160, 230)
+MOVE_COLOUR = (149, 133, 79)
+
+
+def crafting_move_clear(play_log, frames, numbers):
+    """The frames written while the crafting panel is open show no part of
+    its Move button over the categories' column."""
+    opened = next((i for i, l in enumerate(play_log) if re.match(r"^Workbench opens the crafting panel for ", l)), None)
+    ordered = next((i for i, l in enumerate(play_log) if re.match(r"^Crafting panel: \S+ orders ", l)), None)
+    if opened is None or ordered is None:
+        return ["the crafting panel was not opened and used"]
+    shown = [n for i, n in ostrak_frame_checks.written_frames(play_log) if opened < i < ordered and n in numbers]
+    covered = []
+    for n in shown:
+        pixels = ostrak_frame_checks.colour_frame(frames[numbers.index(n)])
+        height, width, _ = pixels.shape
+        x, y, w, h = CATEGORIES
+        column = pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
+                        int(x * width / 1280.0):int((x + w) * width / 1280.0)]
+        hits = int(numpy.count_nonzero(numpy.abs(column - numpy.array(MOVE_COLOUR)).max(axis=2) <= 8))
+        if hits > 40:
+            covered.append((n, hits))
+    if covered:
+        return ["the crafting panel's Move button lies over its categories (frame, pixels): %s" % covered[:3]]
+    return []
 
 
 # What a new player saw wrong on the road: the trader's goods called
@@ -732,10 +771,15 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
 
     # The return screen: over the black of the fade, one line in the middle
     # band, centred, naming the scavenger with no mark-up left.
+    # It ends the night at the location: the morning's day number, shown on
+    # the same black, comes after the switch back home (and the first
+    # day's before the night).
     back = [i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"]
     switch = back[-1] if len(back) > 1 else None
+    away = max([i for i, l in enumerate(play_log[:switch or 0]) if l == "Main script: switching to scene SampleLocation"]
+               or [0])
     band = slice(int(0.44 * height), int(0.54 * height))
-    returns = [n for i, n in written if switch is not None and i < switch and n in by_number and
+    returns = [n for i, n in written if switch is not None and away < i < switch and n in by_number and
                by_number[n].mean() < 20 and numpy.count_nonzero(by_number[n][band] > 150) > 100]
     if not returns:
         failures.append("no frame shows the return screen's line")
@@ -818,6 +862,14 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
     heights = [name_rows(n) for n in shown]
     if max(heights) < 6:
         failures.append("frames %s: the strip's names stand %s pixels high" % (shown, heights))
+
+    # No long black: while a scene loads the loading screen is drawn, and
+    # each morning's day number shows on its dark before the play taps it
+    # away; no more than a second of pure black besides the dark the game's
+    # flow holds (ostrak_frame_checks.long_black).
+    long_black = ostrak_frame_checks.long_black(play_log, by_number.get, EVERY)
+    if long_black:
+        failures.append("pure black frames for more than a second: from frame to frame %s" % long_black)
     return failures
 
 

@@ -18,7 +18,9 @@ frames.
    lists show slot icons and both offers are empty; the last frame before
    the trade shows an icon in each offer; the radio's needle moves right by
    the dial's change times the scale's 570 units, and its light is dark at
-   the middle of the dial and steadily lit on the station's band.
+   the middle of the dial and steadily lit on the station's band; the HUD's
+   message line, whose morning lines run while the trade is open, shows no
+   letter over the trading panel.
 5. The settler's visit: the dweller answers him, the visit's panel shows
    its one offered item, the OK accepts it and the stock's water grows by
    the three bottles; the last frame before the OK shows the water's icon
@@ -42,6 +44,7 @@ import sys
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ostrak_frame_checks  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 
@@ -170,6 +173,23 @@ def check_pages(status, lines, shot):
     return []
 
 
+# The HUD's message line (the sample shelter's morning lines): a band at the
+# bottom middle, 340 to 940 by 612 to 640 of the 1280 x 720 layout, and its
+# letters' light yellow.
+MESSAGE_BAND = (340, 612, 600, 28)
+
+
+def message_letters(path):
+    """The pixels of the message line's light yellow letters in its band."""
+    pixels = ostrak_frame_checks.colour_frame(path)
+    height, width, _ = pixels.shape
+    x, y, w, h = MESSAGE_BAND
+    band = pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
+                  int(x * width / 1280.0):int((x + w) * width / 1280.0)]
+    r, g, b = band[:, :, 0], band[:, :, 1], band[:, :, 2]
+    return int(numpy.count_nonzero((r > 190) & (g > 170) & (r - b > 50)))
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -218,6 +238,12 @@ def main():
                     problems.append("%s is not empty when the panel opens (%s)" % (name, first))
                 if not varied(last, box):
                     problems.append("%s holds nothing before the trade (%s)" % (name, last))
+            # The shelter's morning lines run while the panel is open: the
+            # HUD's message line lies under the panel, its letters hidden.
+            over = [(n, lettered) for n in open_frames for lettered in [message_letters(shot(n))] if lettered >= 12]
+            if over:
+                problems.append("the HUD's message line shows over the trading panel (frame, letter pixels): %s" %
+                                over[:3])
 
     # The radio.
     listens, _ = find(lines, r"^Main script: \S+ listens to the radio$", max(counted, 0))

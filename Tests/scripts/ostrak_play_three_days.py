@@ -53,7 +53,8 @@ from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
 from ostrak_play_ending import sample_text, words  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
-from ostrak_frame_checks import FrameStore, frames_after, markup_read, whole_shelter  # noqa: E402
+from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter, \
+    written_frames  # noqa: E402
 
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
@@ -367,6 +368,31 @@ def check_meal(lines, start, problems):
         problems.append("the eater was ordered to eat: %s" % ordered[:2])
 
 
+# The morning's day number: light letters in the middle band of the black
+# before the day, 45 to 55 % down the frame.
+DAY_NUMBER_BAND = (0.45, 0.55)
+
+
+def check_day_numbers(lines, store, problems):
+    """The morning's taps come on a frame that shows the day number: the last
+    frame written before each morning's first tap holds at least 40 light
+    pixels (above 120) in the number's band of its black."""
+    mornings = [i for i, l in enumerate(lines) if re.match(r"^Day begin: morning of day [23]", l)]
+    written = written_frames(lines)
+    for start in mornings:
+        tap = next((i for i in range(start, len(lines)) if lines[i].startswith("Inject Tap Begin")), None)
+        shown = [n for i, n in written if start < i < (tap or 0)]
+        picture = store(shown[-1]) if shown else None
+        if picture is None:
+            problems.append("no frame written between %s and its first tap" % lines[start])
+            continue
+        top, bottom = (int(f * picture.shape[0]) for f in DAY_NUMBER_BAND)
+        light = int((picture[top:bottom] > 120).sum())
+        if light < 40 or picture[:top].mean() > 20:
+            problems.append("frame %d, the last before the first tap after \"%s\", shows no day number "
+                            "(%d light pixels in its band)" % (shown[-1], lines[start], light))
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shots = os.path.join(work, "shots")
@@ -393,7 +419,11 @@ def main():
                 check_meal(lines, raid, problems)
         check_info_box(lines, shot, problems)
         check_night_setup(lines, shot, problems)
-        problems += whole_shelter(lines, FrameStore(shots))
+        store = FrameStore(shots)
+        problems += whole_shelter(lines, store)
+        check_day_numbers(lines, store, problems)
+        problems += ["pure black frames for more than a second: from frame to frame %s" % (run,)
+                     for run in long_black(lines, store, 10)]
         texts = frames_after(lines, [r"^Trade: \S+ gives ", r"^\[EVENTS LOG\] line: ",
                                      r"^Conversation CheerUp: \S+ says "], later=2)
         problems += markup_read(lines, shot, work, extra=texts)

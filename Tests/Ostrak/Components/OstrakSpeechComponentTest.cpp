@@ -457,6 +457,22 @@ TEST_F(OstrakSpeechConversationTest, ATapSkipsALineAfterItsGuardButNotTheLast)
     EXPECT_EQ(Speech->GetConversationState(), 0);
 }
 
+TEST_F(OstrakSpeechConversationTest, ASkippedLineTakesItsBubbleDownAsTheNextComes)
+{
+    ASSERT_NE(gGame.Input, nullptr);
+    Speaker->GetHost().SendEvent(OSTRAK_EVENT_ADDDIALOGUETAG, const_cast<char*>("Night"), false);
+    Begin("Chat", true);
+    Accept();
+    Step(7);
+    ASSERT_NE(Speech->GetBubble(), nullptr);
+    StepWithTap();  // 0.8 s into the giver's 4 s line
+    ASSERT_EQ(Speech->GetLineIndex(), 1);
+    EXPECT_EQ(std::string(OtherSpeech->GetLastSpoken().GetTextSafe()), "Dialogues/Chat/Night/Taker_1");
+    // The giver's bubble is taken down as the taker's comes.
+    EXPECT_EQ(Speech->GetBubble(), nullptr);
+    EXPECT_NE(OtherSpeech->GetBubble(), nullptr);
+}
+
 TEST_F(OstrakSpeechConversationTest, PartnersTurnOnlyWhenFacingAwayAndStandingStill)
 {
     Other->SetGlobalPosition(Vector(3, 0, 0, 1));

@@ -84,6 +84,7 @@ protected:
         gStringManager = Manager;
         SavedTimePerCharacter = gOstrakMainParams.TimePerCharacter;
         gOstrakMainParams.TimePerCharacter = 0.2f;
+        SavedClock = gGame.GameTimer;
         if (Timer::StartTime.QuadPart == 0)
             Timer::Init();
         gNow = Time(1000);
@@ -117,6 +118,7 @@ protected:
         OstrakGameEntity::GameplayNow = &OstrakGameEntity::DefaultGameplayNow;
         gOstrakSpeechesConfig.Classes.Reset();
         gOstrakMainParams.TimePerCharacter = SavedTimePerCharacter;
+        gGame.GameTimer = SavedClock;
         gStringManager = Previous;
         delete Manager;
         Templates.Unmount();
@@ -162,10 +164,14 @@ protected:
             out += *c < 128 ? char(*c) : '?';
         return out;
     }
+    // Steps of 0.1 s of the game clock, as the game runs them.
     void Step(int steps)
     {
         for (int i = 0; i < steps; ++i)
+        {
+            gGame.GameTimer.Tick(0.1f);
             Speaker->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, false);
+        }
     }
     void AddSpeechTag(const char* tag)
     {
@@ -179,6 +185,7 @@ protected:
     StringManager* Manager = nullptr;
     StringManager* Previous = nullptr;
     float SavedTimePerCharacter = 0.0f;
+    GameTimer SavedClock;
     OstrakItemEntityTemplate Template;
     OstrakSpeechComponentConfig Config;
     OstrakItemEntity* Speaker = nullptr;

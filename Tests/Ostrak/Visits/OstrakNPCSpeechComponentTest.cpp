@@ -222,13 +222,14 @@ TEST_F(OstrakNPCSpeechTest, ATapSkipsOnlyAfterTheGuardAndHushesTheOtherParty)
     EXPECT_FALSE(User->HasAnimationTag(NameString("Sneak")));
     EXPECT_EQ(gHeard, (std::vector<std::string>{"Dweller hushed", "Visitor hushed"}));
 
-    EXPECT_EQ(Update(id, 0.0f), "Visitor says Talk/Ten for 1.15 at 1000; ");
+    // Each line hushes the party that listens to it.
+    EXPECT_EQ(Update(id, 0.0f), "Dweller hushed; Visitor says Talk/Ten for 1.15 at 1000; ");
     EXPECT_EQ(Update(id, 0.5f, true), "");  // within 0.75 s of the line's start
     // 0.8 s: the user's line starts at once, the visitor is hushed.
     EXPECT_EQ(Update(id, 0.8f, true), "Visitor hushed; Dweller says Talk/Ten for 2.00 at 1001; ");
     // The clock jumped to 1.15: from 0.8 + 2.0 s of action time the last line (3.15) is due.
     EXPECT_EQ(Update(id, 2.7f), "");
-    EXPECT_EQ(Update(id, 2.9f), "Visitor says Talk/Twenty for 2.30 at 1002; ");
+    EXPECT_EQ(Update(id, 2.9f), "Dweller hushed; Visitor says Talk/Twenty for 2.30 at 1002; ");
     EXPECT_EQ(Owner->IsDialogueFinished(id), 0);
     Update(id, 5.0f);
     EXPECT_EQ(Owner->IsDialogueFinished(id), 0);  // the last line still shows
@@ -374,12 +375,12 @@ TEST_F(OstrakNPCSpeechQuestTest, TheFirstPayableSetIsAskedForAndPaid)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(params.WindowData, &data);
 
-    EXPECT_EQ(Talk(), "Visitor says Talk/Ten for 1.00 at 1000; ");  // the intro
+    EXPECT_EQ(Talk(), "Dweller hushed; Visitor says Talk/Ten for 1.00 at 1000; ");  // the intro
     ASSERT_TRUE(data.PayDemand());
     EXPECT_EQ(data.AnswerState, 0);
     EXPECT_EQ(shelter.GetItemCount(NameString("Food")), 2);
     EXPECT_EQ(shelter.GetItemCount(NameString("Water")), 1);
-    EXPECT_EQ(Talk(), "Visitor says Talk/Twenty for 1.00 at 1000; ");  // the thanks
+    EXPECT_EQ(Talk(), "Dweller hushed; Visitor says Talk/Twenty for 1.00 at 1000; ");  // the thanks
     EXPECT_EQ(data.AnswerState, 2);
     EXPECT_FALSE(gOstrakGameDelegate.IsInCutsceneMode());
 }
@@ -400,10 +401,10 @@ TEST_F(OstrakNPCSpeechQuestTest, WithoutAPayableSetNothingIsTaken)
 
     // Put off: the postponing conversation, then back to the intro.
     data.SetAnswerPostponed();
-    EXPECT_EQ(Talk(), "Dweller says Talk/Ten for 1.00 at 1000; ");
+    EXPECT_EQ(Talk(), "Visitor hushed; Dweller says Talk/Ten for 1.00 at 1000; ");
     EXPECT_EQ(data.AnswerState, 2);
     // A visitor who has spoken and has no next-visit lines plays the intro again.
     Owner->AddTag(NameString("AlreadySpoken"));
-    EXPECT_EQ(Talk(), "Visitor says Talk/Ten for 1.00 at 1000; ");
+    EXPECT_EQ(Talk(), "Dweller hushed; Visitor says Talk/Ten for 1.00 at 1000; ");
 }
 }  // namespace
