@@ -11,7 +11,11 @@ Cases:
     frame, a frame late, a frame early, two frames too short;
   - the hammer's strikes against the craft loop's grid (ostrak_play_meal):
     each strike in the first frame past its point, then one of them a frame
-    late, one missing.
+    late, one missing;
+  - the two devices' frames of one played frame (ostrak_metal_frames): a
+    walking figure drawn alike, with an outline on OpenGL ES alone, the Metal
+    frame a frame later (the figure a pixel on), a level of 3 brighter,
+    upside down, an outline too large to be one.
 """
 import os
 import sys
@@ -19,6 +23,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import CLIP_SECONDS, GAME_FRAME, TONE_LEAD, intro_timing  # noqa: E402
 from ostrak_play_meal import LOOP, strike_problems  # noqa: E402
+from ostrak_metal_frames import frame_faults  # noqa: E402
+import numpy  # noqa: E402
 
 
 def strikes(shift_at=None, drop_at=None):
@@ -37,6 +43,22 @@ def strikes(shift_at=None, drop_at=None):
     return times
 
 
+def frame(at, outline=0, brighter=0):
+    """A 320 x 180 frame of a walking figure (an orange block whose left edge is
+    at column `at`) on a grey wall with a lit band above, the figure outlined
+    `outline` pixels wide in green (light added, as OpenGL ES's outline pass
+    adds it), every pixel `brighter` levels up."""
+    picture = numpy.full((180, 320, 3), 77, dtype=int)
+    picture[10:30, :, :] = (120, 30, 20)
+    picture[80:140, at:at + 20, :] = (200, 104, 42)
+    if outline:
+        ring = numpy.zeros((180, 320), dtype=bool)
+        ring[80 - outline:140 + outline, at - outline:at + 20 + outline] = True
+        ring[80:140, at:at + 20] = False
+        picture[ring, 1] += 128
+    return numpy.clip(picture + brighter, 0, 255)
+
+
 CASES = [
     ("intro on time", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD, CLIP_SECONDS)]), True),
     ("intro within the frame", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD + 0.4 * GAME_FRAME, CLIP_SECONDS)]), True),
@@ -47,6 +69,12 @@ CASES = [
     ("strikes on the grid", lambda: strike_problems(strikes()), True),
     ("a strike a frame late", lambda: strike_problems(strikes(shift_at=5)), False),
     ("a strike missing", lambda: strike_problems(strikes(drop_at=5)), False),
+    ("frames alike", lambda: frame_faults(frame(20), frame(20)), True),
+    ("an outline on OpenGL ES alone", lambda: frame_faults(frame(20, outline=1), frame(20)), True),
+    ("the Metal frame a frame later", lambda: frame_faults(frame(20), frame(21)), False),
+    ("the Metal frame 3 levels brighter", lambda: frame_faults(frame(20), frame(20, brighter=3)), False),
+    ("the Metal frame upside down", lambda: frame_faults(frame(20), frame(20)[::-1]), False),
+    ("more than an outline", lambda: frame_faults(frame(20, outline=8), frame(20)), False),
 ]
 
 
