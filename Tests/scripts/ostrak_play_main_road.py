@@ -374,13 +374,11 @@ def main():
     # bare class names the readers print for each object of a loaded file,
     # the resource eviction of each scene switch, each injected tap, each
     # diary entry stored (with its date) and each one a diary question passes
-    # over, each turn a walking character begins, the Metal device's lines
-    # for each pipeline state it composes, and its line for each wait (10 ms)
-    # for a buffer its stand-in GPU has not finished with, which a loaded
-    # machine's slow stand-in brings often.
+    # over, each turn a walking character begins, and the Metal device's
+    # lines for each pipeline state it composes.
     per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
                             r"|^Storing Entry date |^BeginTurn: |^Begin composing vertex declaration\.\.\.$"
-                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$|^Out of metal buffers! ")
+                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$")
     counts = {}
     for line in log:
         if not per_action.match(line):
@@ -626,12 +624,10 @@ def main():
 # without a readable label and the portraits' names too small to read.
 DAY_STARTS = ostrak_frame_checks.DAY_STARTS
 # Any warning or error line; "0 script errors" and "(0 validation errors)"
-# are counts, not errors.
-FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b", re.IGNORECASE)
-# The Metal device's line for each 10 ms wait for a buffer its stand-in GPU
-# still holds: a loaded machine's slow stand-in brings it, and it says so
-# on every retry.
-RETRY_LINE = re.compile(r"^Out of metal buffers! ")
+# are counts, not errors. The Metal device's "Out of metal buffers!" (a wait
+# for a buffer its stand-in GPU still holds) is one too: drawables are
+# handed out as the GPU frees them, so the buffers never run out.
+FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b|^Out of metal buffers!", re.IGNORECASE)
 
 
 # A "!!!" line is the engine's complaint of something the data lacks (a
@@ -650,7 +646,7 @@ RESYNC_LINE = re.compile(r"^Video synchronization error\. Resyncing\.\.\.$")
 
 def fault_lines(log):
     return [l for l in log if (FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))) and
-            not RETRY_LINE.match(l) and not RESYNC_LINE.match(l)]
+            not RESYNC_LINE.match(l)]
 
 
 def crate_taken_unit_then_rest(log):
