@@ -12,6 +12,10 @@ Cases:
   - the hammer's strikes against the craft loop's grid (ostrak_play_meal):
     each strike in the first frame past its point, then one of them a frame
     late, one missing;
+  - the window's drag (ostrak_input_peers): the press, the moves and the
+    release frames apart give one camera drag, then a walk and a run order;
+    the release in the press's frame makes it a tap (a walk order), and a
+    drag that leaves the camera where it was fails too;
   - the two devices' frames of one played frame (ostrak_metal_frames): a
     walking figure drawn alike, with an outline on OpenGL ES alone, the Metal
     frame a frame later (the figure a pixel on), a level of 3 brighter,
@@ -24,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import CLIP_SECONDS, GAME_FRAME, TONE_LEAD, intro_timing  # noqa: E402
 from ostrak_play_meal import LOOP, strike_problems  # noqa: E402
 from ostrak_metal_frames import frame_faults  # noqa: E402
+from ostrak_input_peers import check_gestures  # noqa: E402
 import numpy  # noqa: E402
 
 
@@ -59,6 +64,20 @@ def frame(at, outline=0, brighter=0):
     return numpy.clip(picture + brighter, 0, 255)
 
 
+def gestures(drag):
+    """The window's log lines of the gestures: the portrait's selection, the
+    drag as it arrived, the floor's click and right click."""
+    return ["Dweller Cook*105 selected"] + drag + ["Dweller Cook*105 ordered to walk to (3.10, 2.80)",
+                                                   "Dweller Cook*105 ordered to run to (3.10, 2.80)"]
+
+
+DRAGGED = ["Camera dragged from (0.00, 0.00) to (-2.41, 0.62)"]
+# The release in the press's frame: a tap on the floor, a walk order.
+TAPPED = ["Dweller Cook*105 ordered to walk to (1.20, 2.90)"]
+# A drag that left the camera where it was.
+UNMOVED = ["Camera dragged from (0.00, 0.00) to (0.00, 0.00)"]
+
+
 CASES = [
     ("intro on time", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD, CLIP_SECONDS)]), True),
     ("intro within the frame", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD + 0.4 * GAME_FRAME, CLIP_SECONDS)]), True),
@@ -69,6 +88,9 @@ CASES = [
     ("strikes on the grid", lambda: strike_problems(strikes()), True),
     ("a strike a frame late", lambda: strike_problems(strikes(shift_at=5)), False),
     ("a strike missing", lambda: strike_problems(strikes(drop_at=5)), False),
+    ("a drag frames apart", lambda: check_gestures(gestures(DRAGGED), "window"), True),
+    ("the release in the press's frame", lambda: check_gestures(gestures(TAPPED), "window"), False),
+    ("a drag that moves no camera", lambda: check_gestures(gestures(UNMOVED), "window"), False),
     ("frames alike", lambda: frame_faults(frame(20), frame(20)), True),
     ("an outline on OpenGL ES alone", lambda: frame_faults(frame(20, outline=1), frame(20)), True),
     ("the Metal frame a frame later", lambda: frame_faults(frame(20), frame(21)), False),
