@@ -936,28 +936,26 @@ GAME_FRAME = 1.0 / 35
 TONE_STEP = 0.005
 
 
-# The tone leads the device time logged with the first picture by two
-# frames, the pipeline's own: the voice sounds in the frame after its first
-# sound was decoded; the picture waits for the sound position, which the
-# sound thread reads after that frame's sound was rendered and the decoder
-# sees in the frame after.
-TONE_LEAD = 2 * GAME_FRAME
+# The tone starts in the frame of the first picture: the picture is due at
+# the start of its showing, the clip's time 0, and the voice starts on a
+# whole chunk of sound in the frame its first sound was sent.
+TONE_LEAD = 0.0
 
 
 def intro_timing(clock, runs):
     """The clip's tone against its picture, both on the recorded sound's
-    clock (the samples rendered so far): the tone starts TONE_LEAD before
-    the device time at which the first picture was uploaded, within half a
-    frame (and the level's step), and is heard, in one piece, for the
-    clip's length within a frame."""
+    clock (the samples rendered so far): the tone starts at the device time
+    at which the first picture was uploaded (TONE_LEAD before it), within
+    half a frame and the level's step, so a frame's shift either way fails,
+    and is heard, in one piece, for the clip's length within a frame."""
     if not runs:
         return ["the wave output holds no tone of the intro clip"]
     failures = []
     near = [(t, length) for t, length in runs if abs(t - clock) <= CLIP_SECONDS]
     onset, heard = near[0] if near else runs[0]
     if abs(clock - onset - TONE_LEAD) > GAME_FRAME / 2 + TONE_STEP:
-        failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s: not %.3f s before it "
-                        "within half a frame" % (onset, clock, TONE_LEAD))
+        failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s: not within half a frame "
+                        "of it" % (onset, clock))
     if abs(heard - CLIP_SECONDS) > GAME_FRAME + 2 * TONE_STEP:
         failures.append("the clip's tone is heard for %.3f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
     return failures
