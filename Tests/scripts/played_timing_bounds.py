@@ -7,11 +7,15 @@ is shifted by a frame of that clock (or the path by a quantisation step).
 
 Cases:
   - the intro clip's tone against its first picture (ostrak_play_main_road):
-    leading it by the pipeline's two frames, a little late within half a
-    frame, a frame late, a frame early, two frames too short;
+    starting with it, a little late within half a frame, a frame late, a
+    frame early, two frames too short;
   - the hammer's strikes against the craft loop's grid (ostrak_play_meal):
     each strike in the first frame past its point, then one of them a frame
     late, one missing;
+  - the multiplayer courier's path (ostrak_play_multiplayer): the proxy on
+    the chords between the server's positions a network step apart, each
+    within half a quantisation step, round a corner; one of them a step
+    further off; a chord across two network steps, which cuts the corner;
   - the window's drag (ostrak_input_peers): the press, the moves and the
     release frames apart give one camera drag, then a walk and a run order;
     the release in the press's frame makes it a tap (a walk order), and a
@@ -29,6 +33,7 @@ from ostrak_play_main_road import CLIP_SECONDS, GAME_FRAME, TONE_LEAD, intro_tim
 from ostrak_play_meal import LOOP, strike_problems  # noqa: E402
 from ostrak_metal_frames import frame_faults  # noqa: E402
 from ostrak_input_peers import check_gestures  # noqa: E402
+from ostrak_play_multiplayer import path_problems  # noqa: E402
 import numpy  # noqa: E402
 
 
@@ -78,6 +83,37 @@ TAPPED = ["Dweller Cook*105 ordered to walk to (1.20, 2.90)"]
 UNMOVED = ["Camera dragged from (0.00, 0.00) to (0.00, 0.00)"]
 
 
+# The courier's path: the server walks 0.0629 m a frame along x, turns a
+# corner and goes back diagonally; a network step samples it every 3 or 4
+# frames (0.1 s of 35 frames a second); the encoding's step is that of the
+# sample's world box.
+COURIER_STEP = 225.0 / 65535.0
+
+
+def courier(apart=(3, 4), off_at=None):
+    """The server's path (a position a frame) and what the proxy shows: four
+    points along each chord between the samples `apart` frames apart in
+    turn, each moved half an encoding step (its rounding), the one at
+    `off_at` a step further, sideways."""
+    server = [(4.5 + 0.0629 * k, 0.0, -36.0) for k in range(18)]
+    corner = server[-1]
+    server += [(corner[0] - 0.0503 * k, 0.0, -36.0 - 0.0673 * k) for k in range(1, 18)]
+    samples, k, turn = [0], 0, 0
+    while k + apart[turn % len(apart)] < len(server):
+        k += apart[turn % len(apart)]
+        turn += 1
+        samples.append(k)
+    shown = []
+    for a, b in zip(samples, samples[1:]):
+        for t in (0.0, 0.25, 0.5, 0.75):
+            p = [server[a][i] + t * (server[b][i] - server[a][i]) for i in range(3)]
+            p[1] += COURIER_STEP / 2
+            if len(shown) == off_at:
+                p[1] += COURIER_STEP
+            shown.append(tuple(p))
+    return server, shown
+
+
 CASES = [
     ("intro on time", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD, CLIP_SECONDS)]), True),
     ("intro within the frame", lambda: intro_timing(2.0, [(2.0 - TONE_LEAD + 0.4 * GAME_FRAME, CLIP_SECONDS)]), True),
@@ -88,6 +124,9 @@ CASES = [
     ("strikes on the grid", lambda: strike_problems(strikes()), True),
     ("a strike a frame late", lambda: strike_problems(strikes(shift_at=5)), False),
     ("a strike missing", lambda: strike_problems(strikes(drop_at=5)), False),
+    ("the courier on its chords", lambda: path_problems(*courier(), COURIER_STEP), True),
+    ("the courier a step further off", lambda: path_problems(*courier(off_at=30), COURIER_STEP), False),
+    ("a chord across two network steps", lambda: path_problems(*courier(apart=(8,)), COURIER_STEP), False),
     ("a drag frames apart", lambda: check_gestures(gestures(DRAGGED), "window"), True),
     ("the release in the press's frame", lambda: check_gestures(gestures(TAPPED), "window"), False),
     ("a drag that moves no camera", lambda: check_gestures(gestures(UNMOVED), "window"), False),
