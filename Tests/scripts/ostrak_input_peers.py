@@ -187,6 +187,16 @@ def run(ostrak, sample, events_file, work, failures):
                 failures.append("window: the portrait never selected: %s" % game_lines(log))
                 raise RuntimeError
 
+            # The camera glides to the one selected: the drag comes once the
+            # game has played on two of the main script's ticks (100 frames
+            # each), however slowly a sanitizer build plays them.
+            def ticks():
+                return sum(line.startswith("Main script: tick ") for line in read(log).splitlines())
+            ticked = ticks()
+            if not wait_for(lambda: ticks() >= ticked + 2, 300):
+                failures.append("window: the game did not play on after the selection")
+                raise RuntimeError
+
             def expect(action, kind, what):
                 before = count(kind)
                 action()
