@@ -724,6 +724,10 @@ class StandinDevice final : public MetalAPI::Device
 {
 public:
     std::string GetName() const override { return "Metal stand-in on Mesa"; }
+    // The replay keeps OpenGL's row order in textures drawn into, which the
+    // library's shaders (OpenGL's own) sample in; only drawables are stored
+    // top row first.
+    bool StoresTargetsBottomRowFirst() const override { return true; }
     std::shared_ptr<MetalAPI::CommandQueue> NewCommandQueue() override { return std::make_shared<StandinQueue>(); }
 
     std::shared_ptr<MetalAPI::Buffer> NewBuffer(const void* data, size_t length, uint32_t) override

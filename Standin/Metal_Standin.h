@@ -10,12 +10,16 @@
 //
 // With the replay on, the GPU thread also draws every executed pass with
 // OpenGL ES on Mesa (the process's one EGL context, taken for each command
-// buffer), keeping Metal's conventions: row 0 of every target is its top row,
-// clip depth runs 0..1 and front faces are clockwise. Shaders are the game's
-// own: a library function names its shader resource, whose source the shader
-// manager builds. Not replayed: sRGB encoding (sRGB formats run in linear
-// form, as the OpenGL ES device does on Mesa) and compressed or 10-bit
-// textures, which sample as black.
+// buffer), keeping Metal's conventions: a viewport's origin is its top left
+// corner, clip depth runs 0..1 and front faces are clockwise. Shaders are the
+// game's own: a library function names its shader resource, whose source the
+// shader manager builds. Written for OpenGL, they sample drawn textures in
+// OpenGL's row order, bottom row first, which the replay keeps for every
+// target, drawables too (the device says so, and what copies a drawn texture
+// to the screen turns it over as on OpenGL); targets read back top row first.
+// Not replayed: sRGB encoding (sRGB formats run in linear form, as the OpenGL
+// ES device does on Mesa) and compressed or 10-bit textures, which sample as
+// black.
 #pragma once
 
 #include "Engine/Graphics/MetalAPI.h"

@@ -48,7 +48,6 @@ struct Program
     std::vector<UniformRecord> Uniforms;
     GLint BoneMatrices = -1;
     GLint BoneVectors = 0;
-    GLint FlipY = -1;
 };
 
 // GPU thread only: programs by vertex function, fragment function and label.
@@ -138,12 +137,10 @@ Program* GetProgram(const MetalAPI::RenderPipelineDescriptor& d)
         ReportOnce(key, "has no shader source for");
         return nullptr;
     }
-    // Metal's clip depth 0..w becomes OpenGL's -w..w. Drawables are stored
-    // top row first, so y is mirrored in passes that draw into one.
+    // Metal's clip depth 0..w becomes OpenGL's -w..w.
     const std::string vertexText = "#define MOBILE_VERTEX_SHADER \n#define main MetalReplayMain\n" + vertexSource +
-                                   "\n#undef main\nuniform float MetalReplayFlipY;\nvoid main()\n{\n"
+                                   "\n#undef main\nvoid main()\n{\n"
                                    "    MetalReplayMain();\n"
-                                   "    gl_Position.y = MetalReplayFlipY * gl_Position.y;\n"
                                    "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n}\n";
     const std::string fragmentText = "#define MOBILE_PIXEL_SHADER \n" + fragmentSource;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexText, d.VertexFunction->GetName());
@@ -194,7 +191,6 @@ Program* GetProgram(const MetalAPI::RenderPipelineDescriptor& d)
             AddUniforms(program, group->VertexPerDrawCall, 2, true);
             AddUniforms(program, group->PixelPerDrawCall, 2, false);
         }
-    program.FlipY = glGetUniformLocation(program.Id, "MetalReplayFlipY");
     program.BoneMatrices = glGetUniformLocation(program.Id, "BoneMatrices");
     if (program.BoneMatrices >= 0)
     {
@@ -410,9 +406,6 @@ struct EncoderState
     MetalAPI::SamplerState* Samplers[32] = {};
     bool HasDepth = false;
     bool HasStencil = false;
-    // The target is stored top row first (a drawable); others keep OpenGL's
-    // order, which the library's shaders, written for it, sample in.
-    bool TopRowFirst = false;
     GLsizei TargetHeight = 0;
 };
 
@@ -449,8 +442,6 @@ void ApplyPipeline(EncoderState& e)
     const MetalAPI::RenderPipelineDescriptor& d = *e.Pipeline;
     e.CurrentProgram = GetProgram(d);
     glUseProgram(e.CurrentProgram ? e.CurrentProgram->Id : 0);
-    if (e.CurrentProgram && e.CurrentProgram->FlipY >= 0)
-        glUniform1f(e.CurrentProgram->FlipY, e.TopRowFirst ? -1.0f : 1.0f);
     if (d.BlendingEnabled)
     {
         glEnable(GL_BLEND);
@@ -676,10 +667,12 @@ void ExecutePass(const MetalStandin::RecordedPass& pass)
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    // Metal's front faces are clockwise on screen: in a target stored top row
-    // first the screen is mirrored, so they turn counter-clockwise.
-    const bool topRowFirst = (color->Desc.Usage & MetalAPI::TextureUsageShaderRead) == 0;
-    glFrontFace(topRowFirst ? GL_CCW : GL_CW);
+    // Every target, the drawables too, is stored bottom row first, as the
+    // OpenGL ES device draws: the library's shaders, written for OpenGL,
+    // sample drawn textures in that order, and a drawable drawn the same way
+    // rasterises the same pixels (an edge on a pixel centre falls on the same
+    // side). Metal's front faces are clockwise on screen.
+    glFrontFace(GL_CW);
     GLbitfield clear = 0;
     if (pass.ColorLoad == MetalAPI::LoadActionClear)
     {
@@ -703,7 +696,6 @@ void ExecutePass(const MetalStandin::RecordedPass& pass)
         glClear(clear);
 
     EncoderState e;
-    e.TopRowFirst = topRowFirst;
     e.TargetHeight = height;
     e.HasDepth = depth != nullptr;
     e.HasStencil = stencil != nullptr;
@@ -738,7 +730,7 @@ void ExecutePass(const MetalStandin::RecordedPass& pass)
             if (const MetalAPI::Viewport* v = static_cast<const MetalAPI::Viewport*>(c.Object.get()))
             {
                 // Metal's viewport origin is the top left corner.
-                const GLint y = e.TopRowFirst ? GLint(v->Y) : GLint(e.TargetHeight - GLsizei(v->Y + v->Height));
+                const GLint y = GLint(e.TargetHeight - GLsizei(v->Y + v->Height));
                 glViewport(GLint(v->X), y, GLsizei(v->Width), GLsizei(v->Height));
                 glDepthRangef(float(v->ZNear), float(v->ZFar));
             }
@@ -800,11 +792,10 @@ bool ReadPixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t
     height = storage->Desc.Height;
     rgba.resize(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // Row 0 of a drawable is its top row already; other targets are turned.
+    // Targets are stored bottom row first: turned, top row first.
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
-    if (storage->Desc.Usage & MetalAPI::TextureUsageShaderRead)
     {
         const size_t row = size_t(width) * 4;
         std::vector<uint8_t> line(row);

@@ -371,6 +371,11 @@ public:
     virtual std::shared_ptr<RenderPipelineState> NewRenderPipelineState(const RenderPipelineDescriptor& descriptor,
                                                                         std::string& error) = 0;
     virtual std::shared_ptr<DepthStencilState> NewDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
+    // Whether textures drawn into keep their bottom row first, as OpenGL
+    // stores them, instead of Metal's top row first: a device whose shaders
+    // were written for OpenGL's order keeps it, and what copies a drawn
+    // texture to the screen turns it over as the OpenGL device does.
+    virtual bool StoresTargetsBottomRowFirst() const { return false; }
 };
 
 // The view's layer: hands out the drawables the frames are presented into.

@@ -106,6 +106,11 @@ bool RenderingDeviceMetaliOS::Init()
     return true;
 }
 
+bool RenderingDeviceMetaliOS::FlipsTextureY()
+{
+    return gMetalDevice && gMetalDevice->StoresTargetsBottomRowFirst();
+}
+
 void RenderingDeviceMetaliOS::Close()
 {
     BR_ASSERT(!IndexBuffer);

@@ -75,7 +75,9 @@ public:
     bool Init() override;
     void Close() override;
     bool IsMobileDevice() override { return true; }
-    bool FlipsTextureY() override { return false; }
+    // Metal stores a drawn texture top row first; a device that keeps
+    // OpenGL's order (its shaders were written for it) flips as OpenGL does.
+    bool FlipsTextureY() override;
     bool IsFSEEnabled() override { return true; }
     bool SupportsMinMaxBlend() override { return true; }
     bool HasUnitDepthScale() override { return true; }

@@ -96,6 +96,10 @@ void VideoDecoderTheora::Stop()
     TheoraHeaders = 0;
     VorbisHeaders.store(0, std::memory_order_release);
     Playing = false;
+    if (PendingSound)
+        MemoryFree(PendingSound);
+    PendingSound = nullptr;
+    PendingBytes = PendingCapacity = 0;
     Post(TASK_STOP_SOUND, nullptr, 0);
 }
 
@@ -272,12 +276,19 @@ bool VideoDecoderTheora::DecodeVideo()
             theora_control(&TheoraState, TH_DECCTL_SET_GRANPOS, &Packet.granulepos, sizeof(Packet.granulepos));
         if (theora_decode_packetin(&TheoraState, &Packet) != 0)
             continue;
+        // The granule's time is where the frame's showing ends (the first
+        // frame, granule 1, shows from 0 to one frame time): the frame is
+        // due a frame time before it, when its sound begins.
         const float g = static_cast<float>(theora_granule_time(&TheoraState, TheoraState.granulepos));
         if (g > LongestVideoTime)
             LongestVideoTime = g;
-        if (FrameTime > VideoLoopOffset + g)
+        float start = g;
+        if (TheoraInfo.fps_numerator)
+            start -= static_cast<float>(TheoraInfo.fps_denominator) / static_cast<float>(TheoraInfo.fps_numerator);
+        start = start > 0.0f ? start : 0.0f;
+        if (FrameTime > VideoLoopOffset + start)
             VideoLoopOffset += LongestVideoTime;
-        FrameTime = VideoLoopOffset + g;
+        FrameTime = VideoLoopOffset + start;
         FrameReady = true;
         ++FramesDecoded;
     }
@@ -297,7 +308,18 @@ bool VideoDecoderTheora::DecodeAudio()
     }
     const int channels = VorbisInfo.channels;
     const uint32_t bytes = static_cast<uint32_t>(frames * channels * 2);
-    int16_t* block = static_cast<int16_t*>(CountedMalloc(bytes));
+    if (PendingBytes + bytes > PendingCapacity)
+    {
+        const uint32_t capacity = PendingBytes + bytes > UPLOAD_CHUNK ? PendingBytes + bytes : UPLOAD_CHUNK;
+        uint8_t* grown = static_cast<uint8_t*>(CountedMalloc(capacity));
+        if (PendingBytes)
+            std::memcpy(grown, PendingSound, PendingBytes);
+        if (PendingSound)
+            MemoryFree(PendingSound);
+        PendingSound = grown;
+        PendingCapacity = capacity;
+    }
+    int16_t* block = reinterpret_cast<int16_t*>(PendingSound + PendingBytes);
     for (int f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c)
         {
@@ -306,14 +328,25 @@ bool VideoDecoderTheora::DecodeAudio()
             block[f * channels + c] = static_cast<int16_t>(value);
         }
     vorbis_synthesis_read(&VorbisState, frames);
+    PendingBytes += bytes;
+    if (PendingBytes >= UPLOAD_CHUNK)
+        SendPendingSound();
+    return false;
+}
+
+void VideoDecoderTheora::SendPendingSound()
+{
+    if (!PendingBytes)
+        return;
     struct
     {
         uint32_t Bytes;
         uint64_t Block;
-    } __attribute__((packed)) payload = {bytes, reinterpret_cast<uintptr_t>(block)};
+    } __attribute__((packed)) payload = {PendingBytes, reinterpret_cast<uintptr_t>(PendingSound)};
     Post(TASK_SOUND_DATA, &payload, sizeof(payload));
-    BytesSent += bytes;
-    return false;
+    BytesSent += PendingBytes;
+    PendingSound = nullptr;
+    PendingBytes = PendingCapacity = 0;
 }
 
 bool VideoDecoderTheora::SoundFinished() const
@@ -408,6 +441,7 @@ bool VideoDecoderTheora::Update()
             continue;
         break;
     }
+    SendPendingSound();
     if (!Reader && (!vorbis || SoundNeedsData) && VideoNeedsData &&
         BytesTaken.load(std::memory_order_acquire) >= BytesSent && t > FrameTime && !FrameReady)
     {

@@ -119,6 +119,14 @@ private:
     float LongestSoundTime = 0;
     float SoundLoopOffset = 0;
     uint32_t BytesSent = 0;
+    // Decoded sound not yet sent: sent once it fills an upload chunk and at
+    // the end of each update, so the voice starts on a whole chunk rather
+    // than on the first short block, which it would play out before the
+    // next one is queued.
+    uint8_t* PendingSound = nullptr;
+    uint32_t PendingBytes = 0;
+    uint32_t PendingCapacity = 0;
+    void SendPendingSound();
 
     // Sound thread.
     SoundEngine* SoundThreadEngine = nullptr;

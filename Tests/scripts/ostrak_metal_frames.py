@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
 """Draws the sample shelter with the OpenGL ES device and with the Metal device
-on its stand-in, and compares the two frames.
+on its stand-in, and compares the two frames; or compares the frames two
+played runs of the main road wrote, one on each device.
 
     ostrak_metal_frames.py OSTRAK SAMPLE_DIR WORK_DIR
+    ostrak_metal_frames.py --runs GLES_RUN METAL_RUN
 
 Each run is `--scene SampleShelter --play WAIT --screenshot` with a play file
 that waits 60 frames: on the game clock both devices draw the same frame of
-the same game. The frames, read by the independent PNG reader, differ by
-less than 3/255 on average over the colour channels; the Metal frame turned
-upside down does not (so a frame stored bottom row first would fail). The
-pixels on which they differ by more than 2 are counted and placed, and told
-apart when red and blue are swapped over and nothing else; the bound of 2
-takes over once the two devices draw the same frame within 2 per pixel
-(PIXEL_LIMIT). The Metal run names the stand-in on its closing line with no
-validation error. The speaker's portrait above the intro's line, a textured
-UI picture, agrees pixel for pixel within 2 per channel, and its red and
-blue differ (a device that swapped them fails).
+the same game. The frames, read by the independent PNG reader, agree within
+2 per colour channel on every pixel (PIXEL_LIMIT) but where the README says
+why they differ: the Metal device runs no outline pass, so the OpenGL ES
+frame's outlines (light added to the Metal frame's pixels, and the pixels
+beside them) are left out, as long as they stay outlines (OUTLINE_SHARE of
+the frame at most). The Metal frame turned upside down does not pass (so a
+frame stored bottom row first would fail). The Metal run names the stand-in
+on its closing line with no validation error. The speaker's portrait above
+the intro's line, a textured UI picture, has pixels whose red and blue
+differ (a device that swapped them fails).
+
+With --runs, the work directories of ostrak_play_main_road.py's runs on the
+two devices: both played the road through, wrote the same frames
+("frames/frame-NNNNNN.png", the same played frames on the game clock), and
+each pair agrees as above.
 
 The OpenGL ES frame (Mesa) also shows the terminal's label where it stood when
 the scene script hung it on an in-world UI entity of its own, before the
@@ -28,16 +35,20 @@ compared within a few levels and the letters' antialiased edge within a few
 pixels, their place exactly.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
+
+import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 
 SIZE = (640, 360)
-LIMIT = 3.0 / 255.0
 PIXEL_LIMIT = 2
+# The most of a frame the OpenGL ES device's outlines may cover.
+OUTLINE_SHARE = 0.01
 
 # The terminal's label in the 640 x 360 frame of the scene's own view: right
 # of the HUD's weapon button (x < 54), which covers its left end.
@@ -80,57 +91,92 @@ def draw(ostrak, sample, work, device):
 # and rows, first and last.
 PORTRAIT_X = (288, 351)
 PORTRAIT_Y = (24, 103)
-PORTRAIT_LIMIT = 2
 
 
-def portrait_faults(gles, metal):
-    """Where the portrait of the Metal frame differs from the OpenGL ES one."""
-    worst, where, swap = 0, None, 0
-    for y in range(PORTRAIT_Y[0], PORTRAIT_Y[1] + 1):
-        for x in range(PORTRAIT_X[0], PORTRAIT_X[1] + 1):
-            a, b = gles[y][4 * x:4 * x + 3], metal[y][4 * x:4 * x + 3]
-            d = max(abs(p - q) for p, q in zip(a, b))
-            if d > worst:
-                worst, where = d, (x, y, tuple(a), tuple(b))
-            swap = max(swap, abs(a[0] - a[2]))
+def pixels(path):
+    """The frame's R, G, B as a height x width x 3 array of ints."""
+    width, height, rows = png_reader.read(path)
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4)[:, :, :3].astype(int)
+
+
+def outlines_and_strays(gles, metal):
+    """The pixels (boolean height x width arrays) of the OpenGL ES frame's
+    outlines, and those beyond PIXEL_LIMIT elsewhere. An outline adds light:
+    a pixel differing by more than the limit where no channel of the OpenGL
+    ES frame is darker (beyond the limit) is one, and so are the pixels
+    beside it (the outline's soft inner edge)."""
+    difference = gles - metal
+    apart = (numpy.abs(difference) > PIXEL_LIMIT).any(axis=2)
+    outline = apart & (difference >= -PIXEL_LIMIT).all(axis=2)
+    near = outline.copy()
+    near[1:, :] |= outline[:-1, :]
+    near[:-1, :] |= outline[1:, :]
+    near[:, 1:] |= near[:, :-1].copy()
+    near[:, :-1] |= near[:, 1:].copy()
+    return outline, apart & ~near
+
+
+def frame_faults(gles, metal):
+    """What differs between the two devices' frames beyond what the README
+    names, in a line each (none when they agree)."""
+    if gles.shape != metal.shape:
+        return ["the frames are %s and %s" % (gles.shape, metal.shape)]
+    outline, strays = outlines_and_strays(gles, metal)
     faults = []
-    if swap <= 20:
-        faults.append("the portrait has no pixel whose red and blue differ: it tells nothing")
-    if worst > PORTRAIT_LIMIT:
-        faults.append("the portrait differs by %d at %s (x, y, OpenGL ES, Metal)" % (worst, where))
+    if strays.any():
+        ys, xs = numpy.nonzero(strays)
+        worst = numpy.abs(gles - metal).max(axis=2)[strays].max()
+        faults.append("%d pixels differ by more than %d outside the outlines (up to %d, x %d to %d, y %d to %d; "
+                      "first at %d, %d: OpenGL ES %s, Metal %s)" %
+                      (len(xs), PIXEL_LIMIT, worst, xs.min(), xs.max(), ys.min(), ys.max(), xs[0], ys[0],
+                       gles[ys[0], xs[0]].tolist(), metal[ys[0], xs[0]].tolist()))
+    if outline.sum() > OUTLINE_SHARE * outline.size:
+        faults.append("%d pixels are lighter on OpenGL ES alone: more than outlines" % outline.sum())
     return faults
 
 
-def mean_difference(a, b):
-    total = 0
-    count = 0
-    for row_a, row_b in zip(a, b):
-        for i in range(0, len(row_a), 4):
-            total += abs(row_a[i] - row_b[i]) + abs(row_a[i + 1] - row_b[i + 1]) + abs(row_a[i + 2] - row_b[i + 2])
-            count += 3
-    return total / (255.0 * count)
+def portrait_faults(gles):
+    """A portrait whose red and blue are alike everywhere tells nothing of a
+    swap."""
+    portrait = gles[PORTRAIT_Y[0]:PORTRAIT_Y[1] + 1, PORTRAIT_X[0]:PORTRAIT_X[1] + 1]
+    if numpy.abs(portrait[:, :, 0] - portrait[:, :, 2]).max() <= 20:
+        return ["the portrait has no pixel whose red and blue differ: it tells nothing"]
+    return []
 
 
-def differences(a, b):
-    """The pixels (x, y, the largest difference over R, G and B) on which two
-    frames differ by more than PIXEL_LIMIT."""
-    found = []
-    for y, (row_a, row_b) in enumerate(zip(a, b)):
-        for i in range(0, len(row_a), 4):
-            d = max(abs(row_a[i + c] - row_b[i + c]) for c in range(3))
-            if d > PIXEL_LIMIT:
-                found.append((i // 4, y, d))
-    return found
+FRAME = re.compile(r"^frame-(\d+)\.png$")
 
 
-def swapped_only(a, b, found):
-    """True when every differing pixel is red and blue swapped over (within
-    the limit), the Metal device's known fault on textured UI pictures."""
-    for x, y, _ in found:
-        pa, pb = a[y][4 * x:4 * x + 3], b[y][4 * x:4 * x + 3]
-        if abs(pa[0] - pb[2]) > PIXEL_LIMIT or abs(pa[2] - pb[0]) > PIXEL_LIMIT or abs(pa[1] - pb[1]) > PIXEL_LIMIT:
-            return False
-    return True
+def compare_runs(gles_run, metal_run):
+    """The frames of the main road played on each device, pair by pair."""
+    faults = []
+    frames = []
+    for run in (gles_run, metal_run):
+        try:
+            with open(os.path.join(run, "play.log"), errors="replace") as f:
+                log = f.read()
+            names = sorted(n for n in os.listdir(os.path.join(run, "frames")) if FRAME.match(n))
+        except OSError as error:
+            return ["%s holds no played run: %s" % (run, error)]
+        if not re.search(r"the script .*MainRoad\.play played through", log):
+            faults.append("%s: the road was not played through" % run)
+        frames.append(names)
+    if faults:
+        return faults
+    if frames[0] != frames[1]:
+        only = sorted(set(frames[0]) ^ set(frames[1]))
+        return ["the runs wrote different frames (%d and %d; %s in one only)" %
+                (len(frames[0]), len(frames[1]), only[:5])]
+    if len(frames[0]) < 100:
+        return ["only %d frames written" % len(frames[0])]
+    outlined = 0
+    for name in frames[0]:
+        gles, metal = (pixels(os.path.join(run, "frames", name)) for run in (gles_run, metal_run))
+        found = frame_faults(gles, metal)
+        faults += ["%s: %s" % (name, fault) for fault in found]
+        outlined += bool(outlines_and_strays(gles, metal)[0].any())
+    print("%d frames compared, %d of them with outlines on OpenGL ES alone" % (len(frames[0]), outlined))
+    return faults
 
 
 def label_faults(rows, log):
@@ -185,6 +231,11 @@ def label_faults(rows, log):
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--runs":
+        faults = compare_runs(sys.argv[2], sys.argv[3])
+        for fault in faults[:20]:
+            print(fault)
+        return 1 if faults else 0
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     ostrak, sample, work = sys.argv[1:]
@@ -205,32 +256,24 @@ def main():
         if (width, height) != SIZE:
             print("the %s frame is %dx%d" % (device, width, height))
             return 1
-        frames[device] = rows
+        frames[device] = pixels(shot)
         if device == "gles":
             faults = label_faults(rows, log)
             if faults:
                 print("the terminal's label:\n" + "\n".join(faults))
                 return 1
-    pixels = differences(frames["gles"], frames["metal"])
-    if pixels:
-        xs, ys = [p[0] for p in pixels], [p[1] for p in pixels]
-        print("%d pixels differ by more than %d (up to %d, x %d to %d, y %d to %d)%s" %
-              (len(pixels), PIXEL_LIMIT, max(p[2] for p in pixels), min(xs), max(xs), min(ys), max(ys),
-               ": red and blue swapped over, nothing else" if swapped_only(frames["gles"], frames["metal"], pixels)
-               else ""))
-    faults = portrait_faults(frames["gles"], frames["metal"])
+    faults = portrait_faults(frames["gles"])
     if faults:
         print("the speaker's portrait:\n" + "\n".join(faults))
         return 1
-    same = mean_difference(frames["gles"], frames["metal"])
-    turned = mean_difference(frames["gles"], list(reversed(frames["metal"])))
-    print("mean difference %.4f, upside down %.4f (limit %.4f)" % (same, turned, LIMIT))
-    if same >= LIMIT:
-        print("the Metal frame differs from the OpenGL ES frame")
+    faults = frame_faults(frames["gles"], frames["metal"])
+    if faults:
+        print("the Metal frame differs from the OpenGL ES frame:\n" + "\n".join(faults))
         return 1
-    if turned < LIMIT:
-        print("the frame turned upside down still passes: the comparison tells nothing")
+    if not frame_faults(frames["gles"], frames["metal"][::-1]):
+        print("the Metal frame turned upside down still passes: the comparison tells nothing")
         return 1
+    print("the frames agree within %d per pixel" % PIXEL_LIMIT)
     return 0
 
 

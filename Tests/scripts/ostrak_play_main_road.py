@@ -389,13 +389,11 @@ def main():
     # bare class names the readers print for each object of a loaded file,
     # the resource eviction of each scene switch, each injected tap, each
     # diary entry stored (with its date) and each one a diary question passes
-    # over, each turn a walking character begins, the Metal device's lines
-    # for each pipeline state it composes, and its line for each wait (10 ms)
-    # for a buffer its stand-in GPU has not finished with, which a loaded
-    # machine's slow stand-in brings often.
+    # over, each turn a walking character begins, and the Metal device's
+    # lines for each pipeline state it composes.
     per_action = re.compile(r"^[A-Za-z_]\w*$|^Evicting resources$|^Inject Tap Begin |^\[DIARY\] Event SKIPPED "
                             r"|^Storing Entry date |^BeginTurn: |^Begin composing vertex declaration\.\.\.$"
-                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$|^Out of metal buffers! ")
+                            r"|^\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$")
     counts = {}
     for line in log:
         if not per_action.match(line):
@@ -676,12 +674,10 @@ def crafting_move_clear(play_log, frames, numbers):
 # without a readable label and the portraits' names too small to read.
 DAY_STARTS = ostrak_frame_checks.DAY_STARTS
 # Any warning or error line; "0 script errors" and "(0 validation errors)"
-# are counts, not errors.
-FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b", re.IGNORECASE)
-# The Metal device's line for each 10 ms wait for a buffer its stand-in GPU
-# still holds: a loaded machine's slow stand-in brings it, and it says so
-# on every retry.
-RETRY_LINE = re.compile(r"^Out of metal buffers! ")
+# are counts, not errors. The Metal device's "Out of metal buffers!" (a wait
+# for a buffer its stand-in GPU still holds) is one too: drawables are
+# handed out as the GPU frees them, so the buffers never run out.
+FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b|^Out of metal buffers!", re.IGNORECASE)
 
 
 # A "!!!" line is the engine's complaint of something the data lacks (a
@@ -700,7 +696,7 @@ RESYNC_LINE = re.compile(r"^Video synchronization error\. Resyncing\.\.\.$")
 
 def fault_lines(log):
     return [l for l in log if (FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))) and
-            not RETRY_LINE.match(l) and not RESYNC_LINE.match(l)]
+            not RESYNC_LINE.match(l)]
 
 
 def crate_taken_unit_then_rest(log):
@@ -1070,28 +1066,26 @@ GAME_FRAME = 1.0 / 35
 TONE_STEP = 0.005
 
 
-# The tone leads the device time logged with the first picture by two
-# frames, the pipeline's own: the voice sounds in the frame after its first
-# sound was decoded; the picture waits for the sound position, which the
-# sound thread reads after that frame's sound was rendered and the decoder
-# sees in the frame after.
-TONE_LEAD = 2 * GAME_FRAME
+# The tone starts in the frame of the first picture: the picture is due at
+# the start of its showing, the clip's time 0, and the voice starts on a
+# whole chunk of sound in the frame its first sound was sent.
+TONE_LEAD = 0.0
 
 
 def intro_timing(clock, runs):
     """The clip's tone against its picture, both on the recorded sound's
-    clock (the samples rendered so far): the tone starts TONE_LEAD before
-    the device time at which the first picture was uploaded, within half a
-    frame (and the level's step), and is heard, in one piece, for the
-    clip's length within a frame."""
+    clock (the samples rendered so far): the tone starts at the device time
+    at which the first picture was uploaded (TONE_LEAD before it), within
+    half a frame and the level's step, so a frame's shift either way fails,
+    and is heard, in one piece, for the clip's length within a frame."""
     if not runs:
         return ["the wave output holds no tone of the intro clip"]
     failures = []
     near = [(t, length) for t, length in runs if abs(t - clock) <= CLIP_SECONDS]
     onset, heard = near[0] if near else runs[0]
     if abs(clock - onset - TONE_LEAD) > GAME_FRAME / 2 + TONE_STEP:
-        failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s: not %.3f s before it "
-                        "within half a frame" % (onset, clock, TONE_LEAD))
+        failures.append("the clip's tone starts at %.3f s, its first frame at %.3f s: not within half a frame "
+                        "of it" % (onset, clock))
     if abs(heard - CLIP_SECONDS) > GAME_FRAME + 2 * TONE_STEP:
         failures.append("the clip's tone is heard for %.3f s, the clip lasts %.1f s" % (heard, CLIP_SECONDS))
     return failures

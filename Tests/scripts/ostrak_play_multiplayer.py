@@ -15,9 +15,10 @@ or an exit, never for a time.
 Entity replication: the server's courier marker follows the focused dweller
 (position, heading and body animation); the client makes its proxy from the
 template, and the positions it shows must lie on the path the server set
-(within one quantisation step of the position encoding, plus the bend a
-chord between two network steps may cut); its body must play the walk the
-server's plays. Once joined the client waves to the server through a
+as its network steps sampled it: within one quantisation step of the
+position encoding of a chord between two positions the server set at most a
+network step apart (the proxy slides from one received sample to the next);
+its body must play the walk the server's plays. Once joined the client waves to the server through a
 replicated method, which the server logs with the sender's peer.
 """
 import math
@@ -89,6 +90,28 @@ def distance_to_segment(p, a, b):
     return math.sqrt(sum((ap[i] - t * ab[i]) ** 2 for i in range(3)))
 
 
+# The frames a network step (0.1 s) spans on the game clock (35 frames a
+# second), rounded up: the samples a chord of the proxy joins were set at
+# most this many frames apart.
+STEP_FRAMES = 4
+
+
+def path_problems(server_path, client_path, step):
+    """The client's shown positions against the server's: the proxy slides
+    along the chords between the positions sampled at the server's network
+    steps, each received within one step of the position encoding. The
+    server logs every position it sets (each frame's, when it moved), so a
+    sample pair is any two of them at most STEP_FRAMES apart."""
+    chords = [(server_path[i], server_path[j]) for i in range(len(server_path))
+              for j in range(i + 1, min(i + STEP_FRAMES, len(server_path) - 1) + 1)]
+    distances = sorted(min(distance_to_segment(point[:3], a[:3], b[:3]) for a, b in chords)
+                       for point in client_path)
+    if distances[-1] > step + 0.0002:  # the log's last digit
+        return ["the client's courier strays %.4f m from the chords of the server's path (allowed %.4f)" %
+                (distances[-1], step)]
+    return []
+
+
 def courier_problems(sample, server_lines, client_lines):
     problems = []
     server_path, client_path = path(server_lines, SET), path(client_lines, SHOWN)
@@ -96,14 +119,8 @@ def courier_problems(sample, server_lines, client_lines):
         return ["the server showed no courier path"]
     if len(client_path) < 5:
         return ["the client showed no courier path"]
-    # The proxy slides along the chords between the positions sampled at the
-    # server's network steps (0.1 s), each within one step of the 16-bit
-    # position encoding over the world box (the project's "World range" r: x
-    # and z over 2r, y over -25..200). The server logs every position it
-    # sets, several per network step, so a chord may cut a bend of that
-    # finer path (a floor meeting a stair) by up to half a step's run,
-    # 0.15 m; on straight stretches, the most of the path, the proxy keeps
-    # within the encoding step itself.
+    # The step of the 16-bit position encoding over the world box (the
+    # project's "World range" r: x and z over 2r, y over -25..200).
     source = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "SampleData")
     project = os.path.join(source, "common", "Project.ConfigBin.xml")
     world = 100.0
@@ -112,17 +129,7 @@ def courier_problems(sample, server_lines, client_lines):
             if prop.get("Name") == "World range":
                 world = float(prop.get("Value"))
     step = max(2 * world, 225.0) / 65535.0
-    tolerance = step + 0.15
-    segments = list(zip(server_path, server_path[1:]))
-    distances = sorted(min(distance_to_segment(point[:3], a[:3], b[:3]) for a, b in segments)
-                       for point in client_path)
-    if distances[-1] > tolerance:
-        problems.append("the client's courier strays %.4f m from the server's path (allowed %.4f)" %
-                        (distances[-1], tolerance))
-    median = distances[len(distances) // 2]
-    if median > step + 0.0002:  # the log's last digit
-        problems.append("half the client's courier positions stray %.4f m or more from the server's path "
-                        "(allowed %.4f)" % (median, step))
+    problems += path_problems(server_path, client_path, step)
     # The walk animation's index: the body's animations by name order.
     body = os.path.join(source, "templates", "Chars", "DwellerBody.template.xml")
     names = sorted(p.get("Value") for p in ElementTree.parse(body).iter("Prop") if p.get("Name") == "Name")

@@ -136,6 +136,9 @@ protected:
 TEST_F(RenderingDeviceMetaliOSTest, TheFactoryAndTheDeviceFollowTheMetalConventions)
 {
     EXPECT_TRUE(Device->FlipsRenderTargetY());
+    // The stand-in keeps drawn textures bottom row first, as the game's
+    // OpenGL shaders read them: copies to the screen turn them over.
+    EXPECT_TRUE(Device->FlipsTextureY());
     EXPECT_FALSE(Device->UsesSymmetricClipDepth());
     EXPECT_TRUE(Device->IsMobileDevice());
     EXPECT_EQ(Device->GetHalfTexelOffset(), 0.0f);

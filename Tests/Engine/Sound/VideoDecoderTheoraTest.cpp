@@ -218,10 +218,12 @@ TEST_F(VideoDecoderTheoraTest, TheToneStartsWithinAFrameOfTheFirstFrame)
     TestSupport::Stderr([&] {
         // The file opens on the loader thread in its own time: the clock
         // stands still until the voice exists, so what is measured is the
-        // picture against the sound, not a slow open.
+        // picture against the sound, not a slow open. The first frame is
+        // due at the clip's start and may show meanwhile.
         for (int i = 0; i < 5000 && !video->HasVoice() && video->IsPlaying(); ++i)
         {
-            video->Update();
+            if (video->Update() && firstFrameStep < 0)
+                firstFrameStep = 0;
             gSoundEngine.ReadMixerState(State);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -251,10 +253,11 @@ TEST_F(VideoDecoderTheoraTest, SoundFallingBehindResyncsTheClockOnce)
     int frames = 0;
     const std::string log = TestSupport::Stderr([&] {
         // As above: the clock stands still until the loader thread has made
-        // the voice, so the only drift is the one made below.
+        // the voice, so the only drift is the one made below. The first
+        // frame is due at the clip's start and may show meanwhile.
         for (int i = 0; i < 5000 && !video->HasVoice() && video->IsPlaying(); ++i)
         {
-            video->Update();
+            frames += video->Update() ? 1 : 0;
             gSoundEngine.ReadMixerState(State);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
