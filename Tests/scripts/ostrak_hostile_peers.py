@@ -229,7 +229,12 @@ def main():
         stray.send(b"\0\0\0\0\1")
         stray.send(MAGIC + bytes([JOIN]) + b"\2")
         stray.join(version=VERSION + 7)
-        refused = stray.receive()
+        # The refusal comes when the host's thread gets to it: a loaded
+        # machine may take longer than one receive's wait.
+        refused = None
+        end = time.monotonic() + 30
+        while refused is None and time.monotonic() < end:
+            refused = stray.receive()
         if not refused or refused[:5] != MAGIC + bytes([REFUSE]):
             problems.append("a join of another version was not refused")
         stray.close()
