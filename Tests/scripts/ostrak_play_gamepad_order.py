@@ -4,7 +4,7 @@
 
     ostrak_play_gamepad_order.py OSTRAK SAMPLE_DIR WORK_DIR
 
-Checked in the log:
+Checked in the log (with the faults every played check reads, ostrak_log_checks.py):
   - exit 0; the game was told the controller is its only input;
   - the stick's walk ("Gamepad: <dweller> goes to ...") frees the gamepad
     camera ("camera unlocked by <dweller>'s tree") and, once she has
@@ -27,6 +27,7 @@ import sys
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_run import play, stop_context  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -60,7 +61,7 @@ def main():
     frames = os.path.join(work, "frames")
     returncode, lines = play(ostrak, sample, work, "SampleScenario", "GamepadOrder.play",
                              options=["--gamepad", "only", "--screenshots", frames, "--every", "5"])
-    problems = []
+    problems = log_faults(lines)
     if returncode != 0:
         problems.append("exit status %d: %s" % (returncode, stop_context(lines)))
     if "Host: a game controller is held (gamepad input only)" not in lines:
