@@ -109,7 +109,9 @@ def check_night_setup(lines, shot, problems):
     seen = 0
     at, _ = find(lines, r"^Scavenge Location index \d+$")
     while at >= 0:
-        closed, _ = find(lines, r"^Saved game: stored ", at)
+        # The set-up ends with the night's save, or with the switch to the
+        # scavenger's location, whose HUD is another screen.
+        closed, _ = find(lines, r"^(Saved game: stored |Main script: switching to scene )", at)
         for n in frames_between(lines, at, closed if closed >= 0 else len(lines)):
             if not os.path.exists(shot(n)):
                 continue
