@@ -29,6 +29,22 @@ void RandomSeed::Init(uint64_t clock)
 
 void RandomSeed::Init() { Init(AbsoluteClock()); }
 
+void RandomSeed::Reseed(uint32_t salt)
+{
+    // SplitMix64 steps from the salt: neighbouring salts give unrelated words.
+    uint64_t state = salt;
+    for (uint32_t& word : Words)
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        word = static_cast<uint32_t>(z ^ (z >> 31));
+    }
+    // A zero multiply-with-carry word would stay zero.
+    Words[1] |= 1u;
+    Words[2] |= 1u;
+}
+
 void RandomSeed::AdvanceCongruential(uint32_t steps)
 {
     // Compose x -> a*x + c with itself by squaring: n steps in O(log n).

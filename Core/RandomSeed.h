@@ -14,6 +14,10 @@ struct RandomSeed
     void Init(uint64_t clock);
     // The same from the absolute clock now.
     void Init();
+    // A state that depends on `salt` alone (its bits spread over all five
+    // words, the multiply-with-carry words never zero): a game resolved from
+    // a saved game draws the same numbers whichever run loads it.
+    void Reseed(uint32_t salt);
 
     // Linear congruential draw: v = state >> 16 (0..65535), then
     // state = state * 214013 + 2531011.

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Core/RandomSeed.h"
 #include "Core/SimpleGUIDSeed.h"
 #include "Engine/Framework/CloudKeyValueStore.h"
 #include "Engine/Framework/LuaWrapper.h"
@@ -456,6 +458,14 @@ OstrakSavedGameData* QVOstrakGamerProfile::AddSaveRecord()
     return save;
 }
 
+void QVOstrakGamerProfile::ReseedGameRandom(uint32_t hash)
+{
+    gRandomSeed.Reseed(hash);
+    // The scripts' math.random draws from the C library's generator.
+    std::srand(hash);
+    GameConsole::Print(1, CHANNEL, "Saved game: random state drawn again from hash %08x", hash);
+}
+
 void QVOstrakGamerProfile::SaveCurrentGame()
 {
     if (!IsInitialized())
@@ -467,9 +477,11 @@ void QVOstrakGamerProfile::SaveCurrentGame()
         saves[0] = new OstrakSavedGameData();
     SavedGames.Save.LastTimelineName = gOstrakGlobalState.GameSetup.ActiveTimelineName;
     saves[0]->Capture();
-    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it",
-                       OstrakSavedGameHash(*saves[0]), gOstrakGlobalState.CurrentDay,
-                       OstrakLoadedGameHash(*saves[0], true));
+    const uint32_t hash = OstrakSavedGameHash(*saves[0]);
+    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it", hash,
+                       gOstrakGlobalState.CurrentDay, OstrakLoadedGameHash(*saves[0], true));
+    ReseedGameRandom(ContinuedSavePending ? ContinuedSaveHash : hash);
+    ContinuedSavePending = false;
     SaveSavedGames(false);
     SaveAchievements();
     SaveGameHistory();
@@ -495,13 +507,20 @@ bool QVOstrakGamerProfile::LoadCurrentSave()
     // A seeded run (a played script) makes its GUIDs from here on from a
     // sequence of this save's own, not again the one that made the saved
     // entities' (its scavenger away from the scene keeps its GUID there).
-    ReseedSimpleGUIDGenerator(OstrakSavedGameHash(*save));
+    const uint32_t hash = OstrakSavedGameHash(*save);
+    ReseedSimpleGUIDGenerator(hash);
     if (!save->Apply())
     {
         GameConsole::PrintError(CHANNEL, "QVOstrakGamerProfile::LoadCurrentSave [%s]: the saved game does not read",
                                 GetProfileName().GetTextSafe());
         return false;
     }
+    // The loaded game draws from the save's hash, and the morning it resumes
+    // draws again from there once it is stored: the draws the storing run
+    // made after its save.
+    ReseedGameRandom(hash);
+    ContinuedSaveHash = hash;
+    ContinuedSavePending = true;
     // The live systems written again: the hash a load of the save makes, as
     // logged when it was stored, when they hold the saved game and nothing
     // left from before; and the save's own bytes as read.

@@ -80,7 +80,11 @@ public:
     bool SaveAchievements();
     // Stores the game setup's timeline name, captures the running game into
     // the first saved game (made when there is none, or when entry 0 is
-    // empty) and writes the records.
+    // empty) and writes the records. The game's random state then starts
+    // again from the save's hash (or, for the morning a continued game
+    // resumes, from the hash of the save it loaded): what the morning draws
+    // after its save depends on the saved game alone, so a continued game
+    // resolves the night as the run that stored it did.
     void SaveCurrentGame();
     // The day's history and log updates, then the saves.
     void OnDayBegin(uint32_t day);
@@ -170,11 +174,19 @@ private:
     bool SaveRecord(RTTIPropertiesBase& record, const char* fileName, const char* cloudKey, uint32_t id,
                     uint32_t& stamp, const char* what, bool replaceNewest);
     // The game log or the achievements from the local copy or the cloud.
+    // The engine's random state and the C library's generator start again
+    // from a saved game's hash.
+    static void ReseedGameRandom(uint32_t hash);
     bool LoadFollowingRecord(RTTIPropertiesBase& record, bool preferLocal, const char* fileName, uint32_t id,
                              uint32_t& stamp, const char* what, const std::function<void()>& reset,
                              const std::function<bool(const char*, uint32_t)>& read);
 
     bool LoadedFromBackup = false;
+    // The hash of the save a continued game loaded, until the morning it
+    // resumes is stored again: that morning draws from the loaded save's
+    // hash, as the run that stored it did.
+    uint32_t ContinuedSaveHash = 0;
+    bool ContinuedSavePending = false;
     bool SavedGameUnreadable = false;
     bool WritesHeld = false;
     // Records whose write waits for ReleaseHeldWrites (bits in the order of

@@ -36,7 +36,8 @@ and the stand-in reports no validation error.
    again from the live objects) is the one the first run stored. The
    continued morning shows the day log the first run showed: its events
    log logs the same blocks, lines and dwellers' rows, with the raid over
-   it as the major event.
+   it as the major event, and its last frame before it closes draws the
+   diary panel the first run drew (pixels, and the words Tesseract reads).
 3. The frames (`--screenshots DIR --every N`), read by the independent PNG
    reader of png_reader.py: a lit,
    non-uniform shelter frame; on most of those the shelter's ground floor
@@ -58,6 +59,7 @@ and the stand-in reports no validation error.
    running sequences names "ShelterMorning", its lines reach the log in
    order, and a later dump shows the chores' semaphore "MorningReady".
 """
+import difflib
 import glob
 import os
 import re
@@ -482,8 +484,12 @@ def main():
     with open(script, "w") as f:
         # The morning's day log, as the first run left its major event.
         f.write("wait-for state Game 900\nwait-for element BUTTON_NEXT 1800\nwait 30\ntap @BUTTON_NEXT\nwait 10\n"
-                "wait-for element OkButton 600\nwait 40\n")
-    code, log = run(ostrak, sample, work, ["--continue", "--play", script, "--device", "null"], "continue")
+                "wait-for element OkButton 600\nwait 40\ntap @OkButton\nwait 10\n")
+    continued_shots = os.path.join(work, "continued")
+    if os.path.isdir(continued_shots):
+        shutil.rmtree(continued_shots)
+    code, log = run(ostrak, sample, work, ["--continue", "--play", script, "--device", device,
+                                           "--screenshots", continued_shots, "--every", "10"], "continue")
     loaded = [l for l in log if l.startswith("Saved game: loaded ")]
     if code != 0 or not any(l.startswith("Game start: continue") for l in log) or not loaded:
         failures.append("the continue run (exit %d) loaded nothing:\n%s" % (code, "\n".join(log[-40:])))
@@ -628,6 +634,7 @@ def main():
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += continued_day_log(play_log, log)
+    failures += continued_day_log_frame(play_log, shots, log, continued_shots, work)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += homecoming_view(play_log, numbers, frames)
     failures += intro_clip(play_log, numbers, frames, sound, device)
@@ -745,6 +752,61 @@ def continued_day_log(play_log, continue_log):
     if not before or before != after:
         return ["the continued morning's events log differs from the first run's:\n  %s\n  %s" % (before, after)]
     return []
+
+
+def day_log_frame(log, shots):
+    """The last frame written while the second morning's events log showed
+    its blocks (the major event over it closed, the log not yet), or None."""
+    shut = next((i for i, l in enumerate(log) if l == "[MAJOR EVENT] closed"), None)
+    closed = next((i for i, l in enumerate(log) if l == "[EVENTS LOG] closed"), None)
+    if shut is None or closed is None:
+        return None
+    shown = [int(m.group(1)) for i, m in enumerate(FRAME.match(l) for l in log) if m and shut + 3 < i < closed]
+    paths = [os.path.join(shots, "frame-%06d.png" % n) for n in shown]
+    paths = [p for p in paths if os.path.exists(p)]
+    return paths[-1] if paths else None
+
+
+# The diary panel of the events log on a 640x360 frame: its title, blocks
+# and dwellers' rows (the HUD and the shelter around it go on living).
+DIARY_PANEL = (72, 32, 568, 328)
+
+
+def continued_day_log_frame(play_log, shots, continue_log, continued_shots, work):
+    """The day log drawn after --continue is the one drawn before quitting:
+    its panel's pixels within 2 grey levels on all but a few pixels (a
+    dweller's idle blink), and the same words read by Tesseract, the
+    bottom row's dweller (whom a longer list pushes off) among them."""
+    before, after = day_log_frame(play_log, shots), day_log_frame(continue_log, continued_shots)
+    if not before or not after:
+        return ["no frame of the events log's blocks: before quitting %s, after continuing %s" % (before, after)]
+    x0, y0, x1, y1 = DIARY_PANEL
+    panels = []
+    for path in (before, after):
+        width, height, rows = png_reader.read(path)
+        panels.append(png_reader.grey(rows, width, height)[y0:y1, x0:x1].astype(int))
+    off = int((abs(panels[0] - panels[1]) > 2).sum())
+    texts = [words(ostrak_screenshot_text.read_text(path, os.path.join(work, "daylog%d.png" % i),
+                                                    crop="%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0), psm="6",
+                                                    passes=1))
+             for i, path in enumerate((before, after))]
+    print("the events log's panel: %s and %s, %d pixel(s) off by more than 2; read %r" %
+          (os.path.basename(before), os.path.basename(after), off, texts[1][:120]))
+    failures = []
+    if off > 0.002 * panels[0].size:
+        failures.append("the continued events log's panel (%s) differs from the first run's (%s) on %d pixels" %
+                        (after, before, off))
+    # Tesseract's reading of small text wavers with a grey level here and
+    # there: most words, in order, are read alike.
+    alike = difflib.SequenceMatcher(None, texts[0].split(), texts[1].split()).ratio()
+    if not texts[0] or alike < 0.9:
+        failures.append("the continued events log reads %r (%.2f alike), the first run's %r" %
+                        (texts[1], alike, texts[0]))
+    rows = [text for kind, text in day_log_rows(play_log) if kind == "character"]
+    bottom = " ".join(words(rows[-1]).split()[1:4]) if rows else ""
+    if not bottom or bottom not in texts[1]:
+        failures.append("the continued events log does not show its bottom row %r" % rows[-1:])
+    return failures
 
 
 def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, device="gles"):

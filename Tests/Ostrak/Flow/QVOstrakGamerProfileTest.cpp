@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/CoreInit.h"
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/RandomSeed.h"
 #include "Core/Thread.h"
 #include "Engine/Framework/CloudKeyValueStore.h"
 #include "Engine/Framework/EngineConfig.h"
@@ -387,4 +390,60 @@ TEST_F(QVOstrakGamerProfileTest, TierViewAndReportedAchievements)
     EXPECT_NE(log.find("Ignoring reported achievement [XXXX"), std::string::npos) << log;
     if (ownTracker)
         gOstrakAchievementTracker.Clear();
+}
+
+namespace
+{
+// What the game draws next: the engine's two generators and the C library's.
+std::vector<uint32_t> NextDraws()
+{
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < 4; ++i)
+    {
+        draws.push_back(gRandomSeed.MultiplyCarryRandom());
+        draws.push_back(gRandomSeed.CongruentialRandom16());
+        draws.push_back(uint32_t(std::rand()));
+    }
+    return draws;
+}
+}  // namespace
+
+TEST_F(QVOstrakGamerProfileTest, AMorningDrawsTheSameAfterItsSaveAsTheGameContinuedFromIt)
+{
+    const RandomSeed savedSeed = gRandomSeed;
+    const int32_t savedFeed = gOstrakGlobalState.KV1_BriselFeed;
+    Config.EnableCloud = false;
+    testing::internal::CaptureStderr();
+    std::vector<uint32_t> stored;
+    {
+        QVOstrakGamerProfile writer;
+        ASSERT_TRUE(writer.Init(NameString(USER)));
+        writer.DeleteSavedGame();
+        gOstrakGlobalState.CurrentDay = 3;
+        gOstrakGlobalState.KV1_BriselFeed = 2;
+        gRandomSeed.Init(1234);
+        writer.SaveCurrentGame();
+        stored = NextDraws();
+    }
+    // Another process: its own draws before the load and between the load
+    // and the morning's save, which finds the live game a little changed.
+    gRandomSeed.Init(98765);
+    std::srand(98765);
+    gOstrakGlobalState.CurrentDay = 7;
+    QVOstrakGamerProfile reader;
+    ASSERT_TRUE(reader.Init(NameString(USER)));
+    ASSERT_TRUE(reader.LoadCurrentSave());
+    EXPECT_EQ(gOstrakGlobalState.CurrentDay, 3u);
+    NextDraws();
+    gOstrakGlobalState.KV1_BriselFeed = 5;
+    reader.SaveCurrentGame();
+    EXPECT_EQ(NextDraws(), stored);
+    // The next morning draws from its own save.
+    reader.SaveCurrentGame();
+    const std::vector<uint32_t> next = NextDraws();
+    EXPECT_NE(next, stored);
+    const std::string log = Captured();
+    EXPECT_NE(log.find("Saved game: random state drawn again from hash"), std::string::npos) << log;
+    gOstrakGlobalState.KV1_BriselFeed = savedFeed;
+    gRandomSeed = savedSeed;
 }
