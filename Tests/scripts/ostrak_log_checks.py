@@ -44,9 +44,11 @@ FAULTS = [
 # per profile record, written at every save; the host's trace of the taps it
 # injects; rules of a block (lines without a letter); and a streamed file's
 # reader waiting on the loader, which writes a line every 5 ms of its wait
-# (the loader's pace is the machine's, as its own lines are).
+# (the loader's pace is the machine's, as its own lines are); and the Metal
+# device's trace of the vertex layout of each pipeline state it composes.
 _REPEAT_EXEMPT = re.compile(r"^(Loading |Resource loaded|Removing unused resource|Evict|Texture size: |"
                             r"Incorrect use of StreamingFileReader in file \S+ is causing (a )?delay|"
+                            r"Begin composing vertex declaration\.\.\.$|\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$|"
                             r"Storing Entry date |GamerProfile - PROFILE_RPCTASK_SAVE$|Inject |[A-Za-z_]\w*$|"
                             r"[^A-Za-z]*$)")
 
