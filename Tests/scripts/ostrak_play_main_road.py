@@ -1067,6 +1067,11 @@ def shelter_rows_centre(path):
     the frame's height, or None when none of it shows (the black of a
     fade)."""
     rgb = colour_frame(path)
+    # A frame early in a fade is the whole picture darkened: brought up to
+    # full range, its dim parts count as its bright ones would.
+    if rgb.max() < 16:
+        return None
+    rgb = rgb * (255.0 / rgb.max())
     r, g, b = rgb[..., 0], rgb[..., 1], rgb[..., 2]
     rows = numpy.nonzero(((r - b > 25) & (r >= g) & (r > 30)).any(axis=1))[0]
     if len(rows) < 5:
