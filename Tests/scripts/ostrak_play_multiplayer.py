@@ -165,7 +165,7 @@ def swarm_problems(server_lines, client_lines):
     problems = []
     if "Swarm created: %d markers" % SWARM not in server_lines:
         problems.append("the server made no swarm")
-    if "Swarm replicated: %d markers" % SWARM not in client_lines:
+    if "Swarm replicated: %d markers live" % SWARM not in client_lines:
         problems.append("the client never held the %d swarm markers" % SWARM)
     sent, arrived = steps(server_lines, STEP_SENT), steps(client_lines, STEP_ARRIVED)
     if not arrived:

@@ -121,7 +121,8 @@ end
 
 -- The swarm: SWARM_SIZE markers on a ring around where the courier was made,
 -- turning a little every frame, so each network step carries a record of
--- every one of them. The client logs once all of them are live proxies.
+-- every one of them. The client logs its live swarm proxies whenever they
+-- make whole swarms (a swarm of a scene the server left stays on the client).
 gLua:RegisterClass("SwarmMarker", "Entity")
 SampleData.SWARM_SIZE = 256
 local SWARM_RADIUS = 3
@@ -134,8 +135,8 @@ function SwarmMarker:InitMPProperties()
     end
     live[#live + 1] = LuaEntityPointer:Instance(self)
     SampleData.SwarmProxies = live
-    if #live == SampleData.SWARM_SIZE then
-        SampleData.Log("Swarm replicated: " .. #live .. " markers")
+    if #live % SampleData.SWARM_SIZE == 0 then
+        SampleData.Log("Swarm replicated: " .. #live .. " markers live")
     end
 end
 function SwarmMarker:OnNetInit() end
