@@ -121,8 +121,7 @@ end
 
 -- The swarm: SWARM_SIZE markers on a ring around where the courier was made,
 -- turning a little every frame, so each network step carries a record of
--- every one of them. The client logs its live swarm proxies whenever they
--- make whole swarms (a swarm of a scene the server left stays on the client).
+-- every one of them. The client logs once all of them are live proxies.
 gLua:RegisterClass("SwarmMarker", "Entity")
 SampleData.SWARM_SIZE = 256
 local SWARM_RADIUS = 3
@@ -135,7 +134,7 @@ function SwarmMarker:InitMPProperties()
     end
     live[#live + 1] = LuaEntityPointer:Instance(self)
     SampleData.SwarmProxies = live
-    if #live % SampleData.SWARM_SIZE == 0 then
+    if #live == SampleData.SWARM_SIZE then
         SampleData.Log("Swarm replicated: " .. #live .. " markers live")
     end
 end
@@ -143,6 +142,11 @@ function SwarmMarker:OnNetInit() end
 function SwarmMarker:OnNetDestroy() end
 
 function SampleData.MakeSwarm(centre)
+    -- The markers outlive a scene: the last scene's swarm goes first.
+    for _, handle in ipairs(SampleData.Swarm or {}) do
+        local marker = handle:Get()
+        if marker then gEntityManager:DestroyEntity(marker) end
+    end
     SampleData.Swarm = {}
     SampleData.SwarmCentre = {centre.x, centre.y, centre.z}
     SampleData.SwarmTurn = 0
