@@ -234,6 +234,10 @@ LoopbackMatchTransport::~LoopbackMatchTransport()
 
 void LoopbackMatchTransport::Shutdown()
 {
+    if (LogSteps)
+        GameConsole::Print(0, 7, "Multiplayer: session ends; %llu datagrams sent, %llu resent, %u dropped by the kernel",
+                           static_cast<unsigned long long>(DatagramsSent.load()),
+                           static_cast<unsigned long long>(Resends.load()), KernelDrops.load());
     if (HasPeer)
         SendControl(WIRE_BYE, "\0\0\0\0", 4);
     CloseSocket();
@@ -619,6 +623,11 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
                 PutI64(body, LastFrameTime);
                 // Behind the frame's records in the same ordered stream.
                 SendData(true, false, std::move(body));
+                if (LogSteps)
+                    GameConsole::Print(0, 7, "Multiplayer: step %lld sent with %u records at %lld",
+                                       static_cast<long long>(LastFrameTime), StepRecords,
+                                       static_cast<long long>(Now()));
+                StepRecords = 0;
             }
         }
         break;
@@ -1084,6 +1093,10 @@ void LoopbackMatchTransport::HandleMessage(const uint8_t* p, uint32_t length)
             break;
         // The server's frames in this side's network clock: the time the
         // frame arrived, as its records were stamped.
+        if (LogSteps)
+            GameConsole::Print(0, 7, "Multiplayer: step %lld arrived with %u records at %lld",
+                               static_cast<long long>(GetI64(p + 1)), StepRecords, static_cast<long long>(Now()));
+        StepRecords = 0;
         std::vector<uint8_t> v;
         PutI64(v, LastServerFrameTime);
         LastServerFrameTime = LocalNetworkTime();
@@ -1183,6 +1196,7 @@ void LoopbackMatchTransport::SendToPeer(const EntityUpdateRecord& record, uint64
         return;
     }
     wire.Time = 0;
+    ++StepRecords;
     std::vector<uint8_t> body;
     body.reserve(1 + ENTITY_WIRE_FIXED + sizeof(wire.TemplateGUID) + 2 + sizeof(wire.PropertyData.Data));
     body.push_back(BODY_ENTITY);
@@ -1206,6 +1220,7 @@ void LoopbackMatchTransport::ReceiveEntityRecord(const uint8_t* body, uint32_t l
         return;
     }
     record.Time = LocalNetworkTime();
+    ++StepRecords;
     PostEvent(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
 }
 
@@ -1251,8 +1266,10 @@ bool ParseMultiplayerHostOption(const char* text, MultiplayerHostOption& out)
 MultiplayerEngine* StartMultiplayerSession(const MultiplayerHostOption& option, uint32_t configuredPort)
 {
     const uint32_t port = option.Port ? option.Port : configuredPort;
+    LoopbackMatchTransport* transport = new LoopbackMatchTransport(port, option.Join ? "Guest" : "Host");
+    transport->LogSteps = true;
     MultiplayerEngine* engine =
-        new MultiplayerEngine(new LoopbackMatchTransport(port, option.Join ? "Guest" : "Host"));
+        new MultiplayerEngine(transport);
     engine->InitRemotePlayers(1);
     engine->Start();
     gMultiplayerEngine = engine;

@@ -108,6 +108,11 @@ public:
     uint64_t GetDatagramsSent() const { return DatagramsSent.load(); }
     uint64_t GetResends() const { return Resends.load(); }
     uint32_t GetKernelDrops() const { return KernelDrops.load(); }
+    // The host's session log: each network step as the server sends it and
+    // as the client receives it (the server's frame time, the entity records
+    // of the step, the monotonic time in microseconds, which both processes
+    // on one machine share), and the counters as the session ends.
+    bool LogSteps = false;
 
 private:
     struct Pending
@@ -207,6 +212,7 @@ private:
     uint64_t ResentAtPeerStart = 0;
     int64_t LastFrameTime = 0;        // the latest frame time this side posted
     int64_t LastServerFrameTime = 0;  // when the latest server frame arrived (this side's network time)
+    uint32_t StepRecords = 0;         // entity records sent or received since the latest server frame
     // Server: the latest whole record of every live replicated entity, in
     // creation order (parents before their children).
     std::vector<EntityUpdateRecord> EntityCache;

@@ -170,8 +170,12 @@ public:
 class MultiplayerEngine : public Thread
 {
 public:
-    static const uint32_t COMMAND_QUEUE_SIZE = 256 * 1024;
-    static const uint32_t EVENT_QUEUE_SIZE = 256 * 1024;
+    // Each queue holds several network steps of a few hundred replicated
+    // entities (a record is 736 bytes): while the game thread is busy with a
+    // long frame, the worker keeps receiving and acknowledging instead of
+    // waiting for room, which would leave the peer resending.
+    static const uint32_t COMMAND_QUEUE_SIZE = 1024 * 1024;
+    static const uint32_t EVENT_QUEUE_SIZE = 1024 * 1024;
 
     // The transport (owned) runs on the worker once Start is called; null
     // leaves the commands in the queue (tests read them there).

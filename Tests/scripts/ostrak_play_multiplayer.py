@@ -20,6 +20,15 @@ position encoding of a chord between two positions the server set at most a
 network step apart (the proxy slides from one received sample to the next);
 its body must play the walk the server's plays. Once joined the client waves to the server through a
 replicated method, which the server logs with the sender's peer.
+
+The swarm: the server replicates 256 markers that move every frame, so
+each network step carries a record of every one; the client must hold all
+of them as live proxies at once. Both hosts log each network step (the
+server's frame time, the step's entity records and the monotonic time,
+which the two processes share): every step the client received is one the
+server sent, in order, none left out, with the same records; when a step
+arrived, the server had sent at most one step after it; neither side's
+socket dropped a datagram.
 """
 import math
 import os
@@ -141,6 +150,62 @@ def courier_problems(sample, server_lines, client_lines):
     return problems
 
 
+STEP_SENT = re.compile(r"^Multiplayer: step (-?\d+) sent with (\d+) records at (\d+)$")
+STEP_ARRIVED = re.compile(r"^Multiplayer: step (-?\d+) arrived with (\d+) records at (\d+)$")
+SESSION_END = re.compile(r"^Multiplayer: session ends; (\d+) datagrams sent, (\d+) resent, (\d+) dropped by the kernel$")
+SWARM = 256
+
+
+def steps(lines, pattern):
+    return [tuple(int(v) for v in m.groups()) for m in (pattern.match(l) for l in lines) if m]
+
+
+def swarm_problems(server_lines, client_lines):
+    """The swarm's steps: returns the problems and the figures measured."""
+    problems = []
+    if "Swarm created: %d markers" % SWARM not in server_lines:
+        problems.append("the server made no swarm")
+    if "Swarm replicated: %d markers live" % SWARM not in client_lines:
+        problems.append("the client never held the %d swarm markers" % SWARM)
+    sent, arrived = steps(server_lines, STEP_SENT), steps(client_lines, STEP_ARRIVED)
+    if not arrived:
+        return problems + ["the client received no network step"], ""
+    times = [t for t, _, _ in sent]
+    if arrived[0][0] not in times:
+        return problems + ["the client received step %d, which the server never sent" % arrived[0][0]], ""
+    first = times.index(arrived[0][0])
+    expected = sent[first:first + len(arrived)]
+    if [(t, n) for t, n, _ in arrived] != [(t, n) for t, n, _ in expected]:
+        wrong = next(i for i in range(len(arrived)) if i >= len(expected) or arrived[i][:2] != expected[i][:2])
+        return problems + ["the client's step %d (%d records) is not the server's %s" %
+                           (arrived[wrong][0], arrived[wrong][1],
+                            "step %d (%d records)" % expected[wrong][:2] if wrong < len(expected) else "end")], ""
+    full = sum(1 for _, n, _ in arrived if n >= SWARM)
+    if full < 50:
+        problems.append("only %d steps carried the swarm's records" % full)
+    # The steps the server had sent after each one when it arrived.
+    sent_at = [m for _, _, m in sent]
+    worst_lag, worst_ms = 0, 0.0
+    for i, (t, n, at) in enumerate(arrived):
+        index = first + i
+        later = sum(1 for m in sent_at[index + 1:] if m < at)
+        worst_lag = max(worst_lag, later)
+        worst_ms = max(worst_ms, (at - sent_at[index]) / 1000.0)
+        if later > 1:
+            problems.append("step %d (%d records) arrived after the server had sent %d more" % (t, n, later))
+            break
+    for name, lines in (("server", server_lines), ("client", client_lines)):
+        ends = [tuple(int(v) for v in m.groups()) for m in (SESSION_END.match(l) for l in lines) if m]
+        if not ends:
+            problems.append("the %s logged no session end" % name)
+        elif ends[-1][2] != 0:
+            problems.append("the %s's socket dropped %d datagrams" % (name, ends[-1][2]))
+    resends = sum(int(SESSION_END.match(l).group(2)) for l in server_lines + client_lines if SESSION_END.match(l))
+    figures = "%d steps received, %d with the swarm; latest arrival %.1f ms after the send, %d step(s) behind; %d resends" % (
+        len(arrived), full, worst_ms, worst_lag, resends)
+    return problems, figures
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -185,6 +250,10 @@ def main():
             if faults:
                 problems.append("%s log: %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
         problems += courier_problems(sample, server_lines, client_lines)
+        swarm, figures = swarm_problems(server_lines, client_lines)
+        problems += swarm
+        if figures:
+            print(figures)
     finally:
         for p in (server, client):
             if p and p.poll() is None:

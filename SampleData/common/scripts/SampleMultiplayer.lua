@@ -100,6 +100,7 @@ function SampleData.FollowFocusedDweller()
                                                     ENTITYCREATION_MULTIPLAYER_AUTHORITY)
         if not courier then return end
         SampleData.Log("Courier created: mid " .. courier:GetMultiplayerId())
+        SampleData.MakeSwarm(dweller:GetGlobalPosition())
     end
     local source = SampleData.CourierSource and SampleData.CourierSource:Get()
     if source ~= body or SampleData.CourierHolder ~= courier then
@@ -118,6 +119,62 @@ function SampleData.FollowFocusedDweller()
     end
 end
 
+-- The swarm: SWARM_SIZE markers on a ring around where the courier was made,
+-- turning a little every frame, so each network step carries a record of
+-- every one of them. The client logs once all of them are live proxies.
+gLua:RegisterClass("SwarmMarker", "Entity")
+SampleData.SWARM_SIZE = 256
+local SWARM_RADIUS = 3
+
+function SwarmMarker:InitMPProperties()
+    if not self:IsMultiplayerProxy() then return end
+    local live = {}
+    for _, handle in ipairs(SampleData.SwarmProxies or {}) do
+        if handle:Get() then live[#live + 1] = handle end
+    end
+    live[#live + 1] = LuaEntityPointer:Instance(self)
+    SampleData.SwarmProxies = live
+    if #live == SampleData.SWARM_SIZE then
+        SampleData.Log("Swarm replicated: " .. #live .. " markers live")
+    end
+end
+function SwarmMarker:OnNetInit() end
+function SwarmMarker:OnNetDestroy() end
+
+function SampleData.MakeSwarm(centre)
+    -- The markers outlive a scene: the last scene's swarm goes first.
+    for _, handle in ipairs(SampleData.Swarm or {}) do
+        local marker = handle:Get()
+        if marker then gEntityManager:DestroyEntity(marker) end
+    end
+    SampleData.Swarm = {}
+    SampleData.SwarmCentre = {centre.x, centre.y, centre.z}
+    SampleData.SwarmTurn = 0
+    local location = Matrix:Instance()
+    for i = 1, SampleData.SWARM_SIZE do
+        location:LoadTranslation(centre.x, centre.y, centre.z)
+        local marker = gEntityManager:CreateEntityInGame("HelperObjects/SwarmMarker", nil, location,
+                                                         ENTITYCREATION_MULTIPLAYER_AUTHORITY)
+        if not marker then return end
+        SampleData.Swarm[i] = LuaEntityPointer:Instance(marker)
+    end
+    SampleData.Log("Swarm created: " .. SampleData.SWARM_SIZE .. " markers")
+end
+
+function SampleData.MoveSwarm()
+    if not SampleData.Swarm then return end
+    SampleData.SwarmTurn = SampleData.SwarmTurn + 0.01
+    local c, location = SampleData.SwarmCentre, Matrix:Instance()
+    for i, handle in ipairs(SampleData.Swarm) do
+        local marker = handle:Get()
+        if marker then
+            local angle = SampleData.SwarmTurn + 2 * math.pi * i / SampleData.SWARM_SIZE
+            location:LoadTranslation(c[1] + SWARM_RADIUS * math.cos(angle), c[2], c[3] + SWARM_RADIUS * math.sin(angle))
+            marker:MPPropSetLocation(location)
+        end
+    end
+end
+
 -- The animation a side's courier body plays, logged as it changes.
 function SampleData.LogCourierAnimation()
     local handle = SampleData.CourierBody or SampleData.CourierSource
@@ -133,6 +190,9 @@ end
 local baseCourierTick = LuaGameDelegate.OnTick
 function LuaGameDelegate:OnTick()
     baseCourierTick(self)
-    if gMultiplayerEngine and gMultiplayerEngine:IsServer() then SampleData.FollowFocusedDweller() end
+    if gMultiplayerEngine and gMultiplayerEngine:IsServer() then
+        SampleData.FollowFocusedDweller()
+        SampleData.MoveSwarm()
+    end
     if gMultiplayerEngine then SampleData.LogCourierAnimation() end
 end
