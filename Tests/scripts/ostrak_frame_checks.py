@@ -280,7 +280,7 @@ RATE = 35
 # over a second and leaves 1.2 s of black before the scene switches home.
 DEFINED_DARK = [
     (re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$"), "after", 2 * RATE),
-    (re.compile(r"^Day begin: morning of day \d+$"), "after", RATE),
+    (re.compile(r"^Day begin: the morning's dark of day \d+ begins$"), "after", RATE),
     (re.compile(r"^Day begin: morning of day \d+, a scavenger comes back$"), "after", 7 * RATE),
     (re.compile(r"^Main script: switching to scene SampleShelter$"), "before", int(2.2 * RATE)),
 ]
