@@ -18,8 +18,12 @@ UITextBase* AsText(UIElement* element)
 }
 }  // namespace
 
+// The weapon buttons (220 units wide, placed by their centres) line up to
+// the right of the weapon menu's button, a little apart from it and from
+// each other: stacked under it they ran off the screen's left edge and under
+// the information box.
 OstrakUIHudLarge::OstrakUIHudLarge(OstrakHudScreen* owner)
-    : OstrakHudLayoutCommon(owner, "UI/HudUI", "UI/CharacterInfoBox", Vector(0, 75, 0, 0), false),
+    : OstrakHudLayoutCommon(owner, "UI/HudUI", "UI/CharacterInfoBox", Vector(232, 0, 0, 0), false),
       Clock(new OstrakHudTimerLarge())
 {
     if (UIElement* select = SelectRoot.Get())

@@ -447,7 +447,7 @@ TEST_F(OstrakUIHudTest, SmallWeaponMenuBuildsARowOfButtonsAroundTheCurrentWeapon
     EXPECT_EQ(hud->GetWeaponButtonCount(), 3);
 }
 
-TEST_F(OstrakUIHudTest, LargeWeaponMenuStacksItsButtonsWithoutAmmunition)
+TEST_F(OstrakUIHudTest, LargeWeaponMenuLinesItsButtonsUpRightOfItsOwnWithoutAmmunition)
 {
     OstrakUIHudLarge* hud = Build<OstrakUIHudLarge>();
     WeaponProbe* probe = nullptr;
@@ -460,8 +460,8 @@ TEST_F(OstrakUIHudTest, LargeWeaponMenuStacksItsButtonsWithoutAmmunition)
     for (int i = 0; i < 2; ++i)
     {
         UIElement* button = hud->GetWeaponButton(i);
-        EXPECT_FLOAT_EQ(button->GetRenderPosition().x, origin.x);
-        EXPECT_FLOAT_EQ(button->GetRenderPosition().y, origin.y + 75.0f * (i + 1));
+        EXPECT_FLOAT_EQ(button->GetRenderPosition().x, origin.x + 232.0f * (i + 1));
+        EXPECT_FLOAT_EQ(button->GetRenderPosition().y, origin.y);
         EXPECT_EQ(button->FindElementByName("AMMO"), nullptr);
     }
     EXPECT_EQ(WeaponLabel(*hud, 1).rfind(u"|XPadDown| ", 0), 0u);
