@@ -103,7 +103,7 @@ text read by Tesseract (a frame of each part of the run, the yard's world
 message and the fight) shows mark-up.
 
 Checked, of the weapon menu: the first weapon's button drawn whole at its
-place right of the menu's button in every frame that shows it, none cut by
+place along the screen's bottom in every frame that shows it, none cut by
 the screen's edge or covered by the information box (weapon_buttons).
 """
 import os
@@ -434,10 +434,9 @@ def red_path_columns(path, box):
 
 
 # The weapon menu of the large HUD (layout units of its 1280 x 720 screen):
-# the menu's button, 96 x 64 centred at (60, 344), and the first weapon's
-# button, 220 x 64, the next place to its right (232 further); the
-# information box under the menu's button starts at (24, 420).
-WEAPON_BUTTON = (292 - 110, 344 - 32, 220, 64)
+# the first weapon's button, 220 x 64, along the screen's bottom under the
+# information box (which spans 24 to 204 across and 420 to 640 down).
+WEAPON_BUTTON = (134 - 110, 684 - 32, 220, 64)
 OLD_WEAPON_PLACE = (0, 419 - 32, 60, 64)
 
 
