@@ -90,6 +90,7 @@ void OstrakFlowStateDayBegin::Enter()
 {
     CurrentMemoryHole = nullptr;
     MemoryHoleEventLogged = false;
+    MorningDarkLogged = false;
     float progress = -1.0f;
 
     ApplyMemoryHoles(progress);
@@ -565,6 +566,11 @@ void OstrakFlowStateDayBegin::Tick()
     switch (Step)
     {
     case 0:
+        if (!MorningDarkLogged && t > 0.0f)
+        {
+            MorningDarkLogged = true;
+            GameConsole::Print(1, 4, "Day begin: the morning's dark of day %u begins", unsigned(day));
+        }
         if (t > MORNING_SECONDS)
         {
             NextStep();

@@ -76,6 +76,10 @@ public:
     void EndScavengerCameraGlide(bool skipped);
 
 private:
+    // Whether the morning's dark has been logged as begun: at the first
+    // tick that moves the morning's time (an intro clip before it holds
+    // the flow still).
+    bool MorningDarkLogged = false;
     // Who comes back this morning: the scavenge return table's due record;
     // else a dweller named "Tumrel" (placed at the "Entrance"); else, with
     // nobody alive at home, the earliest record, the clock and the scene

@@ -86,9 +86,15 @@ void AddClick(UIElement* element, OstrakHudLayoutCommon* layout, UIEventHandler 
 }  // namespace
 
 OstrakHudLayoutCommon::OstrakHudLayoutCommon(OstrakHudScreen* owner, const char* hudTemplate,
-                                             const char* boxTemplate, const Vector& weaponStep, bool ammoCounters)
+                                             const char* boxTemplate, const Vector& weaponStep, bool ammoCounters,
+                                             const Vector* firstWeapon)
     : HudTemplate(hudTemplate), WeaponStep(weaponStep), AmmoCounters(ammoCounters)
 {
+    if (firstWeapon)
+    {
+        FirstWeaponGiven = true;
+        FirstWeapon = *firstWeapon;
+    }
     UIElement* root = UIElement::CreateFromRecipe(hudTemplate, "ROOT", &gUIProperties);
     ROOT = root;
     Owner = owner;
@@ -206,6 +212,13 @@ void OstrakHudLayoutCommon::SetSelectedEntity(OstrakGameEntity* entity)
     if (UIElement* hidden = HiddenIconsText.Get())
         hidden->SetVisible(armed);
     Vector position = mainButton->GetRecipe() ? mainButton->GetRecipe()->Position : Vector(0, 0, 0, 1);
+    // The loop steps to each button's place: a given first place is one
+    // step back.
+    if (FirstWeaponGiven)
+    {
+        position.x = FirstWeapon.x - WeaponStep.x;
+        position.y = FirstWeapon.y - WeaponStep.y;
+    }
 
     const NameString weaponNameProperty("WeaponName");
     for (int j = 0; j < weapons.Weapons.Size(); ++j)

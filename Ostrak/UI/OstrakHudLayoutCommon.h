@@ -22,10 +22,11 @@ class OstrakHudLayoutCommon : public OstrakHudLayout
 public:
     // Builds the tree: "ROOT" of hudTemplate (asserted), the select strip and
     // the information box of boxTemplate, the lookups and the listeners.
-    // Weapon buttons stand weaponStep apart from Main_Button's recipe
-    // position; ammoCounters binds and hides their "AMMO" child.
+    // Weapon buttons stand weaponStep apart, the first one at firstWeapon
+    // when given, else one step from Main_Button's recipe position;
+    // ammoCounters binds and hides their "AMMO" child.
     OstrakHudLayoutCommon(OstrakHudScreen* owner, const char* hudTemplate, const char* boxTemplate,
-                          const Vector& weaponStep, bool ammoCounters);
+                          const Vector& weaponStep, bool ammoCounters, const Vector* firstWeapon = nullptr);
     ~OstrakHudLayoutCommon() override;
 
     void Update(float frameTime) override;
@@ -87,6 +88,8 @@ protected:
     const char* HudTemplate;
     Vector WeaponStep;
     bool AmmoCounters;
+    bool FirstWeaponGiven = false;
+    Vector FirstWeapon;
 
     SafePointer<UIElement> STATS;
     SafePointer<UIElement> BoxRoot;

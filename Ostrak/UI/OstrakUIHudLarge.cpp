@@ -18,8 +18,18 @@ UITextBase* AsText(UIElement* element)
 }
 }  // namespace
 
+namespace
+{
+// The weapon buttons (220 x 64 units, placed by their centres) line up
+// along the screen's bottom from under the information box (which ends at
+// 640), 232 units apart: stacked under the weapon menu's button they ran off
+// the screen's left edge and under the box, and a row beside it would cover
+// the speech bubbles over the play area.
+const Vector kFirstWeapon(134.0f, 684.0f, 0.0f, 1.0f);
+}  // namespace
+
 OstrakUIHudLarge::OstrakUIHudLarge(OstrakHudScreen* owner)
-    : OstrakHudLayoutCommon(owner, "UI/HudUI", "UI/CharacterInfoBox", Vector(0, 75, 0, 0), false),
+    : OstrakHudLayoutCommon(owner, "UI/HudUI", "UI/CharacterInfoBox", Vector(232, 0, 0, 0), false, &kFirstWeapon),
       Clock(new OstrakHudTimerLarge())
 {
     if (UIElement* select = SelectRoot.Get())

@@ -274,17 +274,19 @@ RATE = 35
 # starts or ends it and its length in presented frames: the day's end, a
 # fade to black over 1 s and a second on it (the evening's status line on
 # it) before the evening's panel; the morning's second of black before its
-# day number (after the story's intro clip where one covers the morning's
-# start); a returning scavenger's morning, whose 9 s fade out of black
+# day number (from the morning's first moving tick, after the first day's
+# intro clip); a returning scavenger's morning, whose 9 s fade out of black
 # after the day number (1 + 2.5 + 1.5 s) stays near black for its first
-# two seconds; and the end of a night away, whose outcome line fades out
-# over a second and leaves 1.2 s of black before the scene switches home.
+# two seconds; the end of a night away, whose outcome line fades out
+# over a second and leaves 1.2 s of black before the scene switches home;
+# and the end's page, 7 s of summary lines fading in and out in turn on
+# black (a frame holding only a line's few letters counts as black).
 DEFINED_DARK = [
     (re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$"), "after", 2 * RATE),
-    (re.compile(r"^Day begin: morning of day \d+$"), "after", RATE),
-    (re.compile(r"^OstrakUIPanelCinematics: sequence of \d+ step\(s\) done$"), "after", RATE),
+    (re.compile(r"^Day begin: the morning's dark of day \d+ begins$"), "after", RATE),
     (re.compile(r"^Day begin: morning of day \d+, a scavenger comes back$"), "after", 7 * RATE),
     (re.compile(r"^Main script: switching to scene SampleShelter$"), "before", int(2.2 * RATE)),
+    (re.compile(r"^TheEnd: page \S+ with \d+ lines on day \d+$"), "after", 7 * RATE),
 ]
 
 

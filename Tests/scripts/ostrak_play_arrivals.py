@@ -27,6 +27,9 @@ frames.
    Tesseract reads the dwellers' names and the wounds in it; a frame of the
    talk shows the HUD hidden (cutscene), a frame of the day before and after
    shows it.
+5. No run of pure black frames longer than a second besides the dark the
+   game's flow holds (ostrak_frame_checks.long_black): the intro clip, the
+   morning's dark and the day number follow one another.
 """
 import glob
 import os
@@ -43,6 +46,7 @@ import png_reader  # noqa: E402
 from ostrak_play_run import stop_context  # noqa: E402
 
 SIZE = (640, 360)
+EVERY = 5
 # The events log's panel in a 640 x 360 frame (the recipe's 1000 x 600 panel
 # at the centre of its 1280 x 720 layout), the part of it where its blocks
 # scroll, and the HUD's clock box at the top right.
@@ -60,7 +64,7 @@ def run(ostrak, sample, work):
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
                "--play", os.path.join(sample, "play", "Arrivals.play"), "--uncapped", "--screenshots", shots, "--every",
-               "5"]
+               str(EVERY)]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "arrivals.log"), "w") as f:
@@ -358,6 +362,9 @@ def main():
             why = check_box(shots, frames_between(log, first, closed)[1:], work, names)
             if why:
                 problems.append(why)
+        dark = ostrak_frame_checks.long_black(log, ostrak_frame_checks.FrameStore(shots), EVERY)
+        if dark:
+            problems.append("pure black frames for more than a second: from frame to frame %s" % dark)
         if any("Script error" in l for l in log):
             problems.append("script errors: %s" % [l for l in log if "Script error" in l][:5])
     if problems:

@@ -28,7 +28,9 @@ one-day war's messenger is answered and his ceasefire accepted.
 3. The frames as every played check reads them (ostrak_frame_checks.py):
    the day's first frame holds the whole shelter, and no text read by
    Tesseract (a frame of each part of the run, the visitor's answer, the
-   end's page and the fates) shows mark-up.
+   end's page and the fates) shows mark-up; no run of pure black frames
+   is longer than a second besides the dark the game's flow holds (the
+   end's page, its summary lines on black, among it).
 4. The profile's game log, read by the independent readers of the profile
    record (gamer_profile_fixture.py) and of the log's data
    (ostrak_profile_history_records.py): its newest record holds a
@@ -46,7 +48,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_main_road import in_order  # noqa: E402
-from ostrak_frame_checks import FrameStore, frames_after, markup_read, whole_shelter  # noqa: E402
+from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -257,6 +259,10 @@ def main():
         problems.append("a victory asked to go back to the last saved day")
     if sum(l.startswith("OstrakUIPanelCinematics: video") for l in log) != 1:
         problems.append("the doorway's clip did not play exactly once")
+
+    dark = long_black(log, FrameStore(frames), 5)
+    if dark:
+        problems.append("pure black frames for more than a second: from frame to frame %s" % dark)
 
     # The summary's lines, in turn: the first at the top left, the second
     # below it.

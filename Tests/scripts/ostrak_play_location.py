@@ -101,6 +101,10 @@ floors clear of the frame's top and bottom (its yard's ground and outer
 walls run out of the view on both sides, so there are no ends to find); no
 text read by Tesseract (a frame of each part of the run, the yard's world
 message and the fight) shows mark-up.
+
+Checked, of the weapon menu: the first weapon's button drawn whole at its
+place along the screen's bottom in every frame that shows it, none cut by
+the screen's edge or covered by the information box (weapon_buttons).
 """
 import os
 import re
@@ -429,6 +433,57 @@ def red_path_columns(path, box):
     return numpy.nonzero(red.any(axis=0))[0] + max(x0, 0)
 
 
+# The weapon menu of the large HUD (layout units of its 1280 x 720 screen):
+# the first weapon's button, 220 x 64, along the screen's bottom under the
+# information box (which spans 24 to 204 across and 420 to 640 down).
+WEAPON_BUTTON = (134 - 110, 684 - 32, 220, 64)
+OLD_WEAPON_PLACE = (0, 419 - 32, 60, 64)
+
+
+def weapon_buttons(frames):
+    """The first weapon's button ("Fists", a plain quad in the weapon's
+    red or the chosen one's green) is drawn whole where the layout puts it
+    in the frames of the night that show it, none covered: its top rows,
+    above its icon and label, hold its colour over the button's whole width
+    (a box drawn over it, or the screen's edge, would cut them), and most of
+    it is that colour. No frame shows a weapon button at its old place,
+    off the left edge and under the information box."""
+    sx, sy = SIZE[0] / 1280.0, SIZE[1] / 720.0
+
+    def box(rect):
+        x, y, w, h = rect
+        return int(round(x * sx)), int(round(y * sy)), int(round((x + w) * sx)), int(round((y + h) * sy))
+
+    x0, y0, x1, y1 = box(WEAPON_BUTTON)
+    ox0, oy0, ox1, oy1 = box(OLD_WEAPON_PLACE)
+    shown, cut = [], []
+    for name in sorted(os.listdir(frames)):
+        if not name.startswith("frame-"):
+            continue
+        pixels = ostrak_frame_checks.colour_frame(os.path.join(frames, name))
+        red = (pixels[:, :, 0] > 240) & (pixels[:, :, 1] < 16) & (pixels[:, :, 2] < 16)
+        green = (pixels[:, :, 1] > 240) & (pixels[:, :, 0] < 16) & (pixels[:, :, 2] < 16)
+        quad = red | green
+        if quad.mean() > 0.05:
+            continue  # a full-screen picture: the intro clip's colour bars
+        if quad[oy0:oy1, ox0:ox1].sum() > 100:
+            return "%s: a weapon button at the left edge under the information box" % name
+        inside = quad[y0:y1, x0:x1]
+        if inside.mean() < 0.3:
+            continue  # no weapon menu open
+        top = inside[1:3, 1:-1]
+        if top.all() and inside.mean() > 0.6:
+            shown.append(name)
+        else:
+            cut.append((name, round(float(top.mean()), 2), round(float(inside.mean()), 2)))
+    print("weapon buttons whole in %d frame(s), cut in %s" % (len(shown), cut[:5]))
+    if cut:
+        return "the first weapon's button is cut or covered (frame, top rows' share, button's share): %s" % cut[:5]
+    if len(shown) < 3:
+        return "only %d frame(s) show the first weapon's button" % len(shown)
+    return None
+
+
 def stray_dog(log, frames):
     """None when the dog reaches nodes 1 and 2 of its route, standing on them
     at different screen points, and a frame of one of its walks shows the
@@ -623,6 +678,7 @@ def main():
                   lambda: sniper_flash(log, os.path.join(work, "frames")),
                   lambda: lamp_sway(log, os.path.join(work, "frames")),
                   lambda: east_stairs(log, os.path.join(work, "frames")),
+                  lambda: weapon_buttons(os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()
         if problem:

@@ -105,13 +105,16 @@ def night_setup_rows(path):
 
 def check_night_setup(lines, shot, problems):
     """Every evening's night set-up as its frames show it: the job buttons
-    clear of the trait lines and inside the scavenger's row."""
+    clear of the trait lines and inside the scavenger's row. The set-up
+    ends at the morning's save, or earlier at the switch to a location (the
+    night there is no set-up, though its HUD's buttons make bands too)."""
     seen = 0
     at, _ = find(lines, r"^Scavenge Location index \d+$")
     while at >= 0:
-        # The set-up ends with the night's save, or with the switch to the
-        # scavenger's location, whose HUD is another screen.
-        closed, _ = find(lines, r"^(Saved game: stored |Main script: switching to scene )", at)
+        closed, _ = find(lines, r"^Saved game: stored ", at)
+        away, _ = find(lines, r"^Main script: switching to scene SampleLocation$", at)
+        if away >= 0 and (closed < 0 or away < closed):
+            closed = away
         for n in frames_between(lines, at, closed if closed >= 0 else len(lines)):
             if not os.path.exists(shot(n)):
                 continue

@@ -447,7 +447,7 @@ TEST_F(OstrakUIHudTest, SmallWeaponMenuBuildsARowOfButtonsAroundTheCurrentWeapon
     EXPECT_EQ(hud->GetWeaponButtonCount(), 3);
 }
 
-TEST_F(OstrakUIHudTest, LargeWeaponMenuStacksItsButtonsWithoutAmmunition)
+TEST_F(OstrakUIHudTest, LargeWeaponMenuLinesItsButtonsUpAlongTheBottomWithoutAmmunition)
 {
     OstrakUIHudLarge* hud = Build<OstrakUIHudLarge>();
     WeaponProbe* probe = nullptr;
@@ -456,12 +456,11 @@ TEST_F(OstrakUIHudTest, LargeWeaponMenuStacksItsButtonsWithoutAmmunition)
     probe->Selected = 0;
     hud->SetSelectedEntity(dweller);
     ASSERT_EQ(hud->GetWeaponButtonCount(), 2);
-    const Vector origin = hud->GetMainButton()->GetRecipe()->Position;
     for (int i = 0; i < 2; ++i)
     {
         UIElement* button = hud->GetWeaponButton(i);
-        EXPECT_FLOAT_EQ(button->GetRenderPosition().x, origin.x);
-        EXPECT_FLOAT_EQ(button->GetRenderPosition().y, origin.y + 75.0f * (i + 1));
+        EXPECT_FLOAT_EQ(button->GetRenderPosition().x, 134.0f + 232.0f * i);
+        EXPECT_FLOAT_EQ(button->GetRenderPosition().y, 684.0f);
         EXPECT_EQ(button->FindElementByName("AMMO"), nullptr);
     }
     EXPECT_EQ(WeaponLabel(*hud, 1).rfind(u"|XPadDown| ", 0), 0u);
