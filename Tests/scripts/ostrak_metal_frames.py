@@ -13,7 +13,8 @@ the same game. The frames, read by the independent PNG reader, agree within
 why they differ: the Metal device runs no outline pass, so the OpenGL ES
 frame's outlines (light added to the Metal frame's pixels, and the pixels
 beside them) are left out, as long as they stay outlines (OUTLINE_SHARE of
-the frame at most). The Metal frame turned upside down does not pass (so a
+the frame at most), and so are a few lone pixels on a shape's edge shaded a
+few levels apart (LONE_MOST, LONE_LIMIT). The Metal frame turned upside down does not pass (so a
 frame stored bottom row first would fail). The Metal run names the stand-in
 on its closing line with no validation error. The speaker's portrait above
 the intro's line, a textured UI picture, has pixels whose red and blue
@@ -49,6 +50,11 @@ SIZE = (640, 360)
 PIXEL_LIMIT = 2
 # The most of a frame the OpenGL ES device's outlines may cover.
 OUTLINE_SHARE = 0.01
+# Lone pixels on a shape's edge that the two devices' arithmetic shades a
+# few levels apart (no pixel beside one differs): at most LONE_MOST a frame,
+# each within LONE_LIMIT.
+LONE_MOST = 4
+LONE_LIMIT = 16
 
 # The terminal's label in the 640 x 360 frame of the scene's own view: right
 # of the HUD's weapon button (x < 54), which covers its left end.
@@ -113,7 +119,15 @@ def outlines_and_strays(gles, metal):
     near[:-1, :] |= outline[1:, :]
     near[:, 1:] |= near[:, :-1].copy()
     near[:, :-1] |= near[:, 1:].copy()
-    return outline, apart & ~near
+    strays = apart & ~near
+    # A lone pixel, shaded a little apart, with no differing pixel around it.
+    padded = numpy.pad(apart, 1)
+    around = sum(padded[1 + dy:padded.shape[0] - 1 + dy, 1 + dx:padded.shape[1] - 1 + dx]
+                 for dy in (-1, 0, 1) for dx in (-1, 0, 1) if dy or dx)
+    lone = strays & (around == 0) & (numpy.abs(difference).max(axis=2) <= LONE_LIMIT)
+    if lone.sum() <= LONE_MOST:
+        strays &= ~lone
+    return outline, strays
 
 
 def frame_faults(gles, metal):

@@ -136,7 +136,19 @@ CASES = [
     ("the Metal frame 3 levels brighter", lambda: frame_faults(frame(20), frame(20, brighter=3)), False),
     ("the Metal frame upside down", lambda: frame_faults(frame(20), frame(20)[::-1]), False),
     ("more than an outline", lambda: frame_faults(frame(20, outline=8), frame(20)), False),
+    ("a lone pixel 9 levels apart", lambda: frame_faults(frame(20), lone(frame(20), [(40, 50)], 9)), True),
+    ("a lone pixel 20 levels apart", lambda: frame_faults(frame(20), lone(frame(20), [(40, 50)], 20)), False),
+    ("five lone pixels", lambda: frame_faults(frame(20), lone(frame(20), [(10, 10 * i) for i in range(1, 6)], 9)),
+     False),
 ]
+
+
+def lone(picture, places, levels):
+    """The frame with each pixel at places (y, x) brighter by levels."""
+    picture = picture.copy()
+    for y, x in places:
+        picture[y, x] = numpy.minimum(picture[y, x] + levels, 255)
+    return picture
 
 
 def main():
