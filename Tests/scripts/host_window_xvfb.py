@@ -200,7 +200,9 @@ try:
                                 stderr=lost_output)
         try:
             if not wait_for(lambda: doomed.x("search", "--name", "^Ostrak$") != "", 300):
-                failures.append("xdotool search --name finds no window named Ostrak")
+                failures.append("xdotool search --name finds no window named Ostrak (host %s); its log ends:\n%s" %
+                                ("running" if lost.poll() is None else "exit %d" % lost.returncode,
+                                 "\n".join(read(lost_log + ".stderr").splitlines()[-30:])))
             elif not wait_for(lambda: 'Saved game: hash' in read(lost_log + ".stderr"), 300):
                 failures.append("display loss: the game never began")
             else:
